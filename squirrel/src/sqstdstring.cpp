@@ -1,0 +1,505 @@
+// String library: format, strip, split, escape, startswith/endswith and the regexp class.
+#include "sqstdstring.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+bool IsSpace(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsPrint(unsigned char c)
+{
+    return c >= 0x20 && c < 0x7f;
+}
+bool IsFormatFlag(char c)
+{
+    return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0';
+}
+
+// Expands the format string at `fmtidx` with the arguments after it into `out`. Failures raise the
+// script error and return SQ_ERROR.
+SQRESULT FormatInto(HSQUIRRELVM v, SQInteger fmtidx, std::string& out)
+{
+    const SQChar* fmt = nullptr;
+    if (SQ_FAILED(sq_getstring(v, fmtidx, &fmt)))
+        return SQ_ERROR;
+    const SQInteger size = sq_getsize(v, fmtidx);
+    const SQInteger top = sq_gettop(v);
+    SQInteger nparam = fmtidx + 1;
+    out.clear();
+    out.reserve((size_t)size + 16);
+    SQInteger n = 0;
+    while (n < size)
+    {
+        if (fmt[n] != '%')
+        {
+            out += fmt[n++];
+            continue;
+        }
+        if (n + 1 < size && fmt[n + 1] == '%')
+        {
+            out += '%';
+            n += 2;
+            continue;
+        }
+        ++n;
+        if (nparam > top)
+            return sq_throwerror(v, "not enough paramters for the given format string");
+
+        // Rebuild the conversion for snprintf; repeated flags are folded so its length stays bounded.
+        std::string spec = "%";
+        bool leftAlign = false;
+        while (n < size && IsFormatFlag(fmt[n]))
+        {
+            if (spec.find(fmt[n], 1) == std::string::npos)
+                spec += fmt[n];
+            leftAlign = leftAlign || fmt[n] == '-';
+            ++n;
+        }
+        int width = 0;
+        int digits = 0;
+        while (n < size && IsDigit(fmt[n]))
+        {
+            if (++digits >= 3)
+                return sq_throwerror(v, "width format too long");
+            width = width * 10 + (fmt[n] - '0');
+            spec += fmt[n++];
+        }
+        int precision = -1;
+        if (n < size && fmt[n] == '.')
+        {
+            spec += fmt[n++];
+            precision = 0;
+            digits = 0;
+            while (n < size && IsDigit(fmt[n]))
+            {
+                if (++digits >= 3)
+                    return sq_throwerror(v, "precision format too long");
+                precision = precision * 10 + (fmt[n] - '0');
+                spec += fmt[n++];
+            }
+        }
+        const char conv = n < size ? fmt[n] : '\0';
+        char buf[512];
+        int written = 0;
+        switch (conv)
+        {
+        case 's':
+        {
+            const SQChar* s = nullptr;
+            if (SQ_FAILED(sq_getstring(v, nparam, &s)))
+                return sq_throwerror(v, "string expected for the specified format");
+            // Done by hand so that strings holding NUL bytes are copied whole.
+            SQInteger len = sq_getsize(v, nparam);
+            if (precision >= 0 && len > precision)
+                len = precision;
+            const size_t pad = width > len ? (size_t)(width - len) : 0;
+            if (!leftAlign)
+                out.append(pad, ' ');
+            out.append(s, (size_t)len);
+            if (leftAlign)
+                out.append(pad, ' ');
+            break;
+        }
+        case 'd':
+        case 'i':
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'c':
+        {
+            SQInteger i = 0;
+            if (SQ_FAILED(sq_getinteger(v, nparam, &i)))
+                return sq_throwerror(v, "integer expected for the specified format");
+            if (conv == 'c')
+            {
+                spec += 'c';
+                written = std::snprintf(buf, sizeof(buf), spec.c_str(), (int)(unsigned char)i);
+            }
+            else
+            {
+                spec += "ll";
+                spec += conv;
+                if (conv == 'd' || conv == 'i')
+                    written = std::snprintf(buf, sizeof(buf), spec.c_str(), (long long)i);
+                else
+                    written = std::snprintf(buf, sizeof(buf), spec.c_str(), (unsigned long long)i);
+            }
+            break;
+        }
+        case 'f':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+        {
+            SQFloat f = 0;
+            if (SQ_FAILED(sq_getfloat(v, nparam, &f)))
+                return sq_throwerror(v, "float expected for the specified format");
+            spec += conv;
+            written = std::snprintf(buf, sizeof(buf), spec.c_str(), (double)f);
+            break;
+        }
+        default:
+            return sq_throwerror(v, "invalid format");
+        }
+        if (conv != 's')
+        {
+            if (written < 0 || written >= (int)sizeof(buf))
+                return sq_throwerror(v, "invalid format");
+            out.append(buf, (size_t)written);
+        }
+        ++n;
+        ++nparam;
+    }
+    return SQ_OK;
+}
+
+SQInteger StringFormat(HSQUIRRELVM v)
+{
+    std::string out;
+    if (SQ_FAILED(FormatInto(v, 2, out)))
+        return SQ_ERROR;
+    sq_pushstring(v, out.data(), (SQInteger)out.size());
+    return 1;
+}
+
+// Pushes the argument string trimmed at the chosen ends.
+SQInteger Strip(HSQUIRRELVM v, bool left, bool right)
+{
+    const SQChar* s = nullptr;
+    sq_getstring(v, 2, &s);
+    const SQInteger len = sq_getsize(v, 2);
+    SQInteger b = 0, e = len;
+    if (left)
+        while (b < e && IsSpace((unsigned char)s[b]))
+            ++b;
+    if (right)
+        while (e > b && IsSpace((unsigned char)s[e - 1]))
+            --e;
+    sq_pushstring(v, s + b, e - b);
+    return 1;
+}
+
+SQInteger StringStrip(HSQUIRRELVM v)
+{
+    return Strip(v, true, true);
+}
+SQInteger StringLStrip(HSQUIRRELVM v)
+{
+    return Strip(v, true, false);
+}
+SQInteger StringRStrip(HSQUIRRELVM v)
+{
+    return Strip(v, false, true);
+}
+
+SQInteger StringSplit(HSQUIRRELVM v)
+{
+    const SQChar* str = nullptr;
+    const SQChar* seps = nullptr;
+    sq_getstring(v, 2, &str);
+    sq_getstring(v, 3, &seps);
+    const SQInteger len = sq_getsize(v, 2);
+    const SQInteger nseps = sq_getsize(v, 3);
+    if (nseps == 0)
+        return sq_throwerror(v, "empty separators string");
+    sq_newarray(v, 0);
+    SQInteger start = 0;
+    for (SQInteger i = 0; i < len; ++i)
+    {
+        if (std::memchr(seps, str[i], (size_t)nseps))
+        {
+            sq_pushstring(v, str + start, i - start);
+            sq_arrayappend(v, -2);
+            start = i + 1;
+        }
+    }
+    // A trailing empty piece is dropped.
+    if (start < len)
+    {
+        sq_pushstring(v, str + start, len - start);
+        sq_arrayappend(v, -2);
+    }
+    return 1;
+}
+
+SQInteger StringEscape(HSQUIRRELVM v)
+{
+    const SQChar* s = nullptr;
+    sq_getstring(v, 2, &s);
+    const SQInteger len = sq_getsize(v, 2);
+    std::string out;
+    out.reserve((size_t)len + 8);
+    bool escaped = false;
+    for (SQInteger i = 0; i < len; ++i)
+    {
+        const unsigned char c = (unsigned char)s[i];
+        if (c == '\\' || c == '"' || c == '\'')
+        {
+            out += '\\';
+            out += (char)c;
+            escaped = true;
+        }
+        else if (c == 0)
+        {
+            out += "\\0";
+            escaped = true;
+        }
+        else if (!IsPrint(c))
+        {
+            char hex[8];
+            std::snprintf(hex, sizeof(hex), "\\x%02x", (unsigned)c);
+            out += hex;
+            escaped = true;
+        }
+        else
+            out += (char)c;
+    }
+    if (!escaped)
+        sq_push(v, 2);
+    else
+        sq_pushstring(v, out.data(), (SQInteger)out.size());
+    return 1;
+}
+
+SQInteger StringStartsWith(HSQUIRRELVM v)
+{
+    const SQChar* s = nullptr;
+    const SQChar* prefix = nullptr;
+    sq_getstring(v, 2, &s);
+    sq_getstring(v, 3, &prefix);
+    const SQInteger len = sq_getsize(v, 2);
+    const SQInteger plen = sq_getsize(v, 3);
+    sq_pushbool(v, plen <= len && std::memcmp(s, prefix, (size_t)plen) == 0);
+    return 1;
+}
+
+SQInteger StringEndsWith(HSQUIRRELVM v)
+{
+    const SQChar* s = nullptr;
+    const SQChar* suffix = nullptr;
+    sq_getstring(v, 2, &s);
+    sq_getstring(v, 3, &suffix);
+    const SQInteger len = sq_getsize(v, 2);
+    const SQInteger slen = sq_getsize(v, 3);
+    sq_pushbool(v, slen <= len && std::memcmp(s + len - slen, suffix, (size_t)slen) == 0);
+    return 1;
+}
+
+// ---- regexp class ---------------------------------------------------------------------------------
+
+// Tags the regexp class so that its methods refuse instances of other classes.
+int g_rexTypeTag;
+
+SQInteger RexReleaseHook(SQUserPointer p, SQInteger)
+{
+    sqstd_rex_free(static_cast<SQRex*>(p));
+    return 1;
+}
+
+// The compiled expression of `this`, or null with the error raised.
+SQRex* SelfRex(HSQUIRRELVM v)
+{
+    SQUserPointer p = nullptr;
+    if (SQ_FAILED(sq_getinstanceup(v, 1, &p, &g_rexTypeTag)) || !p)
+    {
+        sq_throwerror(v, "invalid regexp object");
+        return nullptr;
+    }
+    return static_cast<SQRex*>(p);
+}
+
+void PushMatch(HSQUIRRELVM v, const SQChar* str, const SQChar* begin, const SQChar* end)
+{
+    sq_newtable(v);
+    sq_pushstring(v, "begin", -1);
+    sq_pushinteger(v, begin - str);
+    sq_rawset(v, -3);
+    sq_pushstring(v, "end", -1);
+    sq_pushinteger(v, end - str);
+    sq_rawset(v, -3);
+}
+
+SQInteger RexConstructor(HSQUIRRELVM v)
+{
+    const SQChar* pattern = nullptr;
+    sq_getstring(v, 2, &pattern);
+    const SQChar* error = nullptr;
+    SQRex* rex = sqstd_rex_compile(pattern, &error);
+    if (!rex)
+        return sq_throwerror(v, error);
+    // A second constructor call on the same instance replaces the expression.
+    SQUserPointer old = nullptr;
+    if (SQ_SUCCEEDED(sq_getinstanceup(v, 1, &old, nullptr)) && old)
+        sqstd_rex_free(static_cast<SQRex*>(old));
+    sq_setinstanceup(v, 1, rex);
+    sq_setreleasehook(v, 1, RexReleaseHook);
+    return 0;
+}
+
+// Runs a search from the optional start argument; false with nothing pushed when there is no match.
+// `failed` is set when an error was raised.
+bool RexSearch(HSQUIRRELVM v, SQRex* rex, const SQChar** str, const SQChar** begin, const SQChar** end,
+               bool* failed)
+{
+    *failed = false;
+    sq_getstring(v, 2, str);
+    const SQInteger len = sq_getsize(v, 2);
+    SQInteger start = 0;
+    if (sq_gettop(v) > 2)
+        sq_getinteger(v, 3, &start);
+    if (start < 0)
+        start = 0;
+    if (start > len)
+        return false;
+    if (sqstd_rex_searchrange(rex, *str + start, *str + len, begin, end))
+        return true;
+    if (const SQChar* err = sqstd_rex_geterror(rex))
+    {
+        sq_throwerror(v, err);
+        *failed = true;
+    }
+    return false;
+}
+
+SQInteger RexSearchMethod(HSQUIRRELVM v)
+{
+    SQRex* rex = SelfRex(v);
+    if (!rex)
+        return SQ_ERROR;
+    const SQChar *str = nullptr, *begin = nullptr, *end = nullptr;
+    bool failed = false;
+    if (!RexSearch(v, rex, &str, &begin, &end, &failed))
+        return failed ? SQ_ERROR : 0;
+    PushMatch(v, str, begin, end);
+    return 1;
+}
+
+SQInteger RexCaptureMethod(HSQUIRRELVM v)
+{
+    SQRex* rex = SelfRex(v);
+    if (!rex)
+        return SQ_ERROR;
+    const SQChar *str = nullptr, *begin = nullptr, *end = nullptr;
+    bool failed = false;
+    if (!RexSearch(v, rex, &str, &begin, &end, &failed))
+        return failed ? SQ_ERROR : 0;
+    const SQInteger n = sqstd_rex_getsubexpcount(rex);
+    sq_newarray(v, 0);
+    for (SQInteger i = 0; i < n; ++i)
+    {
+        SQRexMatch m{};
+        // Groups that took no part, or matched nothing, report 0..0.
+        if (sqstd_rex_getsubexp(rex, i, &m) && m.len > 0)
+            PushMatch(v, str, m.begin, m.begin + m.len);
+        else
+            PushMatch(v, str, str, str);
+        sq_arrayappend(v, -2);
+    }
+    return 1;
+}
+
+SQInteger RexMatchMethod(HSQUIRRELVM v)
+{
+    SQRex* rex = SelfRex(v);
+    if (!rex)
+        return SQ_ERROR;
+    const SQChar* str = nullptr;
+    sq_getstring(v, 2, &str);
+    const SQInteger len = sq_getsize(v, 2);
+    const bool matched = sqstd_rex_matchrange(rex, str, str + len) != 0;
+    if (!matched)
+        if (const SQChar* err = sqstd_rex_geterror(rex))
+            return sq_throwerror(v, err);
+    sq_pushbool(v, matched);
+    return 1;
+}
+
+SQInteger RexSubExpCount(HSQUIRRELVM v)
+{
+    SQRex* rex = SelfRex(v);
+    if (!rex)
+        return SQ_ERROR;
+    sq_pushinteger(v, sqstd_rex_getsubexpcount(rex));
+    return 1;
+}
+
+SQInteger RexTypeOf(HSQUIRRELVM v)
+{
+    sq_pushstring(v, "regexp", -1);
+    return 1;
+}
+
+const SQRegFunction kRexMethods[] = {
+    {"constructor", RexConstructor, 2, ".s"}, {"search", RexSearchMethod, -2, "xsn"},
+    {"match", RexMatchMethod, 2, "xs"},       {"capture", RexCaptureMethod, -2, "xsn"},
+    {"subexpcount", RexSubExpCount, 1, "x"},  {"_typeof", RexTypeOf, 1, "x"},
+};
+
+const SQRegFunction kStringFunctions[] = {
+    {"format", StringFormat, -2, ".s"},         {"strip", StringStrip, 2, ".s"},
+    {"lstrip", StringLStrip, 2, ".s"},          {"rstrip", StringRStrip, 2, ".s"},
+    {"split", StringSplit, 3, ".ss"},           {"escape", StringEscape, 2, ".s"},
+    {"startswith", StringStartsWith, 3, ".ss"}, {"endswith", StringEndsWith, 3, ".ss"},
+};
+
+void AddFunction(HSQUIRRELVM v, const SQRegFunction& f)
+{
+    sq_pushstring(v, f.name, -1);
+    sq_newclosure(v, f.f, 0);
+    sq_setparamscheck(v, f.nparamscheck, f.typemask);
+    sq_setnativeclosurename(v, -1, f.name);
+    sq_newslot(v, -3, SQFalse);
+}
+
+} // namespace
+
+extern "C"
+{
+
+    SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outlen, SQChar** output)
+    {
+        std::string out;
+        if (SQ_FAILED(FormatInto(v, nformatstringidx, out)))
+            return SQ_ERROR;
+        SQChar* dest = sq_getscratchpad(v, (SQInteger)out.size() + 1);
+        if (!dest)
+            return sq_throwerror(v, "out of memory");
+        std::memcpy(dest, out.data(), out.size());
+        dest[out.size()] = '\0';
+        if (outlen)
+            *outlen = (SQInteger)out.size();
+        if (output)
+            *output = dest;
+        return SQ_OK;
+    }
+
+    SQRESULT sqstd_register_stringlib(HSQUIRRELVM v)
+    {
+        sq_pushstring(v, "regexp", -1);
+        if (SQ_FAILED(sq_newclass(v, SQFalse)))
+        {
+            sq_pop(v, 1);
+            return SQ_ERROR;
+        }
+        sq_settypetag(v, -1, &g_rexTypeTag);
+        for (const SQRegFunction& f : kRexMethods)
+            AddFunction(v, f);
+        sq_newslot(v, -3, SQFalse);
+        for (const SQRegFunction& f : kStringFunctions)
+            AddFunction(v, f);
+        return SQ_OK;
+    }
+
+} // extern "C"
