@@ -7,6 +7,7 @@
 // step budget at match time; hitting a bound makes the match fail and sqstd_rex_geterror() say so.
 #include "sqstdstring.h"
 
+#include <array>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -18,6 +19,8 @@ const char* const kTooComplex = "pattern too complex";
 
 constexpr unsigned kInfinite = 0xFFFFFFFFu;
 constexpr int kMaxGroupNesting = 200;
+// Every pattern byte may become a node; longer patterns are refused before allocating for them.
+constexpr size_t kMaxPatternLength = 1u << 20;
 constexpr int kMaxMatchDepth = 1000;
 // Budget of node visits per match or search call. Searching is quadratic in the text for patterns
 // like ".*x", so the budget grows with the square of the text; exponential patterns still stop.
@@ -64,6 +67,35 @@ bool IsPrint(unsigned c)
 bool IsPunct(unsigned c)
 {
     return IsPrint(c) && c != ' ' && !IsAlnum(c);
+}
+
+struct ByteSet
+{
+    unsigned long long w[4] = {0, 0, 0, 0};
+    void Add(unsigned c) { w[c >> 6] |= 1ull << (c & 63); }
+    bool Has(unsigned c) const { return (w[c >> 6] >> (c & 63)) & 1; }
+    void Merge(const ByteSet& o)
+    {
+        for (int i = 0; i < 4; ++i)
+            w[i] |= o.w[i];
+    }
+};
+
+bool MatchCClass(char cls, unsigned c);
+
+// The bytes of a class letter, computed once.
+const ByteSet& CClassSet(char cls)
+{
+    static const auto table = []
+    {
+        std::array<ByteSet, 128> t{};
+        for (const char* l = "aAwWsSdDxXcCpPlu"; *l; ++l)
+            for (unsigned c = 0; c < 256; ++c)
+                if (MatchCClass(*l, c))
+                    t[(size_t)*l].Add(c);
+        return t;
+    }();
+    return table[(size_t)(unsigned char)cls & 127];
 }
 
 bool IsClassLetter(char c)
@@ -133,6 +165,7 @@ struct Node
     NodeType type;
     int next = -1;
     int sub = -1;
+    int set = -1; // for elements matching exactly one byte: index of their byte set
     long long a = 0;
     long long b = 0;
 };
@@ -155,8 +188,12 @@ struct SQRex
 {
     std::vector<Node> nodes;
     std::vector<int> branches;
+    std::vector<ByteSet> sets;
     int root = -1;
     int nsub = 0;
+    // Bytes a match can start with, when the pattern tells; lets search skip hopeless positions.
+    ByteSet firstBytes;
+    bool firstKnown = false;
 
     // Compile state.
     const char* p = nullptr;
@@ -561,6 +598,10 @@ struct SQRex
     {
         p = pattern;
         nsub = 1;
+        const size_t len = std::strlen(pattern);
+        if (len > kMaxPatternLength)
+            return Fail(kTooComplex);
+        nodes.reserve(len + 1);
         root = NewNode(NodeType::Group, 0);
         if (*p != '\0')
         {
@@ -572,36 +613,87 @@ struct SQRex
                 return Fail("unexpected character");
         }
         caps.assign((size_t)nsub, Capture{nullptr, 0});
+        for (int i = 0; i < (int)nodes.size(); ++i)
+            BuildByteSet(i);
+        firstKnown = FirstBytes(nodes[root].sub, firstBytes, 0);
         return true;
+    }
+
+    // Single-byte elements get a 256-bit table so that matching them is one lookup.
+    void BuildByteSet(int i)
+    {
+        const Node& n = nodes[i];
+        ByteSet set;
+        switch (n.type)
+        {
+        case NodeType::Char:
+            set.Add((unsigned)n.a);
+            break;
+        case NodeType::Any:
+            for (unsigned c = 0; c < 256; ++c)
+                set.Add(c);
+            break;
+        case NodeType::CClass:
+            set = CClassSet((char)n.a);
+            break;
+        case NodeType::Class:
+        case NodeType::NClass:
+            for (int item = n.sub; item != -1; item = nodes[item].next)
+            {
+                const Node& it = nodes[item];
+                if (it.type == NodeType::Range)
+                    for (long long c = it.a; c <= it.b; ++c)
+                        set.Add((unsigned)c);
+                else if (it.type == NodeType::CClass)
+                    set.Merge(CClassSet((char)it.a));
+                else
+                    set.Add((unsigned)it.a);
+            }
+            if (n.type == NodeType::NClass)
+                for (auto& w : set.w)
+                    w = ~w;
+            break;
+        default:
+            return;
+        }
+        sets.push_back(set);
+        nodes[i].set = (int)sets.size() - 1;
+    }
+
+    // Adds the bytes a match starting with this element must begin with; false when that is not known
+    // (the element may match nothing, or is an anchor). Only the first element of a sequence counts.
+    bool FirstBytes(int idx, ByteSet& out, int nesting) const
+    {
+        if (idx == -1 || nesting > kMaxGroupNesting + 2)
+            return false;
+        const Node& n = nodes[idx];
+        if (n.set >= 0)
+        {
+            out.Merge(sets[(size_t)n.set]);
+            return true;
+        }
+        switch (n.type)
+        {
+        case NodeType::Balanced:
+            out.Add((unsigned)n.a);
+            return true;
+        case NodeType::Group:
+            return FirstBytes(n.sub, out, nesting + 1);
+        case NodeType::Greedy:
+            return n.a >= 1 && FirstBytes(n.sub, out, nesting + 1);
+        case NodeType::Or:
+            for (long long i = 0; i < n.b; ++i)
+                if (!FirstBytes(branches[(size_t)(n.a + i)], out, nesting + 1))
+                    return false;
+            return true;
+        default:
+            return false;
+        }
     }
 
     // ---- matcher --------------------------------------------------------------------------------
 
     unsigned ByteAt(const unsigned char* s) const { return s < eol ? *s : 0u; }
-
-    bool MatchClass(int item, unsigned c) const
-    {
-        for (; item != -1; item = nodes[item].next)
-        {
-            const Node& n = nodes[item];
-            switch (n.type)
-            {
-            case NodeType::Range:
-                if (c >= (unsigned long long)n.a && c <= (unsigned long long)n.b)
-                    return true;
-                break;
-            case NodeType::CClass:
-                if (MatchCClass((char)n.a, c))
-                    return true;
-                break;
-            default:
-                if (c == (unsigned long long)n.a)
-                    return true;
-                break;
-            }
-        }
-        return false;
-    }
 
     void Rollback(size_t mark)
     {
@@ -617,11 +709,27 @@ struct SQRex
     {
         for (; n != -1; n = nodes[n].next)
         {
-            s = MatchNode(n, s, nodes[n].next != -1 ? nodes[n].next : tail);
+            const Node& node = nodes[n];
+            if (node.set >= 0)
+            {
+                if (s >= eol || !sets[(size_t)node.set].Has(*s) || !Step())
+                    return nullptr;
+                ++s;
+                continue;
+            }
+            s = MatchNode(n, s, node.next != -1 ? node.next : tail);
             if (!s)
                 return nullptr;
         }
         return s;
+    }
+
+    bool Step()
+    {
+        if (++steps <= budget)
+            return true;
+        matchError = kTooComplex;
+        return false;
     }
 
     const unsigned char* MatchNode(int idx, const unsigned char* s, int next)
@@ -652,9 +760,19 @@ struct SQRex
         unsigned long long count = 0;
         const unsigned char* s = str;
         const unsigned char* good = str;
+        // Single-byte operands and stop elements are tested inline.
+        const ByteSet* opSet = nodes[node.sub].set >= 0 ? &sets[(size_t)nodes[node.sub].set] : nullptr;
+        const ByteSet* stopSet =
+            checkStop && nodes[stopNode].set >= 0 ? &sets[(size_t)nodes[stopNode].set] : nullptr;
         while (unbounded || count < hi)
         {
-            const unsigned char* r = MatchNode(node.sub, s, stopNode);
+            if (!Step())
+                return nullptr;
+            const unsigned char* r;
+            if (opSet)
+                r = (s < eol && opSet->Has(*s)) ? s + 1 : nullptr;
+            else
+                r = MatchNode(node.sub, s, stopNode);
             if (!r)
                 break;
             ++count;
@@ -662,9 +780,15 @@ struct SQRex
             s = good = r;
             if (checkStop)
             {
-                ++probing;
-                const unsigned char* stop = MatchNode(stopNode, s, nodes[stopNode].next);
-                --probing;
+                bool stop;
+                if (stopSet)
+                    stop = s < eol && stopSet->Has(*s);
+                else
+                {
+                    ++probing;
+                    stop = MatchNode(stopNode, s, nodes[stopNode].next) != nullptr;
+                    --probing;
+                }
                 if (stop && count >= lo && (unbounded || count <= hi))
                     break;
             }
@@ -733,18 +857,11 @@ struct SQRex
         case NodeType::Eol:
             return s == eol ? s : nullptr;
         case NodeType::Any:
-            return s < eol ? s + 1 : nullptr;
         case NodeType::Class:
         case NodeType::NClass:
-            if (s >= eol)
-                return nullptr;
-            if (MatchClass(node.sub, *s) == (node.type == NodeType::Class))
-                return s + 1;
-            return nullptr;
         case NodeType::CClass:
-            if (s < eol && MatchCClass((char)node.a, *s))
-                return s + 1;
-            return nullptr;
+        case NodeType::Char:
+            return (s < eol && sets[(size_t)node.set].Has(*s)) ? s + 1 : nullptr;
         case NodeType::Balanced:
         {
             if (s >= eol || *s != node.a)
@@ -762,8 +879,6 @@ struct SQRex
             }
             return nullptr;
         }
-        case NodeType::Char:
-            return (s < eol && *s == node.a) ? s + 1 : nullptr;
         case NodeType::Range:
             break;
         }
@@ -778,12 +893,13 @@ struct SQRex
         const unsigned long long len = (unsigned long long)(e - b);
         budget = len > 40000 ? kMaxSteps : kBaseSteps + 64 * len + 2 * len * len;
         matchError = nullptr;
-    }
-
-    const unsigned char* TryAt(const unsigned char* s)
-    {
         for (Capture& c : caps)
             c = Capture{nullptr, 0};
+    }
+
+    // A failed attempt rolls back whatever it recorded, so the spans are cleared once per call.
+    const unsigned char* TryAt(const unsigned char* s)
+    {
         undo.clear();
         probing = 0;
         depth = 0;
@@ -791,105 +907,104 @@ struct SQRex
     }
 };
 
-extern "C"
+// The C entry points keep the C linkage of their declarations in the public header.
+
+SQRex* sqstd_rex_compile(const SQChar* pattern, const SQChar** error)
 {
-
-    SQRex* sqstd_rex_compile(const SQChar* pattern, const SQChar** error)
+    SQRex* exp = new (std::nothrow) SQRex();
+    if (!exp)
     {
-        SQRex* exp = new (std::nothrow) SQRex();
-        if (!exp)
-        {
-            if (error)
-                *error = "out of memory";
-            return nullptr;
-        }
-        if (!pattern)
-            pattern = "";
-        if (!exp->Compile(pattern))
-        {
-            if (error)
-                *error = exp->error ? exp->error : "invalid pattern";
-            delete exp;
-            return nullptr;
-        }
-        exp->nodes.shrink_to_fit();
-        return exp;
+        if (error)
+            *error = "out of memory";
+        return nullptr;
     }
-
-    void sqstd_rex_free(SQRex* exp)
+    if (!pattern)
+        pattern = "";
+    if (!exp->Compile(pattern))
     {
+        if (error)
+            *error = exp->error ? exp->error : "invalid pattern";
         delete exp;
+        return nullptr;
     }
+    exp->nodes.shrink_to_fit();
+    return exp;
+}
 
-    SQBool sqstd_rex_matchrange(SQRex* exp, const SQChar* text_begin, const SQChar* text_end)
-    {
-        if (!exp || !text_begin || text_end < text_begin)
-            return SQFalse;
-        const auto* b = reinterpret_cast<const unsigned char*>(text_begin);
-        const auto* e = reinterpret_cast<const unsigned char*>(text_end);
-        exp->BeginMatch(b, e);
-        const unsigned char* r = exp->TryAt(b);
-        return (r && r == e) ? SQTrue : SQFalse;
-    }
+void sqstd_rex_free(SQRex* exp)
+{
+    delete exp;
+}
 
-    SQBool sqstd_rex_match(SQRex* exp, const SQChar* text)
-    {
-        if (!exp || !text)
-            return SQFalse;
-        return sqstd_rex_matchrange(exp, text, text + std::strlen(text));
-    }
-
-    SQBool sqstd_rex_searchrange(SQRex* exp, const SQChar* text_begin, const SQChar* text_end,
-                                 const SQChar** out_begin, const SQChar** out_end)
-    {
-        if (!exp || !text_begin || !text_end || text_begin >= text_end)
-            return SQFalse;
-        const auto* b = reinterpret_cast<const unsigned char*>(text_begin);
-        const auto* e = reinterpret_cast<const unsigned char*>(text_end);
-        exp->BeginMatch(b, e);
-        // Never tried at the very end of the text.
-        for (const unsigned char* s = b; s < e; ++s)
-        {
-            const unsigned char* r = exp->TryAt(s);
-            if (r)
-            {
-                if (out_begin)
-                    *out_begin = reinterpret_cast<const SQChar*>(s);
-                if (out_end)
-                    *out_end = reinterpret_cast<const SQChar*>(r);
-                return SQTrue;
-            }
-            if (exp->matchError)
-                break;
-        }
+SQBool sqstd_rex_matchrange(SQRex* exp, const SQChar* text_begin, const SQChar* text_end)
+{
+    if (!exp || !text_begin || text_end < text_begin)
         return SQFalse;
-    }
+    const auto* b = reinterpret_cast<const unsigned char*>(text_begin);
+    const auto* e = reinterpret_cast<const unsigned char*>(text_end);
+    exp->BeginMatch(b, e);
+    const unsigned char* r = exp->TryAt(b);
+    return (r && r == e) ? SQTrue : SQFalse;
+}
 
-    SQBool sqstd_rex_search(SQRex* exp, const SQChar* text, const SQChar** out_begin, const SQChar** out_end)
+SQBool sqstd_rex_match(SQRex* exp, const SQChar* text)
+{
+    if (!exp || !text)
+        return SQFalse;
+    return sqstd_rex_matchrange(exp, text, text + std::strlen(text));
+}
+
+SQBool sqstd_rex_searchrange(SQRex* exp, const SQChar* text_begin, const SQChar* text_end,
+                             const SQChar** out_begin, const SQChar** out_end)
+{
+    if (!exp || !text_begin || !text_end || text_begin >= text_end)
+        return SQFalse;
+    const auto* b = reinterpret_cast<const unsigned char*>(text_begin);
+    const auto* e = reinterpret_cast<const unsigned char*>(text_end);
+    exp->BeginMatch(b, e);
+    // Never tried at the very end of the text.
+    for (const unsigned char* s = b; s < e; ++s)
     {
-        if (!exp || !text)
-            return SQFalse;
-        return sqstd_rex_searchrange(exp, text, text + std::strlen(text), out_begin, out_end);
+        if (exp->firstKnown && !exp->firstBytes.Has(*s))
+            continue;
+        const unsigned char* r = exp->TryAt(s);
+        if (r)
+        {
+            if (out_begin)
+                *out_begin = reinterpret_cast<const SQChar*>(s);
+            if (out_end)
+                *out_end = reinterpret_cast<const SQChar*>(r);
+            return SQTrue;
+        }
+        if (exp->matchError)
+            break;
     }
+    return SQFalse;
+}
 
-    SQInteger sqstd_rex_getsubexpcount(SQRex* exp)
-    {
-        return exp ? exp->nsub : 0;
-    }
+SQBool sqstd_rex_search(SQRex* exp, const SQChar* text, const SQChar** out_begin, const SQChar** out_end)
+{
+    if (!exp || !text)
+        return SQFalse;
+    return sqstd_rex_searchrange(exp, text, text + std::strlen(text), out_begin, out_end);
+}
 
-    SQBool sqstd_rex_getsubexp(SQRex* exp, SQInteger n, SQRexMatch* subexp)
-    {
-        if (!exp || !subexp || n < 0 || n >= exp->nsub || (size_t)n >= exp->caps.size())
-            return SQFalse;
-        const Capture& c = exp->caps[(size_t)n];
-        subexp->begin = reinterpret_cast<const SQChar*>(c.begin);
-        subexp->len = c.len;
-        return SQTrue;
-    }
+SQInteger sqstd_rex_getsubexpcount(SQRex* exp)
+{
+    return exp ? exp->nsub : 0;
+}
 
-    const SQChar* sqstd_rex_geterror(SQRex* exp)
-    {
-        return exp ? exp->matchError : nullptr;
-    }
+SQBool sqstd_rex_getsubexp(SQRex* exp, SQInteger n, SQRexMatch* subexp)
+{
+    if (!exp || !subexp || n < 0 || n >= exp->nsub || (size_t)n >= exp->caps.size())
+        return SQFalse;
+    const Capture& c = exp->caps[(size_t)n];
+    subexp->begin = reinterpret_cast<const SQChar*>(c.begin);
+    subexp->len = c.len;
+    return SQTrue;
+}
 
-} // extern "C"
+const SQChar* sqstd_rex_geterror(SQRex* exp)
+{
+    return exp ? exp->matchError : nullptr;
+}

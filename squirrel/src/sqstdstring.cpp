@@ -465,41 +465,38 @@ void AddFunction(HSQUIRRELVM v, const SQRegFunction& f)
 
 } // namespace
 
-extern "C"
+// The C entry points keep the C linkage of their declarations in the public header.
+
+SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outlen, SQChar** output)
 {
+    std::string out;
+    if (SQ_FAILED(FormatInto(v, nformatstringidx, out)))
+        return SQ_ERROR;
+    SQChar* dest = sq_getscratchpad(v, (SQInteger)out.size() + 1);
+    if (!dest)
+        return sq_throwerror(v, "out of memory");
+    std::memcpy(dest, out.data(), out.size());
+    dest[out.size()] = '\0';
+    if (outlen)
+        *outlen = (SQInteger)out.size();
+    if (output)
+        *output = dest;
+    return SQ_OK;
+}
 
-    SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outlen, SQChar** output)
+SQRESULT sqstd_register_stringlib(HSQUIRRELVM v)
+{
+    sq_pushstring(v, "regexp", -1);
+    if (SQ_FAILED(sq_newclass(v, SQFalse)))
     {
-        std::string out;
-        if (SQ_FAILED(FormatInto(v, nformatstringidx, out)))
-            return SQ_ERROR;
-        SQChar* dest = sq_getscratchpad(v, (SQInteger)out.size() + 1);
-        if (!dest)
-            return sq_throwerror(v, "out of memory");
-        std::memcpy(dest, out.data(), out.size());
-        dest[out.size()] = '\0';
-        if (outlen)
-            *outlen = (SQInteger)out.size();
-        if (output)
-            *output = dest;
-        return SQ_OK;
+        sq_pop(v, 1);
+        return SQ_ERROR;
     }
-
-    SQRESULT sqstd_register_stringlib(HSQUIRRELVM v)
-    {
-        sq_pushstring(v, "regexp", -1);
-        if (SQ_FAILED(sq_newclass(v, SQFalse)))
-        {
-            sq_pop(v, 1);
-            return SQ_ERROR;
-        }
-        sq_settypetag(v, -1, &g_rexTypeTag);
-        for (const SQRegFunction& f : kRexMethods)
-            AddFunction(v, f);
-        sq_newslot(v, -3, SQFalse);
-        for (const SQRegFunction& f : kStringFunctions)
-            AddFunction(v, f);
-        return SQ_OK;
-    }
-
-} // extern "C"
+    sq_settypetag(v, -1, &g_rexTypeTag);
+    for (const SQRegFunction& f : kRexMethods)
+        AddFunction(v, f);
+    sq_newslot(v, -3, SQFalse);
+    for (const SQRegFunction& f : kStringFunctions)
+        AddFunction(v, f);
+    return SQ_OK;
+}

@@ -317,6 +317,9 @@ TEST(Rex, HostilePatternsFailCleanly)
     EXPECT_FALSE(Compile(deep, &err));
     EXPECT_EQ(err, "pattern too complex");
 
+    EXPECT_FALSE(Compile(std::string((1u << 20) + 1, 'a'), &err));
+    EXPECT_EQ(err, "pattern too complex");
+
     // Exponential look-ahead chains give up within the step budget.
     std::string chain;
     for (int i = 0; i < 30; ++i)
