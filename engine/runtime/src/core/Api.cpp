@@ -7,6 +7,7 @@
 
 #include "ApiStub.h"
 #include "cv/Core.h"
+#include "cv/File.h"
 
 namespace
 {
@@ -277,27 +278,27 @@ void CVI_InitializeApi(cv_api_t* api)
     CV_STUB(s_cloud, RemoveData, "CV_Cloud_RemoveData");
     api->cloud = &s_cloud;
 
-    CV_STUB(s_file, AddSearchPath, "CV_File_AddSearchPath");
-    CV_STUB(s_file, CloseFile, "CV_File_CloseFile");
-    CV_STUB(s_file, CreateDirectory, "CV_File_CreateDirectory");
-    CV_STUB(s_file, DeleteDirectory, "CV_File_DeleteDirectory");
-    CV_STUB(s_file, DeleteFile, "CV_File_DeleteFile");
-    CV_STUB(s_file, FindFiles, "CV_File_FindFiles");
-    CV_STUB(s_file, FileExists, "CV_File_FileExists");
-    CV_STUB(s_file, FlushFile, "CV_File_FlushFile");
-    CV_STUB(s_file, GetFileInfo, "CV_File_GetFileInfo");
-    CV_STUB(s_file, GetFilePosition, "CV_File_GetFilePosition");
-    CV_STUB(s_file, GetSearchPaths, "CV_File_GetSearchPaths");
-    CV_STUB(s_file, IsPathValid, "CV_File_IsPathValid");
-    CV_STUB(s_file, BeginWriteBatch, "CV_File_BeginWriteBatch");
-    CV_STUB(s_file, OpenFile, "CV_File_OpenFile");
-    CV_STUB(s_file, ReadFile, "CV_File_ReadFile");
-    CV_STUB(s_file, RemoveSearchPath, "CV_File_RemoveSearchPath");
-    CV_STUB(s_file, HasSearchPath, "CV_File_HasSearchPath");
-    CV_STUB(s_file, SeekFile, "CV_File_SeekFile");
-    CV_STUB(s_file, ShowNativeFileSelectDialog, "CV_File_ShowNativeFileSelectDialog");
-    CV_STUB(s_file, CommitWriteBatch, "CV_File_CommitWriteBatch");
-    CV_STUB(s_file, WriteFile, "CV_File_WriteFile");
+    s_file.AddSearchPath = CV_File_AddSearchPath;
+    s_file.CloseFile = CV_File_CloseFile;
+    s_file.CreateDirectory = CV_File_CreateDirectory;
+    s_file.DeleteDirectory = CV_File_DeleteDirectory;
+    s_file.DeleteFile = CV_File_DeleteFile;
+    s_file.FindFiles = CV_File_FindFiles;
+    s_file.FileExists = CV_File_FileExists;
+    s_file.FlushFile = CV_File_FlushFile;
+    s_file.GetFileInfo = CV_File_GetFileInfo;
+    s_file.GetFilePosition = CV_File_GetFilePosition;
+    s_file.GetSearchPaths = CV_File_GetSearchPaths;
+    s_file.IsPathValid = CV_File_IsPathValid;
+    s_file.BeginWriteBatch = CV_File_BeginWriteBatch;
+    s_file.OpenFile = CV_File_OpenFile;
+    s_file.ReadFile = CV_File_ReadFile;
+    s_file.RemoveSearchPath = CV_File_RemoveSearchPath;
+    s_file.HasSearchPath = CV_File_HasSearchPath;
+    s_file.SeekFile = CV_File_SeekFile;
+    s_file.ShowNativeFileSelectDialog = CV_File_ShowNativeFileSelectDialog;
+    s_file.CommitWriteBatch = CV_File_CommitWriteBatch;
+    s_file.WriteFile = CV_File_WriteFile;
     api->file = &s_file;
 
     CVI_InitializeGraphicsApi(api);

@@ -1,19 +1,324 @@
-// Log and report: every message of the engine and the program ends here.
-#include <cstdio>
+// Log and report: every message of the engine and the program ends in CVI_WriteLogLine.
+#include "cv/Log.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+
+#include "cv/Clock.h"
 #include "cv/Core.h"
+#include "cv/State.h"
+#include "cv/Threading.h"
 
 namespace
 {
-bool s_shutdownSignalled = false;
+cv_console_t s_console;
+std::atomic<bool> s_shutdownSignalled{false};
+
+String s_logDirectory;
+cv_open_file_count_t s_openFileCount = nullptr;
+cv_open_file_name_t s_openFileName = nullptr;
+
+int DefaultMessageBox(int, int, const char*) { return CV_POPUP_CONTINUE; }
+cv_message_box_t s_messageBox = DefaultMessageBox;
+
+struct PendingPopup
+{
+    char* text;
+    int severity;
+    int buttons;
+};
+// Guarded by the engine lock PRINT.
+Array<PendingPopup> s_pendingPopups;
+Array<char*> s_shownPopups;
+
+struct PopupTeardown
+{
+    ~PopupTeardown()
+    {
+        CVI_DestroyPopupQueue();
+        CVI_ResetShownPopups();
+    }
+} s_popupTeardown;
+
+const char* const kLevelNames[8] = {"INFO", "WARNING", "ERROR", "SYSTEM", "UNKNOWN", "UNKNOWN", "UNKNOWN", "UNKNOWN"};
+
+// localtime_r: lines are recorded from any thread, and localtime's shared result would race.
+struct tm LocalTimeNow()
+{
+    time_t now = time(nullptr);
+    struct tm result;
+    if (localtime_r(&now, &result) == nullptr)
+    {
+        memset(&result, 0, sizeof(result));
+        result.tm_mday = 1;
+    }
+    return result;
+}
+
+char* CopyText(const char* text)
+{
+    return text != nullptr ? strdup(text) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Log file access: a plain folder (tests, tools) or the file sub-table.
+
+struct LogFile
+{
+    FILE* native = nullptr;
+    cv_file_t* file = nullptr;
+};
+
+bool SplitLogPath(const char* path, const char** name)
+{
+    const char* separator = strstr(path, "://");
+    *name = separator != nullptr ? separator + 3 : path;
+    return true;
+}
+
+bool OpenLogFile(LogFile* log, const char* path, const char* mode)
+{
+    if (!s_logDirectory.IsEmpty())
+    {
+        String native = CVI_GetLogNativePath(path);
+        log->native = fopen(native.CStr(), mode);
+        return log->native != nullptr;
+    }
+    cv_file_api_t* files = CVI_GetApi()->file;
+    if (files == nullptr || files->OpenFile == nullptr)
+    {
+        return false;
+    }
+    log->file = files->OpenFile(path, mode);
+    return log->file != nullptr;
+}
+
+void WriteLogFile(LogFile* log, const char* text, size_t length)
+{
+    if (log->native != nullptr)
+    {
+        fwrite(text, 1, length, log->native);
+        return;
+    }
+    CVI_GetApi()->file->WriteFile(text, length, log->file);
+}
+
+void CloseLogFile(LogFile* log)
+{
+    if (log->native != nullptr)
+    {
+        fflush(log->native);
+        fclose(log->native);
+        log->native = nullptr;
+        return;
+    }
+    if (log->file != nullptr)
+    {
+        CVI_GetApi()->file->FlushFile(log->file);
+        CVI_GetApi()->file->CloseFile(log->file);
+        log->file = nullptr;
+    }
+}
+
+bool LogFileExists(const char* path)
+{
+    if (!s_logDirectory.IsEmpty())
+    {
+        struct stat info;
+        return stat(CVI_GetLogNativePath(path).CStr(), &info) == 0;
+    }
+    cv_file_api_t* files = CVI_GetApi()->file;
+    return files != nullptr && files->FileExists != nullptr && files->FileExists(path);
+}
+
+void LockConsole(cv_console_t* console)
+{
+    if (console->lock != nullptr)
+    {
+        CVI_LockMutex(console->lock);
+    }
+}
+
+void UnlockConsole(cv_console_t* console)
+{
+    if (console->lock != nullptr)
+    {
+        CVI_UnlockMutex(console->lock);
+    }
+}
+
+void FreeLine(cv_log_line_t* line)
+{
+    free(line->text);
+    free(line->thread_name);
+    line->text = nullptr;
+    line->thread_name = nullptr;
+}
+
+void RecordLine(cv_console_t* console, int level, const char* text)
+{
+    LockConsole(console);
+    int clipped = CVI_ClipLogLevel(level);
+    console->level_counts[clipped] += 1;
+    if (clipped < console->verbose_threshold || text == nullptr || text[0] == 0)
+    {
+        UnlockConsole(console);
+        return;
+    }
+
+    int lineNumber = ++console->line_counter;
+    struct tm now = LocalTimeNow();
+    cv_thread_record_t* thread = CVI_GetCurrentThreadRecord();
+    const char* threadName = thread == nullptr ? "UNKNOWN" : (thread->name != nullptr ? thread->name : "MAIN");
+    bool namedThread = thread != nullptr && thread->name != nullptr;
+    String fileThreadName(namedThread ? thread->name : nullptr);
+
+    cv_log_line_t line;
+    line.level = (uint8_t)clipped;
+    line.line_number = (uint32_t)lineNumber;
+    line.date = CVI_PackLocalDateTime(now);
+    if (clipped >= 1 && clipped <= 3)
+    {
+        String decorated = String::Format("[%s] %s", kLevelNames[clipped], text);
+        line.text = CopyText(decorated.CStr());
+    }
+    else
+    {
+        line.text = CopyText(text);
+    }
+    line.thread_name = CopyText(threadName);
+    console->history.Add(line);
+
+    if (console->history.Count() > kCVLogHistoryLimit)
+    {
+        FreeLine(&console->history[0]);
+        FreeLine(&console->history[1]);
+        console->history.RemoveAt(0);
+        console->history.RemoveAt(0);
+        cv_log_line_t marker;
+        marker.level = CV_LOG_SYSTEM;
+        marker.line_number = 0;
+        marker.date = line.date;
+        marker.text = CopyText("...");
+        marker.thread_name = nullptr;
+        console->history.Insert(0, marker);
+    }
+    if (console->scroll_offset > 0)
+    {
+        console->scroll_offset += 1;
+    }
+    bool toFile = console->log_to_file != 0;
+    String path(console->log_file_path);
+    UnlockConsole(console);
+
+    if (!toFile)
+    {
+        return;
+    }
+    LogFile file;
+    if (!OpenLogFile(&file, path.CStr(), "a"))
+    {
+        return;
+    }
+    String out;
+    if (namedThread && clipped == 0)
+    {
+        out.AssignFormat("%.4d: [%.2d:%.2d.%.2d] [%s]> %s\n", lineNumber, now.tm_hour, now.tm_min, now.tm_sec,
+                         fileThreadName.CStr(), text);
+    }
+    else if (namedThread)
+    {
+        out.AssignFormat("%.4d: [%.2d:%.2d.%.2d] [%s]> [%s] %s\n", lineNumber, now.tm_hour, now.tm_min, now.tm_sec,
+                         fileThreadName.CStr(), kLevelNames[clipped], text);
+    }
+    else if (clipped == 0)
+    {
+        out.AssignFormat("%.4d: [%.2d:%.2d.%.2d] %s\n", lineNumber, now.tm_hour, now.tm_min, now.tm_sec, text);
+    }
+    else
+    {
+        out.AssignFormat("%.4d: [%.2d:%.2d.%.2d] [%s] %s\n", lineNumber, now.tm_hour, now.tm_min, now.tm_sec,
+                         kLevelNames[clipped], text);
+    }
+    WriteLogFile(&file, out.CStr(), (size_t)out.Length());
+    CloseLogFile(&file);
+}
+
+bool PopupsSuppressed() { return g_cvState.no_popups != 0 || CVI_HasFeature("NO_POPUPS"); }
+} // namespace
+
+// -------------------------------------------------------------------------------------------------------------
+
+cv_console_t* CVI_GetConsole() { return &s_console; }
+
+int CVI_ClipLogLevel(int level) { return (level < 0 || level > 7) ? CV_LOG_ERROR : level; }
+
+const char* CVI_GetLogLevelName(int level) { return kLevelNames[CVI_ClipLogLevel(level)]; }
+
+void CVI_WriteLogLine(cv_console_t* console, int level, const char* text)
+{
+    if (console == nullptr || !console->enabled)
+    {
+        return;
+    }
+    if (text != nullptr && text[0] != 0 && strchr(text, '\n') != nullptr)
+    {
+        const char* start = text;
+        while (*start != 0)
+        {
+            const char* end = strchr(start, '\n');
+            size_t length = end != nullptr ? (size_t)(end - start) : strlen(start);
+            if (length > 0 && length <= 4095)
+            {
+                char piece[4096];
+                memcpy(piece, start, length);
+                piece[length] = 0;
+                CVI_WriteLogLine(console, level, piece);
+            }
+            if (end == nullptr)
+            {
+                break;
+            }
+            start = end + 1;
+        }
+        return;
+    }
+    RecordLine(console, level, text);
+}
+
+int CVI_FormatLocked(char* buffer, size_t size, const char* format, va_list args)
+{
+    if (buffer == nullptr || size == 0)
+    {
+        return 0;
+    }
+    CVI_LockEngineMutex(CV_LOCK_PRINT);
+    int length = vsnprintf(buffer, size, format != nullptr ? format : "", args);
+    CVI_UnlockEngineMutex(CV_LOCK_PRINT);
+    if (length < 0)
+    {
+        buffer[0] = 0;
+        return 0;
+    }
+    return length < (int)size ? length : (int)size - 1;
 }
 
 int CV_Core_LogV(int level, const char* format, va_list args)
 {
+    // Levels are 16-bit unsigned: a negative level is a large one and passes the threshold.
+    int comparable = (int)(uint16_t)level;
+    if (comparable < g_cvState.logging_verbose_level || format == nullptr)
+    {
+        return 0;
+    }
     char text[4096];
-    int length = vsnprintf(text, sizeof(text), format, args);
-    (void)level;
-    return length < 0 ? 0 : length;
+    int length = CVI_FormatLocked(text, sizeof(text), format, args);
+    CVI_WriteLogLine(&s_console, level, text);
+    return length;
 }
 
 int CV_Core_Log(int level, const char* format, ...)
@@ -30,25 +335,263 @@ int CV_Core_Report(int severity, const char* format, ...)
     char text[4096];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof(text), format, args);
+    CVI_FormatLocked(text, sizeof(text), format, args);
     va_end(args);
-    return CVI_ShowPopup(severity, 0, text, 0);
+    return CVI_ShowPopup(severity, CV_POPUP_BUTTONS_NONE, text, 0);
 }
 
 int CVI_ShowPopup(int severity, int buttons, const char* text, int flags)
 {
-    (void)severity;
-    (void)buttons;
-    (void)text;
-    (void)flags;
+    if ((int)(uint16_t)severity < g_cvState.logging_verbose_level)
+    {
+        return CV_POPUP_FILTERED;
+    }
+    if (text == nullptr)
+    {
+        text = "";
+    }
+    String line = String::Format("[POPUP] %s", text);
+    CVI_WriteLogLine(&s_console, severity, line.CStr());
+
+    CVI_LockEngineMutex(CV_LOCK_PRINT);
+    if (!PopupsSuppressed() && (g_cvState.developer_mode || (flags & CV_POPUP_FLAG_FORCE) != 0))
+    {
+        if (buttons == CV_POPUP_BUTTONS_NONE)
+        {
+            for (char* shown : s_shownPopups)
+            {
+                if (strcmp(shown, text) == 0)
+                {
+                    CVI_UnlockEngineMutex(CV_LOCK_PRINT);
+                    return CV_POPUP_OK;
+                }
+            }
+            s_shownPopups.Add(strdup(text));
+        }
+        if (CV_Threading_IsMainThread())
+        {
+            CVI_UnlockEngineMutex(CV_LOCK_PRINT);
+            return s_messageBox(severity, buttons, text);
+        }
+        PendingPopup pending = {strdup(text), severity, buttons};
+        s_pendingPopups.Add(pending);
+    }
+    CVI_UnlockEngineMutex(CV_LOCK_PRINT);
     return CV_POPUP_CONTINUE;
 }
 
-int CV_Core_DeveloperPrint(const char* format, ...)
+void CVI_SetMessageBoxHandler(cv_message_box_t handler)
 {
-    (void)format;
-    return 0;
+    s_messageBox = handler != nullptr ? handler : DefaultMessageBox;
 }
 
-void CV_Core_SignalShutdown() { s_shutdownSignalled = true; }
-bool CV_Core_IsShutdownSignalled() { return s_shutdownSignalled; }
+void CVI_ShowPendingPopups()
+{
+    CVI_LockEngineMutex(CV_LOCK_PRINT);
+    Array<PendingPopup> pending;
+    pending = s_pendingPopups;
+    s_pendingPopups.Empty();
+    CVI_UnlockEngineMutex(CV_LOCK_PRINT);
+    for (PendingPopup& popup : pending)
+    {
+        s_messageBox(popup.severity, popup.buttons, popup.text);
+        free(popup.text);
+    }
+}
+
+int CVI_GetPendingPopupCount()
+{
+    CVI_LockEngineMutex(CV_LOCK_PRINT);
+    int count = s_pendingPopups.Count();
+    CVI_UnlockEngineMutex(CV_LOCK_PRINT);
+    return count;
+}
+
+void CVI_DestroyPopupQueue()
+{
+    for (PendingPopup& popup : s_pendingPopups)
+    {
+        free(popup.text);
+    }
+    s_pendingPopups.Free();
+}
+
+void CVI_ResetShownPopups()
+{
+    for (char* text : s_shownPopups)
+    {
+        free(text);
+    }
+    s_shownPopups.Free();
+}
+
+// -------------------------------------------------------------------------------------------------------------
+
+void CVI_SetLogDirectory(const char* native_directory) { s_logDirectory.Assign(native_directory); }
+
+String CVI_GetLogNativePath(const char* log_file_name)
+{
+    if (s_logDirectory.IsEmpty() || log_file_name == nullptr)
+    {
+        return String();
+    }
+    const char* name = nullptr;
+    SplitLogPath(log_file_name, &name);
+    return String::Format("%s/%s", s_logDirectory.CStr(), name);
+}
+
+void CVI_SetOpenFileQuery(cv_open_file_count_t count, cv_open_file_name_t name)
+{
+    s_openFileCount = count;
+    s_openFileName = name;
+}
+
+String CVI_GetLogFileName()
+{
+    cv_program_t* program = CVI_GetCurrentProgram();
+    if (program == nullptr)
+    {
+        program = CVI_GetConfiguredProgram();
+    }
+    String base(program->id, (int)strnlen(program->id, sizeof(program->id)));
+    base.Replace(" ", "-");
+    const char* scheme = CVI_HasFeature("LOGS_IN_WORKING_DIR") ? "res" : "logs";
+
+    if (!g_cvState.developer_mode || CVI_HasFeature("FIXED_LOGNAME"))
+    {
+        return String::Format("%s://%s.log", scheme, base.CStr());
+    }
+    struct tm now = LocalTimeNow();
+    String name = String::Format("%s://%s-%.4d-%.2d-%.2d-%.2d-%.2d.log", scheme, base.CStr(), now.tm_year + 1900,
+                                 now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min);
+    if (!LogFileExists(name.CStr()))
+    {
+        return name;
+    }
+    for (int number = 1; number <= 99; ++number)
+    {
+        name.AssignFormat("%s://%s-%.4d-%.2d-%.2d-%.2d-%.2d-%d.log", scheme, base.CStr(), now.tm_year + 1900,
+                          now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, number);
+        if (!LogFileExists(name.CStr()))
+        {
+            break;
+        }
+    }
+    return name;
+}
+
+void CVI_OpenLog(cv_console_t* console)
+{
+    if (console == nullptr)
+    {
+        return;
+    }
+    if (g_cvState.developer_mode)
+    {
+        console->toggle_key = g_cvState.console_toggle_key;
+        console->overlay = CVI_HasFeature("CONSOLE_OVERLAY") ? 1 : 0;
+    }
+    console->lock = CV_Threading_GetMutex("CV_CONSOLE");
+    console->enabled = 0;
+    console->open = 0;
+    console->log_file_path[0] = 0;
+    memset(console->level_counts, 0, sizeof(console->level_counts));
+    console->input_line[0] = 0;
+    console->cursor = 0;
+    console->scroll_offset = 0;
+    console->caret_phase = 0.0f;
+    console->verbose_threshold = (int16_t)g_cvState.logging_verbose_level;
+
+    if (!g_cvState.console)
+    {
+        return;
+    }
+    console->log_to_file = g_cvState.logging;
+    if (console->log_to_file)
+    {
+        String name = CVI_GetLogFileName();
+        LogFile file;
+        if (OpenLogFile(&file, name.CStr(), "w"))
+        {
+            String banner = String::Format("Vexlor CV (API %.2d.%.2d.%.2d + core %.4d, built %s %s)\n",
+                                           CV_INTERFACE_VERSION_MAJOR, CV_INTERFACE_VERSION_MINOR,
+                                           CV_INTERFACE_VERSION_PATCH, 2337, __DATE__, __TIME__);
+            WriteLogFile(&file, banner.CStr(), (size_t)banner.Length());
+            char rule[66];
+            memset(rule, '-', 64);
+            rule[64] = '\n';
+            rule[65] = 0;
+            WriteLogFile(&file, rule, 65);
+            CloseLogFile(&file);
+            snprintf(console->log_file_path, sizeof(console->log_file_path), "%s", name.CStr());
+        }
+        else
+        {
+            console->log_to_file = 0;
+        }
+    }
+    console->enabled = 1;
+    struct tm now = LocalTimeNow();
+    CV_Core_DeveloperPrint("Logging started on %.2d-%.2d-%.2d.", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+}
+
+void CVI_CloseLog(cv_console_t* console)
+{
+    if (console == nullptr || !console->enabled)
+    {
+        return;
+    }
+    CV_Core_DeveloperPrint("CORVID log: %d errors, %d warnings, %d infos.", console->level_counts[2],
+                           console->level_counts[1], console->level_counts[0]);
+    CVI_LockEngineMutex(CV_LOCK_CORE_VARIABLE);
+    int open = s_openFileCount != nullptr ? s_openFileCount() : 0;
+    CV_Core_DeveloperPrint("%d files left open..", open);
+    for (int i = 0; i < open && s_openFileName != nullptr; ++i)
+    {
+        const char* name = s_openFileName(i);
+        CV_Core_Log(CV_LOG_WARNING, "File '%s' left open.", name != nullptr ? name : "");
+    }
+    CVI_UnlockEngineMutex(CV_LOCK_CORE_VARIABLE);
+}
+
+void CVI_FreeLogHistory(cv_console_t* console)
+{
+    if (console == nullptr)
+    {
+        return;
+    }
+    LockConsole(console);
+    for (cv_log_line_t& line : console->history)
+    {
+        FreeLine(&line);
+    }
+    console->history.Free();
+    console->enabled = 0;
+    console->line_counter = 0;
+    console->log_to_file = 0;
+    UnlockConsole(console);
+    // The console is closed: its named mutex goes with the threading registry.
+    console->lock = nullptr;
+}
+
+// -------------------------------------------------------------------------------------------------------------
+
+void CV_Core_SignalShutdown()
+{
+    bool expected = false;
+    if (s_shutdownSignalled.compare_exchange_strong(expected, true))
+    {
+        struct tm now = LocalTimeNow();
+        CV_Core_Log(CV_LOG_SYSTEM, "Signalling shutdown at %d-%d-%d %.2d:%.2d.%2d", now.tm_year + 1900,
+                    now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+    }
+    cv_program_t* program = CVI_GetCurrentProgram();
+    if (program != nullptr)
+    {
+        program->parameters.quit = 1;
+    }
+}
+
+bool CV_Core_IsShutdownSignalled() { return s_shutdownSignalled.load(); }
+
+void CVI_ResetShutdownSignal() { s_shutdownSignalled.store(false); }
