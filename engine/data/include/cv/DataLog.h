@@ -1,0 +1,7 @@
+// Every message of the data layer passes here on its way to the engine's report and log.
+#pragma once
+
+// Called with the severity and the formatted text of every report and developer print of the data layer;
+// level -1 marks a developer print. Tools and tests watch loads through it.
+typedef void (*cv_data_report_hook_t)(int severity, const char* text, void* user);
+void CVI_Data_SetReportHook(cv_data_report_hook_t hook, void* user);

@@ -1,0 +1,673 @@
+// XML reader: cuts the text into tag and text blocks and turns each block into an element record in place.
+#include "cv/XMLReader.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "DataIO.h"
+#include "cv/ScrambledContainer.h"
+
+namespace
+{
+bool IsSpace(int c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+char* CopyText(const char* text)
+{
+    if (text == nullptr)
+    {
+        return nullptr;
+    }
+    size_t length = strlen(text);
+    char* copy = (char*)malloc(length + 1);
+    if (copy != nullptr)
+    {
+        memcpy(copy, text, length + 1);
+    }
+    return copy;
+}
+
+// Replaces every occurrence of pattern by one character, left to right, in place.
+void ReplaceAll(char* text, const char* pattern, char replacement)
+{
+    size_t patternLength = strlen(pattern);
+    char* out = text;
+    const char* in = text;
+    while (*in != 0)
+    {
+        if (strncmp(in, pattern, patternLength) == 0)
+        {
+            *out++ = replacement;
+            in += patternLength;
+        }
+        else
+        {
+            *out++ = *in++;
+        }
+    }
+    *out = 0;
+}
+
+// A double quote ends a value unless a single backslash stands before it.
+bool IsEscapedQuote(const char* start, const char* quote)
+{
+    return quote - start >= 1 && quote[-1] == '\\' && !(quote - start >= 2 && quote[-2] == '\\');
+}
+} // namespace
+
+const char* XMLElement::GetAttribute(const char* key) const
+{
+    if (key == nullptr)
+    {
+        return nullptr;
+    }
+    for (int i = 0; i < attributeCount; ++i)
+    {
+        if (strcmp(attributeNames[i], key) == 0)
+        {
+            return attributeValues[i];
+        }
+    }
+    return nullptr;
+}
+
+XMLReader::XMLReader(DMVariant variant) : variant(variant)
+{
+    blockSize = variant == DM_VARIANT_ENGINE ? 16384 : 32768;
+    attributeSlots = variant == DM_VARIANT_ENGINE ? 512 : 1024;
+    block = (char*)malloc((size_t)blockSize);
+    names = (const char**)calloc((size_t)attributeSlots, sizeof(const char*));
+    values = (const char**)calloc((size_t)attributeSlots, sizeof(const char*));
+    element.attributeNames = names;
+    element.attributeValues = values;
+}
+
+XMLReader::~XMLReader()
+{
+    free(text);
+    free(block);
+    free(fileName);
+    free(names);
+    free(values);
+}
+
+void XMLReader::Close()
+{
+    free(fileName);
+    fileName = nullptr;
+}
+
+bool XMLReader::TakeText(char* newText, uint64_t size)
+{
+    free(text);
+    text = newText;
+    length = size;
+    position = 0;
+    return CheckHeader();
+}
+
+bool XMLReader::OpenFile(const char* path)
+{
+    free(fileName);
+    fileName = nullptr;
+    if (path == nullptr || path[0] == 0 || block == nullptr || names == nullptr || values == nullptr)
+    {
+        return false;
+    }
+    free(text);
+    text = nullptr;
+    length = 0;
+    position = 0;
+    fileName = CopyText(path);
+    valid = true;
+
+    uint8_t* data = nullptr;
+    uint64_t size = 0;
+    if (!DataReadFile(path, &data, &size))
+    {
+        valid = false;
+        return false;
+    }
+    if (IsScrambledContainer(data, size))
+    {
+        uint32_t plainSize = 0;
+        uint8_t* plain = UnscrambleContainer(data, size, &plainSize);
+        free(data);
+        if (plain == nullptr)
+        {
+            valid = false;
+            return false;
+        }
+        data = plain;
+        size = plainSize;
+    }
+    return TakeText((char*)data, size);
+}
+
+bool XMLReader::OpenMemory(const void* data, uint64_t size)
+{
+    if (data == nullptr || size < 4 || block == nullptr || names == nullptr || values == nullptr)
+    {
+        return false;
+    }
+    char* copy = (char*)malloc((size_t)size + 1);
+    if (copy == nullptr)
+    {
+        return false;
+    }
+    memcpy(copy, data, (size_t)size);
+    copy[size] = 0;
+    free(fileName);
+    fileName = CopyText("FromMem");
+    valid = true;
+    return TakeText(copy, size);
+}
+
+bool XMLReader::CheckHeader()
+{
+    uint64_t i = 0;
+    if (variant == DM_VARIANT_ENGINE && length >= 3 && (uint8_t)text[0] == 0xEF && (uint8_t)text[1] == 0xBB &&
+        (uint8_t)text[2] == 0xBF)
+    {
+        i = 3;
+    }
+    while (i + 1 < length && IsSpace(text[i]))
+    {
+        ++i;
+    }
+    if (i < length && !IsSpace(text[i]))
+    {
+        unsigned char c = (unsigned char)text[i];
+        if (c != '<')
+        {
+            if (variant == DM_VARIANT_ENGINE)
+            {
+                DataReport(1,
+                           "First non-whitespace char in XML document needs to be '<'. First char in '%s' is #%d "
+                           "'%c'.",
+                           GetFileName(), (int)c, c);
+            }
+            else
+            {
+                DataReport(1,
+                           "First non-whitespace char in XML document needs to be '<'. First char in '%s' is #%d "
+                           "'%c'. Note: UTF8 BOM is not supported.\n",
+                           GetFileName(), (int)c, c);
+            }
+            valid = false;
+            return false;
+        }
+        for (uint64_t j = i + 2; j + 1 < length; ++j)
+        {
+            if (text[j] == '?' && text[j + 1] == '>')
+            {
+                position = j + 2;
+                return true;
+            }
+        }
+    }
+    DataReport(1, "XML document needs to start with line like <?xml versions=... ?>. File '%s' doesn't.",
+               GetFileName());
+    valid = false;
+    return false;
+}
+
+void XMLReader::ErrorAt(const char* reason, int character, uint64_t at)
+{
+    if (at > length)
+    {
+        at = length;
+    }
+    int line = 1;
+    for (uint64_t i = 0; i < at; ++i)
+    {
+        if (text[i] == '\n')
+        {
+            ++line;
+        }
+    }
+    char excerpt[255];
+    size_t n = 0;
+    for (uint64_t i = at; i < length && n < sizeof(excerpt) - 1 && text[i] != 0; ++i)
+    {
+        excerpt[n++] = text[i];
+    }
+    excerpt[n] = 0;
+    unsigned char c = (unsigned char)character;
+    DataReport(1, "Parsing error (%s) around line %d in XML '%s'. Unexpected character '%c' (%x) at:\n'%s'", reason,
+               line, GetFileName(), c != 0 ? c : ' ', (unsigned)c, excerpt);
+    valid = false;
+    position = length;
+}
+
+void XMLReader::Error(const char* reason, int character)
+{
+    ErrorAt(reason, character, position > 0 ? position - 1 : 0);
+}
+
+char* XMLReader::ReadBlock(bool* isCdata)
+{
+    *isCdata = false;
+    const int capacity = blockSize - 1;
+    int count = 0;
+    bool inTag = false;
+    bool inQuotes = false;
+    while (position < length)
+    {
+        char ch = text[position++];
+
+        // A CDATA section is taken whole from the text; quoted values may hold its opening freely.
+        if (ch == '!' && !inQuotes && length - position >= 7 && memcmp(text + position, "[CDATA[", 7) == 0)
+        {
+            char* start = text + position + 7;
+            char* end = nullptr;
+            for (uint64_t i = position + 7; i + 2 < length; ++i)
+            {
+                if (text[i] == ']' && text[i + 1] == ']' && text[i + 2] == '>')
+                {
+                    end = text + i;
+                    break;
+                }
+            }
+            if (end == nullptr)
+            {
+                Error("'![CDATA[' does not end with ']]>' pattern.", ' ');
+                return nullptr;
+            }
+            *end = 0;
+            position = (uint64_t)(end - text) + 3;
+            *isCdata = true;
+            return start;
+        }
+
+        if (inQuotes)
+        {
+            bool escaped = count >= 1 && block[count - 1] == '\\' && !(count >= 2 && block[count - 2] == '\\');
+            if (ch == '"' && !escaped)
+            {
+                char next = position < length ? text[position] : 0;
+                if (next != '/' && next != '>' && next != '?' && !IsSpace(next))
+                {
+                    ErrorAt("Unexpected character after value definition.", next, position);
+                    return nullptr;
+                }
+                inQuotes = false;
+            }
+            if (count < capacity)
+            {
+                block[count++] = ch;
+            }
+            continue;
+        }
+
+        if (ch == '"')
+        {
+            if (!inTag && count >= capacity)
+            {
+                Error("buffer overrun", ' ');
+                return nullptr;
+            }
+            if (count < capacity)
+            {
+                block[count++] = ch;
+            }
+            inQuotes = true;
+            continue;
+        }
+
+        if (inTag)
+        {
+            if (IsSpace(ch))
+            {
+                if (count == 0 || block[count - 1] == ' ' || block[count - 1] == '<' || block[count - 1] == '=')
+                {
+                    continue;
+                }
+                ch = ' ';
+            }
+            if (count > 0 && block[count - 1] == '<')
+            {
+                if (ch == '>')
+                {
+                    Error("not expecting '<' yet", '>');
+                    return nullptr;
+                }
+                if (ch == '<')
+                {
+                    Error("not expecting another '<'", '<');
+                    return nullptr;
+                }
+            }
+            bool ends = false;
+            if (ch == '>')
+            {
+                if (count >= 2 && block[count - 2] == ' ' && block[count - 1] == '/')
+                {
+                    block[count - 2] = '/';
+                    block[count - 1] = '>';
+                    block[count] = 0;
+                    return block;
+                }
+                if (count >= 1 && block[count - 1] == ' ')
+                {
+                    block[count - 1] = '>';
+                    block[count] = 0;
+                    return block;
+                }
+                ends = true;
+            }
+            if (count >= 4 && memcmp(block + count - 4, "<!--", 4) == 0)
+            {
+                count -= 4;
+                // The search starts at the last '-' of "<!--", which stands just before ch.
+                uint64_t i = position - 2;
+                bool closed = false;
+                while (i < length)
+                {
+                    if (i + 2 < length && text[i] == '-' && text[i + 1] == '-' && text[i + 2] == '>')
+                    {
+                        position = i + 3;
+                        closed = true;
+                        break;
+                    }
+                    if (i + 2 < length && text[i] == '<' && text[i + 1] == '!' && text[i + 2] == '-')
+                    {
+                        ErrorAt("New comment block start within a comment block.", '<', i);
+                        return nullptr;
+                    }
+                    ++i;
+                }
+                if (!closed)
+                {
+                    ErrorAt("Comment block not ended properly.", ' ', length);
+                    return nullptr;
+                }
+                continue;
+            }
+            if (ch == '=' && count > 0 && block[count - 1] == ' ')
+            {
+                --count;
+            }
+            if (count < capacity)
+            {
+                block[count++] = ch;
+            }
+            if (ends)
+            {
+                block[count] = 0;
+                return block;
+            }
+            continue;
+        }
+
+        // Outside a tag.
+        if (ch == '<')
+        {
+            bool hasText = false;
+            for (int i = 0; i < count; ++i)
+            {
+                if (!IsSpace(block[i]))
+                {
+                    hasText = true;
+                    break;
+                }
+            }
+            if (hasText)
+            {
+                --position;
+                block[count] = 0;
+                return block;
+            }
+            count = 0;
+            inTag = true;
+            block[count++] = ch;
+            continue;
+        }
+        if (ch == '>')
+        {
+            Error("not expecting '>'", '>');
+            return nullptr;
+        }
+        if (count >= capacity)
+        {
+            Error("buffer overrun", ' ');
+            return nullptr;
+        }
+        block[count++] = ch;
+    }
+    return nullptr;
+}
+
+bool XMLReader::IsNameCharacter(unsigned char c, bool first) const
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+    {
+        return true;
+    }
+    if (c >= '0' && c <= '9')
+    {
+        return !first;
+    }
+    if (variant == DM_VARIANT_ENGINE)
+    {
+        return c == '-' || c == '.' || c == ':' || c == '_';
+    }
+    return c == '_' || c == '.';
+}
+
+XMLElement* XMLReader::NextElement()
+{
+    if (!valid || text == nullptr || position >= length)
+    {
+        return nullptr;
+    }
+    bool isCdata = false;
+    char* cut = ReadBlock(&isCdata);
+    if (cut == nullptr)
+    {
+        return nullptr;
+    }
+    element.name = nullptr;
+    element.attributeCount = 0;
+    element.closing = false;
+    element.cdata = false;
+
+    if (isCdata || cut[0] != '<' || cut[1] == '!')
+    {
+        element.cdata = isCdata;
+        names[0] = (isCdata && variant == DM_VARIANT_ENGINE) ? "CDATA" : "DATA";
+        values[0] = cut;
+        element.attributeCount = 1;
+        return &element;
+    }
+
+    char* name = cut + 1;
+    if (*name == '/')
+    {
+        element.closing = true;
+        ++name;
+    }
+    element.name = name;
+    char* p = name;
+    while (*p != 0 && *p != ' ' && *p != '>')
+    {
+        ++p;
+    }
+    if (*p != ' ')
+    {
+        if (*p == '>' && p > name && p[-1] == '/')
+        {
+            element.closing = true;
+            p[-1] = 0;
+        }
+        *p = 0;
+        return &element;
+    }
+    *p = 0;
+    return ParseAttributes(p + 1) ? &element : nullptr;
+}
+
+bool XMLReader::ParseAttributes(char* cursor)
+{
+    for (;;)
+    {
+        if (position >= length)
+        {
+            return false;
+        }
+        char* nameStart = cursor;
+        char* equals = strchr(cursor, '=');
+        if (equals == nullptr)
+        {
+            Error("Reading next block (case #1)", 0);
+            return false;
+        }
+        for (char* c = nameStart; c < equals; ++c)
+        {
+            if (!IsNameCharacter((unsigned char)*c, c == nameStart))
+            {
+                Error("Reading next block (case #1)", 0);
+                return false;
+            }
+        }
+        *equals = 0;
+        char* valueStart = equals + 1;
+        if (*valueStart != '"')
+        {
+            Error("Expecting \" character to start value definition (all values must be defined name=\"value\" "
+                  "with quotes).",
+                  (unsigned char)*valueStart);
+            Error("Reading next block (case #2)", 0);
+            return false;
+        }
+        ++valueStart;
+        char* end = valueStart;
+        while (*end != 0 && !(*end == '"' && !IsEscapedQuote(valueStart, end)))
+        {
+            ++end;
+        }
+        bool complete = true;
+        char* next = end;
+        if (*end == '"')
+        {
+            next = end + 1;
+            if (*next == '/')
+            {
+                element.closing = true;
+            }
+            complete = *next == 0 || *next == '>' || (*next == '/' && next[1] == '>') || next[1] == 0;
+        }
+        *end = 0;
+
+        // Backslash sequences, then the two entities.
+        char* out = valueStart;
+        for (char* in = valueStart; *in != 0; ++in)
+        {
+            if (*in != '\\')
+            {
+                *out++ = *in;
+                continue;
+            }
+            char e = in[1];
+            if (e == 0)
+            {
+                break;
+            }
+            ++in;
+            switch (e)
+            {
+            case '"':
+                *out++ = '"';
+                break;
+            case '\\':
+                *out++ = '\\';
+                break;
+            case 'n':
+                *out++ = '\n';
+                break;
+            case 'r':
+                *out++ = '\r';
+                break;
+            case 't':
+                *out++ = '\t';
+                break;
+            default:
+                break;
+            }
+        }
+        *out = 0;
+        DecodeXMLEntities(valueStart);
+
+        int slot = element.attributeCount;
+        if (slot >= attributeSlots - 1)
+        {
+            DataReport(1, "Too many blocks (%d limit) in object '%s' in xml '%s'.", attributeSlots,
+                       element.name ? element.name : "null", GetFileName());
+        }
+        if (slot < attributeSlots)
+        {
+            names[slot] = nameStart;
+            values[slot] = valueStart;
+            element.attributeCount = slot + 1;
+        }
+        if (complete)
+        {
+            return true;
+        }
+        // The next attribute starts after the space behind the value.
+        cursor = *next == ' ' ? next + 1 : next + 1;
+    }
+}
+
+void DecodeXMLEntities(char* text)
+{
+    if (text == nullptr)
+    {
+        return;
+    }
+    ReplaceAll(text, "&quot;", '"');
+    ReplaceAll(text, "&amp;", '&');
+}
+
+char* UnescapeText(const char* text)
+{
+    if (text == nullptr)
+    {
+        return nullptr;
+    }
+    size_t length = strlen(text);
+    char* out = (char*)malloc(length + 1);
+    if (out == nullptr)
+    {
+        return nullptr;
+    }
+    size_t n = 0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (text[i] != '\\' || i + 1 == length)
+        {
+            out[n++] = text[i];
+            continue;
+        }
+        char e = text[++i];
+        switch (e)
+        {
+        case 'b':
+            out[n++] = 8;
+            break;
+        case 'n':
+            out[n++] = '\n';
+            break;
+        case 'r':
+            out[n++] = '\r';
+            break;
+        case 't':
+            out[n++] = '\t';
+            break;
+        default:
+            out[n++] = e;
+            break;
+        }
+    }
+    out[n] = 0;
+    return out;
+}
