@@ -20,10 +20,19 @@ template <typename Table> int CountNullSlots(const Table* table)
 }
 
 cv_program_t g_program;
-cv_program_t* ProgramEntry() { return &g_program; }
-cv_program_t* NoProgram() { return nullptr; }
+cv_program_t* ProgramEntry()
+{
+    return &g_program;
+}
+cv_program_t* NoProgram()
+{
+    return nullptr;
+}
 
-int ProgramInit() { return 7; }
+int ProgramInit()
+{
+    return 7;
+}
 
 int g_boxes = 0;
 std::string g_boxText;
@@ -38,12 +47,19 @@ int RecordingBox(int severity, int, const char* text)
 
 // What the default program's draw asks of the graphics sub-table.
 std::vector<std::string> g_drawCalls;
-void RecordSetAlpha(const float* a) { g_drawCalls.push_back("alpha " + std::to_string(*a)); }
+void RecordSetAlpha(const float* a)
+{
+    g_drawCalls.push_back("alpha " + std::to_string(*a));
+}
 void RecordSetColor(const float* r, const float* g, const float* b)
 {
-    g_drawCalls.push_back("color " + std::to_string(*r) + " " + std::to_string(*g) + " " + std::to_string(*b));
+    g_drawCalls.push_back("color " + std::to_string(*r) + " " + std::to_string(*g) + " " +
+                          std::to_string(*b));
 }
-void RecordSetBlendMode(int mode) { g_drawCalls.push_back("blend " + std::to_string(mode)); }
+void RecordSetBlendMode(int mode)
+{
+    g_drawCalls.push_back("blend " + std::to_string(mode));
+}
 void RecordClearRGB(float r, float g, float b)
 {
     g_drawCalls.push_back("clear " + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b));
@@ -58,7 +74,7 @@ void RecordingGraphics(cv_graphics_api_t* graphics)
 
 class CoreApiTest : public CoreFixture
 {
-protected:
+  protected:
     void SetUp() override
     {
         CoreFixture::SetUp();
@@ -109,8 +125,10 @@ TEST_F(CoreApiTest, MissingModulesAnswerNeutralValuesAndSayItOnce)
     EXPECT_FALSE(api->cloud->IsAvailable());
     EXPECT_EQ(api->graphics->GetTextWidth(nullptr, "%d", 5), 0.0f);
     std::vector<std::string> history = HistoryTexts();
-    EXPECT_EQ(std::count(history.begin(), history.end(), "[WARNING] CV_Graphics_GetBitmap: not available."), 1);
-    EXPECT_EQ(std::count(history.begin(), history.end(), "[WARNING] CV_Cloud_IsAvailable: not available."), 1);
+    EXPECT_EQ(std::count(history.begin(), history.end(), "[WARNING] CV_Graphics_GetBitmap: not available."),
+              1);
+    EXPECT_EQ(std::count(history.begin(), history.end(), "[WARNING] CV_Cloud_IsAvailable: not available."),
+              1);
 }
 
 TEST_F(CoreApiTest, GraphicsFillerReplacesSlots)
@@ -148,9 +166,10 @@ TEST_F(CoreApiTest, OtherMinorVersionRunsTheGreenDefaultProgram)
     EXPECT_EQ(current->interface_version, 0x03C35009u);
     EXPECT_EQ(current->api, CVI_GetApi());
 
-    const std::string message = "Program library uses incompatible CORVID interface (15.54.9 instead of 15.53.9). "
-                                "This program cannot run.\n\nUse <app>/tools/update-local-corvid-version.bat to "
-                                "update sources and then rebuild your binaries.";
+    const std::string message =
+        "Program library uses incompatible CORVID interface (15.54.9 instead of 15.53.9). "
+        "This program cannot run.\n\nUse <app>/tools/update-local-corvid-version.bat to "
+        "update sources and then rebuild your binaries.";
     EXPECT_EQ(g_boxes, 1); // forced: shown although developer mode is off
     EXPECT_EQ(g_boxText, message);
     EXPECT_EQ(g_boxSeverity, CV_LOG_ERROR);
@@ -160,7 +179,7 @@ TEST_F(CoreApiTest, OtherMinorVersionRunsTheGreenDefaultProgram)
     current->Update(0.1f);
     current->Draw(0.1f);
     EXPECT_EQ(g_drawCalls, (std::vector<std::string>{"alpha 1.000000", "color 1.000000 1.000000 1.000000",
-                                                      "blend 1", "clear 0.000000 1.000000 0.000000"}));
+                                                     "blend 1", "clear 0.000000 1.000000 0.000000"}));
     EXPECT_EQ(current->Reserved, nullptr);
     // The incompatible run keeps its default program through shutdown.
     CVI_ForgetProgram();

@@ -61,7 +61,7 @@ inline std::vector<std::string> HistoryTexts()
 // Engine state as after pre-initialisation with the given switches; the log writes into a fresh folder.
 class CoreFixture : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         CVI_InitThreading();

@@ -80,10 +80,11 @@ TEST_F(FeaturesTest, AnalystBelongsToTheVariantLevel)
     int reports = 0;
     for (const std::string& line : history)
     {
-        reports += line == "[ERROR] [POPUP] Feature 'ANALYST' is forbidden at application level, specify it at "
-                           "variant level instead."
-                       ? 1
-                       : 0;
+        reports +=
+            line == "[ERROR] [POPUP] Feature 'ANALYST' is forbidden at application level, specify it at "
+                    "variant level instead."
+                ? 1
+                : 0;
     }
     EXPECT_EQ(reports, 1);
 }

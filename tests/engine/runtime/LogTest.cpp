@@ -23,7 +23,7 @@ int CountingBox(int, int, const char* text)
 
 class LogTest : public CoreFixture
 {
-protected:
+  protected:
     void SetUp() override
     {
         CoreFixture::SetUp();
@@ -48,7 +48,8 @@ void RunOnEngineThread(const char* name, void (*body)())
     s_body = body;
     uint32_t id = CV_Threading_CreateThread(
         name,
-        [](void*) {
+        [](void*)
+        {
             s_body();
             done = 1;
         },
@@ -70,7 +71,8 @@ TEST_F(LogTest, FileStartsWithBannerAndRule)
     OpenLog(false, 0);
     std::vector<std::string> lines = ReadLines(LogFilePath());
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(Vexlor CV \(API 15\.53\.09 \+ core 2337, built .+\))")))
+    EXPECT_TRUE(
+        std::regex_match(lines[0], std::regex(R"(Vexlor CV \(API 15\.53\.09 \+ core 2337, built .+\))")))
         << lines[0];
     EXPECT_EQ(lines[1], std::string(64, '-'));
 }
@@ -86,9 +88,12 @@ TEST_F(LogTest, MainThreadLinesHaveNoThreadColumn)
     ASSERT_EQ(lines.size(), 4u);
     const std::string time = R"(\[\d\d:\d\d\.\d\d\] )";
     EXPECT_TRUE(std::regex_match(lines[0], std::regex("0001: " + time + "plain 1"))) << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex("0002: " + time + R"(\[WARNING\] careful)"))) << lines[1];
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex("0003: " + time + R"(\[SYSTEM\] milestone)"))) << lines[2];
-    EXPECT_TRUE(std::regex_match(lines[3], std::regex("0004: " + time + R"(\[UNKNOWN\] odd level)"))) << lines[3];
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex("0002: " + time + R"(\[WARNING\] careful)")))
+        << lines[1];
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex("0003: " + time + R"(\[SYSTEM\] milestone)")))
+        << lines[2];
+    EXPECT_TRUE(std::regex_match(lines[3], std::regex("0004: " + time + R"(\[UNKNOWN\] odd level)")))
+        << lines[3];
 
     std::vector<std::string> history = HistoryTexts();
     ASSERT_EQ(history.size(), 4u);
@@ -101,15 +106,18 @@ TEST_F(LogTest, MainThreadLinesHaveNoThreadColumn)
 TEST_F(LogTest, NamedThreadLinesCarryTheThreadName)
 {
     OpenLog(false, 0);
-    RunOnEngineThread("Loader", [] {
-        CV_Core_Log(CV_LOG_INFO, "loading");
-        CV_Core_Log(CV_LOG_ERROR, "broken");
-    });
+    RunOnEngineThread("Loader",
+                      []
+                      {
+                          CV_Core_Log(CV_LOG_INFO, "loading");
+                          CV_Core_Log(CV_LOG_ERROR, "broken");
+                      });
     std::vector<std::string> lines = FileLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(0001: \[\d\d:\d\d\.\d\d\] \[Loader\]> loading)")))
         << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(0002: \[\d\d:\d\d\.\d\d\] \[Loader\]> \[ERROR\] broken)")))
+    EXPECT_TRUE(
+        std::regex_match(lines[1], std::regex(R"(0002: \[\d\d:\d\d\.\d\d\] \[Loader\]> \[ERROR\] broken)")))
         << lines[1];
     EXPECT_STREQ(CVI_GetConsole()->history[0].thread_name, "Loader");
 }
@@ -120,7 +128,8 @@ TEST_F(LogTest, ForeignThreadIsUnknownInHistoryAndUnnamedInFile)
     std::thread([] { CV_Core_Log(CV_LOG_INFO, "from outside"); }).join();
     std::vector<std::string> lines = FileLines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(0001: \[\d\d:\d\d\.\d\d\] from outside)"))) << lines[0];
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(0001: \[\d\d:\d\d\.\d\d\] from outside)")))
+        << lines[0];
     EXPECT_STREQ(CVI_GetConsole()->history[0].thread_name, "UNKNOWN");
 }
 
@@ -228,7 +237,8 @@ TEST_F(LogTest, DefaultMessageBoxAnswersAtOnce)
 {
     CVI_SetMessageBoxHandler(nullptr);
     OpenLog(true, 0);
-    EXPECT_EQ(CVI_ShowPopup(CV_LOG_ERROR, CV_POPUP_BUTTONS_CANCEL_TRY_CONTINUE, "headless", 0), CV_POPUP_CONTINUE);
+    EXPECT_EQ(CVI_ShowPopup(CV_LOG_ERROR, CV_POPUP_BUTTONS_CANCEL_TRY_CONTINUE, "headless", 0),
+              CV_POPUP_CONTINUE);
 }
 
 TEST_F(LogTest, WorkerPopupsWaitForTheMainThread)
@@ -305,7 +315,8 @@ TEST_F(LogTest, DeveloperModeLogStartsAndClosesWithSummary)
     CVI_CloseLog(CVI_GetConsole());
     std::vector<std::string> history = HistoryTexts();
     ASSERT_GE(history.size(), 5u);
-    EXPECT_TRUE(std::regex_match(history[0], std::regex(R"(Logging started on \d{4}-\d\d-\d\d\.)"))) << history[0];
+    EXPECT_TRUE(std::regex_match(history[0], std::regex(R"(Logging started on \d{4}-\d\d-\d\d\.)")))
+        << history[0];
     // The start line itself is the one info line so far.
     EXPECT_EQ(history[3], "CORVID log: 1 errors, 1 warnings, 1 infos.");
     EXPECT_EQ(history[4], "0 files left open..");
@@ -323,8 +334,8 @@ TEST_F(LogTest, ShutdownSignalLogsOnceAndSetsQuit)
     EXPECT_EQ(program.parameters.quit, 1);
     std::vector<std::string> history = HistoryTexts();
     ASSERT_EQ(history.size(), 1u);
-    EXPECT_TRUE(std::regex_match(history[0],
-                                 std::regex(R"(\[SYSTEM\] Signalling shutdown at \d+-\d+-\d+ \d\d:\d\d\.[ \d]\d)")))
+    EXPECT_TRUE(std::regex_match(
+        history[0], std::regex(R"(\[SYSTEM\] Signalling shutdown at \d+-\d+-\d+ \d\d:\d\d\.[ \d]\d)")))
         << history[0];
     CVI_SetCurrentProgram(nullptr);
 }
@@ -335,12 +346,14 @@ TEST_F(LogTest, ConcurrentLinesAreAllNumbered)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([t] {
-            for (int i = 0; i < 50; ++i)
+        threads.emplace_back(
+            [t]
             {
-                CV_Core_Log(CV_LOG_INFO, "thread %d line %d", t, i);
-            }
-        });
+                for (int i = 0; i < 50; ++i)
+                {
+                    CV_Core_Log(CV_LOG_INFO, "thread %d line %d", t, i);
+                }
+            });
     }
     for (std::thread& thread : threads)
     {

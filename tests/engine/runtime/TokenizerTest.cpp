@@ -13,7 +13,8 @@ std::vector<std::string> AllFields(const char* text, int separator, const char* 
     cv_tokenizer_t tokenizer;
     CVI_TokenizerInit(&tokenizer, text, separator, separatorText);
     std::vector<std::string> fields;
-    for (const char* field = CVI_TokenizerNext(&tokenizer); field != nullptr; field = CVI_TokenizerNext(&tokenizer))
+    for (const char* field = CVI_TokenizerNext(&tokenizer); field != nullptr;
+         field = CVI_TokenizerNext(&tokenizer))
     {
         fields.push_back(field);
         if (fields.size() > 100)
@@ -99,14 +100,17 @@ TEST(TokenizerTest, ScratchRingHasEightBuffersPerThread)
     // Another thread's walk never lands in this thread's buffers.
     snprintf(first, 512, "main");
     std::vector<char*> other;
-    std::thread([&other] {
-        for (int i = 0; i < 8; ++i)
+    std::thread(
+        [&other]
         {
-            char* buffer = CVI_NextScratchBuffer();
-            snprintf(buffer, 512, "worker");
-            other.push_back(buffer);
-        }
-    }).join();
+            for (int i = 0; i < 8; ++i)
+            {
+                char* buffer = CVI_NextScratchBuffer();
+                snprintf(buffer, 512, "worker");
+                other.push_back(buffer);
+            }
+        })
+        .join();
     for (char* buffer : other)
     {
         EXPECT_NE(buffer, first);

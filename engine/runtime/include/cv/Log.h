@@ -12,11 +12,11 @@
 // One recorded line.
 struct cv_log_line_t
 {
-    uint8_t level;               // clipped level
-    uint32_t line_number;        // running count, first line 1; 0 for the "..." marker
-    cv_local_date_time_t date;   // packed local date-time of recording
-    char* text;                  // "[WARNING] ..." style for levels 1-3, the message otherwise; owned
-    char* thread_name;           // "MAIN", the engine thread's name or "UNKNOWN"; owned, may be null
+    uint8_t level;             // clipped level
+    uint32_t line_number;      // running count, first line 1; 0 for the "..." marker
+    cv_local_date_time_t date; // packed local date-time of recording
+    char* text;                // "[WARNING] ..." style for levels 1-3, the message otherwise; owned
+    char* thread_name;         // "MAIN", the engine thread's name or "UNKNOWN"; owned, may be null
 };
 
 static const int kCVLogHistoryLimit = 8192;
@@ -24,16 +24,16 @@ static const int kCVLogHistoryLimit = 8192;
 // The console record shared by the log and the developer console.
 struct cv_console_t
 {
-    uint8_t enabled;      // the log is open; nothing is recorded while 0
-    uint8_t open;         // the developer console is shown
-    int scroll_offset;    // lines the console view is scrolled back
+    uint8_t enabled;   // the log is open; nothing is recorded while 0
+    uint8_t open;      // the developer console is shown
+    int scroll_offset; // lines the console view is scrolled back
     int line_counter;
     uint8_t log_to_file;
     char log_file_path[512];
-    int level_counts[8];  // per clipped level, counted even when not recorded
+    int level_counts[8]; // per clipped level, counted even when not recorded
     int16_t verbose_threshold;
     Array<cv_log_line_t> history;
-    cv_mutex_t* lock;     // the named mutex "CV_CONSOLE"
+    cv_mutex_t* lock; // the named mutex "CV_CONSOLE"
 
     // Developer console fields.
     int toggle_key;

@@ -77,7 +77,8 @@ struct cv_tokenizer_t
 };
 
 // Copies the text; separator character, or 0 to use separator_text.
-void CVI_TokenizerInit(cv_tokenizer_t* tokenizer, const char* text, int separator, const char* separator_text);
+void CVI_TokenizerInit(cv_tokenizer_t* tokenizer, const char* text, int separator,
+                       const char* separator_text);
 const char* CVI_TokenizerNext(cv_tokenizer_t* tokenizer);
 const char* CVI_TokenizerGetField(cv_tokenizer_t* tokenizer, int field);
 

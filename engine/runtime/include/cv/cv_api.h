@@ -24,12 +24,12 @@ class String;
 class AnalyticsEventParameters;
 
 // Records owned by other engine modules; only pointers to them cross the tables.
-struct cv_event_t;        // 64-byte input event (cv/Input.h)
-struct cv_byte_buffer_t;  // engine byte buffer (cv/Memory.h)
-struct cv_string_list_t;  // list of heap texts (cv/Memory.h)
-struct cv_mutex_t;        // named recursive mutex (cv/Threading.h)
-struct cv_file_t;         // open file handle (cv/File.h)
-struct cv_file_info_t;    // file information record (cv/File.h)
+struct cv_event_t;       // 64-byte input event (cv/Input.h)
+struct cv_byte_buffer_t; // engine byte buffer (cv/Memory.h)
+struct cv_string_list_t; // list of heap texts (cv/Memory.h)
+struct cv_mutex_t;       // named recursive mutex (cv/Threading.h)
+struct cv_file_t;        // open file handle (cv/File.h)
+struct cv_file_info_t;   // file information record (cv/File.h)
 struct cv_bitmap_t;
 struct cv_bitmap_desc_t;
 struct cv_render_target_t;
@@ -99,8 +99,8 @@ struct cv_audio_api_t
     cv_sound_t* (*LoadSound)(const char* name);
     void (*PlayMusic)(cv_sound_t* sound, float volume, float fade_in_seconds);
     cv_sound_channel_t (*PlaySound)(cv_sound_t* sound, float volume, float pan, float frequency);
-    cv_sound_channel_t (*PlaySoundEx)(cv_sound_t* sound, bool looping, float volume, float pan, float frequency,
-                                      float delay_seconds);
+    cv_sound_channel_t (*PlaySoundEx)(cv_sound_t* sound, bool looping, float volume, float pan,
+                                      float frequency, float delay_seconds);
     void (*ReleaseSound)(cv_sound_t* sound);
     void (*SetChannelFrequency)(cv_sound_channel_t channel, float multiplier);
     void (*SetChannelLooping)(cv_sound_channel_t channel, bool looping);
@@ -164,8 +164,8 @@ struct cv_graphics_api_t
     cv_bitmap_t* (*CreateBitmap)(const char* name, const cv_bitmap_desc_t* desc);
     int (*CopyBitmapRenderTargetDataToPixels)(cv_bitmap_t* bitmap);
     cv_index_buffer_t* (*CreateIndexBuffer)(const uint16_t* data, int index_count, int usage);
-    cv_vertex_buffer_t* (*CreateVertexBuffer)(const cv_vertex_format_t* format, const void* data, int vertex_count,
-                                              int usage);
+    cv_vertex_buffer_t* (*CreateVertexBuffer)(const cv_vertex_format_t* format, const void* data,
+                                              int vertex_count, int usage);
     void (*ResetRenderStateCache)();
     void (*DrawBitmap)(cv_bitmap_t* bitmap, const float* x, const float* y);
     void (*DrawBitmapQuad)(cv_bitmap_t* bitmap, const cv_quad_t* quad);
@@ -182,8 +182,8 @@ struct cv_graphics_api_t
     void (*DrawTriangles)(cv_bitmap_t* bitmap, const cv_vertex_2d_t* vertices, int vertex_count,
                           const uint16_t* indices, int index_count);
     void (*DrawVertexBuffer)(cv_vertex_buffer_t* vertices, cv_index_buffer_t* indices);
-    void (*DrawTrianglesWithVertexFormat)(const cv_vertex_format_t* format, const void* vertices, int vertex_count,
-                                          const uint16_t* indices, int index_count);
+    void (*DrawTrianglesWithVertexFormat)(const cv_vertex_format_t* format, const void* vertices,
+                                          int vertex_count, const uint16_t* indices, int index_count);
     void (*DrawVertexBufferEx)(cv_vertex_buffer_t* vertices, cv_index_buffer_t* indices, int instance_count);
     void (*DrawVertexBufferRange)(cv_vertex_buffer_t* vertices, cv_index_buffer_t* indices, int unused,
                                   const int* index_count);
@@ -341,7 +341,8 @@ struct cv_social_api_t
 
 struct cv_statistic_api_t
 {
-    void (*SendEvent)(int player, int flags, const String* event_name, const AnalyticsEventParameters* parameters);
+    void (*SendEvent)(int player, int flags, const String* event_name,
+                      const AnalyticsEventParameters* parameters);
 };
 
 struct cv_threading_api_t
@@ -486,11 +487,11 @@ struct cv_api_t
     bool (*IsFeatureEnabled)(const char* word);
     int (*ReinitializeWithParameters)(cv_parameters_t* parameters);
     void (*PostInputEvent)(const cv_event_t* event);
-    int (*SendHTTPRequest)(int method, const char* url, const char* content_type, const void* body, int body_length,
-                           cv_byte_buffer_t** response, volatile int* cancel);
-    int (*SendHTTPRequestEx)(int method, const char* url, const char* headers, int header_length, const void* body,
-                             int body_length, cv_byte_buffer_t** header_out, cv_byte_buffer_t** response_out,
-                             volatile int* cancel);
+    int (*SendHTTPRequest)(int method, const char* url, const char* content_type, const void* body,
+                           int body_length, cv_byte_buffer_t** response, volatile int* cancel);
+    int (*SendHTTPRequestEx)(int method, const char* url, const char* headers, int header_length,
+                             const void* body, int body_length, cv_byte_buffer_t** header_out,
+                             cv_byte_buffer_t** response_out, volatile int* cancel);
     void (*SetMouseCursor)(const char* name);
     void (*SetAxisValue)(int index, float value);
     void (*SetKeyState)(int index, uint32_t state);

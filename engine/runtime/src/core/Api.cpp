@@ -31,7 +31,10 @@ int s_fillerCount = 0;
 std::mutex s_unavailableLock;
 std::set<std::string>* s_unavailableReported = nullptr;
 
-int ReservedZero() { return 0; }
+int ReservedZero()
+{
+    return 0;
+}
 void ReservedNothing() {}
 Matrix4 ReservedMatrix()
 {
@@ -58,9 +61,15 @@ void CVI_ReportUnavailableSlot(const char* name)
     CV_Core_Log(CV_LOG_WARNING, "%s: not available.", name);
 }
 
-cv_api_t* CVI_GetApi() { return &s_api; }
+cv_api_t* CVI_GetApi()
+{
+    return &s_api;
+}
 
-void CVI_SetGraphicsApiFiller(cv_graphics_api_filler_t filler) { s_graphicsFiller = filler; }
+void CVI_SetGraphicsApiFiller(cv_graphics_api_filler_t filler)
+{
+    s_graphicsFiller = filler;
+}
 
 void CVI_AddApiFiller(cv_api_filler_t filler)
 {

@@ -5,8 +5,8 @@
 namespace
 {
 const char* const kEngineLockNames[CV_ENGINE_LOCK_COUNT] = {
-    "PRINT",    "GET_MUTEX",      "CREATE_DIR",     "GET_PATH", "GET_BITMAP",    "GET_SOUND", "GET_FONT",
-    "GET_SHADER", "RESOURCE_QUEUE", "CORE_IMP", "CORE_VARIABLE", "UNKNOWN",  "UNKNOWN",
+    "PRINT",      "GET_MUTEX",      "CREATE_DIR", "GET_PATH",      "GET_BITMAP", "GET_SOUND", "GET_FONT",
+    "GET_SHADER", "RESOURCE_QUEUE", "CORE_IMP",   "CORE_VARIABLE", "UNKNOWN",    "UNKNOWN",
 };
 
 cv_mutex_t* s_engineLocks[CV_ENGINE_LOCK_COUNT];

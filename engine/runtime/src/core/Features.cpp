@@ -8,7 +8,10 @@
 
 namespace
 {
-bool IsWordSeparator(char c) { return c == ' ' || c == ',' || c == ';'; }
+bool IsWordSeparator(char c)
+{
+    return c == ' ' || c == ',' || c == ';';
+}
 
 bool ListHasWord(const char* list, const char* word, size_t wordLength)
 {
@@ -61,7 +64,10 @@ bool CVI_HasFeature(const char* word)
     return false;
 }
 
-bool CV_Core_IsFeatureEnabled(const char* word) { return CVI_HasFeature(word); }
+bool CV_Core_IsFeatureEnabled(const char* word)
+{
+    return CVI_HasFeature(word);
+}
 
 void CVI_AddFeatureWords(cv_feature_lists_t* lists, const char* text, int level)
 {
@@ -72,13 +78,14 @@ void CVI_AddFeatureWords(cv_feature_lists_t* lists, const char* text, int level)
     }
     cv_tokenizer_t tokenizer;
     CVI_TokenizerInit(&tokenizer, text, ',', nullptr);
-    for (const char* word = CVI_TokenizerNext(&tokenizer); word != nullptr; word = CVI_TokenizerNext(&tokenizer))
+    for (const char* word = CVI_TokenizerNext(&tokenizer); word != nullptr;
+         word = CVI_TokenizerNext(&tokenizer))
     {
         if (level == CV_FEATURE_LEVEL_APPLICATION && lists->check_application && strcmp(word, "ANALYST") == 0)
         {
-            CV_Core_Report(CV_LOG_ERROR,
-                           "Feature '%s' is forbidden at application level, specify it at variant level instead.",
-                           word);
+            CV_Core_Report(
+                CV_LOG_ERROR,
+                "Feature '%s' is forbidden at application level, specify it at variant level instead.", word);
         }
         if (list->Length() > 0)
         {

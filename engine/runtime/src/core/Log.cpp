@@ -22,7 +22,10 @@ String s_logDirectory;
 cv_open_file_count_t s_openFileCount = nullptr;
 cv_open_file_name_t s_openFileName = nullptr;
 
-int DefaultMessageBox(int, int, const char*) { return CV_POPUP_CONTINUE; }
+int DefaultMessageBox(int, int, const char*)
+{
+    return CV_POPUP_CONTINUE;
+}
 cv_message_box_t s_messageBox = DefaultMessageBox;
 
 struct PendingPopup
@@ -44,7 +47,8 @@ struct PopupTeardown
     }
 } s_popupTeardown;
 
-const char* const kLevelNames[8] = {"INFO", "WARNING", "ERROR", "SYSTEM", "UNKNOWN", "UNKNOWN", "UNKNOWN", "UNKNOWN"};
+const char* const kLevelNames[8] = {"INFO",    "WARNING", "ERROR",   "SYSTEM",
+                                    "UNKNOWN", "UNKNOWN", "UNKNOWN", "UNKNOWN"};
 
 // localtime_r: lines are recorded from any thread, and localtime's shared result would race.
 struct tm LocalTimeNow()
@@ -173,7 +177,8 @@ void RecordLine(cv_console_t* console, int level, const char* text)
     int lineNumber = ++console->line_counter;
     struct tm now = LocalTimeNow();
     cv_thread_record_t* thread = CVI_GetCurrentThreadRecord();
-    const char* threadName = thread == nullptr ? "UNKNOWN" : (thread->name != nullptr ? thread->name : "MAIN");
+    const char* threadName =
+        thread == nullptr ? "UNKNOWN" : (thread->name != nullptr ? thread->name : "MAIN");
     bool namedThread = thread != nullptr && thread->name != nullptr;
     String fileThreadName(namedThread ? thread->name : nullptr);
 
@@ -232,12 +237,13 @@ void RecordLine(cv_console_t* console, int level, const char* text)
     }
     else if (namedThread)
     {
-        out.AssignFormat("%.4d: [%.2d:%.2d.%.2d] [%s]> [%s] %s\n", lineNumber, now.tm_hour, now.tm_min, now.tm_sec,
-                         fileThreadName.CStr(), kLevelNames[clipped], text);
+        out.AssignFormat("%.4d: [%.2d:%.2d.%.2d] [%s]> [%s] %s\n", lineNumber, now.tm_hour, now.tm_min,
+                         now.tm_sec, fileThreadName.CStr(), kLevelNames[clipped], text);
     }
     else if (clipped == 0)
     {
-        out.AssignFormat("%.4d: [%.2d:%.2d.%.2d] %s\n", lineNumber, now.tm_hour, now.tm_min, now.tm_sec, text);
+        out.AssignFormat("%.4d: [%.2d:%.2d.%.2d] %s\n", lineNumber, now.tm_hour, now.tm_min, now.tm_sec,
+                         text);
     }
     else
     {
@@ -248,16 +254,28 @@ void RecordLine(cv_console_t* console, int level, const char* text)
     CloseLogFile(&file);
 }
 
-bool PopupsSuppressed() { return g_cvState.no_popups != 0 || CVI_HasFeature("NO_POPUPS"); }
+bool PopupsSuppressed()
+{
+    return g_cvState.no_popups != 0 || CVI_HasFeature("NO_POPUPS");
+}
 } // namespace
 
 // -------------------------------------------------------------------------------------------------------------
 
-cv_console_t* CVI_GetConsole() { return &s_console; }
+cv_console_t* CVI_GetConsole()
+{
+    return &s_console;
+}
 
-int CVI_ClipLogLevel(int level) { return (level < 0 || level > 7) ? CV_LOG_ERROR : level; }
+int CVI_ClipLogLevel(int level)
+{
+    return (level < 0 || level > 7) ? CV_LOG_ERROR : level;
+}
 
-const char* CVI_GetLogLevelName(int level) { return kLevelNames[CVI_ClipLogLevel(level)]; }
+const char* CVI_GetLogLevelName(int level)
+{
+    return kLevelNames[CVI_ClipLogLevel(level)];
+}
 
 void CVI_WriteLogLine(cv_console_t* console, int level, const char* text)
 {
@@ -427,7 +445,10 @@ void CVI_ResetShownPopups()
 
 // -------------------------------------------------------------------------------------------------------------
 
-void CVI_SetLogDirectory(const char* native_directory) { s_logDirectory.Assign(native_directory); }
+void CVI_SetLogDirectory(const char* native_directory)
+{
+    s_logDirectory.Assign(native_directory);
+}
 
 String CVI_GetLogNativePath(const char* log_file_name)
 {
@@ -462,8 +483,8 @@ String CVI_GetLogFileName()
         return String::Format("%s://%s.log", scheme, base.CStr());
     }
     struct tm now = LocalTimeNow();
-    String name = String::Format("%s://%s-%.4d-%.2d-%.2d-%.2d-%.2d.log", scheme, base.CStr(), now.tm_year + 1900,
-                                 now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min);
+    String name = String::Format("%s://%s-%.4d-%.2d-%.2d-%.2d-%.2d.log", scheme, base.CStr(),
+                                 now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min);
     if (!LogFileExists(name.CStr()))
     {
         return name;
@@ -532,7 +553,8 @@ void CVI_OpenLog(cv_console_t* console)
     }
     console->enabled = 1;
     struct tm now = LocalTimeNow();
-    CV_Core_DeveloperPrint("Logging started on %.2d-%.2d-%.2d.", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+    CV_Core_DeveloperPrint("Logging started on %.2d-%.2d-%.2d.", now.tm_year + 1900, now.tm_mon + 1,
+                           now.tm_mday);
 }
 
 void CVI_CloseLog(cv_console_t* console)
@@ -592,6 +614,12 @@ void CV_Core_SignalShutdown()
     }
 }
 
-bool CV_Core_IsShutdownSignalled() { return s_shutdownSignalled.load(); }
+bool CV_Core_IsShutdownSignalled()
+{
+    return s_shutdownSignalled.load();
+}
 
-void CVI_ResetShutdownSignal() { s_shutdownSignalled.store(false); }
+void CVI_ResetShutdownSignal()
+{
+    s_shutdownSignalled.store(false);
+}

@@ -21,7 +21,10 @@ char s_userPathDeveloper[68];
 char s_userPathDirectory[128];
 
 // The default program: a plain green screen.
-int DefaultInit() { return 1; }
+int DefaultInit()
+{
+    return 1;
+}
 void DefaultShutdown() {}
 void DefaultUpdate(float) {}
 void DefaultDraw(float)
@@ -37,7 +40,10 @@ void DefaultDraw(float)
     graphics->SetBlendMode(1);
     graphics->ClearRGB(0.0f, 1.0f, 0.0f);
 }
-int DefaultEvent(cv_event_t*) { return 0; }
+int DefaultEvent(cv_event_t*)
+{
+    return 0;
+}
 
 void CopyText(char* destination, size_t size, const char* source)
 {
@@ -58,13 +64,31 @@ void SanitizeDirectoryName(char* text)
 }
 } // namespace
 
-void CVI_SetProgramEntry(cv_program_entry_t entry) { s_programEntry = entry; }
+void CVI_SetProgramEntry(cv_program_entry_t entry)
+{
+    s_programEntry = entry;
+}
 
-cv_program_t* CVI_GetCurrentProgram() { return g_cvState.program; }
-void CVI_SetCurrentProgram(cv_program_t* program) { g_cvState.program = program; }
-cv_program_t* CVI_GetConfiguredProgram() { return &s_configuredProgram; }
-cv_program_t* CVI_GetDefaultProgram() { return &s_defaultProgram; }
-bool CVI_IsProgramIncompatible() { return s_programIncompatible; }
+cv_program_t* CVI_GetCurrentProgram()
+{
+    return g_cvState.program;
+}
+void CVI_SetCurrentProgram(cv_program_t* program)
+{
+    g_cvState.program = program;
+}
+cv_program_t* CVI_GetConfiguredProgram()
+{
+    return &s_configuredProgram;
+}
+cv_program_t* CVI_GetDefaultProgram()
+{
+    return &s_defaultProgram;
+}
+bool CVI_IsProgramIncompatible()
+{
+    return s_programIncompatible;
+}
 
 void CVI_ForgetProgram()
 {
@@ -81,7 +105,8 @@ void CVI_ForgetProgram()
 
 int CVI_LoadProgram()
 {
-    CV_Core_Log(CV_LOG_SYSTEM, "Program '%s' version %s.", s_configuredProgram.title, s_configuredProgram.version);
+    CV_Core_Log(CV_LOG_SYSTEM, "Program '%s' version %s.", s_configuredProgram.title,
+                s_configuredProgram.version);
     CV_Core_Log(CV_LOG_SYSTEM, "Loading program implementation...");
     cv_program_t* program = s_programEntry != nullptr ? s_programEntry() : nullptr;
     CV_Core_Log(CV_LOG_SYSTEM, "Validating program implementation...");
@@ -107,13 +132,14 @@ int CVI_LoadProgram()
         g_cvState.program = &s_defaultProgram;
 
         char message[1024];
-        snprintf(message, sizeof(message),
-                 "Program library uses incompatible CORVID interface (%u.%u.%u instead of %u.%u.%u). This program "
-                 "cannot run.\n\nUse <app>/tools/update-local-corvid-version.bat to update sources and then "
-                 "rebuild your binaries.",
-                 CV_INTERFACE_VERSION_MAJOR_OF(version), CV_INTERFACE_VERSION_MINOR_OF(version),
-                 CV_INTERFACE_VERSION_PATCH_OF(version), CV_INTERFACE_VERSION_MAJOR, CV_INTERFACE_VERSION_MINOR,
-                 CV_INTERFACE_VERSION_PATCH);
+        snprintf(
+            message, sizeof(message),
+            "Program library uses incompatible CORVID interface (%u.%u.%u instead of %u.%u.%u). This program "
+            "cannot run.\n\nUse <app>/tools/update-local-corvid-version.bat to update sources and then "
+            "rebuild your binaries.",
+            CV_INTERFACE_VERSION_MAJOR_OF(version), CV_INTERFACE_VERSION_MINOR_OF(version),
+            CV_INTERFACE_VERSION_PATCH_OF(version), CV_INTERFACE_VERSION_MAJOR, CV_INTERFACE_VERSION_MINOR,
+            CV_INTERFACE_VERSION_PATCH);
         s_programIncompatible = true;
         CV_Core_Log(CV_LOG_SYSTEM, "%s", message);
         CVI_ShowPopup(CV_LOG_ERROR, CV_POPUP_BUTTONS_NONE, message, CV_POPUP_FLAG_FORCE);
@@ -157,8 +183,9 @@ void CVI_ValidateProgramIdentity()
     }
     if (program.version[0] == 0)
     {
-        CV_Core_Report(CV_LOG_WARNING,
-                       "Program doesn't have 'cv_program_t::version' set, set 'prog->version', e.g. to \"1.0.0\"");
+        CV_Core_Report(
+            CV_LOG_WARNING,
+            "Program doesn't have 'cv_program_t::version' set, set 'prog->version', e.g. to \"1.0.0\"");
     }
     if (program.developer_name[0] == 0)
     {
@@ -167,8 +194,14 @@ void CVI_ValidateProgramIdentity()
     }
 }
 
-const char* CVI_GetUserPathDeveloperName() { return s_userPathDeveloper; }
-const char* CVI_GetUserPathDirectoryName() { return s_userPathDirectory; }
+const char* CVI_GetUserPathDeveloperName()
+{
+    return s_userPathDeveloper;
+}
+const char* CVI_GetUserPathDirectoryName()
+{
+    return s_userPathDirectory;
+}
 
 int CV_Core_DeveloperPrint(const char* format, ...)
 {
