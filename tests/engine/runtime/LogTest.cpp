@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <regex>
 #include <sys/stat.h>
 #include <thread>
@@ -361,4 +362,38 @@ TEST_F(LogTest, ConcurrentLinesAreAllNumbered)
     }
     EXPECT_EQ(CVI_GetConsole()->history.Count(), 200);
     EXPECT_EQ(FileLines().size(), 200u);
+}
+
+TEST_F(LogTest, FileSubTableFailuresDoNotRecurse)
+{
+    CVI_SetLogDirectory(nullptr);
+    cv_file_api_t* files = CVI_GetApi()->file;
+    static int opens;
+    static std::string writes;
+    opens = 0;
+    writes.clear();
+    // The banner opens ("w"); every later append fails and complains through the log.
+    files->OpenFile = [](const char* path, const char* mode) -> cv_file_t*
+    {
+        ++opens;
+        if (strcmp(mode, "w") == 0)
+        {
+            return reinterpret_cast<cv_file_t*>(0x10);
+        }
+        CV_Core_Log(CV_LOG_WARNING, "cannot open '%s'", path);
+        return nullptr;
+    };
+    files->WriteFile = [](const void* data, uint64_t size, cv_file_t*) -> uint64_t
+    {
+        writes.append(static_cast<const char*>(data), size);
+        return size;
+    };
+    files->FlushFile = [](cv_file_t*) {};
+    files->CloseFile = [](cv_file_t*) {};
+    OpenLog(false, 0);
+    EXPECT_STREQ(CVI_GetConsole()->log_file_path, "logs://test.log");
+    EXPECT_EQ(writes.rfind("Vexlor CV (API 15.53.09", 0), 0u);
+    CV_Core_Log(CV_LOG_INFO, "hello");
+    EXPECT_EQ(HistoryTexts(), (std::vector<std::string>{"hello", "[WARNING] cannot open 'logs://test.log'"}));
+    EXPECT_EQ(opens, 2);
 }

@@ -17,6 +17,7 @@ namespace
 {
 cv_console_t s_console;
 std::atomic<bool> s_shutdownSignalled{false};
+thread_local bool t_writingLogFile = false;
 
 String s_logDirectory;
 cv_open_file_count_t s_openFileCount = nullptr;
@@ -165,6 +166,8 @@ void FreeLine(cv_log_line_t* line)
 
 void RecordLine(cv_console_t* console, int level, const char* text)
 {
+    // The thread registry has its own lock: look the caller up before taking the console's.
+    cv_thread_record_t* thread = CVI_GetCurrentThreadRecord();
     LockConsole(console);
     int clipped = CVI_ClipLogLevel(level);
     console->level_counts[clipped] += 1;
@@ -176,7 +179,6 @@ void RecordLine(cv_console_t* console, int level, const char* text)
 
     int lineNumber = ++console->line_counter;
     struct tm now = LocalTimeNow();
-    cv_thread_record_t* thread = CVI_GetCurrentThreadRecord();
     const char* threadName =
         thread == nullptr ? "UNKNOWN" : (thread->name != nullptr ? thread->name : "MAIN");
     bool namedThread = thread != nullptr && thread->name != nullptr;
@@ -220,13 +222,17 @@ void RecordLine(cv_console_t* console, int level, const char* text)
     String path(console->log_file_path);
     UnlockConsole(console);
 
-    if (!toFile)
+    // Lines the file layer logs while it writes a line stay in the history only, so a file that fails
+    // to open cannot recurse.
+    if (!toFile || t_writingLogFile)
     {
         return;
     }
+    t_writingLogFile = true;
     LogFile file;
     if (!OpenLogFile(&file, path.CStr(), "a"))
     {
+        t_writingLogFile = false;
         return;
     }
     String out;
@@ -252,6 +258,7 @@ void RecordLine(cv_console_t* console, int level, const char* text)
     }
     WriteLogFile(&file, out.CStr(), (size_t)out.Length());
     CloseLogFile(&file);
+    t_writingLogFile = false;
 }
 
 bool PopupsSuppressed()
@@ -458,6 +465,11 @@ String CVI_GetLogNativePath(const char* log_file_name)
     }
     const char* name = nullptr;
     SplitLogPath(log_file_name, &name);
+    // Log names come from the program id: keep them inside the folder.
+    if (strstr(name, "..") != nullptr || name[0] == '/')
+    {
+        return String();
+    }
     return String::Format("%s/%s", s_logDirectory.CStr(), name);
 }
 
