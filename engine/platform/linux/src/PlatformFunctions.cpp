@@ -1,0 +1,339 @@
+// Answers to the engine's questions about this machine, its folders and its messages.
+#include <SDL.h>
+#include <strings.h>
+#include <sys/utsname.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "PlatformInternal.h"
+#include "cv/PlatformLinux.h"
+
+namespace
+{
+const int32_t kHeadlessScreenWidth = 1280;
+const int32_t kHeadlessScreenHeight = 720;
+// Message boxes each take a thread while open; beyond this many the text is only logged.
+const int kMaxOpenMessageBoxes = 4;
+
+std::atomic<cv_platform_log_fn_t> g_logFunction{nullptr};
+std::atomic<int> g_openMessageBoxes{0};
+} // namespace
+
+cv_platform_shell_state_t& CVI_PlatformState()
+{
+    static cv_platform_shell_state_t state;
+    return state;
+}
+
+void CVI_PlatformSetLogFunction(cv_platform_log_fn_t function)
+{
+    g_logFunction.store(function);
+}
+
+void CVI_PlatformLog(int level, const char* format, ...)
+{
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    cv_platform_log_fn_t function = g_logFunction.load();
+    if (function != nullptr)
+    {
+        function(level, text);
+        return;
+    }
+    fprintf(stderr, "[platform %d] %s\n", level, text);
+}
+
+int32_t CVI_PlatformCopyText(char* buffer, int32_t capacity, const char* text)
+{
+    if (buffer == nullptr || capacity <= 0)
+    {
+        return 0;
+    }
+    if (text == nullptr)
+    {
+        text = "";
+    }
+    int32_t length = static_cast<int32_t>(strnlen(text, static_cast<size_t>(capacity)));
+    if (length < capacity)
+    {
+        std::memcpy(buffer, text, static_cast<size_t>(length) + 1);
+        return length;
+    }
+    // A one-byte buffer only holds the terminator.
+    int32_t cut = capacity >= 2 ? capacity - 2 : 0;
+    std::memcpy(buffer, text, static_cast<size_t>(cut));
+    buffer[cut] = 0;
+    return cut;
+}
+
+uint64_t CV_Core_GetRandomSeed()
+{
+    uint64_t seed = 0;
+    FILE* file = fopen("/dev/urandom", "rb");
+    if (file == nullptr)
+    {
+        return 0;
+    }
+    if (fread(&seed, 1, sizeof(seed), file) != sizeof(seed))
+    {
+        seed = 0;
+    }
+    fclose(file);
+    return seed;
+}
+
+void CV_Core_SetMouseCursor(const char*) {}
+
+void CVI_PlatformSetPopupsSuppressed(bool suppressed)
+{
+    CVI_PlatformState().popupsSuppressed = suppressed;
+}
+
+int32_t CVI_PlatformShowMessageBox(int32_t severity, int32_t, const char* text)
+{
+    cv_platform_shell_state_t& state = CVI_PlatformState();
+    if (state.popupsSuppressed || text == nullptr)
+    {
+        return 4;
+    }
+    const char* title = severity == 1 ? "Warning" : (severity == 2 ? "Error" : "Info");
+    CVI_PlatformLog(3, "Message box '%s': %s", title, text);
+    if (state.headless || state.window == nullptr)
+    {
+        return 4;
+    }
+    // The box runs on its own thread so that frames go on; it has only "OK", so nobody waits for it.
+    if (g_openMessageBoxes.fetch_add(1) >= kMaxOpenMessageBoxes)
+    {
+        g_openMessageBoxes.fetch_sub(1);
+        return 4;
+    }
+    Uint32 flags = severity == 1 ? SDL_MESSAGEBOX_WARNING
+                                 : (severity == 2 ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION);
+    String copy(text);
+    std::thread(
+        [flags, title, copy]()
+        {
+            SDL_ShowSimpleMessageBox(flags, title, copy.CStr(), nullptr);
+            g_openMessageBoxes.fetch_sub(1);
+        })
+        .detach();
+    return 4;
+}
+
+bool CVI_PlatformCreateWindow()
+{
+    cv_platform_shell_state_t& state = CVI_PlatformState();
+    CVI_PlatformLog(3, "Using precreated iPhone window.\n");
+    CVI_PlatformLog(0, "Corvid Created Window (%dx%d).\n", state.drawableWidth, state.drawableHeight);
+    return true;
+}
+
+void CVI_PlatformDestroyWindow()
+{
+    CVI_PlatformLog(3, "Corvid Destroying Window.\n");
+}
+
+bool CVI_PlatformIsTablet()
+{
+    return false;
+}
+
+void CVI_PlatformGetScreenSize(cv_platform_screen_size_t* record)
+{
+    if (record == nullptr)
+    {
+        return;
+    }
+    record->known = true;
+    SDL_DisplayMode mode;
+    if (!CVI_PlatformState().headless && SDL_WasInit(SDL_INIT_VIDEO) != 0 &&
+        SDL_GetDesktopDisplayMode(0, &mode) == 0)
+    {
+        record->width = mode.w;
+        record->height = mode.h;
+        return;
+    }
+    record->width = kHeadlessScreenWidth;
+    record->height = kHeadlessScreenHeight;
+}
+
+static bool SameSizeEitherOrder(int32_t width, int32_t height, int32_t a, int32_t b)
+{
+    return (width == a && height == b) || (width == b && height == a);
+}
+
+bool CVI_PlatformIsDisplayModeSupported(int32_t width, int32_t height)
+{
+    cv_platform_screen_size_t screen = {};
+    CVI_PlatformGetScreenSize(&screen);
+    if (SameSizeEitherOrder(width, height, screen.width, screen.height))
+    {
+        return true;
+    }
+    if (!CVI_PlatformState().headless && SDL_WasInit(SDL_INIT_VIDEO) != 0)
+    {
+        int count = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < count; ++i)
+        {
+            SDL_DisplayMode mode;
+            if (SDL_GetDisplayMode(0, i, &mode) == 0 && SameSizeEitherOrder(width, height, mode.w, mode.h))
+            {
+                return true;
+            }
+        }
+    }
+    return SameSizeEitherOrder(width, height, 320, 480);
+}
+
+void CVI_PlatformSetBundlePath(const char* path)
+{
+    CVI_PlatformState().bundlePath.Assign(path);
+}
+
+void CVI_PlatformSetDocumentsPath(const char* path)
+{
+    CVI_PlatformState().documentsPath.Assign(path);
+}
+
+int32_t CVI_PlatformGetDocumentsPath(char* buffer, int32_t capacity)
+{
+    const cv_platform_shell_state_t& state = CVI_PlatformState();
+    if (!state.documentsPath.IsEmpty())
+    {
+        return CVI_PlatformCopyText(buffer, capacity, state.documentsPath.CStr());
+    }
+    // The user's data folder as the XDG rules give it.
+    const char* dataHome = getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/')
+    {
+        return CVI_PlatformCopyText(buffer, capacity, dataHome);
+    }
+    const char* home = getenv("HOME");
+    String path = String::Format("%s/.local/share", home != nullptr && home[0] != 0 ? home : ".");
+    return CVI_PlatformCopyText(buffer, capacity, path.CStr());
+}
+
+int32_t CVI_PlatformGetBundlePath(char* buffer, int32_t capacity)
+{
+    return CVI_PlatformCopyText(buffer, capacity, CVI_PlatformState().bundlePath.CStr());
+}
+
+int32_t CVI_PlatformGetDeviceInfo(char* buffer, int32_t capacity, const char* key)
+{
+    if (buffer == nullptr)
+    {
+        return 0;
+    }
+    int32_t length = CVI_PlatformCopyText(buffer, capacity, "UNKNOWN");
+    struct utsname names;
+    if (key == nullptr || uname(&names) != 0)
+    {
+        return length;
+    }
+    if (strcasecmp(key, "Name") == 0)
+    {
+        return CVI_PlatformCopyText(buffer, capacity, names.nodename);
+    }
+    if (strcasecmp(key, "SystemName") == 0)
+    {
+        return CVI_PlatformCopyText(buffer, capacity, names.sysname);
+    }
+    if (strcasecmp(key, "SystemVersion") == 0)
+    {
+        return CVI_PlatformCopyText(buffer, capacity, names.release);
+    }
+    if (strcasecmp(key, "Model") == 0)
+    {
+        length = CVI_PlatformCopyText(buffer, capacity, "Unknown");
+        if (names.machine[0] != 0)
+        {
+            length = CVI_PlatformCopyText(buffer, capacity, names.machine);
+        }
+        return length;
+    }
+    return length;
+}
+
+String CVI_PlatformGetLanguage()
+{
+    const char* lang = getenv("LANG");
+    if (lang == nullptr || lang[0] == 0)
+    {
+        return String();
+    }
+    // "pt_BR.UTF-8@euro" names the entry "pt-BR"; the C locale names no language.
+    String entry;
+    for (const char* c = lang; *c != 0 && *c != '.' && *c != '@'; ++c)
+    {
+        char ch = *c == '_' ? '-' : *c;
+        entry.Append(&ch, 1);
+    }
+    if (entry.IsEmpty() || entry.Equals("C") || entry.Equals("POSIX"))
+    {
+        return String();
+    }
+    if (entry.Equals("pt-BR"))
+    {
+        return entry;
+    }
+    int dash = entry.Find("-");
+    String language = dash >= 0 ? entry.Substring(0, dash) : entry;
+    if (language.Length() > 1022)
+    {
+        return String();
+    }
+    if (language.Equals("zh"))
+    {
+        return String("zh-CN");
+    }
+    return language;
+}
+
+void CVI_PlatformThreadEntry(void* startRecord)
+{
+    if (startRecord == nullptr)
+    {
+        return;
+    }
+    cv_platform_thread_start_t* start = static_cast<cv_platform_thread_start_t*>(startRecord);
+    if (start->function != nullptr)
+    {
+        start->function(start->argument);
+    }
+    free(start);
+}
+
+bool CVI_PlatformIsApplicationActive()
+{
+    return CVI_PlatformState().applicationActive;
+}
+
+bool CVI_PlatformIsHeadless()
+{
+    return CVI_PlatformState().headless;
+}
+
+float CVI_PlatformGetContentScale()
+{
+    return CVI_PlatformState().contentScale;
+}
+
+void CVI_PlatformSetFrameInterval(int32_t interval)
+{
+    // An interval below one refresh makes no sense; the display link refuses it too.
+    CVI_PlatformState().frameInterval = interval < 1 ? 1 : interval;
+}
+
+int32_t CVI_PlatformGetFrameInterval()
+{
+    return CVI_PlatformState().frameInterval;
+}

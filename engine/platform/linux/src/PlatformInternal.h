@@ -1,0 +1,27 @@
+// State shared by the shell's units.
+#pragma once
+
+#include <cstdint>
+
+#include "cv/String.h"
+
+struct SDL_Window;
+
+struct cv_platform_shell_state_t
+{
+    bool applicationActive = true;
+    bool headless = false;
+    bool popupsSuppressed = false;
+    float contentScale = 1.0f;
+    int32_t frameInterval = 1;
+    int32_t drawableWidth = 0;
+    int32_t drawableHeight = 0;
+    SDL_Window* window = nullptr;
+    String bundlePath;
+    String documentsPath;
+};
+
+cv_platform_shell_state_t& CVI_PlatformState();
+
+// Copy rule of the text getters: a text of L bytes fits when L < capacity; otherwise capacity - 2 bytes.
+int32_t CVI_PlatformCopyText(char* buffer, int32_t capacity, const char* text);

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <sys/utsname.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "PlatformTestSupport.h"
+
+namespace
+{
+// Sets LANG for the test's duration.
+struct ScopedLang
+{
+    std::string saved;
+    bool had = false;
+    explicit ScopedLang(const char* value)
+    {
+        const char* old = getenv("LANG");
+        had = old != nullptr;
+        saved = had ? old : "";
+        if (value != nullptr)
+        {
+            setenv("LANG", value, 1);
+        }
+        else
+        {
+            unsetenv("LANG");
+        }
+    }
+    ~ScopedLang()
+    {
+        if (had)
+        {
+            setenv("LANG", saved.c_str(), 1);
+        }
+        else
+        {
+            unsetenv("LANG");
+        }
+    }
+};
+} // namespace
+
+TEST(PlatformFunctions, DeviceFactsComeFromUname)
+{
+    struct utsname names;
+    ASSERT_EQ(uname(&names), 0);
+    char buffer[64];
+    const struct
+    {
+        const char* key;
+        std::string expected;
+    } cases[] = {
+        {"SystemName", names.sysname}, {"systemversion", names.release},
+        {"MODEL", names.machine},      {"Name", names.nodename},
+        {"Color", "UNKNOWN"},          {"", "UNKNOWN"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string expected = c.expected.substr(0, sizeof(buffer) - 1);
+        int length = CVI_PlatformGetDeviceInfo(buffer, sizeof(buffer), c.key);
+        EXPECT_STREQ(buffer, expected.c_str()) << c.key;
+        EXPECT_EQ(length, static_cast<int>(expected.size())) << c.key;
+    }
+    EXPECT_EQ(CVI_PlatformGetDeviceInfo(nullptr, 10, "Model"), 0);
+    // A buffer too small even for "UNKNOWN" is cut by the copy rule, never overrun.
+    char small[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(CVI_PlatformGetDeviceInfo(small, 4, "Color"), 2);
+    EXPECT_STREQ(small, "UN");
+}
+
+TEST(PlatformFunctions, TextGettersCutByTheCopyRule)
+{
+    TempDir dir;
+    char buffer[16];
+    const struct
+    {
+        const char* path;
+        int capacity;
+        const char* expected;
+        int length;
+    } cases[] = {
+        {"/abcdefghijklmn", 16, "/abcdefghijklmn", 15}, // capacity - 1 bytes: copied whole
+        {"/abcdefghijklmno", 16, "/abcdefghijklm", 14}, // one byte longer: capacity - 2
+        {"/short", 16, "/short", 6},
+        {"/short", 2, "", 0},
+        {"/short", 1, "", 0},
+    };
+    for (const auto& c : cases)
+    {
+        memset(buffer, 'z', sizeof(buffer));
+        CVI_PlatformSetDocumentsPath(c.path);
+        EXPECT_EQ(CVI_PlatformGetDocumentsPath(buffer, c.capacity), c.length) << c.path << " " << c.capacity;
+        buffer[sizeof(buffer) - 1] = 0;
+        EXPECT_EQ(std::string(buffer).substr(0, static_cast<size_t>(c.length)), c.expected);
+        EXPECT_EQ(buffer[c.length], 0);
+    }
+    EXPECT_EQ(CVI_PlatformGetDocumentsPath(buffer, 0), 0);
+
+    CVI_PlatformSetBundlePath(dir.path.c_str());
+    char bundle[512];
+    EXPECT_EQ(CVI_PlatformGetBundlePath(bundle, sizeof(bundle)), static_cast<int>(dir.path.size()));
+    EXPECT_EQ(std::string(bundle), dir.path);
+
+    // Without an override the documents folder is the user's XDG data folder.
+    CVI_PlatformSetDocumentsPath(nullptr);
+    const char* dataHome = getenv("XDG_DATA_HOME");
+    std::string savedDataHome = dataHome != nullptr ? dataHome : "";
+    setenv("XDG_DATA_HOME", dir.path.c_str(), 1);
+    EXPECT_EQ(CVI_PlatformGetDocumentsPath(bundle, sizeof(bundle)), static_cast<int>(dir.path.size()));
+    EXPECT_EQ(std::string(bundle), dir.path);
+    if (dataHome != nullptr)
+    {
+        setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
+    }
+    else
+    {
+        unsetenv("XDG_DATA_HOME");
+    }
+}
+
+TEST(PlatformFunctions, LanguageFromLang)
+{
+    const struct
+    {
+        const char* lang;
+        const char* language;
+    } cases[] = {
+        {"en_GB.UTF-8", "en"},
+        {"pt_BR.UTF-8", "pt-BR"},
+        {"pt_PT", "pt"},
+        {"zh_TW.UTF-8", "zh-CN"},
+        {"zh", "zh-CN"},
+        {"de_DE@euro", "de"},
+        {"C", ""},
+        {"POSIX", ""},
+        {"C.UTF-8", ""},
+        {"", ""},
+        {nullptr, ""},
+    };
+    for (const auto& c : cases)
+    {
+        ScopedLang lang(c.lang);
+        EXPECT_STREQ(CVI_PlatformGetLanguage().CStr(), c.language) << (c.lang ? c.lang : "(unset)");
+    }
+}
+
+TEST(PlatformFunctions, ScreenAndDisplayModesOfAHeadlessRun)
+{
+    cv_platform_screen_size_t screen = {};
+    CVI_PlatformGetScreenSize(&screen);
+    EXPECT_TRUE(screen.known);
+    EXPECT_GT(screen.width, 0);
+    EXPECT_GT(screen.height, 0);
+    EXPECT_TRUE(CVI_PlatformIsDisplayModeSupported(screen.width, screen.height));
+    EXPECT_TRUE(CVI_PlatformIsDisplayModeSupported(screen.height, screen.width));
+    EXPECT_TRUE(CVI_PlatformIsDisplayModeSupported(480, 320));
+    EXPECT_TRUE(CVI_PlatformIsDisplayModeSupported(320, 480));
+    EXPECT_FALSE(CVI_PlatformIsDisplayModeSupported(333, 222));
+    EXPECT_FALSE(CVI_PlatformIsTablet());
+}
+
+TEST(PlatformFunctions, MessageBoxAnswersAtOnceAndLogs)
+{
+    LogCapture log;
+    EXPECT_EQ(CVI_PlatformShowMessageBox(2, 3, "Disk full"), 4);
+    EXPECT_EQ(log.Count("Message box 'Error': Disk full"), 1);
+    EXPECT_EQ(CVI_PlatformShowMessageBox(1, 0, "Careful"), 4);
+    EXPECT_EQ(log.Count("Message box 'Warning': Careful"), 1);
+    EXPECT_EQ(CVI_PlatformShowMessageBox(0, 0, "Hello"), 4);
+    EXPECT_EQ(log.Count("Message box 'Info': Hello"), 1);
+    EXPECT_EQ(CVI_PlatformShowMessageBox(2, 0, nullptr), 4);
+
+    CVI_PlatformSetPopupsSuppressed(true);
+    EXPECT_EQ(CVI_PlatformShowMessageBox(2, 0, "Hidden"), 4);
+    EXPECT_EQ(log.Count("Hidden"), 0);
+    CVI_PlatformSetPopupsSuppressed(false);
+}
+
+TEST(PlatformFunctions, SeedsThreadsAndFrameInterval)
+{
+    // Two seeds from the random device agree only by a one in 2^64 chance.
+    EXPECT_NE(CV_Core_GetRandomSeed(), CV_Core_GetRandomSeed());
+
+    static int ran = 0;
+    cv_platform_thread_start_t* start =
+        static_cast<cv_platform_thread_start_t*>(malloc(sizeof(cv_platform_thread_start_t)));
+    start->function = [](void* argument) { ran = *static_cast<int*>(argument); };
+    int value = 42;
+    start->argument = &value;
+    CVI_PlatformThreadEntry(start); // frees the record
+    EXPECT_EQ(ran, 42);
+    CVI_PlatformThreadEntry(nullptr);
+
+    CVI_PlatformSetFrameInterval(2);
+    EXPECT_EQ(CVI_PlatformGetFrameInterval(), 2);
+    CVI_PlatformSetFrameInterval(0);
+    EXPECT_EQ(CVI_PlatformGetFrameInterval(), 1);
+    CVI_PlatformSetFrameInterval(1);
+}

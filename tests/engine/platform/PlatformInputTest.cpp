@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "PlatformTestSupport.h"
+
+namespace
+{
+SDL_Event Blank(Uint32 type)
+{
+    SDL_Event event;
+    memset(&event, 0, sizeof(event));
+    event.type = type;
+    return event;
+}
+
+SDL_Event MouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0)
+{
+    SDL_Event event = Blank(type);
+    event.button.x = x;
+    event.button.y = y;
+    event.button.button = button;
+    event.button.which = which;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return event;
+}
+
+SDL_Event MouseMotion(int x, int y, Uint32 which = 0)
+{
+    SDL_Event event = Blank(SDL_MOUSEMOTION);
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.which = which;
+    return event;
+}
+
+SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y)
+{
+    SDL_Event event = Blank(type);
+    event.tfinger.fingerId = id;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    return event;
+}
+
+SDL_Event Key(Uint32 type, SDL_Keycode key, Uint8 repeat = 0)
+{
+    SDL_Event event = Blank(type);
+    event.key.keysym.sym = key;
+    event.key.repeat = repeat;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return event;
+}
+
+SDL_Event Text(const char* text)
+{
+    SDL_Event event = Blank(SDL_TEXTINPUT);
+    strncpy(event.text.text, text, sizeof(event.text.text) - 1);
+    return event;
+}
+
+struct InputFixture : ::testing::Test
+{
+    cv_platform_input_t input;
+    RecordingSink recorder;
+
+    void SetUp() override
+    {
+        CVI_PlatformResetInput(&input);
+        input.contentScale = 2.0f;
+        input.windowWidth = 400;
+        input.windowHeight = 300;
+    }
+
+    bool Feed(const SDL_Event& event) { return CVI_PlatformHandleInputEvent(&event, &input, &recorder.sink); }
+};
+
+int Pointer(const cv_event_t& e)
+{
+    return CV_EventGet<int8_t>(&e, CV_EVENT_AT_POINTER_INDEX);
+}
+int X(const cv_event_t& e)
+{
+    return CV_EventGet<int32_t>(&e, CV_EVENT_AT_POINTER_X);
+}
+int Y(const cv_event_t& e)
+{
+    return CV_EventGet<int32_t>(&e, CV_EVENT_AT_POINTER_Y);
+}
+int Button(const cv_event_t& e)
+{
+    return CV_EventGet<uint16_t>(&e, CV_EVENT_AT_POINTER_BUTTON);
+}
+} // namespace
+
+TEST_F(InputFixture, MouseIsPointerZeroAsATouchInDrawablePixels)
+{
+    EXPECT_TRUE(Feed(MouseMotion(5, 5))); // no button held: not a touch
+    EXPECT_TRUE(recorder.calls.empty());
+
+    Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 20));
+    Feed(MouseMotion(11, 22));
+    Feed(MouseButton(SDL_MOUSEBUTTONUP, 12, 23));
+    ASSERT_EQ(recorder.calls.size(), 5u);
+
+    EXPECT_EQ(recorder.calls[0].kind, SinkCall::kSetKeyState);
+    EXPECT_EQ(recorder.calls[0].index, 530);
+    EXPECT_EQ(recorder.calls[0].state, 2u);
+    const cv_event_t& began = recorder.calls[1].event;
+    EXPECT_EQ(recorder.calls[1].kind, SinkCall::kTouch);
+    EXPECT_EQ(began.type, uint32_t(CV_EVENT_POINTER_PRESSED));
+    EXPECT_EQ(Pointer(began), 0);
+    EXPECT_EQ(X(began), 20);
+    EXPECT_EQ(Y(began), 40);
+    EXPECT_EQ(Button(began), 510);
+
+    const cv_event_t& moved = recorder.calls[2].event;
+    EXPECT_EQ(moved.type, uint32_t(CV_EVENT_POINTER_MOVED));
+    EXPECT_EQ(X(moved), 22);
+    EXPECT_EQ(Y(moved), 44);
+    EXPECT_EQ(Button(moved), 0);
+
+    EXPECT_EQ(recorder.calls[3].kind, SinkCall::kSetKeyState);
+    EXPECT_EQ(recorder.calls[3].index, 530);
+    EXPECT_EQ(recorder.calls[3].state, 0u);
+    const cv_event_t& ended = recorder.calls[4].event;
+    EXPECT_EQ(ended.type, uint32_t(CV_EVENT_POINTER_RELEASED));
+    EXPECT_EQ(X(ended), 24);
+    EXPECT_EQ(Button(ended), 510);
+    // Every byte the record does not name stays zero.
+    for (int i = 20; i < 64; ++i)
+    {
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(&ended)[i], 0) << i;
+    }
+}
+
+TEST_F(InputFixture, OtherButtonsAndTheMouseCopiesOfTouchesAreNoTouches)
+{
+    EXPECT_TRUE(Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_RIGHT)));
+    EXPECT_FALSE(Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)));
+    Feed(MouseMotion(3, 3, SDL_TOUCH_MOUSEID));
+    EXPECT_TRUE(recorder.calls.empty());
+    EXPECT_FALSE(Feed(Blank(SDL_JOYAXISMOTION)));
+}
+
+TEST_F(InputFixture, SixteenFingersTakeSlotsTheSeventeenthIsIgnored)
+{
+    for (int finger = 0; finger < 17; ++finger)
+    {
+        Feed(Finger(SDL_FINGERDOWN, 100 + finger, 0.5f, 0.25f));
+    }
+    std::vector<SinkCall> touches = recorder.OfKind(SinkCall::kTouch);
+    ASSERT_EQ(touches.size(), 16u);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(Pointer(touches[i].event), i);
+        EXPECT_EQ(X(touches[i].event), 400); // 0.5 x 400 points x scale 2
+        EXPECT_EQ(Y(touches[i].event), 150);
+    }
+    // The ignored finger's moves and end post nothing.
+    recorder.calls.clear();
+    Feed(Finger(SDL_FINGERMOTION, 116, 0.1f, 0.1f));
+    Feed(Finger(SDL_FINGERUP, 116, 0.1f, 0.1f));
+    EXPECT_TRUE(recorder.calls.empty());
+}
+
+TEST_F(InputFixture, ANewTouchTakesTheLowestFreeSlotAndItsEndFreesOnlyThatSlot)
+{
+    Feed(Finger(SDL_FINGERDOWN, 7, 0.0f, 0.0f));  // slot 0
+    Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 1, 1)); // slot 1
+    Feed(Finger(SDL_FINGERDOWN, 8, 0.0f, 0.0f));  // slot 2
+    Feed(Finger(SDL_FINGERUP, 7, 0.0f, 0.0f));    // frees slot 0
+    Feed(Finger(SDL_FINGERDOWN, 9, 0.0f, 0.0f));  // slot 0 again
+    Feed(MouseButton(SDL_MOUSEBUTTONUP, 1, 1));   // frees slot 1
+    std::vector<SinkCall> touches = recorder.OfKind(SinkCall::kTouch);
+    ASSERT_EQ(touches.size(), 6u);
+    const int expectedSlots[] = {0, 1, 2, 0, 0, 1};
+    const uint32_t expectedTypes[] = {6, 6, 6, 5, 6, 5};
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(Pointer(touches[i].event), expectedSlots[i]) << i;
+        EXPECT_EQ(touches[i].event.type, expectedTypes[i]) << i;
+    }
+    EXPECT_TRUE(input.slots[0].used);
+    EXPECT_FALSE(input.slots[1].used);
+    EXPECT_TRUE(input.slots[2].used);
+}
+
+TEST(PlatformInput, KeyCodesMapToTheEngineIndices)
+{
+    const struct
+    {
+        SDL_Keycode key;
+        int index;
+        int sided;
+    } cases[] = {
+        {SDLK_a, 65, 0},     {SDLK_z, 90, 0},          {SDLK_7, 55, 0},          {SDLK_BACKSPACE, 8, 0},
+        {SDLK_TAB, 9, 0},    {SDLK_RETURN, 13, 0},     {SDLK_KP_ENTER, 13, 0},   {SDLK_ESCAPE, 27, 0},
+        {SDLK_SPACE, 32, 0}, {SDLK_LEFT, 37, 0},       {SDLK_DOWN, 40, 0},       {SDLK_DELETE, 46, 0},
+        {SDLK_KP_0, 96, 0},  {SDLK_KP_9, 105, 0},      {SDLK_KP_DIVIDE, 111, 0}, {SDLK_F1, 112, 0},
+        {SDLK_F12, 123, 0},  {SDLK_LSHIFT, 16, 160},   {SDLK_RCTRL, 17, 163},    {SDLK_RALT, 18, 165},
+        {SDLK_MENU, 300, 0}, {SDLK_VOLUMEUP, 1632, 0}, {SDLK_BACKQUOTE, 192, 0}, {SDLK_UNKNOWN, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(CVI_PlatformKeyIndexFromSDL(c.key), c.index) << SDL_GetKeyName(c.key);
+        EXPECT_EQ(CVI_PlatformSidedKeyIndex(c.key), c.sided) << SDL_GetKeyName(c.key);
+    }
+}
+
+TEST_F(InputFixture, KeysAreProcessedAtOnceAndRepeatsAddNoKeyDown)
+{
+    Feed(Key(SDL_KEYDOWN, SDLK_a));
+    Feed(Key(SDL_KEYDOWN, SDLK_a, 1));
+    Feed(Key(SDL_KEYUP, SDLK_a));
+    Feed(Key(SDL_KEYDOWN, SDLK_LSHIFT));
+    Feed(Key(SDL_KEYDOWN, SDLK_UNKNOWN));
+    std::vector<SinkCall> processed = recorder.OfKind(SinkCall::kProcess);
+    ASSERT_EQ(processed.size(), 4u);
+    EXPECT_EQ(recorder.calls.size(), 4u);
+    const uint32_t types[] = {8, 9, 8, 8};
+    const int indices[] = {65, 65, 16, 160};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(processed[i].event.type, types[i]);
+        EXPECT_EQ(CV_EventGet<int32_t>(&processed[i].event, CV_EVENT_AT_KEY_INDEX), indices[i]);
+    }
+}
+
+TEST_F(InputFixture, TextEntryTypesPrintableBytesAndEditingKeysTheirCharacters)
+{
+    struct Case
+    {
+        SDL_Event event;
+        std::vector<std::pair<uint32_t, int>> expected; // type, character or key index
+    };
+    const Case cases[] = {
+        {Text("a"), {{1, 97}}},
+        {Text("ab"), {{1, 97}, {1, 98}}},
+        {Text("\xc3\xa9"), {}}, // an accented letter is two bytes above 127
+        {Text("~\x7f"), {{1, 126}, {1, 127}}},
+        {Key(SDL_KEYDOWN, SDLK_BACKSPACE), {{1, 8}, {8, 8}}},
+        {Key(SDL_KEYDOWN, SDLK_BACKSPACE, 1), {{1, 8}}},
+        {Key(SDL_KEYUP, SDLK_BACKSPACE), {{9, 8}}},
+        {Key(SDL_KEYDOWN, SDLK_RETURN), {{1, 10}, {8, 13}}},
+    };
+    for (const Case& c : cases)
+    {
+        recorder.calls.clear();
+        EXPECT_TRUE(Feed(c.event));
+        std::vector<SinkCall> processed = recorder.OfKind(SinkCall::kProcess);
+        ASSERT_EQ(processed.size(), c.expected.size());
+        for (size_t i = 0; i < processed.size(); ++i)
+        {
+            const cv_event_t& e = processed[i].event;
+            EXPECT_EQ(e.type, c.expected[i].first);
+            int value = e.type == 1 ? CV_EventGet<uint8_t>(&e, CV_EVENT_AT_CHARACTER)
+                                    : CV_EventGet<int32_t>(&e, CV_EVENT_AT_KEY_INDEX);
+            EXPECT_EQ(value, c.expected[i].second);
+        }
+    }
+}
+
+TEST_F(InputFixture, WheelStepsAreQueuedIn120ths)
+{
+    SDL_Event wheel = Blank(SDL_MOUSEWHEEL);
+    wheel.wheel.y = -2;
+    Feed(wheel);
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    wheel.wheel.y = 1000; // far beyond the field: clamped
+    Feed(wheel);
+    std::vector<SinkCall> posted = recorder.OfKind(SinkCall::kPost);
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].event.type, uint32_t(CV_EVENT_MOUSE_WHEEL));
+    EXPECT_EQ(CV_EventGet<int16_t>(&posted[0].event, CV_EVENT_AT_WHEEL_DELTA), -240);
+    EXPECT_EQ(CV_EventGet<int16_t>(&posted[1].event, CV_EVENT_AT_WHEEL_DELTA), -32768);
+}
+
+TEST(PlatformGamepad, SticksAreNormalisedWithYDownAndPressedBeyondHalfWay)
+{
+    struct Case
+    {
+        float x, yAxis;
+        float expectX, expectY;
+        bool pressX, pressY;
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, 0.70710677f, -0.70710677f, true, true}, // up and right
+        {0.0f, -0.3f, 0.0f, 0.3f, false, false},             // a little down
+        {0.6f, 0.0f, 0.6f, 0.0f, true, false},
+        {-1.0f, 0.0f, -1.0f, 0.0f, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingSink recorder;
+        cv_platform_gamepad_t pad = {};
+        pad.standard = true;
+        pad.extended = true;
+        pad.leftX = c.x;
+        pad.leftY = c.yAxis;
+        CVI_PlatformReadGamepad(1, &pad, &recorder.sink);
+        EXPECT_NEAR(recorder.Axis(64 + 804), c.expectX, 1e-5f);
+        EXPECT_NEAR(recorder.Axis(64 + 805), c.expectY, 1e-5f);
+        bool pressedX = false;
+        bool pressedY = false;
+        for (const SinkCall& call : recorder.OfKind(SinkCall::kKeyStateChange))
+        {
+            pressedX |= call.index == 64 + 804 && call.pressed;
+            pressedY |= call.index == 64 + 805 && call.pressed;
+        }
+        EXPECT_EQ(pressedX, c.pressX);
+        EXPECT_EQ(pressedY, c.pressY);
+    }
+}
+
+TEST(PlatformGamepad, ButtonsAndTriggersPostChangesOnlyAndWriteTheirValues)
+{
+    RecordingSink recorder;
+    cv_platform_gamepad_t pad = {};
+    pad.standard = true;
+    pad.extended = true;
+    pad.buttonA = {1.0f, true};
+    pad.leftTrigger = {0.75f, true};
+    pad.dpadLeft = {0.0f, false};
+    CVI_PlatformReadGamepad(0, &pad, &recorder.sink);
+    std::vector<SinkCall> changes = recorder.OfKind(SinkCall::kKeyStateChange);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].index, 826);
+    EXPECT_EQ(changes[1].index, 801);
+    EXPECT_FLOAT_EQ(recorder.Axis(826), 1.0f);
+    EXPECT_FLOAT_EQ(recorder.Axis(801), 0.75f);
+    EXPECT_FLOAT_EQ(recorder.Axis(812), 0.0f);
+
+    // A standard-only controller has no triggers or sticks.
+    RecordingSink standard;
+    pad.extended = false;
+    CVI_PlatformReadGamepad(0, &pad, &standard.sink);
+    EXPECT_TRUE(std::isnan(standard.Axis(801)));
+    EXPECT_TRUE(std::isnan(standard.Axis(804)));
+    EXPECT_FLOAT_EQ(standard.Axis(826), 1.0f);
+}
+
+TEST(PlatformGamepad, PollMarksListedControllersAndClearsTheRestUpToTheFourth)
+{
+    for (int count : {0, 1, 3, 5})
+    {
+        RecordingSink recorder;
+        std::vector<cv_platform_gamepad_t> pads(static_cast<size_t>(count));
+        CVI_PlatformPollGamepadStates(pads.data(), count, &recorder.sink);
+        for (int k = 0; k < 6; ++k)
+        {
+            int index = 800 + 64 * k;
+            uint32_t expected = k < count ? 1u : 0u;
+            bool written = false;
+            for (const SinkCall& call : recorder.OfKind(SinkCall::kSetKeyState))
+            {
+                if (call.index == index)
+                {
+                    written = true;
+                    EXPECT_EQ(call.state, expected) << count << " " << k;
+                }
+            }
+            // Beyond the fourth block only listed controllers are written.
+            EXPECT_EQ(written, k < count || k <= 3) << count << " " << k;
+        }
+    }
+}
+
+TEST(PlatformGamepad, PauseIsOneKeyDownAndOneKeyUp)
+{
+    RecordingSink recorder;
+    CVI_PlatformGamepadPause(0, &recorder.sink);
+    std::vector<SinkCall> changes = recorder.OfKind(SinkCall::kKeyStateChange);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].index, 820);
+    EXPECT_TRUE(changes[0].pressed);
+    EXPECT_EQ(changes[1].index, 820);
+    EXPECT_FALSE(changes[1].pressed);
+
+    RecordingSink second;
+    CVI_PlatformGamepadPause(2, &second.sink);
+    EXPECT_EQ(second.OfKind(SinkCall::kKeyStateChange)[0].index, 820 + 128);
+}

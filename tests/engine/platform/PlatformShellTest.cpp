@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "PlatformTestSupport.h"
+#include "cv/ContextImpLinux.h"
+
+namespace
+{
+// A host that records the shell's calls and clears the screen in its frames.
+struct RecordingHost
+{
+    std::vector<std::string> calls;
+    std::vector<float> steps;
+    bool preInitializeResult = true;
+    bool windowResult = true;
+    int stopAfterFrames = 0; // RunFrame answers false from this frame on (0: never)
+    int locks = 0;
+    cv_platform_host_t host;
+
+    RecordingHost()
+    {
+        host.user = this;
+        host.PreInitialize = [](void* user)
+        {
+            Self(user)->calls.push_back("PreInitialize");
+            return Self(user)->preInitializeResult;
+        };
+        host.FramebufferCreated = [](void* user, int width, int height, int orientation)
+        {
+            Self(user)->calls.push_back("Framebuffer " + std::to_string(width) + "x" +
+                                        std::to_string(height) + " " + std::to_string(orientation));
+        };
+        host.InitializeWindowAndGraphics = [](void* user)
+        {
+            Self(user)->calls.push_back("InitializeWindowAndGraphics");
+            return Self(user)->windowResult;
+        };
+        host.LockFrame = [](void* user) { ++Self(user)->locks; };
+        host.UnlockFrame = [](void* user) { --Self(user)->locks; };
+        host.RunFrame = [](void* user, float dt)
+        {
+            RecordingHost* self = Self(user);
+            self->steps.push_back(dt);
+            EXPECT_EQ(self->locks, 1);
+            CVI_GetContextImpLinux()->ClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+            return self->stopAfterFrames == 0 || static_cast<int>(self->steps.size()) < self->stopAfterFrames;
+        };
+        host.Terminate = [](void* user) { Self(user)->calls.push_back("Terminate"); };
+    }
+    static RecordingHost* Self(void* user) { return static_cast<RecordingHost*>(user); }
+};
+
+cv_platform_options_t HeadlessOptions(int frames, const std::string& screenshot)
+{
+    cv_platform_options_t options;
+    options.headless = true;
+    options.frames = frames;
+    options.screenshot.Assign(screenshot.empty() ? nullptr : screenshot.c_str());
+    return options;
+}
+} // namespace
+
+TEST(PlatformShell, HeadlessRunStartsTheEngineDrivesFramesAndTerminates)
+{
+    TempDir dir;
+    RecordingHost recorder;
+    cv_platform_options_t options = HeadlessOptions(5, dir.File("shot.png"));
+    ASSERT_EQ(CVI_PlatformRun(&options, &recorder.host, nullptr), 0);
+
+    const std::vector<std::string> expected = {"PreInitialize", "Framebuffer 1280x720 8",
+                                               "InitializeWindowAndGraphics", "Terminate"};
+    EXPECT_EQ(recorder.calls, expected);
+    ASSERT_EQ(recorder.steps.size(), 5u);
+    // The first step is long, as the first display refresh's; later ones are one refresh each.
+    EXPECT_GT(recorder.steps[0], 0.2f);
+    for (size_t i = 1; i < recorder.steps.size(); ++i)
+    {
+        EXPECT_NEAR(recorder.steps[i], 1.0f / 60.0f, 1e-4f);
+    }
+    EXPECT_EQ(recorder.locks, 0);
+    EXPECT_TRUE(CVI_PlatformIsHeadless());
+
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(dir.File("shot.png"), &width, &height, &pixels));
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 720);
+    EXPECT_EQ(pixels[0], 0);
+    EXPECT_EQ(pixels[2], 255);
+    EXPECT_EQ(pixels[pixels.size() - 2], 255);
+    EXPECT_FALSE(CVI_GetContextImpLinux()->HasContext());
+}
+
+TEST(PlatformShell, ShutdownSignalledByTheEngineEndsTheRun)
+{
+    RecordingHost recorder;
+    recorder.stopAfterFrames = 3;
+    cv_platform_options_t options = HeadlessOptions(100, "");
+    EXPECT_EQ(CVI_PlatformRun(&options, &recorder.host, nullptr), 0);
+    EXPECT_EQ(recorder.steps.size(), 3u);
+    EXPECT_EQ(recorder.calls.back(), "Terminate");
+}
+
+TEST(PlatformShell, FailedStartUpEndsWithAnErrorAndNoFrames)
+{
+    for (bool failPreInitialize : {true, false})
+    {
+        RecordingHost recorder;
+        recorder.preInitializeResult = !failPreInitialize;
+        recorder.windowResult = false;
+        cv_platform_options_t options = HeadlessOptions(3, "");
+        EXPECT_EQ(CVI_PlatformRun(&options, &recorder.host, nullptr), 1);
+        EXPECT_TRUE(recorder.steps.empty());
+        EXPECT_EQ(recorder.calls.back(), "Terminate");
+        EXPECT_EQ(recorder.calls.size(), failPreInitialize ? 2u : 4u);
+    }
+}
+
+TEST(PlatformShell, UnwritableScreenshotFailsTheRun)
+{
+    TempDir dir;
+    RecordingHost recorder;
+    cv_platform_options_t options = HeadlessOptions(2, dir.File("missing/folder/shot.png"));
+    EXPECT_EQ(CVI_PlatformRun(&options, &recorder.host, nullptr), 1);
+    EXPECT_EQ(recorder.steps.size(), 2u);
+}
+
+#ifdef EMBERLINE_EXECUTABLE
+namespace
+{
+int RunEmberline(const std::vector<std::string>& arguments)
+{
+    pid_t child = fork();
+    if (child == 0)
+    {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(EMBERLINE_EXECUTABLE));
+        for (const std::string& argument : arguments)
+        {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        // Quiet: the run's lines are not the test's output.
+        if (freopen("/dev/null", "w", stderr) == nullptr)
+        {
+            _exit(126);
+        }
+        execv(EMBERLINE_EXECUTABLE, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+} // namespace
+
+TEST(Emberline, HeadlessRunExitsCleanlyWithAGreenScreenshot)
+{
+    TempDir dir;
+    std::string shot = dir.File("first.png");
+    ASSERT_EQ(
+        RunEmberline({"--headless", "--frames", "4", "--screenshot", shot, "--user-base", dir.File("user")}),
+        0);
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(shot, &width, &height, &pixels));
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    for (size_t at : {size_t(0), pixels.size() / 2 & ~size_t(3), pixels.size() - 4})
+    {
+        EXPECT_EQ(pixels[at + 0], 0);
+        EXPECT_EQ(pixels[at + 1], 255);
+        EXPECT_EQ(pixels[at + 2], 0);
+        EXPECT_EQ(pixels[at + 3], 255);
+    }
+}
+
+TEST(Emberline, BadOptionsExitWithUsageError)
+{
+    EXPECT_EQ(RunEmberline({"--frames", "zero"}), 2);
+    EXPECT_EQ(RunEmberline({"--bogus"}), 2);
+    EXPECT_EQ(RunEmberline({"--help"}), 0);
+}
+#endif
