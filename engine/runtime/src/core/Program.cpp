@@ -105,7 +105,9 @@ void CVI_ForgetProgram()
 
 int CVI_LoadProgram()
 {
-    CV_Core_Log(CV_LOG_SYSTEM, "Program '%s' version %s.", s_configuredProgram.title,
+    // The texts may fill their fields without a terminator.
+    CV_Core_Log(CV_LOG_SYSTEM, "Program '%.*s' version %.*s.", (int)sizeof(s_configuredProgram.title),
+                s_configuredProgram.title, (int)sizeof(s_configuredProgram.version),
                 s_configuredProgram.version);
     CV_Core_Log(CV_LOG_SYSTEM, "Loading program implementation...");
     cv_program_t* program = s_programEntry != nullptr ? s_programEntry() : nullptr;
