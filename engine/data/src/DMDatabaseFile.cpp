@@ -120,13 +120,16 @@ void AppendAttribute(TextBuffer& out, const char* key, const char* value)
     out.Append("\"");
 }
 
-// Text between tags is not decoded by the reader: texts it would cut or drop go into a CDATA section.
-bool NeedsCdata(const char* text)
+// Text between tags is not decoded by the reader: texts it would cut or drop go into a CDATA section. The
+// framework also puts '&' there, so that its files stay well-formed XML; the engine, whose reader gives
+// CDATA back under a key of its own, only does so when the text could not be read otherwise.
+bool NeedsCdata(const char* text, DMVariant variant)
 {
     bool onlySpace = true;
     for (const char* c = text; *c != 0; ++c)
     {
-        if (*c == '<' || *c == '>' || *c == '"' || (*c == '!' && strncmp(c + 1, "[CDATA[", 7) == 0))
+        if (*c == '<' || *c == '>' || *c == '"' || (*c == '!' && strncmp(c + 1, "[CDATA[", 7) == 0) ||
+            (*c == '&' && variant == DM_VARIANT_FRAMEWORK))
         {
             return true;
         }
@@ -454,7 +457,7 @@ TextBuffer* DMDatabase::SaveToMemory() const
             {
                 const char* body = text != nullptr ? text : "";
                 out->Append(">");
-                if (anyCdata || NeedsCdata(body))
+                if (anyCdata || NeedsCdata(body, variant))
                 {
                     AppendCdata(*out, body, node, array);
                 }

@@ -213,6 +213,11 @@ bool XMLReader::CheckHeader()
 
 void XMLReader::ErrorAt(const char* reason, int character, uint64_t at)
 {
+    ErrorIn(reason, character, at, at < length ? text + at : "");
+}
+
+void XMLReader::ErrorIn(const char* reason, int character, uint64_t at, const char* from)
+{
     if (at > length)
     {
         at = length;
@@ -227,9 +232,9 @@ void XMLReader::ErrorAt(const char* reason, int character, uint64_t at)
     }
     char excerpt[255];
     size_t n = 0;
-    for (uint64_t i = at; i < length && n < sizeof(excerpt) - 1 && text[i] != 0; ++i)
+    for (const char* c = from; *c != 0 && n < sizeof(excerpt) - 1; ++c)
     {
-        excerpt[n++] = text[i];
+        excerpt[n++] = *c;
     }
     excerpt[n] = 0;
     unsigned char c = (unsigned char)character;
@@ -508,6 +513,8 @@ XMLElement* XMLReader::NextElement()
 
 bool XMLReader::ParseAttributes(char* cursor)
 {
+    // Messages name the line where the tag ends.
+    const uint64_t tagLine = position > 0 ? position - 1 : 0;
     for (;;)
     {
         if (position >= length)
@@ -518,14 +525,14 @@ bool XMLReader::ParseAttributes(char* cursor)
         char* equals = strchr(cursor, '=');
         if (equals == nullptr)
         {
-            Error("Reading next block (case #1)", 0);
+            ErrorIn("Reading next block (case #1)", 0, tagLine, nameStart);
             return false;
         }
         for (char* c = nameStart; c < equals; ++c)
         {
             if (!IsNameCharacter((unsigned char)*c, c == nameStart))
             {
-                Error("Reading next block (case #1)", 0);
+                ErrorIn("Reading next block (case #1)", 0, tagLine, nameStart);
                 return false;
             }
         }
@@ -533,10 +540,10 @@ bool XMLReader::ParseAttributes(char* cursor)
         char* valueStart = equals + 1;
         if (*valueStart != '"')
         {
-            Error("Expecting \" character to start value definition (all values must be defined name=\"value\" "
-                  "with quotes).",
-                  (unsigned char)*valueStart);
-            Error("Reading next block (case #2)", 0);
+            ErrorIn("Expecting \" character to start value definition (all values must be defined name=\"value\" "
+                    "with quotes).",
+                    (unsigned char)*valueStart, tagLine, valueStart);
+            ErrorIn("Reading next block (case #2)", 0, tagLine, valueStart);
             return false;
         }
         ++valueStart;

@@ -45,6 +45,7 @@ private:
     bool ParseAttributes(char* cursor);
     void Error(const char* reason, int character);
     void ErrorAt(const char* reason, int character, uint64_t at);
+    void ErrorIn(const char* reason, int character, uint64_t at, const char* from);
     bool IsNameCharacter(unsigned char c, bool first) const;
 
     DMVariant variant;
