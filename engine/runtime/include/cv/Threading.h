@@ -102,6 +102,9 @@ void CVI_LockSynchronize();
 void CVI_UnlockSynchronize();
 int CVI_GetSynchronizeWaiters();
 
+// True once CV_Threading_FinishQueuedTasks has run: later tasks are refused.
+bool CVI_IsWorkerPoolFinished();
+
 // Test seam: replaces the platform thread start (pthread_create's signature); null restores it.
 typedef int (*cv_thread_launcher_t)(void* thread, const void* attributes, void* (*body)(void*), void* argument);
 void CVI_SetThreadLauncher(cv_thread_launcher_t launcher);

@@ -1,19 +1,10 @@
 // Log, report and developer print of the threading, memory and input code, in one place so that these
-// modules stay free of the log's own start-up order.
+// modules follow the log's entry points wherever they move.
 #pragma once
 
-#include <cstdio>
+#include "cv/Core.h"
 
-#define CVI_BRIDGE_LOG(level, ...)                                                                           \
-    do                                                                                                       \
-    {                                                                                                        \
-        (void)(level);                                                                                       \
-        fprintf(stderr, __VA_ARGS__);                                                                        \
-        fputc('\n', stderr);                                                                                 \
-    } while (0)
-#define CVI_BRIDGE_REPORT(severity, ...) CVI_BRIDGE_LOG(severity, __VA_ARGS__)
-#define CVI_BRIDGE_DEVPRINT(...)                                                                             \
-    do                                                                                                       \
-    {                                                                                                        \
-    } while (0)
+#define CVI_BRIDGE_LOG(level, ...) CV_Core_Log((level), __VA_ARGS__)
+#define CVI_BRIDGE_REPORT(severity, ...) CV_Core_Report((severity), __VA_ARGS__)
+#define CVI_BRIDGE_DEVPRINT(...) CV_Core_DeveloperPrint(__VA_ARGS__)
 #define CVI_BRIDGE_IS_DEVELOPER_MODE() false

@@ -62,6 +62,21 @@ uint32_t g_nextId = 2;
 cv_thread_block_t* g_mainBlock = nullptr;
 std::atomic<cv_thread_launcher_t> g_launcher{DefaultLauncher};
 
+void FreeRecord(cv_thread_record_t* record);
+
+// Records still listed at exit (threads never waited for, the main thread's) go with the process.
+struct RegistryTeardown
+{
+    ~RegistryTeardown()
+    {
+        for (cv_thread_record_t* record : g_records)
+        {
+            FreeRecord(record);
+        }
+        g_records.Free();
+    }
+} g_registryTeardown;
+
 // Named mutexes; a leaf lock held only for the list operations.
 std::mutex g_namedMutexLock;
 Array<cv_mutex_t*>* g_namedMutexes = nullptr;
@@ -638,6 +653,11 @@ void CV_Threading_QueueTask(cv_task_function_t function, void* argument)
 void CV_Threading_FinishQueuedTasks()
 {
     g_pool.Finish();
+}
+
+bool CVI_IsWorkerPoolFinished()
+{
+    return g_pool.stop.load();
 }
 
 // ---------------------------------------------------------------------------------------------------------
