@@ -122,11 +122,23 @@ TEST(PlatformShell, FailedStartUpEndsWithAnErrorAndNoFrames)
     }
 }
 
-TEST(PlatformShell, UnwritableScreenshotFailsTheRun)
+TEST(PlatformShell, ScreenshotFoldersAreMadeAndAnUnwritablePathFailsTheRun)
 {
     TempDir dir;
+    RecordingHost made;
+    cv_platform_options_t options = HeadlessOptions(1, dir.File("out/shots/shot.png"));
+    EXPECT_EQ(CVI_PlatformRun(&options, &made.host, nullptr), 0);
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    EXPECT_TRUE(ReadPNG(dir.File("out/shots/shot.png"), &width, &height, &pixels));
+
+    // A plain file where a folder should be.
+    FILE* file = fopen(dir.File("blocker").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    fclose(file);
     RecordingHost recorder;
-    cv_platform_options_t options = HeadlessOptions(2, dir.File("missing/folder/shot.png"));
+    options = HeadlessOptions(2, dir.File("blocker/shot.png"));
     EXPECT_EQ(CVI_PlatformRun(&options, &recorder.host, nullptr), 1);
     EXPECT_EQ(recorder.steps.size(), 2u);
 }

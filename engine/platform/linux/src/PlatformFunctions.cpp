@@ -129,6 +129,11 @@ int32_t CVI_PlatformShowMessageBox(int32_t severity, int32_t, const char* text)
     return 4;
 }
 
+int CVI_PlatformOpenMessageBoxCount()
+{
+    return g_openMessageBoxes.load();
+}
+
 bool CVI_PlatformCreateWindow()
 {
     cv_platform_shell_state_t& state = CVI_PlatformState();

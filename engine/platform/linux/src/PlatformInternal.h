@@ -23,5 +23,8 @@ struct cv_platform_shell_state_t
 
 cv_platform_shell_state_t& CVI_PlatformState();
 
+// Message boxes still on screen (each on a thread of its own).
+int CVI_PlatformOpenMessageBoxCount();
+
 // Copy rule of the text getters: a text of L bytes fits when L < capacity; otherwise capacity - 2 bytes.
 int32_t CVI_PlatformCopyText(char* buffer, int32_t capacity, const char* text);

@@ -1,7 +1,9 @@
 // The frame driver: window or headless context, the framebuffer passes, the engine's start-up and frames,
 // the life cycle of the window, and termination.
 #include <SDL.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -119,7 +121,8 @@ void StopWindow(Shell& shell)
         SDL_DestroyWindow(state.window);
         state.window = nullptr;
     }
-    if (shell.sdlStarted)
+    // A message box still open keeps using SDL; the process ends without tearing it down under the box.
+    if (shell.sdlStarted && CVI_PlatformOpenMessageBoxCount() == 0)
     {
         SDL_Quit();
         shell.sdlStarted = false;
@@ -378,6 +381,25 @@ void PumpEvents(Shell& shell)
     }
 }
 
+// Makes the folders above a file path, as "mkdir -p" would; false when one cannot be made.
+bool MakeParentFolders(const char* path)
+{
+    String folder(path);
+    for (int i = 1; i < folder.Length(); ++i)
+    {
+        if (folder[i] != '/')
+        {
+            continue;
+        }
+        String prefix = folder.Substring(0, i);
+        if (mkdir(prefix.CStr(), 0755) != 0 && errno != EEXIST)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Sleeps out the rest of the frame's share of the display refresh when vertical sync did not.
 void Pace(Shell& shell)
 {
@@ -454,6 +476,10 @@ int CVI_PlatformRun(const cv_platform_options_t* options, const cv_platform_host
                     reinterpret_cast<const char*>(g_platformGL.GetString(GL_VERSION)));
 
     int exitCode = 0;
+    if (!options->screenshot.IsEmpty() && !MakeParentFolders(options->screenshot.CStr()))
+    {
+        CVI_PlatformLog(1, "Screenshot folder for '%s' cannot be made.", options->screenshot.CStr());
+    }
     if (!Layout(shell))
     {
         exitCode = 1;
