@@ -7,6 +7,10 @@
 
 #include "ApiStub.h"
 #include "cv/Core.h"
+#include "cv/Clock.h"
+#include "cv/Input.h"
+#include "cv/Memory.h"
+#include "cv/Threading.h"
 #include "cv/File.h"
 
 namespace
@@ -349,22 +353,22 @@ void CVI_InitializeApi(cv_api_t* api)
     CV_STUB(s_statistic, SendEvent, "CV_Statistic_SendEvent");
     api->statistic = &s_statistic;
 
-    CV_STUB(s_threading, CreateThread, "CV_Threading_CreateThread");
-    CV_STUB(s_threading, GetCurrentThreadId, "CV_Threading_GetCurrentThreadId");
-    CV_STUB(s_threading, GetMutex, "CV_Threading_GetMutex");
-    CV_STUB(s_threading, IsMainThread, "CV_Threading_IsMainThread");
-    CV_STUB(s_threading, IsMainThreadOrSynchronized, "CV_Threading_IsMainThreadOrSynchronized");
-    CV_STUB(s_threading, LockMutex, "CV_Threading_LockMutex");
-    CV_STUB(s_threading, DestroyMutex, "CV_Threading_DestroyMutex");
-    CV_STUB(s_threading, QueueTask, "CV_Threading_QueueTask");
-    CV_STUB(s_threading, SleepMilliseconds, "CV_Threading_SleepMilliseconds");
-    CV_STUB(s_threading, SleepNanoseconds, "CV_Threading_SleepNanoseconds");
-    CV_STUB(s_threading, BeginSynchronize, "CV_Threading_BeginSynchronize");
-    CV_STUB(s_threading, EndSynchronize, "CV_Threading_EndSynchronize");
-    CV_STUB(s_threading, TryLockMutex, "CV_Threading_TryLockMutex");
-    CV_STUB(s_threading, UnlockMutex, "CV_Threading_UnlockMutex");
-    CV_STUB(s_threading, FinishQueuedTasks, "CV_Threading_FinishQueuedTasks");
-    CV_STUB(s_threading, Yield, "CV_Threading_Yield");
+    s_threading.CreateThread = CV_Threading_CreateThread;
+    s_threading.GetCurrentThreadId = CV_Threading_GetCurrentThreadId;
+    s_threading.GetMutex = CV_Threading_GetMutex;
+    s_threading.IsMainThread = CV_Threading_IsMainThread;
+    s_threading.IsMainThreadOrSynchronized = CV_Threading_IsMainThreadOrSynchronized;
+    s_threading.LockMutex = CV_Threading_LockMutex;
+    s_threading.DestroyMutex = CV_Threading_DestroyMutex;
+    s_threading.QueueTask = CV_Threading_QueueTask;
+    s_threading.SleepMilliseconds = CV_Threading_SleepMilliseconds;
+    s_threading.SleepNanoseconds = CV_Threading_SleepNanoseconds;
+    s_threading.BeginSynchronize = CV_Threading_BeginSynchronize;
+    s_threading.EndSynchronize = CV_Threading_EndSynchronize;
+    s_threading.TryLockMutex = CV_Threading_TryLockMutex;
+    s_threading.UnlockMutex = CV_Threading_UnlockMutex;
+    s_threading.FinishQueuedTasks = CV_Threading_FinishQueuedTasks;
+    s_threading.Yield = CV_Threading_Yield;
     api->threading = &s_threading;
 
     CV_STUB(s_ugc, IsAvailable, "CV_UGC_IsAvailable");
@@ -379,25 +383,25 @@ void CVI_InitializeApi(cv_api_t* api)
     api->ugc = &s_ugc;
 
     CV_STUB(*api, RegisterAutocompletion, "CV_Core_RegisterAutocompletion");
-    CV_STUB(*api, CreateByteBuffer, "CV_Core_CreateByteBuffer");
-    CV_STUB(*api, Allocate, "CV_Core_Allocate");
+    api->CreateByteBuffer = CV_Core_CreateByteBuffer;
+    api->Allocate = CV_Core_Allocate;
     CV_STUB(*api, CallExtension, "CV_Core_CallExtension");
-    CV_STUB(*api, CompressBuffer, "CV_Core_CompressBuffer");
-    CV_STUB(*api, FreeByteBuffer, "CV_Core_FreeByteBuffer");
-    CV_STUB(*api, FreeStringList, "CV_Core_FreeStringList");
-    CV_STUB(*api, Free, "CV_Core_Free");
-    CV_STUB(*api, GetLocalDateTime, "CV_Core_GetLocalDateTime");
-    CV_STUB(*api, GetSystemInfoString, "CV_Core_GetSystemInfoString");
-    CV_STUB(*api, ConvertTimestampToLocalDateTime, "CV_Core_ConvertTimestampToLocalDateTime");
-    CV_STUB(*api, GetAxisValue, "CV_Core_GetAxisValue");
-    CV_STUB(*api, GetKeyState, "CV_Core_GetKeyState");
-    CV_STUB(*api, GetMousePosition, "CV_Core_GetMousePosition");
+    api->CompressBuffer = CV_Core_CompressBuffer;
+    api->FreeByteBuffer = CV_Core_FreeByteBuffer;
+    api->FreeStringList = CV_Core_FreeStringList;
+    api->Free = CV_Core_Free;
+    api->GetLocalDateTime = CV_Core_GetLocalDateTime;
+    api->GetSystemInfoString = CV_Core_GetSystemInfoString;
+    api->ConvertTimestampToLocalDateTime = CV_Core_ConvertTimestampToLocalDateTime;
+    api->GetAxisValue = CV_Core_GetAxisValue;
+    api->GetKeyState = CV_Core_GetKeyState;
+    api->GetMousePosition = CV_Core_GetMousePosition;
     CV_STUB(*api, GetProgramParameter, "CV_Core_GetProgramParameter");
     CV_STUB(*api, GetRandomSeed, "CV_Core_GetRandomSeed");
-    CV_STUB(*api, GetTime, "CV_Core_GetTime");
-    CV_STUB(*api, GetTicks, "CV_Core_GetTicks");
-    CV_STUB(*api, GetTimeSecondsElapsedSinceEpoch, "CV_Core_GetTimeSecondsElapsedSinceEpoch");
-    CV_STUB(*api, IsCompressedBuffer, "CV_Core_IsCompressedBuffer");
+    api->GetTime = CV_Core_GetTime;
+    api->GetTicks = CV_Core_GetTicks;
+    api->GetTimeSecondsElapsedSinceEpoch = CV_Core_GetTimeSecondsElapsedSinceEpoch;
+    api->IsCompressedBuffer = CV_Core_IsCompressedBuffer;
     CV_STUB(*api, IsDeveloperModeEnabled, "CV_Core_IsDeveloperModeEnabled");
     api->IsShutdownSignalled = CV_Core_IsShutdownSignalled;
     api->Report = CV_Core_Report;
@@ -405,16 +409,16 @@ void CVI_InitializeApi(cv_api_t* api)
     api->DeveloperPrint = CV_Core_DeveloperPrint;
     api->IsFeatureEnabled = CV_Core_IsFeatureEnabled;
     CV_STUB(*api, ReinitializeWithParameters, "ReinitializeWithParameters");
-    CV_STUB(*api, PostInputEvent, "CV_Core_PostInputEvent");
+    api->PostInputEvent = CV_Core_PostInputEvent;
     CV_STUB(*api, SendHTTPRequest, "CV_Core_SendHTTPRequest");
     CV_STUB(*api, SendHTTPRequestEx, "CV_Core_SendHTTPRequestEx");
     CV_STUB(*api, SetMouseCursor, "CV_Core_SetMouseCursor");
-    CV_STUB(*api, SetAxisValue, "CV_Core_SetAxisValue");
-    CV_STUB(*api, SetKeyState, "CV_Core_SetKeyState");
-    CV_STUB(*api, Reserved33, "CV_Core_Reserved33");
-    CV_STUB(*api, InitInputEvent, "CV_Core_InitInputEvent");
+    api->SetAxisValue = CV_Core_SetAxisValue;
+    api->SetKeyState = CV_Core_SetKeyState;
+    api->Reserved33 = CV_Core_Reserved33;
+    api->InitInputEvent = CV_Core_InitInputEvent;
     api->SignalShutdown = CV_Core_SignalShutdown;
-    CV_STUB(*api, UncompressBuffer, "CV_Core_UncompressBuffer");
+    api->UncompressBuffer = CV_Core_UncompressBuffer;
 
     // Modules of the layers above put their own functions into the tables.
     for (int i = 0; i < s_fillerCount; ++i)
