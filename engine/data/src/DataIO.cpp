@@ -3,21 +3,21 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <string>
-#include <unistd.h>
 
 #include "cv/Core.h"
 #include "cv/DataLog.h"
+#include "cv/File.h"
+#include "cv/FileSystem.h"
+#include "cv/Threading.h"
 
 namespace
 {
 std::atomic<cv_data_report_hook_t> s_hook{nullptr};
 std::atomic<void*> s_hookUser{nullptr};
-std::recursive_mutex s_managerLock;
 
 void Notify(int severity, const char* text)
 {
@@ -63,8 +63,9 @@ uint32_t DataGetTime()
     return (uint32_t)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void DataLockManager() { s_managerLock.lock(); }
-void DataUnlockManager() { s_managerLock.unlock(); }
+// The registry lock is the engine's named mutex, looked up by name on every call.
+void DataLockManager() { CV_Threading_LockMutex(CV_Threading_GetMutex("DATAMAN")); }
+void DataUnlockManager() { CV_Threading_UnlockMutex(CV_Threading_GetMutex("DATAMAN")); }
 
 bool DataReadFile(const char* path, uint8_t** data, uint64_t* size)
 {
@@ -74,28 +75,25 @@ bool DataReadFile(const char* path, uint8_t** data, uint64_t* size)
     {
         return false;
     }
-    FILE* file = fopen(path, "rb");
+    cv_file_t* file = CV_File_OpenFile(path, "rb");
     if (file == nullptr)
     {
         return false;
     }
-    bool ok = fseek(file, 0, SEEK_END) == 0;
-    long length = ok ? ftell(file) : -1;
-    ok = ok && length >= 0 && fseek(file, 0, SEEK_SET) == 0;
-    uint8_t* block = ok ? (uint8_t*)malloc((size_t)length + 1) : nullptr;
-    if (block != nullptr && fread(block, 1, (size_t)length, file) == (size_t)length)
-    {
-        block[length] = 0;
-        *data = block;
-        *size = (uint64_t)length;
-    }
-    else
+    uint64_t length = file->size;
+    // The size comes from the file system; the block is only made when it can be addressed and allocated.
+    uint8_t* block = length < SIZE_MAX ? (uint8_t*)malloc((size_t)length + 1) : nullptr;
+    bool ok = block != nullptr && (length == 0 || CV_File_ReadFile(block, length, file) == length);
+    CV_File_CloseFile(file);
+    if (!ok)
     {
         free(block);
-        ok = false;
+        return false;
     }
-    fclose(file);
-    return ok;
+    block[length] = 0;
+    *data = block;
+    *size = length;
+    return true;
 }
 
 DataWriteResult DataWriteFileAtomic(const char* path, const void* data, uint64_t size)
@@ -104,22 +102,29 @@ DataWriteResult DataWriteFileAtomic(const char* path, const void* data, uint64_t
     {
         return DATA_WRITE_OPEN_FAILED;
     }
-    std::string temporary = std::string(path) + ".tmp";
-    FILE* file = fopen(temporary.c_str(), "wb");
+    // The file systems write whole files to a temporary sibling that replaces the file when it is closed.
+    cv_file_t* file = CV_File_OpenFile(path, "wb");
     if (file == nullptr)
     {
         return DATA_WRITE_OPEN_FAILED;
     }
-    bool ok = size == 0 || fwrite(data, 1, (size_t)size, file) == size;
-    ok = fflush(file) == 0 && ok;
-    ok = fsync(fileno(file)) == 0 && ok;
-    ok = fclose(file) == 0 && ok;
-    if (ok && rename(temporary.c_str(), path) == 0)
+    uint64_t written = size > 0 ? CV_File_WriteFile(data, size, file) : 0;
+    if (written != size)
     {
-        return DATA_WRITE_OK;
+        if (file->file != nullptr)
+        {
+            file->file->Abandon();
+        }
+        CV_File_CloseFile(file);
+        return DATA_WRITE_FAILED;
     }
-    remove(temporary.c_str());
-    return DATA_WRITE_FAILED;
+    CV_File_FlushFile(file);
+    CV_File_CloseFile(file);
+    // Closing reports no result: a failed flush or replacement shows as a file of another size.
+    cv_file_t* check = CV_File_OpenFile(path, "rb");
+    bool complete = check != nullptr && check->size == size;
+    CV_File_CloseFile(check);
+    return complete ? DATA_WRITE_OK : DATA_WRITE_FAILED;
 }
 
 const char* DataCallExtension(const char* name, const char* parameter)

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "DataIO.h"
+#include "cv/File.h"
 
 namespace
 {
@@ -681,3 +682,20 @@ void DataManager::ReleaseAll()
         delete database;
     }
 }
+
+bool CVI_Data_LoadManifest(const char* path, void** database, void** firstArray)
+{
+    *database = nullptr;
+    *firstArray = nullptr;
+    DMDatabase* manifest = DataManager::GetEngineInstance()->GetDatabase(path);
+    DMArray* first = manifest->GetArrayByIndex(0);
+    if (first == nullptr)
+    {
+        return false;
+    }
+    *database = manifest;
+    *firstArray = first;
+    return true;
+}
+
+void CVI_Data_InstallManifestLoader() { CVI_SetManifestLoader(&CVI_Data_LoadManifest); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <dirent.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "cv/DataLog.h"
+#include "cv/File.h"
 
 // Collects every report of the data layer while it lives.
 class ReportCapture
@@ -51,6 +53,7 @@ private:
     }
 };
 
+// A fresh bundle (res://) and user base (user://, docs:// ...) under a temporary folder for one test.
 class TempDir
 {
 public:
@@ -61,33 +64,78 @@ public:
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back(0);
         char* made = mkdtemp(buffer.data());
-        path = made ? made : "";
+        root = made ? made : "";
+        std::string bundle = root + "/bundle";
+        std::string command = "mkdir -p '" + bundle + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+        CVI_SetBundleDirectory(bundle.c_str());
+        CVI_SetUserBaseDirectory((root + "/user").c_str());
+        CVI_InitializeFileSystems();
+        CVI_InitializeUserPaths("Developer", "Game");
     }
     ~TempDir()
     {
-        if (!path.empty())
+        CVI_ShutdownFileSystems();
+        CVI_SetUserBaseDirectory(nullptr);
+        CVI_SetBundleDirectory(nullptr);
+        if (root.size() > 5)
         {
-            std::string command = "rm -rf '" + path + "'";
+            std::string command = "rm -rf '" + root + "'";
             int result = system(command.c_str());
             (void)result;
         }
     }
-    std::string File(const std::string& name) const { return path + "/" + name; }
-    std::string path;
+    // The engine path of a file in the user folder.
+    std::string File(const std::string& name) const { return "user://" + name; }
+    // Its place on the disk, for writing test input and checking what was written.
+    std::string Native(const std::string& name) const
+    {
+        return CV_ConvertStaticPathToNativeOSPath(File(name).c_str()).CStr();
+    }
+    std::string root;
 };
+
+// Engine paths (with a scheme) are turned into their place on the disk.
+inline std::string NativePath(const std::string& path)
+{
+    if (path.find("://") == std::string::npos)
+    {
+        return path;
+    }
+    return CV_ConvertStaticPathToNativeOSPath(path.c_str()).CStr();
+}
 
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(NativePath(path), std::ios::binary);
     out << bytes;
 }
 
 inline std::string ReadBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(NativePath(path), std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Names in the folder that holds the file.
+inline std::vector<std::string> SiblingNames(const std::string& path)
+{
+    std::string native = NativePath(path);
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(native.substr(0, native.rfind('/')).c_str()))
+    {
+        while (struct dirent* item = readdir(dir))
+        {
+            if (item->d_name[0] != '.')
+            {
+                names.emplace_back(item->d_name);
+            }
+        }
+        closedir(dir);
+    }
+    return names;
 }
 
 inline std::string FixturePath(const std::string& relative) { return std::string(CV_TEST_DATA_DIR) + "/" + relative; }

@@ -385,5 +385,8 @@ TEST(XMLDatabase, ShortWriteFailsAndKeepsOldFile)
     EXPECT_FALSE(saved);
     EXPECT_TRUE(capture.Contains("writing '" + path + "' failed")) << capture.All();
     EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_TRUE(ReadBytes(path + ".tmp").empty());
+    for (const std::string& name : SiblingNames(path))
+    {
+        EXPECT_EQ(name.find("tmp"), std::string::npos) << name; // no temporary sibling is left behind
+    }
 }

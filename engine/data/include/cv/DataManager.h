@@ -204,3 +204,9 @@ private:
     DMVariant variant;
     Array<DMDatabase*> databases;
 };
+
+// The file layer's image-package manifest loader: the manifest database of the engine's data manager and its
+// first array, when it has one.
+bool CVI_Data_LoadManifest(const char* path, void** database, void** firstArray);
+// Hands CVI_Data_LoadManifest to the file layer; the host calls it at start-up.
+void CVI_Data_InstallManifestLoader();
