@@ -1,0 +1,758 @@
+// Internal object model of the script VM: values, heap objects, shared state.
+#pragma once
+
+#include "squirrel.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+struct SQSharedState;
+struct SQCollectable;
+
+const char* SQTypeName(SQObjectType t);
+
+// ---------------------------------------------------------------------------------------------
+// Reference counting
+
+struct SQRefCounted
+{
+    SQUnsignedInteger _uiRef = 0;
+    SQWeakRef* _weakref = nullptr;
+    virtual ~SQRefCounted();
+    SQWeakRef* GetWeakRef(SQObjectType type);
+    virtual void Release() = 0;
+};
+
+#define SQ_ADDREF(t, v)                                                                                          \
+    if (ISREFCOUNTED(t))                                                                                         \
+    {                                                                                                            \
+        (v).pRefCounted->_uiRef++;                                                                               \
+    }
+#define SQ_RELEASE(t, v)                                                                                         \
+    if (ISREFCOUNTED(t) && (--(v).pRefCounted->_uiRef == 0))                                                     \
+    {                                                                                                            \
+        (v).pRefCounted->Release();                                                                              \
+    }
+
+struct SQObjectPtr : public SQObject
+{
+    SQObjectPtr()
+    {
+        _type = OT_NULL;
+        _unVal.raw = 0;
+    }
+    SQObjectPtr(const SQObjectPtr& o)
+    {
+        _type = o._type;
+        _unVal = o._unVal;
+        SQ_ADDREF(_type, _unVal);
+    }
+    SQObjectPtr(const SQObject& o)
+    {
+        _type = o._type;
+        _unVal = o._unVal;
+        SQ_ADDREF(_type, _unVal);
+    }
+    SQObjectPtr(SQObjectPtr&& o) noexcept
+    {
+        _type = o._type;
+        _unVal = o._unVal;
+        o._type = OT_NULL;
+        o._unVal.raw = 0;
+    }
+#define SQ_PTRCTOR(T, OTT, field)                                                                                \
+    SQObjectPtr(T* x)                                                                                            \
+    {                                                                                                            \
+        _unVal.raw = 0;                                                                                          \
+        _type = OTT;                                                                                             \
+        _unVal.field = x;                                                                                        \
+        if (x)                                                                                                   \
+            _unVal.pRefCounted->_uiRef++;                                                                        \
+        else                                                                                                     \
+            _type = OT_NULL;                                                                                     \
+    }
+    SQ_PTRCTOR(SQTable, OT_TABLE, pTable)
+    SQ_PTRCTOR(SQArray, OT_ARRAY, pArray)
+    SQ_PTRCTOR(SQClosure, OT_CLOSURE, pClosure)
+    SQ_PTRCTOR(SQNativeClosure, OT_NATIVECLOSURE, pNativeClosure)
+    SQ_PTRCTOR(SQGenerator, OT_GENERATOR, pGenerator)
+    SQ_PTRCTOR(SQString, OT_STRING, pString)
+    SQ_PTRCTOR(SQUserData, OT_USERDATA, pUserData)
+    SQ_PTRCTOR(SQFunctionProto, OT_FUNCPROTO, pFunctionProto)
+    SQ_PTRCTOR(SQVM, OT_THREAD, pThread)
+    SQ_PTRCTOR(SQClass, OT_CLASS, pClass)
+    SQ_PTRCTOR(SQInstance, OT_INSTANCE, pInstance)
+    SQ_PTRCTOR(SQWeakRef, OT_WEAKREF, pWeakRef)
+    SQ_PTRCTOR(SQOuter, OT_OUTER, pOuter)
+#undef SQ_PTRCTOR
+    SQObjectPtr(SQInteger n)
+    {
+        _type = OT_INTEGER;
+        _unVal.raw = 0;
+        _unVal.nInteger = n;
+    }
+    SQObjectPtr(int n) : SQObjectPtr((SQInteger)n) {}
+    SQObjectPtr(SQFloat f)
+    {
+        _type = OT_FLOAT;
+        _unVal.raw = 0;
+        _unVal.fFloat = f;
+    }
+    explicit SQObjectPtr(bool b)
+    {
+        _type = OT_BOOL;
+        _unVal.raw = 0;
+        _unVal.nInteger = b ? 1 : 0;
+    }
+    SQObjectPtr(SQUserPointer p)
+    {
+        _type = OT_USERPOINTER;
+        _unVal.raw = 0;
+        _unVal.pUserPointer = p;
+    }
+    ~SQObjectPtr() { SQ_RELEASE(_type, _unVal); }
+    SQObjectPtr& operator=(const SQObjectPtr& o)
+    {
+        SQObjectType tOld = _type;
+        SQObjectValue vOld = _unVal;
+        _type = o._type;
+        _unVal = o._unVal;
+        SQ_ADDREF(_type, _unVal);
+        SQ_RELEASE(tOld, vOld);
+        return *this;
+    }
+    SQObjectPtr& operator=(const SQObject& o)
+    {
+        SQObjectType tOld = _type;
+        SQObjectValue vOld = _unVal;
+        _type = o._type;
+        _unVal = o._unVal;
+        SQ_ADDREF(_type, _unVal);
+        SQ_RELEASE(tOld, vOld);
+        return *this;
+    }
+    SQObjectPtr& operator=(SQObjectPtr&& o) noexcept
+    {
+        if (this != &o)
+        {
+            SQObjectType tOld = _type;
+            SQObjectValue vOld = _unVal;
+            _type = o._type;
+            _unVal = o._unVal;
+            o._type = OT_NULL;
+            o._unVal.raw = 0;
+            SQ_RELEASE(tOld, vOld);
+        }
+        return *this;
+    }
+    SQObjectPtr& operator=(SQInteger n)
+    {
+        SQ_RELEASE(_type, _unVal);
+        _type = OT_INTEGER;
+        _unVal.raw = 0;
+        _unVal.nInteger = n;
+        return *this;
+    }
+    SQObjectPtr& operator=(SQFloat f)
+    {
+        SQ_RELEASE(_type, _unVal);
+        _type = OT_FLOAT;
+        _unVal.raw = 0;
+        _unVal.fFloat = f;
+        return *this;
+    }
+    void Null()
+    {
+        SQObjectType tOld = _type;
+        SQObjectValue vOld = _unVal;
+        _type = OT_NULL;
+        _unVal.raw = 0;
+        SQ_RELEASE(tOld, vOld);
+    }
+};
+
+inline SQObjectPtr SQBoolObj(bool b) { return SQObjectPtr(b); }
+
+#define sqtype(o) ((o)._type)
+#define _integer(o) ((o)._unVal.nInteger)
+#define _float(o) ((o)._unVal.fFloat)
+#define _string(o) ((o)._unVal.pString)
+#define _table(o) ((o)._unVal.pTable)
+#define _array(o) ((o)._unVal.pArray)
+#define _closure(o) ((o)._unVal.pClosure)
+#define _nativeclosure(o) ((o)._unVal.pNativeClosure)
+#define _generator(o) ((o)._unVal.pGenerator)
+#define _userdata(o) ((o)._unVal.pUserData)
+#define _userpointer(o) ((o)._unVal.pUserPointer)
+#define _thread(o) ((o)._unVal.pThread)
+#define _funcproto(o) ((o)._unVal.pFunctionProto)
+#define _class(o) ((o)._unVal.pClass)
+#define _instance(o) ((o)._unVal.pInstance)
+#define _weakref(o) ((o)._unVal.pWeakRef)
+#define _outer(o) ((o)._unVal.pOuter)
+#define _refcounted(o) ((o)._unVal.pRefCounted)
+#define _delegable(o) (static_cast<SQDelegable*>((o)._unVal.pRefCounted))
+#define _rawval(o) ((o)._unVal.raw)
+#define _stringval(o) (_string(o)->_val)
+#define tofloat(o) ((sqtype(o) == OT_INTEGER) ? (SQFloat)_integer(o) : _float(o))
+#define tointeger(o) ((sqtype(o) == OT_FLOAT) ? (SQInteger)_float(o) : _integer(o))
+
+inline bool IsFalse(const SQObject& o)
+{
+    if (o._type & SQOBJECT_CANBEFALSE)
+    {
+        if (o._type == OT_FLOAT)
+            return o._unVal.fFloat == 0.0f;
+        return o._unVal.nInteger == 0;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Strings (interned, immutable)
+
+struct SQString : public SQRefCounted
+{
+    SQSharedState* _ss;
+    SQString* _next;
+    SQInteger _len;
+    SQHash _hash;
+    SQChar _val[1];
+    void Release() override;
+    static SQString* Create(SQSharedState* ss, const SQChar* s, SQInteger len = -1);
+};
+
+struct SQStringTable
+{
+    SQString** _buckets = nullptr;
+    SQInteger _numofslots = 0;
+    SQInteger _slotused = 0;
+    SQSharedState* _ss = nullptr;
+    void Init(SQSharedState* ss);
+    ~SQStringTable();
+    SQString* Add(const SQChar* s, SQInteger len);
+    void Remove(SQString* s);
+    void Resize(SQInteger size);
+};
+
+SQHash SQHashString(const SQChar* s, SQInteger len);
+
+// ---------------------------------------------------------------------------------------------
+// Collectables (take part in cycle collection)
+
+struct SQGCMarker;
+
+struct SQCollectable : public SQRefCounted
+{
+    SQCollectable* _gcnext = nullptr;
+    SQCollectable* _gcprev = nullptr;
+    SQSharedState* _sharedstate = nullptr;
+    bool _marked = false;
+    void AddToChain(SQSharedState* ss);
+    void RemoveFromChain();
+    virtual void Mark(SQGCMarker& m) = 0;
+    virtual void Finalize() = 0;
+    virtual SQObjectType GetType() = 0;
+};
+
+struct SQGCMarker
+{
+    std::vector<SQCollectable*> stack;
+    void MarkObj(const SQObject& o);
+    void Push(SQCollectable* c)
+    {
+        if (c && !c->_marked)
+        {
+            c->_marked = true;
+            stack.push_back(c);
+        }
+    }
+};
+
+struct SQWeakRef : public SQRefCounted
+{
+    SQObject _obj;
+    SQSharedState* _ss;
+    void Release() override;
+};
+
+inline SQObjectPtr WeakTarget(const SQObjectPtr& o)
+{
+    if (sqtype(o) == OT_WEAKREF)
+        return SQObjectPtr(_weakref(o)->_obj);
+    return o;
+}
+
+struct SQDelegable : public SQCollectable
+{
+    SQTable* _delegate = nullptr;
+    bool SetDelegate(SQTable* m);
+    bool GetMetaMethod(SQVM* v, int mm, SQObjectPtr& res);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Table: hash index over an insertion-ordered entry list
+
+struct SQTable : public SQDelegable
+{
+    struct Entry
+    {
+        SQObjectPtr key;
+        SQObjectPtr val;
+        SQHash hash;
+    };
+    std::vector<Entry> _entries; // deleted entries have a null key
+    int32_t* _index = nullptr;   // open addressing, -1 empty, -2 deleted
+    SQInteger _indexsize = 0;
+    SQInteger _count = 0;
+    SQInteger _deleted = 0;
+
+    static SQTable* Create(SQSharedState* ss, SQInteger ninitialsize);
+    ~SQTable() override;
+    void Release() override;
+    void Mark(SQGCMarker& m) override;
+    void Finalize() override;
+    SQObjectType GetType() override { return OT_TABLE; }
+    SQTable* Clone();
+
+    SQInteger FindPos(const SQObject& key, SQHash h) const;
+    bool Get(const SQObject& key, SQObjectPtr& val) const;
+    SQObjectPtr* GetPtr(const SQObject& key) const;
+    bool Set(const SQObject& key, const SQObject& val); // existing only
+    void NewSlot(const SQObject& key, const SQObject& val);
+    bool Remove(const SQObject& key);
+    SQInteger CountUsed() const { return _count; }
+    void Clear();
+    // iteration: returns next position (>0) or -1 at the end
+    SQInteger Next(SQInteger refpos, SQObjectPtr& outkey, SQObjectPtr& outval) const;
+    void Rehash(SQInteger newsize);
+    void Compact();
+};
+
+SQHash SQHashKey(const SQObject& key);
+inline bool SQKeyEqual(const SQObject& a, const SQObject& b)
+{
+    if (a._type != b._type)
+        return false;
+    return a._unVal.raw == b._unVal.raw;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct SQArray : public SQCollectable
+{
+    std::vector<SQObjectPtr> _values;
+    static SQArray* Create(SQSharedState* ss, SQInteger nsize);
+    void Release() override;
+    void Mark(SQGCMarker& m) override;
+    void Finalize() override { _values.clear(); }
+    SQObjectType GetType() override { return OT_ARRAY; }
+    SQInteger Size() const { return (SQInteger)_values.size(); }
+    bool Get(SQInteger idx, SQObjectPtr& val) const
+    {
+        if (idx >= 0 && idx < (SQInteger)_values.size())
+        {
+            val = WeakTarget(_values[idx]);
+            return true;
+        }
+        return false;
+    }
+    bool Set(SQInteger idx, const SQObject& val)
+    {
+        if (idx >= 0 && idx < (SQInteger)_values.size())
+        {
+            _values[idx] = val;
+            return true;
+        }
+        return false;
+    }
+    SQInteger Next(const SQObject& refpos, SQObjectPtr& outkey, SQObjectPtr& outval);
+};
+
+struct SQUserData : public SQDelegable
+{
+    SQInteger _size = 0;
+    SQRELEASEHOOK _hook = nullptr;
+    SQUserPointer _typetag = nullptr;
+    void* _data = nullptr;
+    static SQUserData* Create(SQSharedState* ss, SQInteger size);
+    ~SQUserData() override;
+    void Release() override;
+    void Mark(SQGCMarker& m) override;
+    void Finalize() override;
+    SQObjectType GetType() override { return OT_USERDATA; }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Functions
+
+struct SQInstruction
+{
+    SQInt32 _arg1;
+    unsigned char op;
+    unsigned char _arg0;
+    unsigned char _arg2;
+    unsigned char _arg3;
+    SQInstruction() : _arg1(0), op(0), _arg0(0), _arg2(0), _arg3(0) {}
+    SQInstruction(int o, SQInteger a0 = 0, SQInteger a1 = 0, SQInteger a2 = 0, SQInteger a3 = 0)
+        : _arg1((SQInt32)a1), op((unsigned char)o), _arg0((unsigned char)a0), _arg2((unsigned char)a2),
+          _arg3((unsigned char)a3)
+    {
+    }
+};
+
+enum SQOuterType
+{
+    otLOCAL = 0,
+    otOUTER = 1
+};
+
+struct SQOuterVar
+{
+    SQOuterType _type;
+    SQObjectPtr _name;
+    SQObjectPtr _src; // stack position (integer) of the local, or index of enclosing outer
+};
+
+struct SQLocalVarInfo
+{
+    SQObjectPtr _name;
+    SQUnsignedInteger _start_op = 0;
+    SQUnsignedInteger _end_op = 0;
+    SQUnsignedInteger _pos = 0;
+};
+
+struct SQLineInfo
+{
+    SQInteger _line;
+    SQInteger _op;
+};
+
+struct SQFunctionProto : public SQRefCounted
+{
+    SQSharedState* _ss = nullptr;
+    SQObjectPtr _sourcename;
+    SQObjectPtr _name;
+    std::vector<SQInstruction> _instructions;
+    std::vector<SQObjectPtr> _literals;
+    std::vector<SQObjectPtr> _parameters;
+    std::vector<SQObjectPtr> _functions;
+    std::vector<SQOuterVar> _outervalues;
+    std::vector<SQLocalVarInfo> _localvarinfos;
+    std::vector<SQLineInfo> _lineinfos;
+    std::vector<SQInteger> _defaultparams;
+    SQInteger _stacksize = 0;
+    bool _bgenerator = false;
+    SQInteger _varparams = 0;
+    void Release() override { delete this; }
+    SQInteger GetLine(const SQInstruction* curr) const;
+    const SQChar* GetLocal(SQVM* v, SQUnsignedInteger stackbase, SQUnsignedInteger nseq,
+                           SQUnsignedInteger nop);
+};
+
+struct SQOuter : public SQCollectable
+{
+    SQObjectPtr* _valptr; // points into the owning stack while open, or at _value when closed
+    SQInteger _idx;       // stack index while open
+    SQObjectPtr _value;
+    SQOuter* _next = nullptr; // open outers list of the owning VM
+    static SQOuter* Create(SQSharedState* ss, SQObjectPtr* outer);
+    void Release() override;
+    void Mark(SQGCMarker& m) override { m.MarkObj(_value); }
+    void Finalize() override { _value.Null(); }
+    SQObjectType GetType() override { return OT_OUTER; }
+};
+
+struct SQClosure : public SQCollectable
+{
+    SQFunctionProto* _function = nullptr; // strong
+    SQWeakRef* _env = nullptr;
+    SQWeakRef* _root = nullptr;
+    SQClass* _base = nullptr;
+    SQObjectPtr* _outervalues = nullptr;
+    SQObjectPtr* _defaultparams = nullptr;
+    static SQClosure* Create(SQSharedState* ss, SQFunctionProto* func, SQWeakRef* root);
+    ~SQClosure() override;
+    void Release() override;
+    void Mark(SQGCMarker& m) override;
+    void Finalize() override;
+    SQObjectType GetType() override { return OT_CLOSURE; }
+    SQClosure* Clone();
+    void SetRoot(SQWeakRef* r);
+    void SetEnv(SQWeakRef* r);
+};
+
+struct SQNativeClosure : public SQCollectable
+{
+    SQFUNCTION _function = nullptr;
+    SQObjectPtr _name;
+    std::vector<SQObjectPtr> _outervalues;
+    std::vector<SQInteger> _typecheck;
+    SQInteger _nparamscheck = 0;
+    SQWeakRef* _env = nullptr;
+    static SQNativeClosure* Create(SQSharedState* ss, SQFUNCTION func, SQInteger nouters);
+    ~SQNativeClosure() override;
+    void Release() override;
+    void Mark(SQGCMarker& m) override;
+    void Finalize() override { _outervalues.clear(); }
+    SQObjectType GetType() override { return OT_NATIVECLOSURE; }
+    SQNativeClosure* Clone();
+};
+
+struct SQExceptionTrap
+{
+    SQInteger _stackbase;
+    SQInteger _stacksize;
+    const SQInstruction* _ip;
+    SQInteger _extarget;
+};
+
+struct SQCallInfo
+{
+    const SQInstruction* _ip = nullptr;
+    SQObjectPtr* _literals = nullptr;
+    SQObjectPtr _closure;
+    SQGenerator* _generator = nullptr;
+    SQInt32 _etraps = 0;
+    SQInt32 _prevstkbase = 0;
+    SQInt32 _prevtop = 0;
+    SQInt32 _target = 0;
+    SQInt32 _ncalls = 0;
+    bool _root = false;
+};
+
+enum SQGeneratorState
+{
+    eRunning,
+    eSuspended,
+    eDead
+};
+
+struct SQGenerator : public SQCollectable
+{
+    SQObjectPtr _closure;
+    std::vector<SQObjectPtr> _stack;
+    SQCallInfo _ci;
+    std::vector<SQExceptionTrap> _etraps;
+    SQGeneratorState _state = eRunning;
+    static SQGenerator* Create(SQSharedState* ss, SQClosure* closure);
+    void Release() override;
+    void Mark(SQGCMarker& m) override;
+    void Finalize() override
+    {
+        _stack.clear();
+        _closure.Null();
+    }
+    SQObjectType GetType() override { return OT_GENERATOR; }
+    bool Yield(SQVM* v, SQInteger target);
+    bool Resume(SQVM* v, SQObjectPtr& dest);
+    void Kill()
+    {
+        _state = eDead;
+        _stack.clear();
+        _closure.Null();
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Classes
+
+struct SQClassMember
+{
+    SQObjectPtr val;
+    SQObjectPtr attrs;
+};
+
+#define MEMBER_TYPE_METHOD 0x01000000
+#define MEMBER_TYPE_FIELD 0x02000000
+#define MEMBER_MAX_COUNT 0x00FFFFFF
+#define _ismethod(o) (_integer(o) & MEMBER_TYPE_METHOD)
+#define _isfield(o) (_integer(o) & MEMBER_TYPE_FIELD)
+#define _make_method_idx(i) ((SQInteger)(MEMBER_TYPE_METHOD | (i)))
+#define _make_field_idx(i) ((SQInteger)(MEMBER_TYPE_FIELD | (i)))
+#define _member_type(o) (_integer(o) & 0xFF000000)
+#define _member_idx(o) (_integer(o) & 0x00FFFFFF)
+
+enum SQMetaMethod
+{
+    MT_ADD = 0,
+    MT_SUB,
+    MT_MUL,
+    MT_DIV,
+    MT_UNM,
+    MT_MODULO,
+    MT_SET,
+    MT_GET,
+    MT_TYPEOF,
+    MT_NEXTI,
+    MT_CMP,
+    MT_CALL,
+    MT_CLONED,
+    MT_NEWSLOT,
+    MT_DELSLOT,
+    MT_TOSTRING,
+    MT_NEWMEMBER,
+    MT_INHERITED,
+    MT_LAST
+};
+
+struct SQClass : public SQCollectable
+{
+    SQTable* _members = nullptr; // name -> tagged index
+    SQClass* _base = nullptr;
+    std::vector<SQClassMember> _defaultvalues;
+    std::vector<SQClassMember> _methods;
+    SQObjectPtr _metamethods[MT_LAST];
+    SQObjectPtr _attributes;
+    SQUserPointer _typetag = nullptr;
+    SQRELEASEHOOK _hook = nullptr;
+    bool _locked = false;
+    SQInteger _constructoridx = -1;
+    SQInteger _udsize = 0;
+    static SQClass* Create(SQSharedState* ss, SQClass* base);
+    ~SQClass() override;
+    void Release() override;
+    void Mark(SQGCMarker& m) override;
+    void Finalize() override;
+    SQObjectType GetType() override { return OT_CLASS; }
+    bool NewSlot(SQSharedState* ss, const SQObjectPtr& key, const SQObjectPtr& val, bool bstatic);
+    bool Get(const SQObjectPtr& key, SQObjectPtr& val);
+    bool GetConstructor(SQObjectPtr& ctor)
+    {
+        if (_constructoridx != -1)
+        {
+            ctor = _methods[_constructoridx].val;
+            return true;
+        }
+        return false;
+    }
+    bool SetAttributes(const SQObjectPtr& key, const SQObjectPtr& val);
+    bool GetAttributes(const SQObjectPtr& key, SQObjectPtr& outval);
+    void Lock()
+    {
+        _locked = true;
+        if (_base)
+            _base->Lock();
+    }
+    SQInstance* CreateInstance();
+    SQInteger Next(const SQObjectPtr& refpos, SQObjectPtr& outkey, SQObjectPtr& outval);
+};
+
+struct SQInstance : public SQDelegable
+{
+    SQClass* _class = nullptr;
+    SQUserPointer _userpointer = nullptr;
+    SQRELEASEHOOK _hook = nullptr;
+    SQInteger _memsize = 0;
+    std::vector<SQObjectPtr> _values;
+    void* _uddata = nullptr;
+    static SQInstance* Create(SQSharedState* ss, SQClass* theclass);
+    SQInstance* Clone(SQSharedState* ss);
+    ~SQInstance() override;
+    void Release() override;
+    void Mark(SQGCMarker& m) override;
+    void Finalize() override;
+    SQObjectType GetType() override { return OT_INSTANCE; }
+    bool Get(const SQObjectPtr& key, SQObjectPtr& val)
+    {
+        SQObjectPtr idx;
+        if (_class->_members->Get(key, idx))
+        {
+            if (_isfield(idx))
+                val = WeakTarget(_values[_member_idx(idx)]);
+            else
+                val = WeakTarget(_class->_methods[_member_idx(idx)].val);
+            return true;
+        }
+        return false;
+    }
+    bool Set(const SQObjectPtr& key, const SQObjectPtr& val)
+    {
+        SQObjectPtr idx;
+        if (_class->_members->Get(key, idx) && _isfield(idx))
+        {
+            _values[_member_idx(idx)] = val;
+            return true;
+        }
+        return false;
+    }
+    bool InstanceOf(SQClass* trg);
+    bool GetMetaMethod(SQVM* v, int mm, SQObjectPtr& res);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Shared state (one per VM group)
+
+struct SQRefEntry
+{
+    SQObjectPtr obj;
+    SQUnsignedInteger refs;
+};
+
+struct SQSharedState
+{
+    SQStringTable _stringtable;
+    SQCollectable* _gc_chain = nullptr;
+    std::vector<SQObjectPtr> _metamethodnames;
+    SQTable* _metamethodsmap = nullptr;
+    SQObjectPtr _registry;
+    SQObjectPtr _consts;
+    SQObjectPtr _constructoridx;
+    std::vector<SQRefEntry> _refs;
+    SQObjectPtr _root_vm;
+    SQObjectPtr _table_default_delegate;
+    SQObjectPtr _array_default_delegate;
+    SQObjectPtr _string_default_delegate;
+    SQObjectPtr _number_default_delegate;
+    SQObjectPtr _generator_default_delegate;
+    SQObjectPtr _closure_default_delegate;
+    SQObjectPtr _thread_default_delegate;
+    SQObjectPtr _class_default_delegate;
+    SQObjectPtr _instance_default_delegate;
+    SQObjectPtr _weakref_default_delegate;
+    SQCOMPILERERROR _compilererrorhandler = nullptr;
+    SQPRINTFUNCTION _printfunc = nullptr;
+    SQPRINTFUNCTION _errorfunc = nullptr;
+    bool _debuginfo = false;
+    bool _notifyallexceptions = false;
+    SQUserPointer _foreignptr = nullptr;
+    SQRELEASEHOOK _releasehook = nullptr;
+    std::vector<SQChar> _scratchpad;
+    bool _closing = false;
+    SQInteger _execdepth = 0;
+
+    SQSharedState();
+    ~SQSharedState();
+    void Init();
+    SQChar* GetScratchPad(SQInteger size);
+    SQInteger CollectGarbage(SQVM* vm, SQObjectPtr* resurrect);
+    void MarkRoots(SQGCMarker& m);
+    void AddRef(const SQObject& o);
+    bool ReleaseRef(const SQObject& o);
+    SQUnsignedInteger GetRefCount(const SQObject& o);
+    SQString* Str(const SQChar* s, SQInteger len = -1) { return SQString::Create(this, s, len); }
+    int GetMetaMethodIdxByName(const SQObjectPtr& name);
+};
+
+SQObjectPtr CreateDefaultDelegate(SQSharedState* ss, const SQRegFunction* funcz);
+extern const SQRegFunction SQ_table_default_delegate_funcz[];
+extern const SQRegFunction SQ_array_default_delegate_funcz[];
+extern const SQRegFunction SQ_string_default_delegate_funcz[];
+extern const SQRegFunction SQ_number_default_delegate_funcz[];
+extern const SQRegFunction SQ_generator_default_delegate_funcz[];
+extern const SQRegFunction SQ_closure_default_delegate_funcz[];
+extern const SQRegFunction SQ_thread_default_delegate_funcz[];
+extern const SQRegFunction SQ_class_default_delegate_funcz[];
+extern const SQRegFunction SQ_instance_default_delegate_funcz[];
+extern const SQRegFunction SQ_weakref_default_delegate_funcz[];
+void sq_base_register(HSQUIRRELVM v);
+
+inline SQString* SQStr(SQSharedState* ss, const SQChar* s, SQInteger len = -1) { return ss->Str(s, len); }
+
+bool CompileScript(SQVM* vm, SQLEXREADFUNC rg, SQUserPointer up, const SQChar* sourcename, SQObjectPtr& out,
+                   bool raiseerror, bool lineinfo);

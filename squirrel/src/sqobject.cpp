@@ -1,0 +1,1377 @@
+// Heap objects of the script VM, the string table, the shared state and the cycle collector.
+#include "sqvm.h"
+
+#include <cstdio>
+
+const char* SQTypeName(SQObjectType t)
+{
+    switch (_RAW_TYPE(t))
+    {
+    case _RT_NULL: return "null";
+    case _RT_INTEGER: return "integer";
+    case _RT_FLOAT: return "float";
+    case _RT_BOOL: return "bool";
+    case _RT_STRING: return "string";
+    case _RT_TABLE: return "table";
+    case _RT_ARRAY: return "array";
+    case _RT_GENERATOR: return "generator";
+    case _RT_CLOSURE:
+    case _RT_NATIVECLOSURE: return "function";
+    case _RT_USERDATA:
+    case _RT_USERPOINTER: return "userdata";
+    case _RT_THREAD: return "thread";
+    case _RT_FUNCPROTO: return "function";
+    case _RT_CLASS: return "class";
+    case _RT_INSTANCE: return "instance";
+    case _RT_WEAKREF: return "weakref";
+    case _RT_OUTER: return "outer";
+    default: return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SQRefCounted::~SQRefCounted()
+{
+    if (_weakref)
+    {
+        _weakref->_obj._type = OT_NULL;
+        _weakref->_obj._unVal.pRefCounted = nullptr;
+    }
+}
+
+SQWeakRef* SQRefCounted::GetWeakRef(SQObjectType type)
+{
+    if (!_weakref)
+    {
+        _weakref = new SQWeakRef();
+        _weakref->_obj._type = type;
+        _weakref->_obj._unVal.pRefCounted = this;
+        _weakref->_ss = nullptr;
+    }
+    return _weakref;
+}
+
+void SQWeakRef::Release()
+{
+    if (ISREFCOUNTED(_obj._type))
+        _obj._unVal.pRefCounted->_weakref = nullptr;
+    delete this;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Strings
+
+SQHash SQHashString(const SQChar* s, SQInteger len)
+{
+    SQHash h = 1469598103934665603ULL;
+    for (SQInteger i = 0; i < len; i++)
+    {
+        h ^= (unsigned char)s[i];
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+void SQStringTable::Init(SQSharedState* ss)
+{
+    _ss = ss;
+    _numofslots = 0;
+    _slotused = 0;
+    Resize(256);
+}
+
+SQStringTable::~SQStringTable()
+{
+    free(_buckets);
+}
+
+void SQStringTable::Resize(SQInteger size)
+{
+    SQString** nb = (SQString**)calloc((size_t)size, sizeof(SQString*));
+    for (SQInteger i = 0; i < _numofslots; i++)
+    {
+        SQString* p = _buckets[i];
+        while (p)
+        {
+            SQString* next = p->_next;
+            SQHash h = p->_hash & (size - 1);
+            p->_next = nb[h];
+            nb[h] = p;
+            p = next;
+        }
+    }
+    free(_buckets);
+    _buckets = nb;
+    _numofslots = size;
+}
+
+SQString* SQStringTable::Add(const SQChar* news, SQInteger len)
+{
+    if (len < 0)
+        len = (SQInteger)strlen(news);
+    SQHash newhash = SQHashString(news, len);
+    SQHash h = newhash & (_numofslots - 1);
+    for (SQString* s = _buckets[h]; s; s = s->_next)
+    {
+        if (s->_len == len && (len == 0 || memcmp(news, s->_val, (size_t)len) == 0))
+            return s;
+    }
+    void* mem = malloc(sizeof(SQString) + (size_t)len);
+    SQString* t = new (mem) SQString();
+    t->_ss = _ss;
+    t->_len = len;
+    if (len)
+        memcpy(t->_val, news, (size_t)len);
+    t->_val[len] = 0;
+    t->_hash = newhash;
+    t->_next = _buckets[h];
+    _buckets[h] = t;
+    _slotused++;
+    if (_slotused > _numofslots)
+        Resize(_numofslots * 2);
+    return t;
+}
+
+void SQStringTable::Remove(SQString* bs)
+{
+    SQHash h = bs->_hash & (_numofslots - 1);
+    SQString* prev = nullptr;
+    for (SQString* s = _buckets[h]; s; s = s->_next)
+    {
+        if (s == bs)
+        {
+            if (prev)
+                prev->_next = s->_next;
+            else
+                _buckets[h] = s->_next;
+            _slotused--;
+            s->~SQString();
+            free(s);
+            return;
+        }
+        prev = s;
+    }
+}
+
+SQString* SQString::Create(SQSharedState* ss, const SQChar* s, SQInteger len)
+{
+    return ss->_stringtable.Add(s, len);
+}
+
+void SQString::Release()
+{
+    _ss->_stringtable.Remove(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Collectables
+
+void SQCollectable::AddToChain(SQSharedState* ss)
+{
+    _sharedstate = ss;
+    _gcprev = nullptr;
+    _gcnext = ss->_gc_chain;
+    if (_gcnext)
+        _gcnext->_gcprev = this;
+    ss->_gc_chain = this;
+}
+
+void SQCollectable::RemoveFromChain()
+{
+    if (!_sharedstate)
+        return;
+    if (_sharedstate->_gc_chain == this)
+        _sharedstate->_gc_chain = _gcnext;
+    if (_gcprev)
+        _gcprev->_gcnext = _gcnext;
+    if (_gcnext)
+        _gcnext->_gcprev = _gcprev;
+    _gcprev = _gcnext = nullptr;
+    _sharedstate = nullptr;
+}
+
+void SQGCMarker::MarkObj(const SQObject& o)
+{
+    switch (o._type)
+    {
+    case OT_TABLE:
+    case OT_ARRAY:
+    case OT_USERDATA:
+    case OT_CLOSURE:
+    case OT_NATIVECLOSURE:
+    case OT_GENERATOR:
+    case OT_THREAD:
+    case OT_CLASS:
+    case OT_INSTANCE:
+    case OT_OUTER: Push(static_cast<SQCollectable*>(o._unVal.pRefCounted)); break;
+    case OT_FUNCPROTO:
+    {
+        SQFunctionProto* f = o._unVal.pFunctionProto;
+        for (auto& l : f->_literals)
+            MarkObj(l);
+        for (auto& fn : f->_functions)
+            MarkObj(fn);
+        break;
+    }
+    default: break;
+    }
+}
+
+bool SQDelegable::SetDelegate(SQTable* mt)
+{
+    SQTable* temp = mt;
+    if (temp == this)
+        return false;
+    while (temp)
+    {
+        if (temp->_delegate == this)
+            return false;
+        temp = temp->_delegate;
+    }
+    if (mt)
+        mt->_uiRef++;
+    SQTable* old = _delegate;
+    _delegate = mt;
+    if (old)
+    {
+        SQObjectPtr tmp(old); // release through the smart pointer
+        old->_uiRef--;
+    }
+    return true;
+}
+
+bool SQDelegable::GetMetaMethod(SQVM* v, int mm, SQObjectPtr& res)
+{
+    if (_delegate)
+        return _delegate->Get(v->_ss->_metamethodnames[mm], res);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+SQHash SQHashKey(const SQObject& key)
+{
+    switch (key._type)
+    {
+    case OT_STRING: return key._unVal.pString->_hash;
+    case OT_FLOAT:
+    {
+        uint32_t b;
+        memcpy(&b, &key._unVal.fFloat, 4);
+        return (SQHash)b * 0x9E3779B97F4A7C15ULL;
+    }
+    case OT_BOOL:
+    case OT_INTEGER: return (SQHash)key._unVal.nInteger * 0x9E3779B97F4A7C15ULL;
+    default: return ((SQHash)(uintptr_t)key._unVal.pRefCounted >> 3) * 0x9E3779B97F4A7C15ULL;
+    }
+}
+
+SQTable* SQTable::Create(SQSharedState* ss, SQInteger ninitialsize)
+{
+    SQTable* t = new SQTable();
+    t->AddToChain(ss);
+    if (ninitialsize > 0)
+        t->_entries.reserve((size_t)ninitialsize);
+    return t;
+}
+
+SQTable::~SQTable()
+{
+    free(_index);
+}
+
+void SQTable::Release()
+{
+    RemoveFromChain();
+    SetDelegate(nullptr);
+    delete this;
+}
+
+void SQTable::Mark(SQGCMarker& m)
+{
+    if (_delegate)
+        m.Push(_delegate);
+    for (auto& e : _entries)
+    {
+        m.MarkObj(e.key);
+        m.MarkObj(e.val);
+    }
+}
+
+void SQTable::Finalize()
+{
+    _entries.clear();
+    _count = 0;
+    _deleted = 0;
+    if (_index)
+        for (SQInteger i = 0; i < _indexsize; i++)
+            _index[i] = -1;
+    SetDelegate(nullptr);
+}
+
+SQInteger SQTable::FindPos(const SQObject& key, SQHash h) const
+{
+    if (!_index)
+    {
+        SQInteger n = (SQInteger)_entries.size();
+        for (SQInteger i = 0; i < n; i++)
+        {
+            const Entry& e = _entries[i];
+            if (e.hash == h && SQKeyEqual(e.key, key))
+                return i;
+        }
+        return -1;
+    }
+    SQHash mask = (SQHash)_indexsize - 1;
+    SQHash p = h & mask;
+    for (;;)
+    {
+        int32_t ix = _index[p];
+        if (ix == -1)
+            return -1;
+        if (ix >= 0)
+        {
+            const Entry& e = _entries[ix];
+            if (e.hash == h && SQKeyEqual(e.key, key))
+                return ix;
+        }
+        p = (p + 1) & mask;
+    }
+}
+
+bool SQTable::Get(const SQObject& key, SQObjectPtr& val) const
+{
+    if (key._type == OT_NULL)
+        return false;
+    SQInteger pos = FindPos(key, SQHashKey(key));
+    if (pos < 0)
+        return false;
+    val = WeakTarget(_entries[pos].val);
+    return true;
+}
+
+SQObjectPtr* SQTable::GetPtr(const SQObject& key) const
+{
+    SQInteger pos = FindPos(key, SQHashKey(key));
+    if (pos < 0)
+        return nullptr;
+    return const_cast<SQObjectPtr*>(&_entries[pos].val);
+}
+
+bool SQTable::Set(const SQObject& key, const SQObject& val)
+{
+    SQInteger pos = FindPos(key, SQHashKey(key));
+    if (pos < 0)
+        return false;
+    _entries[pos].val = val;
+    return true;
+}
+
+void SQTable::Rehash(SQInteger newsize)
+{
+    free(_index);
+    _index = (int32_t*)malloc(sizeof(int32_t) * (size_t)newsize);
+    for (SQInteger i = 0; i < newsize; i++)
+        _index[i] = -1;
+    _indexsize = newsize;
+    SQHash mask = (SQHash)newsize - 1;
+    for (size_t i = 0; i < _entries.size(); i++)
+    {
+        if (_entries[i].key._type == OT_NULL)
+            continue;
+        SQHash p = _entries[i].hash & mask;
+        while (_index[p] != -1)
+            p = (p + 1) & mask;
+        _index[p] = (int32_t)i;
+    }
+}
+
+void SQTable::Compact()
+{
+    size_t j = 0;
+    for (size_t i = 0; i < _entries.size(); i++)
+    {
+        if (_entries[i].key._type != OT_NULL)
+        {
+            if (i != j)
+                _entries[j] = std::move(_entries[i]);
+            j++;
+        }
+    }
+    _entries.resize(j);
+    _deleted = 0;
+}
+
+void SQTable::NewSlot(const SQObject& key, const SQObject& val)
+{
+    SQHash h = SQHashKey(key);
+    SQInteger pos = FindPos(key, h);
+    if (pos >= 0)
+    {
+        _entries[pos].val = val;
+        return;
+    }
+    if (_deleted > 8 && _deleted * 2 > (SQInteger)_entries.size())
+    {
+        Compact();
+        if (_index)
+            Rehash(_indexsize);
+    }
+    Entry e;
+    e.key = key;
+    e.val = val;
+    e.hash = h;
+    _entries.push_back(std::move(e));
+    _count++;
+    SQInteger n = (SQInteger)_entries.size();
+    if (n > 8)
+    {
+        if (!_index || n * 2 > _indexsize)
+        {
+            SQInteger sz = 16;
+            while (sz < n * 3)
+                sz <<= 1;
+            Rehash(sz);
+        }
+        else
+        {
+            SQHash mask = (SQHash)_indexsize - 1;
+            SQHash p = h & mask;
+            while (_index[p] >= 0)
+                p = (p + 1) & mask;
+            _index[p] = (int32_t)(n - 1);
+        }
+    }
+}
+
+bool SQTable::Remove(const SQObject& key)
+{
+    SQHash h = SQHashKey(key);
+    SQInteger pos = FindPos(key, h);
+    if (pos < 0)
+        return false;
+    if (_index)
+    {
+        SQHash mask = (SQHash)_indexsize - 1;
+        SQHash p = h & mask;
+        while (_index[p] != (int32_t)pos)
+            p = (p + 1) & mask;
+        _index[p] = -2;
+    }
+    SQObjectPtr k = std::move(_entries[pos].key);
+    SQObjectPtr v = std::move(_entries[pos].val);
+    _entries[pos].key.Null();
+    _count--;
+    if (pos == (SQInteger)_entries.size() - 1 && !_index)
+        _entries.pop_back();
+    else
+        _deleted++;
+    return true;
+}
+
+void SQTable::Clear()
+{
+    std::vector<Entry> old;
+    old.swap(_entries);
+    _count = 0;
+    _deleted = 0;
+    free(_index);
+    _index = nullptr;
+    _indexsize = 0;
+}
+
+SQInteger SQTable::Next(SQInteger refpos, SQObjectPtr& outkey, SQObjectPtr& outval) const
+{
+    SQInteger n = (SQInteger)_entries.size();
+    for (SQInteger i = refpos; i < n; i++)
+    {
+        if (_entries[i].key._type != OT_NULL)
+        {
+            outkey = _entries[i].key;
+            outval = WeakTarget(_entries[i].val);
+            return i + 1;
+        }
+    }
+    return -1;
+}
+
+SQTable* SQTable::Clone()
+{
+    SQTable* nt = Create(_sharedstate, _count);
+    for (auto& e : _entries)
+        if (e.key._type != OT_NULL)
+            nt->NewSlot(e.key, e.val);
+    nt->SetDelegate(_delegate);
+    return nt;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SQArray* SQArray::Create(SQSharedState* ss, SQInteger nsize)
+{
+    SQArray* a = new SQArray();
+    a->AddToChain(ss);
+    a->_values.resize((size_t)nsize);
+    return a;
+}
+
+void SQArray::Release()
+{
+    RemoveFromChain();
+    delete this;
+}
+
+void SQArray::Mark(SQGCMarker& m)
+{
+    for (auto& v : _values)
+        m.MarkObj(v);
+}
+
+SQInteger SQArray::Next(const SQObject& refpos, SQObjectPtr& outkey, SQObjectPtr& outval)
+{
+    SQInteger idx = refpos._type == OT_NULL ? 0 : tointeger(refpos);
+    if (idx >= 0 && idx < (SQInteger)_values.size())
+    {
+        outkey = idx;
+        outval = WeakTarget(_values[idx]);
+        return idx + 1;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SQUserData* SQUserData::Create(SQSharedState* ss, SQInteger size)
+{
+    SQUserData* u = new SQUserData();
+    u->AddToChain(ss);
+    u->_size = size;
+    u->_data = size > 0 ? calloc(1, (size_t)size) : nullptr;
+    return u;
+}
+
+SQUserData::~SQUserData()
+{
+    free(_data);
+}
+
+void SQUserData::Release()
+{
+    if (_hook)
+        _hook(_data, _size);
+    RemoveFromChain();
+    SetDelegate(nullptr);
+    delete this;
+}
+
+void SQUserData::Mark(SQGCMarker& m)
+{
+    if (_delegate)
+        m.Push(_delegate);
+}
+
+void SQUserData::Finalize()
+{
+    SetDelegate(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Functions
+
+SQInteger SQFunctionProto::GetLine(const SQInstruction* curr) const
+{
+    // curr points past the instruction being executed
+    SQInteger op = (SQInteger)(curr - _instructions.data()) - 1;
+    if (_lineinfos.empty())
+        return 0;
+    SQInteger low = 0, high = (SQInteger)_lineinfos.size() - 1, found = 0;
+    while (low <= high)
+    {
+        SQInteger mid = low + ((high - low) >> 1);
+        if (_lineinfos[mid]._op <= op)
+        {
+            found = mid;
+            low = mid + 1;
+        }
+        else
+            high = mid - 1;
+    }
+    return _lineinfos[found]._line;
+}
+
+const SQChar* SQFunctionProto::GetLocal(SQVM* vm, SQUnsignedInteger stackbase, SQUnsignedInteger nseq,
+                                        SQUnsignedInteger nop)
+{
+    SQInteger nvars = (SQInteger)_localvarinfos.size();
+    for (SQInteger i = nvars - 1; i >= 0; i--)
+    {
+        SQLocalVarInfo& lvi = _localvarinfos[i];
+        if (nop >= lvi._start_op && nop <= lvi._end_op)
+        {
+            if (nseq == 0)
+            {
+                vm->Push(vm->_stackvals[stackbase + lvi._pos]);
+                return _stringval(lvi._name);
+            }
+            nseq--;
+        }
+    }
+    return nullptr;
+}
+
+SQOuter* SQOuter::Create(SQSharedState* ss, SQObjectPtr* outer)
+{
+    SQOuter* o = new SQOuter();
+    o->AddToChain(ss);
+    o->_valptr = outer;
+    o->_idx = 0;
+    return o;
+}
+
+void SQOuter::Release()
+{
+    RemoveFromChain();
+    delete this;
+}
+
+SQClosure* SQClosure::Create(SQSharedState* ss, SQFunctionProto* func, SQWeakRef* root)
+{
+    SQClosure* c = new SQClosure();
+    c->AddToChain(ss);
+    c->_function = func;
+    func->_uiRef++;
+    size_t no = func->_outervalues.size(), nd = func->_defaultparams.size();
+    if (no)
+        c->_outervalues = new SQObjectPtr[no];
+    if (nd)
+        c->_defaultparams = new SQObjectPtr[nd];
+    c->SetRoot(root);
+    return c;
+}
+
+void SQClosure::SetRoot(SQWeakRef* r)
+{
+    if (r)
+        r->_uiRef++;
+    SQWeakRef* old = _root;
+    _root = r;
+    if (old && --old->_uiRef == 0)
+        old->Release();
+}
+
+void SQClosure::SetEnv(SQWeakRef* r)
+{
+    if (r)
+        r->_uiRef++;
+    SQWeakRef* old = _env;
+    _env = r;
+    if (old && --old->_uiRef == 0)
+        old->Release();
+}
+
+SQClosure::~SQClosure()
+{
+    delete[] _outervalues;
+    delete[] _defaultparams;
+    SetRoot(nullptr);
+    SetEnv(nullptr);
+    if (_base && --_base->_uiRef == 0)
+        _base->Release();
+    if (_function && --_function->_uiRef == 0)
+        _function->Release();
+}
+
+void SQClosure::Release()
+{
+    RemoveFromChain();
+    delete this;
+}
+
+void SQClosure::Mark(SQGCMarker& m)
+{
+    if (_base)
+        m.Push(_base);
+    SQFunctionProto* f = _function;
+    if (!f)
+        return;
+    for (size_t i = 0; i < f->_outervalues.size(); i++)
+        m.MarkObj(_outervalues[i]);
+    for (size_t i = 0; i < f->_defaultparams.size(); i++)
+        m.MarkObj(_defaultparams[i]);
+    for (auto& l : f->_literals)
+        m.MarkObj(l);
+}
+
+void SQClosure::Finalize()
+{
+    SQFunctionProto* f = _function;
+    if (!f)
+        return;
+    for (size_t i = 0; i < f->_outervalues.size(); i++)
+        _outervalues[i].Null();
+    for (size_t i = 0; i < f->_defaultparams.size(); i++)
+        _defaultparams[i].Null();
+    if (_base)
+    {
+        SQClass* b = _base;
+        _base = nullptr;
+        if (--b->_uiRef == 0)
+            b->Release();
+    }
+}
+
+SQClosure* SQClosure::Clone()
+{
+    SQFunctionProto* f = _function;
+    SQClosure* ret = Create(_sharedstate, f, _root);
+    ret->SetEnv(_env);
+    if (_base)
+    {
+        ret->_base = _base;
+        _base->_uiRef++;
+    }
+    for (size_t i = 0; i < f->_outervalues.size(); i++)
+        ret->_outervalues[i] = _outervalues[i];
+    for (size_t i = 0; i < f->_defaultparams.size(); i++)
+        ret->_defaultparams[i] = _defaultparams[i];
+    return ret;
+}
+
+SQNativeClosure* SQNativeClosure::Create(SQSharedState* ss, SQFUNCTION func, SQInteger nouters)
+{
+    SQNativeClosure* c = new SQNativeClosure();
+    c->AddToChain(ss);
+    c->_function = func;
+    c->_outervalues.resize((size_t)nouters);
+    return c;
+}
+
+SQNativeClosure::~SQNativeClosure()
+{
+    if (_env && --_env->_uiRef == 0)
+        _env->Release();
+}
+
+void SQNativeClosure::Release()
+{
+    RemoveFromChain();
+    delete this;
+}
+
+void SQNativeClosure::Mark(SQGCMarker& m)
+{
+    for (auto& o : _outervalues)
+        m.MarkObj(o);
+}
+
+SQNativeClosure* SQNativeClosure::Clone()
+{
+    SQNativeClosure* ret = Create(_sharedstate, _function, 0);
+    ret->_outervalues = _outervalues;
+    ret->_env = _env;
+    if (_env)
+        _env->_uiRef++;
+    ret->_name = _name;
+    ret->_typecheck = _typecheck;
+    ret->_nparamscheck = _nparamscheck;
+    return ret;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Generators
+
+SQGenerator* SQGenerator::Create(SQSharedState* ss, SQClosure* closure)
+{
+    SQGenerator* g = new SQGenerator();
+    g->AddToChain(ss);
+    g->_closure = closure;
+    return g;
+}
+
+void SQGenerator::Release()
+{
+    RemoveFromChain();
+    delete this;
+}
+
+void SQGenerator::Mark(SQGCMarker& m)
+{
+    m.MarkObj(_closure);
+    for (auto& o : _stack)
+        m.MarkObj(o);
+}
+
+bool SQGenerator::Yield(SQVM* v, SQInteger target)
+{
+    if (_state == eSuspended)
+    {
+        v->Raise_Error("internal vm error, yielding dead generator");
+        return false;
+    }
+    if (_state == eDead)
+    {
+        v->Raise_Error("internal vm error, yielding a dead generator");
+        return false;
+    }
+    SQInteger size = v->_top - v->_stackbase;
+    _stack.resize((size_t)size);
+    SQObjectPtr& src = v->_stackvals[v->_stackbase];
+    (void)src;
+    for (SQInteger n = 0; n < target; n++)
+        _stack[n] = v->_stackvals[v->_stackbase + n];
+    for (SQInteger j = 0; j < size; j++)
+        v->_stackvals[v->_stackbase + j].Null();
+    _ci = *v->ci;
+    _ci._generator = nullptr;
+    for (SQInteger i = 0; i < _ci._etraps; i++)
+    {
+        _etraps.push_back(v->_etraps.back());
+        v->_etraps.pop_back();
+        _etraps.back()._stackbase -= v->_stackbase;
+    }
+    _state = eSuspended;
+    return true;
+}
+
+bool SQGenerator::Resume(SQVM* v, SQObjectPtr& dest)
+{
+    if (_state == eDead)
+    {
+        v->Raise_Error("resuming dead generator");
+        return false;
+    }
+    if (_state == eRunning)
+    {
+        v->Raise_Error("resuming active generator");
+        return false;
+    }
+    SQInteger size = (SQInteger)_stack.size();
+    SQInteger target = &dest - &(v->_stackvals[v->_stackbase]);
+    SQInteger newbase = v->_top;
+    if (!v->EnterFrame(v->_top, v->_top + size, false))
+        return false;
+    v->ci->_generator = this;
+    v->ci->_target = (SQInt32)target;
+    v->ci->_closure = _ci._closure;
+    v->ci->_ip = _ci._ip;
+    v->ci->_literals = _ci._literals;
+    v->ci->_ncalls = _ci._ncalls;
+    v->ci->_etraps = _ci._etraps;
+    v->ci->_root = _ci._root;
+    for (SQInteger i = 0; i < _ci._etraps; i++)
+    {
+        v->_etraps.push_back(_etraps.back());
+        _etraps.pop_back();
+        v->_etraps.back()._stackbase += newbase;
+    }
+    for (SQInteger n = 0; n < size; n++)
+    {
+        v->_stackvals[newbase + n] = _stack[n];
+        _stack[n].Null();
+    }
+    _state = eRunning;
+    if (v->_debughook)
+        v->CallDebugHook('c');
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Classes and instances
+
+SQClass* SQClass::Create(SQSharedState* ss, SQClass* base)
+{
+    SQClass* c = new SQClass();
+    c->AddToChain(ss);
+    c->_members = SQTable::Create(ss, 0);
+    c->_members->_uiRef++;
+    if (base)
+    {
+        c->_base = base;
+        base->_uiRef++;
+        c->_defaultvalues = base->_defaultvalues;
+        c->_methods = base->_methods;
+        for (int i = 0; i < MT_LAST; i++)
+            c->_metamethods[i] = base->_metamethods[i];
+        c->_udsize = base->_udsize;
+        c->_constructoridx = base->_constructoridx;
+        c->_typetag = nullptr;
+        for (auto& e : base->_members->_entries)
+            if (e.key._type != OT_NULL)
+                c->_members->NewSlot(e.key, e.val);
+    }
+    return c;
+}
+
+SQClass::~SQClass()
+{
+    if (_members && --_members->_uiRef == 0)
+        _members->Release();
+    if (_base && --_base->_uiRef == 0)
+        _base->Release();
+}
+
+void SQClass::Release()
+{
+    if (_hook)
+        _hook(_typetag, 0);
+    RemoveFromChain();
+    delete this;
+}
+
+void SQClass::Mark(SQGCMarker& m)
+{
+    if (_members)
+        m.Push(_members);
+    if (_base)
+        m.Push(_base);
+    m.MarkObj(_attributes);
+    for (auto& d : _defaultvalues)
+    {
+        m.MarkObj(d.val);
+        m.MarkObj(d.attrs);
+    }
+    for (auto& d : _methods)
+    {
+        m.MarkObj(d.val);
+        m.MarkObj(d.attrs);
+    }
+    for (auto& mm : _metamethods)
+        m.MarkObj(mm);
+}
+
+void SQClass::Finalize()
+{
+    _attributes.Null();
+    for (auto& d : _defaultvalues)
+    {
+        d.val.Null();
+        d.attrs.Null();
+    }
+    for (auto& d : _methods)
+    {
+        d.val.Null();
+        d.attrs.Null();
+    }
+    for (auto& mm : _metamethods)
+        mm.Null();
+    if (_members)
+        _members->Finalize();
+    if (_base)
+    {
+        SQClass* b = _base;
+        _base = nullptr;
+        if (--b->_uiRef == 0)
+            b->Release();
+    }
+}
+
+bool SQClass::Get(const SQObjectPtr& key, SQObjectPtr& val)
+{
+    SQObjectPtr idx;
+    if (_members->Get(key, idx))
+    {
+        if (_isfield(idx))
+            val = WeakTarget(_defaultvalues[_member_idx(idx)].val);
+        else
+            val = WeakTarget(_methods[_member_idx(idx)].val);
+        return true;
+    }
+    return false;
+}
+
+bool SQClass::NewSlot(SQSharedState* ss, const SQObjectPtr& key, const SQObjectPtr& val, bool bstatic)
+{
+    SQObjectPtr temp;
+    bool belongs_to_static_table =
+        sqtype(val) == OT_CLOSURE || sqtype(val) == OT_NATIVECLOSURE || bstatic;
+    if (_locked && !belongs_to_static_table)
+        return false;
+    if (_members->Get(key, temp) && _isfield(temp))
+    {
+        _defaultvalues[_member_idx(temp)].val = val;
+        return true;
+    }
+    if (_members->CountUsed() >= MEMBER_MAX_COUNT)
+        return false;
+    if (belongs_to_static_table)
+    {
+        int mmidx;
+        if ((sqtype(val) == OT_CLOSURE || sqtype(val) == OT_NATIVECLOSURE) &&
+            (mmidx = ss->GetMetaMethodIdxByName(key)) != -1)
+        {
+            _metamethods[mmidx] = val;
+        }
+        else
+        {
+            SQObjectPtr theval = val;
+            if (_base && sqtype(val) == OT_CLOSURE)
+            {
+                theval = _closure(val)->Clone();
+                SQClosure* c = _closure(theval);
+                c->_base = _base;
+                _base->_uiRef++;
+            }
+            if (sqtype(temp) == OT_NULL)
+            {
+                bool isconstructor = sqtype(key) == OT_STRING && _string(key) == _string(ss->_constructoridx);
+                if (isconstructor)
+                    _constructoridx = (SQInteger)_methods.size();
+                SQClassMember m;
+                m.val = theval;
+                _members->NewSlot(key, SQObjectPtr(_make_method_idx((SQInteger)_methods.size())));
+                _methods.push_back(m);
+            }
+            else
+            {
+                _methods[_member_idx(temp)].val = theval;
+            }
+        }
+        return true;
+    }
+    SQClassMember m;
+    m.val = val;
+    _members->NewSlot(key, SQObjectPtr(_make_field_idx((SQInteger)_defaultvalues.size())));
+    _defaultvalues.push_back(m);
+    return true;
+}
+
+bool SQClass::SetAttributes(const SQObjectPtr& key, const SQObjectPtr& val)
+{
+    SQObjectPtr idx;
+    if (_members->Get(key, idx))
+    {
+        if (_isfield(idx))
+            _defaultvalues[_member_idx(idx)].attrs = val;
+        else
+            _methods[_member_idx(idx)].attrs = val;
+        return true;
+    }
+    return false;
+}
+
+bool SQClass::GetAttributes(const SQObjectPtr& key, SQObjectPtr& outval)
+{
+    SQObjectPtr idx;
+    if (_members->Get(key, idx))
+    {
+        outval = _isfield(idx) ? _defaultvalues[_member_idx(idx)].attrs : _methods[_member_idx(idx)].attrs;
+        return true;
+    }
+    return false;
+}
+
+SQInstance* SQClass::CreateInstance()
+{
+    if (!_locked)
+        Lock();
+    return SQInstance::Create(_sharedstate, this);
+}
+
+SQInteger SQClass::Next(const SQObjectPtr& refpos, SQObjectPtr& outkey, SQObjectPtr& outval)
+{
+    SQObjectPtr oval;
+    SQInteger idx = _members->Next(sqtype(refpos) == OT_NULL ? 0 : _integer(refpos), outkey, oval);
+    if (idx != -1)
+    {
+        if (_ismethod(oval))
+            outval = WeakTarget(_methods[_member_idx(oval)].val);
+        else
+            outval = WeakTarget(_defaultvalues[_member_idx(oval)].val);
+    }
+    return idx;
+}
+
+SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* theclass)
+{
+    SQInstance* inst = new SQInstance();
+    inst->AddToChain(ss);
+    inst->_class = theclass;
+    theclass->_uiRef++;
+    inst->_values.resize(theclass->_defaultvalues.size());
+    for (size_t i = 0; i < theclass->_defaultvalues.size(); i++)
+        inst->_values[i] = theclass->_defaultvalues[i].val;
+    if (theclass->_udsize > 0)
+    {
+        inst->_uddata = calloc(1, (size_t)theclass->_udsize);
+        inst->_userpointer = inst->_uddata;
+        inst->_memsize = theclass->_udsize;
+    }
+    return inst;
+}
+
+SQInstance* SQInstance::Clone(SQSharedState* ss)
+{
+    SQInstance* ni = Create(ss, _class);
+    ni->_values = _values;
+    return ni;
+}
+
+SQInstance::~SQInstance()
+{
+    free(_uddata);
+    if (_class && --_class->_uiRef == 0)
+        _class->Release();
+}
+
+void SQInstance::Release()
+{
+    _uiRef++;
+    if (_hook)
+        _hook(_userpointer, 0);
+    _uiRef--;
+    if (_uiRef > 0)
+        return;
+    RemoveFromChain();
+    delete this;
+}
+
+void SQInstance::Mark(SQGCMarker& m)
+{
+    if (_class)
+        m.Push(_class);
+    for (auto& v : _values)
+        m.MarkObj(v);
+}
+
+void SQInstance::Finalize()
+{
+    for (auto& v : _values)
+        v.Null();
+}
+
+bool SQInstance::InstanceOf(SQClass* trg)
+{
+    SQClass* parent = _class;
+    while (parent)
+    {
+        if (parent == trg)
+            return true;
+        parent = parent->_base;
+    }
+    return false;
+}
+
+bool SQInstance::GetMetaMethod(SQVM*, int mm, SQObjectPtr& res)
+{
+    if (sqtype(_class->_metamethods[mm]) != OT_NULL)
+    {
+        res = _class->_metamethods[mm];
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shared state
+
+static const char* g_mmnames[MT_LAST] = {"_add", "_sub",   "_mul",     "_div",    "_unm",     "_modulo",
+                                         "_set", "_get",   "_typeof",  "_nexti",  "_cmp",     "_call",
+                                         "_cloned", "_newslot", "_delslot", "_tostring", "_newmember",
+                                         "_inherited"};
+
+SQSharedState::SQSharedState()
+{
+}
+
+void SQSharedState::Init()
+{
+    _stringtable.Init(this);
+    _metamethodsmap = SQTable::Create(this, MT_LAST);
+    _metamethodsmap->_uiRef++;
+    for (int i = 0; i < MT_LAST; i++)
+    {
+        SQObjectPtr s(Str(g_mmnames[i]));
+        _metamethodnames.push_back(s);
+        _metamethodsmap->NewSlot(s, SQObjectPtr((SQInteger)i));
+    }
+    _constructoridx = Str("constructor");
+    _registry = SQTable::Create(this, 0);
+    _consts = SQTable::Create(this, 0);
+    _table_default_delegate = CreateDefaultDelegate(this, SQ_table_default_delegate_funcz);
+    _array_default_delegate = CreateDefaultDelegate(this, SQ_array_default_delegate_funcz);
+    _string_default_delegate = CreateDefaultDelegate(this, SQ_string_default_delegate_funcz);
+    _number_default_delegate = CreateDefaultDelegate(this, SQ_number_default_delegate_funcz);
+    _closure_default_delegate = CreateDefaultDelegate(this, SQ_closure_default_delegate_funcz);
+    _generator_default_delegate = CreateDefaultDelegate(this, SQ_generator_default_delegate_funcz);
+    _thread_default_delegate = CreateDefaultDelegate(this, SQ_thread_default_delegate_funcz);
+    _class_default_delegate = CreateDefaultDelegate(this, SQ_class_default_delegate_funcz);
+    _instance_default_delegate = CreateDefaultDelegate(this, SQ_instance_default_delegate_funcz);
+    _weakref_default_delegate = CreateDefaultDelegate(this, SQ_weakref_default_delegate_funcz);
+}
+
+SQSharedState::~SQSharedState()
+{
+    _closing = true;
+    _constructoridx.Null();
+    _table_default_delegate.Null();
+    _array_default_delegate.Null();
+    _string_default_delegate.Null();
+    _number_default_delegate.Null();
+    _closure_default_delegate.Null();
+    _generator_default_delegate.Null();
+    _thread_default_delegate.Null();
+    _class_default_delegate.Null();
+    _instance_default_delegate.Null();
+    _weakref_default_delegate.Null();
+    _refs.clear();
+    _registry.Null();
+    _consts.Null();
+    // break every remaining cycle
+    std::vector<SQCollectable*> all;
+    for (SQCollectable* c = _gc_chain; c; c = c->_gcnext)
+        all.push_back(c);
+    for (SQCollectable* c : all)
+        c->_uiRef++;
+    for (SQCollectable* c : all)
+        c->Finalize();
+    for (SQCollectable* c : all)
+        if (--c->_uiRef == 0)
+            c->Release();
+    if (_metamethodsmap && --_metamethodsmap->_uiRef == 0)
+        _metamethodsmap->Release();
+    _metamethodsmap = nullptr;
+    _metamethodnames.clear();
+    // anything still chained is referenced only by leaked host handles: free it anyway
+    while (_gc_chain)
+    {
+        SQCollectable* c = _gc_chain;
+        c->RemoveFromChain();
+        (void)c;
+    }
+}
+
+int SQSharedState::GetMetaMethodIdxByName(const SQObjectPtr& name)
+{
+    if (sqtype(name) != OT_STRING)
+        return -1;
+    SQObjectPtr ret;
+    if (_metamethodsmap->Get(name, ret))
+        return (int)_integer(ret);
+    return -1;
+}
+
+SQChar* SQSharedState::GetScratchPad(SQInteger size)
+{
+    if (size < 0)
+        size = 0;
+    if ((SQInteger)_scratchpad.size() < size + 1)
+        _scratchpad.resize((size_t)(size + size / 2 + 16));
+    return _scratchpad.data();
+}
+
+void SQSharedState::AddRef(const SQObject& o)
+{
+    if (!ISREFCOUNTED(o._type))
+        return;
+    for (auto& r : _refs)
+        if (r.obj._type == o._type && r.obj._unVal.raw == o._unVal.raw)
+        {
+            r.refs++;
+            return;
+        }
+    _refs.push_back({SQObjectPtr(o), 1});
+}
+
+bool SQSharedState::ReleaseRef(const SQObject& o)
+{
+    if (!ISREFCOUNTED(o._type))
+        return true;
+    for (size_t i = 0; i < _refs.size(); i++)
+    {
+        auto& r = _refs[i];
+        if (r.obj._type == o._type && r.obj._unVal.raw == o._unVal.raw)
+        {
+            if (--r.refs == 0)
+            {
+                _refs.erase(_refs.begin() + (long)i);
+                return true;
+            }
+            return false;
+        }
+    }
+    return false;
+}
+
+SQUnsignedInteger SQSharedState::GetRefCount(const SQObject& o)
+{
+    for (auto& r : _refs)
+        if (r.obj._type == o._type && r.obj._unVal.raw == o._unVal.raw)
+            return r.refs;
+    return 0;
+}
+
+void SQSharedState::MarkRoots(SQGCMarker& m)
+{
+    m.MarkObj(_root_vm);
+    m.MarkObj(_registry);
+    m.MarkObj(_consts);
+    if (_metamethodsmap)
+        m.Push(_metamethodsmap);
+    for (auto& r : _refs)
+        m.MarkObj(r.obj);
+    m.MarkObj(_table_default_delegate);
+    m.MarkObj(_array_default_delegate);
+    m.MarkObj(_string_default_delegate);
+    m.MarkObj(_number_default_delegate);
+    m.MarkObj(_closure_default_delegate);
+    m.MarkObj(_generator_default_delegate);
+    m.MarkObj(_thread_default_delegate);
+    m.MarkObj(_class_default_delegate);
+    m.MarkObj(_instance_default_delegate);
+    m.MarkObj(_weakref_default_delegate);
+}
+
+SQInteger SQSharedState::CollectGarbage(SQVM* vm, SQObjectPtr* resurrect)
+{
+    SQGCMarker m;
+    for (SQCollectable* c = _gc_chain; c; c = c->_gcnext)
+        c->_marked = false;
+    MarkRoots(m);
+    m.MarkObj(SQObjectPtr(vm));
+    while (!m.stack.empty())
+    {
+        SQCollectable* c = m.stack.back();
+        m.stack.pop_back();
+        c->Mark(m);
+    }
+    std::vector<SQCollectable*> dead;
+    for (SQCollectable* c = _gc_chain; c; c = c->_gcnext)
+        if (!c->_marked)
+            dead.push_back(c);
+    SQInteger n = (SQInteger)dead.size();
+    if (resurrect)
+    {
+        if (n == 0)
+        {
+            resurrect->Null();
+        }
+        else
+        {
+            SQArray* a = SQArray::Create(this, 0);
+            for (SQCollectable* c : dead)
+            {
+                SQObject o;
+                o._type = c->GetType();
+                o._unVal.pRefCounted = c;
+                if (o._type != OT_OUTER)
+                    a->_values.push_back(SQObjectPtr(o));
+            }
+            *resurrect = a;
+        }
+        for (SQCollectable* c = _gc_chain; c; c = c->_gcnext)
+            c->_marked = false;
+        return n;
+    }
+    for (SQCollectable* c : dead)
+        c->_uiRef++;
+    for (SQCollectable* c : dead)
+        c->Finalize();
+    for (SQCollectable* c : dead)
+        if (--c->_uiRef == 0)
+            c->Release();
+    for (SQCollectable* c = _gc_chain; c; c = c->_gcnext)
+        c->_marked = false;
+    return n;
+}

@@ -1,0 +1,2247 @@
+// The interpreter loop and the object protocol (get/set/slots/compare/arithmetic).
+#include "sqvm.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <sys/mman.h>
+
+#define SQ_STACK_RESERVE (8 * 1024 * 1024)
+#define SQ_STACK_CHUNK 4096
+#define MAX_EXEC_DEPTH 220
+
+enum
+{
+    FALLBACK_OK,
+    FALLBACK_NO_MATCH,
+    FALLBACK_ERROR
+};
+
+struct AutoDec
+{
+    SQInteger* n;
+    AutoDec(SQInteger* nn) : n(nn) {}
+    ~AutoDec() { (*n)--; }
+};
+
+static inline SQInteger WrapAdd(SQInteger a, SQInteger b) { return (SQInteger)((SQUnsignedInteger)a + (SQUnsignedInteger)b); }
+static inline SQInteger WrapSub(SQInteger a, SQInteger b) { return (SQInteger)((SQUnsignedInteger)a - (SQUnsignedInteger)b); }
+static inline SQInteger WrapMul(SQInteger a, SQInteger b) { return (SQInteger)((SQUnsignedInteger)a * (SQUnsignedInteger)b); }
+
+static inline const char* GetTypeName(const SQObject& o) { return SQTypeName(o._type); }
+
+// Metamethod lookup: tables and userdata through their immediate delegate, instances through their class.
+static bool GetMM(SQVM* v, const SQObject& o, int mm, SQObjectPtr& res)
+{
+    switch (o._type)
+    {
+    case OT_TABLE:
+    case OT_USERDATA:
+    {
+        SQDelegable* d = static_cast<SQDelegable*>(o._unVal.pRefCounted);
+        if (d->_delegate)
+            return d->_delegate->Get(v->_ss->_metamethodnames[mm], res);
+        return false;
+    }
+    case OT_INSTANCE: return o._unVal.pInstance->GetMetaMethod(v, mm, res);
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SQVM::SQVM(SQSharedState* ss)
+{
+    _ss = ss;
+    AddToChain(ss);
+}
+
+SQVM::~SQVM()
+{
+    Finalize();
+    if (_stackvals)
+    {
+        for (SQInteger i = 0; i < _stacksize; i++)
+            _stackvals[i].~SQObjectPtr();
+        munmap(_stackvals, sizeof(SQObjectPtr) * SQ_STACK_RESERVE);
+        _stackvals = nullptr;
+    }
+}
+
+bool SQVM::Init(SQVM* friendvm, SQInteger stacksize)
+{
+    void* mem = mmap(nullptr, sizeof(SQObjectPtr) * SQ_STACK_RESERVE, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mem == MAP_FAILED)
+        return false;
+    _stackvals = (SQObjectPtr*)mem;
+    _stacksize = 0;
+    GrowStack(stacksize > 0 ? stacksize : 1024);
+    _top = 0;
+    _stackbase = 0;
+    _callsstack.resize(64);
+    _callsstacksize = 0;
+    ci = nullptr;
+    if (friendvm)
+    {
+        _roottable = friendvm->_roottable;
+        _errorhandler = friendvm->_errorhandler;
+        _debughook = friendvm->_debughook;
+        _debughook_native = friendvm->_debughook_native;
+        _debughook_closure = friendvm->_debughook_closure;
+    }
+    else
+    {
+        _roottable = SQTable::Create(_ss, 0);
+    }
+    return true;
+}
+
+void SQVM::GrowStack(SQInteger needed)
+{
+    SQInteger want = _top + needed;
+    if (want <= _stacksize)
+        return;
+    SQInteger newsize = ((want + SQ_STACK_CHUNK - 1) / SQ_STACK_CHUNK) * SQ_STACK_CHUNK;
+    if (newsize > SQ_STACK_RESERVE)
+        newsize = SQ_STACK_RESERVE;
+    for (SQInteger i = _stacksize; i < newsize; i++)
+        new (&_stackvals[i]) SQObjectPtr();
+    _stacksize = newsize;
+}
+
+void SQVM::Release()
+{
+    if (_releasehook)
+    {
+        _releasehook(_foreignptr, 0);
+        _releasehook = nullptr;
+    }
+    RemoveFromChain();
+    delete this;
+}
+
+void SQVM::Mark(SQGCMarker& m)
+{
+    m.MarkObj(_lasterror);
+    m.MarkObj(_errorhandler);
+    m.MarkObj(_debughook_closure);
+    m.MarkObj(_roottable);
+    m.MarkObj(temp_reg);
+    for (SQInteger i = 0; i < _top && i < _stacksize; i++)
+        m.MarkObj(_stackvals[i]);
+    for (SQInteger i = 0; i < _callsstacksize; i++)
+        m.MarkObj(_callsstack[i]._closure);
+    for (SQOuter* o = _openouters; o; o = o->_next)
+        m.Push(o);
+}
+
+void SQVM::Finalize()
+{
+    if (_openouters)
+        CloseOuters(0);
+    _roottable.Null();
+    _lasterror.Null();
+    _errorhandler.Null();
+    _debughook = false;
+    _debughook_native = nullptr;
+    _debughook_closure.Null();
+    temp_reg.Null();
+    for (SQInteger i = 0; i < _callsstacksize; i++)
+        _callsstack[i]._closure.Null();
+    SQInteger size = _stacksize;
+    for (SQInteger i = 0; i < size; i++)
+        _stackvals[i].Null();
+}
+
+void SQVM::Remove(SQInteger n)
+{
+    n = (n >= 0) ? n + _stackbase - 1 : _top + n;
+    for (SQInteger i = n; i < _top - 1; i++)
+        _stackvals[i] = _stackvals[i + 1];
+    _stackvals[_top - 1].Null();
+    _top--;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Errors
+
+void SQVM::Raise_Error(const SQChar* s, ...)
+{
+    char buf[1024];
+    va_list vl;
+    va_start(vl, s);
+    vsnprintf(buf, sizeof(buf), s, vl);
+    va_end(vl);
+    _lasterror = SQStr(_ss, buf);
+}
+
+void SQVM::Raise_Error(const SQObjectPtr& desc)
+{
+    _lasterror = desc;
+}
+
+SQString* SQVM::PrintObjVal(const SQObjectPtr& o)
+{
+    char buf[64];
+    switch (sqtype(o))
+    {
+    case OT_STRING: return _string(o);
+    case OT_INTEGER:
+        snprintf(buf, sizeof(buf), "%lld", _integer(o));
+        return SQStr(_ss, buf);
+    case OT_FLOAT:
+        snprintf(buf, sizeof(buf), "%.14g", (double)_float(o));
+        return SQStr(_ss, buf);
+    default: return SQStr(_ss, GetTypeName(o));
+    }
+}
+
+void SQVM::Raise_IdxError(const SQObjectPtr& o)
+{
+    SQObjectPtr oval = PrintObjVal(o);
+    Raise_Error("the index '%.50s' does not exist", _stringval(oval));
+}
+
+void SQVM::Raise_CompareError(const SQObject& o1, const SQObject& o2)
+{
+    SQObjectPtr oval1 = PrintObjVal(o1), oval2 = PrintObjVal(o2);
+    Raise_Error("comparison between '%.50s' and '%.50s'", _stringval(oval1), _stringval(oval2));
+}
+
+void SQVM::Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type)
+{
+    std::string exptypes;
+    SQInteger found = 0;
+    for (SQInteger i = 0; i < 16; i++)
+    {
+        SQInteger mask = ((SQInteger)1) << i;
+        if (typemask & mask)
+        {
+            if (found > 0)
+                exptypes += "|";
+            found++;
+            const char* n = SQTypeName((SQObjectType)mask);
+            exptypes += n ? n : "?";
+        }
+    }
+    Raise_Error("parameter %d has an invalid type '%s' ; expected: '%s'", (int)nparam,
+                SQTypeName((SQObjectType)type), exptypes.c_str());
+}
+
+void SQVM::CallErrorHandler(SQObjectPtr& error)
+{
+    if (sqtype(_errorhandler) != OT_NULL)
+    {
+        SQObjectPtr out;
+        SQObjectPtr eh = _errorhandler;
+        Push(_roottable);
+        Push(error);
+        Call(eh, 2, _top - 2, out, SQFalse);
+        Pop(2);
+    }
+}
+
+void SQVM::CallDebugHook(SQInteger type, SQInteger forcedline)
+{
+    if (!ci || sqtype(ci->_closure) != OT_CLOSURE)
+        return;
+    _debughook = false;
+    SQFunctionProto* func = _closure(ci->_closure)->_function;
+    if (_debughook_native)
+    {
+        const SQChar* src = sqtype(func->_sourcename) == OT_STRING ? _stringval(func->_sourcename) : nullptr;
+        const SQChar* fname = sqtype(func->_name) == OT_STRING ? _stringval(func->_name) : nullptr;
+        SQInteger line = forcedline ? forcedline : func->GetLine(ci->_ip);
+        _debughook_native(this, type, src, line, fname);
+    }
+    else if (sqtype(_debughook_closure) != OT_NULL)
+    {
+        SQObjectPtr temp;
+        SQObjectPtr hook = _debughook_closure;
+        SQInteger nparams = 5;
+        Push(_roottable);
+        Push(SQObjectPtr(type));
+        Push(func->_sourcename);
+        Push(SQObjectPtr(forcedline ? forcedline : func->GetLine(ci->_ip)));
+        Push(func->_name);
+        Call(hook, nparams, _top - nparams, temp, SQFalse);
+        Pop(nparams);
+    }
+    _debughook = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Conversions
+
+bool SQVM::ToString(const SQObjectPtr& o, SQObjectPtr& res)
+{
+    char buf[128];
+    switch (sqtype(o))
+    {
+    case OT_STRING: res = o; return true;
+    case OT_FLOAT: snprintf(buf, sizeof(buf), "%g", (double)_float(o)); break;
+    case OT_INTEGER: snprintf(buf, sizeof(buf), "%lld", _integer(o)); break;
+    case OT_BOOL: snprintf(buf, sizeof(buf), "%s", _integer(o) ? "true" : "false"); break;
+    case OT_TABLE:
+    case OT_USERDATA:
+    case OT_INSTANCE:
+    {
+        SQObjectPtr closure;
+        if (GetMM(this, o, MT_TOSTRING, closure))
+        {
+            Push(o);
+            SQObjectPtr r;
+            if (CallMetaMethod(closure, MT_TOSTRING, 1, r))
+            {
+                if (sqtype(r) == OT_STRING)
+                {
+                    res = r;
+                    return true;
+                }
+            }
+            else
+                return false;
+        }
+    }
+        // fallthrough
+    default: snprintf(buf, sizeof(buf), "(%s : 0x%p)", GetTypeName(o), (void*)_rawval(o)); break;
+    }
+    res = SQStr(_ss, buf);
+    return true;
+}
+
+bool SQVM::StringCat(const SQObjectPtr& str, const SQObjectPtr& obj, SQObjectPtr& dest)
+{
+    SQObjectPtr a, b;
+    if (!ToString(str, a))
+        return false;
+    if (!ToString(obj, b))
+        return false;
+    SQInteger l = _string(a)->_len, ol = _string(b)->_len;
+    SQChar* s = _ss->GetScratchPad(l + ol + 1);
+    memcpy(s, _stringval(a), (size_t)l);
+    memcpy(s + l, _stringval(b), (size_t)ol);
+    dest = SQStr(_ss, s, l + ol);
+    return true;
+}
+
+bool SQVM::TypeOf(const SQObjectPtr& obj1, SQObjectPtr& dest)
+{
+    if (sqtype(obj1) == OT_TABLE || sqtype(obj1) == OT_USERDATA || sqtype(obj1) == OT_INSTANCE)
+    {
+        SQObjectPtr closure;
+        if (GetMM(this, obj1, MT_TYPEOF, closure))
+        {
+            Push(obj1);
+            return CallMetaMethod(closure, MT_TYPEOF, 1, dest);
+        }
+    }
+    dest = SQStr(_ss, GetTypeName(obj1));
+    return true;
+}
+
+bool SQVM::IsEqual(const SQObjectPtr& o1, const SQObjectPtr& o2, bool& res)
+{
+    if (sqtype(o1) == sqtype(o2))
+        res = (_rawval(o1) == _rawval(o2));
+    else if (sq_isnumeric(o1) && sq_isnumeric(o2))
+        res = (tofloat(o1) == tofloat(o2));
+    else
+        res = false;
+    return true;
+}
+
+static SQInteger StrCmp(const SQString* a, const SQString* b)
+{
+    const unsigned char* x = (const unsigned char*)a->_val;
+    const unsigned char* y = (const unsigned char*)b->_val;
+    while (*x && *x == *y)
+    {
+        x++;
+        y++;
+    }
+    return (SQInteger)*x - (SQInteger)*y;
+}
+
+bool SQVM::ObjCmp(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& result)
+{
+    SQObjectType t1 = sqtype(o1), t2 = sqtype(o2);
+    if (t1 == t2)
+    {
+        if (_rawval(o1) == _rawval(o2))
+        {
+            result = 0;
+            return true;
+        }
+        switch (t1)
+        {
+        case OT_STRING: result = StrCmp(_string(o1), _string(o2)); return true;
+        case OT_INTEGER: result = (_integer(o1) < _integer(o2)) ? -1 : 1; return true;
+        case OT_FLOAT: result = (_float(o1) < _float(o2)) ? -1 : 1; return true;
+        case OT_TABLE:
+        case OT_USERDATA:
+        case OT_INSTANCE:
+        {
+            SQObjectPtr closure;
+            if (GetMM(this, o1, MT_CMP, closure))
+            {
+                Push(o1);
+                Push(o2);
+                SQObjectPtr res;
+                if (CallMetaMethod(closure, MT_CMP, 2, res))
+                {
+                    if (sqtype(res) != OT_INTEGER)
+                    {
+                        Raise_Error("_cmp must return an integer");
+                        return false;
+                    }
+                    result = _integer(res);
+                    return true;
+                }
+                return false;
+            }
+        }
+            // fallthrough
+        default: result = (_userpointer(o1) < _userpointer(o2)) ? -1 : 1; return true;
+        }
+    }
+    if (sq_isnumeric(o1) && sq_isnumeric(o2))
+    {
+        SQFloat a = tofloat(o1), b = tofloat(o2);
+        result = a == b ? 0 : (a < b ? -1 : 1);
+        return true;
+    }
+    if (t1 == OT_NULL)
+    {
+        result = -1;
+        return true;
+    }
+    if (t2 == OT_NULL)
+    {
+        result = 1;
+        return true;
+    }
+    Raise_CompareError(o1, o2);
+    return false;
+}
+
+bool SQVM::CMP_OP(CmpOP op, const SQObjectPtr& o1, const SQObjectPtr& o2, SQObjectPtr& res)
+{
+    SQInteger r;
+    if (ObjCmp(o1, o2, r))
+    {
+        switch (op)
+        {
+        case CMP_G: res = SQObjectPtr(r > 0); return true;
+        case CMP_GE: res = SQObjectPtr(r >= 0); return true;
+        case CMP_L: res = SQObjectPtr(r < 0); return true;
+        case CMP_LE: res = SQObjectPtr(r <= 0); return true;
+        case CMP_3W: res = r; return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arithmetic
+
+bool SQVM::ArithMetaMethod(SQInteger op, const SQObjectPtr& o1, const SQObjectPtr& o2, SQObjectPtr& dest)
+{
+    int mm;
+    switch (op)
+    {
+    case '+': mm = MT_ADD; break;
+    case '-': mm = MT_SUB; break;
+    case '/': mm = MT_DIV; break;
+    case '*': mm = MT_MUL; break;
+    case '%': mm = MT_MODULO; break;
+    default: mm = MT_ADD;
+    }
+    SQObjectPtr closure;
+    if (GetMM(this, o1, mm, closure))
+    {
+        Push(o1);
+        Push(o2);
+        return CallMetaMethod(closure, (SQMetaMethod)mm, 2, dest);
+    }
+    Raise_Error("arith op %c on between '%s' and '%s'", (int)op, GetTypeName(o1), GetTypeName(o2));
+    return false;
+}
+
+bool SQVM::ARITH_OP(SQUnsignedInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const SQObjectPtr& o2)
+{
+    SQInteger tmask = sqtype(o1) | sqtype(o2);
+    switch (tmask)
+    {
+    case OT_INTEGER:
+    {
+        SQInteger res, i1 = _integer(o1), i2 = _integer(o2);
+        switch (op)
+        {
+        case '+': res = WrapAdd(i1, i2); break;
+        case '-': res = WrapSub(i1, i2); break;
+        case '/':
+            if (i2 == 0)
+            {
+                Raise_Error("division by zero");
+                return false;
+            }
+            if (i2 == -1 && i1 == INT64_MIN)
+            {
+                Raise_Error("integer overflow");
+                return false;
+            }
+            res = i1 / i2;
+            break;
+        case '*': res = WrapMul(i1, i2); break;
+        case '%':
+            if (i2 == 0)
+            {
+                Raise_Error("modulo by zero");
+                return false;
+            }
+            res = (i2 == -1) ? 0 : i1 % i2;
+            break;
+        default: res = 0xDEADBEEF;
+        }
+        trg = res;
+        return true;
+    }
+    case (OT_FLOAT | OT_INTEGER):
+    case (OT_FLOAT):
+    {
+        SQFloat res, f1 = tofloat(o1), f2 = tofloat(o2);
+        switch (op)
+        {
+        case '+': res = f1 + f2; break;
+        case '-': res = f1 - f2; break;
+        case '/': res = f1 / f2; break;
+        case '*': res = f1 * f2; break;
+        case '%': res = fmodf(f1, f2); break;
+        default: res = 0.0f;
+        }
+        trg = res;
+        return true;
+    }
+    default:
+        if (op == '+' && (tmask & _RT_STRING))
+        {
+            if (!StringCat(o1, o2, trg))
+                return false;
+        }
+        else if (!ArithMetaMethod((SQInteger)op, o1, o2, trg))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SQVM::BW_OP(SQUnsignedInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const SQObjectPtr& o2)
+{
+    if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER)
+    {
+        SQInteger res, i1 = _integer(o1), i2 = _integer(o2);
+        switch (op)
+        {
+        case BW_AND: res = i1 & i2; break;
+        case BW_OR: res = i1 | i2; break;
+        case BW_XOR: res = i1 ^ i2; break;
+        case BW_SHIFTL: res = (SQInteger)((SQUnsignedInteger)i1 << (i2 & 63)); break;
+        case BW_SHIFTR: res = i1 >> (i2 & 63); break;
+        case BW_USHIFTR: res = (SQInteger)((SQUnsignedInteger)i1 >> (i2 & 63)); break;
+        default:
+            Raise_Error("internal vm error bitwise op failed");
+            return false;
+        }
+        trg = res;
+    }
+    else
+    {
+        Raise_Error("bitwise op between '%s' and '%s'", GetTypeName(o1), GetTypeName(o2));
+        return false;
+    }
+    return true;
+}
+
+bool SQVM::NEG_OP(SQObjectPtr& trg, const SQObjectPtr& o)
+{
+    switch (sqtype(o))
+    {
+    case OT_INTEGER: trg = WrapSub(0, _integer(o)); return true;
+    case OT_FLOAT: trg = -_float(o); return true;
+    case OT_TABLE:
+    case OT_USERDATA:
+    case OT_INSTANCE:
+    {
+        SQObjectPtr closure;
+        if (GetMM(this, o, MT_UNM, closure))
+        {
+            Push(o);
+            SQObjectPtr r;
+            if (!CallMetaMethod(closure, MT_UNM, 1, r))
+                return false;
+            trg = r;
+            return true;
+        }
+        break;
+    }
+    default: break;
+    }
+    Raise_Error("attempt to negate a %s", GetTypeName(o));
+    return false;
+}
+
+bool SQVM::DerefInc(SQInteger op, SQObjectPtr& target, SQObjectPtr& self, SQObjectPtr& key, SQObjectPtr& incr,
+                    bool postfix, SQInteger selfidx)
+{
+    SQObjectPtr tmp, tself = self, tkey = key, tincr = incr;
+    if (!Get(tself, tkey, tmp, 0, selfidx))
+        return false;
+    SQObjectPtr res;
+    if (!ARITH_OP((SQUnsignedInteger)op, res, tmp, tincr))
+        return false;
+    if (!Set(tself, tkey, res, selfidx))
+        return false;
+    if (postfix)
+        target = tmp;
+    else
+        target = res;
+    return true;
+}
+
+bool SQVM::PLOCAL_INC(SQInteger op, SQObjectPtr& target, SQObjectPtr& a, SQObjectPtr& incr)
+{
+    SQObjectPtr trg;
+    SQObjectPtr old = a;
+    if (!ARITH_OP((SQUnsignedInteger)op, trg, old, incr))
+        return false;
+    target = old;
+    a = trg;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Get / Set / slots
+
+bool SQVM::InvokeDefaultDelegate(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest)
+{
+    SQObjectPtr* ddel = nullptr;
+    switch (sqtype(self))
+    {
+    case OT_CLASS: ddel = &_ss->_class_default_delegate; break;
+    case OT_TABLE: ddel = &_ss->_table_default_delegate; break;
+    case OT_ARRAY: ddel = &_ss->_array_default_delegate; break;
+    case OT_STRING: ddel = &_ss->_string_default_delegate; break;
+    case OT_INSTANCE: ddel = &_ss->_instance_default_delegate; break;
+    case OT_INTEGER:
+    case OT_FLOAT:
+    case OT_BOOL: ddel = &_ss->_number_default_delegate; break;
+    case OT_GENERATOR: ddel = &_ss->_generator_default_delegate; break;
+    case OT_CLOSURE:
+    case OT_NATIVECLOSURE: ddel = &_ss->_closure_default_delegate; break;
+    case OT_THREAD: ddel = &_ss->_thread_default_delegate; break;
+    case OT_WEAKREF: ddel = &_ss->_weakref_default_delegate; break;
+    default: return false;
+    }
+    if (sqtype(*ddel) != OT_TABLE)
+        return false;
+    return _table(*ddel)->Get(key, dest);
+}
+
+int SQVM::FallBackGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest)
+{
+    switch (sqtype(self))
+    {
+    case OT_TABLE:
+    case OT_USERDATA:
+        if (_delegable(self)->_delegate)
+        {
+            SQObjectPtr del(_delegable(self)->_delegate);
+            if (Get(del, key, dest, GET_FLAG_DO_NOT_RAISE_ERROR, DONT_FALL_BACK))
+                return FALLBACK_OK;
+            if (sqtype(_lasterror) != OT_NULL && false)
+                return FALLBACK_ERROR;
+        }
+        else
+            return FALLBACK_NO_MATCH;
+        // fallthrough
+    case OT_INSTANCE:
+    {
+        SQObjectPtr closure;
+        if (GetMM(this, self, MT_GET, closure))
+        {
+            Push(self);
+            Push(key);
+            _nmetamethodscall++;
+            AutoDec ad(&_nmetamethodscall);
+            SQObjectPtr r;
+            if (Call(closure, 2, _top - 2, r, SQFalse))
+            {
+                Pop(2);
+                dest = r;
+                return FALLBACK_OK;
+            }
+            Pop(2);
+            if (sqtype(_lasterror) != OT_NULL)
+                return FALLBACK_ERROR;
+        }
+        break;
+    }
+    default: break;
+    }
+    return FALLBACK_NO_MATCH;
+}
+
+bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, SQUnsignedInteger getflags,
+               SQInteger selfidx)
+{
+    switch (sqtype(self))
+    {
+    case OT_TABLE:
+        if (_table(self)->Get(key, dest))
+            return true;
+        break;
+    case OT_ARRAY:
+        if (sq_isnumeric(key))
+        {
+            if (_array(self)->Get(tointeger(key), dest))
+                return true;
+            if ((getflags & GET_FLAG_DO_NOT_RAISE_ERROR) == 0)
+                Raise_IdxError(key);
+            return false;
+        }
+        break;
+    case OT_INSTANCE:
+        if (_instance(self)->Get(key, dest))
+            return true;
+        break;
+    case OT_CLASS:
+        if (_class(self)->Get(key, dest))
+            return true;
+        break;
+    case OT_STRING:
+        if (sq_isnumeric(key))
+        {
+            SQInteger n = tointeger(key);
+            SQInteger len = _string(self)->_len;
+            if (n < 0)
+                n += len;
+            if (n >= 0 && n < len)
+            {
+                dest = (SQInteger)(signed char)_stringval(self)[n];
+                return true;
+            }
+            if ((getflags & GET_FLAG_DO_NOT_RAISE_ERROR) == 0)
+                Raise_IdxError(key);
+            return false;
+        }
+        break;
+    default: break;
+    }
+    if ((getflags & GET_FLAG_RAW) == 0)
+    {
+        switch (FallBackGet(self, key, dest))
+        {
+        case FALLBACK_OK: return true;
+        case FALLBACK_NO_MATCH: break;
+        case FALLBACK_ERROR: return false;
+        }
+        if (InvokeDefaultDelegate(self, key, dest))
+            return true;
+    }
+    if (selfidx == 0 && ci && sqtype(ci->_closure) == OT_CLOSURE)
+    {
+        SQWeakRef* w = _closure(ci->_closure)->_root;
+        SQObjectPtr root = (w && sqtype(w->_obj) != OT_NULL) ? SQObjectPtr(w->_obj) : _roottable;
+        if (sqtype(root) != OT_NULL)
+        {
+            if (Get(root, key, dest, GET_FLAG_DO_NOT_RAISE_ERROR, DONT_FALL_BACK))
+                return true;
+        }
+    }
+    if ((getflags & GET_FLAG_DO_NOT_RAISE_ERROR) == 0)
+        Raise_IdxError(key);
+    return false;
+}
+
+int SQVM::FallBackSet(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val)
+{
+    switch (sqtype(self))
+    {
+    case OT_TABLE:
+        if (_table(self)->_delegate)
+        {
+            SQObjectPtr del(_table(self)->_delegate);
+            if (Set(del, key, val, DONT_FALL_BACK))
+                return FALLBACK_OK;
+        }
+        // fallthrough
+    case OT_INSTANCE:
+    case OT_USERDATA:
+    {
+        SQObjectPtr closure;
+        if (GetMM(this, self, MT_SET, closure))
+        {
+            Push(self);
+            Push(key);
+            Push(val);
+            _nmetamethodscall++;
+            AutoDec ad(&_nmetamethodscall);
+            SQObjectPtr t;
+            if (Call(closure, 3, _top - 3, t, SQFalse))
+            {
+                Pop(3);
+                return FALLBACK_OK;
+            }
+            Pop(3);
+            if (sqtype(_lasterror) != OT_NULL)
+                return FALLBACK_ERROR;
+        }
+        break;
+    }
+    default: break;
+    }
+    return FALLBACK_NO_MATCH;
+}
+
+bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, SQInteger selfidx)
+{
+    switch (sqtype(self))
+    {
+    case OT_TABLE:
+        if (_table(self)->Set(key, val))
+            return true;
+        break;
+    case OT_INSTANCE:
+        if (_instance(self)->Set(key, val))
+            return true;
+        break;
+    case OT_ARRAY:
+        if (!sq_isnumeric(key))
+        {
+            Raise_Error("indexing %s with %s", GetTypeName(self), GetTypeName(key));
+            return false;
+        }
+        if (!_array(self)->Set(tointeger(key), val))
+        {
+            Raise_IdxError(key);
+            return false;
+        }
+        return true;
+    case OT_USERDATA: break;
+    default: Raise_Error("trying to set '%s'", GetTypeName(self)); return false;
+    }
+    switch (FallBackSet(self, key, val))
+    {
+    case FALLBACK_OK: return true;
+    case FALLBACK_NO_MATCH: break;
+    case FALLBACK_ERROR: return false;
+    }
+    if (selfidx == 0 && sqtype(_roottable) == OT_TABLE)
+    {
+        if (_table(_roottable)->Set(key, val))
+            return true;
+    }
+    Raise_IdxError(key);
+    return false;
+}
+
+bool SQVM::NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool bstatic)
+{
+    if (sqtype(key) == OT_NULL)
+    {
+        Raise_Error("null cannot be used as index");
+        return false;
+    }
+    switch (sqtype(self))
+    {
+    case OT_TABLE:
+    {
+        bool rawcall = true;
+        if (_table(self)->_delegate)
+        {
+            SQObjectPtr res;
+            if (!_table(self)->Get(key, res))
+            {
+                SQObjectPtr closure;
+                if (GetMM(this, self, MT_NEWSLOT, closure))
+                {
+                    Push(self);
+                    Push(key);
+                    Push(val);
+                    if (!CallMetaMethod(closure, MT_NEWSLOT, 3, res))
+                        return false;
+                    rawcall = false;
+                }
+            }
+        }
+        if (rawcall)
+            _table(self)->NewSlot(key, val);
+        break;
+    }
+    case OT_INSTANCE:
+    {
+        SQObjectPtr res;
+        SQObjectPtr closure;
+        if (GetMM(this, self, MT_NEWSLOT, closure))
+        {
+            Push(self);
+            Push(key);
+            Push(val);
+            if (!CallMetaMethod(closure, MT_NEWSLOT, 3, res))
+                return false;
+            break;
+        }
+        Raise_Error("class instances do not support the new slot operator");
+        return false;
+    }
+    case OT_CLASS:
+        if (!_class(self)->NewSlot(_ss, key, val, bstatic))
+        {
+            if (_class(self)->_locked)
+            {
+                Raise_Error("trying to modify a class that has already been instantiated");
+                return false;
+            }
+            SQObjectPtr oval = PrintObjVal(key);
+            Raise_Error("the property '%s' already exists", _stringval(oval));
+            return false;
+        }
+        break;
+    default: Raise_Error("indexing %s with %s", GetTypeName(self), GetTypeName(key)); return false;
+    }
+    return true;
+}
+
+bool SQVM::NewSlotA(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val,
+                    const SQObjectPtr& attrs, bool bstatic, bool raw)
+{
+    if (sqtype(self) != OT_CLASS)
+    {
+        Raise_Error("object must be a class");
+        return false;
+    }
+    SQClass* c = _class(self);
+    if (!raw)
+    {
+        SQObjectPtr mm = c->_metamethods[MT_NEWMEMBER];
+        if (sqtype(mm) != OT_NULL)
+        {
+            Push(self);
+            Push(key);
+            Push(val);
+            Push(attrs);
+            Push(SQObjectPtr(bstatic));
+            SQObjectPtr r;
+            return CallMetaMethod(mm, MT_NEWMEMBER, 5, r);
+        }
+    }
+    if (!NewSlot(self, key, val, bstatic))
+        return false;
+    if (sqtype(attrs) != OT_NULL)
+        c->SetAttributes(key, attrs);
+    return true;
+}
+
+bool SQVM::DeleteSlot(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& res)
+{
+    switch (sqtype(self))
+    {
+    case OT_TABLE:
+    case OT_INSTANCE:
+    case OT_USERDATA:
+    {
+        SQObjectPtr t;
+        SQObjectPtr closure;
+        if (GetMM(this, self, MT_DELSLOT, closure))
+        {
+            Push(self);
+            Push(key);
+            return CallMetaMethod(closure, MT_DELSLOT, 2, res);
+        }
+        if (sqtype(self) == OT_TABLE)
+        {
+            if (_table(self)->Get(key, t))
+                _table(self)->Remove(key);
+            else
+            {
+                Raise_IdxError(key);
+                return false;
+            }
+        }
+        else
+        {
+            Raise_Error("cannot delete a slot from %s", GetTypeName(self));
+            return false;
+        }
+        res = t;
+        break;
+    }
+    default: Raise_Error("attempt to delete a slot from a %s", GetTypeName(self)); return false;
+    }
+    return true;
+}
+
+bool SQVM::Clone(const SQObjectPtr& self, SQObjectPtr& target)
+{
+    SQObjectPtr newobj;
+    switch (sqtype(self))
+    {
+    case OT_TABLE: newobj = _table(self)->Clone(); break;
+    case OT_INSTANCE: newobj = _instance(self)->Clone(_ss); break;
+    case OT_ARRAY:
+    {
+        SQArray* a = SQArray::Create(_ss, 0);
+        a->_values = _array(self)->_values;
+        target = a;
+        return true;
+    }
+    default: Raise_Error("cloning a %s", GetTypeName(self)); return false;
+    }
+    SQObjectPtr closure;
+    if (GetMM(this, newobj, MT_CLONED, closure))
+    {
+        Push(newobj);
+        Push(self);
+        SQObjectPtr r;
+        if (!CallMetaMethod(closure, MT_CLONED, 2, r))
+            return false;
+    }
+    target = newobj;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Outers
+
+void SQVM::FindOuter(SQObjectPtr& target, SQInteger stackidx)
+{
+    SQOuter** pp = &_openouters;
+    SQOuter* p;
+    while ((p = *pp) != nullptr && p->_idx >= stackidx)
+    {
+        if (p->_idx == stackidx)
+        {
+            target = p;
+            return;
+        }
+        pp = &p->_next;
+    }
+    SQOuter* otr = SQOuter::Create(_ss, &_stackvals[stackidx]);
+    otr->_idx = stackidx;
+    otr->_next = *pp;
+    otr->_uiRef++; // the open list keeps it alive until closed
+    *pp = otr;
+    target = otr;
+}
+
+void SQVM::CloseOuters(SQInteger stackidx)
+{
+    SQOuter* p;
+    while ((p = _openouters) != nullptr && p->_idx >= stackidx)
+    {
+        p->_value = *(p->_valptr);
+        p->_valptr = &p->_value;
+        _openouters = p->_next;
+        p->_next = nullptr;
+        if (--p->_uiRef == 0)
+            p->Release();
+    }
+}
+
+void SQVM::RelocateOuters()
+{
+    for (SQOuter* p = _openouters; p; p = p->_next)
+        p->_valptr = &_stackvals[p->_idx];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames and calls
+
+bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
+{
+    if (!tailcall)
+    {
+        if (_callsstacksize == (SQInteger)_callsstack.size())
+        {
+            if (_callsstacksize >= 4 * 1024 * 1024)
+            {
+                Raise_Error("stack overflow");
+                return false;
+            }
+            _callsstack.resize(_callsstack.size() * 2);
+        }
+        ci = &_callsstack[_callsstacksize++];
+        ci->_prevstkbase = (SQInt32)(newbase - _stackbase);
+        ci->_prevtop = (SQInt32)(_top - _stackbase);
+        ci->_etraps = 0;
+        ci->_ncalls = 1;
+        ci->_generator = nullptr;
+        ci->_root = false;
+    }
+    else
+    {
+        ci->_ncalls++;
+    }
+    if (newtop + MIN_STACK_OVERHEAD > _stacksize)
+    {
+        if (newtop + MIN_STACK_OVERHEAD > SQ_STACK_RESERVE)
+        {
+            if (!tailcall)
+            {
+                _callsstacksize--;
+                ci = _callsstacksize ? &_callsstack[_callsstacksize - 1] : nullptr;
+            }
+            Raise_Error("stack overflow");
+            return false;
+        }
+        SQInteger oldtop = _top;
+        _top = newtop;
+        GrowStack(MIN_STACK_OVERHEAD * 4);
+        _top = oldtop;
+    }
+    _stackbase = newbase;
+    _top = newtop;
+    return true;
+}
+
+void SQVM::LeaveFrame()
+{
+    SQInteger last_top = _top;
+    SQInteger last_stackbase = _stackbase;
+    SQInteger css = --_callsstacksize;
+    ci->_closure.Null();
+    _stackbase -= ci->_prevstkbase;
+    _top = _stackbase + ci->_prevtop;
+    ci = css ? &_callsstack[css - 1] : nullptr;
+    if (_openouters)
+        CloseOuters(last_stackbase);
+    if (last_top >= _stacksize)
+        last_top = _stacksize - 1;
+    while (last_top >= _top)
+        _stackvals[last_top--].Null();
+}
+
+bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger args, SQInteger stackbase, bool tailcall)
+{
+    SQFunctionProto* func = closure->_function;
+    SQInteger paramssize = (SQInteger)func->_parameters.size();
+    const SQInteger newtop = stackbase + func->_stacksize;
+    SQInteger nargs = args;
+    if (func->_varparams)
+    {
+        paramssize--;
+        if (nargs < paramssize)
+        {
+            Raise_Error("wrong number of parameters");
+            return false;
+        }
+        SQInteger nvargs = nargs - paramssize;
+        SQArray* arr = SQArray::Create(_ss, nvargs);
+        SQInteger pbase = stackbase + paramssize;
+        for (SQInteger n = 0; n < nvargs; n++)
+        {
+            arr->_values[n] = std::move(_stackvals[pbase]);
+            pbase++;
+        }
+        _stackvals[stackbase + paramssize] = arr;
+    }
+    else if (paramssize != nargs)
+    {
+        SQInteger ndef = (SQInteger)func->_defaultparams.size();
+        SQInteger diff;
+        if (ndef && nargs < paramssize && (diff = paramssize - nargs) <= ndef)
+        {
+            for (SQInteger n = ndef - diff; n < ndef; n++)
+                _stackvals[stackbase + (nargs++)] = closure->_defaultparams[n];
+        }
+        else
+        {
+            Raise_Error("wrong number of parameters");
+            return false;
+        }
+    }
+    if (closure->_env)
+        _stackvals[stackbase] = SQObjectPtr(closure->_env->_obj);
+    SQObjectPtr keep(closure);
+    if (!EnterFrame(stackbase, newtop, tailcall))
+        return false;
+    ci->_closure = closure;
+    ci->_literals = func->_literals.data();
+    ci->_ip = func->_instructions.data();
+    ci->_target = (SQInt32)target;
+    if (_debughook)
+        CallDebugHook('c');
+    if (func->_bgenerator)
+    {
+        SQGenerator* gen = SQGenerator::Create(_ss, closure);
+        SQObjectPtr genobj(gen);
+        if (!gen->Yield(this, func->_stacksize))
+            return false;
+        SQObjectPtr temp;
+        bool isroot = ci->_root;
+        SQInteger callerbase = _stackbase - ci->_prevstkbase;
+        LeaveFrame();
+        if (!isroot && target != -1)
+            _stackvals[callerbase + target] = genobj;
+        _lastgen = genobj;
+    }
+    return true;
+}
+
+bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr& retval,
+                      SQInt32 target, bool& suspend, bool& tailcall)
+{
+    SQInteger nparamscheck = nclosure->_nparamscheck;
+    SQInteger nouters = (SQInteger)nclosure->_outervalues.size();
+    SQInteger newtop = newbase + nargs + nouters;
+    suspend = false;
+    tailcall = false;
+    if (_nnativecalls + 1 > MAX_NATIVE_CALLS)
+    {
+        Raise_Error("Native stack overflow");
+        return false;
+    }
+    if (nparamscheck &&
+        (((nparamscheck > 0) && (nparamscheck != nargs)) || ((nparamscheck < 0) && (nargs < (-nparamscheck)))))
+    {
+        Raise_Error("wrong number of parameters");
+        return false;
+    }
+    SQInteger tcs = (SQInteger)nclosure->_typecheck.size();
+    if (tcs)
+    {
+        for (SQInteger i = 0; i < nargs && i < tcs; i++)
+        {
+            SQInteger m = nclosure->_typecheck[i];
+            if (m != -1 && !(sqtype(_stackvals[newbase + i]) & m))
+            {
+                Raise_ParamTypeError(i, m, sqtype(_stackvals[newbase + i]));
+                return false;
+            }
+        }
+    }
+    SQObjectPtr keep(nclosure);
+    if (!EnterFrame(newbase, newtop, false))
+        return false;
+    ci->_closure = nclosure;
+    ci->_target = target;
+    for (SQInteger i = 0; i < nouters; i++)
+        _stackvals[newbase + nargs + i] = nclosure->_outervalues[i];
+    if (nclosure->_env)
+        _stackvals[newbase] = SQObjectPtr(nclosure->_env->_obj);
+    _nnativecalls++;
+    SQInteger ret = (nclosure->_function)(this);
+    _nnativecalls--;
+    if (ret == SQ_SUSPEND_FLAG)
+    {
+        suspend = true;
+    }
+    else if (ret < 0)
+    {
+        LeaveFrame();
+        return false;
+    }
+    if (ret)
+        retval = _stackvals[_top - 1];
+    else
+        retval.Null();
+    LeaveFrame();
+    return true;
+}
+
+bool SQVM::Return(SQInteger _arg0, SQInteger _arg1, SQObjectPtr& retval)
+{
+    bool _isroot = ci->_root;
+    SQInteger callerbase = _stackbase - ci->_prevstkbase;
+    if (_debughook)
+    {
+        for (SQInteger i = 0; i < ci->_ncalls; i++)
+            CallDebugHook('r');
+    }
+    SQObjectPtr* dest;
+    if (_isroot)
+        dest = &retval;
+    else if (ci->_target == -1)
+        dest = nullptr;
+    else
+        dest = &_stackvals[callerbase + ci->_target];
+    if (dest)
+    {
+        if (_arg0 != 0xFF)
+            *dest = _stackvals[_stackbase + _arg1];
+        else
+            dest->Null();
+    }
+    LeaveFrame();
+    return _isroot;
+}
+
+bool SQVM::CallMetaMethod(SQObjectPtr& closure, SQMetaMethod, SQInteger nparams, SQObjectPtr& outres)
+{
+    _nmetamethodscall++;
+    SQObjectPtr clo = closure;
+    bool ok = Call(clo, nparams, _top - nparams, outres, SQFalse);
+    _nmetamethodscall--;
+    Pop(nparams);
+    return ok;
+}
+
+bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr& outres, SQBool raiseerror)
+{
+    switch (sqtype(closure))
+    {
+    case OT_CLOSURE: return Execute(closure, nparams, stackbase, outres, raiseerror);
+    case OT_NATIVECLOSURE:
+    {
+        bool dummy, dummy2;
+        SQObjectPtr r;
+        bool ok = CallNative(_nativeclosure(closure), nparams, stackbase, r, -1, dummy, dummy2);
+        outres = r;
+        return ok;
+    }
+    case OT_CLASS:
+    {
+        SQObjectPtr constr;
+        SQObjectPtr temp;
+        SQClass* cls = _class(closure);
+        SQObjectPtr inst(cls->CreateInstance());
+        outres = inst;
+        if (cls->GetConstructor(constr))
+        {
+            _stackvals[stackbase] = inst;
+            return Call(constr, nparams, stackbase, temp, raiseerror);
+        }
+        return true;
+    }
+    case OT_TABLE:
+    case OT_USERDATA:
+    case OT_INSTANCE:
+    {
+        SQObjectPtr mm;
+        if (GetMM(this, closure, MT_CALL, mm))
+        {
+            SQObjectPtr self = closure;
+            Push(self);
+            for (SQInteger i = 0; i < nparams; i++)
+                Push(SQObjectPtr(_stackvals[stackbase + i]));
+            return CallMetaMethod(mm, MT_CALL, nparams + 1, outres);
+        }
+        break;
+    }
+    default: break;
+    }
+    Raise_Error("attempt to call '%s'", GetTypeName(closure));
+    return false;
+}
+
+bool SQVM::CLOSURE_OP(SQObjectPtr& target, SQFunctionProto* func)
+{
+    SQWeakRef* root = sqtype(_roottable) == OT_NULL ? nullptr : _refcounted(_roottable)->GetWeakRef(sqtype(_roottable));
+    SQObjectPtr rootkeep;
+    if (root)
+        rootkeep = root;
+    SQClosure* closure = SQClosure::Create(_ss, func, root);
+    SQObjectPtr cl(closure);
+    SQInteger nouters = (SQInteger)func->_outervalues.size();
+    for (SQInteger i = 0; i < nouters; i++)
+    {
+        SQOuterVar& v = func->_outervalues[i];
+        switch (v._type)
+        {
+        case otLOCAL: FindOuter(closure->_outervalues[i], _stackbase + _integer(v._src)); break;
+        case otOUTER: closure->_outervalues[i] = _closure(ci->_closure)->_outervalues[_integer(v._src)]; break;
+        }
+    }
+    SQInteger ndefparams = (SQInteger)func->_defaultparams.size();
+    for (SQInteger i = 0; i < ndefparams; i++)
+    {
+        SQInteger spos = func->_defaultparams[i];
+        closure->_defaultparams[i] = _stackvals[_stackbase + spos];
+    }
+    target = cl;
+    return true;
+}
+
+bool SQVM::CLASS_OP(SQObjectPtr& target, SQInteger baseclass, SQInteger attributes)
+{
+    SQClass* base = nullptr;
+    SQObjectPtr attrs;
+    if (baseclass != -1)
+    {
+        SQObjectPtr& b = _stackvals[_stackbase + baseclass];
+        if (sqtype(b) != OT_CLASS)
+        {
+            Raise_Error("trying to inherit from a %s", GetTypeName(b));
+            return false;
+        }
+        base = _class(b);
+    }
+    if (attributes != 0xFF)
+        attrs = _stackvals[_stackbase + attributes];
+    SQObjectPtr cls(SQClass::Create(_ss, base));
+    if (sqtype(_class(cls)->_metamethods[MT_INHERITED]) != OT_NULL)
+    {
+        int nparams = 2;
+        SQObjectPtr ret;
+        SQObjectPtr mm = _class(cls)->_metamethods[MT_INHERITED];
+        Push(cls);
+        Push(attrs);
+        if (!Call(mm, nparams, _top - nparams, ret, false))
+        {
+            Pop(nparams);
+            return false;
+        }
+        Pop(nparams);
+    }
+    _class(cls)->_attributes = attrs;
+    target = cls;
+    return true;
+}
+
+#define _FINISH(howmuchtojump)                                                                                   \
+    {                                                                                                            \
+        jump = howmuchtojump;                                                                                    \
+        return true;                                                                                             \
+    }
+
+bool SQVM::FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjectPtr& o4, SQInteger, int exitpos,
+                      int& jump)
+{
+    SQInteger nrefidx;
+    switch (sqtype(o1))
+    {
+    case OT_TABLE:
+        if ((nrefidx = _table(o1)->Next(sqtype(o4) == OT_NULL ? 0 : _integer(o4), o2, o3)) == -1)
+            _FINISH(exitpos);
+        o4 = nrefidx;
+        _FINISH(1);
+    case OT_ARRAY:
+        if ((nrefidx = _array(o1)->Next(o4, o2, o3)) == -1)
+            _FINISH(exitpos);
+        o4 = nrefidx;
+        _FINISH(1);
+    case OT_STRING:
+    {
+        SQInteger idx = sqtype(o4) == OT_NULL ? 0 : _integer(o4);
+        if (idx >= _string(o1)->_len)
+            _FINISH(exitpos);
+        o2 = idx;
+        o3 = (SQInteger)(signed char)_stringval(o1)[idx];
+        o4 = idx + 1;
+        _FINISH(1);
+    }
+    case OT_CLASS:
+        if ((nrefidx = _class(o1)->Next(o4, o2, o3)) == -1)
+            _FINISH(exitpos);
+        o4 = nrefidx;
+        _FINISH(1);
+    case OT_USERDATA:
+    case OT_INSTANCE:
+    {
+        SQObjectPtr closure;
+        if (GetMM(this, o1, MT_NEXTI, closure))
+        {
+            SQObjectPtr itr;
+            SQObjectPtr self = o1;
+            Push(self);
+            Push(o4);
+            if (CallMetaMethod(closure, MT_NEXTI, 2, itr))
+            {
+                o4 = o2 = itr;
+                if (sqtype(itr) == OT_NULL)
+                    _FINISH(exitpos);
+                SQObjectPtr v;
+                if (!Get(self, itr, v, GET_FLAG_DO_NOT_RAISE_ERROR, DONT_FALL_BACK))
+                {
+                    Raise_Error("_nexti returned an invalid idx");
+                    return false;
+                }
+                o3 = v;
+                _FINISH(1);
+            }
+            return false;
+        }
+        Raise_Error("_nexti failed");
+        return false;
+    }
+    case OT_GENERATOR:
+        if (_generator(o1)->_state == eDead)
+            _FINISH(exitpos);
+        if (_generator(o1)->_state == eSuspended)
+        {
+            SQInteger idx = 0;
+            if (sqtype(o4) == OT_INTEGER)
+                idx = _integer(o4) + 1;
+            o2 = idx;
+            o4 = idx;
+            SQObjectPtr g = o1;
+            if (!_generator(g)->Resume(this, o3))
+                return false;
+            _FINISH(0);
+        }
+        Raise_Error("resuming active generator");
+        return false;
+    default: Raise_Error("cannot iterate %s", GetTypeName(o1));
+    }
+    return false;
+}
+
+static bool ObjExists(SQVM* v, const SQObjectPtr& self, const SQObjectPtr& key)
+{
+    SQObjectPtr tmp;
+    switch (sqtype(self))
+    {
+    case OT_TABLE: return _table(self)->Get(key, tmp);
+    case OT_ARRAY:
+        if (sq_isnumeric(key))
+        {
+            SQInteger i = tointeger(key);
+            return i >= 0 && i < _array(self)->Size();
+        }
+        return false;
+    case OT_STRING:
+        if (sq_isnumeric(key))
+        {
+            SQInteger i = tointeger(key);
+            return i >= 0 && i < _string(self)->_len;
+        }
+        return false;
+    case OT_INSTANCE: return _instance(self)->Get(key, tmp);
+    case OT_CLASS: return _class(self)->Get(key, tmp);
+    default: (void)v; return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+#define _GUARD(exp)                                                                                              \
+    {                                                                                                            \
+        if (!(exp))                                                                                              \
+        {                                                                                                        \
+            goto exception_trap;                                                                                 \
+        }                                                                                                        \
+    }
+#define SQ_THROW() goto exception_trap
+#define STK(a) _stackvals[_stackbase + (a)]
+#define TARGET _stackvals[_stackbase + arg0]
+#define arg0 (_i_._arg0)
+#define sarg0 ((SQInteger) * ((const signed char*)&_i_._arg0))
+#define arg1 (_i_._arg1)
+#define sarg1 (*((const SQInt32*)&_i_._arg1))
+#define arg2 (_i_._arg2)
+#define arg3 (_i_._arg3)
+#define sarg3 ((SQInteger) * ((const signed char*)&_i_._arg3))
+
+bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
+                   SQBool raiseerror, ExecutionType et)
+{
+    if ((_nnativecalls + 1) > MAX_NATIVE_CALLS || _ss->_execdepth + 1 > MAX_EXEC_DEPTH)
+    {
+        Raise_Error("Native stack overflow");
+        return false;
+    }
+    _nnativecalls++;
+    _ss->_execdepth++;
+    AutoDec ad(&_nnativecalls);
+    AutoDec ad2(&_ss->_execdepth);
+    SQInteger traps = 0;
+    SQCallInfo* prevci = ci;
+    SQInteger prevcss = _callsstacksize;
+    (void)prevci;
+
+    switch (et)
+    {
+    case ET_CALL:
+    {
+        SQObjectPtr clo = closure;
+        if (_closure(clo)->_function->_bgenerator)
+        {
+            _lastgen.Null();
+            if (!StartCall(_closure(clo), -1, nargs, stackbase, false))
+                return false;
+            outres = _lastgen;
+            _lastgen.Null();
+            return true;
+        }
+        if (!StartCall(_closure(clo), -1, nargs, stackbase, false))
+        {
+            if (_callsstacksize == 0)
+                CallErrorHandler(_lasterror);
+            return false;
+        }
+        ci->_root = true;
+        break;
+    }
+    case ET_RESUME_GENERATOR:
+        if (!_generator(closure)->Resume(this, outres))
+            return false;
+        ci->_root = true;
+        traps += ci->_etraps;
+        break;
+    case ET_RESUME_VM:
+    case ET_RESUME_THROW_VM:
+        traps = _suspended_traps;
+        ci->_root = _suspended_root;
+        _suspended = false;
+        if (et == ET_RESUME_THROW_VM)
+        {
+            SQ_THROW();
+        }
+        break;
+    }
+    (void)prevcss;
+
+exception_restore:
+    for (;;)
+    {
+        if (_instrlimit > 0 && --_instrbudget < 0)
+        {
+            Raise_Error("instruction limit exceeded");
+            SQ_THROW();
+        }
+        const SQInstruction& _i_ = *ci->_ip++;
+        switch (_i_.op)
+        {
+        case _OP_LINE:
+            if (_debughook)
+                CallDebugHook('l', arg1);
+            continue;
+        case _OP_LOAD: TARGET = ci->_literals[arg1]; continue;
+        case _OP_LOADINT: TARGET = (SQInteger)sarg1; continue;
+        case _OP_LOADFLOAT:
+        {
+            SQFloat f;
+            memcpy(&f, &_i_._arg1, 4);
+            TARGET = f;
+            continue;
+        }
+        case _OP_DLOAD:
+            TARGET = ci->_literals[arg1];
+            STK(arg2) = ci->_literals[arg3];
+            continue;
+        case _OP_TAILCALL:
+        {
+            SQObjectPtr& t = STK(arg1);
+            if (sqtype(t) == OT_CLOSURE && !_closure(t)->_function->_bgenerator && !ci->_generator &&
+                !_closure(t)->_function->_varparams)
+            {
+                SQObjectPtr clo = t;
+                SQInteger last_top = _top;
+                if (_openouters)
+                    CloseOuters(_stackbase);
+                for (SQInteger i = 0; i < arg3; i++)
+                    STK(i) = STK(arg2 + i);
+                _GUARD(StartCall(_closure(clo), ci->_target, arg3, _stackbase, true));
+                while (last_top > _top)
+                    _stackvals[--last_top].Null();
+                continue;
+            }
+        }
+            // fallthrough
+        case _OP_CALL:
+        {
+            SQObjectPtr clo = STK(arg1);
+            switch (sqtype(clo))
+            {
+            case OT_CLOSURE:
+                _GUARD(StartCall(_closure(clo), sarg0, arg3, _stackbase + arg2, false));
+                continue;
+            case OT_NATIVECLOSURE:
+            {
+                bool suspend, tailcall;
+                SQObjectPtr ret;
+                _GUARD(CallNative(_nativeclosure(clo), arg3, _stackbase + arg2, ret, (SQInt32)sarg0, suspend,
+                                  tailcall));
+                if (suspend)
+                {
+                    _suspended = true;
+                    _suspended_target = sarg0;
+                    _suspended_root = ci->_root;
+                    _suspended_traps = traps;
+                    outres = ret;
+                    return true;
+                }
+                if (sarg0 != -1)
+                    STK(arg0) = ret;
+                continue;
+            }
+            case OT_CLASS:
+            {
+                SQObjectPtr inst(_class(clo)->CreateInstance());
+                SQObjectPtr constr;
+                if (sarg0 != -1)
+                    STK(arg0) = inst;
+                if (_class(clo)->GetConstructor(constr))
+                {
+                    SQInteger stkbase = _stackbase + arg2;
+                    _stackvals[stkbase] = inst;
+                    if (sqtype(constr) == OT_CLOSURE)
+                    {
+                        _GUARD(StartCall(_closure(constr), -1, arg3, stkbase, false));
+                    }
+                    else if (sqtype(constr) == OT_NATIVECLOSURE)
+                    {
+                        bool dummy, dummy2;
+                        SQObjectPtr r;
+                        _GUARD(CallNative(_nativeclosure(constr), arg3, stkbase, r, -1, dummy, dummy2));
+                    }
+                }
+                continue;
+            }
+            case OT_TABLE:
+            case OT_USERDATA:
+            case OT_INSTANCE:
+            {
+                SQObjectPtr mm;
+                if (GetMM(this, clo, MT_CALL, mm))
+                {
+                    Push(clo);
+                    for (SQInteger i = 0; i < arg3; i++)
+                        Push(SQObjectPtr(STK(arg2 + i)));
+                    SQObjectPtr r;
+                    if (!CallMetaMethod(mm, MT_CALL, arg3 + 1, r))
+                        SQ_THROW();
+                    if (sarg0 != -1)
+                        STK(arg0) = r;
+                    continue;
+                }
+            }
+                // fallthrough
+            default: Raise_Error("attempt to call '%s'", GetTypeName(clo)); SQ_THROW();
+            }
+        }
+        case _OP_PREPCALL:
+        case _OP_PREPCALLK:
+        {
+            SQObjectPtr key = _i_.op == _OP_PREPCALLK ? ci->_literals[arg1] : STK(arg1);
+            SQObjectPtr o = STK(arg2);
+            SQObjectPtr r;
+            if (sqtype(o) == OT_TABLE && _table(o)->Get(key, r))
+            {
+            }
+            else if (!Get(o, key, r, 0, arg2))
+            {
+                SQ_THROW();
+            }
+            STK(arg3) = o;
+            TARGET = std::move(r);
+            continue;
+        }
+        case _OP_GETK:
+        {
+            SQObjectPtr r;
+            _GUARD(Get(STK(arg2), ci->_literals[arg1], r, 0, arg2));
+            TARGET = std::move(r);
+            continue;
+        }
+        case _OP_MOVE: TARGET = STK(arg1); continue;
+        case _OP_NEWSLOT:
+            _GUARD(NewSlot(STK(arg1), STK(arg2), STK(arg3), false));
+            if (arg0 != 0xFF)
+                TARGET = STK(arg3);
+            continue;
+        case _OP_DELETE:
+        {
+            SQObjectPtr r;
+            _GUARD(DeleteSlot(STK(arg1), STK(arg2), r));
+            TARGET = r;
+            continue;
+        }
+        case _OP_SET:
+            _GUARD(Set(STK(arg1), STK(arg2), STK(arg3), arg1));
+            if (arg0 != 0xFF)
+                TARGET = STK(arg3);
+            continue;
+        case _OP_GET:
+        {
+            SQObjectPtr r;
+            _GUARD(Get(STK(arg1), STK(arg2), r, 0, arg1));
+            TARGET = std::move(r);
+            continue;
+        }
+        case _OP_EQ:
+        case _OP_NE:
+        {
+            bool res;
+            IsEqual(STK(arg2), arg3 ? ci->_literals[arg1] : STK(arg1), res);
+            TARGET = SQObjectPtr(_i_.op == _OP_EQ ? res : !res);
+            continue;
+        }
+        case _OP_ADD:
+        {
+            SQObjectPtr& o1 = STK(arg2);
+            SQObjectPtr& o2 = STK(arg1);
+            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER)
+                TARGET = WrapAdd(_integer(o1), _integer(o2));
+            else if ((sqtype(o1) | sqtype(o2)) == OT_FLOAT)
+                TARGET = _float(o1) + _float(o2);
+            else
+            {
+                SQObjectPtr r;
+                _GUARD(ARITH_OP('+', r, o1, o2));
+                TARGET = std::move(r);
+            }
+            continue;
+        }
+        case _OP_SUB:
+        {
+            SQObjectPtr& o1 = STK(arg2);
+            SQObjectPtr& o2 = STK(arg1);
+            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER)
+                TARGET = WrapSub(_integer(o1), _integer(o2));
+            else
+            {
+                SQObjectPtr r;
+                _GUARD(ARITH_OP('-', r, o1, o2));
+                TARGET = std::move(r);
+            }
+            continue;
+        }
+        case _OP_MUL:
+        {
+            SQObjectPtr& o1 = STK(arg2);
+            SQObjectPtr& o2 = STK(arg1);
+            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER)
+                TARGET = WrapMul(_integer(o1), _integer(o2));
+            else
+            {
+                SQObjectPtr r;
+                _GUARD(ARITH_OP('*', r, o1, o2));
+                TARGET = std::move(r);
+            }
+            continue;
+        }
+        case _OP_DIV:
+        {
+            SQObjectPtr r;
+            _GUARD(ARITH_OP('/', r, STK(arg2), STK(arg1)));
+            TARGET = std::move(r);
+            continue;
+        }
+        case _OP_MOD:
+        {
+            SQObjectPtr& o1 = STK(arg2);
+            SQObjectPtr& o2 = STK(arg1);
+            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER && _integer(o2) > 0)
+                TARGET = _integer(o1) % _integer(o2);
+            else
+            {
+                SQObjectPtr r;
+                _GUARD(ARITH_OP('%', r, o1, o2));
+                TARGET = std::move(r);
+            }
+            continue;
+        }
+        case _OP_BITW:
+        {
+            SQObjectPtr r;
+            _GUARD(BW_OP(arg3, r, STK(arg2), STK(arg1)));
+            TARGET = std::move(r);
+            continue;
+        }
+        case _OP_RETURN:
+        {
+            if (ci->_generator)
+                ci->_generator->Kill();
+            SQObjectPtr r;
+            if (Return(arg0, arg1, r))
+            {
+                outres = r;
+                return true;
+            }
+            continue;
+        }
+        case _OP_LOADNULLS:
+            for (SQInt32 n = 0; n < arg1; n++)
+                STK(arg0 + n).Null();
+            continue;
+        case _OP_LOADROOT:
+        {
+            SQClosure* c = _closure(ci->_closure);
+            if (c->_root && sqtype(c->_root->_obj) != OT_NULL)
+                TARGET = SQObjectPtr(c->_root->_obj);
+            else
+                TARGET = _roottable;
+            continue;
+        }
+        case _OP_LOADBOOL: TARGET = SQObjectPtr(arg1 != 0); continue;
+        case _OP_DMOVE:
+            STK(arg0) = STK(arg1);
+            STK(arg2) = STK(arg3);
+            continue;
+        case _OP_JMP: ci->_ip += (sarg1); continue;
+        case _OP_JZ:
+            if (IsFalse(STK(arg0)))
+                ci->_ip += (sarg1);
+            continue;
+        case _OP_JNZ:
+            if (!IsFalse(STK(arg0)))
+                ci->_ip += (sarg1);
+            continue;
+        case _OP_JCMP: continue;
+        case _OP_GETOUTER:
+        {
+            SQClosure* cur = _closure(ci->_closure);
+            SQOuter* otr = _outer(cur->_outervalues[arg1]);
+            TARGET = *(otr->_valptr);
+            continue;
+        }
+        case _OP_SETOUTER:
+        {
+            SQClosure* cur = _closure(ci->_closure);
+            SQOuter* otr = _outer(cur->_outervalues[arg1]);
+            *(otr->_valptr) = STK(arg2);
+            if (arg0 != 0xFF)
+                TARGET = STK(arg2);
+            continue;
+        }
+        case _OP_NEWOBJ:
+            switch (arg3)
+            {
+            case NOT_TABLE: TARGET = SQTable::Create(_ss, arg1); continue;
+            case NOT_ARRAY:
+            {
+                SQArray* a = SQArray::Create(_ss, 0);
+                a->_values.reserve((size_t)arg1);
+                TARGET = a;
+                continue;
+            }
+            case NOT_CLASS:
+            {
+                SQObjectPtr r;
+                _GUARD(CLASS_OP(r, sarg1, arg2));
+                TARGET = r;
+                continue;
+            }
+            default: continue;
+            }
+        case _OP_APPENDARRAY:
+        {
+            SQObjectPtr val;
+            switch (arg2)
+            {
+            case AAT_STACK: val = STK(arg1); break;
+            case AAT_LITERAL: val = ci->_literals[arg1]; break;
+            case AAT_INT: val = (SQInteger)sarg1; break;
+            case AAT_FLOAT:
+            {
+                SQFloat f;
+                memcpy(&f, &_i_._arg1, 4);
+                val = f;
+                break;
+            }
+            case AAT_BOOL: val = SQObjectPtr(arg1 != 0); break;
+            }
+            _array(STK(arg0))->_values.push_back(val);
+            continue;
+        }
+        case _OP_COMPARITH:
+        {
+            SQInteger selfidx = (((SQUnsignedInteger)arg1 & 0xFFFF0000) >> 16);
+            SQObjectPtr r;
+            _GUARD(DerefInc(arg3, r, STK(selfidx), STK(arg2), STK(arg1 & 0x0000FFFF), false, selfidx));
+            TARGET = r;
+            continue;
+        }
+        case _OP_INC:
+        {
+            SQObjectPtr o(sarg3);
+            SQObjectPtr r;
+            _GUARD(DerefInc('+', r, STK(arg1), STK(arg2), o, false, arg1));
+            TARGET = r;
+            continue;
+        }
+        case _OP_INCL:
+        {
+            SQObjectPtr& a = STK(arg1);
+            if (sqtype(a) == OT_INTEGER)
+            {
+                a._unVal.nInteger = WrapAdd(a._unVal.nInteger, sarg3);
+            }
+            else
+            {
+                SQObjectPtr o(sarg3);
+                SQObjectPtr r;
+                _GUARD(ARITH_OP('+', r, a, o));
+                STK(arg1) = r;
+            }
+            if (arg0 != arg1)
+                TARGET = STK(arg1);
+            continue;
+        }
+        case _OP_PINC:
+        {
+            SQObjectPtr o(sarg3);
+            SQObjectPtr r;
+            _GUARD(DerefInc('+', r, STK(arg1), STK(arg2), o, true, arg1));
+            TARGET = r;
+            continue;
+        }
+        case _OP_PINCL:
+        {
+            SQObjectPtr& a = STK(arg1);
+            if (sqtype(a) == OT_INTEGER)
+            {
+                SQInteger old = _integer(a);
+                a._unVal.nInteger = WrapAdd(old, sarg3);
+                TARGET = old;
+            }
+            else
+            {
+                SQObjectPtr o(sarg3);
+                SQObjectPtr r;
+                _GUARD(PLOCAL_INC('+', r, STK(arg1), o));
+                TARGET = r;
+            }
+            continue;
+        }
+        case _OP_CMP:
+        {
+            SQObjectPtr& o1 = STK(arg2);
+            SQObjectPtr& o2 = STK(arg1);
+            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER && arg3 != CMP_3W)
+            {
+                SQInteger a = _integer(o1), b = _integer(o2);
+                bool r = false;
+                switch (arg3)
+                {
+                case CMP_G: r = a > b; break;
+                case CMP_GE: r = a >= b; break;
+                case CMP_L: r = a < b; break;
+                case CMP_LE: r = a <= b; break;
+                }
+                TARGET = SQObjectPtr(r);
+            }
+            else
+            {
+                SQObjectPtr r;
+                _GUARD(CMP_OP((CmpOP)arg3, o1, o2, r));
+                TARGET = r;
+            }
+            continue;
+        }
+        case _OP_EXISTS: TARGET = SQObjectPtr(ObjExists(this, STK(arg1), STK(arg2))); continue;
+        case _OP_INSTANCEOF:
+            if (sqtype(STK(arg1)) != OT_CLASS)
+            {
+                Raise_Error("cannot apply instanceof between a %s and a %s", GetTypeName(STK(arg1)),
+                            GetTypeName(STK(arg2)));
+                SQ_THROW();
+            }
+            TARGET = SQObjectPtr(sqtype(STK(arg2)) == OT_INSTANCE ? _instance(STK(arg2))->InstanceOf(_class(STK(arg1)))
+                                                                 : false);
+            continue;
+        case _OP_AND:
+            if (IsFalse(STK(arg2)))
+            {
+                TARGET = STK(arg2);
+                ci->_ip += (sarg1);
+            }
+            continue;
+        case _OP_OR:
+            if (!IsFalse(STK(arg2)))
+            {
+                TARGET = STK(arg2);
+                ci->_ip += (sarg1);
+            }
+            continue;
+        case _OP_NEG:
+        {
+            SQObjectPtr r;
+            _GUARD(NEG_OP(r, STK(arg1)));
+            TARGET = r;
+            continue;
+        }
+        case _OP_NOT: TARGET = SQObjectPtr(IsFalse(STK(arg1))); continue;
+        case _OP_BWNOT:
+            if (sqtype(STK(arg1)) == OT_INTEGER)
+            {
+                SQInteger t = _integer(STK(arg1));
+                TARGET = SQInteger(~t);
+                continue;
+            }
+            Raise_Error("attempt to perform a bitwise op on a %s", GetTypeName(STK(arg1)));
+            SQ_THROW();
+        case _OP_CLOSURE:
+        {
+            SQClosure* c = _closure(ci->_closure);
+            SQFunctionProto* fp = c->_function;
+            SQObjectPtr r;
+            _GUARD(CLOSURE_OP(r, _funcproto(fp->_functions[arg1])));
+            TARGET = r;
+            continue;
+        }
+        case _OP_YIELD:
+        {
+            SQObjectPtr val;
+            if (ci->_generator)
+            {
+                if (arg0 != 0xFF)
+                    val = STK(arg1);
+                if (_openouters)
+                    CloseOuters(_stackbase);
+                _GUARD(ci->_generator->Yield(this, arg2));
+                traps -= ci->_etraps;
+            }
+            else
+            {
+                Raise_Error("trying to yield a '%s',only genenerator can be yielded",
+                            GetTypeName(ci->_closure));
+                SQ_THROW();
+            }
+            {
+                bool isroot = ci->_root;
+                SQInteger callerbase = _stackbase - ci->_prevstkbase;
+                SQInteger target = ci->_target;
+                if (_debughook)
+                    CallDebugHook('r');
+                LeaveFrame();
+                if (isroot)
+                {
+                    outres = val;
+                    return true;
+                }
+                if (target != -1)
+                    _stackvals[callerbase + target] = val;
+            }
+            continue;
+        }
+        case _OP_RESUME:
+            if (sqtype(STK(arg1)) != OT_GENERATOR)
+            {
+                Raise_Error("trying to resume a '%s',only genenerator can be resumed", GetTypeName(STK(arg1)));
+                SQ_THROW();
+            }
+            {
+                SQObjectPtr g = STK(arg1);
+                _GUARD(_generator(g)->Resume(this, TARGET));
+            }
+            traps += ci->_etraps;
+            continue;
+        case _OP_FOREACH:
+        {
+            int tojump;
+            _GUARD(FOREACH_OP(STK(arg0), STK(arg2), STK(arg2 + 1), STK(arg2 + 2), arg2, sarg1, tojump));
+            ci->_ip += tojump;
+            continue;
+        }
+        case _OP_POSTFOREACH:
+            if (sqtype(STK(arg0)) == OT_GENERATOR && _generator(STK(arg0))->_state == eDead)
+                ci->_ip += (sarg1 - 1);
+            continue;
+        case _OP_CLONE:
+        {
+            SQObjectPtr r;
+            _GUARD(Clone(STK(arg1), r));
+            TARGET = r;
+            continue;
+        }
+        case _OP_TYPEOF:
+        {
+            SQObjectPtr r;
+            _GUARD(TypeOf(STK(arg1), r));
+            TARGET = r;
+            continue;
+        }
+        case _OP_PUSHTRAP:
+        {
+            const SQInstruction* iv = _closure(ci->_closure)->_function->_instructions.data();
+            SQExceptionTrap t;
+            t._stacksize = _top;
+            t._stackbase = _stackbase;
+            t._ip = &iv[(ci->_ip - iv) + arg1];
+            t._extarget = arg0;
+            _etraps.push_back(t);
+            traps++;
+            ci->_etraps++;
+            continue;
+        }
+        case _OP_POPTRAP:
+            for (SQInteger i = 0; i < arg0; i++)
+            {
+                _etraps.pop_back();
+                traps--;
+                ci->_etraps--;
+            }
+            continue;
+        case _OP_THROW:
+            Raise_Error(TARGET);
+            SQ_THROW();
+        case _OP_NEWSLOTA:
+        {
+            SQObjectPtr attrs;
+            if (arg0 & NEW_SLOT_ATTRIBUTES_FLAG)
+                attrs = STK(arg2 - 1);
+            _GUARD(NewSlotA(STK(arg1), STK(arg2), STK(arg3), attrs, (arg0 & NEW_SLOT_STATIC_FLAG) ? true : false,
+                            false));
+            continue;
+        }
+        case _OP_GETBASE:
+        {
+            SQClosure* clo = _closure(ci->_closure);
+            if (clo->_base)
+                TARGET = clo->_base;
+            else
+                TARGET.Null();
+            continue;
+        }
+        case _OP_CLOSE:
+            if (_openouters)
+                CloseOuters(_stackbase + arg1);
+            continue;
+        default: Raise_Error("internal vm error: invalid opcode"); SQ_THROW();
+        }
+    }
+
+exception_trap:
+{
+    SQObjectPtr currerror = _lasterror;
+    SQInteger last_top = _top;
+    if (_ss->_notifyallexceptions || (!traps && raiseerror))
+        CallErrorHandler(currerror);
+    while (ci)
+    {
+        if (ci->_etraps > 0)
+        {
+            SQExceptionTrap& et = _etraps.back();
+            ci->_ip = et._ip;
+            _top = et._stacksize;
+            _stackbase = et._stackbase;
+            _stackvals[_stackbase + et._extarget] = currerror;
+            _etraps.pop_back();
+            traps--;
+            ci->_etraps--;
+            if (last_top >= _stacksize)
+                last_top = _stacksize - 1;
+            while (last_top >= _top)
+                _stackvals[last_top--].Null();
+            goto exception_restore;
+        }
+        else if (_debughook)
+        {
+            if (sqtype(ci->_closure) == OT_CLOSURE)
+                CallDebugHook('r');
+        }
+        if (ci->_generator)
+            ci->_generator->Kill();
+        bool mustbreak = ci && ci->_root;
+        LeaveFrame();
+        if (mustbreak)
+            break;
+    }
+    _lasterror = currerror;
+    return false;
+}
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SQInteger sq_aux_invalidtype(HSQUIRRELVM v, SQObjectType type)
+{
+    char buf[128];
+    snprintf(buf, sizeof(buf), "unexpected type %s", SQTypeName(type));
+    return sq_throwerror(v, buf);
+}
