@@ -6,6 +6,7 @@
 
 #include "cv/Core.h"
 #include "cv/Features.h"
+#include "cv/File.h"
 #include "cv/Input.h"
 #include "cv/Log.h"
 #include "cv/State.h"
@@ -52,10 +53,17 @@ bool PreInitialize(void*)
     CVI_InitializeApi(CVI_GetApi());
     CVI_CreateEngineMutexes();
     CVI_SetMessageBoxHandler(MessageBox);
-    if (!s_host.options->features.IsEmpty())
+    // What the command line hands on to the engine: folders, feature words, launch URI, the line itself.
+    const cv_platform_options_t* options = s_host.options;
+    CVI_SetBundleDirectory(options->resDir.CStr());
+    CVI_SetUserBaseDirectory(options->userBase.IsEmpty() ? nullptr : options->userBase.CStr());
+    if (!options->features.IsEmpty())
     {
-        CVI_SetFeatureList(CV_FEATURE_LEVEL_COMMAND_LINE, s_host.options->features.CStr());
+        CVI_SetFeatureList(CV_FEATURE_LEVEL_COMMAND_LINE, options->features.CStr());
     }
+    g_cvState.launch_uri = options->launchUri;
+    CVI_SetStateText(&g_cvState.command_line,
+                     options->commandLine.IsEmpty() ? nullptr : options->commandLine.CStr());
     CVI_SetProgramEntry(EmberlineGetProgram);
     if (CVI_LoadProgram() == 0)
     {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,3 +205,88 @@ TEST(Emberline, BadOptionsExitWithUsageError)
     EXPECT_EQ(RunEmberline({"--help"}), 0);
 }
 #endif
+
+TEST(PlatformShell, WindowLifeCycleMapsToFocusBackgroundAndRotation)
+{
+    struct LifeCycle
+    {
+        std::vector<std::string> calls;
+    } record;
+    cv_platform_host_t host;
+    host.user = &record;
+    host.FocusChanged = [](void* user, bool focused)
+    { static_cast<LifeCycle*>(user)->calls.push_back(focused ? "focus" : "resign"); };
+    host.EnteredBackground = [](void* user) { static_cast<LifeCycle*>(user)->calls.push_back("background"); };
+    host.Rotate = [](void* user, int orientation, float duration)
+    {
+        EXPECT_FLOAT_EQ(duration, 0.3f);
+        static_cast<LifeCycle*>(user)->calls.push_back("rotate " + std::to_string(orientation));
+    };
+    host.MemoryWarning = [](void* user) { static_cast<LifeCycle*>(user)->calls.push_back("memory"); };
+
+    auto window = [](Uint8 kind, int data1 = 0, int data2 = 0)
+    {
+        SDL_Event event;
+        memset(&event, 0, sizeof(event));
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = kind;
+        event.window.data1 = data1;
+        event.window.data2 = data2;
+        return event;
+    };
+    const struct
+    {
+        SDL_Event event;
+        bool active;
+        const char* call; // null: none
+    } steps[] = {
+        {window(SDL_WINDOWEVENT_SHOWN), true, nullptr},
+        {window(SDL_WINDOWEVENT_FOCUS_LOST), false, "resign"},
+        {window(SDL_WINDOWEVENT_MINIMIZED), false, "background"}, // after losing focus: still announced
+        {window(SDL_WINDOWEVENT_HIDDEN), false, nullptr},         // once only
+        {window(SDL_WINDOWEVENT_RESTORED), true, nullptr},        // no message on the way back
+        {window(SDL_WINDOWEVENT_FOCUS_GAINED), true, "focus"},
+        {window(SDL_WINDOWEVENT_FOCUS_LOST), false, "resign"},
+        {window(SDL_WINDOWEVENT_RESTORED), false, nullptr}, // un-maximising does not make it active
+        {window(SDL_WINDOWEVENT_FOCUS_GAINED), true, "focus"},
+    };
+    for (const auto& step : steps)
+    {
+        record.calls.clear();
+        EXPECT_TRUE(CVI_PlatformHandleLifeCycleEvent(&step.event, &host, nullptr));
+        EXPECT_EQ(CVI_PlatformIsApplicationActive(), step.active);
+        EXPECT_EQ(record.calls.size(), step.call != nullptr ? 1u : 0u);
+        if (step.call != nullptr && !record.calls.empty())
+        {
+            EXPECT_EQ(record.calls[0], step.call);
+        }
+    }
+
+    // Turning between landscape and portrait rotates; every size change rebuilds the framebuffer.
+    const float scale = CVI_PlatformGetContentScale();
+    ASSERT_GT(scale, 0.0f);
+    bool layout = false;
+    SDL_Event resize = window(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600);
+    CVI_PlatformHandleLifeCycleEvent(&resize, &host, &layout);
+    EXPECT_TRUE(layout);
+    record.calls.clear();
+    resize = window(SDL_WINDOWEVENT_SIZE_CHANGED, 600, 800);
+    CVI_PlatformHandleLifeCycleEvent(&resize, &host, &layout);
+    resize = window(SDL_WINDOWEVENT_SIZE_CHANGED, 700, 900);
+    CVI_PlatformHandleLifeCycleEvent(&resize, &host, &layout);
+    resize = window(SDL_WINDOWEVENT_SIZE_CHANGED, 900, 700);
+    CVI_PlatformHandleLifeCycleEvent(&resize, &host, &layout);
+    const std::vector<std::string> rotations = {"rotate 1", "rotate 8"};
+    EXPECT_EQ(record.calls, rotations);
+
+    record.calls.clear();
+    SDL_Event memory;
+    memset(&memory, 0, sizeof(memory));
+    memory.type = SDL_APP_LOWMEMORY;
+    EXPECT_TRUE(CVI_PlatformHandleLifeCycleEvent(&memory, &host, nullptr));
+    SDL_Event key;
+    memset(&key, 0, sizeof(key));
+    key.type = SDL_KEYDOWN;
+    EXPECT_FALSE(CVI_PlatformHandleLifeCycleEvent(&key, &host, nullptr));
+    EXPECT_EQ(record.calls, std::vector<std::string>{"memory"});
+}

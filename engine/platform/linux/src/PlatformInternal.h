@@ -10,6 +10,8 @@ struct SDL_Window;
 struct cv_platform_shell_state_t
 {
     bool applicationActive = true;
+    bool inBackground = false;
+    int32_t orientation = 0;
     bool headless = false;
     bool popupsSuppressed = false;
     float contentScale = 1.0f;

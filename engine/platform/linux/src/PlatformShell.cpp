@@ -44,7 +44,7 @@ struct Shell
     bool quitRequested = false;
     bool screenshotWritten = false;
     bool screenshotFailed = false;
-    int orientation = 0;
+
     int64_t frameCount = 0;
     double previousTimestamp = 0.0;
     double refreshRate = 60.0;
@@ -252,7 +252,7 @@ bool Layout(Shell& shell)
     {
         host->FramebufferCreated(host->user, backingWidth, backingHeight, orientation);
     }
-    shell.orientation = orientation;
+    state.orientation = orientation;
     if (!ok)
     {
         // A window may lay out again later; headless has nothing else to wait for.
@@ -271,58 +271,6 @@ bool Layout(Shell& shell)
     }
     DrawView(shell, IsLastFrame(shell));
     return true;
-}
-
-void HandleWindowEvent(Shell& shell, const SDL_WindowEvent& event, bool* needsLayout)
-{
-    cv_platform_shell_state_t& state = CVI_PlatformState();
-    const cv_platform_host_t* host = shell.host;
-    switch (event.event)
-    {
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-    {
-        int width = 0;
-        int height = 0;
-        SDL_GL_GetDrawableSize(state.window, &width, &height);
-        int orientation = OrientationOf(width, height);
-        // A window turning between landscape and portrait is the device rotating.
-        if (orientation != shell.orientation && host->Rotate != nullptr)
-        {
-            host->Rotate(host->user, orientation, kRotationDuration);
-        }
-        *needsLayout = true;
-        break;
-    }
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        if (host->FocusChanged != nullptr)
-        {
-            host->FocusChanged(host->user, false);
-        }
-        state.applicationActive = false;
-        break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        if (host->FocusChanged != nullptr)
-        {
-            host->FocusChanged(host->user, true);
-        }
-        state.applicationActive = true;
-        break;
-    case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_HIDDEN:
-        if (state.applicationActive && host->EnteredBackground != nullptr)
-        {
-            host->EnteredBackground(host->user);
-        }
-        state.applicationActive = false;
-        break;
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_SHOWN:
-        // Back in the foreground: frames resume; the focus event, when it comes, announces it.
-        state.applicationActive = true;
-        break;
-    default:
-        break;
-    }
 }
 
 void PumpEvents(Shell& shell)
@@ -346,13 +294,8 @@ void PumpEvents(Shell& shell)
             shell.quitRequested = true;
             break;
         case SDL_APP_LOWMEMORY:
-            if (shell.host->MemoryWarning != nullptr)
-            {
-                shell.host->MemoryWarning(shell.host->user);
-            }
-            break;
         case SDL_WINDOWEVENT:
-            HandleWindowEvent(shell, event.window, &needsLayout);
+            CVI_PlatformHandleLifeCycleEvent(&event, shell.host, &needsLayout);
             break;
         case SDL_CONTROLLERDEVICEADDED:
             CVI_PlatformOpenGamepad(event.cdevice.which);
@@ -423,6 +366,84 @@ void Pace(Shell& shell)
 }
 } // namespace
 
+bool CVI_PlatformHandleLifeCycleEvent(const SDL_Event* event, const cv_platform_host_t* host,
+                                      bool* needsLayout)
+{
+    cv_platform_shell_state_t& state = CVI_PlatformState();
+    if (event == nullptr || host == nullptr)
+    {
+        return false;
+    }
+    if (event->type == SDL_APP_LOWMEMORY)
+    {
+        if (host->MemoryWarning != nullptr)
+        {
+            host->MemoryWarning(host->user);
+        }
+        return true;
+    }
+    if (event->type != SDL_WINDOWEVENT)
+    {
+        return false;
+    }
+    switch (event->window.event)
+    {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    {
+        int width = static_cast<int>(static_cast<float>(event->window.data1) * state.contentScale);
+        int height = static_cast<int>(static_cast<float>(event->window.data2) * state.contentScale);
+        if (state.window != nullptr)
+        {
+            SDL_GL_GetDrawableSize(state.window, &width, &height);
+        }
+        int orientation = OrientationOf(width, height);
+        // A window turning between landscape and portrait is the device rotating.
+        if (orientation != state.orientation && host->Rotate != nullptr)
+        {
+            host->Rotate(host->user, orientation, kRotationDuration);
+        }
+        state.orientation = orientation;
+        if (needsLayout != nullptr)
+        {
+            *needsLayout = true;
+        }
+        return true;
+    }
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    {
+        bool focused = event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        if (host->FocusChanged != nullptr)
+        {
+            host->FocusChanged(host->user, focused);
+        }
+        state.applicationActive = focused;
+        return true;
+    }
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        // Minimised or hidden is the background: announced once, whatever the focus did before.
+        if (!state.inBackground && host->EnteredBackground != nullptr)
+        {
+            host->EnteredBackground(host->user);
+        }
+        state.inBackground = true;
+        state.applicationActive = false;
+        return true;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+        // Back in the foreground: frames resume; no event announces it (the focus event follows).
+        if (state.inBackground || event->window.event == SDL_WINDOWEVENT_SHOWN)
+        {
+            state.applicationActive = true;
+        }
+        state.inBackground = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
 int CVI_PlatformRun(const cv_platform_options_t* options, const cv_platform_host_t* host,
                     const cv_platform_input_sink_t* input)
 {
@@ -442,6 +463,8 @@ int CVI_PlatformRun(const cv_platform_options_t* options, const cv_platform_host
 
     cv_platform_shell_state_t& state = CVI_PlatformState();
     state.applicationActive = true;
+    state.inBackground = false;
+    state.orientation = 0;
     state.headless = options->headless;
     if (!state.headless && !HasDisplay())
     {

@@ -75,6 +75,12 @@ struct cv_platform_input_sink_t;
 int CVI_PlatformRun(const cv_platform_options_t* options, const cv_platform_host_t* host,
                     const cv_platform_input_sink_t* input);
 
+// Window life cycle: focus, background, size (rotation and a new framebuffer) and low memory, mapped to the
+// host's hooks and the application-active flag. needsLayout is set when the framebuffer must be rebuilt.
+union SDL_Event;
+bool CVI_PlatformHandleLifeCycleEvent(const SDL_Event* event, const cv_platform_host_t* host,
+                                      bool* needsLayout);
+
 // Engine orientation codes.
 enum
 {
