@@ -57,16 +57,18 @@ void AppendBuiltinParameter(Function& record, TypeKind scalarKind)
 BuiltInCatalogue::BuiltInCatalogue()
 {
     // Constructors of the scalar types accept every scalar.
-    auto scalarConstructor = [this](int32_t id, TypeKind kind) {
+    auto scalarConstructor = [this](int32_t id, TypeKind kind)
+    {
         for (TypeKind from : {kBool, kInt, kUInt, kFloat})
         {
-            AddBuiltinOverload(BuiltInName(id), MakeScalarType(kind), CreateFunction(BuiltInName(id), id, permanentList),
-                               from);
+            AddBuiltinOverload(BuiltInName(id), MakeScalarType(kind),
+                               CreateFunction(BuiltInName(id), id, permanentList), from);
         }
     };
     // Vector constructors: one scalar, components in every split adding up to the size, or one vector of the
     // same or a larger size, all of the vector's own base type.
-    auto vectorConstructor = [this](int32_t id, TypeKind b, int n) {
+    auto vectorConstructor = [this](int32_t id, TypeKind b, int n)
+    {
         const char* name = BuiltInName(id);
         Type result = Vec(b, n);
         auto make = [&]() { return CreateFunction(name, id, permanentList); };
@@ -91,7 +93,8 @@ BuiltInCatalogue::BuiltInCatalogue()
             AddBuiltinOverload(name, result, make(), Vec(b, m));
         }
     };
-    auto matrixConstructor = [this](int32_t id, int n) {
+    auto matrixConstructor = [this](int32_t id, int n)
+    {
         const char* name = BuiltInName(id);
         Type result = MakeMatrixType(n);
         AddRepeated(name, id, result, Float(), n * n);
@@ -120,25 +123,29 @@ BuiltInCatalogue::BuiltInCatalogue()
     vectorConstructor(CTOR_UINT4, kUInt, 4);
 
     // General intrinsics, float, float2, float3, float4 in turn unless stated.
-    auto unary = [this](int32_t id) {
+    auto unary = [this](int32_t id)
+    {
         for (int n = 1; n <= 4; ++n)
         {
             AddRepeated(BuiltInName(id), id, Float(n), Float(n), 1);
         }
     };
-    auto repeated = [this](int32_t id, int count) {
+    auto repeated = [this](int32_t id, int count)
+    {
         for (int n = 1; n <= 4; ++n)
         {
             AddRepeated(BuiltInName(id), id, Float(n), Float(n), count);
         }
     };
-    auto toFloat = [this](int32_t id, int count) {
+    auto toFloat = [this](int32_t id, int count)
+    {
         for (int n = 1; n <= 4; ++n)
         {
             AddRepeated(BuiltInName(id), id, Float(), Float(n), count);
         }
     };
-    auto reduce = [this](int32_t id) {
+    auto reduce = [this](int32_t id)
+    {
         for (TypeKind kind : {kInt, kFloat})
         {
             for (int n = 2; n <= 4; ++n)
@@ -172,7 +179,8 @@ BuiltInCatalogue::BuiltInCatalogue()
     for (int n = 2; n <= 4; ++n)
     {
         const char* name = BuiltInName(FN_LERP);
-        AddBuiltinOverload(name, Float(n), CreateFunction(name, FN_LERP, permanentList), Float(n), Float(n), kFloat);
+        AddBuiltinOverload(name, Float(n), CreateFunction(name, FN_LERP, permanentList), Float(n), Float(n),
+                           kFloat);
         AddRepeated(name, FN_LERP, Float(n), Float(n), 3);
     }
     unary(FN_LOG);
@@ -219,8 +227,8 @@ Function* BuiltInCatalogue::CreateFunction(const char* name, int32_t id, Array<F
     return &list[list.count - 1];
 }
 
-void BuiltInCatalogue::AddRepeated(const char* name, int32_t id, const Type& returnType, const Type& parameterType,
-                                   int count)
+void BuiltInCatalogue::AddRepeated(const char* name, int32_t id, const Type& returnType,
+                                   const Type& parameterType, int count)
 {
     Function* record = CreateFunction(name, id, permanentList);
     record->type = returnType;
@@ -259,18 +267,20 @@ void BuiltInCatalogue::AddStageBuiltIns(int32_t stage)
     const Type t3 = MakeTextureType(1);
     const Type tc = MakeTextureType(2);
 
-    auto sampleTexture = [&]() {
+    auto sampleTexture = [&]()
+    {
         const char* name = BuiltInName(FN_SAMPLE_TEXTURE);
         AddBuiltinOverload(name, Float(4), make(FN_SAMPLE_TEXTURE), t2, Float(2));
         AddBuiltinOverload(name, Float(4), make(FN_SAMPLE_TEXTURE), t3, Float(3));
         AddBuiltinOverload(name, Float(4), make(FN_SAMPLE_TEXTURE), tc, Float(3));
     };
-    auto commonBlock = [&]() {
+    auto commonBlock = [&]()
+    {
         const char* name = BuiltInName(FN_SAMPLE_TEXTURE_COMPARE_LOD_ZERO);
         AddBuiltinOverload(name, Float(), make(FN_SAMPLE_TEXTURE_COMPARE_LOD_ZERO), t2, Float(2), kFloat);
         name = BuiltInName(FN_SAMPLE_TEXTURE_COMPARE_LOD_ZERO_OFFSET);
-        AddBuiltinOverload(name, Float(), make(FN_SAMPLE_TEXTURE_COMPARE_LOD_ZERO_OFFSET), t2, Float(2), kFloat,
-                           Vec(kInt, 2));
+        AddBuiltinOverload(name, Float(), make(FN_SAMPLE_TEXTURE_COMPARE_LOD_ZERO_OFFSET), t2, Float(2),
+                           kFloat, Vec(kInt, 2));
         name = BuiltInName(FN_SAMPLE_TEXTURE_GRAD);
         AddBuiltinOverload(name, Float(4), make(FN_SAMPLE_TEXTURE_GRAD), t2, Float(2), Float(2), Float(2));
         AddBuiltinOverload(name, Float(4), make(FN_SAMPLE_TEXTURE_GRAD), t3, Float(3), Float(3), Float(3));
@@ -280,22 +290,30 @@ void BuiltInCatalogue::AddStageBuiltIns(int32_t stage)
         AddBuiltinOverload(name, Float(4), make(FN_SAMPLE_TEXTURE_LOD), t3, Float(3), kFloat);
         AddBuiltinOverload(name, Float(4), make(FN_SAMPLE_TEXTURE_LOD), tc, Float(3), kFloat);
         name = BuiltInName(FN_SAMPLE_TEXTURE_LOD_OFFSET);
-        AddBuiltinOverload(name, Float(4), make(FN_SAMPLE_TEXTURE_LOD_OFFSET), t2, Float(2), kFloat, Vec(kInt, 2));
-        AddBuiltinOverload(name, Float(4), make(FN_SAMPLE_TEXTURE_LOD_OFFSET), t3, Float(3), kFloat, Vec(kInt, 3));
+        AddBuiltinOverload(name, Float(4), make(FN_SAMPLE_TEXTURE_LOD_OFFSET), t2, Float(2), kFloat,
+                           Vec(kInt, 2));
+        AddBuiltinOverload(name, Float(4), make(FN_SAMPLE_TEXTURE_LOD_OFFSET), t3, Float(3), kFloat,
+                           Vec(kInt, 3));
     };
-    auto objectSpaceToWorld = [&]() {
-        AddBuiltinOverload(BuiltInName(FN_OBJECT_SPACE_TO_WORLD), Float(3), make(FN_OBJECT_SPACE_TO_WORLD), Float(4));
+    auto objectSpaceToWorld = [&]()
+    {
+        AddBuiltinOverload(BuiltInName(FN_OBJECT_SPACE_TO_WORLD), Float(3), make(FN_OBJECT_SPACE_TO_WORLD),
+                           Float(4));
     };
-    auto loadIndices = [&]() {
-        AddBuiltinOverload(BuiltInName(FN_LOAD_INDICES), Vec(kUInt, 3), make(FN_LOAD_INDICES), IndexBufferType(),
-                           kUInt);
+    auto loadIndices = [&]()
+    {
+        AddBuiltinOverload(BuiltInName(FN_LOAD_INDICES), Vec(kUInt, 3), make(FN_LOAD_INDICES),
+                           IndexBufferType(), kUInt);
     };
-    auto trace = [&]() {
-        // Ray flags, instance mask, hit-group contribution, miss index, origin, tmin, direction, tmax, payload.
-        AddBuiltinOverload(BuiltInName(FN_TRACE), VoidType(), make(FN_TRACE), kUInt, kUInt, kUInt, kUInt, Float(3),
-                           kFloat, Float(3), kFloat, kUInt);
+    auto trace = [&]()
+    {
+        // Ray flags, instance mask, hit-group contribution, miss index, origin, tmin, direction, tmax,
+        // payload.
+        AddBuiltinOverload(BuiltInName(FN_TRACE), VoidType(), make(FN_TRACE), kUInt, kUInt, kUInt, kUInt,
+                           Float(3), kFloat, Float(3), kFloat, kUInt);
     };
-    auto storeImage = [&]() {
+    auto storeImage = [&]()
+    {
         AddBuiltinOverload(BuiltInName(FN_STORE_IMAGE), VoidType(), make(FN_STORE_IMAGE), MakeImageType(),
                            Vec(kUInt, 2), Float(4));
     };

@@ -18,7 +18,8 @@ void MessageReport::AddError(const char* message)
 
 void MessageReport::AddSourceError(const char* fileName, int line, int column, const char* message)
 {
-    text.AppendFormat("%s(%i:%i) error: %s\n", fileName ? fileName : "", line, column, message ? message : "");
+    text.AppendFormat("%s(%i:%i) error: %s\n", fileName ? fileName : "", line, column,
+                      message ? message : "");
     hasText = true;
     hasErrors = true;
 }

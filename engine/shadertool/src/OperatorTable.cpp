@@ -63,7 +63,7 @@ Array<Type> IntegerTypes()
 
 class Builder
 {
-public:
+  public:
     explicit Builder(OperatorTable& table) : table(table) {}
 
     void Binary(int code, const Type& left, const Type& right, const Type& result)
@@ -171,7 +171,7 @@ public:
         }
     }
 
-private:
+  private:
     OperatorTable& table;
 };
 
@@ -257,7 +257,8 @@ int OperatorTable::FindMatch(int32_t code, const Type& left, const Type* right, 
         }
         const Type& expected = entry.right;
         if (expected.components != rightType.components || expected.matrixSize != rightType.matrixSize ||
-            expected.textureDimension != rightType.textureDimension || expected.isBuffer != rightType.isBuffer)
+            expected.textureDimension != rightType.textureDimension ||
+            expected.isBuffer != rightType.isBuffer)
         {
             continue;
         }

@@ -35,7 +35,8 @@ void FunctionTable::CollectOverloads(const char* name, Array<FunctionEntry*>& ou
     for (int i = 0; i < entries.Count(); ++i)
     {
         const String& key = entries.At(i).key;
-        if ((size_t)key.Length() > length && strncmp(key.CStr(), name, length) == 0 && key[(int)length] == ',')
+        if ((size_t)key.Length() > length && strncmp(key.CStr(), name, length) == 0 &&
+            key[(int)length] == ',')
         {
             out.Add(&entries.At(i).value);
         }
@@ -168,10 +169,11 @@ Compound* Parser::NewCompound(int32_t code)
     return record;
 }
 
-Function* Parser::NewFunction(NodeClass functionClass, const char* name, int nameLength, const Token& position)
+Function* Parser::NewFunction(NodeClass functionClass, const char* name, int nameLength,
+                              const Token& position)
 {
-    Function* record = new Function(functionClass == NodeClass::FunctionCall ? NodeClass::FunctionCall
-                                                                             : NodeClass::FunctionDeclaration);
+    Function* record = new Function(
+        functionClass == NodeClass::FunctionCall ? NodeClass::FunctionCall : NodeClass::FunctionDeclaration);
     record->code = NODE_USER_FUNCTION;
     if (name != nullptr)
     {
@@ -202,7 +204,9 @@ Literal* Parser::NewLiteral(TypeKind kind, Token& constant)
     Literal* record = new Literal;
     record->type = MakeScalarType(kind);
     record->type.isConstant = true;
-    int length = constant.length < 0 ? 0 : constant.length > kMaxTokenLength ? kMaxTokenLength : constant.length;
+    int length = constant.length < 0                 ? 0
+                 : constant.length > kMaxTokenLength ? kMaxTokenLength
+                                                     : constant.length;
     record->text.Assign(constant.text, length);
     if (kind == TypeKind::Float && length > 0)
     {

@@ -633,7 +633,8 @@ void Tokenizer::ReadPunctuation(Token& token, int c)
     }
     AppendCharacter(token, c);
     // Takes the next character when it continues the operator, else puts it back.
-    auto follows = [&](int expected) {
+    auto follows = [&](int expected)
+    {
         int next = ReadCharacter();
         if (next == expected)
         {

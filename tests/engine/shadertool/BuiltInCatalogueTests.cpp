@@ -74,27 +74,75 @@ TEST(BuiltInCatalogue, RegistrationOrder)
         }
         ++perName.back();
     }
-    const std::vector<std::string> expectedNames = {
-        "bool",     "float",    "float2",   "float3",    "float4",   "float2x2",  "float3x3", "float4x4",
-        "int",      "int2",     "int3",     "int4",      "uint",     "uint2",     "uint3",    "uint4",
-        "abs",      "acos",     "all",      "any",       "asin",     "atan",      "atan2",    "ceil",
-        "clamp",    "cos",      "cross",    "degrees",   "distance", "dot",       "exp",      "exp2",
-        "floatBitsToUint", "floor", "frac", "length",    "lerp",     "log",       "log2",     "max",
-        "min",      "normalize", "pow",     "radians",   "reflect",  "rsqrt",     "saturate", "sign",
-        "sin",      "smoothstep", "sqrt",   "step",      "tan",      "transpose", "unpackUnorm4ToFloat4"};
+    const std::vector<std::string> expectedNames = {"bool",
+                                                    "float",
+                                                    "float2",
+                                                    "float3",
+                                                    "float4",
+                                                    "float2x2",
+                                                    "float3x3",
+                                                    "float4x4",
+                                                    "int",
+                                                    "int2",
+                                                    "int3",
+                                                    "int4",
+                                                    "uint",
+                                                    "uint2",
+                                                    "uint3",
+                                                    "uint4",
+                                                    "abs",
+                                                    "acos",
+                                                    "all",
+                                                    "any",
+                                                    "asin",
+                                                    "atan",
+                                                    "atan2",
+                                                    "ceil",
+                                                    "clamp",
+                                                    "cos",
+                                                    "cross",
+                                                    "degrees",
+                                                    "distance",
+                                                    "dot",
+                                                    "exp",
+                                                    "exp2",
+                                                    "floatBitsToUint",
+                                                    "floor",
+                                                    "frac",
+                                                    "length",
+                                                    "lerp",
+                                                    "log",
+                                                    "log2",
+                                                    "max",
+                                                    "min",
+                                                    "normalize",
+                                                    "pow",
+                                                    "radians",
+                                                    "reflect",
+                                                    "rsqrt",
+                                                    "saturate",
+                                                    "sign",
+                                                    "sin",
+                                                    "smoothstep",
+                                                    "sqrt",
+                                                    "step",
+                                                    "tan",
+                                                    "transpose",
+                                                    "unpackUnorm4ToFloat4"};
     EXPECT_EQ(names, expectedNames);
-    const std::vector<int> expectedCounts = {4, 4, 5, 6, 9, 5, 4, 3, 4, 5, 6, 9, 4, 5, 6, 9, 4, 4, 6, 6, 4, 4, 4, 4,
-                                             4, 4, 1, 4, 4, 4, 4, 4, 1, 4, 4, 4, 7, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
-                                             4, 4, 4, 4, 4, 3, 1};
+    const std::vector<int> expectedCounts = {4, 4, 5, 6, 9, 5, 4, 3, 4, 5, 6, 9, 4, 5, 6, 9, 4, 4, 6,
+                                             6, 4, 4, 4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 1, 4, 4, 4, 7, 4,
+                                             4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 1};
     EXPECT_EQ(perName, expectedCounts);
 
     std::vector<std::string> all = Signatures(catalogue.permanentList);
-    const std::vector<std::string> float4 = {"float4,f",      "float4,f,f,f,f", "float4,f,f,f2", "float4,f,f2,f", "float4,f,f3",
-                                             "float4,f2,f,f", "float4,f2,f2",   "float4,f3,f",   "float4,f4"};
+    const std::vector<std::string> float4 = {"float4,f",      "float4,f,f,f,f", "float4,f,f,f2",
+                                             "float4,f,f2,f", "float4,f,f3",    "float4,f2,f,f",
+                                             "float4,f2,f2",  "float4,f3,f",    "float4,f4"};
     int first = IndexOf(all, "float4,f");
     ASSERT_GE(first, 0);
     EXPECT_EQ(std::vector<std::string>(all.begin() + first, all.begin() + first + 9), float4);
-    const std::vector<std::string> lerp = {"lerp,f,f,f",   "lerp,f2,f2,f", "lerp,f2,f2,f2", "lerp,f3,f3,f",
+    const std::vector<std::string> lerp = {"lerp,f,f,f",    "lerp,f2,f2,f", "lerp,f2,f2,f2", "lerp,f3,f3,f",
                                            "lerp,f3,f3,f3", "lerp,f4,f4,f", "lerp,f4,f4,f4"};
     first = IndexOf(all, "lerp,f,f,f");
     ASSERT_GE(first, 0);
@@ -115,15 +163,16 @@ TEST(BuiltInCatalogue, SignatureExamples)
         sixteen += ",f";
     }
     for (const std::string& s :
-         {sixteen, std::string("float3x3,f3,f3,f3"), std::string("float4x4,f4,f4,f4,f4"), std::string("float3,f,f2"),
-          std::string("float2x2,fx4"), std::string("abs,f2"), std::string("transpose,fx3"),
-          std::string("lerp,f3,f3,f"), std::string("cross,f3,f3"), std::string("floatBitsToUint,f"),
-          std::string("length,f"), std::string("distance,f,f"), std::string("dot,f,f"), std::string("all,i2"),
-          std::string("any,f4")})
+         {sixteen, std::string("float3x3,f3,f3,f3"), std::string("float4x4,f4,f4,f4,f4"),
+          std::string("float3,f,f2"), std::string("float2x2,fx4"), std::string("abs,f2"),
+          std::string("transpose,fx3"), std::string("lerp,f3,f3,f"), std::string("cross,f3,f3"),
+          std::string("floatBitsToUint,f"), std::string("length,f"), std::string("distance,f,f"),
+          std::string("dot,f,f"), std::string("all,i2"), std::string("any,f4")})
     {
         EXPECT_GE(IndexOf(all, s), 0) << s;
     }
-    for (const char* absent : {"float3x3,fx2", "abs,i", "cross,f2,f2", "all,u2", "all,f", "min,i,i", "uint2,i2"})
+    for (const char* absent :
+         {"float3x3,fx2", "abs,i", "cross,f2,f2", "all,u2", "all,f", "min,i,i", "uint2,i2"})
     {
         EXPECT_LT(IndexOf(all, absent), 0) << absent;
     }
@@ -137,13 +186,18 @@ TEST(BuiltInCatalogue, SignatureExamples)
 
 TEST(BuiltInCatalogue, StageIntrinsics)
 {
-    const std::vector<std::string> common = {
-        "sampleTextureCompareLodZero,t2,f2,f", "sampleTextureCompareLodZeroOffset,t2,f2,f,i2",
-        "sampleTextureGrad,t2,f2,f2,f2",       "sampleTextureGrad,t3,f3,f3,f3",
-        "sampleTextureGrad,tc,f3,f3,f3",       "sampleTextureLod,t2,f2,f",
-        "sampleTextureLod,t3,f3,f",            "sampleTextureLod,tc,f3,f",
-        "sampleTextureLodOffset,t2,f2,f,i2",   "sampleTextureLodOffset,t3,f3,f,i3"};
-    auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    const std::vector<std::string> common = {"sampleTextureCompareLodZero,t2,f2,f",
+                                             "sampleTextureCompareLodZeroOffset,t2,f2,f,i2",
+                                             "sampleTextureGrad,t2,f2,f2,f2",
+                                             "sampleTextureGrad,t3,f3,f3,f3",
+                                             "sampleTextureGrad,tc,f3,f3,f3",
+                                             "sampleTextureLod,t2,f2,f",
+                                             "sampleTextureLod,t3,f3,f",
+                                             "sampleTextureLod,tc,f3,f",
+                                             "sampleTextureLodOffset,t2,f2,f,i2",
+                                             "sampleTextureLodOffset,t3,f3,f,i3"};
+    auto join = [](std::vector<std::string> a, const std::vector<std::string>& b)
+    {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
@@ -208,7 +262,8 @@ TEST(BuiltInCatalogue, GrowthMovesRecordsButNotTheirParameters)
     for (int i = 0; i < 32; ++i)
     {
         Function* f = catalogue.CreateFunction("f", NODE_USER_FUNCTION, list);
-        AddBuiltinOverload("f", MakeScalarType(TypeKind::Float), f, MakeVectorType(TypeKind::Float, 1 + i % 4));
+        AddBuiltinOverload("f", MakeScalarType(TypeKind::Float), f,
+                           MakeVectorType(TypeKind::Float, 1 + i % 4));
         parameters.push_back(f->GetParameterList()->children[0]);
     }
     EXPECT_EQ(list.capacity, 32);

@@ -19,7 +19,10 @@ const OperatorTable& Table()
 Type T(const char* code)
 {
     std::string c(code);
-    TypeKind kind = c[0] == 'b' ? TypeKind::Bool : c[0] == 'i' ? TypeKind::Int : c[0] == 'u' ? TypeKind::UInt : TypeKind::Float;
+    TypeKind kind = c[0] == 'b'   ? TypeKind::Bool
+                    : c[0] == 'i' ? TypeKind::Int
+                    : c[0] == 'u' ? TypeKind::UInt
+                                  : TypeKind::Float;
     if (c.size() == 3 && c[1] == 'x')
     {
         return MakeMatrixType(c[2] - '0');
@@ -32,7 +35,8 @@ std::string Resolve(int code, const char* left, const char* right, bool isAssign
 {
     Type leftType = T(left);
     Type rightType = right != nullptr ? T(right) : Type();
-    int index = Table().FindMatch(code, leftType, right != nullptr ? &rightType : nullptr, isAssignment, false);
+    int index =
+        Table().FindMatch(code, leftType, right != nullptr ? &rightType : nullptr, isAssignment, false);
     if (index < 0)
     {
         return "none";
@@ -47,11 +51,12 @@ TEST(OperatorTable, EntryCountsPerOperator)
     const OperatorTable& table = Table();
     ASSERT_EQ(table.SlotCount(), 42);
     EXPECT_EQ(table.TotalCount(), 577);
-    const int expected[42] = {8,  0,  1,  11, 4,  15, 15, 15, 15, 39, 16, 27, 8,  27, 8,  14, 30, 8,  8,  27, 8,
-                              8,  8,  8,  36, 16, 3,  3,  8,  3,  3,  1,  1,  0,  14, 42, 16, 8,  24, 39, 16, 16};
+    const int expected[42] = {8, 0, 1, 11, 4,  15, 15, 15, 15, 39, 16, 27, 8, 27, 8,  14, 30, 8,  8,  27, 8,
+                              8, 8, 8, 36, 16, 3,  3,  8,  3,  3,  1,  1,  0, 14, 42, 16, 8,  24, 39, 16, 16};
     for (int code = 0; code < 42; ++code)
     {
-        EXPECT_EQ(table.GetList(code)->count, expected[code]) << "operator " << code << " " << NodeKindText(code);
+        EXPECT_EQ(table.GetList(code)->count, expected[code])
+            << "operator " << code << " " << NodeKindText(code);
     }
     EXPECT_EQ(table.GetList(42), nullptr);
 }
@@ -82,14 +87,16 @@ TEST(OperatorTable, ScalarEntriesComeIntUintFloat)
     }
     // The "+" list: S, G(int), G(uint), I(float), M3.
     const OperatorList& add = *Table().GetList(OP_ADD);
-    const char* order[] = {"i,i",   "u,u",   "f,f",   "i,i2",   "i,i3",   "i,i4",   "i2,i",   "i2,i2",  "i3,i",  "i3,i3",
-                           "i4,i",  "i4,i4", "u,u2",  "u,u3",   "u,u4",   "u2,u",   "u2,u2",  "u3,u",   "u3,u3", "u4,u",
-                           "u4,u4", "f,f2",  "f2,f",  "f2,f2",  "f,f3",   "f3,f",   "f3,f3",  "f,f4",   "f4,f",  "f4,f4",
-                           "f,fx2", "fx2,f", "fx2,fx2", "f,fx3", "fx3,f", "fx3,fx3", "f,fx4", "fx4,f", "fx4,fx4"};
+    const char* order[] = {"i,i",     "u,u",   "f,f",   "i,i2",    "i,i3",  "i,i4",  "i2,i",   "i2,i2",
+                           "i3,i",    "i3,i3", "i4,i",  "i4,i4",   "u,u2",  "u,u3",  "u,u4",   "u2,u",
+                           "u2,u2",   "u3,u",  "u3,u3", "u4,u",    "u4,u4", "f,f2",  "f2,f",   "f2,f2",
+                           "f,f3",    "f3,f",  "f3,f3", "f,f4",    "f4,f",  "f4,f4", "f,fx2",  "fx2,f",
+                           "fx2,fx2", "f,fx3", "fx3,f", "fx3,fx3", "f,fx4", "fx4,f", "fx4,fx4"};
     ASSERT_EQ(add.count, 39);
     for (int i = 0; i < 39; ++i)
     {
-        std::string pair = std::string(TypeToString(add[i].left, true).CStr()) + "," + TypeToString(add[i].right, true).CStr();
+        std::string pair = std::string(TypeToString(add[i].left, true).CStr()) + "," +
+                           TypeToString(add[i].right, true).CStr();
         EXPECT_EQ(pair, order[i]) << i;
     }
 }

@@ -31,7 +31,8 @@ Token MakeToken(const char* text, int line = 3, int column = 7)
     return token;
 }
 
-// The first function-table candidate of a name that accepts the argument types, as call resolution tries them.
+// The first function-table candidate of a name that accepts the argument types, as call resolution tries
+// them.
 const Function* FirstMatch(Parser& parser, const char* name, std::initializer_list<Type> arguments)
 {
     Array<FunctionEntry*> candidates;
@@ -148,7 +149,8 @@ TEST(ParserObject, RecordMakers)
     Token integer = MakeToken("12u");
     EXPECT_STREQ(parser.NewLiteral(TypeKind::UInt, integer)->text.CStr(), "12u");
 
-    Function* call = parser.NewConstructorCall(MakeVectorType(TypeKind::Float, 3), CTOR_FLOAT3, MakeToken("("));
+    Function* call =
+        parser.NewConstructorCall(MakeVectorType(TypeKind::Float, 3), CTOR_FLOAT3, MakeToken("("));
     EXPECT_STREQ(call->name.CStr(), "float3");
     EXPECT_EQ(call->nodeClass, NodeClass::FunctionCall);
     EXPECT_TRUE(call->isIntrinsic);
@@ -157,7 +159,8 @@ TEST(ParserObject, RecordMakers)
     ASSERT_NE(call->GetParameterList(), nullptr);
     EXPECT_EQ(call->GetParameterList()->code, NODE_LIST);
 
-    Function* function = parser.NewFunction(NodeClass::FunctionDeclaration, "main", 4, MakeToken("main", 2, 8));
+    Function* function =
+        parser.NewFunction(NodeClass::FunctionDeclaration, "main", 4, MakeToken("main", 2, 8));
     EXPECT_EQ(function->code, NODE_USER_FUNCTION);
     EXPECT_STREQ(function->name.CStr(), "main");
     AssignFunctionSignature("main", *function);
@@ -207,7 +210,8 @@ TEST(ParserObject, TokenizerSeesStructuresAndChecksUnderscores)
     token.Preset();
     parser.tokenizer.NextToken(token);
     EXPECT_EQ(token.kind, CVSL_IDENTIFIER);
-    EXPECT_STREQ(report.text.CStr(), "shaders/main.vs(10:7) error: identifiers must not start with an underscore.\n");
+    EXPECT_STREQ(report.text.CStr(),
+                 "shaders/main.vs(10:7) error: identifiers must not start with an underscore.\n");
     token.Preset();
     parser.tokenizer.NextToken(token);
     EXPECT_EQ(token.kind, CVSL_USER_TYPE);

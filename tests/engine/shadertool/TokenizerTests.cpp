@@ -26,8 +26,8 @@ struct LexRun
 };
 
 // Tokenizes text until the end (kind 0), as the parser would pull tokens.
-void Tokenize(LexRun& run, const std::string& text, bool checkUnderscore = false, const StructTable* structs = nullptr,
-              bool stripComments = false, int firstLine = 1)
+void Tokenize(LexRun& run, const std::string& text, bool checkUnderscore = false,
+              const StructTable* structs = nullptr, bool stripComments = false, int firstLine = 1)
 {
     String source(text.data(), (int)text.size());
     Tokenizer tokenizer(&run.report, structs, checkUnderscore);
@@ -42,7 +42,8 @@ void Tokenize(LexRun& run, const std::string& text, bool checkUnderscore = false
         Token token;
         token.Preset();
         tokenizer.NextToken(token);
-        run.tokens.push_back({token.kind, std::string(token.text, (size_t)token.length), token.line, token.column});
+        run.tokens.push_back(
+            {token.kind, std::string(token.text, (size_t)token.length), token.line, token.column});
         if (token.kind == 0)
         {
             if (text.find('\0') != std::string::npos)
@@ -62,7 +63,8 @@ void Tokenize(LexRun& run, const std::string& text, bool checkUnderscore = false
 
 std::string Message(const char* text, int line = 1, int column = 1, const char* file = "test.cvs")
 {
-    return std::string(file) + "(" + std::to_string(line) + ":" + std::to_string(column) + ") error: " + text + "\n";
+    return std::string(file) + "(" + std::to_string(line) + ":" + std::to_string(column) +
+           ") error: " + text + "\n";
 }
 
 } // namespace
@@ -100,28 +102,28 @@ TEST_P(SingleToken, KindTextAndMessage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Literals, SingleToken,
-    ::testing::Values(SingleTokenCase{"123", CVSL_INT_CONSTANT, "123", nullptr},
-                      SingleTokenCase{"5u", CVSL_UINT_CONSTANT, "5u", nullptr},
-                      SingleTokenCase{"017u", CVSL_UINT_CONSTANT, "017u", nullptr},
-                      SingleTokenCase{"0x1Fu", CVSL_UINT_CONSTANT, "0x1Fu", nullptr},
-                      SingleTokenCase{"0xfF", CVSL_INT_CONSTANT, "0xfF", nullptr},
-                      SingleTokenCase{"0x", CVSL_INT_CONSTANT, "0x", nullptr},
-                      SingleTokenCase{"0", CVSL_INT_CONSTANT, "0", nullptr},
-                      SingleTokenCase{"0u", CVSL_UINT_CONSTANT, "0u", nullptr},
-                      SingleTokenCase{"017", CVSL_INT_CONSTANT, "017", nullptr},
-                      SingleTokenCase{"08", CVSL_INT_CONSTANT, "08", "unexpected digit in octal literal."},
-                      SingleTokenCase{"08.5", CVSL_FLOAT_CONSTANT, "08.5", nullptr},
-                      SingleTokenCase{"1e", CVSL_FLOAT_CONSTANT, "1e",
-                                      "unexpected character in floating point literal."},
-                      SingleTokenCase{"1e+", CVSL_FLOAT_CONSTANT, "1e+",
-                                      "unexpected character in floating point literal."},
-                      SingleTokenCase{"1.f", CVSL_FLOAT_CONSTANT, "1.f", nullptr},
-                      SingleTokenCase{"1.5F", CVSL_FLOAT_CONSTANT, "1.5F", nullptr},
-                      SingleTokenCase{".5", CVSL_FLOAT_CONSTANT, ".5", nullptr},
-                      SingleTokenCase{"3e-2", CVSL_FLOAT_CONSTANT, "3e-2", nullptr},
-                      SingleTokenCase{"\"a b\"", CVSL_STRING_CONSTANT, "a b", nullptr}));
+INSTANTIATE_TEST_SUITE_P(Literals, SingleToken,
+                         ::testing::Values(SingleTokenCase{"123", CVSL_INT_CONSTANT, "123", nullptr},
+                                           SingleTokenCase{"5u", CVSL_UINT_CONSTANT, "5u", nullptr},
+                                           SingleTokenCase{"017u", CVSL_UINT_CONSTANT, "017u", nullptr},
+                                           SingleTokenCase{"0x1Fu", CVSL_UINT_CONSTANT, "0x1Fu", nullptr},
+                                           SingleTokenCase{"0xfF", CVSL_INT_CONSTANT, "0xfF", nullptr},
+                                           SingleTokenCase{"0x", CVSL_INT_CONSTANT, "0x", nullptr},
+                                           SingleTokenCase{"0", CVSL_INT_CONSTANT, "0", nullptr},
+                                           SingleTokenCase{"0u", CVSL_UINT_CONSTANT, "0u", nullptr},
+                                           SingleTokenCase{"017", CVSL_INT_CONSTANT, "017", nullptr},
+                                           SingleTokenCase{"08", CVSL_INT_CONSTANT, "08",
+                                                           "unexpected digit in octal literal."},
+                                           SingleTokenCase{"08.5", CVSL_FLOAT_CONSTANT, "08.5", nullptr},
+                                           SingleTokenCase{"1e", CVSL_FLOAT_CONSTANT, "1e",
+                                                           "unexpected character in floating point literal."},
+                                           SingleTokenCase{"1e+", CVSL_FLOAT_CONSTANT, "1e+",
+                                                           "unexpected character in floating point literal."},
+                                           SingleTokenCase{"1.f", CVSL_FLOAT_CONSTANT, "1.f", nullptr},
+                                           SingleTokenCase{"1.5F", CVSL_FLOAT_CONSTANT, "1.5F", nullptr},
+                                           SingleTokenCase{".5", CVSL_FLOAT_CONSTANT, ".5", nullptr},
+                                           SingleTokenCase{"3e-2", CVSL_FLOAT_CONSTANT, "3e-2", nullptr},
+                                           SingleTokenCase{"\"a b\"", CVSL_STRING_CONSTANT, "a b", nullptr}));
 
 INSTANTIATE_TEST_SUITE_P(
     Words, SingleToken,
@@ -136,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SingleTokenCase{"in", CVSL_RESERVED, "in", "'in' is a reserved word."},
                       SingleTokenCase{"out", CVSL_RESERVED, "out", "'out' is a reserved word."},
                       SingleTokenCase{"switch", CVSL_RESERVED, "switch", "'switch' is a reserved word."},
-                      SingleTokenCase{"Texture2D", CVSL_RESERVED, "Texture2D", "'Texture2D' is a reserved word."},
+                      SingleTokenCase{"Texture2D", CVSL_RESERVED, "Texture2D",
+                                      "'Texture2D' is a reserved word."},
                       SingleTokenCase{"viewport_dimensions", CVSL_RESERVED, "viewport_dimensions",
                                       "'viewport_dimensions' is a reserved word."},
                       SingleTokenCase{"_x", CVSL_IDENTIFIER, "_x", nullptr})); // underscore check off
@@ -146,27 +149,40 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SingleTokenCase{"<<=", CVSL_ASSIGN_LEFT_SHIFT, "<<=", nullptr},
         SingleTokenCase{">>=", CVSL_ASSIGN_RIGHT_SHIFT, ">>=", nullptr},
-        SingleTokenCase{"<<", CVSL_LEFT_SHIFT_OP, "<<", nullptr}, SingleTokenCase{">>", CVSL_RIGHT_SHIFT_OP, ">>", nullptr},
+        SingleTokenCase{"<<", CVSL_LEFT_SHIFT_OP, "<<", nullptr},
+        SingleTokenCase{">>", CVSL_RIGHT_SHIFT_OP, ">>", nullptr},
         SingleTokenCase{"<=", CVSL_LESS_THAN_EQUAL_OP, "<=", nullptr},
         SingleTokenCase{">=", CVSL_GREATER_THAN_EQUAL_OP, ">=", nullptr},
-        SingleTokenCase{"<", CVSL_LEFT_CHEVRON, "<", nullptr}, SingleTokenCase{">", CVSL_RIGHT_CHEVRON, ">", nullptr},
-        SingleTokenCase{"&&", CVSL_LOGICAL_AND_OP, "&&", nullptr}, SingleTokenCase{"&=", CVSL_ASSIGN_AND, "&=", nullptr},
-        SingleTokenCase{"&", CVSL_AMPERSAND, "&", nullptr}, SingleTokenCase{"||", CVSL_LOGICAL_OR_OP, "||", nullptr},
-        SingleTokenCase{"|=", CVSL_ASSIGN_OR, "|=", nullptr}, SingleTokenCase{"|", CVSL_VERTICAL_BAR, "|", nullptr},
-        SingleTokenCase{"++", CVSL_INCREASE_OP, "++", nullptr}, SingleTokenCase{"+=", CVSL_ASSIGN_ADD, "+=", nullptr},
-        SingleTokenCase{"+", CVSL_PLUS, "+", nullptr}, SingleTokenCase{"--", CVSL_DECREASE_OP, "--", nullptr},
-        SingleTokenCase{"-=", CVSL_ASSIGN_SUBTRACT, "-=", nullptr}, SingleTokenCase{"-", CVSL_DASH, "-", nullptr},
-        SingleTokenCase{"!=", CVSL_NOT_EQUAL_OP, "!=", nullptr}, SingleTokenCase{"!", CVSL_EXCLAMATION, "!", nullptr},
+        SingleTokenCase{"<", CVSL_LEFT_CHEVRON, "<", nullptr},
+        SingleTokenCase{">", CVSL_RIGHT_CHEVRON, ">", nullptr},
+        SingleTokenCase{"&&", CVSL_LOGICAL_AND_OP, "&&", nullptr},
+        SingleTokenCase{"&=", CVSL_ASSIGN_AND, "&=", nullptr},
+        SingleTokenCase{"&", CVSL_AMPERSAND, "&", nullptr},
+        SingleTokenCase{"||", CVSL_LOGICAL_OR_OP, "||", nullptr},
+        SingleTokenCase{"|=", CVSL_ASSIGN_OR, "|=", nullptr},
+        SingleTokenCase{"|", CVSL_VERTICAL_BAR, "|", nullptr},
+        SingleTokenCase{"++", CVSL_INCREASE_OP, "++", nullptr},
+        SingleTokenCase{"+=", CVSL_ASSIGN_ADD, "+=", nullptr}, SingleTokenCase{"+", CVSL_PLUS, "+", nullptr},
+        SingleTokenCase{"--", CVSL_DECREASE_OP, "--", nullptr},
+        SingleTokenCase{"-=", CVSL_ASSIGN_SUBTRACT, "-=", nullptr},
+        SingleTokenCase{"-", CVSL_DASH, "-", nullptr},
+        SingleTokenCase{"!=", CVSL_NOT_EQUAL_OP, "!=", nullptr},
+        SingleTokenCase{"!", CVSL_EXCLAMATION, "!", nullptr},
         SingleTokenCase{"==", CVSL_EQUAL_OP, "==", nullptr}, SingleTokenCase{"=", CVSL_EQUAL, "=", nullptr},
-        SingleTokenCase{"%=", CVSL_ASSIGN_MODULO, "%=", nullptr}, SingleTokenCase{"%", CVSL_PERCENT, "%", nullptr},
-        SingleTokenCase{"*=", CVSL_ASSIGN_MULTIPLY, "*=", nullptr}, SingleTokenCase{"*", CVSL_ASTERISK, "*", nullptr},
-        SingleTokenCase{"/=", CVSL_ASSIGN_DIVIDE, "/=", nullptr}, SingleTokenCase{"/", CVSL_SLASH, "/", nullptr},
-        SingleTokenCase{"^=", CVSL_ASSIGN_XOR, "^=", nullptr}, SingleTokenCase{"^", CVSL_CARET, "^", nullptr},
-        SingleTokenCase{"#", CVSL_HASH, "#", nullptr}, SingleTokenCase{"(", CVSL_LEFT_PARENTHESIS, "(", nullptr},
-        SingleTokenCase{")", CVSL_RIGHT_PARENTHESIS, ")", nullptr}, SingleTokenCase{",", CVSL_COMMA, ",", nullptr},
-        SingleTokenCase{":", CVSL_COLON, ":", nullptr}, SingleTokenCase{";", CVSL_SEMICOLON, ";", nullptr},
-        SingleTokenCase{"?", CVSL_QUESTION, "?", nullptr}, SingleTokenCase{"[", CVSL_LEFT_BRACKET, "[", nullptr},
-        SingleTokenCase{"]", CVSL_RIGHT_BRACKET, "]", nullptr}, SingleTokenCase{"{", CVSL_LEFT_BRACE, "{", nullptr},
+        SingleTokenCase{"%=", CVSL_ASSIGN_MODULO, "%=", nullptr},
+        SingleTokenCase{"%", CVSL_PERCENT, "%", nullptr},
+        SingleTokenCase{"*=", CVSL_ASSIGN_MULTIPLY, "*=", nullptr},
+        SingleTokenCase{"*", CVSL_ASTERISK, "*", nullptr},
+        SingleTokenCase{"/=", CVSL_ASSIGN_DIVIDE, "/=", nullptr},
+        SingleTokenCase{"/", CVSL_SLASH, "/", nullptr}, SingleTokenCase{"^=", CVSL_ASSIGN_XOR, "^=", nullptr},
+        SingleTokenCase{"^", CVSL_CARET, "^", nullptr}, SingleTokenCase{"#", CVSL_HASH, "#", nullptr},
+        SingleTokenCase{"(", CVSL_LEFT_PARENTHESIS, "(", nullptr},
+        SingleTokenCase{")", CVSL_RIGHT_PARENTHESIS, ")", nullptr},
+        SingleTokenCase{",", CVSL_COMMA, ",", nullptr}, SingleTokenCase{":", CVSL_COLON, ":", nullptr},
+        SingleTokenCase{";", CVSL_SEMICOLON, ";", nullptr}, SingleTokenCase{"?", CVSL_QUESTION, "?", nullptr},
+        SingleTokenCase{"[", CVSL_LEFT_BRACKET, "[", nullptr},
+        SingleTokenCase{"]", CVSL_RIGHT_BRACKET, "]", nullptr},
+        SingleTokenCase{"{", CVSL_LEFT_BRACE, "{", nullptr},
         SingleTokenCase{"}", CVSL_RIGHT_BRACE, "}", nullptr}, SingleTokenCase{"~", CVSL_TILDE, "~", nullptr},
         SingleTokenCase{".", CVSL_PERIOD, ".", nullptr},
         // Characters that start no token come back as their unsigned code.
@@ -184,9 +200,14 @@ TEST(Tokenizer, Sequences)
     const SequenceCase cases[] = {
         {"a.b", {{CVSL_IDENTIFIER, "a"}, {CVSL_PERIOD, "."}, {CVSL_IDENTIFIER, "b"}}},
         {"1.5x", {{CVSL_FLOAT_CONSTANT, "1.5"}, {CVSL_IDENTIFIER, "x"}}},
-        {"x+=1;", {{CVSL_IDENTIFIER, "x"}, {CVSL_ASSIGN_ADD, "+="}, {CVSL_INT_CONSTANT, "1"}, {CVSL_SEMICOLON, ";"}}},
-        {"a<<=b>=c", {{CVSL_IDENTIFIER, "a"}, {CVSL_ASSIGN_LEFT_SHIFT, "<<="}, {CVSL_IDENTIFIER, "b"},
-                      {CVSL_GREATER_THAN_EQUAL_OP, ">="}, {CVSL_IDENTIFIER, "c"}}},
+        {"x+=1;",
+         {{CVSL_IDENTIFIER, "x"}, {CVSL_ASSIGN_ADD, "+="}, {CVSL_INT_CONSTANT, "1"}, {CVSL_SEMICOLON, ";"}}},
+        {"a<<=b>=c",
+         {{CVSL_IDENTIFIER, "a"},
+          {CVSL_ASSIGN_LEFT_SHIFT, "<<="},
+          {CVSL_IDENTIFIER, "b"},
+          {CVSL_GREATER_THAN_EQUAL_OP, ">="},
+          {CVSL_IDENTIFIER, "c"}}},
         {"v.xy", {{CVSL_IDENTIFIER, "v"}, {CVSL_PERIOD, "."}, {CVSL_IDENTIFIER, "xy"}}},
         {"0819", {{CVSL_INT_CONSTANT, "08"}, {CVSL_INT_CONSTANT, "19"}}},
         {"1.0\t2", {{CVSL_FLOAT_CONSTANT, "1.0"}, {CVSL_INT_CONSTANT, "2"}}},
@@ -215,7 +236,8 @@ TEST(Tokenizer, PositionsCountTabsAsFourColumns)
         int line;
         int column;
     } cases[] = {
-        {"x", 1, 1}, {" x", 1, 2}, {"\tx", 1, 5}, {"\t\tx", 1, 9}, {" \t x", 1, 7}, {"\n\n  x", 3, 3}, {"\t\nx", 2, 1},
+        {"x", 1, 1},     {" x", 1, 2},      {"\tx", 1, 5},   {"\t\tx", 1, 9},
+        {" \t x", 1, 7}, {"\n\n  x", 3, 3}, {"\t\nx", 2, 1},
     };
     for (const Case& c : cases)
     {
@@ -241,7 +263,8 @@ TEST(Tokenizer, LongTokenIsCutOnceWithOneMessage)
     ASSERT_EQ(run.tokens.size(), 2u);
     EXPECT_EQ(run.tokens[0].kind, CVSL_IDENTIFIER);
     EXPECT_EQ(run.tokens[0].text, std::string(128, 'a'));
-    EXPECT_EQ(std::string(run.report.text.CStr()), Message("too many characters in token (maximum is 128).", 1, 2));
+    EXPECT_EQ(std::string(run.report.text.CStr()),
+              Message("too many characters in token (maximum is 128).", 1, 2));
 }
 
 TEST(Tokenizer, MessageReachesReportWithFileAndPosition)
@@ -357,14 +380,10 @@ TEST(StripComments, Cases)
         const char* input;
         const char* output;
     } cases[] = {
-        {"a // c\nb", "a   \nb"},
-        {"a /* x\ty\nz */b", "a     \t \n    b"},
-        {"/**//x", "    /x"},
-        {"a\r\nb", "a\nb"},
-        {"a /* b", "a     "},
-        {"\"//\"x", "\"  "},
-        {"a/* \r\n */", "a   \n   "},
-        {"", ""},
+        {"a // c\nb", "a   \nb"},     {"a /* x\ty\nz */b", "a     \t \n    b"},
+        {"/**//x", "    /x"},         {"a\r\nb", "a\nb"},
+        {"a /* b", "a     "},         {"\"//\"x", "\"  "},
+        {"a/* \r\n */", "a   \n   "}, {"", ""},
     };
     for (const Case& c : cases)
     {

@@ -89,7 +89,8 @@ TEST(FunctionSignature, NameAndParameterCodes)
         Array<Type> parameters;
         const char* signature;
     };
-    auto types = [](std::initializer_list<Type> list) {
+    auto types = [](std::initializer_list<Type> list)
+    {
         Array<Type> out;
         for (const Type& t : list)
         {
@@ -99,10 +100,12 @@ TEST(FunctionSignature, NameAndParameterCodes)
     };
     Case cases[] = {
         {"main", types({}), "main,"},
-        {"lerp", types({MakeVectorType(TypeKind::Float, 3), MakeVectorType(TypeKind::Float, 3),
-                        MakeScalarType(TypeKind::Float)}),
+        {"lerp",
+         types({MakeVectorType(TypeKind::Float, 3), MakeVectorType(TypeKind::Float, 3),
+                MakeScalarType(TypeKind::Float)}),
          "lerp,f3,f3,f"},
-        {"sampleTexture", types({MakeTextureType(0), MakeVectorType(TypeKind::Float, 2)}), "sampleTexture,t2,f2"},
+        {"sampleTexture", types({MakeTextureType(0), MakeVectorType(TypeKind::Float, 2)}),
+         "sampleTexture,t2,f2"},
         {"f", types({MakeStructType("S"), Array_(MakeScalarType(TypeKind::Float), 4)}), "f,_S,f[4"},
         {"g", types({Buffer(MakeVectorType(TypeKind::Float, 4))}), "g,b_f4"},
         {"transpose", types({MakeMatrixType(3)}), "transpose,fx3"},

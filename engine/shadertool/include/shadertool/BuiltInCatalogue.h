@@ -24,7 +24,7 @@ enum StageKind : int32_t
 // A record pointer is valid only until the next append to the same list.
 class BuiltInCatalogue
 {
-public:
+  public:
     // Fills the permanent list: the 88 constructors, then the 153 general intrinsic overloads.
     BuiltInCatalogue();
     ~BuiltInCatalogue();
@@ -34,7 +34,8 @@ public:
     // Appends a record with the name and id, return type none and an empty parameter list.
     Function* CreateFunction(const char* name, int32_t id, Array<Function>& list);
     // A permanent record whose parameters are count copies of one type.
-    void AddRepeated(const char* name, int32_t id, const Type& returnType, const Type& parameterType, int count);
+    void AddRepeated(const char* name, int32_t id, const Type& returnType, const Type& parameterType,
+                     int count);
     // Fills the stage list for a stage kind; expects it empty. Unknown kinds add nothing.
     void AddStageBuiltIns(int32_t stage);
     // Frees every record's parameters and empties the list; the slots stay for reuse.
@@ -50,7 +51,8 @@ void AppendBuiltinParameter(Function& record, TypeKind scalarKind);
 
 // Gives a record its return type and parameters in order, then stores its signature under name.
 template <typename... Parameters>
-void AddBuiltinOverload(const char* name, const Type& returnType, Function* record, const Parameters&... parameters)
+void AddBuiltinOverload(const char* name, const Type& returnType, Function* record,
+                        const Parameters&... parameters)
 {
     if (record == nullptr)
     {

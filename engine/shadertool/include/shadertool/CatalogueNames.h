@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shadertool/BuiltInCatalogue.h"
+#include "shadertool/Parser.h"
 #include "shadertool/ShaderType.h"
 
 namespace ShaderTool
@@ -12,5 +13,6 @@ using DataType = Type;
 using BaseType = TypeKind;
 using BuiltInId = NodeKind;
 using BuiltinCatalogue = BuiltInCatalogue;
+using FunctionMap = FunctionTable;
 
 } // namespace ShaderTool

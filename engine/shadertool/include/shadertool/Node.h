@@ -186,7 +186,7 @@ struct Expression : TypedNode
 
     Expression() : TypedNode(NodeClass::Expression) {}
 
-protected:
+  protected:
     explicit Expression(NodeClass nodeClass) : TypedNode(nodeClass) {}
 };
 
@@ -199,7 +199,7 @@ struct Compound : Expression
 
     Compound() : Expression(NodeClass::Compound) {}
 
-protected:
+  protected:
     explicit Compound(NodeClass nodeClass) : Expression(nodeClass) {}
 };
 

@@ -21,7 +21,7 @@ using OperatorList = Array<OperatorOverload>;
 // which entries are added is part of the language.
 class OperatorTable
 {
-public:
+  public:
     // Makes the 42 empty lists and fills them with the built-in overloads.
     OperatorTable();
     ~OperatorTable() { Release(); }
@@ -40,7 +40,8 @@ public:
 
     // Index of the first entry accepting the operands (right null for a unary operator), or -1. The left
     // operand converts only when isAssignment is false; array operands only with allowArrays.
-    int FindMatch(int32_t code, const Type& left, const Type* right, bool isAssignment, bool allowArrays) const;
+    int FindMatch(int32_t code, const Type& left, const Type* right, bool isAssignment,
+                  bool allowArrays) const;
 
     Array<OperatorList> slots;
 };

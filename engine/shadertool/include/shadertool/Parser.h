@@ -14,7 +14,7 @@
 #include "shadertool/StructTable.h"
 #include "shadertool/Tokenizer.h"
 
-class ShaderDescription;
+struct ShaderDescription;
 
 namespace ShaderTool
 {
@@ -29,7 +29,7 @@ struct FunctionEntry
 // Declared functions by signature; overloads of a name share the key prefix "name,".
 class FunctionTable
 {
-public:
+  public:
     // Enters the record under its signature unless that signature is present; true when entered.
     bool Insert(Function* function, bool isDefined);
     FunctionEntry* Find(const char* signature) { return entries.Find(signature); }
@@ -39,14 +39,14 @@ public:
     FunctionEntry& At(int index) { return entries.At(index).value; }
     void Clear() { entries.Clear(); }
 
-private:
+  private:
     StringMap<FunctionEntry> entries;
 };
 
 // Declared variables, all open scopes together, with the number that belongs to each scope.
 class SymbolTable
 {
-public:
+  public:
     SymbolTable() { scopes.Add(0); }
 
     void AddSymbol(Variable* variable);
@@ -67,7 +67,7 @@ using ParseInput = SourceView;
 
 class Parser
 {
-public:
+  public:
     explicit Parser(MessageReport* report);
     ~Parser();
     Parser(const Parser&) = delete;
@@ -88,7 +88,8 @@ public:
 
     // Appends "%s(%i:%i) error: %s\n" with the tokenizer's file name and clears ok.
     void ReportError(int line, int column, const char* message);
-    void ReportErrorFormat(int line, int column, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    void ReportErrorFormat(int line, int column, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
 
     Function* currentFunction = nullptr;
     BuiltInCatalogue catalogue;
@@ -110,7 +111,7 @@ public:
     // The grammar's trace switch; constructing a parser clears it.
     static bool debugTrace;
 
-private:
+  private:
     void FreeNodes();
 };
 

@@ -13,7 +13,7 @@ namespace ShaderTool
 
 template <typename V> class StringMap
 {
-public:
+  public:
     struct Entry
     {
         String key;
@@ -86,7 +86,7 @@ public:
         return hash;
     }
 
-private:
+  private:
     int FindEntry(const char* key) const
     {
         if (buckets.empty() || key == nullptr)

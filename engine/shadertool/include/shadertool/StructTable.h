@@ -11,7 +11,7 @@ using StructMembers = StringMap<Type>;
 
 class StructTable
 {
-public:
+  public:
     // Adds an empty member table unless the name exists; returns the structure's member table.
     StructMembers* Add(const char* name) { return structs.Insert(name, StructMembers()); }
     StructMembers* Find(const char* name) { return structs.Find(name); }
@@ -25,7 +25,7 @@ public:
     int Count() const { return structs.Count(); }
     void Clear() { structs.Clear(); }
 
-private:
+  private:
     StringMap<StructMembers> structs;
 };
 

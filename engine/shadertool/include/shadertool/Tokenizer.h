@@ -15,7 +15,7 @@ namespace ShaderTool
 // Words with their token kinds, in insertion order, looked up by exact comparison.
 class ReservedWordTable
 {
-public:
+  public:
     struct Entry
     {
         String word;
@@ -38,7 +38,7 @@ public:
     bool IsEmpty() const { return entries.count == 0; }
     void Free();
 
-private:
+  private:
     int IndexOf(const char* word) const;
     Array<Entry*> entries;
 };
@@ -60,8 +60,9 @@ struct SourceView
 
 class Tokenizer
 {
-public:
-    Tokenizer(MessageReport* report = nullptr, const StructTable* typeNames = nullptr, bool checkUnderscore = false);
+  public:
+    Tokenizer(MessageReport* report = nullptr, const StructTable* typeNames = nullptr,
+              bool checkUnderscore = false);
     // Not virtual: owners destroy the tokenizer as the type they made.
     ~Tokenizer() = default;
     Tokenizer(const Tokenizer&) = delete;
@@ -99,7 +100,7 @@ public:
     int32_t GetTextLength() const { return textLength; }
     const String* GetText() const { return text; }
 
-protected:
+  protected:
     // Reading yields 0 at the end and then changes nothing.
     int ReadCharacter();
     // Restores the state from before the last read; nothing when that read was at the end.
@@ -133,7 +134,7 @@ protected:
     MessageReport* report = nullptr;
     const StructTable* typeNames = nullptr;
 
-private:
+  private:
     struct ReadState
     {
         int32_t position = 0;
