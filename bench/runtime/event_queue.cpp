@@ -48,14 +48,16 @@ void BM_FourPostersOneDispatcher(benchmark::State& state)
         std::vector<std::thread> posters;
         for (int t = 0; t < 4; ++t)
         {
-            posters.emplace_back([&] {
-                for (int i = 0; i < perThread; ++i)
+            posters.emplace_back(
+                [&]
                 {
-                    cv_event_t event = MakeEvent(i);
-                    CV_Core_PostInputEvent(&event);
-                }
-                ++done;
-            });
+                    for (int i = 0; i < perThread; ++i)
+                    {
+                        cv_event_t event = MakeEvent(i);
+                        CV_Core_PostInputEvent(&event);
+                    }
+                    ++done;
+                });
         }
         while (done.load() < 4)
         {

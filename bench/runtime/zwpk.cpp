@@ -11,13 +11,15 @@ namespace
 
 std::vector<uint8_t> MakeInput(size_t size, bool noisy)
 {
-    static const char kWords[] = "<NODE name=\"enemy\" health=\"120\" speed=\"3.5\" tags=\"melee;ground\"/>\n";
+    static const char kWords[] =
+        "<NODE name=\"enemy\" health=\"120\" speed=\"3.5\" tags=\"melee;ground\"/>\n";
     std::vector<uint8_t> bytes(size);
     uint32_t state = 12345;
     for (size_t i = 0; i < size; ++i)
     {
         state = state * 1664525u + 1013904223u;
-        bytes[i] = noisy ? static_cast<uint8_t>(state >> 24) : static_cast<uint8_t>(kWords[i % (sizeof(kWords) - 1)]);
+        bytes[i] = noisy ? static_cast<uint8_t>(state >> 24)
+                         : static_cast<uint8_t>(kWords[i % (sizeof(kWords) - 1)]);
     }
     return bytes;
 }
@@ -40,7 +42,8 @@ void BM_ZwpkUncompress(benchmark::State& state)
     cv_byte_buffer_t* container = CV_Core_CompressBuffer(input.data(), static_cast<uint32_t>(input.size()));
     for (auto _ : state)
     {
-        cv_byte_buffer_t* out = CV_Core_UncompressBuffer(container->data, static_cast<uint32_t>(container->size));
+        cv_byte_buffer_t* out =
+            CV_Core_UncompressBuffer(container->data, static_cast<uint32_t>(container->size));
         benchmark::DoNotOptimize(out);
         CV_Core_FreeByteBuffer(out);
     }

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             cv_byte_buffer_t* again = CV_Core_CompressBuffer(out->data, static_cast<uint32_t>(out->size));
             cv_byte_buffer_t* back =
-                again != nullptr ? CV_Core_UncompressBuffer(again->data, static_cast<uint32_t>(again->size)) : nullptr;
+                again != nullptr ? CV_Core_UncompressBuffer(again->data, static_cast<uint32_t>(again->size))
+                                 : nullptr;
             if (back == nullptr || back->size != out->size || memcmp(back->data, out->data, out->size) != 0)
             {
                 __builtin_trap();

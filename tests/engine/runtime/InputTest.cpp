@@ -55,7 +55,7 @@ char* HeapText(const char* text)
 
 class InputTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         CVI_ResetInputState();
@@ -217,8 +217,8 @@ TEST_F(InputTest, TouchPositionsMapToTheProgramResolution)
     CVI_DispatchInputEvents();
 
     ASSERT_EQ(g_received.size(), 2u);
-    EXPECT_EQ(CV_EventGet<int32_t>(&g_received[0], CV_EVENT_AT_POINTER_X), 50); // trunc(101 * 0.5)
-    EXPECT_EQ(CV_EventGet<int32_t>(&g_received[0], CV_EVENT_AT_POINTER_Y), 25); // trunc(101 * 0.25)
+    EXPECT_EQ(CV_EventGet<int32_t>(&g_received[0], CV_EVENT_AT_POINTER_X), 50);  // trunc(101 * 0.5)
+    EXPECT_EQ(CV_EventGet<int32_t>(&g_received[0], CV_EVENT_AT_POINTER_Y), 25);  // trunc(101 * 0.25)
     EXPECT_EQ(CV_EventGet<int32_t>(&g_received[1], CV_EVENT_AT_POINTER_X), 100); // trunc(201 / 2)
     EXPECT_EQ(CV_EventGet<int32_t>(&g_received[1], CV_EVENT_AT_POINTER_Y), 50);
 
@@ -267,17 +267,19 @@ TEST_F(InputTest, EventsFromManyThreadsArriveWholeAndInPostingOrder)
     std::vector<std::thread> posters;
     for (int t = 0; t < kThreads; ++t)
     {
-        posters.emplace_back([t] {
-            for (int i = 0; i < kEach; ++i)
+        posters.emplace_back(
+            [t]
             {
-                cv_event_t event;
-                CV_Core_InitInputEvent(&event, CV_EVENT_NAMED_MESSAGE);
-                CV_EventSet<int32_t>(&event, 40, t);
-                CV_EventSet<int32_t>(&event, 44, i);
-                CV_EventSet<int32_t>(&event, 60, ~i);
-                CV_Core_PostInputEvent(&event);
-            }
-        });
+                for (int i = 0; i < kEach; ++i)
+                {
+                    cv_event_t event;
+                    CV_Core_InitInputEvent(&event, CV_EVENT_NAMED_MESSAGE);
+                    CV_EventSet<int32_t>(&event, 40, t);
+                    CV_EventSet<int32_t>(&event, 44, i);
+                    CV_EventSet<int32_t>(&event, 60, ~i);
+                    CV_Core_PostInputEvent(&event);
+                }
+            });
     }
     // The main thread dispatches while the posters run.
     while (g_received.size() < static_cast<size_t>(kThreads * kEach))

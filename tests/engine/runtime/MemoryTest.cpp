@@ -161,8 +161,8 @@ TEST(Clock, MillisecondClockNeverRunsBackwards)
     int64_t ticks = CV_Core_GetTicks();
     EXPECT_GE(ticks, 0);
     EXPECT_GE(CV_Core_GetTicks(), ticks);
-    EXPECT_NEAR(static_cast<double>(CV_Core_GetTimeSecondsElapsedSinceEpoch()), static_cast<double>(time(nullptr)),
-                2.0);
+    EXPECT_NEAR(static_cast<double>(CV_Core_GetTimeSecondsElapsedSinceEpoch()),
+                static_cast<double>(time(nullptr)), 2.0);
 }
 
 TEST(Clock, PackedLocalDateTime)

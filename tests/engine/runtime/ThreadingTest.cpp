@@ -3,11 +3,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "cv/Array.h"
+#include "cv/Log.h"
 #include "cv/String.h"
 #include "cv/Threading.h"
 
@@ -56,11 +58,32 @@ int FailingLauncher(void*, const void*, void* (*)(void*), void*)
     return EAGAIN;
 }
 
+// True when a recorded log line contains the text.
+bool Logged(const char* text)
+{
+    for (const cv_log_line_t& line : CVI_GetConsole()->history)
+    {
+        if (line.text != nullptr && strstr(line.text, text) != nullptr)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 class ThreadingTest : public ::testing::Test
 {
-protected:
-    void SetUp() override { CVI_InitThreading(); }
-    void TearDown() override { CVI_SetThreadLauncher(nullptr); }
+  protected:
+    void SetUp() override
+    {
+        CVI_InitThreading();
+        CVI_GetConsole()->enabled = 1;
+    }
+    void TearDown() override
+    {
+        CVI_SetThreadLauncher(nullptr);
+        CVI_FreeLogHistory(CVI_GetConsole());
+    }
 };
 
 } // namespace
@@ -97,10 +120,12 @@ TEST_F(ThreadingTest, ThreadsOutsideTheEngineHaveIdZeroAndNoRecord)
 {
     uint32_t id = 99;
     cv_thread_record_t* record = reinterpret_cast<cv_thread_record_t*>(1);
-    std::thread foreign([&] {
-        id = CV_Threading_GetCurrentThreadId();
-        record = CVI_GetCurrentThreadRecord();
-    });
+    std::thread foreign(
+        [&]
+        {
+            id = CV_Threading_GetCurrentThreadId();
+            record = CVI_GetCurrentThreadRecord();
+        });
     foreign.join();
     EXPECT_EQ(id, 0u);
     EXPECT_EQ(record, nullptr);
@@ -118,9 +143,12 @@ TEST_F(ThreadingTest, RefusedAndFailedThreadsReturnZero)
     probe.release = true;
     EXPECT_EQ(CV_Threading_CreateThread("Flagged", ProbeEntry, &probe, 1), 0u);
 
+    EXPECT_TRUE(Logged("'flags' must be set to zero"));
+
     CVI_SetThreadLauncher(FailingLauncher);
     EXPECT_EQ(CV_Threading_CreateThread("NoStart", ProbeEntry, &probe, 0), 0u);
     CVI_SetThreadLauncher(nullptr);
+    EXPECT_TRUE(Logged("Error launching thread 'NoStart'."));
 
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(probe.ran);
@@ -173,10 +201,13 @@ TEST_F(ThreadingTest, MutexesAreRecursiveAndExcludeOtherThreads)
     EXPECT_EQ(CV_Threading_UnlockMutex(mutex), 0);
     EXPECT_EQ(mutex->locked, 0);
     EXPECT_EQ(CV_Threading_UnlockMutex(mutex), 0);
-    std::thread([&] {
-        otherGot = CV_Threading_TryLockMutex(mutex);
-        CV_Threading_UnlockMutex(mutex);
-    }).join();
+    std::thread(
+        [&]
+        {
+            otherGot = CV_Threading_TryLockMutex(mutex);
+            CV_Threading_UnlockMutex(mutex);
+        })
+        .join();
     EXPECT_TRUE(otherGot);
 
     // Null is allowed everywhere and does nothing.
@@ -318,7 +349,8 @@ TEST_F(ThreadingTest, WorkerPoolRunsTwoAtATimeInOrderAndRefusesLateTasks)
         std::lock_guard<std::mutex> guard(state.lock);
         ASSERT_EQ(state.started.size(), 2u);
         // The third task waits for a free worker: the first two are the ones running.
-        EXPECT_TRUE((state.started[0] == 0 && state.started[1] == 1) || (state.started[0] == 1 && state.started[1] == 0));
+        EXPECT_TRUE((state.started[0] == 0 && state.started[1] == 1) ||
+                    (state.started[0] == 1 && state.started[1] == 0));
     }
     state.gate = true;
     CV_Threading_FinishQueuedTasks();
@@ -330,6 +362,7 @@ TEST_F(ThreadingTest, WorkerPoolRunsTwoAtATimeInOrderAndRefusesLateTasks)
     CV_Threading_QueueTask(LateTask, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(g_lateTaskRan);
+    EXPECT_TRUE(Logged("task refused"));
     CV_Threading_FinishQueuedTasks(); // finishing twice is harmless
 }
 

@@ -20,15 +20,16 @@ std::vector<uint8_t> Pattern(size_t size, uint32_t seed, bool compressible)
     for (size_t i = 0; i < size; ++i)
     {
         state = state * 1664525u + 1013904223u;
-        bytes[i] = compressible ? static_cast<uint8_t>("zwpk container "[i % 15]) : static_cast<uint8_t>(state >> 24);
+        bytes[i] = compressible ? static_cast<uint8_t>("zwpk container "[i % 15])
+                                : static_cast<uint8_t>(state >> 24);
     }
     return bytes;
 }
 
 uint32_t ReadU32(const uint8_t* at)
 {
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-           static_cast<uint32_t>(at[3]) << 24;
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
 void WriteU32(uint8_t* at, uint32_t value)
@@ -199,17 +200,17 @@ TEST(Zwpk, PythonZlibReadsOurContainer)
     const std::vector<uint8_t> input = Pattern(30000, 11, false);
     const std::vector<uint8_t> container = Compress(input);
     std::ofstream(folder / "in.zwpk", std::ios::binary)
-        .write(reinterpret_cast<const char*>(container.data()), static_cast<std::streamsize>(container.size()));
+        .write(reinterpret_cast<const char*>(container.data()),
+               static_cast<std::streamsize>(container.size()));
 
-    const std::string script =
-        "import sys, struct, zlib\n"
-        "d = open(sys.argv[1], 'rb').read()\n"
-        "assert d[:4] == b'zwpk'\n"
-        "u, c = struct.unpack('<II', d[4:12])\n"
-        "assert c == len(d) - 12\n"
-        "out = zlib.decompress(d[12:])\n"
-        "assert len(out) == u\n"
-        "open(sys.argv[2], 'wb').write(out)\n";
+    const std::string script = "import sys, struct, zlib\n"
+                               "d = open(sys.argv[1], 'rb').read()\n"
+                               "assert d[:4] == b'zwpk'\n"
+                               "u, c = struct.unpack('<II', d[4:12])\n"
+                               "assert c == len(d) - 12\n"
+                               "out = zlib.decompress(d[12:])\n"
+                               "assert len(out) == u\n"
+                               "open(sys.argv[2], 'wb').write(out)\n";
     std::ofstream(folder / "check.py") << script;
     const std::string command = "python3 '" + (folder / "check.py").string() + "' '" +
                                 (folder / "in.zwpk").string() + "' '" + (folder / "out.bin").string() + "'";

@@ -47,24 +47,24 @@ enum
 // Field offsets (bytes from the start of the record).
 enum
 {
-    CV_EVENT_AT_CHARACTER = 4,      // u8 (types 1)
-    CV_EVENT_AT_KEY_INDEX = 4,      // i32 (types 8, 9)
-    CV_EVENT_AT_KEY_CHANGED = 8,    // u8 written by processing (types 8, 9)
-    CV_EVENT_AT_POINTER_INDEX = 4,  // i8 (types 2, 5, 6)
-    CV_EVENT_AT_POINTER_X = 8,      // i32
-    CV_EVENT_AT_POINTER_Y = 12,     // i32
-    CV_EVENT_AT_POINTER_BUTTON = 16, // u16 input index of the button
-    CV_EVENT_AT_WHEEL_DELTA = 18,   // i16 (type 4)
+    CV_EVENT_AT_CHARACTER = 4,           // u8 (types 1)
+    CV_EVENT_AT_KEY_INDEX = 4,           // i32 (types 8, 9)
+    CV_EVENT_AT_KEY_CHANGED = 8,         // u8 written by processing (types 8, 9)
+    CV_EVENT_AT_POINTER_INDEX = 4,       // i8 (types 2, 5, 6)
+    CV_EVENT_AT_POINTER_X = 8,           // i32
+    CV_EVENT_AT_POINTER_Y = 12,          // i32
+    CV_EVENT_AT_POINTER_BUTTON = 16,     // u16 input index of the button
+    CV_EVENT_AT_WHEEL_DELTA = 18,        // i16 (type 4)
     CV_EVENT_AT_POINTER_PREVIOUS_X = 20, // i32 written by processing
     CV_EVENT_AT_POINTER_PREVIOUS_Y = 24, // i32 written by processing
-    CV_EVENT_AT_FLAG = 4,           // u8 (types 10, 11, 17, 19, 37)
-    CV_EVENT_AT_FLAG_2 = 5,         // u8 (type 11)
-    CV_EVENT_AT_WIDTH = 4,          // i16 (type 12)
-    CV_EVENT_AT_HEIGHT = 6,         // i16 (type 12)
-    CV_EVENT_AT_POINTER_1 = 8,      // first pointer field (texts, tables, arrays)
-    CV_EVENT_AT_POINTER_2 = 16,     // second pointer field
-    CV_EVENT_AT_POINTER_3 = 24,     // third pointer field (type 36)
-    CV_EVENT_AT_POINTER_LIST = 40,  // score entries (type 19)
+    CV_EVENT_AT_FLAG = 4,                // u8 (types 10, 11, 17, 19, 37)
+    CV_EVENT_AT_FLAG_2 = 5,              // u8 (type 11)
+    CV_EVENT_AT_WIDTH = 4,               // i16 (type 12)
+    CV_EVENT_AT_HEIGHT = 6,              // i16 (type 12)
+    CV_EVENT_AT_POINTER_1 = 8,           // first pointer field (texts, tables, arrays)
+    CV_EVENT_AT_POINTER_2 = 16,          // second pointer field
+    CV_EVENT_AT_POINTER_3 = 24,          // third pointer field (type 36)
+    CV_EVENT_AT_POINTER_LIST = 40,       // score entries (type 19)
 };
 
 template <typename T> inline T CV_EventGet(const cv_event_t* event, int offset)
@@ -139,11 +139,26 @@ enum
     CV_INPUT_ATTITUDE_YAW = 1642,
 };
 
-inline int CV_InputPointerAxisX(int pointer) { return CV_INPUT_POINTER_BASE_X + CV_INPUT_POINTER_STRIDE * pointer; }
-inline int CV_InputPointerAxisY(int pointer) { return CV_InputPointerAxisX(pointer) + 1; }
-inline int CV_InputPointerButtonLeft(int pointer) { return CV_InputPointerAxisX(pointer) + 6; }
-inline int CV_InputPointerButtonRight(int pointer) { return CV_InputPointerAxisX(pointer) + 7; }
-inline int CV_InputGamepad(int gamepad, int control) { return control + CV_INPUT_GAMEPAD_STRIDE * gamepad; }
+inline int CV_InputPointerAxisX(int pointer)
+{
+    return CV_INPUT_POINTER_BASE_X + CV_INPUT_POINTER_STRIDE * pointer;
+}
+inline int CV_InputPointerAxisY(int pointer)
+{
+    return CV_InputPointerAxisX(pointer) + 1;
+}
+inline int CV_InputPointerButtonLeft(int pointer)
+{
+    return CV_InputPointerAxisX(pointer) + 6;
+}
+inline int CV_InputPointerButtonRight(int pointer)
+{
+    return CV_InputPointerAxisX(pointer) + 7;
+}
+inline int CV_InputGamepad(int gamepad, int control)
+{
+    return control + CV_INPUT_GAMEPAD_STRIDE * gamepad;
+}
 
 // Key state bits.
 enum

@@ -12,8 +12,8 @@ template <typename T> class Array;
 // made without a name entry (CVI_CreateMutexObject).
 struct cv_mutex_t
 {
-    char* name;    // heap text, may be empty
-    void* handle;  // the platform recursive mutex (heap)
+    char* name;     // heap text, may be empty
+    void* handle;   // the platform recursive mutex (heap)
     uint8_t locked; // set after locking, cleared before unlocking; informational only
 };
 
@@ -106,5 +106,6 @@ int CVI_GetSynchronizeWaiters();
 bool CVI_IsWorkerPoolFinished();
 
 // Test seam: replaces the platform thread start (pthread_create's signature); null restores it.
-typedef int (*cv_thread_launcher_t)(void* thread, const void* attributes, void* (*body)(void*), void* argument);
+typedef int (*cv_thread_launcher_t)(void* thread, const void* attributes, void* (*body)(void*),
+                                    void* argument);
 void CVI_SetThreadLauncher(cv_thread_launcher_t launcher);

@@ -34,7 +34,8 @@ bool IsValidIndex(int index)
 
 bool IsPointerEvent(uint32_t type)
 {
-    return type == CV_EVENT_POINTER_MOVED || type == CV_EVENT_POINTER_RELEASED || type == CV_EVENT_POINTER_PRESSED;
+    return type == CV_EVENT_POINTER_MOVED || type == CV_EVENT_POINTER_RELEASED ||
+           type == CV_EVENT_POINTER_PRESSED;
 }
 
 void FreeAt(cv_event_t* event, int offset)

@@ -33,10 +33,12 @@ int64_t SteadyNow()
 // Reads the wall clock, holding it at the last accepted reading when the system clock was set back.
 double AcceptedWallClock()
 {
-    std::call_once(g_startOnce, [] {
-        g_start = g_wallClock.load()();
-        g_lastAccepted.store(g_start);
-    });
+    std::call_once(g_startOnce,
+                   []
+                   {
+                       g_start = g_wallClock.load()();
+                       g_lastAccepted.store(g_start);
+                   });
     double reading = g_wallClock.load()();
     double last = g_lastAccepted.load();
     while (reading > last && !g_lastAccepted.compare_exchange_weak(last, reading))

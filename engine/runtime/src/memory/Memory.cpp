@@ -104,7 +104,8 @@ bool CVI_AppendToStringList(cv_string_list_t* list, const char* text)
     {
         return false;
     }
-    char** items = static_cast<char**>(realloc(list->items, sizeof(char*) * (static_cast<size_t>(list->count) + 1)));
+    char** items =
+        static_cast<char**>(realloc(list->items, sizeof(char*) * (static_cast<size_t>(list->count) + 1)));
     if (items == nullptr)
     {
         free(copy);

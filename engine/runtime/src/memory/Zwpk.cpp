@@ -23,8 +23,8 @@ void PutU32(uint8_t* at, uint32_t value)
 
 uint32_t GetU32(const uint8_t* at)
 {
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-           static_cast<uint32_t>(at[3]) << 24;
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
 } // namespace
@@ -95,7 +95,8 @@ cv_byte_buffer_t* CV_Core_UncompressBuffer(const void* data, uint32_t size)
     Bytef scratch = 0;
     Bytef* target = uncompressedSize > 0 ? buffer->data : &scratch;
     uLongf produced = uncompressedSize > 0 ? static_cast<uLongf>(uncompressedSize) : 1;
-    int result = uncompress(target, &produced, bytes + CV_ZWPK_HEADER_SIZE, static_cast<uLong>(compressedSize));
+    int result =
+        uncompress(target, &produced, bytes + CV_ZWPK_HEADER_SIZE, static_cast<uLong>(compressedSize));
     if (result != Z_OK || produced != static_cast<uLongf>(uncompressedSize))
     {
         CV_Core_FreeByteBuffer(buffer);

@@ -46,8 +46,8 @@ char* DuplicateText(const char* text)
 
 int DefaultLauncher(void* thread, const void* attributes, void* (*body)(void*), void* argument)
 {
-    return pthread_create(static_cast<pthread_t*>(thread), static_cast<const pthread_attr_t*>(attributes), body,
-                          argument);
+    return pthread_create(static_cast<pthread_t*>(thread), static_cast<const pthread_attr_t*>(attributes),
+                          body, argument);
 }
 
 // Set-up state: the thread-specific key, the registry and its lock. Created on first use so that mutexes and
@@ -348,7 +348,8 @@ uint32_t CV_Threading_CreateThread(const char* name, cv_thread_entry_t entry, vo
     }
     if (flags != 0)
     {
-        CVI_BRIDGE_REPORT(1, "CV_Threading_CreateThread: 'flags' must be set to zero - reserved for future use.");
+        CVI_BRIDGE_REPORT(
+            1, "CV_Threading_CreateThread: 'flags' must be set to zero - reserved for future use.");
         return 0;
     }
 
