@@ -59,10 +59,12 @@ TEST(FilePathTest, ValidityTable)
 TEST(FilePathTest, SchemeIndexTable)
 {
     const std::pair<const char*, int> cases[] = {
-        {"res://a", CV_SCHEME_RES},     {"cache://a", CV_SCHEME_CACHE}, {"docs://a", CV_SCHEME_DOCS},
-        {"http://a", CV_SCHEME_HTTP},   {"logs://a", CV_SCHEME_LOGS},   {"mem://a", CV_SCHEME_MEM},
-        {"save://a", CV_SCHEME_SAVE},   {"user://a", CV_SCHEME_USER},   {"ugc://a", CV_SCHEME_UGC},
-        {"a/b.xml", CV_SCHEME_PLAIN},   {"", CV_SCHEME_PLAIN},          {"project://a", CV_SCHEME_INVALID},
+        {"res://a", CV_SCHEME_RES},     {"cache://a", CV_SCHEME_CACHE},
+        {"docs://a", CV_SCHEME_DOCS},   {"http://a", CV_SCHEME_HTTP},
+        {"logs://a", CV_SCHEME_LOGS},   {"mem://a", CV_SCHEME_MEM},
+        {"save://a", CV_SCHEME_SAVE},   {"user://a", CV_SCHEME_USER},
+        {"ugc://a", CV_SCHEME_UGC},     {"a/b.xml", CV_SCHEME_PLAIN},
+        {"", CV_SCHEME_PLAIN},          {"project://a", CV_SCHEME_INVALID},
         {"ftp://a", CV_SCHEME_INVALID}, {"a/res://b", CV_SCHEME_INVALID},
     };
     for (const auto& c : cases)
@@ -105,7 +107,8 @@ TEST(FilePathTest, PatternTable)
         while (!text.empty() && start <= text.size())
         {
             size_t end = text.find(';', start);
-            std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            std::string piece =
+                text.substr(start, end == std::string::npos ? std::string::npos : end - start);
             patterns.Add(String(piece.c_str()));
             if (end == std::string::npos)
             {
@@ -119,10 +122,12 @@ TEST(FilePathTest, PatternTable)
 
 TEST_F(FileTest, NativePathsJoinTheBaseDirectory)
 {
-    EXPECT_STREQ(ConvertPathToNativePath(CV_SCHEME_RES, "res://data/a.xml").CStr(), (bundle + "/data/a.xml").c_str());
+    EXPECT_STREQ(ConvertPathToNativePath(CV_SCHEME_RES, "res://data/a.xml").CStr(),
+                 (bundle + "/data/a.xml").c_str());
     EXPECT_STREQ(ConvertPathToNativePath(CV_SCHEME_USER, "user://p.xml").CStr(), (user + "/p.xml").c_str());
     EXPECT_STREQ(ConvertPathToNativePath(CV_SCHEME_SAVE, "save://s").CStr(), (user + "/save/s").c_str());
-    EXPECT_STREQ(CV_ConvertStaticPathToNativeOSPath("docs://x.txt").CStr(), (user + "/documents/x.txt").c_str());
+    EXPECT_STREQ(CV_ConvertStaticPathToNativeOSPath("docs://x.txt").CStr(),
+                 (user + "/documents/x.txt").c_str());
     EXPECT_STREQ(CV_ConvertStaticPathToNativeOSPath("x.txt").CStr(), "");
     EXPECT_STREQ(CV_ConvertStaticPathToNativeOSPath("project://x").CStr(), "");
 }
@@ -134,7 +139,10 @@ TEST_F(FileTest, BundleDirectoryIsNormalised)
     EXPECT_STREQ(CVI_GetBaseDirectory(CV_SCHEME_RES).CStr(), bundle.c_str());
 }
 
-std::vector<std::string> SearchPaths() { return cvtest::ToVector(CV_File_GetSearchPaths()); }
+std::vector<std::string> SearchPaths()
+{
+    return cvtest::ToVector(CV_File_GetSearchPaths());
+}
 
 TEST_F(FileTest, SearchPathOrderAndMoves)
 {
@@ -194,10 +202,10 @@ TEST_F(FileTest, SearchPathLoadsItsManifestOnce)
     CVI_SetManifestLoader(RecordManifest);
     cvtest::WriteText(bundle + "/manifest-data-ui.xml", "<root/>");
 
-    CV_File_AddSearchPath("res://", false);          // a scheme root has no manifest
-    CV_File_AddSearchPath("res://data/ui", true);    // res://manifest-data-ui.xml
-    CV_File_AddSearchPath("res://data/ui/", false);  // already loaded
-    CV_File_AddSearchPath("res://data/fx", true);    // no such manifest file
+    CV_File_AddSearchPath("res://", false);         // a scheme root has no manifest
+    CV_File_AddSearchPath("res://data/ui", true);   // res://manifest-data-ui.xml
+    CV_File_AddSearchPath("res://data/ui/", false); // already loaded
+    CV_File_AddSearchPath("res://data/fx", true);   // no such manifest file
     EXPECT_EQ(s_loadedManifests, (std::vector<std::string>{"res://manifest-data-ui.xml"}));
     EXPECT_NE(CVI_VisitManifests(FirstArray, nullptr), nullptr);
     EXPECT_EQ(CountLines("Added manifest 'res://manifest-data-ui.xml'."), 1);
@@ -259,9 +267,10 @@ TEST_F(FileTest, InvalidPathsFailEveryOperationWithOneMessage)
     cv_file_info_t info = {};
     EXPECT_FALSE(CV_File_GetFileInfo(path, &info));
     EXPECT_EQ(cvtest::ToVector(CV_File_FindFiles(path, "*", false)).size(), 0u);
-    EXPECT_EQ(CountLines("File System OpenFile: path 'project://data/x.xml' is invalid, see IsPathValid() for more "
-                         "info."),
-              1);
+    EXPECT_EQ(
+        CountLines("File System OpenFile: path 'project://data/x.xml' is invalid, see IsPathValid() for more "
+                   "info."),
+        1);
     EXPECT_EQ(CountLines("is invalid, see IsPathValid()"), 5); // FileExists stays silent
 }
 

@@ -141,15 +141,16 @@ TEST_F(FileTest, DirectoriesAreMadeUnderTheInheritedUmask)
     struct stat status;
     ASSERT_EQ(stat((user + "/a/b/c").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0750u);
-    EXPECT_EQ(umask(previous), 027u); // left as it was
-    EXPECT_TRUE(CV_File_CreateDirectory("user://a/b/c"));   // existing counts as made
+    EXPECT_EQ(umask(previous), 027u);                     // left as it was
+    EXPECT_TRUE(CV_File_CreateDirectory("user://a/b/c")); // existing counts as made
 
     EXPECT_FALSE(CV_File_DeleteDirectory("user://a/b", false)); // not empty
     EXPECT_TRUE(CV_File_DeleteDirectory("user://a/b/c/", false));
     EXPECT_FALSE(cvtest::Exists(user + "/a/b/c"));
 
     EXPECT_FALSE(CV_File_DeleteDirectory("user://a", true));
-    EXPECT_EQ(CountLines("DeleteDirectory: deleting directory 'user://a' with existing files is not allowed."), 1);
+    EXPECT_EQ(
+        CountLines("DeleteDirectory: deleting directory 'user://a' with existing files is not allowed."), 1);
     EXPECT_TRUE(cvtest::Exists(user + "/a"));
 }
 
@@ -162,7 +163,8 @@ TEST_F(FileTest, WholeFileWritesReplaceTheOldFileOnlyWhenClosed)
     CV_File_FlushFile(file);
     // Until the close the old file is intact, and the temporary sibling is never listed.
     EXPECT_EQ(cvtest::ReadText(user + "/documents/save.xml"), "old contents");
-    EXPECT_EQ(cvtest::ToVector(CV_File_FindFiles("docs://", "*", false)), (std::vector<std::string>{"docs://save.xml"}));
+    EXPECT_EQ(cvtest::ToVector(CV_File_FindFiles("docs://", "*", false)),
+              (std::vector<std::string>{"docs://save.xml"}));
     CV_File_CloseFile(file);
     EXPECT_EQ(cvtest::ReadText(user + "/documents/save.xml"), "new");
     EXPECT_EQ(DirectoryNames(user + "/documents"), (std::vector<std::string>{"save.xml"}));
@@ -331,7 +333,8 @@ TEST_F(FileTest, HttpFilesAreServedFromTheCache)
 
     // Without an HTTP client nothing downloads and no cache file appears.
     EXPECT_EQ(CV_File_OpenFile("http://example.com/other.xml", "rb"), nullptr);
-    EXPECT_FALSE(cvtest::Exists(CVFileSystem::HTTPSystem::GetCachePath("http://example.com/other.xml").CStr()));
+    EXPECT_FALSE(
+        cvtest::Exists(CVFileSystem::HTTPSystem::GetCachePath("http://example.com/other.xml").CStr()));
 }
 
 TEST_F(FileTest, NativeFileSelectDialogIsNotAvailable)

@@ -76,7 +76,8 @@ inline bool MakePak(const std::string& out, const std::string& json_spec)
 {
     std::string specPath = out + ".json";
     WriteText(specPath, json_spec);
-    std::string command = "python3 '" CV_TEST_DATA_DIR "/tools/make_pak.py' --spec '" + specPath + "' '" + out + "'";
+    std::string command =
+        "python3 '" CV_TEST_DATA_DIR "/tools/make_pak.py' --spec '" + specPath + "' '" + out + "'";
     bool ok = system(command.c_str()) == 0;
     remove(specPath.c_str());
     return ok;
@@ -131,7 +132,7 @@ inline bool WriteAll(const char* path, const std::string& text, const char* mode
 // A bundle folder served as res:// and a user base, both fresh; log lines are recorded for inspection.
 class FileTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         root = MakeTempDirectory();

@@ -9,7 +9,7 @@ namespace
 
 class PakTest : public cvtest::FileTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         cvtest::FileTest::SetUp();
@@ -120,9 +120,9 @@ TEST_F(PakTest, NamesUpTo510CharactersAreRead)
     const std::string accepted(510, 'n');
     ASSERT_TRUE(cvtest::MakePak(root + "/long.pak",
                                 R"({"entries": [{"name": ")" + accepted + R"(", "text": "x"}]})"));
-    ASSERT_TRUE(cvtest::MakePak(root + "/toolong.pak",
-                                R"({"entries": [{"name": "ok", "text": "x"}, {"name": ")" + std::string(600, 'n') +
-                                    R"(", "unterminated": true}]})"));
+    ASSERT_TRUE(
+        cvtest::MakePak(root + "/toolong.pak", R"({"entries": [{"name": "ok", "text": "x"}, {"name": ")" +
+                                                   std::string(600, 'n') + R"(", "unterminated": true}]})"));
 
     std::string bytes = cvtest::ReadText(root + "/long.pak");
     CVFileSystem::MemoryFile file;
@@ -146,9 +146,11 @@ TEST_F(PakTest, ListingCoversOneDirectoryLevelUnlessRecursive)
     EXPECT_EQ(cvtest::ToVector(CV_File_FindFiles("res://data/ui/", "*.xml;*.nut", false)),
               (List{"res://data/ui/menu.xml", "res://data/ui/script.nut"}));
     EXPECT_EQ(cvtest::ToVector(CV_File_FindFiles("res://data/ui", "*.png", false)), List{});
-    EXPECT_EQ(cvtest::ToVector(CV_File_FindFiles("res://data/ui", "*.png", true)), (List{"res://data/ui/sub/deep.png"}));
+    EXPECT_EQ(cvtest::ToVector(CV_File_FindFiles("res://data/ui", "*.png", true)),
+              (List{"res://data/ui/sub/deep.png"}));
     // Recursive matching also tries the path below each directory level.
-    EXPECT_EQ(cvtest::ToVector(CV_File_FindFiles("res://data/ui", "sub*", true)), (List{"res://data/ui/sub/deep.png"}));
+    EXPECT_EQ(cvtest::ToVector(CV_File_FindFiles("res://data/ui", "sub*", true)),
+              (List{"res://data/ui/sub/deep.png"}));
     // The archive's own root names no archive.
     EXPECT_EQ(cvtest::ToVector(CV_File_FindFiles("res://data/", "*", true)), List{});
 

@@ -16,8 +16,8 @@ class System;
 // Open-file handle returned by CV_File_OpenFile; owned by the engine until CV_File_CloseFile.
 struct cv_file_t
 {
-    char* path;                // own copy of the path as the caller gave it
-    uint64_t size;             // size at opening (0 when opened for writing)
+    char* path;    // own copy of the path as the caller gave it
+    uint64_t size; // size at opening (0 when opened for writing)
     CVFileSystem::File* file;
 };
 
@@ -119,8 +119,9 @@ void CVI_ClearManifests();
 
 // The bundle directory served as res:// (the game's content folder). Takes effect at once.
 void CVI_SetBundleDirectory(const char* path);
-// Moves the whole user base (user://, cache://, docs://, logs://, save://); null or empty restores the default.
-// Takes precedence over the environment variable CV_USER_BASE. Takes effect at CVI_InitializeUserPaths.
+// Moves the whole user base (user://, cache://, docs://, logs://, save://); null or empty restores the
+// default. Takes precedence over the environment variable CV_USER_BASE. Takes effect at
+// CVI_InitializeUserPaths.
 void CVI_SetUserBaseDirectory(const char* path);
 void CVI_InitializeFileSystems();
 void CVI_InitializeUserPaths(const char* developer_name, const char* user_dir_name);
@@ -132,3 +133,7 @@ CVFileSystem::System* CVI_GetFileSystem(int index);
 void CVI_SetFileOpenTracking(bool enabled);
 // Paths of the tracked handles still open (the log lists them at shutdown).
 StringArray CVI_GetOpenFilePaths();
+// The same, one by one: registered with the log by CVI_InitializeFileSystems. The name stays valid while its
+// handle is open.
+int CVI_GetOpenFileCount();
+const char* CVI_GetOpenFileName(int index);

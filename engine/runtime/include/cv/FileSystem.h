@@ -35,7 +35,7 @@ enum
 
 class File
 {
-public:
+  public:
     virtual ~File() = default;
     virtual void Flush() {}
     // The native descriptor or -1; an archive entry adds its start to *offset.
@@ -62,7 +62,7 @@ public:
 
 class System
 {
-public:
+  public:
     virtual ~System() = default;
     virtual bool CloseFile(File* file) = 0;
     virtual bool CreateDirectory(int index, const String& native)
@@ -112,7 +112,7 @@ public:
 // real file only when it is closed after a complete, flushed write.
 class POSIXFile : public File
 {
-public:
+  public:
     POSIXFile(FILE* stream, const char* final_path, const char* temp_path);
     ~POSIXFile() override;
     void Flush() override;
@@ -134,7 +134,7 @@ public:
 
 class MemoryFile : public File
 {
-public:
+  public:
     ~MemoryFile() override;
     uint64_t Tell() override { return position; }
     uint64_t Read(void* buffer, uint64_t length) override;
@@ -154,14 +154,14 @@ public:
     uint64_t dataSize = 0;
     uint64_t position = 0;
 
-private:
+  private:
     bool Reserve(uint64_t needed);
 };
 
 // An entry of a PAK archive: reads stay between the entry's start and its end.
 class PAKFile : public File
 {
-public:
+  public:
     PAKFile(File* inner, uint64_t start, uint64_t entry_size, int index);
     ~PAKFile() override;
     int32_t GetFileDescriptor(int32_t* offset) override;
@@ -180,7 +180,7 @@ public:
     uint64_t start = 0;
     uint64_t position = 0; // relative to start
 
-private:
+  private:
     bool innerPositioned = true;
 };
 
@@ -200,10 +200,10 @@ struct PAKArchive
 {
     String path;
     File* file = nullptr;
-    std::vector<PAKEntry> entries; // directory order
+    std::vector<PAKEntry> entries;                      // directory order
     std::unordered_map<String, int, StringHash> lookup; // lower-cased name -> entry
     uint32_t directoryOffset = 0;
-    int skippedEntries = 0;        // entries outside the archive
+    int skippedEntries = 0; // entries outside the archive
 
     const PAKEntry* Find(const String& lowered) const;
 };
@@ -217,12 +217,12 @@ bool CVI_MatchesRelativePath(const char* relative, const StringArray& patterns, 
 
 class PAKSystem : public System
 {
-public:
+  public:
     ~PAKSystem() override;
     bool CloseFile(File* file) override;
     bool FileExists(int index, const String& native) override;
-    void FindFiles(int index, const String& directory, const String& native_directory, const StringArray& patterns,
-                   bool recursive, StringArray& results) override;
+    void FindFiles(int index, const String& directory, const String& native_directory,
+                   const StringArray& patterns, bool recursive, StringArray& results) override;
     bool GetFileInfo(int index, const String& native, cv_file_info_t* info) override;
     File* OpenFile(int index, const String& native, int32_t mode) override;
     virtual String GetPackagePath(int index, const String& native);
@@ -231,10 +231,10 @@ public:
     virtual File* OpenArchiveFile(const String& archive_path) = 0;
     virtual void CloseArchiveFile(File* file) = 0;
 
-protected:
+  protected:
     void CloseAllArchives();
 
-private:
+  private:
     PAKArchive* FindArchive(const String& archive_path);
     bool FindEntry(int index, const String& native, PAKArchive** archive, const PAKEntry** entry);
 
@@ -247,31 +247,31 @@ private:
 
 class POSIXSystem : public PAKSystem
 {
-public:
+  public:
     ~POSIXSystem() override;
     bool CloseFile(File* file) override;
     bool FileExists(int index, const String& native) override;
-    void FindFiles(int index, const String& directory, const String& native_directory, const StringArray& patterns,
-                   bool recursive, StringArray& results) override;
+    void FindFiles(int index, const String& directory, const String& native_directory,
+                   const StringArray& patterns, bool recursive, StringArray& results) override;
     bool GetFileInfo(int index, const String& native, cv_file_info_t* info) override;
     File* OpenFile(int index, const String& native, int32_t mode) override;
     File* OpenArchiveFile(const String& archive_path) override;
     void CloseArchiveFile(File* file) override;
 
-protected:
+  protected:
     File* OpenPlainFile(int index, const String& native, int32_t mode);
 };
 
 // The POSIX system of this platform: directories and deletion.
 class LinuxPOSIXSystem : public POSIXSystem
 {
-public:
+  public:
     bool CreateDirectory(int index, const String& native) override;
     bool CreateRootDirectory(int index) override;
     bool DeleteDirectory(int index, const String& native, bool with_files) override;
     bool DeleteFile(int index, const String& native) override;
-    void FindFiles(int index, const String& directory, const String& native_directory, const StringArray& patterns,
-                   bool recursive, StringArray& results) override;
+    void FindFiles(int index, const String& directory, const String& native_directory,
+                   const StringArray& patterns, bool recursive, StringArray& results) override;
 };
 
 // mkdir with 0777 under the process's own umask; an existing directory counts as success.
@@ -281,12 +281,12 @@ bool CVI_MakeDirectories(const char* native);
 
 class HTTPSystem : public System
 {
-public:
+  public:
     explicit HTTPSystem(System* wrapped_system) : wrapped(wrapped_system) {}
     bool CloseFile(File* file) override;
     bool FileExists(int index, const String& native) override;
-    void FindFiles(int index, const String& directory, const String& native_directory, const StringArray& patterns,
-                   bool recursive, StringArray& results) override;
+    void FindFiles(int index, const String& directory, const String& native_directory,
+                   const StringArray& patterns, bool recursive, StringArray& results) override;
     bool GetFileInfo(int index, const String& native, cv_file_info_t* info) override;
     File* OpenFile(int index, const String& native, int32_t mode) override;
 
@@ -298,7 +298,7 @@ public:
 
 class MountSystem : public System
 {
-public:
+  public:
     explicit MountSystem(System* wrapped_system);
     ~MountSystem() override;
     bool CloseFile(File* file) override;
@@ -307,8 +307,8 @@ public:
     bool DeleteDirectory(int index, const String& native, bool with_files) override;
     bool DeleteFile(int index, const String& native) override;
     bool FileExists(int index, const String& native) override;
-    void FindFiles(int index, const String& directory, const String& native_directory, const StringArray& patterns,
-                   bool recursive, StringArray& results) override;
+    void FindFiles(int index, const String& directory, const String& native_directory,
+                   const StringArray& patterns, bool recursive, StringArray& results) override;
     bool GetFileInfo(int index, const String& native, cv_file_info_t* info) override;
     bool Mount(int32_t mode) override;
     File* OpenFile(int index, const String& native, int32_t mode) override;
@@ -332,17 +332,17 @@ public:
 
 class MemorySystem : public System
 {
-public:
+  public:
     ~MemorySystem() override;
     bool CloseFile(File* file) override;
     bool DeleteFile(int index, const String& native) override;
     bool FileExists(int index, const String& native) override;
-    void FindFiles(int index, const String& directory, const String& native_directory, const StringArray& patterns,
-                   bool recursive, StringArray& results) override;
+    void FindFiles(int index, const String& directory, const String& native_directory,
+                   const StringArray& patterns, bool recursive, StringArray& results) override;
     bool GetFileInfo(int index, const String& native, cv_file_info_t* info) override;
     File* OpenFile(int index, const String& native, int32_t mode) override;
 
-private:
+  private:
     struct Entry
     {
         MemoryFile* file = nullptr;

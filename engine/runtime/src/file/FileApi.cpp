@@ -8,6 +8,7 @@
 
 #include "cv/Core.h"
 #include "cv/FileSystem.h"
+#include "cv/Log.h"
 #include "cv/Memory.h"
 
 using CVFileSystem::System;
@@ -25,10 +26,11 @@ struct SchemePrefix
 };
 // Tested in this order; project:// names no scheme of this engine.
 const SchemePrefix kPrefixes[] = {
-    {"cache://", 1}, {"docs://", 2}, {"http://", 3},  {"logs://", 4}, {"mem://", 5},
-    {"project://", 12}, {"res://", 0}, {"save://", 7}, {"user://", 8}, {"ugc://", 9},
+    {"cache://", 1},    {"docs://", 2}, {"http://", 3}, {"logs://", 4}, {"mem://", 5},
+    {"project://", 12}, {"res://", 0},  {"save://", 7}, {"user://", 8}, {"ugc://", 9},
 };
-const char* const kSchemeNames[10] = {"res", "cache", "docs", "http", "logs", "mem", "", "save", "user", "ugc"};
+const char* const kSchemeNames[10] = {"res", "cache", "docs", "http", "logs",
+                                      "mem", "",      "save", "user", "ugc"};
 
 System* s_systems[CV_SCHEME_COUNT] = {};
 String s_bases[CV_SCHEME_COUNT];
@@ -57,17 +59,20 @@ int s_resolvedNext = 0;
 
 class EngineLock
 {
-public:
+  public:
     explicit EngineLock(int lock_index) : index(lock_index) { CVI_LockEngineMutex(index); }
     ~EngineLock() { CVI_UnlockEngineMutex(index); }
     EngineLock(const EngineLock&) = delete;
     EngineLock& operator=(const EngineLock&) = delete;
 
-private:
+  private:
     int index;
 };
 
-bool EndsWithSlash(const String& text) { return text.Length() > 0 && text[text.Length() - 1] == '/'; }
+bool EndsWithSlash(const String& text)
+{
+    return text.Length() > 0 && text[text.Length() - 1] == '/';
+}
 
 String WithSlash(const char* path)
 {
@@ -93,7 +98,8 @@ const char* PathRest(const char* path)
 
 void ReportInvalidPath(const char* operation, const char* path)
 {
-    CV_Core_Report(1, "File System %s: path '%s' is invalid, see IsPathValid() for more info.", operation, path);
+    CV_Core_Report(1, "File System %s: path '%s' is invalid, see IsPathValid() for more info.", operation,
+                   path);
 }
 
 bool Validate(const char* operation, const char* path, bool scheme_required, bool empty_allowed)
@@ -106,9 +112,15 @@ bool Validate(const char* operation, const char* path, bool scheme_required, boo
     return true;
 }
 
-System* SystemOf(int index) { return index >= 0 && index < CV_SCHEME_COUNT ? s_systems[index] : nullptr; }
+System* SystemOf(int index)
+{
+    return index >= 0 && index < CV_SCHEME_COUNT ? s_systems[index] : nullptr;
+}
 
-bool IsListableIndex(int index) { return index == 0 || index == 1 || index == 2 || index == 9; }
+bool IsListableIndex(int index)
+{
+    return index == 0 || index == 1 || index == 2 || index == 9;
+}
 
 // Backslashes become '/', and each "/.." removes itself and the directory before it.
 String NormalizeDirectory(const char* path)
@@ -257,7 +269,10 @@ cv_file_t* OpenDirect(const char* path, int mode)
     return handle;
 }
 
-bool IsUntrackedPath(const char* path) { return strstr(path, "corvid-") != nullptr || strstr(path, ".log") != nullptr; }
+bool IsUntrackedPath(const char* path)
+{
+    return strstr(path, "corvid-") != nullptr || strstr(path, ".log") != nullptr;
+}
 
 bool SplitPatterns(const char* patterns, StringArray* out)
 {
@@ -313,7 +328,10 @@ int CVI_GetSchemeIndex(const char* path)
     return CV_SCHEME_INVALID;
 }
 
-const char* CVI_GetSchemeName(int index) { return index >= 0 && index < CV_SCHEME_COUNT ? kSchemeNames[index] : ""; }
+const char* CVI_GetSchemeName(int index)
+{
+    return index >= 0 && index < CV_SCHEME_COUNT ? kSchemeNames[index] : "";
+}
 
 const String& CVI_GetBaseDirectory(int index)
 {
@@ -362,10 +380,11 @@ String ConvertPathToNativePath(int index, const char* path)
     native.Append(PathRest(path));
     if (index == CV_SCHEME_HTTP && native.Length() > kNativePathLimit)
     {
-        CV_Core_Report(1,
-                       "File System ConvertPathToNativePath: local native path '%s' of path '%s' is too long (max %i "
-                       "characters).",
-                       native.CStr(), path, kNativePathLimit);
+        CV_Core_Report(
+            1,
+            "File System ConvertPathToNativePath: local native path '%s' of path '%s' is too long (max %i "
+            "characters).",
+            native.CStr(), path, kNativePathLimit);
     }
     return native;
 }
@@ -382,10 +401,11 @@ String CV_ConvertStaticPathToNativeOSPath(const char* path)
     String native = String::Format("%s%s", CVI_GetBaseDirectory(index).CStr(), rest);
     if (index == CV_SCHEME_HTTP && native.Length() > kNativePathLimit)
     {
-        CV_Core_Report(1,
-                       "CV_ConvertStaticPathToNativeOSPath: local native path '%s' of path '%s' is too long (max %i "
-                       "characters).",
-                       native.CStr(), path, kNativePathLimit);
+        CV_Core_Report(
+            1,
+            "CV_ConvertStaticPathToNativeOSPath: local native path '%s' of path '%s' is too long (max %i "
+            "characters).",
+            native.CStr(), path, kNativePathLimit);
     }
     return native;
 }
@@ -497,7 +517,8 @@ void CVI_AddUniquePath(StringArray& results, const String& path)
 
 void CVI_ReportNotImplemented(const char* operation, const char* scheme, const char* platform)
 {
-    CV_Core_Report(1, "File System: %s() is not implemented for files in '%s://' on %s.", operation, scheme, platform);
+    CV_Core_Report(1, "File System: %s() is not implemented for files in '%s://' on %s.", operation, scheme,
+                   platform);
 }
 } // namespace CVFileSystem
 
@@ -513,9 +534,11 @@ void CV_File_AddSearchPath(const char* path, bool first)
     int index = CVI_GetSchemeIndex(path);
     if (index != CV_SCHEME_RES && index != CV_SCHEME_DOCS && index != CV_SCHEME_UGC)
     {
-        CV_Core_Report(1, "File System AddSearchPath: path prefix is invalid in path '%s', see AddSearchPath() for more "
-                          "info.",
-                       path);
+        CV_Core_Report(
+            1,
+            "File System AddSearchPath: path prefix is invalid in path '%s', see AddSearchPath() for more "
+            "info.",
+            path);
         return;
     }
     String searchPath = WithSlash(path);
@@ -537,7 +560,8 @@ void CV_File_AddSearchPath(const char* path, bool first)
         }
         if (s_searchPaths.Count() > 127)
         {
-            CV_Core_Report(1, "File System AddSearchPath: search path array contains %i paths.", s_searchPaths.Count());
+            CV_Core_Report(1, "File System AddSearchPath: search path array contains %i paths.",
+                           s_searchPaths.Count());
         }
         for (int i = 0; i < s_searchPaths.Count(); ++i)
         {
@@ -574,7 +598,8 @@ void CV_File_RemoveSearchPath(const char* path)
     }
     if (position < 0)
     {
-        CV_Core_Report(1, "File System RemoveSearchPath: path '%s' was not found in search paths.", searchPath.CStr());
+        CV_Core_Report(1, "File System RemoveSearchPath: path '%s' was not found in search paths.",
+                       searchPath.CStr());
         return;
     }
     CV_Core_DeveloperPrint("Removed search path #%i: '%s'.", position + 1, searchPath.CStr());
@@ -623,7 +648,10 @@ String FindFileInSearchPaths(const char* name)
     return String();
 }
 
-void CVI_SetManifestLoader(cv_manifest_loader_t loader) { s_manifestLoader = loader; }
+void CVI_SetManifestLoader(cv_manifest_loader_t loader)
+{
+    s_manifestLoader = loader;
+}
 
 void CVI_AddManifest(const char* path)
 {
@@ -708,8 +736,9 @@ bool CV_File_DeleteDirectory(const char* path, bool with_files)
 {
     if (with_files)
     {
-        CV_Core_Report(1, "File System DeleteDirectory: deleting directory '%s' with existing files is not allowed.",
-                       path ? path : "(null)");
+        CV_Core_Report(
+            1, "File System DeleteDirectory: deleting directory '%s' with existing files is not allowed.",
+            path ? path : "(null)");
         return false;
     }
     if (!Validate("DeleteDirectory", path, true, false))
@@ -777,16 +806,21 @@ bool CV_File_GetFileInfo(const char* path, cv_file_info_t* info)
     }
     if (!IsListableIndex(index))
     {
-        CV_Core_Report(1, "File System GetFileInfo: path prefix is invalid in path '%s', see GetFileInfo() for more "
-                          "info.",
-                       path);
+        CV_Core_Report(
+            1,
+            "File System GetFileInfo: path prefix is invalid in path '%s', see GetFileInfo() for more "
+            "info.",
+            path);
         return false;
     }
     System* system = SystemOf(index);
     return system != nullptr && system->GetFileInfo(index, native, info);
 }
 
-bool CV_File_IsPathValid(const char* path) { return CVI_ValidatePath(path, false, false); }
+bool CV_File_IsPathValid(const char* path)
+{
+    return CVI_ValidatePath(path, false, false);
+}
 
 cv_string_list_t* CV_File_FindFiles(const char* path, const char* patterns, bool recursive)
 {
@@ -801,14 +835,16 @@ cv_string_list_t* CV_File_FindFiles(const char* path, const char* patterns, bool
     int index = CVI_GetSchemeIndex(path);
     if (!IsListableIndex(index) && index != CV_SCHEME_PLAIN)
     {
-        CV_Core_Report(1, "File System FindFiles: path prefix is invalid in path '%s', see FindFiles() for more info.",
-                       path);
+        CV_Core_Report(
+            1, "File System FindFiles: path prefix is invalid in path '%s', see FindFiles() for more info.",
+            path);
         return CVI_CreateStringList();
     }
     StringArray patternList;
     if (!SplitPatterns(patterns, &patternList))
     {
-        CV_Core_Report(1, "File System FindFiles: wildcards (%s) are invalid, see FindFiles() for more info.", patterns);
+        CV_Core_Report(1, "File System FindFiles: wildcards (%s) are invalid, see FindFiles() for more info.",
+                       patterns);
         return CVI_CreateStringList();
     }
 
@@ -873,7 +909,10 @@ cv_file_t* CV_File_OpenFile(const char* path, const char* mode)
         return nullptr;
     }
     char first = mode != nullptr ? mode[0] : 0;
-    int openMode = first == 'w' ? CV_FILE_MODE_WRITE : first == 'r' ? CV_FILE_MODE_READ : first == 'a' ? CV_FILE_MODE_APPEND : -1;
+    int openMode = first == 'w'   ? CV_FILE_MODE_WRITE
+                   : first == 'r' ? CV_FILE_MODE_READ
+                   : first == 'a' ? CV_FILE_MODE_APPEND
+                                  : -1;
     if (!s_trackOpenFiles.load() || strstr(path, "corvid-") != nullptr)
     {
         return OpenDirect(path, openMode);
@@ -896,8 +935,9 @@ cv_file_t* CV_File_OpenFile(const char* path, const char* mode)
     }
     if (count > 15)
     {
-        CV_Core_Report(1, "File System OpenFile: %i files are open at the same time, last file opened is '%s'.", count,
-                       path);
+        CV_Core_Report(1,
+                       "File System OpenFile: %i files are open at the same time, last file opened is '%s'.",
+                       count, path);
     }
     return handle;
 }
@@ -965,7 +1005,10 @@ void CV_File_SeekFile(cv_file_t* file, int32_t offset, int32_t origin)
     }
 }
 
-void CVI_SetFileOpenTracking(bool enabled) { s_trackOpenFiles.store(enabled); }
+void CVI_SetFileOpenTracking(bool enabled)
+{
+    s_trackOpenFiles.store(enabled);
+}
 
 StringArray CVI_GetOpenFilePaths()
 {
@@ -976,6 +1019,18 @@ StringArray CVI_GetOpenFilePaths()
         paths.Add(String(handle->path));
     }
     return paths;
+}
+
+int CVI_GetOpenFileCount()
+{
+    EngineLock lock(CV_LOCK_CORE_VARIABLE);
+    return s_openFiles.Count();
+}
+
+const char* CVI_GetOpenFileName(int index)
+{
+    EngineLock lock(CV_LOCK_CORE_VARIABLE);
+    return index >= 0 && index < s_openFiles.Count() ? s_openFiles[index]->path : nullptr;
 }
 
 const char* CVI_ResolvePath(const char* path, bool must_exist)
@@ -1110,6 +1165,7 @@ void CVI_InitializeFileSystems()
     s_systems[CV_SCHEME_HTTP] = s_http;
     s_systems[CV_SCHEME_SAVE] = s_mount;
     s_systems[CV_SCHEME_MEM] = s_memory;
+    CVI_SetOpenFileQuery(CVI_GetOpenFileCount, CVI_GetOpenFileName);
 
     if (documents.IsEmpty())
     {
@@ -1176,4 +1232,7 @@ void CVI_ShutdownFileSystems()
     s_trackOpenFiles.store(false);
 }
 
-System* CVI_GetFileSystem(int index) { return SystemOf(index); }
+System* CVI_GetFileSystem(int index)
+{
+    return SystemOf(index);
+}

@@ -12,8 +12,8 @@ const int kMethodGet = 2;
 
 bool IsCacheNameCharacter(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_';
 }
 } // namespace
 
@@ -48,14 +48,15 @@ File* HTTPSystem::OpenFile(int index, const String& native, int32_t mode)
     cv_api_t* api = CVI_GetApi();
     if (api != nullptr && api->SendHTTPRequest != nullptr)
     {
-        status = api->SendHTTPRequest(kMethodGet, native.CStr(), "application/octet-stream", nullptr, 0, &response,
-                                      nullptr);
+        status = api->SendHTTPRequest(kMethodGet, native.CStr(), "application/octet-stream", nullptr, 0,
+                                      &response, nullptr);
     }
     File* result = nullptr;
     if (status == 200)
     {
         int32_t length = response != nullptr && response->data != nullptr ? response->size : 0;
-        CV_Core_DeveloperPrint("File System: downloading file '%s' completed (%i bytes).", native.CStr(), length);
+        CV_Core_DeveloperPrint("File System: downloading file '%s' completed (%i bytes).", native.CStr(),
+                               length);
         File* cache = wrapped->OpenFile(1, cachePath, 2);
         if (cache != nullptr)
         {
@@ -75,7 +76,8 @@ File* HTTPSystem::OpenFile(int index, const String& native, int32_t mode)
     }
     else
     {
-        CV_Core_DeveloperPrint("File System: failed to download file '%s' (status %i).", native.CStr(), status);
+        CV_Core_DeveloperPrint("File System: failed to download file '%s' (status %i).", native.CStr(),
+                               status);
     }
     if (response != nullptr)
     {

@@ -28,7 +28,10 @@ bool RoundCapacity(uint64_t needed, uint64_t* rounded)
 }
 } // namespace
 
-MemoryFile::~MemoryFile() { free(data); }
+MemoryFile::~MemoryFile()
+{
+    free(data);
+}
 
 bool MemoryFile::Reserve(uint64_t needed)
 {

@@ -4,7 +4,10 @@
 namespace CVFileSystem
 {
 
-MountSystem::MountSystem(System* wrapped_system) : wrapped(wrapped_system) { write_batches = true; }
+MountSystem::MountSystem(System* wrapped_system) : wrapped(wrapped_system)
+{
+    write_batches = true;
+}
 
 MountSystem::~MountSystem()
 {
@@ -54,7 +57,8 @@ File* MountSystem::OpenFile(int index, const String& native, int32_t mode)
     if (mode == 0)
     {
         File* reader = wrapped->OpenFile(index, native, 1);
-        bool complete = reader != nullptr && memory->LoadFromFile(reader, false) && memory->GetSize() >= real->size;
+        bool complete =
+            reader != nullptr && memory->LoadFromFile(reader, false) && memory->GetSize() >= real->size;
         if (reader != nullptr)
         {
             wrapped->CloseFile(reader);
@@ -133,16 +137,25 @@ bool MountSystem::CreateDirectory(int index, const String& native)
     return mounted && wrapped->CreateDirectory(index, native);
 }
 
-bool MountSystem::CreateRootDirectory(int index) { return mounted && wrapped->CreateRootDirectory(index); }
+bool MountSystem::CreateRootDirectory(int index)
+{
+    return mounted && wrapped->CreateRootDirectory(index);
+}
 
 bool MountSystem::DeleteDirectory(int index, const String& native, bool with_files)
 {
     return mounted && wrapped->DeleteDirectory(index, native, with_files);
 }
 
-bool MountSystem::DeleteFile(int index, const String& native) { return mounted && wrapped->DeleteFile(index, native); }
+bool MountSystem::DeleteFile(int index, const String& native)
+{
+    return mounted && wrapped->DeleteFile(index, native);
+}
 
-bool MountSystem::FileExists(int index, const String& native) { return mounted && wrapped->FileExists(index, native); }
+bool MountSystem::FileExists(int index, const String& native)
+{
+    return mounted && wrapped->FileExists(index, native);
+}
 
 void MountSystem::FindFiles(int index, const String& directory, const String& native_directory,
                             const StringArray& patterns, bool recursive, StringArray& results)

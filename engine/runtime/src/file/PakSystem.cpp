@@ -14,7 +14,10 @@ const uint8_t kSignature[8] = {0x50, 0x41, 0x4B, 0x00, 0x56, 0x31, 0x31, 0x00};
 const int kMaxNameRead = 511;
 const uint64_t kChunk = 64 * 1024;
 
-uint32_t ReadU32(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24; }
+uint32_t ReadU32(const uint8_t* p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
 
 bool EndsWith(const String& text, const char* suffix)
 {
@@ -25,7 +28,7 @@ bool EndsWith(const String& text, const char* suffix)
 // Reads the directory through a window of the file so that a huge archive never needs one huge block.
 class Cursor
 {
-public:
+  public:
     explicit Cursor(File* source) : file(source) {}
 
     // Makes up to want bytes at pos available; returns how many are.
@@ -158,8 +161,9 @@ bool CVI_ReadArchiveDirectory(File* file, const char* archive_path, PAKArchive* 
     }
     if (skipped > 0)
     {
-        CV_Core_Report(1, "File System ReadPAK: %d entries of PAK '%s' lie outside the archive and are skipped "
-                          "(first '%s').",
+        CV_Core_Report(1,
+                       "File System ReadPAK: %d entries of PAK '%s' lie outside the archive and are skipped "
+                       "(first '%s').",
                        skipped, archive_path, firstSkipped.CStr());
     }
     archive->path = archive_path;
@@ -278,7 +282,10 @@ bool PAKFile::SeekAbsolute(uint64_t target)
 
 // ---------------------------------------------------------------------------------------------------------
 
-PAKSystem::~PAKSystem() { CloseAllArchives(); }
+PAKSystem::~PAKSystem()
+{
+    CloseAllArchives();
+}
 
 void PAKSystem::CloseAllArchives()
 {

@@ -21,7 +21,10 @@ namespace
 std::atomic<uint32_t> s_tempCounter{0};
 
 // Schemes whose files never come from archives: logs, save, user.
-bool UsesArchives(int index) { return index != 4 && index != 7 && index != 8; }
+bool UsesArchives(int index)
+{
+    return index != 4 && index != 7 && index != 8;
+}
 
 bool IsRegularFile(const char* native, struct stat* status)
 {
@@ -242,7 +245,10 @@ bool CVI_MakeDirectories(const char* native)
     return CVI_MakeDirectory(path.c_str());
 }
 
-POSIXSystem::~POSIXSystem() { CloseAllArchives(); }
+POSIXSystem::~POSIXSystem()
+{
+    CloseAllArchives();
+}
 
 File* POSIXSystem::OpenPlainFile(int index, const String& native, int32_t mode)
 {
@@ -314,9 +320,15 @@ File* POSIXSystem::OpenPlainFile(int index, const String& native, int32_t mode)
     return file;
 }
 
-File* POSIXSystem::OpenArchiveFile(const String& archive_path) { return OpenPlainFile(0, archive_path, 1); }
+File* POSIXSystem::OpenArchiveFile(const String& archive_path)
+{
+    return OpenPlainFile(0, archive_path, 1);
+}
 
-void POSIXSystem::CloseArchiveFile(File* file) { CloseFile(file); }
+void POSIXSystem::CloseArchiveFile(File* file)
+{
+    CloseFile(file);
+}
 
 File* POSIXSystem::OpenFile(int index, const String& native, int32_t mode)
 {
@@ -394,7 +406,8 @@ void POSIXSystem::FindFiles(int index, const String& directory, const String& na
     {
         return;
     }
-    ListLoose(directory, std::string(native_directory.CStr()), std::string(), patterns, recursive, 0, results);
+    ListLoose(directory, std::string(native_directory.CStr()), std::string(), patterns, recursive, 0,
+              results);
 }
 
 // ---------------------------------------------------------------------------------------------------------
