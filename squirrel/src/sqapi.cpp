@@ -1053,7 +1053,8 @@ SQRESULT sq_get(HSQUIRRELVM v, SQInteger idx)
     SQObjectPtr self = stack_get(v, idx);
     SQObjectPtr key = v->GetUp(-1);
     SQObjectPtr res;
-    if (v->Get(self, key, res, 0, DONT_FALL_BACK))
+    // a miss leaves the last error untouched: hosts probe for optional functions this way
+    if (v->Get(self, key, res, GET_FLAG_DO_NOT_RAISE_ERROR, DONT_FALL_BACK))
     {
         v->GetUp(-1) = res;
         return SQ_OK;
