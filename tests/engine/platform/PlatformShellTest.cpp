@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <string>
@@ -147,11 +149,15 @@ TEST(PlatformShell, ScreenshotFoldersAreMadeAndAnUnwritablePathFailsTheRun)
 #ifdef EMBERLINE_EXECUTABLE
 namespace
 {
-int RunEmberline(const std::vector<std::string>& arguments)
+int RunEmberline(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {})
 {
     pid_t child = fork();
     if (child == 0)
     {
+        for (const std::string& variable : environment)
+        {
+            putenv(const_cast<char*>(variable.c_str()));
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(EMBERLINE_EXECUTABLE));
         for (const std::string& argument : arguments)
@@ -160,7 +166,7 @@ int RunEmberline(const std::vector<std::string>& arguments)
         }
         argv.push_back(nullptr);
         // Quiet: the run's lines are not the test's output.
-        if (freopen("/dev/null", "w", stderr) == nullptr)
+        if (freopen("/dev/null", "w", stderr) == nullptr || freopen("/dev/null", "w", stdout) == nullptr)
         {
             _exit(126);
         }
@@ -196,6 +202,81 @@ TEST(Emberline, HeadlessRunExitsCleanlyWithAGreenScreenshot)
         EXPECT_EQ(pixels[at + 2], 0);
         EXPECT_EQ(pixels[at + 3], 255);
     }
+}
+
+namespace
+{
+// A virtual X server for one test: started with -displayfd so that it picks a free display itself.
+struct VirtualDisplay
+{
+    pid_t pid = -1;
+    std::string name;
+
+    VirtualDisplay()
+    {
+        if (access("/usr/bin/Xvfb", X_OK) != 0)
+        {
+            return;
+        }
+        int fds[2];
+        if (pipe(fds) != 0)
+        {
+            return;
+        }
+        pid = fork();
+        if (pid == 0)
+        {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            if (freopen("/dev/null", "w", stderr) == nullptr)
+            {
+                _exit(126);
+            }
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
+                  "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[32] = {};
+        ssize_t got = pid > 0 ? read(fds[0], number, sizeof(number) - 1) : -1;
+        close(fds[0]);
+        if (got > 0)
+        {
+            name = ":" + std::to_string(atoi(number));
+        }
+    }
+    ~VirtualDisplay()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+} // namespace
+
+TEST(Emberline, WindowedRunUnderAVirtualDisplay)
+{
+    VirtualDisplay display;
+    if (display.name.empty())
+    {
+        GTEST_SKIP() << "no virtual X server";
+    }
+    TempDir dir;
+    std::string shot = dir.File("window.png");
+    // The system's X and D-Bus libraries keep blocks past exit; those are not this program's leaks.
+    std::string environment = "DISPLAY=" + display.name;
+    ASSERT_EQ(RunEmberline({"--frames", "3", "--screenshot", shot, "--user-base", dir.File("user")},
+                           {environment, "ASAN_OPTIONS=detect_leaks=0"}),
+              0);
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(shot, &width, &height, &pixels));
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(pixels[1], 255);
+    EXPECT_EQ(pixels[0], 0);
 }
 
 TEST(Emberline, BadOptionsExitWithUsageError)
