@@ -199,3 +199,73 @@ TEST(PlatformFunctions, SeedsThreadsAndFrameInterval)
     EXPECT_EQ(CVI_PlatformGetFrameInterval(), 1);
     CVI_PlatformSetFrameInterval(1);
 }
+
+TEST(PlatformExtensions, LocaleLanguageAndRegionFromLang)
+{
+    const struct
+    {
+        const char* lang;
+        const char* locale;
+        const char* language;
+        const char* region;
+    } cases[] = {
+        {"en_GB.UTF-8", "en_GB", "en", "GB"},
+        {"pt_BR", "pt_BR", "pt-BR", "BR"},
+        {"zh_TW.UTF-8", "zh_TW", "zh-CN", "TW"},
+        {"fr", "fr", "fr", "??"},
+        {"C", "??", "", "??"},
+        {nullptr, "??", "", "??"},
+    };
+    for (const auto& c : cases)
+    {
+        ScopedLang lang(c.lang);
+        EXPECT_STREQ(CVI_CallPlatformExtensionFunction("GetLocale", nullptr), c.locale);
+        EXPECT_STREQ(CVI_CallPlatformExtensionFunction("IPHONE_GetLocale", nullptr), c.locale);
+        EXPECT_STREQ(CVI_CallPlatformExtensionFunction("GetLanguage", nullptr), c.language);
+        EXPECT_STREQ(CVI_CallPlatformExtensionFunction("GetRegion", nullptr), c.region);
+    }
+    // A locale text longer than 30 characters is cut to 30.
+    ScopedLang lang("abcdefghijklmnopqrstuvwxyz_ABCDEFGHIJ");
+    EXPECT_EQ(strlen(CVI_CallPlatformExtensionFunction("GetLocale", nullptr)), 30u);
+}
+
+TEST(PlatformExtensions, NamesAndTheirAnswers)
+{
+    const struct
+    {
+        const char* name;
+        const char* parameter;
+        const char* answer; // null: no answer
+    } cases[] = {
+        {"FACEBOOK_GetStatus", nullptr, "FB_STATE_DISABLED"},
+        {"EVERYPLAY_IsAvailable", nullptr, "NO"},
+        {"BeginKeyboardInput", nullptr, "OK"},
+        {"IPHONE_EndKeyboardInput", nullptr, "OK"},
+        {"IPHONE_Vibration", nullptr, "OK"},
+        {"LogEvent", "start,level,3", nullptr},
+        {"RequestRateApp", nullptr, nullptr},
+        {"Facebook_IsAvailable", nullptr, nullptr},
+        {"NoSuchFunction", "x", nullptr},
+        {nullptr, nullptr, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const char* answer = CVI_CallPlatformExtensionFunction(c.name, c.parameter);
+        if (c.answer == nullptr)
+        {
+            EXPECT_EQ(answer, nullptr) << (c.name ? c.name : "(null)");
+        }
+        else
+        {
+            EXPECT_STREQ(answer, c.answer) << c.name;
+        }
+    }
+    // Only the first 22 characters of the name are compared; no parameter means one refresh.
+    CVI_CallPlatformExtensionFunction("SetRenderFrameInterval2", "2");
+    EXPECT_EQ(CVI_PlatformGetFrameInterval(), 2);
+    CVI_CallPlatformExtensionFunction("SetRenderFrameInterval", nullptr);
+    EXPECT_EQ(CVI_PlatformGetFrameInterval(), 1);
+    // Deprecated names and the removed device id are reported; the device id still answers.
+    EXPECT_EQ(CVI_CallPlatformExtensionFunction("FB_Post", "hello"), nullptr);
+    EXPECT_STREQ(CVI_CallPlatformExtensionFunction("GetDeviceUID", nullptr), "0000");
+}

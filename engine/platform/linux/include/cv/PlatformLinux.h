@@ -129,6 +129,11 @@ String CVI_PlatformGetLanguage();
 void CVI_PlatformSetBundlePath(const char* path);
 void CVI_PlatformSetDocumentsPath(const char* path);
 
+// The platform's extension functions by name ("GetLanguage", "GetLocale", "GetRegion", keyboard entry,
+// idle timer, frame interval ...): an answer text, or null when the platform has none. Answers stay valid
+// until the next call of the same function.
+const char* CVI_CallPlatformExtensionFunction(const char* name, const char* parameter);
+
 // A job started on a new engine thread: the record is a malloc block the entry frees.
 struct cv_platform_thread_start_t
 {
