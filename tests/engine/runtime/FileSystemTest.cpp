@@ -169,6 +169,14 @@ TEST_F(FileTest, WholeFileWritesReplaceTheOldFileOnlyWhenClosed)
     EXPECT_EQ(cvtest::ReadText(user + "/documents/save.xml"), "new");
     EXPECT_EQ(DirectoryNames(user + "/documents"), (std::vector<std::string>{"save.xml"}));
 
+    // The replacement keeps the permissions the file had.
+    ASSERT_EQ(chmod((user + "/documents/save.xml").c_str(), 0600), 0);
+    EXPECT_TRUE(cvtest::WriteAll("docs://save.xml", "newer"));
+    struct stat status;
+    ASSERT_EQ(stat((user + "/documents/save.xml").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_TRUE(cvtest::WriteAll("docs://save.xml", "new"));
+
     // An abandoned write (such as a failed download) leaves the previous file as it was.
     CVFileSystem::System* system = CVI_GetFileSystem(CV_SCHEME_DOCS);
     String native = ConvertPathToNativePath(CV_SCHEME_DOCS, "docs://save.xml");
@@ -183,6 +191,9 @@ TEST_F(FileTest, WholeFileWritesReplaceTheOldFileOnlyWhenClosed)
 
 TEST_F(FileTest, OpenModesAndTrackedHandles)
 {
+    // Before start-up completes modes are not checked: an unknown one simply opens nothing.
+    EXPECT_EQ(CV_File_OpenFile("user://x.txt", "x"), nullptr);
+    EXPECT_EQ(CountLines("mode is invalid"), 0);
     CVI_SetFileOpenTracking(true);
     EXPECT_EQ(CV_File_OpenFile("user://x.txt", "x"), nullptr);
     EXPECT_EQ(CountLines("File System OpenFile: mode is invalid, see OpenFile() for more info."), 1);

@@ -2,6 +2,9 @@
 // archives and listing together with loose files.
 #include "FileTestSupport.h"
 
+#include <atomic>
+#include <thread>
+
 #include "cv/FileSystem.h"
 
 namespace
@@ -90,6 +93,34 @@ TEST_F(PakTest, OpenEntriesReadIndependently)
     EXPECT_STREQ(y, "top");
     CV_File_CloseFile(a);
     CV_File_CloseFile(b);
+}
+
+TEST_F(PakTest, ThreadsReadEntriesInParallel)
+{
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            [&mismatches, t]
+            {
+                for (int i = 0; i < 50; ++i)
+                {
+                    bool even = (i + t) % 2 == 0;
+                    std::string text =
+                        cvtest::ReadAll(even ? "res://data/ui/menu.xml" : "res://data/ui/script.nut");
+                    if (text != (even ? "<menu/>" : "nut"))
+                    {
+                        ++mismatches;
+                    }
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST_F(PakTest, ArchiveWithWrongSizeFallsBackToTheDirectory)

@@ -88,6 +88,39 @@ void ListLoose(const String& directory, const std::string& native, const std::st
         }
     }
 }
+// A new sibling of the file, written in its place and renamed over it when complete.
+FILE* OpenReplacement(const String& native, String* temp)
+{
+    struct stat status;
+    bool existing = stat(native.CStr(), &status) == 0 && S_ISREG(status.st_mode);
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        *temp = String::Format("%s.tmp~%d-%u", native.CStr(), (int)getpid(), s_tempCounter.fetch_add(1));
+        int fd = open(temp->CStr(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+            {
+                continue;
+            }
+            break;
+        }
+        if (existing)
+        {
+            fchmod(fd, status.st_mode & 07777); // the replacement keeps the file's permissions
+        }
+        FILE* stream = fdopen(fd, "wb");
+        if (stream == nullptr)
+        {
+            close(fd);
+            unlink(temp->CStr());
+            break;
+        }
+        return stream;
+    }
+    temp->Clear();
+    return nullptr;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -268,32 +301,8 @@ File* POSIXSystem::OpenPlainFile(int index, const String& native, int32_t mode)
         {
             return nullptr;
         }
-        if (index == 4)
-        {
-            stream = fopen(native.CStr(), "wb"); // log records stream straight to their file
-            break;
-        }
-        // Whole-file writes go to a sibling that replaces the file only once it is complete.
-        for (int attempt = 0; attempt < 16 && stream == nullptr; ++attempt)
-        {
-            temp = String::Format("%s.tmp~%d-%u", native.CStr(), (int)getpid(), s_tempCounter.fetch_add(1));
-            int fd = open(temp.CStr(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0)
-            {
-                if (errno == EEXIST)
-                {
-                    continue;
-                }
-                return nullptr;
-            }
-            stream = fdopen(fd, "wb");
-            if (stream == nullptr)
-            {
-                close(fd);
-                unlink(temp.CStr());
-                return nullptr;
-            }
-        }
+        // Log records stream straight to their file; other whole-file writes replace the file when complete.
+        stream = index == 4 ? fopen(native.CStr(), "wb") : OpenReplacement(native, &temp);
         break;
     default:
         return nullptr;
