@@ -295,3 +295,14 @@ TEST(DataContainer, ShortWriteFails)
     EXPECT_EQ(ReadBytes(path), before);
     container.Close();
 }
+
+// A container made by an independent script (Python) from the same rule opens to its text.
+TEST(ScrambledContainer, OpensIndependentlyMadeContainer)
+{
+    std::string container = ReadBytes(FixturePath("scrambled/python_made.bin"));
+    ASSERT_FALSE(container.empty());
+    std::string plain;
+    ASSERT_TRUE(Unscramble(container, &plain));
+    EXPECT_EQ(plain, "<?xml version=\"1.0\"?>\n<root/>\n");
+    EXPECT_EQ(Scramble(plain), container);
+}
