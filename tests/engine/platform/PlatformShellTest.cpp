@@ -110,6 +110,19 @@ TEST(PlatformShell, ShutdownSignalledByTheEngineEndsTheRun)
     EXPECT_EQ(recorder.calls.back(), "Terminate");
 }
 
+TEST(PlatformShell, ShutdownSignalledOutsideTheFrameEndsTheRunWithoutAnotherFrame)
+{
+    RecordingHost recorder;
+    static int asked = 0;
+    asked = 0;
+    // Signalled between the second and the third frame, as by another thread.
+    recorder.host.IsShutdownSignalled = [](void*) { return ++asked > 2; };
+    cv_platform_options_t options = HeadlessOptions(100, "");
+    EXPECT_EQ(CVI_PlatformRun(&options, &recorder.host, nullptr), 0);
+    EXPECT_EQ(recorder.steps.size(), 2u);
+    EXPECT_EQ(recorder.calls.back(), "Terminate");
+}
+
 TEST(PlatformShell, FailedStartUpEndsWithAnErrorAndNoFrames)
 {
     for (bool failPreInitialize : {true, false})

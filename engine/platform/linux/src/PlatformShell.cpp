@@ -175,7 +175,12 @@ void DrawView(Shell& shell, bool capture)
     shell.context->MakeCurrent();
 
     bool signalled = host->IsShutdownSignalled != nullptr && host->IsShutdownSignalled(host->user);
-    if (!signalled && !shell.engineFailed)
+    if (signalled)
+    {
+        // The engine is shutting down: no more frames; the run ends after this present.
+        shell.quitRequested = true;
+    }
+    else if (!shell.engineFailed)
     {
         if (host->RunFrame != nullptr && !host->RunFrame(host->user, dt))
         {
