@@ -2,13 +2,13 @@
 """Builds PAK archives for the tests and benchmarks.
 
 Usage:
-  make_pak.py --spec SPEC.json OUT.pak   entries described in a JSON file
+  make_pak.py --json LAYOUT.json OUT.pak  entries described in a JSON file
   make_pak.py --dir DIR OUT.pak          every file below DIR, names relative to it
 
 Layout: "PAK\\0V11\\0", u32 directory offset, u32 archive size, entry data, then at the directory a u32 count
 and per entry a zero-terminated name, u32 offset, u32 size, u32 modification time and a u32 left zero.
 
-A spec is {"entries": [...], "size_delta": 0, "count": null}; an entry has "name", and "text" or "hex"
+A layout is {"entries": [...], "size_delta": 0, "count": null}; an entry has "name", and "text" or "hex"
 for its data, and may set "mtime", "offset", "size" (overriding the real values) and "unterminated": true
 (the name is written without its zero byte, and nothing follows it).
 """
@@ -70,13 +70,13 @@ def entries_of_directory(root):
 
 
 def main(argv):
-    if len(argv) != 4 or argv[1] not in ("--spec", "--dir"):
+    if len(argv) != 4 or argv[1] not in ("--json", "--dir"):
         sys.stderr.write(__doc__)
         return 2
-    if argv[1] == "--spec":
+    if argv[1] == "--json":
         with open(argv[2], "r", encoding="utf-8") as handle:
-            spec = json.load(handle)
-        archive = build(spec.get("entries", []), spec.get("size_delta", 0), spec.get("count"))
+            layout = json.load(handle)
+        archive = build(layout.get("entries", []), layout.get("size_delta", 0), layout.get("count"))
     else:
         archive = build(entries_of_directory(argv[2]))
     with open(argv[3], "wb") as handle:

@@ -107,9 +107,8 @@ TEST(FilePathTest, PatternTable)
         while (!text.empty() && start <= text.size())
         {
             size_t end = text.find(';', start);
-            std::string piece =
-                text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            patterns.Add(String(piece.c_str()));
+            std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            patterns.Add(String(part.c_str()));
             if (end == std::string::npos)
             {
                 break;

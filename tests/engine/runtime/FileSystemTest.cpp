@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "cv/FileSystem.h"
+#include "cv/cv_api.h"
 
 using cvtest::FileTest;
 
@@ -346,6 +347,48 @@ TEST_F(FileTest, HttpFilesAreServedFromTheCache)
     EXPECT_EQ(CV_File_OpenFile("http://example.com/other.xml", "rb"), nullptr);
     EXPECT_FALSE(
         cvtest::Exists(CVFileSystem::HTTPSystem::GetCachePath("http://example.com/other.xml").CStr()));
+}
+
+int s_requests = 0;
+int s_status = 200;
+
+int FakeRequest(int method, const char* url, const char* content_type, const void* body, int body_length,
+                cv_byte_buffer_t** response, volatile int* cancel)
+{
+    (void)body;
+    (void)body_length;
+    (void)cancel;
+    ++s_requests;
+    EXPECT_EQ(method, 2); // GET
+    EXPECT_STREQ(content_type, "application/octet-stream");
+    std::string text = std::string("body of ") + url;
+    *response = CV_Core_CreateByteBuffer((int)text.size());
+    memcpy((*response)->data, text.data(), text.size());
+    return s_status;
+}
+
+TEST_F(FileTest, HttpFilesDownloadOnceIntoTheCache)
+{
+    cv_api_t* api = CVI_GetApi();
+    auto previous = api->SendHTTPRequest;
+    api->SendHTTPRequest = FakeRequest;
+    s_requests = 0;
+    s_status = 200;
+
+    const char* url = "http://example.com/img/a.png";
+    EXPECT_EQ(cvtest::ReadAll(url), "body of http://example.com/img/a.png");
+    EXPECT_EQ(s_requests, 1);
+    EXPECT_EQ(cvtest::ReadText(user + "/cache/http___example.com_img_a.png"),
+              "body of http://example.com/img/a.png");
+    EXPECT_EQ(cvtest::ReadAll(url), "body of http://example.com/img/a.png");
+    EXPECT_EQ(s_requests, 1); // served from the cache
+
+    s_status = 404;
+    EXPECT_EQ(CV_File_OpenFile("http://example.com/img/missing.png", "rb"), nullptr);
+    EXPECT_FALSE(CV_File_FileExists("http://example.com/img/missing.png"));
+    EXPECT_EQ(s_requests, 3);
+    EXPECT_FALSE(cvtest::Exists(user + "/cache/http___example.com_img_missing.png"));
+    api->SendHTTPRequest = previous;
 }
 
 TEST_F(FileTest, NativeFileSelectDialogIsNotAvailable)

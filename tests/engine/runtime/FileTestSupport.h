@@ -71,15 +71,15 @@ inline bool Exists(const std::string& path)
     return stat(path.c_str(), &status) == 0;
 }
 
-// Builds an archive from a JSON spec (see make_pak.py) with the independent Python tool.
-inline bool MakePak(const std::string& out, const std::string& json_spec)
+// Builds an archive from a JSON layout (see make_pak.py) with the independent Python tool.
+inline bool MakePak(const std::string& out, const std::string& json_layout)
 {
-    std::string specPath = out + ".json";
-    WriteText(specPath, json_spec);
+    std::string layoutPath = out + ".json";
+    WriteText(layoutPath, json_layout);
     std::string command =
-        "python3 '" CV_TEST_DATA_DIR "/tools/make_pak.py' --spec '" + specPath + "' '" + out + "'";
+        "python3 '" CV_TEST_DATA_DIR "/tools/make_pak.py' --json '" + layoutPath + "' '" + out + "'";
     bool ok = system(command.c_str()) == 0;
-    remove(specPath.c_str());
+    remove(layoutPath.c_str());
     return ok;
 }
 

@@ -276,12 +276,12 @@ bool IsUntrackedPath(const char* path)
 
 bool SplitPatterns(const char* patterns, StringArray* out)
 {
-    const char* piece = patterns;
-    while (*piece != 0)
+    const char* part = patterns;
+    while (*part != 0)
     {
-        const char* end = strchr(piece, ';');
-        int length = end ? (int)(end - piece) : (int)strlen(piece);
-        String pattern = length > 1022 ? String() : String(piece, length);
+        const char* end = strchr(part, ';');
+        int length = end ? (int)(end - part) : (int)strlen(part);
+        String pattern = length > 1022 ? String() : String(part, length);
         if (pattern.Length() >= 512)
         {
             return false;
@@ -299,7 +299,7 @@ bool SplitPatterns(const char* patterns, StringArray* out)
         {
             break;
         }
-        piece = end + 1;
+        part = end + 1;
     }
     return true;
 }
