@@ -71,6 +71,11 @@ bool PreInitialize(void*)
     }
     cv_program_t* program = CVI_GetCurrentProgram();
     CVI_PlatformSetPopupsSuppressed(CVI_HasFeature("NO_POPUPS"));
+    CVI_PlatformSetCursorHidden(CVI_HasFeature("HIDE_CURSOR"));
+    if (program != nullptr)
+    {
+        CVI_PlatformSetWindowTitle(program->title);
+    }
     CVI_PlatformLog(3, "Preinitialization complete.");
     return program != nullptr;
 }

@@ -147,6 +147,23 @@ void CVI_PlatformDestroyWindow()
     CVI_PlatformLog(3, "Corvid Destroying Window.\n");
 }
 
+void CVI_PlatformSetWindowTitle(const char* title)
+{
+    SDL_Window* window = CVI_PlatformState().window;
+    if (window != nullptr && title != nullptr && title[0] != 0)
+    {
+        SDL_SetWindowTitle(window, title);
+    }
+}
+
+void CVI_PlatformSetCursorHidden(bool hidden)
+{
+    if (CVI_PlatformState().window != nullptr)
+    {
+        SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
+    }
+}
+
 bool CVI_PlatformIsTablet()
 {
     return false;

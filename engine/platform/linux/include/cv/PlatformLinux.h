@@ -81,6 +81,10 @@ union SDL_Event;
 bool CVI_PlatformHandleLifeCycleEvent(const SDL_Event* event, const cv_platform_host_t* host,
                                       bool* needsLayout);
 
+// The window's title and the mouse cursor over it (feature HIDE_CURSOR); nothing without a window.
+void CVI_PlatformSetWindowTitle(const char* title);
+void CVI_PlatformSetCursorHidden(bool hidden);
+
 // Engine orientation codes.
 enum
 {
