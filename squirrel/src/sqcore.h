@@ -39,26 +39,28 @@ struct SQRefCounted
         (v).pRefCounted->Release();                                                                              \
     }
 
+#define SQ_INLINE inline __attribute__((always_inline))
+
 struct SQObjectPtr : public SQObject
 {
-    SQObjectPtr()
+    SQ_INLINE SQObjectPtr()
     {
         _type = OT_NULL;
         _unVal.raw = 0;
     }
-    SQObjectPtr(const SQObjectPtr& o)
+    SQ_INLINE SQObjectPtr(const SQObjectPtr& o)
     {
         _type = o._type;
         _unVal = o._unVal;
         SQ_ADDREF(_type, _unVal);
     }
-    SQObjectPtr(const SQObject& o)
+    SQ_INLINE SQObjectPtr(const SQObject& o)
     {
         _type = o._type;
         _unVal = o._unVal;
         SQ_ADDREF(_type, _unVal);
     }
-    SQObjectPtr(SQObjectPtr&& o) noexcept
+    SQ_INLINE SQObjectPtr(SQObjectPtr&& o) noexcept
     {
         _type = o._type;
         _unVal = o._unVal;
@@ -90,20 +92,20 @@ struct SQObjectPtr : public SQObject
     SQ_PTRCTOR(SQWeakRef, OT_WEAKREF, pWeakRef)
     SQ_PTRCTOR(SQOuter, OT_OUTER, pOuter)
 #undef SQ_PTRCTOR
-    SQObjectPtr(SQInteger n)
+    SQ_INLINE SQObjectPtr(SQInteger n)
     {
         _type = OT_INTEGER;
         _unVal.raw = 0;
         _unVal.nInteger = n;
     }
     SQObjectPtr(int n) : SQObjectPtr((SQInteger)n) {}
-    SQObjectPtr(SQFloat f)
+    SQ_INLINE SQObjectPtr(SQFloat f)
     {
         _type = OT_FLOAT;
         _unVal.raw = 0;
         _unVal.fFloat = f;
     }
-    explicit SQObjectPtr(bool b)
+    SQ_INLINE explicit SQObjectPtr(bool b)
     {
         _type = OT_BOOL;
         _unVal.raw = 0;
@@ -115,8 +117,8 @@ struct SQObjectPtr : public SQObject
         _unVal.raw = 0;
         _unVal.pUserPointer = p;
     }
-    ~SQObjectPtr() { SQ_RELEASE(_type, _unVal); }
-    SQObjectPtr& operator=(const SQObjectPtr& o)
+    SQ_INLINE ~SQObjectPtr() { SQ_RELEASE(_type, _unVal); }
+    SQ_INLINE SQObjectPtr& operator=(const SQObjectPtr& o)
     {
         SQObjectType tOld = _type;
         SQObjectValue vOld = _unVal;
@@ -126,7 +128,7 @@ struct SQObjectPtr : public SQObject
         SQ_RELEASE(tOld, vOld);
         return *this;
     }
-    SQObjectPtr& operator=(const SQObject& o)
+    SQ_INLINE SQObjectPtr& operator=(const SQObject& o)
     {
         SQObjectType tOld = _type;
         SQObjectValue vOld = _unVal;
@@ -136,7 +138,7 @@ struct SQObjectPtr : public SQObject
         SQ_RELEASE(tOld, vOld);
         return *this;
     }
-    SQObjectPtr& operator=(SQObjectPtr&& o) noexcept
+    SQ_INLINE SQObjectPtr& operator=(SQObjectPtr&& o) noexcept
     {
         if (this != &o)
         {
@@ -150,7 +152,7 @@ struct SQObjectPtr : public SQObject
         }
         return *this;
     }
-    SQObjectPtr& operator=(SQInteger n)
+    SQ_INLINE SQObjectPtr& operator=(SQInteger n)
     {
         SQ_RELEASE(_type, _unVal);
         _type = OT_INTEGER;
@@ -158,7 +160,7 @@ struct SQObjectPtr : public SQObject
         _unVal.nInteger = n;
         return *this;
     }
-    SQObjectPtr& operator=(SQFloat f)
+    SQ_INLINE SQObjectPtr& operator=(SQFloat f)
     {
         SQ_RELEASE(_type, _unVal);
         _type = OT_FLOAT;
@@ -166,7 +168,7 @@ struct SQObjectPtr : public SQObject
         _unVal.fFloat = f;
         return *this;
     }
-    void Null()
+    SQ_INLINE void Null()
     {
         SQObjectType tOld = _type;
         SQObjectValue vOld = _unVal;

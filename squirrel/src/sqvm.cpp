@@ -1165,7 +1165,6 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger args, SQInt
     }
     if (closure->_env)
         _stackvals[stackbase] = SQObjectPtr(closure->_env->_obj);
-    SQObjectPtr keep(closure);
     if (!EnterFrame(stackbase, newtop, tailcall))
         return false;
     ci->_closure = closure;
@@ -1527,6 +1526,10 @@ static bool ObjExists(SQVM* v, const SQObjectPtr& self, const SQObjectPtr& key)
 #define SQ_THROW() goto exception_trap
 #define STK(a) _stackvals[_stackbase + (a)]
 #define TARGET _stackvals[_stackbase + arg0]
+#define _i_ (*_pi_)
+// a plain goto runs the destructors of the scope being left; the compiler duplicates the
+// computed jump at dispatch_next into every handler
+#define DISPATCH() goto dispatch_next
 #define arg0 (_i_._arg0)
 #define sarg0 ((SQInteger) * ((const signed char*)&_i_._arg0))
 #define arg1 (_i_._arg1)
@@ -1547,6 +1550,9 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, S
     _ss->_execdepth++;
     AutoDec ad(&_nnativecalls);
     AutoDec ad2(&_ss->_execdepth);
+    static const void* const s_labels[256] = {
+        &&L_OP_LINE, &&L_OP_LOAD, &&L_OP_LOADINT, &&L_OP_LOADFLOAT, &&L_OP_DLOAD, &&L_OP_TAILCALL, &&L_OP_CALL, &&L_OP_PREPCALL, &&L_OP_PREPCALLK, &&L_OP_GETK, &&L_OP_MOVE, &&L_OP_NEWSLOT, &&L_OP_DELETE, &&L_OP_SET, &&L_OP_GET, &&L_OP_EQ, &&L_OP_NE, &&L_OP_ADD, &&L_OP_SUB, &&L_OP_MUL, &&L_OP_DIV, &&L_OP_MOD, &&L_OP_BITW, &&L_OP_RETURN, &&L_OP_LOADNULLS, &&L_OP_LOADROOT, &&L_OP_LOADBOOL, &&L_OP_DMOVE, &&L_OP_JMP, &&L_OP_JCMP, &&L_OP_JZ, &&L_OP_SETOUTER, &&L_OP_GETOUTER, &&L_OP_NEWOBJ, &&L_OP_APPENDARRAY, &&L_OP_COMPARITH, &&L_OP_INC, &&L_OP_INCL, &&L_OP_PINC, &&L_OP_PINCL, &&L_OP_CMP, &&L_OP_EXISTS, &&L_OP_INSTANCEOF, &&L_OP_AND, &&L_OP_OR, &&L_OP_NEG, &&L_OP_NOT, &&L_OP_BWNOT, &&L_OP_CLOSURE, &&L_OP_YIELD, &&L_OP_RESUME, &&L_OP_FOREACH, &&L_OP_POSTFOREACH, &&L_OP_CLONE, &&L_OP_TYPEOF, &&L_OP_PUSHTRAP, &&L_OP_POPTRAP, &&L_OP_THROW, &&L_OP_NEWSLOTA, &&L_OP_GETBASE, &&L_OP_CLOSE, &&L_OP_JNZ, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP};
+    const SQInstruction* _pi_ = nullptr;
     SQInteger traps = 0;
     SQCallInfo* prevci = ci;
     SQInteger prevcss = _callsstacksize;
@@ -1597,32 +1603,35 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, S
 exception_restore:
     for (;;)
     {
-        if (_instrlimit > 0 && --_instrbudget < 0)
-        {
-            Raise_Error("instruction limit exceeded");
-            SQ_THROW();
-        }
-        const SQInstruction& _i_ = *ci->_ip++;
-        switch (_i_.op)
+    dispatch_next:
+        _pi_ = ci->_ip++;
+        goto* s_labels[_pi_->op];
+        switch (_pi_->op)
         {
         case _OP_LINE:
+        L_OP_LINE:
             if (_debughook)
                 CallDebugHook('l', arg1);
-            continue;
-        case _OP_LOAD: TARGET = ci->_literals[arg1]; continue;
-        case _OP_LOADINT: TARGET = (SQInteger)sarg1; continue;
+            DISPATCH();
+        case _OP_LOAD:
+        L_OP_LOAD: TARGET = ci->_literals[arg1]; DISPATCH();
+        case _OP_LOADINT:
+        L_OP_LOADINT: TARGET = (SQInteger)sarg1; DISPATCH();
         case _OP_LOADFLOAT:
+        L_OP_LOADFLOAT:
         {
             SQFloat f;
             memcpy(&f, &_i_._arg1, 4);
             TARGET = f;
-            continue;
+            DISPATCH();
         }
         case _OP_DLOAD:
+        L_OP_DLOAD:
             TARGET = ci->_literals[arg1];
             STK(arg2) = ci->_literals[arg3];
-            continue;
+            DISPATCH();
         case _OP_TAILCALL:
+        L_OP_TAILCALL:
         {
             SQObjectPtr& t = STK(arg1);
             if (sqtype(t) == OT_CLOSURE && !_closure(t)->_function->_bgenerator && !ci->_generator &&
@@ -1637,18 +1646,24 @@ exception_restore:
                 _GUARD(StartCall(_closure(clo), ci->_target, arg3, _stackbase, true));
                 while (last_top > _top)
                     _stackvals[--last_top].Null();
-                continue;
+                DISPATCH();
             }
         }
             // fallthrough
         case _OP_CALL:
+        L_OP_CALL:
         {
+            if (_instrlimit > 0 && --_instrbudget < 0)
+            {
+                Raise_Error("instruction limit exceeded");
+                SQ_THROW();
+            }
             SQObjectPtr clo = STK(arg1);
             switch (sqtype(clo))
             {
             case OT_CLOSURE:
                 _GUARD(StartCall(_closure(clo), sarg0, arg3, _stackbase + arg2, false));
-                continue;
+                DISPATCH();
             case OT_NATIVECLOSURE:
             {
                 bool suspend, tailcall;
@@ -1666,7 +1681,7 @@ exception_restore:
                 }
                 if (sarg0 != -1)
                     STK(arg0) = ret;
-                continue;
+                DISPATCH();
             }
             case OT_CLASS:
             {
@@ -1689,7 +1704,7 @@ exception_restore:
                         _GUARD(CallNative(_nativeclosure(constr), arg3, stkbase, r, -1, dummy, dummy2));
                     }
                 }
-                continue;
+                DISPATCH();
             }
             case OT_TABLE:
             case OT_USERDATA:
@@ -1706,7 +1721,7 @@ exception_restore:
                         SQ_THROW();
                     if (sarg0 != -1)
                         STK(arg0) = r;
-                    continue;
+                    DISPATCH();
                 }
             }
                 // fallthrough
@@ -1714,10 +1729,13 @@ exception_restore:
             }
         }
         case _OP_PREPCALL:
+        L_OP_PREPCALL:
         case _OP_PREPCALLK:
+        L_OP_PREPCALLK:
         {
-            SQObjectPtr key = _i_.op == _OP_PREPCALLK ? ci->_literals[arg1] : STK(arg1);
-            SQObjectPtr o = STK(arg2);
+            // the stack never moves, so these references stay valid across metamethod calls
+            const SQObjectPtr& key = _i_.op == _OP_PREPCALLK ? ci->_literals[arg1] : STK(arg1);
+            const SQObjectPtr& o = STK(arg2);
             SQObjectPtr r;
             if (sqtype(o) == OT_TABLE && _table(o)->Get(key, r))
             {
@@ -1728,49 +1746,58 @@ exception_restore:
             }
             STK(arg3) = o;
             TARGET = std::move(r);
-            continue;
+            DISPATCH();
         }
         case _OP_GETK:
+        L_OP_GETK:
         {
             SQObjectPtr r;
             _GUARD(Get(STK(arg2), ci->_literals[arg1], r, 0, arg2));
             TARGET = std::move(r);
-            continue;
+            DISPATCH();
         }
-        case _OP_MOVE: TARGET = STK(arg1); continue;
+        case _OP_MOVE:
+        L_OP_MOVE: TARGET = STK(arg1); DISPATCH();
         case _OP_NEWSLOT:
+        L_OP_NEWSLOT:
             _GUARD(NewSlot(STK(arg1), STK(arg2), STK(arg3), false));
             if (arg0 != 0xFF)
                 TARGET = STK(arg3);
-            continue;
+            DISPATCH();
         case _OP_DELETE:
+        L_OP_DELETE:
         {
             SQObjectPtr r;
             _GUARD(DeleteSlot(STK(arg1), STK(arg2), r));
             TARGET = r;
-            continue;
+            DISPATCH();
         }
         case _OP_SET:
+        L_OP_SET:
             _GUARD(Set(STK(arg1), STK(arg2), STK(arg3), arg1));
             if (arg0 != 0xFF)
                 TARGET = STK(arg3);
-            continue;
+            DISPATCH();
         case _OP_GET:
+        L_OP_GET:
         {
             SQObjectPtr r;
             _GUARD(Get(STK(arg1), STK(arg2), r, 0, arg1));
             TARGET = std::move(r);
-            continue;
+            DISPATCH();
         }
         case _OP_EQ:
+        L_OP_EQ:
         case _OP_NE:
+        L_OP_NE:
         {
             bool res;
             IsEqual(STK(arg2), arg3 ? ci->_literals[arg1] : STK(arg1), res);
             TARGET = SQObjectPtr(_i_.op == _OP_EQ ? res : !res);
-            continue;
+            DISPATCH();
         }
         case _OP_ADD:
+        L_OP_ADD:
         {
             SQObjectPtr& o1 = STK(arg2);
             SQObjectPtr& o2 = STK(arg1);
@@ -1784,9 +1811,10 @@ exception_restore:
                 _GUARD(ARITH_OP('+', r, o1, o2));
                 TARGET = std::move(r);
             }
-            continue;
+            DISPATCH();
         }
         case _OP_SUB:
+        L_OP_SUB:
         {
             SQObjectPtr& o1 = STK(arg2);
             SQObjectPtr& o2 = STK(arg1);
@@ -1798,9 +1826,10 @@ exception_restore:
                 _GUARD(ARITH_OP('-', r, o1, o2));
                 TARGET = std::move(r);
             }
-            continue;
+            DISPATCH();
         }
         case _OP_MUL:
+        L_OP_MUL:
         {
             SQObjectPtr& o1 = STK(arg2);
             SQObjectPtr& o2 = STK(arg1);
@@ -1812,16 +1841,18 @@ exception_restore:
                 _GUARD(ARITH_OP('*', r, o1, o2));
                 TARGET = std::move(r);
             }
-            continue;
+            DISPATCH();
         }
         case _OP_DIV:
+        L_OP_DIV:
         {
             SQObjectPtr r;
             _GUARD(ARITH_OP('/', r, STK(arg2), STK(arg1)));
             TARGET = std::move(r);
-            continue;
+            DISPATCH();
         }
         case _OP_MOD:
+        L_OP_MOD:
         {
             SQObjectPtr& o1 = STK(arg2);
             SQObjectPtr& o2 = STK(arg1);
@@ -1833,16 +1864,18 @@ exception_restore:
                 _GUARD(ARITH_OP('%', r, o1, o2));
                 TARGET = std::move(r);
             }
-            continue;
+            DISPATCH();
         }
         case _OP_BITW:
+        L_OP_BITW:
         {
             SQObjectPtr r;
             _GUARD(BW_OP(arg3, r, STK(arg2), STK(arg1)));
             TARGET = std::move(r);
-            continue;
+            DISPATCH();
         }
         case _OP_RETURN:
+        L_OP_RETURN:
         {
             if (ci->_generator)
                 ci->_generator->Kill();
@@ -1852,73 +1885,92 @@ exception_restore:
                 outres = r;
                 return true;
             }
-            continue;
+            DISPATCH();
         }
         case _OP_LOADNULLS:
+        L_OP_LOADNULLS:
             for (SQInt32 n = 0; n < arg1; n++)
                 STK(arg0 + n).Null();
-            continue;
+            DISPATCH();
         case _OP_LOADROOT:
+        L_OP_LOADROOT:
         {
             SQClosure* c = _closure(ci->_closure);
             if (c->_root && sqtype(c->_root->_obj) != OT_NULL)
                 TARGET = SQObjectPtr(c->_root->_obj);
             else
                 TARGET = _roottable;
-            continue;
+            DISPATCH();
         }
-        case _OP_LOADBOOL: TARGET = SQObjectPtr(arg1 != 0); continue;
+        case _OP_LOADBOOL:
+        L_OP_LOADBOOL: TARGET = SQObjectPtr(arg1 != 0); DISPATCH();
         case _OP_DMOVE:
+        L_OP_DMOVE:
             STK(arg0) = STK(arg1);
             STK(arg2) = STK(arg3);
-            continue;
-        case _OP_JMP: ci->_ip += (sarg1); continue;
+            DISPATCH();
+        case _OP_JMP:
+        L_OP_JMP:
+            ci->_ip += (sarg1);
+            if (_instrlimit > 0 && sarg1 < 0 && --_instrbudget < 0)
+            {
+                Raise_Error("instruction limit exceeded");
+                SQ_THROW();
+            }
+            DISPATCH();
         case _OP_JZ:
+        L_OP_JZ:
             if (IsFalse(STK(arg0)))
                 ci->_ip += (sarg1);
-            continue;
+            DISPATCH();
         case _OP_JNZ:
+        L_OP_JNZ:
             if (!IsFalse(STK(arg0)))
                 ci->_ip += (sarg1);
-            continue;
-        case _OP_JCMP: continue;
+            DISPATCH();
+        case _OP_JCMP:
+        L_OP_JCMP: DISPATCH();
         case _OP_GETOUTER:
+        L_OP_GETOUTER:
         {
             SQClosure* cur = _closure(ci->_closure);
             SQOuter* otr = _outer(cur->_outervalues[arg1]);
             TARGET = *(otr->_valptr);
-            continue;
+            DISPATCH();
         }
         case _OP_SETOUTER:
+        L_OP_SETOUTER:
         {
             SQClosure* cur = _closure(ci->_closure);
             SQOuter* otr = _outer(cur->_outervalues[arg1]);
             *(otr->_valptr) = STK(arg2);
             if (arg0 != 0xFF)
                 TARGET = STK(arg2);
-            continue;
+            DISPATCH();
         }
         case _OP_NEWOBJ:
+        L_OP_NEWOBJ:
             switch (arg3)
             {
-            case NOT_TABLE: TARGET = SQTable::Create(_ss, arg1); continue;
+            case NOT_TABLE: TARGET = SQTable::Create(_ss, arg1); DISPATCH();
             case NOT_ARRAY:
             {
                 SQArray* a = SQArray::Create(_ss, 0);
                 a->_values.reserve((size_t)arg1);
                 TARGET = a;
-                continue;
+                DISPATCH();
             }
             case NOT_CLASS:
             {
                 SQObjectPtr r;
                 _GUARD(CLASS_OP(r, sarg1, arg2));
                 TARGET = r;
-                continue;
+                DISPATCH();
             }
-            default: continue;
+            default: DISPATCH();
             }
         case _OP_APPENDARRAY:
+        L_OP_APPENDARRAY:
         {
             SQObjectPtr val;
             switch (arg2)
@@ -1936,25 +1988,28 @@ exception_restore:
             case AAT_BOOL: val = SQObjectPtr(arg1 != 0); break;
             }
             _array(STK(arg0))->_values.push_back(val);
-            continue;
+            DISPATCH();
         }
         case _OP_COMPARITH:
+        L_OP_COMPARITH:
         {
             SQInteger selfidx = (((SQUnsignedInteger)arg1 & 0xFFFF0000) >> 16);
             SQObjectPtr r;
             _GUARD(DerefInc(arg3, r, STK(selfidx), STK(arg2), STK(arg1 & 0x0000FFFF), false, selfidx));
             TARGET = r;
-            continue;
+            DISPATCH();
         }
         case _OP_INC:
+        L_OP_INC:
         {
             SQObjectPtr o(sarg3);
             SQObjectPtr r;
             _GUARD(DerefInc('+', r, STK(arg1), STK(arg2), o, false, arg1));
             TARGET = r;
-            continue;
+            DISPATCH();
         }
         case _OP_INCL:
+        L_OP_INCL:
         {
             SQObjectPtr& a = STK(arg1);
             if (sqtype(a) == OT_INTEGER)
@@ -1970,17 +2025,19 @@ exception_restore:
             }
             if (arg0 != arg1)
                 TARGET = STK(arg1);
-            continue;
+            DISPATCH();
         }
         case _OP_PINC:
+        L_OP_PINC:
         {
             SQObjectPtr o(sarg3);
             SQObjectPtr r;
             _GUARD(DerefInc('+', r, STK(arg1), STK(arg2), o, true, arg1));
             TARGET = r;
-            continue;
+            DISPATCH();
         }
         case _OP_PINCL:
+        L_OP_PINCL:
         {
             SQObjectPtr& a = STK(arg1);
             if (sqtype(a) == OT_INTEGER)
@@ -1996,9 +2053,10 @@ exception_restore:
                 _GUARD(PLOCAL_INC('+', r, STK(arg1), o));
                 TARGET = r;
             }
-            continue;
+            DISPATCH();
         }
         case _OP_CMP:
+        L_OP_CMP:
         {
             SQObjectPtr& o1 = STK(arg2);
             SQObjectPtr& o2 = STK(arg1);
@@ -2021,10 +2079,12 @@ exception_restore:
                 _GUARD(CMP_OP((CmpOP)arg3, o1, o2, r));
                 TARGET = r;
             }
-            continue;
+            DISPATCH();
         }
-        case _OP_EXISTS: TARGET = SQObjectPtr(ObjExists(this, STK(arg1), STK(arg2))); continue;
+        case _OP_EXISTS:
+        L_OP_EXISTS: TARGET = SQObjectPtr(ObjExists(this, STK(arg1), STK(arg2))); DISPATCH();
         case _OP_INSTANCEOF:
+        L_OP_INSTANCEOF:
             if (sqtype(STK(arg1)) != OT_CLASS)
             {
                 Raise_Error("cannot apply instanceof between a %s and a %s", GetTypeName(STK(arg1)),
@@ -2033,48 +2093,55 @@ exception_restore:
             }
             TARGET = SQObjectPtr(sqtype(STK(arg2)) == OT_INSTANCE ? _instance(STK(arg2))->InstanceOf(_class(STK(arg1)))
                                                                  : false);
-            continue;
+            DISPATCH();
         case _OP_AND:
+        L_OP_AND:
             if (IsFalse(STK(arg2)))
             {
                 TARGET = STK(arg2);
                 ci->_ip += (sarg1);
             }
-            continue;
+            DISPATCH();
         case _OP_OR:
+        L_OP_OR:
             if (!IsFalse(STK(arg2)))
             {
                 TARGET = STK(arg2);
                 ci->_ip += (sarg1);
             }
-            continue;
+            DISPATCH();
         case _OP_NEG:
+        L_OP_NEG:
         {
             SQObjectPtr r;
             _GUARD(NEG_OP(r, STK(arg1)));
             TARGET = r;
-            continue;
+            DISPATCH();
         }
-        case _OP_NOT: TARGET = SQObjectPtr(IsFalse(STK(arg1))); continue;
+        case _OP_NOT:
+        L_OP_NOT: TARGET = SQObjectPtr(IsFalse(STK(arg1))); DISPATCH();
         case _OP_BWNOT:
+        L_OP_BWNOT:
             if (sqtype(STK(arg1)) == OT_INTEGER)
             {
                 SQInteger t = _integer(STK(arg1));
                 TARGET = SQInteger(~t);
-                continue;
+                DISPATCH();
             }
             Raise_Error("attempt to perform a bitwise op on a %s", GetTypeName(STK(arg1)));
             SQ_THROW();
         case _OP_CLOSURE:
+        L_OP_CLOSURE:
         {
             SQClosure* c = _closure(ci->_closure);
             SQFunctionProto* fp = c->_function;
             SQObjectPtr r;
             _GUARD(CLOSURE_OP(r, _funcproto(fp->_functions[arg1])));
             TARGET = r;
-            continue;
+            DISPATCH();
         }
         case _OP_YIELD:
+        L_OP_YIELD:
         {
             SQObjectPtr val;
             if (ci->_generator)
@@ -2107,9 +2174,10 @@ exception_restore:
                 if (target != -1)
                     _stackvals[callerbase + target] = val;
             }
-            continue;
+            DISPATCH();
         }
         case _OP_RESUME:
+        L_OP_RESUME:
             if (sqtype(STK(arg1)) != OT_GENERATOR)
             {
                 Raise_Error("trying to resume a '%s',only genenerator can be resumed", GetTypeName(STK(arg1)));
@@ -2120,33 +2188,38 @@ exception_restore:
                 _GUARD(_generator(g)->Resume(this, TARGET));
             }
             traps += ci->_etraps;
-            continue;
+            DISPATCH();
         case _OP_FOREACH:
+        L_OP_FOREACH:
         {
             int tojump;
             _GUARD(FOREACH_OP(STK(arg0), STK(arg2), STK(arg2 + 1), STK(arg2 + 2), arg2, sarg1, tojump));
             ci->_ip += tojump;
-            continue;
+            DISPATCH();
         }
         case _OP_POSTFOREACH:
+        L_OP_POSTFOREACH:
             if (sqtype(STK(arg0)) == OT_GENERATOR && _generator(STK(arg0))->_state == eDead)
                 ci->_ip += (sarg1 - 1);
-            continue;
+            DISPATCH();
         case _OP_CLONE:
+        L_OP_CLONE:
         {
             SQObjectPtr r;
             _GUARD(Clone(STK(arg1), r));
             TARGET = r;
-            continue;
+            DISPATCH();
         }
         case _OP_TYPEOF:
+        L_OP_TYPEOF:
         {
             SQObjectPtr r;
             _GUARD(TypeOf(STK(arg1), r));
             TARGET = r;
-            continue;
+            DISPATCH();
         }
         case _OP_PUSHTRAP:
+        L_OP_PUSHTRAP:
         {
             const SQInstruction* iv = _closure(ci->_closure)->_function->_instructions.data();
             SQExceptionTrap t;
@@ -2157,42 +2230,50 @@ exception_restore:
             _etraps.push_back(t);
             traps++;
             ci->_etraps++;
-            continue;
+            DISPATCH();
         }
         case _OP_POPTRAP:
+        L_OP_POPTRAP:
             for (SQInteger i = 0; i < arg0; i++)
             {
                 _etraps.pop_back();
                 traps--;
                 ci->_etraps--;
             }
-            continue;
+            DISPATCH();
         case _OP_THROW:
+        L_OP_THROW:
             Raise_Error(TARGET);
             SQ_THROW();
         case _OP_NEWSLOTA:
+        L_OP_NEWSLOTA:
         {
             SQObjectPtr attrs;
             if (arg0 & NEW_SLOT_ATTRIBUTES_FLAG)
                 attrs = STK(arg2 - 1);
             _GUARD(NewSlotA(STK(arg1), STK(arg2), STK(arg3), attrs, (arg0 & NEW_SLOT_STATIC_FLAG) ? true : false,
                             false));
-            continue;
+            DISPATCH();
         }
         case _OP_GETBASE:
+        L_OP_GETBASE:
         {
             SQClosure* clo = _closure(ci->_closure);
             if (clo->_base)
                 TARGET = clo->_base;
             else
                 TARGET.Null();
-            continue;
+            DISPATCH();
         }
         case _OP_CLOSE:
+        L_OP_CLOSE:
             if (_openouters)
                 CloseOuters(_stackbase + arg1);
-            continue;
-        default: Raise_Error("internal vm error: invalid opcode"); SQ_THROW();
+            DISPATCH();
+        default:
+        L_BADOP:
+            Raise_Error("internal vm error: invalid opcode");
+            SQ_THROW();
         }
     }
 
