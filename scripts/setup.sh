@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   bison glslang-tools spirv-tools
   clang libclang-rt-14-dev llvm
-  libxml2-utils xvfb
+  libxml2-utils libxml2-dev xvfb
 )
 
 missing=()

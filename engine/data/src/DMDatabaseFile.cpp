@@ -51,7 +51,8 @@ bool IsValidKey(const char* key, DMVariant variant)
 // Whether the reader of the same instance accepts the key; a key it refuses would make the file unreadable.
 bool IsReadableKey(const char* key, DMVariant variant)
 {
-    if (key == nullptr)
+    // An empty name merges with the value before it when read back.
+    if (key == nullptr || key[0] == 0)
     {
         return false;
     }

@@ -29,12 +29,18 @@ char* CopyText(const char* text)
 // Replaces every occurrence of pattern by one character, left to right, in place.
 void ReplaceAll(char* text, const char* pattern, char replacement)
 {
+    // Most values hold no entity at all.
+    char* first = strchr(text, pattern[0]);
+    if (first == nullptr)
+    {
+        return;
+    }
     size_t patternLength = strlen(pattern);
-    char* out = text;
-    const char* in = text;
+    char* out = first;
+    const char* in = first;
     while (*in != 0)
     {
-        if (strncmp(in, pattern, patternLength) == 0)
+        if (*in == pattern[0] && strncmp(in, pattern, patternLength) == 0)
         {
             *out++ = replacement;
             in += patternLength;
@@ -286,6 +292,23 @@ char* XMLReader::ReadBlock(bool* isCdata)
 
         if (inQuotes)
         {
+            // Plain characters of a value go straight into the block.
+            while (ch != '"' && position < length)
+            {
+                if (count < capacity)
+                {
+                    block[count++] = ch;
+                }
+                ch = text[position++];
+            }
+            if (ch != '"')
+            {
+                if (count < capacity)
+                {
+                    block[count++] = ch;
+                }
+                continue;
+            }
             bool escaped = count >= 1 && block[count - 1] == '\\' && !(count >= 2 && block[count - 2] == '\\');
             if (ch == '"' && !escaped)
             {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "DataTestSupport.h"
+#include "cv/Core.h"
 #include "cv/DataManager.h"
 #include "cv/ScrambledContainer.h"
 
@@ -205,6 +206,24 @@ TEST(XMLDatabase, WriterReportsBadKeys)
     }
 }
 
+// An empty key (the reader takes one from a stray '=') cannot be written back and is left out.
+TEST(XMLDatabase, EmptyKeysAreLeftOut)
+{
+    std::string text = std::string(kHeader) + "<root>\n<array id=\"a\" ==\"1\">\n<node id=\"n\"/>\n</array>\n</root>\n";
+    DMDatabase database;
+    ASSERT_TRUE(database.LoadFromMemory(text.data(), text.size()));
+    ASSERT_EQ(database.GetArray("a")->GetNumberOfValues(), 1);
+    EXPECT_STREQ(database.GetArray("a")->GetValueKeyByIndex(0), "");
+    database.GetArray("a")->GetNode("n")->AppendValue("", "2");
+    ReportCapture capture;
+    std::string saved = SaveText(database);
+    EXPECT_EQ(capture.reports.size(), 2u);
+    DMDatabase loaded;
+    ASSERT_TRUE(loaded.LoadFromMemory(saved.data(), saved.size())) << saved;
+    EXPECT_EQ(loaded.GetArray("a")->GetNumberOfValues(), 0);
+    EXPECT_EQ(loaded.GetArray("a")->GetNode("n")->GetNumberOfValues(), 1);
+}
+
 TEST(XMLDatabase, StructureMessages)
 {
     const std::string pre = "<root>\n<array id=\"a\">\n";
@@ -389,4 +408,39 @@ TEST(XMLDatabase, ShortWriteFailsAndKeepsOldFile)
     {
         EXPECT_EQ(name.find("tmp"), std::string::npos) << name; // no temporary sibling is left behind
     }
+}
+
+namespace
+{
+int s_popupCalls = 0;
+std::string s_popupText;
+const char* AnswerTryAgainTwice(const char* name, const char* parameter)
+{
+    if (strcmp(name, "ShowPopup") != 0)
+    {
+        return nullptr;
+    }
+    ++s_popupCalls;
+    s_popupText = parameter;
+    return s_popupCalls <= 2 ? "TRY_AGAIN" : "CANCEL";
+}
+} // namespace
+
+// The engine asks whether to try a failed XML file again, as long as the answer is TRY_AGAIN.
+TEST(XMLDatabase, EngineAsksToTryAgain)
+{
+    TempDir dir;
+    cv_api_t* api = CVI_GetApi();
+    auto saved = api->CallExtension;
+    api->CallExtension = &AnswerTryAgainTwice;
+    s_popupCalls = 0;
+    std::string path = dir.File("missing.xml");
+    DataManager engine(DM_VARIANT_ENGINE);
+    ReportCapture capture;
+    DMDatabase* database = engine.GetDatabase(path.c_str());
+    api->CallExtension = saved;
+    EXPECT_EQ(database->GetNumberOfArrays(), 0);
+    EXPECT_EQ(s_popupCalls, 3);
+    EXPECT_EQ(s_popupText, "CANCEL_TRY_CONTINUE,Failed to load XML file '" + path + "'.");
+    EXPECT_TRUE(capture.reports.empty()) << capture.All(); // the engine's loader has no message of its own
 }
