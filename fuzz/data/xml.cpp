@@ -22,6 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             __builtin_trap();
         }
+        for (int i = 0; i < database.GetNumberOfArrays(); ++i)
+        {
+            if (again.GetArrayByIndex(i)->GetNumberOfNodes() != database.GetArrayByIndex(i)->GetNumberOfNodes())
+            {
+                __builtin_trap();
+            }
+        }
         delete text;
     }
     // The bare reader, record by record.

@@ -406,6 +406,12 @@ TextBuffer* DMDatabase::SaveToMemory() const
         for (const DMNode* node : array->nodes)
         {
             const int n = node->values.count;
+            if (n == 0)
+            {
+                // "<node />" reads back as the end tag of a node before it and would be lost.
+                out->Append("\t\t<node></node>\n");
+                continue;
+            }
             const bool oneLine = n <= attributeLineLimit;
             const char* text = nullptr;
             bool anyCdata = false;

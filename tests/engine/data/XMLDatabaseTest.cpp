@@ -224,6 +224,21 @@ TEST(XMLDatabase, EmptyKeysAreLeftOut)
     EXPECT_EQ(loaded.GetArray("a")->GetNode("n")->GetNumberOfValues(), 1);
 }
 
+// A node without values is written with an end tag, so that it is not taken for the end of the node before.
+TEST(XMLDatabase, EmptyNodesRoundTrip)
+{
+    DMDatabase database;
+    DMArray* array = database.CreateArray("a");
+    array->GetOrCreateNode("x");
+    array->AddNode();
+    array->AddNode();
+    std::string text = SaveText(database);
+    EXPECT_NE(text.find("\t\t<node id=\"x\" />\n\t\t<node></node>\n\t\t<node></node>\n"), std::string::npos) << text;
+    DMDatabase loaded;
+    ASSERT_TRUE(loaded.LoadFromMemory(text.data(), text.size()));
+    EXPECT_EQ(loaded.GetArray("a")->GetNumberOfNodes(), 3);
+}
+
 TEST(XMLDatabase, StructureMessages)
 {
     const std::string pre = "<root>\n<array id=\"a\">\n";
