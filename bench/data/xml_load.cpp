@@ -53,16 +53,18 @@ struct BenchFile
                 if (i % 10 == 0)
                 {
                     snprintf(line, sizeof(line),
-                             "\t\t<node id=\"node_%d\"\n\t\t type=\"monster\"\n\t\t hp=\"%d\"\n\t\t speed=\"%d.5\"\n"
-                             "\t\t name=\"Monster number %d\"\n\t\t tags=\"enemy,ground,melee\"\n\t\t>A monster that "
+                             "\t\t<node id=\"node_%d\"\n\t\t type=\"monster\"\n\t\t hp=\"%d\"\n\t\t "
+                             "speed=\"%d.5\"\n"
+                             "\t\t name=\"Monster number %d\"\n\t\t tags=\"enemy,ground,melee\"\n\t\t>A "
+                             "monster that "
                              "walks the level and bites.</node>\n\n",
                              node, 100 + i, i % 5, node);
                 }
                 else
                 {
                     snprintf(line, sizeof(line),
-                             "\t\t<node id=\"node_%d\" value=\"%d\" scale=\"%d.25\" label=\"item %d\" />\n", node,
-                             node * 3, i % 4, i);
+                             "\t\t<node id=\"node_%d\" value=\"%d\" scale=\"%d.25\" label=\"item %d\" />\n",
+                             node, node * 3, i % 4, i);
                 }
                 text += line;
             }

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         for (int i = 0; i < database.GetNumberOfArrays(); ++i)
         {
-            if (again.GetArrayByIndex(i)->GetNumberOfNodes() != database.GetArrayByIndex(i)->GetNumberOfNodes())
+            if (again.GetArrayByIndex(i)->GetNumberOfNodes() !=
+                database.GetArrayByIndex(i)->GetNumberOfNodes())
             {
                 __builtin_trap();
             }

@@ -1,4 +1,5 @@
-// CSV tables: cells end at ';' or a line feed, carriage returns are ignored, the first line names the columns.
+// CSV tables: cells end at ';' or a line feed, carriage returns are ignored, the first line names the
+// columns.
 #include "cv/CSVReader.h"
 
 #include <cstdlib>
@@ -9,7 +10,10 @@
 
 CSVReader::CSVReader() = default;
 
-CSVReader::~CSVReader() { Close(); }
+CSVReader::~CSVReader()
+{
+    Close();
+}
 
 void CSVReader::Close()
 {
@@ -165,7 +169,8 @@ bool ReadTable(DMDatabase* database, CSVReader& reader)
         node->values.SetCapacity(reader.GetNumberOfColumns());
         for (int i = 0; i < reader.GetNumberOfColumns(); ++i)
         {
-            node->AppendValue(reader.GetColumnName(i), reader.ReadCell(cell, CSVReader::kCellCapacity), false);
+            node->AppendValue(reader.GetColumnName(i), reader.ReadCell(cell, CSVReader::kCellCapacity),
+                              false);
         }
         ++rows;
     }

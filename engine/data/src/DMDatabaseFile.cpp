@@ -27,8 +27,14 @@ bool HasExtension(const char* path, const char* extension)
     return length >= 4 && strcasecmp(path + length - 4, extension) == 0;
 }
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // The writer's own rule for keys.
 bool IsValidKey(const char* key, DMVariant variant)
@@ -39,7 +45,8 @@ bool IsValidKey(const char* key, DMVariant variant)
     }
     for (const char* c = key + 1; *c != 0; ++c)
     {
-        bool extra = variant == DM_VARIANT_ENGINE ? (*c == '-' || *c == '.' || *c == '_') : (*c == '_' || *c == '-');
+        bool extra =
+            variant == DM_VARIANT_ENGINE ? (*c == '-' || *c == '.' || *c == '_') : (*c == '_' || *c == '-');
         if (!IsLetter(*c) && !IsDigit(*c) && !extra)
         {
             return false;
@@ -202,7 +209,8 @@ bool DMDatabase::LoadXMLFileWithRetry(const char* path)
         return LoadXMLFile(path);
     }
     char question[1024];
-    snprintf(question, sizeof(question), "CANCEL_TRY_CONTINUE,Failed to load XML file '%s'.", path ? path : "");
+    snprintf(question, sizeof(question), "CANCEL_TRY_CONTINUE,Failed to load XML file '%s'.",
+             path ? path : "");
     for (;;)
     {
         if (LoadXMLFile(path))
@@ -249,14 +257,17 @@ bool DMDatabase::ParseXML(XMLReader& reader)
     XMLElement* record = reader.NextElement();
     if (!IsName(record, "root") || record->closing)
     {
-        DataReport(1, "DataManager: XML database needs to be contained within 'root' block (not expecting '%s'). "
-                      "'%s' is invalid.",
-                   RecordName(record), file);
+        DataReport(
+            1,
+            "DataManager: XML database needs to be contained within 'root' block (not expecting '%s'). "
+            "'%s' is invalid.",
+            RecordName(record), file);
         return false;
     }
 
     int nodeNumber = 0;
-    auto fail = [this]() {
+    auto fail = [this]()
+    {
         RemoveAllArrays();
         return false;
     };
@@ -266,7 +277,8 @@ bool DMDatabase::ParseXML(XMLReader& reader)
         record = reader.NextElement();
         if (record == nullptr)
         {
-            DataReport(1, "DataManager: XML database needs to end with root block closing. '%s' is invalid.", file);
+            DataReport(1, "DataManager: XML database needs to end with root block closing. '%s' is invalid.",
+                       file);
             return fail();
         }
         if (IsName(record, "root") && record->closing)
@@ -283,8 +295,9 @@ bool DMDatabase::ParseXML(XMLReader& reader)
                 {
                     nodes += array->GetNumberOfNodes();
                 }
-                DataDeveloperPrint("%d Arrays loaded with total %d nodes from '%s' in %d msecs.", arrays.count,
-                                   nodes, name != nullptr && name[0] != 0 ? name : "?", (int)(DataGetTime() - start));
+                DataDeveloperPrint("%d Arrays loaded with total %d nodes from '%s' in %d msecs.",
+                                   arrays.count, nodes, name != nullptr && name[0] != 0 ? name : "?",
+                                   (int)(DataGetTime() - start));
             }
             return true;
         }
@@ -294,8 +307,9 @@ bool DMDatabase::ParseXML(XMLReader& reader)
         }
         if (!IsName(record, "array"))
         {
-            DataReport(1, "DataManager: root/array/node structure violated. '%s' is not 'array'. '%s' is invalid.",
-                       RecordName(record), file);
+            DataReport(
+                1, "DataManager: root/array/node structure violated. '%s' is not 'array'. '%s' is invalid.",
+                RecordName(record), file);
             return fail();
         }
 
@@ -315,7 +329,8 @@ bool DMDatabase::ParseXML(XMLReader& reader)
             }
             if (IsName(record, "array") && !record->closing)
             {
-                DataReport(1, "DataManager: File '%s' has enclosing arrays which is not supported. Not loaded.",
+                DataReport(1,
+                           "DataManager: File '%s' has enclosing arrays which is not supported. Not loaded.",
                            file);
                 return fail();
             }
@@ -325,10 +340,11 @@ bool DMDatabase::ParseXML(XMLReader& reader)
             }
             if (!IsName(record, "node"))
             {
-                DataReport(1,
-                           "DataManager: in '%s' is expecting to find two types of elements inside root: 'array' "
-                           "and 'node'. '%s' is not one of them.",
-                           file, RecordName(record));
+                DataReport(
+                    1,
+                    "DataManager: in '%s' is expecting to find two types of elements inside root: 'array' "
+                    "and 'node'. '%s' is not one of them.",
+                    file, RecordName(record));
                 return fail();
             }
 
@@ -344,8 +360,8 @@ bool DMDatabase::ParseXML(XMLReader& reader)
             record = reader.NextElement();
             if (record == nullptr)
             {
-                DataReport(1, "DataManager: error parsing file '%s' after node #%d with id '%s'.", file, nodeNumber,
-                           node->GetId() ? node->GetId() : "null");
+                DataReport(1, "DataManager: error parsing file '%s' after node #%d with id '%s'.", file,
+                           nodeNumber, node->GetId() ? node->GetId() : "null");
                 return fail();
             }
             if (record->name == nullptr && record->attributeCount == 1 &&
@@ -365,10 +381,11 @@ bool DMDatabase::ParseXML(XMLReader& reader)
             }
             if (!selfClosing)
             {
-                DataReport(1,
-                           "DataManager: error parsing file '%s' after node #%d with id '%s'. Basic root/array/node "
-                           "structure violated.",
-                           file, nodeNumber, node->GetId() ? node->GetId() : "null");
+                DataReport(
+                    1,
+                    "DataManager: error parsing file '%s' after node #%d with id '%s'. Basic root/array/node "
+                    "structure violated.",
+                    file, nodeNumber, node->GetId() ? node->GetId() : "null");
                 return fail();
             }
         }
@@ -434,16 +451,18 @@ TextBuffer* DMDatabase::SaveToMemory() const
                 {
                     if (engine)
                     {
-                        DataReport(1,
-                                   "DMDatabase: invalid value key '%s' in node '%s' of array '%s'. Key names need "
-                                   "to start with a-z or A-Z.",
-                                   v.key ? v.key : "", node->GetId() ? node->GetId() : "null",
-                                   array->GetId() ? array->GetId() : "null");
+                        DataReport(
+                            1,
+                            "DMDatabase: invalid value key '%s' in node '%s' of array '%s'. Key names need "
+                            "to start with a-z or A-Z.",
+                            v.key ? v.key : "", node->GetId() ? node->GetId() : "null",
+                            array->GetId() ? array->GetId() : "null");
                     }
                     else
                     {
-                        DataReport(1, "DMDatabase: invalid value key '%s'. Key names need to start with a-z or A-Z.",
-                                   v.key ? v.key : "");
+                        DataReport(
+                            1, "DMDatabase: invalid value key '%s'. Key names need to start with a-z or A-Z.",
+                            v.key ? v.key : "");
                     }
                     // Written all the same unless the reader would refuse it and with it the whole file.
                     if (!IsReadableKey(v.key, variant))
@@ -453,7 +472,8 @@ TextBuffer* DMDatabase::SaveToMemory() const
                 }
                 else if (!IsReadableKey(v.key, variant))
                 {
-                    DataReport(1, "DMDatabase: invalid value key '%s'. Key names need to start with a-z or A-Z.",
+                    DataReport(1,
+                               "DMDatabase: invalid value key '%s'. Key names need to start with a-z or A-Z.",
                                v.key);
                     continue;
                 }
@@ -515,7 +535,8 @@ bool DMDatabase::SaveToFile(const char* path, int flags)
     uint8_t* scrambled = nullptr;
     if ((flags & DM_SAVE_SCRAMBLED) != 0)
     {
-        scrambled = size <= 0xFFFFFFFFull - kScrambleHeaderSize ? ScrambleContainer(bytes, (uint32_t)size) : nullptr;
+        scrambled =
+            size <= 0xFFFFFFFFull - kScrambleHeaderSize ? ScrambleContainer(bytes, (uint32_t)size) : nullptr;
         if (scrambled == nullptr)
         {
             // The old file stays as it was rather than being replaced by nothing.
@@ -537,10 +558,11 @@ bool DMDatabase::SaveToFile(const char* path, int flags)
         }
         else
         {
-            DataReport(1,
-                       "Unable to open file '%s' for writing. The filename needs to be absolute file system target "
-                       "such as res://data/file.xml.",
-                       path);
+            DataReport(
+                1,
+                "Unable to open file '%s' for writing. The filename needs to be absolute file system target "
+                "such as res://data/file.xml.",
+                path);
         }
         return false;
     }

@@ -12,7 +12,7 @@ const char kTag[] = "VEXLOR_CONTAINER";
 
 class ByteReader
 {
-public:
+  public:
     ByteReader(const uint8_t* data, uint64_t size) : data(data), size(size) {}
 
     // A zero byte or a carriage return ends a name, line feeds are skipped, at most 511 characters.
@@ -52,7 +52,7 @@ public:
     const uint8_t* Here() const { return data + position; }
     void Skip(uint64_t n) { position += n; }
 
-private:
+  private:
     const uint8_t* data;
     uint64_t size;
     uint64_t position = 0;
@@ -67,7 +67,10 @@ void PutU32(uint8_t* out, uint32_t value)
 }
 } // namespace
 
-DataContainer::~DataContainer() { Close(); }
+DataContainer::~DataContainer()
+{
+    Close();
+}
 
 DataContainerSegment* DataContainer::GetSegmentByIndex(int index) const
 {
@@ -166,11 +169,13 @@ bool DataContainer::OpenMemory(const void* bytes, uint64_t size, const char* nam
     ByteReader in((const uint8_t*)bytes, size);
     char text[512];
     uint32_t value = 0;
-    auto fail = [this]() {
+    auto fail = [this]()
+    {
         Close();
         return false;
     };
-    auto endOfFile = [&]() {
+    auto endOfFile = [&]()
+    {
         DataReport(1, "Unexpected end of file in '%s'.", fileName);
         return fail();
     };
@@ -277,11 +282,13 @@ uint8_t* DataContainer::SaveToMemory(uint64_t* size) const
         return nullptr;
     }
     uint8_t* p = out;
-    auto put = [&p](const void* bytes, size_t n) {
+    auto put = [&p](const void* bytes, size_t n)
+    {
         memcpy(p, bytes, n);
         p += n;
     };
-    auto putU32 = [&p](uint32_t value) {
+    auto putU32 = [&p](uint32_t value)
+    {
         PutU32(p, value);
         p += 4;
     };
@@ -328,7 +335,8 @@ bool DataContainer::Save(const char* path)
     }
     if (result != DATA_WRITE_OK)
     {
-        DataReport(1, "DataContainer::Save: writing '%s' failed; the previous file is kept.", path ? path : "");
+        DataReport(1, "DataContainer::Save: writing '%s' failed; the previous file is kept.",
+                   path ? path : "");
         return false;
     }
     fileOpen = true;

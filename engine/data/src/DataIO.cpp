@@ -64,8 +64,14 @@ uint32_t DataGetTime()
 }
 
 // The registry lock is the engine's named mutex, looked up by name on every call.
-void DataLockManager() { CV_Threading_LockMutex(CV_Threading_GetMutex("DATAMAN")); }
-void DataUnlockManager() { CV_Threading_UnlockMutex(CV_Threading_GetMutex("DATAMAN")); }
+void DataLockManager()
+{
+    CV_Threading_LockMutex(CV_Threading_GetMutex("DATAMAN"));
+}
+void DataUnlockManager()
+{
+    CV_Threading_UnlockMutex(CV_Threading_GetMutex("DATAMAN"));
+}
 
 bool DataReadFile(const char* path, uint8_t** data, uint64_t* size)
 {

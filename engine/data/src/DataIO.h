@@ -1,4 +1,5 @@
-// The data layer's one door to the engine: reports, clock, the "DATAMAN" lock and whole-file reads and writes.
+// The data layer's one door to the engine: reports, clock, the "DATAMAN" lock and whole-file reads and
+// writes.
 #pragma once
 
 #include <cstdarg>

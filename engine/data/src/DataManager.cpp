@@ -83,7 +83,10 @@ void Append(Array<DMValue>& values, const char* key, const char* value)
     values.Add(v);
 }
 
-uint64_t CurrentThreadKey() { return (uint64_t)std::hash<std::thread::id>{}(std::this_thread::get_id()); }
+uint64_t CurrentThreadKey()
+{
+    return (uint64_t)std::hash<std::thread::id>{}(std::this_thread::get_id());
+}
 
 // Completion of loads that other threads wait for.
 std::mutex s_loadMutex;
@@ -409,7 +412,8 @@ DMArray* DMDatabase::GetArray(const char* arrayId) const
 {
     for (DMArray* array : arrays)
     {
-        if (arrayId == nullptr ? array->id == nullptr : (array->id != nullptr && strcmp(array->id, arrayId) == 0))
+        if (arrayId == nullptr ? array->id == nullptr
+                               : (array->id != nullptr && strcmp(array->id, arrayId) == 0))
         {
             return array;
         }
@@ -493,7 +497,8 @@ void DMDatabase::SetValue(const char* arrayId, const char* nodeId, const char* k
     array->GetOrCreateNode(nodeId)->SetValue(key, value);
 }
 
-void DMDatabase::SetValueFormatted(const char* arrayId, const char* nodeId, const char* key, const char* format, ...)
+void DMDatabase::SetValueFormatted(const char* arrayId, const char* nodeId, const char* key,
+                                   const char* format, ...)
 {
     char text[1024];
     va_list args;
@@ -508,7 +513,10 @@ void DMDatabase::SetValueFormatted(const char* arrayId, const char* nodeId, cons
 
 DataManager::DataManager(DMVariant variant) : variant(variant) {}
 
-DataManager::~DataManager() { ReleaseAll(); }
+DataManager::~DataManager()
+{
+    ReleaseAll();
+}
 
 DataManager* DataManager::GetEngineInstance()
 {
@@ -698,4 +706,7 @@ bool CVI_Data_LoadManifest(const char* path, void** database, void** firstArray)
     return true;
 }
 
-void CVI_Data_InstallManifestLoader() { CVI_SetManifestLoader(&CVI_Data_LoadManifest); }
+void CVI_Data_InstallManifestLoader()
+{
+    CVI_SetManifestLoader(&CVI_Data_LoadManifest);
+}

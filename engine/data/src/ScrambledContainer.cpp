@@ -6,7 +6,8 @@
 
 const char kScrambleSignature[kScrambleSignatureLength + 1] = CV_SCRAMBLE_SIGNATURE;
 // The key is the signature's characters taken as byte values.
-const uint8_t kScrambleKey[kScrambleKeyLength] = {'C', 'V', '_', 'S', 'A', 'V', 'E', '_', 'D', 'A', 'T', 'A', '1'};
+const uint8_t kScrambleKey[kScrambleKeyLength] = {'C', 'V', '_', 'S', 'A', 'V', 'E',
+                                                  '_', 'D', 'A', 'T', 'A', '1'};
 
 static_assert(sizeof(CV_SCRAMBLE_SIGNATURE) == kScrambleSignatureLength + 1, "13 characters and a zero byte");
 
@@ -28,7 +29,8 @@ uint32_t GetU32(const uint8_t* in)
 
 bool IsScrambledContainer(const void* data, uint64_t length)
 {
-    return data != nullptr && length > 21 && memcmp(data, kScrambleSignature, kScrambleSignatureLength + 1) == 0;
+    return data != nullptr && length > 21 &&
+           memcmp(data, kScrambleSignature, kScrambleSignatureLength + 1) == 0;
 }
 
 uint8_t* ScrambleContainer(const void* plain, uint32_t size)

@@ -9,7 +9,10 @@
 
 namespace
 {
-bool IsSpace(int c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+bool IsSpace(int c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
 
 char* CopyText(const char* text)
 {
@@ -187,17 +190,19 @@ bool XMLReader::CheckHeader()
         {
             if (variant == DM_VARIANT_ENGINE)
             {
-                DataReport(1,
-                           "First non-whitespace char in XML document needs to be '<'. First char in '%s' is #%d "
-                           "'%c'.",
-                           GetFileName(), (int)c, c);
+                DataReport(
+                    1,
+                    "First non-whitespace char in XML document needs to be '<'. First char in '%s' is #%d "
+                    "'%c'.",
+                    GetFileName(), (int)c, c);
             }
             else
             {
-                DataReport(1,
-                           "First non-whitespace char in XML document needs to be '<'. First char in '%s' is #%d "
-                           "'%c'. Note: UTF8 BOM is not supported.\n",
-                           GetFileName(), (int)c, c);
+                DataReport(
+                    1,
+                    "First non-whitespace char in XML document needs to be '<'. First char in '%s' is #%d "
+                    "'%c'. Note: UTF8 BOM is not supported.\n",
+                    GetFileName(), (int)c, c);
             }
             valid = false;
             return false;
@@ -244,8 +249,8 @@ void XMLReader::ErrorIn(const char* reason, int character, uint64_t at, const ch
     }
     excerpt[n] = 0;
     unsigned char c = (unsigned char)character;
-    DataReport(1, "Parsing error (%s) around line %d in XML '%s'. Unexpected character '%c' (%x) at:\n'%s'", reason,
-               line, GetFileName(), c != 0 ? c : ' ', (unsigned)c, excerpt);
+    DataReport(1, "Parsing error (%s) around line %d in XML '%s'. Unexpected character '%c' (%x) at:\n'%s'",
+               reason, line, GetFileName(), c != 0 ? c : ' ', (unsigned)c, excerpt);
     valid = false;
     position = length;
 }
@@ -309,7 +314,8 @@ char* XMLReader::ReadBlock(bool* isCdata)
                 }
                 continue;
             }
-            bool escaped = count >= 1 && block[count - 1] == '\\' && !(count >= 2 && block[count - 2] == '\\');
+            bool escaped =
+                count >= 1 && block[count - 1] == '\\' && !(count >= 2 && block[count - 2] == '\\');
             if (ch == '"' && !escaped)
             {
                 char next = position < length ? text[position] : 0;
@@ -346,7 +352,8 @@ char* XMLReader::ReadBlock(bool* isCdata)
         {
             if (IsSpace(ch))
             {
-                if (count == 0 || block[count - 1] == ' ' || block[count - 1] == '<' || block[count - 1] == '=')
+                if (count == 0 || block[count - 1] == ' ' || block[count - 1] == '<' ||
+                    block[count - 1] == '=')
                 {
                     continue;
                 }
@@ -563,9 +570,10 @@ bool XMLReader::ParseAttributes(char* cursor)
         char* valueStart = equals + 1;
         if (*valueStart != '"')
         {
-            ErrorIn("Expecting \" character to start value definition (all values must be defined name=\"value\" "
-                    "with quotes).",
-                    (unsigned char)*valueStart, tagLine, valueStart);
+            ErrorIn(
+                "Expecting \" character to start value definition (all values must be defined name=\"value\" "
+                "with quotes).",
+                (unsigned char)*valueStart, tagLine, valueStart);
             ErrorIn("Reading next block (case #2)", 0, tagLine, valueStart);
             return false;
         }

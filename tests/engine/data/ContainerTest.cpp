@@ -53,7 +53,10 @@ std::string U32(uint32_t v)
     return s;
 }
 
-std::string Tag(const char* text) { return std::string(text, strlen(text) + 1); }
+std::string Tag(const char* text)
+{
+    return std::string(text, strlen(text) + 1);
+}
 
 std::string Segment(const std::string& name, const std::string& data)
 {
@@ -89,7 +92,8 @@ TEST(ScrambledContainer, RoundTrips)
     {
         binary += (char)(i * 7 + 3);
     }
-    for (const std::string& plain : {std::string(), std::string("x"), std::string("<?xml?>\n<root/>"), binary})
+    for (const std::string& plain :
+         {std::string(), std::string("x"), std::string("<?xml?>\n<root/>"), binary})
     {
         std::string container = Scramble(plain);
         EXPECT_EQ(container.size(), plain.size() + 22);
@@ -124,8 +128,8 @@ TEST(ScrambledContainer, Rejects)
     wrongSignature[3] = 'x';
     std::string noZero = good;
     noZero[13] = 'x';
-    for (const std::string& bad : {good.substr(0, good.size() - 1), good + "x", wrongSize, wrongSignature, noZero,
-                                   good.substr(0, 21), std::string()})
+    for (const std::string& bad : {good.substr(0, good.size() - 1), good + "x", wrongSize, wrongSignature,
+                                   noZero, good.substr(0, 21), std::string()})
     {
         EXPECT_FALSE(Unscramble(bad, &back)) << bad.size();
     }
@@ -157,8 +161,9 @@ TEST(ScrambledContainer, ReaderUnwrapsFilesOnly)
     // 21 bytes that begin with the signature are no container: read as text, which has no '<' first.
     WriteBytes(path, std::string(kScrambleSignature, 14) + "1234567");
     EXPECT_FALSE(reader.OpenFile(path.c_str()));
-    EXPECT_TRUE(capture.Contains("First non-whitespace char in XML document needs to be '<'. First char in '" + path +
-                                 "' is #67 'C'."));
+    EXPECT_TRUE(
+        capture.Contains("First non-whitespace char in XML document needs to be '<'. First char in '" + path +
+                         "' is #67 'C'."));
 
     // Memory texts are never unscrambled.
     std::string container = Scramble(xml);
@@ -227,15 +232,25 @@ TEST(DataContainer, Rejects)
     } cases[] = {
         {"too short", good.substr(0, 16), nullptr},
         {"other tag", "VEXLOR_CONTAINEX" + good.substr(16), nullptr},
-        {"version 2", Tag("VEXLOR_CONTAINER") + Tag("VERSION") + U32(2) + Tag("FILE_SIZE") + U32(0) + seg + Tag("CONTAINER_END"), nullptr},
-        {"no version", Tag("VEXLOR_CONTAINER") + Tag("VERZION") + U32(1) + good.substr(29), "Expected block 'VERSION', found 'VERZION' instead."},
-        {"no file size", Tag("VEXLOR_CONTAINER") + Tag("VERSION") + U32(1) + Tag("FILESIZE") + U32(0) + seg + Tag("CONTAINER_END"), "Expected block 'FILE_SIZE', found 'FILESIZE' instead."},
+        {"version 2",
+         Tag("VEXLOR_CONTAINER") + Tag("VERSION") + U32(2) + Tag("FILE_SIZE") + U32(0) + seg +
+             Tag("CONTAINER_END"),
+         nullptr},
+        {"no version", Tag("VEXLOR_CONTAINER") + Tag("VERZION") + U32(1) + good.substr(29),
+         "Expected block 'VERSION', found 'VERZION' instead."},
+        {"no file size",
+         Tag("VEXLOR_CONTAINER") + Tag("VERSION") + U32(1) + Tag("FILESIZE") + U32(0) + seg +
+             Tag("CONTAINER_END"),
+         "Expected block 'FILE_SIZE', found 'FILESIZE' instead."},
         {"size off by one", Container(seg, (uint32_t)good.size() + 1), nullptr},
-        {"stray block", Container(Tag("SEGMENTS")), "Unexpected string 'SEGMENTS' found instead of 'SEGMENT'."},
-        {"no segment end", Container(Tag("SEGMENT") + U32(5) + Tag("A") + U32(3) + "xyz" + Tag("SEGMENT_ND")), "Unexpected string 'SEGMENT_ND' found instead of 'SEGMENT_END'."},
+        {"stray block", Container(Tag("SEGMENTS")),
+         "Unexpected string 'SEGMENTS' found instead of 'SEGMENT'."},
+        {"no segment end", Container(Tag("SEGMENT") + U32(5) + Tag("A") + U32(3) + "xyz" + Tag("SEGMENT_ND")),
+         "Unexpected string 'SEGMENT_ND' found instead of 'SEGMENT_END'."},
         {"end of file after segment", lastEnd + "CO", nullptr},
         // Mended: a segment larger than the bytes left is refused before anything is allocated.
-        {"segment too large", Container(Tag("SEGMENT") + U32(5) + Tag("A") + U32(0x7FFFFFFF) + "xyz"), nullptr},
+        {"segment too large", Container(Tag("SEGMENT") + U32(5) + Tag("A") + U32(0x7FFFFFFF) + "xyz"),
+         nullptr},
         {"cut in a size", good.substr(0, 43 + 8 + 2), nullptr},
         {"missing end", lastEnd + "XYZ", "Unexpected string 'XYZ' found instead of 'SEGMENT'."},
     };
@@ -258,8 +273,9 @@ TEST(DataContainer, Rejects)
     std::string wrongSize = Container(seg, (uint32_t)good.size() + 1);
     EXPECT_FALSE(container.OpenMemory(wrongSize.data(), wrongSize.size(), "mem"));
     ASSERT_EQ(capture.reports.size(), 1u);
-    EXPECT_EQ(capture.reports[0], "File size doesn't match the size reported in file. " + std::to_string(good.size()) +
-                                      " != " + std::to_string(good.size() + 1) + ".");
+    EXPECT_EQ(capture.reports[0], "File size doesn't match the size reported in file. " +
+                                      std::to_string(good.size()) + " != " + std::to_string(good.size() + 1) +
+                                      ".");
     std::string rightSize = Container(seg, (uint32_t)good.size());
     EXPECT_TRUE(container.OpenMemory(rightSize.data(), rightSize.size(), "mem"));
     container.Close();

@@ -215,7 +215,8 @@ TEST(DataManager, InstancesKeepSeparateRegistries)
 {
     TempDir dir;
     std::string path = dir.File("shared.xml");
-    WriteBytes(path, "<?xml version=\"1.0\"?>\n<root>\n<array id=\"a\"><node id=\"n\" v=\"1\"/></array>\n</root>\n");
+    WriteBytes(
+        path, "<?xml version=\"1.0\"?>\n<root>\n<array id=\"a\"><node id=\"n\" v=\"1\"/></array>\n</root>\n");
     DataManager engine(DM_VARIANT_ENGINE);
     DataManager framework(DM_VARIANT_FRAMEWORK);
     DMDatabase* e = engine.GetDatabase(path.c_str());
@@ -237,11 +238,13 @@ TEST(DataManager, ReloadAllReadsChangedFiles)
 {
     TempDir dir;
     std::string path = dir.File("mod.xml");
-    WriteBytes(path, "<?xml version=\"1.0\"?><root><array id=\"a\"><node id=\"n\" v=\"old\"/></array></root>");
+    WriteBytes(path,
+               "<?xml version=\"1.0\"?><root><array id=\"a\"><node id=\"n\" v=\"old\"/></array></root>");
     DataManager manager;
     DMDatabase* database = manager.GetDatabase(path.c_str());
     manager.CreateDatabase(""); // no name: left alone
-    WriteBytes(path, "<?xml version=\"1.0\"?><root><array id=\"a\"><node id=\"n\" v=\"new\"/></array></root>");
+    WriteBytes(path,
+               "<?xml version=\"1.0\"?><root><array id=\"a\"><node id=\"n\" v=\"new\"/></array></root>");
     manager.ReloadAll();
     EXPECT_EQ(manager.GetDatabase(path.c_str()), database);
     EXPECT_EQ(database->GetNumberOfArrays(), 1);
@@ -269,13 +272,15 @@ TEST(DataManager, ConcurrentGetDatabaseSeesWholeDatabase)
         std::vector<std::thread> threads;
         for (int t = 0; t < 6; ++t)
         {
-            threads.emplace_back([&] {
-                DMDatabase* database = manager.GetDatabase(path.c_str());
-                if (database->GetArrayNumberOfNodes("a") != kNodes)
+            threads.emplace_back(
+                [&]
                 {
-                    ++wrong;
-                }
-            });
+                    DMDatabase* database = manager.GetDatabase(path.c_str());
+                    if (database->GetArrayNumberOfNodes("a") != kNodes)
+                    {
+                        ++wrong;
+                    }
+                });
         }
         for (std::thread& t : threads)
         {

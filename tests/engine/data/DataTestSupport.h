@@ -17,7 +17,7 @@
 // Collects every report of the data layer while it lives.
 class ReportCapture
 {
-public:
+  public:
     ReportCapture() { CVI_Data_SetReportHook(&ReportCapture::Hook, this); }
     ~ReportCapture() { CVI_Data_SetReportHook(nullptr, nullptr); }
 
@@ -45,7 +45,7 @@ public:
         return all;
     }
 
-private:
+  private:
     static void Hook(int severity, const char* text, void* user)
     {
         ReportCapture* self = (ReportCapture*)user;
@@ -56,7 +56,7 @@ private:
 // A fresh bundle (res://) and user base (user://, docs:// ...) under a temporary folder for one test.
 class TempDir
 {
-public:
+  public:
     TempDir()
     {
         const char* base = getenv("TMPDIR");
@@ -138,4 +138,7 @@ inline std::vector<std::string> SiblingNames(const std::string& path)
     return names;
 }
 
-inline std::string FixturePath(const std::string& relative) { return std::string(CV_TEST_DATA_DIR) + "/" + relative; }
+inline std::string FixturePath(const std::string& relative)
+{
+    return std::string(CV_TEST_DATA_DIR) + "/" + relative;
+}

@@ -25,7 +25,10 @@ std::string SaveText(const DMDatabase& database)
     return text;
 }
 
-bool HaveXmllint() { return system("xmllint --version > /dev/null 2>&1") == 0; }
+bool HaveXmllint()
+{
+    return system("xmllint --version > /dev/null 2>&1") == 0;
+}
 
 bool XmllintAccepts(const std::string& path)
 {
@@ -72,7 +75,8 @@ TEST(XMLDatabase, SaveToMemoryMatchesFixtures)
     {
         DMVariant variant;
         const char* fixture;
-    } cases[] = {{DM_VARIANT_FRAMEWORK, "xml/framework_sample.xml"}, {DM_VARIANT_ENGINE, "xml/engine_sample.xml"}};
+    } cases[] = {{DM_VARIANT_FRAMEWORK, "xml/framework_sample.xml"},
+                 {DM_VARIANT_ENGINE, "xml/engine_sample.xml"}};
     for (const Case& c : cases)
     {
         DMDatabase database(c.variant);
@@ -108,9 +112,11 @@ TEST(XMLDatabase, LineLayoutFollowsValueCount)
     }
     six->SetValue("DATA", "text"); // a text counts
     std::string text = SaveText(database);
-    EXPECT_NE(text.find("\t\t<node id=\"five\" b=\"1\" c=\"1\" d=\"1\" e=\"1\" />\n\t\t<node"), std::string::npos)
+    EXPECT_NE(text.find("\t\t<node id=\"five\" b=\"1\" c=\"1\" d=\"1\" e=\"1\" />\n\t\t<node"),
+              std::string::npos)
         << text;
-    EXPECT_NE(text.find("\t\t<node id=\"six\"\n\t\t b=\"1\"\n\t\t c=\"1\"\n\t\t d=\"1\"\n\t\t e=\"1\"\n\t\t >text</node>\n\n"
+    EXPECT_NE(text.find("\t\t<node id=\"six\"\n\t\t b=\"1\"\n\t\t c=\"1\"\n\t\t d=\"1\"\n\t\t e=\"1\"\n\t\t "
+                        ">text</node>\n\n"
                         "\t</array>"),
               std::string::npos)
         << text;
@@ -120,9 +126,10 @@ TEST(XMLDatabase, LineLayoutFollowsValueCount)
 TEST(XMLDatabase, TextsRoundTrip)
 {
     const char* texts[] = {
-        "O\"Brien",      "back\\slash",  "trailing\\",   "\\\"",          "a & b",         "&quot;",
-        "&amp;quot;",    "x < y > z",    "line\nfeed",   "tab\there",     "cr\rhere",      "![CDATA[x]]>",
-        "\\n is not n",  "",             "   ",          "say \"hi\"!",   "<node id=\"x\"/>", "50% &lt;",
+        "O\"Brien",    "back\\slash",      "trailing\\",   "\\\"",       "a & b",
+        "&quot;",      "&amp;quot;",       "x < y > z",    "line\nfeed", "tab\there",
+        "cr\rhere",    "![CDATA[x]]>",     "\\n is not n", "",           "   ",
+        "say \"hi\"!", "<node id=\"x\"/>", "50% &lt;",
     };
     for (DMVariant variant : {DM_VARIANT_ENGINE, DM_VARIANT_FRAMEWORK})
     {
@@ -175,7 +182,8 @@ TEST(XMLDatabase, WriterReportsBadKeys)
         bool reported;
         bool written;
     } cases[] = {
-        {DM_VARIANT_FRAMEWORK, "good_key-2", true, false}, // '-' would make the framework reader refuse the file
+        {DM_VARIANT_FRAMEWORK, "good_key-2", true,
+         false}, // '-' would make the framework reader refuse the file
         {DM_VARIANT_FRAMEWORK, "ok_key2", false, true},
         {DM_VARIANT_FRAMEWORK, "a.b", true, true},
         {DM_VARIANT_FRAMEWORK, "2x", true, false},
@@ -193,11 +201,12 @@ TEST(XMLDatabase, WriterReportsBadKeys)
         EXPECT_EQ(!capture.reports.empty(), c.reported) << c.key;
         if (c.reported)
         {
-            std::string expected = c.variant == DM_VARIANT_ENGINE
-                                       ? std::string("DMDatabase: invalid value key '") + c.key +
-                                             "' in node 'n' of array 'arr'. Key names need to start with a-z or A-Z."
-                                       : std::string("DMDatabase: invalid value key '") + c.key +
-                                             "'. Key names need to start with a-z or A-Z.";
+            std::string expected =
+                c.variant == DM_VARIANT_ENGINE
+                    ? std::string("DMDatabase: invalid value key '") + c.key +
+                          "' in node 'n' of array 'arr'. Key names need to start with a-z or A-Z."
+                    : std::string("DMDatabase: invalid value key '") + c.key +
+                          "'. Key names need to start with a-z or A-Z.";
             EXPECT_EQ(capture.reports[0], expected);
         }
         EXPECT_EQ(text.find(std::string(c.key) + "=\"v\"") != std::string::npos, c.written) << c.key;
@@ -209,7 +218,8 @@ TEST(XMLDatabase, WriterReportsBadKeys)
 // An empty key (the reader takes one from a stray '=') cannot be written back and is left out.
 TEST(XMLDatabase, EmptyKeysAreLeftOut)
 {
-    std::string text = std::string(kHeader) + "<root>\n<array id=\"a\" ==\"1\">\n<node id=\"n\"/>\n</array>\n</root>\n";
+    std::string text =
+        std::string(kHeader) + "<root>\n<array id=\"a\" ==\"1\">\n<node id=\"n\"/>\n</array>\n</root>\n";
     DMDatabase database;
     ASSERT_TRUE(database.LoadFromMemory(text.data(), text.size()));
     ASSERT_EQ(database.GetArray("a")->GetNumberOfValues(), 1);
@@ -233,7 +243,8 @@ TEST(XMLDatabase, EmptyNodesRoundTrip)
     array->AddNode();
     array->AddNode();
     std::string text = SaveText(database);
-    EXPECT_NE(text.find("\t\t<node id=\"x\" />\n\t\t<node></node>\n\t\t<node></node>\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t\t<node id=\"x\" />\n\t\t<node></node>\n\t\t<node></node>\n"), std::string::npos)
+        << text;
     DMDatabase loaded;
     ASSERT_TRUE(loaded.LoadFromMemory(text.data(), text.size()));
     EXPECT_EQ(loaded.GetArray("a")->GetNumberOfNodes(), 3);
@@ -248,17 +259,38 @@ TEST(XMLDatabase, StructureMessages)
         const char* message;
         bool keepsOldArrays;
     } cases[] = {
-        {"<array id=\"a\"/>\n", "DataManager: XML database needs to be contained within 'root' block (not expecting 'array'). 'FromMem' is invalid.", true},
-        {"<!-- nothing -->", "DataManager: XML database needs to be contained within 'root' block (not expecting 'null'). 'FromMem' is invalid.", true},
-        {"<root>\n<array id=\"a\">\n</array>\n", "DataManager: XML database needs to end with root block closing. 'FromMem' is invalid.", false},
-        {"<root>\n</root>\n<node id=\"x\"/>\n", "DataManager: No blocks can exist after </root>. 'FromMem' is invalid.", false},
-        {"<root>\n<node id=\"x\"/>\n</root>\n", "DataManager: root/array/node structure violated. 'node' is not 'array'. 'FromMem' is invalid.", false},
-        {pre + "<array id=\"b\">\n", "DataManager: File 'FromMem' has enclosing arrays which is not supported. Not loaded.", false},
-        {pre + "<item/>", "DataManager: in 'FromMem' is expecting to find two types of elements inside root: 'array' and 'node'. 'item' is not one of them.", false},
-        {pre + "loose text\n</array>", "DataManager: in 'FromMem' is expecting to find two types of elements inside root: 'array' and 'node'. 'null' is not one of them.", false},
+        {"<array id=\"a\"/>\n",
+         "DataManager: XML database needs to be contained within 'root' block (not expecting 'array'). "
+         "'FromMem' is invalid.",
+         true},
+        {"<!-- nothing -->",
+         "DataManager: XML database needs to be contained within 'root' block (not expecting 'null'). "
+         "'FromMem' is invalid.",
+         true},
+        {"<root>\n<array id=\"a\">\n</array>\n",
+         "DataManager: XML database needs to end with root block closing. 'FromMem' is invalid.", false},
+        {"<root>\n</root>\n<node id=\"x\"/>\n",
+         "DataManager: No blocks can exist after </root>. 'FromMem' is invalid.", false},
+        {"<root>\n<node id=\"x\"/>\n</root>\n",
+         "DataManager: root/array/node structure violated. 'node' is not 'array'. 'FromMem' is invalid.",
+         false},
+        {pre + "<array id=\"b\">\n",
+         "DataManager: File 'FromMem' has enclosing arrays which is not supported. Not loaded.", false},
+        {pre + "<item/>",
+         "DataManager: in 'FromMem' is expecting to find two types of elements inside root: 'array' and "
+         "'node'. 'item' is not one of them.",
+         false},
+        {pre + "loose text\n</array>",
+         "DataManager: in 'FromMem' is expecting to find two types of elements inside root: 'array' and "
+         "'node'. 'null' is not one of them.",
+         false},
         {pre, "DataManager: File 'FromMem' ends unexpectedly. Not loaded.", false},
-        {pre + "<node id=\"n\">\n", "DataManager: error parsing file 'FromMem' after node #1 with id 'n'.", false},
-        {pre + "<node id=\"m\"/><node id=\"n\">\n<node id=\"o\"/>\n", "DataManager: error parsing file 'FromMem' after node #2 with id 'n'. Basic root/array/node structure violated.", false},
+        {pre + "<node id=\"n\">\n", "DataManager: error parsing file 'FromMem' after node #1 with id 'n'.",
+         false},
+        {pre + "<node id=\"m\"/><node id=\"n\">\n<node id=\"o\"/>\n",
+         "DataManager: error parsing file 'FromMem' after node #2 with id 'n'. Basic root/array/node "
+         "structure violated.",
+         false},
         // A reader error ends the records and so the structure.
         {pre + "<node id=\"n\" a=1/>", "DataManager: File 'FromMem' ends unexpectedly. Not loaded.", false},
     };
@@ -369,7 +401,8 @@ TEST(XMLDatabase, SaveChecksPathAndReadsBack)
 
     std::string dat = dir.File("out.dat");
     EXPECT_FALSE(database.Save(dat.c_str()));
-    EXPECT_EQ(capture.reports.back(), "Unknown database file type '" + dat + "'.\nSupported formats are: .csv .xml");
+    EXPECT_EQ(capture.reports.back(),
+              "Unknown database file type '" + dat + "'.\nSupported formats are: .csv .xml");
     EXPECT_TRUE(ReadBytes(dat).empty());
     EXPECT_FALSE(database.Save("a.x"));
     EXPECT_FALSE(database.Save(nullptr));
@@ -377,8 +410,9 @@ TEST(XMLDatabase, SaveChecksPathAndReadsBack)
     EXPECT_FALSE(database.SaveToFile("user://no/such/dir/x.xml"));
     EXPECT_EQ(capture.reports.back(), "Unable to open file 'user://no/such/dir/x.xml' for writing.");
     EXPECT_FALSE(database.SaveToFile("docs://no/such/dir/x.xml"));
-    EXPECT_EQ(capture.reports.back(), "Unable to open file 'docs://no/such/dir/x.xml' for writing. The filename "
-                                      "needs to be absolute file system target such as res://data/file.xml.");
+    EXPECT_EQ(capture.reports.back(),
+              "Unable to open file 'docs://no/such/dir/x.xml' for writing. The filename "
+              "needs to be absolute file system target such as res://data/file.xml.");
 
     // Scrambled, the file is a container that the loader opens like a plain one.
     std::string scrambled = dir.File("profile.xml");

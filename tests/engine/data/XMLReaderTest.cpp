@@ -55,16 +55,17 @@ ReadResult Read(DMVariant variant, const std::string& text)
 std::string ParseMessage(const char* reason, int line, char c, unsigned code)
 {
     char text[512];
-    snprintf(text, sizeof(text), "Parsing error (%s) around line %d in XML 'FromMem'. Unexpected character '%c' (%x) at:",
-             reason, line, c, code);
+    snprintf(text, sizeof(text),
+             "Parsing error (%s) around line %d in XML 'FromMem'. Unexpected character '%c' (%x) at:", reason,
+             line, c, code);
     return text;
 }
 } // namespace
 
 TEST(XMLReader, SelfClosingSpellings)
 {
-    for (const char* tag : {"<node id=\"a\"/>", "<node id=\"a\" />", "<node id = \"a\"/>", "<node  id=\"a\"/>",
-                            "<node\tid=\"a\"\n/>"})
+    for (const char* tag : {"<node id=\"a\"/>", "<node id=\"a\" />", "<node id = \"a\"/>",
+                            "<node  id=\"a\"/>", "<node\tid=\"a\"\n/>"})
     {
         ReadResult r = Read(DM_VARIANT_FRAMEWORK, std::string(kHeader) + tag + "\n");
         ASSERT_EQ(r.records.size(), 1u) << tag;
@@ -80,9 +81,9 @@ TEST(XMLReader, RecordsOfADocument)
                        "\t\t<node id=\"n\">\n  hello\n</node>\n<!-- between -->\n"
                        "\t\t<node id=\"m\"><![CDATA[x<y & \"z\"]]></node>\n\t</array>\n</root>\n";
     ReadResult framework = Read(DM_VARIANT_FRAMEWORK, text);
-    std::vector<std::string> expected = {"<root a=1>", "<array id=x b=2>", "<node id=n>", "#DATA:\n  hello\n",
-                                         "<node/>",    "<node id=m>",      "#DATA:x<y & \"z\"", "<node/>",
-                                         "<array/>",   "<root/>"};
+    std::vector<std::string> expected = {
+        "<root a=1>",  "<array id=x b=2>",  "<node id=n>", "#DATA:\n  hello\n", "<node/>",
+        "<node id=m>", "#DATA:x<y & \"z\"", "<node/>",     "<array/>",          "<root/>"};
     EXPECT_EQ(framework.records, expected);
     EXPECT_TRUE(framework.reports.empty());
 
@@ -99,9 +100,9 @@ TEST(XMLReader, ValueDecoding)
         const char* written;
         const char* read;
     } cases[] = {
-        {"x\\\"y", "x\"y"},   {"x\\qy", "xy"},         {"&amp;lt;", "&lt;"},    {"&quot;", "\""},
-        {"&amp;quot;", "&quot;"}, {"a\\\\", "a\\"},   {"\\n\\r\\t", "\n\r\t"}, {"<&>", "<&>"},
-        {"![CDATA[x]]", "![CDATA[x]]"},
+        {"x\\\"y", "x\"y"},      {"x\\qy", "xy"},          {"&amp;lt;", "&lt;"},
+        {"&quot;", "\""},        {"&amp;quot;", "&quot;"}, {"a\\\\", "a\\"},
+        {"\\n\\r\\t", "\n\r\t"}, {"<&>", "<&>"},           {"![CDATA[x]]", "![CDATA[x]]"},
     };
     for (const Case& c : cases)
     {
@@ -119,7 +120,7 @@ TEST(XMLReader, AttributeNamesByVariant)
         bool engine;
         bool framework;
     } cases[] = {
-        {"a2", true, true}, {"a.b", true, true}, {"a_b", true, true}, {"a:b", true, false},
+        {"a2", true, true},   {"a.b", true, true},  {"a_b", true, true},   {"a:b", true, false},
         {"a-b", true, false}, {"2a", false, false}, {"a b", false, false},
     };
     for (const Case& c : cases)
@@ -152,7 +153,8 @@ TEST(XMLReader, ParseErrorsNameTheirLine)
     } cases[] = {
         {"<n a=\"1\"b=\"2\"/>\n", "Unexpected character after value definition.", 'b', 0x62},
         {"<n a=1/>\n",
-         "Expecting \" character to start value definition (all values must be defined name=\"value\" with quotes).",
+         "Expecting \" character to start value definition (all values must be defined name=\"value\" with "
+         "quotes).",
          '1', 0x31},
         {"<n 2a=\"1\"/>\n", "Reading next block (case #1)", ' ', 0},
         {"<n a/>\n", "Reading next block (case #1)", ' ', 0},
@@ -167,8 +169,8 @@ TEST(XMLReader, ParseErrorsNameTheirLine)
     {
         ReadResult r = Read(DM_VARIANT_FRAMEWORK, head + c.body + "</root>");
         ASSERT_FALSE(r.reports.empty()) << c.body;
-        EXPECT_EQ(r.reports[0].rfind(ParseMessage(c.reason, 3, c.character, c.code), 0), 0u)
-            << c.body << "\n" << r.reports[0];
+        EXPECT_EQ(r.reports[0].rfind(ParseMessage(c.reason, 3, c.character, c.code), 0), 0u) << c.body << "\n"
+                                                                                             << r.reports[0];
         // Nothing is read after an error.
         ASSERT_FALSE(r.records.empty());
         EXPECT_EQ(r.records.back(), "<root>") << c.body;
@@ -179,13 +181,16 @@ TEST(XMLReader, MissingQuoteReportsTwice)
 {
     ReadResult r = Read(DM_VARIANT_ENGINE, std::string(kHeader) + "<n a=1/>\n");
     ASSERT_EQ(r.reports.size(), 2u);
-    EXPECT_NE(r.reports[0].find("Unexpected character '1' (31) at:\n'1/>"), std::string::npos) << r.reports[0];
-    EXPECT_EQ(r.reports[1].rfind(ParseMessage("Reading next block (case #2)", 2, ' ', 0), 0), 0u) << r.reports[1];
+    EXPECT_NE(r.reports[0].find("Unexpected character '1' (31) at:\n'1/>"), std::string::npos)
+        << r.reports[0];
+    EXPECT_EQ(r.reports[1].rfind(ParseMessage("Reading next block (case #2)", 2, ' ', 0), 0), 0u)
+        << r.reports[1];
 }
 
 TEST(XMLReader, MessageQuotesTheTextFromTheFault)
 {
-    ReadResult r = Read(DM_VARIANT_FRAMEWORK, std::string(kHeader) + "<root>\n<n a=\"1\"b=\"2\"/>\n</root>\n");
+    ReadResult r =
+        Read(DM_VARIANT_FRAMEWORK, std::string(kHeader) + "<root>\n<n a=\"1\"b=\"2\"/>\n</root>\n");
     ASSERT_EQ(r.reports.size(), 1u);
     EXPECT_EQ(r.reports[0], ParseMessage("Unexpected character after value definition.", 3, 'b', 0x62) +
                                 "\n'b=\"2\"/>\n</root>\n'");

@@ -5,7 +5,7 @@
 
 class CSVReader
 {
-public:
+  public:
     CSVReader();
     ~CSVReader();
     CSVReader(const CSVReader&) = delete;
@@ -23,7 +23,7 @@ public:
     static constexpr int kColumnNameCapacity = 511;
     static constexpr int kCellCapacity = 4095;
 
-private:
+  private:
     bool Start();
 
     char cellSeparator = ';';

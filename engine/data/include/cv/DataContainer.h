@@ -17,7 +17,7 @@ struct DataContainerSegment
 
 class DataContainer
 {
-public:
+  public:
     DataContainer() = default;
     ~DataContainer();
     DataContainer(const DataContainer&) = delete;
@@ -40,6 +40,6 @@ public:
 
     Array<DataContainerSegment*> segments;
 
-private:
+  private:
     bool fileOpen = false;
 };

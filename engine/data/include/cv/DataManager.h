@@ -36,7 +36,7 @@ struct DMValue
 
 class DMNode
 {
-public:
+  public:
     explicit DMNode(DMArray* owner = nullptr);
     ~DMNode();
     DMNode(const DMNode&) = delete;
@@ -61,7 +61,7 @@ public:
 
     Array<DMValue> values;
 
-private:
+  private:
     friend class DMArray;
     char* id = nullptr;
     uint32_t idHash = 0;
@@ -70,7 +70,7 @@ private:
 
 class DMArray
 {
-public:
+  public:
     explicit DMArray(DMDatabase* owner = nullptr, const char* id = nullptr);
     ~DMArray();
     DMArray(const DMArray&) = delete;
@@ -106,7 +106,7 @@ public:
     Array<DMValue> values;
     Array<DMNode*> nodes;
 
-private:
+  private:
     friend class DMDatabase;
     char* id = nullptr;
     DMDatabase* owner = nullptr;
@@ -114,7 +114,7 @@ private:
 
 class DMDatabase
 {
-public:
+  public:
     explicit DMDatabase(DMVariant variant = DM_VARIANT_FRAMEWORK);
     ~DMDatabase();
     DMDatabase(const DMDatabase&) = delete;
@@ -159,7 +159,7 @@ public:
     int attributeLineLimit = 5;
     Array<DMArray*> arrays;
 
-private:
+  private:
     friend class DataManager;
     char* name = nullptr;
     uint32_t nameHash = 0;
@@ -171,7 +171,7 @@ private:
 
 class DataManager
 {
-public:
+  public:
     explicit DataManager(DMVariant variant = DM_VARIANT_FRAMEWORK);
     ~DataManager();
     DataManager(const DataManager&) = delete;
@@ -197,7 +197,7 @@ public:
 
     int GetNumberOfDatabases() const { return databases.count; }
 
-private:
+  private:
     DMDatabase* FindLocked(const char* name, uint32_t hash) const;
     void WaitUntilLoaded(DMDatabase* database);
 

@@ -10,8 +10,8 @@ struct XMLElement
 {
     const char* name = nullptr; // null for a text record
     int32_t attributeCount = 0;
-    bool closing = false;     // end tag or self-closing tag
-    bool cdata = false;       // text record cut from a CDATA section
+    bool closing = false; // end tag or self-closing tag
+    bool cdata = false;   // text record cut from a CDATA section
     const char** attributeNames = nullptr;
     const char** attributeValues = nullptr;
 
@@ -20,7 +20,7 @@ struct XMLElement
 
 class XMLReader
 {
-public:
+  public:
     explicit XMLReader(DMVariant variant = DM_VARIANT_FRAMEWORK);
     ~XMLReader();
     XMLReader(const XMLReader&) = delete;
@@ -39,7 +39,7 @@ public:
     int GetBlockSize() const { return blockSize; }
     int GetAttributeSlots() const { return attributeSlots; }
 
-private:
+  private:
     bool TakeText(char* text, uint64_t size);
     char* ReadBlock(bool* isCdata);
     bool ParseAttributes(char* cursor);
