@@ -146,7 +146,7 @@ TEST(XMLReader, ParseErrorsNameTheirLine)
     const std::string head = std::string(kHeader) + "<root>\n";
     struct Case
     {
-        const char* body;
+        std::string body;
         const char* reason;
         char character;
         unsigned code;
@@ -164,6 +164,7 @@ TEST(XMLReader, ParseErrorsNameTheirLine)
         {"<!-- never closed", "Comment block not ended properly.", ' ', 0x20},
         {"<!-- a <!-- b -->\n", "New comment block start within a comment block.", '<', 0x3c},
         {"<![CDATA[never closed\n", "'![CDATA[' does not end with ']]>' pattern.", ' ', 0x20},
+        {std::string(40000, 'x'), "buffer overrun", ' ', 0x20},
     };
     for (const Case& c : cases)
     {
