@@ -43,6 +43,18 @@ void FunctionTable::CollectOverloads(const char* name, Array<FunctionEntry*>& ou
     }
 }
 
+void FunctionTable::FindCalledUndefined(Array<Function*>& out)
+{
+    for (int i = 0; i < entries.Count(); ++i)
+    {
+        const FunctionEntry& entry = entries.At(i).value;
+        if (entry.isCalled && !entry.isDefined && entry.declaration != nullptr)
+        {
+            out.Add(entry.declaration);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // SymbolTable
 
@@ -104,6 +116,16 @@ Parser::Parser(MessageReport* report) : report(report), tokenizer(report, &struc
 Parser::~Parser()
 {
     FreeNodes();
+    FreeMemberLists();
+}
+
+void Parser::FreeMemberLists()
+{
+    for (int i = 0; i < memberLists.count; ++i)
+    {
+        delete memberLists[i];
+    }
+    memberLists.Free();
 }
 
 void Parser::FreeNodes()
@@ -125,6 +147,8 @@ void Parser::Reset()
     root = nullptr;
     description = nullptr;
     FreeNodes();
+    FreeMemberLists();
+    stageInterface.Clear();
     structs.Clear();
     tokenizer.Reset();
     pendingOutputs.Empty();
@@ -237,6 +261,30 @@ Variable* Parser::NewVariable(const Type& type, const Token& name)
     record->column = name.column;
     nodes.Add(record);
     return record;
+}
+
+Expression* Parser::NewExpression(int32_t code, const Token& position)
+{
+    Expression* record = new Expression;
+    record->code = code;
+    record->line = position.line;
+    record->column = position.column;
+    nodes.Add(record);
+    return record;
+}
+
+Compound* Parser::NewEmptyBlock()
+{
+    Compound* block = NewCompound(NODE_LIST);
+    block->hasBraces = true;
+    return block;
+}
+
+StructMemberList* Parser::NewMemberList()
+{
+    StructMemberList* list = new StructMemberList;
+    memberLists.Add(list);
+    return list;
 }
 
 void Parser::ReportError(int line, int column, const char* message)
