@@ -12,6 +12,7 @@
 #include "cv/Memory.h"
 #include "cv/Threading.h"
 #include "cv/File.h"
+#include "cv/Http.h"
 
 namespace
 {
@@ -410,8 +411,8 @@ void CVI_InitializeApi(cv_api_t* api)
     api->IsFeatureEnabled = CV_Core_IsFeatureEnabled;
     CV_STUB(*api, ReinitializeWithParameters, "ReinitializeWithParameters");
     api->PostInputEvent = CV_Core_PostInputEvent;
-    CV_STUB(*api, SendHTTPRequest, "CV_Core_SendHTTPRequest");
-    CV_STUB(*api, SendHTTPRequestEx, "CV_Core_SendHTTPRequestEx");
+    api->SendHTTPRequest = CV_Core_SendHTTPRequest;
+    api->SendHTTPRequestEx = CV_Core_SendHTTPRequestEx;
     CV_STUB(*api, SetMouseCursor, "CV_Core_SetMouseCursor");
     api->SetAxisValue = CV_Core_SetAxisValue;
     api->SetKeyState = CV_Core_SetKeyState;
