@@ -8,6 +8,8 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -674,6 +676,44 @@ TEST_F(HttpTest, HttpFilesAreDownloadedThroughTheClient)
     }
     std::string cached = CVFileSystem::HTTPSystem::GetCachePath(url.c_str()).CStr();
     EXPECT_EQ(Names(user + "/cache"), std::vector<std::string>{cached.substr(cached.rfind('/') + 1)});
+}
+
+TEST_F(HttpTest, CacheFileThatCannotBeWrittenWholeIsNeverServed)
+{
+    CVFileSystem::System* http = CVI_GetFileSystem(CV_SCHEME_HTTP);
+    ASSERT_NE(http, nullptr);
+    // Small enough to fail inside the write and large enough to fail only when the stream is flushed.
+    for (size_t size : {size_t(100), size_t(20000)})
+    {
+        SCOPED_TRACE(size);
+        server.SetHandler(Reply(Ok(std::string(size, 'z'))));
+        std::string url = server.Url("/big" + std::to_string(size) + ".bin");
+        // A full disk, as the process sees it: writes beyond 16 bytes fail.
+        rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 16;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        CVFileSystem::File* file = http->OpenFile(CV_SCHEME_HTTP, url.c_str(), 1);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previous);
+        EXPECT_EQ(file, nullptr);
+        if (file != nullptr)
+        {
+            CVI_GetFileSystem(CV_SCHEME_CACHE)->CloseFile(file);
+        }
+        EXPECT_TRUE(Names(user + "/cache").empty());
+
+        // Once the disk has room the file is downloaded again and served whole.
+        file = http->OpenFile(CV_SCHEME_HTTP, url.c_str(), 1);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(ReadFile(file), std::string(size, 'z'));
+        CVI_GetFileSystem(CV_SCHEME_CACHE)->CloseFile(file);
+        cvtest::RemoveTree(user + "/cache");
+        cvtest::MakeDirectories(user + "/cache");
+    }
+    EXPECT_EQ(server.Requests().size(), 4u);
 }
 
 } // namespace
