@@ -69,15 +69,21 @@ bool IsPunct(unsigned c)
     return IsPrint(c) && c != ' ' && !IsAlnum(c);
 }
 
+// One flag per byte: a plain load in the matching loops.
 struct ByteSet
 {
-    unsigned long long w[4] = {0, 0, 0, 0};
-    void Add(unsigned c) { w[c >> 6] |= 1ull << (c & 63); }
-    bool Has(unsigned c) const { return (w[c >> 6] >> (c & 63)) & 1; }
+    unsigned char t[256] = {};
+    void Add(unsigned c) { t[c & 255] = 1; }
+    bool Has(unsigned c) const { return t[c & 255] != 0; }
     void Merge(const ByteSet& o)
     {
-        for (int i = 0; i < 4; ++i)
-            w[i] |= o.w[i];
+        for (int i = 0; i < 256; ++i)
+            t[i] |= o.t[i];
+    }
+    void Invert()
+    {
+        for (unsigned char& f : t)
+            f ^= 1;
     }
 };
 
@@ -650,8 +656,7 @@ struct SQRex
                     set.Add((unsigned)it.a);
             }
             if (n.type == NodeType::NClass)
-                for (auto& w : set.w)
-                    w = ~w;
+                set.Invert();
             break;
         default:
             return;

@@ -322,7 +322,7 @@ SQRex* SelfRex(HSQUIRRELVM v)
 
 void PushMatch(HSQUIRRELVM v, const SQChar* str, const SQChar* begin, const SQChar* end)
 {
-    sq_newtable(v);
+    sq_newtableex(v, 2);
     sq_pushstring(v, "begin", -1);
     sq_pushinteger(v, begin - str);
     sq_rawset(v, -3);
