@@ -60,6 +60,11 @@ int CVI_HTTPRequest(int method, const char* url, const char* content_type, const
 int CVI_HTTPExchange(int method, const char* url, const char* headers, int header_length, const void* body,
                      int body_length, cv_byte_buffer_t* header_out, cv_byte_buffer_t* response_out,
                      volatile int* cancel);
+// Reads one response from a connected socket after the request went out. A forwarding response with a
+// Location line gives its status and the new URL in *location (nothing else is read); any other response
+// fills the outputs as the exchange does.
+int CVI_HTTPReceiveResponse(int fd, int method, const char* url, cv_byte_buffer_t* header_out,
+                            cv_byte_buffer_t* response_out, volatile int* cancel, String* location);
 // The URL's host: the text after "http://", cut at the first '/' and the first ':'.
 String CVI_GetURLHost(const char* url);
 // The status code of a response header, or 0.

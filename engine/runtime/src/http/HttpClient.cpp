@@ -523,95 +523,11 @@ int ExchangeOnce(int method, const char* url, const UrlParts& parts, const std::
         return CV_HTTP_ERROR_CANCELLED;
     }
 
-    Buffer header;
-    switch (ReceiveHeader(socket.fd, &header, cancel))
-    {
-    case HeaderResult::Cancelled:
-        return CV_HTTP_ERROR_CANCELLED;
-    case HeaderResult::Closed:
-        CV_Core_Log(CV_LOG_WARNING, "Zero length data packet received from '%s'. Closing connection.", url);
-        return CV_HTTP_ERROR_NO_HEADER;
-    case HeaderResult::TooLarge:
-        CV_Core_Log(CV_LOG_WARNING,
-                    "HTTP response header from '%s' is larger than %d bytes. Closing connection.", url,
-                    CV_HTTP_MAX_HEADER_SIZE);
-        return CV_HTTP_ERROR_TOO_LARGE;
-    case HeaderResult::Complete:
-        break;
-    }
-    std::string headerText(reinterpret_cast<const char*>(header.data), (size_t)header.size);
-    int status = CVI_ParseHTTPStatus(headerText.c_str());
-
-    if (IsRedirect(status))
-    {
-        CV_Core_Log(CV_LOG_WARNING, "HTTP forwarding header (status code %d) received.", status);
-        if (FindHeaderValue(headerText, "Location: ", location))
-        {
-            return status;
-        }
-    }
-    else if (status != 200)
-    {
-        CV_Core_Log(CV_LOG_WARNING, "Non-OK HTTP header (status code %d):\n%s\n", status, headerText.c_str());
-    }
-
-    if (header_out != nullptr)
-    {
-        uint8_t* copy = static_cast<uint8_t*>(malloc(headerText.size() + 1));
-        if (copy != nullptr)
-        {
-            memcpy(copy, headerText.c_str(), headerText.size() + 1);
-            header_out->data = copy;
-            header_out->size = (int32_t)headerText.size() + 1;
-            header_out->capacity = header_out->size;
-        }
-    }
-
-    bool lengthGiven = false;
-    int expected = 0;
-    std::string lengthText;
-    if (FindHeaderValue(headerText, "Content-Length:", &lengthText))
-    {
-        lengthGiven = true;
-        expected = ParseClampedInt(lengthText.c_str());
-    }
-
-    if (response_out == nullptr)
-    {
-        return status;
-    }
-    // The body continues in the header's block, which is big enough for the first chunks.
-    Buffer bodyBuffer;
-    bodyBuffer.data = header.data;
-    bodyBuffer.capacity = header.capacity;
-    header.data = nullptr;
-    bodyBuffer.data[0] = 0;
-    int received = ReceiveBody(socket.fd, &bodyBuffer, cancel);
-    int count = (int)bodyBuffer.size;
-    bodyBuffer.MoveTo(response_out);
-    if (received == CV_HTTP_ERROR_RECEIVE_FAILED)
-    {
-        CV_Core_Log(CV_LOG_WARNING, "HTTP response from '%s' broke off after %d bytes of its body.", url,
-                    count);
-        return received;
-    }
-    if (received == CV_HTTP_ERROR_TOO_LARGE)
-    {
-        CV_Core_Log(CV_LOG_WARNING, "HTTP response body from '%s' is too large.", url);
-        return received;
-    }
-    if (received != 0)
-    {
-        return received;
-    }
-    // A HEAD response announces the length of a body it never sends.
-    if (lengthGiven && method != CV_HTTP_HEAD && expected != count)
-    {
-        CV_Core_Report(1, "Content-Length in header (%d bytes) doesn't match received bytes (%d bytes).",
-                       expected, count);
-        return CV_HTTP_ERROR_LENGTH_MISMATCH;
-    }
-    return status;
+    String forwarded;
+    int result =
+        CVI_HTTPReceiveResponse(socket.fd, method, url, header_out, response_out, cancel, &forwarded);
+    location->assign(forwarded.CStr(), (size_t)forwarded.Length());
+    return result;
 }
 } // namespace
 
@@ -659,6 +575,103 @@ int CVI_ParseHTTPStatus(const char* header)
     }
     code[length] = 0;
     return atoi(code);
+}
+
+int CVI_HTTPReceiveResponse(int fd, int method, const char* url, cv_byte_buffer_t* header_out,
+                            cv_byte_buffer_t* response_out, volatile int* cancel, String* location)
+{
+    location->Clear();
+    Buffer header;
+    switch (ReceiveHeader(fd, &header, cancel))
+    {
+    case HeaderResult::Cancelled:
+        return CV_HTTP_ERROR_CANCELLED;
+    case HeaderResult::Closed:
+        CV_Core_Log(CV_LOG_WARNING, "Zero length data packet received from '%s'. Closing connection.", url);
+        return CV_HTTP_ERROR_NO_HEADER;
+    case HeaderResult::TooLarge:
+        CV_Core_Log(CV_LOG_WARNING,
+                    "HTTP response header from '%s' is larger than %d bytes. Closing connection.", url,
+                    CV_HTTP_MAX_HEADER_SIZE);
+        return CV_HTTP_ERROR_TOO_LARGE;
+    case HeaderResult::Complete:
+        break;
+    }
+    std::string headerText(reinterpret_cast<const char*>(header.data), (size_t)header.size);
+    int status = CVI_ParseHTTPStatus(headerText.c_str());
+
+    if (IsRedirect(status))
+    {
+        CV_Core_Log(CV_LOG_WARNING, "HTTP forwarding header (status code %d) received.", status);
+        std::string forwardTo;
+        if (FindHeaderValue(headerText, "Location: ", &forwardTo))
+        {
+            location->Assign(forwardTo.c_str(), (int)forwardTo.size());
+            return status;
+        }
+    }
+    else if (status != 200)
+    {
+        CV_Core_Log(CV_LOG_WARNING, "Non-OK HTTP header (status code %d):\n%s\n", status, headerText.c_str());
+    }
+
+    if (header_out != nullptr)
+    {
+        uint8_t* copy = static_cast<uint8_t*>(malloc(headerText.size() + 1));
+        if (copy != nullptr)
+        {
+            memcpy(copy, headerText.c_str(), headerText.size() + 1);
+            header_out->data = copy;
+            header_out->size = (int32_t)headerText.size() + 1;
+            header_out->capacity = header_out->size;
+        }
+    }
+
+    bool lengthGiven = false;
+    int expected = 0;
+    std::string lengthText;
+    if (FindHeaderValue(headerText, "Content-Length:", &lengthText))
+    {
+        lengthGiven = true;
+        expected = ParseClampedInt(lengthText.c_str());
+    }
+
+    if (response_out == nullptr)
+    {
+        return status;
+    }
+    // The body continues in the header's block, which is big enough for the first chunks.
+    Buffer bodyBuffer;
+    bodyBuffer.data = header.data;
+    bodyBuffer.capacity = header.capacity;
+    header.data = nullptr;
+    bodyBuffer.data[0] = 0;
+    int received = ReceiveBody(fd, &bodyBuffer, cancel);
+    int count = (int)bodyBuffer.size;
+    bodyBuffer.MoveTo(response_out);
+    if (received == CV_HTTP_ERROR_RECEIVE_FAILED)
+    {
+        CV_Core_Log(CV_LOG_WARNING, "HTTP response from '%s' broke off after %d bytes of its body.", url,
+                    count);
+        return received;
+    }
+    if (received == CV_HTTP_ERROR_TOO_LARGE)
+    {
+        CV_Core_Log(CV_LOG_WARNING, "HTTP response body from '%s' is too large.", url);
+        return received;
+    }
+    if (received != 0)
+    {
+        return received;
+    }
+    // A HEAD response announces the length of a body it never sends.
+    if (lengthGiven && method != CV_HTTP_HEAD && expected != count)
+    {
+        CV_Core_Report(1, "Content-Length in header (%d bytes) doesn't match received bytes (%d bytes).",
+                       expected, count);
+        return CV_HTTP_ERROR_LENGTH_MISMATCH;
+    }
+    return status;
 }
 
 int CVI_HTTPExchange(int method, const char* url, const char* headers, int header_length, const void* body,
