@@ -315,7 +315,7 @@ SQRESULT sq_arrayresize(HSQUIRRELVM v, SQInteger idx, SQInteger newsize)
     _GETSAFE_OBJ(v, idx, OT_ARRAY, arr);
     if (newsize >= 0)
     {
-        if (newsize > (1 << 28))
+        if (newsize > SQ_MAX_CONTAINER_SIZE)
             return sq_throwerror(v, "not enough memory");
         _array(*arr)->_values.resize((size_t)newsize);
         return SQ_OK;
@@ -1586,8 +1586,8 @@ void sq_free(void* p, SQUnsignedInteger) { free(p); }
 
 void sq_setinstructionlimit(HSQUIRRELVM v, SQInteger maxinstructions)
 {
-    v->_instrlimit = maxinstructions > 0 ? maxinstructions : 0;
-    v->_instrbudget = v->_instrlimit;
+    v->_ss->_instrlimit = maxinstructions > 0 ? maxinstructions : 0;
+    v->_ss->_instrbudget = v->_ss->_instrlimit;
 }
 
 SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si)

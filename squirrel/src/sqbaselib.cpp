@@ -288,8 +288,10 @@ static SQInteger base_array(HSQUIRRELVM v)
     SQInteger size = tointeger(stack_get(v, 2));
     if (size < 0)
         return sq_throwerror(v, "negative size");
-    if (size > (1 << 28))
+    if (size > SQ_MAX_CONTAINER_SIZE)
         return sq_throwerror(v, "not enough memory");
+    if (!v->ChargeBudget(size / 256))
+        return SQ_ERROR;
     SQArray* a = SQArray::Create(v->_ss, size);
     SQObjectPtr ap(a);
     if (sq_gettop(v) > 2)
@@ -569,8 +571,10 @@ static SQInteger array_resize(HSQUIRRELVM v)
     SQInteger sz = tointeger(nsize);
     if (sz < 0)
         return sq_throwerror(v, "resizing to negative length");
-    if (sz > (1 << 28))
+    if (sz > SQ_MAX_CONTAINER_SIZE)
         return sq_throwerror(v, "not enough memory");
+    if (!v->ChargeBudget(sz / 256))
+        return SQ_ERROR;
     if (sq_gettop(v) > 2)
         fill = stack_get(v, 3);
     auto& vals = _array(o)->_values;

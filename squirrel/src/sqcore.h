@@ -570,6 +570,10 @@ struct SQClassMember
     SQObjectPtr attrs;
 };
 
+// largest array or string a script may build; keeps hostile scripts from exhausting memory
+#define SQ_MAX_CONTAINER_SIZE (1 << 24)
+#define SQ_MAX_STRING_SIZE (1 << 28)
+
 #define MEMBER_TYPE_METHOD 0x01000000
 #define MEMBER_TYPE_FIELD 0x02000000
 #define MEMBER_MAX_COUNT 0x00FFFFFF
@@ -727,6 +731,8 @@ struct SQSharedState
     std::vector<SQChar> _scratchpad;
     bool _closing = false;
     SQInteger _execdepth = 0;
+    SQInteger _instrlimit = 0;  // host budget of calls and backward jumps, 0 = none
+    SQInteger _instrbudget = 0;
 
     SQSharedState();
     ~SQSharedState();

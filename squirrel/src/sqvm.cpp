@@ -319,6 +319,13 @@ bool SQVM::StringCat(const SQObjectPtr& str, const SQObjectPtr& obj, SQObjectPtr
     if (!ToString(obj, b))
         return false;
     SQInteger l = _string(a)->_len, ol = _string(b)->_len;
+    if (l + ol > SQ_MAX_STRING_SIZE)
+    {
+        Raise_Error("string too long");
+        return false;
+    }
+    if (!ChargeBudget((l + ol) / 1024))
+        return false;
     SQChar* s = _ss->GetScratchPad(l + ol + 1);
     memcpy(s, _stringval(a), (size_t)l);
     memcpy(s + l, _stringval(b), (size_t)ol);
@@ -1653,7 +1660,7 @@ exception_restore:
         case _OP_CALL:
         L_OP_CALL:
         {
-            if (_instrlimit > 0 && --_instrbudget < 0)
+            if (_ss->_instrlimit > 0 && --_ss->_instrbudget < 0)
             {
                 Raise_Error("instruction limit exceeded");
                 SQ_THROW();
@@ -1912,7 +1919,7 @@ exception_restore:
         case _OP_JMP:
         L_OP_JMP:
             ci->_ip += (sarg1);
-            if (_instrlimit > 0 && sarg1 < 0 && --_instrbudget < 0)
+            if (_ss->_instrlimit > 0 && sarg1 < 0 && --_ss->_instrbudget < 0)
             {
                 Raise_Error("instruction limit exceeded");
                 SQ_THROW();

@@ -153,8 +153,6 @@ struct SQVM : public SQCollectable
     SQRELEASEHOOK _releasehook = nullptr;
     SQSharedState* _ss = nullptr;
     bool _insidedebughook = false;
-    SQInteger _instrbudget = 0; // remaining instructions when _instrlimit > 0
-    SQInteger _instrlimit = 0;
 
     SQVM(SQSharedState* ss);
     ~SQVM() override;
@@ -240,7 +238,16 @@ struct SQVM : public SQCollectable
     bool DerefInc(SQInteger op, SQObjectPtr& target, SQObjectPtr& self, SQObjectPtr& key, SQObjectPtr& incr,
                   bool postfix, SQInteger arg0);
     bool PLOCAL_INC(SQInteger op, SQObjectPtr& target, SQObjectPtr& a, SQObjectPtr& incr);
-    bool EnsureNativeDepth();
+    // charges work to the host budget (see sq_setinstructionlimit); false with an error when exhausted
+    bool ChargeBudget(SQInteger units)
+    {
+        if (_ss->_instrlimit > 0 && (_ss->_instrbudget -= units) < 0)
+        {
+            Raise_Error("instruction limit exceeded");
+            return false;
+        }
+        return true;
+    }
 
     void FindOuter(SQObjectPtr& target, SQInteger stackidx);
     void CloseOuters(SQInteger stackidx);
