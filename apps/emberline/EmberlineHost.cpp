@@ -1,26 +1,21 @@
-// A small host loop until the engine's own start-up and frame take over: fill the root table, load the
-// program, run Init on the first frame, then per frame dispatch events, Update with a positive step, Draw.
+// The game executable's host: the platform shell's hooks mapped onto the engine's start-up, frames, life
+// cycle and shutdown.
 #include "EmberlineHost.h"
 
-#include <cstdio>
-
 #include "cv/Core.h"
-#include "cv/Features.h"
+#include "cv/Display.h"
+#include "cv/Engine.h"
 #include "cv/File.h"
 #include "cv/Input.h"
 #include "cv/Log.h"
+#include "cv/PlatformEngine.h"
 #include "cv/State.h"
-#include "cv/Threading.h"
 
 namespace
 {
 struct EmberlineHost
 {
     const cv_platform_options_t* options = nullptr;
-    bool ready = false;
-    bool programInitialized = false;
-    int width = 0;
-    int height = 0;
 };
 
 EmberlineHost s_host;
@@ -30,77 +25,42 @@ int MessageBox(int severity, int buttons, const char* text)
     return CVI_PlatformShowMessageBox(severity, buttons, text);
 }
 
-// The engine's clamp of the frame step: a stall counts as one frame, a step backwards as a tiny one.
-float DetermineFrameTimeDelta(float dt)
-{
-    if (dt > 0.2f)
-    {
-        return 0.030303031f;
-    }
-    if (dt < 0.0f)
-    {
-        return 0.001f;
-    }
-    return dt;
-}
-
 bool PreInitialize(void*)
 {
-    CVI_InitThreading();
-    CVI_ResetState();
-    CVI_AddApiFiller(CVI_PlatformFillApi);
-    CVI_SetGraphicsApiFiller(CVI_PlatformFillGraphicsPlaceholders);
-    CVI_InitializeApi(CVI_GetApi());
-    CVI_CreateEngineMutexes();
-    CVI_SetMessageBoxHandler(MessageBox);
-    // What the command line hands on to the engine: folders, feature words, launch URI, the line itself.
+    // What the command line hands on to the engine: folders and the line itself (feature words and the
+    // launch URI are read from it).
     const cv_platform_options_t* options = s_host.options;
     CVI_SetBundleDirectory(options->resDir.CStr());
     CVI_SetUserBaseDirectory(options->userBase.IsEmpty() ? nullptr : options->userBase.CStr());
-    if (!options->features.IsEmpty())
-    {
-        CVI_SetFeatureList(CV_FEATURE_LEVEL_COMMAND_LINE, options->features.CStr());
-    }
-    g_cvState.launch_uri = options->launchUri;
-    CVI_SetStateText(&g_cvState.command_line,
-                     options->commandLine.IsEmpty() ? nullptr : options->commandLine.CStr());
+    CVI_SetCommandLine(options->commandLine.IsEmpty() ? nullptr : options->commandLine.CStr());
     CVI_SetProgramEntry(EmberlineGetProgram);
-    if (CVI_LoadProgram() == 0)
+    CVI_AddApiFiller(CVI_PlatformFillApi);
+    CVI_SetGraphicsApiFiller(CVI_PlatformFillGraphicsPlaceholders);
+    CVI_PlatformInstallEngineHooks();
+    CVI_SetMessageBoxHandler(MessageBox);
+
+    if (CVI_PreInitialize(nullptr) == 0)
     {
         return false;
     }
     cv_program_t* program = CVI_GetCurrentProgram();
-    CVI_PlatformSetPopupsSuppressed(CVI_HasFeature("NO_POPUPS"));
-    CVI_PlatformSetCursorHidden(CVI_HasFeature("HIDE_CURSOR"));
     if (program != nullptr)
     {
         CVI_PlatformSetWindowTitle(program->title);
     }
-    CVI_PlatformLog(3, "Preinitialization complete.");
     return program != nullptr;
 }
 
 void FramebufferCreated(void*, int width, int height, int)
 {
-    s_host.width = width;
-    s_host.height = height;
-    cv_program_t* program = CVI_GetCurrentProgram();
-    if (program != nullptr)
-    {
-        program->parameters.width = width;
-        program->parameters.height = height;
-    }
+    CVI_FramebufferCreated(width, height);
+    // From the first framebuffer on the shell measures the frame step.
+    g_cvRun.platform_supplies_step = 1;
 }
 
 bool InitializeWindowAndGraphics(void*)
 {
-    if (!CVI_PlatformCreateWindow())
-    {
-        return false;
-    }
-    s_host.ready = true;
-    CVI_SetInputEngineInitialized(true);
-    return true;
+    return CVI_InitializeWindowAndGraphics() != 0;
 }
 
 void LockFrame(void*)
@@ -115,44 +75,17 @@ void UnlockFrame(void*)
 
 bool RunFrame(void*, float step)
 {
-    if (CV_Core_IsShutdownSignalled())
+    if (CV_Core_IsShutdownSignalled() || g_cvRun.fatal_reinit_failure)
     {
         return false;
     }
-    if (!s_host.ready)
+    if (!g_cvRun.engine_initialized)
     {
         return true;
     }
-    cv_program_t* program = CVI_GetCurrentProgram();
-    if (program == nullptr)
-    {
-        return false;
-    }
-    float dt = DetermineFrameTimeDelta(step);
-    if (!s_host.programInitialized)
-    {
-        CVI_PlatformLog(3, "Initializing Program '%s'..", program->title);
-        s_host.programInitialized = true;
-        if (program->Init != nullptr && program->Init() != 0)
-        {
-            CVI_PlatformLog(3, "Program initialization OK. Running program '%s' version %s.", program->title,
-                            program->version);
-        }
-        else
-        {
-            CV_Core_Report(CV_LOG_ERROR, "Program initialization failed.");
-        }
-    }
-    CVI_DispatchInputEvents();
-    if (dt > 0.0f && program->Update != nullptr)
-    {
-        program->Update(dt);
-    }
-    if (program->Draw != nullptr)
-    {
-        program->Draw(dt);
-    }
-    return !CV_Core_IsShutdownSignalled();
+    g_cvRun.frame_step = step;
+    CVI_RunFrame();
+    return !CV_Core_IsShutdownSignalled() && !g_cvRun.fatal_reinit_failure;
 }
 
 bool WantsGamepads(void*)
@@ -168,7 +101,12 @@ bool IsShutdownSignalled(void*)
 
 void FocusChanged(void*, bool focused)
 {
-    if (CVI_GetCurrentProgram() == nullptr || CV_Core_IsShutdownSignalled())
+    if (CVI_GetApi()->Log == nullptr || CVI_GetCurrentProgram() == nullptr)
+    {
+        return;
+    }
+    CVI_SetApplicationFocus(focused);
+    if (CV_Core_IsShutdownSignalled())
     {
         return;
     }
@@ -186,6 +124,11 @@ void EnteredBackground(void*)
     CVI_PostInputEvent(&event);
 }
 
+void Rotate(void*, int orientation, float duration)
+{
+    CVI_BeginRotation(orientation, duration);
+}
+
 void MemoryWarning(void*)
 {
     cv_event_t event;
@@ -195,26 +138,15 @@ void MemoryWarning(void*)
 
 void Terminate(void*)
 {
-    CV_Core_SignalShutdown();
+    if (CVI_GetApi()->Log != nullptr)
+    {
+        CV_Core_SignalShutdown();
+    }
     // Waits for a frame in progress.
     CVI_LockEngineMutex(CV_LOCK_CORE_IMP);
     CVI_UnlockEngineMutex(CV_LOCK_CORE_IMP);
-    CVI_PlatformLog(3, "CORVID Shutdown.");
-    cv_program_t* program = CVI_GetCurrentProgram();
-    if (s_host.programInitialized && program != nullptr && program->Shutdown != nullptr)
-    {
-        program->Shutdown();
-    }
-    s_host.programInitialized = false;
-    s_host.ready = false;
-    CVI_SetInputEngineInitialized(false);
-    CVI_ResetInputState();
-    CVI_PlatformDestroyWindow();
-    CVI_ForgetProgram();
-    CVI_PlatformLog(3, "Shutdown successful. Closing console and logging.");
+    CVI_Shutdown();
     CVI_SetMessageBoxHandler(nullptr);
-    CVI_DestroyEngineMutexes();
-    CVI_ShutdownThreading();
 }
 
 // The engine's input entry points behind the shell's sink.
@@ -266,6 +198,7 @@ void EmberlineMakeHost(const cv_platform_options_t* options, cv_platform_host_t*
     host->IsShutdownSignalled = IsShutdownSignalled;
     host->FocusChanged = FocusChanged;
     host->EnteredBackground = EnteredBackground;
+    host->Rotate = Rotate;
     host->MemoryWarning = MemoryWarning;
     host->Terminate = Terminate;
 

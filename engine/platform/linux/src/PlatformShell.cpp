@@ -232,6 +232,9 @@ bool Layout(Shell& shell)
 
     if (!shell.preInitializationDone)
     {
+        // The engine reads its screen size at pre-initialisation: the drawable about to be made.
+        state.drawableWidth = targetWidth;
+        state.drawableHeight = targetHeight;
         shell.preInitializationDone = true;
         if (host->PreInitialize != nullptr && !host->PreInitialize(host->user))
         {

@@ -12,6 +12,8 @@
 #include "cv/Memory.h"
 #include "cv/Threading.h"
 #include "cv/File.h"
+#include "cv/Display.h"
+#include "cv/ProgramConfig.h"
 #include "cv/Http.h"
 
 namespace
@@ -386,7 +388,7 @@ void CVI_InitializeApi(cv_api_t* api)
     CV_STUB(*api, RegisterAutocompletion, "CV_Core_RegisterAutocompletion");
     api->CreateByteBuffer = CV_Core_CreateByteBuffer;
     api->Allocate = CV_Core_Allocate;
-    CV_STUB(*api, CallExtension, "CV_Core_CallExtension");
+    api->CallExtension = CV_Core_CallExtension;
     api->CompressBuffer = CV_Core_CompressBuffer;
     api->FreeByteBuffer = CV_Core_FreeByteBuffer;
     api->FreeStringList = CV_Core_FreeStringList;
@@ -397,19 +399,19 @@ void CVI_InitializeApi(cv_api_t* api)
     api->GetAxisValue = CV_Core_GetAxisValue;
     api->GetKeyState = CV_Core_GetKeyState;
     api->GetMousePosition = CV_Core_GetMousePosition;
-    CV_STUB(*api, GetProgramParameter, "CV_Core_GetProgramParameter");
+    api->GetProgramParameter = CV_Core_GetProgramParameter;
     CV_STUB(*api, GetRandomSeed, "CV_Core_GetRandomSeed");
     api->GetTime = CV_Core_GetTime;
     api->GetTicks = CV_Core_GetTicks;
     api->GetTimeSecondsElapsedSinceEpoch = CV_Core_GetTimeSecondsElapsedSinceEpoch;
     api->IsCompressedBuffer = CV_Core_IsCompressedBuffer;
-    CV_STUB(*api, IsDeveloperModeEnabled, "CV_Core_IsDeveloperModeEnabled");
+    api->IsDeveloperModeEnabled = CV_Core_IsDeveloperModeEnabled;
     api->IsShutdownSignalled = CV_Core_IsShutdownSignalled;
     api->Report = CV_Core_Report;
     api->Log = CV_Core_Log;
     api->DeveloperPrint = CV_Core_DeveloperPrint;
     api->IsFeatureEnabled = CV_Core_IsFeatureEnabled;
-    CV_STUB(*api, ReinitializeWithParameters, "ReinitializeWithParameters");
+    api->ReinitializeWithParameters = ReinitializeWithParameters;
     api->PostInputEvent = CV_Core_PostInputEvent;
     api->SendHTTPRequest = CV_Core_SendHTTPRequest;
     api->SendHTTPRequestEx = CV_Core_SendHTTPRequestEx;
