@@ -14,8 +14,10 @@
 #include <thread>
 #include <unistd.h>
 
+#include "cv/Engine.h"
 #include "cv/FileSystem.h"
 #include "cv/Http.h"
+#include "cv/ProgramConfig.h"
 #include "cv/cv_api.h"
 
 namespace
@@ -203,7 +205,7 @@ std::string Text(const cv_byte_buffer_t* buffer)
 
 std::string ClientHeaders(const char* host, int body_length, const char* type)
 {
-    return "Accept: */*\r\nUser-Agent: Mozilla/5.0 (test/1.2; LINUX)\r\nContent-Length: " +
+    return "Accept: */*\r\nUser-Agent: Mozilla/5.0 (test/1.2; IOS)\r\nContent-Length: " +
            std::to_string(body_length) + "\r\nAccept-Language: en-us\r\nHost: " + host +
            "\r\nContent-Type: " + type + "\r\n\r\n";
 }
@@ -219,12 +221,15 @@ class HttpTest : public cvtest::FileTest
         snprintf(program->id, sizeof(program->id), "%s", "test");
         snprintf(program->version, sizeof(program->version), "%s", "1.2");
         CVI_SetCurrentProgram(program);
+        savedPlatform = g_cvDevice.platform_id;
+        g_cvDevice.platform_id = CV_PLATFORM_IOS; // as start-up records it
         ASSERT_TRUE(server.Start());
     }
 
     void TearDown() override
     {
         server.Stop();
+        g_cvDevice.platform_id = savedPlatform;
         CVI_ResetShutdownSignal();
         cvtest::FileTest::TearDown();
     }
@@ -245,6 +250,7 @@ class HttpTest : public cvtest::FileTest
     }
 
     TestServer server;
+    int32_t savedPlatform = 0;
 };
 
 TEST_F(HttpTest, GetReturnsTheBodyAndSendsTheDefaultHeaders)

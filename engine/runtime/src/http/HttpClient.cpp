@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include "cv/Core.h"
+#include "cv/Engine.h"
 #include "cv/Memory.h"
+#include "cv/ProgramConfig.h"
 
 namespace
 {
@@ -24,8 +26,6 @@ const int kBodyChunk = 1023;
 const int kInitialHeaderCapacity = 512;
 // The body buffer keeps a zero byte after the data and its size must fit the byte buffer's 32-bit size.
 const int64_t kMaxBodyBytes = INT32_MAX - 1;
-// This platform's name among the engine's platform names.
-const char* const kPlatformName = "LINUX";
 
 const char* MethodText(int method)
 {
@@ -729,7 +729,7 @@ int CVI_HTTPRequest(int method, const char* url, const char* content_type, const
     String headers("Accept: */*\r\n");
     headers.AppendFormat("User-Agent: Mozilla/5.0 (%.32s/%.16s; %s)\r\n",
                          program != nullptr ? program->id : "", program != nullptr ? program->version : "",
-                         kPlatformName);
+                         CVI_GetPlatformName(g_cvDevice.platform_id));
     headers.AppendFormat("Content-Length: %d\r\n", body_length);
     headers.Append("Accept-Language: en-us\r\n");
     headers.Append("Host: ");
