@@ -1,0 +1,2 @@
+// the shared header
+float shared_b;

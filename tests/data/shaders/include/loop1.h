@@ -1,0 +1,2 @@
+float one;
+#include "loop2.h"

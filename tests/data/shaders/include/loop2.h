@@ -1,0 +1,2 @@
+float two;
+#include "loop1.h"

@@ -1,0 +1,3 @@
+float x;
+#include "sub/a.h"
+float after = A_VALUE;

@@ -1,0 +1,3 @@
+#include "../b.h"
+float in_a = A_VALUE;
+#define A_VALUE 3
