@@ -688,7 +688,7 @@ TEST_F(HttpTest, CacheFileThatCannotBeWrittenWholeIsNeverServed)
 {
     CVFileSystem::System* http = CVI_GetFileSystem(CV_SCHEME_HTTP);
     ASSERT_NE(http, nullptr);
-    // Small enough to fail inside the write and large enough to fail only when the stream is flushed.
+    // The small body fails only when the stream is flushed, the large one already inside the write.
     for (size_t size : {size_t(100), size_t(20000)})
     {
         SCOPED_TRACE(size);
