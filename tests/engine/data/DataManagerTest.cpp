@@ -290,3 +290,26 @@ TEST(DataManager, ConcurrentGetDatabaseSeesWholeDatabase)
         EXPECT_EQ(manager.GetNumberOfDatabases(), 1);
     }
 }
+
+// The file layer loads image-package manifests through the engine's data manager.
+TEST(DataManager, ManifestLoaderGivesFirstArray)
+{
+    TempDir dir;
+    std::string path = dir.File("manifest-test.xml");
+    WriteBytes(path,
+               "<?xml version=\"1.0\"?>\n<root>\n<array id=\"images\"><node id=\"a.png\" x=\"1\"/></array>\n"
+               "<array id=\"more\"></array>\n</root>\n");
+    void* database = nullptr;
+    void* first = nullptr;
+    ASSERT_TRUE(CVI_Data_LoadManifest(path.c_str(), &database, &first));
+    DMDatabase* manifest = DataManager::GetEngineInstance()->GetDatabase(path.c_str());
+    EXPECT_EQ(database, manifest);
+    EXPECT_EQ(first, manifest->GetArray("images"));
+
+    std::string empty = dir.File("manifest-empty.xml");
+    WriteBytes(empty, "<?xml version=\"1.0\"?>\n<root>\n</root>\n");
+    EXPECT_FALSE(CVI_Data_LoadManifest(empty.c_str(), &database, &first));
+    EXPECT_EQ(database, nullptr);
+    EXPECT_EQ(first, nullptr);
+    DataManager::GetEngineInstance()->ReleaseAll();
+}
