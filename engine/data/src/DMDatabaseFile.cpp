@@ -432,6 +432,7 @@ TextBuffer* DMDatabase::SaveToMemory() const
             const bool oneLine = n <= attributeLineLimit;
             const char* text = nullptr;
             bool anyCdata = false;
+            int written = 0;
             out->Append("\t\t<node ");
             for (int i = 0; i < n; ++i)
             {
@@ -479,6 +480,7 @@ TextBuffer* DMDatabase::SaveToMemory() const
                 }
                 AppendAttribute(*out, v.key, v.value);
                 out->Append(oneLine ? " " : (i == n - 1 ? "\n\t\t" : "\n\t\t "));
+                ++written;
             }
             if (text != nullptr || anyCdata)
             {
@@ -496,7 +498,8 @@ TextBuffer* DMDatabase::SaveToMemory() const
             }
             else
             {
-                out->Append("/>\n");
+                // Without attributes the self-closing form would read back as an end tag.
+                out->Append(written > 0 ? "/>\n" : "></node>\n");
             }
             if (!oneLine)
             {

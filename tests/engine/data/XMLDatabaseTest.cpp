@@ -242,12 +242,13 @@ TEST(XMLDatabase, EmptyNodesRoundTrip)
     array->GetOrCreateNode("x");
     array->AddNode();
     array->AddNode();
+    array->AddNode()->AppendValue("", "only a key that cannot be written");
     std::string text = SaveText(database);
     EXPECT_NE(text.find("\t\t<node id=\"x\" />\n\t\t<node></node>\n\t\t<node></node>\n"), std::string::npos)
         << text;
     DMDatabase loaded;
     ASSERT_TRUE(loaded.LoadFromMemory(text.data(), text.size()));
-    EXPECT_EQ(loaded.GetArray("a")->GetNumberOfNodes(), 3);
+    EXPECT_EQ(loaded.GetArray("a")->GetNumberOfNodes(), 4);
 }
 
 TEST(XMLDatabase, StructureMessages)
