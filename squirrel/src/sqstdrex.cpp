@@ -21,7 +21,7 @@ constexpr unsigned kInfinite = 0xFFFFFFFFu;
 constexpr int kMaxGroupNesting = 200;
 // Every pattern byte may become a node; longer patterns are refused before allocating for them.
 constexpr size_t kMaxPatternLength = 1u << 20;
-constexpr int kMaxMatchDepth = 1000;
+constexpr int kMaxMatchDepth = 500;
 // Budget of node visits per match or search call. Searching is quadratic in the text for patterns
 // like ".*x", so the budget grows with the square of the text; exponential patterns still stop.
 constexpr unsigned long long kBaseSteps = 8000000ull;

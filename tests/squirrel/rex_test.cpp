@@ -317,6 +317,18 @@ TEST(Rex, HostilePatternsFailCleanly)
     EXPECT_FALSE(Compile(deep, &err));
     EXPECT_EQ(err, "pattern too complex");
 
+    // Nesting within the bound still matches.
+    std::string nested;
+    for (int i = 0; i < 190; ++i)
+        nested += "(?:";
+    nested += "a";
+    for (int i = 0; i < 190; ++i)
+        nested += ")+";
+    RexPtr n = Compile(nested, &err);
+    ASSERT_TRUE(n) << err;
+    EXPECT_TRUE(sqstd_rex_match(n.get(), "aaaa"));
+    EXPECT_EQ(sqstd_rex_geterror(n.get()), nullptr);
+
     EXPECT_FALSE(Compile(std::string((1u << 20) + 1, 'a'), &err));
     EXPECT_EQ(err, "pattern too complex");
 
