@@ -76,6 +76,8 @@ bool CVI_RendererExists();
 bool CVI_RendererIsReady();
 // Creates the renderer implementation when there is none yet and refills the graphics sub-table.
 void CVI_CreateRendererImplementation();
+// Shuts the renderer down and destroys the implementation (shutdown).
+void CVI_DestroyRendererImplementation();
 
 // ---------------------------------------------------------------------------------------------------------
 // Sound implementation (the audio layer). Without one the silent implementation serves.
@@ -120,6 +122,8 @@ typedef cv_extension_module_t* (*cv_extension_module_factory_t)();
 void CVI_AddExtensionModuleFactory(cv_extension_module_factory_t factory);
 void CVI_ClearExtensionModuleFactories();
 int CVI_GetExtensionModuleCount();
+// Shuts the resolved services down, then every module, and destroys the modules (shutdown).
+void CVI_ShutdownExtensionModules();
 
 struct cv_service_hooks_t
 {

@@ -317,7 +317,8 @@ void CVI_SelectGfxPackage()
         return;
     }
     const int base = g_cvState.base_package_height;
-    if (base >= 1 && std::fabs((float)base - windowHeight) < std::fabs(best - windowHeight))
+    // The base data wins a tie: it is already mounted and needs no package of its own.
+    if (base >= 1 && std::fabs((float)base - windowHeight) <= std::fabs(best - windowHeight))
     {
         CV_Core_DeveloperPrint("Using base package as a gfx package");
         return;

@@ -219,6 +219,47 @@ void CVI_CreateRendererImplementation()
     CVI_InitializeGraphicsApi(CVI_GetApi());
 }
 
+void CVI_DestroyRendererImplementation()
+{
+    if (!s_rendererExists)
+    {
+        return;
+    }
+    if (s_renderer.Shutdown != nullptr)
+    {
+        s_renderer.Shutdown();
+    }
+    if (s_renderer.Destroy != nullptr)
+    {
+        s_renderer.Destroy();
+    }
+    s_rendererExists = false;
+}
+
+void CVI_ShutdownExtensionModules()
+{
+    if (s_services.ShutdownServices != nullptr)
+    {
+        s_services.ShutdownServices();
+    }
+    for (int i = 0; i < s_moduleCount; ++i)
+    {
+        if (s_modules[i]->Shutdown != nullptr)
+        {
+            s_modules[i]->Shutdown(s_modules[i]);
+        }
+    }
+    for (int i = 0; i < s_moduleCount; ++i)
+    {
+        if (s_modules[i]->Destroy != nullptr)
+        {
+            s_modules[i]->Destroy(s_modules[i]);
+        }
+        s_modules[i] = nullptr;
+    }
+    s_moduleCount = 0;
+}
+
 void CVI_RecreateSoundImplementation()
 {
     cv_program_t* program = CVI_GetCurrentProgram();
@@ -577,43 +618,13 @@ void CVI_Shutdown()
     }
     s_soundSilent = true;
 
-    if (s_rendererExists)
-    {
-        if (s_renderer.Shutdown != nullptr)
-        {
-            s_renderer.Shutdown();
-        }
-        if (s_renderer.Destroy != nullptr)
-        {
-            s_renderer.Destroy();
-        }
-        s_rendererExists = false;
-    }
+    CVI_DestroyRendererImplementation();
     if (s_platform.DestroyWindow != nullptr)
     {
         s_platform.DestroyWindow();
     }
 
-    if (s_services.ShutdownServices != nullptr)
-    {
-        s_services.ShutdownServices();
-    }
-    for (int i = 0; i < s_moduleCount; ++i)
-    {
-        if (s_modules[i]->Shutdown != nullptr)
-        {
-            s_modules[i]->Shutdown(s_modules[i]);
-        }
-    }
-    for (int i = 0; i < s_moduleCount; ++i)
-    {
-        if (s_modules[i]->Destroy != nullptr)
-        {
-            s_modules[i]->Destroy(s_modules[i]);
-        }
-        s_modules[i] = nullptr;
-    }
-    s_moduleCount = 0;
+    CVI_ShutdownExtensionModules();
 
     CVI_ForgetProgram();
 
