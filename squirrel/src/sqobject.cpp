@@ -64,12 +64,11 @@ void SQWeakRef::Release()
 
 SQHash SQHashString(const SQChar* s, SQInteger len)
 {
-    SQHash h = 1469598103934665603ULL;
-    for (SQInteger i = 0; i < len; i++)
-    {
-        h ^= (unsigned char)s[i];
-        h *= 1099511628211ULL;
-    }
+    // long strings are sampled so that building a string piecewise stays linear
+    SQHash h = (SQHash)len;
+    SQInteger step = (len >> 5) + 1;
+    for (SQInteger l1 = len; l1 >= step; l1 -= step)
+        h = h ^ ((h << 5) + (h >> 2) + (unsigned char)s[l1 - 1]);
     return h;
 }
 
@@ -251,6 +250,14 @@ bool SQDelegable::GetMetaMethod(SQVM* v, int mm, SQObjectPtr& res)
 // ---------------------------------------------------------------------------------------------
 // Tables
 
+static inline SQHash MixHash(SQHash h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return h;
+}
+
 SQHash SQHashKey(const SQObject& key)
 {
     switch (key._type)
@@ -260,11 +267,11 @@ SQHash SQHashKey(const SQObject& key)
     {
         uint32_t b;
         memcpy(&b, &key._unVal.fFloat, 4);
-        return (SQHash)b * 0x9E3779B97F4A7C15ULL;
+        return MixHash((SQHash)b);
     }
     case OT_BOOL:
-    case OT_INTEGER: return (SQHash)key._unVal.nInteger * 0x9E3779B97F4A7C15ULL;
-    default: return ((SQHash)(uintptr_t)key._unVal.pRefCounted >> 3) * 0x9E3779B97F4A7C15ULL;
+    case OT_INTEGER: return MixHash((SQHash)key._unVal.nInteger);
+    default: return MixHash((SQHash)(uintptr_t)key._unVal.pRefCounted);
     }
 }
 

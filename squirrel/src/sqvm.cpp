@@ -1277,7 +1277,7 @@ bool SQVM::Return(SQInteger _arg0, SQInteger _arg1, SQObjectPtr& retval)
     if (dest)
     {
         if (_arg0 != 0xFF)
-            *dest = _stackvals[_stackbase + _arg1];
+            *dest = std::move(_stackvals[_stackbase + _arg1]);
         else
             dest->Null();
     }
