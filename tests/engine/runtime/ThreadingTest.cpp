@@ -10,6 +10,7 @@
 
 #include "cv/Array.h"
 #include "cv/Log.h"
+#include "cv/State.h"
 #include "cv/String.h"
 #include "cv/Threading.h"
 
@@ -78,12 +79,18 @@ class ThreadingTest : public ::testing::Test
     {
         CVI_InitThreading();
         CVI_GetConsole()->enabled = 1;
+        // Reports are checked in the history: earlier tests may have left a higher threshold.
+        savedVerboseLevel = g_cvState.logging_verbose_level;
+        g_cvState.logging_verbose_level = CV_LOG_INFO;
+        CVI_GetConsole()->verbose_threshold = CV_LOG_INFO;
     }
     void TearDown() override
     {
         CVI_SetThreadLauncher(nullptr);
         CVI_FreeLogHistory(CVI_GetConsole());
+        g_cvState.logging_verbose_level = savedVerboseLevel;
     }
+    int32_t savedVerboseLevel = 0;
 };
 
 } // namespace
@@ -327,14 +334,12 @@ void LateTask(void*)
 }
 } // namespace
 
-// The pool is process-wide and stays finished, so its whole life is one test.
+// The pool is process-wide and stays finished, so its whole life is one test (begun as a new run).
 TEST_F(ThreadingTest, WorkerPoolRunsTwoAtATimeInOrderAndRefusesLateTasks)
 {
-    if (CVI_IsWorkerPoolFinished())
-    {
-        GTEST_SKIP() << "the worker pool of this process has already been finished";
-    }
+    CVI_ResetWorkerPool();
     EXPECT_FALSE(CVI_IsWorkerPoolFinished());
+    g_lateTaskRan = false;
     PoolState state;
     PoolTask tasks[3] = {{&state, 0}, {&state, 1}, {&state, 2}};
     for (PoolTask& task : tasks)
@@ -364,6 +369,12 @@ TEST_F(ThreadingTest, WorkerPoolRunsTwoAtATimeInOrderAndRefusesLateTasks)
     EXPECT_FALSE(g_lateTaskRan);
     EXPECT_TRUE(Logged("task refused"));
     CV_Threading_FinishQueuedTasks(); // finishing twice is harmless
+
+    // A new run accepts tasks again.
+    CVI_ResetWorkerPool();
+    CV_Threading_QueueTask(LateTask, nullptr);
+    CV_Threading_FinishQueuedTasks();
+    EXPECT_TRUE(g_lateTaskRan);
 }
 
 TEST_F(ThreadingTest, SleepsLastAtLeastTheirSpan)

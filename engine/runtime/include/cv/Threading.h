@@ -104,6 +104,8 @@ int CVI_GetSynchronizeWaiters();
 
 // True once CV_Threading_FinishQueuedTasks has run: later tasks are refused.
 bool CVI_IsWorkerPoolFinished();
+// A new run in the same process: finishes the pool if it still runs and accepts tasks again.
+void CVI_ResetWorkerPool();
 
 // Test seam: replaces the platform thread start (pthread_create's signature); null restores it.
 typedef int (*cv_thread_launcher_t)(void* thread, const void* attributes, void* (*body)(void*),

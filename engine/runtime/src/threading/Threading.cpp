@@ -661,6 +661,13 @@ bool CVI_IsWorkerPoolFinished()
     return g_pool.stop.load();
 }
 
+void CVI_ResetWorkerPool()
+{
+    g_pool.Finish();
+    std::lock_guard<std::mutex> lock(g_pool.mutex);
+    g_pool.stop.store(false);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Sleeps.
 
