@@ -333,6 +333,11 @@ void PushMatch(HSQUIRRELVM v, const SQChar* str, const SQChar* begin, const SQCh
 
 SQInteger RexConstructor(HSQUIRRELVM v)
 {
+    // Only instances of regexp (or a class derived from it) may own an expression: the user pointer
+    // of any other object is not ours to replace or free.
+    SQUserPointer old = nullptr;
+    if (SQ_FAILED(sq_getinstanceup(v, 1, &old, &g_rexTypeTag)))
+        return sq_throwerror(v, "invalid regexp object");
     const SQChar* pattern = nullptr;
     sq_getstring(v, 2, &pattern);
     const SQChar* error = nullptr;
@@ -340,8 +345,7 @@ SQInteger RexConstructor(HSQUIRRELVM v)
     if (!rex)
         return sq_throwerror(v, error);
     // A second constructor call on the same instance replaces the expression.
-    SQUserPointer old = nullptr;
-    if (SQ_SUCCEEDED(sq_getinstanceup(v, 1, &old, nullptr)) && old)
+    if (old)
         sqstd_rex_free(static_cast<SQRex*>(old));
     sq_setinstanceup(v, 1, rex);
     sq_setreleasehook(v, 1, RexReleaseHook);

@@ -203,6 +203,14 @@ TEST_F(StdLib, RegexpRejectsForeignInstancesAndBudgetOverruns)
     EXPECT_EQ(
         Run("class R extends regexp { constructor() {} } try { R().match(\"a\"); } catch (e) { print(e); }"),
         "invalid regexp object");
+    EXPECT_EQ(Run("class X {} try { regexp.constructor.call(X(), \"a\"); } catch (e) { print(e); }"),
+              "invalid regexp object");
+    EXPECT_EQ(Run("try { regexp.constructor.call({}, \"a\"); } catch (e) { print(e); }"),
+              "invalid regexp object");
+    // A derived class that calls the base constructor works like regexp itself.
+    EXPECT_EQ(Run("class R extends regexp { constructor(p) { base.constructor(p); } }"
+                  "local r = R(\"b+\"); print(r.search(\"abbc\").end + \" \" + typeof r);"),
+              "3 regexp");
     // Calling the constructor again replaces the expression without leaking the first.
     EXPECT_EQ(Run("local r = regexp(\"a\"); r.constructor(\"b\"); print(r.match(\"b\"));"), "true");
     EXPECT_EQ(Run("local p = \"\"; for (local i = 0; i < 30; i++) p += \"a+\"; p += \"b\";"
