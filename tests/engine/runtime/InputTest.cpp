@@ -7,6 +7,9 @@
 
 #include "cv/Core.h"
 #include "cv/Input.h"
+#include "cv/Log.h"
+#include "cv/State.h"
+#include "cv/Threading.h"
 
 namespace
 {
@@ -338,6 +341,51 @@ TEST_F(InputTest, TheConsoleSeesEventsFirst)
     CVI_SetInputEngineInitialized(false);
     EXPECT_EQ(CVI_ProcessInputEvent(&other), 0);
     EXPECT_EQ(g_received.size(), 1u);
+}
+
+TEST_F(InputTest, ConsoleToggleKeyNeverReachesTheProgram)
+{
+    cv_console_t* console = CVI_GetConsole();
+    const int savedKey = console->toggle_key;
+    const uint8_t savedOpen = console->open;
+    cv_mutex_t* savedLock = console->lock;
+    const uint8_t savedDeveloper = g_cvState.developer_mode;
+    console->lock = CV_Threading_GetMutex("CV_CONSOLE");
+    console->toggle_key = 9;
+    console->open = 0;
+
+    // In developer mode the key and the typed character both flip the console and stop there.
+    g_cvState.developer_mode = 1;
+    cv_event_t down = KeyEvent(CV_EVENT_KEY_DOWN, 9);
+    EXPECT_EQ(CVI_ProcessInputEvent(&down), 0);
+    EXPECT_EQ(console->open, 1);
+    EXPECT_EQ(program.parameters.console_open, 1);
+    cv_event_t typed;
+    CV_Core_InitInputEvent(&typed, CV_EVENT_CHARACTER);
+    CV_EventSet<uint8_t>(&typed, CV_EVENT_AT_CHARACTER, 9);
+    EXPECT_EQ(CVI_ProcessInputEvent(&typed), 0);
+    EXPECT_EQ(console->open, 0);
+    EXPECT_EQ(program.parameters.console_open, 0);
+
+    // Outside developer mode it only forces the console closed.
+    g_cvState.developer_mode = 0;
+    console->open = 1;
+    EXPECT_EQ(CVI_ProcessInputEvent(&down), 0);
+    EXPECT_EQ(console->open, 0);
+    EXPECT_TRUE(g_received.empty());
+    EXPECT_EQ(CV_Core_GetKeyState(9), 0u);
+
+    // Without a toggle key (0) a character 0 is an ordinary event.
+    console->toggle_key = 0;
+    cv_event_t zero;
+    CV_Core_InitInputEvent(&zero, CV_EVENT_CHARACTER);
+    EXPECT_EQ(CVI_ProcessInputEvent(&zero), 1);
+    EXPECT_EQ(g_received.size(), 1u);
+
+    console->toggle_key = savedKey;
+    console->open = savedOpen;
+    console->lock = savedLock;
+    g_cvState.developer_mode = savedDeveloper;
 }
 
 TEST_F(InputTest, QueuedPayloadsAreFreedAfterDispatch)

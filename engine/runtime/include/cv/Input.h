@@ -208,7 +208,8 @@ void CVI_SetInputEngineInitialized(bool initialized);
 bool CVI_IsInputEngineInitialized();
 
 // The developer console's look at each event before the program: returns true when it took the event, with
-// the result to give back. It handles the toggle key and, while open, every event but console commands.
+// the result to give back. Processing handles the console toggle key itself before asking the filter; while
+// the console is open the filter sees every event but console commands.
 typedef bool (*cv_input_console_filter_t)(cv_event_t* event, int* result);
 void CVI_SetInputConsoleFilter(cv_input_console_filter_t filter);
 

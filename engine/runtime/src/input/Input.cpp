@@ -7,6 +7,7 @@
 
 #include "cv/Array.h"
 #include "cv/Core.h"
+#include "cv/Log.h"
 #include "threading/LogBridge.h"
 
 namespace
@@ -90,6 +91,33 @@ void ProcessPointer(cv_event_t* event, int pointer)
     }
 }
 
+// The console toggle key (set in developer mode only; 0 means none) as a key-down or a typed character.
+bool IsConsoleToggle(const cv_event_t* event, int toggleKey)
+{
+    if (toggleKey <= 0)
+    {
+        return false;
+    }
+    if (event->type == CV_EVENT_KEY_DOWN)
+    {
+        return CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX) == toggleKey;
+    }
+    return event->type == CV_EVENT_CHARACTER &&
+           CV_EventGet<uint8_t>(event, CV_EVENT_AT_CHARACTER) == toggleKey;
+}
+
+// Opens or closes the console; outside developer mode it only forces it closed. The key goes no further.
+void ToggleConsole(cv_console_t* console)
+{
+    const bool exists = console->lock != nullptr;
+    console->open = (exists && g_cvState.developer_mode) ? !console->open : 0;
+    cv_program_t* program = CVI_GetCurrentProgram();
+    if (program != nullptr)
+    {
+        program->parameters.console_open = console->open;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -131,6 +159,12 @@ int CVI_ProcessInputEvent(cv_event_t* event)
 {
     if (event == nullptr)
     {
+        return 0;
+    }
+    cv_console_t* console = CVI_GetConsole();
+    if (IsConsoleToggle(event, console->toggle_key))
+    {
+        ToggleConsole(console);
         return 0;
     }
     cv_input_console_filter_t filter = g_consoleFilter.load();
