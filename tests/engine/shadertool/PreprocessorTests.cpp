@@ -445,3 +445,22 @@ TEST_F(PreprocessorFileTest, FileTimesOfSourceAndIncludes)
     EXPECT_GE(preprocessor.GetNewestFileTime(), (int32_t)info.modified);
     EXPECT_GT(preprocessor.GetNewestFileTime(), 5);
 }
+
+TEST_F(PreprocessorFileTest, FixtureDefinitionsReachTheConditions)
+{
+    shadertest::FakeBitmaps bitmaps;
+    MessageReport report;
+    ShaderXMLHolder holder;
+    holder.report = &report;
+    ASSERT_TRUE(holder.Load("res://shaders/basic.xml", false, true)) << report.text.CStr();
+    ShaderSource source;
+    source.path = "res://shaders/basic.vertex";
+    source.line = 1;
+    source.code = "#if GAMMA && SHADOWS == 16 && LIGHTS == 4\nMODE\n#endif\n"
+                  "#if _IS_ARRAY_NODE_DEFINED(\"pixel_textures\", \"albedo\") && "
+                  "_IS_ARRAY_NODE_DEFINED(\"vertex_output\", \"outUv\")\nfound\n#endif\n";
+    Preprocessor preprocessor(&report);
+    ASSERT_TRUE(preprocessor.Preprocess(&holder.description, SHADER_TARGET_GLSL31, source, StringArray(), false))
+        << report.text.CStr();
+    EXPECT_STREQ(preprocessor.GetOutput().CStr(), "\n\"fast\"\n\n\nfound\n\n");
+}

@@ -542,3 +542,79 @@ TEST(ShaderXMLVocabulary, FeatureLevelsAndCapabilities)
     }
     delete[] table;
 }
+
+TEST_F(ShaderXMLFileTest, CdataLineScanLayouts)
+{
+    const std::string head = "<?xml version=\"1.0\"?>\n<root>\n<array id=\"info\"><node id=\"version\" value=\"2\"/>"
+                             "<node id=\"revision\" value=\"4\"/></array>\n";
+    const struct
+    {
+        const char* name;
+        std::string sources;
+        int line;
+        const char* code;
+    } cases[] = {
+        {"code on the section's line", "<array id=\"sources\">\n\n<node type=\"vertex\"><![CDATA[  x\n]]></node>\n"
+                                       "</array>\n",
+         6, "  x\n"},
+        {"blank lines before the code", "<array id=\"sources\">\n<node type=\"vertex\"><![CDATA[\n \t\n\t\tx;]]></node>\n"
+                                        "</array>\n",
+         7, "\t\tx;"},
+        {"only blanks", "<array id=\"sources\">\n<node type=\"vertex\"><![CDATA[\n  \n ]]></node>\n</array>\n", 7,
+         " "},
+        {"another attribute before id", "<array kind=\"x\" id=\"sources\">\n<node type=\"vertex\"><![CDATA[\nx]]></node>\n"
+                                        "</array>\n",
+         2, "x"},
+        {"spaces around the equals sign", "<array id = \"sources\">\n\n<node type=\"vertex\"><![CDATA[x]]></node>\n"
+                                          "</array>\n",
+         6, "x"},
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        std::string path = WriteUserFile("scan" + std::to_string(index++) + ".xml", head + c.sources + "</root>\n");
+        Holder h;
+        ASSERT_TRUE(h.holder.Load(path.c_str(), false, false)) << c.name << h.report.text.CStr();
+        ASSERT_EQ(h.holder.description.sources.count, 1) << c.name;
+        EXPECT_EQ(h.holder.description.sources[0].line, c.line) << c.name;
+        EXPECT_EQ(h.holder.description.sources[0].code, c.code) << c.name;
+        EXPECT_EQ(h.holder.description.sources[0].path, path.c_str()) << c.name;
+    }
+}
+
+TEST(ShaderXMLRules, SourcesArrayRequiredOnlyWithCode)
+{
+    Holder descriptionOnly;
+    EXPECT_TRUE(descriptionOnly.holder.LoadFromText(Xml("").c_str(), true));
+    Holder full;
+    EXPECT_FALSE(full.holder.LoadFromText(Xml("").c_str(), false));
+    EXPECT_STREQ(full.report.text.CStr(), "Error: required array 'sources' does not exist.\n");
+    // Without a database of a file load, reading the sources is as if the array were absent.
+    Holder none;
+    EXPECT_FALSE(none.holder.ReadSources());
+    EXPECT_STREQ(none.report.text.CStr(), "Error: required array 'sources' does not exist.\n");
+}
+
+TEST(ShaderXMLRules, RedefinitionTakesTheNewKind)
+{
+    Holder h;
+    ASSERT_TRUE(h.holder.LoadFromText(Xml("<array id=\"definitions\"><node id=\"N\" value=\"4\"/><node id=\"M\" "
+                                          "value=\"1\"/><node id=\"N\" value=\"1.5\"/></array>")
+                                          .c_str(),
+                                      true));
+    const Array<ShaderDefinition>& definitions = h.holder.description.definitions;
+    ASSERT_EQ(definitions.count, 2);
+    EXPECT_EQ(definitions[0].name, "N");
+    EXPECT_EQ(definitions[0].value, "1.5");
+    EXPECT_EQ(definitions[0].valueKind, SHADER_VALUE_FLOAT);
+    const struct
+    {
+        const char* text;
+        int kind;
+    } kinds[] = {{"true", 0}, {"1.5", 1}, {"2e3", 1}, {"7", 3}, {"0x1F", 3}, {"name", 4},
+                 {"-1", 4},   {"\"s\"", 4}, {"", 4}, {" false", 0}};
+    for (const auto& k : kinds)
+    {
+        EXPECT_EQ(DefinitionValueKind(k.text), k.kind) << k.text;
+    }
+}

@@ -200,7 +200,7 @@ struct ShaderPixelTexture
     int32_t filterMag = 0;
     int32_t filterMin = 0;
     int32_t filterMip = 0;
-    int32_t slot = -1;
+    int32_t slot = 0;
 };
 
 struct ShaderBufferVariable
