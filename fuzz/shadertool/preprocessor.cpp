@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         while (at <= line.size())
         {
             size_t semicolon = line.find(';', at);
-            std::string pair = line.substr(at, semicolon == std::string::npos ? std::string::npos : semicolon - at);
+            std::string pair =
+                line.substr(at, semicolon == std::string::npos ? std::string::npos : semicolon - at);
             size_t equals = pair.find('=');
             extra.Add(String(pair.substr(0, equals).c_str()));
             extra.Add(String(equals == std::string::npos ? "" : pair.substr(equals + 1).c_str()));

@@ -42,9 +42,7 @@ void Release(cv_bitmap_t*)
     --g_references;
 }
 
-void Quiet(int, const char*, void*)
-{
-}
+void Quiet(int, const char*, void*) {}
 
 } // namespace
 
@@ -65,7 +63,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     }
     if (FILE* file = fopen((root + "/defs.xml").c_str(), "wb"))
     {
-        fputs("<root><array id=\"definitions\"><node id=\"N\" value=\"4\"/><node file=\"defs.xml\"/></array></root>",
+        fputs("<root><array id=\"definitions\"><node id=\"N\" value=\"4\"/><node "
+              "file=\"defs.xml\"/></array></root>",
               file);
         fclose(file);
     }

@@ -54,7 +54,8 @@ String NormalizeIncludePath(const char* path)
             size_t start = text.rfind('/', dots == 0 ? 0 : dots - 1);
             start = (start == std::string::npos || dots == 0) ? 0 : start + 1;
             std::string name = text.substr(start, dots - start);
-            if (dots == 0 || name.empty() || name == ".." || (start == 0 && name.find(':') != std::string::npos))
+            if (dots == 0 || name.empty() || name == ".." ||
+                (start == 0 && name.find(':') != std::string::npos))
             {
                 from = dots + 1;
                 continue;
@@ -222,9 +223,7 @@ ReservedWordTable& GetPreprocessorReservedWords()
     return table;
 }
 
-PreprocessorTokenizer::PreprocessorTokenizer(MessageReport* report) : Tokenizer(report, nullptr, false)
-{
-}
+PreprocessorTokenizer::PreprocessorTokenizer(MessageReport* report) : Tokenizer(report, nullptr, false) {}
 
 void PreprocessorTokenizer::SetSource(const SourceView& source, bool stripComments)
 {
@@ -374,12 +373,14 @@ void Preprocessor::DefineBuiltinMacros()
                                            "HLSL11", "HLSL12", "PSSL",   "SPIRV"};
     for (int i = 0; i < 9; ++i)
     {
-        AppendMacro(String::Format("_TARGET_%s", kTargets[i]).CStr(), PreprocessorValue::MakeInt(1 << i), false);
+        AppendMacro(String::Format("_TARGET_%s", kTargets[i]).CStr(), PreprocessorValue::MakeInt(1 << i),
+                    false);
     }
     static const char* const kGroups[] = {"ESSL", "GLSL", "HLSL", "PSSL", "SPIRV"};
     for (int i = 0; i < 5; ++i)
     {
-        AppendMacro(String::Format("_TARGET_%s", kGroups[i]).CStr(), PreprocessorValue::MakeInt(1 << i), false);
+        AppendMacro(String::Format("_TARGET_%s", kGroups[i]).CStr(), PreprocessorValue::MakeInt(1 << i),
+                    false);
     }
 }
 
@@ -426,8 +427,8 @@ void Preprocessor::Reset(const ShaderDescription* newDescription, const ShaderSo
     }
 }
 
-bool Preprocessor::Preprocess(const ShaderDescription* newDescription, uint32_t target, const ShaderSource& source,
-                              const StringArray& extraDefinitions, bool listOnly)
+bool Preprocessor::Preprocess(const ShaderDescription* newDescription, uint32_t target,
+                              const ShaderSource& source, const StringArray& extraDefinitions, bool listOnly)
 {
     Reset(newDescription, &source);
     DefineTargetMacros(target, source.stage);
@@ -482,8 +483,8 @@ void Preprocessor::DefineTargetMacros(uint32_t target, int32_t stage)
     }
     String groupText = String::Format("_TARGET_%s", group);
     AppendMacro("_TARGET_GROUP", PreprocessorValue::MakeString(groupText.CStr(), groupText.Length()), false);
-    bool vUp = target == SHADER_TARGET_ESSL20 || target == SHADER_TARGET_ESSL30 || target == SHADER_TARGET_GLSL21 ||
-               target == SHADER_TARGET_GLSL31;
+    bool vUp = target == SHADER_TARGET_ESSL20 || target == SHADER_TARGET_ESSL30 ||
+               target == SHADER_TARGET_GLSL21 || target == SHADER_TARGET_GLSL31;
     AppendMacro("_TEXTURE_COORDINATE_AXIS_V_POINTS_UP", PreprocessorValue::MakeInt(vUp ? 1 : 0), false);
     if (description != nullptr)
     {
@@ -526,18 +527,20 @@ void Preprocessor::AddShaderDefinition(const ShaderDefinition& definition)
         // The boolean words mean 1 and 0, as in the shader code itself.
         Token token;
         FirstShaderToken(value, token);
-        AppendMacro(definition.name.CStr(), PreprocessorValue::MakeInt(strcmp(token.text, "true") == 0 ? 1 : 0),
-                    false);
+        AppendMacro(definition.name.CStr(),
+                    PreprocessorValue::MakeInt(strcmp(token.text, "true") == 0 ? 1 : 0), false);
         break;
     }
     case SHADER_VALUE_INT:
         AppendMacro(definition.name.CStr(), PreprocessorValue::MakeInt(ConvertIntegerLiteral(value)), false);
         break;
     case SHADER_VALUE_OTHER:
-        AppendMacro(definition.name.CStr(), PreprocessorValue::MakeString(value, definition.value.Length()), true);
+        AppendMacro(definition.name.CStr(), PreprocessorValue::MakeString(value, definition.value.Length()),
+                    true);
         break;
     default:
-        AppendMacro(definition.name.CStr(), PreprocessorValue::MakeFloat((float)strtod(value, nullptr)), false);
+        AppendMacro(definition.name.CStr(), PreprocessorValue::MakeFloat((float)strtod(value, nullptr)),
+                    false);
         break;
     }
 }
@@ -610,8 +613,8 @@ void Preprocessor::AddExtraDefinitions(const StringArray& extraDefinitions)
         {
             if (report != nullptr)
             {
-                String message = String::Format("invalid additional preprocessor definition '%s=%s' specified.",
-                                                name.CStr(), text);
+                String message = String::Format(
+                    "invalid additional preprocessor definition '%s=%s' specified.", name.CStr(), text);
                 report->AddError(message.CStr());
             }
             continue;
@@ -991,7 +994,8 @@ PreprocessorValue Preprocessor::CallMacro(const PreprocessorCall& call)
     return PreprocessorValue::MakeInt(found ? 1 : 0);
 }
 
-bool Preprocessor::IsArrayNodeDefined(const char* arrayName, const char* nodeName, const PreprocessorCall& call)
+bool Preprocessor::IsArrayNodeDefined(const char* arrayName, const char* nodeName,
+                                      const PreprocessorCall& call)
 {
     auto search = [&](const auto& array)
     {

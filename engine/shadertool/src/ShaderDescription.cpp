@@ -16,13 +16,14 @@ struct NameMask
 };
 
 const NameMask kTargetNames[] = {
-    {"ESSL20", 1}, {"ESSL30", 2},  {"GLSL21", 4},  {"GLSL31", 8},   {"HLSL9", 16}, {"HLSL11", 32}, {"HLSL12", 64},
-    {"PSSL", 128}, {"SPIRV", 256}, {"ESSL", 3},    {"GLSL", 12},    {"HLSL", 112}, {"ALL", 511},
+    {"ESSL20", 1},  {"ESSL30", 2},  {"GLSL21", 4}, {"GLSL31", 8},  {"HLSL9", 16},
+    {"HLSL11", 32}, {"HLSL12", 64}, {"PSSL", 128}, {"SPIRV", 256}, {"ESSL", 3},
+    {"GLSL", 12},   {"HLSL", 112},  {"ALL", 511},
 };
 
 const NameMask kCompileLevelNames[] = {
-    {"HLSL11_DEFAULT", 1}, {"HLSL11_LOW", 2}, {"HLSL12_DEFAULT", 4}, {"HLSL12_XBOX_ONE", 8},
-    {"HLSL12_XBOX_SX", 16}, {"PSSL_GNM", 32}, {"PSSL_AGC", 64},      {"ALL", 127},
+    {"HLSL11_DEFAULT", 1},  {"HLSL11_LOW", 2}, {"HLSL12_DEFAULT", 4}, {"HLSL12_XBOX_ONE", 8},
+    {"HLSL12_XBOX_SX", 16}, {"PSSL_GNM", 32},  {"PSSL_AGC", 64},      {"ALL", 127},
 };
 
 uint32_t MaskFromTable(const NameMask* table, size_t count, const char* name)
@@ -90,7 +91,8 @@ const char* TargetNameFromMask(uint32_t mask)
 
 uint32_t CompileLevelFromName(const char* name)
 {
-    return MaskFromTable(kCompileLevelNames, sizeof(kCompileLevelNames) / sizeof(kCompileLevelNames[0]), name);
+    return MaskFromTable(kCompileLevelNames, sizeof(kCompileLevelNames) / sizeof(kCompileLevelNames[0]),
+                         name);
 }
 
 const char* ShaderStageName(int32_t stage)

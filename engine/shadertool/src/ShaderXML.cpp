@@ -50,10 +50,12 @@ Type TypeFromTableName(const char* name)
         int components;
         int matrix;
     } kTypes[] = {
-        {"BOOL", TypeKind::Bool, 1, 0},       {"FLOAT", TypeKind::Float, 1, 0},     {"FLOAT2", TypeKind::Float, 2, 0},
-        {"FLOAT3", TypeKind::Float, 3, 0},    {"FLOAT4", TypeKind::Float, 4, 0},    {"FLOAT2X2", TypeKind::Float, 0, 2},
-        {"FLOAT3X3", TypeKind::Float, 0, 3},  {"FLOAT4X4", TypeKind::Float, 0, 4},  {"INT", TypeKind::Int, 1, 0},
-        {"INT2", TypeKind::Int, 2, 0},        {"INT3", TypeKind::Int, 3, 0},        {"INT4", TypeKind::Int, 4, 0},
+        {"BOOL", TypeKind::Bool, 1, 0},      {"FLOAT", TypeKind::Float, 1, 0},
+        {"FLOAT2", TypeKind::Float, 2, 0},   {"FLOAT3", TypeKind::Float, 3, 0},
+        {"FLOAT4", TypeKind::Float, 4, 0},   {"FLOAT2X2", TypeKind::Float, 0, 2},
+        {"FLOAT3X3", TypeKind::Float, 0, 3}, {"FLOAT4X4", TypeKind::Float, 0, 4},
+        {"INT", TypeKind::Int, 1, 0},        {"INT2", TypeKind::Int, 2, 0},
+        {"INT3", TypeKind::Int, 3, 0},       {"INT4", TypeKind::Int, 4, 0},
     };
     Type type;
     if (name == nullptr)
@@ -560,7 +562,8 @@ bool ShaderXMLHolder::ReadDefinitions(DMDatabase* from, bool allowFiles)
                 manager->ReleaseDatabaseByName(filePath.CStr());
             }
             DMDatabase* included = manager->GetDatabase(filePath.CStr());
-            if (included == nullptr || included->GetArray(arrayName) == nullptr || !ReadDefinitions(included, false))
+            if (included == nullptr || included->GetArray(arrayName) == nullptr ||
+                !ReadDefinitions(included, false))
             {
                 failed = true;
             }
@@ -584,7 +587,8 @@ bool ShaderXMLHolder::ReadDefinitions(DMDatabase* from, bool allowFiles)
         const char* value = node->GetValue("value");
         if (value == nullptr)
         {
-            Error("definition / general constant '%s' does not have 'value' attribute.", definition.name.CStr());
+            Error("definition / general constant '%s' does not have 'value' attribute.",
+                  definition.name.CStr());
             definition.valueKind = SHADER_VALUE_NONE;
             ok = false;
         }
@@ -966,8 +970,8 @@ bool ShaderXMLHolder::ReadPixelTextures()
             int32_t* field;
             bool filter;
         } modes[] = {
-            {"address_u", &texture.addressU, false}, {"address_v", &texture.addressV, false},
-            {"address_w", &texture.addressW, false}, {"filter_mag", &texture.filterMag, true},
+            {"address_u", &texture.addressU, false},  {"address_v", &texture.addressV, false},
+            {"address_w", &texture.addressW, false},  {"filter_mag", &texture.filterMag, true},
             {"filter_min", &texture.filterMin, true}, {"filter_mip", &texture.filterMip, true},
         };
         for (const auto& mode : modes)
@@ -1310,8 +1314,8 @@ bool ShaderXMLHolder::CheckSource(const ShaderSource& source)
         }
         if (IsRayTracingStage(source.stage) || IsRayTracingStage(earlier.stage))
         {
-            Error("incompatible shader types '%s' and '%s' in the same Shader XML.", ShaderStageName(source.stage),
-                  ShaderStageName(earlier.stage));
+            Error("incompatible shader types '%s' and '%s' in the same Shader XML.",
+                  ShaderStageName(source.stage), ShaderStageName(earlier.stage));
             return false;
         }
     }
@@ -1446,7 +1450,8 @@ bool ShaderXMLHolder::ReadSourceArray(bool withCode)
             source.stage = stage;
             if ((rayTracingGroupSet != 0) != IsRayTracingStage(stage))
             {
-                Error("'ray_tracing_group' must be set in 'info' array for ray tracing shaders, and must not be "
+                Error("'ray_tracing_group' must be set in 'info' array for ray tracing shaders, and must not "
+                      "be "
                       "set for non ray tracing shaders.");
                 ok = false;
             }
@@ -1533,13 +1538,15 @@ bool ShaderXMLHolder::CheckPixelTextures()
     {
         if (pixel && texture.type.arraySize != 0)
         {
-            Error("the type of pixel texture variable '%s' is array, which is not supported with pixel shaders",
-                  texture.name.CStr());
+            Error(
+                "the type of pixel texture variable '%s' is array, which is not supported with pixel shaders",
+                texture.name.CStr());
             ok = false;
         }
         else if (!pixel && texture.slot < 0)
         {
-            Error("pixel texture variable '%s' does not have slot specified (required for ray tracing shaders).",
+            Error("pixel texture variable '%s' does not have slot specified (required for ray tracing "
+                  "shaders).",
                   texture.name.CStr());
             ok = false;
         }

@@ -21,9 +21,9 @@ struct PpRun
     std::string report;
 };
 
-PpRun Preprocess(const std::string& code, uint32_t target = SHADER_TARGET_ESSL30, int32_t stage = SHADER_STAGE_VERTEX,
-               const ShaderDescription* description = nullptr, const std::vector<std::string>& extra = {},
-               const char* path = "main.shader")
+PpRun Preprocess(const std::string& code, uint32_t target = SHADER_TARGET_ESSL30,
+                 int32_t stage = SHADER_STAGE_VERTEX, const ShaderDescription* description = nullptr,
+                 const std::vector<std::string>& extra = {}, const char* path = "main.shader")
 {
     MessageReport report;
     Preprocessor preprocessor(&report);
@@ -39,7 +39,8 @@ PpRun Preprocess(const std::string& code, uint32_t target = SHADER_TARGET_ESSL30
     }
     ShaderDescription empty;
     PpRun run;
-    run.ok = preprocessor.Preprocess(description ? description : &empty, target, source, extraDefinitions, false);
+    run.ok =
+        preprocessor.Preprocess(description ? description : &empty, target, source, extraDefinitions, false);
     run.output = preprocessor.GetOutput().CStr();
     run.report = report.text.CStr();
     return run;
@@ -49,8 +50,8 @@ PpRun Preprocess(const std::string& code, uint32_t target = SHADER_TARGET_ESSL30
 std::string Condition(const std::string& prelude, const std::string& condition,
                       uint32_t target = SHADER_TARGET_ESSL30, const ShaderDescription* description = nullptr)
 {
-    PpRun run = Preprocess(prelude + "#if " + condition + "\nyes\n#else\nno\n#endif\n", target, SHADER_STAGE_VERTEX,
-                         description);
+    PpRun run = Preprocess(prelude + "#if " + condition + "\nyes\n#else\nno\n#endif\n", target,
+                           SHADER_STAGE_VERTEX, description);
     if (!run.report.empty())
     {
         return "report: " + run.report;
@@ -126,7 +127,8 @@ TEST(PreprocessorDefines, DefinitionsAndTheirMessages)
 
     run = Preprocess("#define RAY_FLAGS_OPAQUE 3\n", SHADER_TARGET_SPIRV, SHADER_STAGE_RGEN);
     EXPECT_EQ(run.report, "main.shader(1:9) error: redefinition of 'RAY_FLAGS_OPAQUE'.\n");
-    run = Preprocess("#define RAY_FLAGS_OPAQUE 3\nRAY_FLAGS_OPAQUE", SHADER_TARGET_SPIRV, SHADER_STAGE_VERTEX);
+    run =
+        Preprocess("#define RAY_FLAGS_OPAQUE 3\nRAY_FLAGS_OPAQUE", SHADER_TARGET_SPIRV, SHADER_STAGE_VERTEX);
     EXPECT_TRUE(run.ok);
     EXPECT_EQ(run.output, "\n3");
 
@@ -193,8 +195,10 @@ TEST(PreprocessorExpressions, ConditionTable)
         {"", "0X1f == 31", "true"},
         {"#define M 0x20\n", "M == 32", "true"},
         {"", "foo(1)", "report: main.shader(1:5) error: undeclared function-like macro 'foo'.\n"},
-        {"", "_IS_ARRAY_NODE_DEFINED(constants, world)", "report: main.shader(1:5) error: invalid arguments.\n"},
-        {"", "_IS_ARRAY_NODE_DEFINED(\"images\", \"world\")", "report: main.shader(1:5) error: invalid array name.\n"},
+        {"", "_IS_ARRAY_NODE_DEFINED(constants, world)",
+         "report: main.shader(1:5) error: invalid arguments.\n"},
+        {"", "_IS_ARRAY_NODE_DEFINED(\"images\", \"world\")",
+         "report: main.shader(1:5) error: invalid array name.\n"},
         {"", "_IS_ARRAY_NODE_DEFINED(\"constants\", \"world\")", "false"},
         {"", "defined X", "report: main.shader(1:13) error: syntax error\n"},
     };
@@ -211,7 +215,8 @@ TEST(PreprocessorExpressions, TargetsAndDescriptionNodes)
     EXPECT_EQ(Condition("", "_TARGET_GROUP == 2", SHADER_TARGET_GLSL21), "true");
     for (uint32_t bit = 1; bit <= 256; bit <<= 1)
     {
-        EXPECT_EQ(Condition("", "_TARGET == _TARGET_GLSL31", bit), bit == SHADER_TARGET_GLSL31 ? "true" : "false");
+        EXPECT_EQ(Condition("", "_TARGET == _TARGET_GLSL31", bit),
+                  bit == SHADER_TARGET_GLSL31 ? "true" : "false");
         EXPECT_EQ(Condition("", "_TEXTURE_COORDINATE_AXIS_V_POINTS_UP", bit), bit <= 8 ? "true" : "false");
     }
 
@@ -274,27 +279,18 @@ TEST(PreprocessorMacros, ExtraDefinitions)
         const char* value;
         const char* text; // the condition "NAME == <text>" must hold; empty for a rejected pair
     } cases[] = {
-        {"A", "5", "5"},
-        {"A", "1.5", "1.5"},
-        {"A", "0x10", "16"},
-        {"A", "true", "1"},
-        {"A", "false", "0"},
-        {"A", "_TARGET_HLSL9", ""},
-        {"A", "UNKNOWN", "0"},
-        {"A", "-1", ""},
-        {"_A", "1", ""},
-        {"A", "x.y", ""},
-        {"A", "\"open", ""},
-        {"A-B", "1", ""},
+        {"A", "5", "5"},     {"A", "1.5", "1.5"},        {"A", "0x10", "16"},   {"A", "true", "1"},
+        {"A", "false", "0"}, {"A", "_TARGET_HLSL9", ""}, {"A", "UNKNOWN", "0"}, {"A", "-1", ""},
+        {"_A", "1", ""},     {"A", "x.y", ""},           {"A", "\"open", ""},   {"A-B", "1", ""},
     };
     for (const auto& c : cases)
     {
         PpRun run = Preprocess(std::string("#if A == ") + (c.text[0] ? c.text : "0") + "\nyes\n#endif\n",
-                             SHADER_TARGET_ESSL30, SHADER_STAGE_VERTEX, nullptr, {c.name, c.value});
+                               SHADER_TARGET_ESSL30, SHADER_STAGE_VERTEX, nullptr, {c.name, c.value});
         if (c.text[0] == 0)
         {
-            EXPECT_EQ(run.report, std::string("Error: invalid additional preprocessor definition '") + c.name + "=" +
-                                      c.value + "' specified.\n")
+            EXPECT_EQ(run.report, std::string("Error: invalid additional preprocessor definition '") +
+                                      c.name + "=" + c.value + "' specified.\n")
                 << c.name << "=" << c.value;
             EXPECT_FALSE(run.ok);
         }
@@ -331,9 +327,10 @@ TEST(PreprocessorMacros, Listing)
     const int width = 36; // _TEXTURE_COORDINATE_AXIS_V_POINTS_UP
     auto line = [&](const char* name, const char* value)
     { return std::string(name) + std::string(width - strlen(name), ' ') + " " + value + "\n"; };
-    std::string expected = line("_HALF_PI", "1.5707963268f") + line("_PI", "3.1415926536f") +
-                           line("_TWO_PI", "6.2831853072f");
-    const char* targets[] = {"ESSL20", "ESSL30", "GLSL21", "GLSL31", "HLSL9", "HLSL11", "HLSL12", "PSSL", "SPIRV"};
+    std::string expected =
+        line("_HALF_PI", "1.5707963268f") + line("_PI", "3.1415926536f") + line("_TWO_PI", "6.2831853072f");
+    const char* targets[] = {"ESSL20", "ESSL30", "GLSL21", "GLSL31", "HLSL9",
+                             "HLSL11", "HLSL12", "PSSL",   "SPIRV"};
     for (int i = 0; i < 9; ++i)
     {
         expected += line((std::string("_TARGET_") + targets[i]).c_str(), std::to_string(1 << i).c_str());
@@ -362,8 +359,8 @@ TEST_F(PreprocessorFileTest, IncludesAreSplicedBetweenMarkers)
     std::string code = "float x;\n#include \"sub/a.h\"\nfloat after = A_VALUE;\n";
     // Macros named like marker letters and path parts leave the markers alone.
     PpRun run = Preprocess(code, SHADER_TARGET_ESSL30, SHADER_STAGE_VERTEX, nullptr,
-                         {"f", "1", "res", "2", "shaders", "3", "sub", "4", "h", "5", "include", "6"},
-                         "res://shaders/include/main.shader");
+                           {"f", "1", "res", "2", "shaders", "3", "sub", "4", "h", "5", "include", "6"},
+                           "res://shaders/include/main.shader");
     EXPECT_TRUE(run.ok) << run.report;
     EXPECT_EQ(run.output, "float x;\n"
                           "@f \"res://shaders/include/sub/a.h\" 1\n"
@@ -385,17 +382,20 @@ TEST_F(PreprocessorFileTest, IncludeMessagesAndRecursion)
     PpRun run = Preprocess("#include \"nothing.h\"\nx\n", 2, 0, nullptr, {}, path);
     EXPECT_FALSE(run.ok);
     EXPECT_EQ(run.report, "res://shaders/include/main.shader(1:2) error: include file was not found.\n");
-    EXPECT_EQ(run.output, "@f \"res://shaders/include/nothing.h\" 1\n\n@f \"res://shaders/include/main.shader\" 2\nx\n");
+    EXPECT_EQ(run.output,
+              "@f \"res://shaders/include/nothing.h\" 1\n\n@f \"res://shaders/include/main.shader\" 2\nx\n");
 
     run = Preprocess("#define NAME \"self.h\"\n#include NAME\n", 2, 0, nullptr, {}, path);
     EXPECT_FALSE(run.ok);
-    EXPECT_EQ(run.report, "res://shaders/include/self.h(1:2) error: include file 'res://shaders/include/self.h' "
-                          "includes itself.\n");
+    EXPECT_EQ(run.report,
+              "res://shaders/include/self.h(1:2) error: include file 'res://shaders/include/self.h' "
+              "includes itself.\n");
 
     run = Preprocess("#include \"loop1.h\"\n", 2, 0, nullptr, {}, path);
     EXPECT_FALSE(run.ok);
-    EXPECT_EQ(run.report, "res://shaders/include/loop2.h(2:2) error: include file 'res://shaders/include/loop1.h' "
-                          "includes itself.\n");
+    EXPECT_EQ(run.report,
+              "res://shaders/include/loop2.h(2:2) error: include file 'res://shaders/include/loop1.h' "
+              "includes itself.\n");
 
     // The source itself, under another spelling of its path.
     run = Preprocess("#include \"./main.shader\"\n", 2, 0, nullptr, {}, path);
@@ -407,8 +407,10 @@ TEST_F(PreprocessorFileTest, IncludeMessagesAndRecursion)
     EXPECT_TRUE(run.ok) << run.report;
 
     run = Preprocess("#include 5\n#define Q 1\n#include Q\n", 2, 0, nullptr, {}, path);
-    EXPECT_EQ(run.report, "res://shaders/include/main.shader(1:2) error: expression must evaluate to a string literal.\n"
-                          "res://shaders/include/main.shader(3:2) error: expression must evaluate to a string literal.\n");
+    EXPECT_EQ(
+        run.report,
+        "res://shaders/include/main.shader(1:2) error: expression must evaluate to a string literal.\n"
+        "res://shaders/include/main.shader(3:2) error: expression must evaluate to a string literal.\n");
 }
 
 TEST_F(PreprocessorFileTest, MessagesInsideCdataCarryShaderXMLLines)
@@ -421,11 +423,13 @@ TEST_F(PreprocessorFileTest, MessagesInsideCdataCarryShaderXMLLines)
     const ShaderSource& source = holder.description.sources[0];
     EXPECT_EQ(source.line, 10);
     Preprocessor preprocessor(&report);
-    EXPECT_FALSE(preprocessor.Preprocess(&holder.description, SHADER_TARGET_ESSL30, source, StringArray(), false));
-    EXPECT_STREQ(report.text.CStr(),
-                 "res://shaders/cdata-lines.xml(10:13) error: identifiers must not start with an underscore.\n"
-                 "res://shaders/cdata-lines.xml(11:6) error: include file was not found.\n"
-                 "res://shaders/cdata-lines.xml(16:5) error: syntax error\n");
+    EXPECT_FALSE(
+        preprocessor.Preprocess(&holder.description, SHADER_TARGET_ESSL30, source, StringArray(), false));
+    EXPECT_STREQ(
+        report.text.CStr(),
+        "res://shaders/cdata-lines.xml(10:13) error: identifiers must not start with an underscore.\n"
+        "res://shaders/cdata-lines.xml(11:6) error: include file was not found.\n"
+        "res://shaders/cdata-lines.xml(16:5) error: syntax error\n");
 }
 
 TEST_F(PreprocessorFileTest, FileTimesOfSourceAndIncludes)
@@ -460,7 +464,39 @@ TEST_F(PreprocessorFileTest, FixtureDefinitionsReachTheConditions)
                   "#if _IS_ARRAY_NODE_DEFINED(\"pixel_textures\", \"albedo\") && "
                   "_IS_ARRAY_NODE_DEFINED(\"vertex_output\", \"outUv\")\nfound\n#endif\n";
     Preprocessor preprocessor(&report);
-    ASSERT_TRUE(preprocessor.Preprocess(&holder.description, SHADER_TARGET_GLSL31, source, StringArray(), false))
+    ASSERT_TRUE(
+        preprocessor.Preprocess(&holder.description, SHADER_TARGET_GLSL31, source, StringArray(), false))
         << report.text.CStr();
     EXPECT_STREQ(preprocessor.GetOutput().CStr(), "\n\"fast\"\n\n\nfound\n\n");
+}
+
+TEST(PreprocessorDefines, ParseFailures)
+{
+    // The parser's stack grows to 10000 states and no further.
+    std::string deep = "#if " + std::string(12000, '(') + "1" + std::string(12000, ')') + "\n#endif\n";
+    PpRun run = Preprocess(deep);
+    EXPECT_FALSE(run.ok);
+    EXPECT_NE(run.report.find("error: memory exhausted\n"), std::string::npos) << run.report;
+    std::string fits = "#if " + std::string(1000, '(') + "1" + std::string(1000, ')') + "\nyes\n#endif\n";
+    run = Preprocess(fits);
+    EXPECT_TRUE(run.ok) << run.report;
+    EXPECT_EQ(run.output, "\nyes\n\n");
+
+    const struct
+    {
+        const char* code;
+        const char* report;
+    } cases[] = {
+        {"#include \"open\n", "main.shader(1:10) error: syntax error\n"},
+        {"#if 1u\n#endif\n", "main.shader(1:5) error: syntax error\n"},
+        {"#if A = 1\n#endif\n", "main.shader(1:7) error: syntax error\n"},
+        {"#pragma once\n", "main.shader(1:2) error: syntax error\n"},
+        {"# define A (1\n", "main.shader(2:1) error: syntax error\n"},
+    };
+    for (const auto& c : cases)
+    {
+        run = Preprocess(c.code);
+        EXPECT_FALSE(run.ok) << c.code;
+        EXPECT_EQ(run.report, c.report) << c.code;
+    }
 }

@@ -17,8 +17,10 @@ namespace
 // A Shader XML of the given version holding the given arrays.
 std::string Xml(const std::string& arrays, const char* version = "2", const char* revision = "4")
 {
-    return std::string("<?xml version=\"1.0\"?>\n<root>\n<array id=\"info\">\n<node id=\"version\" value=\"") +
-           version + "\"/>\n<node id=\"revision\" value=\"" + revision + "\"/>\n</array>\n" + arrays + "</root>\n";
+    return std::string(
+               "<?xml version=\"1.0\"?>\n<root>\n<array id=\"info\">\n<node id=\"version\" value=\"") +
+           version + "\"/>\n<node id=\"revision\" value=\"" + revision + "\"/>\n</array>\n" + arrays +
+           "</root>\n";
 }
 
 struct Holder
@@ -174,14 +176,15 @@ TEST_F(ShaderXMLFileTest, SourceErrorsFixture)
 {
     Holder h;
     EXPECT_FALSE(h.holder.Load("res://shaders/errors-sources.xml", false, false));
-    EXPECT_STREQ(h.report.text.CStr(),
-                 "Error: shader source 2 has invalid type.\n"
-                 "Error: shader source 3 defines both file and CDATA.\n"
-                 "Error: shader source 4 has invalid target(s).\n"
-                 "Error: shader source 4 does not define source code.\n"
-                 "Error: 'ray_tracing_group' must be set in 'info' array for ray tracing shaders, and must not be "
-                 "set for non ray tracing shaders.\n"
-                 "Error: failed to open or read shader source file 'res://shaders/missing.rgen'.\n");
+    EXPECT_STREQ(
+        h.report.text.CStr(),
+        "Error: shader source 2 has invalid type.\n"
+        "Error: shader source 3 defines both file and CDATA.\n"
+        "Error: shader source 4 has invalid target(s).\n"
+        "Error: shader source 4 does not define source code.\n"
+        "Error: 'ray_tracing_group' must be set in 'info' array for ray tracing shaders, and must not be "
+        "set for non ray tracing shaders.\n"
+        "Error: failed to open or read shader source file 'res://shaders/missing.rgen'.\n");
     EXPECT_TRUE(h.report.hasErrors);
     EXPECT_EQ(h.holder.description.sources.count, 1);
     EXPECT_EQ(h.holder.description.stageMask, 11u);
@@ -246,7 +249,8 @@ TEST(ShaderXMLRules, MessagesOfEachArray)
         bool ok;
         const char* report;
     } cases[] = {
-        {"no info array", "<?xml version=\"1.0\"?><root><array id=\"x\"><node id=\"a\"/></array></root>", true, ""},
+        {"no info array", "<?xml version=\"1.0\"?><root><array id=\"x\"><node id=\"a\"/></array></root>",
+         true, ""},
         {"version 2.1", Xml("", "2", "1"), false, "Error: file is of invalid version.\n"},
         {"version 2.2", Xml("", "2", "2"), true, ""},
         {"version 3.0", Xml("", "3", "0"), true, ""},
@@ -259,7 +263,8 @@ TEST(ShaderXMLRules, MessagesOfEachArray)
          "<node id=\"revision\" value=\"4\"/><node id=\"target\" value=\"ESSL20,\"/></array></root>",
          false, "Error: info array has invalid target(s).\n"},
         {"definition without value and with underscore",
-         Xml("<array id=\"definitions\"><node id=\"A\"/><node id=\"_B\" value=\"1\"/><node value=\"2\"/></array>"),
+         Xml("<array id=\"definitions\"><node id=\"A\"/><node id=\"_B\" value=\"1\"/><node "
+             "value=\"2\"/></array>"),
          false,
          "Error: definition / general constant 'A' does not have 'value' attribute.\n"
          "Error: definition / general constant id starts with an underscore.\n"
@@ -274,11 +279,13 @@ TEST(ShaderXMLRules, MessagesOfEachArray)
          false, "Error: vertex input format is invalid.\n"},
         {"empty vertex input", Xml("<array id=\"vertex_input\"></array>"), false,
          "Error: vertex input format is invalid.\n"},
-        {"same semantic twice", Xml("<array id=\"vertex_input\"><node id=\"p\" semantic=\"POSITION\"/>"
-                                    "<node id=\"q\" semantic=\"POSITION\"/></array>"),
+        {"same semantic twice",
+         Xml("<array id=\"vertex_input\"><node id=\"p\" semantic=\"POSITION\"/>"
+             "<node id=\"q\" semantic=\"POSITION\"/></array>"),
          true, ""},
-        {"same name twice", Xml("<array id=\"vertex_input\"><node id=\"p\" semantic=\"POSITION\"/>"
-                                "<node id=\"p\" semantic=\"POSITION\"/></array>"),
+        {"same name twice",
+         Xml("<array id=\"vertex_input\"><node id=\"p\" semantic=\"POSITION\"/>"
+             "<node id=\"p\" semantic=\"POSITION\"/></array>"),
          false, "Error: vertex input with name 'p' already exists.\n"},
         {"constant errors",
          Xml("<array id=\"vertex_constants\"><node type=\"FLOAT3\" count=\"-1\" semantic=\"WORLD\"/>"
@@ -293,8 +300,9 @@ TEST(ShaderXMLRules, MessagesOfEachArray)
          Xml("<array id=\"definitions\"><node id=\"N\" value=\"2.0\"/></array>"
              "<array id=\"pixel_constants\"><node id=\"c\" type=\"FLOAT4\" count=\"N\"/></array>"),
          false, "Error: constant variable (pixel_constants) 'c' has invalid count.\n"},
-        {"duplicate constant", Xml("<array id=\"pixel_constants\"><node id=\"c\" type=\"INT4\"/>"
-                                   "<node id=\"c\" type=\"FLOAT4\"/></array>"),
+        {"duplicate constant",
+         Xml("<array id=\"pixel_constants\"><node id=\"c\" type=\"INT4\"/>"
+             "<node id=\"c\" type=\"FLOAT4\"/></array>"),
          false, "Error: shader constant with name 'c' already exists.\n"},
         {"vertex outputs",
          Xml("<array id=\"vertex_output\"><node id=\"a\" semantic=\"POSITION\"/>"
@@ -327,11 +335,13 @@ TEST(ShaderXMLRules, MessagesOfEachArray)
          false,
          "Error: buffer variable 'b' has invalid slot.\n"
          "Error: buffer variable 'b' has invalid type.\n"},
-        {"buffer slot used", Xml("<array id=\"buffers\"><node id=\"a\" slot=\"0\" type=\"FLOAT4[]\"/>"
-                                 "<node id=\"b\" slot=\"0\" type=\"UINT2\"/></array>"),
+        {"buffer slot used",
+         Xml("<array id=\"buffers\"><node id=\"a\" slot=\"0\" type=\"FLOAT4[]\"/>"
+             "<node id=\"b\" slot=\"0\" type=\"UINT2\"/></array>"),
          false, "Error: buffer 'b' has already used slot.\n"},
-        {"images", Xml("<array id=\"images\"><node id=\"a\" type=\"2D\"/><node id=\"b\" type=\"3D\"/></array>"),
-         false, "Error: image variable 'b' has invalid type.\n"},
+        {"images",
+         Xml("<array id=\"images\"><node id=\"a\" type=\"2D\"/><node id=\"b\" type=\"3D\"/></array>"), false,
+         "Error: image variable 'b' has invalid type.\n"},
         {"ray payloads",
          Xml("<array id=\"ray_payloads\"><node id=\"a\" slot=\"0\" type=\"_Hidden\"/>"
              "<node id=\"b\" slot=\"1\"/></array>"),
@@ -347,27 +357,33 @@ TEST(ShaderXMLRules, MessagesOfEachArray)
              "<node id=\"b\" slot=\"1\" type=\"FLOAT4\" input=\"yes\"/></array>"),
          true, ""},
         {"vertex source for all then ESSL20",
-         Xml("<array id=\"sources\"><node type=\"vertex\"/><node type=\"vertex\" target=\"ESSL20\"/></array>"), true,
-         ""},
+         Xml("<array id=\"sources\"><node type=\"vertex\"/><node type=\"vertex\" "
+             "target=\"ESSL20\"/></array>"),
+         true, ""},
         {"vertex source for ESSL20 then all",
-         Xml("<array id=\"sources\"><node type=\"vertex\" target=\"ESSL20\"/><node type=\"vertex\"/></array>"),
+         Xml("<array id=\"sources\"><node type=\"vertex\" target=\"ESSL20\"/><node "
+             "type=\"vertex\"/></array>"),
          false, "Error: multiple vertex shader sources target the same target.\n"},
         {"two pixel sources for all",
          Xml("<array id=\"sources\"><node type=\"pixel\"/><node type=\"pixel\"/></array>"), false,
          "Error: multiple pixel shader sources target all targets.\n"},
         {"GLSL then GLSL31",
-         Xml("<array id=\"sources\"><node type=\"pixel\" target=\"GLSL\"/><node type=\"pixel\" target=\"GLSL31\"/>"
+         Xml("<array id=\"sources\"><node type=\"pixel\" target=\"GLSL\"/><node type=\"pixel\" "
+             "target=\"GLSL31\"/>"
              "</array>"),
          false, "Error: multiple pixel shader sources target the same target.\n"},
         {"texture array with a pixel source",
          Xml("<array id=\"pixel_textures\"><node id=\"t\" type=\"2D[]\" slot=\"0\"/></array>"
              "<array id=\"sources\"><node type=\"pixel\"/></array>"),
-         false, "Error: the type of pixel texture variable 't' is array, which is not supported with pixel shaders\n"},
+         false,
+         "Error: the type of pixel texture variable 't' is array, which is not supported with pixel "
+         "shaders\n"},
         {"texture without slot and no pixel source",
          Xml("<array id=\"pixel_textures\"><node id=\"t\" type=\"2D\"/></array>"
              "<array id=\"sources\"><node type=\"vertex\"/></array>"),
          false,
-         "Error: pixel texture variable 't' does not have slot specified (required for ray tracing shaders).\n"},
+         "Error: pixel texture variable 't' does not have slot specified (required for ray tracing "
+         "shaders).\n"},
     };
     for (const auto& c : cases)
     {
@@ -382,9 +398,10 @@ TEST(ShaderXMLRules, RayTracingRules)
 {
     auto rayXml = [](const std::string& arrays)
     {
-        return std::string("<?xml version=\"1.0\"?><root><array id=\"info\"><node id=\"version\" value=\"2\"/>"
-                           "<node id=\"revision\" value=\"4\"/><node id=\"ray_tracing_group\" value=\"3\"/>"
-                           "</array>") +
+        return std::string(
+                   "<?xml version=\"1.0\"?><root><array id=\"info\"><node id=\"version\" value=\"2\"/>"
+                   "<node id=\"revision\" value=\"4\"/><node id=\"ray_tracing_group\" value=\"3\"/>"
+                   "</array>") +
                arrays + "</root>";
     };
     const struct
@@ -406,7 +423,8 @@ TEST(ShaderXMLRules, RayTracingRules)
                 "<array id=\"sources\"><node type=\"rgen\"/></array>"),
          true, ""},
         {rayXml("<array id=\"sources\"><node type=\"vertex\"/></array>"), false,
-         "Error: 'ray_tracing_group' must be set in 'info' array for ray tracing shaders, and must not be set for "
+         "Error: 'ray_tracing_group' must be set in 'info' array for ray tracing shaders, and must not be "
+         "set for "
          "non ray tracing shaders.\n"},
     };
     for (const auto& c : cases)
@@ -458,11 +476,12 @@ TEST(ShaderXMLRules, CountFromIntDefinitionReadsLiteralsAsTheLanguageDoes)
 TEST(ShaderXMLRules, BufferAndPayloadTypes)
 {
     Holder h;
-    std::string xml =
-        Xml("<array id=\"buffers\"><node id=\"i\" slot=\"0\" type=\"INDEX\"/><node id=\"u\" slot=\"1\" type=\"UINT3[]\"/>"
-            "<node id=\"m\" slot=\"2\" type=\"IMAGE2D[]\"/><node id=\"f\" slot=\"3\" type=\"FLOAT2X2\"/></array>"
-            "<array id=\"ray_payloads\"><node id=\"p\" slot=\"0\" type=\"Hit\"/><node id=\"q\" slot=\"1\" "
-            "type=\"UINT2\"/></array>");
+    std::string xml = Xml(
+        "<array id=\"buffers\"><node id=\"i\" slot=\"0\" type=\"INDEX\"/><node id=\"u\" slot=\"1\" "
+        "type=\"UINT3[]\"/>"
+        "<node id=\"m\" slot=\"2\" type=\"IMAGE2D[]\"/><node id=\"f\" slot=\"3\" type=\"FLOAT2X2\"/></array>"
+        "<array id=\"ray_payloads\"><node id=\"p\" slot=\"0\" type=\"Hit\"/><node id=\"q\" slot=\"1\" "
+        "type=\"UINT2\"/></array>");
     ASSERT_TRUE(h.holder.LoadFromText(xml.c_str(), true)) << h.report.text.CStr();
     const ShaderDescription& d = h.holder.description;
     ASSERT_EQ(d.buffers.count, 4);
@@ -491,9 +510,9 @@ TEST(ShaderXMLVocabulary, TargetLists)
         const char* text;
         uint32_t mask;
     } cases[] = {
-        {"~ESSL20", 510},      {"HLSL,SPIRV", 368}, {"ESSL20,", 0},         {"~ALL", 0},  {"ESSL20,GLSL", 13},
-        {"ABCDEFGHIJKLMNOP", 0}, {"ALL", 511},      {"essl20", 0},          {"~", 0},     {"", 0},
-        {"ESSL20, GLSL", 0},   {"~HLSL,GLSL", 0},   {",ESSL20", 0},          {"PSSL", 128},
+        {"~ESSL20", 510},        {"HLSL,SPIRV", 368}, {"ESSL20,", 0}, {"~ALL", 0},   {"ESSL20,GLSL", 13},
+        {"ABCDEFGHIJKLMNOP", 0}, {"ALL", 511},        {"essl20", 0},  {"~", 0},      {"", 0},
+        {"ESSL20, GLSL", 0},     {"~HLSL,GLSL", 0},   {",ESSL20", 0}, {"PSSL", 128},
     };
     for (const auto& c : cases)
     {
@@ -529,7 +548,8 @@ TEST(ShaderXMLVocabulary, FeatureLevelsAndCapabilities)
         EXPECT_EQ(h.holder.description.targetMask, c.mask) << c.info;
     }
     TargetCapabilities* table = CreateTargetCapabilityTable();
-    const char* expected[] = {"00000", "01010", "00010", "01010", "01010", "01010", "11111", "01010", "11111"};
+    const char* expected[] = {"00000", "01010", "00010", "01010", "01010",
+                              "01010", "11111", "01010", "11111"};
     for (int i = 0; i < 9; ++i)
     {
         std::string got;
@@ -545,8 +565,9 @@ TEST(ShaderXMLVocabulary, FeatureLevelsAndCapabilities)
 
 TEST_F(ShaderXMLFileTest, CdataLineScanLayouts)
 {
-    const std::string head = "<?xml version=\"1.0\"?>\n<root>\n<array id=\"info\"><node id=\"version\" value=\"2\"/>"
-                             "<node id=\"revision\" value=\"4\"/></array>\n";
+    const std::string head =
+        "<?xml version=\"1.0\"?>\n<root>\n<array id=\"info\"><node id=\"version\" value=\"2\"/>"
+        "<node id=\"revision\" value=\"4\"/></array>\n";
     const struct
     {
         const char* name;
@@ -554,25 +575,30 @@ TEST_F(ShaderXMLFileTest, CdataLineScanLayouts)
         int line;
         const char* code;
     } cases[] = {
-        {"code on the section's line", "<array id=\"sources\">\n\n<node type=\"vertex\"><![CDATA[  x\n]]></node>\n"
-                                       "</array>\n",
+        {"code on the section's line",
+         "<array id=\"sources\">\n\n<node type=\"vertex\"><![CDATA[  x\n]]></node>\n"
+         "</array>\n",
          6, "  x\n"},
-        {"blank lines before the code", "<array id=\"sources\">\n<node type=\"vertex\"><![CDATA[\n \t\n\t\tx;]]></node>\n"
-                                        "</array>\n",
+        {"blank lines before the code",
+         "<array id=\"sources\">\n<node type=\"vertex\"><![CDATA[\n \t\n\t\tx;]]></node>\n"
+         "</array>\n",
          7, "\t\tx;"},
-        {"only blanks", "<array id=\"sources\">\n<node type=\"vertex\"><![CDATA[\n  \n ]]></node>\n</array>\n", 7,
-         " "},
-        {"another attribute before id", "<array kind=\"x\" id=\"sources\">\n<node type=\"vertex\"><![CDATA[\nx]]></node>\n"
-                                        "</array>\n",
+        {"only blanks",
+         "<array id=\"sources\">\n<node type=\"vertex\"><![CDATA[\n  \n ]]></node>\n</array>\n", 7, " "},
+        {"another attribute before id",
+         "<array kind=\"x\" id=\"sources\">\n<node type=\"vertex\"><![CDATA[\nx]]></node>\n"
+         "</array>\n",
          2, "x"},
-        {"spaces around the equals sign", "<array id = \"sources\">\n\n<node type=\"vertex\"><![CDATA[x]]></node>\n"
-                                          "</array>\n",
+        {"spaces around the equals sign",
+         "<array id = \"sources\">\n\n<node type=\"vertex\"><![CDATA[x]]></node>\n"
+         "</array>\n",
          6, "x"},
     };
     int index = 0;
     for (const auto& c : cases)
     {
-        std::string path = WriteUserFile("scan" + std::to_string(index++) + ".xml", head + c.sources + "</root>\n");
+        std::string path =
+            WriteUserFile("scan" + std::to_string(index++) + ".xml", head + c.sources + "</root>\n");
         Holder h;
         ASSERT_TRUE(h.holder.Load(path.c_str(), false, false)) << c.name << h.report.text.CStr();
         ASSERT_EQ(h.holder.description.sources.count, 1) << c.name;
@@ -598,10 +624,11 @@ TEST(ShaderXMLRules, SourcesArrayRequiredOnlyWithCode)
 TEST(ShaderXMLRules, RedefinitionTakesTheNewKind)
 {
     Holder h;
-    ASSERT_TRUE(h.holder.LoadFromText(Xml("<array id=\"definitions\"><node id=\"N\" value=\"4\"/><node id=\"M\" "
-                                          "value=\"1\"/><node id=\"N\" value=\"1.5\"/></array>")
-                                          .c_str(),
-                                      true));
+    ASSERT_TRUE(
+        h.holder.LoadFromText(Xml("<array id=\"definitions\"><node id=\"N\" value=\"4\"/><node id=\"M\" "
+                                  "value=\"1\"/><node id=\"N\" value=\"1.5\"/></array>")
+                                  .c_str(),
+                              true));
     const Array<ShaderDefinition>& definitions = h.holder.description.definitions;
     ASSERT_EQ(definitions.count, 2);
     EXPECT_EQ(definitions[0].name, "N");
@@ -611,8 +638,8 @@ TEST(ShaderXMLRules, RedefinitionTakesTheNewKind)
     {
         const char* text;
         int kind;
-    } kinds[] = {{"true", 0}, {"1.5", 1}, {"2e3", 1}, {"7", 3}, {"0x1F", 3}, {"name", 4},
-                 {"-1", 4},   {"\"s\"", 4}, {"", 4}, {" false", 0}};
+    } kinds[] = {{"true", 0}, {"1.5", 1}, {"2e3", 1},   {"7", 3}, {"0x1F", 3},
+                 {"name", 4}, {"-1", 4},  {"\"s\"", 4}, {"", 4},  {" false", 0}};
     for (const auto& k : kinds)
     {
         EXPECT_EQ(DefinitionValueKind(k.text), k.kind) << k.text;

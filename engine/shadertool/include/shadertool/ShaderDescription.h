@@ -122,8 +122,8 @@ struct TargetCapabilities
 ShaderTool::TargetCapabilities* CreateTargetCapabilityTable();
 
 // ---------------------------------------------------------------------------------------------------------
-// Bitmap references of texture sources. The graphics layer installs its functions; until then no bitmap can be
-// had and references are not counted.
+// Bitmap references of texture sources. The graphics layer installs its functions; until then no bitmap can
+// be had and references are not counted.
 
 struct ShaderBitmapHooks
 {
@@ -272,7 +272,8 @@ struct ByteBuffer
     uint8_t byte = 0;
     bool external = false; // not owned: never grown nor freed
 
-    // Appends the text without its terminator; false when an external buffer has no room or the size limit is hit.
+    // Appends the text without its terminator; false when an external buffer has no room or the size limit is
+    // hit.
     bool AppendString(const char* text);
     // Frees owned memory and empties the buffer.
     void Free();
