@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sqstd_register_stringlib(v);
     sq_pop(v, 1);
     sq_setinstructionlimit(v, 20000);
-    if (SQ_SUCCEEDED(sq_compilebuffer(v, reinterpret_cast<const SQChar*>(data), (SQInteger)size, "fuzz", SQFalse)))
+    if (SQ_SUCCEEDED(
+            sq_compilebuffer(v, reinterpret_cast<const SQChar*>(data), (SQInteger)size, "fuzz", SQFalse)))
     {
         sq_pushroottable(v);
         sq_call(v, 1, SQFalse, SQFalse);

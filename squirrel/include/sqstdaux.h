@@ -5,11 +5,12 @@
 #include "squirrel.h"
 
 #ifdef __cplusplus
-extern "C" {
+extern "C"
+{
 #endif
 
-SQUIRREL_API void sqstd_seterrorhandlers(HSQUIRRELVM v);
-SQUIRREL_API void sqstd_printcallstack(HSQUIRRELVM v);
+    SQUIRREL_API void sqstd_seterrorhandlers(HSQUIRRELVM v);
+    SQUIRREL_API void sqstd_printcallstack(HSQUIRRELVM v);
 
 #ifdef __cplusplus
 }

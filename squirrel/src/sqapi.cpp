@@ -15,10 +15,10 @@ static bool sq_aux_gettypedarg(HSQUIRRELVM v, SQInteger idx, SQObjectType type, 
     return true;
 }
 
-#define _GETSAFE_OBJ(v, idx, type, o)                                                                            \
-    {                                                                                                            \
-        if (!sq_aux_gettypedarg(v, idx, type, &o))                                                               \
-            return SQ_ERROR;                                                                                     \
+#define _GETSAFE_OBJ(v, idx, type, o)                                                                        \
+    {                                                                                                        \
+        if (!sq_aux_gettypedarg(v, idx, type, &o))                                                           \
+            return SQ_ERROR;                                                                                 \
     }
 
 HSQUIRRELVM sq_open(SQInteger initialstacksize)
@@ -99,14 +99,20 @@ void sq_close(HSQUIRRELVM v)
         hook(fp, 0);
 }
 
-SQInteger sq_getversion() { return SQUIRREL_VERSION_NUMBER; }
+SQInteger sq_getversion()
+{
+    return SQUIRREL_VERSION_NUMBER;
+}
 
-SQRESULT sq_compile(HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQChar* sourcename, SQBool raiseerror)
+SQRESULT sq_compile(HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQChar* sourcename,
+                    SQBool raiseerror)
 {
     SQObjectPtr o;
     if (CompileScript(v, read, p, sourcename, o, raiseerror ? true : false, v->_ss->_debuginfo))
     {
-        SQWeakRef* root = sqtype(v->_roottable) == OT_NULL ? nullptr : _refcounted(v->_roottable)->GetWeakRef(sqtype(v->_roottable));
+        SQWeakRef* root = sqtype(v->_roottable) == OT_NULL
+                              ? nullptr
+                              : _refcounted(v->_roottable)->GetWeakRef(sqtype(v->_roottable));
         SQObjectPtr rk;
         if (root)
             rk = root;
@@ -138,7 +144,8 @@ static SQInteger buf_lexfeed(SQUserPointer file)
     return 0;
 }
 
-SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename, SQBool raiseerror)
+SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename,
+                          SQBool raiseerror)
 {
     BufState buf;
     buf.buf = s;
@@ -147,8 +154,14 @@ SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const 
     return sq_compile(v, buf_lexfeed, &buf, sourcename, raiseerror);
 }
 
-void sq_enabledebuginfo(HSQUIRRELVM v, SQBool enable) { v->_ss->_debuginfo = enable ? true : false; }
-void sq_notifyallexceptions(HSQUIRRELVM v, SQBool enable) { v->_ss->_notifyallexceptions = enable ? true : false; }
+void sq_enabledebuginfo(HSQUIRRELVM v, SQBool enable)
+{
+    v->_ss->_debuginfo = enable ? true : false;
+}
+void sq_notifyallexceptions(HSQUIRRELVM v, SQBool enable)
+{
+    v->_ss->_notifyallexceptions = enable ? true : false;
+}
 
 void sq_addref(HSQUIRRELVM v, HSQOBJECT* po)
 {
@@ -216,7 +229,10 @@ SQUserPointer sq_objtouserpointer(const HSQOBJECT* o)
     return nullptr;
 }
 
-void sq_pushnull(HSQUIRRELVM v) { v->Push(SQObjectPtr()); }
+void sq_pushnull(HSQUIRRELVM v)
+{
+    v->Push(SQObjectPtr());
+}
 
 void sq_pushstring(HSQUIRRELVM v, const SQChar* s, SQInteger len)
 {
@@ -226,11 +242,26 @@ void sq_pushstring(HSQUIRRELVM v, const SQChar* s, SQInteger len)
         v->Push(SQObjectPtr());
 }
 
-void sq_pushinteger(HSQUIRRELVM v, SQInteger n) { v->Push(SQObjectPtr(n)); }
-void sq_pushbool(HSQUIRRELVM v, SQBool b) { v->Push(SQObjectPtr(b ? true : false)); }
-void sq_pushfloat(HSQUIRRELVM v, SQFloat n) { v->Push(SQObjectPtr(n)); }
-void sq_pushuserpointer(HSQUIRRELVM v, SQUserPointer p) { v->Push(SQObjectPtr(p)); }
-void sq_pushthread(HSQUIRRELVM v, HSQUIRRELVM thread) { v->Push(SQObjectPtr(thread)); }
+void sq_pushinteger(HSQUIRRELVM v, SQInteger n)
+{
+    v->Push(SQObjectPtr(n));
+}
+void sq_pushbool(HSQUIRRELVM v, SQBool b)
+{
+    v->Push(SQObjectPtr(b ? true : false));
+}
+void sq_pushfloat(HSQUIRRELVM v, SQFloat n)
+{
+    v->Push(SQObjectPtr(n));
+}
+void sq_pushuserpointer(HSQUIRRELVM v, SQUserPointer p)
+{
+    v->Push(SQObjectPtr(p));
+}
+void sq_pushthread(HSQUIRRELVM v, HSQUIRRELVM thread)
+{
+    v->Push(SQObjectPtr(thread));
+}
 
 SQUserPointer sq_newuserdata(HSQUIRRELVM v, SQUnsignedInteger size)
 {
@@ -241,7 +272,10 @@ SQUserPointer sq_newuserdata(HSQUIRRELVM v, SQUnsignedInteger size)
     return ud->_data;
 }
 
-void sq_newtable(HSQUIRRELVM v) { v->Push(SQObjectPtr(SQTable::Create(v->_ss, 0))); }
+void sq_newtable(HSQUIRRELVM v)
+{
+    v->Push(SQObjectPtr(SQTable::Create(v->_ss, 0)));
+}
 void sq_newtableex(HSQUIRRELVM v, SQInteger initialcapacity)
 {
     if (initialcapacity < 0 || initialcapacity > 1 << 24)
@@ -372,7 +406,8 @@ void sq_newclosure(HSQUIRRELVM v, SQFUNCTION func, SQUnsignedInteger nfreevars)
     v->Push(keep);
 }
 
-SQRESULT sq_getclosureinfo(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger* nparams, SQUnsignedInteger* nfreevars)
+SQRESULT sq_getclosureinfo(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger* nparams,
+                           SQUnsignedInteger* nfreevars)
 {
     SQObject o = stack_get(v, idx);
     if (sqtype(o) == OT_CLOSURE)
@@ -422,23 +457,57 @@ SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar* 
         {
             switch (*t)
             {
-            case ' ': t++; continue;
-            case 'o': mask |= _RT_NULL; break;
-            case 'i': mask |= _RT_INTEGER; break;
-            case 'f': mask |= _RT_FLOAT; break;
-            case 'n': mask |= (_RT_FLOAT | _RT_INTEGER); break;
-            case 's': mask |= _RT_STRING; break;
-            case 't': mask |= _RT_TABLE; break;
-            case 'a': mask |= _RT_ARRAY; break;
-            case 'u': mask |= _RT_USERDATA; break;
-            case 'c': mask |= (_RT_CLOSURE | _RT_NATIVECLOSURE); break;
-            case 'b': mask |= _RT_BOOL; break;
-            case 'g': mask |= _RT_GENERATOR; break;
-            case 'p': mask |= _RT_USERPOINTER; break;
-            case 'v': mask |= _RT_THREAD; break;
-            case 'x': mask |= _RT_INSTANCE; break;
-            case 'y': mask |= _RT_CLASS; break;
-            case 'r': mask |= _RT_WEAKREF; break;
+            case ' ':
+                t++;
+                continue;
+            case 'o':
+                mask |= _RT_NULL;
+                break;
+            case 'i':
+                mask |= _RT_INTEGER;
+                break;
+            case 'f':
+                mask |= _RT_FLOAT;
+                break;
+            case 'n':
+                mask |= (_RT_FLOAT | _RT_INTEGER);
+                break;
+            case 's':
+                mask |= _RT_STRING;
+                break;
+            case 't':
+                mask |= _RT_TABLE;
+                break;
+            case 'a':
+                mask |= _RT_ARRAY;
+                break;
+            case 'u':
+                mask |= _RT_USERDATA;
+                break;
+            case 'c':
+                mask |= (_RT_CLOSURE | _RT_NATIVECLOSURE);
+                break;
+            case 'b':
+                mask |= _RT_BOOL;
+                break;
+            case 'g':
+                mask |= _RT_GENERATOR;
+                break;
+            case 'p':
+                mask |= _RT_USERPOINTER;
+                break;
+            case 'v':
+                mask |= _RT_THREAD;
+                break;
+            case 'x':
+                mask |= _RT_INSTANCE;
+                break;
+            case 'y':
+                mask |= _RT_CLASS;
+                break;
+            case 'r':
+                mask |= _RT_WEAKREF;
+                break;
             case '.':
                 mask = -1;
                 res.push_back(mask);
@@ -446,7 +515,9 @@ SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar* 
                 mask = 0;
                 t++;
                 continue;
-            default: ok = false; break;
+            default:
+                ok = false;
+                break;
             }
             if (!ok)
                 break;
@@ -556,16 +627,30 @@ SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx)
     SQObject& o = stack_get(v, idx);
     switch (sqtype(o))
     {
-    case OT_TABLE: _table(o)->Clear(); break;
-    case OT_ARRAY: _array(o)->_values.clear(); break;
-    default: return sq_throwerror(v, "clear only works on table and array");
+    case OT_TABLE:
+        _table(o)->Clear();
+        break;
+    case OT_ARRAY:
+        _array(o)->_values.clear();
+        break;
+    default:
+        return sq_throwerror(v, "clear only works on table and array");
     }
     return SQ_OK;
 }
 
-void sq_pushroottable(HSQUIRRELVM v) { v->Push(v->_roottable); }
-void sq_pushregistrytable(HSQUIRRELVM v) { v->Push(v->_ss->_registry); }
-void sq_pushconsttable(HSQUIRRELVM v) { v->Push(v->_ss->_consts); }
+void sq_pushroottable(HSQUIRRELVM v)
+{
+    v->Push(v->_roottable);
+}
+void sq_pushregistrytable(HSQUIRRELVM v)
+{
+    v->Push(v->_ss->_registry);
+}
+void sq_pushconsttable(HSQUIRRELVM v)
+{
+    v->Push(v->_ss->_consts);
+}
 
 SQRESULT sq_setroottable(HSQUIRRELVM v)
 {
@@ -591,14 +676,38 @@ SQRESULT sq_setconsttable(HSQUIRRELVM v)
     return sq_throwerror(v, "invalid type, expected table");
 }
 
-void sq_setforeignptr(HSQUIRRELVM v, SQUserPointer p) { v->_foreignptr = p; }
-SQUserPointer sq_getforeignptr(HSQUIRRELVM v) { return v->_foreignptr; }
-void sq_setsharedforeignptr(HSQUIRRELVM v, SQUserPointer p) { v->_ss->_foreignptr = p; }
-SQUserPointer sq_getsharedforeignptr(HSQUIRRELVM v) { return v->_ss->_foreignptr; }
-void sq_setvmreleasehook(HSQUIRRELVM v, SQRELEASEHOOK hook) { v->_releasehook = hook; }
-SQRELEASEHOOK sq_getvmreleasehook(HSQUIRRELVM v) { return v->_releasehook; }
-void sq_setsharedreleasehook(HSQUIRRELVM v, SQRELEASEHOOK hook) { v->_ss->_releasehook = hook; }
-SQRELEASEHOOK sq_getsharedreleasehook(HSQUIRRELVM v) { return v->_ss->_releasehook; }
+void sq_setforeignptr(HSQUIRRELVM v, SQUserPointer p)
+{
+    v->_foreignptr = p;
+}
+SQUserPointer sq_getforeignptr(HSQUIRRELVM v)
+{
+    return v->_foreignptr;
+}
+void sq_setsharedforeignptr(HSQUIRRELVM v, SQUserPointer p)
+{
+    v->_ss->_foreignptr = p;
+}
+SQUserPointer sq_getsharedforeignptr(HSQUIRRELVM v)
+{
+    return v->_ss->_foreignptr;
+}
+void sq_setvmreleasehook(HSQUIRRELVM v, SQRELEASEHOOK hook)
+{
+    v->_releasehook = hook;
+}
+SQRELEASEHOOK sq_getvmreleasehook(HSQUIRRELVM v)
+{
+    return v->_releasehook;
+}
+void sq_setsharedreleasehook(HSQUIRRELVM v, SQRELEASEHOOK hook)
+{
+    v->_ss->_releasehook = hook;
+}
+SQRELEASEHOOK sq_getsharedreleasehook(HSQUIRRELVM v)
+{
+    return v->_ss->_releasehook;
+}
 
 void sq_push(HSQUIRRELVM v, SQInteger idx)
 {
@@ -606,7 +715,10 @@ void sq_push(HSQUIRRELVM v, SQInteger idx)
     v->Push(o);
 }
 
-SQObjectType sq_gettype(HSQUIRRELVM v, SQInteger idx) { return sqtype(stack_get(v, idx)); }
+SQObjectType sq_gettype(HSQUIRRELVM v, SQInteger idx)
+{
+    return sqtype(stack_get(v, idx));
+}
 
 SQRESULT sq_typeof(HSQUIRRELVM v, SQInteger idx)
 {
@@ -704,13 +816,20 @@ SQInteger sq_getsize(HSQUIRRELVM v, SQInteger idx)
     SQObjectType type = sqtype(o);
     switch (type)
     {
-    case OT_STRING: return _string(o)->_len;
-    case OT_TABLE: return _table(o)->CountUsed();
-    case OT_ARRAY: return _array(o)->Size();
-    case OT_USERDATA: return _userdata(o)->_size;
-    case OT_INSTANCE: return _instance(o)->_class->_udsize;
-    case OT_CLASS: return _class(o)->_udsize;
-    default: return sq_aux_invalidtype(v, type);
+    case OT_STRING:
+        return _string(o)->_len;
+    case OT_TABLE:
+        return _table(o)->CountUsed();
+    case OT_ARRAY:
+        return _array(o)->Size();
+    case OT_USERDATA:
+        return _userdata(o)->_size;
+    case OT_INSTANCE:
+        return _instance(o)->_class->_udsize;
+    case OT_CLASS:
+        return _class(o)->_udsize;
+    default:
+        return sq_aux_invalidtype(v, type);
     }
 }
 
@@ -735,9 +854,14 @@ SQRESULT sq_settypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag)
     SQObjectPtr& o = stack_get(v, idx);
     switch (sqtype(o))
     {
-    case OT_USERDATA: _userdata(o)->_typetag = typetag; break;
-    case OT_CLASS: _class(o)->_typetag = typetag; break;
-    default: return sq_throwerror(v, "invalid object type");
+    case OT_USERDATA:
+        _userdata(o)->_typetag = typetag;
+        break;
+    case OT_CLASS:
+        _class(o)->_typetag = typetag;
+        break;
+    default:
+        return sq_throwerror(v, "invalid object type");
     }
     return SQ_OK;
 }
@@ -746,10 +870,17 @@ SQRESULT sq_getobjtypetag(const HSQOBJECT* o, SQUserPointer* typetag)
 {
     switch (sqtype(*o))
     {
-    case OT_INSTANCE: *typetag = _instance(*o)->_class->_typetag; break;
-    case OT_USERDATA: *typetag = _userdata(*o)->_typetag; break;
-    case OT_CLASS: *typetag = _class(*o)->_typetag; break;
-    default: return SQ_ERROR;
+    case OT_INSTANCE:
+        *typetag = _instance(*o)->_class->_typetag;
+        break;
+    case OT_USERDATA:
+        *typetag = _userdata(*o)->_typetag;
+        break;
+    case OT_CLASS:
+        *typetag = _class(*o)->_typetag;
+        break;
+    default:
+        return SQ_ERROR;
     }
     return SQ_OK;
 }
@@ -812,7 +943,10 @@ SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p, SQUser
     return SQ_OK;
 }
 
-SQInteger sq_gettop(HSQUIRRELVM v) { return (v->_top) - v->_stackbase; }
+SQInteger sq_gettop(HSQUIRRELVM v)
+{
+    return (v->_top) - v->_stackbase;
+}
 
 void sq_settop(HSQUIRRELVM v, SQInteger newtop)
 {
@@ -838,7 +972,10 @@ void sq_poptop(HSQUIRRELVM v)
         v->Pop();
 }
 
-void sq_remove(HSQUIRRELVM v, SQInteger idx) { v->Remove(idx); }
+void sq_remove(HSQUIRRELVM v, SQInteger idx)
+{
+    v->Remove(idx);
+}
 
 SQInteger sq_cmp(HSQUIRRELVM v)
 {
@@ -944,7 +1081,9 @@ SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx)
         }
         v->Pop(2);
         return SQ_ERROR;
-    default: v->Pop(2); return sq_throwerror(v, "rawset works only on array/table/class and instance");
+    default:
+        v->Pop(2);
+        return sq_throwerror(v, "rawset works only on array/table/class and instance");
     }
     v->Raise_IdxError(key);
     v->Pop(2);
@@ -1008,7 +1147,8 @@ SQRESULT sq_setdelegate(HSQUIRRELVM v, SQInteger idx)
         else
             return sq_aux_invalidtype(v, type);
         break;
-    default: return sq_aux_invalidtype(v, type);
+    default:
+        return sq_aux_invalidtype(v, type);
     }
     return SQ_OK;
 }
@@ -1043,7 +1183,8 @@ SQRESULT sq_getdelegate(HSQUIRRELVM v, SQInteger idx)
         }
         v->Push(SQObjectPtr(_delegable(self)->_delegate));
         break;
-    default: return sq_throwerror(v, "wrong type");
+    default:
+        return sq_throwerror(v, "wrong type");
     }
     return SQ_OK;
 }
@@ -1071,14 +1212,22 @@ SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx)
     bool found = false;
     switch (sqtype(self))
     {
-    case OT_TABLE: found = _table(self)->Get(key, res); break;
-    case OT_CLASS: found = _class(self)->Get(key, res); break;
-    case OT_INSTANCE: found = _instance(self)->Get(key, res); break;
+    case OT_TABLE:
+        found = _table(self)->Get(key, res);
+        break;
+    case OT_CLASS:
+        found = _class(self)->Get(key, res);
+        break;
+    case OT_INSTANCE:
+        found = _instance(self)->Get(key, res);
+        break;
     case OT_ARRAY:
         if (sq_isnumeric(key))
             found = _array(self)->Get(tointeger(key), res);
         break;
-    default: v->Pop(); return sq_throwerror(v, "rawget works only on array/table/instance and class");
+    default:
+        v->Pop();
+        return sq_throwerror(v, "rawget works only on array/table/instance and class");
     }
     if (found)
     {
@@ -1122,7 +1271,10 @@ const SQChar* sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInte
                           (SQUnsignedInteger)(ci._ip - func->_instructions.data()) - 1);
 }
 
-void sq_pushobject(HSQUIRRELVM v, HSQOBJECT obj) { v->Push(SQObjectPtr(obj)); }
+void sq_pushobject(HSQUIRRELVM v, HSQOBJECT obj)
+{
+    v->Push(SQObjectPtr(obj));
+}
 
 void sq_resetobject(HSQOBJECT* po)
 {
@@ -1143,9 +1295,15 @@ SQRESULT sq_throwobject(HSQUIRRELVM v)
     return SQ_ERROR;
 }
 
-void sq_reseterror(HSQUIRRELVM v) { v->_lasterror.Null(); }
+void sq_reseterror(HSQUIRRELVM v)
+{
+    v->_lasterror.Null();
+}
 
-void sq_getlasterror(HSQUIRRELVM v) { v->Push(v->_lasterror); }
+void sq_getlasterror(HSQUIRRELVM v)
+{
+    v->Push(v->_lasterror);
+}
 
 SQRESULT sq_reservestack(HSQUIRRELVM v, SQInteger nsize)
 {
@@ -1245,10 +1403,17 @@ void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQRELEASEHOOK hook)
     SQObjectPtr& ud = stack_get(v, idx);
     switch (sqtype(ud))
     {
-    case OT_USERDATA: _userdata(ud)->_hook = hook; break;
-    case OT_INSTANCE: _instance(ud)->_hook = hook; break;
-    case OT_CLASS: _class(ud)->_hook = hook; break;
-    default: break;
+    case OT_USERDATA:
+        _userdata(ud)->_hook = hook;
+        break;
+    case OT_INSTANCE:
+        _instance(ud)->_hook = hook;
+        break;
+    case OT_CLASS:
+        _class(ud)->_hook = hook;
+        break;
+    default:
+        break;
     }
 }
 
@@ -1257,14 +1422,21 @@ SQRELEASEHOOK sq_getreleasehook(HSQUIRRELVM v, SQInteger idx)
     SQObjectPtr& ud = stack_get(v, idx);
     switch (sqtype(ud))
     {
-    case OT_USERDATA: return _userdata(ud)->_hook;
-    case OT_INSTANCE: return _instance(ud)->_hook;
-    case OT_CLASS: return _class(ud)->_hook;
-    default: return nullptr;
+    case OT_USERDATA:
+        return _userdata(ud)->_hook;
+    case OT_INSTANCE:
+        return _instance(ud)->_hook;
+    case OT_CLASS:
+        return _class(ud)->_hook;
+    default:
+        return nullptr;
     }
 }
 
-void sq_setcompilererrorhandler(HSQUIRRELVM v, SQCOMPILERERROR f) { v->_ss->_compilererrorhandler = f; }
+void sq_setcompilererrorhandler(HSQUIRRELVM v, SQCOMPILERERROR f)
+{
+    v->_ss->_compilererrorhandler = f;
+}
 
 SQRESULT sq_writeclosure(HSQUIRRELVM v, SQWRITEFUNC, SQUserPointer)
 {
@@ -1276,7 +1448,10 @@ SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC, SQUserPointer)
     return sq_throwerror(v, "closure serialization is not supported");
 }
 
-SQChar* sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize) { return v->_ss->GetScratchPad(minsize); }
+SQChar* sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize)
+{
+    return v->_ss->GetScratchPad(minsize);
+}
 
 SQRESULT sq_resurrectunreachable(HSQUIRRELVM v)
 {
@@ -1286,7 +1461,10 @@ SQRESULT sq_resurrectunreachable(HSQUIRRELVM v)
     return SQ_OK;
 }
 
-SQInteger sq_collectgarbage(HSQUIRRELVM v) { return v->_ss->CollectGarbage(v, nullptr); }
+SQInteger sq_collectgarbage(HSQUIRRELVM v)
+{
+    return v->_ss->CollectGarbage(v, nullptr);
+}
 
 const SQChar* sq_getfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval)
 {
@@ -1315,7 +1493,8 @@ const SQChar* sq_getfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return name;
 }
@@ -1340,7 +1519,8 @@ SQRESULT sq_setfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval
         else
             return sq_throwerror(v, "invalid free var index");
         break;
-    default: return sq_aux_invalidtype(v, sqtype(self));
+    default:
+        return sq_aux_invalidtype(v, sqtype(self));
     }
     v->Pop();
     return SQ_OK;
@@ -1410,7 +1590,8 @@ SQRESULT sq_getmemberhandle(HSQUIRRELVM v, SQInteger idx, HSQMEMBERHANDLE* handl
     return sq_throwerror(v, "wrong index");
 }
 
-static SQRESULT _getmemberbyhandle(HSQUIRRELVM v, SQObjectPtr& self, const HSQMEMBERHANDLE* handle, SQObjectPtr*& val)
+static SQRESULT _getmemberbyhandle(HSQUIRRELVM v, SQObjectPtr& self, const HSQMEMBERHANDLE* handle,
+                                   SQObjectPtr*& val)
 {
     switch (sqtype(self))
     {
@@ -1449,7 +1630,8 @@ static SQRESULT _getmemberbyhandle(HSQUIRRELVM v, SQObjectPtr& self, const HSQME
         }
         break;
     }
-    default: return sq_throwerror(v, "wrong type(expected class or instance)");
+    default:
+        return sq_throwerror(v, "wrong type(expected class or instance)");
     }
     return SQ_OK;
 }
@@ -1528,19 +1710,40 @@ SQRESULT sq_getdefaultdelegate(HSQUIRRELVM v, SQObjectType t)
     SQSharedState* ss = v->_ss;
     switch (t)
     {
-    case OT_TABLE: v->Push(ss->_table_default_delegate); break;
-    case OT_ARRAY: v->Push(ss->_array_default_delegate); break;
-    case OT_STRING: v->Push(ss->_string_default_delegate); break;
+    case OT_TABLE:
+        v->Push(ss->_table_default_delegate);
+        break;
+    case OT_ARRAY:
+        v->Push(ss->_array_default_delegate);
+        break;
+    case OT_STRING:
+        v->Push(ss->_string_default_delegate);
+        break;
     case OT_INTEGER:
-    case OT_FLOAT: v->Push(ss->_number_default_delegate); break;
-    case OT_GENERATOR: v->Push(ss->_generator_default_delegate); break;
+    case OT_FLOAT:
+        v->Push(ss->_number_default_delegate);
+        break;
+    case OT_GENERATOR:
+        v->Push(ss->_generator_default_delegate);
+        break;
     case OT_CLOSURE:
-    case OT_NATIVECLOSURE: v->Push(ss->_closure_default_delegate); break;
-    case OT_THREAD: v->Push(ss->_thread_default_delegate); break;
-    case OT_CLASS: v->Push(ss->_class_default_delegate); break;
-    case OT_INSTANCE: v->Push(ss->_instance_default_delegate); break;
-    case OT_WEAKREF: v->Push(ss->_weakref_default_delegate); break;
-    default: return sq_throwerror(v, "the type doesn't have a default delegate");
+    case OT_NATIVECLOSURE:
+        v->Push(ss->_closure_default_delegate);
+        break;
+    case OT_THREAD:
+        v->Push(ss->_thread_default_delegate);
+        break;
+    case OT_CLASS:
+        v->Push(ss->_class_default_delegate);
+        break;
+    case OT_INSTANCE:
+        v->Push(ss->_instance_default_delegate);
+        break;
+    case OT_WEAKREF:
+        v->Push(ss->_weakref_default_delegate);
+        break;
+    default:
+        return sq_throwerror(v, "the type doesn't have a default delegate");
     }
     return SQ_OK;
 }
@@ -1577,12 +1780,27 @@ void sq_setprintfunc(HSQUIRRELVM v, SQPRINTFUNCTION printfunc, SQPRINTFUNCTION e
     v->_ss->_errorfunc = errfunc;
 }
 
-SQPRINTFUNCTION sq_getprintfunc(HSQUIRRELVM v) { return v->_ss->_printfunc; }
-SQPRINTFUNCTION sq_geterrorfunc(HSQUIRRELVM v) { return v->_ss->_errorfunc; }
+SQPRINTFUNCTION sq_getprintfunc(HSQUIRRELVM v)
+{
+    return v->_ss->_printfunc;
+}
+SQPRINTFUNCTION sq_geterrorfunc(HSQUIRRELVM v)
+{
+    return v->_ss->_errorfunc;
+}
 
-void* sq_malloc(SQUnsignedInteger size) { return malloc((size_t)size); }
-void* sq_realloc(void* p, SQUnsignedInteger, SQUnsignedInteger newsize) { return realloc(p, (size_t)newsize); }
-void sq_free(void* p, SQUnsignedInteger) { free(p); }
+void* sq_malloc(SQUnsignedInteger size)
+{
+    return malloc((size_t)size);
+}
+void* sq_realloc(void* p, SQUnsignedInteger, SQUnsignedInteger newsize)
+{
+    return realloc(p, (size_t)newsize);
+}
+void sq_free(void* p, SQUnsignedInteger)
+{
+    free(p);
+}
 
 void sq_setinstructionlimit(HSQUIRRELVM v, SQInteger maxinstructions)
 {
@@ -1616,7 +1834,8 @@ SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si)
                 si->funcname = _stringval(_nativeclosure(ci._closure)->_name);
             si->line = -1;
             break;
-        default: break;
+        default:
+            break;
         }
         return SQ_OK;
     }

@@ -14,29 +14,64 @@ static bool CompileTypemask(std::vector<SQInteger>& res, const SQChar* typemask)
     {
         switch (*t)
         {
-        case ' ': t++; continue;
-        case 'o': mask |= _RT_NULL; break;
-        case 'i': mask |= _RT_INTEGER; break;
-        case 'f': mask |= _RT_FLOAT; break;
-        case 'n': mask |= (_RT_FLOAT | _RT_INTEGER); break;
-        case 's': mask |= _RT_STRING; break;
-        case 't': mask |= _RT_TABLE; break;
-        case 'a': mask |= _RT_ARRAY; break;
-        case 'u': mask |= _RT_USERDATA; break;
-        case 'c': mask |= (_RT_CLOSURE | _RT_NATIVECLOSURE); break;
-        case 'b': mask |= _RT_BOOL; break;
-        case 'g': mask |= _RT_GENERATOR; break;
-        case 'p': mask |= _RT_USERPOINTER; break;
-        case 'v': mask |= _RT_THREAD; break;
-        case 'x': mask |= _RT_INSTANCE; break;
-        case 'y': mask |= _RT_CLASS; break;
-        case 'r': mask |= _RT_WEAKREF; break;
+        case ' ':
+            t++;
+            continue;
+        case 'o':
+            mask |= _RT_NULL;
+            break;
+        case 'i':
+            mask |= _RT_INTEGER;
+            break;
+        case 'f':
+            mask |= _RT_FLOAT;
+            break;
+        case 'n':
+            mask |= (_RT_FLOAT | _RT_INTEGER);
+            break;
+        case 's':
+            mask |= _RT_STRING;
+            break;
+        case 't':
+            mask |= _RT_TABLE;
+            break;
+        case 'a':
+            mask |= _RT_ARRAY;
+            break;
+        case 'u':
+            mask |= _RT_USERDATA;
+            break;
+        case 'c':
+            mask |= (_RT_CLOSURE | _RT_NATIVECLOSURE);
+            break;
+        case 'b':
+            mask |= _RT_BOOL;
+            break;
+        case 'g':
+            mask |= _RT_GENERATOR;
+            break;
+        case 'p':
+            mask |= _RT_USERPOINTER;
+            break;
+        case 'v':
+            mask |= _RT_THREAD;
+            break;
+        case 'x':
+            mask |= _RT_INSTANCE;
+            break;
+        case 'y':
+            mask |= _RT_CLASS;
+            break;
+        case 'r':
+            mask |= _RT_WEAKREF;
+            break;
         case '.':
             res.push_back(-1);
             t++;
             mask = 0;
             continue;
-        default: return false;
+        default:
+            return false;
         }
         t++;
         if (*t == '|')
@@ -108,7 +143,10 @@ static bool str2num(const SQChar* s, SQObjectPtr& res, SQInteger base)
     return true;
 }
 
-static SQInteger base_dummy(HSQUIRRELVM) { return 0; }
+static SQInteger base_dummy(HSQUIRRELVM)
+{
+    return 0;
+}
 
 static SQInteger base_collectgarbage(HSQUIRRELVM v)
 {
@@ -281,7 +319,10 @@ static SQInteger base_newthread(HSQUIRRELVM v)
     return 1;
 }
 
-static SQInteger base_suspend(HSQUIRRELVM v) { return sq_suspendvm(v); }
+static SQInteger base_suspend(HSQUIRRELVM v)
+{
+    return sq_suspendvm(v);
+}
 
 static SQInteger base_array(HSQUIRRELVM v)
 {
@@ -397,9 +438,15 @@ static SQInteger default_delegate_tofloat(HSQUIRRELVM v)
         return sq_throwerror(v, "cannot convert the string");
     }
     case OT_INTEGER:
-    case OT_FLOAT: v->Push(SQObjectPtr(tofloat(o))); break;
-    case OT_BOOL: v->Push(SQObjectPtr((SQFloat)(_integer(o) ? 1 : 0))); break;
-    default: v->Push(SQObjectPtr()); break;
+    case OT_FLOAT:
+        v->Push(SQObjectPtr(tofloat(o)));
+        break;
+    case OT_BOOL:
+        v->Push(SQObjectPtr((SQFloat)(_integer(o) ? 1 : 0)));
+        break;
+    default:
+        v->Push(SQObjectPtr());
+        break;
     }
     return 1;
 }
@@ -423,9 +470,15 @@ static SQInteger default_delegate_tointeger(HSQUIRRELVM v)
         return sq_throwerror(v, "cannot convert the string");
     }
     case OT_INTEGER:
-    case OT_FLOAT: v->Push(SQObjectPtr(tointeger(o))); break;
-    case OT_BOOL: v->Push(SQObjectPtr((SQInteger)(_integer(o) ? 1 : 0))); break;
-    default: v->Push(SQObjectPtr()); break;
+    case OT_FLOAT:
+        v->Push(SQObjectPtr(tointeger(o)));
+        break;
+    case OT_BOOL:
+        v->Push(SQObjectPtr((SQInteger)(_integer(o) ? 1 : 0)));
+        break;
+    default:
+        v->Push(SQObjectPtr());
+        break;
     }
     return 1;
 }
@@ -443,7 +496,10 @@ static SQInteger obj_delegate_weakref(HSQUIRRELVM v)
     return 1;
 }
 
-static SQInteger obj_clear(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_clear(v, -1)) ? 1 : SQ_ERROR; }
+static SQInteger obj_clear(HSQUIRRELVM v)
+{
+    return SQ_SUCCEEDED(sq_clear(v, -1)) ? 1 : SQ_ERROR;
+}
 
 static SQInteger number_delegate_tochar(HSQUIRRELVM v)
 {
@@ -456,9 +512,15 @@ static SQInteger number_delegate_tochar(HSQUIRRELVM v)
 // ---------------------------------------------------------------------------------------------
 // table
 
-static SQInteger table_rawget(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_rawget(v, -2)) ? 1 : SQ_ERROR; }
+static SQInteger table_rawget(HSQUIRRELVM v)
+{
+    return SQ_SUCCEEDED(sq_rawget(v, -2)) ? 1 : SQ_ERROR;
+}
 
-static SQInteger obj_rawset(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_rawset(v, -3)) ? 1 : SQ_ERROR; }
+static SQInteger obj_rawset(HSQUIRRELVM v)
+{
+    return SQ_SUCCEEDED(sq_rawset(v, -3)) ? 1 : SQ_ERROR;
+}
 
 static SQInteger table_rawdelete(HSQUIRRELVM v)
 {
@@ -475,10 +537,17 @@ static SQInteger container_rawexists(HSQUIRRELVM v)
     bool found = false;
     switch (sqtype(self))
     {
-    case OT_TABLE: found = _table(self)->Get(key, res); break;
-    case OT_CLASS: found = _class(self)->Get(key, res); break;
-    case OT_INSTANCE: found = _instance(self)->Get(key, res); break;
-    default: break;
+    case OT_TABLE:
+        found = _table(self)->Get(key, res);
+        break;
+    case OT_CLASS:
+        found = _class(self)->Get(key, res);
+        break;
+    case OT_INSTANCE:
+        found = _instance(self)->Get(key, res);
+        break;
+    default:
+        break;
     }
     sq_pushbool(v, found);
     return 1;
@@ -492,7 +561,10 @@ static SQInteger table_setdelegate(HSQUIRRELVM v)
     return 1;
 }
 
-static SQInteger table_getdelegate(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_getdelegate(v, -1)) ? 1 : SQ_ERROR; }
+static SQInteger table_getdelegate(HSQUIRRELVM v)
+{
+    return SQ_SUCCEEDED(sq_getdelegate(v, -1)) ? 1 : SQ_ERROR;
+}
 
 const SQRegFunction SQ_table_default_delegate_funcz[] = {{"len", default_delegate_len, 1, "t"},
                                                          {"rawget", table_rawget, 2, "t"},
@@ -509,7 +581,10 @@ const SQRegFunction SQ_table_default_delegate_funcz[] = {{"len", default_delegat
 // ---------------------------------------------------------------------------------------------
 // array
 
-static SQInteger array_append(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_arrayappend(v, -2)) ? 0 : SQ_ERROR; }
+static SQInteger array_append(HSQUIRRELVM v)
+{
+    return SQ_SUCCEEDED(sq_arrayappend(v, -2)) ? 0 : SQ_ERROR;
+}
 
 static SQInteger array_extend(HSQUIRRELVM v)
 {
@@ -521,9 +596,15 @@ static SQInteger array_extend(HSQUIRRELVM v)
     return 0;
 }
 
-static SQInteger array_reverse(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_arrayreverse(v, -1)) ? 0 : SQ_ERROR; }
+static SQInteger array_reverse(HSQUIRRELVM v)
+{
+    return SQ_SUCCEEDED(sq_arrayreverse(v, -1)) ? 0 : SQ_ERROR;
+}
 
-static SQInteger array_pop(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_arraypop(v, 1, SQTrue)) ? 1 : SQ_ERROR; }
+static SQInteger array_pop(HSQUIRRELVM v)
+{
+    return SQ_SUCCEEDED(sq_arraypop(v, 1, SQTrue)) ? 1 : SQ_ERROR;
+}
 
 static SQInteger array_top(HSQUIRRELVM v)
 {
@@ -962,26 +1043,26 @@ static SQInteger string_changecase(HSQUIRRELVM v, bool upper)
     return 1;
 }
 
-static SQInteger string_tolower(HSQUIRRELVM v) { return string_changecase(v, false); }
-static SQInteger string_toupper(HSQUIRRELVM v) { return string_changecase(v, true); }
+static SQInteger string_tolower(HSQUIRRELVM v)
+{
+    return string_changecase(v, false);
+}
+static SQInteger string_toupper(HSQUIRRELVM v)
+{
+    return string_changecase(v, true);
+}
 
-const SQRegFunction SQ_string_default_delegate_funcz[] = {{"len", default_delegate_len, 1, "s"},
-                                                          {"tointeger", default_delegate_tointeger, -1, "sn"},
-                                                          {"tofloat", default_delegate_tofloat, 1, "s"},
-                                                          {"tostring", default_delegate_tostring, 1, "."},
-                                                          {"slice", string_slice, -1, "s n  n"},
-                                                          {"find", string_find, -2, "s s n"},
-                                                          {"tolower", string_tolower, -1, "s n n"},
-                                                          {"toupper", string_toupper, -1, "s n n"},
-                                                          {"weakref", obj_delegate_weakref, 1, nullptr},
-                                                          {nullptr, nullptr, 0, nullptr}};
+const SQRegFunction SQ_string_default_delegate_funcz[] = {
+    {"len", default_delegate_len, 1, "s"},         {"tointeger", default_delegate_tointeger, -1, "sn"},
+    {"tofloat", default_delegate_tofloat, 1, "s"}, {"tostring", default_delegate_tostring, 1, "."},
+    {"slice", string_slice, -1, "s n  n"},         {"find", string_find, -2, "s s n"},
+    {"tolower", string_tolower, -1, "s n n"},      {"toupper", string_toupper, -1, "s n n"},
+    {"weakref", obj_delegate_weakref, 1, nullptr}, {nullptr, nullptr, 0, nullptr}};
 
-const SQRegFunction SQ_number_default_delegate_funcz[] = {{"tointeger", default_delegate_tointeger, 1, "n|b"},
-                                                          {"tofloat", default_delegate_tofloat, 1, "n|b"},
-                                                          {"tostring", default_delegate_tostring, 1, "."},
-                                                          {"tochar", number_delegate_tochar, 1, "n|b"},
-                                                          {"weakref", obj_delegate_weakref, 1, nullptr},
-                                                          {nullptr, nullptr, 0, nullptr}};
+const SQRegFunction SQ_number_default_delegate_funcz[] = {
+    {"tointeger", default_delegate_tointeger, 1, "n|b"}, {"tofloat", default_delegate_tofloat, 1, "n|b"},
+    {"tostring", default_delegate_tostring, 1, "."},     {"tochar", number_delegate_tochar, 1, "n|b"},
+    {"weakref", obj_delegate_weakref, 1, nullptr},       {nullptr, nullptr, 0, nullptr}};
 
 // ---------------------------------------------------------------------------------------------
 // closure
@@ -1007,8 +1088,14 @@ static SQInteger _closure_acall(HSQUIRRELVM v, SQBool raiseerror)
     return SQ_SUCCEEDED(sq_call(v, nparams, SQTrue, raiseerror)) ? 1 : SQ_ERROR;
 }
 
-static SQInteger closure_acall(HSQUIRRELVM v) { return _closure_acall(v, SQTrue); }
-static SQInteger closure_pacall(HSQUIRRELVM v) { return _closure_acall(v, SQFalse); }
+static SQInteger closure_acall(HSQUIRRELVM v)
+{
+    return _closure_acall(v, SQTrue);
+}
+static SQInteger closure_pacall(HSQUIRRELVM v)
+{
+    return _closure_acall(v, SQFalse);
+}
 
 static SQInteger closure_bindenv(HSQUIRRELVM v)
 {
@@ -1096,9 +1183,15 @@ static SQInteger generator_getstatus(HSQUIRRELVM v)
     SQObject& o = stack_get(v, 1);
     switch (_generator(o)->_state)
     {
-    case eSuspended: v->Push(SQObjectPtr(SQStr(v->_ss, "suspended"))); break;
-    case eRunning: v->Push(SQObjectPtr(SQStr(v->_ss, "running"))); break;
-    case eDead: v->Push(SQObjectPtr(SQStr(v->_ss, "dead"))); break;
+    case eSuspended:
+        v->Push(SQObjectPtr(SQStr(v->_ss, "suspended")));
+        break;
+    case eRunning:
+        v->Push(SQObjectPtr(SQStr(v->_ss, "running")));
+        break;
+    case eDead:
+        v->Push(SQObjectPtr(SQStr(v->_ss, "dead")));
+        break;
     }
     return 1;
 }
@@ -1149,8 +1242,10 @@ static SQInteger thread_wakeup(HSQUIRRELVM v)
         {
             switch (state)
             {
-            case SQ_VMSTATE_IDLE: return sq_throwerror(v, "cannot wakeup a idle thread");
-            case SQ_VMSTATE_RUNNING: return sq_throwerror(v, "cannot wakeup a running thread");
+            case SQ_VMSTATE_IDLE:
+                return sq_throwerror(v, "cannot wakeup a idle thread");
+            case SQ_VMSTATE_RUNNING:
+                return sq_throwerror(v, "cannot wakeup a running thread");
             }
         }
         SQInteger wakeupret = sq_gettop(v) > 1 ? 1 : 0;
@@ -1182,8 +1277,10 @@ static SQInteger thread_wakeupthrow(HSQUIRRELVM v)
         {
             switch (state)
             {
-            case SQ_VMSTATE_IDLE: return sq_throwerror(v, "cannot wakeup a idle thread");
-            case SQ_VMSTATE_RUNNING: return sq_throwerror(v, "cannot wakeup a running thread");
+            case SQ_VMSTATE_IDLE:
+                return sq_throwerror(v, "cannot wakeup a idle thread");
+            case SQ_VMSTATE_RUNNING:
+                return sq_throwerror(v, "cannot wakeup a running thread");
             }
         }
         sq_move(thread, v, 2);
@@ -1215,10 +1312,17 @@ static SQInteger thread_getstatus(HSQUIRRELVM v)
     SQObjectPtr& o = stack_get(v, 1);
     switch (sq_getvmstate(_thread(o)))
     {
-    case SQ_VMSTATE_IDLE: sq_pushstring(v, "idle", -1); break;
-    case SQ_VMSTATE_RUNNING: sq_pushstring(v, "running", -1); break;
-    case SQ_VMSTATE_SUSPENDED: sq_pushstring(v, "suspended", -1); break;
-    default: return sq_throwerror(v, "internal VM error");
+    case SQ_VMSTATE_IDLE:
+        sq_pushstring(v, "idle", -1);
+        break;
+    case SQ_VMSTATE_RUNNING:
+        sq_pushstring(v, "running", -1);
+        break;
+    case SQ_VMSTATE_SUSPENDED:
+        sq_pushstring(v, "suspended", -1);
+        break;
+    default:
+        return sq_throwerror(v, "internal VM error");
     }
     return 1;
 }
@@ -1257,10 +1361,22 @@ const SQRegFunction SQ_thread_default_delegate_funcz[] = {{"call", thread_call, 
 // ---------------------------------------------------------------------------------------------
 // class / instance / weakref
 
-static SQInteger class_getattributes(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_getattributes(v, -2)) ? 1 : SQ_ERROR; }
-static SQInteger class_setattributes(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_setattributes(v, -3)) ? 1 : SQ_ERROR; }
-static SQInteger class_instance(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_createinstance(v, -1)) ? 1 : SQ_ERROR; }
-static SQInteger class_getbase(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_getbase(v, -1)) ? 1 : SQ_ERROR; }
+static SQInteger class_getattributes(HSQUIRRELVM v)
+{
+    return SQ_SUCCEEDED(sq_getattributes(v, -2)) ? 1 : SQ_ERROR;
+}
+static SQInteger class_setattributes(HSQUIRRELVM v)
+{
+    return SQ_SUCCEEDED(sq_setattributes(v, -3)) ? 1 : SQ_ERROR;
+}
+static SQInteger class_instance(HSQUIRRELVM v)
+{
+    return SQ_SUCCEEDED(sq_createinstance(v, -1)) ? 1 : SQ_ERROR;
+}
+static SQInteger class_getbase(HSQUIRRELVM v)
+{
+    return SQ_SUCCEEDED(sq_getbase(v, -1)) ? 1 : SQ_ERROR;
+}
 
 static SQInteger class_newmember(HSQUIRRELVM v)
 {
@@ -1290,7 +1406,10 @@ static SQInteger class_rawnewmember(HSQUIRRELVM v)
     return SQ_SUCCEEDED(sq_rawnewmember(v, -4, bstatic)) ? 1 : SQ_ERROR;
 }
 
-static SQInteger obj_rawget(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_rawget(v, -2)) ? 1 : SQ_ERROR; }
+static SQInteger obj_rawget(HSQUIRRELVM v)
+{
+    return SQ_SUCCEEDED(sq_rawget(v, -2)) ? 1 : SQ_ERROR;
+}
 
 const SQRegFunction SQ_class_default_delegate_funcz[] = {{"getattributes", class_getattributes, 2, "y."},
                                                          {"setattributes", class_setattributes, 3, "y.."},

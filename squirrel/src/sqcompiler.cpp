@@ -195,7 +195,9 @@ struct Lexer
             {
             case '\t':
             case '\r':
-            case ' ': Next(); continue;
+            case ' ':
+                Next();
+                continue;
             case '\n':
                 _currentline++;
                 _prevtoken = _curtoken;
@@ -203,7 +205,9 @@ struct Lexer
                 Next();
                 _currentcolumn = 1;
                 continue;
-            case '#': LexLineComment(); continue;
+            case '#':
+                LexLineComment();
+                continue;
             case '/':
                 Next();
                 switch (CUR())
@@ -212,10 +216,17 @@ struct Lexer
                     Next();
                     LexBlockComment();
                     continue;
-                case '/': LexLineComment(); continue;
-                case '=': Next(); return ReturnTok(TK_DIVEQ);
-                case '>': Next(); return ReturnTok(TK_ATTR_CLOSE);
-                default: return ReturnTok('/');
+                case '/':
+                    LexLineComment();
+                    continue;
+                case '=':
+                    Next();
+                    return ReturnTok(TK_DIVEQ);
+                case '>':
+                    Next();
+                    return ReturnTok(TK_ATTR_CLOSE);
+                default:
+                    return ReturnTok('/');
                 }
             case '=':
                 Next();
@@ -235,9 +246,15 @@ struct Lexer
                         return ReturnTok(TK_3WAYSCMP);
                     }
                     return ReturnTok(TK_LE);
-                case '-': Next(); return ReturnTok(TK_NEWSLOT);
-                case '<': Next(); return ReturnTok(TK_SHIFTL);
-                case '/': Next(); return ReturnTok(TK_ATTR_OPEN);
+                case '-':
+                    Next();
+                    return ReturnTok(TK_NEWSLOT);
+                case '<':
+                    Next();
+                    return ReturnTok(TK_SHIFTL);
+                case '/':
+                    Next();
+                    return ReturnTok(TK_ATTR_OPEN);
                 }
                 return ReturnTok('<');
             case '>':
@@ -423,8 +440,11 @@ struct Lexer
                 _currentline++;
                 Next();
                 continue;
-            case SQ_EOB: Error("missing \"*/\" in comment"); return;
-            default: Next();
+            case SQ_EOB:
+                Error("missing \"*/\" in comment");
+                return;
+            default:
+                Next();
             }
         }
     }
@@ -497,7 +517,9 @@ struct Lexer
             {
                 switch (CUR())
                 {
-                case SQ_EOB: Error("unfinished string"); return -1;
+                case SQ_EOB:
+                    Error("unfinished string");
+                    return -1;
                 case '\n':
                     if (!verbatim)
                     {
@@ -539,18 +561,53 @@ struct Lexer
                             AppendUtf8(_longstr, v);
                             break;
                         }
-                        case 't': _longstr.push_back('\t'); Next(); break;
-                        case 'a': _longstr.push_back('\a'); Next(); break;
-                        case 'b': _longstr.push_back('\b'); Next(); break;
-                        case 'n': _longstr.push_back('\n'); Next(); break;
-                        case 'r': _longstr.push_back('\r'); Next(); break;
-                        case 'v': _longstr.push_back('\v'); Next(); break;
-                        case 'f': _longstr.push_back('\f'); Next(); break;
-                        case '0': _longstr.push_back('\0'); Next(); break;
-                        case '\\': _longstr.push_back('\\'); Next(); break;
-                        case '"': _longstr.push_back('"'); Next(); break;
-                        case '\'': _longstr.push_back('\''); Next(); break;
-                        default: Error("unrecognised escaper char"); return -1;
+                        case 't':
+                            _longstr.push_back('\t');
+                            Next();
+                            break;
+                        case 'a':
+                            _longstr.push_back('\a');
+                            Next();
+                            break;
+                        case 'b':
+                            _longstr.push_back('\b');
+                            Next();
+                            break;
+                        case 'n':
+                            _longstr.push_back('\n');
+                            Next();
+                            break;
+                        case 'r':
+                            _longstr.push_back('\r');
+                            Next();
+                            break;
+                        case 'v':
+                            _longstr.push_back('\v');
+                            Next();
+                            break;
+                        case 'f':
+                            _longstr.push_back('\f');
+                            Next();
+                            break;
+                        case '0':
+                            _longstr.push_back('\0');
+                            Next();
+                            break;
+                        case '\\':
+                            _longstr.push_back('\\');
+                            Next();
+                            break;
+                        case '"':
+                            _longstr.push_back('"');
+                            Next();
+                            break;
+                        case '\'':
+                            _longstr.push_back('\'');
+                            Next();
+                            break;
+                        default:
+                            Error("unrecognised escaper char");
+                            return -1;
                         }
                     }
                     break;
@@ -655,7 +712,9 @@ struct Lexer
         SQUnsignedInteger v = 0;
         switch (type)
         {
-        case TFLOAT: _fvalue = (SQFloat)strtod(buf.c_str(), nullptr); return TK_FLOAT;
+        case TFLOAT:
+            _fvalue = (SQFloat)strtod(buf.c_str(), nullptr);
+            return TK_FLOAT;
         case TINT:
             for (char c : buf)
                 v = v * 10 + (SQUnsignedInteger)(c - '0');
@@ -934,12 +993,14 @@ struct FuncState
                 if (pi._arg0 == discardedtarget)
                     pi._arg0 = 0xFF;
                 break;
-            default: break;
+            default:
+                break;
             }
         }
     }
     void SnoozeOpt() { _optimization = false; }
-    void AddInstruction(int op, SQInteger arg0 = 0, SQInteger arg1 = 0, SQInteger arg2 = 0, SQInteger arg3 = 0)
+    void AddInstruction(int op, SQInteger arg0 = 0, SQInteger arg1 = 0, SQInteger arg2 = 0,
+                        SQInteger arg3 = 0)
     {
         AddInstruction(SQInstruction(op, arg0, arg1, arg2, arg3));
     }
@@ -1032,7 +1093,8 @@ struct FuncState
         _optimization = true;
         _instructions.push_back(i);
     }
-    void SetIntructionParams(SQInteger pos, SQInteger arg0, SQInteger arg1, SQInteger arg2 = 0, SQInteger arg3 = 0)
+    void SetIntructionParams(SQInteger pos, SQInteger arg0, SQInteger arg1, SQInteger arg2 = 0,
+                             SQInteger arg3 = 0)
     {
         if (pos < 0 || pos >= (SQInteger)_instructions.size())
             return;
@@ -1047,11 +1109,19 @@ struct FuncState
             return;
         switch (arg)
         {
-        case 0: _instructions[pos]._arg0 = (unsigned char)val; break;
+        case 0:
+            _instructions[pos]._arg0 = (unsigned char)val;
+            break;
         case 1:
-        case 4: _instructions[pos]._arg1 = (SQInt32)val; break;
-        case 2: _instructions[pos]._arg2 = (unsigned char)val; break;
-        case 3: _instructions[pos]._arg3 = (unsigned char)val; break;
+        case 4:
+            _instructions[pos]._arg1 = (SQInt32)val;
+            break;
+        case 2:
+            _instructions[pos]._arg2 = (unsigned char)val;
+            break;
+        case 3:
+            _instructions[pos]._arg3 = (unsigned char)val;
+            break;
         }
     }
     FuncState* PushChildState()
@@ -1074,7 +1144,8 @@ struct FuncState
         f->_literals.resize((size_t)_nliterals);
         SQObjectPtr refidx, key, val;
         SQInteger idx;
-        while ((idx = _table(_literals)->Next(sqtype(refidx) == OT_NULL ? 0 : _integer(refidx), key, val)) != -1)
+        while ((idx = _table(_literals)->Next(sqtype(refidx) == OT_NULL ? 0 : _integer(refidx), key, val)) !=
+               -1)
         {
             f->_literals[(size_t)_integer(val)] = key;
             refidx = idx;
@@ -1105,7 +1176,6 @@ void FuncState::Fail(const char* msg)
     }
 }
 
-
 struct SQExpState
 {
     SQInteger etype;
@@ -1131,7 +1201,8 @@ struct SQScope
 class Compiler
 {
   public:
-    Compiler(SQVM* v, SQLEXREADFUNC rg, SQUserPointer up, const SQChar* sourcename, bool raiseerror, bool lineinfo)
+    Compiler(SQVM* v, SQLEXREADFUNC rg, SQUserPointer up, const SQChar* sourcename, bool raiseerror,
+             bool lineinfo)
         : _vm(v), _raiseerror(raiseerror), _lineinfo(lineinfo)
     {
         _lex.Init(rg, up);
@@ -1245,11 +1316,20 @@ class Compiler
                     const char* etypename;
                     switch (tok)
                     {
-                    case TK_IDENTIFIER: etypename = "IDENTIFIER"; break;
-                    case TK_STRING_LITERAL: etypename = "STRING_LITERAL"; break;
-                    case TK_INTEGER: etypename = "INTEGER"; break;
-                    case TK_FLOAT: etypename = "FLOAT"; break;
-                    default: etypename = TokName(tok);
+                    case TK_IDENTIFIER:
+                        etypename = "IDENTIFIER";
+                        break;
+                    case TK_STRING_LITERAL:
+                        etypename = "STRING_LITERAL";
+                        break;
+                    case TK_INTEGER:
+                        etypename = "INTEGER";
+                        break;
+                    case TK_FLOAT:
+                        etypename = "FLOAT";
+                        break;
+                    default:
+                        etypename = TokName(tok);
                     }
                     Error("expected '%s'", etypename);
                 }
@@ -1261,12 +1341,18 @@ class Compiler
         SQObjectPtr ret;
         switch (tok)
         {
-        case TK_IDENTIFIER: ret = SQStr(_vm->_ss, _lex._longstr.c_str(), (SQInteger)_lex._longstr.size()); break;
+        case TK_IDENTIFIER:
+            ret = SQStr(_vm->_ss, _lex._longstr.c_str(), (SQInteger)_lex._longstr.size());
+            break;
         case TK_STRING_LITERAL:
             ret = SQStr(_vm->_ss, _lex._longstr.data(), (SQInteger)_lex._longstr.size());
             break;
-        case TK_INTEGER: ret = _lex._nvalue; break;
-        case TK_FLOAT: ret = _lex._fvalue; break;
+        case TK_INTEGER:
+            ret = _lex._nvalue;
+            break;
+        case TK_FLOAT:
+            ret = _lex._fvalue;
+            break;
         }
         Lex();
         return ret;
@@ -1278,8 +1364,10 @@ class Compiler
                 return k->name;
         switch (tok)
         {
-        case TK_ATTR_CLOSE: return "/>";
-        case TK_DOUBLE_COLON: return "::";
+        case TK_ATTR_CLOSE:
+            return "/>";
+        case TK_DOUBLE_COLON:
+            return "::";
         }
         return "?";
     }
@@ -1410,14 +1498,30 @@ class Compiler
         _fs->AddLineInfos(_lex._currentline, _lineinfo);
         switch (_token)
         {
-        case ';': Lex(); break;
-        case TK_IF: IfStatement(); break;
-        case TK_WHILE: WhileStatement(); break;
-        case TK_DO: DoWhileStatement(); break;
-        case TK_FOR: ForStatement(); break;
-        case TK_FOREACH: ForEachStatement(); break;
-        case TK_SWITCH: SwitchStatement(); break;
-        case TK_LOCAL: LocalDeclStatement(); break;
+        case ';':
+            Lex();
+            break;
+        case TK_IF:
+            IfStatement();
+            break;
+        case TK_WHILE:
+            WhileStatement();
+            break;
+        case TK_DO:
+            DoWhileStatement();
+            break;
+        case TK_FOR:
+            ForStatement();
+            break;
+        case TK_FOREACH:
+            ForEachStatement();
+            break;
+        case TK_SWITCH:
+            SwitchStatement();
+            break;
+        case TK_LOCAL:
+            LocalDeclStatement();
+            break;
         case TK_RETURN:
         case TK_YIELD:
         {
@@ -1474,9 +1578,15 @@ class Compiler
             _fs->_unresolvedcontinues.push_back(_fs->GetCurrentPos());
             Lex();
             break;
-        case TK_FUNCTION: FunctionStatement(); break;
-        case TK_CLASS: ClassStatement(); break;
-        case TK_ENUM: EnumStatement(); break;
+        case TK_FUNCTION:
+            FunctionStatement();
+            break;
+        case TK_CLASS:
+            ClassStatement();
+            break;
+        case TK_ENUM:
+            EnumStatement();
+            break;
         case '{':
         {
             SQScope old;
@@ -1487,7 +1597,9 @@ class Compiler
             EndScope(old, closeframe);
             break;
         }
-        case TK_TRY: TryCatchStatement(); break;
+        case TK_TRY:
+            TryCatchStatement();
+            break;
         case TK_THROW:
             Lex();
             CommaExpr();
@@ -1627,7 +1739,9 @@ class Compiler
                     break;
                 }
                 case OBJECT:
-                case BASE: EmitDerefOp(_OP_SET); break;
+                case BASE:
+                    EmitDerefOp(_OP_SET);
+                    break;
                 case OUTER:
                 {
                     SQInteger src = _fs->PopTarget();
@@ -1637,7 +1751,9 @@ class Compiler
                 }
                 }
                 break;
-            default: EmitCompoundArith(op, ds, pos); break;
+            default:
+                EmitCompoundArith(op, ds, pos);
+                break;
             }
             break;
         }
@@ -1743,7 +1859,8 @@ class Compiler
                 _es.etype = EXPR;
                 break;
             }
-            default: return;
+            default:
+                return;
             }
         }
     }
@@ -1783,10 +1900,17 @@ class Compiler
                 return;
             switch (_token)
             {
-            case TK_EQ: BinExp(_OP_EQ, &Compiler::CompExp); break;
-            case TK_NE: BinExp(_OP_NE, &Compiler::CompExp); break;
-            case TK_3WAYSCMP: BinExp(_OP_CMP, &Compiler::CompExp, CMP_3W); break;
-            default: return;
+            case TK_EQ:
+                BinExp(_OP_EQ, &Compiler::CompExp);
+                break;
+            case TK_NE:
+                BinExp(_OP_NE, &Compiler::CompExp);
+                break;
+            case TK_3WAYSCMP:
+                BinExp(_OP_CMP, &Compiler::CompExp, CMP_3W);
+                break;
+            default:
+                return;
             }
         }
     }
@@ -1799,13 +1923,26 @@ class Compiler
                 return;
             switch (_token)
             {
-            case '>': BinExp(_OP_CMP, &Compiler::ShiftExp, CMP_G); break;
-            case '<': BinExp(_OP_CMP, &Compiler::ShiftExp, CMP_L); break;
-            case TK_GE: BinExp(_OP_CMP, &Compiler::ShiftExp, CMP_GE); break;
-            case TK_LE: BinExp(_OP_CMP, &Compiler::ShiftExp, CMP_LE); break;
-            case TK_IN: BinExp(_OP_EXISTS, &Compiler::ShiftExp); break;
-            case TK_INSTANCEOF: BinExp(_OP_INSTANCEOF, &Compiler::ShiftExp); break;
-            default: return;
+            case '>':
+                BinExp(_OP_CMP, &Compiler::ShiftExp, CMP_G);
+                break;
+            case '<':
+                BinExp(_OP_CMP, &Compiler::ShiftExp, CMP_L);
+                break;
+            case TK_GE:
+                BinExp(_OP_CMP, &Compiler::ShiftExp, CMP_GE);
+                break;
+            case TK_LE:
+                BinExp(_OP_CMP, &Compiler::ShiftExp, CMP_LE);
+                break;
+            case TK_IN:
+                BinExp(_OP_EXISTS, &Compiler::ShiftExp);
+                break;
+            case TK_INSTANCEOF:
+                BinExp(_OP_INSTANCEOF, &Compiler::ShiftExp);
+                break;
+            default:
+                return;
             }
         }
     }
@@ -1818,10 +1955,17 @@ class Compiler
                 return;
             switch (_token)
             {
-            case TK_USHIFTR: BinExp(_OP_BITW, &Compiler::PlusExp, BW_USHIFTR); break;
-            case TK_SHIFTL: BinExp(_OP_BITW, &Compiler::PlusExp, BW_SHIFTL); break;
-            case TK_SHIFTR: BinExp(_OP_BITW, &Compiler::PlusExp, BW_SHIFTR); break;
-            default: return;
+            case TK_USHIFTR:
+                BinExp(_OP_BITW, &Compiler::PlusExp, BW_USHIFTR);
+                break;
+            case TK_SHIFTL:
+                BinExp(_OP_BITW, &Compiler::PlusExp, BW_SHIFTL);
+                break;
+            case TK_SHIFTR:
+                BinExp(_OP_BITW, &Compiler::PlusExp, BW_SHIFTR);
+                break;
+            default:
+                return;
             }
         }
     }
@@ -1830,15 +1974,20 @@ class Compiler
         switch (tok)
         {
         case TK_PLUSEQ:
-        case '+': return _OP_ADD;
+        case '+':
+            return _OP_ADD;
         case TK_MINUSEQ:
-        case '-': return _OP_SUB;
+        case '-':
+            return _OP_SUB;
         case TK_MULEQ:
-        case '*': return _OP_MUL;
+        case '*':
+            return _OP_MUL;
         case TK_DIVEQ:
-        case '/': return _OP_DIV;
+        case '/':
+            return _OP_DIV;
         case TK_MODEQ:
-        case '%': return _OP_MOD;
+        case '%':
+            return _OP_MOD;
         }
         return _OP_ADD;
     }
@@ -1846,11 +1995,16 @@ class Compiler
     {
         switch (tok)
         {
-        case TK_MINUSEQ: return '-';
-        case TK_PLUSEQ: return '+';
-        case TK_MULEQ: return '*';
-        case TK_DIVEQ: return '/';
-        case TK_MODEQ: return '%';
+        case TK_MINUSEQ:
+            return '-';
+        case TK_PLUSEQ:
+            return '+';
+        case TK_MULEQ:
+            return '*';
+        case TK_DIVEQ:
+            return '/';
+        case TK_MODEQ:
+            return '%';
         }
         return '+';
     }
@@ -1864,8 +2018,11 @@ class Compiler
             switch (_token)
             {
             case '+':
-            case '-': BinExp(ChooseArithOpByToken(_token), &Compiler::MultExp); break;
-            default: return;
+            case '-':
+                BinExp(ChooseArithOpByToken(_token), &Compiler::MultExp);
+                break;
+            default:
+                return;
             }
         }
     }
@@ -1880,8 +2037,11 @@ class Compiler
             {
             case '*':
             case '/':
-            case '%': BinExp(ChooseArithOpByToken(_token), &Compiler::PrefixedExpr); break;
-            default: return;
+            case '%':
+                BinExp(ChooseArithOpByToken(_token), &Compiler::PrefixedExpr);
+                break;
+            default:
+                return;
             }
         }
     }
@@ -1956,7 +2116,9 @@ class Compiler
                 Lex();
                 switch (_es.etype)
                 {
-                case EXPR: Error("can't '++' or '--' an expression"); return;
+                case EXPR:
+                    Error("can't '++' or '--' an expression");
+                    return;
                 case OBJECT:
                 case BASE:
                     if (_es.donot_get)
@@ -1998,18 +2160,22 @@ class Compiler
                     _fs->AddInstruction(_OP_PREPCALL, closure, key, table, ttarget);
                     break;
                 }
-                case BASE: _fs->AddInstruction(_OP_MOVE, _fs->PushTarget(), 0); break;
+                case BASE:
+                    _fs->AddInstruction(_OP_MOVE, _fs->PushTarget(), 0);
+                    break;
                 case OUTER:
                     _fs->AddInstruction(_OP_GETOUTER, _fs->PushTarget(), _es.epos);
                     _fs->AddInstruction(_OP_MOVE, _fs->PushTarget(), 0);
                     break;
-                default: _fs->AddInstruction(_OP_MOVE, _fs->PushTarget(), 0);
+                default:
+                    _fs->AddInstruction(_OP_MOVE, _fs->PushTarget(), 0);
                 }
                 _es.etype = EXPR;
                 Lex();
                 FunctionCallArgs();
                 break;
-            default: return;
+            default:
+                return;
             }
         }
     }
@@ -2024,7 +2190,8 @@ class Compiler
         case TK_MULEQ:
         case TK_DIVEQ:
         case TK_MINUSEQ:
-        case TK_PLUSEQ: return false;
+        case TK_PLUSEQ:
+            return false;
         case TK_PLUSPLUS:
         case TK_MINUSMINUS:
             if (!IsEndOfStatement())
@@ -2057,9 +2224,9 @@ class Compiler
         switch (_token)
         {
         case TK_STRING_LITERAL:
-            _fs->AddInstruction(
-                _OP_LOAD, _fs->PushTarget(),
-                _fs->GetConstant(SQObjectPtr(SQStr(_vm->_ss, _lex._longstr.data(), (SQInteger)_lex._longstr.size()))));
+            _fs->AddInstruction(_OP_LOAD, _fs->PushTarget(),
+                                _fs->GetConstant(SQObjectPtr(
+                                    SQStr(_vm->_ss, _lex._longstr.data(), (SQInteger)_lex._longstr.size()))));
             Lex();
             break;
         case TK_BASE:
@@ -2076,9 +2243,15 @@ class Compiler
             SQObjectPtr constant;
             switch (_token)
             {
-            case TK_IDENTIFIER: id = SQStr(_vm->_ss, _lex._longstr.c_str(), (SQInteger)_lex._longstr.size()); break;
-            case TK_THIS: id = SQStr(_vm->_ss, "this"); break;
-            case TK_CONSTRUCTOR: id = SQStr(_vm->_ss, "constructor"); break;
+            case TK_IDENTIFIER:
+                id = SQStr(_vm->_ss, _lex._longstr.c_str(), (SQInteger)_lex._longstr.size());
+                break;
+            case TK_THIS:
+                id = SQStr(_vm->_ss, "this");
+                break;
+            case TK_CONSTRUCTOR:
+                id = SQStr(_vm->_ss, "constructor");
+                break;
             }
             SQInteger pos = -1;
             Lex();
@@ -2124,10 +2297,18 @@ class Compiler
                 _es.epos = _fs->PushTarget();
                 switch (sqtype(constval))
                 {
-                case OT_INTEGER: EmitLoadConstInt(_integer(constval), _es.epos); break;
-                case OT_FLOAT: EmitLoadConstFloat(_float(constval), _es.epos); break;
-                case OT_BOOL: _fs->AddInstruction(_OP_LOADBOOL, _es.epos, _integer(constval)); break;
-                default: _fs->AddInstruction(_OP_LOAD, _es.epos, _fs->GetConstant(constval)); break;
+                case OT_INTEGER:
+                    EmitLoadConstInt(_integer(constval), _es.epos);
+                    break;
+                case OT_FLOAT:
+                    EmitLoadConstFloat(_float(constval), _es.epos);
+                    break;
+                case OT_BOOL:
+                    _fs->AddInstruction(_OP_LOADBOOL, _es.epos, _integer(constval));
+                    break;
+                default:
+                    _fs->AddInstruction(_OP_LOAD, _es.epos, _fs->GetConstant(constval));
+                    break;
                 }
                 _es.etype = EXPR;
             }
@@ -2193,8 +2374,12 @@ class Compiler
             Lex();
             ParseTableOrClass(',', '}');
             break;
-        case TK_FUNCTION: FunctionExp(_token); break;
-        case '@': FunctionExp(_token, true); break;
+        case TK_FUNCTION:
+            FunctionExp(_token);
+            break;
+        case '@':
+            FunctionExp(_token, true);
+            break;
         case TK_CLASS:
             Lex();
             ClassExp();
@@ -2211,7 +2396,8 @@ class Compiler
                 EmitLoadConstFloat(-_lex._fvalue, -1);
                 Lex();
                 break;
-            default: UnaryOP(_OP_NEG);
+            default:
+                UnaryOP(_OP_NEG);
             }
             break;
         case '!':
@@ -2241,8 +2427,12 @@ class Compiler
             UnaryOP(_OP_CLONE);
             break;
         case TK_MINUSMINUS:
-        case TK_PLUSPLUS: PrefixIncDec(_token); break;
-        case TK_DELETE: DeleteExpr(); break;
+        case TK_PLUSPLUS:
+            PrefixIncDec(_token);
+            break;
+        case TK_DELETE:
+            DeleteExpr();
+            break;
         case '(':
             Lex();
             CommaExpr();
@@ -2335,7 +2525,8 @@ class Compiler
             {
                 int tk = _token;
                 Lex();
-                SQObjectPtr id = tk == TK_FUNCTION ? Expect(TK_IDENTIFIER) : SQObjectPtr(SQStr(_vm->_ss, "constructor"));
+                SQObjectPtr id =
+                    tk == TK_FUNCTION ? Expect(TK_IDENTIFIER) : SQObjectPtr(SQStr(_vm->_ss, "constructor"));
                 Expect('(');
                 if (Failed())
                     return;
@@ -2354,7 +2545,8 @@ class Compiler
             case TK_STRING_LITERAL:
                 if (separator == ',')
                 {
-                    _fs->AddInstruction(_OP_LOAD, _fs->PushTarget(), _fs->GetConstant(Expect(TK_STRING_LITERAL)));
+                    _fs->AddInstruction(_OP_LOAD, _fs->PushTarget(),
+                                        _fs->GetConstant(Expect(TK_STRING_LITERAL)));
                     Expect(':');
                     Expression();
                     break;
@@ -2756,21 +2948,37 @@ class Compiler
         SQObjectPtr val;
         switch (_token)
         {
-        case TK_INTEGER: val = _lex._nvalue; break;
-        case TK_FLOAT: val = _lex._fvalue; break;
-        case TK_STRING_LITERAL: val = SQStr(_vm->_ss, _lex._longstr.data(), (SQInteger)_lex._longstr.size()); break;
+        case TK_INTEGER:
+            val = _lex._nvalue;
+            break;
+        case TK_FLOAT:
+            val = _lex._fvalue;
+            break;
+        case TK_STRING_LITERAL:
+            val = SQStr(_vm->_ss, _lex._longstr.data(), (SQInteger)_lex._longstr.size());
+            break;
         case TK_TRUE:
-        case TK_FALSE: val = SQObjectPtr(_token == TK_TRUE); break;
+        case TK_FALSE:
+            val = SQObjectPtr(_token == TK_TRUE);
+            break;
         case '-':
             Lex();
             switch (_token)
             {
-            case TK_INTEGER: val = -_lex._nvalue; break;
-            case TK_FLOAT: val = -_lex._fvalue; break;
-            default: Error("scalar expected : integer,float"); return val;
+            case TK_INTEGER:
+                val = -_lex._nvalue;
+                break;
+            case TK_FLOAT:
+                val = -_lex._fvalue;
+                break;
+            default:
+                Error("scalar expected : integer,float");
+                return val;
             }
             break;
-        default: Error("scalar expected : integer,float or string"); return val;
+        default:
+            Error("scalar expected : integer,float or string");
+            return val;
         }
         Lex();
         return val;
@@ -3030,7 +3238,8 @@ class Compiler
             _fs = currchunk;
             return;
         }
-        funcstate->AddLineInfos(_lex._prevtoken == '\n' ? _lex._lasttokenline : _lex._currentline, _lineinfo, true);
+        funcstate->AddLineInfos(_lex._prevtoken == '\n' ? _lex._lasttokenline : _lex._currentline, _lineinfo,
+                                true);
         funcstate->AddInstruction(_OP_RETURN, -1);
         funcstate->SetStackSize(0);
         SQFunctionProto* func = funcstate->BuildProto();

@@ -28,15 +28,15 @@ struct SQRefCounted
     virtual void Release() = 0;
 };
 
-#define SQ_ADDREF(t, v)                                                                                          \
-    if (ISREFCOUNTED(t))                                                                                         \
-    {                                                                                                            \
-        (v).pRefCounted->_uiRef++;                                                                               \
+#define SQ_ADDREF(t, v)                                                                                      \
+    if (ISREFCOUNTED(t))                                                                                     \
+    {                                                                                                        \
+        (v).pRefCounted->_uiRef++;                                                                           \
     }
-#define SQ_RELEASE(t, v)                                                                                         \
-    if (ISREFCOUNTED(t) && (--(v).pRefCounted->_uiRef == 0))                                                     \
-    {                                                                                                            \
-        (v).pRefCounted->Release();                                                                              \
+#define SQ_RELEASE(t, v)                                                                                     \
+    if (ISREFCOUNTED(t) && (--(v).pRefCounted->_uiRef == 0))                                                 \
+    {                                                                                                        \
+        (v).pRefCounted->Release();                                                                          \
     }
 
 #define SQ_INLINE inline __attribute__((always_inline))
@@ -67,16 +67,16 @@ struct SQObjectPtr : public SQObject
         o._type = OT_NULL;
         o._unVal.raw = 0;
     }
-#define SQ_PTRCTOR(T, OTT, field)                                                                                \
-    SQObjectPtr(T* x)                                                                                            \
-    {                                                                                                            \
-        _unVal.raw = 0;                                                                                          \
-        _type = OTT;                                                                                             \
-        _unVal.field = x;                                                                                        \
-        if (x)                                                                                                   \
-            _unVal.pRefCounted->_uiRef++;                                                                        \
-        else                                                                                                     \
-            _type = OT_NULL;                                                                                     \
+#define SQ_PTRCTOR(T, OTT, field)                                                                            \
+    SQObjectPtr(T* x)                                                                                        \
+    {                                                                                                        \
+        _unVal.raw = 0;                                                                                      \
+        _type = OTT;                                                                                         \
+        _unVal.field = x;                                                                                    \
+        if (x)                                                                                               \
+            _unVal.pRefCounted->_uiRef++;                                                                    \
+        else                                                                                                 \
+            _type = OT_NULL;                                                                                 \
     }
     SQ_PTRCTOR(SQTable, OT_TABLE, pTable)
     SQ_PTRCTOR(SQArray, OT_ARRAY, pArray)
@@ -117,7 +117,10 @@ struct SQObjectPtr : public SQObject
         _unVal.raw = 0;
         _unVal.pUserPointer = p;
     }
-    SQ_INLINE ~SQObjectPtr() { SQ_RELEASE(_type, _unVal); }
+    SQ_INLINE ~SQObjectPtr()
+    {
+        SQ_RELEASE(_type, _unVal);
+    }
     SQ_INLINE SQObjectPtr& operator=(const SQObjectPtr& o)
     {
         SQObjectType tOld = _type;
@@ -178,7 +181,10 @@ struct SQObjectPtr : public SQObject
     }
 };
 
-inline SQObjectPtr SQBoolObj(bool b) { return SQObjectPtr(b); }
+inline SQObjectPtr SQBoolObj(bool b)
+{
+    return SQObjectPtr(b);
+}
 
 #define sqtype(o) ((o)._type)
 #define _integer(o) ((o)._unVal.nInteger)
@@ -731,7 +737,7 @@ struct SQSharedState
     std::vector<SQChar> _scratchpad;
     bool _closing = false;
     SQInteger _execdepth = 0;
-    SQInteger _instrlimit = 0;  // host budget of calls and backward jumps, 0 = none
+    SQInteger _instrlimit = 0; // host budget of calls and backward jumps, 0 = none
     SQInteger _instrbudget = 0;
 
     SQSharedState();
@@ -760,7 +766,10 @@ extern const SQRegFunction SQ_instance_default_delegate_funcz[];
 extern const SQRegFunction SQ_weakref_default_delegate_funcz[];
 void sq_base_register(HSQUIRRELVM v);
 
-inline SQString* SQStr(SQSharedState* ss, const SQChar* s, SQInteger len = -1) { return ss->Str(s, len); }
+inline SQString* SQStr(SQSharedState* ss, const SQChar* s, SQInteger len = -1)
+{
+    return ss->Str(s, len);
+}
 
 bool CompileScript(SQVM* vm, SQLEXREADFUNC rg, SQUserPointer up, const SQChar* sourcename, SQObjectPtr& out,
                    bool raiseerror, bool lineinfo);

@@ -7,25 +7,42 @@ const char* SQTypeName(SQObjectType t)
 {
     switch (_RAW_TYPE(t))
     {
-    case _RT_NULL: return "null";
-    case _RT_INTEGER: return "integer";
-    case _RT_FLOAT: return "float";
-    case _RT_BOOL: return "bool";
-    case _RT_STRING: return "string";
-    case _RT_TABLE: return "table";
-    case _RT_ARRAY: return "array";
-    case _RT_GENERATOR: return "generator";
+    case _RT_NULL:
+        return "null";
+    case _RT_INTEGER:
+        return "integer";
+    case _RT_FLOAT:
+        return "float";
+    case _RT_BOOL:
+        return "bool";
+    case _RT_STRING:
+        return "string";
+    case _RT_TABLE:
+        return "table";
+    case _RT_ARRAY:
+        return "array";
+    case _RT_GENERATOR:
+        return "generator";
     case _RT_CLOSURE:
-    case _RT_NATIVECLOSURE: return "function";
+    case _RT_NATIVECLOSURE:
+        return "function";
     case _RT_USERDATA:
-    case _RT_USERPOINTER: return "userdata";
-    case _RT_THREAD: return "thread";
-    case _RT_FUNCPROTO: return "function";
-    case _RT_CLASS: return "class";
-    case _RT_INSTANCE: return "instance";
-    case _RT_WEAKREF: return "weakref";
-    case _RT_OUTER: return "outer";
-    default: return nullptr;
+    case _RT_USERPOINTER:
+        return "userdata";
+    case _RT_THREAD:
+        return "thread";
+    case _RT_FUNCPROTO:
+        return "function";
+    case _RT_CLASS:
+        return "class";
+    case _RT_INSTANCE:
+        return "instance";
+    case _RT_WEAKREF:
+        return "weakref";
+    case _RT_OUTER:
+        return "outer";
+    default:
+        return nullptr;
     }
 }
 
@@ -69,6 +86,10 @@ SQHash SQHashString(const SQChar* s, SQInteger len)
     SQInteger step = (len >> 5) + 1;
     for (SQInteger l1 = len; l1 >= step; l1 -= step)
         h = h ^ ((h << 5) + (h >> 2) + (unsigned char)s[l1 - 1]);
+    // spread the bits: tables and the string table index with the low bits
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
     return h;
 }
 
@@ -203,7 +224,9 @@ void SQGCMarker::MarkObj(const SQObject& o)
     case OT_THREAD:
     case OT_CLASS:
     case OT_INSTANCE:
-    case OT_OUTER: Push(static_cast<SQCollectable*>(o._unVal.pRefCounted)); break;
+    case OT_OUTER:
+        Push(static_cast<SQCollectable*>(o._unVal.pRefCounted));
+        break;
     case OT_FUNCPROTO:
     {
         SQFunctionProto* f = o._unVal.pFunctionProto;
@@ -213,7 +236,8 @@ void SQGCMarker::MarkObj(const SQObject& o)
             MarkObj(fn);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -262,7 +286,8 @@ SQHash SQHashKey(const SQObject& key)
 {
     switch (key._type)
     {
-    case OT_STRING: return key._unVal.pString->_hash;
+    case OT_STRING:
+        return key._unVal.pString->_hash;
     case OT_FLOAT:
     {
         uint32_t b;
@@ -270,8 +295,10 @@ SQHash SQHashKey(const SQObject& key)
         return MixHash((SQHash)b);
     }
     case OT_BOOL:
-    case OT_INTEGER: return MixHash((SQHash)key._unVal.nInteger);
-    default: return MixHash((SQHash)(uintptr_t)key._unVal.pRefCounted);
+    case OT_INTEGER:
+        return MixHash((SQHash)key._unVal.nInteger);
+    default:
+        return MixHash((SQHash)(uintptr_t)key._unVal.pRefCounted);
     }
 }
 
@@ -361,6 +388,8 @@ bool SQTable::Get(const SQObject& key, SQObjectPtr& val) const
 
 SQObjectPtr* SQTable::GetPtr(const SQObject& key) const
 {
+    if (key._type == OT_NULL)
+        return nullptr;
     SQInteger pos = FindPos(key, SQHashKey(key));
     if (pos < 0)
         return nullptr;
@@ -991,8 +1020,7 @@ bool SQClass::Get(const SQObjectPtr& key, SQObjectPtr& val)
 bool SQClass::NewSlot(SQSharedState* ss, const SQObjectPtr& key, const SQObjectPtr& val, bool bstatic)
 {
     SQObjectPtr temp;
-    bool belongs_to_static_table =
-        sqtype(val) == OT_CLOSURE || sqtype(val) == OT_NATIVECLOSURE || bstatic;
+    bool belongs_to_static_table = sqtype(val) == OT_CLOSURE || sqtype(val) == OT_NATIVECLOSURE || bstatic;
     if (_locked && !belongs_to_static_table)
         return false;
     if (_members->Get(key, temp) && _isfield(temp))
@@ -1173,14 +1201,11 @@ bool SQInstance::GetMetaMethod(SQVM*, int mm, SQObjectPtr& res)
 // ---------------------------------------------------------------------------------------------
 // Shared state
 
-static const char* g_mmnames[MT_LAST] = {"_add", "_sub",   "_mul",     "_div",    "_unm",     "_modulo",
-                                         "_set", "_get",   "_typeof",  "_nexti",  "_cmp",     "_call",
-                                         "_cloned", "_newslot", "_delslot", "_tostring", "_newmember",
-                                         "_inherited"};
+static const char* g_mmnames[MT_LAST] = {
+    "_add",   "_sub", "_mul",  "_div",    "_unm",     "_modulo",  "_set",      "_get",       "_typeof",
+    "_nexti", "_cmp", "_call", "_cloned", "_newslot", "_delslot", "_tostring", "_newmember", "_inherited"};
 
-SQSharedState::SQSharedState()
-{
-}
+SQSharedState::SQSharedState() {}
 
 void SQSharedState::Init()
 {

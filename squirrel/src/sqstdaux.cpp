@@ -36,7 +36,9 @@ void sqstd_printcallstack(HSQUIRRELVM v)
             seq++;
             switch (sq_gettype(v, -1))
             {
-            case OT_NULL: pf(v, "[%s] NULL\n", name); break;
+            case OT_NULL:
+                pf(v, "[%s] NULL\n", name);
+                break;
             case OT_INTEGER:
                 sq_getinteger(v, -1, &i);
                 pf(v, "[%s] %lld\n", name, i);
@@ -45,21 +47,43 @@ void sqstd_printcallstack(HSQUIRRELVM v)
                 sq_getfloat(v, -1, &f);
                 pf(v, "[%s] %.14g\n", name, (double)f);
                 break;
-            case OT_USERPOINTER: pf(v, "[%s] USERPOINTER\n", name); break;
+            case OT_USERPOINTER:
+                pf(v, "[%s] USERPOINTER\n", name);
+                break;
             case OT_STRING:
                 sq_getstring(v, -1, &s);
                 pf(v, "[%s] \"%s\"\n", name, s);
                 break;
-            case OT_TABLE: pf(v, "[%s] TABLE\n", name); break;
-            case OT_ARRAY: pf(v, "[%s] ARRAY\n", name); break;
-            case OT_CLOSURE: pf(v, "[%s] CLOSURE\n", name); break;
-            case OT_NATIVECLOSURE: pf(v, "[%s] NATIVECLOSURE\n", name); break;
-            case OT_GENERATOR: pf(v, "[%s] GENERATOR\n", name); break;
-            case OT_USERDATA: pf(v, "[%s] USERDATA\n", name); break;
-            case OT_THREAD: pf(v, "[%s] THREAD\n", name); break;
-            case OT_CLASS: pf(v, "[%s] CLASS\n", name); break;
-            case OT_INSTANCE: pf(v, "[%s] INSTANCE\n", name); break;
-            case OT_WEAKREF: pf(v, "[%s] WEAKREF\n", name); break;
+            case OT_TABLE:
+                pf(v, "[%s] TABLE\n", name);
+                break;
+            case OT_ARRAY:
+                pf(v, "[%s] ARRAY\n", name);
+                break;
+            case OT_CLOSURE:
+                pf(v, "[%s] CLOSURE\n", name);
+                break;
+            case OT_NATIVECLOSURE:
+                pf(v, "[%s] NATIVECLOSURE\n", name);
+                break;
+            case OT_GENERATOR:
+                pf(v, "[%s] GENERATOR\n", name);
+                break;
+            case OT_USERDATA:
+                pf(v, "[%s] USERDATA\n", name);
+                break;
+            case OT_THREAD:
+                pf(v, "[%s] THREAD\n", name);
+                break;
+            case OT_CLASS:
+                pf(v, "[%s] CLASS\n", name);
+                break;
+            case OT_INSTANCE:
+                pf(v, "[%s] INSTANCE\n", name);
+                break;
+            case OT_WEAKREF:
+                pf(v, "[%s] WEAKREF\n", name);
+                break;
             case OT_BOOL:
             {
                 SQBool bval;
@@ -67,7 +91,8 @@ void sqstd_printcallstack(HSQUIRRELVM v)
                 pf(v, "[%s] %s\n", name, bval == SQTrue ? "true" : "false");
                 break;
             }
-            default: break;
+            default:
+                break;
             }
             sq_pop(v, 1);
         }

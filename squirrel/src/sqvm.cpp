@@ -24,11 +24,23 @@ struct AutoDec
     ~AutoDec() { (*n)--; }
 };
 
-static inline SQInteger WrapAdd(SQInteger a, SQInteger b) { return (SQInteger)((SQUnsignedInteger)a + (SQUnsignedInteger)b); }
-static inline SQInteger WrapSub(SQInteger a, SQInteger b) { return (SQInteger)((SQUnsignedInteger)a - (SQUnsignedInteger)b); }
-static inline SQInteger WrapMul(SQInteger a, SQInteger b) { return (SQInteger)((SQUnsignedInteger)a * (SQUnsignedInteger)b); }
+static inline SQInteger WrapAdd(SQInteger a, SQInteger b)
+{
+    return (SQInteger)((SQUnsignedInteger)a + (SQUnsignedInteger)b);
+}
+static inline SQInteger WrapSub(SQInteger a, SQInteger b)
+{
+    return (SQInteger)((SQUnsignedInteger)a - (SQUnsignedInteger)b);
+}
+static inline SQInteger WrapMul(SQInteger a, SQInteger b)
+{
+    return (SQInteger)((SQUnsignedInteger)a * (SQUnsignedInteger)b);
+}
 
-static inline const char* GetTypeName(const SQObject& o) { return SQTypeName(o._type); }
+static inline const char* GetTypeName(const SQObject& o)
+{
+    return SQTypeName(o._type);
+}
 
 // Metamethod lookup: tables and userdata through their immediate delegate, instances through their class.
 static bool GetMM(SQVM* v, const SQObject& o, int mm, SQObjectPtr& res)
@@ -43,8 +55,10 @@ static bool GetMM(SQVM* v, const SQObject& o, int mm, SQObjectPtr& res)
             return d->_delegate->Get(v->_ss->_metamethodnames[mm], res);
         return false;
     }
-    case OT_INSTANCE: return o._unVal.pInstance->GetMetaMethod(v, mm, res);
-    default: return false;
+    case OT_INSTANCE:
+        return o._unVal.pInstance->GetMetaMethod(v, mm, res);
+    default:
+        return false;
     }
 }
 
@@ -186,14 +200,16 @@ SQString* SQVM::PrintObjVal(const SQObjectPtr& o)
     char buf[64];
     switch (sqtype(o))
     {
-    case OT_STRING: return _string(o);
+    case OT_STRING:
+        return _string(o);
     case OT_INTEGER:
         snprintf(buf, sizeof(buf), "%lld", _integer(o));
         return SQStr(_ss, buf);
     case OT_FLOAT:
         snprintf(buf, sizeof(buf), "%.14g", (double)_float(o));
         return SQStr(_ss, buf);
-    default: return SQStr(_ss, GetTypeName(o));
+    default:
+        return SQStr(_ss, GetTypeName(o));
     }
 }
 
@@ -279,10 +295,18 @@ bool SQVM::ToString(const SQObjectPtr& o, SQObjectPtr& res)
     char buf[128];
     switch (sqtype(o))
     {
-    case OT_STRING: res = o; return true;
-    case OT_FLOAT: snprintf(buf, sizeof(buf), "%g", (double)_float(o)); break;
-    case OT_INTEGER: snprintf(buf, sizeof(buf), "%lld", _integer(o)); break;
-    case OT_BOOL: snprintf(buf, sizeof(buf), "%s", _integer(o) ? "true" : "false"); break;
+    case OT_STRING:
+        res = o;
+        return true;
+    case OT_FLOAT:
+        snprintf(buf, sizeof(buf), "%g", (double)_float(o));
+        break;
+    case OT_INTEGER:
+        snprintf(buf, sizeof(buf), "%lld", _integer(o));
+        break;
+    case OT_BOOL:
+        snprintf(buf, sizeof(buf), "%s", _integer(o) ? "true" : "false");
+        break;
     case OT_TABLE:
     case OT_USERDATA:
     case OT_INSTANCE:
@@ -305,7 +329,9 @@ bool SQVM::ToString(const SQObjectPtr& o, SQObjectPtr& res)
         }
     }
         // fallthrough
-    default: snprintf(buf, sizeof(buf), "(%s : 0x%p)", GetTypeName(o), (void*)_rawval(o)); break;
+    default:
+        snprintf(buf, sizeof(buf), "(%s : 0x%p)", GetTypeName(o), (void*)_rawval(o));
+        break;
     }
     res = SQStr(_ss, buf);
     return true;
@@ -383,9 +409,15 @@ bool SQVM::ObjCmp(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& resul
         }
         switch (t1)
         {
-        case OT_STRING: result = StrCmp(_string(o1), _string(o2)); return true;
-        case OT_INTEGER: result = (_integer(o1) < _integer(o2)) ? -1 : 1; return true;
-        case OT_FLOAT: result = (_float(o1) < _float(o2)) ? -1 : 1; return true;
+        case OT_STRING:
+            result = StrCmp(_string(o1), _string(o2));
+            return true;
+        case OT_INTEGER:
+            result = (_integer(o1) < _integer(o2)) ? -1 : 1;
+            return true;
+        case OT_FLOAT:
+            result = (_float(o1) < _float(o2)) ? -1 : 1;
+            return true;
         case OT_TABLE:
         case OT_USERDATA:
         case OT_INSTANCE:
@@ -410,7 +442,9 @@ bool SQVM::ObjCmp(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& resul
             }
         }
             // fallthrough
-        default: result = (_userpointer(o1) < _userpointer(o2)) ? -1 : 1; return true;
+        default:
+            result = (_userpointer(o1) < _userpointer(o2)) ? -1 : 1;
+            return true;
         }
     }
     if (sq_isnumeric(o1) && sq_isnumeric(o2))
@@ -440,11 +474,21 @@ bool SQVM::CMP_OP(CmpOP op, const SQObjectPtr& o1, const SQObjectPtr& o2, SQObje
     {
         switch (op)
         {
-        case CMP_G: res = SQObjectPtr(r > 0); return true;
-        case CMP_GE: res = SQObjectPtr(r >= 0); return true;
-        case CMP_L: res = SQObjectPtr(r < 0); return true;
-        case CMP_LE: res = SQObjectPtr(r <= 0); return true;
-        case CMP_3W: res = r; return true;
+        case CMP_G:
+            res = SQObjectPtr(r > 0);
+            return true;
+        case CMP_GE:
+            res = SQObjectPtr(r >= 0);
+            return true;
+        case CMP_L:
+            res = SQObjectPtr(r < 0);
+            return true;
+        case CMP_LE:
+            res = SQObjectPtr(r <= 0);
+            return true;
+        case CMP_3W:
+            res = r;
+            return true;
         }
     }
     return false;
@@ -458,12 +502,23 @@ bool SQVM::ArithMetaMethod(SQInteger op, const SQObjectPtr& o1, const SQObjectPt
     int mm;
     switch (op)
     {
-    case '+': mm = MT_ADD; break;
-    case '-': mm = MT_SUB; break;
-    case '/': mm = MT_DIV; break;
-    case '*': mm = MT_MUL; break;
-    case '%': mm = MT_MODULO; break;
-    default: mm = MT_ADD;
+    case '+':
+        mm = MT_ADD;
+        break;
+    case '-':
+        mm = MT_SUB;
+        break;
+    case '/':
+        mm = MT_DIV;
+        break;
+    case '*':
+        mm = MT_MUL;
+        break;
+    case '%':
+        mm = MT_MODULO;
+        break;
+    default:
+        mm = MT_ADD;
     }
     SQObjectPtr closure;
     if (GetMM(this, o1, mm, closure))
@@ -486,8 +541,12 @@ bool SQVM::ARITH_OP(SQUnsignedInteger op, SQObjectPtr& trg, const SQObjectPtr& o
         SQInteger res, i1 = _integer(o1), i2 = _integer(o2);
         switch (op)
         {
-        case '+': res = WrapAdd(i1, i2); break;
-        case '-': res = WrapSub(i1, i2); break;
+        case '+':
+            res = WrapAdd(i1, i2);
+            break;
+        case '-':
+            res = WrapSub(i1, i2);
+            break;
         case '/':
             if (i2 == 0)
             {
@@ -501,7 +560,9 @@ bool SQVM::ARITH_OP(SQUnsignedInteger op, SQObjectPtr& trg, const SQObjectPtr& o
             }
             res = i1 / i2;
             break;
-        case '*': res = WrapMul(i1, i2); break;
+        case '*':
+            res = WrapMul(i1, i2);
+            break;
         case '%':
             if (i2 == 0)
             {
@@ -510,7 +571,8 @@ bool SQVM::ARITH_OP(SQUnsignedInteger op, SQObjectPtr& trg, const SQObjectPtr& o
             }
             res = (i2 == -1) ? 0 : i1 % i2;
             break;
-        default: res = 0xDEADBEEF;
+        default:
+            res = 0xDEADBEEF;
         }
         trg = res;
         return true;
@@ -521,12 +583,23 @@ bool SQVM::ARITH_OP(SQUnsignedInteger op, SQObjectPtr& trg, const SQObjectPtr& o
         SQFloat res, f1 = tofloat(o1), f2 = tofloat(o2);
         switch (op)
         {
-        case '+': res = f1 + f2; break;
-        case '-': res = f1 - f2; break;
-        case '/': res = f1 / f2; break;
-        case '*': res = f1 * f2; break;
-        case '%': res = fmodf(f1, f2); break;
-        default: res = 0.0f;
+        case '+':
+            res = f1 + f2;
+            break;
+        case '-':
+            res = f1 - f2;
+            break;
+        case '/':
+            res = f1 / f2;
+            break;
+        case '*':
+            res = f1 * f2;
+            break;
+        case '%':
+            res = fmodf(f1, f2);
+            break;
+        default:
+            res = 0.0f;
         }
         trg = res;
         return true;
@@ -552,12 +625,24 @@ bool SQVM::BW_OP(SQUnsignedInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, 
         SQInteger res, i1 = _integer(o1), i2 = _integer(o2);
         switch (op)
         {
-        case BW_AND: res = i1 & i2; break;
-        case BW_OR: res = i1 | i2; break;
-        case BW_XOR: res = i1 ^ i2; break;
-        case BW_SHIFTL: res = (SQInteger)((SQUnsignedInteger)i1 << (i2 & 63)); break;
-        case BW_SHIFTR: res = i1 >> (i2 & 63); break;
-        case BW_USHIFTR: res = (SQInteger)((SQUnsignedInteger)i1 >> (i2 & 63)); break;
+        case BW_AND:
+            res = i1 & i2;
+            break;
+        case BW_OR:
+            res = i1 | i2;
+            break;
+        case BW_XOR:
+            res = i1 ^ i2;
+            break;
+        case BW_SHIFTL:
+            res = (SQInteger)((SQUnsignedInteger)i1 << (i2 & 63));
+            break;
+        case BW_SHIFTR:
+            res = i1 >> (i2 & 63);
+            break;
+        case BW_USHIFTR:
+            res = (SQInteger)((SQUnsignedInteger)i1 >> (i2 & 63));
+            break;
         default:
             Raise_Error("internal vm error bitwise op failed");
             return false;
@@ -576,8 +661,12 @@ bool SQVM::NEG_OP(SQObjectPtr& trg, const SQObjectPtr& o)
 {
     switch (sqtype(o))
     {
-    case OT_INTEGER: trg = WrapSub(0, _integer(o)); return true;
-    case OT_FLOAT: trg = -_float(o); return true;
+    case OT_INTEGER:
+        trg = WrapSub(0, _integer(o));
+        return true;
+    case OT_FLOAT:
+        trg = -_float(o);
+        return true;
     case OT_TABLE:
     case OT_USERDATA:
     case OT_INSTANCE:
@@ -594,7 +683,8 @@ bool SQVM::NEG_OP(SQObjectPtr& trg, const SQObjectPtr& o)
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     Raise_Error("attempt to negate a %s", GetTypeName(o));
     return false;
@@ -637,20 +727,41 @@ bool SQVM::InvokeDefaultDelegate(const SQObjectPtr& self, const SQObjectPtr& key
     SQObjectPtr* ddel = nullptr;
     switch (sqtype(self))
     {
-    case OT_CLASS: ddel = &_ss->_class_default_delegate; break;
-    case OT_TABLE: ddel = &_ss->_table_default_delegate; break;
-    case OT_ARRAY: ddel = &_ss->_array_default_delegate; break;
-    case OT_STRING: ddel = &_ss->_string_default_delegate; break;
-    case OT_INSTANCE: ddel = &_ss->_instance_default_delegate; break;
+    case OT_CLASS:
+        ddel = &_ss->_class_default_delegate;
+        break;
+    case OT_TABLE:
+        ddel = &_ss->_table_default_delegate;
+        break;
+    case OT_ARRAY:
+        ddel = &_ss->_array_default_delegate;
+        break;
+    case OT_STRING:
+        ddel = &_ss->_string_default_delegate;
+        break;
+    case OT_INSTANCE:
+        ddel = &_ss->_instance_default_delegate;
+        break;
     case OT_INTEGER:
     case OT_FLOAT:
-    case OT_BOOL: ddel = &_ss->_number_default_delegate; break;
-    case OT_GENERATOR: ddel = &_ss->_generator_default_delegate; break;
+    case OT_BOOL:
+        ddel = &_ss->_number_default_delegate;
+        break;
+    case OT_GENERATOR:
+        ddel = &_ss->_generator_default_delegate;
+        break;
     case OT_CLOSURE:
-    case OT_NATIVECLOSURE: ddel = &_ss->_closure_default_delegate; break;
-    case OT_THREAD: ddel = &_ss->_thread_default_delegate; break;
-    case OT_WEAKREF: ddel = &_ss->_weakref_default_delegate; break;
-    default: return false;
+    case OT_NATIVECLOSURE:
+        ddel = &_ss->_closure_default_delegate;
+        break;
+    case OT_THREAD:
+        ddel = &_ss->_thread_default_delegate;
+        break;
+    case OT_WEAKREF:
+        ddel = &_ss->_weakref_default_delegate;
+        break;
+    default:
+        return false;
     }
     if (sqtype(*ddel) != OT_TABLE)
         return false;
@@ -696,7 +807,8 @@ int SQVM::FallBackGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectP
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return FALLBACK_NO_MATCH;
 }
@@ -745,15 +857,19 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
             return false;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     if ((getflags & GET_FLAG_RAW) == 0)
     {
         switch (FallBackGet(self, key, dest))
         {
-        case FALLBACK_OK: return true;
-        case FALLBACK_NO_MATCH: break;
-        case FALLBACK_ERROR: return false;
+        case FALLBACK_OK:
+            return true;
+        case FALLBACK_NO_MATCH:
+            break;
+        case FALLBACK_ERROR:
+            return false;
         }
         if (InvokeDefaultDelegate(self, key, dest))
             return true;
@@ -808,7 +924,8 @@ int SQVM::FallBackSet(const SQObjectPtr& self, const SQObjectPtr& key, const SQO
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return FALLBACK_NO_MATCH;
 }
@@ -837,14 +954,20 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
             return false;
         }
         return true;
-    case OT_USERDATA: break;
-    default: Raise_Error("trying to set '%s'", GetTypeName(self)); return false;
+    case OT_USERDATA:
+        break;
+    default:
+        Raise_Error("trying to set '%s'", GetTypeName(self));
+        return false;
     }
     switch (FallBackSet(self, key, val))
     {
-    case FALLBACK_OK: return true;
-    case FALLBACK_NO_MATCH: break;
-    case FALLBACK_ERROR: return false;
+    case FALLBACK_OK:
+        return true;
+    case FALLBACK_NO_MATCH:
+        break;
+    case FALLBACK_ERROR:
+        return false;
     }
     if (selfidx == 0 && sqtype(_roottable) == OT_TABLE)
     {
@@ -917,7 +1040,9 @@ bool SQVM::NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObje
             return false;
         }
         break;
-    default: Raise_Error("indexing %s with %s", GetTypeName(self), GetTypeName(key)); return false;
+    default:
+        Raise_Error("indexing %s with %s", GetTypeName(self), GetTypeName(key));
+        return false;
     }
     return true;
 }
@@ -986,7 +1111,9 @@ bool SQVM::DeleteSlot(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectP
         res = t;
         break;
     }
-    default: Raise_Error("attempt to delete a slot from a %s", GetTypeName(self)); return false;
+    default:
+        Raise_Error("attempt to delete a slot from a %s", GetTypeName(self));
+        return false;
     }
     return true;
 }
@@ -996,8 +1123,12 @@ bool SQVM::Clone(const SQObjectPtr& self, SQObjectPtr& target)
     SQObjectPtr newobj;
     switch (sqtype(self))
     {
-    case OT_TABLE: newobj = _table(self)->Clone(); break;
-    case OT_INSTANCE: newobj = _instance(self)->Clone(_ss); break;
+    case OT_TABLE:
+        newobj = _table(self)->Clone();
+        break;
+    case OT_INSTANCE:
+        newobj = _instance(self)->Clone(_ss);
+        break;
     case OT_ARRAY:
     {
         SQArray* a = SQArray::Create(_ss, 0);
@@ -1005,7 +1136,9 @@ bool SQVM::Clone(const SQObjectPtr& self, SQObjectPtr& target)
         target = a;
         return true;
     }
-    default: Raise_Error("cloning a %s", GetTypeName(self)); return false;
+    default:
+        Raise_Error("cloning a %s", GetTypeName(self));
+        return false;
     }
     SQObjectPtr closure;
     if (GetMM(this, newobj, MT_CLONED, closure))
@@ -1210,8 +1343,8 @@ bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger newb
         Raise_Error("Native stack overflow");
         return false;
     }
-    if (nparamscheck &&
-        (((nparamscheck > 0) && (nparamscheck != nargs)) || ((nparamscheck < 0) && (nargs < (-nparamscheck)))))
+    if (nparamscheck && (((nparamscheck > 0) && (nparamscheck != nargs)) ||
+                         ((nparamscheck < 0) && (nargs < (-nparamscheck)))))
     {
         Raise_Error("wrong number of parameters");
         return false;
@@ -1295,11 +1428,13 @@ bool SQVM::CallMetaMethod(SQObjectPtr& closure, SQMetaMethod, SQInteger nparams,
     return ok;
 }
 
-bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr& outres, SQBool raiseerror)
+bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr& outres,
+                SQBool raiseerror)
 {
     switch (sqtype(closure))
     {
-    case OT_CLOSURE: return Execute(closure, nparams, stackbase, outres, raiseerror);
+    case OT_CLOSURE:
+        return Execute(closure, nparams, stackbase, outres, raiseerror);
     case OT_NATIVECLOSURE:
     {
         bool dummy, dummy2;
@@ -1337,7 +1472,8 @@ bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQ
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     Raise_Error("attempt to call '%s'", GetTypeName(closure));
     return false;
@@ -1345,7 +1481,8 @@ bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQ
 
 bool SQVM::CLOSURE_OP(SQObjectPtr& target, SQFunctionProto* func)
 {
-    SQWeakRef* root = sqtype(_roottable) == OT_NULL ? nullptr : _refcounted(_roottable)->GetWeakRef(sqtype(_roottable));
+    SQWeakRef* root =
+        sqtype(_roottable) == OT_NULL ? nullptr : _refcounted(_roottable)->GetWeakRef(sqtype(_roottable));
     SQObjectPtr rootkeep;
     if (root)
         rootkeep = root;
@@ -1357,8 +1494,12 @@ bool SQVM::CLOSURE_OP(SQObjectPtr& target, SQFunctionProto* func)
         SQOuterVar& v = func->_outervalues[i];
         switch (v._type)
         {
-        case otLOCAL: FindOuter(closure->_outervalues[i], _stackbase + _integer(v._src)); break;
-        case otOUTER: closure->_outervalues[i] = _closure(ci->_closure)->_outervalues[_integer(v._src)]; break;
+        case otLOCAL:
+            FindOuter(closure->_outervalues[i], _stackbase + _integer(v._src));
+            break;
+        case otOUTER:
+            closure->_outervalues[i] = _closure(ci->_closure)->_outervalues[_integer(v._src)];
+            break;
         }
     }
     SQInteger ndefparams = (SQInteger)func->_defaultparams.size();
@@ -1407,14 +1548,14 @@ bool SQVM::CLASS_OP(SQObjectPtr& target, SQInteger baseclass, SQInteger attribut
     return true;
 }
 
-#define _FINISH(howmuchtojump)                                                                                   \
-    {                                                                                                            \
-        jump = howmuchtojump;                                                                                    \
-        return true;                                                                                             \
+#define _FINISH(howmuchtojump)                                                                               \
+    {                                                                                                        \
+        jump = howmuchtojump;                                                                                \
+        return true;                                                                                         \
     }
 
-bool SQVM::FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjectPtr& o4, SQInteger, int exitpos,
-                      int& jump)
+bool SQVM::FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjectPtr& o4, SQInteger,
+                      int exitpos, int& jump)
 {
     SQInteger nrefidx;
     switch (sqtype(o1))
@@ -1490,7 +1631,8 @@ bool SQVM::FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjec
         }
         Raise_Error("resuming active generator");
         return false;
-    default: Raise_Error("cannot iterate %s", GetTypeName(o1));
+    default:
+        Raise_Error("cannot iterate %s", GetTypeName(o1));
     }
     return false;
 }
@@ -1500,7 +1642,8 @@ static bool ObjExists(SQVM* v, const SQObjectPtr& self, const SQObjectPtr& key)
     SQObjectPtr tmp;
     switch (sqtype(self))
     {
-    case OT_TABLE: return _table(self)->Get(key, tmp);
+    case OT_TABLE:
+        return _table(self)->Get(key, tmp);
     case OT_ARRAY:
         if (sq_isnumeric(key))
         {
@@ -1515,20 +1658,81 @@ static bool ObjExists(SQVM* v, const SQObjectPtr& self, const SQObjectPtr& key)
             return i >= 0 && i < _string(self)->_len;
         }
         return false;
-    case OT_INSTANCE: return _instance(self)->Get(key, tmp);
-    case OT_CLASS: return _class(self)->Get(key, tmp);
-    default: (void)v; return false;
+    case OT_INSTANCE:
+        return _instance(self)->Get(key, tmp);
+    case OT_CLASS:
+        return _class(self)->Get(key, tmp);
+    default:
+        (void)v;
+        return false;
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 
-#define _GUARD(exp)                                                                                              \
-    {                                                                                                            \
-        if (!(exp))                                                                                              \
-        {                                                                                                        \
-            goto exception_trap;                                                                                 \
-        }                                                                                                        \
+// Lookups that need no metamethod, delegate or error: own table slots, instance members, array items.
+static inline const SQObjectPtr* FastGet(const SQObjectPtr& self, const SQObjectPtr& key)
+{
+    switch (sqtype(self))
+    {
+    case OT_TABLE:
+        return _table(self)->GetPtr(key);
+    case OT_INSTANCE:
+    {
+        SQInstance* inst = _instance(self);
+        const SQObjectPtr* idx = inst->_class->_members->GetPtr(key);
+        if (!idx)
+            return nullptr;
+        if (_isfield(*idx))
+            return &inst->_values[_member_idx(*idx)];
+        return &inst->_class->_methods[_member_idx(*idx)].val;
+    }
+    case OT_ARRAY:
+        if (sqtype(key) == OT_INTEGER)
+        {
+            SQInteger i = _integer(key);
+            if (i >= 0 && i < _array(self)->Size())
+                return &_array(self)->_values[i];
+        }
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+static inline SQObjectPtr* FastSlot(const SQObjectPtr& self, const SQObjectPtr& key)
+{
+    switch (sqtype(self))
+    {
+    case OT_TABLE:
+        return _table(self)->GetPtr(key);
+    case OT_INSTANCE:
+    {
+        SQInstance* inst = _instance(self);
+        const SQObjectPtr* idx = inst->_class->_members->GetPtr(key);
+        if (idx && _isfield(*idx))
+            return &inst->_values[_member_idx(*idx)];
+        return nullptr;
+    }
+    case OT_ARRAY:
+        if (sqtype(key) == OT_INTEGER)
+        {
+            SQInteger i = _integer(key);
+            if (i >= 0 && i < _array(self)->Size())
+                return &_array(self)->_values[i];
+        }
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+#define _GUARD(exp)                                                                                          \
+    {                                                                                                        \
+        if (!(exp))                                                                                          \
+        {                                                                                                    \
+            goto exception_trap;                                                                             \
+        }                                                                                                    \
     }
 #define SQ_THROW() goto exception_trap
 #define STK(a) _stackvals[_stackbase + (a)]
@@ -1558,7 +1762,58 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, S
     AutoDec ad(&_nnativecalls);
     AutoDec ad2(&_ss->_execdepth);
     static const void* const s_labels[256] = {
-        &&L_OP_LINE, &&L_OP_LOAD, &&L_OP_LOADINT, &&L_OP_LOADFLOAT, &&L_OP_DLOAD, &&L_OP_TAILCALL, &&L_OP_CALL, &&L_OP_PREPCALL, &&L_OP_PREPCALLK, &&L_OP_GETK, &&L_OP_MOVE, &&L_OP_NEWSLOT, &&L_OP_DELETE, &&L_OP_SET, &&L_OP_GET, &&L_OP_EQ, &&L_OP_NE, &&L_OP_ADD, &&L_OP_SUB, &&L_OP_MUL, &&L_OP_DIV, &&L_OP_MOD, &&L_OP_BITW, &&L_OP_RETURN, &&L_OP_LOADNULLS, &&L_OP_LOADROOT, &&L_OP_LOADBOOL, &&L_OP_DMOVE, &&L_OP_JMP, &&L_OP_JCMP, &&L_OP_JZ, &&L_OP_SETOUTER, &&L_OP_GETOUTER, &&L_OP_NEWOBJ, &&L_OP_APPENDARRAY, &&L_OP_COMPARITH, &&L_OP_INC, &&L_OP_INCL, &&L_OP_PINC, &&L_OP_PINCL, &&L_OP_CMP, &&L_OP_EXISTS, &&L_OP_INSTANCEOF, &&L_OP_AND, &&L_OP_OR, &&L_OP_NEG, &&L_OP_NOT, &&L_OP_BWNOT, &&L_OP_CLOSURE, &&L_OP_YIELD, &&L_OP_RESUME, &&L_OP_FOREACH, &&L_OP_POSTFOREACH, &&L_OP_CLONE, &&L_OP_TYPEOF, &&L_OP_PUSHTRAP, &&L_OP_POPTRAP, &&L_OP_THROW, &&L_OP_NEWSLOTA, &&L_OP_GETBASE, &&L_OP_CLOSE, &&L_OP_JNZ, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP};
+        &&L_OP_LINE,      &&L_OP_LOAD,     &&L_OP_LOADINT,     &&L_OP_LOADFLOAT, &&L_OP_DLOAD,
+        &&L_OP_TAILCALL,  &&L_OP_CALL,     &&L_OP_PREPCALL,    &&L_OP_PREPCALLK, &&L_OP_GETK,
+        &&L_OP_MOVE,      &&L_OP_NEWSLOT,  &&L_OP_DELETE,      &&L_OP_SET,       &&L_OP_GET,
+        &&L_OP_EQ,        &&L_OP_NE,       &&L_OP_ADD,         &&L_OP_SUB,       &&L_OP_MUL,
+        &&L_OP_DIV,       &&L_OP_MOD,      &&L_OP_BITW,        &&L_OP_RETURN,    &&L_OP_LOADNULLS,
+        &&L_OP_LOADROOT,  &&L_OP_LOADBOOL, &&L_OP_DMOVE,       &&L_OP_JMP,       &&L_OP_JCMP,
+        &&L_OP_JZ,        &&L_OP_SETOUTER, &&L_OP_GETOUTER,    &&L_OP_NEWOBJ,    &&L_OP_APPENDARRAY,
+        &&L_OP_COMPARITH, &&L_OP_INC,      &&L_OP_INCL,        &&L_OP_PINC,      &&L_OP_PINCL,
+        &&L_OP_CMP,       &&L_OP_EXISTS,   &&L_OP_INSTANCEOF,  &&L_OP_AND,       &&L_OP_OR,
+        &&L_OP_NEG,       &&L_OP_NOT,      &&L_OP_BWNOT,       &&L_OP_CLOSURE,   &&L_OP_YIELD,
+        &&L_OP_RESUME,    &&L_OP_FOREACH,  &&L_OP_POSTFOREACH, &&L_OP_CLONE,     &&L_OP_TYPEOF,
+        &&L_OP_PUSHTRAP,  &&L_OP_POPTRAP,  &&L_OP_THROW,       &&L_OP_NEWSLOTA,  &&L_OP_GETBASE,
+        &&L_OP_CLOSE,     &&L_OP_JNZ,      &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_BADOP};
     const SQInstruction* _pi_ = nullptr;
     SQInteger traps = 0;
     SQCallInfo* prevci = ci;
@@ -1621,9 +1876,13 @@ exception_restore:
                 CallDebugHook('l', arg1);
             DISPATCH();
         case _OP_LOAD:
-        L_OP_LOAD: TARGET = ci->_literals[arg1]; DISPATCH();
+        L_OP_LOAD:
+            TARGET = ci->_literals[arg1];
+            DISPATCH();
         case _OP_LOADINT:
-        L_OP_LOADINT: TARGET = (SQInteger)sarg1; DISPATCH();
+        L_OP_LOADINT:
+            TARGET = (SQInteger)sarg1;
+            DISPATCH();
         case _OP_LOADFLOAT:
         L_OP_LOADFLOAT:
         {
@@ -1732,7 +1991,9 @@ exception_restore:
                 }
             }
                 // fallthrough
-            default: Raise_Error("attempt to call '%s'", GetTypeName(clo)); SQ_THROW();
+            default:
+                Raise_Error("attempt to call '%s'", GetTypeName(clo));
+                SQ_THROW();
             }
         }
         case _OP_PREPCALL:
@@ -1758,13 +2019,21 @@ exception_restore:
         case _OP_GETK:
         L_OP_GETK:
         {
+            const SQObjectPtr* hit = FastGet(STK(arg2), ci->_literals[arg1]);
+            if (hit)
+            {
+                TARGET = sqtype(*hit) == OT_WEAKREF ? SQObjectPtr(_weakref(*hit)->_obj) : *hit;
+                DISPATCH();
+            }
             SQObjectPtr r;
             _GUARD(Get(STK(arg2), ci->_literals[arg1], r, 0, arg2));
             TARGET = std::move(r);
             DISPATCH();
         }
         case _OP_MOVE:
-        L_OP_MOVE: TARGET = STK(arg1); DISPATCH();
+        L_OP_MOVE:
+            TARGET = STK(arg1);
+            DISPATCH();
         case _OP_NEWSLOT:
         L_OP_NEWSLOT:
             _GUARD(NewSlot(STK(arg1), STK(arg2), STK(arg3), false));
@@ -1781,13 +2050,25 @@ exception_restore:
         }
         case _OP_SET:
         L_OP_SET:
-            _GUARD(Set(STK(arg1), STK(arg2), STK(arg3), arg1));
+        {
+            SQObjectPtr* slot = FastSlot(STK(arg1), STK(arg2));
+            if (slot)
+                *slot = STK(arg3);
+            else
+                _GUARD(Set(STK(arg1), STK(arg2), STK(arg3), arg1));
+        }
             if (arg0 != 0xFF)
                 TARGET = STK(arg3);
             DISPATCH();
         case _OP_GET:
         L_OP_GET:
         {
+            const SQObjectPtr* hit = FastGet(STK(arg1), STK(arg2));
+            if (hit)
+            {
+                TARGET = sqtype(*hit) == OT_WEAKREF ? SQObjectPtr(_weakref(*hit)->_obj) : *hit;
+                DISPATCH();
+            }
             SQObjectPtr r;
             _GUARD(Get(STK(arg1), STK(arg2), r, 0, arg1));
             TARGET = std::move(r);
@@ -1910,7 +2191,9 @@ exception_restore:
             DISPATCH();
         }
         case _OP_LOADBOOL:
-        L_OP_LOADBOOL: TARGET = SQObjectPtr(arg1 != 0); DISPATCH();
+        L_OP_LOADBOOL:
+            TARGET = SQObjectPtr(arg1 != 0);
+            DISPATCH();
         case _OP_DMOVE:
         L_OP_DMOVE:
             STK(arg0) = STK(arg1);
@@ -1936,7 +2219,8 @@ exception_restore:
                 ci->_ip += (sarg1);
             DISPATCH();
         case _OP_JCMP:
-        L_OP_JCMP: DISPATCH();
+        L_OP_JCMP:
+            DISPATCH();
         case _OP_GETOUTER:
         L_OP_GETOUTER:
         {
@@ -1959,7 +2243,9 @@ exception_restore:
         L_OP_NEWOBJ:
             switch (arg3)
             {
-            case NOT_TABLE: TARGET = SQTable::Create(_ss, arg1); DISPATCH();
+            case NOT_TABLE:
+                TARGET = SQTable::Create(_ss, arg1);
+                DISPATCH();
             case NOT_ARRAY:
             {
                 SQArray* a = SQArray::Create(_ss, 0);
@@ -1974,7 +2260,8 @@ exception_restore:
                 TARGET = r;
                 DISPATCH();
             }
-            default: DISPATCH();
+            default:
+                DISPATCH();
             }
         case _OP_APPENDARRAY:
         L_OP_APPENDARRAY:
@@ -1982,9 +2269,15 @@ exception_restore:
             SQObjectPtr val;
             switch (arg2)
             {
-            case AAT_STACK: val = STK(arg1); break;
-            case AAT_LITERAL: val = ci->_literals[arg1]; break;
-            case AAT_INT: val = (SQInteger)sarg1; break;
+            case AAT_STACK:
+                val = STK(arg1);
+                break;
+            case AAT_LITERAL:
+                val = ci->_literals[arg1];
+                break;
+            case AAT_INT:
+                val = (SQInteger)sarg1;
+                break;
             case AAT_FLOAT:
             {
                 SQFloat f;
@@ -1992,7 +2285,9 @@ exception_restore:
                 val = f;
                 break;
             }
-            case AAT_BOOL: val = SQObjectPtr(arg1 != 0); break;
+            case AAT_BOOL:
+                val = SQObjectPtr(arg1 != 0);
+                break;
             }
             _array(STK(arg0))->_values.push_back(val);
             DISPATCH();
@@ -2073,10 +2368,18 @@ exception_restore:
                 bool r = false;
                 switch (arg3)
                 {
-                case CMP_G: r = a > b; break;
-                case CMP_GE: r = a >= b; break;
-                case CMP_L: r = a < b; break;
-                case CMP_LE: r = a <= b; break;
+                case CMP_G:
+                    r = a > b;
+                    break;
+                case CMP_GE:
+                    r = a >= b;
+                    break;
+                case CMP_L:
+                    r = a < b;
+                    break;
+                case CMP_LE:
+                    r = a <= b;
+                    break;
                 }
                 TARGET = SQObjectPtr(r);
             }
@@ -2089,7 +2392,9 @@ exception_restore:
             DISPATCH();
         }
         case _OP_EXISTS:
-        L_OP_EXISTS: TARGET = SQObjectPtr(ObjExists(this, STK(arg1), STK(arg2))); DISPATCH();
+        L_OP_EXISTS:
+            TARGET = SQObjectPtr(ObjExists(this, STK(arg1), STK(arg2)));
+            DISPATCH();
         case _OP_INSTANCEOF:
         L_OP_INSTANCEOF:
             if (sqtype(STK(arg1)) != OT_CLASS)
@@ -2098,8 +2403,9 @@ exception_restore:
                             GetTypeName(STK(arg2)));
                 SQ_THROW();
             }
-            TARGET = SQObjectPtr(sqtype(STK(arg2)) == OT_INSTANCE ? _instance(STK(arg2))->InstanceOf(_class(STK(arg1)))
-                                                                 : false);
+            TARGET = SQObjectPtr(sqtype(STK(arg2)) == OT_INSTANCE
+                                     ? _instance(STK(arg2))->InstanceOf(_class(STK(arg1)))
+                                     : false);
             DISPATCH();
         case _OP_AND:
         L_OP_AND:
@@ -2126,7 +2432,9 @@ exception_restore:
             DISPATCH();
         }
         case _OP_NOT:
-        L_OP_NOT: TARGET = SQObjectPtr(IsFalse(STK(arg1))); DISPATCH();
+        L_OP_NOT:
+            TARGET = SQObjectPtr(IsFalse(STK(arg1)));
+            DISPATCH();
         case _OP_BWNOT:
         L_OP_BWNOT:
             if (sqtype(STK(arg1)) == OT_INTEGER)
@@ -2187,7 +2495,8 @@ exception_restore:
         L_OP_RESUME:
             if (sqtype(STK(arg1)) != OT_GENERATOR)
             {
-                Raise_Error("trying to resume a '%s',only genenerator can be resumed", GetTypeName(STK(arg1)));
+                Raise_Error("trying to resume a '%s',only genenerator can be resumed",
+                            GetTypeName(STK(arg1)));
                 SQ_THROW();
             }
             {
@@ -2200,7 +2509,10 @@ exception_restore:
         L_OP_FOREACH:
         {
             int tojump;
+            SQInteger css = _callsstacksize;
             _GUARD(FOREACH_OP(STK(arg0), STK(arg2), STK(arg2 + 1), STK(arg2 + 2), arg2, sarg1, tojump));
+            if (_callsstacksize > css) // a generator was resumed: its traps belong to this run
+                traps += ci->_etraps;
             ci->_ip += tojump;
             DISPATCH();
         }
@@ -2258,8 +2570,8 @@ exception_restore:
             SQObjectPtr attrs;
             if (arg0 & NEW_SLOT_ATTRIBUTES_FLAG)
                 attrs = STK(arg2 - 1);
-            _GUARD(NewSlotA(STK(arg1), STK(arg2), STK(arg3), attrs, (arg0 & NEW_SLOT_STATIC_FLAG) ? true : false,
-                            false));
+            _GUARD(NewSlotA(STK(arg1), STK(arg2), STK(arg3), attrs,
+                            (arg0 & NEW_SLOT_STATIC_FLAG) ? true : false, false));
             DISPATCH();
         }
         case _OP_GETBASE:

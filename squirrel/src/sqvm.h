@@ -173,10 +173,7 @@ struct SQVM : public SQCollectable
             GrowStack(1);
         _stackvals[_top++] = o;
     }
-    void Pop()
-    {
-        _stackvals[--_top].Null();
-    }
+    void Pop() { _stackvals[--_top].Null(); }
     void Pop(SQInteger n)
     {
         for (SQInteger i = 0; i < n; i++)
@@ -188,13 +185,14 @@ struct SQVM : public SQCollectable
         return idx >= 0 ? _stackvals[_stackbase + idx - 1] : _stackvals[_top + idx];
     }
 
-    bool Execute(SQObjectPtr& func, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres, SQBool raiseerror,
-                 ExecutionType et = ET_CALL);
+    bool Execute(SQObjectPtr& func, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
+                 SQBool raiseerror, ExecutionType et = ET_CALL);
     bool TailCall(SQClosure* closure, SQInteger firstparam, SQInteger nparams);
     bool StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool tailcall);
     bool CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr& retval,
                     SQInt32 target, bool& suspend, bool& tailcall);
-    bool Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr& outres, SQBool raiseerror);
+    bool Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr& outres,
+              SQBool raiseerror);
     bool CallMetaMethod(SQObjectPtr& closure, SQMetaMethod mm, SQInteger nparams, SQObjectPtr& outres);
     bool EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall);
     void LeaveFrame();
@@ -233,8 +231,8 @@ struct SQVM : public SQCollectable
     bool CMP_OP(CmpOP op, const SQObjectPtr& o1, const SQObjectPtr& o2, SQObjectPtr& res);
     bool CLOSURE_OP(SQObjectPtr& target, SQFunctionProto* func);
     bool CLASS_OP(SQObjectPtr& target, SQInteger base, SQInteger attrs);
-    bool FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjectPtr& o4, SQInteger arg_2, int exitpos,
-                    int& jump);
+    bool FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjectPtr& o4, SQInteger arg_2,
+                    int exitpos, int& jump);
     bool DerefInc(SQInteger op, SQObjectPtr& target, SQObjectPtr& self, SQObjectPtr& key, SQObjectPtr& incr,
                   bool postfix, SQInteger arg0);
     bool PLOCAL_INC(SQInteger op, SQObjectPtr& target, SQObjectPtr& a, SQObjectPtr& incr);
@@ -257,15 +255,18 @@ struct SQVM : public SQCollectable
     void ClearStack(SQInteger last_top);
 };
 
-inline SQObjectPtr& stack_get(HSQUIRRELVM v, SQInteger idx) { return v->StackAt(idx); }
+inline SQObjectPtr& stack_get(HSQUIRRELVM v, SQInteger idx)
+{
+    return v->StackAt(idx);
+}
 
-#define sq_aux_paramscheck(v, count)                                                                             \
-    {                                                                                                            \
-        if (sq_gettop(v) < count)                                                                                \
-        {                                                                                                        \
-            v->Raise_Error("not enough params in the stack");                                                    \
-            return SQ_ERROR;                                                                                     \
-        }                                                                                                        \
+#define sq_aux_paramscheck(v, count)                                                                         \
+    {                                                                                                        \
+        if (sq_gettop(v) < count)                                                                            \
+        {                                                                                                    \
+            v->Raise_Error("not enough params in the stack");                                                \
+            return SQ_ERROR;                                                                                 \
+        }                                                                                                    \
     }
 
 SQInteger sq_aux_invalidtype(HSQUIRRELVM v, SQObjectType type);

@@ -73,16 +73,18 @@ TEST(SquirrelApi, NativeRegisteredIntoLiveVmIsCallableAtOnce)
     ASSERT_TRUE(host.Run("function before() { return 1; }"));
     RegisterNative(host.vm, "native_add", NativeAdd);
     RegisterNative(host.vm, "native_concat", NativeConcat);
-    ASSERT_TRUE(host.Run("print(native_add(2, 0.5) + \" \" + native_concat(\"x\") + \" \" + (native_add(\"a\", 1) == null));"));
+    ASSERT_TRUE(host.Run("print(native_add(2, 0.5) + \" \" + native_concat(\"x\") + \" \" + "
+                         "(native_add(\"a\", 1) == null));"));
     EXPECT_EQ(host.output.out, "2.5 <x> true");
 }
 
 TEST(SquirrelApi, CallScriptFunctionByNameAndReadResults)
 {
     Host host;
-    ASSERT_TRUE(host.Run("function mul(a, b) { return a * b; }\n"
-                         "function info() { return {id = \"x\", count = 3, cost = 2.5, hidden = true, list = [1]}; }\n"
-                         "function nothing() {}\n"));
+    ASSERT_TRUE(host.Run(
+        "function mul(a, b) { return a * b; }\n"
+        "function info() { return {id = \"x\", count = 3, cost = 2.5, hidden = true, list = [1]}; }\n"
+        "function nothing() {}\n"));
     HSQOBJECT r;
     sq_resetobject(&r);
     ASSERT_TRUE(CallByName(host.vm, "mul", {6, 7}, &r));
@@ -135,7 +137,9 @@ TEST(SquirrelApi, CallScriptFunctionByNameAndReadResults)
             seen[key] = b ? "true" : "false";
             break;
         }
-        default: seen[key] = "<other>"; break;
+        default:
+            seen[key] = "<other>";
+            break;
         }
         sq_pop(host.vm, 2);
     }
@@ -204,8 +208,8 @@ SQInteger TraceHandler(HSQUIRRELVM v)
     {
         char line[256];
         snprintf(line, sizeof(line), "[%d]: function [%s()] %s line [%d]\n", (int)level,
-                 si.funcname ? si.funcname : "unknown_function", si.source ? si.source : "unknown_source_file",
-                 (int)si.line);
+                 si.funcname ? si.funcname : "unknown_function",
+                 si.source ? si.source : "unknown_source_file", (int)si.line);
         g_report += line;
     }
     return 0;
@@ -296,7 +300,8 @@ TEST(SquirrelApi, CompileErrorsCarrySourceLineAndMessage)
         sq_setcompilererrorhandler(host.vm, CompileErrorSink);
         g_compileErrors.clear();
         std::string src = c.src;
-        EXPECT_TRUE(SQ_FAILED(sq_compilebuffer(host.vm, src.data(), (SQInteger)src.size(), "unit.nut", SQTrue)));
+        EXPECT_TRUE(
+            SQ_FAILED(sq_compilebuffer(host.vm, src.data(), (SQInteger)src.size(), "unit.nut", SQTrue)));
         ASSERT_EQ(g_compileErrors.size(), 1u) << c.src;
         std::string got = g_compileErrors[0];
         std::string exp = c.expected;

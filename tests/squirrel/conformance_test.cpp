@@ -50,7 +50,8 @@ TEST_P(Conformance, StdoutMatchesRecordedOutput)
 std::string ParamName(const ::testing::TestParamInfo<std::string>& info)
 {
     std::string s = "s" + info.param;
-    std::replace_if(s.begin(), s.end(), [](char c) { return !isalnum((unsigned char)c); }, '_');
+    std::replace_if(
+        s.begin(), s.end(), [](char c) { return !isalnum((unsigned char)c); }, '_');
     return s;
 }
 

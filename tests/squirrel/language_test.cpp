@@ -61,30 +61,32 @@ TEST(SquirrelLanguage, DeeplyNestedSourceIsACompileErrorNotACrash)
 TEST(SquirrelLanguage, CyclesAreReclaimedByTheCollector)
 {
     Host host;
-    ASSERT_TRUE(host.Run("function makeCycles(n) {\n"
-                         "  local refs = [];\n"
-                         "  for (local i = 0; i < n; i++) {\n"
-                         "    local a = {}, b = [a];\n"
-                         "    a.partner <- b;\n"
-                         "    local C = class { me = null; };\n"
-                         "    local inst = C(); inst.me = inst;\n"
-                         "    refs.push(a.weakref()); refs.push(inst.weakref());\n"
-                         "  }\n"
-                         "  return refs;\n"
-                         "}\n"
-                         "local refs = makeCycles(10);\n"
-                         "local alive = 0; foreach (r in refs) if (r != null) alive++; // weakrefs in arrays read as targets\n"
-                         "print(alive + \" \");\n"
-                         "local freed = collectgarbage();\n"
-                         "alive = 0; foreach (r in refs) if (r != null) alive++;\n"
-                         "print(alive + \" \" + (freed >= 40));\n"));
+    ASSERT_TRUE(host.Run(
+        "function makeCycles(n) {\n"
+        "  local refs = [];\n"
+        "  for (local i = 0; i < n; i++) {\n"
+        "    local a = {}, b = [a];\n"
+        "    a.partner <- b;\n"
+        "    local C = class { me = null; };\n"
+        "    local inst = C(); inst.me = inst;\n"
+        "    refs.push(a.weakref()); refs.push(inst.weakref());\n"
+        "  }\n"
+        "  return refs;\n"
+        "}\n"
+        "local refs = makeCycles(10);\n"
+        "local alive = 0; foreach (r in refs) if (r != null) alive++; // weakrefs in arrays read as targets\n"
+        "print(alive + \" \");\n"
+        "local freed = collectgarbage();\n"
+        "alive = 0; foreach (r in refs) if (r != null) alive++;\n"
+        "print(alive + \" \" + (freed >= 40));\n"));
     EXPECT_EQ(host.output.out, "20 0 true");
     EXPECT_EQ(sq_collectgarbage(host.vm), 0);
 }
 
 TEST(SquirrelLanguage, InstructionBudgetStopsEndlessScripts)
 {
-    const char* scripts[] = {"while (true) {}", "function f() { f(); } f();", "for (;;) { local a = [1, 2]; }",
+    const char* scripts[] = {"while (true) {}", "function f() { f(); } f();",
+                             "for (;;) { local a = [1, 2]; }",
                              "function g() { while (1) yield 1; } foreach (v in g()) {}"};
     for (const char* s : scripts)
     {
@@ -112,7 +114,8 @@ TEST(SquirrelLanguage, MendedArithmeticFaultsRaiseErrors)
         EXPECT_EQ(host.LastError(), c.error) << c.src;
     }
     Host host;
-    ASSERT_TRUE(host.Run("local m = -9223372036854775807 - 1; print((m % -1) + \" \" + (7.5 % 2) + \" \" + (1.0 / 0));"));
+    ASSERT_TRUE(host.Run(
+        "local m = -9223372036854775807 - 1; print((m % -1) + \" \" + (7.5 % 2) + \" \" + (1.0 / 0));"));
     EXPECT_EQ(host.output.out, "0 1.5 inf");
 }
 
