@@ -67,6 +67,19 @@ void RunOnEngineThread(const char* name, void (*body)())
 }
 } // namespace
 
+TEST_F(LogTest, ConsoleToggleKeyOnlyInDeveloperMode)
+{
+    g_cvState.console_toggle_key = 192;
+    OpenLog(true, 0, false);
+    EXPECT_EQ(CVI_GetConsole()->toggle_key, 192);
+    CVI_FreeLogHistory(CVI_GetConsole());
+
+    // A later run without developer mode has no toggle key.
+    OpenLog(false, 0, false);
+    EXPECT_EQ(CVI_GetConsole()->toggle_key, 0);
+    EXPECT_EQ(CVI_GetConsole()->overlay, 0);
+}
+
 TEST_F(LogTest, FileStartsWithBannerAndRule)
 {
     OpenLog(false, 0);

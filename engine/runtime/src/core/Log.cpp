@@ -519,11 +519,9 @@ void CVI_OpenLog(cv_console_t* console)
     {
         return;
     }
-    if (g_cvState.developer_mode)
-    {
-        console->toggle_key = g_cvState.console_toggle_key;
-        console->overlay = CVI_HasFeature("CONSOLE_OVERLAY") ? 1 : 0;
-    }
+    // Outside developer mode no key opens the console (a previous run may have set one).
+    console->toggle_key = g_cvState.developer_mode ? g_cvState.console_toggle_key : 0;
+    console->overlay = g_cvState.developer_mode && CVI_HasFeature("CONSOLE_OVERLAY") ? 1 : 0;
     console->lock = CV_Threading_GetMutex("CV_CONSOLE");
     console->enabled = 0;
     console->open = 0;
