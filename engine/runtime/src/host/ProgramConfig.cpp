@@ -664,8 +664,9 @@ bool CVI_FrameTimeLimitFromFps(const char* value, uint32_t* milliseconds)
         return false;
     }
     double fps = atof(value);
-    // A negative rate would divide by zero at -2 and wrap to a huge wait elsewhere: keep the current limit.
-    if (fps < 0.0)
+    // A negative rate would divide by zero at -2 and wrap to a huge wait elsewhere (and "nan" is no number at
+    // all): keep the current limit.
+    if (!(fps >= 0.0))
     {
         CV_Core_Report(CV_LOG_WARNING, "prog.xml: fps_limit '%s' is below 0 and is ignored.", value);
         return false;
