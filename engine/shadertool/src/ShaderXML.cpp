@@ -93,15 +93,28 @@ int UIntComponents(const char* name)
     return 0;
 }
 
-bool AllDigits(const char* text)
+// Decimal, octal or hexadecimal digits making up the whole text, as a literal of the language is written.
+bool IsIntegerLiteral(const char* text)
 {
-    if (text == nullptr || text[0] == 0)
+    if (text == nullptr || text[0] < '0' || text[0] > '9')
     {
         return false;
     }
-    for (const char* c = text; *c; ++c)
+    const char* c = text;
+    bool hex = c[0] == '0' && (c[1] == 'x' || c[1] == 'X');
+    if (hex)
     {
-        if (*c < '0' || *c > '9')
+        c += 2;
+        if (*c == 0)
+        {
+            return false;
+        }
+    }
+    for (; *c; ++c)
+    {
+        bool digit = *c >= '0' && *c <= '9';
+        bool letter = (*c >= 'a' && *c <= 'f') || (*c >= 'A' && *c <= 'F');
+        if (!digit && !(hex && letter))
         {
             return false;
         }
@@ -764,9 +777,9 @@ bool ShaderXMLHolder::ReadConstants(const char* arrayName, Array<ShaderConstant>
         const char* countText = node->GetValue("count");
         if (countText != nullptr)
         {
-            if (AllDigits(countText))
+            if (IsIntegerLiteral(countText))
             {
-                count = atoi(countText);
+                count = ConvertIntegerLiteral(countText);
             }
             else
             {

@@ -471,6 +471,31 @@ TEST(ShaderXMLRules, CountFromIntDefinitionReadsLiteralsAsTheLanguageDoes)
         EXPECT_EQ(h.holder.description.vertexConstants[0].type.arraySize, c.count) << c.value;
         EXPECT_EQ(h.holder.description.vertexConstants[0].byteSize, 64 * c.count) << c.value;
     }
+    // A count written as a literal reads the same way; a sign or a bad digit makes it invalid.
+    const struct
+    {
+        const char* count;
+        int size;
+    } direct[] = {{"12", 12}, {"010", 8}, {"0x10", 16}, {"0X1f", 31},
+                  {"1", 0},   {"-1", -1}, {"08", -1},   {"0x", -1}};
+    for (const auto& c : direct)
+    {
+        Holder h;
+        std::string xml =
+            Xml(std::string("<array id=\"vertex_constants\"><node id=\"c\" type=\"INT4\" count=\"") +
+                c.count + "\"/></array>");
+        EXPECT_EQ(h.holder.LoadFromText(xml.c_str(), true), c.size >= 0) << c.count;
+        if (c.size >= 0)
+        {
+            EXPECT_EQ(h.holder.description.vertexConstants[0].type.arraySize, c.size) << c.count;
+        }
+        else
+        {
+            EXPECT_EQ(std::string(h.report.text.CStr()),
+                      "Error: constant variable (vertex_constants) 'c' has invalid count.\n")
+                << c.count;
+        }
+    }
 }
 
 TEST(ShaderXMLRules, BufferAndPayloadTypes)
