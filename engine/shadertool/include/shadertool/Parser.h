@@ -111,6 +111,7 @@ class Parser
     int Lex(GrammarValue& value);
 
     // Stage interface, declared between Begin and Parse.
+    void DeclareStageInterface(const ShaderDescription* description);
     void DeclareStageInterface(const StageInterface& stageInterface);
     void DeclareInterfaceStructs();
     void DeclareVertexInterface();

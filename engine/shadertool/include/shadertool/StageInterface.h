@@ -8,6 +8,8 @@
 #include "cv/String.h"
 #include "shadertool/ShaderType.h"
 
+struct ShaderDescription;
+
 namespace ShaderTool
 {
 
@@ -37,6 +39,8 @@ struct StageInterface
     InterfaceEntryList constants;
 
     void Clear();
+    // Takes the entries of a Shader XML description; a null description gives an empty interface.
+    void Assign(const ShaderDescription* description);
 };
 
 } // namespace ShaderTool
