@@ -198,3 +198,37 @@ TEST_F(HostFixture, RotationMovesTheOrientationOverItsDuration)
     EXPECT_EQ(g_cvDisplay.current_orientation, 4);
     EXPECT_EQ(g_cvDisplay.angle, -90.0f);
 }
+
+TEST_F(HostFixture, AResizedWindowIsANewScreenForTheAutoscale)
+{
+    CVI_SetFeatureList(CV_FEATURE_LEVEL_APPLICATION, "AUTOSCALE");
+    g_cvDisplay.screen = {1280, 720, 1, 4, 0, 0};
+    program->parameters.width = 1280;
+    program->parameters.height = 720;
+    program->parameters.reference_width = 1280;
+    program->parameters.reference_height = 720;
+    g_cvDisplay.validated = program->parameters;
+    CVI_FramebufferCreated(1280, 720); // the same size: nothing changes
+    EXPECT_EQ(g_cvState.autoscale, 0);
+    EXPECT_TRUE(Record().calls.empty());
+
+    CVI_FramebufferCreated(2560, 1440);
+    EXPECT_EQ(g_cvState.autoscale, 1);
+    EXPECT_EQ(g_cvDisplay.scale_x, 2.0f);
+    EXPECT_EQ(g_cvDisplay.scale_y, 2.0f);
+    EXPECT_EQ(program->parameters.width, 1280);
+    EXPECT_EQ(program->parameters.height, 720);
+    EXPECT_EQ(Record().calls, std::vector<std::string>{"Event 12"});
+    EXPECT_EQ(g_cvDisplay.presentation_orientation, 8);
+
+    // Touches map back into the program's coordinates.
+    cv_event_t touch;
+    CV_Core_InitInputEvent(&touch, CV_EVENT_POINTER_PRESSED);
+    CV_EventSet<int32_t>(&touch, CV_EVENT_AT_POINTER_X, 2000);
+    CV_EventSet<int32_t>(&touch, CV_EVENT_AT_POINTER_Y, 1000);
+    CVI_PostTouchEvent(&touch);
+    Record().calls.clear();
+    CVI_DispatchInputEvents();
+    EXPECT_EQ(CV_Core_GetAxisValue(CV_InputPointerAxisX(0)), 1000.0f);
+    EXPECT_EQ(CV_Core_GetAxisValue(CV_InputPointerAxisY(0)), 500.0f);
+}

@@ -79,6 +79,9 @@ int CVI_CompareResolutionDescending(const void* a, const void* b);
 void CVI_ApplyPendingReinit();
 void CVI_ReinitializeDisplay(bool force_full);
 
+// Hands the current autoscale and overlay-zoom mapping to the input events.
+void CVI_RefreshTouchTransform();
+
 // Shell hooks: a rotation has begun; the application's focus changed; a framebuffer of this size was made.
 void CVI_BeginRotation(int orientation, float duration);
 void CVI_SetApplicationFocus(bool focused);

@@ -576,20 +576,41 @@ void CVI_SetApplicationFocus(bool focused)
     g_cvRun.has_focus = focused ? 1 : 0;
 }
 
+void CVI_RefreshTouchTransform()
+{
+    UpdateTouchTransform();
+}
+
 void CVI_FramebufferCreated(int width, int height)
 {
+    const bool resized = g_cvRun.engine_initialized &&
+                         (width != g_cvDisplay.screen.width || height != g_cvDisplay.screen.height);
     g_cvDisplay.boot_width = width;
     g_cvDisplay.boot_height = height;
     g_cvDisplay.window_width = width;
     g_cvDisplay.window_height = height;
-    // A desktop window is the whole screen of this program: a resized window is a new screen size.
-    if (g_cvRun.engine_initialized)
+    cv_program_t* program = Program();
+    if (resized && width > 0 && height > 0)
     {
+        // A desktop window is the program's whole screen: a new window size is a new screen, taken up as a
+        // display re-initialisation would (autoscale again from the reference size, then tell the program).
         g_cvDisplay.screen.width = width;
         g_cvDisplay.screen.height = height;
-        CVI_UpdateAutoscaleFactors();
+        g_cvDisplay.screen.native_orientation = width < height ? 1 : 4;
+        if (program != nullptr)
+        {
+            program->parameters.width = width;
+            program->parameters.height = height;
+            g_cvDisplay.validated.width = width;
+            g_cvDisplay.validated.height = height;
+            g_cvDisplay.requested.width = width;
+            g_cvDisplay.requested.height = height;
+            g_cvState.autoscale = CVI_HasFeature("AUTOSCALE") ? 1 : 0;
+            CVI_SetupAutoscale();
+            CVI_UpdateAutoscaleFactors();
+            ProcessDisplayEvent(CV_EVENT_WINDOW_SIZE, 0, 0);
+        }
     }
-    cv_program_t* program = Program();
     int presentation = program != nullptr && program->parameters.width > program->parameters.height ? 8 : 1;
     g_cvDisplay.presentation_orientation = presentation;
     g_cvDisplay.current_orientation = presentation;

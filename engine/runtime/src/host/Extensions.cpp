@@ -173,6 +173,7 @@ void SetOverlayZoom(const char* parameter)
     }
     g_cvDisplay.zoom_offset_x = (int32_t)((width - zoom * width) * 0.5f);
     g_cvDisplay.zoom_offset_y = (int32_t)((height - zoom * height) * 0.5f);
+    CVI_RefreshTouchTransform();
 }
 
 const char* ShowPopup(const char* parameter)
