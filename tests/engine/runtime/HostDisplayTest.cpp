@@ -22,6 +22,9 @@ TEST_F(HostFixture, AutoscaleNumbers)
         {1024, 768, false, 2.0f, 2.0f, 0.0f, 0.0f},
         {1136, 640, true, 2048.0f / 1136.0f, 2048.0f / 1136.0f, 0.0f, 191.0f},
         {1136, 640, false, 2048.0f / 1136.0f, 2.4f, 0.0f, 0.0f},
+        // A reference size without a height ("1920" in prog.xml) leaves that axis unscaled instead of
+        // dividing by zero.
+        {1920, 0, false, 2048.0f / 1920.0f, 1.0f, 0.0f, 768.0f},
     };
     for (const auto& c : cases)
     {

@@ -116,6 +116,9 @@ TEST_F(HostFixture, DatesOverlayZoomAndHacks)
     EXPECT_EQ(g_cvDisplay.zoom_offset_y, -360);
     CV_Core_CallExtension("SetOverlayZoom", nullptr);
     EXPECT_STREQ(CV_Core_CallExtension("GetOverlayZoom", nullptr), "1");
+    CV_Core_CallExtension("SetOverlayZoom", "nan");
+    EXPECT_STREQ(CV_Core_CallExtension("GetOverlayZoom", nullptr), "1");
+    EXPECT_EQ(g_cvDisplay.zoom_offset_x, 0);
 
     EXPECT_EQ(g_cvState.allow_all_resolutions, 0);
     EXPECT_EQ(CV_Core_CallExtension("Hacks", "AllowAllResolutions"), nullptr);

@@ -1,5 +1,6 @@
 // Extension functions called by name: the service and platform handlers first, then the names the engine
 // answers itself. Results are texts the caller must copy to keep.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,7 +155,8 @@ const char* PlatformInfo(const char* parameter, bool* handled)
 void SetOverlayZoom(const char* parameter)
 {
     float zoom = parameter != nullptr ? (float)atof(parameter) : 1.0f;
-    if (g_cvDisplay.zoom_locked)
+    // "nan" or "inf" from a console line would make the offsets meaningless integers.
+    if (g_cvDisplay.zoom_locked || !std::isfinite(zoom))
     {
         zoom = 1.0f;
     }
