@@ -500,3 +500,58 @@ TEST(PreprocessorDefines, ParseFailures)
         EXPECT_EQ(run.report, c.report) << c.code;
     }
 }
+
+TEST(PreprocessorTokenizerModes, TokensOfEachLine)
+{
+    String code("#define A 1.5\n\n  x y\n\t# if defined(A)\n@f \"other.h\" 7\nz\n#endif");
+    PreprocessorTokenizer tokenizer;
+    tokenizer.Reset();
+    SourceView view;
+    view.path = "t.shader";
+    view.code = &code;
+    view.line = 1;
+    tokenizer.SetSource(view, true);
+    const struct
+    {
+        int kind;
+        int line;
+        int column;
+        const char* text;
+        const char* file;
+    } expected[] = {
+        {CVSL_HASH, 1, 1, "#", "t.shader"},
+        {CVSL_PP_DEFINE, 1, 2, "define", "t.shader"},
+        {CVSL_IDENTIFIER, 1, 9, "A", "t.shader"},
+        {CVSL_FLOAT_CONSTANT, 1, 11, "1.5", "t.shader"},
+        {CVSL_PP_NON_PREPROCESSOR_LINE, 2, 1, "", "t.shader"},
+        {CVSL_PP_NON_PREPROCESSOR_LINE, 3, 1, "", "t.shader"},
+        {CVSL_HASH, 4, 5, "#", "t.shader"},
+        {CVSL_PP_IF, 4, 7, "if", "t.shader"},
+        {CVSL_PP_DEFINED, 4, 10, "defined", "t.shader"},
+        {CVSL_LEFT_PARENTHESIS, 4, 17, "(", "t.shader"},
+        {CVSL_IDENTIFIER, 4, 18, "A", "t.shader"},
+        {CVSL_RIGHT_PARENTHESIS, 4, 19, ")", "t.shader"},
+        // The marker line is a line like any other, but the next line is line 7 of other.h.
+        {CVSL_PP_NON_PREPROCESSOR_LINE, 5, 1, "", "other.h"},
+        {CVSL_PP_NON_PREPROCESSOR_LINE, 7, 1, "", "other.h"},
+        {CVSL_HASH, 8, 1, "#", "other.h"},
+        {CVSL_PP_ENDIF, 8, 2, "endif", "other.h"},
+        {CVSL_END_OF_TEXT, 8, 7, "", "other.h"},
+        {CVSL_END_OF_TEXT, 8, 7, "", "other.h"},
+    };
+    for (const auto& e : expected)
+    {
+        Token token;
+        token.Preset();
+        tokenizer.NextToken(token);
+        EXPECT_EQ(token.kind, e.kind) << e.text << " line " << e.line;
+        EXPECT_EQ(token.line, e.line) << e.text;
+        EXPECT_EQ(token.column, e.column) << e.text;
+        EXPECT_STREQ(token.text, e.text);
+        EXPECT_STREQ(tokenizer.GetFileName().CStr(), e.file) << e.text;
+        if (e.kind == CVSL_PP_NON_PREPROCESSOR_LINE)
+        {
+            EXPECT_EQ(tokenizer.GetLineMode(), 2);
+        }
+    }
+}
