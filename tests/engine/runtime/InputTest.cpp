@@ -9,7 +9,6 @@
 #include "cv/Input.h"
 #include "cv/Log.h"
 #include "cv/State.h"
-#include "cv/Threading.h"
 
 namespace
 {
@@ -348,9 +347,9 @@ TEST_F(InputTest, ConsoleToggleKeyNeverReachesTheProgram)
     cv_console_t* console = CVI_GetConsole();
     const int savedKey = console->toggle_key;
     const uint8_t savedOpen = console->open;
-    cv_mutex_t* savedLock = console->lock;
+    const uint8_t savedEnabled = console->enabled;
     const uint8_t savedDeveloper = g_cvState.developer_mode;
-    console->lock = CV_Threading_GetMutex("CV_CONSOLE");
+    console->enabled = 1;
     console->toggle_key = 9;
     console->open = 0;
 
@@ -367,7 +366,12 @@ TEST_F(InputTest, ConsoleToggleKeyNeverReachesTheProgram)
     EXPECT_EQ(console->open, 0);
     EXPECT_EQ(program.parameters.console_open, 0);
 
-    // Outside developer mode it only forces the console closed.
+    // Without a console (the log is off) or outside developer mode it only forces the console closed.
+    console->enabled = 0;
+    console->open = 1;
+    EXPECT_EQ(CVI_ProcessInputEvent(&down), 0);
+    EXPECT_EQ(console->open, 0);
+    console->enabled = 1;
     g_cvState.developer_mode = 0;
     console->open = 1;
     EXPECT_EQ(CVI_ProcessInputEvent(&down), 0);
@@ -384,7 +388,7 @@ TEST_F(InputTest, ConsoleToggleKeyNeverReachesTheProgram)
 
     console->toggle_key = savedKey;
     console->open = savedOpen;
-    console->lock = savedLock;
+    console->enabled = savedEnabled;
     g_cvState.developer_mode = savedDeveloper;
 }
 

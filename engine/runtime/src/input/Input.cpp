@@ -109,7 +109,8 @@ bool IsConsoleToggle(const cv_event_t* event, int toggleKey)
 // Opens or closes the console; outside developer mode it only forces it closed. The key goes no further.
 void ToggleConsole(cv_console_t* console)
 {
-    const bool exists = console->lock != nullptr;
+    // The console exists only while the log runs (the configuration's console switch).
+    const bool exists = console->enabled != 0;
     console->open = (exists && g_cvState.developer_mode) ? !console->open : 0;
     cv_program_t* program = CVI_GetCurrentProgram();
     if (program != nullptr)
