@@ -25,8 +25,8 @@ inline ShaderTool::Type ConstType(ShaderTool::Type type)
     return type;
 }
 
-// A small description for each stage: positions and colours in, a colour out, a texture, two buffers (one
-// of type INDEX), an image and a ray payload.
+// A small description for every stage: positions and colours in and out, a colour pixel output, a texture,
+// buffers (plain, INDEX, and an array of INDEX buffers), an image, a ray payload and constants.
 inline ShaderTool::StageInterface TestInterface()
 {
     using namespace ShaderTool;
@@ -40,12 +40,18 @@ inline ShaderTool::StageInterface TestInterface()
     stage.pixelTextures.Add(Entry("albedo", MakeTextureType(0)));
     Type vertices = ConstType(MakeVectorType(TypeKind::Float, 4));
     vertices.isBuffer = true;
-    vertices.arraySize = -1;
     stage.buffers.Add(Entry("vertices", vertices));
     Type indices = ConstType(MakeVectorType(TypeKind::UInt, 3));
     indices.isBuffer = true;
     indices.isIndexBuffer = true;
     stage.buffers.Add(Entry("indices", indices));
+    Type triangles = ConstType(MakeVectorType(TypeKind::UInt, 3));
+    triangles.isBuffer = true;
+    stage.buffers.Add(Entry("triangles", triangles));
+    // An array of INDEX buffers, one per mesh.
+    Type meshIndices = indices;
+    meshIndices.arraySize = -1;
+    stage.buffers.Add(Entry("mesh_indices", meshIndices));
     stage.images.Add(Entry("target", MakeImageType()));
     stage.rayPayloads.Add(Entry("radiance", MakeVectorType(TypeKind::Float, 4)));
     stage.vertexConstants.Add(Entry("world", ConstType(MakeMatrixType(4))));
