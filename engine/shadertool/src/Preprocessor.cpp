@@ -832,7 +832,7 @@ void Preprocessor::Include(const Token& keyword, const char* name)
         openIncludes.RemoveLast();
     }
     String key = IncludeKey(path);
-    bool recursive = key == sourceKey;
+    bool recursive = !key.IsEmpty() && key == sourceKey;
     for (const OpenInclude& open : openIncludes)
     {
         recursive = recursive || open.key == key;

@@ -402,6 +402,10 @@ TEST_F(PreprocessorFileTest, IncludeMessagesAndRecursion)
     EXPECT_EQ(run.report, "res://shaders/include/main.shader(1:2) error: include file "
                           "'res://shaders/include/./main.shader' includes itself.\n");
 
+    // A source without a name includes nothing named like it.
+    run = Preprocess("#include \"\"\n", 2, 0, nullptr, {}, "");
+    EXPECT_EQ(run.report, "(1:2) error: include file was not found.\n");
+
     // Including one file twice in a row is no recursion.
     run = Preprocess("#include \"b.h\"\n#include \"b.h\"\n", 2, 0, nullptr, {}, path);
     EXPECT_TRUE(run.ok) << run.report;
