@@ -273,6 +273,52 @@ TEST(EngineStartUp, PreInitialisationFramesAndShutdownInOrder)
     DataManager::GetEngineInstance()->ReleaseAll();
 }
 
+TEST(EngineStartUp, AProgramOfAnotherInterfaceVersionRunsAsTheDefaultProgram)
+{
+    TempDir folder;
+    const std::string bundle = folder.File("assets");
+    ASSERT_EQ(mkdir(bundle.c_str(), 0755), 0);
+    cvtest::WriteText(bundle + "/prog.xml", kProgXml);
+    Calls().clear();
+    InstallRecordingPlatform();
+    CVI_PlatformInstallConfigDatabase();
+    DataManager::GetEngineInstance()->ReleaseAll();
+    CVI_SetBundleDirectory(bundle.c_str());
+    CVI_SetUserBaseDirectory(folder.File("user").c_str());
+    CVI_SetProgramEntry(
+        []()
+        {
+            cv_program_t* program = StartUpProgram();
+            program->interface_version = (14u << 22) | (53u << 12) | 9u;
+            return program;
+        });
+
+    ASSERT_EQ(CVI_PreInitialize(nullptr), 1);
+    EXPECT_TRUE(CVI_IsProgramIncompatible());
+    cv_program_t* current = CVI_GetCurrentProgram();
+    EXPECT_EQ(current, CVI_GetDefaultProgram());
+    EXPECT_STREQ(current->title, "Start Up");
+    ASSERT_EQ(CVI_InitializeWindowAndGraphics(), 1);
+    g_cvRun.platform_supplies_step = 1;
+    g_cvRun.frame_step = 0.016f;
+    CVI_RunFrame();
+    CVI_Shutdown();
+    // The program's own callbacks never ran.
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "Init"), 0);
+    std::vector<std::string> lines = ReadLogFolder(folder.File("user") + "/logs");
+    ExpectInOrder(lines,
+                  {"Program library uses incompatible CORVID interface (14.53.9 instead of 15.53.9).",
+                   "Preinitialization complete.", "Program initialization OK. Running program 'Start Up'"});
+
+    CVI_SetPlatformServices(nullptr);
+    CVI_SetRendererHooks(nullptr);
+    CVI_SetServiceHooks(nullptr);
+    CVI_SetConfigDatabaseApi(nullptr);
+    CVI_SetUserBaseDirectory(nullptr);
+    CVI_SetBundleDirectory(nullptr);
+    DataManager::GetEngineInstance()->ReleaseAll();
+}
+
 #ifdef EMBERLINE_EXECUTABLE
 TEST(Emberline, FirstRunLogsStartUpProgramInitialisationAndShutdownInOrder)
 {
