@@ -797,7 +797,9 @@ bool ShaderXMLHolder::ReadConstants(const char* arrayName, Array<ShaderConstant>
                 }
             }
         }
-        if (count < 1)
+        // The renderer keeps a constant's size in 16 bits: a larger one could not be copied whole.
+        int64_t elementBytes = TypeFromTableName(node->GetValue("type")).components < 2 ? 64 : 16;
+        if (count < 1 || (int64_t)count * elementBytes > 65535)
         {
             Error("constant variable (%s) '%s' has invalid count.", arrayName, name);
             ok = false;

@@ -296,6 +296,10 @@ TEST(ShaderXMLRules, MessagesOfEachArray)
          "Error: constant variable (vertex_constants) '?' has invalid type.\n"
          "Error: constant variable (vertex_constants) '?' has invalid semantic.\n"
          "Error: constant variable (vertex_constants) id starts with an underscore.\n"},
+        {"matrix constant too large for the renderer",
+         Xml("<array id=\"vertex_constants\"><node id=\"m\" type=\"FLOAT4X4\" count=\"1023\"/>"
+             "<node id=\"n\" type=\"FLOAT3X3\" count=\"1024\"/></array>"),
+         false, "Error: constant variable (vertex_constants) 'n' has invalid count.\n"},
         {"constant count from a Float definition",
          Xml("<array id=\"definitions\"><node id=\"N\" value=\"2.0\"/></array>"
              "<array id=\"pixel_constants\"><node id=\"c\" type=\"FLOAT4\" count=\"N\"/></array>"),
@@ -476,8 +480,8 @@ TEST(ShaderXMLRules, CountFromIntDefinitionReadsLiteralsAsTheLanguageDoes)
     {
         const char* count;
         int size;
-    } direct[] = {{"12", 12}, {"010", 8}, {"0x10", 16}, {"0X1f", 31},
-                  {"1", 0},   {"-1", -1}, {"08", -1},   {"0x", -1}};
+    } direct[] = {{"12", 12}, {"010", 8}, {"0x10", 16},   {"0X1f", 31}, {"1", 0},           {"-1", -1},
+                  {"08", -1}, {"0x", -1}, {"4095", 4095}, {"4096", -1}, {"99999999999", -1}};
     for (const auto& c : direct)
     {
         Holder h;
