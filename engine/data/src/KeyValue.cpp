@@ -10,7 +10,7 @@
 namespace
 {
 const char* const kTypeNames[KEY_VALUE_TYPE_COUNT] = {
-    "INVALID", "BOOLEAN", "FLOAT", "INTEGER", "STRING", "STAGE_OBJECT_REFERENCE",
+    "INVALID", "BOOLEAN", "FLOAT",      "INTEGER",         "STRING",   "STAGE_OBJECT_REFERENCE",
     "BITMAP",  "SOUND",   "ACTOR_TYPE", "PARTICLE_EFFECT", "POSITION", "PATH",
 };
 

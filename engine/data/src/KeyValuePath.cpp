@@ -7,7 +7,8 @@
 
 String PathPoint::ToString() const
 {
-    String text = String::Format("%.0f,%.0f,%.0f", (double)position.x, (double)position.y, (double)position.z);
+    String text =
+        String::Format("%.0f,%.0f,%.0f", (double)position.x, (double)position.y, (double)position.z);
     if (values != nullptr && values->GetNumberOfKeyValues() > 0)
     {
         text.Append(",");

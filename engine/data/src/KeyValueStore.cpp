@@ -329,7 +329,8 @@ KeyValueSound* KeyValueStore::SetSound(const char* name, cv_sound_t* value)
 }
 KeyValueActorType* KeyValueStore::SetActorType(const char* name, ActorType* value)
 {
-    KeyValueActorType* target = static_cast<KeyValueActorType*>(PrepareForSet(name, KEY_VALUE_TYPE_ACTOR_TYPE));
+    KeyValueActorType* target =
+        static_cast<KeyValueActorType*>(PrepareForSet(name, KEY_VALUE_TYPE_ACTOR_TYPE));
     target->value = value;
     return target;
 }
@@ -476,7 +477,8 @@ void KeyValueStore::WriteToNode(DMNode* node) const
         {
             continue;
         }
-        String key = String::Format("key_%s_%s", value->GetTypeName(), value->GetName() ? value->GetName() : "");
+        String key =
+            String::Format("key_%s_%s", value->GetTypeName(), value->GetName() ? value->GetName() : "");
         String text = value->GetValueAsString();
         node->SetValue(key.CStr(), text.CStr());
     }
@@ -823,7 +825,8 @@ void ModifierSet::Accumulate(const KeyValueStore* other)
         {
         case KEY_VALUE_TYPE_BOOLEAN:
         {
-            bool sum = KeyValueStore::GetBoolean(name, false) || static_cast<const KeyValueBoolean*>(value)->value;
+            bool sum =
+                KeyValueStore::GetBoolean(name, false) || static_cast<const KeyValueBoolean*>(value)->value;
             KeyValueStore::SetBoolean(name, sum);
             break;
         }

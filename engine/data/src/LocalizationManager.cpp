@@ -399,8 +399,8 @@ void LocalizationManager::ReadLanguageFile()
         {
             continue;
         }
-        AppendEntry(LocalizationEntry{CopyText(source), DM_Hash(source), CopyText(element->GetAttribute("to")),
-                                      nullptr, 1, 0});
+        AppendEntry(LocalizationEntry{CopyText(source), DM_Hash(source),
+                                      CopyText(element->GetAttribute("to")), nullptr, 1, 0});
     }
     Unlock();
     reader.Close();

@@ -96,9 +96,9 @@ TEST(KeyValueClone, EveryTypeKeepsNameFlagsAndValue)
     FakeResources actors(KEY_VALUE_RESOURCE_ACTOR_TYPE);
     FakeResources effects(KEY_VALUE_RESOURCE_PARTICLE_EFFECT);
     FakeStage stage(8);
-    const char* texts[KEY_VALUE_TYPE_COUNT] = {nullptr,     "true",   "-2.5",         "17",        "a \"b\"",
-                                               "5",         "hero.png", "shot.wav",   "grunt",     "sparks.xml",
-                                               "1,-2,3.5", "1,2,3;4,5,6,{{INTEGER,&Q&n&Q&,&Q&4&Q&}}"};
+    const char* texts[KEY_VALUE_TYPE_COUNT] = {
+        nullptr,    "true",     "-2.5",  "17",         "a \"b\"",  "5",
+        "hero.png", "shot.wav", "grunt", "sparks.xml", "1,-2,3.5", "1,2,3;4,5,6,{{INTEGER,&Q&n&Q&,&Q&4&Q&}}"};
     KeyValueStore store;
     for (int type = 1; type < KEY_VALUE_TYPE_COUNT; ++type)
     {
@@ -122,8 +122,9 @@ TEST(KeyValueClone, EveryTypeKeepsNameFlagsAndValue)
 
 TEST(KeyValueTypeNames, BothDirections)
 {
-    const char* names[] = {"BOOLEAN", "FLOAT",    "INTEGER",  "STRING", "STAGE_OBJECT_REFERENCE", "BITMAP",
-                           "SOUND",   "ACTOR_TYPE", "PARTICLE_EFFECT", "POSITION", "PATH"};
+    const char* names[] = {"BOOLEAN", "FLOAT", "INTEGER",    "STRING",          "STAGE_OBJECT_REFERENCE",
+                           "BITMAP",  "SOUND", "ACTOR_TYPE", "PARTICLE_EFFECT", "POSITION",
+                           "PATH"};
     for (int type = 1; type <= 11; ++type)
     {
         EXPECT_STREQ(KeyValueTypeToString(type), names[type - 1]);
@@ -148,9 +149,9 @@ TEST(KeyValueNames, Validity)
         const char* name;
         bool valid;
     } cases[] = {
-        {nullptr, false}, {"", false},         {"speed", true},     {"_x", true},       {"-x", true},
-        {".x", true},     {"a1.b-c_d", true},  {"1abc", false},     {"max speed", false}, {"a b", false},
-        {"a!", false},    {"Z9", true},        {"\xe9t\xe9", false}, {"a/b", false},
+        {nullptr, false}, {"", false},        {"speed", true},      {"_x", true},         {"-x", true},
+        {".x", true},     {"a1.b-c_d", true}, {"1abc", false},      {"max speed", false}, {"a b", false},
+        {"a!", false},    {"Z9", true},       {"\xe9t\xe9", false}, {"a/b", false},
     };
     for (const Case& c : cases)
     {
@@ -193,7 +194,8 @@ TEST(KeyValueNames, Repair)
 TEST(KeyValueNames, UsedNamesOnlyInDeveloperMode)
 {
     const Array<String>& list = KeyValue::GetUsedKeyNames(KEY_VALUE_TYPE_SOUND);
-    auto has = [&](const char* name) {
+    auto has = [&](const char* name)
+    {
         for (const String& known : list)
         {
             if (known.Equals(name))

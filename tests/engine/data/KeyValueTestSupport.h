@@ -51,7 +51,10 @@ class FakeResources
         return slot.get();
     }
     static void Release(void*, void* user) { ++((FakeResources*)user)->released; }
-    static const char* GetName(const void* resource, void*) { return ((const FakeResource*)resource)->name.c_str(); }
+    static const char* GetName(const void* resource, void*)
+    {
+        return ((const FakeResource*)resource)->name.c_str();
+    }
 
     int kind;
 };
@@ -95,8 +98,14 @@ class FakeStage
         }
         return self->At(number);
     }
-    static uint32_t GetSerial(const StageObject* object, void*) { return ((const FakeStageObject*)object)->serial; }
-    static int GetHandle(const StageObject* object, void*) { return ((const FakeStageObject*)object)->handle; }
+    static uint32_t GetSerial(const StageObject* object, void*)
+    {
+        return ((const FakeStageObject*)object)->serial;
+    }
+    static int GetHandle(const StageObject* object, void*)
+    {
+        return ((const FakeStageObject*)object)->handle;
+    }
 };
 
 // Runs with the program descriptor's developer flag set.

@@ -57,7 +57,8 @@ class LocalizationManager
     const char* GetMappedText(const char* id);
     void LoadMappingFile();
 
-    // Results live in rings of four 64-byte buffers each: a result is overwritten by the fourth call after it.
+    // Results live in rings of four 64-byte buffers each: a result is overwritten by the fourth call after
+    // it.
     const char* FormatInteger(int value);
     const char* FormatTime(int milliseconds);
 
