@@ -311,6 +311,8 @@ static SQInteger base_newthread(HSQUIRRELVM v)
 {
     SQObjectPtr& func = stack_get(v, 2);
     SQInteger stksize = 64;
+    if (!v->ChargeBudget(64))
+        return SQ_ERROR;
     HSQUIRRELVM newv = sq_newthread(v, (stksize < MIN_STACK_OVERHEAD + 2) ? MIN_STACK_OVERHEAD + 2 : stksize);
     if (!newv)
         return sq_throwerror(v, "cannot create thread");
@@ -1082,6 +1084,8 @@ static SQInteger _closure_acall(HSQUIRRELVM v, SQBool raiseerror)
     SQArray* aparams = _array(stack_get(v, 2));
     std::vector<SQObjectPtr> params = aparams->_values;
     SQInteger nparams = (SQInteger)params.size();
+    if (SQ_FAILED(sq_reservestack(v, nparams + 2)))
+        return SQ_ERROR;
     v->Push(stack_get(v, 1));
     for (SQInteger i = 0; i < nparams; i++)
         v->Push(params[i]);

@@ -7,7 +7,7 @@
 #include <sys/mman.h>
 
 #define SQ_STACK_RESERVE (8 * 1024 * 1024)
-#define SQ_STACK_CHUNK 4096
+#define SQ_STACK_CHUNK 1024
 #define MAX_EXEC_DEPTH 220
 
 enum
@@ -337,14 +337,43 @@ bool SQVM::ToString(const SQObjectPtr& o, SQObjectPtr& res)
     return true;
 }
 
+// Text of a value for concatenation; numbers and bools are written into buf without interning a string.
+static bool CatText(SQVM* v, const SQObjectPtr& o, char* buf, size_t bufsize, const SQChar*& text,
+                    SQInteger& len, SQObjectPtr& holder)
+{
+    switch (sqtype(o))
+    {
+    case OT_STRING:
+        text = _stringval(o);
+        len = _string(o)->_len;
+        return true;
+    case OT_INTEGER:
+        len = snprintf(buf, bufsize, "%lld", _integer(o));
+        text = buf;
+        return true;
+    case OT_FLOAT:
+        len = snprintf(buf, bufsize, "%g", (double)_float(o));
+        text = buf;
+        return true;
+    default:
+        if (!v->ToString(o, holder))
+            return false;
+        text = _stringval(holder);
+        len = _string(holder)->_len;
+        return true;
+    }
+}
+
 bool SQVM::StringCat(const SQObjectPtr& str, const SQObjectPtr& obj, SQObjectPtr& dest)
 {
-    SQObjectPtr a, b;
-    if (!ToString(str, a))
+    SQObjectPtr ha, hb;
+    char ba[64], bb[64];
+    const SQChar *ta, *tb;
+    SQInteger l, ol;
+    if (!CatText(this, str, ba, sizeof(ba), ta, l, ha))
         return false;
-    if (!ToString(obj, b))
+    if (!CatText(this, obj, bb, sizeof(bb), tb, ol, hb))
         return false;
-    SQInteger l = _string(a)->_len, ol = _string(b)->_len;
     if (l + ol > SQ_MAX_STRING_SIZE)
     {
         Raise_Error("string too long");
@@ -353,8 +382,8 @@ bool SQVM::StringCat(const SQObjectPtr& str, const SQObjectPtr& obj, SQObjectPtr
     if (!ChargeBudget((l + ol) / 1024))
         return false;
     SQChar* s = _ss->GetScratchPad(l + ol + 1);
-    memcpy(s, _stringval(a), (size_t)l);
-    memcpy(s + l, _stringval(b), (size_t)ol);
+    memcpy(s, ta, (size_t)l);
+    memcpy(s + l, tb, (size_t)ol);
     dest = SQStr(_ss, s, l + ol);
     return true;
 }
@@ -1924,6 +1953,12 @@ exception_restore:
                 Raise_Error("instruction limit exceeded");
                 SQ_THROW();
             }
+            if (sqtype(STK(arg1)) == OT_CLOSURE)
+            {
+                // the callee slot lies below the arguments, and the new frame holds a reference
+                _GUARD(StartCall(_closure(STK(arg1)), sarg0, arg3, _stackbase + arg2, false));
+                DISPATCH();
+            }
             SQObjectPtr clo = STK(arg1);
             switch (sqtype(clo))
             {
@@ -2004,11 +2039,16 @@ exception_restore:
             // the stack never moves, so these references stay valid across metamethod calls
             const SQObjectPtr& key = _i_.op == _OP_PREPCALLK ? ci->_literals[arg1] : STK(arg1);
             const SQObjectPtr& o = STK(arg2);
-            SQObjectPtr r;
-            if (sqtype(o) == OT_TABLE && _table(o)->Get(key, r))
+            const SQObjectPtr* hit = FastGet(o, key);
+            if (hit && sqtype(*hit) != OT_WEAKREF)
             {
+                SQObjectPtr fn = *hit;
+                STK(arg3) = o;
+                TARGET = std::move(fn);
+                DISPATCH();
             }
-            else if (!Get(o, key, r, 0, arg2))
+            SQObjectPtr r;
+            if (!Get(o, key, r, 0, arg2))
             {
                 SQ_THROW();
             }
