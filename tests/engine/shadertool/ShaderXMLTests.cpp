@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ShaderFileSupport.h"
+#include "cv/State.h"
 #include "shadertool/ShaderXML.h"
 
 using namespace ShaderTool;
@@ -673,4 +674,31 @@ TEST(ShaderXMLRules, RedefinitionTakesTheNewKind)
     {
         EXPECT_EQ(DefinitionValueKind(k.text), k.kind) << k.text;
     }
+}
+
+TEST_F(ShaderXMLFileTest, DefinitionFilesAreReadAfreshInDeveloperMode)
+{
+    std::string main =
+        WriteUserFile("dev/main.xml", Xml("<array id=\"definitions\"><node file=\"defs.xml\"/></array>"));
+    WriteUserFile("dev/defs.xml", Xml("<array id=\"definitions\"><node id=\"N\" value=\"1\"/></array>"));
+    uint8_t developer = g_cvState.developer_mode;
+    const struct
+    {
+        uint8_t developerMode;
+        const char* expected;
+    } rounds[] = {{0, "1"}, {1, "2"}};
+    for (const auto& round : rounds)
+    {
+        g_cvState.developer_mode = round.developerMode;
+        Holder first;
+        ASSERT_TRUE(first.holder.Load(main.c_str(), true, true));
+        WriteUserFile("dev/defs.xml", Xml("<array id=\"definitions\"><node id=\"N\" value=\"2\"/></array>"));
+        Holder second;
+        ASSERT_TRUE(second.holder.Load(main.c_str(), true, true));
+        ASSERT_EQ(second.holder.description.definitions.count, 1);
+        EXPECT_EQ(second.holder.description.definitions[0].value, round.expected);
+        WriteUserFile("dev/defs.xml", Xml("<array id=\"definitions\"><node id=\"N\" value=\"1\"/></array>"));
+        DataManager::GetEngineInstance()->ReleaseAll();
+    }
+    g_cvState.developer_mode = developer;
 }
