@@ -263,9 +263,13 @@ struct SQCollectable : public SQRefCounted
     bool _marked = false;
     void AddToChain(SQSharedState* ss);
     void RemoveFromChain();
+    SQCollectable* _pendingnext = nullptr;
     virtual void Mark(SQGCMarker& m) = 0;
     virtual void Finalize() = 0;
     virtual SQObjectType GetType() = 0;
+    // Freeing is queued while another free runs, so long chains of objects never recurse deeply.
+    void Release() final;
+    virtual void ReleaseNow() = 0;
 };
 
 struct SQGCMarker
@@ -322,7 +326,7 @@ struct SQTable : public SQDelegable
 
     static SQTable* Create(SQSharedState* ss, SQInteger ninitialsize);
     ~SQTable() override;
-    void Release() override;
+    void ReleaseNow() override;
     void Mark(SQGCMarker& m) override;
     void Finalize() override;
     SQObjectType GetType() override { return OT_TABLE; }
@@ -356,7 +360,7 @@ struct SQArray : public SQCollectable
 {
     std::vector<SQObjectPtr> _values;
     static SQArray* Create(SQSharedState* ss, SQInteger nsize);
-    void Release() override;
+    void ReleaseNow() override;
     void Mark(SQGCMarker& m) override;
     void Finalize() override { _values.clear(); }
     SQObjectType GetType() override { return OT_ARRAY; }
@@ -390,7 +394,7 @@ struct SQUserData : public SQDelegable
     void* _data = nullptr;
     static SQUserData* Create(SQSharedState* ss, SQInteger size);
     ~SQUserData() override;
-    void Release() override;
+    void ReleaseNow() override;
     void Mark(SQGCMarker& m) override;
     void Finalize() override;
     SQObjectType GetType() override { return OT_USERDATA; }
@@ -470,7 +474,7 @@ struct SQOuter : public SQCollectable
     SQObjectPtr _value;
     SQOuter* _next = nullptr; // open outers list of the owning VM
     static SQOuter* Create(SQSharedState* ss, SQObjectPtr* outer);
-    void Release() override;
+    void ReleaseNow() override;
     void Mark(SQGCMarker& m) override { m.MarkObj(_value); }
     void Finalize() override { _value.Null(); }
     SQObjectType GetType() override { return OT_OUTER; }
@@ -486,7 +490,7 @@ struct SQClosure : public SQCollectable
     SQObjectPtr* _defaultparams = nullptr;
     static SQClosure* Create(SQSharedState* ss, SQFunctionProto* func, SQWeakRef* root);
     ~SQClosure() override;
-    void Release() override;
+    void ReleaseNow() override;
     void Mark(SQGCMarker& m) override;
     void Finalize() override;
     SQObjectType GetType() override { return OT_CLOSURE; }
@@ -505,7 +509,7 @@ struct SQNativeClosure : public SQCollectable
     SQWeakRef* _env = nullptr;
     static SQNativeClosure* Create(SQSharedState* ss, SQFUNCTION func, SQInteger nouters);
     ~SQNativeClosure() override;
-    void Release() override;
+    void ReleaseNow() override;
     void Mark(SQGCMarker& m) override;
     void Finalize() override { _outervalues.clear(); }
     SQObjectType GetType() override { return OT_NATIVECLOSURE; }
@@ -549,7 +553,7 @@ struct SQGenerator : public SQCollectable
     std::vector<SQExceptionTrap> _etraps;
     SQGeneratorState _state = eRunning;
     static SQGenerator* Create(SQSharedState* ss, SQClosure* closure);
-    void Release() override;
+    void ReleaseNow() override;
     void Mark(SQGCMarker& m) override;
     void Finalize() override
     {
@@ -628,7 +632,7 @@ struct SQClass : public SQCollectable
     SQInteger _udsize = 0;
     static SQClass* Create(SQSharedState* ss, SQClass* base);
     ~SQClass() override;
-    void Release() override;
+    void ReleaseNow() override;
     void Mark(SQGCMarker& m) override;
     void Finalize() override;
     SQObjectType GetType() override { return OT_CLASS; }
@@ -666,7 +670,7 @@ struct SQInstance : public SQDelegable
     static SQInstance* Create(SQSharedState* ss, SQClass* theclass);
     SQInstance* Clone(SQSharedState* ss);
     ~SQInstance() override;
-    void Release() override;
+    void ReleaseNow() override;
     void Mark(SQGCMarker& m) override;
     void Finalize() override;
     SQObjectType GetType() override { return OT_INSTANCE; }
@@ -737,6 +741,8 @@ struct SQSharedState
     std::vector<SQChar> _scratchpad;
     bool _closing = false;
     SQInteger _execdepth = 0;
+    bool _releasing = false;
+    SQCollectable* _pending = nullptr;
     SQInteger _instrlimit = 0; // host budget of calls and backward jumps, 0 = none
     SQInteger _instrbudget = 0;
 

@@ -211,6 +211,39 @@ void SQCollectable::RemoveFromChain()
     _sharedstate = nullptr;
 }
 
+void SQCollectable::Release()
+{
+    SQSharedState* ss = _sharedstate;
+    if (!ss)
+    {
+        ReleaseNow();
+        return;
+    }
+    if (ss->_releasing)
+    {
+        if (_weakref)
+        {
+            // nobody may reach an object waiting to be freed
+            _weakref->_obj._type = OT_NULL;
+            _weakref->_obj._unVal.pRefCounted = nullptr;
+            _weakref = nullptr;
+        }
+        _pendingnext = ss->_pending;
+        ss->_pending = this;
+        return;
+    }
+    ss->_releasing = true;
+    ReleaseNow();
+    while (ss->_pending)
+    {
+        SQCollectable* c = ss->_pending;
+        ss->_pending = c->_pendingnext;
+        c->_pendingnext = nullptr;
+        c->ReleaseNow();
+    }
+    ss->_releasing = false;
+}
+
 void SQGCMarker::MarkObj(const SQObject& o)
 {
     switch (o._type)
@@ -316,7 +349,7 @@ SQTable::~SQTable()
     free(_index);
 }
 
-void SQTable::Release()
+void SQTable::ReleaseNow()
 {
     RemoveFromChain();
     SetDelegate(nullptr);
@@ -553,7 +586,7 @@ SQArray* SQArray::Create(SQSharedState* ss, SQInteger nsize)
     return a;
 }
 
-void SQArray::Release()
+void SQArray::ReleaseNow()
 {
     RemoveFromChain();
     delete this;
@@ -593,7 +626,7 @@ SQUserData::~SQUserData()
     free(_data);
 }
 
-void SQUserData::Release()
+void SQUserData::ReleaseNow()
 {
     if (_hook)
         _hook(_data, _size);
@@ -666,7 +699,7 @@ SQOuter* SQOuter::Create(SQSharedState* ss, SQObjectPtr* outer)
     return o;
 }
 
-void SQOuter::Release()
+void SQOuter::ReleaseNow()
 {
     RemoveFromChain();
     delete this;
@@ -719,7 +752,7 @@ SQClosure::~SQClosure()
         _function->Release();
 }
 
-void SQClosure::Release()
+void SQClosure::ReleaseNow()
 {
     RemoveFromChain();
     delete this;
@@ -790,7 +823,7 @@ SQNativeClosure::~SQNativeClosure()
         _env->Release();
 }
 
-void SQNativeClosure::Release()
+void SQNativeClosure::ReleaseNow()
 {
     RemoveFromChain();
     delete this;
@@ -826,7 +859,7 @@ SQGenerator* SQGenerator::Create(SQSharedState* ss, SQClosure* closure)
     return g;
 }
 
-void SQGenerator::Release()
+void SQGenerator::ReleaseNow()
 {
     RemoveFromChain();
     delete this;
@@ -948,7 +981,7 @@ SQClass::~SQClass()
         _base->Release();
 }
 
-void SQClass::Release()
+void SQClass::ReleaseNow()
 {
     if (_hook)
         _hook(_typetag, 0);
@@ -1150,7 +1183,7 @@ SQInstance::~SQInstance()
         _class->Release();
 }
 
-void SQInstance::Release()
+void SQInstance::ReleaseNow()
 {
     _uiRef++;
     if (_hook)

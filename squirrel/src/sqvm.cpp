@@ -124,7 +124,7 @@ void SQVM::GrowStack(SQInteger needed)
     _stacksize = newsize;
 }
 
-void SQVM::Release()
+void SQVM::ReleaseNow()
 {
     if (_releasehook)
     {

@@ -157,7 +157,7 @@ struct SQVM : public SQCollectable
     SQVM(SQSharedState* ss);
     ~SQVM() override;
     bool Init(SQVM* friendvm, SQInteger stacksize);
-    void Release() override;
+    void ReleaseNow() override;
     void Mark(SQGCMarker& m) override;
     void Finalize() override;
     SQObjectType GetType() override { return OT_THREAD; }

@@ -83,6 +83,21 @@ TEST(SquirrelLanguage, CyclesAreReclaimedByTheCollector)
     EXPECT_EQ(sq_collectgarbage(host.vm), 0);
 }
 
+TEST(SquirrelLanguage, LongChainsAreFreedWithoutDeepRecursion)
+{
+    Host host;
+    ASSERT_TRUE(host.Run("local l = null;\n"
+                         "for (local i = 0; i < 300000; i++) l = {next = l};\n"
+                         "local w = l.weakref(); l = null;\n"
+                         "local a = null; for (local i = 0; i < 300000; i++) a = [a];\n"
+                         "a = null;\n"
+                         "local C = class { n = null; }; local c = null;\n"
+                         "for (local i = 0; i < 300000; i++) { local x = C(); x.n = c; c = x; }\n"
+                         "c = null;\n"
+                         "print(w.ref() == null);"));
+    EXPECT_EQ(host.output.out, "true");
+}
+
 TEST(SquirrelLanguage, InstructionBudgetStopsEndlessScripts)
 {
     const char* scripts[] = {"while (true) {}", "function f() { f(); } f();",
