@@ -1,0 +1,7 @@
+// TGA files from memory.
+#include "ImageFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return FuzzImageLoader("tga", data, size);
+}
