@@ -1,6 +1,9 @@
 // Steps of start-up: window and graphics initialisation with its failures and the sound choice, the locale,
 // and extension modules that fail to initialise.
+#include <atomic>
+
 #include "HostTestSupport.h"
+#include "cv/Threading.h"
 
 using cvtest::HostFixture;
 using cvtest::Record;
@@ -14,6 +17,16 @@ struct StartUpCase
     int result;
     const char* line;
 };
+
+std::atomic<bool> s_releaseThreads{false};
+
+void StuckEntry(void*)
+{
+    while (!s_releaseThreads.load())
+    {
+        CV_Threading_SleepMilliseconds(1);
+    }
+}
 
 bool s_windowOk = true;
 bool s_rendererOk = true;
@@ -128,4 +141,35 @@ TEST_F(HostFixture, AFailedExtensionModuleIsReportedAndKept)
     CVI_ShutdownExtensionModules();
     EXPECT_EQ(Record().moduleCalls, (std::vector<std::string>{"Update", "Shutdown", "Destroy"}));
     EXPECT_EQ(CVI_GetExtensionModuleCount(), 0);
+}
+
+TEST_F(HostFixture, ThreadsThatOutliveTheShutdownWaitAreListedWithTheirIds)
+{
+    g_cvState.developer_mode = 1;
+    s_releaseThreads.store(false);
+    const uint32_t named = CV_Threading_CreateThread("Stuck", StuckEntry, nullptr, 0);
+    const uint32_t unnamed = CV_Threading_CreateThread(nullptr, StuckEntry, nullptr, 0);
+    ASSERT_NE(named, 0u);
+    ASSERT_NE(unnamed, 0u);
+    while (CVI_GetLiveThreadCount() < 2)
+    {
+        CV_Threading_SleepMilliseconds(1);
+    }
+    CVI_SetShutdownThreadWait(3, 5);
+    CVI_WaitForThreadsToExit();
+    EXPECT_EQ(CountLines("Waiting for threads to exit... (2 threads)"), 1);
+    EXPECT_EQ(CountLines("Time out: 2 threads left running!"), 1);
+    EXPECT_EQ(CountLines("List of threads alive:"), 1);
+    EXPECT_EQ(CountLines("'Stuck' (id " + std::to_string(named) + ")"), 1);
+    EXPECT_EQ(CountLines("'<null>' (id " + std::to_string(unnamed) + ")"), 1);
+
+    s_releaseThreads.store(true);
+    while (CVI_GetLiveThreadCount() > 0)
+    {
+        CV_Threading_SleepMilliseconds(1);
+    }
+    CVI_WaitForThreadsToExit();
+    EXPECT_EQ(CountLines("Waiting for threads to exit... (0 threads)"), 1);
+    EXPECT_EQ(CountLines("Time out:"), 1);
+    CVI_SetShutdownThreadWait(60, 200);
 }

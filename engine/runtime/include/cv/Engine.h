@@ -227,6 +227,8 @@ void CVI_BuildSystemInfoString();
 
 // Shutdown's wait for engine threads: tries and the sleep between them (tests shorten them).
 void CVI_SetShutdownThreadWait(int tries, uint32_t sleep_milliseconds);
+// Shutdown's wait for the engine threads; those still running after it are logged and listed.
+void CVI_WaitForThreadsToExit();
 // The process end after a fatal configuration error (a missing platform variant); exit by default.
 typedef void (*cv_exit_function_t)(int status);
 void CVI_SetExitFunction(cv_exit_function_t function);

@@ -95,6 +95,8 @@ cv_thread_record_t* CVI_GetCurrentThreadRecord();
 // Live engine threads: the count and their names, for shutdown's wait and report.
 int CVI_GetLiveThreadCount();
 void CVI_GetLiveThreadNames(Array<String>* names);
+// Every registered thread with its id, in registry order; a thread without a name gives an empty text.
+void CVI_GetLiveThreads(Array<String>* names, Array<uint32_t>* ids);
 
 // The synchronize lock that the engine frame holds while it works, and the number of workers inside or
 // waiting for a synchronize block (the frame yields to them between frames).

@@ -567,6 +567,30 @@ int CVI_InitializeWindowAndGraphics()
 // ---------------------------------------------------------------------------------------------------------
 // Shutdown.
 
+void CVI_WaitForThreadsToExit()
+{
+    CV_Core_Log(CV_LOG_SYSTEM, "Waiting for threads to exit... (%d threads)", CVI_GetLiveThreadCount());
+    for (int tries = 0; tries < s_threadWaitTries && CVI_GetLiveThreadCount() > 0; ++tries)
+    {
+        CV_Threading_SleepMilliseconds(s_threadWaitSleep);
+    }
+    int left = CVI_GetLiveThreadCount();
+    if (left <= 0)
+    {
+        return;
+    }
+    CV_Core_Log(CV_LOG_WARNING, "Time out: %d threads left running!", left);
+    Array<String> names;
+    Array<uint32_t> ids;
+    CVI_GetLiveThreads(&names, &ids);
+    CV_Core_DeveloperPrint("List of threads alive:");
+    for (int i = 0; i < names.Count(); ++i)
+    {
+        CV_Core_DeveloperPrint("#%d. '%s' (id %u)", i, names[i].IsEmpty() ? "<null>" : names[i].CStr(),
+                               ids[i]);
+    }
+}
+
 void CVI_Shutdown()
 {
     cv_api_t* api = CVI_GetApi();
@@ -577,24 +601,7 @@ void CVI_Shutdown()
     LogSystem("CORVID Shutdown.");
     CV_Core_SignalShutdown();
 
-    CV_Core_Log(CV_LOG_SYSTEM, "Waiting for threads to exit... (%d threads)", CVI_GetLiveThreadCount());
-    int tries = 0;
-    for (; tries < s_threadWaitTries && CVI_GetLiveThreadCount() > 0; ++tries)
-    {
-        CV_Threading_SleepMilliseconds(s_threadWaitSleep);
-    }
-    int left = CVI_GetLiveThreadCount();
-    if (left > 0)
-    {
-        CV_Core_Log(CV_LOG_WARNING, "Time out: %d threads left running!", left);
-        Array<String> names;
-        CVI_GetLiveThreadNames(&names);
-        CV_Core_DeveloperPrint("List of threads alive:");
-        for (int i = 0; i < names.Count(); ++i)
-        {
-            CV_Core_DeveloperPrint("#%d. '%s'", i, names[i].IsEmpty() ? "<null>" : names[i].CStr());
-        }
-    }
+    CVI_WaitForThreadsToExit();
 
     cv_program_t* program = CVI_GetCurrentProgram();
     if (g_cvRun.program_initialized && program != nullptr && program->Shutdown != nullptr)

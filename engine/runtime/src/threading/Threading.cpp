@@ -430,6 +430,23 @@ int CVI_GetLiveThreadCount()
     return count;
 }
 
+void CVI_GetLiveThreads(Array<String>* names, Array<uint32_t>* ids)
+{
+    if (names == nullptr || ids == nullptr)
+    {
+        return;
+    }
+    EnsureThreading();
+    CVI_LockMutex(g_registryLock);
+    for (cv_thread_record_t* record : g_records)
+    {
+        // A record without a name is listed all the same (the caller shows it as such).
+        names->Add(String(record->name));
+        ids->Add(record->id);
+    }
+    CVI_UnlockMutex(g_registryLock);
+}
+
 void CVI_GetLiveThreadNames(Array<String>* names)
 {
     if (names == nullptr)
