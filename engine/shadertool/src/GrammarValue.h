@@ -16,7 +16,7 @@ struct GrammarValue
     Node* node;
     Node* second; // the else branch of an if, the step of a for
     StructMemberList* members;
-    int32_t code; // operator codes
+    int32_t code;       // operator codes
     bool definesStruct; // the type specifier is a structure defined right here
 };
 

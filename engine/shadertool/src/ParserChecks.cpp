@@ -17,9 +17,9 @@ const Type& TypeOrNone(const Node* node)
 
 bool SameElementType(const Type& list, const Type& item)
 {
-    return list.kind == item.kind && list.components == item.components && list.matrixSize == item.matrixSize &&
-           list.textureDimension == item.textureDimension && list.isBuffer == item.isBuffer &&
-           list.name == item.name && item.arraySize == 0;
+    return list.kind == item.kind && list.components == item.components &&
+           list.matrixSize == item.matrixSize && list.textureDimension == item.textureDimension &&
+           list.isBuffer == item.isBuffer && list.name == item.name && item.arraySize == 0;
 }
 
 } // namespace
@@ -114,8 +114,8 @@ void Parser::EndFunction()
 {
     if (currentFunction != nullptr && hasReturned == 0 && currentFunction->type.kind != TypeKind::Void)
     {
-        ReportErrorFormat(currentFunction->line, currentFunction->column, "function '%s' must return a value.",
-                          currentFunction->name.CStr());
+        ReportErrorFormat(currentFunction->line, currentFunction->column,
+                          "function '%s' must return a value.", currentFunction->name.CStr());
     }
     currentFunction = nullptr;
     hasReturned = 0;
@@ -159,9 +159,10 @@ void Parser::CheckInitializerList(Compound* list)
         const Type& itemType = TypeOrNone(item);
         if (!SameElementType(list->type, itemType))
         {
-            ReportError(item != nullptr ? item->line : 0, item != nullptr ? item->column : 0,
-                        "member in initializer list does not match the list type. NOTE: implicit conversion is "
-                        "not allowed.");
+            ReportError(
+                item != nullptr ? item->line : 0, item != nullptr ? item->column : 0,
+                "member in initializer list does not match the list type. NOTE: implicit conversion is "
+                "not allowed.");
         }
         allConstant = allConstant && itemType.isConstant;
     }
@@ -208,8 +209,8 @@ void Parser::CheckEntryPoint()
     functions.FindCalledUndefined(undefined);
     for (Function* declaration : undefined)
     {
-        ReportErrorFormat(declaration->line, declaration->column, "function '%s' is referenced but has no definition.",
-                          declaration->name.CStr());
+        ReportErrorFormat(declaration->line, declaration->column,
+                          "function '%s' is referenced but has no definition.", declaration->name.CStr());
     }
 }
 

@@ -10,8 +10,8 @@ namespace
 {
 
 // Names the stage interface gives its variables; no variable may take one.
-const char* const kInterfaceNames[] = {"buffers", "constants", "images", "input", "output", "ray_payloads",
-                                       "texture"};
+const char* const kInterfaceNames[] = {"buffers", "constants",    "images", "input",
+                                       "output",  "ray_payloads", "texture"};
 
 constexpr int kMaxMemberNameLength = 127;
 
@@ -80,7 +80,8 @@ Compound* Parser::NewStructDeclaration(const TypeSpecifier& specifier)
     // A bare type specifier has no record of its own: report at the token after it.
     int line = tokenizer.GetTokenStartLine();
     int column = tokenizer.GetTokenStartColumn();
-    const StructMembers* members = specifier.nameLength > 0 ? structs.Find(record->type.name.CStr()) : nullptr;
+    const StructMembers* members =
+        specifier.nameLength > 0 ? structs.Find(record->type.name.CStr()) : nullptr;
     if (members == nullptr)
     {
         ReportError(line, column, "invalid declaration.");
@@ -119,7 +120,8 @@ void Parser::DeclareFunction(Function* function, bool isDefinition)
     if (function->name == "main" &&
         (!isDefinition || function->type.kind != TypeKind::Void || !(function->signature == "main,")))
     {
-        ReportError(function->line, function->column, "main() must be defined only and can not have overloads.");
+        ReportError(function->line, function->column,
+                    "main() must be defined only and can not have overloads.");
     }
 
     FunctionEntry* entry = functions.Find(function->signature.CStr());
@@ -192,7 +194,8 @@ void Parser::CheckInitializer(Type& type, const Token& name, Node* initializer)
     {
         if (currentFunction == nullptr && initializer != nullptr && !isConstantInitializer)
         {
-            ReportError(name.line, name.column, "initializer of a global variable must be a constant expression.");
+            ReportError(name.line, name.column,
+                        "initializer of a global variable must be a constant expression.");
         }
         return;
     }
@@ -233,7 +236,8 @@ bool Parser::AddSymbol(Variable* variable)
     return true;
 }
 
-Node* Parser::DeclareVariable(const Type& type, const Token& name, Node* initializer, const Token* assignToken)
+Node* Parser::DeclareVariable(const Type& type, const Token& name, Node* initializer,
+                              const Token* assignToken)
 {
     Type declared = type;
     CheckVariableName(declared, name);

@@ -214,7 +214,8 @@ void Parser::ResolveMember(Expression* member, Node* object, const Token& name)
     if (type.kind != TypeKind::None)
     {
         String objectName = TypeToString(TypeOrNone(object), false);
-        ReportErrorFormat(member->line, member->column, "'%s' has no member '%s'.", objectName.CStr(), name.text);
+        ReportErrorFormat(member->line, member->column, "'%s' has no member '%s'.", objectName.CStr(),
+                          name.text);
     }
 }
 
@@ -389,7 +390,8 @@ void Parser::ResolveOperator(Expression* op, Node* left, Node* right, bool isAss
     const OperatorList* list = operators.GetList(op->code);
     if (match < 0 || list == nullptr)
     {
-        ReportErrorFormat(op->line, op->column, "no operator '%s' matches the operands.", NodeKindText(op->code));
+        ReportErrorFormat(op->line, op->column, "no operator '%s' matches the operands.",
+                          NodeKindText(op->code));
         op->left = nullptr;
         op->right = nullptr;
         op->type = Type();
@@ -427,8 +429,8 @@ Node* Parser::Convert(Node* operand, const Type& target)
     }
     if (operand->nodeClass != NodeClass::Literal)
     {
-        int32_t code = target.components >= 1 && target.components <= 4 ? CTOR_BOOL + target.components
-                                                                          : NODE_NO_CODE;
+        int32_t code =
+            target.components >= 1 && target.components <= 4 ? CTOR_BOOL + target.components : NODE_NO_CODE;
         Token position;
         position.Preset();
         position.line = operand->line;
@@ -454,7 +456,8 @@ void Parser::MarkOutputWritten(Node* target, Node* /*value*/)
         applied = static_cast<Expression*>(node);
         node = applied->left;
     }
-    if (node == nullptr || node->nodeClass != NodeClass::Variable || !(static_cast<Variable*>(node)->name == "output"))
+    if (node == nullptr || node->nodeClass != NodeClass::Variable ||
+        !(static_cast<Variable*>(node)->name == "output"))
     {
         return;
     }
@@ -496,8 +499,8 @@ FunctionEntry* Parser::FindOverload(Function* call, bool* anyCandidate)
         bool accepted = true;
         for (int i = 0; accepted && i < argumentCount; ++i)
         {
-            accepted = TypesMatch(TypeOrNone(parameters->children[i]), TypeOrNone(arguments->children[i]), true,
-                                  true);
+            accepted = TypesMatch(TypeOrNone(parameters->children[i]), TypeOrNone(arguments->children[i]),
+                                  true, true);
         }
         if (accepted)
         {

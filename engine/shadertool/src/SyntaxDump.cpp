@@ -74,7 +74,8 @@ class Dumper
         {
             const Variable* variable = static_cast<const Variable*>(record);
             AppendFormat("Variable %s : %s%s", variable->name.IsEmpty() ? "(unnamed)" : variable->name.CStr(),
-                              DescribeType(variable->type).CStr(), variable->isShaderConstant ? " shader-constant" : "");
+                         DescribeType(variable->type).CStr(),
+                         variable->isShaderConstant ? " shader-constant" : "");
             Position(record);
             break;
         }
@@ -216,15 +217,17 @@ class Dumper
     {
         if (expression->code == OP_MEMBER)
         {
-            const char* member = expression->right != nullptr && expression->right->nodeClass == NodeClass::Variable
-                                     ? static_cast<const Variable*>(expression->right)->name.CStr()
-                                     : "?";
+            const char* member =
+                expression->right != nullptr && expression->right->nodeClass == NodeClass::Variable
+                    ? static_cast<const Variable*>(expression->right)->name.CStr()
+                    : "?";
             AppendFormat("Member .%s : %s", member, DescribeType(expression->type).CStr());
             Position(expression);
             Write(expression->left, depth + 1, nullptr);
             return;
         }
-        AppendFormat("Operator %s : %s", NodeKindText(expression->code), DescribeType(expression->type).CStr());
+        AppendFormat("Operator %s : %s", NodeKindText(expression->code),
+                     DescribeType(expression->type).CStr());
         Position(expression);
         Write(expression->left, depth + 1, nullptr);
         bool unary = expression->code <= OP_PRE_INCREMENT;

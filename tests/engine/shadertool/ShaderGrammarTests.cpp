@@ -67,7 +67,8 @@ TEST(ShaderGrammar, SyntaxErrorsStopAtTheLookAhead)
         // A parenthesised pair is no comma expression, nor are two expressions in one statement.
         {"void main() { float a; float b; float c = (a, b); }", "test.shader(1:45) error: syntax error\n", 1,
          STAGE_PIXEL},
-        {"void main() { float a; a = 1.0, a = 2.0; }", "test.shader(1:31) error: syntax error\n", 1, STAGE_PIXEL},
+        {"void main() { float a; a = 1.0, a = 2.0; }", "test.shader(1:31) error: syntax error\n", 1,
+         STAGE_PIXEL},
         // Only the first declarator may carry an array specifier; a list needs one.
         {"void main() { int a, b[3]; }", "test.shader(1:23) error: syntax error\n", 1, STAGE_PIXEL},
         {"void main() { float x = { 1.0 }; }", "test.shader(1:25) error: syntax error\n", 1, STAGE_PIXEL},
@@ -336,8 +337,9 @@ TEST(ShaderGrammar, LoopsAndScopes)
                                    "test.shader(1:46) error: expression must be a modifiable l-value.\n");
 
     ParseRun loops;
-    EXPECT_EQ(loops.Run("void main() { int n = 0; for (int i = 0; i < 4; i++) n += i; do n--; while (n > 0); }"),
-              0);
+    EXPECT_EQ(
+        loops.Run("void main() { int n = 0; for (int i = 0; i < 4; i++) n += i; do n--; while (n > 0); }"),
+        0);
     EXPECT_EQ(loops.Messages(), "");
     std::string dump = loops.Dump();
     EXPECT_NE(dump.find("Loop for @0:0\n"

@@ -51,8 +51,9 @@ TEST(ShaderDeclarations, Messages)
                                      "test.shader(1:14) error: returning from main() is not allowed.\n"},
         {"void main(float x) { }", "test.shader(1:10) error: main() must be defined only and can not have "
                                    "overloads.\n"},
-        {"void main(); void main() { }", "test.shader(1:10) error: main() must be defined only and can not have "
-                                         "overloads.\n"},
+        {"void main(); void main() { }",
+         "test.shader(1:10) error: main() must be defined only and can not have "
+         "overloads.\n"},
         {"void f(); void f(); void main() { }", "test.shader(1:17) error: function 'f' already has a "
                                                 "declaration.\n"},
         {"void f() { } void f() { } void main() { }", "test.shader(1:20) error: function 'f' already has a "
@@ -60,14 +61,15 @@ TEST(ShaderDeclarations, Messages)
         {"void f(); void f() { } void main() { }", ""},
         // A prototype with a built-in's signature is a redeclaration; a definition of it is accepted.
         {"float abs(float x); void main() { }", "test.shader(1:10) error: function 'abs' already has a "
-                                               "declaration.\n"},
+                                                "declaration.\n"},
         {"float abs(float x) { return x; } void main() { float y = abs(1.0); }", ""},
         {"float4 f(const float x) { return float4(x, x, x, x); } void main() { }",
          "test.shader(1:22) error: 'const' is not allowed in function declarations.\n"},
         {"const float f() { return 1.0; } void main() { }",
          "test.shader(1:14) error: 'const' is not allowed in function declarations.\n"},
         {"void f(void x) { } void g(void) { } void main() { }",
-         "test.shader(1:13) error: invalid type specifier.\ntest.shader(1:27) error: invalid type specifier.\n"},
+         "test.shader(1:13) error: invalid type specifier.\ntest.shader(1:27) error: invalid type "
+         "specifier.\n"},
         // The parameter also collides with the global interface variable; input is only main's.
         {"void f(float texture) { } void g(float input) { } void main() { }",
          "test.shader(1:14) error: parameter can not have the same name as built-in variable 'texture'.\n"
@@ -80,7 +82,8 @@ TEST(ShaderDeclarations, Messages)
         {"const float c = 1.0; float g = c * 2.0; void main() { }", ""},
         {"const float c[2] = { 1.0, 2.0 }; void main() { }",
          "test.shader(1:13) error: 'const' is not allowed in array declarations.\n"},
-        {"const float c; void main() { }", "test.shader(1:13) error: 'const' variable must be initialized.\n"},
+        {"const float c; void main() { }",
+         "test.shader(1:13) error: 'const' variable must be initialized.\n"},
         {"float x; void main() { { float x; } }", "test.shader(1:32) error: symbol 'x' already has a "
                                                   "declaration.\n"},
         {"void f(float a) { float a; } void main() { }",
@@ -132,7 +135,8 @@ TEST(ShaderExpressions, Messages)
          "test.shader(1:69) error: no operator '=' matches the operands.\n"},
         {"struct S { float a; }; void main() { S s; float y = s.missing; }",
          "test.shader(1:51) error: no operator '=' matches the operands.\n"},
-        {"float f() { return 1.0; } void main() { float x; const float c = 1.0; 1.0 = x; c = 1.0; f().x = 1.0; }",
+        {"float f() { return 1.0; } void main() { float x; const float c = 1.0; 1.0 = x; c = 1.0; f().x = "
+         "1.0; }",
          "test.shader(1:75) error: expression must be a modifiable l-value.\n"
          "test.shader(1:82) error: expression must be a modifiable l-value.\n"
          "test.shader(1:95) error: expression must be a modifiable l-value.\n"},
@@ -143,14 +147,16 @@ TEST(ShaderExpressions, Messages)
          "test.shader(1:49) error: expression must be a modifiable l-value.\n"
          "test.shader(1:61) error: expression must be a modifiable l-value.\n"
          "test.shader(1:78) error: expression must be a modifiable l-value.\n"},
-        {"void main() { float x = g(1.0); }", "test.shader(1:26) error: undeclared function 'g'.\n"
-                                              "test.shader(1:23) error: no operator '=' matches the operands.\n"},
+        {"void main() { float x = g(1.0); }",
+         "test.shader(1:26) error: undeclared function 'g'.\n"
+         "test.shader(1:23) error: no operator '=' matches the operands.\n"},
         {"float g(float a) { return a; } void main() { float x = g(1.0, 2.0); }",
          "test.shader(1:57) error: no instance of function 'g' matches the argument list.\n"
          "test.shader(1:54) error: no operator '=' matches the operands.\n"},
         {"void main() { float x = y; }", "test.shader(1:25) error: undeclared identifier 'y'.\n"
                                          "test.shader(1:23) error: no operator '=' matches the operands.\n"},
-        {"const float a = 1.0; const float b = a * 2.0; const int4 v = int4(1, 2, 3, 4); void main() { }", ""},
+        {"const float a = 1.0; const float b = a * 2.0; const int4 v = int4(1, 2, 3, 4); void main() { }",
+         ""},
         {"const float c = sin(1.0); void main() { }",
          "test.shader(1:20) error: initializer of 'const' variable must be a constant expression.\n"},
         {"const uint2 w = uint2(1u, 2u); void main() { }",
@@ -159,9 +165,10 @@ TEST(ShaderExpressions, Messages)
          "test.shader(1:43) error: no operator '=' matches the operands.\n"
          "test.shader(1:58) error: no operator '!' matches the operands.\n"
          "test.shader(1:56) error: no operator '=' matches the operands.\n"},
-        {"void main() { uint3 t = loadIndices(buffers.triangles, 0u); }", "test.shader(1:36) error: the first "
-                                                                          "argument of loadIndices() must be a "
-                                                                          "buffer of type 'INDEX'.\n",
+        {"void main() { uint3 t = loadIndices(buffers.triangles, 0u); }",
+         "test.shader(1:36) error: the first "
+         "argument of loadIndices() must be a "
+         "buffer of type 'INDEX'.\n",
          STAGE_CLOSEST_HIT},
         {"void main() { uint3 t = loadIndices(buffers.indices, 0u); uint3 u = buffers.indices[0]; "
          "uint3 w = loadIndices(buffers.mesh_indices[1], 2u); }",
@@ -178,9 +185,11 @@ TEST(ShaderExpressions, Messages)
 TEST(ShaderExpressions, ImplicitConversionsAreWrittenIntoTheTree)
 {
     ParseRun run;
-    EXPECT_EQ(run.Run("float f(float x) { return x; } void main() { int i = 3; uint u = 1; float x = 1; float y = i; "
-                      "float z = f(i); float w = y * 2; x = 0x10 + u; }"),
-              0);
+    EXPECT_EQ(
+        run.Run(
+            "float f(float x) { return x; } void main() { int i = 3; uint u = 1; float x = 1; float y = i; "
+            "float z = f(i); float w = y * 2; x = 0x10 + u; }"),
+        0);
     EXPECT_EQ(run.Messages(), "");
     std::string dump = run.Dump();
     // int to uint needs nothing.
@@ -267,7 +276,8 @@ TEST(ShaderChecks, Messages)
         {"float f() { if (true) { return 1.0; } } float g() { for (;;) { } } void main() { }",
          "test.shader(1:48) error: function 'g' must return a value.\n"},
         {"void main() { float a[] = { 1.0, 2.0 }; float b[3] = { 1.0, 2.0 }; }",
-         "test.shader(1:47) error: array size does not match with the number of items in the initializer list.\n"
+         "test.shader(1:47) error: array size does not match with the number of items in the initializer "
+         "list.\n"
          "test.shader(1:52) error: no operator '=' matches the operands.\n"},
         {"void main() { float c[2] = { 1.0, 2 }; }",
          "test.shader(1:35) error: member in initializer list does not match the list type. NOTE: implicit "
@@ -293,7 +303,8 @@ TEST(ShaderChecks, ReturnsConvertLiteralsByTheirBase)
                       "uint u() { int i = 2; return i; } void main() { }"),
               0);
     std::string dump = run.Dump();
-    EXPECT_TRUE(Contains(dump, "Jump return @1:13\n        Literal 1.000000f : float constant @1:20\n")) << dump;
+    EXPECT_TRUE(Contains(dump, "Jump return @1:13\n        Literal 1.000000f : float constant @1:20\n"))
+        << dump;
     EXPECT_TRUE(Contains(dump, "Literal 16.000000f : float constant @1:44\n")) << dump;
     EXPECT_TRUE(Contains(dump, "Literal 8.000000f : float constant @1:71\n")) << dump;
     EXPECT_TRUE(Contains(dump, "Jump return @1:100\n        Variable i : int @1:93\n")) << dump;
@@ -304,10 +315,12 @@ TEST(ShaderChecks, EntryPointChecksRunOnlyWhenAskedAfterErrors)
     // The main() rule already reported, so the driver skips the post-parse checks; run them by hand.
     ParseRun run;
     EXPECT_EQ(run.Run("void main(float x) { }"), 0);
-    EXPECT_EQ(run.Messages(), "test.shader(1:10) error: main() must be defined only and can not have overloads.\n");
+    EXPECT_EQ(run.Messages(),
+              "test.shader(1:10) error: main() must be defined only and can not have overloads.\n");
     run.parser.RunPostParseChecks();
-    EXPECT_EQ(run.Messages(), "test.shader(1:10) error: main() must be defined only and can not have overloads.\n"
-                              "test.shader(0:0) error: main() has no definition.\n");
+    EXPECT_EQ(run.Messages(),
+              "test.shader(1:10) error: main() must be defined only and can not have overloads.\n"
+              "test.shader(0:0) error: main() has no definition.\n");
 }
 
 TEST(ShaderStageInterface, Messages)
@@ -326,12 +339,14 @@ TEST(ShaderStageInterface, Messages)
         {"void main() { float4 t = texture.albedo; }",
          "test.shader(1:24) error: no operator '=' matches the operands.\n", STAGE_VERTEX},
         // The tokenizer reports the name; it is still the structure's type name.
-        {"void main() { _Input i; }", "test.shader(1:15) error: identifiers must not start with an underscore.\n"},
+        {"void main() { _Input i; }",
+         "test.shader(1:15) error: identifiers must not start with an underscore.\n"},
         // Each ray stage has its own inputs and intrinsics.
         {"void main() { float3 d = input.world_ray_direction; uint p = input.primitive_id; "
          "storeImage(images.target, input.dispatch_id.xy, float4(d, 1.0)); }",
          "test.shader(1:92) error: undeclared function 'storeImage'.\n", STAGE_CLOSEST_HIT},
-        {"void main() { float3 d = input.world_ray_direction; storeImage(images.target, input.dispatch_id.xy, "
+        {"void main() { float3 d = input.world_ray_direction; storeImage(images.target, "
+         "input.dispatch_id.xy, "
          "float4(d, 1.0)); }",
          "test.shader(1:24) error: no operator '=' matches the operands.\n", STAGE_RAY_GENERATION},
         {"void main() { uint3 size = input.dispatch_size; storeImage(images.target, input.dispatch_id.xy, "
@@ -346,7 +361,8 @@ TEST(ShaderStageInterface, VersionTwoTwoConstantsAreGlobals)
     StageInterface stage = ShaderToolTest::TestInterface();
     stage.version = kShaderVersion2_2;
     ParseRun run;
-    EXPECT_EQ(run.Run("void main() { output.color = tint; float4 t = constants.time; }", STAGE_PIXEL, stage), 0);
+    EXPECT_EQ(run.Run("void main() { output.color = tint; float4 t = constants.time; }", STAGE_PIXEL, stage),
+              0);
     EXPECT_EQ(run.Messages(), "test.shader(1:47) error: undeclared identifier 'constants'.\n"
                               "test.shader(1:45) error: no operator '=' matches the operands.\n");
     EXPECT_TRUE(Contains(run.Dump(), "Variable tint : float4 const shader-constant @0:0\n")) << run.Dump();
@@ -358,7 +374,8 @@ TEST(ShaderStageInterface, PixelStageWithoutOutputs)
     stage.pixelOutputs.Free();
     ParseRun run;
     EXPECT_EQ(run.Run("void main() { float4 c = input.color; }", STAGE_PIXEL, stage), 0);
-    EXPECT_EQ(run.Messages(), "test.shader(0:0) error: at least one pixel output variable must be declared.\n");
+    EXPECT_EQ(run.Messages(),
+              "test.shader(0:0) error: at least one pixel output variable must be declared.\n");
     EXPECT_NE(run.parser.root, nullptr);
 }
 

@@ -107,7 +107,8 @@ class Parser
 
     // Reads the whole source: 0 accepted, 1 syntax error, 2 stack exhausted ("memory exhausted").
     int Parse();
-    // The grammar's token function: the next token of the tokenizer in value.token, its grammar kind returned.
+    // The grammar's token function: the next token of the tokenizer in value.token, its grammar kind
+    // returned.
     int Lex(GrammarValue& value);
 
     // Stage interface, declared between Begin and Parse.
