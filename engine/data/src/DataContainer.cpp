@@ -143,10 +143,8 @@ void DataContainer::Close()
 
 bool DataContainer::Open(const char* path)
 {
-    if (fileOpen)
-    {
-        Close();
-    }
+    // Whatever the outcome, nothing of an earlier container survives, so a failed open leaves it empty.
+    Close();
     uint8_t* data = nullptr;
     uint64_t size = 0;
     if (!DataReadFile(path, &data, &size))

@@ -208,6 +208,18 @@ TEST(DataContainer, RoundTripThroughFile)
     EXPECT_EQ(in.GetNumberOfSegments(), 0);
 }
 
+// A failed open leaves the container empty and closed, also when the file cannot be read at all.
+TEST(DataContainer, FailedOpenLeavesItEmpty)
+{
+    TempDir dir;
+    DataContainer container;
+    container.AddSegment("A", "x", 1, true);
+    EXPECT_FALSE(container.Open(dir.File("missing.bin").c_str()));
+    EXPECT_EQ(container.GetNumberOfSegments(), 0);
+    EXPECT_EQ(container.GetSegment("A"), nullptr);
+    EXPECT_FALSE(container.IsOpen());
+}
+
 TEST(DataContainer, EmptyContainerLayout)
 {
     DataContainer empty;
@@ -217,6 +229,20 @@ TEST(DataContainer, EmptyContainerLayout)
     EXPECT_EQ(std::string((const char*)bytes, size), Container(""));
     free(bytes);
     EXPECT_TRUE(empty.OpenMemory(Container("").data(), 57, "mem"));
+}
+
+// Segments are written in order, an empty name as a single zero byte, the payload count as name + 1 + data.
+TEST(DataContainer, SegmentLayout)
+{
+    DataContainer container;
+    container.AddSegment("", "e", 1, true);
+    container.AddSegment("INFO", "abc", 3, false);
+    uint64_t size = 0;
+    uint8_t* bytes = container.SaveToMemory(&size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string((const char*)bytes, size), Container(Segment("", "e") + Segment("INFO", "abc")));
+    free(bytes);
+    container.Close();
 }
 
 TEST(DataContainer, Rejects)
