@@ -173,6 +173,37 @@ TEST(XMLDatabase, TextsRoundTrip)
     }
 }
 
+// Read back, values keep their order, except that a node's text comes last.
+TEST(XMLDatabase, RoundTripKeepsOrderAndMovesTextLast)
+{
+    for (DMVariant variant : {DM_VARIANT_ENGINE, DM_VARIANT_FRAMEWORK})
+    {
+        DMDatabase database(variant);
+        database.CreateArray("first");
+        DMArray* array = database.CreateArray("second");
+        DMNode* node = array->GetOrCreateNode("n");
+        node->SetValue("z", "1");
+        node->SetValue("DATA", "text");
+        node->SetValue("a", "2");
+        array->GetOrCreateNode("m")->SetValue("b", "3");
+        std::string text = SaveText(database);
+        DMDatabase loaded(variant);
+        ASSERT_TRUE(loaded.LoadFromMemory(text.data(), text.size())) << text;
+        ASSERT_EQ(loaded.GetNumberOfArrays(), 2);
+        EXPECT_STREQ(loaded.GetArrayByIndex(0)->GetId(), "first");
+        DMArray* back = loaded.GetArrayByIndex(1);
+        ASSERT_EQ(back->GetNumberOfNodes(), 2);
+        EXPECT_STREQ(back->GetNodeByIndex(1)->GetId(), "m");
+        DMNode* n = back->GetNodeByIndex(0);
+        std::vector<std::string> keys;
+        for (int i = 0; i < n->GetNumberOfValues(); ++i)
+        {
+            keys.push_back(std::string(n->GetValueKeyByIndex(i)) + "=" + n->GetValueByIndex(i));
+        }
+        EXPECT_EQ(keys, (std::vector<std::string>{"id=n", "z=1", "a=2", "DATA=text"})) << variant;
+    }
+}
+
 TEST(XMLDatabase, WriterReportsBadKeys)
 {
     struct Case
