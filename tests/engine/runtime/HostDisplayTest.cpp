@@ -182,6 +182,33 @@ TEST_F(HostFixture, ReinitializationRequestsAreAcceptedOrRefused)
     EXPECT_EQ(ReinitializeWithParameters(&request), 0);
 }
 
+TEST_F(HostFixture, ARequestBelow640x480IsAppliedWindowed)
+{
+    static bool s_windowedMode = false;
+    cv_platform_services_t platform = {};
+    platform.SetDisplayMode = [](int, int, int, bool windowed)
+    {
+        s_windowedMode = windowed;
+        return 0;
+    };
+    CVI_SetPlatformServices(&platform);
+    g_cvDisplay.screen = {1920, 1080, 1, 4, 1920, 1080};
+    g_cvDisplay.validated = program->parameters;
+    g_cvDisplay.validated.width = 1280;
+    g_cvDisplay.validated.height = 720;
+    g_cvDisplay.validated.windowed = 0;
+    g_cvDisplay.requested = g_cvDisplay.validated;
+    g_cvDisplay.requested.width = 600;
+    g_cvDisplay.requested.height = 800;
+    g_cvDisplay.reinit_pending = 1;
+    Frame(0.016f);
+    EXPECT_EQ(CountLines("Applying ReInit: 1280x720 (fs) -> 600x800 (w) display index 0"), 1);
+    EXPECT_TRUE(s_windowedMode);
+    EXPECT_EQ(program->parameters.windowed, 1);
+    EXPECT_EQ(program->parameters.width, 600);
+    EXPECT_EQ(g_cvDisplay.reinit_pending, 0);
+}
+
 TEST_F(HostFixture, RotationMovesTheOrientationOverItsDuration)
 {
     program->parameters.width = 1280;
