@@ -138,14 +138,14 @@ LocalizationManager::LocalizationManager()
     entries.shrinkOnRemove = true;
 }
 
+// The lock is left to Shutdown: the global instance outlives the threading registry at exit.
 LocalizationManager::~LocalizationManager()
 {
-    ClearEntries(false);
-    if (lock != nullptr)
+    for (LocalizationEntry& entry : entries)
     {
-        CV_Threading_DestroyMutex(lock);
-        lock = nullptr;
+        FreeEntry(entry);
     }
+    entries.Empty();
 }
 
 LocalizationManager* LocalizationManager::GetInstance()

@@ -1,6 +1,8 @@
 // Localisation: translation, the missing-strings file, mapped texts, formatting and language switches.
 #include <filesystem>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,35 @@ void LanguageChanged(const char* language, void*)
 {
     s_changes.emplace_back(language);
 }
+
+// Developer prints seen while it lives.
+class DeveloperPrints
+{
+  public:
+    DeveloperPrints() { CVI_Data_SetReportHook(&Hook, this); }
+    ~DeveloperPrints() { CVI_Data_SetReportHook(nullptr, nullptr); }
+    bool Has(const std::string& text) const
+    {
+        for (const std::string& p : prints)
+        {
+            if (p == text)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    static void Hook(int severity, const char* text, void* user)
+    {
+        if (severity < 0)
+        {
+            ((DeveloperPrints*)user)->prints.emplace_back(text);
+        }
+    }
+    std::vector<std::string> prints;
+};
 
 // A bundle holding the language folders, a program descriptor with a locale, and a manager of its own.
 class Localisation : public ::testing::Test
@@ -204,11 +235,42 @@ TEST_F(Localisation, SwitchingLanguageMovesTheSearchPath)
 
 TEST_F(Localisation, MissingLanguageFileStartsEmpty)
 {
+    DeveloperPrints prints;
+    program.parameters.developer_mode = 1;
     Start("xx");
+    EXPECT_TRUE(prints.Has("Initializing language translation."));
+    EXPECT_TRUE(prints.Has("Language file not found. Starting with no strings."));
     EXPECT_TRUE(manager.IsEnabled());
     EXPECT_TRUE(CV_File_HasSearchPath("res://data-xx"));
     EXPECT_STREQ(manager.Translate("Hello"), "Hello");
     EXPECT_NE(Missing("xx").find("id = \"Hello\""), std::string::npos);
+}
+
+TEST_F(Localisation, TranslatesFromSeveralThreads)
+{
+    Start("de");
+    // Missing texts grow the table while other threads look texts up.
+    auto work = [this](int id)
+    {
+        for (int i = 0; i < 300; ++i)
+        {
+            std::string text = "thread " + std::to_string(id) + " text " + std::to_string(i % 150);
+            const char* translated = manager.Translate(text.c_str());
+            EXPECT_EQ(text, translated);
+            EXPECT_STREQ(manager.Translate("Hello"), "Hallo");
+        }
+    };
+    std::thread a(work, 1);
+    std::thread b(work, 2);
+    a.join();
+    b.join();
+    int missing = 0;
+    for (int i = 0; i < manager.GetEntryCount(); ++i)
+    {
+        const LocalizationEntry* entry = manager.GetEntry(i);
+        missing += entry->source != nullptr && strncmp(entry->source, "thread ", 7) == 0;
+    }
+    EXPECT_EQ(missing, 300);
 }
 
 TEST(LocalisationFormat, IntegersAndTimes)
