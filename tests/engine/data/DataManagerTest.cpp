@@ -78,12 +78,19 @@ TEST(DMNode, RepeatedKeyFindsAndRemovesFirst)
     EXPECT_FALSE(node.RemoveValue("k"));
 }
 
+// Nodes format into 2,048 bytes, arrays and databases into 1,024.
 TEST(DMNode, FormattedValueIsCut)
 {
-    DMNode node;
     std::string longText(3000, 'a');
+    DMNode node;
     node.SetValueFormatted("k", "%s", longText.c_str());
     EXPECT_EQ(strlen(node.GetValue("k")), 2047u);
+    DMArray array;
+    array.SetNodeValueFormatted("n", "k", "%s", longText.c_str());
+    EXPECT_EQ(strlen(array.GetNodeValue("n", "k")), 1023u);
+    DMDatabase database;
+    database.SetValueFormatted("a", "n", "k", "%s", longText.c_str());
+    EXPECT_EQ(strlen(database.GetValue("a", "n", "k")), 1023u);
 }
 
 TEST(DMArray, IdIsNotAPair)
