@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "EngineTestSupport.h"
 #include "PlatformTestSupport.h"
 
 namespace
@@ -268,4 +269,29 @@ TEST(PlatformExtensions, NamesAndTheirAnswers)
     // Deprecated names and the removed device id are reported; the device id still answers.
     EXPECT_EQ(CVI_CallPlatformExtensionFunction("FB_Post", "hello"), nullptr);
     EXPECT_STREQ(CVI_CallPlatformExtensionFunction("GetDeviceUID", nullptr), "0000");
+}
+
+TEST(PlatformFunctions, WindowCreationIsLoggedAndItsSizeDeveloperPrinted)
+{
+    CVI_InitThreading();
+    CVI_CreateEngineMutexes();
+    CVI_ResetState();
+    g_cvState.console = 1;
+    g_cvState.developer_mode = 1;
+    g_cvState.logging_verbose_level = 0;
+    CVI_OpenLog(CVI_GetConsole());
+    {
+        LogCapture log;
+        EXPECT_TRUE(CVI_PlatformCreateWindow());
+        EXPECT_EQ(log.Count("Using precreated iPhone window."), 1);
+        EXPECT_EQ(log.Count("Corvid Created Window"), 0);
+        EXPECT_EQ(cvtest::CountLogLines("Corvid Created Window ("), 1);
+        CVI_PlatformDestroyWindow();
+        EXPECT_EQ(log.Count("Corvid Destroying Window."), 1);
+    }
+    CVI_CloseLog(CVI_GetConsole());
+    CVI_FreeLogHistory(CVI_GetConsole());
+    CVI_ResetState();
+    CVI_DestroyEngineMutexes();
+    CVI_ShutdownThreading();
 }

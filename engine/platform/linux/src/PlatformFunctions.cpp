@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "PlatformInternal.h"
+#include "cv/Core.h"
 #include "cv/PlatformLinux.h"
 
 namespace
@@ -138,7 +139,7 @@ bool CVI_PlatformCreateWindow()
 {
     cv_platform_shell_state_t& state = CVI_PlatformState();
     CVI_PlatformLog(3, "Using precreated iPhone window.\n");
-    CVI_PlatformLog(0, "Corvid Created Window (%dx%d).\n", state.drawableWidth, state.drawableHeight);
+    CV_Core_DeveloperPrint("Corvid Created Window (%dx%d).\n", state.drawableWidth, state.drawableHeight);
     return true;
 }
 
