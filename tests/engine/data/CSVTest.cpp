@@ -53,6 +53,8 @@ TEST(CSV, Tables)
         {"one-character last cell", "a;b\n1;7", {"a=1,b=7"}},
         {"header only", "a;b\n", {}},
         {"empty file", "", {}},
+        // No column at all: the rows stop at once instead of reading nothing forever.
+        {"only carriage returns", "\r\r\r", {}},
     };
     for (const Case& c : cases)
     {
