@@ -1,0 +1,386 @@
+// GPU textures of bitmaps: creation from the bitmap's description, uploads, render-target detaching and the
+// per-unit sampler state applied before each draw.
+#include <cstring>
+
+#include "cv/Bitmap.h"
+#include "cv/GLEntryPoints.h"
+#include "cv/RendererImplementation.h"
+
+namespace
+{
+bool IsPowerOfTwo(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+int NextPowerOfTwo(int value)
+{
+    int result = 1;
+    while (result < value && result < (1 << 30))
+    {
+        result <<= 1;
+    }
+    return result;
+}
+
+// Without a maximum mip level the parameter is left out; everything else passes.
+void SetTextureParameter(GLenum target, GLenum parameter, GLint value)
+{
+    RendererImplementation* r = CVI_GetRenderer();
+    if (parameter == GL_TEXTURE_MAX_LEVEL && !r->HasCapability(CV_RENDERER_MAX_MIP_LEVEL))
+    {
+        return;
+    }
+    g_cvGL.TexParameteri(target, parameter, value);
+}
+
+// OpenGL ES 2 takes unsized formats only.
+void TexImage2D(GLenum target, GLint level, GLenum internalFormat, int width, int height, GLenum format,
+                GLenum type, const void* data)
+{
+    RendererImplementation* r = CVI_GetRenderer();
+    if (r->glMajor < 3)
+    {
+        switch (internalFormat)
+        {
+        case GL_RGB8:
+            internalFormat = GL_RGB;
+            break;
+        case GL_RGBA8:
+            internalFormat = GL_RGBA;
+            break;
+        case GL_DEPTH_COMPONENT16:
+        case GL_DEPTH_COMPONENT24:
+            internalFormat = GL_DEPTH_COMPONENT;
+            type = GL_UNSIGNED_SHORT;
+            break;
+        case GL_DEPTH_COMPONENT32F:
+            internalFormat = GL_DEPTH_COMPONENT;
+            type = GL_UNSIGNED_INT;
+            break;
+        default:
+            break;
+        }
+    }
+    g_cvGL.TexImage2D(target, level, (GLint)internalFormat, width, height, 0, format, type, data);
+}
+
+GLenum TargetOf(int type)
+{
+    return type == 3 ? GL_TEXTURE_CUBE_MAP : type == 2 ? GL_TEXTURE_3D : GL_TEXTURE_2D;
+}
+
+int BytesPerPixel(uint32_t internalFormat, uint32_t dataType)
+{
+    int bytes = internalFormat == GL_RGBA8 ? 4 : internalFormat == GL_RGB8 ? 3 : 1;
+    if (dataType == GL_UNSIGNED_INT || dataType == GL_FLOAT)
+    {
+        bytes *= 4;
+    }
+    return bytes;
+}
+
+void StoreLevel(GLenum target, GL::Texture* texture, uint32_t internalFormat, int width, int height,
+                int levels, uint32_t baseFormat, uint32_t dataType, const void* pixels)
+{
+    RendererImplementation* r = CVI_GetRenderer();
+    (void)texture;
+    if (r->HasCapability(CV_RENDERER_IMMUTABLE_TEXTURES) && target == GL_TEXTURE_2D)
+    {
+        g_cvGL.TexStorage2D(GL_TEXTURE_2D, levels, internalFormat, width, height);
+        if (pixels != nullptr)
+        {
+            g_cvGL.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, baseFormat, dataType, pixels);
+        }
+        return;
+    }
+    TexImage2D(target, 0, internalFormat, width, height, baseFormat, dataType, pixels);
+}
+} // namespace
+
+namespace GLRenderer
+{
+void GetTextureFormat(int format, uint32_t* internalFormat, uint32_t* dataType, uint32_t* baseFormat)
+{
+    switch (format)
+    {
+    case 1:
+        *internalFormat = GL_DEPTH_COMPONENT16;
+        *dataType = GL_UNSIGNED_INT;
+        *baseFormat = GL_DEPTH_COMPONENT;
+        break;
+    case 2:
+        *internalFormat = GL_DEPTH_COMPONENT24;
+        *dataType = GL_UNSIGNED_INT;
+        *baseFormat = GL_DEPTH_COMPONENT;
+        break;
+    case 3:
+        *internalFormat = GL_DEPTH_COMPONENT32F;
+        *dataType = GL_FLOAT;
+        *baseFormat = GL_DEPTH_COMPONENT;
+        break;
+    case 4:
+        *internalFormat = GL_R16F;
+        *dataType = GL_FLOAT;
+        *baseFormat = GL_RED;
+        break;
+    case 5:
+        *internalFormat = GL_RGBA16F;
+        *dataType = GL_FLOAT;
+        *baseFormat = GL_RGBA;
+        break;
+    case 6:
+        *internalFormat = GL_R32F;
+        *dataType = GL_FLOAT;
+        *baseFormat = GL_RED;
+        break;
+    case 7:
+        *internalFormat = GL_RGBA8;
+        *dataType = GL_UNSIGNED_BYTE;
+        *baseFormat = GL_RGBA;
+        break;
+    default:
+        *internalFormat = GL_RGB8;
+        *dataType = GL_UNSIGNED_BYTE;
+        *baseFormat = GL_RGB;
+        break;
+    }
+}
+
+bool CreateTexture(cv_bitmap_t* bitmap)
+{
+    RendererImplementation* r = CVI_GetRenderer();
+    if (r == nullptr || bitmap == nullptr || bitmap->width <= 0 || bitmap->height <= 0)
+    {
+        return false;
+    }
+    if (!r->HasCapability(CV_RENDERER_MAX_MIP_LEVEL))
+    {
+        bitmap->mip_levels = 1;
+    }
+    if (bitmap->type != CV_TEXTURE_TYPE_2D && bitmap->type != CV_TEXTURE_TYPE_CUBE)
+    {
+        return false;
+    }
+    GL::Texture* texture = new GL::Texture();
+    g_cvGL.GenTextures(1, &texture->name);
+    texture->type = bitmap->type;
+    texture->hasMipmaps = bitmap->mip_levels != 1 ? 1 : 0;
+    uint32_t internalFormat = 0;
+    uint32_t dataType = 0;
+    uint32_t baseFormat = 0;
+    GetTextureFormat(bitmap->format, &internalFormat, &dataType, &baseFormat);
+    int width = bitmap->width;
+    int height = bitmap->height;
+    if (bitmap->type == CV_TEXTURE_TYPE_2D)
+    {
+        if (bitmap->mip_levels != 1)
+        {
+            width = NextPowerOfTwo(width);
+            height = NextPowerOfTwo(height);
+        }
+        texture->nonPowerOfTwo = !IsPowerOfTwo(width) || !IsPowerOfTwo(height) ? 1 : 0;
+    }
+    // A full chain (0 levels asked) down to one pixel.
+    int levels = bitmap->mip_levels;
+    if (levels == 0)
+    {
+        levels = 1;
+        for (int side = width > height ? width : height; side > 1; side >>= 1)
+        {
+            ++levels;
+        }
+    }
+    UploadTexture(texture, internalFormat, width, height, levels, dataType, nullptr, true);
+    bitmap->texture_width = width;
+    bitmap->texture_height = height;
+    bitmap->uv_left = 0.0f;
+    bitmap->uv_top = 1.0f;
+    bitmap->uv_right = (float)bitmap->width / (float)width;
+    bitmap->uv_bottom = 1.0f - (float)bitmap->height / (float)height;
+    bitmap->texture = texture;
+    if (levels == 1)
+    {
+        texture->mipmapsReady = 1;
+    }
+    return true;
+}
+
+void UploadTexture(GL::Texture* texture, uint32_t internalFormat, int width, int height, int levels,
+                   uint32_t dataType, const void* pixels, bool skipMipmaps)
+{
+    RendererImplementation* r = CVI_GetRenderer();
+    if (r == nullptr || texture == nullptr)
+    {
+        return;
+    }
+    cv_gl_state_cache_t& c = r->cache;
+    GL::Texture* previous = c.boundTextures[0];
+    if (previous != texture)
+    {
+        CVI_BindTexture(0, texture);
+    }
+    CVI_SetActiveTextureUnit(0);
+    uint32_t baseFormat = GL_RGBA;
+    {
+        uint32_t unusedInternal = 0;
+        uint32_t unusedType = 0;
+        for (int format = 1; format <= 8; ++format)
+        {
+            GetTextureFormat(format, &unusedInternal, &unusedType, &baseFormat);
+            if (unusedInternal == internalFormat)
+            {
+                break;
+            }
+        }
+    }
+    GLenum target = TargetOf(texture->type);
+    if (texture->type == CV_TEXTURE_TYPE_CUBE)
+    {
+        size_t faceBytes = (size_t)width * (size_t)height * (size_t)BytesPerPixel(internalFormat, dataType);
+        for (int face = 0; face < 6; ++face)
+        {
+            const void* data =
+                pixels != nullptr ? static_cast<const uint8_t*>(pixels) + faceBytes * (size_t)face : nullptr;
+            StoreLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, texture, internalFormat, width, height, levels,
+                       baseFormat, dataType, data);
+        }
+    }
+    else
+    {
+        StoreLevel(GL_TEXTURE_2D, texture, internalFormat, width, height, levels, baseFormat, dataType,
+                   pixels);
+    }
+    if (levels >= 2)
+    {
+        SetTextureParameter(target, GL_TEXTURE_MAX_LEVEL, levels - 1);
+        if (!skipMipmaps)
+        {
+            g_cvGL.GenerateMipmap(target);
+            texture->mipmapsReady = 1;
+        }
+    }
+    g_cvGL.TexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    g_cvGL.TexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    g_cvGL.TexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    g_cvGL.TexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    texture->magFilter = GL_LINEAR;
+    texture->minFilter = GL_LINEAR;
+    texture->mipFilter = GL_LINEAR;
+    texture->wrapS = GL_CLAMP_TO_EDGE;
+    texture->wrapT = GL_CLAMP_TO_EDGE;
+    if (previous != texture && previous != nullptr)
+    {
+        CVI_BindTexture(0, previous);
+    }
+}
+
+void DeleteTexture(GL::Texture* texture)
+{
+    RendererImplementation* r = CVI_GetRenderer();
+    if (texture == nullptr)
+    {
+        return;
+    }
+    if (r != nullptr && g_cvGL.DeleteTextures != nullptr)
+    {
+        DetachRenderTarget(texture);
+        for (GL::Texture*& bound : r->cache.boundTextures)
+        {
+            if (bound == texture)
+            {
+                bound = nullptr;
+            }
+        }
+        g_cvGL.DeleteTextures(1, &texture->name);
+    }
+    delete texture;
+}
+
+void DetachRenderTarget(GL::Texture* texture)
+{
+    RendererImplementation* r = CVI_GetRenderer();
+    if (r == nullptr || texture == nullptr || r->engineFramebuffer == 0)
+    {
+        return;
+    }
+    cv_gl_state_cache_t& c = r->cache;
+    bool attached = c.depthAttachment == texture;
+    for (GL::Texture* color : c.colorAttachments)
+    {
+        attached = attached || color == texture;
+    }
+    if (!attached)
+    {
+        return;
+    }
+    uint32_t previous = c.framebuffer;
+    bool previousValid = c.framebufferValid != 0;
+    CVI_BindFramebuffer(r->engineFramebuffer);
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        if (c.colorAttachments[slot] == texture)
+        {
+            g_cvGL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + slot, GL_TEXTURE_2D, 0, 0);
+            c.colorAttachments[slot] = nullptr;
+            c.colorAttachmentFaces[slot] = 0;
+        }
+    }
+    if (c.depthAttachment == texture)
+    {
+        g_cvGL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        c.depthAttachment = nullptr;
+    }
+    if (previousValid)
+    {
+        CVI_BindFramebuffer(previous);
+    }
+}
+
+void ApplySamplerStates()
+{
+    RendererImplementation* r = CVI_GetRenderer();
+    cv_gl_state_cache_t& c = r->cache;
+    bool npot = r->HasCapability(CV_RENDERER_NPOT_ADDRESSING);
+    for (int unit = 0; unit < kCVTextureUnits; ++unit)
+    {
+        GL::Texture* texture = c.boundTextures[unit];
+        if (texture == nullptr)
+        {
+            continue;
+        }
+        const cv_unit_sampler_t& s = c.samplers[unit];
+        GLenum target = TargetOf(texture->type);
+        auto set = [&](int32_t& cached, GLenum parameter, int32_t value)
+        {
+            if (value == 0 || cached == value)
+            {
+                return;
+            }
+            CVI_SetActiveTextureUnit(unit);
+            g_cvGL.TexParameteri(target, parameter, value);
+            cached = value;
+        };
+        set(texture->magFilter, GL_TEXTURE_MAG_FILTER, s.magFilter);
+        if (texture->hasMipmaps)
+        {
+            // One GL minification parameter: the mip setting stands in for textures with mipmaps.
+            set(texture->minFilter, GL_TEXTURE_MIN_FILTER, s.mipFilter);
+        }
+        else
+        {
+            set(texture->minFilter, GL_TEXTURE_MIN_FILTER, s.minFilter);
+        }
+        if (s.anisotropy > 0 && texture->anisotropy != s.anisotropy &&
+            r->HasCapability(CV_RENDERER_ANISOTROPIC_FILTERING))
+        {
+            CVI_SetActiveTextureUnit(unit);
+            g_cvGL.TexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, (float)s.anisotropy);
+            texture->anisotropy = s.anisotropy;
+        }
+        bool clampOnly = !npot && texture->nonPowerOfTwo;
+        set(texture->wrapS, GL_TEXTURE_WRAP_S, clampOnly ? GL_CLAMP_TO_EDGE : s.wrapS);
+        set(texture->wrapT, GL_TEXTURE_WRAP_T, clampOnly ? GL_CLAMP_TO_EDGE : s.wrapT);
+    }
+}
+} // namespace GLRenderer
