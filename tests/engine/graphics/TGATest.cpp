@@ -68,6 +68,12 @@ TEST_F(TGATest, FixturesDecodeInBothByteOrders)
             EXPECT_EQ(decoded.alpha, c.alpha);
             ExpectFormula(decoded, !c.alpha, rgba);
         }
+        // The same through an engine file: skips seek and run-length data is read in blocks.
+        std::string path = std::string("user://") + c.name;
+        WriteRaw(path, ReadFixture(c.name));
+        Decoded fromFile;
+        ASSERT_TRUE(DecodeFile(path, &fromFile)) << AllLines();
+        ExpectFormula(fromFile, !c.alpha, true);
     }
 }
 
