@@ -209,6 +209,51 @@ TEST_F(HostFixture, ARequestBelow640x480IsAppliedWindowed)
     EXPECT_EQ(g_cvDisplay.reinit_pending, 0);
 }
 
+TEST_F(HostFixture, AQuickReinitializationResetsAViewportThatNoLongerFits)
+{
+    static int s_viewport[4] = {0, 0, 0, 0};
+    static int s_viewportSets = 0;
+    cv_renderer_hooks_t renderer = *CVI_GetRendererHooks();
+    renderer.GetViewport = [](int viewport[4]) { memcpy(viewport, s_viewport, sizeof(s_viewport)); };
+    renderer.SetViewport = [](int x, int y, int width, int height)
+    {
+        ++s_viewportSets;
+        s_viewport[0] = x;
+        s_viewport[1] = y;
+        s_viewport[2] = width;
+        s_viewport[3] = height;
+    };
+    CVI_SetRendererHooks(&renderer);
+    cv_platform_services_t platform = {};
+    platform.SetDisplayMode = [](int, int, int, bool) { return 0; };
+    CVI_SetPlatformServices(&platform);
+    g_cvDisplay.screen = {1920, 1080, 1, 4, 1920, 1080};
+    g_cvDisplay.requested = program->parameters;
+    g_cvDisplay.requested.width = 1024;
+    g_cvDisplay.requested.height = 768;
+
+    struct ViewportCase
+    {
+        int before[4];
+        int sets;
+    };
+    const ViewportCase cases[] = {
+        {{0, 0, 1280, 720}, 1}, // the old size
+        {{8, 0, 1024, 768}, 1}, // moved off the origin
+        {{0, 0, 1024, 768}, 0}, // already right
+    };
+    for (const ViewportCase& c : cases)
+    {
+        memcpy(s_viewport, c.before, sizeof(s_viewport));
+        s_viewportSets = 0;
+        CVI_ReinitializeDisplay(false);
+        EXPECT_EQ(s_viewportSets, c.sets);
+        EXPECT_EQ(s_viewport[0], 0);
+        EXPECT_EQ(s_viewport[2], 1024);
+        EXPECT_EQ(s_viewport[3], 768);
+    }
+}
+
 TEST_F(HostFixture, RotationMovesTheOrientationOverItsDuration)
 {
     program->parameters.width = 1280;

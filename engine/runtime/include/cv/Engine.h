@@ -68,6 +68,9 @@ struct cv_renderer_hooks_t
     void (*ProcessQueuedWork)();
     // Batch submission at the end of the frame.
     void (*EndFrame)();
+    // The renderer's viewport (x, y, width, height), checked after a quick display re-initialisation.
+    void (*GetViewport)(int viewport[4]);
+    void (*SetViewport)(int x, int y, int width, int height);
 };
 
 void CVI_SetRendererHooks(const cv_renderer_hooks_t* hooks);

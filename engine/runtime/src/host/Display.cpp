@@ -496,6 +496,17 @@ void CVI_ReinitializeDisplay(bool force_full)
                                              requested.windowed != 0) == 0;
         if (done)
         {
+            // The new drawable starts at the origin; a viewport left from the old size would cut it.
+            if (renderer->GetViewport != nullptr && renderer->SetViewport != nullptr)
+            {
+                int viewport[4] = {0, 0, 0, 0};
+                renderer->GetViewport(viewport);
+                if (viewport[0] != 0 || viewport[1] != 0 || viewport[2] != requested.width ||
+                    viewport[3] != requested.height)
+                {
+                    renderer->SetViewport(0, 0, requested.width, requested.height);
+                }
+            }
             g_cvDisplay.validated = requested;
             if (program != nullptr)
             {
