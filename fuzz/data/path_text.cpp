@@ -1,4 +1,4 @@
-// Path texts: one point per ';'-separated piece, and the written text reads back to as many points.
+// Path texts: one point per ';'-separated text, and the written text reads back to as many points.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

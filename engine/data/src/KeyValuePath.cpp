@@ -122,15 +122,15 @@ void KeyValuePath::SetValueFromString(const char* text)
         points.SetCapacity(count);
     }
     points.shrinkOnRemove = false;
-    // Each piece is parsed whole, however long, from its own copy.
+    // Each point text is parsed whole, however long, from its own copy.
     const char* start = text;
     for (;;)
     {
         const char* end = strchr(start, ';');
         size_t length = end != nullptr ? (size_t)(end - start) : strlen(start);
-        String piece(start, (int)length);
+        String segment(start, (int)length);
         PathPoint point;
-        PathPoint::FromString(&point, piece.CStr());
+        PathPoint::FromString(&point, segment.CStr());
         points.Add(point);
         if (end == nullptr)
         {

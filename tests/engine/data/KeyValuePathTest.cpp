@@ -76,13 +76,13 @@ TEST(KeyValuePath, ReadingTexts)
 {
     // Point texts longer than any fixed work buffer; each field stays below the store's field limit.
     std::string block(1500, 'x');
-    std::string longPiece = "7,8,9,{";
+    std::string longPoint = "7,8,9,{";
     for (int i = 0; i < 4; ++i)
     {
-        longPiece +=
+        longPoint +=
             std::string(i ? "," : "") + "{STRING,&Q&s" + std::to_string(i) + "&Q&,&Q&" + block + "&Q&}";
     }
-    longPiece += "}";
+    longPoint += "}";
     struct Case
     {
         std::string text;
@@ -101,7 +101,7 @@ TEST(KeyValuePath, ReadingTexts)
         {"1,2,3,{ }", "(1 2 3)[0]", true},
         // A broken store keeps the position and the values read before the broken record.
         {"1,2,3,{{INTEGER,&Q&a&Q&,&Q&1&Q&},{INTEGER,&Q&b c&Q&,&Q&2&Q&}}", "(1 2 3)[1]", true},
-        {longPiece + ";1,1,1", "(7 8 9)[4](1 1 1)", false},
+        {longPoint + ";1,1,1", "(7 8 9)[4](1 1 1)", false},
     };
     for (const Case& c : cases)
     {
@@ -112,8 +112,8 @@ TEST(KeyValuePath, ReadingTexts)
         EXPECT_EQ(reports.Contains("Broken key value store string representation"), c.broken) << c.text;
     }
     KeyValuePath path("p");
-    path.SetValueFromString(longPiece.c_str());
-    ASSERT_GT(longPiece.size(), 4096u);
+    path.SetValueFromString(longPoint.c_str());
+    ASSERT_GT(longPoint.size(), 4096u);
     EXPECT_EQ(path.points[0].values->GetKeyValueString("s3")->value.Length(), 1500);
     path.SetValueFromString(nullptr);
     EXPECT_EQ(path.points.count, 0);
