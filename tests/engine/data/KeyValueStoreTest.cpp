@@ -518,3 +518,19 @@ TEST(ModifierSet, LoadAndAccumulate)
     set.Clear();
     EXPECT_EQ(set.GetNumberOfKeyValues(), 0);
 }
+
+TEST(KeyValueStoreAttributes, ReferenceAttributeKeepsAnExistingValueOfAnotherType)
+{
+    std::unique_ptr<DMDatabase> database = LoadNode("key_STAGE_OBJECT_REFERENCE_ref=\"5\" "
+                                                    "key_STAGE_OBJECT_REFERENCE_other=\"\"");
+    KeyValueStore store;
+    KeyValueInteger* ref = store.SetInteger("ref", 1);
+    store.ReadFromNode(database->GetNode("a", "n"));
+    EXPECT_EQ(store.GetKeyValueInteger("ref"), ref);
+    EXPECT_EQ(ref->value, 5);
+    EXPECT_TRUE(ref->HasFlag(KEY_VALUE_FLAG_PERSISTENT));
+    KeyValueStageObjectReference* other = store.GetKeyValueStageObjectReference("other");
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->HasPendingId());
+    EXPECT_EQ(other->GetPendingId(), 0);
+}
