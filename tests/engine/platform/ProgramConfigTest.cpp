@@ -285,6 +285,58 @@ TEST_F(ProgramConfigTest, DuplicateIdsAndParametersAreReported)
     EXPECT_EQ(CountLogLines("Node 'IOS' contains duplicate parameters with id 'a'."), 1);
 }
 
+TEST_F(ProgramConfigTest, DeprecatedKeysAreReportedAndTheAudioPackagesNamed)
+{
+    const std::string developer = std::string(kApplication) +
+                                  "<node id=\"DEVELOPER\" developer_mode=\"true\" "
+                                  "developer_packages=\"tools\" />\n";
+    const std::string variants =
+        "<node id=\"IOS\" music_format=\"MP3_44100\" sound_fx_format=\"@open:WAV_44100\" "
+        "renderer_implementation=\"gl\" sound_implementation=\"al\" input_implementation=\"pad\" "
+        "program_library=\"game\" manifest=\"images,\" />\n"
+        "<node id=\"IOS\" />\n<node id=\"METRO\" />\n";
+    ASSERT_TRUE(Read(Database(developer, variants)));
+    EXPECT_EQ(CountLogLines("There are multiple VARIANTS with id 'IOS' in prog.xml. There can be only one."),
+              2);
+    EXPECT_EQ(CountLogLines("Deprecated variant id METRO found in prog.xml. Replace it with WINDOWS_RT."), 1);
+    for (const char* key : {"program_library", "music_format", "sound_fx_format"})
+    {
+        EXPECT_EQ(CountLogLines(std::string("Deprecated parm '") + key + "' in prog.xml. Remove it."), 1)
+            << key;
+    }
+    EXPECT_EQ(CountLogLines("Deprecated 'renderer_implementation' definition in prog.xml. Remove it."), 1);
+    EXPECT_EQ(CountLogLines("Deprecated 'sound_implementation' definition in prog.xml. Remove it."), 1);
+    EXPECT_EQ(CountLogLines("In prog.xml parameter input_implementation is not in use: use "
+                            "input_implementations instead (note the s)."),
+              1);
+    // The platform's own music format, and a sound-effect format that differs from it (the log keeps a
+    // message's lines apart).
+    for (const char* line :
+         {"prog.xml:IOS defines deprecated 'music_format' parameter 'MP3_44100'. Just remove it.",
+          "This platform always uses music format 'MP3_44100'.",
+          "prog.xml:IOS defines deprecated 'sound_fx_format' parameter '@open:WAV_44100' but the value "
+          "differs from platform standard ('WAV_22050'). To fix the issue:",
+          "1) Remove 'sound_fx_format' from prog.xml for this variant, and",
+          "2) Add data-sfx-@open:WAV_44100 to addon_packages."})
+    {
+        EXPECT_EQ(CountLogLines(line), 1) << line;
+    }
+    EXPECT_EQ(CountLogLines("See CORVID/docs/audio-formats-per-platform.txt for more info."), 2);
+    EXPECT_STREQ(g_cvState.music_package.CStr(), "data-music-MP3_44100");
+    EXPECT_STREQ(g_cvState.sfx_package.CStr(), "data-sfx-WAV_44100");
+    EXPECT_STREQ(g_cvState.developer_packages.CStr(), "tools");
+
+    // Without the keys: the standard package when its archive exists, else none; an input implementation
+    // library gains its extension.
+    cvtest::WriteText(bundle.File("data-music-MP3_44100.pak"), "");
+    CVI_ResetState();
+    ASSERT_TRUE(Read(Database(kApplication, "<node id=\"IOS\" input_implementations=\"pads\" />\n")));
+    EXPECT_STREQ(g_cvState.music_package.CStr(), "data-music-MP3_44100");
+    EXPECT_STREQ(g_cvState.sfx_package.CStr(), "");
+    EXPECT_STREQ(g_cvState.input_implementations, "pads.dll");
+    EXPECT_STREQ(g_cvState.developer_packages.CStr(), "");
+}
+
 TEST(PlatformNames, PrefixesAndFormats)
 {
     const struct
