@@ -889,8 +889,8 @@ bool SQGenerator::Yield(SQVM* v, SQInteger target)
     SQObjectPtr& src = v->_stackvals[v->_stackbase];
     (void)src;
     for (SQInteger n = 0; n < target; n++)
-        _stack[n] = v->_stackvals[v->_stackbase + n];
-    for (SQInteger j = 0; j < size; j++)
+        _stack[n] = std::move(v->_stackvals[v->_stackbase + n]);
+    for (SQInteger j = target; j < size; j++)
         v->_stackvals[v->_stackbase + j].Null();
     _ci = *v->ci;
     _ci._generator = nullptr;
@@ -937,8 +937,7 @@ bool SQGenerator::Resume(SQVM* v, SQObjectPtr& dest)
     }
     for (SQInteger n = 0; n < size; n++)
     {
-        v->_stackvals[newbase + n] = _stack[n];
-        _stack[n].Null();
+        v->_stackvals[newbase + n] = std::move(_stack[n]);
     }
     _state = eRunning;
     if (v->_debughook)
