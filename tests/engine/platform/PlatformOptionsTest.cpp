@@ -32,8 +32,8 @@ TEST(PlatformOptions, EveryOptionInBothForms)
     EXPECT_STREQ(options.features.CStr(), "GAMEPADS,NO_SOUND");
     EXPECT_STREQ(options.launchUri.CStr(), "ember://x");
     EXPECT_STREQ(options.commandLine.CStr(),
-                 "--headless --frames 120 --screenshot out/first.png --res=/data/assets --user-base /tmp/u "
-                 "--features GAMEPADS,NO_SOUND --launch-uri=ember://x");
+                 "--headless --frames 120 --screenshot out/first.png --res /data/assets --user-base /tmp/u "
+                 "--features GAMEPADS,NO_SOUND --launch-uri ember://x");
 
     ASSERT_TRUE(Parse({}, &options, &error));
     EXPECT_FALSE(options.headless);

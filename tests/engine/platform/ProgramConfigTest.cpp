@@ -251,6 +251,19 @@ TEST_F(ProgramConfigTest, FeatureListsFromEveryLevel)
     EXPECT_EQ(CountLogLines("Feature 'ANALYST' is forbidden at application level"), 1);
 }
 
+TEST_F(ProgramConfigTest, OptionsGivenWithAnEqualsSignReachTheEngine)
+{
+    const char* const arguments[] = {"emberline", "--features=CLI_EQ", "--headless",
+                                     "--launch-uri=ember://eq"};
+    cv_platform_options_t options;
+    String error;
+    ASSERT_TRUE(CVI_PlatformParseOptions(4, arguments, &options, &error)) << error.CStr();
+    CVI_SetStateText(&g_cvState.command_line, options.commandLine.CStr());
+    ASSERT_TRUE(Read(Database(kApplication, "<node id=\"IOS\" />\n")));
+    EXPECT_TRUE(CVI_HasFeature("CLI_EQ"));
+    EXPECT_STREQ(g_cvState.launch_uri.CStr(), "ember://eq");
+}
+
 TEST_F(ProgramConfigTest, AutoLocaleAsksThePlatformAndLowerCases)
 {
     s_platformLanguage = "pt-BR";

@@ -148,8 +148,6 @@ bool CVI_PlatformParseOptions(int argc, const char* const* argv, cv_platform_opt
         {
             continue;
         }
-        AppendArgument(&options->commandLine, argument);
-
         // "--name=value" and "--name value" are the same.
         const char* equals = std::strchr(argument, '=');
         size_t nameLength =
@@ -171,6 +169,17 @@ bool CVI_PlatformParseOptions(int argc, const char* const* argv, cv_platform_opt
                 error->AssignFormat("Unknown option '%s'.", argument);
             }
             return false;
+        }
+        // The engine reads its options from the text as a name, a space and the value: the other form is
+        // written that way too.
+        if (option->takesValue && equals != nullptr)
+        {
+            AppendArgument(&options->commandLine, option->name);
+            AppendArgument(&options->commandLine, equals + 1);
+        }
+        else
+        {
+            AppendArgument(&options->commandLine, argument);
         }
         const char* value = nullptr;
         if (option->takesValue)
