@@ -2,6 +2,7 @@
 // cycle and shutdown.
 #include "EmberlineHost.h"
 
+#include "cv/Audio.h"
 #include "cv/Core.h"
 #include "cv/Display.h"
 #include "cv/Engine.h"
@@ -37,6 +38,7 @@ bool PreInitialize(void*)
     CVI_AddApiFiller(CVI_PlatformFillApi);
     CVI_SetGraphicsApiFiller(CVI_PlatformFillGraphicsPlaceholders);
     CVI_PlatformInstallEngineHooks();
+    CVI_AudioInstallHooks();
     CVI_SetMessageBoxHandler(MessageBox);
 
     if (CVI_PreInitialize(nullptr) == 0)
