@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0 || size > 1 << 14)
+    // Larger inputs only repeat the same paths; a report of thousands of messages grows quadratically.
+    if (size == 0 || size > 1 << 13)
     {
         return 0;
     }

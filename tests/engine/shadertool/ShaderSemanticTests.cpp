@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ParserTestSupport.h"
+#include "shadertool/ShaderDescription.h"
 
 using namespace ShaderTool;
 using ShaderToolTest::ParseRun;
@@ -396,4 +397,37 @@ TEST(ShaderStageInterface, RayPayloadTypesMustBeDeclaredBeforeMain)
     const StructMembers* payloads = run.parser.structs.Find("_RayPayloads");
     ASSERT_NE(payloads, nullptr);
     EXPECT_EQ(payloads->Count(), 2);
+}
+
+TEST(ShaderStageInterface, TakenFromAShaderDescription)
+{
+    ShaderDescription description;
+    description.version = 0x20004;
+    ShaderVertexInput position;
+    position.name = "position";
+    position.type = ShaderToolTest::ConstType(MakeVectorType(TypeKind::Float, 4));
+    description.vertexInputs.Add(position);
+    ShaderVertexOutput uv;
+    uv.name = "uv";
+    uv.type = MakeVectorType(TypeKind::Float, 2);
+    description.vertexOutputs.Add(uv);
+    ShaderConstant world;
+    world.name = "world";
+    world.type = ShaderToolTest::ConstType(MakeMatrixType(4));
+    description.vertexConstants.Add(world);
+
+    MessageReport report;
+    Parser parser(&report);
+    String code("void main() { float4 p = input.position * constants.world; }");
+    ParseInput input;
+    input.path = "skin.vs";
+    input.code = &code;
+    input.stage = STAGE_VERTEX;
+    parser.Begin(&description, input);
+    parser.DeclareStageInterface(&description);
+    EXPECT_EQ(parser.Parse(), 0);
+    parser.RunPostParseChecks();
+    EXPECT_STREQ(report.text.CStr(), "skin.vs(0:0) error: vertex shader output 'uv' is not set.\n");
+    EXPECT_NE(parser.structs.FindMember("_Constants", "world"), nullptr);
+    EXPECT_NE(parser.structs.FindMember("_Output", "uv"), nullptr);
 }
