@@ -384,3 +384,47 @@ TEST(PlatformGamepad, PauseIsOneKeyDownAndOneKeyUp)
     CVI_PlatformGamepadPause(2, &second.sink);
     EXPECT_EQ(second.OfKind(SinkCall::kKeyStateChange)[0].index, 820 + 128);
 }
+
+TEST(PlatformGamepad, ListedControllersArePolledAndNumberedInListOrder)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    const int first = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    const int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(first, 0) << SDL_GetError();
+    ASSERT_GE(second, 0) << SDL_GetError();
+    CVI_PlatformOpenGamepad(first);
+    CVI_PlatformOpenGamepad(second);
+    const SDL_JoystickID firstId = SDL_JoystickGetDeviceInstanceID(first);
+    const SDL_JoystickID secondId = SDL_JoystickGetDeviceInstanceID(second);
+    ASSERT_EQ(CVI_PlatformGamepadIndex(firstId), 0);
+    ASSERT_EQ(CVI_PlatformGamepadIndex(secondId), 1);
+    SDL_Joystick* secondStick = SDL_JoystickFromInstanceID(secondId);
+    SDL_JoystickSetVirtualButton(secondStick, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_GameControllerUpdate();
+
+    RecordingSink recorder;
+    CVI_PlatformPollGamepads(&recorder.sink);
+    EXPECT_EQ(recorder.keys[800], 1u);
+    EXPECT_EQ(recorder.keys[864], 1u);
+    EXPECT_EQ(recorder.keys[928], 0u);
+    std::vector<SinkCall> changes = recorder.OfKind(SinkCall::kKeyStateChange);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].index, 64 + 826);
+    EXPECT_TRUE(changes[0].pressed);
+
+    // The first leaves: the second is controller 0 now, in the key table and on its lights.
+    CVI_PlatformCloseGamepad(firstId);
+    RecordingSink after;
+    CVI_PlatformPollGamepads(&after.sink);
+    EXPECT_EQ(after.keys[800], 1u);
+    EXPECT_EQ(after.keys[864], 0u);
+    EXPECT_EQ(after.OfKind(SinkCall::kKeyStateChange)[0].index, 826);
+    EXPECT_EQ(SDL_GameControllerGetPlayerIndex(SDL_GameControllerFromInstanceID(secondId)), 0);
+
+    CVI_PlatformCloseAllGamepads();
+    SDL_JoystickDetachVirtual(second);
+    SDL_JoystickDetachVirtual(first);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}

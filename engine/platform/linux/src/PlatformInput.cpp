@@ -647,6 +647,11 @@ void CVI_PlatformPollGamepads(const cv_platform_input_sink_t* sink)
     for (int i = 0; i < g_gamepadCount; ++i)
     {
         SDL_GameController* c = g_gamepads[i];
+        // The controller shows the player it serves (its lights), which moves up when one before it leaves.
+        if (SDL_GameControllerGetPlayerIndex(c) != i)
+        {
+            SDL_GameControllerSetPlayerIndex(c, i);
+        }
         cv_platform_gamepad_t& pad = pads[i];
         pad.standard = true;
         pad.extended = true;
