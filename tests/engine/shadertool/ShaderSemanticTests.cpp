@@ -141,6 +141,9 @@ TEST(ShaderExpressions, Messages)
          "test.shader(1:75) error: expression must be a modifiable l-value.\n"
          "test.shader(1:82) error: expression must be a modifiable l-value.\n"
          "test.shader(1:95) error: expression must be a modifiable l-value.\n"},
+        // A failed member access has type none, so it is no l-value either.
+        {"void main() { float4 v; v.q = 1.0; }", "test.shader(1:29) error: expression must be a modifiable "
+                                                 "l-value.\n"},
         // Increments, decrements and bitwise assignments write their operand, so they need an l-value too.
         {"void main() { const int c = 1; int i; c++; 1++; --c; i++; c |= 1; i <<= 1; c ^= 2; }",
          "test.shader(1:40) error: expression must be a modifiable l-value.\n"
@@ -240,6 +243,24 @@ TEST(ShaderExpressions, MembersSwizzlesAndIndexing)
                                "            Operator [] : float @1:82\n"))
         << dump;
     EXPECT_TRUE(Contains(dump, "          Member .rr : float2 @1:99 repeats-component\n")) << dump;
+
+    // Each access makes its own member record, in no scope; the object is the declaring record itself.
+    const Variable* declared = run.parser.symbols.Find("v");
+    EXPECT_EQ(declared, nullptr); // main's scope is closed after the parse
+    int memberRecords = 0;
+    for (Node* node : run.parser.nodes)
+    {
+        if (node->nodeClass == NodeClass::Expression && static_cast<Expression*>(node)->code == OP_MEMBER)
+        {
+            ++memberRecords;
+            const Expression* member = static_cast<Expression*>(node);
+            ASSERT_EQ(member->left->nodeClass, NodeClass::Variable);
+            EXPECT_STREQ(static_cast<const Variable*>(member->left)->name.CStr(), "v");
+            EXPECT_EQ(member->left->line, 1);
+            EXPECT_EQ(member->left->column, 22);
+        }
+    }
+    EXPECT_EQ(memberRecords, 3);
 
     // Both operands of a failed access are the placeholder, and a reference to a const member is const.
     ParseRun failed;
@@ -430,4 +451,21 @@ TEST(ShaderStageInterface, TakenFromAShaderDescription)
     EXPECT_STREQ(report.text.CStr(), "skin.vs(0:0) error: vertex shader output 'uv' is not set.\n");
     EXPECT_NE(parser.structs.FindMember("_Constants", "world"), nullptr);
     EXPECT_NE(parser.structs.FindMember("_Output", "uv"), nullptr);
+}
+
+TEST(ShaderStageInterface, MembersOfIncompleteTypesAreReported)
+{
+    // A texture entry without a dimension is a member no expression can use.
+    StageInterface stage = ShaderToolTest::TestInterface();
+    Type broken;
+    broken.kind = TypeKind::Texture;
+    stage.pixelTextures.Add(ShaderToolTest::Entry("broken", broken));
+    ParseRun run;
+    EXPECT_EQ(run.Run("void main() { float4 c = sampleTexture(texture.broken, float2(0.0, 0.0)); }",
+                      STAGE_PIXEL, stage),
+              0);
+    EXPECT_EQ(run.Messages(), "test.shader(1:47) error: '_Texture' has no member 'broken'.\n"
+                              "test.shader(1:39) error: no instance of function 'sampleTexture' matches the "
+                              "argument list.\n"
+                              "test.shader(1:24) error: no operator '=' matches the operands.\n");
 }
