@@ -106,14 +106,24 @@ TEST_F(HostFixture, DatesOverlayZoomAndHacks)
     EXPECT_EQ(stamp[10], ':');
     EXPECT_EQ(strlen(stamp), 16u);
 
-    g_cvDisplay.screen = {1280, 720, 1, 4, 0, 0};
     program->parameters.reference_width = 1280;
     program->parameters.reference_height = 720;
-    g_cvDisplay.current_orientation = 4;
-    EXPECT_EQ(CV_Core_CallExtension("SetOverlayZoom", "2"), nullptr);
-    EXPECT_STREQ(CV_Core_CallExtension("GetOverlayZoom", nullptr), "2");
-    EXPECT_EQ(g_cvDisplay.zoom_offset_x, -640);
-    EXPECT_EQ(g_cvDisplay.zoom_offset_y, -360);
+    // A landscape program zoomed on a landscape screen in either landscape code, and on a portrait-native
+    // screen: the offsets are in the program's orientation every time.
+    const struct
+    {
+        cv_screen_record_t screen;
+        int orientation;
+    } zooms[] = {{{1280, 720, 1, 4, 0, 0}, 4}, {{1280, 720, 1, 4, 0, 0}, 8}, {{720, 1280, 1, 1, 0, 0}, 8}};
+    for (const auto& zoom : zooms)
+    {
+        g_cvDisplay.screen = zoom.screen;
+        g_cvDisplay.current_orientation = zoom.orientation;
+        EXPECT_EQ(CV_Core_CallExtension("SetOverlayZoom", "2"), nullptr);
+        EXPECT_STREQ(CV_Core_CallExtension("GetOverlayZoom", nullptr), "2");
+        EXPECT_EQ(g_cvDisplay.zoom_offset_x, -640) << zoom.orientation;
+        EXPECT_EQ(g_cvDisplay.zoom_offset_y, -360) << zoom.orientation;
+    }
     CV_Core_CallExtension("SetOverlayZoom", nullptr);
     EXPECT_STREQ(CV_Core_CallExtension("GetOverlayZoom", nullptr), "1");
     CV_Core_CallExtension("SetOverlayZoom", "nan");

@@ -161,13 +161,12 @@ void SetOverlayZoom(const char* parameter)
         zoom = 1.0f;
     }
     g_cvDisplay.overlay_zoom = zoom;
-    // The offsets are taken in the program's orientation.
+    // The offsets are taken in the program's orientation: the screen's axes turn when its native orientation
+    // is not the program's (the same test as the autoscale's). The current orientation code says nothing
+    // here: a landscape program runs as 8 on a landscape screen.
     float width = (float)g_cvDisplay.screen.width;
     float height = (float)g_cvDisplay.screen.height;
-    const cv_program_t* program = CVI_GetCurrentProgram();
-    const bool landscape =
-        program != nullptr && program->parameters.reference_width > program->parameters.reference_height;
-    if (g_cvDisplay.current_orientation != (landscape ? 4 : 1))
+    if (g_cvDisplay.screen.native_orientation != CVI_GetReferenceOrientation())
     {
         float swap = width;
         width = height;
