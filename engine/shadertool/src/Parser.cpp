@@ -35,8 +35,9 @@ void FunctionTable::CollectOverloads(const char* name, Array<FunctionEntry*>& ou
     for (int i = 0; i < entries.Count(); ++i)
     {
         const String& key = entries.At(i).key;
-        if ((size_t)key.Length() > length && strncmp(key.CStr(), name, length) == 0 &&
-            key[(int)length] == ',')
+        // The first character rules out nearly every entry before the comparison; calls resolve often.
+        if ((size_t)key.Length() > length && (length == 0 || key[0] == name[0]) &&
+            strncmp(key.CStr(), name, length) == 0 && key[(int)length] == ',')
         {
             out.Add(&entries.At(i).value);
         }
