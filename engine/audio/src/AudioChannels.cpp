@@ -824,7 +824,9 @@ void CVI_UpdateAudio()
 
 namespace
 {
-bool HookInitialize(const cv_parameters_t* validated)
+} // namespace
+
+bool CVI_AudioStartBackEnd(const cv_parameters_t* validated)
 {
     const bool wasSilent = s_state.sound_implementation == nullptr ||
                            s_state.sound_implementation == SoundImplementationNull::GetInstance();
@@ -843,7 +845,7 @@ bool HookInitialize(const cv_parameters_t* validated)
     return true;
 }
 
-void HookShutdown()
+void CVI_AudioStopBackEnd()
 {
     SoundImplementation* backEnd = BackEnd();
     backEnd->Shutdown();
@@ -856,6 +858,8 @@ void HookShutdown()
     s_state.current_music = nullptr;
 }
 
+namespace
+{
 void HookReinitialize(const cv_parameters_t* validated)
 {
     BackEnd()->Reinitialize(nullptr, validated);
@@ -915,8 +919,8 @@ void CVI_AudioInstallHooks()
 {
     CVI_AddApiFiller(CVI_AudioFillApi);
     cv_sound_hooks_t hooks = {};
-    hooks.Initialize = HookInitialize;
-    hooks.Shutdown = HookShutdown;
+    hooks.Initialize = CVI_AudioStartBackEnd;
+    hooks.Shutdown = CVI_AudioStopBackEnd;
     hooks.Reinitialize = HookReinitialize;
     hooks.PreUpdate = HookPreUpdate;
     hooks.UpdateAudioState = CVI_UpdateAudio;

@@ -143,6 +143,10 @@ void CV_Audio_StopMusic(float fade_out_seconds);
 // active until the OpenAL one initialises.
 void CVI_AudioFillApi(cv_api_t* api);
 void CVI_AudioInstallHooks();
+// The hooks behind start-up and shutdown: the OpenAL back end when it initialises (records loaded meanwhile
+// by the silent one read their data again), else the silent one; shutdown leaves the silent one active.
+bool CVI_AudioStartBackEnd(const cv_parameters_t* validated);
+void CVI_AudioStopBackEnd();
 
 cv_audio_state_t* CVI_GetAudioState();
 // The sound table's records and used count.
