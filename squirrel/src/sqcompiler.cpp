@@ -1012,6 +1012,20 @@ struct FuncState
             SQInstruction& pi = _instructions[size - 1];
             switch (i.op)
             {
+            case _OP_JZ:
+                // compare-and-branch: the boolean of a comparison feeding only this jump is never stored
+                if (pi.op == _OP_CMP && pi._arg3 != CMP_3W && pi._arg0 == i._arg0 && !IsLocal(pi._arg0) &&
+                    pi._arg1 >= 0 && pi._arg1 < MAX_FUNC_STACKSIZE)
+                {
+                    unsigned char lhs = pi._arg2;
+                    unsigned char rhs = (unsigned char)pi._arg1;
+                    pi.op = _OP_JCMP;
+                    pi._arg0 = lhs;
+                    pi._arg1 = i._arg1;
+                    pi._arg2 = rhs;
+                    return;
+                }
+                break;
             case _OP_RETURN:
                 if (_parent && i._arg0 != MAX_FUNC_STACKSIZE && pi.op == _OP_CALL && _returnexp < size - 1)
                 {

@@ -2260,7 +2260,40 @@ exception_restore:
             DISPATCH();
         case _OP_JCMP:
         L_OP_JCMP:
+        {
+            // arg0 lhs, arg2 rhs, arg3 comparison: jump by arg1 when it does not hold
+            SQObjectPtr& o1 = STK(arg0);
+            SQObjectPtr& o2 = STK(arg2);
+            bool holds = false;
+            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER)
+            {
+                SQInteger a = _integer(o1), b = _integer(o2);
+                switch (arg3)
+                {
+                case CMP_G:
+                    holds = a > b;
+                    break;
+                case CMP_GE:
+                    holds = a >= b;
+                    break;
+                case CMP_L:
+                    holds = a < b;
+                    break;
+                case CMP_LE:
+                    holds = a <= b;
+                    break;
+                }
+            }
+            else
+            {
+                SQObjectPtr r;
+                _GUARD(CMP_OP((CmpOP)arg3, o1, o2, r));
+                holds = !IsFalse(r);
+            }
+            if (!holds)
+                ci->_ip += sarg1;
             DISPATCH();
+        }
         case _OP_GETOUTER:
         L_OP_GETOUTER:
         {
