@@ -1,11 +1,6 @@
 // The engine frame: time-step clamps, Init once, Update only with a positive step, event dispatch before
 // Update, pausing modules, the stack-balance reports and the frame transform.
-#include <sys/stat.h>
-
-#include <fstream>
-
 #include "HostTestSupport.h"
-#include "cv/File.h"
 
 using cvtest::HostFixture;
 using cvtest::Record;
@@ -18,30 +13,6 @@ const char* const kStackReports[4] = {
     "cv_program_t::Draw() has made too many projection transform pushes.",
     "cv_program_t::Draw() has made too many render target pushes.",
 };
-
-// A sound table of the audio layer as the reload sees it; the file broken.ogg does not read.
-std::vector<std::string> s_soundNames;
-std::vector<std::string> s_soundReads;
-const char* s_preferredExtension = nullptr;
-
-void InstallSoundTable(const std::vector<std::string>& names)
-{
-    s_soundNames = names;
-    s_soundReads.clear();
-    cv_sound_hooks_t sound = {};
-    sound.Initialize = [](const cv_parameters_t*) { return true; };
-    sound.GetSoundCount = []() { return (int)s_soundNames.size(); };
-    sound.GetSoundName = [](int index)
-    { return s_soundNames[(size_t)index].empty() ? nullptr : s_soundNames[(size_t)index].c_str(); };
-    sound.SetSoundName = [](int index, const char* name) { s_soundNames[(size_t)index] = name; };
-    sound.ReadSoundFile = [](int, const char* path)
-    {
-        s_soundReads.push_back(path);
-        return strstr(path, "broken.ogg") == nullptr;
-    };
-    sound.GetPreferredExtension = []() { return s_preferredExtension; };
-    CVI_SetSoundHooks(&sound);
-}
 } // namespace
 
 TEST_F(HostFixture, TimeStepClamps)
@@ -216,44 +187,4 @@ TEST_F(HostFixture, FrameTransformCentresTheProgramAndAppliesTheAutoscale)
     g_cvState.autoscale = 0;
     CVI_BuildFrameTransform(&m);
     EXPECT_EQ(map(m, 0, 0), (std::pair<float, float>(512.0f, 384.0f)));
-}
-
-TEST_F(HostFixture, SoundsAreReloadedFromTheFileTheirExtensionOrTheFirstFoundNames)
-{
-    const std::string bundle = cvtest::MakeTempDirectory();
-    ASSERT_EQ(mkdir((bundle + "/sfx").c_str(), 0755), 0);
-    for (const char* file : {"boom.wav", "both.mp3", "both.wav", "broken.ogg", "broken.wav"})
-    {
-        std::ofstream(bundle + "/sfx/" + file) << "data";
-    }
-    CVI_SetBundleDirectory(bundle.c_str());
-    CVI_InitializeFileSystems();
-
-    // Only the wav exists: it is read and the name gains its extension; a file that does not read gives way
-    // to the next; a name with an extension is read as it stands; nothing found is logged.
-    InstallSoundTable({"res://sfx/boom", "", "res://sfx/both", "res://sfx/broken", "res://sfx/theme.mp3",
-                       "res://sfx/gone"});
-    CVI_RecreateSoundImplementation();
-    EXPECT_EQ(s_soundNames,
-              (std::vector<std::string>{"res://sfx/boom.wav", "", "res://sfx/both.mp3",
-                                        "res://sfx/broken.wav", "res://sfx/theme.mp3", "res://sfx/gone"}));
-    EXPECT_EQ(s_soundReads,
-              (std::vector<std::string>{"res://sfx/boom.wav", "res://sfx/both.mp3", "res://sfx/broken.ogg",
-                                        "res://sfx/broken.wav", "res://sfx/theme.mp3"}));
-    EXPECT_EQ(CountLines("Unable to reload sound 'res://sfx/gone'"), 1);
-    EXPECT_EQ(CountLines("Unable to reload sound"), 1);
-
-    // An implementation's own extension is the only one tried.
-    s_preferredExtension = "wav";
-    InstallSoundTable({"res://sfx/both", "res://sfx/gone"});
-    EXPECT_TRUE(CVI_ReloadSound(0));
-    EXPECT_EQ(s_soundNames[0], "res://sfx/both.wav");
-    EXPECT_FALSE(CVI_ReloadSound(1));
-    s_preferredExtension = nullptr;
-
-    CVI_SetSoundHooks(nullptr);
-    CVI_RecreateSoundImplementation();
-    CVI_ShutdownFileSystems();
-    CVI_SetBundleDirectory(nullptr);
-    cvtest::RemoveDirectory(bundle);
 }

@@ -87,6 +87,8 @@ void CVI_DestroyRendererImplementation();
 
 struct cv_sound_hooks_t
 {
+    // Starting a back end after the silent one also reloads the loaded sounds for it (the audio layer's
+    // sound table).
     bool (*Initialize)(const cv_parameters_t* validated);
     void (*Shutdown)();
     void (*Reinitialize)(const cv_parameters_t* validated);
@@ -95,14 +97,6 @@ struct cv_sound_hooks_t
     void (*UpdateAudioState)();
     void (*Update)();
     void (*SetEffectVolume)(float volume);
-    // The sound table, for the reload after a re-creation: the number of entries, the name of a loaded
-    // entry (null for an entry without data), the name stored back, the entry's data read again from a file
-    // (false when that fails), and the file extension the implementation prefers (null for none).
-    int (*GetSoundCount)();
-    const char* (*GetSoundName)(int index);
-    void (*SetSoundName)(int index, const char* name);
-    bool (*ReadSoundFile)(int index, const char* path);
-    const char* (*GetPreferredExtension)();
 };
 
 void CVI_SetSoundHooks(const cv_sound_hooks_t* hooks);
@@ -112,10 +106,6 @@ bool CVI_IsSoundSilent();
 void CVI_RecreateSoundImplementation();
 // The current implementation re-initialised for the validated parameters.
 void CVI_ReinitializeSound();
-// Reads a sound of the table again: its own file when its name has an extension, else the first of the
-// implementation's preferred extension (or "ogg", "mp3", "wav") that exists and reads; the name then gains
-// that extension. False when nothing was read.
-bool CVI_ReloadSound(int index);
 
 // ---------------------------------------------------------------------------------------------------------
 // Extension modules and service implementations (the online layer).

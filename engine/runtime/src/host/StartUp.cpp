@@ -282,54 +282,6 @@ void CVI_RecreateSoundImplementation()
         CV_Core_Log(CV_LOG_WARNING, "No Sound Implementation available.");
         s_soundSilent = true;
     }
-    const int count =
-        s_sound.GetSoundCount != nullptr && s_sound.GetSoundName != nullptr ? s_sound.GetSoundCount() : 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const char* name = s_sound.GetSoundName(i);
-        if (name != nullptr && !CVI_ReloadSound(i))
-        {
-            CV_Core_Log(CV_LOG_WARNING, "Unable to reload sound '%s'", name);
-        }
-    }
-}
-
-bool CVI_ReloadSound(int index)
-{
-    if (s_sound.GetSoundName == nullptr || s_sound.ReadSoundFile == nullptr)
-    {
-        return false;
-    }
-    const char* name = s_sound.GetSoundName(index);
-    if (name == nullptr)
-    {
-        return false;
-    }
-    const char* slash = strrchr(name, '/');
-    if (strchr(slash != nullptr ? slash + 1 : name, '.') != nullptr)
-    {
-        return s_sound.ReadSoundFile(index, name);
-    }
-    const char* preferred =
-        s_sound.GetPreferredExtension != nullptr ? s_sound.GetPreferredExtension() : nullptr;
-    const char* const standard[3] = {"ogg", "mp3", "wav"};
-    const char* const* extensions = preferred != nullptr ? &preferred : standard;
-    const int extensionCount = preferred != nullptr ? 1 : 3;
-    // The name is copied: storing the winner may replace the text it points to.
-    const String base(name);
-    for (int i = 0; i < extensionCount; ++i)
-    {
-        String path = String::Format("%s.%s", base.CStr(), extensions[i]);
-        if (CV_File_FileExists(path.CStr()) && s_sound.ReadSoundFile(index, path.CStr()))
-        {
-            if (s_sound.SetSoundName != nullptr)
-            {
-                s_sound.SetSoundName(index, path.CStr());
-            }
-            return true;
-        }
-    }
-    return false;
 }
 
 void CVI_ReinitializeSound()
