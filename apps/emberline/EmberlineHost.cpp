@@ -9,6 +9,7 @@
 #include "cv/File.h"
 #include "cv/Input.h"
 #include "cv/Log.h"
+#include "cv/OnlineServices.h"
 #include "cv/PlatformEngine.h"
 #include "cv/State.h"
 
@@ -39,6 +40,7 @@ bool PreInitialize(void*)
     CVI_SetGraphicsApiFiller(CVI_PlatformFillGraphicsPlaceholders);
     CVI_PlatformInstallEngineHooks();
     CVI_AudioInstallHooks();
+    CVI_OnlineInstall();
     CVI_SetMessageBoxHandler(MessageBox);
 
     if (CVI_PreInitialize(nullptr) == 0)
