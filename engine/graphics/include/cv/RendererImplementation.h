@@ -68,6 +68,8 @@ class Texture
     uint8_t mipmapsReady = 0;
     uint8_t hasMipmaps = 0;
     uint8_t nonPowerOfTwo = 0;
+    // Storage made with glTexStorage2D: it cannot be allocated again, only written.
+    uint8_t immutable = 0;
 };
 
 // A linked program and the GL locations of its shader's constants.
@@ -227,11 +229,9 @@ struct cv_renderer_resource_hooks_t
     void (*ReloadExtraGlyphs)();
     void (*ReleaseGPUResources)();
     void (*PrepareShaderTranslator)(uint32_t targets, bool developerMode);
-    // Render state, built-in programs, white texture and streaming buffers (start) and their release (stop).
-    void (*InitializeRenderState)();
-    void (*ReleaseRenderState)();
 };
 void CVI_SetRendererResourceHooks(const cv_renderer_resource_hooks_t* hooks);
+const cv_renderer_resource_hooks_t* CVI_GetRendererResourceHooks();
 
 // GL state cache.
 void CVI_ResetStateCache(cv_gl_state_cache_t* cache, int width, int height);

@@ -84,10 +84,14 @@ void StoreLevel(GLenum target, GL::Texture* texture, uint32_t internalFormat, in
                 int levels, uint32_t baseFormat, uint32_t dataType, const void* pixels)
 {
     RendererImplementation* r = CVI_GetRenderer();
-    (void)texture;
     if (r->HasCapability(CV_RENDERER_IMMUTABLE_TEXTURES) && target == GL_TEXTURE_2D)
     {
-        g_cvGL.TexStorage2D(GL_TEXTURE_2D, levels, internalFormat, width, height);
+        // A texture made by CreateTexture and filled later already has its storage.
+        if (!texture->immutable)
+        {
+            g_cvGL.TexStorage2D(GL_TEXTURE_2D, levels, internalFormat, width, height);
+            texture->immutable = 1;
+        }
         if (pixels != nullptr)
         {
             g_cvGL.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, baseFormat, dataType, pixels);

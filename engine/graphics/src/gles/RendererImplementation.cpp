@@ -11,6 +11,7 @@
 #include "cv/Display.h"
 #include "cv/Engine.h"
 #include "cv/GLEntryPoints.h"
+#include "cv/RenderState.h"
 #include "cv/State.h"
 #include "cv/StaticTables.h"
 #include "cv/Threading.h"
@@ -114,6 +115,11 @@ void CVI_SetRendererContext(ContextImplementation* context)
 void CVI_SetRendererResourceHooks(const cv_renderer_resource_hooks_t* hooks)
 {
     s_resources = hooks != nullptr ? *hooks : cv_renderer_resource_hooks_t();
+}
+
+const cv_renderer_resource_hooks_t* CVI_GetRendererResourceHooks()
+{
+    return &s_resources;
 }
 
 bool CVI_IsRendererReady()
@@ -259,10 +265,8 @@ int CVI_InitializeRenderer()
     {
         s_resources.ReloadShaders();
     }
-    if (s_resources.InitializeRenderState != nullptr)
-    {
-        s_resources.InitializeRenderState();
-    }
+    CVI_InitializeRenderState();
+    CVI_CreateBatchBuffers();
     s_ready = true;
     CV_Core_DeveloperPrint("Renderer ready.");
     if (s_resources.ReloadExtraGlyphs != nullptr)
@@ -285,9 +289,9 @@ void CVI_ShutdownRenderer()
     {
         s_resources.ReleaseGPUResources();
     }
-    if (glLoaded && s_resources.ReleaseRenderState != nullptr)
+    if (glLoaded)
     {
-        s_resources.ReleaseRenderState();
+        CVI_ReleaseRenderState();
     }
     if (glLoaded)
     {
