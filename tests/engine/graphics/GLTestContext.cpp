@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <string>
+
 #define EGL_EGL_PROTOTYPES 0
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -38,6 +40,16 @@ struct TestGL
     PFNGLFINISHPROC Finish;
 };
 TestGL s_gl;
+PFNGLGETINTEGERVPROC s_getIntegerv = nullptr;
+
+void FakeGetIntegerv(GLenum name, GLint* value)
+{
+    s_getIntegerv(name, value);
+    if (name == GL_MAX_TEXTURE_IMAGE_UNITS && GLTestContext::Get()->fakeTextureUnits > 0)
+    {
+        *value = GLTestContext::Get()->fakeTextureUnits;
+    }
+}
 } // namespace
 
 GLTestContext* GLTestContext::Get()
@@ -158,6 +170,11 @@ void GLTestContext::GetDrawableSize(int* w, int* h)
 void* GLTestContext::GetProcAddress(const char* name)
 {
     void* address = gles != nullptr ? dlsym(gles, name) : nullptr;
+    if (address != nullptr && fakeTextureUnits > 0 && std::string(name) == "glGetIntegerv")
+    {
+        s_getIntegerv = reinterpret_cast<PFNGLGETINTEGERVPROC>(address);
+        return reinterpret_cast<void*>(FakeGetIntegerv);
+    }
     if (address == nullptr && s_egl.GetProcAddress != nullptr)
     {
         address = reinterpret_cast<void*>(s_egl.GetProcAddress(name));

@@ -38,6 +38,7 @@ class GLTestContext : public ContextImplementation
     int width = 64;              // size of the stand-in default framebuffer
     int height = 64;
     int swapInterval = -1;
+    int fakeTextureUnits = 0; // above 0: what glGetIntegerv answers for GL_MAX_TEXTURE_IMAGE_UNITS
     std::vector<cv_display_mode_t> modes;
 
   private:

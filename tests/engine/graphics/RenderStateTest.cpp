@@ -39,6 +39,7 @@ class RenderStateTest : public RendererFixture
         }
         g_cvDisplay.screen.width = context->width;
         g_cvDisplay.screen.height = context->height;
+        Configure();
         Start();
         EXPECT_EQ(g_cvGL.GetError(), (GLenum)GL_NO_ERROR);
         // What the engine frame sets before the program draws: colour and depth writes, normal blending.
@@ -49,6 +50,9 @@ class RenderStateTest : public RendererFixture
         g_cvRenderState.blendMode = CV_BLEND_MODE_NORMAL;
         g_cvRenderState.blendClean = 0;
     }
+
+    // Settings a variant of the fixture makes before the renderer starts.
+    virtual void Configure() {}
 
     void TearDown() override
     {
@@ -365,6 +369,28 @@ TEST_F(RenderStateTest, TargetWithoutTextureDrawsToTheScreen)
     EXPECT_EQ(CVI_GetRenderer()->cache.framebuffer, context->GetDefaultFramebuffer());
 }
 
+TEST_F(RenderStateTest, PushAndPopWithoutDrawingKeepsTheBinding)
+{
+    cv_bitmap_t* target = MakeTarget(16);
+    CVI_ApplyPendingRenderState();
+    cv_render_target_t screen = {};
+    cv_render_target_t set = {};
+    set.color[0] = target;
+    g_cvDisplay.overlay_zoom = 2.0f;
+    EXPECT_EQ(CVI_SetPendingRenderTargets(&set, &screen), 1);
+    EXPECT_EQ(g_cvRenderState.targetsClean, 0);
+    // Drawing into a target ignores the overlay zoom.
+    EXPECT_FLOAT_EQ(g_cvDisplay.overlay_zoom, 1.0f);
+    EXPECT_EQ(CVI_SetPendingRenderTargets(&screen, &set), 1);
+    EXPECT_EQ(g_cvRenderState.targetsClean, 1);
+    EXPECT_FLOAT_EQ(g_cvDisplay.overlay_zoom, 2.0f);
+    EXPECT_EQ(g_cvDisplay.zoom_offset_x, -32);
+    counter.Install();
+    CVI_ApplyPendingRenderState();
+    EXPECT_EQ(counter.Calls(), 0);
+    g_cvDisplay.overlay_zoom = 1.0f;
+}
+
 TEST_F(RenderStateTest, EmptyScissorClipsEverything)
 {
     g_cvRenderState.scissor[0] = 5;
@@ -462,5 +488,30 @@ TEST_F(RenderStateTest, LinkingBindsInputsByComponentAndFindsTheViewportUniformB
     EXPECT_FALSE(GLRenderer::LinkProgram(&shader, &description, "void main() { oops }", pixel));
     EXPECT_TRUE(Logged("OpenGL renderer failed to compile the vertex shader:"));
     EXPECT_EQ(shader.program, nullptr);
+}
+class RenderStateGL2Test : public RenderStateTest
+{
+  protected:
+    void Configure() override { cvtest::SetProgramParameter("opengl_version", "2.0"); }
+};
+
+TEST_F(RenderStateGL2Test, TriangleDrawsThroughTheOpenGLES2Path)
+{
+    RendererImplementation* r = CVI_GetRenderer();
+    ASSERT_EQ(r->glMajor, 2);
+    r->capabilities &= ~CV_RENDERER_VERTEX_ARRAY_OBJECTS;
+    ASSERT_NE(g_cvRenderState.defaultProgram, nullptr);
+    EXPECT_NE(g_cvBatch.ring[0]->shadow, nullptr); // no buffer mapping on 2.0
+    cv_bitmap_t* target = MakeTarget(16);
+    PushTarget(target);
+    ClearTo(0.0f, 0.0f, 1.0f);
+    const float z = g_cvRenderState.projectionDistance;
+    const Vertex triangle[3] = {
+        {0, 0, z, kRed, 0.5f, 0.5f}, {16, 0, z, kRed, 0.5f, 0.5f}, {0, 16, z, kRed, 0.5f, 0.5f}};
+    const uint16_t indices[3] = {0, 1, 2};
+    Draw(triangle, 3, indices, 3);
+    EXPECT_EQ(Pixel(2, 2, 16), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(13, 13, 16), 0x0000FFFFu);
+    EXPECT_EQ(g_cvGL.GetError(), (GLenum)GL_NO_ERROR);
 }
 } // namespace

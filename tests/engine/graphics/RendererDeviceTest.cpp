@@ -1,8 +1,10 @@
 // Renderer start and stop on the headless llvmpipe context: version and capability detection, the version
 // override, parameter rollback, and the supported-resolutions text.
 #include <cstring>
+#include <string>
 
 #include "RendererTestSupport.h"
+#include "cv/Engine.h"
 
 using cvtest::RendererFixture;
 
@@ -166,6 +168,33 @@ TEST_F(RendererDeviceTest, ThirdFailureInARowReports)
     context->failInitializations = 0;
     // The counter was left at 3: the next failure reports at once, a success resets it.
     EXPECT_EQ(CVI_InitializeRenderer(), 1);
+}
+
+TEST_F(RendererDeviceTest, FewTextureUnitsAreLoggedNotFatal)
+{
+    context->fakeTextureUnits = 4;
+    Start();
+    EXPECT_EQ(CVI_GetRenderer()->textureUnits, 4);
+    EXPECT_TRUE(
+        Logged("OpenGL renderer supports 4 bitmap inputs instead of CV_MAX_SHADER_BITMAP_INPUTS (8)."));
+}
+
+TEST_F(RendererDeviceTest, InstalledHooksRunTheRenderer)
+{
+    CVI_DestroyRenderer();
+    CVI_SetRendererHooks(nullptr);
+    CVI_InstallRenderer();
+    const cv_renderer_hooks_t* hooks = CVI_GetRendererHooks();
+    ASSERT_NE(hooks->Create, nullptr);
+    EXPECT_TRUE(hooks->Create());
+    EXPECT_EQ(CVI_GetRenderer()->context, context);
+    EXPECT_TRUE(hooks->Initialize());
+    EXPECT_TRUE(hooks->IsReady());
+    ASSERT_NE(hooks->GetRendererString(), nullptr);
+    EXPECT_NE(std::string(hooks->GetRendererString()), "");
+    hooks->Shutdown();
+    EXPECT_FALSE(hooks->IsReady());
+    CVI_SetRendererHooks(nullptr);
 }
 
 TEST_F(RendererDeviceTest, SupportedResolutionsMergeTheContextsModes)

@@ -46,6 +46,7 @@ class RendererFixture : public ::testing::Test
         g_cvDisplay.validated = g_cvDisplay.requested;
         context->contextMajor = 3;
         context->failInitializations = 0;
+        context->fakeTextureUnits = 0;
         context->initializeCalls = 0;
         context->modes.clear();
         CVI_SetRendererResourceHooks(nullptr);
