@@ -108,6 +108,18 @@ void BindVertexArray(GLuint array)
     ++s_calls;
     s_saved.BindVertexArray(array);
 }
+void UniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value)
+{
+    ++s_calls;
+    ++s_counter->uniformCalls;
+    s_saved.UniformMatrix4fv(location, count, transpose, value);
+}
+void Uniform4fv(GLint location, GLsizei count, const GLfloat* value)
+{
+    ++s_calls;
+    ++s_counter->uniformCalls;
+    s_saved.Uniform4fv(location, count, value);
+}
 void DrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
 {
     ++s_calls;
@@ -147,6 +159,8 @@ void GLCallCounter::Install()
         g_cvGL.BindVertexArray = ::BindVertexArray;
     }
     g_cvGL.DrawElements = ::DrawElements;
+    g_cvGL.UniformMatrix4fv = ::UniformMatrix4fv;
+    g_cvGL.Uniform4fv = ::Uniform4fv;
     installed = true;
     Reset();
 }
@@ -179,6 +193,8 @@ void GLCallCounter::Restore()
     g_cvGL.BindBuffer = s_saved.BindBuffer;
     g_cvGL.BindVertexArray = s_saved.BindVertexArray;
     g_cvGL.DrawElements = s_saved.DrawElements;
+    g_cvGL.UniformMatrix4fv = s_saved.UniformMatrix4fv;
+    g_cvGL.Uniform4fv = s_saved.Uniform4fv;
     installed = false;
     s_counter = nullptr;
 }
@@ -194,5 +210,6 @@ void GLCallCounter::Reset()
     drawCount = 0;
     lastDrawIndices = 0;
     texParameterCalls = 0;
+    uniformCalls = 0;
 }
 } // namespace cvtest

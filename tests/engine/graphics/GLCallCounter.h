@@ -16,6 +16,7 @@ struct GLCallCounter
     int drawCount = 0;
     int lastDrawIndices = 0;
     int texParameterCalls = 0;
+    int uniformCalls = 0;
     bool installed = false;
 };
 } // namespace cvtest

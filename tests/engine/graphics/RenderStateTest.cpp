@@ -225,6 +225,59 @@ TEST_F(RenderStateTest, TriangleIntoTheEngineFramebufferReadsBack)
     EXPECT_EQ(Pixel(13, 13, 16), 0x0000FFFFu); // outside: the blue clear
 }
 
+TEST_F(RenderStateTest, WorldTransformReachesTheProgramOnceItChanges)
+{
+    cv_bitmap_t* target = MakeTarget(16);
+    PushTarget(target);
+    ClearTo(0.0f, 0.0f, 0.0f);
+    Matrix4 moved;
+    moved.At(0, 3) = 8.0f;
+    moved.At(1, 3) = 8.0f;
+    g_cvRenderState.world[1] = g_cvRenderState.world[0] * moved;
+    g_cvRenderState.worldTop = 1;
+    g_cvRenderState.worldViewValid = 0;
+    const float z = g_cvRenderState.projectionDistance;
+    const Vertex triangle[3] = {
+        {0, 0, z, kRed, 0.5f, 0.5f}, {8, 0, z, kRed, 0.5f, 0.5f}, {0, 8, z, kRed, 0.5f, 0.5f}};
+    const uint16_t indices[3] = {0, 1, 2};
+    counter.Install();
+    Draw(triangle, 3, indices, 3);
+    EXPECT_EQ(counter.uniformCalls, 1);
+    EXPECT_EQ(Pixel(9, 9, 16), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(2, 2, 16), 0x000000FFu);
+    cv_shader_t* shader = g_cvRenderState.defaultProgram;
+    EXPECT_NE(shader->flags & CV_SHADER_FLAG_CONSTANTS_CLEAN, 0);
+    Matrix4 expected = CVI_GetCurrentProjection() * (g_cvRenderState.view[0] * g_cvRenderState.world[1]);
+    EXPECT_EQ(memcmp(shader->vertex_constants.entries[0].value, expected.m, sizeof(expected.m)), 0);
+
+    // The same transforms again: nothing to upload.
+    counter.Reset();
+    Draw(triangle, 3, indices, 3);
+    EXPECT_EQ(counter.uniformCalls, 0);
+    EXPECT_EQ(counter.drawCount, 1);
+}
+
+TEST_F(RenderStateTest, MipmapsOfATargetAreRegeneratedBeforeSampling)
+{
+    cv_bitmap_t* target = MakeBitmap(16, 16, 2);
+    ASSERT_TRUE(GLRenderer::CreateTexture(target));
+    GL::Texture* texture = target->texture;
+    EXPECT_EQ(texture->mipmapsReady, 0);
+    texture->mipmapsReady = 1;
+    PushTarget(target);
+    CVI_ApplyPendingRenderState();
+    EXPECT_EQ(texture->mipmapsReady, 0);
+    cv_render_target_t screen = {};
+    cv_render_target_t set = g_cvRenderState.pendingTargets;
+    CVI_SetPendingRenderTargets(&screen, &set);
+    g_cvRenderState.units[1].texture = texture;
+    g_cvRenderState.units[1].bitmap = target;
+    g_cvRenderState.texturesClean = 0;
+    CVI_ApplyPendingRenderState();
+    EXPECT_EQ(texture->mipmapsReady, 1);
+    EXPECT_EQ(g_cvGL.GetError(), (GLenum)GL_NO_ERROR);
+}
+
 TEST_F(RenderStateTest, UploadedTextureIsSampledPointForPoint)
 {
     cv_bitmap_t* target = MakeTarget(16);
