@@ -89,9 +89,9 @@ void CVI_LogScoresResult(const cv_scores_result_t* result)
     }
     else if (result->count >= 1)
     {
-        CV_Core_DeveloperPrint("Sending event with scores %d..%d (%d scores of %d) for category '%s' with filter "
+        CV_Core_DeveloperPrint("Sending event with scores %d..%lld (%d scores of %d) for category '%s' with filter "
                                "'%s'",
-                               result->first, result->first + result->count - 1, result->count, result->total,
+                               result->first, (long long)result->first + result->count - 1, result->count, result->total,
                                Text(result->category), filter);
     }
     else
@@ -265,30 +265,17 @@ void LocalScoreStore::RequestScores(int first, int count, int filter, const char
         list[at] = record;
         ++listed;
     }
-    // Only positions inside the list can be copied, so no more than that is allocated.
-    int wanted = 0;
-    for (int k = 0; k < count; ++k)
-    {
-        const long long p = (long long)first + k;
-        if (p > listed)
-        {
-            break;
-        }
-        wanted += p >= 1 ? 1 : 0;
-    }
+    // Only positions inside the list are copied, so no more than that is allocated.
+    int start = 1;
+    const int wanted = CVI_ScoreWindow(first, count, listed, &start);
     cv_leaderboard_score_t* out =
         wanted > 0 ? static_cast<cv_leaderboard_score_t*>(CV_Core_Allocate((uint32_t)wanted * sizeof(*out)))
                    : nullptr;
     int copied = 0;
-    for (int k = 0; k < count && out != nullptr && copied < wanted; ++k)
+    for (; out != nullptr && copied < wanted; ++copied)
     {
-        const long long p = (long long)first + k;
-        if (p >= 1 && p <= listed)
-        {
-            out[copied] = list[p - 1];
-            out[copied].rank = (int32_t)p;
-            ++copied;
-        }
+        out[copied] = list[start - 1 + copied];
+        out[copied].rank = start + copied;
     }
     free(list);
     result.total = listed;

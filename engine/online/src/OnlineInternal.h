@@ -24,3 +24,14 @@ struct cv_scores_result_t
 void CVI_PostScoresResult(const cv_scores_result_t* result);
 // The developer line that goes with a result about to be sent.
 void CVI_LogScoresResult(const cv_scores_result_t* result);
+
+// The positions first .. first + count - 1 that lie inside 1 .. size: the first of them in *start and how
+// many there are (0 when none).
+inline int CVI_ScoreWindow(int first, int count, int size, int* start)
+{
+    const long long lo = first < 1 ? 1 : first;
+    long long hi = (long long)first + count - 1;
+    hi = hi > size ? size : hi;
+    *start = (int)lo;
+    return hi >= lo ? (int)(hi - lo + 1) : 0;
+}

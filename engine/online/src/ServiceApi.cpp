@@ -131,8 +131,9 @@ bool RequestScores(int first, int count, int filter, const char* category)
     {
         return false;
     }
-    CV_Core_DeveloperPrint("Requesting scores %d..%d (%d scores) for category '%s' with filter '%s'", first,
-                           first + count - 1, count, category, CVI_GetLeaderboardFilterName(filter));
+    // Widened: the game's numbers must not overflow in a log line.
+    CV_Core_DeveloperPrint("Requesting scores %d..%lld (%d scores) for category '%s' with filter '%s'", first,
+                           (long long)first + count - 1, count, category, CVI_GetLeaderboardFilterName(filter));
     if (!impl->RequestScores(first, count, filter, category))
     {
         CV_Core_DeveloperPrint("RequestScores returned false. No return event will be sent.");

@@ -309,27 +309,15 @@ bool SimulatedLeaderboardsImplementation::RequestScores(int first, int count, in
         view = &target->scores;
     }
     // Positions outside the view are never copied, so no more than fits is allocated.
-    int wanted = 0;
-    for (int k = 0; view != nullptr && k < count; ++k)
-    {
-        const long long p = (long long)first + k;
-        if (p > view->count)
-        {
-            break;
-        }
-        wanted += p >= 1 ? 1 : 0;
-    }
+    int start = 1;
+    const int wanted = view != nullptr ? CVI_ScoreWindow(first, count, view->count, &start) : 0;
     cv_leaderboard_score_t* out =
         wanted > 0 ? static_cast<cv_leaderboard_score_t*>(CV_Core_Allocate((uint32_t)wanted * sizeof(*out)))
                    : nullptr;
     int copied = 0;
-    for (int k = 0; out != nullptr && k < count && copied < wanted; ++k)
+    for (; out != nullptr && copied < wanted; ++copied)
     {
-        const long long p = (long long)first + k;
-        if (p >= 1 && p <= view->count)
-        {
-            out[copied++] = (*view)[(int)p - 1];
-        }
+        out[copied] = (*view)[start - 1 + copied];
     }
     cv_scores_result_t* request = static_cast<cv_scores_result_t*>(calloc(1, sizeof(cv_scores_result_t)));
     if (request == nullptr)
