@@ -444,6 +444,46 @@ TEST_F(RenderStateTest, PushAndPopWithoutDrawingKeepsTheBinding)
     g_cvDisplay.overlay_zoom = 1.0f;
 }
 
+TEST_F(RenderStateTest, ScissorBoxesOnTheScreen)
+{
+    struct Case
+    {
+        int left, top, right, bottom;
+        bool autoscale;
+        float zoom;
+        int box[4];
+    } cases[] = {
+        {2, 2, 10, 10, false, 1.0f, {2, 54, 8, 8}},   {-4, 0, 10, 10, false, 1.0f, {0, 54, 10, 10}},
+        {0, 0, 100, 64, false, 1.0f, {0, 0, 64, 64}}, {2, 2, 10, 10, true, 1.0f, {8, 44, 16, 16}},
+        {2, 2, 10, 10, false, 0.5f, {17, 43, 4, 4}},  {0, 0, 64, 64, false, 0.5f, {0, 0, 64, 64}},
+    };
+    for (const Case& c : cases)
+    {
+        g_cvState.autoscale = c.autoscale ? 1 : 0;
+        g_cvDisplay.scale_x = g_cvDisplay.scale_y = 2.0f;
+        g_cvDisplay.offset_x = 4.0f;
+        g_cvDisplay.offset_y = 0.0f;
+        g_cvDisplay.overlay_zoom = c.zoom;
+        g_cvDisplay.zoom_offset_x = g_cvDisplay.zoom_offset_y = 16;
+        g_cvRenderState.scissor[0] = c.left;
+        g_cvRenderState.scissor[1] = c.top;
+        g_cvRenderState.scissor[2] = c.right;
+        g_cvRenderState.scissor[3] = c.bottom;
+        g_cvRenderState.scissorClean = 0;
+        CVI_ApplyPendingRenderState();
+        GLint box[4] = {-1, -1, -1, -1};
+        g_cvGL.GetIntegerv(GL_SCISSOR_BOX, box);
+        EXPECT_EQ(std::vector<int>(box, box + 4), std::vector<int>(c.box, c.box + 4))
+            << c.left << " " << c.zoom;
+    }
+    g_cvState.autoscale = 0;
+    g_cvDisplay.overlay_zoom = 1.0f;
+    g_cvRenderState.scissor[0] = -1;
+    g_cvRenderState.scissorClean = 0;
+    CVI_ApplyPendingRenderState();
+    EXPECT_EQ(CVI_GetRenderer()->cache.scissorEnabled, 0);
+}
+
 TEST_F(RenderStateTest, EmptyScissorClipsEverything)
 {
     g_cvRenderState.scissor[0] = 5;
