@@ -306,7 +306,8 @@ cv_sound_channel_t CV_Audio_PlaySoundEx(cv_sound_t* sound, bool looping, float v
     frequency = Clamp(frequency, 0.25f, 1.5f);
     if (delay_seconds > kMaxDelay)
     {
-        CV_Core_Report(CV_LOG_WARNING, "Trying to play sound '%s' with too long delay %.1fs (warning triggers at %.0fs)",
+        CV_Core_Report(CV_LOG_WARNING,
+                       "Trying to play sound '%s' with too long delay %.1fs (warning triggers at %.0fs)",
                        sound->name, delay_seconds, kMaxDelay);
         delay_seconds = kMaxDelay;
     }
@@ -728,8 +729,8 @@ void CV_Audio_SlideMusicVolume(float target, float seconds)
         }
         if (target < 0.0f || target > 1.0f)
         {
-            CV_Core_Report(CV_LOG_WARNING, "CV_Audio_SlideMusicVolume: target_volume is out of range 0..1 (%g)",
-                           target);
+            CV_Core_Report(CV_LOG_WARNING,
+                           "CV_Audio_SlideMusicVolume: target_volume is out of range 0..1 (%g)", target);
         }
     }
     target = Snap(Clamp(target, 0.0f, 1.0f));

@@ -40,7 +40,8 @@ void AudioManager::SetDefaultVolumes()
 {
     effectVolume = 0.75f;
     musicVolume = 0.75f;
-    const bool low = m_feature != nullptr ? m_feature("LOW_INITIAL_VOLUME") : CVI_HasFeature("LOW_INITIAL_VOLUME");
+    const bool low =
+        m_feature != nullptr ? m_feature("LOW_INITIAL_VOLUME") : CVI_HasFeature("LOW_INITIAL_VOLUME");
     if (low)
     {
         effectVolume *= 0.5f;

@@ -10,7 +10,7 @@ namespace
 {
 class Mpg123Decoder : public MusicDecoder
 {
-public:
+  public:
     ~Mpg123Decoder() override
     {
         if (m_handle != nullptr)
@@ -97,7 +97,7 @@ public:
     int32_t GetSampleRate() override { return m_rate; }
     int32_t GetChannels() override { return m_channels; }
 
-private:
+  private:
     bool Feed()
     {
         if (mpg123_open_feed(m_handle) != MPG123_OK)

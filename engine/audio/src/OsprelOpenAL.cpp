@@ -268,7 +268,8 @@ OsprelSoundBuffer* OsprelOpenAL::CreateSoundBuffer(bool streamed)
         const ALenum error = alGetError();
         if (error != AL_NO_ERROR)
         {
-            CV_Core_Report(CV_LOG_WARNING, "alGenBuffers failed for new static sound buffer (error %d).", (int)error);
+            CV_Core_Report(CV_LOG_WARNING, "alGenBuffers failed for new static sound buffer (error %d).",
+                           (int)error);
         }
     }
     return record;
@@ -486,7 +487,8 @@ void OsprelOpenAL::StopChannel(OsprelChannel* channel)
     }
     Lock();
     // A stream still waiting for its first fill is stopped too, or the next mixer step would start it.
-    const bool prepared = initialised && channel->id != 0 && channel->state == 1 && channel->reader.data != nullptr;
+    const bool prepared =
+        initialised && channel->id != 0 && channel->state == 1 && channel->reader.data != nullptr;
     if (IsActive(channel) || prepared)
     {
         alSourceStop(channel->source);
@@ -738,7 +740,10 @@ void OsprelOpenAL::SetMusicGain(float gain)
 
 bool OsprelOpenAL::IsMusicPlaying()
 {
-    return music.state != 0 && !music.failed;
+    Lock();
+    const bool playing = music.state != 0 && !music.failed;
+    Unlock();
+    return playing;
 }
 
 // 1 filled, 0 nothing to play, -1 the track cannot be decoded.

@@ -331,8 +331,8 @@ bool SoundImpOpenAL::PlayTrack(cv_sound_t* sound, const char* file_name)
         if (size == 0 || size > kMaxMusicFileSize)
         {
             CV_File_CloseFile(file);
-            CV_Core_Log(CV_LOG_ERROR, "Music '%s' has an unusable size (%llu bytes); music stopped.", file_name,
-                        (unsigned long long)size);
+            CV_Core_Log(CV_LOG_ERROR, "Music '%s' has an unusable size (%llu bytes); music stopped.",
+                        file_name, (unsigned long long)size);
             return false;
         }
         m_musicBytes = (uint8_t*)malloc((size_t)size);

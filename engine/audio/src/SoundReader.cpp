@@ -56,8 +56,8 @@ bool CheckWaveHeader(cv_sound_data_t* data, const uint8_t* header, uint64_t avai
     const uint16_t format = U16(header + 20);
     if (format != 1)
     {
-        CV_Core_Report(CV_LOG_ERROR, "SoundReader - PCM: audio format %d is not PCM in file '%s'.", (int)format,
-                       path);
+        CV_Core_Report(CV_LOG_ERROR, "SoundReader - PCM: audio format %d is not PCM in file '%s'.",
+                       (int)format, path);
         return false;
     }
     const uint16_t channels = U16(header + 22);
@@ -69,7 +69,8 @@ bool CheckWaveHeader(cv_sound_data_t* data, const uint8_t* header, uint64_t avai
     const uint32_t declared = U32(header + 40);
     if (declared > CV_WAV_MAX_DATA_SIZE)
     {
-        CV_Core_Report(CV_LOG_ERROR, "SoundReader - PCM: data size %u is too large in file '%s'.", declared, path);
+        CV_Core_Report(CV_LOG_ERROR, "SoundReader - PCM: data size %u is too large in file '%s'.", declared,
+                       path);
         return false;
     }
     data->channels = channels;

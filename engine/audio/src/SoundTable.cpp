@@ -62,7 +62,8 @@ void ReportExtension(const char* name)
     size_t length = strlen(name);
     if (length > 4 && memchr(name + length - 4, '.', 4) != nullptr)
     {
-        CV_Core_Report(CV_LOG_WARNING, "Sound name '%s' has file extension. Remove it from the file name.", name);
+        CV_Core_Report(CV_LOG_WARNING, "Sound name '%s' has file extension. Remove it from the file name.",
+                       name);
     }
 }
 
@@ -229,7 +230,8 @@ void CVI_SetSoundCacheMode(cv_sound_t* sound, int mode)
         {
             char text[600];
             snprintf(text, sizeof(text), "Failed to load sound '%s'.", sound->name);
-            if (CVI_ShowPopup(CV_LOG_ERROR, CV_POPUP_BUTTONS_CANCEL_TRY_CONTINUE, text, 0) != CV_POPUP_TRY_AGAIN)
+            if (CVI_ShowPopup(CV_LOG_ERROR, CV_POPUP_BUTTONS_CANCEL_TRY_CONTINUE, text, 0) !=
+                CV_POPUP_TRY_AGAIN)
             {
                 break;
             }
@@ -262,7 +264,8 @@ cv_sound_t* CV_Audio_GetSoundWithCacheMode(const char* name, int mode)
         {
             sound->flags |= 1;
             sound->reference_count = AddClamped(sound->reference_count, 1, sound->name);
-            CVI_PrintReferenceChange("'%s' ref count++ (GetSound): now %d", sound->name, sound->reference_count);
+            CVI_PrintReferenceChange("'%s' ref count++ (GetSound): now %d", sound->name,
+                                     sound->reference_count);
         }
         CVI_UnlockEngineMutex(CV_LOCK_GET_SOUND);
         return sound;
@@ -389,13 +392,15 @@ void CV_Audio_ReleaseSound(cv_sound_t* sound)
     if (g_cvState.reference_counting)
     {
         sound->reference_count = (int16_t)(sound->reference_count - 1);
-        CVI_PrintReferenceChange("ReleaseSound: '%s' ref count--: now %d", sound->name, sound->reference_count);
+        CVI_PrintReferenceChange("ReleaseSound: '%s' ref count--: now %d", sound->name,
+                                 sound->reference_count);
         if ((sound->flags & 1) != 0 && sound->reference_count == 0)
         {
-            CV_Core_Report(CV_LOG_WARNING,
-                           "Releasing sound '%s' too many times: ref counting will get messed up. NOTE: sound "
-                           "has been accessed using GetSound which increses ref count by 1 once.",
-                           sound->name);
+            CV_Core_Report(
+                CV_LOG_WARNING,
+                "Releasing sound '%s' too many times: ref counting will get messed up. NOTE: sound "
+                "has been accessed using GetSound which increses ref count by 1 once.",
+                sound->name);
         }
         if (sound->reference_count < 0)
         {
@@ -494,4 +499,39 @@ void CVI_ResetSoundTable()
         memset(sound, 0, sizeof(*sound));
     }
     s_usedCount = 0;
+}
+
+void CVI_ReloadChangedSounds()
+{
+    cv_audio_state_t* state = CVI_GetAudioState();
+    for (int32_t i = 0; i < s_usedCount; ++i)
+    {
+        cv_sound_t* sound = &s_sounds[i];
+        if (sound->name == nullptr || IsPlaceholder(sound->name) || sound->reference_count <= 0 ||
+            sound->file_name == nullptr)
+        {
+            continue;
+        }
+        cv_file_info_t info = {};
+        if (!CV_File_GetFileInfo(sound->file_name, &info) || (int32_t)info.modified == sound->file_time)
+        {
+            continue;
+        }
+        CV_Core_Log(CV_LOG_SYSTEM, "Reloading sound '%s'...", sound->name);
+        const bool current = state->current_music == sound;
+        CVI_SetSoundCacheMode(sound, CV_SOUND_CACHE_NOTHING);
+        CVI_SetSoundCacheMode(sound, CV_SOUND_CACHE_LOADED);
+        if (current && sound->data != nullptr)
+        {
+            SoundImplementation* backEnd = CVI_GetSoundImplementation();
+            if (backEnd != nullptr)
+            {
+                backEnd->StopMusic();
+            }
+            state->current_music = nullptr;
+            state->pending_music = sound;
+            state->pending_volume = state->music_volume;
+            state->pending_fade_in = 0.0f;
+        }
+    }
 }

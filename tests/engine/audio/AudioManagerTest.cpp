@@ -13,7 +13,7 @@ bool s_lowVolume = false;
 
 class AudioManagerTest : public AudioFixture
 {
-protected:
+  protected:
     void SetUp() override
     {
         AudioFixture::SetUp();
@@ -22,7 +22,8 @@ protected:
         s_lowVolume = false;
         manager = AudioManager::Get();
         manager->SetScreenHooks([] { return s_screensActive; }, [] { ++s_skipRequests; });
-        manager->SetProductFeatureQuery([](const char* name) { return s_lowVolume && strcmp(name, "LOW_INITIAL_VOLUME") == 0; });
+        manager->SetProductFeatureQuery([](const char* name)
+                                        { return s_lowVolume && strcmp(name, "LOW_INITIAL_VOLUME") == 0; });
         manager->masterLevel = 1.0f;
         ASSERT_TRUE(manager->Initialize());
         AddWav("hit.wav");

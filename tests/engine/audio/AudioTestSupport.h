@@ -123,7 +123,8 @@ inline std::vector<uint8_t> MakeWav(const WavSpec& spec)
     {
         for (uint32_t i = 0; i + 1 < spec.samples; i += 2)
         {
-            const int16_t value = ((i / 2) / 50) % 2 == 0 ? (int16_t)spec.amplitude : (int16_t)-spec.amplitude;
+            const int16_t value =
+                ((i / 2) / 50) % 2 == 0 ? (int16_t)spec.amplitude : (int16_t)-spec.amplitude;
             Put16(out, 44 + i, (uint16_t)value);
         }
     }
@@ -149,7 +150,7 @@ inline std::vector<uint8_t> MakeSilentMp3(int frames, bool stereo)
 // A back end that records what the sound table and channel table ask of it.
 class RecordingBackEnd : public SoundImplementation
 {
-public:
+  public:
     const char* GetName() override { return "Recording"; }
     bool Initialize(void*, const cv_parameters_t*) override { return true; }
     void Shutdown() override {}
@@ -226,7 +227,7 @@ public:
 // given back end, and the log recorded for inspection.
 class AudioFixture : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         CVI_SetWallClock(TestWallClock);
@@ -279,7 +280,10 @@ protected:
     }
 
     // Writes a file into the bundle (relative name, e.g. "sfx/shot.wav").
-    void AddFile(const std::string& name, const std::vector<uint8_t>& bytes) { WriteBytes(bundle + "/" + name, bytes); }
+    void AddFile(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        WriteBytes(bundle + "/" + name, bytes);
+    }
     void AddWav(const std::string& name, const WavSpec& spec = WavSpec()) { AddFile(name, MakeWav(spec)); }
 
     // Log lines recorded since set-up that contain the text.

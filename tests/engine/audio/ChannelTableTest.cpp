@@ -7,7 +7,7 @@ namespace
 {
 class ChannelTableTest : public AudioFixture
 {
-protected:
+  protected:
     cv_sound_t* Load(const char* name, uint32_t bytes = 44100)
     {
         WavSpec spec;
@@ -53,7 +53,8 @@ TEST_F(ChannelTableTest, LongDelayIsReportedClampedAndCountsAsPlaying)
     cv_sound_t* sound = Load("bell");
     const cv_sound_channel_t channel = CV_Audio_PlaySoundEx(sound, false, 0.5f, 0.0f, 1.0f, 20.0f);
     ASSERT_NE(channel, 0u);
-    EXPECT_EQ(CountLines("Trying to play sound 'bell' with too long delay 20.0s (warning triggers at 15s)"), 1);
+    EXPECT_EQ(CountLines("Trying to play sound 'bell' with too long delay 20.0s (warning triggers at 15s)"),
+              1);
     EXPECT_EQ(backEnd.plays, 0);
     EXPECT_TRUE(CV_Audio_IsSoundPlaying(channel));
     EXPECT_EQ(CV_Audio_GetChannelSound(channel), sound);

@@ -15,7 +15,7 @@ namespace
 // Gives 4096 bytes of 48 kHz stereo per read (a stream buffer takes 16 reads), then fails after a set number.
 class FakeDecoder : public MusicDecoder
 {
-public:
+  public:
     static int failAfterReads;
     bool Open(const uint8_t*, size_t) override { return true; }
     int Read(uint8_t* destination, size_t capacity, size_t* got) override
@@ -44,7 +44,7 @@ MusicDecoder* MakeFake()
 
 class MusicPlayerTest : public AudioFixture
 {
-protected:
+  protected:
     void SetUp() override
     {
         AudioFixture::SetUp();
@@ -188,7 +188,8 @@ TEST_F(MusicPlayerTest, MissingFileIsReported)
     cv_sound_t* ghost = CV_Audio_GetSoundWithCacheMode("music/ghost", CV_SOUND_CACHE_NOTHING);
     imp->PlayMusic(ghost, 1.0f);
     EXPECT_FALSE(imp->IsMusicPlaying());
-    EXPECT_EQ(CountLines("AVAudioPlaySound: Error loading av audio data for 'music/ghost' from 'music/ghost'"), 1);
+    EXPECT_EQ(
+        CountLines("AVAudioPlaySound: Error loading av audio data for 'music/ghost' from 'music/ghost'"), 1);
     imp->PlayMusic(nullptr, 1.0f);
     EXPECT_FALSE(imp->IsMusicPlaying());
 }

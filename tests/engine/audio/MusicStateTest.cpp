@@ -7,7 +7,7 @@ namespace
 {
 class MusicStateTest : public AudioFixture
 {
-protected:
+  protected:
     void SetUp() override
     {
         AudioFixture::SetUp();

@@ -11,7 +11,7 @@ class NullBackEndTest : public AudioFixture
 
 class CountingNull : public SoundImplementationNull
 {
-public:
+  public:
     void SetChannelLooping(int64_t, bool) override { ++loopingCalls; }
     int loopingCalls = 0;
 };

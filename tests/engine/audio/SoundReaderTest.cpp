@@ -56,7 +56,8 @@ TEST_F(SoundReaderTest, WavTableOfGoodAndBrokenFiles)
             EXPECT_EQ(sound->data->bytes_per_sample, 2);
             EXPECT_EQ(sound->data->sample_rate, item.spec.rate);
             EXPECT_EQ(sound->data_size, (int32_t)item.spec.samples);
-            EXPECT_FLOAT_EQ(sound->duration, (float)item.spec.samples / (item.spec.rate * 2 * item.spec.channels));
+            EXPECT_FLOAT_EQ(sound->duration,
+                            (float)item.spec.samples / (item.spec.rate * 2 * item.spec.channels));
             EXPECT_EQ(std::string(sound->file_name), name + ".wav");
             EXPECT_EQ(CountLines("SoundReader - PCM"), before);
         }

@@ -158,10 +158,12 @@ TEST_F(SoundTableTest, FailedLoadShowsTheMessageAndThePlayGivesNothing)
     int boxes = 0;
     static int* counter = nullptr;
     counter = &boxes;
-    CVI_SetMessageBoxHandler([](int, int, const char*) {
-        ++*counter;
-        return (int)CV_POPUP_TRY_AGAIN;
-    });
+    CVI_SetMessageBoxHandler(
+        [](int, int, const char*)
+        {
+            ++*counter;
+            return (int)CV_POPUP_TRY_AGAIN;
+        });
     cv_sound_t* sound = CV_Audio_LoadSound("missing");
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(sound->data, nullptr);
@@ -217,6 +219,36 @@ TEST_F(SoundTableTest, NoSoundKeepsTheTableButPlaysNothing)
     EXPECT_EQ(backEnd.plays, 0);
     EXPECT_TRUE(CV_Audio_SoundFileExists("quiet"));
     CVI_SetSoundDisabledOverride(-1);
+}
+
+TEST_F(SoundTableTest, ChangedFilesAreReadAgainAndTheirMusicQueued)
+{
+    AddWav("fx/changed.wav");
+    AddWav("fx/same.wav");
+    AddFile("music/theme.mp3", MakeSilentMp3(2, false));
+    cv_sound_t* changed = CV_Audio_LoadSound("fx/changed");
+    cv_sound_t* same = CV_Audio_LoadSound("fx/same");
+    cv_sound_t* theme = CV_Audio_LoadSound("music/theme");
+    CV_Audio_PlayMusic(theme, 0.5f, 0.0f);
+    CVI_UpdateAudio();
+    ASSERT_EQ(backEnd.musicPlays.size(), 1u);
+    const int loads = backEnd.loads;
+    for (const char* name : {"fx/changed.wav", "music/theme.mp3"})
+    {
+        const std::string command = "touch -d '2001-01-01 00:00:00' '" + bundle + "/" + name + "'";
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+    CVI_ReloadChangedSounds();
+    EXPECT_EQ(CountLines("Reloading sound 'fx/changed'..."), 1);
+    EXPECT_EQ(CountLines("Reloading sound 'fx/same'..."), 0);
+    EXPECT_EQ(backEnd.loads, loads + 2);
+    EXPECT_NE(changed->data, nullptr);
+    EXPECT_NE(same->data, nullptr);
+    EXPECT_EQ(backEnd.musicStops, 1);
+    CVI_UpdateAudio();
+    ASSERT_EQ(backEnd.musicPlays.size(), 2u);
+    EXPECT_EQ(backEnd.musicPlays[1], theme);
+    EXPECT_FLOAT_EQ(backEnd.musicVolume, 0.5f);
 }
 
 TEST_F(SoundTableTest, TheSubTableReachesTheseFunctions)

@@ -123,8 +123,8 @@ TEST_F(WaveWriterTest, PlayedSoundIsMixed)
         }
         const std::string command = std::string("ALSOFT_DRIVERS=wave ALSOFT_CONF='") + config + "' " +
                                     kChildVariable + "=" + mode + " '" + self +
-                                    "' --gtest_filter=WaveWriterTest.ChildPlaysOneSound > '" + root + "/" + mode +
-                                    ".log' 2>&1";
+                                    "' --gtest_filter=WaveWriterTest.ChildPlaysOneSound > '" + root + "/" +
+                                    mode + ".log' 2>&1";
         ASSERT_EQ(system(command.c_str()), 0) << ReadBytes(root + "/" + mode + ".log").size();
         const std::vector<uint8_t> wave = ReadBytes(output);
         ASSERT_GT(wave.size(), 44u);

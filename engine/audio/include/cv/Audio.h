@@ -166,6 +166,10 @@ bool CVI_LoadSoundData(cv_sound_t* sound);
 // Formats into a scratch text and copies at most 513 bytes (terminator included) into buffer.
 void CVI_FormatName(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Developer tool ("Cache" "ReloadResources"): counted sounds whose file changed since loading are read
+// again; the current music is queued again when it was among them.
+void CVI_ReloadChangedSounds();
+
 // True when sound is disabled for the program (NO_SOUND); a test may force it (-1 restores).
 bool CVI_IsSoundDisabled();
 void CVI_SetSoundDisabledOverride(int disabled);

@@ -8,14 +8,14 @@ struct cv_sound_t;
 
 class AudioManager
 {
-public:
+  public:
     static AudioManager* Get();
 
     bool Initialize();
     void SetDefaultVolumes();
     cv_sound_channel_t PlaySound(cv_sound_t* sound, float volume, float pan, float frequency);
-    cv_sound_channel_t PlaySoundEx(cv_sound_t* sound, bool use_music_volume, float delay_seconds, float volume,
-                                   float pan, float frequency);
+    cv_sound_channel_t PlaySoundEx(cv_sound_t* sound, bool use_music_volume, float delay_seconds,
+                                   float volume, float pan, float frequency);
     void PlayMusic(cv_sound_t* sound, float volume);
     void SwitchMusic(cv_sound_t* sound, float fade_in_seconds, float fade_out_seconds);
     void SetMusicVolume(float volume, float seconds);
@@ -37,7 +37,7 @@ public:
     // The product feature test (LOW_INITIAL_VOLUME); unset, the engine's feature words answer.
     void SetProductFeatureQuery(feature_query_t query);
 
-private:
+  private:
     active_query_t m_isActive = nullptr;
     skip_step_t m_skipNextStep = nullptr;
     feature_query_t m_feature = nullptr;

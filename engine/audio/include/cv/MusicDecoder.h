@@ -6,7 +6,7 @@
 
 class MusicDecoder
 {
-public:
+  public:
     virtual ~MusicDecoder();
     // Opens over bytes that the caller keeps for the decoder's life; false when it cannot read them.
     virtual bool Open(const uint8_t* bytes, size_t size) = 0;

@@ -33,7 +33,7 @@ struct OsprelSoundBuffer
 
 struct OsprelChannel
 {
-    int32_t id; // the channel value handed out; 0 = free
+    int32_t id;    // the channel value handed out; 0 = free
     int32_t state; // 1 prepared (a stream waits for its first fill), 2 playing
     ALuint source;
     ALuint stream_buffers[CV_OPENAL_STREAM_BUFFERS];
@@ -60,7 +60,7 @@ struct OsprelMusic
 
 class OsprelOpenAL
 {
-public:
+  public:
     static OsprelOpenAL* Get();
 
     bool Initialize();
@@ -112,7 +112,7 @@ public:
     // Rounds the update thread has run (tests watch it advance).
     std::atomic<int32_t> thread_rounds{0};
 
-private:
+  private:
     void ServiceMusic();
     int FillMusicBuffer(ALuint buffer);
     void StopMusicLocked();
@@ -120,7 +120,7 @@ private:
 
 class SoundImpOpenAL : public SoundImplementation
 {
-public:
+  public:
     static SoundImpOpenAL* GetInstance();
     // The instance when one exists, without making it.
     static SoundImpOpenAL* PeekInstance();
@@ -157,7 +157,7 @@ public:
     // Times a music file was read from disk.
     int GetMusicFileReads() const { return m_musicFileReads; }
 
-private:
+  private:
     bool PlayTrack(cv_sound_t* sound, const char* file_name);
     void ReleaseMusicFile();
 

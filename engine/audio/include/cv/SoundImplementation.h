@@ -11,7 +11,7 @@ struct cv_sound_data_t;
 
 class SoundImplementation
 {
-public:
+  public:
     virtual ~SoundImplementation();
     virtual const char* GetName() = 0;
     virtual const char* GetPreferredFileExtension();
@@ -51,7 +51,7 @@ public:
 
 class SoundImplementationNull : public SoundImplementation
 {
-public:
+  public:
     // The one instance, made on first use and never freed.
     static SoundImplementationNull* GetInstance();
 
