@@ -413,6 +413,22 @@ TEST_F(RenderStateTest, TargetBoundOnAUnitIsUnboundWhenPushed)
     EXPECT_EQ(g_cvRenderState.applied, 0);
 }
 
+TEST_F(RenderStateTest, DeletedTextureLeavesNoUnitNamingIt)
+{
+    cv_bitmap_t* bitmap = MakeBitmap(8, 8);
+    ASSERT_TRUE(GLRenderer::CreateTexture(bitmap));
+    g_cvRenderState.units[3].texture = bitmap->texture;
+    g_cvRenderState.units[3].bitmap = bitmap;
+    g_cvRenderState.texturesClean = 0;
+    CVI_ApplyPendingRenderState();
+    EXPECT_EQ(CVI_GetRenderer()->cache.boundTextures[3], bitmap->texture);
+    GLRenderer::DeleteTexture(bitmap->texture);
+    bitmap->texture = nullptr;
+    EXPECT_EQ(g_cvRenderState.units[3].texture, nullptr);
+    EXPECT_EQ(CVI_GetRenderer()->cache.boundTextures[3], nullptr);
+    CVI_ApplyPendingRenderState();
+}
+
 TEST_F(RenderStateTest, TargetWithoutTextureDrawsToTheScreen)
 {
     cv_bitmap_t* target = MakeBitmap(16, 16);

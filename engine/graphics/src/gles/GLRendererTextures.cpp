@@ -4,6 +4,7 @@
 
 #include "cv/Bitmap.h"
 #include "cv/GLEntryPoints.h"
+#include "cv/RenderState.h"
 #include "cv/RendererImplementation.h"
 
 namespace
@@ -294,6 +295,17 @@ void DeleteTexture(GL::Texture* texture)
             if (bound == texture)
             {
                 bound = nullptr;
+            }
+        }
+        // A unit still naming the texture would bind a deleted object at the next draw.
+        for (cv_texture_unit_t& unit : g_cvRenderState.units)
+        {
+            if (unit.texture == texture)
+            {
+                unit.texture = nullptr;
+                unit.bitmap = nullptr;
+                g_cvRenderState.texturesClean = 0;
+                g_cvRenderState.applied = 0;
             }
         }
         g_cvGL.DeleteTextures(1, &texture->name);
