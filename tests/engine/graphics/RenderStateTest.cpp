@@ -6,6 +6,7 @@
 #include "GLCallCounter.h"
 #include "RendererTestSupport.h"
 #include "cv/Bitmap.h"
+#include "cv/GeometryBuffers.h"
 #include "cv/BlendMode.h"
 #include "cv/Memory.h"
 #include "cv/RenderState.h"
@@ -535,6 +536,25 @@ TEST_F(RenderStateTest, FlushDrawsQuadsAndLinesAndWalksTheRing)
     EXPECT_EQ(g_cvBatch.ringIndex, 0);
     EXPECT_NE(g_cvBatch.writePointer, nullptr);
     EXPECT_EQ(g_cvBatch.mapped[0], 1);
+}
+
+TEST_F(RenderStateTest, LinesAndInstancesDrawTheirIndexCounts)
+{
+    cv_vertex_buffer_t* vertices = CVI_CreateVertexBuffer(7, nullptr, 4, 1);
+    const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+    cv_index_buffer_t* list = CVI_CreateIndexBuffer(indices, 6, 4);
+    CVI_ApplyPendingRenderState();
+    counter.Install();
+    CVI_DrawIndexedLines(vertices, list, 3);
+    EXPECT_EQ(counter.lastDrawIndices, 6);
+    CVI_DrawIndexedTriangles(vertices, list, 1);
+    EXPECT_EQ(counter.lastDrawIndices, 3);
+    counter.Reset();
+    CVI_DrawIndexedTrianglesInstanced(vertices, list, 2, 5);
+    EXPECT_EQ(counter.drawCount, 0); // instanced draws take their own entry point
+    EXPECT_EQ(g_cvGL.GetError(), (GLenum)GL_NO_ERROR);
+    CVI_DestroyIndexBuffer(list);
+    CVI_DestroyVertexBuffer(vertices);
 }
 
 TEST_F(RenderStateTest, VertexLayouts)
