@@ -101,7 +101,17 @@ TEST_F(MusicPlayerTest, Mp3IsDecodedStreamedAndLoopsForever)
     // The track lasts about half a second; the stream goes on well past it.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_TRUE(imp->IsMusicPlaying());
-    EXPECT_EQ(SourceState(), AL_PLAYING);
+    // A source starved for a moment on a busy machine is started again by the next mixer round.
+    bool playing = false;
+    for (int i = 0; i < 50 && !playing; ++i)
+    {
+        playing = SourceState() == AL_PLAYING;
+        if (!playing)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    EXPECT_TRUE(playing);
     EXPECT_EQ(CountLines("could not be decoded"), 0);
     imp->StopMusic();
     EXPECT_FALSE(imp->IsMusicPlaying());

@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "cv/MusicDecoder.h"
 #include "cv/SoundImpOpenAL.h"
 
 using namespace audiotest;
@@ -71,6 +72,25 @@ float PeakOfWave(const std::vector<uint8_t>& bytes, int* samples)
     return -1.0f;
 }
 
+class SteadyDecoder : public MusicDecoder
+{
+  public:
+    bool Open(const uint8_t*, size_t) override { return true; }
+    int Read(uint8_t* destination, size_t capacity, size_t* got) override
+    {
+        for (size_t i = 0; i + 1 < capacity; i += 2)
+        {
+            const int16_t value = ((i / 2) / 100) % 2 == 0 ? 12000 : -12000;
+            memcpy(destination + i, &value, 2);
+        }
+        *got = capacity - capacity % 2;
+        return 1;
+    }
+    bool Rewind() override { return true; }
+    int32_t GetSampleRate() override { return 44100; }
+    int32_t GetChannels() override { return 2; }
+};
+
 class WaveWriterTest : public AudioFixture
 {
 };
@@ -91,6 +111,22 @@ TEST_F(WaveWriterTest, ChildPlaysOneSound)
     spec.amplitude = 12000;
     AddWav("loud.wav", spec);
     cv_sound_t* sound = CV_Audio_LoadSound("loud");
+    if (strcmp(mode, "music") == 0)
+    {
+        // A decoder that gives a steady loud signal stands in for an MP3 encoder this machine lacks.
+        CVI_SetMusicDecoderFactory([]() -> MusicDecoder* { return new SteadyDecoder(); });
+        AddFile("music/steady.mp3", MakeSilentMp3(2, true));
+        cv_sound_t* track = CV_Audio_LoadSound("music/steady");
+        CV_Audio_PlayMusic(track, 1.0f, 0.0f);
+        CVI_UpdateAudio();
+        ASSERT_TRUE(imp->IsMusicPlaying());
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        CVI_ResetAudioForTests();
+        imp->Shutdown();
+        SoundImpOpenAL::DestroyInstance();
+        CVI_SetMusicDecoderFactory(nullptr);
+        return;
+    }
     // Silent: the master volume at 0 reaches the sources through the effect gain.
     if (strcmp(mode, "silent") == 0)
     {
@@ -111,7 +147,7 @@ TEST_F(WaveWriterTest, PlayedSoundIsMixed)
     }
     char self[PATH_MAX] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
-    for (const char* mode : {"loud", "silent"})
+    for (const char* mode : {"loud", "silent", "music"})
     {
         SCOPED_TRACE(mode);
         const std::string output = root + "/" + mode + ".wav";
@@ -131,7 +167,7 @@ TEST_F(WaveWriterTest, PlayedSoundIsMixed)
         int samples = 0;
         const float peak = PeakOfWave(wave, &samples);
         EXPECT_GT(samples, 0);
-        if (strcmp(mode, "loud") == 0)
+        if (strcmp(mode, "silent") != 0)
         {
             // The square wave was written at 12000 / 32768, spread over two speakers.
             EXPECT_GT(peak, 0.05f);
