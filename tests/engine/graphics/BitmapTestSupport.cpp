@@ -169,6 +169,6 @@ void BitmapTableTest::WriteImage(const std::string& path, int width, int height,
         }
     }
     EXPECT_EQ(CV_Graphics_SaveBitmap(bitmap, path.c_str(), 100), 1) << path;
-    CV_Graphics_RemoveBitmapHandle(bitmap);
+    CV_Graphics_ReleaseBitmap(bitmap);
 }
 } // namespace cvtest

@@ -87,21 +87,28 @@ bool LoadSingleImage(BitmapLoader* loader, int loadMode)
     return loaded;
 }
 
+// A cache name ending in an image extension; a '.' elsewhere (the host's) does not count, so that a URL
+// without one still finds its typed copy.
+bool HasImageExtension(const char* name)
+{
+    const char* extension = ExtensionOf(name);
+    if (extension == nullptr)
+    {
+        return false;
+    }
+    std::string lower(extension);
+    for (char& c : lower)
+    {
+        c = (char)tolower((unsigned char)c);
+    }
+    return lower == "jpg" || lower == "png" || lower == "tga" || lower == "bms";
+}
+
 bool CacheFileExists(String* cacheName)
 {
-    const char* extension = ExtensionOf(cacheName->CStr());
-    if (extension != nullptr)
+    if (HasImageExtension(cacheName->CStr()))
     {
-        std::string lower(extension);
-        for (char& c : lower)
-        {
-            c = (char)tolower((unsigned char)c);
-        }
-        if (lower == "jpg" || lower == "png" || lower == "tga" || lower == "bms")
-        {
-            return CV_File_FileExists(cacheName->CStr());
-        }
-        return false;
+        return CV_File_FileExists(cacheName->CStr());
     }
     for (const char* suffix : {".jpg", ".png", ".tga", ".bms"})
     {
@@ -127,7 +134,7 @@ bool DownloadToCache(const char* url, String* cacheName)
         std::string headers(header.data != nullptr ? (const char*)header.data : "",
                             header.data != nullptr ? (size_t)header.size : 0);
         bool typed = true;
-        if (ExtensionOf(cacheName->CStr()) == nullptr)
+        if (!HasImageExtension(cacheName->CStr()))
         {
             const char* suffix = nullptr;
             if (headers.find("Content-Type") != std::string::npos)

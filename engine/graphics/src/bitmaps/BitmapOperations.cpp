@@ -214,16 +214,13 @@ void CV_Graphics_RefreshBitmap(cv_bitmap_t* bitmap)
     {
         String cached = CVI_MakeCachePath(bitmap->name, false);
         CV_File_DeleteFile(cached.CStr());
-        // The cached copy may carry the extension the download chose.
-        if (strchr(strrchr(cached.CStr(), '/') + 1, '.') == nullptr)
+        // The copy may carry the extension the download's headers chose.
+        for (const char* extension : {".jpg", ".png", ".tga", ".bms"})
         {
-            for (const char* extension : {".jpg", ".png", ".tga", ".bms"})
+            String candidate = String::Format("%s%s", cached.CStr(), extension);
+            if (CV_File_FileExists(candidate.CStr()))
             {
-                String candidate = String::Format("%s%s", cached.CStr(), extension);
-                if (CV_File_FileExists(candidate.CStr()))
-                {
-                    CV_File_DeleteFile(candidate.CStr());
-                }
+                CV_File_DeleteFile(candidate.CStr());
             }
         }
         const int mode = bitmap->cache_mode;
