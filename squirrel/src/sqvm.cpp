@@ -2197,6 +2197,14 @@ exception_restore:
         case _OP_BITW:
         L_OP_BITW:
         {
+            SQObjectPtr& o1 = STK(arg2);
+            SQObjectPtr& o2 = STK(arg1);
+            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER && arg3 <= BW_XOR)
+            {
+                SQInteger a = _integer(o1), b = _integer(o2);
+                TARGET = arg3 == BW_AND ? (a & b) : arg3 == BW_OR ? (a | b) : (a ^ b);
+                DISPATCH();
+            }
             SQObjectPtr r;
             _GUARD(BW_OP(arg3, r, STK(arg2), STK(arg1)));
             TARGET = std::move(r);
