@@ -752,16 +752,20 @@ int OsprelOpenAL::FillMusicBuffer(ALuint buffer)
     MusicDecoder* decoder = music.decoder;
     size_t total = 0;
     bool rewoundWithoutData = false;
+    int idle = 0;
     while (total < CV_OPENAL_STREAM_CHUNK)
     {
         size_t got = 0;
         const int result = decoder->Read(music.chunk + total, CV_OPENAL_STREAM_CHUNK - total, &got);
+        got = got < CV_OPENAL_STREAM_CHUNK - total ? got : CV_OPENAL_STREAM_CHUNK - total;
         total += got;
         if (got > 0)
         {
             rewoundWithoutData = false;
         }
-        if (result < 0)
+        // A decoder that keeps promising data without giving any would hold the mixer forever.
+        idle = got == 0 ? idle + 1 : 0;
+        if (result < 0 || idle > 64)
         {
             return -1;
         }
