@@ -104,7 +104,7 @@ TEST_F(OpenALBackEndTest, FortySixEffectSourcesAtOnce)
     std::vector<cv_sound_t*> sounds;
     for (int i = 0; i < 47; ++i)
     {
-        sounds.push_back(Load("fx" + std::to_string(i)));
+        sounds.push_back(Load("fx" + std::to_string(i), 4 * 44100)); // 4 s: none ends during the test
         ASSERT_NE(sounds.back()->data, nullptr);
     }
     int started = 0;
