@@ -185,13 +185,14 @@ void CVI_ScaleFramesToManifest(BitmapLoader* loader)
     {
         return;
     }
-    int height = bitmap->height;
+    // The sequence reader gives the record no size of its own: without a manifest height nothing is scaled.
+    int height = bitmap->frames[0].height;
     void* node = bitmap->name != nullptr ? CVI_FindPackageImage(bitmap->name) : nullptr;
     const cv_config_database_api_t* db = CVI_GetConfigDatabaseApi();
-    if (node != nullptr && db != nullptr)
+    const char* h = node != nullptr && db != nullptr ? db->GetValue(node, "h") : nullptr;
+    if (h != nullptr && atoi(h) > 0)
     {
-        const char* h = db->GetValue(node, "h");
-        height = h != nullptr ? atoi(h) : 0;
+        height = atoi(h);
     }
     const float scale = (float)height / (float)bitmap->frames[0].height;
     for (int i = 0; i < bitmap->frame_count; ++i)
