@@ -18,12 +18,13 @@ struct ServiceRule
     int type;
     const char* gate; // feature word that must be on, or null
     const char* line;
-    bool system;      // CV_Core_Log level 3 instead of a developer print
+    bool system; // CV_Core_Log level 3 instead of a developer print
 };
 
 const ServiceRule kRules[] = {
     {IMPLEMENTATION_CLOUD, nullptr, "Using Cloud implementation from module '%s'", true},
-    {IMPLEMENTATION_LEADERBOARDS, "LEADERBOARDS", "Using Leaderboards implementation from module '%s'", false},
+    {IMPLEMENTATION_LEADERBOARDS, "LEADERBOARDS", "Using Leaderboards implementation from module '%s'",
+     false},
     {IMPLEMENTATION_ACHIEVEMENT, "ACHIEVEMENTS", "Using Achievements implementation from module '%s'", false},
     {IMPLEMENTATION_STATISTIC, nullptr, "Using Statistic implementation from module '%s'", false},
     {IMPLEMENTATION_SOCIAL, nullptr, "Using Social implementation from module '%s'", false},

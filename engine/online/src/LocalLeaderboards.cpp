@@ -84,21 +84,24 @@ void CVI_LogScoresResult(const cv_scores_result_t* result)
     const char* filter = CVI_GetLeaderboardFilterName(result->filter);
     if (result->succeeded == 0)
     {
-        CV_Core_DeveloperPrint("Sending leaderboards error event for category '%s' filter '%s' with reason '%s'.",
-                               Text(result->category), filter, Text(result->reason));
+        CV_Core_DeveloperPrint(
+            "Sending leaderboards error event for category '%s' filter '%s' with reason '%s'.",
+            Text(result->category), filter, Text(result->reason));
     }
     else if (result->count >= 1)
     {
-        CV_Core_DeveloperPrint("Sending event with scores %d..%lld (%d scores of %d) for category '%s' with filter "
-                               "'%s'",
-                               result->first, (long long)result->first + result->count - 1, result->count, result->total,
-                               Text(result->category), filter);
+        CV_Core_DeveloperPrint(
+            "Sending event with scores %d..%lld (%d scores of %d) for category '%s' with filter "
+            "'%s'",
+            result->first, (long long)result->first + result->count - 1, result->count, result->total,
+            Text(result->category), filter);
     }
     else
     {
-        CV_Core_DeveloperPrint("Sending event with no scores (%d scores in category) for category '%s' with filter "
-                               "'%s'",
-                               result->total, Text(result->category), filter);
+        CV_Core_DeveloperPrint(
+            "Sending event with no scores (%d scores in category) for category '%s' with filter "
+            "'%s'",
+            result->total, Text(result->category), filter);
     }
 }
 
@@ -122,8 +125,9 @@ void CVI_PostScoresResult(const cv_scores_result_t* result)
 LocalScoreStore::LocalScoreStore()
 {
     DataManager* manager = DataManager::GetEngineInstance();
-    database = CV_File_FileExists(CV_LOCAL_LEADERBOARDS_FILE) ? manager->GetDatabase(CV_LOCAL_LEADERBOARDS_FILE)
-                                                              : manager->CreateDatabase(CV_LOCAL_LEADERBOARDS_FILE);
+    database = CV_File_FileExists(CV_LOCAL_LEADERBOARDS_FILE)
+                   ? manager->GetDatabase(CV_LOCAL_LEADERBOARDS_FILE)
+                   : manager->CreateDatabase(CV_LOCAL_LEADERBOARDS_FILE);
     lock = CV_Threading_GetMutex("LOCAL_LEADERBOARDS");
 }
 
@@ -134,7 +138,8 @@ void LocalScoreStore::WriteScoreToNode(DMNode* node, const cv_leaderboard_score_
     name[sizeof(score->player_name)] = 0;
     node->SetValue("player", name);
     node->SetValueFormatted("points", "%d", score->points);
-    const int length = score->data_length < (int)sizeof(score->data) ? score->data_length : (int)sizeof(score->data);
+    const int length =
+        score->data_length < (int)sizeof(score->data) ? score->data_length : (int)sizeof(score->data);
     if (length >= 1)
     {
         // At most 188 values of up to three digits and a space each.
@@ -142,7 +147,8 @@ void LocalScoreStore::WriteScoreToNode(DMNode* node, const cv_leaderboard_score_
         int at = 0;
         for (int i = 0; i < length; ++i)
         {
-            at += snprintf(text + at, sizeof(text) - (size_t)at, i == 0 ? "%u" : " %u", (unsigned)score->data[i]);
+            at += snprintf(text + at, sizeof(text) - (size_t)at, i == 0 ? "%u" : " %u",
+                           (unsigned)score->data[i]);
         }
         node->SetValue("data", text);
     }
@@ -257,7 +263,8 @@ void LocalScoreStore::RequestScores(int first, int count, int filter, const char
         ReadScoreFromNode(array->GetNodeByIndex(i), &record);
         // Equal scores keep their file order: a record goes after every entry it does not beat.
         int at = listed;
-        while (at > 0 && (ascending ? list[at - 1].points > record.points : list[at - 1].points < record.points))
+        while (at > 0 &&
+               (ascending ? list[at - 1].points > record.points : list[at - 1].points < record.points))
         {
             list[at] = list[at - 1];
             --at;
@@ -308,7 +315,8 @@ LocalLeaderboardsImplementation::~LocalLeaderboardsImplementation()
 
 void LocalLeaderboardsImplementation::FormatScoreId()
 {
-    snprintf(scoreId, sizeof(scoreId), "%d_%d", (int32_t)CV_Core_GetTimeSecondsElapsedSinceEpoch(), submitCounter);
+    snprintf(scoreId, sizeof(scoreId), "%d_%d", (int32_t)CV_Core_GetTimeSecondsElapsedSinceEpoch(),
+             submitCounter);
 }
 
 void LocalLeaderboardsImplementation::SubmitScore(int, cv_leaderboard_score_t* score, const char* category)

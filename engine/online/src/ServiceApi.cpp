@@ -133,7 +133,8 @@ bool RequestScores(int first, int count, int filter, const char* category)
     }
     // Widened: the game's numbers must not overflow in a log line.
     CV_Core_DeveloperPrint("Requesting scores %d..%lld (%d scores) for category '%s' with filter '%s'", first,
-                           (long long)first + count - 1, count, category, CVI_GetLeaderboardFilterName(filter));
+                           (long long)first + count - 1, count, category,
+                           CVI_GetLeaderboardFilterName(filter));
     if (!impl->RequestScores(first, count, filter, category))
     {
         CV_Core_DeveloperPrint("RequestScores returned false. No return event will be sent.");
@@ -193,7 +194,8 @@ void CheckCategoryIds()
         const char* id = CV_Leaderboards_GetCategoryName(i);
         if (id == nullptr || id[0] == 0)
         {
-            CV_Core_Report(CV_LOG_WARNING, "Leaderboard category with index %d has no id. Id is required.", i);
+            CV_Core_Report(CV_LOG_WARNING, "Leaderboard category with index %d has no id. Id is required.",
+                           i);
             continue;
         }
         if (strlen(id) >= 32)
@@ -203,8 +205,8 @@ void CheckCategoryIds()
         }
         if (!IsEnglishLetter((unsigned char)id[0]))
         {
-            CV_Core_Report(CV_LOG_WARNING, "Leaderboard category id '%s' has to start with an English alphabet.",
-                           id);
+            CV_Core_Report(CV_LOG_WARNING,
+                           "Leaderboard category id '%s' has to start with an English alphabet.", id);
             continue;
         }
         for (const char* c = id; *c != 0; ++c)
@@ -225,10 +227,11 @@ void Login(int player)
     LeaderboardsImplementation* impl = CVI_GetLeaderboardsImplementation();
     if (impl == nullptr)
     {
-        CV_Core_Report(CV_LOG_WARNING,
-                       "No leaderboard implementation defined while calling cv->leaderboards->Login. Requires "
-                       "feature LEADERBOARDS and a leaderboards implementation. Use fallback feature "
-                       "LOCAL_LEADERBOARDS for local score lists.");
+        CV_Core_Report(
+            CV_LOG_WARNING,
+            "No leaderboard implementation defined while calling cv->leaderboards->Login. Requires "
+            "feature LEADERBOARDS and a leaderboards implementation. Use fallback feature "
+            "LOCAL_LEADERBOARDS for local score lists.");
         return;
     }
     if (impl->GetLoginState(player) != 0)
@@ -449,8 +452,8 @@ void CVI_OnlineFillApi(cv_api_t* api)
     {
         return;
     }
-    s_achievements = {UnlockAchievement,           SetAchievementProgress, AchievementsIsNativeViewSupported,
-                      AchievementsShowNativeView,  AchievementsReserved4,  AchievementsReserved5};
+    s_achievements = {UnlockAchievement,          SetAchievementProgress, AchievementsIsNativeViewSupported,
+                      AchievementsShowNativeView, AchievementsReserved4,  AchievementsReserved5};
     api->achievements = &s_achievements;
 
     s_cloud = {CloudIsAvailable, CloudWriteData, CloudReadData, CloudRemoveData};
@@ -478,8 +481,9 @@ void CVI_OnlineFillApi(cv_api_t* api)
                       SetLocalNotification};
     api->notification = &s_notification;
 
-    s_social = {SocialIsAvailable,    SocialLogin,        SocialLogout, SocialRequestFriends,
-                SocialSetLocalUserScore, SocialLoadProfilePicture};
+    s_social = {
+        SocialIsAvailable,       SocialLogin, SocialLogout, SocialRequestFriends, SocialSetLocalUserScore,
+        SocialLoadProfilePicture};
     api->social = &s_social;
 
     s_statistic = {SendEvent};

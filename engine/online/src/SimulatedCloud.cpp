@@ -153,7 +153,8 @@ bool SimulatedCloudImplementation::LoadFromMemory(const uint8_t* bytes, uint64_t
             break;
         }
         const size_t keyLength = (size_t)(nul - (bytes + at));
-        String key(reinterpret_cast<const char*>(bytes + at), (int)(keyLength < kMaximumKey ? keyLength : kMaximumKey));
+        String key(reinterpret_cast<const char*>(bytes + at),
+                   (int)(keyLength < kMaximumKey ? keyLength : kMaximumKey));
         at += keyLength + 1;
         if (size - at < 4)
         {

@@ -18,10 +18,11 @@ int SimulatedLeaderboardsImplementation::s_delaySpread = 2500;
 
 namespace
 {
-const char* const kNameList = "Aaron,Bella,Carlos,Dana,Elias,Fiona,Gavin,Hanna,Ivan,Julia,Kevin,Laura,Marco,Nina,"
-                              "Oscar,Paula,Quinn,Rosa,Simon,Tara,Ulrich,Vera,Walter,Xenia,Yusuf,Zoe,Anton,Bianca,"
-                              "Conrad,Delia,Emil,Frida,Gustav,Helga,Igor,Jasmin,Karl,Lotta,Milan,Nora,Otto,Petra,"
-                              "Rafael,Selma,Tobias,Ursula,Viktor,Wilma,Yannick,Zora,Albert,Berta,Clemens";
+const char* const kNameList =
+    "Aaron,Bella,Carlos,Dana,Elias,Fiona,Gavin,Hanna,Ivan,Julia,Kevin,Laura,Marco,Nina,"
+    "Oscar,Paula,Quinn,Rosa,Simon,Tara,Ulrich,Vera,Walter,Xenia,Yusuf,Zoe,Anton,Bianca,"
+    "Conrad,Delia,Emil,Frida,Gustav,Helga,Igor,Jasmin,Karl,Lotta,Milan,Nora,Otto,Petra,"
+    "Rafael,Selma,Tobias,Ursula,Viktor,Wilma,Yannick,Zora,Albert,Berta,Clemens";
 const char* const kShortNames[9] = {"Al", "Bo", "Cy", "Ed", "Jo", "Max", "Ty", "Uma", "Z"};
 
 int CompareScoresAscending(const void* a, const void* b)
@@ -288,7 +289,8 @@ void SimulatedLeaderboardsImplementation::GetFriendScores(SimulatedCategory* cat
     }
 }
 
-bool SimulatedLeaderboardsImplementation::RequestScores(int first, int count, int filter, const char* category)
+bool SimulatedLeaderboardsImplementation::RequestScores(int first, int count, int filter,
+                                                        const char* category)
 {
     SimulatedCategory* target = FindCategory(category);
     if (target == nullptr)
@@ -351,7 +353,8 @@ void SimulatedLeaderboardsImplementation::SendError(const char* category, int fi
     {
         return;
     }
-    String reason = String::Format("Unknown leaderboard category '%s'.", category != nullptr ? category : "(null)");
+    String reason =
+        String::Format("Unknown leaderboard category '%s'.", category != nullptr ? category : "(null)");
     request->category = CVI_OnlineCopyText(category);
     request->reason = CVI_OnlineCopyText(reason.CStr());
     request->filter = filter;
@@ -377,7 +380,8 @@ void SimulatedLeaderboardsImplementation::SendResultThread(void* argument)
     free(request);
 }
 
-bool SimulatedLeaderboardsImplementation::RequestScoresAroundUserRank(int player, int count, const char* category)
+bool SimulatedLeaderboardsImplementation::RequestScoresAroundUserRank(int player, int count,
+                                                                      const char* category)
 {
     int first = 1;
     SimulatedCategory* target = FindCategory(category);

@@ -20,8 +20,8 @@ struct BuiltInFriend
 
 const BuiltInFriend kLocalUser = {"100000001", "Local User"};
 const BuiltInFriend kFriends[10] = {
-    {"100000102", "Anna"}, {"100000203", "Ben"},   {"100000304", "Chloe"}, {"100000405", "David"},
-    {"100000506", "Eva"},  {"100000607", "Felix"}, {"100000708", "Greta"}, {"100000809", "Henrik"},
+    {"100000102", "Anna"}, {"100000203", "Ben"},           {"100000304", "Chloe"}, {"100000405", "David"},
+    {"100000506", "Eva"},  {"100000607", "Felix"},         {"100000708", "Greta"}, {"100000809", "Henrik"},
     {"100000910", "Iris"}, {"10000000000001011", "Jonas"},
 };
 
@@ -160,13 +160,14 @@ void SimulatedSocialImplementation::RequestFriends()
 cv_bitmap_t* SimulatedSocialImplementation::LoadProfilePicture(const char* user_id, int size)
 {
     cv_api_t* api = CVI_GetApi();
-    if (user_id == nullptr || api == nullptr || api->graphics == nullptr || api->graphics->LoadBitmap == nullptr)
+    if (user_id == nullptr || api == nullptr || api->graphics == nullptr ||
+        api->graphics->LoadBitmap == nullptr)
     {
         return nullptr;
     }
     char address[1024];
-    snprintf(address, sizeof(address), "%s/%s/picture?width=%d&height=%d&return_ssl_resources=0", kPictureEndpoint,
-             user_id, size, size);
+    snprintf(address, sizeof(address), "%s/%s/picture?width=%d&height=%d&return_ssl_resources=0",
+             kPictureEndpoint, user_id, size, size);
     return api->graphics->LoadBitmap(address, 4);
 }
 

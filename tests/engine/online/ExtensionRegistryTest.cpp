@@ -95,7 +95,8 @@ TEST_F(RegistryTest, FeatureWordsChooseTheImplementationOfEachService)
         const int before = CountLines("Using Leaderboards implementation from module");
         StartServices(c.features);
         LeaderboardsImplementation* leaderboards = CVI_GetLeaderboardsImplementation();
-        EXPECT_STREQ(leaderboards != nullptr ? leaderboards->GetName() : nullptr, c.leaderboards) << c.features;
+        EXPECT_STREQ(leaderboards != nullptr ? leaderboards->GetName() : nullptr, c.leaderboards)
+            << c.features;
         EXPECT_EQ(CountLines("Using Leaderboards implementation from module") - before,
                   c.leaderboards != nullptr ? 1 : 0)
             << c.features;
@@ -120,8 +121,8 @@ TEST_F(RegistryTest, FeatureWordsChooseTheImplementationOfEachService)
 TEST_F(RegistryTest, NewestModuleWinsAndGatesCloseLeaderboardsAndAchievements)
 {
     FakeModule* older = new FakeModule("Older", cvtest::AllServices());
-    FakeModule* newer = new FakeModule("Newer", {IMPLEMENTATION_CLOUD, IMPLEMENTATION_LEADERBOARDS,
-                                                 IMPLEMENTATION_NOTIFICATION});
+    FakeModule* newer = new FakeModule(
+        "Newer", {IMPLEMENTATION_CLOUD, IMPLEMENTATION_LEADERBOARDS, IMPLEMENTATION_NOTIFICATION});
     CVI_RegisterExtensionModule(older);
     CVI_RegisterExtensionModule(newer);
     SetFeatures("ACHIEVEMENTS");
@@ -161,10 +162,10 @@ TEST_F(RegistryTest, ResolvedImplementationsInitialiseInOrderAndFailuresStayReso
     SetFeatures("LEADERBOARDS ACHIEVEMENTS REGISTER_FOR_LOCAL_NOTIFICATIONS_ON_LAUNCH");
     CVI_ResolveImplementations();
     CVI_InitializeImplementations();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Initialize Cloud", "Initialize Leaderboards",
-                                                 "Initialize Achievement", "Initialize Statistic",
-                                                 "Initialize Social", "Initialize UGC", "Initialize Notification",
-                                                 "Register"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"Initialize Cloud", "Initialize Leaderboards",
+                                        "Initialize Achievement", "Initialize Statistic", "Initialize Social",
+                                        "Initialize UGC", "Initialize Notification", "Register"}));
     EXPECT_LT(LineIndex("Initializing Cloud implementation 'Fake'..."),
               LineIndex("Initializing Notification implementation 'Fake'..."));
     EXPECT_EQ(CVI_GetCloudImplementation(), &module->cloud);
@@ -190,22 +191,25 @@ TEST_F(RegistryTest, FramesTickModulesThenImplementationsAndShutdownEndsInOrder)
 
     Calls().clear();
     Frame(0.016f);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Pausing? Second", "Pausing? First", "Module Update Second 0.016000",
-                                                 "Module Update First 0.016000", "Update Cloud", "Update Social"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"Pausing? Second", "Pausing? First", "Module Update Second 0.016000",
+                                        "Module Update First 0.016000", "Update Cloud", "Update Social"}));
     EXPECT_EQ(cvtest::Record().updates, (std::vector<float>{0.016f}));
 
     // A pausing module stops the question and the program's time.
     Calls().clear();
     second->pausing = true;
     Frame(0.016f);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Pausing? Second", "Module Update Second 0.000000",
-                                                 "Module Update First 0.000000", "Update Cloud", "Update Social"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"Pausing? Second", "Module Update Second 0.000000",
+                                        "Module Update First 0.000000", "Update Cloud", "Update Social"}));
     EXPECT_EQ(cvtest::Record().updates.size(), 1u);
 
     Calls().clear();
     CVI_ShutdownExtensionModules();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Shutdown Cloud", "Shutdown Social", "Module Shutdown Second",
-                                                 "Module Shutdown First", "Delete Second", "Delete First"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"Shutdown Cloud", "Shutdown Social", "Module Shutdown Second",
+                                        "Module Shutdown First", "Delete Second", "Delete First"}));
     EXPECT_EQ(CVI_GetExtensionModuleCount(), 0);
     EXPECT_EQ(CVI_GetRegisteredExtensionModules().count, 0);
     EXPECT_EQ(CVI_GetCloudImplementation(), nullptr);
@@ -225,8 +229,8 @@ TEST_F(RegistryTest, FailedModuleInitialisationIsReportedAndItsServicesStillOffe
 
 TEST_F(RegistryTest, TypeNamesInLogLines)
 {
-    const char* names[10] = {"Null", "Cloud",        "Leaderboards", "Achievement", "Unknown",
-                             "Social", "UGC", "Notification", "Statistic",   "Unknown"};
+    const char* names[10] = {"Null",   "Cloud", "Leaderboards", "Achievement", "Unknown",
+                             "Social", "UGC",   "Notification", "Statistic",   "Unknown"};
     for (int type = 0; type < 10; ++type)
     {
         EXPECT_STREQ(CVI_GetImplementationTypeName(type), names[type]) << type;

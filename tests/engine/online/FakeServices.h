@@ -33,7 +33,10 @@ template <typename Base> struct Recorded : Base
         Call(std::string("Initialize ") + CVI_GetImplementationTypeName(this->GetType()));
         return initializeResult;
     }
-    void Shutdown() override { Call(std::string("Shutdown ") + CVI_GetImplementationTypeName(this->GetType())); }
+    void Shutdown() override
+    {
+        Call(std::string("Shutdown ") + CVI_GetImplementationTypeName(this->GetType()));
+    }
     void Update() override { Call(std::string("Update ") + CVI_GetImplementationTypeName(this->GetType())); }
     bool IsAvailable() override { return available; }
     bool initializeResult = true;
@@ -42,14 +45,20 @@ template <typename Base> struct Recorded : Base
 
 struct FakeAchievements : Recorded<AchievementImplementation>
 {
-    void UnlockAchievement(int p, const char* id) override { Call("Unlock " + std::to_string(p) + " " + Str(id)); }
+    void UnlockAchievement(int p, const char* id) override
+    {
+        Call("Unlock " + std::to_string(p) + " " + Str(id));
+    }
     void SetAchievementProgress(int p, const char* id, int percent) override
     {
         Call("Progress " + std::to_string(p) + " " + Str(id) + " " + std::to_string(percent));
     }
     bool IsNativeViewSupported() override { return true; }
     void ShowNativeView(int p) override { Call("ShowAchievements " + std::to_string(p)); }
-    void Reserved12(int p, int v) override { Call("AReserved12 " + std::to_string(p) + " " + std::to_string(v)); }
+    void Reserved12(int p, int v) override
+    {
+        Call("AReserved12 " + std::to_string(p) + " " + std::to_string(v));
+    }
     bool Reserved13(int) override { return true; }
 };
 
@@ -80,8 +89,8 @@ struct FakeLeaderboards : Recorded<LeaderboardsImplementation>
     }
     bool RequestScores(int first, int count, int filter, const char* category) override
     {
-        Call("Request " + std::to_string(first) + " " + std::to_string(count) + " " + std::to_string(filter) + " " +
-             Str(category));
+        Call("Request " + std::to_string(first) + " " + std::to_string(count) + " " + std::to_string(filter) +
+             " " + Str(category));
         return requestResult;
     }
     bool RequestScoresAroundUserRank(int p, int count, const char* category) override
@@ -116,7 +125,8 @@ struct FakeNotification : Recorded<NotificationImplementation>
 {
     void RegisterForNotifications() override { Call("Register"); }
     void RemoveAllLocalNotifications() override { Call("RemoveAll"); }
-    void SetLocalNotification(const char* id, const char* message, const char* action, uint32_t seconds) override
+    void SetLocalNotification(const char* id, const char* message, const char* action,
+                              uint32_t seconds) override
     {
         Call("Notify " + Str(id) + " " + Str(message) + " " + Str(action) + " " + std::to_string(seconds));
     }
@@ -233,8 +243,8 @@ class FakeModule : public ExtensionModule
 
 inline std::vector<int> AllServices()
 {
-    return {IMPLEMENTATION_CLOUD,  IMPLEMENTATION_LEADERBOARDS, IMPLEMENTATION_ACHIEVEMENT,
-            IMPLEMENTATION_SOCIAL, IMPLEMENTATION_UGC,          IMPLEMENTATION_NOTIFICATION,
+    return {IMPLEMENTATION_CLOUD,    IMPLEMENTATION_LEADERBOARDS, IMPLEMENTATION_ACHIEVEMENT,
+            IMPLEMENTATION_SOCIAL,   IMPLEMENTATION_UGC,          IMPLEMENTATION_NOTIFICATION,
             IMPLEMENTATION_STATISTIC};
 }
 } // namespace cvtest

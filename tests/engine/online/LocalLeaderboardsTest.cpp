@@ -59,7 +59,8 @@ class LocalLeaderboardsTest : public OnlineFixture
 
     std::vector<int> StoredPoints(const char* category)
     {
-        DMArray* array = DataManager::GetEngineInstance()->GetDatabase(CV_LOCAL_LEADERBOARDS_FILE)->GetArray(category);
+        DMArray* array =
+            DataManager::GetEngineInstance()->GetDatabase(CV_LOCAL_LEADERBOARDS_FILE)->GetArray(category);
         std::vector<int> points;
         for (int i = 0; array != nullptr && i < array->GetNodeCount(); ++i)
         {
@@ -106,9 +107,10 @@ TEST_F(LocalLeaderboardsTest, ScoresComeBackBestFirstWithRanksDatesAndData)
     EXPECT_EQ(event.scores[0].data_length, 3);
     EXPECT_EQ(event.scores[0].data[1], 200);
     EXPECT_EQ(event.scores[1].data_length, 0);
-    EXPECT_EQ(CountLines("Sending event with scores 1..3 (3 scores of 3) for category 'SURVIVAL_SCORE' with filter "
-                         "'GLOBAL'"),
-              1);
+    EXPECT_EQ(
+        CountLines("Sending event with scores 1..3 (3 scores of 3) for category 'SURVIVAL_SCORE' with filter "
+                   "'GLOBAL'"),
+        1);
     // Around the user: the top of the list.
     Events().clear();
     EXPECT_TRUE(api->leaderboards->RequestScoresAroundUserRank(0, 2, "SURVIVAL_SCORE"));
@@ -200,9 +202,10 @@ TEST_F(LocalLeaderboardsTest, RequestRangesFiltersAndUnknownCategories)
     EXPECT_EQ(event.count, 0);
     EXPECT_FALSE(event.hasScores);
     EXPECT_EQ(event.total, 5);
-    EXPECT_EQ(CountLines("Sending event with no scores (5 scores in category) for category 'SURVIVAL_SCORE' with "
-                         "filter 'GLOBAL'"),
-              1);
+    EXPECT_EQ(
+        CountLines("Sending event with no scores (5 scores in category) for category 'SURVIVAL_SCORE' with "
+                   "filter 'GLOBAL'"),
+        1);
 
     // Counts that fit no list: nothing is copied and nothing goes wrong.
     event = Request(1, -5, 0, "SURVIVAL_SCORE");
@@ -220,9 +223,10 @@ TEST_F(LocalLeaderboardsTest, RequestRangesFiltersAndUnknownCategories)
     EXPECT_EQ(event.succeeded, 1);
     EXPECT_EQ(event.total, 0);
     EXPECT_EQ(event.filter, 1);
-    EXPECT_EQ(CountLines("Sending event with no scores (0 scores in category) for category 'SURVIVAL_SCORE' with "
-                         "filter 'FRIENDS'"),
-              1);
+    EXPECT_EQ(
+        CountLines("Sending event with no scores (0 scores in category) for category 'SURVIVAL_SCORE' with "
+                   "filter 'FRIENDS'"),
+        1);
     event = Request(1, 10, 2, "SURVIVAL_SCORE");
     EXPECT_EQ(event.succeeded, 1);
     EXPECT_EQ(CountLines("with filter 'ERROR'"), 2); // the sub-table's request line and the answer
@@ -351,7 +355,9 @@ TEST_F(LocalLeaderboardsTest, StoreWithoutDatabaseAnswersNotYetInitialized)
     ASSERT_EQ(Events().size(), 1u);
     EXPECT_EQ(Events()[0].succeeded, 0);
     EXPECT_EQ(Events()[0].reason, "Not yet initialized.");
-    EXPECT_EQ(CountLines("Sending leaderboards error event for category 'SURVIVAL_SCORE' filter 'GLOBAL' with reason "
-                         "'Not yet initialized.'."),
-              1);
+    EXPECT_EQ(
+        CountLines(
+            "Sending leaderboards error event for category 'SURVIVAL_SCORE' filter 'GLOBAL' with reason "
+            "'Not yet initialized.'."),
+        1);
 }

@@ -66,7 +66,8 @@ inline int CaptureEvent(cv_event_t* event)
         copy.filter = CV_EventGet<int32_t>(event, CV_SCORES_AT_FILTER);
         copy.first = CV_EventGet<int32_t>(event, CV_SCORES_AT_FIRST);
         copy.count = CV_EventGet<int32_t>(event, CV_SCORES_AT_COUNT);
-        const cv_leaderboard_score_t* scores = CV_EventGet<const cv_leaderboard_score_t*>(event, CV_SCORES_AT_SCORES);
+        const cv_leaderboard_score_t* scores =
+            CV_EventGet<const cv_leaderboard_score_t*>(event, CV_SCORES_AT_SCORES);
         copy.hasScores = scores != nullptr;
         for (int i = 0; scores != nullptr && i < copy.count; ++i)
         {

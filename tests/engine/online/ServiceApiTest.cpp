@@ -57,10 +57,11 @@ TEST_F(ServiceApiTest, EverySlotHasANeutralAnswerWithoutAnImplementation)
     EXPECT_EQ(api->leaderboards->GetPlayerName(0), nullptr);
     EXPECT_EQ(api->leaderboards->GetLoginState(0), 0);
     api->leaderboards->Login(0);
-    EXPECT_EQ(CountLines("No leaderboard implementation defined while calling cv->leaderboards->Login. Requires "
-                         "feature LEADERBOARDS and a leaderboards implementation. Use fallback feature "
-                         "LOCAL_LEADERBOARDS for local score lists."),
-              1);
+    EXPECT_EQ(
+        CountLines("No leaderboard implementation defined while calling cv->leaderboards->Login. Requires "
+                   "feature LEADERBOARDS and a leaderboards implementation. Use fallback feature "
+                   "LOCAL_LEADERBOARDS for local score lists."),
+        1);
     EXPECT_FALSE(api->leaderboards->Reserved8(0, nullptr));
     api->leaderboards->Reserved9("x");
     EXPECT_EQ(api->leaderboards->GetMaximumScoreCount(), 30);
@@ -146,12 +147,34 @@ TEST_F(ServiceApiTest, SlotsForwardToTheResolvedImplementation)
     EXPECT_EQ(api->ugc->PublishItem(nullptr), 99u);
     api->ugc->BrowseItems();
 
-    const std::vector<std::string> expected = {
-        "Unlock 1 WIN", "Progress 2 HALF 50", "ShowAchievements 3", "AReserved12 0 9", "Write save 3", "Read save",
-        "Remove save", "Submit 2 42 CAT", "Request 5 10 1 CAT", "Around 1 6 CAT", "ShowLeaderboard 0 CAT",
-        "PlayerName 3", "LReserved12", "LReserved13 entry", "Register", "Notify id msg act 60", "RemoveAll",
-        "SocialLogin", "Friends", "SocialScore -4", "SocialLogout", "Picture 123 4", "Statistic 0 0", "Refresh",
-        "Item 2", "UReserved12", "Unsubscribe mod", "Browse"};
+    const std::vector<std::string> expected = {"Unlock 1 WIN",
+                                               "Progress 2 HALF 50",
+                                               "ShowAchievements 3",
+                                               "AReserved12 0 9",
+                                               "Write save 3",
+                                               "Read save",
+                                               "Remove save",
+                                               "Submit 2 42 CAT",
+                                               "Request 5 10 1 CAT",
+                                               "Around 1 6 CAT",
+                                               "ShowLeaderboard 0 CAT",
+                                               "PlayerName 3",
+                                               "LReserved12",
+                                               "LReserved13 entry",
+                                               "Register",
+                                               "Notify id msg act 60",
+                                               "RemoveAll",
+                                               "SocialLogin",
+                                               "Friends",
+                                               "SocialScore -4",
+                                               "SocialLogout",
+                                               "Picture 123 4",
+                                               "Statistic 0 0",
+                                               "Refresh",
+                                               "Item 2",
+                                               "UReserved12",
+                                               "Unsubscribe mod",
+                                               "Browse"};
     EXPECT_EQ(Calls(), expected);
     EXPECT_EQ(CountLines("Requesting scores 5..14 (10 scores) for category 'CAT' with filter 'FRIENDS'"), 1);
     EXPECT_EQ(CountLines("Requesting 6 scores around user #1 for category 'CAT'"), 1);
@@ -200,7 +223,7 @@ TEST_F(ServiceApiTest, CategoriesComeFromTheFirstCategoriesArray)
         const char* category;
         bool ascending;
     };
-    const Case cases[] = {{"SURVIVAL_SCORE", false}, {"FASTEST_CLEAR", true},   {"FEWEST_DEATHS", true},
+    const Case cases[] = {{"SURVIVAL_SCORE", false},  {"FASTEST_CLEAR", true},     {"FEWEST_DEATHS", true},
                           {"LOWER_CASE_SORT", false}, {"NO_SUCH_CATEGORY", false}, {nullptr, false}};
     for (const Case& c : cases)
     {
@@ -230,12 +253,15 @@ TEST_F(ServiceApiTest, LoginChecksCategoryIdsInDeveloperModeOnly)
     ResolveFake();
     api->leaderboards->Login(0);
     const std::string longId = "9234567890123456789012345678901234567890";
-    EXPECT_EQ(CountLines("Leaderboard category id '" + longId + "' is too long (can be max 31 characters)."), 1);
-    EXPECT_EQ(CountLines("Leaderboard category id '" + longId + "' has to start with an English alphabet."), 1);
-    EXPECT_EQ(CountLines("Leaderboard category id '" + longId + "' can only contain"), 0);
-    EXPECT_EQ(CountLines("Leaderboard category id 'Score-Board' can only contain English alphabets, digits, and "
-                         "'_' character."),
+    EXPECT_EQ(CountLines("Leaderboard category id '" + longId + "' is too long (can be max 31 characters)."),
               1);
+    EXPECT_EQ(CountLines("Leaderboard category id '" + longId + "' has to start with an English alphabet."),
+              1);
+    EXPECT_EQ(CountLines("Leaderboard category id '" + longId + "' can only contain"), 0);
+    EXPECT_EQ(
+        CountLines("Leaderboard category id 'Score-Board' can only contain English alphabets, digits, and "
+                   "'_' character."),
+        1);
     EXPECT_EQ(CountLines("Leaderboard category with index 2 has no id. Id is required."), 1);
     EXPECT_EQ(CountLines("'Good_Id_1'"), 0);
 

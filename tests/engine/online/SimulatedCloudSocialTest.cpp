@@ -134,13 +134,19 @@ TEST_F(SimulatedCloudTest, OddFilesLoadWhatIsWholeAndNeverCrash)
         std::vector<std::pair<const char*, const char*>> expected; // key, value ("<none>" absent)
     };
     const Case cases[] = {
-        {"empty first value", CloudFile(2, Record("a", "", 0) + Record("b", "xy")), {{"a", "<none>"}, {"b", "xy"}}},
-        {"negative length", CloudFile(2, Record("a", "", -7) + Record("b", "xy")), {{"a", "<none>"}, {"b", "xy"}}},
+        {"empty first value",
+         CloudFile(2, Record("a", "", 0) + Record("b", "xy")),
+         {{"a", "<none>"}, {"b", "xy"}}},
+        {"negative length",
+         CloudFile(2, Record("a", "", -7) + Record("b", "xy")),
+         {{"a", "<none>"}, {"b", "xy"}}},
         {"other tag", std::string("SIMULATED_CLOUX\0", 16) + Int(1) + Record("a", "1"), {{"a", "<none>"}}},
         {"short tag", "SIMUL", {{"a", "<none>"}}},
         {"count too large", CloudFile(1000000, Record("a", "1")), {{"a", "1"}}},
         {"count negative", CloudFile(-1, Record("a", "1")), {{"a", "<none>"}}},
-        {"value past the end", CloudFile(2, Record("a", "1") + Record("b", "xy", 100)), {{"a", "1"}, {"b", "<none>"}}},
+        {"value past the end",
+         CloudFile(2, Record("a", "1") + Record("b", "xy", 100)),
+         {{"a", "1"}, {"b", "<none>"}}},
         {"huge length", CloudFile(1, Record("a", "xy", INT32_MAX)), {{"a", "<none>"}}},
         {"key without end", CloudFile(1, "abc"), {{"abc", "<none>"}}},
         {"length cut", CloudFile(1, std::string("a\0\5\0", 4)), {{"a", "<none>"}}},

@@ -203,8 +203,9 @@ TEST_F(SimulatedLeaderboardsTest, AnswersArriveFromWorkerThreadsForGlobalAndFrie
     ASSERT_EQ(event.count, 4);
     EXPECT_EQ(event.scores[0].rank, 3);
     EXPECT_STREQ(event.scores[2].player_id, "LOCAL_USER_0");
-    EXPECT_EQ(CountLines("Sending event with scores 3..6 (4 scores of 40) for category 'SURVIVAL_SCORE' with filter "
-                         "'GLOBAL'"),
+    EXPECT_EQ(CountLines(
+                  "Sending event with scores 3..6 (4 scores of 40) for category 'SURVIVAL_SCORE' with filter "
+                  "'GLOBAL'"),
               1);
 
     event = RequestAndWait(1, 30, 1, "SURVIVAL_SCORE");
@@ -219,9 +220,10 @@ TEST_F(SimulatedLeaderboardsTest, AnswersArriveFromWorkerThreadsForGlobalAndFrie
     EXPECT_EQ(event.succeeded, 1);
     EXPECT_EQ(event.total, 0);
     EXPECT_FALSE(event.hasScores);
-    EXPECT_EQ(CountLines("Sending event with no scores (0 scores in category) for category 'SURVIVAL_SCORE' with "
-                         "filter 'ERROR'"),
-              1);
+    EXPECT_EQ(
+        CountLines("Sending event with no scores (0 scores in category) for category 'SURVIVAL_SCORE' with "
+                   "filter 'ERROR'"),
+        1);
 
     event = RequestAndWait(41, 5, 0, "SURVIVAL_SCORE");
     EXPECT_EQ(event.count, 0);
@@ -235,9 +237,10 @@ TEST_F(SimulatedLeaderboardsTest, UnknownCategoriesAreAnsweredWithAnError)
     EXPECT_EQ(event.succeeded, 0);
     EXPECT_EQ(event.reason, "Unknown leaderboard category 'NO_SUCH_CATEGORY'.");
     EXPECT_EQ(event.category, "NO_SUCH_CATEGORY");
-    EXPECT_EQ(CountLines("Sending leaderboards error event for category 'NO_SUCH_CATEGORY' filter 'GLOBAL' with "
-                         "reason 'Unknown leaderboard category 'NO_SUCH_CATEGORY'.'."),
-              1);
+    EXPECT_EQ(
+        CountLines("Sending leaderboards error event for category 'NO_SUCH_CATEGORY' filter 'GLOBAL' with "
+                   "reason 'Unknown leaderboard category 'NO_SUCH_CATEGORY'.'."),
+        1);
     event = RequestAndWait(1, 10, 1, nullptr);
     EXPECT_EQ(event.succeeded, 0);
     EXPECT_FALSE(event.hasCategory);
@@ -275,7 +278,8 @@ TEST_F(SimulatedLeaderboardsTest, AnswersTakeBetweenHalfASecondAndThreeSeconds)
     EXPECT_TRUE(api->leaderboards->RequestScores(1, 5, 0, "SURVIVAL_SCORE"));
     ASSERT_TRUE(WaitForEvents(1, 6000));
     const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
     EXPECT_GE(elapsed, 501);
     EXPECT_LE(elapsed, 4000);
 }

@@ -54,7 +54,8 @@ TEST(StringMapTest, AssignCopiesEntriesAndAnEmptyListKeepsTheBlock)
     StringMap copy;
     copy.Assign(source);
     source[1].value.Assign("changed");
-    EXPECT_EQ(Pairs(copy), (std::vector<std::string>{"a=1", "b=a text longer than the in-line buffer of a string"}));
+    EXPECT_EQ(Pairs(copy),
+              (std::vector<std::string>{"a=1", "b=a text longer than the in-line buffer of a string"}));
 
     StringMap empty;
     copy.Assign(empty);

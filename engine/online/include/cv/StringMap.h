@@ -14,7 +14,8 @@ struct StringMapEntry
 class StringMap : public Array<StringMapEntry>
 {
   public:
-    // Appends copies of both texts. The entry may be one of this list: it is copied before the old block goes.
+    // Appends copies of both texts. The entry may be one of this list: it is copied before the old block
+    // goes.
     void Add(const StringMapEntry& entry) { Array<StringMapEntry>::Add(entry); }
     void Add(const char* key, const char* value);
     // Makes this list an entry-by-entry copy of the other.
