@@ -96,18 +96,11 @@ cv_extension_module_t* MakeRecord(int index)
     return record;
 }
 
-// The host keeps its modules in the order its factories made them: the registry's order.
-cv_extension_module_t* Factory0()
+// The host keeps its modules in the order its factories made them: the registry's order. Four places: the
+// built-in modules and room for two more.
+template <int N> cv_extension_module_t* Factory()
 {
-    return MakeRecord(0);
-}
-cv_extension_module_t* Factory1()
-{
-    return MakeRecord(1);
-}
-cv_extension_module_t* Factory2()
-{
-    return MakeRecord(2);
+    return MakeRecord(N);
 }
 
 void HookResolve()
@@ -157,8 +150,9 @@ const char* CVI_GetLeaderboardFilterName(int filter)
 
 void CVI_RegisterExtensionModule(ExtensionModule* module)
 {
-    if (module == nullptr)
+    if (module == nullptr || s_modules.IndexOf(module) >= 0)
     {
+        // Twice in the registry would be twice shut down and deleted.
         return;
     }
     CV_Core_DeveloperPrint("Registering extension module '%s'.", module->GetName());
@@ -348,9 +342,10 @@ void CVI_OnlineInstall()
 {
     CVI_AddApiFiller(CVI_OnlineFillApi);
     CVI_ClearExtensionModuleFactories();
-    CVI_AddExtensionModuleFactory(Factory0);
-    CVI_AddExtensionModuleFactory(Factory1);
-    CVI_AddExtensionModuleFactory(Factory2);
+    CVI_AddExtensionModuleFactory(Factory<0>);
+    CVI_AddExtensionModuleFactory(Factory<1>);
+    CVI_AddExtensionModuleFactory(Factory<2>);
+    CVI_AddExtensionModuleFactory(Factory<3>);
     cv_service_hooks_t hooks = {};
     hooks.ResolveServices = HookResolve;
     hooks.UpdateServices = HookUpdate;

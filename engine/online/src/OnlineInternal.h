@@ -4,6 +4,11 @@
 #include "cv/Input.h"
 #include "cv/OnlineServices.h"
 
+class DMArray;
+
+// The first array "CATEGORIES" of "leaderboards/leaderboards.xml", or null.
+DMArray* CVI_GetLeaderboardCategories();
+
 // A copy made with CV_Core_Allocate; null for null.
 char* CVI_OnlineCopyText(const char* text);
 

@@ -5,7 +5,9 @@
 
 #include "cv/Core.h"
 #include "cv/ProgramConfig.h"
+#include "OnlineInternal.h"
 #include "cv/DataManager.h"
+#include "cv/File.h"
 #include "cv/OnlineServices.h"
 
 namespace
@@ -22,20 +24,7 @@ const char* const kCategoriesFile = "leaderboards/leaderboards.xml";
 
 DMArray* Categories()
 {
-    DMDatabase* database = DataManager::GetEngineInstance()->GetDatabase(kCategoriesFile);
-    if (database == nullptr)
-    {
-        return nullptr;
-    }
-    for (int i = 0; i < database->GetNumberOfArrays(); ++i)
-    {
-        DMArray* array = database->GetArrayByIndex(i);
-        if (array != nullptr && array->GetId() != nullptr && strcmp(array->GetId(), "CATEGORIES") == 0)
-        {
-            return array;
-        }
-    }
-    return nullptr;
+    return CVI_GetLeaderboardCategories();
 }
 
 DMNode* CategoryNode(const char* category)
@@ -398,6 +387,27 @@ void UGCBrowseItems()
     }
 }
 } // namespace
+
+DMArray* CVI_GetLeaderboardCategories()
+{
+    DataManager* manager = DataManager::GetEngineInstance();
+    // A game without leaderboards has no such file: an empty database answers without a load attempt.
+    DMDatabase* database = CV_File_FileExists(kCategoriesFile) ? manager->GetDatabase(kCategoriesFile)
+                                                               : manager->CreateDatabase(kCategoriesFile);
+    if (database == nullptr)
+    {
+        return nullptr;
+    }
+    for (int i = 0; i < database->GetNumberOfArrays(); ++i)
+    {
+        DMArray* array = database->GetArrayByIndex(i);
+        if (array != nullptr && array->GetId() != nullptr && strcmp(array->GetId(), "CATEGORIES") == 0)
+        {
+            return array;
+        }
+    }
+    return nullptr;
+}
 
 int CV_Leaderboards_GetCategoryCount()
 {

@@ -121,16 +121,7 @@ bool SimulatedLeaderboardsImplementation::Initialize()
     {
         return false;
     }
-    DMDatabase* database = DataManager::GetEngineInstance()->GetDatabase("leaderboards/leaderboards.xml");
-    DMArray* list = nullptr;
-    for (int i = 0; database != nullptr && i < database->GetNumberOfArrays() && list == nullptr; ++i)
-    {
-        DMArray* array = database->GetArrayByIndex(i);
-        if (array != nullptr && array->GetId() != nullptr && strcmp(array->GetId(), "CATEGORIES") == 0)
-        {
-            list = array;
-        }
-    }
+    DMArray* list = CVI_GetLeaderboardCategories();
     if (list == nullptr)
     {
         return false;

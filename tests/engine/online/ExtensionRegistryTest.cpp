@@ -291,3 +291,18 @@ TEST_F(RegistryTest, LocalNotificationFunctionsGoToTheResolvedServiceThenToTheMo
     EXPECT_EQ(Calls(), (std::vector<std::string>{"RemoveAll"}));
     EXPECT_STREQ(CV_Core_CallExtension("Echo", nullptr), "ECHOED");
 }
+
+TEST_F(RegistryTest, AModuleRegisteredTwiceIsKeptOnceAndDeletedOnce)
+{
+    FakeModule* module = new FakeModule("Twice", {IMPLEMENTATION_CLOUD});
+    CVI_RegisterExtensionModule(module);
+    CVI_RegisterExtensionModule(module);
+    CVI_RegisterExtensionModule(nullptr);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Twice"}));
+    CVI_OnlineInstall();
+    CVI_InitializeExtensionModules();
+    EXPECT_EQ(CVI_GetExtensionModuleCount(), 1);
+    Calls().clear();
+    CVI_ShutdownExtensionModules();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Shutdown Cloud", "Module Shutdown Twice", "Delete Twice"}));
+}
