@@ -1,5 +1,7 @@
 // The bitmap table: reference counts and their reports, placeholders, names, types, the full table, created
 // bitmaps, hibernation and handles. Loads keep pixels only (cache mode 2): no GL is needed.
+#include <thread>
+
 #include "BitmapTestSupport.h"
 
 using cvtest::BitmapTableTest;
@@ -264,4 +266,69 @@ TEST_F(BitmapTableTest, TheSubTableSlotsAreFilled)
     EXPECT_EQ(graphics.SetBitmapSourceRectangle, &CV_Graphics_SetBitmapSourceRectangle);
     EXPECT_EQ(graphics.DrawBitmap, nullptr);
     EXPECT_EQ(CV_Graphics_GetMaximumTextureSize(), 2048);
+}
+
+TEST_F(BitmapTableTest, UnlimitedMemoryKeepsAnExtraReference)
+{
+    CVI_GetBitmapTableSettings()->unlimited_memory = true;
+    cv_bitmap_t* bitmap = CV_Graphics_LoadBitmap("ui/button", kPixels);
+    EXPECT_EQ(bitmap->reference_count, 2);
+    EXPECT_NE(bitmap->flags & CV_BITMAP_FLAG_COUNTED, 0);
+    CV_Graphics_ReleaseBitmap(bitmap);
+    EXPECT_NE(bitmap->pixels, nullptr);
+}
+
+TEST_F(BitmapTableTest, WithoutReferenceCountingAReleaseFrees)
+{
+    CVI_GetBitmapTableSettings()->reference_counting = false;
+    cv_bitmap_t* bitmap = CV_Graphics_LoadBitmap("ui/button", kPixels);
+    CV_Graphics_LoadBitmap("ui/button", kPixels);
+    const int handle = bitmap->handle;
+
+    // Not from another thread.
+    std::thread other([bitmap] { CV_Graphics_ReleaseBitmap(bitmap); });
+    other.join();
+    EXPECT_EQ(
+        CountLines("CV_Graphics_ReleaseBitmap 'ui/button' without reference counting is not possible from "
+                   "non-main thread."),
+        1);
+    EXPECT_EQ(CV_Graphics_GetBitmapFromHandle(&handle), bitmap);
+
+    CV_Graphics_ReleaseBitmap(bitmap);
+    EXPECT_EQ(CV_Graphics_GetBitmapFromHandle(&handle), nullptr);
+    EXPECT_EQ(CountLines("Releasing bitmap 'ui/button'.."), 2);
+}
+
+namespace
+{
+const cv_bitmap_t* s_boundColor = nullptr;
+int s_unbinds = 0;
+
+int BoundAs(const cv_bitmap_t* bitmap)
+{
+    return bitmap == s_boundColor ? 1 : 0;
+}
+
+void UnbindAll()
+{
+    ++s_unbinds;
+}
+} // namespace
+
+TEST_F(BitmapTableTest, BoundRenderTargetsAreReportedAndUnbound)
+{
+    cv_bitmap_desc_t desc = {CV_TEXTURE_FORMAT_RGBA8, CV_TEXTURE_TYPE_2D, 1, 4, 4, 1, 1};
+    cv_bitmap_t* target = CV_Graphics_CreateBitmap("bound", &desc);
+    s_boundColor = target;
+    s_unbinds = 0;
+    CVI_SetRenderTargetHooks(BoundAs, UnbindAll);
+    CV_Graphics_ResizeBitmap(target, 8, 8);
+    EXPECT_EQ(target->width, 4);
+    EXPECT_EQ(
+        CountLines("CV_Graphics_ResizeBitmap: Bitmap 'bound' is set as a render target skipping resize"), 1);
+    CV_Graphics_ReleaseBitmap(target);
+    EXPECT_EQ(CountLines("CV_Graphics_ReleaseBitmap: Bitmap 'bound' is set as a render target"), 1);
+    EXPECT_EQ(s_unbinds, 2);
+    EXPECT_EQ(target->reference_count, 0);
+    CVI_SetRenderTargetHooks(nullptr, nullptr);
 }

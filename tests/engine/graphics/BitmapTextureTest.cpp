@@ -7,6 +7,7 @@
 #include "BitmapTestSupport.h"
 #include "RendererTestSupport.h"
 #include "cv/Engine.h"
+#include "cv/Input.h"
 
 namespace
 {
@@ -196,6 +197,33 @@ TEST_F(BitmapTextureTest, OtherThreadsQueueTextureWorkForTheFrame)
     EXPECT_EQ(CVI_GetQueuedResourceCount(), 0);
 }
 
+TEST_F(BitmapTextureTest, ATiledImageRepeatsTheOppositeEdgeInItsBorder)
+{
+    cvtest::InstallDataManagerConfigDatabase();
+    CVI_AddManifest("res://manifest-test.xml");
+    cv_bitmap_t* tiled = CV_Graphics_GetBitmap("ui/tiled");
+    CVI_ClearManifests();
+    DataManager::GetEngineInstance()->ReleaseAll();
+    CVI_SetConfigDatabaseApi(nullptr);
+    ASSERT_TRUE(tiled->texture_ready);
+    EXPECT_EQ(tiled->pack_mode, CV_PACK_PAD_EXPAND_TILED);
+    ASSERT_EQ(tiled->texture_width, 5);
+    ASSERT_EQ(tiled->texture_height, 4);
+    std::vector<uint8_t> texels = ReadTexture(tiled);
+    auto at = [&](int x, int y) { return &texels[((size_t)y * 5 + x) * 4]; };
+    auto image = [](int x, int y)
+    {
+        std::vector<uint8_t> pixel(4);
+        cvtest::BitmapFixturePixel(7, x, y, pixel.data());
+        return pixel;
+    };
+    EXPECT_EQ(0, memcmp(at(1, 1), image(0, 0).data(), 4));
+    EXPECT_EQ(0, memcmp(at(0, 1), image(2, 0).data(), 4));
+    EXPECT_EQ(0, memcmp(at(4, 1), image(0, 0).data(), 4));
+    EXPECT_EQ(0, memcmp(at(1, 0), image(0, 1).data(), 4));
+    EXPECT_EQ(0, memcmp(at(1, 3), image(0, 0).data(), 4));
+}
+
 TEST_F(BitmapTextureTest, SequencesAndTheRebuildAfterARestart)
 {
     cv_bitmap_t* fx = CV_Graphics_GetBitmap("fx/fx_*.png");
@@ -214,7 +242,23 @@ TEST_F(BitmapTextureTest, SequencesAndTheRebuildAfterARestart)
     EXPECT_FALSE(target->texture_ready);
     EXPECT_FALSE(button->texture_ready);
 
+    static std::vector<cv_bitmap_t*> refreshed;
+    refreshed.clear();
+    cv_program_t program = {};
+    program.Event = [](cv_event_t* event)
+    {
+        if (event->type == CV_EVENT_REFRESH)
+        {
+            refreshed.push_back(CV_EventGet<cv_bitmap_t*>(event, CV_EVENT_AT_POINTER_1));
+        }
+        return 1;
+    };
+    cv_program_t* previous = CVI_GetCurrentProgram();
+    CVI_SetCurrentProgram(&program);
     CVI_RebuildBitmaps();
+    CVI_SetCurrentProgram(previous);
+    ASSERT_EQ(refreshed.size(), 1u);
+    EXPECT_EQ(refreshed[0], target);
     EXPECT_TRUE(fx->texture_ready);
     EXPECT_TRUE(fx->frames[2].texture_ready);
     EXPECT_EQ(fx->texture, fx->frames[0].texture);

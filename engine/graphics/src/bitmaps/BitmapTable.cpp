@@ -9,6 +9,7 @@
 #include "cv/Core.h"
 #include "cv/ImageLoader.h"
 #include "cv/GLEntryPoints.h"
+#include "cv/Input.h"
 #include "cv/Memory.h"
 #include "cv/RendererImplementation.h"
 #include "cv/Threading.h"
@@ -866,6 +867,15 @@ void CVI_RebuildBitmaps()
             bitmap->texture = nullptr;
             CVI_CreateRenderTargetTexture(bitmap);
             CVI_GiveBackBitmap(bitmap);
+            // The program redraws what the target held.
+            cv_program_t* program = CVI_GetCurrentProgram();
+            if (program != nullptr && program->Event != nullptr)
+            {
+                cv_event_t event;
+                CV_Core_InitInputEvent(&event, CV_EVENT_REFRESH);
+                CV_EventSet<cv_bitmap_t*>(&event, CV_EVENT_AT_POINTER_1, bitmap);
+                program->Event(&event);
+            }
             continue;
         }
         const int mode = bitmap->cache_mode;

@@ -36,6 +36,7 @@ def save(name, data):
 save("ui/button.png", png(5, 3, 1))
 save("img/a.b/c.png", png(3, 3, 2))
 save("ui/scaled.png", png(4, 2, 3))
+save("ui/tiled.png", png(3, 2, 7))
 for number, seed in ((3, 4), (4, 5), (10, 6)):
     save("fx/fx_%04d.png" % number, png(4, 4, seed))
 for number, seed in ((3, 4), (10, 6)):
