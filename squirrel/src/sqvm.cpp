@@ -7,6 +7,8 @@
 #include <sys/mman.h>
 
 #define SQ_STACK_RESERVE (8 * 1024 * 1024)
+// frames stop this far below the end so that the bounded pushes of natives and metamethods always fit
+#define SQ_STACK_HEADROOM 4096
 #define SQ_STACK_CHUNK 1024
 #define MAX_EXEC_DEPTH 220
 
@@ -1256,7 +1258,7 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
     }
     if (newtop + MIN_STACK_OVERHEAD > _stacksize)
     {
-        if (newtop + MIN_STACK_OVERHEAD > SQ_STACK_RESERVE)
+        if (newtop + MIN_STACK_OVERHEAD > SQ_STACK_RESERVE - SQ_STACK_HEADROOM)
         {
             if (!tailcall)
             {
