@@ -199,7 +199,8 @@ void LocalScoreStore::ReadScoreFromNode(const DMNode* node, cv_leaderboard_score
 
 void LocalScoreStore::AddScore(cv_leaderboard_score_t* score, const char* category)
 {
-    if (database == nullptr || score == nullptr)
+    // A score without a category could never be asked for again; each would only add an array to the file.
+    if (database == nullptr || score == nullptr || category == nullptr)
     {
         return;
     }

@@ -259,6 +259,15 @@ TEST_F(LocalLeaderboardsTest, SubmissionFillsTheRecordWithScoreIdAndDate)
     Local()->SubmitScore(0, nullptr, "SURVIVAL_SCORE");
     EXPECT_EQ(StoredPoints("SURVIVAL_SCORE").size(), 2u);
     EXPECT_TRUE(std::string(Local()->GetPlayerName(0)).find("_4") != std::string::npos);
+    // Nor without a category: nothing could ever ask for it.
+    const int arrays =
+        DataManager::GetEngineInstance()->GetDatabase(CV_LOCAL_LEADERBOARDS_FILE)->GetNumberOfArrays();
+    cv_leaderboard_score_t third = Score(3);
+    Local()->SubmitScore(0, &third, nullptr);
+    Local()->SubmitScore(0, &third, nullptr);
+    EXPECT_EQ(DataManager::GetEngineInstance()->GetDatabase(CV_LOCAL_LEADERBOARDS_FILE)->GetNumberOfArrays(),
+              arrays);
+    EXPECT_TRUE(std::string(third.player_id).find("_6") != std::string::npos);
 }
 
 TEST_F(LocalLeaderboardsTest, ScoresSurviveARestartPlainInDeveloperModeScrambledOtherwise)
