@@ -1297,7 +1297,7 @@ SQSharedState::~SQSharedState()
         _metamethodsmap->Release();
     _metamethodsmap = nullptr;
     _metamethodnames.clear();
-    // anything still chained is referenced only by leaked host handles: free it anyway
+    // anything still chained is held by handles the host never released: unlink it from this state
     while (_gc_chain)
     {
         SQCollectable* c = _gc_chain;
