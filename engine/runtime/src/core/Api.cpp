@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ApiStub.h"
+#include "cv/Console.h"
 #include "cv/Core.h"
 #include "cv/Clock.h"
 #include "cv/Input.h"
@@ -385,7 +386,7 @@ void CVI_InitializeApi(cv_api_t* api)
     CV_STUB(s_ugc, BrowseItems, "CV_UGC_BrowseItems");
     api->ugc = &s_ugc;
 
-    CV_STUB(*api, RegisterAutocompletion, "CV_Core_RegisterAutocompletion");
+    api->RegisterAutocompletion = CV_Core_RegisterAutocompletion;
     api->CreateByteBuffer = CV_Core_CreateByteBuffer;
     api->Allocate = CV_Core_Allocate;
     api->CallExtension = CV_Core_CallExtension;
