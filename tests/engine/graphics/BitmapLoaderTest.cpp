@@ -1,5 +1,14 @@
 // The bitmap loader without GL: sources by name and extension, res:// fixtures, manifests, downloads cached
 // in cache://, the edge colour fill, the bilinear sample, resizing and saving.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
 #include "BitmapTestSupport.h"
 
 using cvtest::BitmapFixturePixel;
@@ -253,4 +262,91 @@ TEST_F(BitmapTableTest, FramesAndSourceRectangles)
     EXPECT_FLOAT_EQ(rect.uv_right, 0.75f);
     EXPECT_FLOAT_EQ(rect.uv_bottom, 0.25f);
     EXPECT_EQ(rect.width, 7);
+}
+
+namespace
+{
+// Answers one request on the loopback address with the given header lines and body.
+class OneShotServer
+{
+  public:
+    OneShotServer(std::string headers, std::string body)
+    {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        socklen_t length = sizeof(address);
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        listen(listener, 1);
+        thread = std::thread(
+            [this, headers, body]
+            {
+                int client = accept(listener, nullptr, nullptr);
+                if (client < 0)
+                {
+                    return;
+                }
+                std::string request;
+                char buffer[512];
+                while (request.find("\r\n\r\n") == std::string::npos)
+                {
+                    ssize_t got = recv(client, buffer, sizeof(buffer), 0);
+                    if (got <= 0)
+                    {
+                        break;
+                    }
+                    request.append(buffer, (size_t)got);
+                }
+                std::string response = "HTTP/1.0 200 OK\r\n" + headers +
+                                       "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+                (void)!send(client, response.data(), response.size(), 0);
+                close(client);
+            });
+    }
+    ~OneShotServer()
+    {
+        thread.join();
+        close(listener);
+    }
+
+    int port = 0;
+
+  private:
+    int listener = -1;
+    std::thread thread;
+};
+
+std::string FixtureBytes(const char* name)
+{
+    std::ifstream in(std::string(CV_TEST_DATA_DIR) + "/images/bitmaps/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+} // namespace
+
+TEST_F(BitmapTableTest, ADownloadTypedByItsHeadersIsCachedWithThatExtension)
+{
+    OneShotServer server("Content-Type: image/png\r\n", FixtureBytes("ui/button.png"));
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/avatar";
+    cv_bitmap_t* bitmap = CV_Graphics_GetBitmapWithCacheMode(url.c_str(), kPixels);
+    ASSERT_NE(bitmap, nullptr);
+    ExpectFixturePixels(bitmap, 1);
+    const std::string cached = "cache://http___127.0.0.1_" + std::to_string(server.port) + "_avatar.png";
+    EXPECT_TRUE(CV_File_FileExists(cached.c_str())) << AllLines();
+}
+
+TEST_F(BitmapTableTest, ADownloadOfUnknownTypeIsNotCached)
+{
+    OneShotServer server("Content-Type: text/html\r\n", "<html></html>");
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/page";
+    cv_bitmap_t* bitmap = CV_Graphics_GetBitmapWithCacheMode(url.c_str(), kPixels);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->pixels, nullptr);
+    EXPECT_EQ(CountLines("BitmapLoader: failed to determine image type from HTTP header"), 1) << AllLines();
+    const std::string cached = "cache://http___127.0.0.1_" + std::to_string(server.port) + "_page";
+    EXPECT_FALSE(CV_File_FileExists(cached.c_str()));
 }

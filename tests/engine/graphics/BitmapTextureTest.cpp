@@ -224,6 +224,21 @@ TEST_F(BitmapTextureTest, ATiledImageRepeatsTheOppositeEdgeInItsBorder)
     EXPECT_EQ(0, memcmp(at(1, 3), image(0, 0).data(), 4));
 }
 
+TEST_F(BitmapTextureTest, ACubeMapStripBecomesACubeTexture)
+{
+    cv_bitmap_desc_t desc = {CV_TEXTURE_FORMAT_RGBA8, CV_TEXTURE_TYPE_2D, 1, 4, 24, 1, 0};
+    cv_bitmap_t* strip = CV_Graphics_CreateBitmap("strip", &desc);
+    memset(strip->pixels, 0x80, 4 * 24 * 4);
+    ASSERT_EQ(CV_Graphics_SaveBitmap(strip, "user://sky_CUBE.png", 100), 1);
+    cv_bitmap_t* sky = CV_Graphics_GetBitmap("user://sky_CUBE.png");
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->type, CV_TEXTURE_TYPE_CUBE);
+    ASSERT_TRUE(sky->texture_ready);
+    EXPECT_EQ(sky->texture->type, CV_TEXTURE_TYPE_CUBE);
+    EXPECT_EQ(sky->texture_width, 4);
+    EXPECT_EQ(g_cvGL.GetError(), (GLenum)GL_NO_ERROR);
+}
+
 TEST_F(BitmapTextureTest, SequencesAndTheRebuildAfterARestart)
 {
     cv_bitmap_t* fx = CV_Graphics_GetBitmap("fx/fx_*.png");

@@ -247,7 +247,8 @@ bool UploadTexture(BitmapLoader* loader, uint8_t* buffer, int levels)
     const uint32_t w = loader->textureWidth;
     const uint32_t h = loader->textureHeight;
     texture->nonPowerOfTwo = ((w & (w - 1)) != 0 || (h & (h - 1)) != 0) ? 1 : 0;
-    GLRenderer::UploadTexture(texture, GL_RGBA8, (int)w, (int)h, levels, GL_UNSIGNED_BYTE, buffer, false);
+    const int faceHeight = texture->type == CV_TEXTURE_TYPE_CUBE ? (int)h / 6 : (int)h;
+    GLRenderer::UploadTexture(texture, GL_RGBA8, (int)w, faceHeight, levels, GL_UNSIGNED_BYTE, buffer, false);
     bitmap->texture = texture;
     return true;
 }
@@ -607,7 +608,29 @@ bool CVI_CreateBitmapTexture(BitmapLoader* loader, bool from_memory, bool keep_p
     {
         bitmap->mip_levels = 1;
     }
-    CVI_ChooseTextureSize(loader);
+    if (bitmap->type == CV_TEXTURE_TYPE_CUBE)
+    {
+        // Six square faces stacked top to bottom, uploaded face by face: no border, no resizing.
+        if (bitmap->pixel_height != bitmap->pixel_width * 6)
+        {
+            LoaderMessage(CV_LOG_ERROR, true, "failed to load bitmap to renderer", source);
+            return false;
+        }
+        loader->textureWidth = (uint32_t)bitmap->pixel_width;
+        loader->textureHeight = (uint32_t)bitmap->pixel_height;
+        loader->paddingX = loader->paddingY = 0;
+        bitmap->mip_levels = 1;
+    }
+    else if (bitmap->type != CV_TEXTURE_TYPE_2D && bitmap->type != 0)
+    {
+        // The renderer builds 2D and cube textures only.
+        LoaderMessage(CV_LOG_ERROR, true, "failed to load bitmap to renderer", source);
+        return false;
+    }
+    else
+    {
+        CVI_ChooseTextureSize(loader);
+    }
     const uint32_t tw = loader->textureWidth;
     const uint32_t th = loader->textureHeight;
 
@@ -1032,13 +1055,14 @@ namespace
 {
 void (*s_previousFrameWork)() = nullptr;
 
+// Texture jobs first: buffer and shader work queued after them may draw with those textures.
 void FrameWork()
 {
+    CVI_ProcessRendererJobs();
     if (s_previousFrameWork != nullptr)
     {
         s_previousFrameWork();
     }
-    CVI_ProcessRendererJobs();
 }
 } // namespace
 
