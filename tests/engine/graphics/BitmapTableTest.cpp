@@ -332,3 +332,44 @@ TEST_F(BitmapTableTest, BoundRenderTargetsAreReportedAndUnbound)
     EXPECT_EQ(target->reference_count, 0);
     CVI_SetRenderTargetHooks(nullptr, nullptr);
 }
+
+TEST_F(BitmapTableTest, VerbosePrintsFollowTheCount)
+{
+    CVI_GetBitmapTableSettings()->verbose = true;
+    cv_bitmap_t* bitmap = CV_Graphics_GetBitmapWithCacheMode("ui/button", kPixels);
+    CV_Graphics_GetBitmapWithCacheMode("ui/button", kPixels);
+    CV_Graphics_LoadBitmap("ui/button", kPixels);
+    CV_Graphics_ReleaseBitmap(bitmap);
+    EXPECT_EQ(CountLines("'ui/button' ref count = 1"), 1);
+    EXPECT_EQ(CountLines("'ui/button' ref count++ (GetBitmap): now 2"), 1);
+    EXPECT_EQ(CountLines("'ui/button' ref count++ (LoadBitmap): now 3"), 1);
+    EXPECT_EQ(CountLines("CV_Graphics_ReleaseBitmap: 'ui/button' ref count--: now 2"), 1);
+}
+
+TEST_F(BitmapTableTest, ThreadsLoadingOneNameShareOneRecord)
+{
+    std::vector<std::thread> threads;
+    std::vector<cv_bitmap_t*> results(4, nullptr);
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            [t, &results]
+            {
+                for (int i = 0; i < 25; ++i)
+                {
+                    results[(size_t)t] = CV_Graphics_LoadBitmap("ui/button", kPixels);
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    for (cv_bitmap_t* result : results)
+    {
+        EXPECT_EQ(result, results[0]);
+    }
+    EXPECT_EQ(results[0]->reference_count, 100);
+    EXPECT_NE(results[0]->pixels, nullptr);
+    EXPECT_EQ(CV_Graphics_GetBitmapHandleCount(), 1);
+}

@@ -224,6 +224,37 @@ TEST_F(BitmapTextureTest, ATiledImageRepeatsTheOppositeEdgeInItsBorder)
     EXPECT_EQ(0, memcmp(at(1, 3), image(0, 0).data(), 4));
 }
 
+TEST_F(BitmapTextureTest, CreatedBitmapsReachTheScreenThroughARefresh)
+{
+    cv_bitmap_desc_t desc = {CV_TEXTURE_FORMAT_RGBA8, CV_TEXTURE_TYPE_2D, 1, 8, 8, 1, 0};
+    cv_bitmap_t* canvas = CV_Graphics_CreateBitmap("canvas", &desc);
+    memset(canvas->pixels, 0x40, 8 * 8 * 4);
+    EXPECT_FALSE(canvas->texture_ready);
+    CV_Graphics_RefreshBitmap(canvas);
+    ASSERT_TRUE(canvas->texture_ready);
+    EXPECT_EQ(canvas->texture_width, 8);
+    GL::Texture* texture = canvas->texture;
+
+    // The old texture stays on screen until the next refresh.
+    CV_Graphics_ResizeBitmap(canvas, 16, 4);
+    EXPECT_EQ(canvas->texture, texture);
+    EXPECT_EQ(canvas->texture_width, 8);
+    CV_Graphics_RefreshBitmap(canvas);
+    EXPECT_EQ(canvas->texture_width, 16);
+    EXPECT_EQ(canvas->texture_height, 4);
+
+    // With the renderer's limit in force sizes are clamped to 1..limit.
+    CV_Graphics_ResizeBitmap(canvas, 0, 0);
+    EXPECT_EQ(canvas->width, 1);
+    EXPECT_EQ(canvas->height, 1);
+    const int limit = CV_Graphics_GetMaximumTextureSize();
+    ASSERT_GT(limit, 0);
+    cv_bitmap_desc_t wide = {CV_TEXTURE_FORMAT_RGBA8, CV_TEXTURE_TYPE_2D, 1, limit + 5, 1, 1, 0};
+    cv_bitmap_t* clamped = CV_Graphics_CreateBitmap("wide", &wide);
+    EXPECT_EQ(clamped->width, limit);
+    EXPECT_TRUE(Logged("CV_Graphics_CreateBitmap: bitmap 'wide' has too large dimension(s)"));
+}
+
 TEST_F(BitmapTextureTest, ACubeMapStripBecomesACubeTexture)
 {
     cv_bitmap_desc_t desc = {CV_TEXTURE_FORMAT_RGBA8, CV_TEXTURE_TYPE_2D, 1, 4, 24, 1, 0};
