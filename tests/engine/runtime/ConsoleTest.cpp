@@ -930,3 +930,24 @@ TEST_F(ConsoleTest, TextContainsNoCase)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(ConsoleTest, DestroyingFreesTheConsoleAndAfterShutdownTheLogLines)
+{
+    CV_Core_RegisterAutocompletion("Show_fps", "help");
+    Submit("one");
+    Type("Sh");
+    // While the log runs its lines stay.
+    CVI_DestroyConsole();
+    EXPECT_EQ(state->words.Count(), 0);
+    EXPECT_EQ(state->commands.Count(), 0);
+    EXPECT_TRUE(state->suggestions.IsEmpty());
+    EXPECT_GT(console->history.Count(), 0);
+    // After shutdown's closing of the log they go as well.
+    console->lock = nullptr;
+    CVI_DestroyConsole();
+    EXPECT_EQ(console->history.Count(), 0);
+    EXPECT_EQ(console->enabled, 0);
+}
+} // namespace

@@ -77,5 +77,6 @@ void CVI_UpdateConsoleSuggestions(cv_console_t* console, const char* input);
 // ASCII letters compared without case; both texts are cut at 4095 characters.
 bool CVI_TextContainsNoCase(const char* text, const char* pattern);
 
-// Frees the command history, the words and the suggestion text (also at process exit).
+// Frees the command history, the words and the suggestion text, and the log's lines once the log has closed
+// (shutdown); also runs at process exit.
 void CVI_DestroyConsole();

@@ -26,11 +26,6 @@ const char* const kMarkClose = "|#ffffff|";
 const int kLineCapacity = 511;   // characters the input line holds
 const int kCopyableLength = 510; // longest history entry or completion copied into the line
 
-struct ConsoleTeardown
-{
-    ~ConsoleTeardown() { CVI_DestroyConsole(); }
-} s_teardown;
-
 char LowerAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
@@ -470,6 +465,23 @@ void CopyLineUnder(cv_console_t* console, float y)
     CV_Core_CallExtension("Clipboard_SetText", text.CStr());
 }
 
+void ResetConsoleState()
+{
+    std::lock_guard<std::recursive_mutex> guard(s_stateLock);
+    FreeCommands();
+    s_state.commands.shrinkOnRemove = true;
+    s_state.command_cursor = 0;
+    s_state.browsing = 0;
+    s_state.words.Free();
+    s_state.suggestions.Clear();
+    s_state.openness = 0.0f;
+    s_state.ctrl = 0;
+    s_state.shift = 0;
+    s_state.font = nullptr;
+    s_state.font_fetched = 0;
+    s_state.last_open = 0;
+}
+
 // Sees every event while the console is open, console commands excepted.
 bool ConsoleInputFilter(cv_event_t* event, int* result)
 {
@@ -703,30 +715,29 @@ int CVI_HandleConsoleInput(cv_console_t* console, cv_event_t* event)
     }
 }
 
+namespace
+{
+// At exit only the console's own state: the log's record may already be gone (another unit's static).
+struct ConsoleTeardown
+{
+    ~ConsoleTeardown() { ResetConsoleState(); }
+} s_teardown;
+} // namespace
+
 void CVI_InstallConsole()
 {
-    CVI_DestroyConsole();
-    {
-        std::lock_guard<std::recursive_mutex> guard(s_stateLock);
-        s_state.openness = 0.0f;
-        s_state.ctrl = 0;
-        s_state.shift = 0;
-        s_state.font = nullptr;
-        s_state.font_fetched = 0;
-        s_state.command_cursor = 0;
-        s_state.browsing = 0;
-        s_state.last_open = 0;
-        s_state.commands.shrinkOnRemove = true;
-    }
+    ResetConsoleState();
     CVI_SetInputConsoleFilter(ConsoleInputFilter);
 }
 
 void CVI_DestroyConsole()
 {
-    std::lock_guard<std::recursive_mutex> guard(s_stateLock);
-    FreeCommands();
-    s_state.command_cursor = 0;
-    s_state.browsing = 0;
-    s_state.words.Free();
-    s_state.suggestions.Clear();
+    ResetConsoleState();
+    // The log's lines go too once the log has let go of its lock (after shutdown, or when it never ran);
+    // while it runs they belong to it.
+    cv_console_t* console = CVI_GetConsole();
+    if (console->lock == nullptr)
+    {
+        CVI_FreeLogHistory(console);
+    }
 }
