@@ -1,0 +1,152 @@
+// The Squirrel script manager: virtual machines with the same libraries, error reporting and documented
+// native functions, script files and texts run in them, and typed calls from native code into scripts.
+#pragma once
+
+#include <cstdint>
+
+#include "cv/Array.h"
+#include "cv/String.h"
+#include "cv/StringMap.h"
+#include "cv/Vector3.h"
+#include "squirrel.h"
+
+struct cv_bitmap_t;
+struct cv_sound_t;
+struct cv_font_t;
+
+// One documented native function. The three texts are the registering code's literals, never copied.
+struct ScriptFunctionRegistration
+{
+    String name;
+    SQFUNCTION function;
+    const char* returnType; // "void" when registered without one
+    const char* parameters;
+    const char* help;
+};
+
+// One documented integer constant.
+struct ScriptConstant
+{
+    String name;
+    int64_t value;
+    const char* help;
+};
+
+class SquirrelManager
+{
+  public:
+    SquirrelManager() = default;
+    SquirrelManager(const SquirrelManager&) = delete;
+    SquirrelManager& operator=(const SquirrelManager&) = delete;
+    ~SquirrelManager();
+
+    // Registers the manager's own functions and creates the main VM.
+    bool Init();
+    // Logs and releases the main VM; other VMs belong to their owners.
+    void Shutdown();
+
+    HSQUIRRELVM CreateVM();
+    void ReleaseVM(HSQUIRRELVM vm);
+    HSQUIRRELVM GetMainVM() const { return mainVM; }
+    int GetLiveVMCount() const { return liveVMs.Count(); }
+
+    // False for a null VM or a missing file; true once the file was read, whether it compiled and ran.
+    bool ExecFile(HSQUIRRELVM vm, const char* path);
+    // Always true; the text is its own source name in error reports.
+    bool ExecString(HSQUIRRELVM vm, const char* text);
+    // The same steps as ExecFile, for the script function Include.
+    static bool IncludeFile(HSQUIRRELVM vm, const char* path);
+    // Whether the VM's root table has a slot of that name (any value).
+    bool FunctionExists(HSQUIRRELVM vm, const char* name);
+
+    static void SetForeignPointer(HSQUIRRELVM vm, void* pointer);
+    static void* GetForeignPointer(HSQUIRRELVM vm);
+    // "[level]: function [name()] source line [n]" for each level above the caller's own.
+    static String GetStackTrace(HSQUIRRELVM vm);
+
+    // Registry. A name registered before keeps its first function; the later offer leaves no trace.
+    void RegisterFunction(const char* name, SQFUNCTION function, const char* returnType, const char* parameters,
+                          const char* help);
+    void AddConstant(const char* name, int64_t value, const char* help);
+    static void SetVMConstantInteger(HSQUIRRELVM vm, const char* name, int64_t value);
+    static void SetVMConstantString(HSQUIRRELVM vm, const char* name, const char* text);
+    const ScriptFunctionRegistration* FindFunction(const char* name) const;
+    const ScriptConstant* FindConstant(const char* name) const;
+    int GetFunctionCount() const { return functions.Count(); }
+    const ScriptFunctionRegistration* GetFunction(int index) const;
+    int GetConstantCount() const { return constants.Count(); }
+    const ScriptConstant* GetConstant(int index) const;
+
+    // A console line: in developer mode a registered name prints its documentation and is consumed (true);
+    // any other text runs as code in the main VM (false).
+    bool HandleConsoleText(const char* text);
+
+    // Typed calls into a script's root-table function. Failures are reported; the VM's stack is restored.
+    void CallFunction(HSQUIRRELVM vm, const char* name);
+    void CallFunctionWithString(HSQUIRRELVM vm, const char* name, const char* text);
+    void CallFunctionWithStrings(HSQUIRRELVM vm, const char* name, const char* first, const char* second);
+    void CallFunctionWithFloat(HSQUIRRELVM vm, const char* name, float value);
+    void CallFunctionWithInteger(HSQUIRRELVM vm, const char* name, int value);
+    void CallFunctionWithIntegerAndFloat(HSQUIRRELVM vm, const char* name, int first, float second);
+    void CallFunctionWithIntegers(HSQUIRRELVM vm, const char* name, int first, int second);
+    // False only when the function returns the boolean false.
+    bool CallFunctionWithIntegersReturningBool(HSQUIRRELVM vm, const char* name, int first, int second);
+    void CallFunctionWithIntegersAndString(HSQUIRRELVM vm, const char* name, int first, int second,
+                                           const char* text);
+    void CallFunctionWithIntegersAndFloat(HSQUIRRELVM vm, const char* name, int first, int second, float value);
+    void CallFunctionWithIntegersFloatAndInteger(HSQUIRRELVM vm, const char* name, int first, int second,
+                                                 float value, int third);
+    void CallFunctionWithFloatsAndIntegers(HSQUIRRELVM vm, const char* name, float first, float second,
+                                           int third, int fourth);
+    void CallFunctionWithIntegerAndVectors(HSQUIRRELVM vm, const char* name, int value, const Vector3& first,
+                                           const Vector3& second);
+    // True only when the function returns the boolean true; anything else is reported.
+    bool CallFunctionReturningBool(HSQUIRRELVM vm, const char* name);
+    // The string-keyed boolean, integer, float and string slots of the returned table, as texts.
+    StringMap CallFunctionReturningTable(HSQUIRRELVM vm, const char* name);
+
+    // Script resource handles: indices into these tables; bitmap handle 0 is the "!NONE" placeholder.
+    Array<cv_bitmap_t*>& GetLoadedBitmaps() { return loadedBitmaps; }
+    Array<cv_sound_t*>& GetLoadedSounds() { return loadedSounds; }
+    Array<cv_font_t*>& GetLoadedFonts() { return loadedFonts; }
+
+    // VM hooks.
+    static void OnCompileError(HSQUIRRELVM vm, const SQChar* description, const SQChar* source, SQInteger line,
+                               SQInteger column);
+    static void PrintFunction(HSQUIRRELVM vm, const SQChar* format, ...);
+    static void ErrorFunction(HSQUIRRELVM vm, const SQChar* format, ...);
+    static SQInteger OnRunTimeError(HSQUIRRELVM vm);
+
+  private:
+    enum CallResult
+    {
+        CALL_RESULT_NONE,
+        CALL_RESULT_BOOL_DEFAULT_TRUE,
+        CALL_RESULT_BOOL_STRICT,
+        CALL_RESULT_TABLE,
+    };
+    struct CallArgument
+    {
+        char kind; // 'i', 'f', 's', 'v'
+        int64_t integer;
+        float number;
+        const char* text;
+        const Vector3* vector;
+    };
+    bool Call(HSQUIRRELVM vm, const char* name, const CallArgument* arguments, int count, CallResult result,
+              StringMap* table);
+    static void BindFunction(HSQUIRRELVM vm, const ScriptFunctionRegistration* registration);
+    static void BindConstant(HSQUIRRELVM vm, const char* name, int64_t value);
+    void RegisterOwnFunctions();
+
+    HSQUIRRELVM mainVM = nullptr;
+    Array<ScriptFunctionRegistration*> functions;
+    Array<ScriptConstant*> constants;
+    Array<HSQUIRRELVM> liveVMs;
+    Array<cv_bitmap_t*> loadedBitmaps;
+    Array<cv_sound_t*> loadedSounds;
+    Array<cv_font_t*> loadedFonts;
+};
+
+// The program's one script manager.
+extern SquirrelManager g_squirrelManager;

@@ -1,0 +1,218 @@
+// Lua states with a fixed set of libraries and the added native functions, and Lua files run in them.
+#include <cstdlib>
+#include <cstring>
+
+extern "C"
+{
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include "ScriptSupport.h"
+#include "scripting/LuaManager.h"
+
+LuaManager g_luaManager;
+
+namespace
+{
+// Address used as the registry key of a state's user pointer.
+char s_userPointerKey;
+
+// The library openers expect to be called from Lua itself.
+bool OpenLibrary(lua_State* state, lua_CFunction opener, const char* name)
+{
+    lua_pushcfunction(state, opener);
+    lua_pushstring(state, name);
+    bool opened = lua_pcall(state, 1, 0, 0) == 0;
+    if (!opened)
+    {
+        lua_pop(state, 1);
+    }
+    return opened;
+}
+
+const char* TopMessage(lua_State* state)
+{
+    const char* message = lua_tolstring(state, -1, nullptr);
+    return message != nullptr ? message : "(error object is not a string)";
+}
+} // namespace
+
+LuaManager::~LuaManager()
+{
+    // Nothing runs scripts any more: the states still alive and the names go with the manager.
+    for (lua_State* state : liveStates)
+    {
+        lua_close(state);
+    }
+    liveStates.Free();
+    mainState = nullptr;
+    for (LuaFunctionEntry& entry : functions)
+    {
+        free(entry.name);
+    }
+    functions.Free();
+}
+
+bool LuaManager::Init()
+{
+    mainState = CreateLuaState();
+    return true;
+}
+
+void LuaManager::Shutdown()
+{
+    SCRIPT_LOG(3, "LuaManager::Shutdown.");
+    if (mainState != nullptr)
+    {
+        ReleaseLuaState(mainState);
+        mainState = nullptr;
+    }
+}
+
+lua_State* LuaManager::CreateLuaState()
+{
+    lua_State* state = luaL_newstate();
+    if (state == nullptr)
+    {
+        return nullptr;
+    }
+    SetStateUserPointer(state, nullptr);
+    // No io, os, package or debug library: scripts reach files and the system only through the program.
+    if (!OpenLibrary(state, luaopen_base, "") || !OpenLibrary(state, luaopen_math, LUA_MATHLIBNAME) ||
+        !OpenLibrary(state, luaopen_string, LUA_STRLIBNAME) || !OpenLibrary(state, luaopen_table, LUA_TABLIBNAME))
+    {
+        lua_close(state);
+        return nullptr;
+    }
+    lua_settop(state, 0);
+    for (const LuaFunctionEntry& entry : functions)
+    {
+        if (entry.function == nullptr)
+        {
+            continue;
+        }
+        lua_pushcclosure(state, entry.function, 0);
+        lua_setfield(state, LUA_GLOBALSINDEX, entry.name);
+    }
+    liveStates.Add(state);
+    return state;
+}
+
+void LuaManager::ReleaseLuaState(lua_State* state)
+{
+    if (state == nullptr)
+    {
+        return;
+    }
+    lua_close(state);
+    int index = liveStates.IndexOf(state);
+    if (index >= 0)
+    {
+        liveStates.RemoveAt(index);
+    }
+    if (state == mainState)
+    {
+        mainState = nullptr;
+    }
+}
+
+bool LuaManager::ExecLuaFile(lua_State* state, const char* path)
+{
+    if (state == nullptr)
+    {
+        state = mainState;
+    }
+    char* data = nullptr;
+    uint64_t size = 0;
+    ScriptFileResult result = ScriptReadFile(path, &data, &size);
+    if (result == SCRIPT_FILE_NOT_FOUND)
+    {
+        SCRIPT_REPORT(1, "WARNING: ExecLuaFile: File '%s' not found.", path != nullptr ? path : "");
+        return false;
+    }
+    if (result != SCRIPT_FILE_OK)
+    {
+        return false;
+    }
+    if (state == nullptr)
+    {
+        free(data);
+        return false;
+    }
+    int top = lua_gettop(state);
+    if (luaL_loadbuffer(state, data, (size_t)size, path) != 0)
+    {
+        SCRIPT_REPORT(1, "WARNING: ExecLuaFile: error compiling '%s':\n\n%s", path, TopMessage(state));
+        lua_settop(state, top);
+        free(data);
+        return false;
+    }
+    bool ran = lua_pcall(state, 0, LUA_MULTRET, 0) == 0;
+    if (!ran)
+    {
+        SCRIPT_REPORT(1, "WARNING: ExecLuaFile: error running '%s':\n\n%s", path, TopMessage(state));
+    }
+    // What the chunk returned is not used: the stack goes back to where it was.
+    lua_settop(state, top);
+    free(data);
+    return ran;
+}
+
+void LuaManager::AddLuaFunction(const char* name, LuaNativeFunction function)
+{
+    ScriptRegisterAutocompletion(name, nullptr);
+    if (ScriptIsDeveloperMode() && !ScriptIsMainThreadOrSynchronized())
+    {
+        SCRIPT_LOG(1,
+                   "Adding lua-function '%s' from non-main thread! You need to make this call inside "
+                   "cv->Synchronize block. Not adding the function.",
+                   name != nullptr ? name : "");
+        return;
+    }
+    const char* text = name != nullptr ? name : "";
+    for (const LuaFunctionEntry& entry : functions)
+    {
+        if (strcmp(entry.name, text) == 0)
+        {
+            SCRIPT_REPORT(1, "LuaManager::AddLuaFunction: adding function with name %s multiple times!", text);
+            return;
+        }
+    }
+    LuaFunctionEntry entry = {strdup(text), function};
+    functions.Add(entry);
+    if (function == nullptr)
+    {
+        return;
+    }
+    for (lua_State* state : liveStates)
+    {
+        lua_pushcclosure(state, function, 0);
+        lua_setfield(state, LUA_GLOBALSINDEX, entry.name);
+    }
+}
+
+void LuaManager::SetStateUserPointer(lua_State* state, void* pointer)
+{
+    if (state == nullptr)
+    {
+        return;
+    }
+    lua_pushlightuserdata(state, &s_userPointerKey);
+    lua_pushlightuserdata(state, pointer);
+    lua_rawset(state, LUA_REGISTRYINDEX);
+}
+
+void* LuaManager::GetStateUserPointer(lua_State* state)
+{
+    if (state == nullptr)
+    {
+        return nullptr;
+    }
+    lua_pushlightuserdata(state, &s_userPointerKey);
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    void* pointer = lua_touserdata(state, -1);
+    lua_pop(state, 1);
+    return pointer;
+}

@@ -1,0 +1,341 @@
+// Squirrel VMs: creation with the libraries and hooks every VM shares, running files and texts, and the
+// print, compile-error and run-time error hooks.
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ScriptSupport.h"
+#include "cv/File.h"
+#include "scripting/SquirrelManager.h"
+#include "sqstdmath.h"
+#include "sqstdstring.h"
+
+SquirrelManager g_squirrelManager;
+
+namespace
+{
+// A report is cut at this many bytes, so a trace is not built any longer than that.
+const size_t kReportTextLimit = 4096;
+
+void AppendStackTrace(HSQUIRRELVM vm, std::string* text, size_t limit)
+{
+    SQStackInfos info;
+    for (SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(vm, level, &info)); ++level)
+    {
+        char line[1024];
+        snprintf(line, sizeof(line), "[%d]: function [%s()] %s line [%d]\n", (int)level,
+                 info.funcname != nullptr ? info.funcname : "unknown_function",
+                 info.source != nullptr ? info.source : "unknown_source_file", (int)info.line);
+        text->append(line);
+        if (text->size() >= limit)
+        {
+            break;
+        }
+    }
+}
+
+// Runs the compiled closure on top with the root table as this, then pops the closure.
+void RunCompiledClosure(HSQUIRRELVM vm)
+{
+    sq_pushroottable(vm);
+    sq_call(vm, 1, SQFalse, SQTrue);
+    sq_pop(vm, 1);
+}
+
+bool RunFile(HSQUIRRELVM vm, const char* path)
+{
+    if (vm == nullptr)
+    {
+        return false;
+    }
+    char* data = nullptr;
+    uint64_t size = 0;
+    ScriptFileResult result = ScriptReadFile(path, &data, &size);
+    if (result == SCRIPT_FILE_NOT_FOUND)
+    {
+        SCRIPT_REPORT(1, "WARNING: SquirrelManager::ExecFile: File '%s' not found.\n", path ? path : "");
+        return false;
+    }
+    if (result != SCRIPT_FILE_OK)
+    {
+        return false;
+    }
+    SQInteger top = sq_gettop(vm);
+    if (SQ_SUCCEEDED(sq_compilebuffer(vm, data, (SQInteger)size, path, SQTrue)))
+    {
+        RunCompiledClosure(vm);
+    }
+    sq_settop(vm, top);
+    free(data);
+    return true;
+}
+
+SQInteger IncludeNative(HSQUIRRELVM vm)
+{
+    const SQChar* path = nullptr;
+    if (SQ_SUCCEEDED(sq_getstring(vm, -1, &path)))
+    {
+        SquirrelManager::IncludeFile(vm, path);
+    }
+    return 0;
+}
+
+SQInteger RandomFloatNative(HSQUIRRELVM vm)
+{
+    sq_pushfloat(vm, (SQFloat)((double)rand() * (1.0 / 2147483647.0)));
+    return 1;
+}
+
+SQInteger Clamp01Native(HSQUIRRELVM vm)
+{
+    SQFloat x = 0.0f;
+    if (SQ_FAILED(sq_getfloat(vm, 2, &x)))
+    {
+        return 0;
+    }
+    // fminf and fmaxf prefer the number over a NaN, so NaN comes out as 1.
+    sq_pushfloat(vm, fmaxf(fminf(x, 1.0f), 0.0f));
+    return 1;
+}
+
+SQInteger Smooth01Native(HSQUIRRELVM vm)
+{
+    SQFloat x = 0.0f;
+    if (SQ_FAILED(sq_getfloat(vm, 2, &x)))
+    {
+        return 0;
+    }
+    sq_pushfloat(vm, (x * x) * (3.0f - (x + x)));
+    return 1;
+}
+} // namespace
+
+SquirrelManager::~SquirrelManager()
+{
+    // Nothing runs scripts any more: the records and the VMs still alive go with the manager.
+    for (HSQUIRRELVM vm : liveVMs)
+    {
+        sq_close(vm);
+    }
+    liveVMs.Free();
+    mainVM = nullptr;
+    for (ScriptFunctionRegistration* registration : functions)
+    {
+        delete registration;
+    }
+    functions.Free();
+    for (ScriptConstant* constant : constants)
+    {
+        delete constant;
+    }
+    constants.Free();
+    loadedBitmaps.Free();
+    loadedSounds.Free();
+    loadedFonts.Free();
+}
+
+void SquirrelManager::RegisterOwnFunctions()
+{
+    RegisterFunction("m_randf", RandomFloatNative, "float", "", "Returns random number in range 0..1.");
+    RegisterFunction("m_clamp01f", Clamp01Native, "float", "float number",
+                     "Returns given number clamped to range 0..1.");
+    RegisterFunction("m_smooth01f", Smooth01Native, "float", "float number",
+                     "Returns given number in range 0..1 'smoothened' to same range.");
+    RegisterFunction("Include", IncludeNative, "", "string filename",
+                     "Includes given Squirrel file by running it in virtual machine.");
+}
+
+bool SquirrelManager::Init()
+{
+    cv_api_t* api = Scripting_GetEngineApi();
+    cv_bitmap_t* placeholder = nullptr;
+    if (api != nullptr && api->graphics != nullptr && api->graphics->GetBitmap != nullptr)
+    {
+        placeholder = api->graphics->GetBitmap("!NONE");
+    }
+    loadedBitmaps.Add(placeholder);
+    ScriptBeginSynchronize();
+    RegisterOwnFunctions();
+    mainVM = CreateVM();
+    ScriptEndSynchronize();
+    return true;
+}
+
+void SquirrelManager::Shutdown()
+{
+    SCRIPT_LOG(3, "SquirrelManager::Shutdown.\n");
+    if (mainVM != nullptr)
+    {
+        ReleaseVM(mainVM);
+        mainVM = nullptr;
+    }
+}
+
+HSQUIRRELVM SquirrelManager::CreateVM()
+{
+    HSQUIRRELVM vm = sq_open(1024);
+    if (vm == nullptr)
+    {
+        return nullptr;
+    }
+    sq_setcompilererrorhandler(vm, OnCompileError);
+    sq_setprintfunc(vm, PrintFunction, ErrorFunction);
+    sq_newclosure(vm, OnRunTimeError, 0);
+    sq_seterrorhandler(vm);
+    if (ScriptIsDeveloperMode())
+    {
+        sq_enabledebuginfo(vm, SQTrue);
+    }
+    // The root table stays as the bottom entry of the stack for the VM's whole life.
+    sq_pushroottable(vm);
+    sqstd_register_mathlib(vm);
+    sqstd_register_stringlib(vm);
+    liveVMs.Add(vm);
+    for (const ScriptFunctionRegistration* registration : functions)
+    {
+        BindFunction(vm, registration);
+    }
+    for (const ScriptConstant* constant : constants)
+    {
+        BindConstant(vm, constant->name.CStr(), constant->value);
+    }
+    return vm;
+}
+
+void SquirrelManager::ReleaseVM(HSQUIRRELVM vm)
+{
+    if (vm == nullptr)
+    {
+        return;
+    }
+    int index = liveVMs.IndexOf(vm);
+    if (index >= 0)
+    {
+        liveVMs.RemoveAt(index);
+    }
+    if (vm == mainVM)
+    {
+        mainVM = nullptr;
+    }
+    sq_close(vm);
+}
+
+bool SquirrelManager::ExecFile(HSQUIRRELVM vm, const char* path)
+{
+    return RunFile(vm, path);
+}
+
+bool SquirrelManager::IncludeFile(HSQUIRRELVM vm, const char* path)
+{
+    return RunFile(vm, path);
+}
+
+bool SquirrelManager::ExecString(HSQUIRRELVM vm, const char* text)
+{
+    if (vm == nullptr || text == nullptr || text[0] == 0)
+    {
+        return true;
+    }
+    SQInteger top = sq_gettop(vm);
+    if (SQ_SUCCEEDED(sq_compilebuffer(vm, text, (SQInteger)strlen(text), text, SQTrue)))
+    {
+        RunCompiledClosure(vm);
+    }
+    sq_settop(vm, top);
+    return true;
+}
+
+bool SquirrelManager::FunctionExists(HSQUIRRELVM vm, const char* name)
+{
+    if (vm == nullptr)
+    {
+        return false;
+    }
+    SQInteger top = sq_gettop(vm);
+    sq_pushroottable(vm);
+    if (name != nullptr)
+    {
+        sq_pushstring(vm, name, -1);
+    }
+    else
+    {
+        sq_pushnull(vm);
+    }
+    bool found = SQ_SUCCEEDED(sq_get(vm, -2));
+    sq_settop(vm, top);
+    return found;
+}
+
+void SquirrelManager::SetForeignPointer(HSQUIRRELVM vm, void* pointer)
+{
+    if (vm != nullptr)
+    {
+        sq_setforeignptr(vm, pointer);
+    }
+}
+
+void* SquirrelManager::GetForeignPointer(HSQUIRRELVM vm)
+{
+    return vm != nullptr ? sq_getforeignptr(vm) : nullptr;
+}
+
+String SquirrelManager::GetStackTrace(HSQUIRRELVM vm)
+{
+    std::string text;
+    if (vm != nullptr)
+    {
+        AppendStackTrace(vm, &text, (size_t)-1);
+    }
+    return String(text.c_str());
+}
+
+void SquirrelManager::OnCompileError(HSQUIRRELVM, const SQChar* description, const SQChar* source,
+                                     SQInteger line, SQInteger column)
+{
+    SCRIPT_REPORT(1, "Squirrel compiler error in '%s' line %d column %d:\n\n%s\n", source ? source : "",
+                  (int)line, (int)column, description ? description : "");
+}
+
+void SquirrelManager::PrintFunction(HSQUIRRELVM, const SQChar* format, ...)
+{
+    char buffer[2048];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof(buffer), format != nullptr ? format : "", args);
+    va_end(args);
+    SCRIPT_REPORT(0, "<Squirrel> %s\n", buffer);
+}
+
+void SquirrelManager::ErrorFunction(HSQUIRRELVM, const SQChar* format, ...)
+{
+    char buffer[2048];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof(buffer), format != nullptr ? format : "", args);
+    va_end(args);
+    SCRIPT_REPORT(1, "<Squirrel> %s\n", buffer);
+}
+
+SQInteger SquirrelManager::OnRunTimeError(HSQUIRRELVM vm)
+{
+    if (sq_gettop(vm) < 1)
+    {
+        return 0;
+    }
+    std::string text;
+    const SQChar* error = nullptr;
+    if (SQ_SUCCEEDED(sq_getstring(vm, 2, &error)))
+    {
+        text.append("Squirrel run-time error: ");
+        text.append(error);
+        text.append("\n\n");
+    }
+    text.append("Stack trace:\n");
+    // A runaway recursion can leave a very deep stack: only what the report can carry is listed.
+    AppendStackTrace(vm, &text, kReportTextLimit);
+    SCRIPT_REPORT(1, "%s", text.c_str());
+    return 0;
+}

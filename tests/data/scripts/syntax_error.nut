@@ -1,0 +1,3 @@
+// Does not compile: nothing of it may run.
+ran <- true;
+function broken(
