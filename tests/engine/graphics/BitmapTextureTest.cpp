@@ -255,6 +255,42 @@ TEST_F(BitmapTextureTest, CreatedBitmapsReachTheScreenThroughARefresh)
     EXPECT_TRUE(Logged("CV_Graphics_CreateBitmap: bitmap 'wide' has too large dimension(s)"));
 }
 
+TEST_F(BitmapTextureTest, AGeneratedSequenceSharesTheAtlasTexture)
+{
+    CV_File_CreateDirectory("user://anim");
+    cv_bitmap_desc_t desc = {CV_TEXTURE_FORMAT_RGBA8, CV_TEXTURE_TYPE_2D, 1, 4, 4, 1, 0};
+    for (int i = 0; i < 3; ++i)
+    {
+        cv_bitmap_t* frame = CV_Graphics_CreateBitmap("frame", &desc);
+        memset(frame->pixels, 40 * (i % 2) + 10, 4 * 4 * 4);
+        std::string path = "user://anim/walk_000" + std::to_string(i) + ".png";
+        ASSERT_EQ(CV_Graphics_SaveBitmap(frame, path.c_str(), 100), 1);
+        CV_Graphics_ReleaseBitmap(frame);
+    }
+    cv_bitmap_t* walk = CV_Graphics_GetBitmap("user://anim/walk.bms");
+    ASSERT_EQ(walk->frame_count, 3);
+    ASSERT_NE(walk->atlas, nullptr);
+    ASSERT_TRUE(walk->atlas->texture_ready);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(walk->frames[i].texture, walk->atlas->texture) << i;
+    }
+    EXPECT_EQ(walk->texture, walk->atlas->texture);
+    EXPECT_EQ(walk->atlas->pixels, nullptr); // cache mode 4 keeps no pixels
+
+    // Asking for pixels as well reads the sequence again and rebuilds its one texture.
+    CV_Graphics_SetBitmapCacheMode(walk, CV_CACHE_PIXELS | CV_CACHE_TEXTURE);
+    ASSERT_NE(walk->atlas, nullptr);
+    EXPECT_NE(walk->atlas->pixels, nullptr);
+    EXPECT_TRUE(walk->atlas->texture_ready);
+    EXPECT_EQ(walk->frames[2].texture, walk->atlas->texture);
+
+    CV_Graphics_ReleaseBitmap(walk);
+    EXPECT_EQ(walk->atlas, nullptr);
+    EXPECT_EQ(walk->frames, nullptr);
+    EXPECT_FALSE(walk->texture_ready);
+}
+
 TEST_F(BitmapTextureTest, ACubeMapStripBecomesACubeTexture)
 {
     cv_bitmap_desc_t desc = {CV_TEXTURE_FORMAT_RGBA8, CV_TEXTURE_TYPE_2D, 1, 4, 24, 1, 0};

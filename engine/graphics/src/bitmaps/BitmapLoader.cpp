@@ -407,13 +407,11 @@ void CVI_ResetBitmapPixels(BitmapLoader* loader)
     CVI_FreeBitmapPixels(bitmap);
     if (bitmap->atlas != nullptr)
     {
+        // The frames share the atlas texture: it goes once, while the frames still know it is the atlas's.
+        CVI_DestroyBitmapTextures(bitmap);
         cv_bitmap_t* atlas = bitmap->atlas;
         bitmap->atlas = nullptr;
         CVI_FreeBitmapSequence(bitmap, false);
-        if (atlas->texture != nullptr)
-        {
-            CVI_DestroyBitmapTexture(atlas);
-        }
         CV_Core_Free(atlas->pixels);
         CV_Core_Free(atlas->name);
         CVI_ResetAtlasRecord(atlas);
