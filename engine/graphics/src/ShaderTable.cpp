@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "cv/Array.h"
 #include "cv/Core.h"
@@ -256,12 +257,12 @@ int ReadPretranslated(const char* name, const ShaderDescription& description, Sh
         ByteBuffer& buffer = code->stages[source.stage];
         buffer.Free();
         // Stage code is text of modest size: anything beyond 64 MB is not shader code.
-        uint8_t* data = size < (64u << 20) ? static_cast<uint8_t*>(malloc((size_t)size + 1)) : nullptr;
+        uint8_t* data = size < (64u << 20) ? new (std::nothrow) uint8_t[(size_t)size + 1] : nullptr;
         uint64_t read = data != nullptr ? CV_File_ReadFile(data, size, file) : 0;
         CV_File_CloseFile(file);
         if (data == nullptr || read < size)
         {
-            free(data);
+            delete[] data;
             CV_Core_Report(CV_LOG_ERROR, "Failed to load shader: Failed to read shader code file '%s'.",
                            path.CStr());
             return -1;
@@ -349,7 +350,13 @@ int CVI_LoadShader(cv_shader_t* shader, bool fill, bool force)
             ShaderTool::TranslationRequest request;
             request.targets = Target();
             request.previousTimeStamp = force ? 0 : shader->source_stamp;
-            if (!context->Translate(shader->name, request, force))
+            request.descriptionLoaded = true;
+            if (!context->ReadShaderXMLSources())
+            {
+                error = ConcatStrings(String("Failed to read Shader XML sources\n"),
+                                      context->GetPendingReport().text);
+            }
+            else if (!context->Translate(shader->name, request, force))
             {
                 error = context->GetReport().text;
             }
