@@ -58,10 +58,12 @@ TEST(TranslationContextSetup, InitializeCreatesTranslatorsOfKnownBitsOnly)
     {
         EXPECT_NE(wide.GetTranslator(i), nullptr) << i;
     }
-    // The HLSL, PSSL and SPIR-V back ends are not part of this program.
+    // Bits above 3 get a translator exactly where a back end of that target exists.
     for (int i = 4; i < kTargetCount; ++i)
     {
-        EXPECT_EQ(wide.GetTranslator(i), nullptr) << i;
+        Translator* probe = wide.CreateTranslator(1u << i);
+        EXPECT_EQ(wide.GetTranslator(i) != nullptr, probe != nullptr) << i;
+        delete probe;
     }
     // A second call only adds.
     Translator* first = wide.GetTranslator(0);
@@ -333,17 +335,37 @@ TEST_F(TranslationContextTest, SourceWithoutMainIsNotTranslated)
     EXPECT_EQ(context.GetStageCode().stageBits, 2u);
 }
 
-TEST_F(TranslationContextTest, TargetsWithoutBackEndFail)
+TEST_F(TranslationContextTest, CompiledTargetFailsWithoutCompiler)
 {
     std::string xml =
         MakeShaderXML(SpriteArrays(), {{"vertex", PassThroughVertex()}, {"pixel", PlainPixel()}});
     std::string path = WriteUserFile("shader.xml", xml);
-    context.Initialize(SHADER_TARGET_ALL, "", false);
+    Translator* probe = context.CreateTranslator(SHADER_TARGET_HLSL11);
+    bool hasBackEnd = probe != nullptr;
+    delete probe;
+    context.Initialize(SHADER_TARGET_ALL, "user://out", false);
     TranslationRequest request;
+    request.sourceRoot = "user://";
     request.targets = SHADER_TARGET_HLSL11 | SHADER_TARGET_ESSL30;
     request.compile = true;
     EXPECT_FALSE(context.Translate(path.c_str(), request, false));
-    EXPECT_EQ(Count(Report(), "Error: target 'HLSL11' is not available in this program.\n"), 2u) << Report();
+    if (hasBackEnd)
+    {
+        // No compiler exists: the translated text still reaches the file, the binary stage code stays empty.
+        EXPECT_EQ(Count(Report(),
+                        "Error: target 'HLSL11' does not have a compiler set up. If this occurred at "
+                        "runtime, most likely the target does not support runtime compilation.\n"),
+                  2u)
+            << Report();
+        EXPECT_FALSE(ReadNative(root + "/user/out/shader.vertex").empty());
+    }
+    else
+    {
+        EXPECT_EQ(Count(Report(), "Error: target 'HLSL11' is not available in this program.\n"), 2u)
+            << Report();
+    }
+    // ESSL30, a text target, produced both stages.
+    EXPECT_EQ(StageTexts(context, SHADER_STAGE_VERTEX).size(), 1u);
     EXPECT_EQ(context.GetStageCode().stageBits, 3u);
 }
 
