@@ -5,6 +5,7 @@
 
 #include "cv/File.h"
 #include "shadertool/GLSLTranslator.h"
+#include "shadertool/HLSLTranslator.h"
 
 namespace ShaderTool
 {
@@ -208,8 +209,12 @@ Translator* TranslationContext::CreateTranslator(uint32_t target)
         return new GLSL21Translator(&pending);
     case SHADER_TARGET_GLSL31:
         return new GLSL31Translator(&pending);
+    case SHADER_TARGET_HLSL9:
+        return new HLSL9Translator(&pending);
+    case SHADER_TARGET_HLSL11:
+        return new HLSL11Translator(&pending);
     default:
-        // The HLSL, PSSL and SPIR-V back ends are not part of this program.
+        // The PSSL and SPIR-V back ends are not part of this program.
         return nullptr;
     }
 }

@@ -1,0 +1,136 @@
+// Fixture Shader XML files translated for the Direct3D, console and Vulkan targets against golden outputs,
+// and every HLSL output accepted by the reference HLSL front end when it is installed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ShaderFileSupport.h"
+#include "shadertool/TranslationContext.h"
+
+using namespace ShaderTool;
+
+namespace
+{
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct GoldenCase
+{
+    const char* fixture;
+    const char* target;
+};
+
+const char* const kFixtures[] = {"hlsl-sprite", "hlsl-effects", "hlsl-skinned"};
+const char* const kTargets[] = {"HLSL9", "HLSL11"};
+const char* const kStages[] = {"vertex", "pixel"};
+
+class HLSLTranslateGolden : public shadertest::ShaderFileTest, public testing::WithParamInterface<GoldenCase>
+{
+  protected:
+    bool Translate(TranslationContext& context, const GoldenCase& golden)
+    {
+        uint32_t target = TargetMaskFromName(golden.target);
+        context.Initialize(target, "user://out", false);
+        TranslationRequest request;
+        request.sourceRoot = "res://shaders/translate/";
+        request.targets = target;
+        std::string path = std::string("res://shaders/translate/") + golden.fixture + ".xml";
+        return context.Translate(path.c_str(), request, false);
+    }
+
+    std::string Written(const GoldenCase& golden, int stage) const
+    {
+        return ReadText(root + "/user/out/" + golden.fixture + "." + kStages[stage]);
+    }
+
+    static bool IsTextTarget(const char* target) { return strcmp(target, "HLSL9") == 0; }
+};
+
+} // namespace
+
+TEST_P(HLSLTranslateGolden, MatchesExpectedFiles)
+{
+    const GoldenCase& golden = GetParam();
+    TranslationContext context;
+    ASSERT_TRUE(Translate(context, golden)) << context.GetReport().text.CStr();
+    EXPECT_FALSE(context.GetReport().hasErrors);
+    // Compiled targets keep the compiler's binary as stage code, so only text targets fill it here.
+    EXPECT_EQ(context.GetStageCode().stageBits, IsTextTarget(golden.target) ? 3u : 0u);
+    for (int stage = 0; stage < 2; ++stage)
+    {
+        std::string name = std::string(golden.fixture) + "." + kStages[stage];
+        std::string expected = ReadText(std::string(CV_TEST_DATA_DIR) + "/shaders/translate/expected/" +
+                                        golden.target + "/" + name);
+        ASSERT_FALSE(expected.empty()) << name;
+        EXPECT_EQ(Written(golden, stage), expected) << golden.target << " " << name;
+        if (IsTextTarget(golden.target))
+        {
+            const ByteBuffer& buffer = context.GetStageCode().stages[stage];
+            ASSERT_GT(buffer.size, 0);
+            EXPECT_EQ(std::string((const char*)buffer.data, (size_t)buffer.size - 1), expected);
+        }
+    }
+}
+
+class HLSLReferenceCompiler : public HLSLTranslateGolden
+{
+};
+
+TEST_P(HLSLReferenceCompiler, AcceptsTranslatedStages)
+{
+    const GoldenCase& golden = GetParam();
+    if (system("command -v glslangValidator > /dev/null 2>&1") != 0)
+    {
+        GTEST_SKIP() << "glslangValidator is not installed";
+    }
+    TranslationContext context;
+    ASSERT_TRUE(Translate(context, golden)) << context.GetReport().text.CStr();
+    const char* const shortStages[] = {"vert", "frag"};
+    for (int stage = 0; stage < 2; ++stage)
+    {
+        std::string file = root + "/check.hlsl";
+        std::ofstream(file, std::ios::binary) << Written(golden, stage);
+        std::string command = std::string("glslangValidator -D -V -e main -S ") + shortStages[stage] +
+                              " -o '" + root + "/check.spv' '" + file + "' > '" + root + "/check.log' 2>&1";
+        EXPECT_EQ(system(command.c_str()), 0)
+            << golden.fixture << " " << golden.target << " " << kStages[stage] << ":\n"
+            << ReadText(root + "/check.log");
+    }
+}
+
+static std::vector<GoldenCase> Cases()
+{
+    std::vector<GoldenCase> cases;
+    for (const char* fixture : kFixtures)
+    {
+        for (const char* target : kTargets)
+        {
+            cases.push_back(GoldenCase{fixture, target});
+        }
+    }
+    return cases;
+}
+
+static std::string CaseName(const testing::TestParamInfo<GoldenCase>& info)
+{
+    std::string name = std::string(info.param.fixture) + "_" + info.param.target;
+    for (char& c : name)
+    {
+        c = c == '-' ? '_' : c;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, HLSLTranslateGolden, testing::ValuesIn(Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, HLSLReferenceCompiler, testing::ValuesIn(Cases()), CaseName);

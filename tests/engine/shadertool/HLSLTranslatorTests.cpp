@@ -1,0 +1,252 @@
+// HLSL 9 and HLSL 11 back ends: entry point and structures, built-in inputs, constants, samplers and
+// textures, matrix products, constructor casts and the errors of each target.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "TranslatorTestSupport.h"
+
+using namespace ShaderTool;
+using shadertest::MakeShaderXML;
+using shadertest::XMLSource;
+
+namespace
+{
+
+// The other stage of a test that looks at one; every Shader XML needs both.
+const char* const kPassThrough = "void main()\n{\n\toutput.position = input.position;\n}\n";
+const char* const kWhite = "void main()\n{\n\toutput.color = float4(1.0, 1.0, 1.0, 1.0);\n}\n";
+
+class HLSLTranslator : public shadertest::TranslationTest
+{
+  protected:
+    // Translates for one target with files written to user://out; returns the written text of a stage, or
+    // "FAILED" when the translation failed.
+    std::string Translate(const std::string& xml, uint32_t target, const char* stage, uint32_t levels = 0)
+    {
+        context.Reset();
+        std::string path = WriteUserFile("shader.xml", xml);
+        context.Initialize(target, "user://out", false);
+        TranslationRequest request;
+        request.sourceRoot = "user://";
+        request.targets = target;
+        request.compileLevels = levels;
+        if (!context.Translate(path.c_str(), request, true))
+        {
+            return "FAILED";
+        }
+        std::string native =
+            CV_ConvertStaticPathToNativeOSPath((std::string("user://out/shader.") + stage).c_str()).CStr();
+        std::ifstream in(native, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static std::string PixelXML(const std::string& arrays, const std::string& pixel)
+    {
+        return MakeShaderXML(arrays, {XMLSource("vertex", kPassThrough), XMLSource("pixel", pixel)});
+    }
+
+    static std::string VertexXML(const std::string& arrays, const std::string& vertex)
+    {
+        return MakeShaderXML(arrays, {XMLSource("vertex", vertex), XMLSource("pixel", kWhite)});
+    }
+};
+
+const char* const kVaryings = "<array id=\"vertex_input\">\n<node id=\"position\" semantic=\"POSITION\"/>\n"
+                              "</array>\n<array id=\"vertex_output\">\n"
+                              "<node id=\"position\" type=\"FLOAT4\" semantic=\"POSITION\"/>\n</array>\n"
+                              "<array id=\"pixel_output\">\n<node id=\"color\"/>\n</array>\n";
+
+} // namespace
+
+TEST_F(HLSLTranslator, InstanceAndVertexIdBecomeSystemValueMembersInHLSL11Only)
+{
+    std::string xml = VertexXML(kVaryings, "void main()\n{\n\tint v = input.vertex_id;\n"
+                                           "\tint i = input.instance_id;\n"
+                                           "\toutput.position = input.position * float(v + i);\n}\n");
+    std::string text = Translate(xml, SHADER_TARGET_HLSL11, "vertex");
+    EXPECT_NE(text.find("struct VertexInput\n{\n\tfloat4 position : POSITION;\n"
+                        "\tuint _instance_id : SV_InstanceID;\n\tuint _vertex_id : SV_VertexID;\n};\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("int v = input._vertex_id;"), std::string::npos) << text;
+
+    EXPECT_EQ(Translate(xml, SHADER_TARGET_HLSL9, "vertex"), "FAILED");
+    EXPECT_EQ(Count(Report(), "Error: 'input.vertex_id' is not supported.\n"), 1u) << Report();
+    EXPECT_EQ(Count(Report(), "Error: 'input.instance_id' is not supported.\n"), 1u) << Report();
+}
+
+TEST_F(HLSLTranslator, FacingInputsShareOneExtraPixelMember)
+{
+    std::string xml = PixelXML(kVaryings, "void main()\n{\n\tfloat side = input.face_direction;\n"
+                                          "\tif (input.is_front_facing)\n\t\tside = 2.0;\n"
+                                          "\toutput.color = float4(side, side, side, 1.0);\n}\n");
+    struct Case
+    {
+        uint32_t target;
+        const char* member;
+    } cases[] = {{SHADER_TARGET_HLSL9, "\tfloat _facing : VFACE;\n};\n"},
+                 {SHADER_TARGET_HLSL11, "\tbool _facing : SV_IsFrontFace;\n};\n"}};
+    for (const Case& test : cases)
+    {
+        std::string text = Translate(xml, test.target, "pixel");
+        EXPECT_EQ(Count(text, "_facing :"), 1u) << text;
+        EXPECT_NE(text.find(test.member), std::string::npos) << text;
+        EXPECT_NE(text.find("float side = input._facing;"), std::string::npos) << text;
+        EXPECT_NE(text.find("if ((input._facing > 0.0f))"), std::string::npos) << text;
+    }
+}
+
+TEST_F(HLSLTranslator, Int4ConstantsAreFloat4InHLSL9AndAConstantBufferInHLSL11)
+{
+    std::string arrays = std::string(kVaryings) +
+                         "<array id=\"vertex_constants\">\n<node id=\"counts\" type=\"INT4\"/>\n"
+                         "<node id=\"lights\" type=\"FLOAT4\" count=\"3\"/>\n</array>\n";
+    std::string xml = VertexXML(arrays, "void main()\n{\n\toutput.position = input.position * "
+                                        "float(constants.counts.x) + constants.lights[2];\n}\n");
+    std::string hlsl9 = Translate(xml, SHADER_TARGET_HLSL9, "vertex");
+    EXPECT_NE(hlsl9.find("};\n\nfloat4 _const_counts;\nfloat4 _const_lights[3];\n\nstruct VertexOutput"),
+              std::string::npos)
+        << hlsl9;
+    std::string hlsl11 = Translate(xml, SHADER_TARGET_HLSL11, "vertex");
+    EXPECT_NE(
+        hlsl11.find("};\n\ncbuffer Constants\n{\n\tint4 _const_counts;\n\tfloat4 _const_lights[3];\n};\n"),
+        std::string::npos)
+        << hlsl11;
+    EXPECT_NE(hlsl11.find("float(_const_counts.x) + _const_lights[2]"), std::string::npos) << hlsl11;
+}
+
+TEST_F(HLSLTranslator, ComparisonSampledTextureGetsAComparisonSampler)
+{
+    std::string arrays = std::string(kVaryings) +
+                         "<array id=\"pixel_textures\">\n<node id=\"albedo\" type=\"2D\"/>\n"
+                         "<node id=\"shadow\" type=\"2D\"/>\n</array>\n";
+    std::string xml =
+        PixelXML(arrays, "void main()\n{\n\tfloat lit = sampleTextureCompareLodZero(texture.shadow, "
+                         "float2(0.5, 0.5), 0.25);\n"
+                         "\toutput.color = sampleTexture(texture.albedo, float2(0.0, 1.0)) * lit;\n}\n");
+    std::string text = Translate(xml, SHADER_TARGET_HLSL11, "pixel");
+    EXPECT_NE(
+        text.find(
+            "\nSamplerState _smp_albedo : register(s0);\nTexture2D _tex_albedo : register(t0);\n"
+            "SamplerComparisonState _smp_shadow : register(s1);\nTexture2D _tex_shadow : register(t1);\n"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("_tex_shadow.SampleCmpLevelZero(_smp_shadow, float2(0.5f, 0.5f), 0.25f)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("_tex_albedo.Sample(_smp_albedo, float2(0.0f, 1.0f))"), std::string::npos) << text;
+
+    // The list is emptied by the declarations: the next translation starts with plain samplers.
+    std::string plain = PixelXML(arrays, "void main()\n{\n\toutput.color = sampleTexture(texture.shadow, "
+                                         "float2(0.0, 1.0));\n}\n");
+    text = Translate(plain, SHADER_TARGET_HLSL11, "pixel");
+    EXPECT_EQ(Count(text, "SamplerComparisonState"), 0u) << text;
+
+    EXPECT_EQ(Translate(xml, SHADER_TARGET_HLSL9, "pixel"), "FAILED");
+    EXPECT_NE(Report().find("Error: function 'sampleTextureCompareLodZero' is not supported.\n"),
+              std::string::npos);
+}
+
+TEST_F(HLSLTranslator, LodSamplingInHLSL9)
+{
+    std::string arrays = std::string(kVaryings) +
+                         "<array id=\"pixel_textures\">\n<node id=\"albedo\" type=\"2D\"/>\n"
+                         "<node id=\"volume\" type=\"3D\"/>\n</array>\n";
+    std::string xml = PixelXML(
+        arrays, "void main()\n{\n\tfloat4 a = sampleTextureLodOffset(texture.albedo, float2(0.5, 0.5), 1.0, "
+                "int2(1, 0));\n"
+                "\tfloat4 b = sampleTextureLodOffset(texture.albedo, float2(0.5, 0.5), 2.0, int2(0, 1));\n"
+                "\tfloat4 c = sampleTextureLod(texture.volume, float3(0.5, 0.5, 0.5), 0.0);\n"
+                "\toutput.color = a + b + c;\n}\n");
+    std::string text = Translate(xml, SHADER_TARGET_HLSL9, "pixel");
+    EXPECT_EQ(text.find("float2 _const_reciprocal_texture_dimensions_0;\n\nstruct PixelInput"), 0u) << text;
+    EXPECT_EQ(Count(text, "float2 _const_reciprocal_texture_dimensions_0;"), 1u) << text;
+    EXPECT_NE(
+        text.find("tex2Dlod(_tex_albedo, float4(float2(0.5f, 0.5f) + _const_reciprocal_texture_dimensions_0 "
+                  "* int2(1, 0), 0.0f, 1.0f))"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("tex3Dlod(_tex_volume, float4(float3(0.5f, 0.5f, 0.5f), 0.0f))"), std::string::npos)
+        << text;
+}
+
+TEST_F(HLSLTranslator, ConstructorCastsAndMatrixProducts)
+{
+    std::string arrays =
+        std::string(kVaryings) +
+        "<array id=\"vertex_constants\">\n<node id=\"transform\" type=\"FLOAT4X4\"/>\n</array>\n";
+    std::string xml = VertexXML(arrays, "void main()\n{\n\tfloat3 a = float3(0.5);\n"
+                                        "\tfloat3 b = float3(a);\n\tfloat3 c = float3(0.1, 0.2, 0.3);\n"
+                                        "\tfloat2 d = float2(input.position);\n"
+                                        "\tfloat4x4 m = constants.transform * constants.transform;\n"
+                                        "\tfloat4 v = input.position;\n\tv *= m;\n"
+                                        "\toutput.position = v * m + float4(a + b + c, d.x);\n}\n");
+    for (uint32_t target : {(uint32_t)SHADER_TARGET_HLSL9, (uint32_t)SHADER_TARGET_HLSL11})
+    {
+        std::string text = Translate(xml, target, "vertex");
+        const char* const expected[] = {
+            "float3 a = (float3)(0.5f);\n",
+            "float3 b = float3(a);\n",
+            "float3 c = float3(0.1f, 0.2f, 0.3f);\n",
+            "float2 d = (float2)(input.position);\n",
+            "float4x4 m = _const_transform * _const_transform;\n",
+            "v = mul(v, m);\n",
+            "output.position = mul(v, m) + float4(a + b + c, d.x);\n",
+        };
+        for (const char* line : expected)
+        {
+            EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+        }
+    }
+}
+
+TEST_F(HLSLTranslator, EmptyMainAndNoTexturesOrOutputs)
+{
+    std::string pixelArrays = "<array id=\"pixel_output\">\n<node id=\"color\"/>\n</array>\n";
+    std::string xml = MakeShaderXML(pixelArrays, {XMLSource("vertex", "void main()\n{\n}\n"),
+                                                  XMLSource("pixel", "void main()\n{\n\toutput.color = "
+                                                                     "float4(1.0, 1.0, 1.0, 1.0);\n}\n")});
+    EXPECT_EQ(Translate(xml, SHADER_TARGET_HLSL9, "vertex"),
+              "struct VertexInput\n{\n};\nstruct VertexOutput\n{\n};\n\n"
+              "VertexOutput main(VertexInput input)\n{\n\tVertexOutput output;\n\treturn output;\n}\n");
+    std::string pixel = Translate(xml, SHADER_TARGET_HLSL11, "pixel");
+    EXPECT_EQ(pixel, "#pragma warning(disable : 3078)\n\nstruct PixelInput\n{\n};\n\n"
+                     "struct PixelOutput\n{\n\tfloat4 color : SV_TARGET0;\n};\n\n"
+                     "PixelOutput main(PixelInput input)\n{\n\tPixelOutput output;\n"
+                     "\toutput.color = float4(1.0f, 1.0f, 1.0f, 1.0f);\n\n\treturn output;\n}\n");
+}
+
+TEST_F(HLSLTranslator, GlobalsAreStaticAndBoneIndicesUint4)
+{
+    std::string arrays = "<array id=\"vertex_input\">\n<node id=\"position\" semantic=\"POSITION\"/>\n"
+                         "<node id=\"bones\" semantic=\"4_BONE_INDICES\"/>\n"
+                         "<node id=\"weights\" semantic=\"4_BONE_WEIGHTS\"/>\n</array>\n"
+                         "<array id=\"vertex_output\">\n"
+                         "<node id=\"position\" type=\"FLOAT4\" semantic=\"POSITION\"/>\n</array>\n"
+                         "<array id=\"pixel_output\">\n<node id=\"color\"/>\n</array>\n";
+    std::string xml = VertexXML(arrays, "const float scale = 2.0;\n\nvoid main()\n{\n"
+                                        "\toutput.position = input.position * scale;\n}\n");
+    for (uint32_t target : {(uint32_t)SHADER_TARGET_HLSL9, (uint32_t)SHADER_TARGET_HLSL11})
+    {
+        std::string text = Translate(xml, target, "vertex");
+        EXPECT_NE(text.find("\tuint4 bones : BLENDINDICES;\n"), std::string::npos) << text << Report();
+        EXPECT_NE(text.find("static const float scale = 2.0f;"), std::string::npos) << text;
+    }
+}
+
+TEST_F(HLSLTranslator, BitwiseOperatorsByTargetAndLevel)
+{
+    std::string xml = VertexXML(kVaryings, "void main()\n{\n\tint a = 6;\n\tint b = a & 3;\n"
+                                           "\toutput.position = input.position * float(b);\n}\n");
+    EXPECT_EQ(Translate(xml, SHADER_TARGET_HLSL9, "vertex"), "FAILED");
+    EXPECT_NE(Report().find("Error: bit-wise operations are not supported.\n"), std::string::npos);
+    EXPECT_NE(Translate(xml, SHADER_TARGET_HLSL11, "vertex").find("int b = a & 3;"), std::string::npos);
+    EXPECT_EQ(Translate(xml, SHADER_TARGET_HLSL11, "vertex", 2 /* HLSL11_LOW */), "FAILED");
+    EXPECT_NE(Report().find("Error: bit-wise operations are not supported in level 'HLSL11_LOW'.\n"),
+              std::string::npos);
+}
