@@ -292,6 +292,23 @@ void SQVM::CallDebugHook(SQInteger type, SQInteger forcedline)
 // ---------------------------------------------------------------------------------------------
 // Conversions
 
+// Decimal text of an integer, written backwards from the end of buf (printf is costly in hot concatenations).
+static SQInteger FormatInteger(SQInteger n, char* buf, size_t bufsize, const SQChar*& text)
+{
+    char* end = buf + bufsize;
+    char* p = end;
+    uint64_t u = n < 0 ? 0 - (uint64_t)n : (uint64_t)n;
+    do
+    {
+        *--p = (char)('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (n < 0)
+        *--p = '-';
+    text = p;
+    return (SQInteger)(end - p);
+}
+
 bool SQVM::ToString(const SQObjectPtr& o, SQObjectPtr& res)
 {
     char buf[128];
@@ -304,8 +321,12 @@ bool SQVM::ToString(const SQObjectPtr& o, SQObjectPtr& res)
         snprintf(buf, sizeof(buf), "%g", (double)_float(o));
         break;
     case OT_INTEGER:
-        snprintf(buf, sizeof(buf), "%lld", _integer(o));
-        break;
+    {
+        const SQChar* text;
+        SQInteger len = FormatInteger(_integer(o), buf, sizeof(buf), text);
+        res = SQStr(_ss, text, len);
+        return true;
+    }
     case OT_BOOL:
         snprintf(buf, sizeof(buf), "%s", _integer(o) ? "true" : "false");
         break;
@@ -350,8 +371,7 @@ static bool CatText(SQVM* v, const SQObjectPtr& o, char* buf, size_t bufsize, co
         len = _string(o)->_len;
         return true;
     case OT_INTEGER:
-        len = snprintf(buf, bufsize, "%lld", _integer(o));
-        text = buf;
+        len = FormatInteger(_integer(o), buf, bufsize, text);
         return true;
     case OT_FLOAT:
         len = snprintf(buf, bufsize, "%g", (double)_float(o));
