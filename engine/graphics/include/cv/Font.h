@@ -45,6 +45,8 @@ struct cv_glyph_t
 };
 
 struct cv_glyph_table_t;
+class DMArray;
+class DMNode;
 
 struct cv_font_t
 {
@@ -144,6 +146,12 @@ bool CVI_WriteFontFile(cv_font_t* font, const char* file_name);
 // Generation from a source description and image.
 bool CVI_GenerateFontFromSource(cv_font_t* font, float scale);
 float CVI_ParseFontInputScale(const char* input_id);
+// Id of the input node for the wanted scale: an exact match (within 0.01), else the closest larger one.
+const char* CVI_SelectFontBitmapInput(DMArray* settings, float wanted);
+bool CVI_ExtractGlyphsFromBitmap(cv_font_t* font, cv_bitmap_t* source, DMArray* glyphs, int spacing,
+                                 float scale);
+void CVI_DetermineKernPairs(cv_font_t* font, int padding, int safe_zone, float threshold);
+void CVI_ApplyFontGradient(cv_font_t* font, DMNode* effect);
 int CVI_MeasureKernDistance(const cv_glyph_t* left, const cv_glyph_t* right, int safe_zone, float threshold);
 bool ColorFromHexString(float color[4], const char* text);
 

@@ -332,7 +332,11 @@ cv_font_t* CVI_GetOrLoadFont(const char* name, int mode)
     font->busy = 1;
     CVI_UnlockEngineMutex(CV_LOCK_GET_FONT);
 
-    if (g_cvState.developer_mode)
+    // File information answers only for the schemes it can list (and plain names through the search paths).
+    const int scheme = CVI_GetSchemeIndex(font->name);
+    const bool hasInfo = scheme == CV_SCHEME_PLAIN || scheme == CV_SCHEME_RES || scheme == CV_SCHEME_CACHE ||
+                         scheme == CV_SCHEME_DOCS || scheme == CV_SCHEME_UGC;
+    if (g_cvState.developer_mode && hasInfo)
     {
         cv_file_info_t info = {};
         if (CV_File_GetFileInfo(font->name, &info))
