@@ -5,6 +5,7 @@
 
 #include "cv/File.h"
 #include "shadertool/GLSLTranslator.h"
+#include "shadertool/HLSL12Translator.h"
 #include "shadertool/HLSLTranslator.h"
 
 namespace ShaderTool
@@ -213,6 +214,8 @@ Translator* TranslationContext::CreateTranslator(uint32_t target)
         return new HLSL9Translator(&pending);
     case SHADER_TARGET_HLSL11:
         return new HLSL11Translator(&pending);
+    case SHADER_TARGET_HLSL12:
+        return new HLSL12Translator(&pending);
     default:
         // The PSSL and SPIR-V back ends are not part of this program.
         return nullptr;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,11 +30,21 @@ struct GoldenCase
 {
     const char* fixture;
     const char* target;
+    int firstStage = 0; // vertex and pixel, or one ray stage
+    int stageCount = 2;
 };
 
 const char* const kFixtures[] = {"hlsl-sprite", "hlsl-effects", "hlsl-skinned"};
-const char* const kTargets[] = {"HLSL9", "HLSL11"};
-const char* const kStages[] = {"vertex", "pixel"};
+const char* const kTargets[] = {"HLSL9", "HLSL11", "HLSL12"};
+const char* const kStages[] = {"vertex", "pixel", "rchit", "rgen", "rmiss"};
+const char* const kShortStages[] = {"vert", "frag", "rchit", "rgen", "rmiss"};
+
+// One ray stage per Shader XML.
+const GoldenCase kRayCases[] = {
+    {"hlsl-closest-hit", "HLSL12", SHADER_STAGE_RCHIT, 1},
+    {"hlsl-raygen", "HLSL12", SHADER_STAGE_RGEN, 1},
+    {"hlsl-miss", "HLSL12", SHADER_STAGE_RMISS, 1},
+};
 
 class HLSLTranslateGolden : public shadertest::ShaderFileTest, public testing::WithParamInterface<GoldenCase>
 {
@@ -67,7 +78,7 @@ TEST_P(HLSLTranslateGolden, MatchesExpectedFiles)
     EXPECT_FALSE(context.GetReport().hasErrors);
     // Compiled targets keep the compiler's binary as stage code, so only text targets fill it here.
     EXPECT_EQ(context.GetStageCode().stageBits, IsTextTarget(golden.target) ? 3u : 0u);
-    for (int stage = 0; stage < 2; ++stage)
+    for (int stage = golden.firstStage; stage < golden.firstStage + golden.stageCount; ++stage)
     {
         std::string name = std::string(golden.fixture) + "." + kStages[stage];
         std::string expected = ReadText(std::string(CV_TEST_DATA_DIR) + "/shaders/translate/expected/" +
@@ -96,12 +107,12 @@ TEST_P(HLSLReferenceCompiler, AcceptsTranslatedStages)
     }
     TranslationContext context;
     ASSERT_TRUE(Translate(context, golden)) << context.GetReport().text.CStr();
-    const char* const shortStages[] = {"vert", "frag"};
-    for (int stage = 0; stage < 2; ++stage)
+    // The reference front end has no ray-tracing acceleration structure type, so ray stages are not checked.
+    for (int stage = golden.firstStage; stage < golden.firstStage + golden.stageCount && stage < 2; ++stage)
     {
         std::string file = root + "/check.hlsl";
         std::ofstream(file, std::ios::binary) << Written(golden, stage);
-        std::string command = std::string("glslangValidator -D -V -e main -S ") + shortStages[stage] +
+        std::string command = std::string("glslangValidator -D -V -e main -S ") + kShortStages[stage] +
                               " -o '" + root + "/check.spv' '" + file + "' > '" + root + "/check.log' 2>&1";
         EXPECT_EQ(system(command.c_str()), 0)
             << golden.fixture << " " << golden.target << " " << kStages[stage] << ":\n"
@@ -109,7 +120,7 @@ TEST_P(HLSLReferenceCompiler, AcceptsTranslatedStages)
     }
 }
 
-static std::vector<GoldenCase> Cases()
+static std::vector<GoldenCase> Cases(bool withRayStages)
 {
     std::vector<GoldenCase> cases;
     for (const char* fixture : kFixtures)
@@ -118,6 +129,10 @@ static std::vector<GoldenCase> Cases()
         {
             cases.push_back(GoldenCase{fixture, target});
         }
+    }
+    if (withRayStages)
+    {
+        cases.insert(cases.end(), std::begin(kRayCases), std::end(kRayCases));
     }
     return cases;
 }
@@ -132,5 +147,5 @@ static std::string CaseName(const testing::TestParamInfo<GoldenCase>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, HLSLTranslateGolden, testing::ValuesIn(Cases()), CaseName);
-INSTANTIATE_TEST_SUITE_P(Fixtures, HLSLReferenceCompiler, testing::ValuesIn(Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, HLSLTranslateGolden, testing::ValuesIn(Cases(true)), CaseName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, HLSLReferenceCompiler, testing::ValuesIn(Cases(false)), CaseName);

@@ -250,3 +250,110 @@ TEST_F(HLSLTranslator, BitwiseOperatorsByTargetAndLevel)
     EXPECT_NE(Report().find("Error: bit-wise operations are not supported in level 'HLSL11_LOW'.\n"),
               std::string::npos);
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// HLSL 12
+
+TEST_F(HLSLTranslator, XboxLevelsWriteTheRootSignatureInEveryStage)
+{
+    std::string arrays =
+        std::string(kVaryings) +
+        "<array id=\"vertex_constants\">\n<node id=\"transform\" type=\"FLOAT4X4\"/>\n</array>\n"
+        "<array id=\"pixel_constants\">\n<node id=\"tint\" type=\"FLOAT4\"/>\n</array>\n";
+    std::string xml = MakeShaderXML(arrays, {XMLSource("vertex", kPassThrough), XMLSource("pixel", kWhite)});
+    const std::string signature =
+        "#define ROOT_SIGNATURE \\\n\t\"RootFlags(\" \\\n\t\t\"ALLOW_INPUT_ASSEMBLER_INPUT_LAYOUT |\" \\\n"
+        "\t\t\"DENY_DOMAIN_SHADER_ROOT_ACCESS |\" \\\n\t\t\"DENY_GEOMETRY_SHADER_ROOT_ACCESS |\" \\\n"
+        "\t\t\"DENY_HULL_SHADER_ROOT_ACCESS),\" \\\n"
+        "\t\"CBV(b0, flags = DATA_STATIC_WHILE_SET_AT_EXECUTE, visibility = SHADER_VISIBILITY_VERTEX),\" \\\n"
+        "\t\"CBV(b1, flags = DATA_STATIC_WHILE_SET_AT_EXECUTE, visibility = SHADER_VISIBILITY_PIXEL),\" \\\n"
+        "\t\"DescriptorTable(Sampler(s0, flags = DESCRIPTORS_VOLATILE, numDescriptors = 8), "
+        "visibility = SHADER_VISIBILITY_PIXEL),\" \\\n"
+        "\t\"DescriptorTable(SRV(t0, flags = DESCRIPTORS_VOLATILE | DATA_STATIC_WHILE_SET_AT_EXECUTE, "
+        "numDescriptors = 8), visibility = SHADER_VISIBILITY_PIXEL)\"\n";
+    const std::string attribute = "#if defined(__XBOX_ONE) || "
+                                  "defined(__XBOX_SCARLETT)\n\n[RootSignature(ROOT_SIGNATURE)]\n\n#endif\n\n";
+    for (uint32_t level : {8u /* HLSL12_XBOX_ONE */, 16u /* HLSL12_XBOX_SX */})
+    {
+        for (const char* stage : {"vertex", "pixel"})
+        {
+            std::string text = Translate(xml, SHADER_TARGET_HLSL12, stage, level);
+            EXPECT_EQ(text.find(signature + "\n"), 0u) << text;
+            EXPECT_NE(text.find(attribute + (stage[0] == 'v' ? "VertexOutput main" : "PixelOutput main")),
+                      std::string::npos)
+                << text;
+        }
+    }
+    std::string plain = Translate(xml, SHADER_TARGET_HLSL12, "pixel", 4 /* HLSL12_DEFAULT */);
+    EXPECT_EQ(plain.find("ROOT_SIGNATURE"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("#pragma"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("cbuffer Constants : register(b1)\n{\n\tfloat4 _const_tint;\n};\n"),
+              std::string::npos)
+        << plain;
+}
+
+TEST_F(HLSLTranslator, PixelConstantsAloneStayAtB1InTheRootSignature)
+{
+    std::string arrays = std::string(kVaryings) +
+                         "<array id=\"pixel_constants\">\n<node id=\"tint\" type=\"FLOAT4\"/>\n</array>\n";
+    std::string xml = MakeShaderXML(arrays, {XMLSource("vertex", kPassThrough), XMLSource("pixel", kWhite)});
+    std::string text = Translate(xml, SHADER_TARGET_HLSL12, "pixel", 8);
+    // The pixel stage declares its buffer at b1, so the root signature must say the same.
+    EXPECT_NE(
+        text.find(
+            "\"CBV(b1, flags = DATA_STATIC_WHILE_SET_AT_EXECUTE, visibility = SHADER_VISIBILITY_PIXEL)"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("CBV(b0"), std::string::npos) << text;
+    EXPECT_NE(text.find("cbuffer Constants : register(b1)"), std::string::npos) << text;
+}
+
+namespace
+{
+
+std::string RayGenerationXML(const std::string& payloadType, const std::string& code)
+{
+    return "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"info\">\n"
+           "<node id=\"version\" value=\"2\"/>\n<node id=\"revision\" value=\"4\"/>\n"
+           "<node id=\"ray_tracing_group\" value=\"0\"/>\n</array>\n"
+           "<array id=\"images\">\n<node id=\"target\" type=\"2D\"/>\n</array>\n"
+           "<array id=\"ray_payloads\">\n<node id=\"radiance\" type=\"" +
+           payloadType + "\" slot=\"0\"/>\n</array>\n<array id=\"sources\">\n<node type=\"rgen\"><![CDATA[" +
+           code + "]]></node>\n</array>\n</root>\n";
+}
+
+} // namespace
+
+TEST_F(HLSLTranslator, TraceDeclaresOneRayDescriptionPerFunction)
+{
+    const char* trace =
+        "\ttrace(0u, 255u, 0u, 0u, float3(0.0, 0.0, 0.0), 0.001, float3(0.0, 0.0, 1.0), 100.0, 0u);\n";
+    std::string code =
+        std::string("void Cast()\n{\n") + trace + trace + "}\n\nvoid main()\n{\n" + trace + trace +
+        "\tCast();\n\tstoreImage(images.target, input.dispatch_id.xy, ray_payloads.radiance);\n}\n";
+    std::string text = Translate(RayGenerationXML("FLOAT4", code), SHADER_TARGET_HLSL12, "rgen");
+    EXPECT_EQ(Count(text, "RayDesc _ray_description;\n"), 2u) << text << Report();
+    EXPECT_EQ(
+        Count(text,
+              "TraceRay(_acceleration_structure, 0u, 255u, 0u, 0, 0u, _ray_description, _pay_radiance)"),
+        4u)
+        << text;
+    // The payload is declared once, at its first use, and its wrapper precedes the first function.
+    EXPECT_EQ(Count(text, "_Pay_radiance _pay_radiance;\n"), 1u) << text;
+    EXPECT_LT(text.find("struct _Pay_radiance\n{\n\tfloat4 radiance;\n};\n\nvoid Cast()"),
+              text.find("[shader("))
+        << text;
+    EXPECT_NE(text.find("_img_target[DispatchRaysIndex().xy] = _pay_radiance.radiance;"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[shader(\"raygeneration\")]\nvoid main()\n"), std::string::npos) << text;
+}
+
+TEST_F(HLSLTranslator, TraceWithAnUnknownPayloadSlotFails)
+{
+    std::string code = "void main()\n{\n\ttrace(0u, 255u, 0u, 0u, float3(0.0, 0.0, 0.0), 0.001, "
+                       "float3(0.0, 0.0, 1.0), 100.0, 7u);\n}\n";
+    EXPECT_EQ(Translate(RayGenerationXML("FLOAT4", code), SHADER_TARGET_HLSL12, "rgen"), "FAILED");
+    EXPECT_NE(Report().find("Error: trace: payload slot is not a ray payload of the Shader XML.\n"),
+              std::string::npos)
+        << Report();
+}

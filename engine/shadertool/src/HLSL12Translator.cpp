@@ -1,0 +1,485 @@
+#include "shadertool/HLSL12Translator.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "shadertool/TranslationContext.h"
+
+namespace ShaderTool
+{
+
+namespace
+{
+
+const char kLoadIndicesHelper[] = "uint3 _loadIndices(ByteAddressBuffer buffer, uint offset)\n{\n"
+                                  "\tconst uint aligned_offset = offset & ~3;\n"
+                                  "\tconst uint2 packed_indices = buffer.Load2(aligned_offset);\n"
+                                  "\tuint3 indices;\n\n\tif (offset == aligned_offset)\n\t{\n"
+                                  "\t\tindices.x = packed_indices.x & 0xFFFF;\n"
+                                  "\t\tindices.y = packed_indices.x >> 16;\n"
+                                  "\t\tindices.z = packed_indices.y & 0xFFFF;\n\t}\n\telse\n\t{\n"
+                                  "\t\tindices.x = packed_indices.x >> 16;\n"
+                                  "\t\tindices.y = packed_indices.y & 0xFFFF;\n"
+                                  "\t\tindices.z = packed_indices.y >> 16;\n\t}\n\n\treturn indices;\t\n}\n";
+
+const char kUnpackHelper[] = "float4 _unpackUnorm4ToFloat4(uint value)\n{\n\treturn float4\n\t(\n"
+                             "\t\tvalue >> 24,\n\t\t(value & 0xFF0000) >> 16,\n\t\t(value & 0xFF00) >> 8,\n"
+                             "\t\tvalue & 0xFF\n\t) / 255.0f;\n}\n";
+
+const char kRootSignatureHead[] = "#define ROOT_SIGNATURE \\\n\t\"RootFlags(\" \\\n"
+                                  "\t\t\"ALLOW_INPUT_ASSEMBLER_INPUT_LAYOUT |\" \\\n"
+                                  "\t\t\"DENY_DOMAIN_SHADER_ROOT_ACCESS |\" \\\n"
+                                  "\t\t\"DENY_GEOMETRY_SHADER_ROOT_ACCESS |\" \\\n"
+                                  "\t\t\"DENY_HULL_SHADER_ROOT_ACCESS)";
+
+const char* NamedVariable(const Node* node)
+{
+    if (node == nullptr || node->nodeClass != NodeClass::Variable)
+    {
+        return nullptr;
+    }
+    const Variable* variable = static_cast<const Variable*>(node);
+    return variable->name.IsEmpty() ? nullptr : variable->name.CStr();
+}
+
+const Node* Argument(const Function* call, int index)
+{
+    const Compound* arguments = call->GetParameterList();
+    return arguments != nullptr && index < arguments->children.count ? arguments->children[index] : nullptr;
+}
+
+String SpaceRegister(char registerClass, int number, int space)
+{
+    return String::Format("register(%c%i, space%i)", registerClass, number, space);
+}
+
+const char* ObjectDimensionWord(int32_t textureDimension)
+{
+    switch (textureDimension)
+    {
+    case 0:
+        return "2D";
+    case 1:
+        return "3D";
+    case 2:
+        return "Cube";
+    default:
+        return "";
+    }
+}
+
+bool IsRayStage(int32_t stage)
+{
+    return stage == SHADER_STAGE_RCHIT || stage == SHADER_STAGE_RGEN || stage == SHADER_STAGE_RMISS;
+}
+
+} // namespace
+
+HLSL12Translator::HLSL12Translator(MessageReport* report) : HLSL11Translator(report)
+{
+    explicitConstantBufferRegister = true;
+    GetRenameEntry("floatBitsToUint") = "asuint";
+    GetRenameEntry("loadIndices") = "_loadIndices";
+    GetRenameEntry("unpackUnorm4ToFloat4") = "_unpackUnorm4ToFloat4";
+}
+
+void HLSL12Translator::Reset()
+{
+    HLSL11Translator::Reset();
+    // The entries point into the previous description, which may be gone by now.
+    payloadSlots.clear();
+    usesLoadIndices = false;
+    usesUnpack = false;
+    rayDescriptionDeclared = false;
+    payloadStructuresWritten = false;
+}
+
+bool HLSL12Translator::UsesXboxLevel() const
+{
+    return (compileLevels & (COMPILE_LEVEL_HLSL12_XBOX_ONE | COMPILE_LEVEL_HLSL12_XBOX_SX)) != 0;
+}
+
+void HLSL12Translator::BeginShader(const ShaderDescription* shaderDescription)
+{
+    HLSL11Translator::BeginShader(shaderDescription);
+    if (!IsRayStage(stage) || shaderDescription == nullptr)
+    {
+        return;
+    }
+    const Array<ShaderRayPayload>& payloads = shaderDescription->rayPayloads;
+    payloadSlots.assign((size_t)payloads.count, PayloadSlot());
+    for (const ShaderRayPayload& payload : payloads)
+    {
+        // The reader guarantees unique, non-negative slots; one beyond the count has no place here.
+        if (payload.slot >= 0 && payload.slot < payloads.count)
+        {
+            payloadSlots[(size_t)payload.slot].payload = &payload;
+        }
+    }
+}
+
+void HLSL12Translator::WriteHeader()
+{
+    if (usesLoadIndices)
+    {
+        header.AppendFormat("\n%s", kLoadIndicesHelper);
+    }
+    if (usesUnpack)
+    {
+        header.AppendFormat("\n%s", kUnpackHelper);
+    }
+}
+
+void HLSL12Translator::BuildRootSignature(const ShaderDescription* shaderDescription)
+{
+    static const char kConstantFlags[] = "flags = DATA_STATIC_WHILE_SET_AT_EXECUTE";
+    static const char kVisibility[] = "visibility = SHADER_VISIBILITY_";
+    rootSignature = kRootSignatureHead;
+    auto entry = [this](const String& text) { rootSignature.AppendFormat(",\" \\\n\t\"%s", text.CStr()); };
+    if (shaderDescription->vertexConstants.count > 0)
+    {
+        entry(String::Format("CBV(b0, %s, %sVERTEX)", kConstantFlags, kVisibility));
+    }
+    if (shaderDescription->pixelConstants.count > 0)
+    {
+        // The pixel stage always declares its constant buffer at b1, with or without vertex constants.
+        entry(String::Format("CBV(b%i, %s, %sPIXEL)", 1, kConstantFlags, kVisibility));
+    }
+    entry(String::Format("DescriptorTable(Sampler(s0, %s, numDescriptors = %i), %sPIXEL)",
+                         "flags = DESCRIPTORS_VOLATILE", 8, kVisibility));
+    entry(String::Format("DescriptorTable(SRV(t0, %s, numDescriptors = %i), %sPIXEL)",
+                         "flags = DESCRIPTORS_VOLATILE | DATA_STATIC_WHILE_SET_AT_EXECUTE", 8, kVisibility));
+    rootSignature.Append("\"\n");
+}
+
+void HLSL12Translator::WriteInterfaceDeclarations(const ShaderDescription* shaderDescription)
+{
+    if (shaderDescription == nullptr)
+    {
+        return;
+    }
+    if (UsesXboxLevel())
+    {
+        BuildRootSignature(shaderDescription);
+        String joined(rootSignature);
+        joined.Append(header.CStr(), header.Length());
+        header = joined;
+    }
+    HLSL11Translator::WriteInterfaceDeclarations(shaderDescription);
+    if (IsRayStage(stage))
+    {
+        if (!header.IsEmpty())
+        {
+            header.Append("\n");
+        }
+        header.AppendFormat("RaytracingAccelerationStructure _acceleration_structure : %s;\n",
+                            SpaceRegister('t', 0, 0).CStr());
+    }
+}
+
+void HLSL12Translator::WriteBufferDeclarations(const ShaderDescription* shaderDescription)
+{
+    if (shaderDescription->buffers.count == 0)
+    {
+        return;
+    }
+    if (!header.IsEmpty())
+    {
+        header.Append("\n");
+    }
+    for (const ShaderBufferVariable& buffer : shaderDescription->buffers)
+    {
+        String typeName = buffer.type.isIndexBuffer
+                              ? String("ByteAddressBuffer")
+                              : String::Format("Buffer<%s>", GetTypeName(buffer.type).CStr());
+        header.AppendFormat("%s _buf_%s%s : %s;\n", typeName.CStr(), buffer.name.CStr(),
+                            buffer.type.arraySize != 0 ? "[]" : "",
+                            SpaceRegister('t', 0, buffer.slot + 1).CStr());
+    }
+}
+
+bool HLSL12Translator::WriteBufferName(const char* name)
+{
+    WriteFormat("_buf_%s", name);
+    return true;
+}
+
+void HLSL12Translator::WriteImageDeclarations(const ShaderDescription* shaderDescription)
+{
+    if (shaderDescription->images.count == 0)
+    {
+        return;
+    }
+    if (!header.IsEmpty())
+    {
+        header.Append("\n");
+    }
+    for (int i = 0; i < shaderDescription->images.count; ++i)
+    {
+        const ShaderImageVariable& image = shaderDescription->images[i];
+        header.AppendFormat("RWTexture%s<float4> _img_%s : %s;\n", image.type.imageDimension == 0 ? "2D" : "",
+                            image.name.CStr(), SpaceRegister('u', i, 0).CStr());
+    }
+}
+
+bool HLSL12Translator::WriteImageName(const char* name)
+{
+    WriteFormat("_img_%s", name);
+    return true;
+}
+
+void HLSL12Translator::WriteRayStageTextureDeclarations(const ShaderDescription* shaderDescription)
+{
+    if (shaderDescription->pixelTextures.count == 0)
+    {
+        return;
+    }
+    if (!header.IsEmpty())
+    {
+        header.Append("\n");
+    }
+    for (const ShaderPixelTexture& texture : shaderDescription->pixelTextures)
+    {
+        const char* brackets = texture.type.arraySize != 0 ? "[]" : "";
+        header.AppendFormat("SamplerState _smp_%s%s : %s;\n", texture.name.CStr(), brackets,
+                            SpaceRegister('s', 0, texture.slot).CStr());
+        header.AppendFormat("Texture%s _tex_%s%s : %s;\n", ObjectDimensionWord(texture.type.textureDimension),
+                            texture.name.CStr(), brackets, SpaceRegister('t', 0, texture.slot + 1).CStr());
+    }
+}
+
+bool HLSL12Translator::WriteInputMember(const char* name)
+{
+    static const struct
+    {
+        const char* member;
+        const char* text;
+    } kRayInputs[] = {
+        {"dispatch_id", "DispatchRaysIndex()"},
+        {"dispatch_size", "DispatchRaysDimensions()"},
+        {"hit_attribute", "_hit_attributes.barycentrics"},
+        {"instance_custom_id", "InstanceID()"},
+        {"instance_id", "InstanceIndex()"},
+        {"primitive_id", "PrimitiveIndex()"},
+        {"ray_length", "RayTCurrent()"},
+        {"world_ray_direction", "WorldRayDirection()"},
+        {"world_ray_origin", "WorldRayOrigin()"},
+    };
+    for (const auto& input : kRayInputs)
+    {
+        if (strcmp(name, input.member) == 0)
+        {
+            Write(input.text);
+            return true;
+        }
+    }
+    return HLSL11Translator::WriteInputMember(name);
+}
+
+void HLSL12Translator::DeclarePayload(PayloadSlot& slot, bool local)
+{
+    if (slot.declared || slot.payload == nullptr)
+    {
+        return;
+    }
+    const ShaderRayPayload& payload = *slot.payload;
+    String typeName = payload.type.kind == TypeKind::Struct ? GetTypeName(payload.type)
+                                                            : String::Format("_Pay_%s", payload.name.CStr());
+    WriteFormat("%s _pay_%s", typeName.CStr(), payload.name.CStr());
+    if (local)
+    {
+        Write(";\n");
+        WriteIndentation();
+    }
+    slot.declared = true;
+}
+
+bool HLSL12Translator::WriteInterfaceMemberAccess(const Expression* access)
+{
+    const char* object = NamedVariable(access->left);
+    if (object == nullptr || strcmp(object, "ray_payloads") != 0)
+    {
+        return HLSL11Translator::WriteInterfaceMemberAccess(access);
+    }
+    const char* member = NamedVariable(access->right);
+    if (member == nullptr)
+    {
+        member = "";
+    }
+    for (PayloadSlot& slot : payloadSlots)
+    {
+        if (slot.payload == nullptr || strcmp(slot.payload->name.CStr(), member) != 0)
+        {
+            continue;
+        }
+        DeclarePayload(slot, true);
+        WriteFormat("_pay_%s", slot.payload->name.CStr());
+        if (slot.payload->type.kind != TypeKind::Struct)
+        {
+            WriteFormat(".%s", member);
+        }
+        return true;
+    }
+    WriteFormat("_pay_%s", member);
+    return true;
+}
+
+void HLSL12Translator::WriteFunctionDeclaration(const Function* function)
+{
+    rayDescriptionDeclared = false;
+    if (function->isDefined && !payloadStructuresWritten)
+    {
+        for (const PayloadSlot& slot : payloadSlots)
+        {
+            if (slot.payload != nullptr && IsRayStage(stage) && slot.payload->type.kind != TypeKind::Struct)
+            {
+                String typeName = GetTypeName(slot.payload->type);
+                WriteFormat("struct _Pay_%s\n{\n\t%s %s;\n};\n\n", slot.payload->name.CStr(), typeName.CStr(),
+                            slot.payload->name.CStr());
+            }
+        }
+        payloadStructuresWritten = true;
+    }
+    HLSL11Translator::WriteFunctionDeclaration(function);
+}
+
+void HLSL12Translator::WriteEntryPoint(const Function* function)
+{
+    if (UsesXboxLevel())
+    {
+        Write("#if defined(__XBOX_ONE) || "
+              "defined(__XBOX_SCARLETT)\n\n[RootSignature(ROOT_SIGNATURE)]\n\n#endif\n\n");
+    }
+    if (!IsRayStage(stage))
+    {
+        HLSL11Translator::WriteEntryPoint(function);
+        return;
+    }
+    const char* kind = stage == SHADER_STAGE_RCHIT  ? "closesthit"
+                       : stage == SHADER_STAGE_RGEN ? "raygeneration"
+                                                    : "miss";
+    WriteFormat("[shader(\"%s\")]\n", kind);
+    Write("void main(");
+    if (stage != SHADER_STAGE_RGEN)
+    {
+        for (PayloadSlot& slot : payloadSlots)
+        {
+            if (slot.payload != nullptr && slot.payload->isInput != 0)
+            {
+                Write("inout ");
+                DeclarePayload(slot, false);
+                break;
+            }
+        }
+    }
+    if (stage == SHADER_STAGE_RCHIT)
+    {
+        Write(", BuiltInTriangleIntersectionAttributes _hit_attributes");
+    }
+    Write(")\n");
+    WriteIndentation();
+    Write("{\n");
+    ++depth;
+    const Compound* body =
+        function->children.count > 1 ? AsCompound(function->children[1], NODE_LIST) : nullptr;
+    insideFunctionBody = true;
+    WriteBlock(body, false);
+    insideFunctionBody = false;
+    --depth;
+    WriteIndentation();
+    Write("}");
+}
+
+void HLSL12Translator::WriteTrace(const Function* call)
+{
+    if (!rayDescriptionDeclared)
+    {
+        Write("RayDesc _ray_description;\n");
+        WriteIndentation();
+        rayDescriptionDeclared = true;
+    }
+    static const char* const kFields[] = {"Origin", "TMin", "Direction", "TMax"};
+    for (int i = 0; i < 4; ++i)
+    {
+        WriteFormat("_ray_description.%s = ", kFields[i]);
+        WriteNode(Argument(call, 4 + i));
+        Write(";\n");
+        WriteIndentation();
+    }
+    // The payload argument is a literal slot number.
+    const Node* slotArgument = Argument(call, 8);
+    long slotNumber = -1;
+    if (slotArgument != nullptr && slotArgument->nodeClass == NodeClass::Literal)
+    {
+        const char* text = static_cast<const Literal*>(slotArgument)->text.CStr();
+        char* end = nullptr;
+        errno = 0;
+        slotNumber = strtol(text, &end, 10);
+        if (end == text || errno != 0)
+        {
+            slotNumber = -1;
+        }
+    }
+    PayloadSlot* slot = slotNumber >= 0 && (size_t)slotNumber < payloadSlots.size()
+                            ? &payloadSlots[(size_t)slotNumber]
+                            : nullptr;
+    if (slot == nullptr || slot->payload == nullptr)
+    {
+        ReportError("trace: payload slot is not a ray payload of the Shader XML.");
+        return;
+    }
+    DeclarePayload(*slot, true);
+    Write("TraceRay(_acceleration_structure");
+    for (int i = 0; i < 3; ++i)
+    {
+        Write(", ");
+        WriteNode(Argument(call, i));
+    }
+    Write(", 0, ");
+    WriteNode(Argument(call, 3));
+    WriteFormat(", _ray_description, _pay_%s)", slot->payload->name.CStr());
+}
+
+void HLSL12Translator::WriteFunctionCall(const Function* call)
+{
+    if (!call->isIntrinsic)
+    {
+        HLSL11Translator::WriteFunctionCall(call);
+        return;
+    }
+    switch (call->code)
+    {
+    case FN_LOAD_INDICES:
+        usesLoadIndices = true;
+        Translator::WriteFunctionCall(call);
+        break;
+    case FN_UNPACK_UNORM4_TO_FLOAT4:
+        usesUnpack = true;
+        Translator::WriteFunctionCall(call);
+        break;
+    case FN_FLOAT_BITS_TO_UINT:
+        Translator::WriteFunctionCall(call);
+        break;
+    case FN_OBJECT_SPACE_TO_WORLD:
+        Write("mul(ObjectToWorld3x4(), (");
+        WriteNode(Argument(call, 0));
+        Write("))");
+        break;
+    case FN_STORE_IMAGE:
+        WriteNode(Argument(call, 0));
+        Write("[");
+        WriteNode(Argument(call, 1));
+        Write("] = ");
+        WriteNode(Argument(call, 2));
+        break;
+    case FN_TRACE:
+        WriteTrace(call);
+        break;
+    default:
+        HLSL11Translator::WriteFunctionCall(call);
+        break;
+    }
+}
+
+} // namespace ShaderTool
