@@ -7,6 +7,7 @@
 #include "cv/Display.h"
 #include "cv/Engine.h"
 #include "cv/File.h"
+#include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
 #include "cv/Log.h"
 #include "cv/OnlineServices.h"
@@ -37,7 +38,9 @@ bool PreInitialize(void*)
     CVI_SetCommandLine(options->commandLine.IsEmpty() ? nullptr : options->commandLine.CStr());
     CVI_SetProgramEntry(EmberlineGetProgram);
     CVI_AddApiFiller(CVI_PlatformFillApi);
-    CVI_SetGraphicsApiFiller(CVI_PlatformFillGraphicsPlaceholders);
+    // The real renderer on the shell's GL context, before the shell's hooks so that no stand-in is needed.
+    CVI_SetRendererContext(CVI_GetContextImplementation());
+    CVI_InstallGraphics();
     CVI_PlatformInstallEngineHooks();
     CVI_AudioInstallHooks();
     CVI_OnlineInstall();
