@@ -32,6 +32,49 @@ bool OpenLibrary(lua_State* state, lua_CFunction opener, const char* name)
     return opened;
 }
 
+// Loads an engine path as a chunk, or pushes the error message; answers Lua's status.
+int LoadEngineFile(lua_State* state, const char* path)
+{
+    char* data = nullptr;
+    uint64_t size = 0;
+    if (ScriptReadFile(path, &data, &size) != SCRIPT_FILE_OK)
+    {
+        lua_pushfstring(state, "cannot open %s", path);
+        return LUA_ERRFILE;
+    }
+    lua_pushfstring(state, "@%s", path);
+    int status = luaL_loadbuffer(state, data, (size_t)size, lua_tostring(state, -1));
+    free(data);
+    lua_remove(state, -2);
+    return status;
+}
+
+// The base library's loadfile and dofile would read any file of the host: these read through the engine's
+// file layer, which keeps paths inside their scheme's root.
+int LoadFileNative(lua_State* state)
+{
+    const char* path = luaL_checkstring(state, 1);
+    if (LoadEngineFile(state, path) == 0)
+    {
+        return 1;
+    }
+    lua_pushnil(state);
+    lua_insert(state, -2);
+    return 2;
+}
+
+int DoFileNative(lua_State* state)
+{
+    const char* path = luaL_checkstring(state, 1);
+    int top = lua_gettop(state);
+    if (LoadEngineFile(state, path) != 0)
+    {
+        return lua_error(state);
+    }
+    lua_call(state, 0, LUA_MULTRET);
+    return lua_gettop(state) - top;
+}
+
 const char* TopMessage(lua_State* state)
 {
     const char* message = lua_tolstring(state, -1, nullptr);
@@ -87,6 +130,12 @@ lua_State* LuaManager::CreateLuaState()
         return nullptr;
     }
     lua_settop(state, 0);
+    lua_pushcfunction(state, LoadFileNative);
+    lua_setfield(state, LUA_GLOBALSINDEX, "loadfile");
+    lua_pushcfunction(state, DoFileNative);
+    lua_setfield(state, LUA_GLOBALSINDEX, "dofile");
+    // Binding walks the live list, so the list changes only inside a synchronize block.
+    ScriptBeginSynchronize();
     for (const LuaFunctionEntry& entry : functions)
     {
         if (entry.function == nullptr)
@@ -97,6 +146,7 @@ lua_State* LuaManager::CreateLuaState()
         lua_setfield(state, LUA_GLOBALSINDEX, entry.name);
     }
     liveStates.Add(state);
+    ScriptEndSynchronize();
     return state;
 }
 
@@ -107,11 +157,13 @@ void LuaManager::ReleaseLuaState(lua_State* state)
         return;
     }
     lua_close(state);
+    ScriptBeginSynchronize();
     int index = liveStates.IndexOf(state);
     if (index >= 0)
     {
         liveStates.RemoveAt(index);
     }
+    ScriptEndSynchronize();
     if (state == mainState)
     {
         mainState = nullptr;

@@ -193,6 +193,8 @@ HSQUIRRELVM SquirrelManager::CreateVM()
     sq_pushroottable(vm);
     sqstd_register_mathlib(vm);
     sqstd_register_stringlib(vm);
+    // Registration walks the live list, so the list changes only inside a synchronize block.
+    ScriptBeginSynchronize();
     liveVMs.Add(vm);
     for (const ScriptFunctionRegistration* registration : functions)
     {
@@ -202,6 +204,7 @@ HSQUIRRELVM SquirrelManager::CreateVM()
     {
         BindConstant(vm, constant->name.CStr(), constant->value);
     }
+    ScriptEndSynchronize();
     return vm;
 }
 
@@ -211,6 +214,7 @@ void SquirrelManager::ReleaseVM(HSQUIRRELVM vm)
     {
         return;
     }
+    ScriptBeginSynchronize();
     int index = liveVMs.IndexOf(vm);
     if (index >= 0)
     {
@@ -220,6 +224,7 @@ void SquirrelManager::ReleaseVM(HSQUIRRELVM vm)
     {
         mainVM = nullptr;
     }
+    ScriptEndSynchronize();
     sq_close(vm);
 }
 

@@ -172,3 +172,26 @@ TEST_F(LuaManagerTest, UserPointerAndRunawayScripts)
     EXPECT_EQ(LuaManager::GetStateUserPointer(state), &owner);
     manager.ReleaseLuaState(state);
 }
+
+TEST_F(LuaManagerTest, FilesLoadedByScriptsStayInsideTheEngineRoots)
+{
+    lua_State* state = manager.CreateLuaState();
+    struct Case
+    {
+        const char* code;
+        const char* result;
+    } cases[] = {
+        {"a, b = dofile('res://scripts/part.lua'); v = a .. b .. part_loaded", "part21"},
+        {"local f = loadfile('res://scripts/part.lua'); f(); v = part_loaded", "2"},
+        {"local f, e = loadfile('/etc/passwd'); v = tostring(f) .. ' ' .. e", "nil cannot open /etc/passwd"},
+        {"local f, e = loadfile('res://../../etc/passwd'); v = tostring(f)", "nil"},
+        {"v = tostring(pcall(dofile, 'res://scripts/none.lua'))", "false"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(RunLua(state, c.code), "ok") << c.code;
+        EXPECT_EQ(Global(state, "v"), c.result) << c.code;
+    }
+    EXPECT_EQ(lua_gettop(state), 0);
+    manager.ReleaseLuaState(state);
+}

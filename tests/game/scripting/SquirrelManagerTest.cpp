@@ -219,3 +219,19 @@ TEST_F(SquirrelManagerTest, MathFunctions)
     }
     EXPECT_TRUE(Reports().empty()) << AllReports();
 }
+
+TEST_F(SquirrelManagerTest, SelfIncludingFileEndsCleanly)
+{
+    SquirrelManager own;
+    ASSERT_TRUE(own.Init());
+    std::string path = WriteUserFile("self.nut", "depth <- (\"depth\" in getroottable()) ? depth + 1 : 1;\n"
+                                                 "Include(\"user://self.nut\");\n");
+    EXPECT_TRUE(own.ExecFile(own.GetMainVM(), path.c_str()));
+    int depth = std::stoi(Global(own.GetMainVM(), "depth"));
+    EXPECT_GT(depth, 10);
+    EXPECT_LT(depth, 100);
+    // The VM's bound on nested native calls stops the chain; the main VM goes on.
+    own.ExecString(own.GetMainVM(), "after <- depth;");
+    EXPECT_EQ(Global(own.GetMainVM(), "after"), std::to_string(depth));
+    own.Shutdown();
+}
