@@ -5,6 +5,7 @@
 #include "cv/BitmapTable.h"
 #include "cv/Core.h"
 #include "cv/Engine.h"
+#include "cv/Font.h"
 #include "cv/GeometryBuffers.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/ShaderTable.h"
@@ -76,7 +77,13 @@ void ReleaseGPUResources()
 {
     CVI_ReleaseFormatStreams();
     CVI_ReleaseShaderPrograms();
+    CVI_ReleaseFontAtlasTextures();
     CVI_ReleaseBitmapTextures();
+}
+
+void UploadFontAtlas(void* font)
+{
+    CVI_UploadFontAtlas(static_cast<cv_font_t*>(font));
 }
 
 int BoundAs(const cv_bitmap_t* bitmap)
@@ -113,6 +120,7 @@ void CVI_FillGraphicsApi(cv_graphics_api_t* g)
         return;
     }
     CVI_FillBitmapApi(g);
+    CVI_FillFontApi(g);
     g->ClearDepth = HighLevelRenderer::ClearDepth;
     g->ClearRGB = CV_Graphics_ClearRGB;
     g->ClearRGBA = CV_Graphics_ClearRGBA;
@@ -206,9 +214,11 @@ void CVI_InstallGraphics()
         resources = *CVI_GetRendererResourceHooks();
     }
     resources.RebuildBitmaps = CVI_RebuildBitmaps;
+    resources.RebuildFonts = CVI_RebuildFontAtlases;
     resources.ReloadShaders = CVI_ReloadShaders;
     resources.ReleaseGPUResources = ReleaseGPUResources;
     CVI_SetRendererResourceHooks(&resources);
     CVI_SetRenderTargetHooks(BoundAs, UnbindAll);
+    CVI_SetFontAtlasUploader(UploadFontAtlas);
     CVI_SetGraphicsApiFiller(CVI_FillGraphicsApi);
 }

@@ -577,6 +577,7 @@ TEST_F(FrontEndTest, FilledSubTableAnswersTheFrontEnd)
     EXPECT_EQ(graphics.DrawTriangles, &BatchRenderer::DrawTriangles);
     EXPECT_EQ(graphics.GetShader, &CV_Graphics_GetShader);
     EXPECT_NE(graphics.GetBitmap, nullptr);
+    EXPECT_NE(graphics.GetFont, nullptr);
     EXPECT_EQ(graphics.SetRenderStateEnabled, graphics.SetRenderStateValue);
     context->modes = {{800, 600}, {640, 480}, {800, 480}};
     EXPECT_STREQ(CV_Graphics_GetSupportedDisplayModes(), "640x480,800x480,800x600");
