@@ -223,5 +223,14 @@ struct cv_text_draw_hooks_t
     void (*UseShader)(cv_shader_t* shader);
     cv_shader_t* (*GetCurrentShader)();
     void (*DrawImage)(cv_bitmap_t* bitmap, float x, float y, float angle, float scale);
+    // The built-in distance-field program, and its smoothing constant for text drawn at (x, y).
+    cv_shader_t* (*GetDistanceFieldProgram)();
+    void (*SetDistanceFieldConstants)(cv_font_t* font, cv_shader_t* program, float x, float y);
 };
 void CVI_SetTextDrawHooks(const cv_text_draw_hooks_t* hooks);
+// The drawing layer's hooks (batch, colour, shaders, images, distance-field constants).
+void CVI_SetDefaultTextDrawHooks();
+void CVI_SetDistanceFieldConstants(cv_font_t* font, cv_shader_t* program, float x, float y);
+// Fonts in the engine: the graphics sub-table's font slots, the frame's text reset, atlases rebuilt and
+// released with the renderer, and drawing through the batch. Call after CVI_InstallGraphics.
+void CVI_InstallFonts();

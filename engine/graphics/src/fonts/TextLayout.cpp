@@ -856,12 +856,24 @@ void EmitGlyph(const Placement& place, const cv_font_t* font, const cv_glyph_t* 
     s_hooks.AddQuad(&quad);
 }
 
-void UseTextShader()
+// The text shader; a distance-field font drawn with the default program takes the distance-field program.
+void UseTextShader(cv_font_t* font, float x, float y)
 {
-    if (s_hooks.UseShader != nullptr)
+    if (s_hooks.UseShader == nullptr)
     {
-        s_hooks.UseShader(s_textShader);
+        return;
     }
+    cv_shader_t* program = s_textShader;
+    if ((font->flags & CV_FONT_FLAG_DISTANCE_FIELD) != 0 && program == nullptr &&
+        s_hooks.GetDistanceFieldProgram != nullptr)
+    {
+        program = s_hooks.GetDistanceFieldProgram();
+        if (program != nullptr && s_hooks.SetDistanceFieldConstants != nullptr)
+        {
+            s_hooks.SetDistanceFieldConstants(font, program, x, y);
+        }
+    }
+    s_hooks.UseShader(program);
 }
 } // namespace
 
@@ -880,7 +892,7 @@ float CVI_DrawText(cv_font_t* font, const char* text, float x, float y)
     const float sy = s * state->y_scale;
     const float d = state->character_spacing * state->x_scale;
     cv_shader_t* previous = s_hooks.GetCurrentShader != nullptr ? s_hooks.GetCurrentShader() : nullptr;
-    UseTextShader();
+    UseTextShader(font, x, y);
 
     Layout* layout = new Layout;
     DoLayout(font, text, layout, WrapInFontPixels(font, state));
@@ -992,11 +1004,27 @@ float CVI_DrawText(cv_font_t* font, const char* text, float x, float y)
                                                           api->graphics->GetShader != nullptr
                                                       ? api->graphics->GetShader(name)
                                                       : nullptr;
-                            s_hooks.UseShader(shader != nullptr ? shader : s_textShader);
+                            if (shader != nullptr && api->graphics->ShaderHasTag != nullptr &&
+                                api->graphics->ShaderHasTag(shader, "DISTANCE_FIELD") &&
+                                s_hooks.SetDistanceFieldConstants != nullptr)
+                            {
+                                float px;
+                                float py;
+                                place.Map(pen, lineY, &px, &py);
+                                s_hooks.SetDistanceFieldConstants(font, shader, px, py);
+                            }
+                            if (shader != nullptr)
+                            {
+                                s_hooks.UseShader(shader);
+                            }
+                            else
+                            {
+                                UseTextShader(font, x, y);
+                            }
                         }
                         else
                         {
-                            UseTextShader();
+                            UseTextShader(font, x, y);
                         }
                     }
                     else if (StartsWith(tag.text, "img"))
@@ -1018,7 +1046,9 @@ float CVI_DrawText(cv_font_t* font, const char* text, float x, float y)
                                     s_hooks.SetAlpha(parsed.color[3]);
                                 }
                             }
-                            if (s_hooks.UseShader != nullptr && parsed.hasShader)
+                            // Images draw with their own shader, else with the program current before the
+                            // text.
+                            if (s_hooks.UseShader != nullptr)
                             {
                                 s_hooks.UseShader(parsed.shader != nullptr ? parsed.shader : previous);
                             }
@@ -1046,10 +1076,7 @@ float CVI_DrawText(cv_font_t* font, const char* text, float x, float y)
                                     s_hooks.SetAlpha(saved[3]);
                                 }
                             }
-                            if (s_hooks.UseShader != nullptr && parsed.hasShader)
-                            {
-                                UseTextShader();
-                            }
+                            UseTextShader(font, x, y);
                             pen += d + width;
                             prev = 0;
                         }
