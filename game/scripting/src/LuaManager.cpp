@@ -124,7 +124,8 @@ lua_State* LuaManager::CreateLuaState()
     SetStateUserPointer(state, nullptr);
     // No io, os, package or debug library: scripts reach files and the system only through the program.
     if (!OpenLibrary(state, luaopen_base, "") || !OpenLibrary(state, luaopen_math, LUA_MATHLIBNAME) ||
-        !OpenLibrary(state, luaopen_string, LUA_STRLIBNAME) || !OpenLibrary(state, luaopen_table, LUA_TABLIBNAME))
+        !OpenLibrary(state, luaopen_string, LUA_STRLIBNAME) ||
+        !OpenLibrary(state, luaopen_table, LUA_TABLIBNAME))
     {
         lua_close(state);
         return nullptr;
@@ -228,7 +229,8 @@ void LuaManager::AddLuaFunction(const char* name, LuaNativeFunction function)
     {
         if (strcmp(entry.name, text) == 0)
         {
-            SCRIPT_REPORT(1, "LuaManager::AddLuaFunction: adding function with name %s multiple times!", text);
+            SCRIPT_REPORT(1, "LuaManager::AddLuaFunction: adding function with name %s multiple times!",
+                          text);
             return;
         }
     }

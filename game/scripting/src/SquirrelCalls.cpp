@@ -212,7 +212,8 @@ void SquirrelManager::CallFunctionWithInteger(HSQUIRRELVM vm, const char* name, 
     Call(vm, name, arguments, 1, CALL_RESULT_NONE, nullptr);
 }
 
-void SquirrelManager::CallFunctionWithIntegerAndFloat(HSQUIRRELVM vm, const char* name, int first, float second)
+void SquirrelManager::CallFunctionWithIntegerAndFloat(HSQUIRRELVM vm, const char* name, int first,
+                                                      float second)
 {
     CallArgument arguments[] = {{'i', first, 0.0f, nullptr, nullptr}, {'f', 0, second, nullptr, nullptr}};
     Call(vm, name, arguments, 2, CALL_RESULT_NONE, nullptr);
@@ -231,8 +232,8 @@ bool SquirrelManager::CallFunctionWithIntegersReturningBool(HSQUIRRELVM vm, cons
     return Call(vm, name, arguments, 2, CALL_RESULT_BOOL_DEFAULT_TRUE, nullptr);
 }
 
-void SquirrelManager::CallFunctionWithIntegersAndString(HSQUIRRELVM vm, const char* name, int first, int second,
-                                                        const char* text)
+void SquirrelManager::CallFunctionWithIntegersAndString(HSQUIRRELVM vm, const char* name, int first,
+                                                        int second, const char* text)
 {
     CallArgument arguments[] = {{'i', first, 0.0f, nullptr, nullptr},
                                 {'i', second, 0.0f, nullptr, nullptr},
@@ -240,8 +241,8 @@ void SquirrelManager::CallFunctionWithIntegersAndString(HSQUIRRELVM vm, const ch
     Call(vm, name, arguments, 3, CALL_RESULT_NONE, nullptr);
 }
 
-void SquirrelManager::CallFunctionWithIntegersAndFloat(HSQUIRRELVM vm, const char* name, int first, int second,
-                                                       float value)
+void SquirrelManager::CallFunctionWithIntegersAndFloat(HSQUIRRELVM vm, const char* name, int first,
+                                                       int second, float value)
 {
     CallArgument arguments[] = {{'i', first, 0.0f, nullptr, nullptr},
                                 {'i', second, 0.0f, nullptr, nullptr},

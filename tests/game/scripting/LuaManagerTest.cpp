@@ -29,7 +29,8 @@ int Thrice(lua_State* state)
 std::string Global(lua_State* state, const char* name)
 {
     lua_getfield(state, LUA_GLOBALSINDEX, name);
-    std::string text = lua_isnil(state, -1) ? "nil" : (lua_tostring(state, -1) ? lua_tostring(state, -1) : "?");
+    std::string text =
+        lua_isnil(state, -1) ? "nil" : (lua_tostring(state, -1) ? lua_tostring(state, -1) : "?");
     if (lua_isboolean(state, -1))
     {
         text = lua_toboolean(state, -1) ? "true" : "false";
@@ -145,8 +146,10 @@ TEST_F(LuaManagerTest, AddedFunctionsReachEveryState)
     // The same name again: reported once, the first function stays, the word is offered again.
     manager.AddLuaFunction("Twice", Thrice);
     ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0],
-              std::make_pair(1, std::string("LuaManager::AddLuaFunction: adding function with name Twice multiple times!")));
+    EXPECT_EQ(
+        Reports()[0],
+        std::make_pair(
+            1, std::string("LuaManager::AddLuaFunction: adding function with name Twice multiple times!")));
     EXPECT_EQ(Capture().words.size(), 2u);
     EXPECT_EQ(manager.GetFunctionCount(), 1);
     EXPECT_EQ(RunLua(late, "v = Twice(1)"), "ok");
@@ -193,5 +196,45 @@ TEST_F(LuaManagerTest, FilesLoadedByScriptsStayInsideTheEngineRoots)
         EXPECT_EQ(Global(state, "v"), c.result) << c.code;
     }
     EXPECT_EQ(lua_gettop(state), 0);
+    manager.ReleaseLuaState(state);
+}
+
+namespace
+{
+bool NotMainThread()
+{
+    return false;
+}
+} // namespace
+
+TEST_F(LuaManagerTest, AddingOffTheMainThreadIsRefusedInDeveloperMode)
+{
+    cv_threading_api_t threading = *api.threading;
+    threading.IsMainThreadOrSynchronized = NotMainThread;
+    api.threading = &threading;
+    lua_State* state = manager.CreateLuaState();
+    for (bool developer : {true, false})
+    {
+        ClearCaptured();
+        Capture().developerMode = developer;
+        manager.AddLuaFunction(developer ? "Refused" : "Accepted", Twice);
+        ASSERT_EQ(Capture().words.size(), 1u) << "the word is registered before any check";
+        if (developer)
+        {
+            ASSERT_EQ(Capture().logs.size(), 1u);
+            EXPECT_EQ(Capture().logs[0],
+                      std::make_pair(
+                          1, std::string("Adding lua-function 'Refused' from non-main thread! You need to "
+                                         "make this call inside cv->Synchronize block. Not adding the "
+                                         "function.")));
+        }
+        else
+        {
+            EXPECT_TRUE(Capture().logs.empty());
+        }
+    }
+    EXPECT_EQ(manager.GetFunctionCount(), 1);
+    EXPECT_EQ(Global(state, "Refused"), "nil");
+    EXPECT_EQ(Global(state, "Accepted"), "function");
     manager.ReleaseLuaState(state);
 }

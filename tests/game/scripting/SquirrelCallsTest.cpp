@@ -52,11 +52,13 @@ TEST_F(SquirrelCallsTest, ArgumentsArriveInOrder)
         {[&] { manager.CallFunctionWithIntegers(vm, "Integers", 4, 5); }, "4,5"},
         {[&] { manager.CallFunctionWithIntegersAndString(vm, "IntegersAndString", 1, 2, "z"); }, "1,2,z"},
         {[&] { manager.CallFunctionWithIntegersAndFloat(vm, "IntegersAndFloat", 1, 2, 0.5f); }, "1,2,0.5"},
-        {[&] { manager.CallFunctionWithIntegersFloatAndInteger(vm, "IntegersFloatAndInteger", 1, 2, 0.5f, 3); },
+        {[&]
+         { manager.CallFunctionWithIntegersFloatAndInteger(vm, "IntegersFloatAndInteger", 1, 2, 0.5f, 3); },
          "1,2,0.5,3"},
         {[&] { manager.CallFunctionWithFloatsAndIntegers(vm, "FloatsAndIntegers", 0.5f, 1.5f, 7, 8); },
          "0.5,1.5,7,8"},
-        {[&] { manager.CallFunctionWithIntegerAndVectors(vm, "IntegerAndVectors", 9, p, q); }, "9:1.5,-2,3:3"},
+        {[&] { manager.CallFunctionWithIntegerAndVectors(vm, "IntegerAndVectors", 9, p, q); },
+         "9:1.5,-2,3:3"},
         {[&] { manager.CallFunction(vm, "ThisIsRoot"); }, "root"},
     };
     for (const Case& c : cases)
@@ -75,7 +77,8 @@ TEST_F(SquirrelCallsTest, MissingFunctionReportsWithoutAnErrorText)
     ASSERT_EQ(Reports().size(), 2u);
     for (const auto& report : Reports())
     {
-        EXPECT_EQ(report, std::make_pair(1, std::string("Squirrel Script error: unable to get error string")));
+        EXPECT_EQ(report,
+                  std::make_pair(1, std::string("Squirrel Script error: unable to get error string")));
     }
     // An earlier script error is not mistaken for the reason a later hook is missing.
     manager.CallFunction(vm, "Raises");
@@ -100,15 +103,12 @@ TEST_F(SquirrelCallsTest, BooleanResults)
     struct Case
     {
         const char* function;
-        bool strict;             // CallFunctionReturningBool
-        bool lenient;            // CallFunctionWithIntegersReturningBool
-        size_t strictReports;    // reports of the strict call
+        bool strict;          // CallFunctionReturningBool
+        bool lenient;         // CallFunctionWithIntegersReturningBool
+        size_t strictReports; // reports of the strict call
     } cases[] = {
-        {"ReturnsTrue", true, true, 0},
-        {"ReturnsFalse", false, false, 0},
-        {"ReturnsNothing", false, true, 1},
-        {"ReturnsOne", false, true, 1},
-        {"NotDefined", false, true, 2},
+        {"ReturnsTrue", true, true, 0}, {"ReturnsFalse", false, false, 0}, {"ReturnsNothing", false, true, 1},
+        {"ReturnsOne", false, true, 1}, {"NotDefined", false, true, 2},
     };
     for (const Case& c : cases)
     {
@@ -117,9 +117,11 @@ TEST_F(SquirrelCallsTest, BooleanResults)
         ASSERT_EQ(Reports().size(), c.strictReports) << c.function << "\n" << AllReports();
         if (c.strictReports > 0)
         {
-            EXPECT_EQ(Reports().back().second, std::string("Unable to get '") + c.function + "' return value.");
+            EXPECT_EQ(Reports().back().second,
+                      std::string("Unable to get '") + c.function + "' return value.");
         }
-        EXPECT_EQ(manager.CallFunctionWithIntegersReturningBool(vm, c.function, 1, 2), c.lenient) << c.function;
+        EXPECT_EQ(manager.CallFunctionWithIntegersReturningBool(vm, c.function, 1, 2), c.lenient)
+            << c.function;
     }
 }
 

@@ -37,15 +37,17 @@ TEST_F(SquirrelManagerTest, ExecFileResults)
 
     EXPECT_FALSE(manager.ExecFile(vm, "res://scripts/nothing_here.nut"));
     ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0],
-              std::make_pair(1, std::string("WARNING: SquirrelManager::ExecFile: File "
-                                            "'res://scripts/nothing_here.nut' not found.\n")));
+    EXPECT_EQ(Reports()[0], std::make_pair(1, std::string("WARNING: SquirrelManager::ExecFile: File "
+                                                          "'res://scripts/nothing_here.nut' not found.\n")));
 
     ClearCaptured();
-    EXPECT_TRUE(manager.ExecFile(vm, "res://scripts/syntax_error.nut")) << "a compile failure still counts as run";
+    EXPECT_TRUE(manager.ExecFile(vm, "res://scripts/syntax_error.nut"))
+        << "a compile failure still counts as run";
     ASSERT_EQ(Reports().size(), 1u) << AllReports();
     EXPECT_EQ(Reports()[0].first, 1);
-    EXPECT_EQ(Reports()[0].second.rfind("Squirrel compiler error in 'res://scripts/syntax_error.nut' line 4", 0), 0u)
+    EXPECT_EQ(
+        Reports()[0].second.rfind("Squirrel compiler error in 'res://scripts/syntax_error.nut' line 4", 0),
+        0u)
         << Reports()[0].second;
     EXPECT_EQ(Global(vm, "ran"), "<missing>");
 }
@@ -172,11 +174,28 @@ TEST_F(SquirrelManagerTest, LiveVMsAndForeignPointers)
     EXPECT_EQ(manager.GetLiveVMCount(), 1);
 }
 
+namespace
+{
+std::string s_bitmapAsked;
+cv_bitmap_t* s_placeholder = (cv_bitmap_t*)&s_bitmapAsked;
+
+cv_bitmap_t* GetBitmap(const char* name)
+{
+    s_bitmapAsked = name;
+    return s_placeholder;
+}
+} // namespace
+
 TEST_F(SquirrelManagerTest, InitAndShutdown)
 {
+    cv_graphics_api_t graphics = {};
+    graphics.GetBitmap = GetBitmap;
+    api.graphics = &graphics;
     SquirrelManager own;
     ASSERT_TRUE(own.Init());
-    ASSERT_EQ(own.GetLoadedBitmaps().Count(), 1) << "handle 0 is the placeholder";
+    ASSERT_EQ(own.GetLoadedBitmaps().Count(), 1);
+    EXPECT_EQ(s_bitmapAsked, "!NONE");
+    EXPECT_EQ(own.GetLoadedBitmaps()[0], s_placeholder) << "handle 0 is the placeholder";
     EXPECT_EQ(own.GetFunctionCount(), 4);
     const char* names[] = {"m_randf", "m_clamp01f", "m_smooth01f", "Include"};
     for (int i = 0; i < 4; ++i)

@@ -119,7 +119,8 @@ TEST_F(SquirrelRegistryTest, ConsoleWordsFollowTheDeveloperMode)
         std::vector<std::pair<std::string, std::string>> expected;
         if (developer)
         {
-            expected.emplace_back("m_clamp01f", "m_clamp01f(float number): Returns given number clamped to range 0..1.");
+            expected.emplace_back("m_clamp01f",
+                                  "m_clamp01f(float number): Returns given number clamped to range 0..1.");
             expected.emplace_back("NoType", "NoType(): Has no return type.");
         }
         expected.emplace_back("STAGE_CELL", "Cell size.");
@@ -141,7 +142,9 @@ TEST_F(SquirrelRegistryTest, ConsoleHelpAndCode)
         bool consumed;
         std::vector<std::string> prints;
     } cases[] = {
-        {"m_clamp01f", true, {"float m_clamp01f(float number)", "Returns given number clamped to range 0..1."}},
+        {"m_clamp01f",
+         true,
+         {"float m_clamp01f(float number)", "Returns given number clamped to range 0..1."}},
         {"MAX_PLAYERS", true, {"MAX_PLAYERS, Most players at once."}},
         {"NoType", true, {"NoType, A constant of the same name is found first."}},
         {"console_value <- MAX_PLAYERS * 10;", false, {}},
@@ -208,7 +211,8 @@ TEST_F(SquirrelRegistryTest, ConstantAddedDuringACallReachesTheRootTable)
 TEST_F(SquirrelRegistryTest, ArgumentConvention)
 {
     HSQUIRRELVM vm = manager.CreateVM();
-    manager.RegisterFunction("ShakeScreen", ShakeScreen, "float", "float amplitude,float duration", "Shakes.");
+    manager.RegisterFunction("ShakeScreen", ShakeScreen, "float", "float amplitude,float duration",
+                             "Shakes.");
     manager.RegisterFunction("Describe", Describe, "string", "integer number,string text", "Describes.");
     struct Case
     {

@@ -65,8 +65,8 @@ class SquirrelManager
     static String GetStackTrace(HSQUIRRELVM vm);
 
     // Registry. A name registered before keeps its first function; the later offer leaves no trace.
-    void RegisterFunction(const char* name, SQFUNCTION function, const char* returnType, const char* parameters,
-                          const char* help);
+    void RegisterFunction(const char* name, SQFUNCTION function, const char* returnType,
+                          const char* parameters, const char* help);
     void AddConstant(const char* name, int64_t value, const char* help);
     static void SetVMConstantInteger(HSQUIRRELVM vm, const char* name, int64_t value);
     static void SetVMConstantString(HSQUIRRELVM vm, const char* name, const char* text);
@@ -93,7 +93,8 @@ class SquirrelManager
     bool CallFunctionWithIntegersReturningBool(HSQUIRRELVM vm, const char* name, int first, int second);
     void CallFunctionWithIntegersAndString(HSQUIRRELVM vm, const char* name, int first, int second,
                                            const char* text);
-    void CallFunctionWithIntegersAndFloat(HSQUIRRELVM vm, const char* name, int first, int second, float value);
+    void CallFunctionWithIntegersAndFloat(HSQUIRRELVM vm, const char* name, int first, int second,
+                                          float value);
     void CallFunctionWithIntegersFloatAndInteger(HSQUIRRELVM vm, const char* name, int first, int second,
                                                  float value, int third);
     void CallFunctionWithFloatsAndIntegers(HSQUIRRELVM vm, const char* name, float first, float second,
@@ -111,8 +112,8 @@ class SquirrelManager
     Array<cv_font_t*>& GetLoadedFonts() { return loadedFonts; }
 
     // VM hooks.
-    static void OnCompileError(HSQUIRRELVM vm, const SQChar* description, const SQChar* source, SQInteger line,
-                               SQInteger column);
+    static void OnCompileError(HSQUIRRELVM vm, const SQChar* description, const SQChar* source,
+                               SQInteger line, SQInteger column);
     static void PrintFunction(HSQUIRRELVM vm, const SQChar* format, ...);
     static void ErrorFunction(HSQUIRRELVM vm, const SQChar* format, ...);
     static SQInteger OnRunTimeError(HSQUIRRELVM vm);
