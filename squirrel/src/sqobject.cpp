@@ -872,6 +872,21 @@ void SQGenerator::Mark(SQGCMarker& m)
         m.MarkObj(o);
 }
 
+// Moves n values between a frame and a generator's saved stack; the destination slots are
+// almost always empty, so most moves are a plain copy of the value bits.
+static inline void MoveValues(SQObjectPtr* dst, SQObjectPtr* src, SQInteger n)
+{
+    for (SQInteger i = 0; i < n; i++)
+    {
+        if (ISREFCOUNTED(sqtype(dst[i])))
+            dst[i].Null();
+        dst[i]._type = src[i]._type;
+        dst[i]._unVal = src[i]._unVal;
+        src[i]._type = OT_NULL;
+        src[i]._unVal.raw = 0;
+    }
+}
+
 bool SQGenerator::Yield(SQVM* v, SQInteger target)
 {
     if (_state == eSuspended)
@@ -888,8 +903,7 @@ bool SQGenerator::Yield(SQVM* v, SQInteger target)
     _stack.resize((size_t)size);
     SQObjectPtr& src = v->_stackvals[v->_stackbase];
     (void)src;
-    for (SQInteger n = 0; n < target; n++)
-        _stack[n] = std::move(v->_stackvals[v->_stackbase + n]);
+    MoveValues(_stack.data(), &v->_stackvals[v->_stackbase], std::min(target, size));
     for (SQInteger j = target; j < size; j++)
         v->_stackvals[v->_stackbase + j].Null();
     _ci = *v->ci;
@@ -935,10 +949,7 @@ bool SQGenerator::Resume(SQVM* v, SQObjectPtr& dest)
         _etraps.pop_back();
         v->_etraps.back()._stackbase += newbase;
     }
-    for (SQInteger n = 0; n < size; n++)
-    {
-        v->_stackvals[newbase + n] = std::move(_stack[n]);
-    }
+    MoveValues(&v->_stackvals[newbase], _stack.data(), size);
     _state = eRunning;
     if (v->_debughook)
         v->CallDebugHook('c');
