@@ -783,30 +783,38 @@ static bool _sort_compare(HSQUIRRELVM v, SQObjectPtr& a, SQObjectPtr& b, SQInteg
 {
     if (func < 0)
     {
+        if (sqtype(a) == OT_INTEGER && sqtype(b) == OT_INTEGER)
+        {
+            ret = _integer(a) == _integer(b) ? 0 : _integer(a) < _integer(b) ? -1 : 1;
+            return true;
+        }
         if (!v->ObjCmp(a, b, ret))
             return false;
     }
     else
     {
-        SQInteger top = sq_gettop(v);
-        sq_push(v, func);
-        sq_pushroottable(v);
+        // the comparator is called directly: this runs once per comparison
+        SQInteger top = v->_top;
+        SQObjectPtr closure = stack_get(v, func);
+        v->Push(closure);
+        v->Push(v->_roottable);
         v->Push(a);
         v->Push(b);
-        if (SQ_FAILED(sq_call(v, 3, SQTrue, SQFalse)))
+        SQObjectPtr r;
+        if (!v->Call(closure, 3, v->_top - 3, r, SQFalse))
         {
+            v->Pop(3);
             if (!sq_isstring(v->_lasterror))
                 v->Raise_Error("compare func failed");
             return false;
         }
-        SQObjectPtr& r = v->GetUp(-1);
+        v->Pop(v->_top - top);
         if (!sq_isnumeric(r))
         {
             v->Raise_Error("numeric value expected as return value of the compare function");
             return false;
         }
         ret = tointeger(r);
-        sq_settop(v, top);
         return true;
     }
     return true;
