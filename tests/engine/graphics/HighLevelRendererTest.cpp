@@ -8,6 +8,8 @@
 #include "GLCallCounter.h"
 #include "RendererTestSupport.h"
 #include "cv/Bitmap.h"
+#include "cv/BitmapTable.h"
+#include "cv/Engine.h"
 #include "cv/GeometryBuffers.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/ShaderTable.h"
@@ -583,5 +585,93 @@ TEST_F(FrontEndTest, FilledSubTableAnswersTheFrontEnd)
     EXPECT_STREQ(CV_Graphics_GetSupportedDisplayModes(), "640x480,800x480,800x600");
     context->modes.clear();
     EXPECT_EQ(CV_Graphics_GetSupportedDisplayModes(), nullptr);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// The engine frame on the installed renderer.
+
+namespace
+{
+int s_framePushes = 0;
+
+void FrameDraw(float)
+{
+    cv_graphics_api_t* g = CVI_GetApi()->graphics;
+    g->ClearRGB(0.0f, 0.0f, 1.0f);
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    g->SetColorRGBA(red);
+    const float x = 0.0f, y = 0.0f, w = 10.0f, h = 10.0f;
+    g->DrawRect(&x, &y, &w, &h);
+    for (int i = 0; i < s_framePushes; ++i)
+    {
+        g->PushWorldTransform(nullptr);
+    }
+}
+
+class EngineFrameTest : public FrontEndTest
+{
+  protected:
+    void SetUp() override
+    {
+        FrontEndTest::SetUp();
+        if (IsSkipped())
+        {
+            return;
+        }
+        CVI_InstallGraphics();
+        CVI_InitializeGraphicsApi(CVI_GetApi());
+        CVI_CreateRendererImplementation();
+        memset(&program, 0, sizeof(program));
+        program.interface_version = CV_INTERFACE_VERSION;
+        program.Draw = FrameDraw;
+        CVI_SetCurrentProgram(&program);
+        memset(&g_cvRun, 0, sizeof(g_cvRun));
+        g_cvRun.engine_initialized = 1;
+        g_cvRun.program_initialized = 1;
+        g_cvRun.platform_supplies_step = 1;
+        program.parameters.width = context->width;
+        program.parameters.height = context->height;
+        s_framePushes = 0;
+    }
+
+    void TearDown() override
+    {
+        if (!IsSkipped())
+        {
+            CVI_SetCurrentProgram(nullptr);
+            CVI_DestroyRendererImplementation();
+            CVI_SetRendererHooks(nullptr);
+            CVI_SetGraphicsApiFiller(nullptr);
+            CVI_SetRenderTargetHooks(nullptr, nullptr);
+            memset(&g_cvRun, 0, sizeof(g_cvRun));
+        }
+        FrontEndTest::TearDown();
+    }
+
+    cv_program_t program;
+};
+
+TEST_F(EngineFrameTest, TheFrameDrawsThroughTheBatchAndReportsUnbalancedPushes)
+{
+    EXPECT_EQ(CVI_GetApi()->graphics->ClearRGB, &CV_Graphics_ClearRGB);
+    g_cvRun.frame_step = 0.016f;
+    CVI_RunFrame();
+    EXPECT_FALSE(LoggedSince("has made too many"));
+    EXPECT_FALSE(LoggedSince("not available"));
+    // The frame's end submitted the rectangle the program queued.
+    EXPECT_EQ(context->ReadPixel(2, context->height - 1 - 2), kRedPixel);
+    EXPECT_EQ(context->ReadPixel(40, context->height - 1 - 40), kBluePixel);
+    int depths[4];
+    CVI_GetRenderStackDepths(depths);
+    EXPECT_EQ(depths[0], 1);
+
+    s_framePushes = 1;
+    CVI_RunFrame();
+    EXPECT_TRUE(LoggedSince("cv_program_t::Draw() has made too many world transform pushes."));
+    EXPECT_FALSE(LoggedSince("too many view transform pushes."));
+    // After the draw the depth is the projection distance and the colour white again.
+    EXPECT_FLOAT_EQ(CV_Graphics_GetDepth(), g_cvRenderState.projectionDistance);
+    EXPECT_EQ(g_cvRenderState.packedColor, 0xFFFFFFFFu);
 }
 } // namespace
