@@ -7,6 +7,7 @@
 #include "shadertool/GLSLTranslator.h"
 #include "shadertool/HLSL12Translator.h"
 #include "shadertool/HLSLTranslator.h"
+#include "shadertool/SPIRVTranslator.h"
 
 namespace ShaderTool
 {
@@ -216,6 +217,8 @@ Translator* TranslationContext::CreateTranslator(uint32_t target)
         return new HLSL11Translator(&pending);
     case SHADER_TARGET_HLSL12:
         return new HLSL12Translator(&pending);
+    case SHADER_TARGET_SPIRV:
+        return new SPIRVTranslator(&pending);
     default:
         // The PSSL and SPIR-V back ends are not part of this program.
         return nullptr;

@@ -1,5 +1,6 @@
-// Fixture Shader XML files translated for the Direct3D, console and Vulkan targets against golden outputs,
-// and every HLSL output accepted by the reference HLSL front end when it is installed.
+// Fixture Shader XML files translated for the Direct3D and Vulkan targets against golden outputs,
+// every HLSL output accepted by the reference HLSL front end and every Vulkan GLSL output compiled to valid
+// SPIR-V, when the tools are installed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,7 +36,7 @@ struct GoldenCase
 };
 
 const char* const kFixtures[] = {"hlsl-sprite", "hlsl-effects", "hlsl-skinned"};
-const char* const kTargets[] = {"HLSL9", "HLSL11", "HLSL12"};
+const char* const kTargets[] = {"HLSL9", "HLSL11", "HLSL12", "SPIRV"};
 const char* const kStages[] = {"vertex", "pixel", "rchit", "rgen", "rmiss"};
 const char* const kShortStages[] = {"vert", "frag", "rchit", "rgen", "rmiss"};
 
@@ -44,6 +45,9 @@ const GoldenCase kRayCases[] = {
     {"hlsl-closest-hit", "HLSL12", SHADER_STAGE_RCHIT, 1},
     {"hlsl-raygen", "HLSL12", SHADER_STAGE_RGEN, 1},
     {"hlsl-miss", "HLSL12", SHADER_STAGE_RMISS, 1},
+    {"hlsl-closest-hit", "SPIRV", SHADER_STAGE_RCHIT, 1},
+    {"hlsl-raygen", "SPIRV", SHADER_STAGE_RGEN, 1},
+    {"hlsl-miss", "SPIRV", SHADER_STAGE_RMISS, 1},
 };
 
 class HLSLTranslateGolden : public shadertest::ShaderFileTest, public testing::WithParamInterface<GoldenCase>
@@ -137,6 +141,20 @@ static std::vector<GoldenCase> Cases(bool withRayStages)
     return cases;
 }
 
+// HLSL cases (vertex and pixel only) or the SPIR-V cases of every stage.
+static std::vector<GoldenCase> ToolCases(bool spirv)
+{
+    std::vector<GoldenCase> cases;
+    for (const GoldenCase& golden : Cases(spirv))
+    {
+        if ((strcmp(golden.target, "SPIRV") == 0) == spirv)
+        {
+            cases.push_back(golden);
+        }
+    }
+    return cases;
+}
+
 static std::string CaseName(const testing::TestParamInfo<GoldenCase>& info)
 {
     std::string name = std::string(info.param.fixture) + "_" + info.param.target;
@@ -148,4 +166,38 @@ static std::string CaseName(const testing::TestParamInfo<GoldenCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HLSLTranslateGolden, testing::ValuesIn(Cases(true)), CaseName);
-INSTANTIATE_TEST_SUITE_P(Fixtures, HLSLReferenceCompiler, testing::ValuesIn(Cases(false)), CaseName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, HLSLReferenceCompiler, testing::ValuesIn(ToolCases(false)), CaseName);
+
+class SPIRVReferenceTools : public HLSLTranslateGolden
+{
+};
+
+// The Vulkan GLSL compiles to SPIR-V that the validator accepts; the renderer would put the version line in
+// front.
+TEST_P(SPIRVReferenceTools, CompileAndValidate)
+{
+    const GoldenCase& golden = GetParam();
+    if (system("command -v glslangValidator > /dev/null 2>&1") != 0 ||
+        system("command -v spirv-val > /dev/null 2>&1") != 0)
+    {
+        GTEST_SKIP() << "glslangValidator or spirv-val is not installed";
+    }
+    TranslationContext context;
+    ASSERT_TRUE(Translate(context, golden)) << context.GetReport().text.CStr();
+    for (int stage = golden.firstStage; stage < golden.firstStage + golden.stageCount; ++stage)
+    {
+        std::string file = root + "/check." + kShortStages[stage];
+        std::ofstream(file, std::ios::binary) << "#version 460\n" << Written(golden, stage);
+        std::string spv = root + "/check.spv";
+        std::string log = " > '" + root + "/check.log' 2>&1";
+        std::string compile =
+            "glslangValidator -V --target-env vulkan1.2 -o '" + spv + "' '" + file + "'" + log;
+        ASSERT_EQ(system(compile.c_str()), 0) << golden.fixture << " " << kStages[stage] << ":\n"
+                                              << ReadText(root + "/check.log");
+        std::string validate = "spirv-val --target-env vulkan1.2 '" + spv + "'" + log;
+        EXPECT_EQ(system(validate.c_str()), 0) << golden.fixture << " " << kStages[stage] << ":\n"
+                                               << ReadText(root + "/check.log");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SPIRVReferenceTools, testing::ValuesIn(ToolCases(true)), CaseName);
