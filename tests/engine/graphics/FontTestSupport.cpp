@@ -130,6 +130,8 @@ TestFont::TestFont(bool utf8)
 TestFont::~TestFont()
 {
     CVI_FreeGlyphTable(font.glyphs);
+    CV_Core_Free(font.atlas.pixels);
+    CV_Core_Free(font.atlas.name);
 }
 
 cv_glyph_t* TestFont::Add(uint32_t code, int advance, int width, int height, float y_offset)
