@@ -272,7 +272,8 @@ int ReadPretranslated(const char* name, const ShaderDescription& description, Sh
             data[size] = 0;
         }
         buffer.data = data;
-        buffer.size = (int32_t)size;
+        // Text code counts its terminator, as translated code does, so that copies keep it.
+        buffer.size = (int32_t)size + (binary ? 0 : 1);
         buffer.capacity = (int32_t)size + 1;
         code->stageBits |= 1u << source.stage;
     }
@@ -709,7 +710,15 @@ void CVI_ReleaseShaderPrograms()
 
 void CVI_ResetShaderTable()
 {
-    CVI_ProcessQueuedShaderLoads();
+    {
+        EngineLock lock(CV_LOCK_RESOURCE_QUEUE);
+        for (ShaderProgramRequest* request : s_pending)
+        {
+            delete request;
+        }
+        s_pending.Empty();
+        s_waiting.Empty();
+    }
     for (int i = 0; i < s_highWater; ++i)
     {
         cv_shader_t* shader = &s_table[i];

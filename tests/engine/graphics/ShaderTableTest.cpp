@@ -2,6 +2,7 @@
 // translation, the table's limits, constants, tags and user values, drawn and read back.
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RendererTestSupport.h"
@@ -220,5 +221,27 @@ TEST_F(ShaderTableTest, RefreshReloadsAndRestartRebuildsPrograms)
     EXPECT_TRUE(CV_Graphics_IsShaderReady(shader));
     CV_Graphics_SetShader(shader);
     EXPECT_EQ(DrawnColor(1.0f, 1.0f, 1.0f), 0x00FF00FFu);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ShaderTableTest, AShaderLoadedOnAnotherThreadIsBuiltByTheFrame)
+{
+    cv_shader_t* shader = nullptr;
+    std::thread worker([&shader] { shader = CV_Graphics_GetShader("shaders/tint.xml"); });
+    worker.join();
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->flags & CV_SHADER_FLAG_READY, 0);
+    EXPECT_EQ(CVI_GetQueuedShaderLoadCount(), 1);
+    // The lists are filled at once; only the program waits for the main thread.
+    EXPECT_EQ(CV_Graphics_GetShaderPixelConstantIndex(shader, "tint"), 0);
+    CVI_ProcessQueuedShaderLoads();
+    EXPECT_EQ(CVI_GetQueuedShaderLoadCount(), 0);
+    EXPECT_TRUE(CV_Graphics_IsShaderReady(shader));
+    bool readyOnWorker = false;
+    std::thread asker([&] { readyOnWorker = CV_Graphics_IsShaderReady(shader); });
+    asker.join();
+    EXPECT_TRUE(readyOnWorker);
 }
 } // namespace
