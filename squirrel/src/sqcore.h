@@ -335,6 +335,33 @@ struct SQTable : public SQDelegable
     SQInteger FindPos(const SQObject& key, SQHash h) const;
     bool Get(const SQObject& key, SQObjectPtr& val) const;
     SQObjectPtr* GetPtr(const SQObject& key) const;
+    // GetPtr with the probe loop inlined for string keys (interned: equal strings are the same object)
+    SQ_INLINE SQObjectPtr* GetPtrFast(const SQObject& key) const
+    {
+        if (key._type != OT_STRING)
+            return GetPtr(key);
+        const SQHash h = key._unVal.pString->_hash;
+        const Entry* ents = _entries.data();
+        if (!_index)
+        {
+            const SQInteger n = (SQInteger)_entries.size();
+            for (SQInteger i = 0; i < n; i++)
+                if (ents[i].key._unVal.raw == key._unVal.raw && ents[i].key._type == OT_STRING)
+                    return const_cast<SQObjectPtr*>(&ents[i].val);
+            return nullptr;
+        }
+        const SQHash mask = (SQHash)_indexsize - 1;
+        SQHash p = h & mask;
+        for (;;)
+        {
+            int32_t ix = _index[p];
+            if (ix == -1)
+                return nullptr;
+            if (ix >= 0 && ents[ix].key._unVal.raw == key._unVal.raw && ents[ix].key._type == OT_STRING)
+                return const_cast<SQObjectPtr*>(&ents[ix].val);
+            p = (p + 1) & mask;
+        }
+    }
     bool Set(const SQObject& key, const SQObject& val); // existing only
     void NewSlot(const SQObject& key, const SQObject& val);
     bool Remove(const SQObject& key);

@@ -1251,68 +1251,95 @@ void SQVM::RelocateOuters()
 // ---------------------------------------------------------------------------------------------
 // Frames and calls
 
-bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
+bool SQVM::GrowCallStack()
+{
+    if (_callsstacksize >= 4 * 1024 * 1024)
+    {
+        Raise_Error("stack overflow");
+        return false;
+    }
+    _callsstack.resize(_callsstack.size() * 2);
+    return true;
+}
+
+// the frame does not fit the value stack: grow it within the reserve, or fail
+bool SQVM::EnterFrameSlow(SQInteger newbase, SQInteger newtop, bool tailcall)
+{
+    if (newtop + MIN_STACK_OVERHEAD > SQ_STACK_RESERVE - SQ_STACK_HEADROOM)
+    {
+        if (!tailcall)
+        {
+            _callsstacksize--;
+            ci = _callsstacksize ? &_callsstack[_callsstacksize - 1] : nullptr;
+        }
+        Raise_Error("stack overflow");
+        return false;
+    }
+    SQInteger oldtop = _top;
+    _top = newtop;
+    GrowStack(MIN_STACK_OVERHEAD * 4);
+    _top = oldtop;
+    _stackbase = newbase;
+    _top = newtop;
+    return true;
+}
+
+SQ_INLINE bool SQVM::EnterFrameFast(SQInteger newbase, SQInteger newtop, bool tailcall)
 {
     if (!tailcall)
     {
-        if (_callsstacksize == (SQInteger)_callsstack.size())
-        {
-            if (_callsstacksize >= 4 * 1024 * 1024)
-            {
-                Raise_Error("stack overflow");
-                return false;
-            }
-            _callsstack.resize(_callsstack.size() * 2);
-        }
-        ci = &_callsstack[_callsstacksize++];
-        ci->_prevstkbase = (SQInt32)(newbase - _stackbase);
-        ci->_prevtop = (SQInt32)(_top - _stackbase);
-        ci->_etraps = 0;
-        ci->_ncalls = 1;
-        ci->_generator = nullptr;
-        ci->_root = false;
+        if (_callsstacksize == (SQInteger)_callsstack.size() && !GrowCallStack())
+            return false;
+        SQCallInfo* c = &_callsstack[_callsstacksize++];
+        ci = c;
+        c->_prevstkbase = (SQInt32)(newbase - _stackbase);
+        c->_prevtop = (SQInt32)(_top - _stackbase);
+        c->_etraps = 0;
+        c->_ncalls = 1;
+        c->_generator = nullptr;
+        c->_root = false;
     }
     else
     {
         ci->_ncalls++;
     }
     if (newtop + MIN_STACK_OVERHEAD > _stacksize)
-    {
-        if (newtop + MIN_STACK_OVERHEAD > SQ_STACK_RESERVE - SQ_STACK_HEADROOM)
-        {
-            if (!tailcall)
-            {
-                _callsstacksize--;
-                ci = _callsstacksize ? &_callsstack[_callsstacksize - 1] : nullptr;
-            }
-            Raise_Error("stack overflow");
-            return false;
-        }
-        SQInteger oldtop = _top;
-        _top = newtop;
-        GrowStack(MIN_STACK_OVERHEAD * 4);
-        _top = oldtop;
-    }
+        return EnterFrameSlow(newbase, newtop, tailcall);
     _stackbase = newbase;
     _top = newtop;
     return true;
 }
 
-void SQVM::LeaveFrame()
+bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
+{
+    return EnterFrameFast(newbase, newtop, tailcall);
+}
+
+SQ_INLINE void SQVM::LeaveFrameFast()
 {
     SQInteger last_top = _top;
     SQInteger last_stackbase = _stackbase;
     SQInteger css = --_callsstacksize;
-    ci->_closure.Null();
-    _stackbase -= ci->_prevstkbase;
-    _top = _stackbase + ci->_prevtop;
+    SQCallInfo* c = ci;
+    c->_closure.Null();
+    SQInteger newbase = last_stackbase - c->_prevstkbase;
+    SQInteger newtop = newbase + c->_prevtop;
+    _stackbase = newbase;
+    _top = newtop;
     ci = css ? &_callsstack[css - 1] : nullptr;
-    if (_openouters)
+    // outers of an outer frame may stay open across many calls: test before calling
+    if (_openouters && _openouters->_idx >= last_stackbase)
         CloseOuters(last_stackbase);
     if (last_top >= _stacksize)
         last_top = _stacksize - 1;
-    while (last_top >= _top)
-        _stackvals[last_top--].Null();
+    SQObjectPtr* stk = _stackvals;
+    while (last_top >= newtop)
+        stk[last_top--].Null();
+}
+
+void SQVM::LeaveFrame()
+{
+    LeaveFrameFast();
 }
 
 bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger args, SQInteger stackbase, bool tailcall)
@@ -1356,7 +1383,7 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger args, SQInt
     }
     if (closure->_env)
         _stackvals[stackbase] = SQObjectPtr(closure->_env->_obj);
-    if (!EnterFrame(stackbase, newtop, tailcall))
+    if (!EnterFrameFast(stackbase, newtop, tailcall))
         return false;
     ci->_closure = closure;
     ci->_literals = func->_literals.data();
@@ -1465,7 +1492,7 @@ bool SQVM::Return(SQInteger _arg0, SQInteger _arg1, SQObjectPtr& retval)
         else
             dest->Null();
     }
-    LeaveFrame();
+    LeaveFrameFast();
     return _isroot;
 }
 
@@ -1722,16 +1749,33 @@ static bool ObjExists(SQVM* v, const SQObjectPtr& self, const SQObjectPtr& key)
 // ---------------------------------------------------------------------------------------------
 
 // Lookups that need no metamethod, delegate or error: own table slots, instance members, array items.
-static inline const SQObjectPtr* FastGet(const SQObjectPtr& self, const SQObjectPtr& key)
+// Default delegate entry for a named member of a value that has no slots of its own by that name.
+static inline const SQObjectPtr* FastDelegateGet(const SQObjectPtr& ddel, const SQObjectPtr& key)
+{
+    if (sqtype(key) != OT_STRING || sqtype(ddel) != OT_TABLE)
+        return nullptr;
+    return _table(ddel)->GetPtrFast(key);
+}
+
+static inline const SQObjectPtr* FastGet(SQSharedState* ss, const SQObjectPtr& self, const SQObjectPtr& key)
 {
     switch (sqtype(self))
     {
+    case OT_STRING:
+        return FastDelegateGet(ss->_string_default_delegate, key);
+    case OT_THREAD:
+        return FastDelegateGet(ss->_thread_default_delegate, key);
+    case OT_GENERATOR:
+        return FastDelegateGet(ss->_generator_default_delegate, key);
+    case OT_CLOSURE:
+    case OT_NATIVECLOSURE:
+        return FastDelegateGet(ss->_closure_default_delegate, key);
     case OT_TABLE:
-        return _table(self)->GetPtr(key);
+        return _table(self)->GetPtrFast(key);
     case OT_INSTANCE:
     {
         SQInstance* inst = _instance(self);
-        const SQObjectPtr* idx = inst->_class->_members->GetPtr(key);
+        const SQObjectPtr* idx = inst->_class->_members->GetPtrFast(key);
         if (!idx)
             return nullptr;
         if (_isfield(*idx))
@@ -1744,8 +1788,9 @@ static inline const SQObjectPtr* FastGet(const SQObjectPtr& self, const SQObject
             SQInteger i = _integer(key);
             if (i >= 0 && i < _array(self)->Size())
                 return &_array(self)->_values[i];
+            return nullptr;
         }
-        return nullptr;
+        return FastDelegateGet(ss->_array_default_delegate, key);
     default:
         return nullptr;
     }
@@ -1756,11 +1801,11 @@ static inline SQObjectPtr* FastSlot(const SQObjectPtr& self, const SQObjectPtr& 
     switch (sqtype(self))
     {
     case OT_TABLE:
-        return _table(self)->GetPtr(key);
+        return _table(self)->GetPtrFast(key);
     case OT_INSTANCE:
     {
         SQInstance* inst = _instance(self);
-        const SQObjectPtr* idx = inst->_class->_members->GetPtr(key);
+        const SQObjectPtr* idx = inst->_class->_members->GetPtrFast(key);
         if (idx && _isfield(*idx))
             return &inst->_values[_member_idx(*idx)];
         return nullptr;
@@ -2061,7 +2106,7 @@ exception_restore:
             // the stack never moves, so these references stay valid across metamethod calls
             const SQObjectPtr& key = _i_.op == _OP_PREPCALLK ? ci->_literals[arg1] : STK(arg1);
             const SQObjectPtr& o = STK(arg2);
-            const SQObjectPtr* hit = FastGet(o, key);
+            const SQObjectPtr* hit = FastGet(_ss, o, key);
             if (hit && sqtype(*hit) != OT_WEAKREF)
             {
                 SQObjectPtr fn = *hit;
@@ -2081,7 +2126,7 @@ exception_restore:
         case _OP_GETK:
         L_OP_GETK:
         {
-            const SQObjectPtr* hit = FastGet(STK(arg2), ci->_literals[arg1]);
+            const SQObjectPtr* hit = FastGet(_ss, STK(arg2), ci->_literals[arg1]);
             if (hit)
             {
                 TARGET = sqtype(*hit) == OT_WEAKREF ? SQObjectPtr(_weakref(*hit)->_obj) : *hit;
@@ -2125,7 +2170,7 @@ exception_restore:
         case _OP_GET:
         L_OP_GET:
         {
-            const SQObjectPtr* hit = FastGet(STK(arg1), STK(arg2));
+            const SQObjectPtr* hit = FastGet(_ss, STK(arg1), STK(arg2));
             if (hit)
             {
                 TARGET = sqtype(*hit) == OT_WEAKREF ? SQObjectPtr(_weakref(*hit)->_obj) : *hit;

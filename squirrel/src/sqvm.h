@@ -196,6 +196,11 @@ struct SQVM : public SQCollectable
     bool CallMetaMethod(SQObjectPtr& closure, SQMetaMethod mm, SQInteger nparams, SQObjectPtr& outres);
     bool EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall);
     void LeaveFrame();
+    // inlined bodies of the two above for the call paths of the interpreter loop
+    bool EnterFrameFast(SQInteger newbase, SQInteger newtop, bool tailcall);
+    void LeaveFrameFast();
+    bool GrowCallStack();
+    bool EnterFrameSlow(SQInteger newbase, SQInteger newtop, bool tailcall);
     bool Return(SQInteger _arg0, SQInteger _arg1, SQObjectPtr& retval);
 
     bool Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, SQUnsignedInteger getflags,
