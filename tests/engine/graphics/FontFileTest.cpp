@@ -286,3 +286,23 @@ TEST_F(FontTest, ReleasingANullFontIsReported)
     EXPECT_EQ(font->size, 0);
     EXPECT_EQ(CountLines("failed to load font 'user://missing.qfn'"), 1);
 }
+
+TEST_F(FontTest, ManifestHeightScalesTheFontForDisplay)
+{
+    WriteFile("user://small.qfn", SmallFont().bytes);
+    const std::string manifest = "<?xml version=\"1.0\"?>\n<root>\n<array id=\"images\">\n"
+                                 "<node id=\"user://small.qfn\" h=\"24\"/>\n</array>\n</root>\n";
+    WriteFile("user://manifest-fonts.xml", std::vector<uint8_t>(manifest.begin(), manifest.end()));
+    CVI_AddManifest("user://manifest-fonts.xml");
+    cv_font_t* font = CV_Graphics_LoadFont("user://small.qfn");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->display_scale, 2.0f);
+    EXPECT_EQ(font->size, 24);
+    EXPECT_EQ(font->line_height, 28);
+    EXPECT_EQ(font->baseline, 18);
+    // Glyph geometry stays in file pixels and is scaled when measured.
+    EXPECT_EQ(CV_Graphics_GetFontGlyph(font, 'A')->advance, 9);
+    // 'A' kerns by its entry 0 (-3) at the line start.
+    EXPECT_EQ(CV_Graphics_GetTextWidth(font, "AB"), 2.0f * (9.0f - 3.0f + 8.0f));
+    EXPECT_EQ(CV_Graphics_GetTextHeight(font, "A\nB"), 28.0f + 28.0f);
+}
