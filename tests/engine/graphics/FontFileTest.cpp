@@ -1,5 +1,7 @@
 // .qfn files and the font table: round trips, damaged and absurd files, legacy versions, reference counts,
 // placeholders, the non-breaking space and the lower-case fill.
+#include <thread>
+
 #include "FontTestSupport.h"
 
 using cvtest::FontTest;
@@ -305,4 +307,32 @@ TEST_F(FontTest, ManifestHeightScalesTheFontForDisplay)
     // 'A' kerns by its entry 0 (-3) at the line start.
     EXPECT_EQ(CV_Graphics_GetTextWidth(font, "AB"), 2.0f * (9.0f - 3.0f + 8.0f));
     EXPECT_EQ(CV_Graphics_GetTextHeight(font, "A\nB"), 28.0f + 28.0f);
+}
+
+TEST_F(FontTest, AnotherThreadQueuesTheAtlasForTheFrame)
+{
+    WriteFile("user://small.qfn", SmallFont().bytes);
+    cv_font_t* font = nullptr;
+    cv_text_state_t foreign = {};
+    std::thread worker(
+        [&]
+        {
+            font = CV_Graphics_LoadFont("user://small.qfn");
+            foreign = *CVI_GetTextState();
+        });
+    worker.join();
+    ASSERT_NE(font, nullptr);
+    EXPECT_GT(font->atlas.width, 0);
+    EXPECT_EQ(CVI_GetQueuedResourceCount(), 1);
+    // A thread of its own starts with wrap width 0 and unit scales.
+    EXPECT_EQ(foreign.wrap_width, 0.0f);
+    EXPECT_EQ(foreign.x_scale, 1.0f);
+    CVI_ProcessRendererJobs();
+    EXPECT_EQ(CVI_GetQueuedResourceCount(), 0);
+    // Releasing a font drops its waiting entry.
+    std::thread again([&] { CV_Graphics_RefreshFont(font); });
+    again.join();
+    EXPECT_EQ(CVI_GetQueuedResourceCount(), 1);
+    CV_Graphics_ReleaseFont(font);
+    EXPECT_EQ(CVI_GetQueuedResourceCount(), 0);
 }
