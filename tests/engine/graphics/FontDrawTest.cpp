@@ -1,5 +1,7 @@
 // Text drawn on the headless context through the 2D batch and read back: glyph places, colour tags, kerning,
 // scaled text and the atlas texture of a font.
+#include <cmath>
+
 #include "FontTestSupport.h"
 #include "RendererTestSupport.h"
 #include "cv/HighLevelRenderer.h"
@@ -114,4 +116,24 @@ TEST_F(FontDrawTest, KerningAndScaleMoveThePixels)
     EXPECT_EQ(Pixel(27, 46), kBlack);
     EXPECT_EQ(Pixel(16, 57), kBlack);
     EXPECT_EQ(Pixel(16, 38), kBlack);
+}
+
+TEST_F(FontDrawTest, DistanceFieldTextUsesItsProgramAndSmoothing)
+{
+    cv_shader_t* program = g_cvRenderState.distanceFieldProgram;
+    if (program == nullptr || CV_Graphics_GetShaderPixelConstant(program, 0) == nullptr)
+    {
+        GTEST_SKIP() << "no distance-field program with a pixel constant";
+    }
+    test->font.flags |= CV_FONT_FLAG_DISTANCE_FIELD;
+    test->font.df_spread = 4.0f;
+    test->font.df_smoothing = 0.25f;
+    cv_shader_t* before = g_cvRenderState.shader;
+    const float x = 10.0f;
+    const float y = 20.0f;
+    CV_Graphics_DrawText(&test->font, &x, &y, "a");
+    // One screen pixel diagonally is sqrt(2) pixels long.
+    const float* constant = (const float*)CV_Graphics_GetShaderPixelConstant(program, 0);
+    EXPECT_NEAR(constant[0], 0.25f / (std::sqrt(2.0f) * 0.714f * 4.0f), 1e-4f);
+    EXPECT_EQ(g_cvRenderState.shader, before);
 }
