@@ -7,6 +7,7 @@
 #include "shadertool/GLSLTranslator.h"
 #include "shadertool/HLSL12Translator.h"
 #include "shadertool/HLSLTranslator.h"
+#include "shadertool/PSSLTranslator.h"
 #include "shadertool/SPIRVTranslator.h"
 
 namespace ShaderTool
@@ -217,10 +218,11 @@ Translator* TranslationContext::CreateTranslator(uint32_t target)
         return new HLSL11Translator(&pending);
     case SHADER_TARGET_HLSL12:
         return new HLSL12Translator(&pending);
+    case SHADER_TARGET_PSSL:
+        return new PSSLTranslator(&pending);
     case SHADER_TARGET_SPIRV:
         return new SPIRVTranslator(&pending);
     default:
-        // The PSSL and SPIR-V back ends are not part of this program.
         return nullptr;
     }
 }

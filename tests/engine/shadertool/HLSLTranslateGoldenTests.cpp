@@ -1,4 +1,4 @@
-// Fixture Shader XML files translated for the Direct3D and Vulkan targets against golden outputs,
+// Fixture Shader XML files translated for the Direct3D, PSSL and Vulkan targets against golden outputs,
 // every HLSL output accepted by the reference HLSL front end and every Vulkan GLSL output compiled to valid
 // SPIR-V, when the tools are installed.
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ struct GoldenCase
 };
 
 const char* const kFixtures[] = {"hlsl-sprite", "hlsl-effects", "hlsl-skinned"};
-const char* const kTargets[] = {"HLSL9", "HLSL11", "HLSL12", "SPIRV"};
+const char* const kTargets[] = {"HLSL9", "HLSL11", "HLSL12", "PSSL", "SPIRV"};
 const char* const kStages[] = {"vertex", "pixel", "rchit", "rgen", "rmiss"};
 const char* const kShortStages[] = {"vert", "frag", "rchit", "rgen", "rmiss"};
 
@@ -147,7 +147,8 @@ static std::vector<GoldenCase> ToolCases(bool spirv)
     std::vector<GoldenCase> cases;
     for (const GoldenCase& golden : Cases(spirv))
     {
-        if ((strcmp(golden.target, "SPIRV") == 0) == spirv)
+        // PSSL has no reference compiler here.
+        if ((strcmp(golden.target, "SPIRV") == 0) == spirv && strcmp(golden.target, "PSSL") != 0)
         {
             cases.push_back(golden);
         }

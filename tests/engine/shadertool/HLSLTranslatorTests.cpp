@@ -357,3 +357,53 @@ TEST_F(HLSLTranslator, TraceWithAnUnknownPayloadSlotFails)
               std::string::npos)
         << Report();
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// PSSL
+
+TEST_F(HLSLTranslator, PSSLSwapsTheFirstVertexColourOnlyOnItsPlatform)
+{
+    std::string arrays =
+        "<array id=\"vertex_input\">\n<node id=\"position\" semantic=\"POSITION\"/>\n"
+        "<node id=\"tint\" semantic=\"COLOR\"/>\n"
+        "<node id=\"uv\" semantic=\"TEXTURE_COORDINATE_0\"/>\n</array>\n"
+        "<array id=\"vertex_output\">\n<node id=\"position\" type=\"FLOAT4\" semantic=\"POSITION\"/>\n"
+        "<node id=\"color\" type=\"FLOAT4\" semantic=\"COLOR\"/>\n</array>\n"
+        "<array id=\"pixel_output\">\n<node id=\"color\"/>\n<node id=\"glow\"/>\n</array>\n";
+    std::string xml = MakeShaderXML(
+        arrays,
+        {XMLSource("vertex", "void main()\n{\n\toutput.position = input.position;\n"
+                             "\toutput.color = input.tint;\n}\n"),
+         XMLSource("pixel", "void main()\n{\n\tfloat4 c = input.color;\n\tif (any(c.rgb) && all(c.rg))\n"
+                            "\t\tc = c * 2.0;\n\toutput.color = c;\n\toutput.glow = c;\n}\n")});
+    std::string vertex = Translate(xml, SHADER_TARGET_PSSL, "vertex");
+    EXPECT_NE(
+        vertex.find("\toutput.color = input.tint\n\n#if defined(__PROSPERO__)\n\n\t.bgra\n\n#endif\n\n\t;\n"),
+        std::string::npos)
+        << vertex;
+    EXPECT_EQ(Count(vertex, "__PROSPERO__"), 1u) << vertex;
+    std::string pixel = Translate(xml, SHADER_TARGET_PSSL, "pixel");
+    EXPECT_EQ(Count(pixel, "__PROSPERO__"), 0u) << pixel;
+    EXPECT_NE(pixel.find("if (any((bool3)(c.rgb)) && all((bool2)(c.rg)))"), std::string::npos) << pixel;
+    EXPECT_NE(pixel.find("\tfloat4 color : S_TARGET_OUTPUT0;\n\tfloat4 glow : S_TARGET_OUTPUT1;\n"),
+              std::string::npos)
+        << pixel;
+    EXPECT_EQ(pixel.find("#pragma"), std::string::npos) << pixel;
+}
+
+TEST_F(HLSLTranslator, PSSLFacingMethodsAndConstantBuffer)
+{
+    std::string arrays = std::string(kVaryings) +
+                         "<array id=\"pixel_constants\">\n<node id=\"tint\" type=\"FLOAT4\"/>\n</array>\n"
+                         "<array id=\"pixel_textures\">\n<node id=\"albedo\" type=\"2D\"/>\n</array>\n";
+    std::string xml = PixelXML(
+        arrays, "void main()\n{\n\tfloat4 c = sampleTextureLod(texture.albedo, float2(0.5, 0.5), 1.0);\n"
+                "\tif (input.is_front_facing)\n\t\tc = c * constants.tint;\n\toutput.color = c;\n}\n");
+    std::string text = Translate(xml, SHADER_TARGET_PSSL, "pixel", 32 /* PSSL_GNM */);
+    EXPECT_NE(text.find("\tfloat _facing : S_FRONT_FACE;\n};\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("if ((input._facing > 0.0f))"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nConstantBuffer Constants\n{\n\tfloat4 _const_tint;\n};\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("_tex_albedo.SampleLOD(_smp_albedo, float2(0.5f, 0.5f), 1.0f)"), std::string::npos)
+        << text;
+}
