@@ -79,13 +79,42 @@ void SQWeakRef::Release()
 // ---------------------------------------------------------------------------------------------
 // Strings
 
+static inline uint64_t LoadWord(const SQChar* p)
+{
+    uint64_t w;
+    memcpy(&w, p, 8);
+    return w;
+}
+
+static inline uint64_t MixWord(uint64_t h, uint64_t w)
+{
+    h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+    return h ^ (h >> 32);
+}
+
 SQHash SQHashString(const SQChar* s, SQInteger len)
 {
-    // long strings are sampled so that building a string piecewise stays linear
-    SQHash h = (SQHash)len;
-    SQInteger step = (len >> 5) + 1;
-    for (SQInteger l1 = len; l1 >= step; l1 -= step)
-        h = h ^ ((h << 5) + (h >> 2) + (unsigned char)s[l1 - 1]);
+    // eight bytes per step; long strings are sampled so that building a string piecewise stays linear
+    uint64_t h = (uint64_t)len;
+    if (len < 8)
+    {
+        uint64_t w = 0;
+        for (SQInteger i = 0; i < len; i++)
+            w = (w << 8) | (unsigned char)s[i];
+        h = MixWord(h, w);
+    }
+    else if (len <= 256)
+    {
+        for (SQInteger i = 0; i + 8 < len; i += 8)
+            h = MixWord(h, LoadWord(s + i));
+        h = MixWord(h, LoadWord(s + len - 8));
+    }
+    else
+    {
+        SQInteger step = (len - 8) / 31;
+        for (SQInteger k = 0; k < 32; k++)
+            h = MixWord(h, LoadWord(s + len - 8 - k * step));
+    }
     // spread the bits: tables and the string table index with the low bits
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
