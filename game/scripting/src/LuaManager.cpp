@@ -32,6 +32,79 @@ bool OpenLibrary(lua_State* state, lua_CFunction opener, const char* name)
     return opened;
 }
 
+const char kBinaryChunkRefused[] = "binary chunks are not accepted";
+
+// Precompiled chunks are not checked by the loader and can break the interpreter: only source text loads.
+bool IsBinaryChunk(const char* data, size_t size)
+{
+    return size > 0 && data[0] == LUA_SIGNATURE[0];
+}
+
+// luaL_loadbuffer for source text only; a refused chunk pushes the message like a failed load.
+int LoadSourceBuffer(lua_State* state, const char* data, size_t size, const char* name)
+{
+    if (IsBinaryChunk(data, size))
+    {
+        lua_pushstring(state, kBinaryChunkRefused);
+        return LUA_ERRSYNTAX;
+    }
+    return luaL_loadbuffer(state, data, size, name);
+}
+
+int LoadStringNative(lua_State* state)
+{
+    size_t size = 0;
+    const char* text = luaL_checklstring(state, 1, &size);
+    const char* name = luaL_optstring(state, 2, text);
+    if (LoadSourceBuffer(state, text, size, name) == 0)
+    {
+        return 1;
+    }
+    lua_pushnil(state);
+    lua_insert(state, -2);
+    return 2;
+}
+
+// load(reader [, name]): the pieces are gathered first so that the whole chunk can be checked.
+int LoadNative(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TFUNCTION);
+    const char* name = luaL_optstring(state, 2, "=(load)");
+    lua_settop(state, 2);
+    luaL_Buffer buffer;
+    luaL_buffinit(state, &buffer);
+    for (;;)
+    {
+        lua_pushvalue(state, 1);
+        lua_call(state, 0, 1);
+        if (lua_isnil(state, -1))
+        {
+            lua_pop(state, 1);
+            break;
+        }
+        if (!lua_isstring(state, -1))
+        {
+            return luaL_error(state, "reader function must return a string");
+        }
+        if (lua_objlen(state, -1) == 0)
+        {
+            lua_pop(state, 1);
+            break;
+        }
+        luaL_addvalue(&buffer);
+    }
+    luaL_pushresult(&buffer);
+    size_t size = 0;
+    const char* text = lua_tolstring(state, -1, &size);
+    if (LoadSourceBuffer(state, text, size, name) == 0)
+    {
+        return 1;
+    }
+    lua_pushnil(state);
+    lua_insert(state, -2);
+    return 2;
+}
+
 // Loads an engine path as a chunk, or pushes the error message; answers Lua's status.
 int LoadEngineFile(lua_State* state, const char* path)
 {
@@ -43,7 +116,7 @@ int LoadEngineFile(lua_State* state, const char* path)
         return LUA_ERRFILE;
     }
     lua_pushfstring(state, "@%s", path);
-    int status = luaL_loadbuffer(state, data, (size_t)size, lua_tostring(state, -1));
+    int status = LoadSourceBuffer(state, data, (size_t)size, lua_tostring(state, -1));
     free(data);
     lua_remove(state, -2);
     return status;
@@ -135,6 +208,10 @@ lua_State* LuaManager::CreateLuaState()
     lua_setfield(state, LUA_GLOBALSINDEX, "loadfile");
     lua_pushcfunction(state, DoFileNative);
     lua_setfield(state, LUA_GLOBALSINDEX, "dofile");
+    lua_pushcfunction(state, LoadStringNative);
+    lua_setfield(state, LUA_GLOBALSINDEX, "loadstring");
+    lua_pushcfunction(state, LoadNative);
+    lua_setfield(state, LUA_GLOBALSINDEX, "load");
     // Binding walks the live list, so the list changes only inside a synchronize block.
     ScriptBeginSynchronize();
     for (const LuaFunctionEntry& entry : functions)
@@ -195,7 +272,7 @@ bool LuaManager::ExecLuaFile(lua_State* state, const char* path)
         return false;
     }
     int top = lua_gettop(state);
-    if (luaL_loadbuffer(state, data, (size_t)size, path) != 0)
+    if (LoadSourceBuffer(state, data, (size_t)size, path) != 0)
     {
         SCRIPT_REPORT(1, "WARNING: ExecLuaFile: error compiling '%s':\n\n%s", path, TopMessage(state));
         lua_settop(state, top);

@@ -238,3 +238,45 @@ TEST_F(LuaManagerTest, AddingOffTheMainThreadIsRefusedInDeveloperMode)
     EXPECT_EQ(Global(state, "Accepted"), "function");
     manager.ReleaseLuaState(state);
 }
+
+TEST_F(LuaManagerTest, OnlySourceTextLoads)
+{
+    lua_State* state = manager.CreateLuaState();
+    struct Case
+    {
+        const char* code;
+        const char* result;
+    } cases[] = {
+        {"v = loadstring('return 6 * 7')()", "42"},
+        {"local f, e = loadstring(string.dump(function() return 1 end)); v = tostring(f) .. ': ' .. e",
+         "nil: binary chunks are not accepted"},
+        {"local parts = {'return ', '1 + ', '2'}; local i = 0; "
+         "v = load(function() i = i + 1; return parts[i] end)()",
+         "3"},
+        {"local d = string.dump(function() return 1 end); local once = false; "
+         "local f, e = load(function() if once then return nil end; once = true; return d end); v = e",
+         "binary chunks are not accepted"},
+        {"v = tostring(pcall(load, function() return {} end))", "false"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(RunLua(state, c.code), "ok") << c.code;
+        EXPECT_EQ(Global(state, "v"), c.result) << c.code;
+    }
+
+    // A precompiled file is refused like one that does not compile.
+    ASSERT_EQ(RunLua(state, "dumped = string.dump(function() ran_binary = true end)"), "ok");
+    lua_getfield(state, LUA_GLOBALSINDEX, "dumped");
+    size_t size = 0;
+    const char* bytes = lua_tolstring(state, -1, &size);
+    std::string path = WriteUserFile("binary.lua", std::string(bytes, size));
+    lua_pop(state, 1);
+    EXPECT_FALSE(manager.ExecLuaFile(state, path.c_str()));
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(Reports()[0].second,
+              "WARNING: ExecLuaFile: error compiling 'user://binary.lua':\n\nbinary chunks are not accepted");
+    EXPECT_EQ(RunLua(state, "v = tostring(pcall(dofile, 'user://binary.lua'))"), "ok");
+    EXPECT_EQ(Global(state, "v"), "false");
+    EXPECT_EQ(Global(state, "ran_binary"), "nil");
+    manager.ReleaseLuaState(state);
+}
