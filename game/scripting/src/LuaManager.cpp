@@ -12,7 +12,11 @@ extern "C"
 #include "ScriptSupport.h"
 #include "scripting/LuaManager.h"
 
-LuaManager g_luaManager;
+LuaManager& GetLuaManager()
+{
+    static LuaManager* manager = new LuaManager;
+    return *manager;
+}
 
 namespace
 {
@@ -157,7 +161,7 @@ const char* TopMessage(lua_State* state)
 
 LuaManager::~LuaManager()
 {
-    // Nothing runs scripts any more: the states still alive and the names go with the manager.
+    // A manager of its own (tools, tests) takes its names and the states still alive with it.
     for (lua_State* state : liveStates)
     {
         lua_close(state);

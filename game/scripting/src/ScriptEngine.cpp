@@ -32,7 +32,7 @@ bool ScriptIsDeveloperMode()
 void ScriptRegisterAutocompletion(const char* word, const char* help)
 {
     cv_api_t* api = Scripting_GetEngineApi();
-    if (api != nullptr && api->RegisterAutocompletion != nullptr)
+    if (word != nullptr && api != nullptr && api->RegisterAutocompletion != nullptr)
     {
         api->RegisterAutocompletion(word, help);
     }

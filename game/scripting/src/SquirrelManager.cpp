@@ -13,7 +13,11 @@
 #include "sqstdmath.h"
 #include "sqstdstring.h"
 
-SquirrelManager g_squirrelManager;
+SquirrelManager& GetSquirrelManager()
+{
+    static SquirrelManager* manager = new SquirrelManager;
+    return *manager;
+}
 
 namespace
 {
@@ -115,7 +119,7 @@ SQInteger Smooth01Native(HSQUIRRELVM vm)
 
 SquirrelManager::~SquirrelManager()
 {
-    // Nothing runs scripts any more: the records and the VMs still alive go with the manager.
+    // A manager of its own (tools, tests) takes its records and the VMs still alive with it.
     for (HSQUIRRELVM vm : liveVMs)
     {
         sq_close(vm);

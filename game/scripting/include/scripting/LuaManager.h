@@ -46,5 +46,6 @@ class LuaManager
     Array<lua_State*> liveStates;
 };
 
-// The program's one Lua manager.
-extern LuaManager g_luaManager;
+// The program's one Lua manager. It lives until the process ends, so states released late by their owners
+// still find it.
+LuaManager& GetLuaManager();

@@ -149,5 +149,6 @@ class SquirrelManager
     Array<cv_font_t*> loadedFonts;
 };
 
-// The program's one script manager.
-extern SquirrelManager g_squirrelManager;
+// The program's one script manager. It lives until the process ends, so VMs released late by their owners
+// still find it.
+SquirrelManager& GetSquirrelManager();
