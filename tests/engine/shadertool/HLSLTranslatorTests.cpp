@@ -407,3 +407,31 @@ TEST_F(HLSLTranslator, PSSLFacingMethodsAndConstantBuffer)
     EXPECT_NE(text.find("_tex_albedo.SampleLOD(_smp_albedo, float2(0.5f, 0.5f), 1.0f)"), std::string::npos)
         << text;
 }
+
+TEST_F(HLSLTranslator, CompiledTargetsWriteTheirTextButHaveNoCompilerHere)
+{
+    std::string xml =
+        MakeShaderXML(kVaryings, {XMLSource("vertex", kPassThrough), XMLSource("pixel", kWhite)});
+    for (uint32_t target : {(uint32_t)SHADER_TARGET_HLSL11, (uint32_t)SHADER_TARGET_HLSL12,
+                            (uint32_t)SHADER_TARGET_PSSL, (uint32_t)SHADER_TARGET_SPIRV})
+    {
+        context.Reset();
+        std::string path = WriteUserFile("shader.xml", xml);
+        context.Initialize(target, "user://out", false);
+        TranslationRequest request;
+        request.sourceRoot = "user://";
+        request.targets = target;
+        request.compile = true;
+        EXPECT_FALSE(context.Translate(path.c_str(), request, true)) << target;
+        std::string expected = std::string("Error: target '") + TargetNameFromMask(target) +
+                               "' does not have a compiler set up.";
+        EXPECT_NE(Report().find(expected), std::string::npos) << Report();
+        // The translated text is still written; only the binary is missing.
+        std::string native = CV_ConvertStaticPathToNativeOSPath("user://out/shader.pixel").CStr();
+        std::ifstream in(native, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find("main("), std::string::npos) << TargetNameFromMask(target);
+        EXPECT_EQ(context.GetStageCode().stageBits, 0u);
+    }
+}

@@ -140,3 +140,44 @@ TEST_F(SPIRVTranslatorTest, ClosestHitPayloadsAndHitAttribute)
         << text;
     EXPECT_NE(text.find("_pay_radiance = vec4(h, _pay_shadow, 1.0f);"), std::string::npos) << text;
 }
+
+TEST_F(SPIRVTranslatorTest, PushConstantOffsetsChooseTheBlockForm)
+{
+    std::string arrays =
+        "<array id=\"vertex_input\">\n<node id=\"position\" semantic=\"POSITION\"/>\n</array>\n"
+        "<array id=\"vertex_output\">\n<node id=\"position\" type=\"FLOAT4\" semantic=\"POSITION\"/>\n"
+        "</array>\n<array id=\"pixel_constants\">\n<node id=\"tint\" type=\"FLOAT4\"/>\n"
+        "<node id=\"scale\" type=\"FLOAT4\"/>\n</array>\n"
+        "<array id=\"pixel_output\">\n<node id=\"color\"/>\n</array>\n";
+    std::string xml = MakeShaderXML(
+        arrays,
+        {XMLSource("vertex", "void main()\n{\n\toutput.position = input.position;\n}\n"),
+         XMLSource("pixel", "void main()\n{\n\toutput.color = constants.tint * constants.scale;\n}\n")});
+    struct Case
+    {
+        int32_t offset;
+        const char* block;
+    } cases[] = {
+        {-1, "layout(set = 1, binding = 0) uniform Uniforms\n{\n\tvec4 _const_tint;\n\tvec4 "
+             "_const_scale;\n};\n"},
+        {64, "layout(push_constant) uniform Uniforms\n{\n\tlayout(offset = 64) vec4 _const_tint;\n"
+             "\tvec4 _const_scale;\n};\n"},
+        {0, "layout(push_constant) uniform Uniforms\n{\n\tvec4 _const_tint;\n\tvec4 _const_scale;\n};\n"},
+    };
+    for (const Case& test : cases)
+    {
+        context.Reset();
+        context.Initialize(SHADER_TARGET_SPIRV, "", false);
+        ASSERT_TRUE(context.LoadShaderXMLFromText(xml.c_str(), false))
+            << context.GetPendingReport().text.CStr();
+        // A caller that wants push constants sets the offsets between loading and translating.
+        const_cast<ShaderDescription&>(context.GetDescription()).pixelConstantsPushOffset = test.offset;
+        TranslationRequest request;
+        request.targets = SHADER_TARGET_SPIRV;
+        request.descriptionLoaded = true;
+        ASSERT_TRUE(context.Translate("shader.xml", request, false)) << Report();
+        // The translator keeps the text of the last stage it wrote, the pixel stage.
+        std::string text = context.GetTranslator(8)->GetOutput().CStr();
+        EXPECT_NE(text.find(test.block), std::string::npos) << test.offset << "\n" << text;
+    }
+}
