@@ -7,6 +7,7 @@
 #include "cv/Display.h"
 #include "cv/Engine.h"
 #include "cv/File.h"
+#include "cv/Font.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
 #include "cv/Log.h"
@@ -41,6 +42,7 @@ bool PreInitialize(void*)
     // The real renderer on the shell's GL context, before the shell's hooks so that no stand-in is needed.
     CVI_SetRendererContext(CVI_GetContextImplementation());
     CVI_InstallGraphics();
+    CVI_InstallFonts();
     CVI_PlatformInstallEngineHooks();
     CVI_AudioInstallHooks();
     CVI_OnlineInstall();
