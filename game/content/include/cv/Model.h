@@ -230,8 +230,5 @@ class Model
     float cylinderRadius = 0;
 
   private:
-    friend class ModelManager;
     bool ReadContainer(class DataContainer& container, const char* path, uint32_t startTime);
-    // Set while a loading thread fills the record; the manager makes others wait.
-    bool loading = false;
 };
