@@ -311,6 +311,15 @@ TEST_F(HLSLTranslator, PixelConstantsAloneStayAtB1InTheRootSignature)
 namespace
 {
 
+std::string RayXMLWithArrays(const std::string& arrays, const std::string& code)
+{
+    return "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"info\">\n"
+           "<node id=\"version\" value=\"2\"/>\n<node id=\"revision\" value=\"4\"/>\n"
+           "<node id=\"ray_tracing_group\" value=\"0\"/>\n</array>\n" +
+           arrays + "<array id=\"sources\">\n<node type=\"rgen\"><![CDATA[" + code +
+           "]]></node>\n</array>\n</root>\n";
+}
+
 std::string RayGenerationXML(const std::string& payloadType, const std::string& code)
 {
     return "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"info\">\n"
@@ -434,4 +443,30 @@ TEST_F(HLSLTranslator, CompiledTargetsWriteTheirTextButHaveNoCompilerHere)
         EXPECT_NE(text.str().find("main("), std::string::npos) << TargetNameFromMask(target);
         EXPECT_EQ(context.GetStageCode().stageBits, 0u);
     }
+}
+
+TEST_F(HLSLTranslator, HelpersEndTheHeaderInAFixedOrder)
+{
+    std::string arrays =
+        "<array id=\"buffers\">\n<node id=\"indices\" type=\"INDEX\" slot=\"2\"/>\n"
+        "<node id=\"packed\" type=\"UINT[]\" slot=\"3\"/>\n</array>\n"
+        "<array id=\"images\">\n<node id=\"target\" type=\"2D\"/>\n</array>\n"
+        "<array id=\"ray_payloads\">\n<node id=\"radiance\" type=\"FLOAT4\" slot=\"0\"/>\n</array>\n";
+    std::string code = "void main()\n{\n\tfloat4 color = unpackUnorm4ToFloat4(floatBitsToUint(1.0));\n"
+                       "\tuint3 corners = loadIndices(buffers.indices, input.dispatch_id.x);\n"
+                       "\tstoreImage(images.target, input.dispatch_id.xy, color * float(corners.x));\n}\n";
+    std::string text = Translate(RayXMLWithArrays(arrays, code), SHADER_TARGET_HLSL12, "rgen");
+    EXPECT_NE(text.find("ByteAddressBuffer _buf_indices : register(t0, space3);\n"), std::string::npos)
+        << text << Report();
+    EXPECT_NE(text.find("Buffer<uint> _buf_packed[] : register(t0, space4);\n"), std::string::npos) << text;
+    size_t load = text.find("\nuint3 _loadIndices(ByteAddressBuffer buffer, uint offset)\n{\n");
+    size_t unpack = text.find("\nfloat4 _unpackUnorm4ToFloat4(uint value)\n{\n\treturn float4\n");
+    ASSERT_NE(load, std::string::npos) << text;
+    ASSERT_NE(unpack, std::string::npos) << text;
+    EXPECT_LT(load, unpack);
+    EXPECT_LT(unpack, text.find("[shader(\"raygeneration\")]"));
+    EXPECT_NE(text.find("float4 color = _unpackUnorm4ToFloat4(asuint(1.0f));"), std::string::npos) << text;
+    EXPECT_NE(text.find("uint3 corners = _loadIndices(_buf_indices, DispatchRaysIndex().x);"),
+              std::string::npos)
+        << text;
 }
