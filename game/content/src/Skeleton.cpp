@@ -322,9 +322,10 @@ void Skeleton::ValidateHierarchy(const char* context)
         }
         if (i != root && TopmostAncestor(i) != root)
         {
-            Report("Skeleton '%s' bone '%s' doesn't have 'root' bone as its topmost parent. Hierarchy needs to "
-                   "start with 'root' bone.",
-                   context ? context : "", bones[i].name.CStr());
+            Report(
+                "Skeleton '%s' bone '%s' doesn't have 'root' bone as its topmost parent. Hierarchy needs to "
+                "start with 'root' bone.",
+                context ? context : "", bones[i].name.CStr());
             return;
         }
     }
@@ -433,9 +434,9 @@ void Skeleton::LoadBoneGroups(const char* path)
             }
             const char* factor = node->GetValue("blend_factor");
             const char* recursive = node->GetValue("recursive");
-            bool isRecursive = recursive != nullptr && (strcmp(recursive, "1") == 0 ||
-                                                        strcmp(recursive, "true") == 0 ||
-                                                        strcmp(recursive, "TRUE") == 0);
+            bool isRecursive =
+                recursive != nullptr && (strcmp(recursive, "1") == 0 || strcmp(recursive, "true") == 0 ||
+                                         strcmp(recursive, "TRUE") == 0);
             group->SetBoneWeight(boneIndex, isRecursive, factor != nullptr ? (float)atof(factor) : 1.0f);
         }
     }

@@ -311,8 +311,8 @@ bool SkeletonAnimation::ReadContainer(const DataContainer& container, const char
     }
     if (version != 1)
     {
-        Report("Unexpected anim container version number (%d instead of expected %d) in '%s'.", (int)version, 1,
-               name);
+        Report("Unexpected anim container version number (%d instead of expected %d) in '%s'.", (int)version,
+               1, name);
         return false;
     }
     info.ReadText(nullptr);
@@ -331,7 +331,8 @@ bool SkeletonAnimation::ReadContainer(const DataContainer& container, const char
     // Every name takes at least one byte, so a count beyond the bytes left is a broken segment.
     SegmentReader boneReader = ReaderOf(boneSegment);
     uint32_t boneCountBits = 0;
-    if (!boneReader.ReadU32(&boneCountBits) || (int32_t)boneCountBits < 0 || boneCountBits > boneReader.Left())
+    if (!boneReader.ReadU32(&boneCountBits) || (int32_t)boneCountBits < 0 ||
+        boneCountBits > boneReader.Left())
     {
         Report("Animation '%s' bone names are corrupted. Not loading.", name);
         return false;
@@ -366,12 +367,14 @@ bool SkeletonAnimation::ReadContainer(const DataContainer& container, const char
     }
     uint32_t frameCount = 0;
     const uint64_t frameBytes = 4 + (uint64_t)boneCount * (compressed ? 1 : 32);
-    if (!frameReader.ReadU32(&frameCount) || frameCount > frameReader.Left() / frameBytes)
+    if (!frameReader.ReadU32(&frameCount))
     {
         Report("Animation '%s' frames are corrupted. Not loading.", name);
         return false;
     }
-    frames.SetCapacity(frames.count + (int)frameCount);
+    // Room only for the frames the bytes left can hold; a count beyond them fails at the first short frame.
+    const uint64_t fitting = frameReader.Left() / frameBytes;
+    frames.SetCapacity(frames.count + (int)(frameCount < fitting ? frameCount : fitting));
     for (uint32_t i = 0; i < frameCount; ++i)
     {
         uint32_t number = 0;
@@ -550,7 +553,8 @@ void SkeletonPose::ApplyAnimation(const SkeletonAnimation* animation, int wrapMo
         else
         {
             const BoneKey& next = keys1[k];
-            bone.SetInterpolated(key.position, key.rotation, key.scale, next.position, next.rotation, next.scale, a);
+            bone.SetInterpolated(key.position, key.rotation, key.scale, next.position, next.rotation,
+                                 next.scale, a);
         }
     }
 }

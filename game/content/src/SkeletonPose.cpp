@@ -50,7 +50,8 @@ SkeletonPose* SkeletonPose::Create(Skeleton* skeleton)
         for (int i = 0; i < count; ++i)
         {
             int parentIndex = skeleton->bones[i].parentIndex;
-            pose->bones[i].parent = parentIndex >= 0 && parentIndex < count ? &pose->bones[parentIndex] : nullptr;
+            pose->bones[i].parent =
+                parentIndex >= 0 && parentIndex < count ? &pose->bones[parentIndex] : nullptr;
         }
     }
     pose->dirty = true;

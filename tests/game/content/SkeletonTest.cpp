@@ -100,11 +100,13 @@ TEST_F(SkeletonTest, BrokenHierarchiesAreReported)
         std::vector<std::string> expected;
     };
     const std::string context = "Skeleton 'Skeleton::LoadFromArray'";
-    const std::string notRooted = "doesn't have 'root' bone as its topmost parent. Hierarchy needs to start with "
-                                  "'root' bone.";
+    const std::string notRooted =
+        "doesn't have 'root' bone as its topmost parent. Hierarchy needs to start with "
+        "'root' bone.";
     std::vector<Case> cases = {
         {"duplicate id keeps the first",
-         BoneNode("root", "", 0, 0, 0, 0) + BoneNode("hip", "root", 0, 0, 0, 1) + BoneNode("hip", "root", 0, 5, 5, 5),
+         BoneNode("root", "", 0, 0, 0, 0) + BoneNode("hip", "root", 0, 0, 0, 1) +
+             BoneNode("hip", "root", 0, 5, 5, 5),
          2,
          {"Skeleton has multiple bones with same id 'hip'."}},
         {"unknown parent becomes a second top bone; validation stops at the first",
@@ -112,15 +114,22 @@ TEST_F(SkeletonTest, BrokenHierarchiesAreReported)
              BoneNode("alsolost", "nope", 0, 0, 0, 1),
          3,
          {"Skeleton 'odd' bone 'lost' has unknown parent bone 'nope'.",
-          "Skeleton 'odd' bone 'alsolost' has unknown parent bone 'nope'.", context + " bone 'lost' " + notRooted}},
+          "Skeleton 'odd' bone 'alsolost' has unknown parent bone 'nope'.",
+          context + " bone 'lost' " + notRooted}},
         {"no nodes", "", 0, {context + " is missing root bone."}},
-        {"unnamed bone", BoneNode("root", "", 0, 0, 0, 0) + BoneNode("", "root", 0, 0, 0, 1), 2,
+        {"unnamed bone",
+         BoneNode("root", "", 0, 0, 0, 0) + BoneNode("", "root", 0, 0, 0, 1),
+         2,
          {context + " bone #1 needs to have a name."}},
         {"parents in a loop are cut at the first bone of the loop",
-         BoneNode("root", "", 0, 0, 0, 0) + BoneNode("a", "b", 0, 0, 0, 1) + BoneNode("b", "a", 0, 0, 0, 2), 3,
+         BoneNode("root", "", 0, 0, 0, 0) + BoneNode("a", "b", 0, 0, 0, 1) + BoneNode("b", "a", 0, 0, 0, 2),
+         3,
          {"Skeleton 'odd' bone 'a' has parent bone 'b' below itself.", context + " bone 'a' " + notRooted}},
-        {"own parent", BoneNode("root", "", 0, 0, 0, 0) + BoneNode("self", "self", 0, 0, 0, 1), 2,
-         {"Skeleton 'odd' bone 'self' has parent bone 'self' below itself.", context + " bone 'self' " + notRooted}},
+        {"own parent",
+         BoneNode("root", "", 0, 0, 0, 0) + BoneNode("self", "self", 0, 0, 0, 1),
+         2,
+         {"Skeleton 'odd' bone 'self' has parent bone 'self' below itself.",
+          context + " bone 'self' " + notRooted}},
     };
     for (const Case& c : cases)
     {
@@ -136,8 +145,9 @@ TEST_F(SkeletonTest, BrokenHierarchiesAreReported)
 
 TEST_F(SkeletonTest, LoopedParentsLeaveATreeBehind)
 {
-    std::unique_ptr<Skeleton> skeleton(LoadSkeleton(
-        "loop", BoneNode("root", "", 0, 0, 0, 0) + BoneNode("a", "b", 0, 0, 0, 1) + BoneNode("b", "a", 0, 0, 0, 2)));
+    std::unique_ptr<Skeleton> skeleton(LoadSkeleton("loop", BoneNode("root", "", 0, 0, 0, 0) +
+                                                                BoneNode("a", "b", 0, 0, 0, 1) +
+                                                                BoneNode("b", "a", 0, 0, 0, 2)));
     EXPECT_EQ(skeleton->bones[1].parentIndex, -1);
     EXPECT_EQ(skeleton->bones[2].parentIndex, 1);
     ASSERT_EQ(skeleton->bones[1].children.count, 1);

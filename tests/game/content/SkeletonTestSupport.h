@@ -1,5 +1,5 @@
-// Helpers of the skeleton and animation tests: message capture, res:// on the test data and user:// in a fresh
-// temporary folder, skeletons from XML text and animation containers built byte by byte.
+// Helpers of the skeleton and animation tests: message capture, res:// on the test data and user:// in a
+// fresh temporary folder, skeletons from XML text and animation containers built byte by byte.
 #pragma once
 
 #include <cstdint>
@@ -108,8 +108,8 @@ inline DMDatabase* DatabaseFromText(const std::string& text)
 
 // One bone node: name, parent ("" for none) and a bind matrix given as rotation about z (degrees) and a
 // translation.
-inline std::string BoneNode(const std::string& name, const std::string& parent, float degreesZ, float x, float y,
-                            float z)
+inline std::string BoneNode(const std::string& name, const std::string& parent, float degreesZ, float x,
+                            float y, float z)
 {
     float c = 1.0f;
     float s = 0.0f;
@@ -265,7 +265,8 @@ inline std::string ContainerBytes(const std::vector<SegmentBytes>& segments)
     DataContainer container;
     for (const SegmentBytes& segment : segments)
     {
-        container.AddSegment(segment.name.c_str(), segment.bytes.data(), (uint32_t)segment.bytes.size(), true);
+        container.AddSegment(segment.name.c_str(), segment.bytes.data(), (uint32_t)segment.bytes.size(),
+                             true);
     }
     uint64_t size = 0;
     uint8_t* bytes = container.SaveToMemory(&size);
