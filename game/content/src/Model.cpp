@@ -12,6 +12,7 @@
 #include "cv/BitmapTable.h"
 #include "cv/Core.h"
 #include "cv/GeometryBuffers.h"
+#include "cv/Skeleton.h"
 
 namespace
 {
@@ -730,14 +731,8 @@ void Model::Free()
     {
         ModelDeveloperPrint("Freeing model '%s'...", name.CStr());
     }
-    if (skeleton != nullptr)
-    {
-        if (g_services.destroySkeleton != nullptr)
-        {
-            g_services.destroySkeleton(skeleton);
-        }
-        skeleton = nullptr;
-    }
+    delete skeleton;
+    skeleton = nullptr;
     for (ModelSurfaceMaterial* material : materials)
     {
         material->ReleaseBitmaps();
@@ -784,11 +779,7 @@ int Model::GetNumberOfVertexWeights() const
 
 int Model::GetNumberOfBones() const
 {
-    if (skeleton == nullptr || g_services.getBoneCount == nullptr)
-    {
-        return 0;
-    }
-    return g_services.getBoneCount(skeleton);
+    return skeleton != nullptr ? skeleton->GetNumberOfBones() : 0;
 }
 
 bool Model::IsSkinned() const

@@ -8,6 +8,7 @@
 #include "cv/DataContainer.h"
 #include "cv/File.h"
 #include "cv/Model.h"
+#include "cv/Skeleton.h"
 
 namespace
 {
@@ -268,7 +269,6 @@ bool Model::ReadContainer(DataContainer& container, const char* path, uint32_t s
         container.Close();
         return false;
     }
-    const ModelServices* services = Model_GetServices();
     String folder = FolderOf(path);
     auto fail = [&]() {
         ModelReport(1, "Failed to read model from '%s'.", path);
@@ -346,24 +346,23 @@ bool Model::ReadContainer(DataContainer& container, const char* path, uint32_t s
         {
             return fail();
         }
-        ModelBoneRecord* records = new ModelBoneRecord[count > 0 ? count : 1];
+        skeleton = new Skeleton(skeletonName.CStr());
+        skeleton->bones.SetCapacity((int32_t)count);
         for (uint32_t b = 0; b < count; ++b)
         {
-            records[b].name = bones.ReadString();
-            records[b].parent = bones.ReadString();
-            bones.ReadFloats(records[b].bind.m, 16);
+            String boneName = bones.ReadString();
+            String parentName = bones.ReadString();
+            Matrix4 bind;
+            if (!bones.ReadFloats(bind.m, 16))
+            {
+                return fail();
+            }
+            skeleton->AddBone(boneName.CStr(), parentName.CStr(), bind);
         }
-        if (bones.failed)
-        {
-            delete[] records;
-            return fail();
-        }
-        if (services->createSkeleton != nullptr)
-        {
-            skeleton = services->createSkeleton(skeletonName.CStr(), records, (int)count, true);
-        }
-        boneCount = skeleton != nullptr ? GetNumberOfBones() : (int)count;
-        delete[] records;
+        skeleton->LinkBoneParents();
+        String groups = String::Format("models/skeletons/%s.xml", skeletonName.CStr());
+        skeleton->LoadBoneGroups(groups.CStr());
+        boneCount = skeleton->GetNumberOfBones();
     }
 
     SegmentReader surfs(surfaceSegment);
@@ -548,19 +547,15 @@ bool Model::SaveToContainer(const char* path)
         container.AddSegment("MATERIALS", b.bytes.data, (uint32_t)b.bytes.Count(), true);
     }
 
-    const ModelServices* services = Model_GetServices();
-    if (skeleton != nullptr && services->getSkeletonName && services->getBoneCount && services->getBone)
+    if (skeleton != nullptr)
     {
         ByteBuffer b;
-        b.PutString(services->getSkeletonName(skeleton));
-        int count = services->getBoneCount(skeleton);
-        b.PutU32((uint32_t)count);
-        for (int i = 0; i < count; ++i)
+        b.PutString(skeleton->name.CStr());
+        b.PutU32((uint32_t)skeleton->bones.Count());
+        for (const SkeletonBone& bone : skeleton->bones)
         {
-            ModelBoneRecord bone;
-            services->getBone(skeleton, i, &bone);
             b.PutString(bone.name.CStr());
-            b.PutString(bone.parent.CStr());
+            b.PutString(bone.parentName.CStr());
             b.Put(bone.bind.m, 64);
         }
         container.AddSegment("SKELETON", b.bytes.data, (uint32_t)b.bytes.Count(), true);

@@ -12,6 +12,7 @@
 #include "cv/File.h"
 #include "cv/Model.h"
 #include "cv/ProgramConfig.h"
+#include "cv/Skeleton.h"
 
 namespace
 {
@@ -141,7 +142,6 @@ bool Model::LoadFromXML(const char* path)
         return false;
     };
 
-    const ModelServices* services = Model_GetServices();
     if (DMArray* bones = db->GetArray("SKELETON"))
     {
         const char* skeletonName = bones->GetValue("name");
@@ -153,10 +153,8 @@ bool Model::LoadFromXML(const char* path)
                         path);
             return fail();
         }
-        if (services->createSkeletonFromArray != nullptr)
-        {
-            skeleton = services->createSkeletonFromArray(skeletonName, bones);
-        }
+        skeleton = new Skeleton(skeletonName);
+        skeleton->LoadFromArray(bones);
     }
     int boneCount = GetNumberOfBones();
 
@@ -539,19 +537,15 @@ bool Model::SaveToXML(const char* path)
     }
     FilePrintf(file, " </array>\n\n");
 
-    const ModelServices* services = Model_GetServices();
-    if (skeleton != nullptr && services->getSkeletonName && services->getBoneCount && services->getBone)
+    if (skeleton != nullptr)
     {
-        FilePrintf(file, " <array id=\"SKELETON\" name=\"%s\">\n", services->getSkeletonName(skeleton));
-        int count = services->getBoneCount(skeleton);
-        for (int i = 0; i < count; ++i)
+        FilePrintf(file, " <array id=\"SKELETON\" name=\"%s\">\n", skeleton->name.CStr());
+        for (const SkeletonBone& bone : skeleton->bones)
         {
-            ModelBoneRecord bone;
-            services->getBone(skeleton, i, &bone);
             FilePrintf(file, "  <node id=\"%s\" ", bone.name.CStr());
-            if (!bone.parent.IsEmpty())
+            if (!bone.parentName.IsEmpty())
             {
-                FilePrintf(file, "parent=\"%s\" ", bone.parent.CStr());
+                FilePrintf(file, "parent=\"%s\" ", bone.parentName.CStr());
             }
             FilePrintf(file, "\n");
             for (int r = 1; r <= 4; ++r)

@@ -5,6 +5,7 @@
 #include "cv/BitmapTable.h"
 #include "cv/DataContainer.h"
 #include "cv/File.h"
+#include "cv/Skeleton.h"
 
 namespace
 {
@@ -312,4 +313,62 @@ TEST_F(ModelContainerTest, BrokenContainerFallsBackToXML)
     Model missing;
     EXPECT_FALSE(missing.LoadFromFile(dir.File("models/b.model").c_str()));
     EXPECT_TRUE(messages.Has("not found.", 1));
+}
+
+TEST_F(ModelContainerTest, SkinnedFixtureWithSkeletonAndBitmapReadsAndRoundTrips)
+{
+    // The engine's file layer reads inside its roots: the fixture is copied under the user folder.
+    CV_File_CreateDirectory(dir.File("models").c_str());
+    std::string fixture = dir.File("models/quad.model");
+    WriteBytes(fixture, ReadBytes(FixturePath("models/quad.model")));
+    Model model;
+    ASSERT_TRUE(model.LoadFromFile(fixture.c_str())) << messages.All();
+    ASSERT_NE(model.skeleton, nullptr);
+    EXPECT_EQ(model.GetNumberOfBones(), 2);
+    ASSERT_EQ(model.surfaces.Count(), 1);
+    ModelSurface* s = model.surfaces[0];
+    EXPECT_FALSE(s->singleBone);
+    EXPECT_TRUE(model.IsSkinned());
+    EXPECT_EQ(s->colors[0], 0xFFFF0000u);
+    EXPECT_EQ(model.materials[0]->pass, 3); // WATER
+    cv_bitmap_t* diffuse = model.materials[0]->slots[ModelSurfaceMaterial::TEXTURE_SLOT_DIFFUSE].bitmap;
+    if (diffuse != nullptr)
+    {
+        std::string expected = dir.File("models/paint.png");
+        EXPECT_STREQ(diffuse->name, expected.c_str());
+    }
+
+    std::string copy = dir.File("copy.model");
+    ASSERT_TRUE(model.SaveToContainer(copy.c_str()));
+    Model back;
+    ASSERT_TRUE(back.LoadFromContainer(copy.c_str()));
+    ASSERT_NE(back.skeleton, nullptr);
+    EXPECT_STREQ(back.skeleton->name.CStr(), "rig");
+    ASSERT_EQ(back.skeleton->bones.Count(), 2);
+    EXPECT_STREQ(back.skeleton->bones[1].parentName.CStr(), "root");
+    EXPECT_TRUE(back.IsSkinned());
+    EXPECT_EQ(back.surfaces[0]->vertexWeightCount, 2);
+}
+
+TEST_F(ModelContainerTest, WeightsNamingMissingBonesOrVerticesAreDropped)
+{
+    Fixture f = BasicModel();
+    Matrix4 identity;
+    Bytes skeleton;
+    skeleton.Str("rig").U32(1).Str("root").Str("").Raw(std::vector<float>(identity.m, identity.m + 16));
+    f.Add("SKELETON", skeleton);
+    Bytes surfaces;
+    surfaces.U32(1);
+    surfaces.Str("a").Str("").U32(3).U32(3).U32(3);
+    f.Add("SURFACE_0_INDICES", Bytes().Raw(std::vector<uint16_t>{0, 1, 2}));
+    f.Add("SURFACE_0_POSITIONS", Bytes().Raw(std::vector<float>(9, 0.0f)));
+    f.Add("SURFACE_0_VERTEX_WEIGHTS", Bytes().Raw(std::vector<VertexWeight>{{0, 0, 1}, {5, 1, 1}, {0, 3, 1}}));
+    f.Add("SURFACES", surfaces);
+    std::string path = dir.File("weights.model");
+    f.Write(path);
+    Model model;
+    ASSERT_TRUE(model.LoadFromContainer(path.c_str()));
+    EXPECT_EQ(model.surfaces[0]->vertexWeightCount, 1);
+    EXPECT_TRUE(model.surfaces[0]->singleBone);
+    EXPECT_TRUE(messages.Has("has 2 vertex weights out of range.", 1)) << messages.All();
 }

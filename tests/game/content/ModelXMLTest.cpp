@@ -129,13 +129,8 @@ TEST_F(ModelXMLTest, NormalNamesFollowTheFirstNode)
 
 TEST_F(ModelXMLTest, TrivialWeightsAreDroppedAndXMLModelsStayUnskinned)
 {
-    ModelServices services = {};
-    static int bones = 4;
-    services.createSkeletonFromArray = [](const char*, DMArray*) { return (Skeleton*)&bones; };
-    services.destroySkeleton = [](Skeleton*) {};
-    services.getBoneCount = [](const Skeleton*) { return bones; };
-    Model_SetServices(&services);
-    std::string skeleton = " <array id=\"SKELETON\" name=\"rig\"><node id=\"root\" /></array>\n";
+    std::string skeleton = " <array id=\"SKELETON\" name=\"rig\"><node id=\"root\" /><node id=\"a\" parent=\"root\" />"
+                           "<node id=\"b\" parent=\"root\" /><node id=\"c\" parent=\"b\" /></array>\n";
     std::string trivial = R"( <array id="SURFACE_s_VERTEX_WEIGHTS"><node vi="0" bi="0" w="1" /><node vi="1" bi="0" w="1.0" /></array>
 )";
     std::string real = R"( <array id="SURFACE_s_VERTEX_WEIGHTS"><node vi="0" bi="3" w="1" /><node vi="1" bi="0" w="1" /></array>
@@ -147,9 +142,8 @@ TEST_F(ModelXMLTest, TrivialWeightsAreDroppedAndXMLModelsStayUnskinned)
     EXPECT_EQ(b.surfaces[0]->vertexWeightCount, 2);
     EXPECT_TRUE(b.surfaces[0]->singleBone);
     EXPECT_FALSE(b.IsSkinned());
-    a.Free();
-    b.Free();
-    Model_SetServices(nullptr);
+    ASSERT_NE(b.skeleton, nullptr);
+    EXPECT_EQ(b.GetNumberOfBones(), 4);
 }
 
 TEST_F(ModelXMLTest, OlderFormatIsTurnedAndScaled)

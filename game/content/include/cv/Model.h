@@ -148,25 +148,10 @@ class ModelSurface
     float boundsRadius = 0;
 };
 
-// A bone as the model files store it.
-struct ModelBoneRecord
-{
-    String name;
-    String parent;
-    Matrix4 bind;
-};
-
-// Skeletons and shader effects live above the model code; their owners install these so that models can
-// build, write and free skeletons and pick material effects. Without them a model has no skeleton and no
-// effects.
+// Shader effects live above the model code; their owner installs these so that materials get their default
+// effects. Without them materials have none and surfaces use vertex format 7.
 struct ModelServices
 {
-    Skeleton* (*createSkeleton)(const char* name, const ModelBoneRecord* bones, int count, bool loadBoneGroups);
-    Skeleton* (*createSkeletonFromArray)(const char* name, DMArray* array);
-    void (*destroySkeleton)(Skeleton* skeleton);
-    const char* (*getSkeletonName)(const Skeleton* skeleton);
-    int (*getBoneCount)(const Skeleton* skeleton);
-    void (*getBone)(const Skeleton* skeleton, int index, ModelBoneRecord* out);
     ShaderEffect* (*findMaterialEffect)(ModelSurfaceMaterial* material, bool skinned, bool lit);
     uint32_t (*getEffectVertexFormat)(const ShaderEffect* effect); // 0 when the effect declares none
 };
