@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-static bool CompileTypemask(std::vector<SQInteger>& res, const SQChar* typemask)
+bool CompileTypemask(std::vector<SQInteger>& res, const SQChar* typemask)
 {
     SQInteger mask = 0;
     const char* t = typemask;

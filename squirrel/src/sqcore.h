@@ -787,6 +787,8 @@ struct SQSharedState
 };
 
 SQObjectPtr CreateDefaultDelegate(SQSharedState* ss, const SQRegFunction* funcz);
+// Compiles a parameter type mask ("s|n", "t.") into one type bit set per parameter; false on a bad mask.
+bool CompileTypemask(std::vector<SQInteger>& res, const SQChar* typemask);
 extern const SQRegFunction SQ_table_default_delegate_funcz[];
 extern const SQRegFunction SQ_array_default_delegate_funcz[];
 extern const SQRegFunction SQ_string_default_delegate_funcz[];
