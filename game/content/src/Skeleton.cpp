@@ -155,7 +155,7 @@ void Skeleton::LoadFromArray(const DMArray* array)
 {
     if (array != nullptr)
     {
-        bones.SetCapacity(bones.count + array->GetNumberOfNodes());
+        bones.SetCapacity(array->GetNumberOfNodes());
         for (int n = 0; n < array->GetNumberOfNodes(); ++n)
         {
             const DMNode* node = array->GetNodeByIndex(n);

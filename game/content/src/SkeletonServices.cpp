@@ -6,7 +6,6 @@
 #include "cv/Clock.h"
 #include "cv/Core.h"
 #include "cv/File.h"
-#include "cv/ProgramConfig.h"
 #include "cv/Skeleton.h"
 
 namespace
@@ -51,9 +50,11 @@ void DeveloperPrint(const char* format, ...)
     CV_Core_DeveloperPrint("%s", text);
 }
 
+// The program descriptor's flag: edited files are then read afresh on every load.
 bool IsDeveloperMode()
 {
-    return CV_Core_IsDeveloperModeEnabled();
+    const cv_program_t* program = CVI_GetCurrentProgram();
+    return program != nullptr && program->parameters.developer_mode != 0;
 }
 
 uint32_t GetTime()

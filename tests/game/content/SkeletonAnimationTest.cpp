@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "SkeletonTestSupport.h"
+#include "cv/Core.h"
 
 using namespace skeletontest;
 
@@ -266,6 +267,13 @@ TEST_F(AnimationTest, XMLFormRepeatsMissingValuesWithinAFrame)
     EXPECT_EQ(animation->frames[0].keys[2].boneIndex, 2);
     EXPECT_EQ(KeyValues(animation->frames[1].keys[0]),
               Key(0, 0, -1, 1, 0, 0, 0, 1)); // FRAMES_NOTE is no frame
+
+    // A frame may hold more keys than there are bone names: those bind to no bone.
+    std::unique_ptr<Skeleton> skeleton(LoadSkeleton("biped", BipedNodes()));
+    animation->BindToSkeleton(skeleton.get());
+    EXPECT_EQ(animation->frames[0].keys[0].boneIndex, 0);
+    EXPECT_EQ(animation->frames[0].keys[1].boneIndex, 3);
+    EXPECT_EQ(animation->frames[0].keys[2].boneIndex, -1);
 }
 
 TEST_F(AnimationTest, XMLFormNeedsInfoAndBones)
@@ -550,4 +558,30 @@ TEST_F(AnimationTest, OddRatesAndTimesStayInsideTheFrames)
             EXPECT_TRUE(a >= 0 && a <= 1) << c.fps << " " << c.time << " " << a;
         }
     }
+}
+
+TEST_F(AnimationTest, DeveloperModeReadsEditedFilesAfresh)
+{
+    cv_program_t* previous = CVI_GetCurrentProgram();
+    cv_program_t descriptor = {};
+    cv_program_t* program = &descriptor;
+    CVI_SetCurrentProgram(program);
+    DataManager* manager = DataManager::GetFrameworkInstance();
+    const std::string xml =
+        "<?xml version=\"1.0\"?>\n<root>\n<array id=\"INFO\">\n</array>\n<array id=\"BONES\">\n"
+        "<node id=\"root\" />\n</array>\n</root>\n";
+    std::string path = WriteUserFile("edit.xml", xml);
+    std::unique_ptr<Skeleton> skeleton(LoadSkeleton("test_biped", BipedNodes()));
+    for (uint8_t mode : {0, 1})
+    {
+        manager->ReleaseAll();
+        program->parameters.developer_mode = mode;
+        std::unique_ptr<SkeletonAnimation> animation(SkeletonAnimation::LoadFromFile(path.c_str()));
+        skeleton->LoadBoneGroups("models/skeletons/test_biped.xml");
+        EXPECT_EQ(animation->boneNames.count, 1);
+        EXPECT_EQ(skeleton->boneGroups.count, 4);
+        // Outside developer mode the data manager keeps both databases for the next load.
+        EXPECT_EQ(manager->GetNumberOfDatabases(), mode != 0 ? 0 : 2) << (int)mode;
+    }
+    CVI_SetCurrentProgram(previous);
 }
