@@ -44,7 +44,10 @@ void Emit(int kind, int level, const char* format, va_list args)
     }
 }
 
-float Length3(const float* v) { return sqrtf(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+float Length3(const float* v)
+{
+    return sqrtf(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
 void Normalize3(float* v)
 {
@@ -88,15 +91,21 @@ void Model_SetReportHook(cv_model_report_hook_t hook, void* user)
     g_hookUser = user;
 }
 
-void Model_SetServices(const ModelServices* services) { g_services = services ? *services : ModelServices{}; }
+void Model_SetServices(const ModelServices* services)
+{
+    g_services = services ? *services : ModelServices{};
+}
 
-const ModelServices* Model_GetServices() { return &g_services; }
+const ModelServices* Model_GetServices()
+{
+    return &g_services;
+}
 
 String VertexFormatToString(uint32_t format)
 {
-    static const char* const names[9] = {"POSITION",   "COLOR",   "TEXTURE_COORDINATE_0",
-                                         "NORMAL",     "TEXTURE_COORDINATE_1", "TANGENT",
-                                         "BITANGENT",  "4_BONE_INDICES", "4_BONE_WEIGHTS"};
+    static const char* const names[9] = {
+        "POSITION", "COLOR",     "TEXTURE_COORDINATE_0", "NORMAL",        "TEXTURE_COORDINATE_1",
+        "TANGENT",  "BITANGENT", "4_BONE_INDICES",       "4_BONE_WEIGHTS"};
     String text;
     for (int bit = 0; bit < 16; ++bit)
     {
@@ -177,8 +186,8 @@ void MaterialTags::Add(const char* word)
 
 const char* ModelSurfaceMaterial::GetSlotKey(int slot)
 {
-    static const char* const keys[TEXTURE_SLOT_COUNT] = {"unknown",  "diffuse_map", "normal_map",
-                                                         "specular_map", "glow_map", "sphere_map"};
+    static const char* const keys[TEXTURE_SLOT_COUNT] = {"unknown",      "diffuse_map", "normal_map",
+                                                         "specular_map", "glow_map",    "sphere_map"};
     return (slot >= 0 && slot < TEXTURE_SLOT_COUNT) ? keys[slot] : "unknown";
 }
 
@@ -235,7 +244,10 @@ void ModelSurfaceMaterial::ReleaseBitmaps()
 
 ModelSurface::ModelSurface() = default;
 
-ModelSurface::~ModelSurface() { Free(); }
+ModelSurface::~ModelSurface()
+{
+    Free();
+}
 
 bool ModelSurface::Allocate(int vertices, int indexTotal)
 {
@@ -290,7 +302,7 @@ void ModelSurface::FreeBuffers()
 void ModelSurface::Free()
 {
     FreeBuffers();
-    void** arrays[9] = {(void**)&indices,    (void**)&positions,  (void**)&normals,
+    void** arrays[9] = {(void**)&indices,    (void**)&positions,          (void**)&normals,
                         (void**)&colors,     (void**)&textureCoordinates, (void**)&tangents,
                         (void**)&bitangents, (void**)&vertexWeights,      (void**)&vertexArray};
     for (void** a : arrays)
@@ -304,13 +316,20 @@ cv_vertex_buffer_t** ModelSurface::GetBufferSlot(uint32_t format)
 {
     switch (format)
     {
-    case 7: return &vertexBuffer7;
-    case 15: return &vertexBuffer15;
-    case 47: return &vertexBuffer47;
-    case 111: return &vertexBuffer111;
-    case 399: return &vertexBuffer399;
-    case 495: return &vertexBuffer495;
-    default: return nullptr;
+    case 7:
+        return &vertexBuffer7;
+    case 15:
+        return &vertexBuffer15;
+    case 47:
+        return &vertexBuffer47;
+    case 111:
+        return &vertexBuffer111;
+    case 399:
+        return &vertexBuffer399;
+    case 495:
+        return &vertexBuffer495;
+    default:
+        return nullptr;
     }
 }
 
@@ -450,7 +469,8 @@ cv_vertex_buffer_t* ModelSurface::UpdateBuffers()
         }
     }
     uint32_t format = 7;
-    if (material != nullptr && material->defaultEffect != nullptr && g_services.getEffectVertexFormat != nullptr)
+    if (material != nullptr && material->defaultEffect != nullptr &&
+        g_services.getEffectVertexFormat != nullptr)
     {
         uint32_t declared = g_services.getEffectVertexFormat(material->defaultEffect);
         if (declared != 0)
@@ -661,7 +681,8 @@ void ModelSurface::SortTrianglesByDistance(const float point[3])
     {
         return;
     }
-    auto key = [&](int t) {
+    auto key = [&](int t)
+    {
         float c[3] = {0, 0, 0};
         for (int k = 0; k < 3; ++k)
         {
@@ -702,8 +723,8 @@ void ModelSurface::SortTrianglesByDistance(const float point[3])
 
 bool ModelSurface::IsSkinned() const
 {
-    return owner != nullptr && owner->skeleton != nullptr && vertexWeights != nullptr && vertexWeightCount > 0 &&
-           !singleBone;
+    return owner != nullptr && owner->skeleton != nullptr && vertexWeights != nullptr &&
+           vertexWeightCount > 0 && !singleBone;
 }
 
 // ---- models
@@ -723,7 +744,10 @@ void Model::AddSurface(ModelSurface* surface)
     surfaces.Add(surface);
 }
 
-void Model::AddMaterial(ModelSurfaceMaterial* material) { materials.Add(material); }
+void Model::AddMaterial(ModelSurfaceMaterial* material)
+{
+    materials.Add(material);
+}
 
 void Model::Free()
 {
@@ -803,8 +827,9 @@ void Model::ResolveShaderEffects()
     bool skinned = IsSkinned();
     for (ModelSurfaceMaterial* m : materials)
     {
-        m->defaultEffect =
-            g_services.findMaterialEffect != nullptr ? g_services.findMaterialEffect(m, skinned, true) : nullptr;
+        m->defaultEffect = g_services.findMaterialEffect != nullptr
+                               ? g_services.findMaterialEffect(m, skinned, true)
+                               : nullptr;
         if (m->diffuseHasAlpha || m->tags.Has("WATER"))
         {
             m->pass = 3;
@@ -941,8 +966,10 @@ cv_vertex_buffer_t* Model::GetVertexBufferForVertexFormat(ModelSurface* s, uint3
 {
     switch (format)
     {
-    case 7: return s->vertexBuffer7;
-    case 15: return s->vertexBuffer15;
+    case 7:
+        return s->vertexBuffer7;
+    case 15:
+        return s->vertexBuffer15;
     case 47:
     case 111:
     {
@@ -972,7 +999,8 @@ cv_vertex_buffer_t* Model::GetVertexBufferForVertexFormat(ModelSurface* s, uint3
         return *slot;
     }
     default:
-        ModelReport(1, "Model::GetVertexBufferForVertexFormat failed to return vertex buffer for format '%s'.",
+        ModelReport(1,
+                    "Model::GetVertexBufferForVertexFormat failed to return vertex buffer for format '%s'.",
                     VertexFormatToString(format).CStr());
         return nullptr;
     }

@@ -22,7 +22,10 @@ struct SegmentReader
     uint32_t at = 0;
     bool failed = false;
 
-    explicit SegmentReader(const DataContainerSegment* s) : data(s ? s->data : nullptr), size(s ? s->dataSize : 0) {}
+    explicit SegmentReader(const DataContainerSegment* s)
+        : data(s ? s->data : nullptr), size(s ? s->dataSize : 0)
+    {
+    }
 
     uint32_t Left() const { return size - at; }
 
@@ -270,7 +273,8 @@ bool Model::ReadContainer(DataContainer& container, const char* path, uint32_t s
         return false;
     }
     String folder = FolderOf(path);
-    auto fail = [&]() {
+    auto fail = [&]()
+    {
         ModelReport(1, "Failed to read model from '%s'.", path);
         container.Close();
         return false;
@@ -384,13 +388,15 @@ bool Model::ReadContainer(DataContainer& container, const char* path, uint32_t s
         }
         if (vertices < 1 || vertices > 65535)
         {
-            ModelReport(1, "Model '%s' surface #%d has invalid amount of vertices (%d). Discarding the surface.",
+            ModelReport(1,
+                        "Model '%s' surface #%d has invalid amount of vertices (%d). Discarding the surface.",
                         path, (int)n, (int)vertices);
             continue;
         }
         if (indexTotal < 1 || indexTotal > 999999)
         {
-            ModelReport(1, "Model '%s' surface #%d has invalid amount of indices (%d). Discarding the surface.",
+            ModelReport(1,
+                        "Model '%s' surface #%d has invalid amount of indices (%d). Discarding the surface.",
                         path, (int)n, (int)indexTotal);
             continue;
         }
@@ -403,9 +409,9 @@ bool Model::ReadContainer(DataContainer& container, const char* path, uint32_t s
         surface->name = surfaceName;
         surface->material = materialName.IsEmpty() ? nullptr : FindMaterial(materialName.CStr());
 
-        static const char* const suffixes[8] = {"INDICES", "POSITIONS",  "COLORS",     "NORMALS",
-                                                "TEXTURE_COORDINATES_0",  "TANGENTS", "BITANGENTS",
-                                                "VERTEX_WEIGHTS"};
+        static const char* const suffixes[8] = {
+            "INDICES",  "POSITIONS",  "COLORS",        "NORMALS", "TEXTURE_COORDINATES_0",
+            "TANGENTS", "BITANGENTS", "VERTEX_WEIGHTS"};
         DataContainerSegment* seg[8];
         for (int k = 0; k < 8; ++k)
         {
@@ -419,7 +425,8 @@ bool Model::ReadContainer(DataContainer& container, const char* path, uint32_t s
         uint64_t v = vertices;
         bool ok = Adopt(seg[0], (void**)&surface->indices, (uint64_t)indexTotal * 2) &&
                   Adopt(seg[1], (void**)&surface->positions, v * 12) &&
-                  Adopt(seg[2], (void**)&surface->colors, v * 4) && Adopt(seg[3], (void**)&surface->normals, v * 12) &&
+                  Adopt(seg[2], (void**)&surface->colors, v * 4) &&
+                  Adopt(seg[3], (void**)&surface->normals, v * 12) &&
                   Adopt(seg[4], (void**)&surface->textureCoordinates, v * 8) &&
                   Adopt(seg[5], (void**)&surface->tangents, v * 12) &&
                   Adopt(seg[6], (void**)&surface->bitangents, v * 12) &&
@@ -432,8 +439,9 @@ bool Model::ReadContainer(DataContainer& container, const char* path, uint32_t s
         if (!indicesOk)
         {
             // Short arrays or indices past the vertices would make every later user read out of bounds.
-            ModelReport(1, "Model '%s' surface #%d has arrays that don't match its counts. Discarding the surface.",
-                        path, (int)n);
+            ModelReport(
+                1, "Model '%s' surface #%d has arrays that don't match its counts. Discarding the surface.",
+                path, (int)n);
             surfaces.RemoveLast();
             delete surface;
             continue;
@@ -448,7 +456,8 @@ bool Model::ReadContainer(DataContainer& container, const char* path, uint32_t s
         }
         if (seg[7] != nullptr && weights > 0)
         {
-            // Records naming a vertex or bone that does not exist are dropped, keeping the readers' invariant.
+            // Records naming a vertex or bone that does not exist are dropped, keeping the readers'
+            // invariant.
             int kept = 0;
             for (uint32_t i = 0; i < weights; ++i)
             {
@@ -460,8 +469,8 @@ bool Model::ReadContainer(DataContainer& container, const char* path, uint32_t s
             }
             if (kept < (int)weights)
             {
-                ModelReport(1, "Model '%s' surface #%d has %d vertex weights out of range. Ignoring them.", path,
-                            (int)n, (int)weights - kept);
+                ModelReport(1, "Model '%s' surface #%d has %d vertex weights out of range. Ignoring them.",
+                            path, (int)n, (int)weights - kept);
             }
             surface->vertexWeightCount = kept;
             surface->singleBone = true;
@@ -498,7 +507,8 @@ bool Model::ReadContainer(DataContainer& container, const char* path, uint32_t s
     FillVertexArrays();
     container.Close();
     ResolveShaderEffects();
-    ModelDeveloperPrint("Model Container '%s' loaded in %d msecs.", path, (int)(CV_Core_GetTime() - startTime));
+    ModelDeveloperPrint("Model Container '%s' loaded in %d msecs.", path,
+                        (int)(CV_Core_GetTime() - startTime));
     return true;
 }
 
@@ -580,7 +590,8 @@ bool Model::SaveToContainer(const char* path)
     {
         const ModelSurface* s = surfaces[n];
         uint32_t v = (uint32_t)s->vertexCount;
-        auto add = [&](const char* suffix, const void* data, uint32_t size) {
+        auto add = [&](const char* suffix, const void* data, uint32_t size)
+        {
             if (data != nullptr)
             {
                 String segmentName = String::Format("SURFACE_%d_%s", n, suffix);
@@ -618,6 +629,7 @@ bool Model::SaveToFile(const char* path)
     {
         return SaveToContainer(path);
     }
-    ModelReport(1, "Unknown file format for model '%s'. Format should be either .model or .xml.", path ? path : "");
+    ModelReport(1, "Unknown file format for model '%s'. Format should be either .model or .xml.",
+                path ? path : "");
     return false;
 }

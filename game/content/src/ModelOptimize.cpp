@@ -25,7 +25,8 @@ template <typename T> void RemoveEntry(T* array, int count, int width, int index
 {
     if (array != nullptr)
     {
-        memmove(array + index * width, array + (index + 1) * width, sizeof(T) * (size_t)width * (count - index - 1));
+        memmove(array + index * width, array + (index + 1) * width,
+                sizeof(T) * (size_t)width * (count - index - 1));
     }
 }
 
@@ -157,7 +158,8 @@ void ModelSurface::Optimize()
             bool degenerate = false;
             if (a == b || a == c || b == c)
             {
-                ModelLog(0, "ModelSurface::Optimize Surface triangle #%d degenerated (indices %d %d %d)", t, a, b, c);
+                ModelLog(0, "ModelSurface::Optimize Surface triangle #%d degenerated (indices %d %d %d)", t,
+                         a, b, c);
                 degenerate = true;
             }
             else if (a < vertexCount && b < vertexCount && c < vertexCount && positions != nullptr &&
@@ -166,13 +168,15 @@ void ModelSurface::Optimize()
                       SamePosition(positions + b * 3, positions + c * 3)))
             {
                 ModelLog(0,
-                         "ModelSurface::Optimize Surface triangle #%d degenerated, same positions (indices %d %d %d)",
+                         "ModelSurface::Optimize Surface triangle #%d degenerated, same positions (indices "
+                         "%d %d %d)",
                          t, a, b, c);
                 degenerate = true;
             }
             if (degenerate)
             {
-                memmove(indices + t * 3, indices + t * 3 + 3, sizeof(uint16_t) * (size_t)(indexCount - t * 3 - 3));
+                memmove(indices + t * 3, indices + t * 3 + 3,
+                        sizeof(uint16_t) * (size_t)(indexCount - t * 3 - 3));
                 indexCount -= 3;
             }
             else
@@ -255,7 +259,8 @@ void ModelSurface::Optimize()
         }
         if (vertexWeightCount < before)
         {
-            ModelLog(0, "ModelSurface::Optimize %d vertex weights with near zero (less than %g) weight removed.",
+            ModelLog(0,
+                     "ModelSurface::Optimize %d vertex weights with near zero (less than %g) weight removed.",
                      before - vertexWeightCount, (double)limit);
         }
     }
@@ -269,7 +274,8 @@ bool Model::Optimize()
         return false;
     }
     uint32_t start = CV_Core_GetTime();
-    int vertices0 = GetNumberOfVertices(), triangles0 = GetNumberOfTriangles(), weights0 = GetNumberOfVertexWeights();
+    int vertices0 = GetNumberOfVertices(), triangles0 = GetNumberOfTriangles(),
+        weights0 = GetNumberOfVertexWeights();
     for (;;)
     {
         int v = GetNumberOfVertices(), t = GetNumberOfTriangles(), w = GetNumberOfVertexWeights();
@@ -282,12 +288,13 @@ bool Model::Optimize()
             break;
         }
     }
-    int vertices1 = GetNumberOfVertices(), triangles1 = GetNumberOfTriangles(), weights1 = GetNumberOfVertexWeights();
+    int vertices1 = GetNumberOfVertices(), triangles1 = GetNumberOfTriangles(),
+        weights1 = GetNumberOfVertexWeights();
     if (vertices1 >= vertices0 && triangles1 >= triangles0 && weights1 >= weights0)
     {
         return false;
     }
-    ModelLog(1, "Model '%s' can be optimized (%d -> %d verts, %d -> %d tris in %d msecs).", name.CStr(), vertices0,
-             vertices1, triangles0, triangles1, (int)(CV_Core_GetTime() - start));
+    ModelLog(1, "Model '%s' can be optimized (%d -> %d verts, %d -> %d tris in %d msecs).", name.CStr(),
+             vertices0, vertices1, triangles0, triangles1, (int)(CV_Core_GetTime() - start));
     return true;
 }

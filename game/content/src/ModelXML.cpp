@@ -28,7 +28,10 @@ uint16_t ReadU16(DMNode* node, const char* key)
     return value ? (uint16_t)atoi(value) : 0;
 }
 
-uint8_t ColorByte(float value) { return (uint8_t)((int)(value * 255.0f) & 0xFF); }
+uint8_t ColorByte(float value)
+{
+    return (uint8_t)((int)(value * 255.0f) & 0xFF);
+}
 
 void CheckLength(const float* v, const char* what, int vertex, const char* path, int surface)
 {
@@ -123,7 +126,8 @@ bool Model::LoadFromXML(const char* path)
                 material->slots[slot].bitmap = bitmap;
                 if (slot == ModelSurfaceMaterial::TEXTURE_SLOT_DIFFUSE)
                 {
-                    material->diffuseHasAlpha = bitmap != nullptr && (bitmap->flags & CV_BITMAP_FLAG_ALPHA) != 0;
+                    material->diffuseHasAlpha =
+                        bitmap != nullptr && (bitmap->flags & CV_BITMAP_FLAG_ALPHA) != 0;
                 }
             }
         }
@@ -136,7 +140,8 @@ bool Model::LoadFromXML(const char* path)
         manager->ReleaseDatabase(db);
         return false;
     }
-    auto fail = [&]() {
+    auto fail = [&]()
+    {
         Free();
         manager->ReleaseDatabase(db);
         return false;
@@ -172,11 +177,12 @@ bool Model::LoadFromXML(const char* path)
         const char* primitive = node->GetValue("primitive_format");
         if (primitive != nullptr && strcmp(primitive, "TRIANGLES") != 0)
         {
-            ModelReport(1, "Model '%s' surface #%d primitive_format is not TRIANGLES. '%s' is not supported.", path,
-                        u, primitive);
+            ModelReport(1, "Model '%s' surface #%d primitive_format is not TRIANGLES. '%s' is not supported.",
+                        path, u, primitive);
             return fail();
         }
-        auto find = [&](const char* suffix) {
+        auto find = [&](const char* suffix)
+        {
             String id = String::Format("SURFACE_%s_%s", s.CStr(), suffix);
             return db->GetArray(id.CStr());
         };
@@ -196,8 +202,8 @@ bool Model::LoadFromXML(const char* path)
                 if (find(suffix.CStr()) != nullptr)
                 {
                     String base = String::Format("SURFACE_%s_TEXTURE_COORDINATES", s.CStr());
-                    ModelReport(1, "Model '%s' hasn't got %s_0 defined byt has %s_%d. Fix xml.", path, base.CStr(),
-                                base.CStr(), k);
+                    ModelReport(1, "Model '%s' hasn't got %s_0 defined byt has %s_%d. Fix xml.", path,
+                                base.CStr(), base.CStr(), k);
                     break;
                 }
             }
@@ -230,7 +236,8 @@ bool Model::LoadFromXML(const char* path)
             surface->indices[i] = index;
             if (index >= vc)
             {
-                ModelReport(1, "Model %s Index #%d = %d out of range (%d vertices).", path, i, (int)index, vc);
+                ModelReport(1, "Model %s Index #%d = %d out of range (%d vertices).", path, i, (int)index,
+                            vc);
             }
         }
         for (int v = 0; v < vc; ++v)
@@ -241,8 +248,8 @@ bool Model::LoadFromXML(const char* path)
         {
             if (colors->GetNumberOfNodes() != vc)
             {
-                ModelReport(1, "Model '%s' is SURFACE_%s_COLORS array size doesn't match vertex count (%d).", path,
-                            s.CStr(), colors->GetNumberOfNodes());
+                ModelReport(1, "Model '%s' is SURFACE_%s_COLORS array size doesn't match vertex count (%d).",
+                            path, s.CStr(), colors->GetNumberOfNodes());
             }
             else
             {
@@ -260,8 +267,8 @@ bool Model::LoadFromXML(const char* path)
         {
             if (normals->GetNumberOfNodes() != vc)
             {
-                ModelReport(1, "Model '%s' is SURFACE_%s_NORMALS array size doesn't match vertex count (%d).", path,
-                            s.CStr(), normals->GetNumberOfNodes());
+                ModelReport(1, "Model '%s' is SURFACE_%s_NORMALS array size doesn't match vertex count (%d).",
+                            path, s.CStr(), normals->GetNumberOfNodes());
             }
             else
             {
@@ -286,10 +293,11 @@ bool Model::LoadFromXML(const char* path)
         {
             if (uvs->GetNumberOfNodes() != vc)
             {
-                ModelReport(1,
-                            "Model '%s' is SURFACE_%s_TEXTURE_COORDINATES_0 array size doesn't match vertex count "
-                            "(%d).",
-                            path, s.CStr(), uvs->GetNumberOfNodes());
+                ModelReport(
+                    1,
+                    "Model '%s' is SURFACE_%s_TEXTURE_COORDINATES_0 array size doesn't match vertex count "
+                    "(%d).",
+                    path, s.CStr(), uvs->GetNumberOfNodes());
             }
             else
             {
@@ -317,8 +325,8 @@ bool Model::LoadFromXML(const char* path)
             }
             if (item.array->GetNumberOfNodes() != vc)
             {
-                ModelReport(1, "Model '%s' is SURFACE_%s_%s array size doesn't match vertex count (%d).", path,
-                            s.CStr(), item.suffix, item.array->GetNumberOfNodes());
+                ModelReport(1, "Model '%s' is SURFACE_%s_%s array size doesn't match vertex count (%d).",
+                            path, s.CStr(), item.suffix, item.array->GetNumberOfNodes());
                 continue;
             }
             float* data = (float*)calloc((size_t)(vc > 0 ? vc : 1) * 3, sizeof(float));
@@ -341,14 +349,16 @@ bool Model::LoadFromXML(const char* path)
         {
             if (skeleton == nullptr)
             {
-                ModelDeveloperPrint("Model '%s' has no skeleton but has vertex weights defined. Ignoring vertex "
-                                    "weights.",
-                                    path);
+                ModelDeveloperPrint(
+                    "Model '%s' has no skeleton but has vertex weights defined. Ignoring vertex "
+                    "weights.",
+                    path);
             }
             else
             {
                 int count = weights->GetNumberOfNodes();
-                surface->vertexWeights = (VertexWeight*)calloc((size_t)(count > 0 ? count : 1), sizeof(VertexWeight));
+                surface->vertexWeights =
+                    (VertexWeight*)calloc((size_t)(count > 0 ? count : 1), sizeof(VertexWeight));
                 if (surface->vertexWeights != nullptr)
                 {
                     surface->vertexWeightCount = count;
@@ -565,8 +575,8 @@ bool Model::SaveToXML(const char* path)
     FilePrintf(file, " <array id=\"%s\">\n", "SURFACES");
     for (const ModelSurface* s : surfaces)
     {
-        FilePrintf(file, "  <node id=\"%s\" primitive_format=\"TRIANGLES\" material=\"%s\" />\n", s->name.CStr(),
-                   s->material ? s->material->name.CStr() : "");
+        FilePrintf(file, "  <node id=\"%s\" primitive_format=\"TRIANGLES\" material=\"%s\" />\n",
+                   s->name.CStr(), s->material ? s->material->name.CStr() : "");
     }
     FilePrintf(file, " </array>\n\n");
 
@@ -612,8 +622,8 @@ bool Model::SaveToXML(const char* path)
             for (int i = 0; i < s->vertexWeightCount; ++i)
             {
                 const VertexWeight& w = s->vertexWeights[i];
-                FilePrintf(file, "  <node vi=\"%d\" bi=\"%d\" w=\"%g\" />\n", (int)w.vertexIndex, (int)w.boneIndex,
-                           (double)w.weight);
+                FilePrintf(file, "  <node vi=\"%d\" bi=\"%d\" w=\"%g\" />\n", (int)w.vertexIndex,
+                           (int)w.boneIndex, (double)w.weight);
             }
             FilePrintf(file, " </array>\n\n");
         }

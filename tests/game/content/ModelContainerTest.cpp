@@ -60,7 +60,8 @@ struct Fixture
 };
 
 // One triangle surface: counts and its index and position segments.
-void AddTriangle(Fixture& f, int n, Bytes& surfaces, const char* name, const char* material, uint32_t vertices = 3)
+void AddTriangle(Fixture& f, int n, Bytes& surfaces, const char* name, const char* material,
+                 uint32_t vertices = 3)
 {
     surfaces.Str(name).Str(material).U32(vertices).U32(3).U32(0);
     f.Add("SURFACE_" + std::to_string(n) + "_INDICES", Bytes().Raw(std::vector<uint16_t>{0, 1, 2}));
@@ -172,7 +173,8 @@ TEST_F(ModelContainerTest, BadVertexCountsDiscardOnlyThatSurface)
     EXPECT_STREQ(model.surfaces[0]->name.CStr(), "kept");
     EXPECT_FLOAT_EQ(model.surfaces[0]->positions[8], 3); // read from SURFACE_3_POSITIONS
     EXPECT_TRUE(messages.Has("surface #0 has invalid amount of vertices (0). Discarding the surface.", 1));
-    EXPECT_TRUE(messages.Has("surface #1 has invalid amount of vertices (70000). Discarding the surface.", 1));
+    EXPECT_TRUE(
+        messages.Has("surface #1 has invalid amount of vertices (70000). Discarding the surface.", 1));
     EXPECT_TRUE(messages.Has("surface #2 has invalid amount of indices (0). Discarding the surface.", 1));
 }
 
@@ -186,7 +188,9 @@ TEST_F(ModelContainerTest, RejectedFiles)
     } cases[] = {
         {"version", [](Fixture& f) { f.segments[0].second = Bytes().Str("VERSION").U32(1).b; },
          "Unexpected model container version number (1 instead of expected 2)"},
-        {"unknownkey", [](Fixture& f) { f.segments[1].second = Bytes().U32(1).Str("m").Str("").U32(1).Str("unknown").Str("x.png").b; },
+        {"unknownkey",
+         [](Fixture& f)
+         { f.segments[1].second = Bytes().U32(1).Str("m").Str("").U32(1).Str("unknown").Str("x.png").b; },
          nullptr},
         {"nomaterials", [](Fixture& f) { f.Remove("MATERIALS"); }, nullptr},
         {"nosurfaces", [](Fixture& f) { f.Remove("SURFACES"); }, nullptr},
@@ -208,7 +212,8 @@ TEST_F(ModelContainerTest, RejectedFiles)
         Model model;
         EXPECT_FALSE(model.LoadFromContainer(path.c_str())) << c.name;
         bool silent = std::string(c.name) == "nomaterials" || std::string(c.name) == "nosurfaces";
-        EXPECT_EQ(messages.Count("Failed to read model from"), silent ? 0 : 1) << c.name << "\n" << messages.All();
+        EXPECT_EQ(messages.Count("Failed to read model from"), silent ? 0 : 1) << c.name << "\n"
+                                                                               << messages.All();
         if (c.message != nullptr)
         {
             EXPECT_TRUE(messages.Has(c.message, 1)) << c.name;
@@ -273,7 +278,8 @@ TEST_F(ModelContainerTest, RelativeBitmapPaths)
     };
     for (const Case& c : cases)
     {
-        EXPECT_STREQ(ResolveModelRelativePath(c.file, c.folder).CStr(), c.expected) << c.file << " in " << c.folder;
+        EXPECT_STREQ(ResolveModelRelativePath(c.file, c.folder).CStr(), c.expected)
+            << c.file << " in " << c.folder;
     }
 }
 
@@ -362,7 +368,8 @@ TEST_F(ModelContainerTest, WeightsNamingMissingBonesOrVerticesAreDropped)
     surfaces.Str("a").Str("").U32(3).U32(3).U32(3);
     f.Add("SURFACE_0_INDICES", Bytes().Raw(std::vector<uint16_t>{0, 1, 2}));
     f.Add("SURFACE_0_POSITIONS", Bytes().Raw(std::vector<float>(9, 0.0f)));
-    f.Add("SURFACE_0_VERTEX_WEIGHTS", Bytes().Raw(std::vector<VertexWeight>{{0, 0, 1}, {5, 1, 1}, {0, 3, 1}}));
+    f.Add("SURFACE_0_VERTEX_WEIGHTS",
+          Bytes().Raw(std::vector<VertexWeight>{{0, 0, 1}, {5, 1, 1}, {0, 3, 1}}));
     f.Add("SURFACES", surfaces);
     std::string path = dir.File("weights.model");
     f.Write(path);

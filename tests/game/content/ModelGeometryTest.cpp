@@ -123,7 +123,7 @@ TEST(ModelGeometry, TransformMovesPositionsAndTurnsNormals)
     Matrix4 m;
     m.m[0] = 0, m.m[1] = -1, m.m[4] = 1, m.m[5] = 0; // quarter turn about z
     m.m[3] = 10;
-    m.m[10] = 2;                                      // scale on z; normals are normalised again
+    m.m[10] = 2; // scale on z; normals are normalised again
     s->Transform(m);
     EXPECT_FLOAT_EQ(s->positions[0], 8);
     EXPECT_FLOAT_EQ(s->positions[1], 1);
@@ -175,7 +175,8 @@ TEST(ModelGeometry, UnknownFormatIsReported)
     ModelMessages messages;
     ModelSurface* s = MakeSurface({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
     EXPECT_EQ(Model::GetVertexBufferForVertexFormat(s, 3), nullptr);
-    EXPECT_TRUE(messages.Has("failed to return vertex buffer for format 'POSITION,COLOR'", 1)) << messages.All();
+    EXPECT_TRUE(messages.Has("failed to return vertex buffer for format 'POSITION,COLOR'", 1))
+        << messages.All();
     EXPECT_EQ(Model::GetVertexBufferForVertexFormat(s, 7), nullptr); // never built yet
     delete s;
 }

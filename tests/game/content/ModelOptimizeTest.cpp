@@ -54,14 +54,16 @@ TEST_F(ModelOptimizeTest, NearlyEqualVerticesMerge)
             // The duplicate triangle (0, 1, 2) stays: only degenerate ones are removed.
             EXPECT_EQ(s->indexCount, 6);
             EXPECT_EQ(s->indices[3], 0);
-            EXPECT_TRUE(messages.Has("Model 'm' can be optimized (4 -> 3 verts, 2 -> 2 tris", 1)) << messages.All();
+            EXPECT_TRUE(messages.Has("Model 'm' can be optimized (4 -> 3 verts, 2 -> 2 tris", 1))
+                << messages.All();
         }
     }
 }
 
 TEST_F(ModelOptimizeTest, DegenerateTrianglesGo)
 {
-    // Vertex 3 lies 0.0000005 from vertex 0 on every axis; vertex 4 is used only by the repeated-index triangle.
+    // Vertex 3 lies 0.0000005 from vertex 0 on every axis; vertex 4 is used only by the repeated-index
+    // triangle.
     ModelSurface* s = MakeSurface({0, 0, 0, 1, 0, 0, 0, 1, 0, 5e-7f, 5e-7f, 5e-7f, 9, 9, 9, 7, 7, 7},
                                   {0, 1, 2, 4, 4, 5, 3, 1, 0});
     s->textureCoordinates[6] = 0.5f; // keep vertex 3 apart from vertex 0
@@ -84,7 +86,8 @@ TEST_F(ModelOptimizeTest, SmallWeightsGoAndRepeatsMerge)
     EXPECT_EQ(s->vertexWeights[0].vertexIndex, 3);
     EXPECT_FLOAT_EQ(s->vertexWeights[0].weight, 1.0f); // 0.96 divided by its sum
     EXPECT_FLOAT_EQ(s->vertexWeights[1].weight, 0.5f); // 0.3 + 0.2
-    EXPECT_EQ(messages.Count("ModelSurface::Optimize 2 vertex weights with near zero (less than 0.05) weight removed."),
+    EXPECT_EQ(messages.Count(
+                  "ModelSurface::Optimize 2 vertex weights with near zero (less than 0.05) weight removed."),
               1)
         << messages.All();
     delete s;

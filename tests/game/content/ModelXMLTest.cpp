@@ -26,7 +26,8 @@ class ModelXMLTest : public ::testing::Test
         std::string text = "<?xml version=\"1.0\"?>\n<root>\n";
         if (version != nullptr)
         {
-            text += std::string(" <array id=\"INFO\"><node id=\"format\" version=\"") + version + "\" /></array>\n";
+            text += std::string(" <array id=\"INFO\"><node id=\"format\" version=\"") + version +
+                    "\" /></array>\n";
         }
         text += body + "</root>\n";
         std::string path = dir.File(name);
@@ -74,7 +75,8 @@ TEST_F(ModelXMLTest, MissingArraysEndTheLoad)
         {" <array id=\"SURFACES\"><node id=\"s\" /></array>\n", "is missing SURFACE_s_POSITIONS array."},
         {" <array id=\"SURFACES\"><node id=\"s\" primitive_format=\"STRIPS\" /></array>\n",
          "surface #0 primitive_format is not TRIANGLES. 'STRIPS' is not supported."},
-        {" <array id=\"SKELETON\"><node id=\"root\" /></array><array id=\"SURFACES\"><node id=\"s\" /></array>\n",
+        {" <array id=\"SKELETON\"><node id=\"root\" /></array><array id=\"SURFACES\"><node id=\"s\" "
+         "/></array>\n",
          "skeleton has no name."},
     };
     int n = 0;
@@ -82,7 +84,8 @@ TEST_F(ModelXMLTest, MissingArraysEndTheLoad)
     {
         messages.lines.clear();
         Model model;
-        EXPECT_FALSE(model.LoadFromXML(Write("m" + std::to_string(n++) + ".xml", c.body).c_str())) << c.message;
+        EXPECT_FALSE(model.LoadFromXML(Write("m" + std::to_string(n++) + ".xml", c.body).c_str()))
+            << c.message;
         EXPECT_TRUE(messages.Has(c.message, 1)) << messages.All();
         EXPECT_EQ(model.surfaces.Count(), 0);
     }
@@ -129,11 +132,14 @@ TEST_F(ModelXMLTest, NormalNamesFollowTheFirstNode)
 
 TEST_F(ModelXMLTest, TrivialWeightsAreDroppedAndXMLModelsStayUnskinned)
 {
-    std::string skeleton = " <array id=\"SKELETON\" name=\"rig\"><node id=\"root\" /><node id=\"a\" parent=\"root\" />"
-                           "<node id=\"b\" parent=\"root\" /><node id=\"c\" parent=\"b\" /></array>\n";
-    std::string trivial = R"( <array id="SURFACE_s_VERTEX_WEIGHTS"><node vi="0" bi="0" w="1" /><node vi="1" bi="0" w="1.0" /></array>
+    std::string skeleton =
+        " <array id=\"SKELETON\" name=\"rig\"><node id=\"root\" /><node id=\"a\" parent=\"root\" />"
+        "<node id=\"b\" parent=\"root\" /><node id=\"c\" parent=\"b\" /></array>\n";
+    std::string trivial =
+        R"( <array id="SURFACE_s_VERTEX_WEIGHTS"><node vi="0" bi="0" w="1" /><node vi="1" bi="0" w="1.0" /></array>
 )";
-    std::string real = R"( <array id="SURFACE_s_VERTEX_WEIGHTS"><node vi="0" bi="3" w="1" /><node vi="1" bi="0" w="1" /></array>
+    std::string real =
+        R"( <array id="SURFACE_s_VERTEX_WEIGHTS"><node vi="0" bi="3" w="1" /><node vi="1" bi="0" w="1" /></array>
 )";
     Model a, b;
     ASSERT_TRUE(a.LoadFromXML(Write("trivial.xml", skeleton + Surface(trivial)).c_str())) << messages.All();
