@@ -112,6 +112,10 @@ class SkeletonPose
   public:
     // A pose in the bind pose; the caller owns it (delete). A null skeleton gives a pose without bones.
     static SkeletonPose* Create(Skeleton* skeleton);
+    SkeletonPose() = default;
+    // Bones point at their parents inside the pose, so a copy would point into the original.
+    SkeletonPose(const SkeletonPose&) = delete;
+    SkeletonPose& operator=(const SkeletonPose&) = delete;
 
     void SetRootTransform(const Matrix4& root);
     int GetBoneIndexByName(const char* name) const;
