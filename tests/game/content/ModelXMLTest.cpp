@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ModelTestSupport.h"
+#include "cv/Features.h"
 #include "cv/File.h"
 
 namespace
@@ -197,4 +198,34 @@ TEST_F(ModelXMLTest, WrittenModelReadsBack)
     EXPECT_EQ(back.surfaces[0]->material, back.materials[0]);
     EXPECT_EQ(back.materials[0]->pass, 3);
     EXPECT_FLOAT_EQ(back.surfaces[0]->positions[3], 1);
+}
+
+TEST_F(ModelXMLTest, LoadOptimisesOnlyWithTheFeatureWord)
+{
+    std::string extra = R"(
+ <array id="SURFACES"><node id="d" /></array>
+ <array id="SURFACE_d_POSITIONS">
+  <node x="0" y="0" z="0" /><node x="1" y="0" z="0" /><node x="0" y="1" z="0" /><node x="1" y="0" z="0" />
+ </array>
+ <array id="SURFACE_d_INDICES">
+  <node i="0" /><node i="1" /><node i="2" /><node i="0" /><node i="3" /><node i="2" />
+ </array>
+)";
+    struct Case
+    {
+        const char* features;
+        int vertices;
+        int skipped;
+    } cases[] = {{nullptr, 4, 1}, {"SKIP_MODEL_OPTIMIZATION", 3, 0}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        messages.lines.clear();
+        CVI_SetFeatureList(CV_FEATURE_LEVEL_COMMAND_LINE, c.features);
+        Model model;
+        ASSERT_TRUE(model.LoadFromXML(Write("dup" + std::to_string(n++) + ".xml", extra).c_str()));
+        EXPECT_EQ(model.surfaces[0]->vertexCount, c.vertices);
+        EXPECT_EQ(messages.Count("Skipping optimization."), c.skipped);
+    }
+    CVI_SetFeatureList(CV_FEATURE_LEVEL_COMMAND_LINE, nullptr);
 }
