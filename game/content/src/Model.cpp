@@ -878,9 +878,9 @@ void Model::CalculateBoundingSphere()
         }
         float toS[3] = {nc[0] - s->boundsCenter[0], nc[1] - s->boundsCenter[1], nc[2] - s->boundsCenter[2]};
         float toC[3] = {nc[0] - c[0], nc[1] - c[1], nc[2] - c[2]};
-        int a = (int)(Length3(toS) + rs);
-        int b = (int)(Length3(toC) + r);
-        r = (float)(a > b ? a : b);
+        float a = truncf(Length3(toS) + rs);
+        float b = truncf(Length3(toC) + r);
+        r = a > b ? a : b;
         c[0] = nc[0], c[1] = nc[1], c[2] = nc[2];
     }
     sphereCenter[0] = c[0], sphereCenter[1] = c[1], sphereCenter[2] = c[2];

@@ -28,9 +28,15 @@ uint16_t ReadU16(DMNode* node, const char* key)
     return value ? (uint16_t)atoi(value) : 0;
 }
 
+// The integer part of value x 255, low 8 bits; a value no int can hold (or not a number) gives 0.
 uint8_t ColorByte(float value)
 {
-    return (uint8_t)((int)(value * 255.0f) & 0xFF);
+    float scaled = value * 255.0f;
+    if (!(scaled > -2147483648.0f && scaled < 2147483648.0f))
+    {
+        return 0;
+    }
+    return (uint8_t)((int)scaled & 0xFF);
 }
 
 void CheckLength(const float* v, const char* what, int vertex, const char* path, int surface)
