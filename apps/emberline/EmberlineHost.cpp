@@ -4,6 +4,7 @@
 
 #include "cv/Audio.h"
 #include "cv/Core.h"
+#include "cv/DeveloperOverlays.h"
 #include "cv/Display.h"
 #include "cv/Engine.h"
 #include "cv/File.h"
@@ -12,6 +13,7 @@
 #include "cv/Input.h"
 #include "cv/Log.h"
 #include "cv/OnlineServices.h"
+#include "cv/OverlayDrawing.h"
 #include "cv/PlatformEngine.h"
 #include "cv/State.h"
 
@@ -23,6 +25,68 @@ struct EmberlineHost
 };
 
 EmberlineHost s_host;
+
+// The sound channel overlay over the audio layer's channel table: the slots in use, in table order.
+int ActiveChannelCount()
+{
+    const cv_audio_state_t* audio = CVI_GetAudioState();
+    int count = 0;
+    for (int i = 0; i < audio->channel_count && i < CV_CHANNEL_SLOT_COUNT; ++i)
+    {
+        count += audio->channels[i].handle != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+void RetireFinishedChannels()
+{
+    const cv_audio_state_t* audio = CVI_GetAudioState();
+    // From the end: a retired slot takes the last one's place.
+    for (int i = audio->channel_count - 1; i >= 0; --i)
+    {
+        if (i < CV_CHANNEL_SLOT_COUNT && audio->channels[i].handle != 0)
+        {
+            CV_Audio_IsSoundPlaying(audio->channels[i].handle);
+        }
+    }
+}
+
+const char* ChannelSoundName(int index)
+{
+    const cv_audio_state_t* audio = CVI_GetAudioState();
+    for (int i = 0; i < audio->channel_count && i < CV_CHANNEL_SLOT_COUNT; ++i)
+    {
+        if (audio->channels[i].handle != 0 && index-- == 0)
+        {
+            return audio->channels[i].sound != nullptr ? audio->channels[i].sound->name : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+int SoundCount()
+{
+    const cv_sound_t* sounds = CVI_GetSoundTable();
+    const int used = CVI_GetSoundTableUsedCount();
+    int count = 0;
+    for (int i = 0; i < used && i < CV_SOUND_TABLE_SIZE; ++i)
+    {
+        count += sounds[i].name != nullptr ? 1 : 0;
+    }
+    return count;
+}
+
+void InstallOverlays()
+{
+    CVI_InstallDeveloperOverlays();
+    cv_overlay_sound_hooks_t sound = {};
+    sound.GetActiveChannelCount = ActiveChannelCount;
+    sound.RetireFinishedChannels = RetireFinishedChannels;
+    sound.GetChannelSoundName = ChannelSoundName;
+    sound.GetSoundCount = SoundCount;
+    sound.ReloadChangedSounds = CVI_ReloadChangedSounds;
+    CVI_SetOverlaySoundHooks(&sound);
+}
 
 int MessageBox(int severity, int buttons, const char* text)
 {
@@ -46,6 +110,8 @@ bool PreInitialize(void*)
     CVI_PlatformInstallEngineHooks();
     CVI_AudioInstallHooks();
     CVI_OnlineInstall();
+    CVI_InstallOverlayDrawing();
+    InstallOverlays();
     CVI_SetMessageBoxHandler(MessageBox);
 
     if (CVI_PreInitialize(nullptr) == 0)

@@ -1,0 +1,6 @@
+// The graphics layer's side of the developer overlays and the console: the text, rectangle and line calls
+// and the resource counts they draw with.
+#pragma once
+
+// Installs the overlay and console drawing calls. Call after CVI_InstallFonts.
+void CVI_InstallOverlayDrawing();

@@ -1,0 +1,172 @@
+// Fills the drawing calls of the developer overlays and the console with the 2D batch and the font table.
+#include "cv/OverlayDrawing.h"
+
+#include <cstring>
+
+#include "cv/BitmapTable.h"
+#include "cv/Console.h"
+#include "cv/DeveloperOverlays.h"
+#include "cv/File.h"
+#include "cv/Font.h"
+#include "cv/HighLevelRenderer.h"
+#include "cv/ShaderTable.h"
+
+namespace
+{
+bool HasGlyphs(const cv_font_t* font)
+{
+    return font != nullptr && font->name != nullptr && font->glyphs != nullptr &&
+           CVI_GetGlyphCount(font->glyphs) > 0;
+}
+
+// A font the overlays name: only fetched when its file is there, so that a missing developer font costs
+// neither a table slot nor a warning each frame; null while it has no glyphs.
+cv_font_t* GetFont(const char* name)
+{
+    if (name == nullptr)
+    {
+        return nullptr;
+    }
+    for (int i = 0; i < kCVFontTableSize; ++i)
+    {
+        cv_font_t* font = CVI_GetFontSlot(i);
+        if (font != nullptr && font->name != nullptr && strcmp(font->name, name) == 0)
+        {
+            return HasGlyphs(font) ? font : nullptr;
+        }
+    }
+    if (!CV_File_FileExists(name))
+    {
+        return nullptr;
+    }
+    cv_font_t* font = CV_Graphics_GetFont(name);
+    return HasGlyphs(font) ? font : nullptr;
+}
+
+cv_font_t* GetFirstFont()
+{
+    for (int i = 0; i < kCVFontTableSize; ++i)
+    {
+        cv_font_t* font = CVI_GetFontSlot(i);
+        if (HasGlyphs(font))
+        {
+            return font;
+        }
+    }
+    return nullptr;
+}
+
+float GetLineHeight(cv_font_t* font)
+{
+    return font != nullptr ? (float)font->line_height : 0.0f;
+}
+
+float GetFontSize(cv_font_t* font)
+{
+    return font != nullptr ? (float)font->size : 0.0f;
+}
+
+float GetTextWidth(cv_font_t* font, const char* text)
+{
+    return CV_Graphics_GetTextWidth(font, "%s", text != nullptr ? text : "");
+}
+
+void DrawText(cv_font_t* font, float x, float y, const char* text)
+{
+    CV_Graphics_DrawText(font, &x, &y, "%s", text != nullptr ? text : "");
+}
+
+void DrawRect(float x, float y, float width, float height)
+{
+    CV_Graphics_DrawRect(&x, &y, &width, &height);
+}
+
+void DrawLine(float x0, float y0, float x1, float y1)
+{
+    CV_Graphics_DrawLine(&x0, &y0, &x1, &y1);
+}
+
+void SetColor(float r, float g, float b)
+{
+    CV_Graphics_SetColor(&r, &g, &b);
+}
+
+void SetAlpha(float alpha)
+{
+    CV_Graphics_SetAlpha(&alpha);
+}
+
+void SetBlendMode(int mode)
+{
+    CV_Graphics_SetBlendMode(mode);
+}
+
+void SetTextAlign(int flags)
+{
+    const int32_t value = flags;
+    CV_Graphics_SetTextAlign(&value);
+}
+
+void SetTextWrapWidth(float width)
+{
+    CV_Graphics_SetTextWrapWidth(&width);
+}
+
+void SetTextTransform(float x_scale, float y_scale, float angle)
+{
+    CV_Graphics_SetTextTransform(&x_scale, &y_scale, &angle);
+}
+
+void GetResourceCounts(int* bitmaps, int* fonts, int* shaders)
+{
+    int used = 0;
+    for (int i = 0; i < kCVBitmapTableSize; ++i)
+    {
+        const cv_bitmap_t* bitmap = CVI_GetBitmapSlot(i);
+        used += bitmap != nullptr && bitmap->name != nullptr ? 1 : 0;
+    }
+    *bitmaps = used;
+    used = 0;
+    for (int i = 0; i < kCVFontTableSize; ++i)
+    {
+        const cv_font_t* font = CVI_GetFontSlot(i);
+        used += font != nullptr && font->name != nullptr ? 1 : 0;
+    }
+    *fonts = used;
+    *shaders = CVI_GetShaderCount();
+}
+} // namespace
+
+void CVI_InstallOverlayDrawing()
+{
+    cv_overlay_draw_hooks_t overlay = {};
+    overlay.GetFont = GetFont;
+    overlay.GetFirstFont = GetFirstFont;
+    overlay.GetLineHeight = GetLineHeight;
+    overlay.GetTextWidth = GetTextWidth;
+    overlay.DrawText = DrawText;
+    overlay.DrawRect = DrawRect;
+    overlay.DrawLine = DrawLine;
+    overlay.SetColor = SetColor;
+    overlay.SetAlpha = SetAlpha;
+    overlay.SetBlendMode = SetBlendMode;
+    overlay.SetTextAlign = SetTextAlign;
+    overlay.SetTextTransform = SetTextTransform;
+    overlay.GetResourceCounts = GetResourceCounts;
+    CVI_SetOverlayDrawHooks(&overlay);
+
+    cv_console_draw_hooks_t console = {};
+    console.GetFont = GetFont;
+    console.GetLineHeight = GetLineHeight;
+    console.GetFontSize = GetFontSize;
+    console.GetTextWidth = GetTextWidth;
+    console.DrawText = DrawText;
+    console.DrawRect = DrawRect;
+    console.SetColor = SetColor;
+    console.SetAlpha = SetAlpha;
+    console.SetBlendMode = SetBlendMode;
+    console.SetTextAlign = SetTextAlign;
+    console.SetTextWrapWidth = SetTextWrapWidth;
+    console.SetTextTransform = SetTextTransform;
+    CVI_SetConsoleDrawHooks(&console);
+}
