@@ -118,5 +118,6 @@ void CVI_FreeMemoryHistory();
 // Graphs.
 void CVI_PushInt(Array<uint32_t>* array, uint32_t value);
 void CVI_DrawMemoryGraphGrid(cv_memory_history_t* history);
-void CVI_DrawMemoryGraphBars(cv_memory_history_t* history, const Array<uint32_t>* samples, const float color[3]);
+void CVI_DrawMemoryGraphBars(cv_memory_history_t* history, const Array<uint32_t>* samples,
+                             const float color[3]);
 void CVI_DrawFrameTimeGraph(cv_frame_time_history_t* history, float dt);

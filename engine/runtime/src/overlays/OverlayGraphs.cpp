@@ -161,7 +161,8 @@ void CVI_DrawMemoryGraphGrid(cv_memory_history_t* history)
     }
 }
 
-void CVI_DrawMemoryGraphBars(cv_memory_history_t* history, const Array<uint32_t>* samples, const float color[3])
+void CVI_DrawMemoryGraphBars(cv_memory_history_t* history, const Array<uint32_t>* samples,
+                             const float color[3])
 {
     const cv_overlay_draw_hooks_t* d = CVI_GetOverlayDrawHooks();
     if (history == nullptr || samples == nullptr || samples->Count() < 2 || history->step == 0)
@@ -183,7 +184,8 @@ void CVI_DrawMemoryGraphBars(cv_memory_history_t* history, const Array<uint32_t>
         const uint32_t s = sums ? history->sums[i] : 0;
         if (d != nullptr)
         {
-            const float top = (float)(int)((float)(history->y + history->height) - scale * ((float)v + (float)s));
+            const float top =
+                (float)(int)((float)(history->y + history->height) - scale * ((float)v + (float)s));
             d->DrawRect((float)(history->x + 50 + i * spacing), top, (float)history->bar_width,
                         (float)(int)(scale * (float)v));
         }
@@ -309,6 +311,6 @@ void CVI_DrawFrameTimeGraph(cv_frame_time_history_t* history, float dt)
     d->SetColor(0.0f, 1.0f, 0.0f);
     d->DrawRect(0.0f, 5.0f + 100.0f, (float)windowWidth, 1.0f);
     d->DrawRect(0.0f, 5.0f + 50.0f, (float)windowWidth, 1.0f);
-    d->DrawRect((float)(history->sweep / 3.0 * (double)windowWidth), 0.75f * (float)program->parameters.height,
-                23.0f, 23.0f);
+    d->DrawRect((float)(history->sweep / 3.0 * (double)windowWidth),
+                0.75f * (float)program->parameters.height, 23.0f, 23.0f);
 }
