@@ -1,0 +1,300 @@
+// Effect files: one component list per detail level, derived lists for the lower levels, and the registry.
+#include <cstring>
+
+#include "ParticleEffectLog.h"
+#include "cv/DataManager.h"
+#include "cv/ParticleEffect.h"
+
+namespace
+{
+const char* const kLevelNames[PARTICLE_DETAIL_LEVEL_COUNT] = {"DEFAULT", "MEDIUM", "LOW"};
+
+void DeleteList(ParticleComponentList*& list)
+{
+    if (list)
+    {
+        for (ParticleEffectComponent* c : *list)
+        {
+            delete c;
+        }
+        delete list;
+        list = nullptr;
+    }
+}
+} // namespace
+
+ParticleEffect::ParticleEffect(const char* name_) : name(name_) {}
+
+ParticleEffect::~ParticleEffect()
+{
+    Clear();
+}
+
+void ParticleEffect::Load(const DMDatabase* database)
+{
+    if (database == nullptr)
+    {
+        return;
+    }
+    const char* fileName = database->GetName() ? database->GetName() : "";
+    for (int i = 0; i < database->GetNumberOfArrays(); ++i)
+    {
+        const DMArray* array = database->GetArrayByIndex(i);
+        if (array == nullptr)
+        {
+            ParticleReport(1, "Unabled to load effect from file '%s'", fileName);
+            return;
+        }
+        const char* id = array->GetId();
+        int level = -1;
+        for (int l = 0; l < PARTICLE_DETAIL_LEVEL_COUNT && id; ++l)
+        {
+            level = strcmp(id, kLevelNames[l]) == 0 ? l : level;
+        }
+        if (level < 0)
+        {
+            ParticleReport(1, "Effect file file '%s': invalid detail level '%s'.", fileName, id ? id : "");
+            continue;
+        }
+        // A second array of the same level replaces the first.
+        DeleteList(lists[level]);
+        lists[level] = new ParticleComponentList();
+        LoadComponents(lists[level], database, array);
+    }
+}
+
+void ParticleEffect::LoadComponents(ParticleComponentList* list, const DMDatabase* database,
+                                    const DMArray* array)
+{
+    if (list == nullptr || database == nullptr || array == nullptr)
+    {
+        return;
+    }
+    for (int i = 0; i < array->GetNumberOfNodes(); ++i)
+    {
+        ParticleEffectComponent* component = new ParticleEffectComponent();
+        component->Load(database, array->GetNodeByIndex(i));
+        list->Add(component);
+    }
+}
+
+void ParticleEffect::Clear()
+{
+    for (ParticleComponentList*& list : lists)
+    {
+        DeleteList(list);
+    }
+}
+
+void ParticleEffect::Reload()
+{
+    Clear();
+    DataManager* manager = DataManager::GetFrameworkInstance();
+    DMDatabase* database = manager->GetDatabase(name.CStr());
+    Load(database);
+    if (database)
+    {
+        manager->ReleaseDatabase(database);
+    }
+}
+
+bool ParticleEffect::Save(const char* fileName) const
+{
+    if (fileName == nullptr)
+    {
+        return false;
+    }
+    DataManager* manager = DataManager::GetFrameworkInstance();
+    DMDatabase* database = manager->CreateDatabase(fileName);
+    if (database == nullptr)
+    {
+        return false;
+    }
+    for (int level = 0; level < PARTICLE_DETAIL_LEVEL_COUNT; ++level)
+    {
+        const ParticleComponentList* list = lists[level];
+        if (list == nullptr || list->count == 0 || (*list)[0]->is_derived)
+        {
+            continue;
+        }
+        DMArray* array = database->CreateArray(kLevelNames[level]);
+        for (const ParticleEffectComponent* c : *list)
+        {
+            c->Save(array->AddNode());
+        }
+    }
+    bool saved = database->Save(fileName, 0);
+    manager->ReleaseDatabase(database);
+    return saved;
+}
+
+void ParticleEffect::InitNew()
+{
+    Clear();
+    lists[PARTICLE_DETAIL_DEFAULT] = new ParticleComponentList();
+    lists[PARTICLE_DETAIL_DEFAULT]->Add(new ParticleEffectComponent());
+}
+
+void ParticleEffect::DeriveDetailLevel(int level)
+{
+    if (level < 0 || level >= PARTICLE_DETAIL_LEVEL_COUNT)
+    {
+        return;
+    }
+    DeleteList(lists[level]);
+    lists[level] = new ParticleComponentList();
+    if (lists[PARTICLE_DETAIL_DEFAULT] && level != PARTICLE_DETAIL_DEFAULT)
+    {
+        // The copy is taken from the file; the database stays registered for later derivations.
+        DMDatabase* database = DataManager::GetFrameworkInstance()->GetDatabase(name.CStr());
+        if (database)
+        {
+            LoadComponents(lists[level], database, database->GetArray("DEFAULT"));
+        }
+    }
+    for (ParticleEffectComponent* c : *lists[level])
+    {
+        c->ApplyDetailLevel(level);
+    }
+}
+
+void ParticleEffect::CopyDefaultToDetailLevel(int level)
+{
+    if (level < 0 || level >= PARTICLE_DETAIL_LEVEL_COUNT || level == PARTICLE_DETAIL_DEFAULT)
+    {
+        return;
+    }
+    DeleteList(lists[level]);
+    lists[level] = new ParticleComponentList();
+    DMDatabase* database = DataManager::GetFrameworkInstance()->GetDatabase(name.CStr());
+    if (database)
+    {
+        LoadComponents(lists[level], database, database->GetArray("DEFAULT"));
+    }
+}
+
+void ParticleEffect::DeleteDetailLevel(int level)
+{
+    if (level >= 0 && level < PARTICLE_DETAIL_LEVEL_COUNT)
+    {
+        DeleteList(lists[level]);
+    }
+}
+
+ParticleComponentList* ParticleEffect::ChooseList(int level)
+{
+    if (level < 0 || level >= PARTICLE_DETAIL_LEVEL_COUNT)
+    {
+        level = level < 0 ? 0 : PARTICLE_DETAIL_LEVEL_COUNT - 1;
+    }
+    if (lists[level] == nullptr && lists[PARTICLE_DETAIL_DEFAULT] != nullptr)
+    {
+        DeriveDetailLevel(level);
+    }
+    for (int l = level; l >= 0; --l)
+    {
+        if (lists[l])
+        {
+            return lists[l];
+        }
+    }
+    return nullptr;
+}
+
+void ParticleEffect::Emit(const ParticleEmitInfo& info)
+{
+    ParticleComponentList* list = ChooseList(ParticleEffectManager::GetInstance()->GetDetailLevel());
+    if (list)
+    {
+        for (ParticleEffectComponent* c : *list)
+        {
+            c->Emit(info);
+        }
+    }
+}
+
+ParticleEffectManager* ParticleEffectManager::GetInstance()
+{
+    static ParticleEffectManager instance;
+    return &instance;
+}
+
+ParticleEffectManager::~ParticleEffectManager()
+{
+    Shutdown();
+}
+
+void ParticleEffectManager::Initialize(bool developerMode)
+{
+    detailLevel = 0;
+    if (developerMode)
+    {
+        ParticleEffectComponent* component = new ParticleEffectComponent();
+        component->WriteHelpFile();
+        delete component;
+    }
+}
+
+void ParticleEffectManager::SetDetailLevel(int level)
+{
+    detailLevel = level < 0 ? 0 : (level > 2 ? 2 : level);
+}
+
+ParticleEffect* ParticleEffectManager::GetEffect(const char* fileName)
+{
+    if (fileName == nullptr)
+    {
+        return nullptr;
+    }
+    for (ParticleEffect* e : effects)
+    {
+        if (e->GetName().Equals(fileName))
+        {
+            return e;
+        }
+    }
+    DataManager* manager = DataManager::GetFrameworkInstance();
+    DMDatabase* database = manager->GetDatabase(fileName);
+    ParticleEffect* effect = new ParticleEffect(fileName);
+    // Added before loading: a component naming this effect again finds it instead of recursing.
+    effects.Add(effect);
+    effect->Load(database);
+    if (database)
+    {
+        manager->ReleaseDatabase(database);
+    }
+    return effect;
+}
+
+ParticleEffect* ParticleEffectManager::CreateEffect(const char* name)
+{
+    ParticleEffect* effect = new ParticleEffect(name);
+    effect->InitNew();
+    effects.Add(effect);
+    return effect;
+}
+
+void ParticleEffectManager::EmitEffect(ParticleEffect* effect, const ParticleEmitInfo& info)
+{
+    if (effect)
+    {
+        effect->Emit(info);
+    }
+}
+
+void ParticleEffectManager::ReloadEffects()
+{
+    for (int i = 0; i < effects.count; ++i)
+    {
+        effects[i]->Reload();
+    }
+}
+
+void ParticleEffectManager::Shutdown()
+{
+    for (ParticleEffect* e : effects)
+    {
+        delete e;
+    }
+    effects.count = 0;
+}
