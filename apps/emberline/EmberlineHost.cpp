@@ -76,6 +76,22 @@ int SoundCount()
     return count;
 }
 
+uint64_t SoundMemory()
+{
+    const cv_sound_t* sounds = CVI_GetSoundTable();
+    const int used = CVI_GetSoundTableUsedCount();
+    uint64_t bytes = 0;
+    for (int i = 0; i < used && i < CV_SOUND_TABLE_SIZE; ++i)
+    {
+        // Larger ones are music streams.
+        if (sounds[i].name != nullptr && sounds[i].data_size > 0 && sounds[i].data_size <= 4194304)
+        {
+            bytes += (uint64_t)sounds[i].data_size;
+        }
+    }
+    return bytes;
+}
+
 void InstallOverlays()
 {
     CVI_InstallDeveloperOverlays();
@@ -85,6 +101,7 @@ void InstallOverlays()
     sound.GetChannelSoundName = ChannelSoundName;
     sound.GetSoundCount = SoundCount;
     sound.ReloadChangedSounds = CVI_ReloadChangedSounds;
+    sound.GetSoundMemory = SoundMemory;
     CVI_SetOverlaySoundHooks(&sound);
 }
 

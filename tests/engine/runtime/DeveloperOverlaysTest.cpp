@@ -10,6 +10,7 @@
 #include "cv/Display.h"
 #include "cv/Engine.h"
 #include "cv/Input.h"
+#include "cv/ProgramConfig.h"
 
 namespace
 {
@@ -22,6 +23,8 @@ struct DrawRecord
     int soundReloads = 0;
     int retires = 0;
     int channels = 0;
+    uint64_t soundBytes = 3000;
+    cv_graphics_memory_t memory = {};
 };
 
 DrawRecord& Draws()
@@ -77,6 +80,7 @@ const cv_overlay_sound_hooks_t kSound = {
     [](int index) { return index % 2 == 0 ? "boom" : (const char*)nullptr; },
     []() { return 5; },
     []() { ++Draws().soundReloads; },
+    []() { return Draws().soundBytes; },
 };
 
 class DeveloperOverlaysTest : public cvtest::CoreFixture
@@ -90,6 +94,7 @@ class DeveloperOverlaysTest : public cvtest::CoreFixture
         CVI_SetOverlayDrawHooks(&kHooks);
         CVI_SetOverlaySoundHooks(&kSound);
         CVI_SetOverlayResourceReload([]() { ++Draws().reloads; });
+        CVI_SetOverlayMemoryEstimate([](cv_graphics_memory_t* memory) { *memory = Draws().memory; });
         CVI_InstallDeveloperOverlays();
         cv_platform_services_t platform = {};
         platform.CallExtension = [](const char* name, const char* parameter)
@@ -124,6 +129,11 @@ class DeveloperOverlaysTest : public cvtest::CoreFixture
         CVI_SetOverlayDrawHooks(nullptr);
         CVI_SetOverlaySoundHooks(nullptr);
         CVI_SetOverlayResourceReload(nullptr);
+        CVI_SetOverlayMemoryEstimate(nullptr);
+        for (int i = 2000; i <= 2005; ++i)
+        {
+            CV_Core_SetKeyState(i, 0);
+        }
         CVI_SetOverlayHooks(nullptr);
         CVI_SetPlatformServices(nullptr);
         CoreFixture::TearDown();
@@ -312,11 +322,10 @@ TEST_F(DeveloperOverlaysTest, MemoryHistorySamplesEveryThirtiethCallUntilUnchang
     ASSERT_NE(history, nullptr);
     EXPECT_EQ(history->maximum, 32u * 1048576u);
     EXPECT_EQ(history->step, 10u * 1048576u);
-    const int states[] = {2000, 2001, 2002, 2004, 2005};
-    for (int i = 0; i < 5; ++i)
-    {
-        CV_Core_SetKeyState(states[i], 1000u * (uint32_t)(i + 1));
-    }
+    Draws().memory.system = 2000;
+    Draws().memory.texture = 3000;
+    Draws().memory.vertex = 5000;
+    Draws().soundBytes = 4000;
     for (int call = 1; call < 30 * 8; ++call)
     {
         CVI_RefreshMemoryHistory(history);
@@ -337,15 +346,27 @@ TEST_F(DeveloperOverlaysTest, MemoryHistorySamplesEveryThirtiethCallUntilUnchang
     // Changing totals are kept up to three quarters of the graph width in bars.
     for (int call = 0; call < 30 * 400; ++call)
     {
-        CV_Core_SetKeyState(2000, (uint32_t)call);
+        Draws().memory.system = (uint64_t)call;
         CVI_RefreshMemoryHistory(history);
     }
     EXPECT_EQ(history->samples[CV_MEMORY_TOTAL].Count(), 300);
     EXPECT_EQ(history->samples[CV_MEMORY_SOUND].Count(), 300);
-    for (int i = 0; i < 5; ++i)
+}
+
+TEST_F(DeveloperOverlaysTest, MemoryEstimatesFillTheInputStates)
+{
+    Draws().memory = {100, 200, 50, 7};
+    CV_Core_CallExtension("RefreshMemUsageEstimates", "");
+    const uint32_t expected[6] = {100 + 200 + 3000 + 7, 100, 200, 50, 3000, 7};
+    for (int i = 0; i < 6; ++i)
     {
-        CV_Core_SetKeyState(states[i], 0);
+        EXPECT_EQ(CV_Core_GetKeyState(2000 + i), expected[i]) << 2000 + i;
     }
+    // Beyond 32 bits the figure stays at the top instead of wrapping.
+    CVI_SetOverlayMemoryEstimate([](cv_graphics_memory_t* memory) { memory->texture = 5ull << 32; });
+    CVI_RefreshMemUsageEstimates();
+    EXPECT_EQ(CV_Core_GetKeyState(2000), UINT32_MAX);
+    EXPECT_EQ(CV_Core_GetKeyState(2002), UINT32_MAX);
 }
 
 TEST_F(DeveloperOverlaysTest, MemoryGraphGridAndBars)
@@ -406,7 +427,7 @@ TEST_F(DeveloperOverlaysTest, MemoryGraphTexts)
     CV_Core_SetKeyState(113, CV_KEY_DOWN);
     CV_Core_SetKeyState(2000, 3u * 1048576u);
     CV_Core_SetKeyState(2002, 1048576u + 524288u);
-    CVI_DrawDeveloperOverlays(0.016f);
+    CVI_DrawDeveloperOverlays(0.016f); // the first frame takes no sample
     // The graph fills the program less 50 on each side; the text box sits at 60 % and 40 %.
     EXPECT_EQ(Count("Rect 50 50 924 668"), 1);
     EXPECT_EQ(Count("Rect 599.4 312.2 300 120"), 1);

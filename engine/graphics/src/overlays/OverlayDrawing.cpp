@@ -135,6 +135,53 @@ void GetResourceCounts(int* bitmaps, int* fonts, int* shaders)
     *fonts = used;
     *shaders = CVI_GetShaderCount();
 }
+uint64_t Bytes(int32_t width, int32_t height)
+{
+    return width > 0 && height > 0 ? 4ull * (uint64_t)width * (uint64_t)height : 0;
+}
+
+// Walks the tables without their locks, as the developer tools do on the main thread.
+void EstimateMemory(cv_graphics_memory_t* memory)
+{
+    for (int i = 0; i < kCVBitmapTableSize; ++i)
+    {
+        const cv_bitmap_t* bitmap = CVI_GetBitmapSlot(i);
+        if (bitmap == nullptr || bitmap->name == nullptr)
+        {
+            continue;
+        }
+        if (bitmap->pixels != nullptr)
+        {
+            memory->system += Bytes(bitmap->width, bitmap->height);
+        }
+        const cv_bitmap_t* textured =
+            bitmap->texture == nullptr && bitmap->owner != nullptr ? bitmap->owner : bitmap;
+        if (textured->texture != nullptr)
+        {
+            const uint64_t frames =
+                bitmap->frames != nullptr && bitmap->frame_count > 1 ? (uint64_t)bitmap->frame_count : 1;
+            memory->texture += frames * Bytes(textured->texture_width, textured->texture_height);
+            memory->image += frames * Bytes(bitmap->width, bitmap->height);
+        }
+    }
+    for (int i = 0; i < kCVFontTableSize; ++i)
+    {
+        const cv_font_t* font = CVI_GetFontSlot(i);
+        if (font == nullptr || font->name == nullptr)
+        {
+            continue;
+        }
+        if (font->atlas.pixels != nullptr)
+        {
+            memory->system += Bytes(font->atlas.width, font->atlas.height);
+        }
+        if (font->atlas.texture != nullptr)
+        {
+            memory->texture += Bytes(font->atlas.texture_width, font->atlas.texture_height);
+            memory->image += Bytes(font->atlas.width, font->atlas.height);
+        }
+    }
+}
 } // namespace
 
 void CVI_InstallOverlayDrawing()
@@ -154,6 +201,7 @@ void CVI_InstallOverlayDrawing()
     overlay.SetTextTransform = SetTextTransform;
     overlay.GetResourceCounts = GetResourceCounts;
     CVI_SetOverlayDrawHooks(&overlay);
+    CVI_SetOverlayMemoryEstimate(EstimateMemory);
 
     cv_console_draw_hooks_t console = {};
     console.GetFont = GetFont;

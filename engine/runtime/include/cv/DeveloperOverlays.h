@@ -39,6 +39,8 @@ struct cv_overlay_sound_hooks_t
     int (*GetSoundCount)();
     // Developer reload of sounds whose file changed.
     void (*ReloadChangedSounds)();
+    // Bytes of the loaded sounds' data, music streams left out.
+    uint64_t (*GetSoundMemory)();
 };
 
 // Null removes them.
@@ -46,6 +48,18 @@ void CVI_SetOverlayDrawHooks(const cv_overlay_draw_hooks_t* hooks);
 void CVI_SetOverlaySoundHooks(const cv_overlay_sound_hooks_t* hooks);
 // Resource reload of the graphics layer ("Cache" "ReloadResources"), run before the sounds'.
 void CVI_SetOverlayResourceReload(void (*reload)());
+// Memory of the graphics layer's bitmaps and fonts in bytes: pixels kept in memory, textures, and the
+// same counted at image size; and the vertex and index data.
+struct cv_graphics_memory_t
+{
+    uint64_t system;
+    uint64_t texture;
+    uint64_t image;
+    uint64_t vertex;
+};
+void CVI_SetOverlayMemoryEstimate(void (*estimate)(cv_graphics_memory_t* memory));
+// "RefreshMemUsageEstimates": the estimates stored in the input states 2000 to 2005.
+void CVI_RefreshMemUsageEstimates();
 
 // Fills the engine's overlay hook set with the overlays, the console's frame step and destruction, and the
 // resource reload.

@@ -3,6 +3,7 @@
 #include "cv/DeveloperOverlays.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 
 #include "OverlayInternal.h"
@@ -21,6 +22,7 @@ cv_overlay_draw_hooks_t s_draw;
 bool s_drawInstalled = false;
 cv_overlay_sound_hooks_t s_sound;
 void (*s_resourceReload)() = nullptr;
+void (*s_memoryEstimate)(cv_graphics_memory_t* memory) = nullptr;
 cv_overlay_state_t s_state;
 
 const int kF1 = 112;
@@ -288,6 +290,31 @@ void CVI_SetOverlayResourceReload(void (*reload)())
     s_resourceReload = reload;
 }
 
+void CVI_SetOverlayMemoryEstimate(void (*estimate)(cv_graphics_memory_t* memory))
+{
+    s_memoryEstimate = estimate;
+}
+
+void CVI_RefreshMemUsageEstimates()
+{
+    cv_graphics_memory_t memory = {};
+    if (s_memoryEstimate != nullptr)
+    {
+        s_memoryEstimate(&memory);
+    }
+    const uint64_t sound = s_sound.GetSoundMemory != nullptr ? s_sound.GetSoundMemory() : 0;
+    const uint64_t total = memory.system + memory.texture + sound + memory.vertex;
+    // The states hold 32 bits; a larger figure stays at the top rather than wrapping to a small one.
+    auto store = [](int index, uint64_t bytes)
+    { CV_Core_SetKeyState(index, bytes > UINT32_MAX ? UINT32_MAX : (uint32_t)bytes); };
+    store(2000, total);
+    store(2001, memory.system);
+    store(2002, memory.texture);
+    store(2003, memory.image);
+    store(2004, sound);
+    store(2005, memory.vertex);
+}
+
 void CVI_InstallDeveloperOverlays()
 {
     cv_overlay_hooks_t hooks = {};
@@ -297,6 +324,7 @@ void CVI_InstallDeveloperOverlays()
     hooks.CloseConsole = HookCloseConsole;
     hooks.DrawFrameTimeGraph = HookFrameTimeGraph;
     hooks.ReloadChangedResources = HookReloadResources;
+    hooks.RefreshMemUsageEstimates = CVI_RefreshMemUsageEstimates;
     CVI_SetOverlayHooks(&hooks);
 }
 
