@@ -8,28 +8,6 @@ namespace ShaderTool
 namespace
 {
 
-const char* VariableName(const Node* node)
-{
-    if (node == nullptr || node->nodeClass != NodeClass::Variable)
-    {
-        return nullptr;
-    }
-    const Variable* variable = static_cast<const Variable*>(node);
-    return variable->name.IsEmpty() ? nullptr : variable->name.CStr();
-}
-
-bool IsOneOf(const char* name, const char* const* names, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (strcmp(name, names[i]) == 0)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool IsVertexOrPixel(int32_t stage)
 {
     return stage == SHADER_STAGE_VERTEX || stage == SHADER_STAGE_PIXEL;

@@ -33,45 +33,9 @@ const char kRootSignatureHead[] = "#define ROOT_SIGNATURE \\\n\t\"RootFlags(\" \
                                   "\t\t\"DENY_GEOMETRY_SHADER_ROOT_ACCESS |\" \\\n"
                                   "\t\t\"DENY_HULL_SHADER_ROOT_ACCESS)";
 
-const char* NamedVariable(const Node* node)
-{
-    if (node == nullptr || node->nodeClass != NodeClass::Variable)
-    {
-        return nullptr;
-    }
-    const Variable* variable = static_cast<const Variable*>(node);
-    return variable->name.IsEmpty() ? nullptr : variable->name.CStr();
-}
-
-const Node* Argument(const Function* call, int index)
-{
-    const Compound* arguments = call->GetParameterList();
-    return arguments != nullptr && index < arguments->children.count ? arguments->children[index] : nullptr;
-}
-
 String SpaceRegister(char registerClass, int number, int space)
 {
     return String::Format("register(%c%i, space%i)", registerClass, number, space);
-}
-
-const char* ObjectDimensionWord(int32_t textureDimension)
-{
-    switch (textureDimension)
-    {
-    case 0:
-        return "2D";
-    case 1:
-        return "3D";
-    case 2:
-        return "Cube";
-    default:
-        return "";
-    }
-}
-
-bool IsRayStage(int32_t stage)
-{
-    return stage == SHADER_STAGE_RCHIT || stage == SHADER_STAGE_RGEN || stage == SHADER_STAGE_RMISS;
 }
 
 } // namespace
@@ -297,12 +261,12 @@ void HLSL12Translator::DeclarePayload(PayloadSlot& slot, bool local)
 
 bool HLSL12Translator::WriteInterfaceMemberAccess(const Expression* access)
 {
-    const char* object = NamedVariable(access->left);
+    const char* object = VariableName(access->left);
     if (object == nullptr || strcmp(object, "ray_payloads") != 0)
     {
         return HLSL11Translator::WriteInterfaceMemberAccess(access);
     }
-    const char* member = NamedVariable(access->right);
+    const char* member = VariableName(access->right);
     if (member == nullptr)
     {
         member = "";
@@ -403,12 +367,12 @@ void HLSL12Translator::WriteTrace(const Function* call)
     for (int i = 0; i < 4; ++i)
     {
         WriteFormat("_ray_description.%s = ", kFields[i]);
-        WriteNode(Argument(call, 4 + i));
+        WriteNode(CallArgument(call, 4 + i));
         Write(";\n");
         WriteIndentation();
     }
     // The payload argument is a literal slot number.
-    const Node* slotArgument = Argument(call, 8);
+    const Node* slotArgument = CallArgument(call, 8);
     long slotNumber = -1;
     if (slotArgument != nullptr && slotArgument->nodeClass == NodeClass::Literal)
     {
@@ -434,10 +398,10 @@ void HLSL12Translator::WriteTrace(const Function* call)
     for (int i = 0; i < 3; ++i)
     {
         Write(", ");
-        WriteNode(Argument(call, i));
+        WriteNode(CallArgument(call, i));
     }
     Write(", 0, ");
-    WriteNode(Argument(call, 3));
+    WriteNode(CallArgument(call, 3));
     WriteFormat(", _ray_description, _pay_%s)", slot->payload->name.CStr());
 }
 
@@ -463,15 +427,15 @@ void HLSL12Translator::WriteFunctionCall(const Function* call)
         break;
     case FN_OBJECT_SPACE_TO_WORLD:
         Write("mul(ObjectToWorld3x4(), (");
-        WriteNode(Argument(call, 0));
+        WriteNode(CallArgument(call, 0));
         Write("))");
         break;
     case FN_STORE_IMAGE:
-        WriteNode(Argument(call, 0));
+        WriteNode(CallArgument(call, 0));
         Write("[");
-        WriteNode(Argument(call, 1));
+        WriteNode(CallArgument(call, 1));
         Write("] = ");
-        WriteNode(Argument(call, 2));
+        WriteNode(CallArgument(call, 2));
         break;
     case FN_TRACE:
         WriteTrace(call);

@@ -11,16 +11,6 @@ namespace ShaderTool
 namespace
 {
 
-const char* NamedVariable(const Node* node)
-{
-    if (node == nullptr || node->nodeClass != NodeClass::Variable)
-    {
-        return nullptr;
-    }
-    const Variable* variable = static_cast<const Variable*>(node);
-    return variable->name.IsEmpty() ? nullptr : variable->name.CStr();
-}
-
 const char* UpperDimensionWord(int32_t textureDimension)
 {
     switch (textureDimension)
@@ -35,6 +25,8 @@ const char* UpperDimensionWord(int32_t textureDimension)
         return "";
     }
 }
+
+} // namespace
 
 const char* ObjectDimensionWord(int32_t textureDimension)
 {
@@ -51,44 +43,9 @@ const char* ObjectDimensionWord(int32_t textureDimension)
     }
 }
 
-bool IsBitwiseOperator(int32_t code)
-{
-    switch (code)
-    {
-    case OP_BITWISE_NOT:
-    case OP_ASSIGN_AND:
-    case OP_ASSIGN_LEFT_SHIFT:
-    case OP_ASSIGN_OR:
-    case OP_ASSIGN_RIGHT_SHIFT:
-    case OP_ASSIGN_XOR:
-    case OP_BITWISE_AND:
-    case OP_BITWISE_OR:
-    case OP_BITWISE_XOR:
-    case OP_LEFT_SHIFT:
-    case OP_RIGHT_SHIFT:
-        return true;
-    default:
-        return false;
-    }
-}
-
-const Node* Argument(const Function* call, int index)
-{
-    const Compound* arguments = call->GetParameterList();
-    return arguments != nullptr && index < arguments->children.count ? arguments->children[index] : nullptr;
-}
-
-int ArgumentCount(const Function* call)
-{
-    const Compound* arguments = call->GetParameterList();
-    return arguments != nullptr ? arguments->children.count : 0;
-}
-
-} // namespace
-
 const char* TextureArgumentName(const Node* node)
 {
-    const char* name = NamedVariable(node);
+    const char* name = VariableName(node);
     if (name != nullptr)
     {
         return name;
@@ -96,7 +53,7 @@ const char* TextureArgumentName(const Node* node)
     if (node != nullptr && node->nodeClass == NodeClass::Expression &&
         static_cast<const Expression*>(node)->code == OP_MEMBER)
     {
-        return NamedVariable(static_cast<const Expression*>(node)->right);
+        return VariableName(static_cast<const Expression*>(node)->right);
     }
     return nullptr;
 }
@@ -401,12 +358,12 @@ bool HLSL9Translator::WriteInputMember(const char* name)
 
 bool HLSL9Translator::WriteInterfaceMemberAccess(const Expression* access)
 {
-    const char* object = NamedVariable(access->left);
+    const char* object = VariableName(access->left);
     if (object == nullptr)
     {
         return false;
     }
-    const char* member = NamedVariable(access->right);
+    const char* member = VariableName(access->right);
     if (member == nullptr)
     {
         member = "";
@@ -529,11 +486,11 @@ bool HLSL9Translator::WriteConstructorCast(const Function* call)
     {
         width = code - CTOR_UINT + 1;
     }
-    if (width == 0 || ArgumentCount(call) != 1)
+    if (width == 0 || CallArgumentCount(call) != 1)
     {
         return false;
     }
-    const Node* argument = Argument(call, 0);
+    const Node* argument = CallArgument(call, 0);
     if (ComponentCount(GetNodeType(argument)) == width)
     {
         return false;
@@ -572,8 +529,8 @@ String HLSL9Translator::ReciprocalDimensionConstant(const char* textureName)
 
 void HLSL9Translator::WriteLodSample(const Function* call)
 {
-    const Node* texture = Argument(call, 0);
-    const Node* coordinates = Argument(call, 1);
+    const Node* texture = CallArgument(call, 0);
+    const Node* coordinates = CallArgument(call, 1);
     String name = TranslateIntrinsic(call);
     WriteFormat("%s(", name.CStr());
     WriteNode(texture);
@@ -584,10 +541,10 @@ void HLSL9Translator::WriteLodSample(const Function* call)
         // The offset counts texels; the binder supplies the texel size.
         String constant = ReciprocalDimensionConstant(TextureArgumentName(texture));
         WriteFormat(" + %s * ", constant.CStr());
-        WriteNode(Argument(call, 3));
+        WriteNode(CallArgument(call, 3));
     }
     WriteFormat(", %s", ComponentCount(GetNodeType(coordinates)) == 2 ? "0.0f, " : "");
-    WriteNode(Argument(call, 2));
+    WriteNode(CallArgument(call, 2));
     Write("))");
 }
 
@@ -697,13 +654,13 @@ void HLSL11Translator::WriteFunctionCall(const Function* call)
     Write("_tex_");
     WriteNode(texture);
     WriteFormat(".%s(_smp_", GetSampleMethodName(call->code));
-    for (int i = 0; i < ArgumentCount(call); ++i)
+    for (int i = 0; i < CallArgumentCount(call); ++i)
     {
         if (i > 0)
         {
             Write(", ");
         }
-        WriteNode(Argument(call, i));
+        WriteNode(CallArgument(call, i));
     }
     Write(")");
     if (call->code == FN_SAMPLE_TEXTURE_COMPARE_LOD_ZERO ||

@@ -8,33 +8,6 @@ namespace ShaderTool
 namespace
 {
 
-const char* NamedVariable(const Node* node)
-{
-    if (node == nullptr || node->nodeClass != NodeClass::Variable)
-    {
-        return nullptr;
-    }
-    const Variable* variable = static_cast<const Variable*>(node);
-    return variable->name.IsEmpty() ? nullptr : variable->name.CStr();
-}
-
-const Node* Argument(const Function* call, int index)
-{
-    const Compound* arguments = call->GetParameterList();
-    return arguments != nullptr && index < arguments->children.count ? arguments->children[index] : nullptr;
-}
-
-int ArgumentCount(const Function* call)
-{
-    const Compound* arguments = call->GetParameterList();
-    return arguments != nullptr ? arguments->children.count : 0;
-}
-
-bool IsRayStage(int32_t stage)
-{
-    return stage == SHADER_STAGE_RCHIT || stage == SHADER_STAGE_RGEN || stage == SHADER_STAGE_RMISS;
-}
-
 const Expression* AsMemberAccess(const Node* node)
 {
     if (node == nullptr || node->nodeClass != NodeClass::Expression)
@@ -381,10 +354,10 @@ bool SPIRVTranslator::WriteInputMember(const char* name, const Type& type)
 
 bool SPIRVTranslator::WriteInterfaceMemberAccess(const Expression* access)
 {
-    const char* object = NamedVariable(access->left);
+    const char* object = VariableName(access->left);
     if (object != nullptr && strcmp(object, "ray_payloads") == 0)
     {
-        const char* member = NamedVariable(access->right);
+        const char* member = VariableName(access->right);
         WriteFormat("_pay_%s", member != nullptr ? member : "");
         return true;
     }
@@ -420,13 +393,13 @@ void SPIRVTranslator::WriteSample(const Function* call)
 {
     String name = TranslateIntrinsic(call);
     WriteFormat("%s(", name.CStr());
-    const Node* texture = Argument(call, 0);
+    const Node* texture = CallArgument(call, 0);
     const Expression* member = AsMemberAccess(texture);
     // Ray stages declare combined samplers, so only the pixel stage pairs a texture with its sampler.
     if (member != nullptr && !IsRayStage(stage))
     {
         const Type* type = GetNodeType(texture);
-        const char* textureName = NamedVariable(member->right);
+        const char* textureName = VariableName(member->right);
         WriteFormat("sampler%s(", DimensionWord(type != nullptr ? type->textureDimension : -1));
         WriteNode(texture);
         WriteFormat(", _smp_%s)", textureName != nullptr ? textureName : "");
@@ -435,10 +408,10 @@ void SPIRVTranslator::WriteSample(const Function* call)
     {
         WriteNode(texture);
     }
-    for (int i = 1; i < ArgumentCount(call); ++i)
+    for (int i = 1; i < CallArgumentCount(call); ++i)
     {
         Write(", ");
-        WriteNode(Argument(call, i));
+        WriteNode(CallArgument(call, i));
     }
     Write(")");
 }
@@ -477,8 +450,8 @@ void SPIRVTranslator::WriteFunctionCall(const Function* call)
         break;
     case FN_LOAD_INDICES:
     {
-        const Node* buffer = Argument(call, 0);
-        const Node* index = Argument(call, 1);
+        const Node* buffer = CallArgument(call, 0);
+        const Node* index = CallArgument(call, 1);
         Write("uvec3(");
         WriteNode(buffer);
         Write("[");
@@ -497,7 +470,7 @@ void SPIRVTranslator::WriteFunctionCall(const Function* call)
     }
     case FN_OBJECT_SPACE_TO_WORLD:
         Write("(gl_ObjectToWorldNV * (");
-        WriteNode(Argument(call, 0));
+        WriteNode(CallArgument(call, 0));
         Write("))");
         break;
     case FN_SAMPLE_TEXTURE:
@@ -508,22 +481,22 @@ void SPIRVTranslator::WriteFunctionCall(const Function* call)
         break;
     case FN_STORE_IMAGE:
         Write("imageStore(");
-        WriteNode(Argument(call, 0));
+        WriteNode(CallArgument(call, 0));
         Write(", ivec2(");
-        WriteNode(Argument(call, 1));
+        WriteNode(CallArgument(call, 1));
         Write("), ");
-        WriteNode(Argument(call, 2));
+        WriteNode(CallArgument(call, 2));
         Write(")");
         break;
     case FN_TRACE:
         Write("traceNV(_acceleration_structure");
-        for (int i = 0; i < ArgumentCount(call) && i < 8; ++i)
+        for (int i = 0; i < CallArgumentCount(call) && i < 8; ++i)
         {
             Write(i == 3 ? ", 0, " : ", ");
-            WriteNode(Argument(call, i));
+            WriteNode(CallArgument(call, i));
         }
         Write(", ");
-        WritePayloadLocation(Argument(call, 8));
+        WritePayloadLocation(CallArgument(call, 8));
         Write(")");
         break;
     default:

@@ -48,6 +48,68 @@ const Expression* AsInitializerAssignment(const Node* node)
     return expression;
 }
 
+const char* VariableName(const Node* node)
+{
+    if (node == nullptr || node->nodeClass != NodeClass::Variable)
+    {
+        return nullptr;
+    }
+    const Variable* variable = static_cast<const Variable*>(node);
+    return variable->name.IsEmpty() ? nullptr : variable->name.CStr();
+}
+
+const Node* CallArgument(const Function* call, int index)
+{
+    const Compound* arguments = call != nullptr ? call->GetParameterList() : nullptr;
+    return arguments != nullptr && index >= 0 && index < arguments->children.count
+               ? arguments->children[index]
+               : nullptr;
+}
+
+int CallArgumentCount(const Function* call)
+{
+    const Compound* arguments = call != nullptr ? call->GetParameterList() : nullptr;
+    return arguments != nullptr ? arguments->children.count : 0;
+}
+
+bool IsOneOf(const char* name, const char* const* names, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (strcmp(name, names[i]) == 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsRayStage(int32_t stage)
+{
+    return stage == SHADER_STAGE_RCHIT || stage == SHADER_STAGE_RGEN || stage == SHADER_STAGE_RMISS;
+}
+
+bool IsBitwiseOperator(int32_t code)
+{
+    switch (code)
+    {
+    case OP_BITWISE_NOT:
+    case OP_ASSIGN_AND:
+    case OP_ASSIGN_LEFT_SHIFT:
+    case OP_ASSIGN_OR:
+    case OP_ASSIGN_RIGHT_SHIFT:
+    case OP_ASSIGN_XOR:
+    case OP_BITWISE_AND:
+    case OP_BITWISE_OR:
+    case OP_BITWISE_XOR:
+    case OP_LEFT_SHIFT:
+    case OP_RIGHT_SHIFT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Translator
 
@@ -595,26 +657,9 @@ void Translator::WriteExpression(const Expression* expression)
         WriteNode(expression->right);
         break;
     }
-    if (!bitwiseOperationsSupported)
+    if (!bitwiseOperationsSupported && IsBitwiseOperator(code))
     {
-        switch (code)
-        {
-        case OP_BITWISE_NOT:
-        case OP_ASSIGN_AND:
-        case OP_ASSIGN_LEFT_SHIFT:
-        case OP_ASSIGN_OR:
-        case OP_ASSIGN_RIGHT_SHIFT:
-        case OP_ASSIGN_XOR:
-        case OP_BITWISE_AND:
-        case OP_BITWISE_OR:
-        case OP_BITWISE_XOR:
-        case OP_LEFT_SHIFT:
-        case OP_RIGHT_SHIFT:
-            ReportError("bit-wise operations are not supported.");
-            break;
-        default:
-            break;
-        }
+        ReportError("bit-wise operations are not supported.");
     }
 }
 

@@ -95,5 +95,7 @@ class HLSL11Translator : public HLSL9Translator
 // Node helper of the HLSL family: the name a texture argument refers to (a variable's own name, or the
 // member of an interface access such as texture.albedo); null for anything else.
 const char* TextureArgumentName(const Node* node);
+// Texture object type suffix of a dimension: 2D, 3D or Cube.
+const char* ObjectDimensionWord(int32_t textureDimension);
 
 } // namespace ShaderTool

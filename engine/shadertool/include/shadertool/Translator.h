@@ -2,6 +2,7 @@
 // target language, one target and one stage at a time. Back ends override where their language differs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "cv/Array.h"
@@ -102,5 +103,14 @@ const Node* FirstArgument(const Function* call);
 int ComponentCount(const Type* type);
 // A declaration's initializer assignment (code 10 with the declaration mark), or null.
 const Expression* AsInitializerAssignment(const Node* node);
+// The name of a named variable node, or null.
+const char* VariableName(const Node* node);
+// Argument number index of a call, or null past the end.
+const Node* CallArgument(const Function* call, int index);
+int CallArgumentCount(const Function* call);
+bool IsOneOf(const char* name, const char* const* names, size_t count);
+bool IsRayStage(int32_t stage);
+// Operators a back end without integer bit operations cannot express.
+bool IsBitwiseOperator(int32_t code);
 
 } // namespace ShaderTool
