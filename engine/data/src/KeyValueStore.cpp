@@ -137,6 +137,36 @@ bool ReadField(const char* text, size_t length, size_t* position, char delimiter
     *position = p + 1;
     return true;
 }
+
+// One stored value read back from XML or an array node: an existing value takes the text, a missing one is
+// added; object references keep only the id until the stage resolves it.
+void ReadPersistentValue(KeyValueStore* store, const char* name, int type, const char* text)
+{
+    KeyValue* value = store->GetKeyValue(name);
+    if (type == KEY_VALUE_TYPE_STAGE_OBJECT_REFERENCE &&
+        (value == nullptr || value->GetType() == KEY_VALUE_TYPE_STAGE_OBJECT_REFERENCE))
+    {
+        if (value == nullptr)
+        {
+            value = store->Add(name, type, nullptr);
+        }
+        static_cast<KeyValueStageObjectReference*>(value)->SetPendingId(
+            text != nullptr ? (int)strtol(text, nullptr, 10) : 0);
+    }
+    else if (value != nullptr)
+    {
+        value->SetValueFromString(text);
+    }
+    else
+    {
+        value = store->Add(name, type, text);
+        if (value == nullptr)
+        {
+            return;
+        }
+    }
+    value->SetFlag(KEY_VALUE_FLAG_PERSISTENT, true);
+}
 } // namespace
 
 KeyValueStore::~KeyValueStore()
@@ -523,30 +553,7 @@ void KeyValueStore::ReadFromNode(const DMNode* node)
             continue;
         }
         const char* name = rest + typeLength + 1;
-        KeyValue* value = GetKeyValue(name);
-        if (type == KEY_VALUE_TYPE_STAGE_OBJECT_REFERENCE &&
-            (value == nullptr || value->GetType() == KEY_VALUE_TYPE_STAGE_OBJECT_REFERENCE))
-        {
-            if (value == nullptr)
-            {
-                value = Add(name, type, nullptr);
-            }
-            static_cast<KeyValueStageObjectReference*>(value)->SetPendingId(
-                text != nullptr ? (int)strtol(text, nullptr, 10) : 0);
-        }
-        else if (value != nullptr)
-        {
-            value->SetValueFromString(text);
-        }
-        else
-        {
-            value = Add(name, type, text);
-            if (value == nullptr)
-            {
-                continue;
-            }
-        }
-        value->SetFlag(KEY_VALUE_FLAG_PERSISTENT, true);
+        ReadPersistentValue(this, name, type, text);
     }
 }
 
@@ -607,30 +614,7 @@ void KeyValueStore::ReadFromArray(const DMArray* array)
         }
         const char* name = node->GetId();
         const char* text = node->GetValue("value");
-        KeyValue* value = GetKeyValue(name);
-        if (type == KEY_VALUE_TYPE_STAGE_OBJECT_REFERENCE &&
-            (value == nullptr || value->GetType() == KEY_VALUE_TYPE_STAGE_OBJECT_REFERENCE))
-        {
-            if (value == nullptr)
-            {
-                value = Add(name, type, nullptr);
-            }
-            static_cast<KeyValueStageObjectReference*>(value)->SetPendingId(
-                text != nullptr ? (int)strtol(text, nullptr, 10) : 0);
-        }
-        else if (value != nullptr)
-        {
-            value->SetValueFromString(text);
-        }
-        else
-        {
-            value = Add(name, type, text);
-            if (value == nullptr)
-            {
-                continue;
-            }
-        }
-        value->SetFlag(KEY_VALUE_FLAG_PERSISTENT, true);
+        ReadPersistentValue(this, name, type, text);
     }
 }
 
