@@ -397,14 +397,21 @@ bool CV_Audio_IsSoundPlaying(cv_sound_channel_t channel)
     return false;
 }
 
-void CV_Audio_SetChannelFrequency(cv_sound_channel_t channel, float multiplier)
+// The slot of a channel a caller may still change: none while sound is off or once the channel is gone.
+static cv_channel_slot_t* LiveSlot(cv_sound_channel_t channel)
 {
     const int index = CVI_IsSoundDisabled() ? -1 : FindSlot(channel);
-    if (index < 0)
+    return index >= 0 ? &s_state.channels[index] : nullptr;
+}
+
+void CV_Audio_SetChannelFrequency(cv_sound_channel_t channel, float multiplier)
+{
+    cv_channel_slot_t* live = LiveSlot(channel);
+    if (live == nullptr)
     {
         return;
     }
-    cv_channel_slot_t& slot = s_state.channels[index];
+    cv_channel_slot_t& slot = *live;
     slot.frequency = Clamp(multiplier, 0.25f, 1.5f);
     if (slot.started)
     {
@@ -414,12 +421,12 @@ void CV_Audio_SetChannelFrequency(cv_sound_channel_t channel, float multiplier)
 
 void CV_Audio_SetChannelLooping(cv_sound_channel_t channel, bool looping)
 {
-    const int index = CVI_IsSoundDisabled() ? -1 : FindSlot(channel);
-    if (index < 0)
+    cv_channel_slot_t* live = LiveSlot(channel);
+    if (live == nullptr)
     {
         return;
     }
-    cv_channel_slot_t& slot = s_state.channels[index];
+    cv_channel_slot_t& slot = *live;
     if (slot.started && slot.looping != looping)
     {
         slot.looping = looping;
@@ -429,12 +436,12 @@ void CV_Audio_SetChannelLooping(cv_sound_channel_t channel, bool looping)
 
 void CV_Audio_SetChannelPan(cv_sound_channel_t channel, float pan)
 {
-    const int index = CVI_IsSoundDisabled() ? -1 : FindSlot(channel);
-    if (index < 0)
+    cv_channel_slot_t* live = LiveSlot(channel);
+    if (live == nullptr)
     {
         return;
     }
-    cv_channel_slot_t& slot = s_state.channels[index];
+    cv_channel_slot_t& slot = *live;
     slot.pan = Clamp(pan, -1.0f, 1.0f);
     if (slot.started)
     {
@@ -444,12 +451,12 @@ void CV_Audio_SetChannelPan(cv_sound_channel_t channel, float pan)
 
 void CV_Audio_SetChannelPaused(cv_sound_channel_t channel, bool paused)
 {
-    const int index = CVI_IsSoundDisabled() ? -1 : FindSlot(channel);
-    if (index < 0)
+    cv_channel_slot_t* live = LiveSlot(channel);
+    if (live == nullptr)
     {
         return;
     }
-    cv_channel_slot_t& slot = s_state.channels[index];
+    cv_channel_slot_t& slot = *live;
     if (slot.started && slot.paused != paused)
     {
         slot.paused = paused;
@@ -459,12 +466,12 @@ void CV_Audio_SetChannelPaused(cv_sound_channel_t channel, bool paused)
 
 void CV_Audio_SetChannelVolume(cv_sound_channel_t channel, float volume)
 {
-    const int index = CVI_IsSoundDisabled() ? -1 : FindSlot(channel);
-    if (index < 0)
+    cv_channel_slot_t* live = LiveSlot(channel);
+    if (live == nullptr)
     {
         return;
     }
-    cv_channel_slot_t& slot = s_state.channels[index];
+    cv_channel_slot_t& slot = *live;
     volume = Snap(Clamp(volume, 0.0f, 1.0f));
     if (std::fabs(volume - slot.volume) < 0.0001f)
     {
