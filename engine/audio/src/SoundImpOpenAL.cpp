@@ -34,6 +34,23 @@ OsprelOpenAL* Mixer()
     return OsprelOpenAL::Get();
 }
 
+// Runs change on a channel's source under the mixer lock, only while the channel still owns it.
+template <typename Change> void WithActiveChannel(int64_t channel, Change change)
+{
+    OsprelOpenAL* mixer = Mixer();
+    OsprelChannel* found = mixer->FindChannel((int32_t)channel);
+    if (found == nullptr)
+    {
+        return;
+    }
+    mixer->Lock();
+    if (mixer->IsActive(found))
+    {
+        change(found);
+    }
+    mixer->Unlock();
+}
+
 int32_t s_lastUpdate = 0;
 } // namespace
 
@@ -159,58 +176,34 @@ void SoundImpOpenAL::StopChannel(int64_t channel)
 
 void SoundImpOpenAL::SetChannelPan(int64_t channel, float pan)
 {
-    OsprelOpenAL* mixer = Mixer();
-    OsprelChannel* found = mixer->FindChannel((int32_t)channel);
-    if (found == nullptr)
-    {
-        return;
-    }
-    mixer->Lock();
-    if (mixer->IsActive(found))
-    {
-        alSource3f(found->source, AL_POSITION, pan * 4.0f, 0.0f, 0.1f);
-    }
-    mixer->Unlock();
+    WithActiveChannel(channel, [&](OsprelChannel* found)
+                      { alSource3f(found->source, AL_POSITION, pan * 4.0f, 0.0f, 0.1f); });
 }
 
 void SoundImpOpenAL::SetChannelVolume(int64_t channel, float volume)
 {
-    OsprelOpenAL* mixer = Mixer();
-    OsprelChannel* found = mixer->FindChannel((int32_t)channel);
-    if (found == nullptr)
-    {
-        return;
-    }
-    mixer->Lock();
-    if (mixer->IsActive(found))
-    {
-        found->volume = Clamp01(volume);
-        alSourcef(found->source, AL_GAIN, mixer->effect_gain * found->volume);
-    }
-    mixer->Unlock();
+    WithActiveChannel(channel,
+                      [&](OsprelChannel* found)
+                      {
+                          found->volume = Clamp01(volume);
+                          alSourcef(found->source, AL_GAIN, Mixer()->effect_gain * found->volume);
+                      });
 }
 
 void SoundImpOpenAL::PauseChannel(int64_t channel, bool paused)
 {
-    OsprelOpenAL* mixer = Mixer();
-    OsprelChannel* found = mixer->FindChannel((int32_t)channel);
-    if (found == nullptr)
-    {
-        return;
-    }
-    mixer->Lock();
-    if (mixer->IsActive(found))
-    {
-        if (paused)
-        {
-            alSourcePause(found->source);
-        }
-        else
-        {
-            alSourcePlay(found->source);
-        }
-    }
-    mixer->Unlock();
+    WithActiveChannel(channel,
+                      [&](OsprelChannel* found)
+                      {
+                          if (paused)
+                          {
+                              alSourcePause(found->source);
+                          }
+                          else
+                          {
+                              alSourcePlay(found->source);
+                          }
+                      });
 }
 
 void SoundImpOpenAL::SetChannelLooping(int64_t channel, bool looping)
@@ -235,18 +228,7 @@ void SoundImpOpenAL::SetChannelLooping(int64_t channel, bool looping)
 
 void SoundImpOpenAL::SetChannelFrequency(int64_t channel, float multiplier)
 {
-    OsprelOpenAL* mixer = Mixer();
-    OsprelChannel* found = mixer->FindChannel((int32_t)channel);
-    if (found == nullptr)
-    {
-        return;
-    }
-    mixer->Lock();
-    if (mixer->IsActive(found))
-    {
-        alSourcef(found->source, AL_PITCH, multiplier);
-    }
-    mixer->Unlock();
+    WithActiveChannel(channel, [&](OsprelChannel* found) { alSourcef(found->source, AL_PITCH, multiplier); });
 }
 
 bool SoundImpOpenAL::IsChannelPlaying(int64_t channel)
