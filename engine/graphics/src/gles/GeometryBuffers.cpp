@@ -58,21 +58,92 @@ uint8_t* CopyOf(const void* data, size_t size)
     return copy;
 }
 
+// What differs between the two kinds of buffer; the lock, unlock and destroy logic below serves both.
+int64_t ByteCount(const cv_vertex_buffer_t* buffer)
+{
+    return VertexBytes(buffer);
+}
+
+int64_t ByteCount(const cv_index_buffer_t* buffer)
+{
+    return (int64_t)buffer->count * 2;
+}
+
+void CreateObject(cv_vertex_buffer_t* buffer, bool fromCopy)
+{
+    CVI_CreateVertexBufferObject(buffer, fromCopy);
+}
+
+void CreateObject(cv_index_buffer_t* buffer, bool fromCopy)
+{
+    CVI_CreateIndexBufferObject(buffer, fromCopy);
+}
+
+uint8_t* MapObject(cv_vertex_buffer_t* buffer)
+{
+    return GLRenderer::MapVertexBuffer(buffer->gpu);
+}
+
+uint8_t* MapObject(cv_index_buffer_t* buffer)
+{
+    return GLRenderer::MapIndexBuffer(buffer->gpu);
+}
+
+void SendObject(cv_vertex_buffer_t* buffer)
+{
+    CVI_UploadVertexBuffer(buffer->gpu);
+}
+
+void SendObject(cv_index_buffer_t* buffer)
+{
+    GLRenderer::UnmapIndexBuffer(buffer->gpu);
+}
+
+void DestroyObject(cv_vertex_buffer_t* buffer)
+{
+    GLRenderer::DestroyVertexBuffer(buffer->gpu);
+}
+
+void DestroyObject(cv_index_buffer_t* buffer)
+{
+    GLRenderer::DestroyIndexBuffer(buffer->gpu);
+}
+
+Array<cv_vertex_buffer_t*>& Uploads(cv_vertex_buffer_t*)
+{
+    return s_vertexUploads;
+}
+
+Array<cv_index_buffer_t*>& Uploads(cv_index_buffer_t*)
+{
+    return s_indexUploads;
+}
+
+Array<cv_vertex_buffer_t*>& Destroys(cv_vertex_buffer_t*)
+{
+    return s_vertexDestroys;
+}
+
+Array<cv_index_buffer_t*>& Destroys(cv_index_buffer_t*)
+{
+    return s_indexDestroys;
+}
+
 // Main-thread unlock: the GPU buffer made or filled from the private copy, then sent.
-void FinishVertexUnlock(cv_vertex_buffer_t* buffer)
+template <typename Buffer> void FinishUnlock(Buffer* buffer)
 {
     if (buffer->gpu == nullptr)
     {
-        CVI_CreateVertexBufferObject(buffer, true);
+        CreateObject(buffer, true);
     }
     else
     {
         if ((buffer->flags & 1) != 0)
         {
-            uint8_t* target = GLRenderer::MapVertexBuffer(buffer->gpu);
+            uint8_t* target = MapObject(buffer);
             if (target != nullptr && buffer->data != nullptr)
             {
-                memcpy(target, buffer->data, (size_t)VertexBytes(buffer));
+                memcpy(target, buffer->data, (size_t)ByteCount(buffer));
             }
             CV_Core_Free(buffer->data);
             buffer->flags &= ~1u;
@@ -83,68 +154,88 @@ void FinishVertexUnlock(cv_vertex_buffer_t* buffer)
             buffer->data = nullptr;
             return;
         }
-        CVI_UploadVertexBuffer(buffer->gpu);
+        SendObject(buffer);
     }
     buffer->data = nullptr;
     buffer->flags &= ~2u;
 }
 
-void FinishIndexUnlock(cv_index_buffer_t* buffer)
+template <typename Buffer> void DestroyNow(Buffer* buffer)
 {
-    if (buffer->gpu == nullptr)
+    if (buffer->gpu != nullptr)
     {
-        CVI_CreateIndexBufferObject(buffer, true);
+        CVI_AddGPUBufferBytes(-ByteCount(buffer));
+        DestroyObject(buffer);
+    }
+    if ((buffer->flags & 1) != 0)
+    {
+        CV_Core_Free(buffer->data);
+    }
+    CV_Core_Free(buffer);
+}
+
+// On the main thread the GPU buffer is mapped; elsewhere the caller writes a private copy that the next
+// unlock on the main thread (or the queued work) sends.
+template <typename Buffer> bool LockBuffer(Buffer* buffer)
+{
+    if (buffer == nullptr)
+    {
+        return false;
+    }
+    BufferLock lock;
+    if (OnMainThread())
+    {
+        if (buffer->gpu == nullptr)
+        {
+            CreateObject(buffer, (buffer->flags & 1) != 0);
+        }
+        if (buffer->gpu != nullptr && (buffer->flags & 1) == 0)
+        {
+            buffer->data = MapObject(buffer);
+        }
     }
     else
     {
-        if ((buffer->flags & 1) != 0)
+        Remove(Uploads(buffer), buffer);
+        if (buffer->data == nullptr)
         {
-            uint8_t* target = GLRenderer::MapIndexBuffer(buffer->gpu);
-            if (target != nullptr && buffer->data != nullptr)
-            {
-                memcpy(target, buffer->data, (size_t)buffer->count * 2);
-            }
-            CV_Core_Free(buffer->data);
-            buffer->flags &= ~1u;
+            buffer->data = CopyOf(nullptr, (size_t)ByteCount(buffer));
         }
-        else if (buffer->gpu->mapped == nullptr && buffer->gpu->shadow == nullptr)
-        {
-            buffer->flags &= ~2u;
-            buffer->data = nullptr;
-            return;
-        }
-        GLRenderer::UnmapIndexBuffer(buffer->gpu);
+        buffer->flags |= 1;
     }
-    buffer->data = nullptr;
-    buffer->flags &= ~2u;
+    buffer->flags |= 2;
+    return true;
 }
 
-void DestroyVertexNow(cv_vertex_buffer_t* buffer)
+template <typename Buffer> void UnlockBuffer(Buffer* buffer)
 {
-    if (buffer->gpu != nullptr)
+    if (buffer == nullptr)
     {
-        CVI_AddGPUBufferBytes(-(int64_t)VertexBytes(buffer));
-        GLRenderer::DestroyVertexBuffer(buffer->gpu);
+        return;
     }
-    if ((buffer->flags & 1) != 0)
+    BufferLock lock;
+    if (!OnMainThread())
     {
-        CV_Core_Free(buffer->data);
+        AddOnce(Uploads(buffer), buffer);
+        return;
     }
-    CV_Core_Free(buffer);
+    FinishUnlock(buffer);
 }
 
-void DestroyIndexNow(cv_index_buffer_t* buffer)
+template <typename Buffer> void DestroyBuffer(Buffer* buffer)
 {
-    if (buffer->gpu != nullptr)
+    if (buffer == nullptr)
     {
-        CVI_AddGPUBufferBytes(-(int64_t)buffer->count * 2);
-        GLRenderer::DestroyIndexBuffer(buffer->gpu);
+        return;
     }
-    if ((buffer->flags & 1) != 0)
+    BufferLock lock;
+    Remove(Uploads(buffer), buffer);
+    if (!OnMainThread())
     {
-        CV_Core_Free(buffer->data);
+        AddOnce(Destroys(buffer), buffer);
+        return;
     }
-    CV_Core_Free(buffer);
+    DestroyNow(buffer);
 }
 } // namespace
 
@@ -207,126 +298,32 @@ cv_index_buffer_t* CVI_CreateIndexBuffer(const uint16_t* data, int count, int us
 
 bool CVI_LockVertexBuffer(cv_vertex_buffer_t* buffer)
 {
-    if (buffer == nullptr)
-    {
-        return false;
-    }
-    BufferLock lock;
-    if (OnMainThread())
-    {
-        if (buffer->gpu == nullptr)
-        {
-            CVI_CreateVertexBufferObject(buffer, (buffer->flags & 1) != 0);
-        }
-        if (buffer->gpu != nullptr && (buffer->flags & 1) == 0)
-        {
-            buffer->data = GLRenderer::MapVertexBuffer(buffer->gpu);
-        }
-    }
-    else
-    {
-        Remove(s_vertexUploads, buffer);
-        if (buffer->data == nullptr)
-        {
-            buffer->data = CopyOf(nullptr, (size_t)VertexBytes(buffer));
-        }
-        buffer->flags |= 1;
-    }
-    buffer->flags |= 2;
-    return true;
+    return LockBuffer(buffer);
 }
 
 bool CVI_LockIndexBuffer(cv_index_buffer_t* buffer)
 {
-    if (buffer == nullptr)
-    {
-        return false;
-    }
-    BufferLock lock;
-    if (OnMainThread())
-    {
-        if (buffer->gpu == nullptr)
-        {
-            CVI_CreateIndexBufferObject(buffer, (buffer->flags & 1) != 0);
-        }
-        if (buffer->gpu != nullptr && (buffer->flags & 1) == 0)
-        {
-            buffer->data = GLRenderer::MapIndexBuffer(buffer->gpu);
-        }
-    }
-    else
-    {
-        Remove(s_indexUploads, buffer);
-        if (buffer->data == nullptr)
-        {
-            buffer->data = CopyOf(nullptr, (size_t)buffer->count * 2);
-        }
-        buffer->flags |= 1;
-    }
-    buffer->flags |= 2;
-    return true;
+    return LockBuffer(buffer);
 }
 
 void CVI_UnlockVertexBuffer(cv_vertex_buffer_t* buffer)
 {
-    if (buffer == nullptr)
-    {
-        return;
-    }
-    BufferLock lock;
-    if (!OnMainThread())
-    {
-        AddOnce(s_vertexUploads, buffer);
-        return;
-    }
-    FinishVertexUnlock(buffer);
+    UnlockBuffer(buffer);
 }
 
 void CVI_UnlockIndexBuffer(cv_index_buffer_t* buffer)
 {
-    if (buffer == nullptr)
-    {
-        return;
-    }
-    BufferLock lock;
-    if (!OnMainThread())
-    {
-        AddOnce(s_indexUploads, buffer);
-        return;
-    }
-    FinishIndexUnlock(buffer);
+    UnlockBuffer(buffer);
 }
 
 void CVI_DestroyVertexBuffer(cv_vertex_buffer_t* buffer)
 {
-    if (buffer == nullptr)
-    {
-        return;
-    }
-    BufferLock lock;
-    Remove(s_vertexUploads, buffer);
-    if (!OnMainThread())
-    {
-        AddOnce(s_vertexDestroys, buffer);
-        return;
-    }
-    DestroyVertexNow(buffer);
+    DestroyBuffer(buffer);
 }
 
 void CVI_DestroyIndexBuffer(cv_index_buffer_t* buffer)
 {
-    if (buffer == nullptr)
-    {
-        return;
-    }
-    BufferLock lock;
-    Remove(s_indexUploads, buffer);
-    if (!OnMainThread())
-    {
-        AddOnce(s_indexDestroys, buffer);
-        return;
-    }
-    DestroyIndexNow(buffer);
+    DestroyBuffer(buffer);
 }
 
 void CVI_ProcessQueuedBufferWork()
@@ -334,22 +331,22 @@ void CVI_ProcessQueuedBufferWork()
     BufferLock lock;
     for (cv_vertex_buffer_t* buffer : s_vertexUploads)
     {
-        FinishVertexUnlock(buffer);
+        FinishUnlock(buffer);
     }
     s_vertexUploads.Empty();
     for (cv_index_buffer_t* buffer : s_indexUploads)
     {
-        FinishIndexUnlock(buffer);
+        FinishUnlock(buffer);
     }
     s_indexUploads.Empty();
     for (cv_vertex_buffer_t* buffer : s_vertexDestroys)
     {
-        DestroyVertexNow(buffer);
+        DestroyNow(buffer);
     }
     s_vertexDestroys.Empty();
     for (cv_index_buffer_t* buffer : s_indexDestroys)
     {
-        DestroyIndexNow(buffer);
+        DestroyNow(buffer);
     }
     s_indexDestroys.Empty();
 }
