@@ -11,6 +11,7 @@
 
 #include "DataIO.h"
 #include "cv/File.h"
+#include "cv/ProgramConfig.h"
 
 namespace
 {
@@ -709,4 +710,71 @@ bool CVI_Data_LoadManifest(const char* path, void** database, void** firstArray)
 void CVI_Data_InstallManifestLoader()
 {
     CVI_SetManifestLoader(&CVI_Data_LoadManifest);
+}
+
+namespace
+{
+// The runtime's configuration reader over the engine's data manager (the handles are DMDatabase, DMArray,
+// DMNode).
+void* DbLoad(const char* path)
+{
+    return DataManager::GetEngineInstance()->GetDatabase(path);
+}
+int DbArrayCount(void* database)
+{
+    return static_cast<DMDatabase*>(database)->GetNumberOfArrays();
+}
+void* DbArrayByIndex(void* database, int index)
+{
+    return static_cast<DMDatabase*>(database)->GetArrayByIndex(index);
+}
+void* DbArray(void* database, const char* id)
+{
+    return static_cast<DMDatabase*>(database)->GetArray(id);
+}
+const char* DbArrayId(void* array)
+{
+    return static_cast<DMArray*>(array)->GetId();
+}
+int DbNodeCount(void* array)
+{
+    return static_cast<DMArray*>(array)->GetNumberOfNodes();
+}
+void* DbNodeByIndex(void* array, int index)
+{
+    return static_cast<DMArray*>(array)->GetNodeByIndex(index);
+}
+void* DbNode(void* array, const char* id)
+{
+    return static_cast<DMArray*>(array)->GetNode(id);
+}
+const char* DbNodeId(void* node)
+{
+    return node != nullptr ? static_cast<DMNode*>(node)->GetId() : nullptr;
+}
+int DbValueCount(void* node)
+{
+    return static_cast<DMNode*>(node)->GetNumberOfValues();
+}
+const char* DbValueKey(void* node, int index)
+{
+    return static_cast<DMNode*>(node)->GetValueKeyByIndex(index);
+}
+const char* DbValueByIndex(void* node, int index)
+{
+    return static_cast<DMNode*>(node)->GetValueByIndex(index);
+}
+const char* DbValue(void* node, const char* key)
+{
+    return static_cast<DMNode*>(node)->GetValue(key);
+}
+} // namespace
+
+void CVI_Data_InstallConfigDatabase()
+{
+    static const cv_config_database_api_t api = {
+        DbLoad, DbArrayCount, DbArrayByIndex, DbArray,    DbArrayId,      DbNodeCount, DbNodeByIndex,
+        DbNode, DbNodeId,     DbValueCount,   DbValueKey, DbValueByIndex, DbValue};
+    CVI_SetConfigDatabaseApi(&api);
+    CVI_Data_InstallManifestLoader();
 }

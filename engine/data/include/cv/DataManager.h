@@ -210,3 +210,5 @@ class DataManager
 bool CVI_Data_LoadManifest(const char* path, void** database, void** firstArray);
 // Hands CVI_Data_LoadManifest to the file layer; the host calls it at start-up.
 void CVI_Data_InstallManifestLoader();
+// Makes the engine's data manager the runtime's configuration database reader, manifest loader included.
+void CVI_Data_InstallConfigDatabase();

@@ -68,80 +68,11 @@ const char* StandInRendererString()
     }
     return reinterpret_cast<const char*>(g_platformGL.GetString(GL_RENDERER));
 }
-
-// Configuration databases through the engine's data manager (the handles are DMDatabase, DMArray, DMNode).
-void* DbLoad(const char* path)
-{
-    return DataManager::GetEngineInstance()->GetDatabase(path);
-}
-int DbArrayCount(void* database)
-{
-    return static_cast<DMDatabase*>(database)->GetNumberOfArrays();
-}
-void* DbArrayByIndex(void* database, int index)
-{
-    return static_cast<DMDatabase*>(database)->GetArrayByIndex(index);
-}
-void* DbArray(void* database, const char* id)
-{
-    return static_cast<DMDatabase*>(database)->GetArray(id);
-}
-const char* DbArrayId(void* array)
-{
-    return static_cast<DMArray*>(array)->GetId();
-}
-int DbNodeCount(void* array)
-{
-    return static_cast<DMArray*>(array)->GetNumberOfNodes();
-}
-void* DbNodeByIndex(void* array, int index)
-{
-    return static_cast<DMArray*>(array)->GetNodeByIndex(index);
-}
-void* DbNode(void* array, const char* id)
-{
-    return static_cast<DMArray*>(array)->GetNode(id);
-}
-const char* DbNodeId(void* node)
-{
-    return node != nullptr ? static_cast<DMNode*>(node)->GetId() : nullptr;
-}
-int DbValueCount(void* node)
-{
-    return static_cast<DMNode*>(node)->GetNumberOfValues();
-}
-const char* DbValueKey(void* node, int index)
-{
-    return static_cast<DMNode*>(node)->GetValueKeyByIndex(index);
-}
-const char* DbValueByIndex(void* node, int index)
-{
-    return static_cast<DMNode*>(node)->GetValueByIndex(index);
-}
-const char* DbValue(void* node, const char* key)
-{
-    return static_cast<DMNode*>(node)->GetValue(key);
-}
 } // namespace
 
 void CVI_PlatformInstallConfigDatabase()
 {
-    cv_config_database_api_t db = {};
-    db.Load = DbLoad;
-    db.GetArrayCount = DbArrayCount;
-    db.GetArrayByIndex = DbArrayByIndex;
-    db.GetArray = DbArray;
-    db.GetArrayId = DbArrayId;
-    db.GetNodeCount = DbNodeCount;
-    db.GetNodeByIndex = DbNodeByIndex;
-    db.GetNode = DbNode;
-    db.GetNodeId = DbNodeId;
-    db.GetValueCount = DbValueCount;
-    db.GetValueKey = DbValueKey;
-    db.GetValueByIndex = DbValueByIndex;
-    db.GetValue = DbValue;
-    CVI_SetConfigDatabaseApi(&db);
-    CVI_Data_InstallManifestLoader();
+    CVI_Data_InstallConfigDatabase();
 }
 
 void CVI_PlatformInstallEngineHooks()
