@@ -4,3 +4,6 @@
 
 // Installs the overlay and console drawing calls. Call after CVI_InstallFonts.
 void CVI_InstallOverlayDrawing();
+
+// Developer tool: bitmaps and fonts in use whose files changed are read again.
+void CVI_ReloadChangedGraphics();

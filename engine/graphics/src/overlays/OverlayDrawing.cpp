@@ -202,6 +202,7 @@ void CVI_InstallOverlayDrawing()
     overlay.GetResourceCounts = GetResourceCounts;
     CVI_SetOverlayDrawHooks(&overlay);
     CVI_SetOverlayMemoryEstimate(EstimateMemory);
+    CVI_SetOverlayResourceReload(CVI_ReloadChangedGraphics);
 
     cv_console_draw_hooks_t console = {};
     console.GetFont = GetFont;
