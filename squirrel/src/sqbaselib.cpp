@@ -1216,6 +1216,39 @@ const SQRegFunction SQ_generator_default_delegate_funcz[] = {{"getstatus", gener
 // ---------------------------------------------------------------------------------------------
 // thread
 
+// The outcome of running a thread, handed to the caller: its result on success, else its error (when
+// rethrow is set) with the thread's stack cut back to the closure.
+static SQInteger thread_result(HSQUIRRELVM v, SQVM* thread, SQRESULT result, SQBool rethrow)
+{
+    if (SQ_SUCCEEDED(result))
+    {
+        sq_move(v, thread, -1);
+        sq_pop(thread, 1);
+        if (sq_getvmstate(thread) == SQ_VMSTATE_IDLE)
+            sq_settop(thread, 1);
+        return 1;
+    }
+    sq_settop(thread, 1);
+    if (rethrow)
+    {
+        v->_lasterror = thread->_lasterror;
+        return SQ_ERROR;
+    }
+    return SQ_OK;
+}
+
+static SQInteger thread_notsuspended(HSQUIRRELVM v, SQVM* thread)
+{
+    switch (sq_getvmstate(thread))
+    {
+    case SQ_VMSTATE_IDLE:
+        return sq_throwerror(v, "cannot wakeup a idle thread");
+    case SQ_VMSTATE_RUNNING:
+        return sq_throwerror(v, "cannot wakeup a running thread");
+    }
+    return SQ_OK;
+}
+
 static SQInteger thread_call(HSQUIRRELVM v)
 {
     SQObjectPtr o = stack_get(v, 1);
@@ -1228,17 +1261,7 @@ static SQInteger thread_call(HSQUIRRELVM v)
         thread->Push(thread->_roottable);
         for (SQInteger i = 2; i < (nparams + 1); i++)
             sq_move(thread, v, i);
-        if (SQ_SUCCEEDED(sq_call(thread, nparams, SQTrue, SQTrue)))
-        {
-            sq_move(v, thread, -1);
-            sq_pop(thread, 1);
-            if (sq_getvmstate(thread) == SQ_VMSTATE_IDLE)
-                sq_settop(thread, 1);
-            return 1;
-        }
-        sq_settop(thread, 1);
-        v->_lasterror = thread->_lasterror;
-        return SQ_ERROR;
+        return thread_result(v, thread, sq_call(thread, nparams, SQTrue, SQTrue), SQTrue);
     }
     return sq_throwerror(v, "wrong parameter");
 }
@@ -1249,31 +1272,12 @@ static SQInteger thread_wakeup(HSQUIRRELVM v)
     if (sqtype(o) == OT_THREAD)
     {
         SQVM* thread = _thread(o);
-        SQInteger state = sq_getvmstate(thread);
-        if (state != SQ_VMSTATE_SUSPENDED)
-        {
-            switch (state)
-            {
-            case SQ_VMSTATE_IDLE:
-                return sq_throwerror(v, "cannot wakeup a idle thread");
-            case SQ_VMSTATE_RUNNING:
-                return sq_throwerror(v, "cannot wakeup a running thread");
-            }
-        }
+        if (sq_getvmstate(thread) != SQ_VMSTATE_SUSPENDED)
+            return thread_notsuspended(v, thread);
         SQInteger wakeupret = sq_gettop(v) > 1 ? 1 : 0;
         if (wakeupret)
             sq_move(thread, v, 2);
-        if (SQ_SUCCEEDED(sq_wakeupvm(thread, wakeupret, SQTrue, SQTrue, SQFalse)))
-        {
-            sq_move(v, thread, -1);
-            sq_pop(thread, 1);
-            if (sq_getvmstate(thread) == SQ_VMSTATE_IDLE)
-                sq_settop(thread, 1);
-            return 1;
-        }
-        sq_settop(thread, 1);
-        v->_lasterror = thread->_lasterror;
-        return SQ_ERROR;
+        return thread_result(v, thread, sq_wakeupvm(thread, wakeupret, SQTrue, SQTrue, SQFalse), SQTrue);
     }
     return sq_throwerror(v, "wrong parameter");
 }
@@ -1284,37 +1288,14 @@ static SQInteger thread_wakeupthrow(HSQUIRRELVM v)
     if (sqtype(o) == OT_THREAD)
     {
         SQVM* thread = _thread(o);
-        SQInteger state = sq_getvmstate(thread);
-        if (state != SQ_VMSTATE_SUSPENDED)
-        {
-            switch (state)
-            {
-            case SQ_VMSTATE_IDLE:
-                return sq_throwerror(v, "cannot wakeup a idle thread");
-            case SQ_VMSTATE_RUNNING:
-                return sq_throwerror(v, "cannot wakeup a running thread");
-            }
-        }
+        if (sq_getvmstate(thread) != SQ_VMSTATE_SUSPENDED)
+            return thread_notsuspended(v, thread);
         sq_move(thread, v, 2);
         sq_throwobject(thread);
         SQBool rethrow_error = SQTrue;
         if (sq_gettop(v) > 2)
             sq_getbool(v, 3, &rethrow_error);
-        if (SQ_SUCCEEDED(sq_wakeupvm(thread, SQFalse, SQTrue, SQTrue, SQTrue)))
-        {
-            sq_move(v, thread, -1);
-            sq_pop(thread, 1);
-            if (sq_getvmstate(thread) == SQ_VMSTATE_IDLE)
-                sq_settop(thread, 1);
-            return 1;
-        }
-        sq_settop(thread, 1);
-        if (rethrow_error)
-        {
-            v->_lasterror = thread->_lasterror;
-            return SQ_ERROR;
-        }
-        return SQ_OK;
+        return thread_result(v, thread, sq_wakeupvm(thread, SQFalse, SQTrue, SQTrue, SQTrue), rethrow_error);
     }
     return sq_throwerror(v, "wrong parameter");
 }
