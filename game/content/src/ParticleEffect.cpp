@@ -1,4 +1,5 @@
 // Effect files: one component list per detail level, derived lists for the lower levels, and the registry.
+#include <cmath>
 #include <cstring>
 
 #include "ParticleEffectLog.h"
@@ -213,6 +214,36 @@ void ParticleEffect::Emit(const ParticleEmitInfo& info)
     }
 }
 
+void ParticleEmitInfo_RotationFromAngles(const float* angles, float* q)
+{
+    float cx = cosf(-angles[0] * 0.5f), sx = sinf(-angles[0] * 0.5f);
+    float cy = cosf(-angles[1] * 0.5f), sy = sinf(-angles[1] * 0.5f);
+    float cz = cosf(angles[2] * 0.5f), sz = sinf(angles[2] * 0.5f);
+    q[0] = cx * cy * cz - sx * sy * sz;
+    q[1] = sx * cy * cz + cx * sy * sz;
+    q[2] = cx * sy * cz - sx * cy * sz;
+    q[3] = cx * cy * sz + sx * sy * cz;
+}
+
+void ParticleEffect::Spawn(ParticleSystem* target, const float* position, const float* angles,
+                           float ageOffset, void* owner, bool playSounds)
+{
+    ParticleEmitInfo info;
+    info.target = target;
+    if (position)
+    {
+        memcpy(info.position, position, sizeof(info.position));
+    }
+    if (angles)
+    {
+        ParticleEmitInfo_RotationFromAngles(angles, info.rotation);
+    }
+    info.owner = owner;
+    info.play_sounds = playSounds;
+    info.age_offset = ageOffset;
+    Emit(info);
+}
+
 ParticleEffectManager* ParticleEffectManager::GetInstance()
 {
     static ParticleEffectManager instance;
@@ -279,6 +310,15 @@ void ParticleEffectManager::EmitEffect(ParticleEffect* effect, const ParticleEmi
     if (effect)
     {
         effect->Emit(info);
+    }
+}
+
+void ParticleEffectManager::SpawnEffect(ParticleEffect* effect, ParticleSystem* target, const float* position,
+                                        const float* angles, float ageOffset, void* owner, bool playSounds)
+{
+    if (effect)
+    {
+        effect->Spawn(target, position, angles, ageOffset, owner, playSounds);
     }
 }
 

@@ -11,7 +11,23 @@ class DMDatabase;
 class DMNode;
 class DMArray;
 class ParticleEffect;
-struct ParticleEmitInfo;
+class ParticleSystem;
+
+// What one emit hands to every component of the chosen list.
+struct ParticleEmitInfo
+{
+    ParticleSystem* target = nullptr;
+    float position[3] = {0, 0, 0};
+    float rotation[4] = {1, 0, 0, 0}; // unit quaternion w, x, y, z
+    float scale = 1;
+    float alpha = 1;
+    void* owner = nullptr;
+    bool play_sounds = true;
+    float age_offset = 0;
+};
+
+// The emit rotation of rotation angles (radians): Qx(-ax) * Qy(-ay) * Qz(az), written as w, x, y, z.
+void ParticleEmitInfo_RotationFromAngles(const float* angles, float* quaternion);
 
 // Key of a float curve.
 struct FloatCurveKey
@@ -328,6 +344,8 @@ class ParticleEffect
     // The list an emit at the level uses, deriving a missing one from DEFAULT; null when there is none.
     ParticleComponentList* ChooseList(int level);
     void Emit(const ParticleEmitInfo& info);
+    void Spawn(ParticleSystem* target, const float* position, const float* angles, float ageOffset,
+               void* owner, bool playSounds);
 
     ParticleComponentList* lists[PARTICLE_DETAIL_LEVEL_COUNT] = {nullptr, nullptr, nullptr};
 
@@ -351,6 +369,9 @@ class ParticleEffectManager
     ParticleEffect* GetEffect(const char* fileName);
     ParticleEffect* CreateEffect(const char* name);
     void EmitEffect(ParticleEffect* effect, const ParticleEmitInfo& info);
+    // Nothing for a null effect.
+    void SpawnEffect(ParticleEffect* effect, ParticleSystem* target, const float* position,
+                     const float* angles, float ageOffset, void* owner, bool playSounds);
     void ReloadEffects();
     int GetNumberOfEffects() const { return effects.count; }
     // Frees every effect (program exit, tests).

@@ -1,0 +1,61 @@
+// The particle emitter object: emits one effect at a fixed interval into particles of its own.
+#pragma once
+
+#include <cstdint>
+
+#include "cv/ParticleEffect.h"
+
+// Until the stage object base and the particle system land, the emitter keeps its own placement and reaches
+// its particles through the overridable operations at the end.
+class SOParticleEmitter
+{
+  public:
+    static constexpr int kKind = 6; // PARTICLE_EMITTER
+
+    SOParticleEmitter();
+    virtual ~SOParticleEmitter() = default;
+    SOParticleEmitter(const SOParticleEmitter&) = delete;
+    SOParticleEmitter& operator=(const SOParticleEmitter&) = delete;
+
+    void Reset();
+    void Release();
+    void CopyFrom(const SOParticleEmitter& other);
+
+    void SetEffect(ParticleEffect* effect);
+    // Stores at least one frame at 60 Hz.
+    void SetEmitInterval(float seconds);
+    // Stores the interval as given.
+    void SetEffectAndInterval(ParticleEffect* effect, float seconds);
+    // Advances by a span in sub-steps of at most 0.1 s; spans below 0.1 s do nothing.
+    void Simulate(float seconds);
+    void EmitOnce();
+    // Once per stage update: at most one emit, then the particles move on.
+    void Update(float dt);
+
+    int kind = kKind;
+    ParticleEffect* effect = nullptr;
+    float emit_interval = 0.5f;
+    bool auto_size_pools = true;
+    int32_t emit_count = 0;
+    float time_accumulator = 0;
+    float particle_spawn_alpha = 1;
+    int32_t number_of_times_to_emit = -1;
+    float visible_radius = 10;
+    bool local_space = false;
+
+    float position[3] = {0, 0, 0};
+    float rotation_angles[3] = {0, 0, 0};
+    float scale = 1;
+    float bounding_radius = 0;
+
+  protected:
+    // The particle system's side; the defaults hold no particles.
+    virtual void ResizePools(ParticleEffect* effect, float interval);
+    virtual void UpdateParticles(float dt);
+    virtual void ClearParticles();
+    virtual float GetMaxDistance(const float* from) const;
+
+  private:
+    void UpdateVisibleRadius();
+    void Resize();
+};
