@@ -92,6 +92,45 @@ uint64_t SoundMemory()
     return bytes;
 }
 
+uint64_t ListSoundUsage(Array<cv_resource_usage_t>* usage)
+{
+    const cv_sound_t* sounds = CVI_GetSoundTable();
+    const int used = CVI_GetSoundTableUsedCount();
+    uint64_t total = 0;
+    for (int i = 0; i < used && i < CV_SOUND_TABLE_SIZE; ++i)
+    {
+        const cv_sound_t& sound = sounds[i];
+        if (sound.name == nullptr)
+        {
+            continue;
+        }
+        uint64_t bytes = sound.data_size > 0 ? (uint64_t)sound.data_size : 0;
+        if (bytes > 4194304)
+        {
+            CV_Core_DeveloperPrint("Assuming Sound #%.3d '%s' is music and not counting its memory", i,
+                                   sound.name);
+            bytes = 0;
+        }
+        else
+        {
+            CV_Core_DeveloperPrint("Sound #%.3d '%s' refc=%d sysmem=%.1fKB", i, sound.name,
+                                   sound.reference_count, (double)bytes / 1024.0);
+        }
+        if (usage->Count() < CV_RESOURCE_USAGE_LIMIT)
+        {
+            cv_resource_usage_t entry;
+            entry.type = "SND";
+            entry.bytes = bytes;
+            entry.width = 0;
+            entry.height = 0;
+            entry.name.Assign(sound.name);
+            usage->Add(entry);
+        }
+        total += bytes;
+    }
+    return total;
+}
+
 void InstallOverlays()
 {
     CVI_InstallDeveloperOverlays();
@@ -103,6 +142,7 @@ void InstallOverlays()
     sound.ReloadChangedSounds = CVI_ReloadChangedSounds;
     sound.GetSoundMemory = SoundMemory;
     CVI_SetOverlaySoundHooks(&sound);
+    CVI_SetOverlayUsageListers(CVI_ListBitmapUsage, ListSoundUsage, CVI_ListFontUsage);
 }
 
 int MessageBox(int severity, int buttons, const char* text)

@@ -369,6 +369,61 @@ TEST_F(DeveloperOverlaysTest, MemoryEstimatesFillTheInputStates)
     EXPECT_EQ(CV_Core_GetKeyState(2002), UINT32_MAX);
 }
 
+TEST_F(DeveloperOverlaysTest, ResourceUsageReportListsTheLargestFirst)
+{
+    OpenLog(true, 0, false);
+    auto add =
+        [](Array<cv_resource_usage_t>* usage, const char* type, uint64_t bytes, int width, const char* name)
+    {
+        cv_resource_usage_t entry;
+        entry.type = type;
+        entry.bytes = bytes;
+        entry.width = width;
+        entry.height = width / 2;
+        entry.name.Assign(name);
+        usage->Add(entry);
+        return bytes;
+    };
+    static decltype(add) s_add = add;
+    CVI_SetOverlayUsageListers(
+        [](Array<cv_resource_usage_t>* usage)
+        { return s_add(usage, "GFX", 1048576, 16, "small") + s_add(usage, "GFX", 3 * 1048576, 64, "big"); },
+        [](Array<cv_resource_usage_t>* usage) { return s_add(usage, "SND", 2 * 1048576, 0, "boom"); },
+        nullptr);
+    CV_Core_SetKeyState(115, CV_KEY_DOWN);
+    CVI_DrawDeveloperOverlays(0.016f);
+    CV_Core_SetKeyState(115, 0);
+    const std::vector<std::string> lines = cvtest::HistoryTexts();
+    std::vector<std::string> report;
+    bool started = false;
+    for (const std::string& line : lines)
+    {
+        started = started || line.find("Listing Resource Usage.") != std::string::npos;
+        if (started)
+        {
+            report.push_back(line);
+        }
+    }
+    const std::vector<std::string> expected = {
+        "[SYSTEM] Listing Resource Usage.",
+        "Bitmaps:", // the history keeps the text after a leading line break
+        "Sounds:",
+        "Fonts:",
+        "Total 4.0MB allocated for bitmaps in (system+gpu) memory.",
+        "Total 2.0MB allocated for sounds in system memory.",
+        "Total 0.0MB allocated for fonts in (system+gpu) memory.",
+        "Total 6144.0KB allocated for all resources.",
+        Format("CORVID state size is %.1fKB.", (double)sizeof(cv_state_t) / 1024.0, 0, 0, 0),
+        "TOP3 Memory Hogs",
+        "#001 GFX 3.0MB 64x32 big",
+        "#002 SND 2.0MB boom",
+        "#003 GFX 1.0MB 16x8 small",
+    };
+    EXPECT_EQ(report, expected);
+    CVI_SetOverlayUsageListers(nullptr, nullptr, nullptr);
+    CVI_CloseLog(CVI_GetConsole());
+}
+
 TEST_F(DeveloperOverlaysTest, MemoryGraphGridAndBars)
 {
     CVI_DrawDeveloperOverlays(0.016f);

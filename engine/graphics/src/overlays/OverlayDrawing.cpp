@@ -203,6 +203,8 @@ void CVI_InstallOverlayDrawing()
     CVI_SetOverlayDrawHooks(&overlay);
     CVI_SetOverlayMemoryEstimate(EstimateMemory);
     CVI_SetOverlayResourceReload(CVI_ReloadChangedGraphics);
+    // The host adds the sound section from the audio layer.
+    CVI_SetOverlayUsageListers(CVI_ListBitmapUsage, nullptr, CVI_ListFontUsage);
 
     cv_console_draw_hooks_t console = {};
     console.GetFont = GetFont;

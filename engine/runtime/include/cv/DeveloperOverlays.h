@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "cv/Array.h"
+#include "cv/String.h"
 #include "cv/cv_api.h"
 
 // Drawing calls of the graphics layer; until they are installed the overlays draw nothing.
@@ -60,6 +61,26 @@ struct cv_graphics_memory_t
 void CVI_SetOverlayMemoryEstimate(void (*estimate)(cv_graphics_memory_t* memory));
 // "RefreshMemUsageEstimates": the estimates stored in the input states 2000 to 2005.
 void CVI_RefreshMemUsageEstimates();
+
+// One entry of the resource usage report's list of memory hogs; a width of 0 means no size.
+struct cv_resource_usage_t
+{
+    const char* type; // "GFX", "SND", "FNT"
+    uint64_t bytes;
+    int width;
+    int height;
+    String name;
+};
+// Lists one kind of resource with the developer print, adds its entries (the list holds at most 4096) and
+// returns its bytes.
+typedef uint64_t (*cv_usage_lister_t)(Array<cv_resource_usage_t>* usage);
+void CVI_SetOverlayUsageListers(cv_usage_lister_t bitmaps, cv_usage_lister_t sounds, cv_usage_lister_t fonts);
+// "ListResourceUsage": the report of bitmaps, sounds and fonts and the largest of them.
+void CVI_ListResourceUsage();
+enum
+{
+    CV_RESOURCE_USAGE_LIMIT = 4096,
+};
 
 // Fills the engine's overlay hook set with the overlays, the console's frame step and destruction, and the
 // resource reload.

@@ -23,6 +23,7 @@ bool s_drawInstalled = false;
 cv_overlay_sound_hooks_t s_sound;
 void (*s_resourceReload)() = nullptr;
 void (*s_memoryEstimate)(cv_graphics_memory_t* memory) = nullptr;
+cv_usage_lister_t s_listers[3] = {nullptr, nullptr, nullptr};
 cv_overlay_state_t s_state;
 
 const int kF1 = 112;
@@ -315,6 +316,66 @@ void CVI_RefreshMemUsageEstimates()
     store(2005, memory.vertex);
 }
 
+void CVI_SetOverlayUsageListers(cv_usage_lister_t bitmaps, cv_usage_lister_t sounds, cv_usage_lister_t fonts)
+{
+    s_listers[0] = bitmaps;
+    s_listers[1] = sounds;
+    s_listers[2] = fonts;
+}
+
+void CVI_ListResourceUsage()
+{
+    CV_Core_Log(CV_LOG_SYSTEM, "Listing Resource Usage.");
+    Array<cv_resource_usage_t> usage;
+    const char* const headings[3] = {"\nBitmaps:", "\nSounds:", "\nFonts:"};
+    uint64_t totals[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i)
+    {
+        CV_Core_DeveloperPrint("%s", headings[i]);
+        if (s_listers[i] != nullptr)
+        {
+            totals[i] = s_listers[i](&usage);
+        }
+    }
+    const double mib = 1048576.0;
+    CV_Core_DeveloperPrint("Total %.1fMB allocated for bitmaps in (system+gpu) memory.",
+                           (double)totals[0] / mib);
+    CV_Core_DeveloperPrint("Total %.1fMB allocated for sounds in system memory.", (double)totals[1] / mib);
+    CV_Core_DeveloperPrint("Total %.1fMB allocated for fonts in (system+gpu) memory.",
+                           (double)totals[2] / mib);
+    CV_Core_DeveloperPrint("Total %.1fKB allocated for all resources.",
+                           (double)(totals[0] + totals[1] + totals[2]) / 1024.0);
+    CV_Core_DeveloperPrint("CORVID state size is %.1fKB.", (double)sizeof(cv_state_t) / 1024.0);
+
+    // Largest first; equal sizes keep their listing order.
+    const int count = usage.Count() < CV_RESOURCE_USAGE_LIMIT ? usage.Count() : CV_RESOURCE_USAGE_LIMIT;
+    for (int i = 1; i < count; ++i)
+    {
+        for (int j = i; j > 0 && usage[j].bytes > usage[j - 1].bytes; --j)
+        {
+            cv_resource_usage_t swap = usage[j];
+            usage[j] = usage[j - 1];
+            usage[j - 1] = swap;
+        }
+    }
+    const int shown = count < 80 ? count : 80;
+    CV_Core_DeveloperPrint("TOP%d Memory Hogs", shown);
+    for (int i = 0; i < shown; ++i)
+    {
+        const cv_resource_usage_t& entry = usage[i];
+        if (entry.width != 0)
+        {
+            CV_Core_DeveloperPrint("#%.3d %s %.1fMB %dx%d %s", i + 1, entry.type, (double)entry.bytes / mib,
+                                   entry.width, entry.height, entry.name.CStr());
+        }
+        else
+        {
+            CV_Core_DeveloperPrint("#%.3d %s %.1fMB %s", i + 1, entry.type, (double)entry.bytes / mib,
+                                   entry.name.CStr());
+        }
+    }
+}
+
 void CVI_InstallDeveloperOverlays()
 {
     cv_overlay_hooks_t hooks = {};
@@ -325,6 +386,7 @@ void CVI_InstallDeveloperOverlays()
     hooks.DrawFrameTimeGraph = HookFrameTimeGraph;
     hooks.ReloadChangedResources = HookReloadResources;
     hooks.RefreshMemUsageEstimates = CVI_RefreshMemUsageEstimates;
+    hooks.ListResourceUsage = CVI_ListResourceUsage;
     CVI_SetOverlayHooks(&hooks);
 }
 
