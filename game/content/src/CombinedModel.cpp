@@ -280,7 +280,8 @@ float CombinedModelList::CellCenter(float coordinate)
     return (float)(rounded * kCellSize);
 }
 
-CombinedModel* CombinedModelList::FindOrCreate(const void* renderer, ModelInstance* instance, const float* position)
+CombinedModel* CombinedModelList::FindOrCreate(const void* renderer, ModelInstance* instance,
+                                               const float* position)
 {
     for (CombinedModel* group : groups)
     {
@@ -299,7 +300,8 @@ CombinedModel* CombinedModelList::FindOrCreate(const void* renderer, ModelInstan
         }
     }
     CV_Core_DeveloperPrint("Adding CombinedModel #%d '%s'", groups.Count(),
-                           instance != nullptr && instance->model != nullptr ? instance->model->name.CStr() : "");
+                           instance != nullptr && instance->model != nullptr ? instance->model->name.CStr()
+                                                                             : "");
     CombinedModel* group = new CombinedModel();
     group->renderer = renderer;
     for (int k = 0; k < 3; ++k)

@@ -64,7 +64,8 @@ void ModelBatchQueue::Clear()
     }
 }
 
-ModelBatch* ModelBatchQueue::FindOrCreateBatch(int pass, const ModelSurfaceMaterial* material, ShaderEffect* effect)
+ModelBatch* ModelBatchQueue::FindOrCreateBatch(int pass, const ModelSurfaceMaterial* material,
+                                               ShaderEffect* effect)
 {
     if (pass < 0 || pass >= kPassCount || material == nullptr)
     {

@@ -44,7 +44,8 @@ uint32_t GetShaderEffectVertexFormat(const ShaderEffect* effect)
 
 uint32_t PackModelColor(float r, float g, float b, float a)
 {
-    auto channel = [](float v) -> uint32_t {
+    auto channel = [](float v) -> uint32_t
+    {
         float f = v * 255.0f;
         if (!(f > 0.0f))
         {
@@ -181,7 +182,8 @@ void ModelSurface_Draw(ModelSurface* surface, ModelDrawItem* item)
     if (surface->currentVertexBuffer == nullptr)
     {
         uint32_t format = GetShaderEffectVertexFormat(effect);
-        surface->currentVertexBuffer = Model::GetVertexBufferForVertexFormat(surface, format != 0 ? format : 7);
+        surface->currentVertexBuffer =
+            Model::GetVertexBufferForVertexFormat(surface, format != 0 ? format : 7);
     }
     if (g_drawServices.bindEffect)
     {
@@ -343,7 +345,8 @@ void Model_DrawPose(Model* model, SkeletonPose* pose, const Matrix4& root, bool 
     }
     skeleton->LinkBoneParents();
     pose->SetRootTransform(root);
-    const int count = pose->bones.Count() < skeleton->bones.Count() ? pose->bones.Count() : skeleton->bones.Count();
+    const int count =
+        pose->bones.Count() < skeleton->bones.Count() ? pose->bones.Count() : skeleton->bones.Count();
     if (axes)
     {
         for (int i = 0; i < count; ++i)
@@ -442,7 +445,8 @@ int ModelCylinderRingHeights(const Model* model, float* heights, int maximum)
     const float high = model->boundsMax[2];
     const float height = high - low;
     int n = 0;
-    auto add = [&](float z) {
+    auto add = [&](float z)
+    {
         if (n < maximum)
         {
             heights[n] = z;

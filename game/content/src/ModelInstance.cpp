@@ -566,7 +566,8 @@ void ModelInstance::AddLightToVertices(ModelInstanceSurface& s, const ModelLight
                 {
                     continue;
                 }
-                if (k > 0.5f && services.isVertexShadowed != nullptr && services.isVertexShadowed(this, &light, V))
+                if (k > 0.5f && services.isVertexShadowed != nullptr &&
+                    services.isVertexShadowed(this, &light, V))
                 {
                     continue;
                 }
@@ -626,8 +627,8 @@ void ModelInstance::UpdateVertexLighting()
     {
         return;
     }
-    const uint32_t base = PackModelColor(lightSetup.baseColor.r, lightSetup.baseColor.g, lightSetup.baseColor.b,
-                                         lightSetup.baseColor.a);
+    const uint32_t base = PackModelColor(lightSetup.baseColor.r, lightSetup.baseColor.g,
+                                         lightSetup.baseColor.b, lightSetup.baseColor.a);
     for (ModelInstanceSurface& s : surfaces)
     {
         if (!s.ownCopies || s.vertexCopy == nullptr)
@@ -678,7 +679,8 @@ void ModelInstance::UpdateVertexLighting()
     }
     for (ModelInstanceSurface& s : surfaces)
     {
-        if (!s.ownCopies || s.vertexCopy == nullptr || s.surface->colors == nullptr || !HasTag(s.material, "FOLIAGE"))
+        if (!s.ownCopies || s.vertexCopy == nullptr || s.surface->colors == nullptr ||
+            !HasTag(s.material, "FOLIAGE"))
         {
             continue;
         }
@@ -739,8 +741,8 @@ void ModelInstance::CreateBuffers()
         }
         else if (ms->vertexCount > 0)
         {
-            s.vertexBuffer = CVI_CreateVertexBuffer(format, format == 7 ? s.vertexCopy : nullptr, ms->vertexCount,
-                                                    model->skeleton != nullptr ? 1 : 4);
+            s.vertexBuffer = CVI_CreateVertexBuffer(format, format == 7 ? s.vertexCopy : nullptr,
+                                                    ms->vertexCount, model->skeleton != nullptr ? 1 : 4);
             s.vertexBufferBorrowed = false;
         }
     }
@@ -759,7 +761,8 @@ void ModelInstance::UploadVertices()
         {
             continue;
         }
-        const int n = s.surface->vertexCount < s.vertexBuffer->count ? s.surface->vertexCount : s.vertexBuffer->count;
+        const int n =
+            s.surface->vertexCount < s.vertexBuffer->count ? s.surface->vertexCount : s.vertexBuffer->count;
         uint8_t* out = s.vertexBuffer->data;
         if (out != nullptr && s.vertexBuffer->format == 7)
         {

@@ -80,7 +80,8 @@ TEST_F(ModelBatchQueueTest, InstancesOfOneModelShareOneBatchPerMaterial)
     EXPECT_EQ(queue.passes[1][0]->surfaces[1], &second->surfaces[0]);
     Record().events.clear();
     queue.DrawPass(1);
-    EXPECT_EQ(Renders(), (Events{"textures a", "render a", "render a", "textures b", "render b", "render b"}));
+    EXPECT_EQ(Renders(),
+              (Events{"textures a", "render a", "render a", "textures b", "render b", "render b"}));
     EXPECT_EQ(Record().rendered[1], &second->surfaces[0]);
 }
 

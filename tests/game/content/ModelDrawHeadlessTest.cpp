@@ -63,12 +63,13 @@ class ModelDrawHeadlessTest : public cvtest::RendererFixture
         {
             CV_Graphics_SetRenderStateValue(i, defaults[i]);
         }
+        CV_Graphics_SetBlendMode(1);
         CVI_ResetDrawingDefaults();
         CVI_MapBatchBuffer();
         static const ModelServices model = {&FindEffect, &EffectFormat};
         Model_SetServices(&model);
-        static const ModelDrawServices draw = {&BindEffect, nullptr, nullptr, &Render, nullptr,
-                                               nullptr,     nullptr, nullptr};
+        static const ModelDrawServices draw = {&BindEffect, nullptr, nullptr, &Render,
+                                               nullptr,     nullptr, nullptr, nullptr};
         ModelDraw_SetServices(&draw);
     }
 
@@ -106,7 +107,8 @@ TEST_F(ModelDrawHeadlessTest, InstanceCopiesDrawLitAtTheirTransform)
     material->name = "red";
     material->blendMode = CV_BLEND_MODE_REPLACE;
     model->AddMaterial(material);
-    ModelSurface* quad = MakeSurface({0, 0, 0.5f, 16, 0, 0.5f, 0, 16, 0.5f, 16, 16, 0.5f}, {0, 1, 2, 1, 3, 2});
+    ModelSurface* quad =
+        MakeSurface({0, 0, 0.5f, 16, 0, 0.5f, 0, 16, 0.5f, 16, 16, 0.5f}, {0, 1, 2, 1, 3, 2});
     quad->material = material;
     model->AddSurface(quad);
     model->CalculateBounds();
@@ -139,4 +141,55 @@ TEST_F(ModelDrawHeadlessTest, InstanceCopiesDrawLitAtTheirTransform)
     CV_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
     queue.DrawPass(1);
     EXPECT_EQ(Pixel(40, 40), 0x0000FFFFu);
+}
+
+TEST_F(ModelDrawHeadlessTest, CombinedModelDrawsItsMembersInOneCall)
+{
+    model = new Model();
+    ModelSurfaceMaterial* material = new ModelSurfaceMaterial();
+    material->name = "wall";
+    model->AddMaterial(material);
+    ModelSurface* quad =
+        MakeSurface({0, 0, 0.5f, 16, 0, 0.5f, 0, 16, 0.5f, 16, 16, 0.5f}, {0, 1, 2, 1, 3, 2});
+    quad->material = material;
+    model->AddSurface(quad);
+    model->CalculateBounds();
+    model->CalculateBoundingSphere();
+    model->FillVertexArrays();
+
+    ModelInstance second;
+    instance.SetModel(model, true, true);
+    second.SetModel(model, true, true);
+    Matrix4 move;
+    move.m[7] = 40;
+    second.SetTransform(move);
+    instance.SetAmbientColor({1, 0, 0, 1});
+    second.SetAmbientColor({1, 0, 0, 1});
+    CombinedModelList list;
+    int renderer = 0;
+    const float at[3] = {0, 0, 0};
+    ASSERT_NE(list.Add(&renderer, &instance, at), nullptr);
+    ASSERT_EQ(list.Add(&renderer, &second, at), list.groups[0]);
+    list.CompileAll();
+    CV_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
+    list.DrawPass(1, 5); // no member was prepared in draw 5
+    EXPECT_EQ(Pixel(8, 8), kBlackPixel);
+    list.groups[0]->drawnStamp = 5;
+    list.DrawPass(1, 5);
+    EXPECT_EQ(Pixel(8, 8), kRedPixel);
+    EXPECT_EQ(Pixel(8, 48), kRedPixel);
+    EXPECT_EQ(Pixel(8, 30), kBlackPixel);
+    list.Clear();
+    second.Release();
+}
+
+TEST_F(ModelDrawHeadlessTest, BoxEdgesOutlineTheBox)
+{
+    CV_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
+    const float lo[3] = {4.5f, 4.5f, 0.5f};
+    const float hi[3] = {40.5f, 40.5f, 0.5f};
+    DrawBoxEdges(lo, hi);
+    EXPECT_EQ(Pixel(20, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(40, 20), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(20, 20), kBlackPixel);
 }

@@ -225,7 +225,8 @@ TEST_F(ModelInstanceTest, ColourSaturationSelfIlluminationAndMultiplier)
     instance.SetAdditiveColor({0.5f, 0, 0, 0});
     instance.SetColorMultiplier({0.5f, 0.5f, 0.5f, 0.5f});
     instance.Update(false);
-    EXPECT_EQ(instance.GetVertexColor(1, 0), 0xFFFFFFFFu); // self-illuminated: white under lights and multiplier
+    EXPECT_EQ(instance.GetVertexColor(1, 0),
+              0xFFFFFFFFu); // self-illuminated: white under lights and multiplier
     EXPECT_FLOAT_EQ(instance.lightSetup.baseColor.r, 1.3f);
 
     struct
@@ -233,9 +234,9 @@ TEST_F(ModelInstanceTest, ColourSaturationSelfIlluminationAndMultiplier)
         Color multiplier;
         uint32_t expected;
     } multipliers[] = {
-        {{1, 1, 1, 0.5f}, 0x7FFF7F7Fu},   // only alpha halves
-        {{0.5f, 1, 1, 1}, 0xFF7F7F7Fu},   // all four channels, alpha by 1
-        {{1, 1, 1, 1}, 0xFFFF7F7Fu},      // unchanged
+        {{1, 1, 1, 0.5f}, 0x7FFF7F7Fu}, // only alpha halves
+        {{0.5f, 1, 1, 1}, 0xFF7F7F7Fu}, // all four channels, alpha by 1
+        {{1, 1, 1, 1}, 0xFFFF7F7Fu},    // unchanged
     };
     instance.ClearLights();
     for (const auto& m : multipliers)

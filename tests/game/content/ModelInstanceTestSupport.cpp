@@ -41,9 +41,7 @@ void BindTextures(ShaderEffect*, const ModelSurfaceMaterial* material)
     Record().events.push_back("textures " + std::string(material ? material->name.CStr() : "null"));
 }
 
-void SetObjectUniforms(ShaderEffect*, const ModelDrawItem*)
-{
-}
+void SetObjectUniforms(ShaderEffect*, const ModelDrawItem*) {}
 
 void Render(ShaderEffect*, const ModelDrawItem* item)
 {
@@ -79,8 +77,8 @@ FakeServices::FakeServices()
     r.lit.format = r.unlit.format = r.skinned.format = 0;
     static const ModelServices model = {&Find, &Format};
     Model_SetServices(&model);
-    static const ModelDrawServices draw = {&Bind, &BindTextures, &SetObjectUniforms, &Render,
-                                           &SetFrameUniforms, &SettingOn, nullptr, nullptr};
+    static const ModelDrawServices draw = {
+        &Bind, &BindTextures, &SetObjectUniforms, &Render, &SetFrameUniforms, &SettingOn, nullptr, nullptr};
     ModelDraw_SetServices(&draw);
 }
 
