@@ -122,21 +122,6 @@ void AppendValueText(String& into, const PreprocessorValue& value)
     }
 }
 
-// The first token of a text as the shader language reads it.
-void FirstShaderToken(const char* text, Token& token)
-{
-    String value(text != nullptr ? text : "");
-    Tokenizer tokenizer(nullptr, nullptr, false);
-    tokenizer.Reset();
-    SourceView view;
-    view.path = "";
-    view.code = &value;
-    view.line = 1;
-    tokenizer.SetSource(view, false);
-    token.Preset();
-    tokenizer.NextToken(token);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------

@@ -236,17 +236,8 @@ uint32_t ParseTargetList(const char* text)
 
 int32_t DefinitionValueKind(const char* text)
 {
-    String value(text != nullptr ? text : "");
-    Tokenizer tokenizer(nullptr, nullptr, false);
-    tokenizer.Reset();
-    SourceView view;
-    view.path = "";
-    view.code = &value;
-    view.line = 1;
-    tokenizer.SetSource(view, false);
     Token token;
-    token.Preset();
-    tokenizer.NextToken(token);
+    FirstShaderToken(text, token);
     switch (token.kind)
     {
     case CVSL_BOOL_CONSTANT:

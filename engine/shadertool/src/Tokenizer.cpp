@@ -825,4 +825,18 @@ void Tokenizer::InsertText(const char* insertText, int insertLength)
     previous.valid = false;
 }
 
+void FirstShaderToken(const char* text, Token& token)
+{
+    String value(text != nullptr ? text : "");
+    Tokenizer tokenizer(nullptr, nullptr, false);
+    tokenizer.Reset();
+    SourceView view;
+    view.path = "";
+    view.code = &value;
+    view.line = 1;
+    tokenizer.SetSource(view, false);
+    token.Preset();
+    tokenizer.NextToken(token);
+}
+
 } // namespace ShaderTool

@@ -146,4 +146,7 @@ class Tokenizer
     ReadState previous;
 };
 
+// The first token of a text as the shader language reads it.
+void FirstShaderToken(const char* text, Token& token);
+
 } // namespace ShaderTool
