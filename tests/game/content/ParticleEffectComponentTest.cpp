@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "ParticleTestSupport.h"
+#include "cv/ModelManager.h"
 
 namespace
 {
@@ -307,4 +308,22 @@ TEST_F(ParticleFixture, HelpFileListsEveryParameterInColumns)
     ASSERT_NE(row, std::string::npos);
     EXPECT_EQ(text.substr(row + 1 + n + 2, 13), "true or false");
     EXPECT_FALSE(c.WriteHelpFile("user://missing/folder/help.txt"));
+}
+
+TEST_F(ParticleFixture, EngineLoadersKeepNamesOfMissingResources)
+{
+    ParticleEffect_InstallEngineLoaders(nullptr);
+    DMDatabase database;
+    DMNode* node = database.CreateArray("DEFAULT")->AddNode();
+    node->AppendValue("models", "models/none.model", false);
+    node->AppendValue("text", "hit", false);
+    node->AppendValue("localize_text", "1", false);
+    node->AppendValue("sounds", "sounds/none.wav", false);
+    ParticleEffectComponent c;
+    c.Load(&database, node);
+    ASSERT_EQ(c.models->entries.count, 1);
+    EXPECT_EQ(c.models->ToString(), String("models/none.model"));
+    ASSERT_EQ(c.sounds->entries.count, 1);
+    EXPECT_EQ(c.sounds->entries[0].handle, nullptr);
+    ModelManager::GetInstance()->FreeAllModels();
 }

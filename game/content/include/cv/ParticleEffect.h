@@ -105,6 +105,9 @@ struct ParticleResourceLoaders
     const char* (*translate)(const char* text);
 };
 void ParticleEffect_SetResourceLoaders(const ParticleResourceLoaders* loaders);
+// Bitmaps (cache mode 4) and fonts from the graphics layer, models from the model registry, texts through the
+// localisation manager; sounds through the given loader, which the host takes from its audio table.
+void ParticleEffect_InstallEngineLoaders(void* (*loadSound)(const char* name));
 
 // Called with the severity (-1 for developer prints) and text of every particle effect message.
 typedef void (*cv_particle_report_hook_t)(int severity, const char* text, void* user);
