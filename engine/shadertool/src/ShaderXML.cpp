@@ -321,6 +321,22 @@ void ShaderXMLHolder::Error(const char* format, ...)
     report->AddError(message.CStr());
 }
 
+// A clash with an earlier entry of the same list, the slot reported before the name.
+bool ShaderXMLHolder::ReportClash(const char* kind, const char* name, bool slotUsed, bool duplicate)
+{
+    if (slotUsed)
+    {
+        Error("%s '%s' has already used slot.", kind, name);
+        return true;
+    }
+    if (duplicate)
+    {
+        Error("%s with name '%s' already exists.", kind, name);
+        return true;
+    }
+    return false;
+}
+
 void ShaderXMLHolder::Reset()
 {
     description.Clear();
@@ -705,9 +721,8 @@ bool ShaderXMLHolder::ReadVertexInputs()
         {
             duplicate = duplicate || earlier.name == input.name;
         }
-        if (duplicate)
+        if (ReportClash("vertex input", input.name.CStr(), false, duplicate))
         {
-            Error("%s with name '%s' already exists.", "vertex input", input.name.CStr());
             failed = true;
             continue;
         }
@@ -845,9 +860,8 @@ bool ShaderXMLHolder::ReadConstants(const char* arrayName, Array<ShaderConstant>
         {
             duplicate = duplicate || earlier.name == constant.name;
         }
-        if (duplicate)
+        if (ReportClash("shader constant", name, false, duplicate))
         {
-            Error("%s with name '%s' already exists.", "shader constant", name);
             failed = true;
             continue;
         }
@@ -917,9 +931,8 @@ bool ShaderXMLHolder::ReadVertexOutputs()
         {
             duplicate = duplicate || earlier.name == output.name;
         }
-        if (duplicate)
+        if (ReportClash("vertex output", output.name.CStr(), false, duplicate))
         {
-            Error("%s with name '%s' already exists.", "vertex output", output.name.CStr());
             failed = true;
             continue;
         }
@@ -1029,15 +1042,8 @@ bool ShaderXMLHolder::ReadPixelTextures()
             slotUsed = slotUsed || (texture.slot >= 0 && earlier.slot == texture.slot);
             duplicate = duplicate || earlier.name == texture.name;
         }
-        if (slotUsed)
+        if (ReportClash("pixel texture", name, slotUsed, duplicate))
         {
-            Error("%s '%s' has already used slot.", "pixel texture", name);
-            failed = true;
-            continue;
-        }
-        if (duplicate)
-        {
-            Error("%s with name '%s' already exists.", "pixel texture", name);
             failed = true;
             continue;
         }
@@ -1066,9 +1072,8 @@ bool ShaderXMLHolder::ReadPixelOutputs()
         {
             continue;
         }
-        if (description.pixelOutputs.IndexOf(name) >= 0)
+        if (ReportClash("pixel output", name.CStr(), false, description.pixelOutputs.IndexOf(name) >= 0))
         {
-            Error("%s with name '%s' already exists.", "pixel output", name.CStr());
             failed = true;
             continue;
         }
@@ -1156,15 +1161,8 @@ bool ShaderXMLHolder::ReadBuffers()
             slotUsed = slotUsed || earlier.slot == buffer.slot;
             duplicate = duplicate || earlier.name == buffer.name;
         }
-        if (slotUsed)
+        if (ReportClash("buffer", name, slotUsed, duplicate))
         {
-            Error("%s '%s' has already used slot.", "buffer", name);
-            failed = true;
-            continue;
-        }
-        if (duplicate)
-        {
-            Error("%s with name '%s' already exists.", "buffer", name);
             failed = true;
             continue;
         }
@@ -1207,9 +1205,8 @@ bool ShaderXMLHolder::ReadImages()
         {
             duplicate = duplicate || earlier.name == image.name;
         }
-        if (duplicate)
+        if (ReportClash("image", image.name.CStr(), false, duplicate))
         {
-            Error("%s with name '%s' already exists.", "image", image.name.CStr());
             failed = true;
             continue;
         }
@@ -1281,15 +1278,8 @@ bool ShaderXMLHolder::ReadRayPayloads()
             slotUsed = slotUsed || earlier.slot == payload.slot;
             duplicate = duplicate || earlier.name == payload.name;
         }
-        if (slotUsed)
+        if (ReportClash("ray payload", name, slotUsed, duplicate))
         {
-            Error("%s '%s' has already used slot.", "ray payload", name);
-            failed = true;
-            continue;
-        }
-        if (duplicate)
-        {
-            Error("%s with name '%s' already exists.", "ray payload", name);
             failed = true;
             continue;
         }

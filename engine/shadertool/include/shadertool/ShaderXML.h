@@ -73,6 +73,7 @@ class ShaderXMLHolder
     bool ReadSourceFile(const String& filePath, String& code);
     void ScanCdataLines();
     void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool ReportClash(const char* kind, const char* name, bool slotUsed, bool duplicate);
 };
 
 } // namespace ShaderTool
