@@ -374,10 +374,10 @@ void Model_DrawPose(Model* model, SkeletonPose* pose, const Matrix4& root, bool 
             Translation(parentAt, q);
             Line(p, q, 0xFFFFFFFFu);
         }
-        if (names)
+        if (names && g_drawServices.drawDeveloperText != nullptr)
         {
-            // Bone names need the developer font, which the debug overlays own; none is reachable here.
-            (void)p;
+            String text = String::Format("%s", skeleton->bones[i].name.CStr());
+            g_drawServices.drawDeveloperText(p, 0.1f, text.CStr());
         }
     }
 }

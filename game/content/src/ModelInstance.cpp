@@ -162,6 +162,8 @@ void ModelInstance::SetModel(Model* newModel, bool copies, bool shadowed)
     shadowedLighting = shadowed;
     if (newModel == model)
     {
+        // The copies were lit with the colours just reset.
+        upToDate = false;
         return;
     }
     if (combinedModel != nullptr)

@@ -68,8 +68,9 @@ class ModelDrawHeadlessTest : public cvtest::RendererFixture
         CVI_MapBatchBuffer();
         static const ModelServices model = {&FindEffect, &EffectFormat};
         Model_SetServices(&model);
-        static const ModelDrawServices draw = {&BindEffect, nullptr, nullptr, &Render,
-                                               nullptr,     nullptr, nullptr, nullptr};
+        ModelDrawServices draw = {};
+        draw.bindEffect = &BindEffect;
+        draw.render = &Render;
         ModelDraw_SetServices(&draw);
     }
 

@@ -100,8 +100,10 @@ TEST_F(ModelInstanceTest, BindingTheSameModelKeepsSurfacesButResetsColoursAndLig
     ModelLight light;
     instance.AddLight(&light);
     instance.SetAmbientColor({0.5f, 0.5f, 0.5f, 1});
+    instance.Update(false);
     instance.SetModel(model, true, false);
     EXPECT_EQ(instance.surfaces.data, before);
+    EXPECT_FALSE(instance.upToDate); // the copies carry the old colours
     EXPECT_EQ(instance.lights.Count(), 0);
     EXPECT_FLOAT_EQ(instance.ambientColor.r, 0);
     EXPECT_FALSE(instance.shadowedLighting);
@@ -323,4 +325,55 @@ TEST(ModelCylinderTest, RingsAtBothEndsAndEveryStep)
     model.boundsMax[2] = -25;
     ASSERT_EQ(ModelCylinderRingHeights(&model, heights, 16), 3);
     EXPECT_FLOAT_EQ(heights[2], -25);
+}
+
+TEST_F(ModelInstanceTest, GroundSurfacesTakeTheGroundLightOnlyWithLights)
+{
+    Bind({"ground"});
+    model->surfaces[0]->material->tags.Add("GROUND_TEXTURE");
+    instance.SetAmbientColor({0.5f, 0.5f, 0.5f, 1});
+    instance.Update(false);
+    EXPECT_EQ(Color0(1), 0xFF7F7F7Fu); // no lights: the packed base colour
+    EXPECT_EQ(Record().groundQueries, 0);
+    ModelLight light;
+    light.type = ModelLight::TYPE_DIRECTIONAL;
+    instance.AddLight(&light);
+    instance.Invalidate();
+    instance.Update(false);
+    EXPECT_EQ(Color0(0), 0xFF007F00u); // set from the ground light at x 0, not added
+    EXPECT_EQ(Color0(1), 0xFFFF7F00u); // at x 10
+}
+
+TEST_F(ModelInstanceTest, FoliageKeepsTheModelVertexAlpha)
+{
+    Bind({"leaves"});
+    model->surfaces[0]->material->tags.Add("FOLIAGE");
+    model->surfaces[0]->colors[1] = 0x40FFFFFFu;
+    instance.SetColorMultiplier({1, 1, 1, 0.5f});
+    instance.Update(false);
+    EXPECT_EQ(Color0(0), 0xFF000000u);
+    EXPECT_EQ(Color0(1), 0x40000000u);
+}
+
+TEST_F(ModelInstanceTest, ShadowedPointLightAsksOnlyForSteepVerticesOfUnposedInstances)
+{
+    Bind({"a"});
+    ModelLight light;
+    light.position[2] = -10;
+    light.radius = 20;
+    light.castsShadows = true;
+    instance.AddLight(&light);
+    instance.Update(false);
+    // Vertex 1 (x 10) is shadowed by the stage; vertex 0 is lit as without shadows.
+    EXPECT_EQ(Color0(0), 0xFFFFFFFFu);
+    EXPECT_EQ(Color0(1), 0xFF000000u);
+    EXPECT_EQ(Record().shadowQueries, 3);
+
+    // Without the engine setting or the instance's flag the stage is not asked.
+    Record().shadowQueries = 0;
+    Record().settingsOff.push_back("cast_static_shadows_on_actors");
+    instance.Invalidate();
+    instance.Update(false);
+    EXPECT_EQ(Record().shadowQueries, 0);
+    EXPECT_EQ(Color0(1), 0xFF696969u);
 }

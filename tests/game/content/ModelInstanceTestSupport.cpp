@@ -65,6 +65,18 @@ bool SettingOn(const char* name)
     }
     return true;
 }
+bool GroundLight(float x, float, Color* color)
+{
+    Record().groundQueries++;
+    *color = {x > 5 ? 1.0f : 0.0f, 0.5f, 0, 1};
+    return true;
+}
+
+bool Shadowed(const ModelInstance*, const ModelLight*, const float* vertex)
+{
+    Record().shadowQueries++;
+    return vertex[0] > 5; // vertices right of x = 5 lie in shadow
+}
 } // namespace
 
 FakeServices::FakeServices()
@@ -74,11 +86,19 @@ FakeServices::FakeServices()
     r.rendered.clear();
     r.settingsOff.clear();
     r.noEffects = false;
+    r.groundQueries = r.shadowQueries = 0;
     r.lit.format = r.unlit.format = r.skinned.format = 0;
     static const ModelServices model = {&Find, &Format};
     Model_SetServices(&model);
-    static const ModelDrawServices draw = {
-        &Bind, &BindTextures, &SetObjectUniforms, &Render, &SetFrameUniforms, &SettingOn, nullptr, nullptr};
+    ModelDrawServices draw = {};
+    draw.bindEffect = &Bind;
+    draw.bindTextures = &BindTextures;
+    draw.setObjectUniforms = &SetObjectUniforms;
+    draw.render = &Render;
+    draw.setFrameUniforms = &SetFrameUniforms;
+    draw.isSettingOn = &SettingOn;
+    draw.getGroundLightColor = &GroundLight;
+    draw.isVertexShadowed = &Shadowed;
     ModelDraw_SetServices(&draw);
 }
 

@@ -26,6 +26,8 @@ struct Recorder
     FakeEffect unlit{"unlit", 0};
     FakeEffect skinned{"skinned", 0};
     bool noEffects = false;
+    int groundQueries = 0;
+    int shadowQueries = 0;
 };
 Recorder& Record();
 

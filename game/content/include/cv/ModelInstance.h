@@ -64,6 +64,8 @@ struct ModelDrawServices
     bool (*getGroundLightColor)(float x, float y, Color* color);
     // Whether a stage occluder or the ground keeps a shadow-casting point light off a vertex.
     bool (*isVertexShadowed)(const ModelInstance* instance, const ModelLight* light, const float* vertex);
+    // Prints a text in the developer font at a 3D position and text scale (the pose drawing's bone names).
+    void (*drawDeveloperText)(const float* position, float scale, const char* text);
 };
 void ModelDraw_SetServices(const ModelDrawServices* services);
 const ModelDrawServices& ModelDraw_Services();
