@@ -213,3 +213,23 @@ TEST_F(ParticleFixture, FixtureFileLoadsBothArrays)
     EXPECT_EQ(Particles(effect->ChooseList(2)), 1);
     EXPECT_EQ(messages.lines.size(), 0u);
 }
+
+TEST_F(ParticleFixture, EmitsUseTheManagersDetailLevel)
+{
+    ParticleEffectManager* manager = ParticleEffectManager::GetInstance();
+    std::string path = WriteEffect("level.xml", kDefault);
+    ParticleEffect* effect = manager->GetEffect(path.c_str());
+    manager->SetDetailLevel(2);
+    ParticleEmitInfo info;
+    manager->EmitEffect(effect, info);
+    ASSERT_NE(effect->lists[2], nullptr);
+    EXPECT_TRUE((*effect->lists[2])[0]->is_derived);
+    EXPECT_EQ(effect->lists[1], nullptr);
+    float position[3] = {1, 2, 3};
+    float angles[3] = {0, 0, 1};
+    manager->SpawnEffect(nullptr, nullptr, position, angles, 0, nullptr, true);
+    manager->SetDetailLevel(1);
+    manager->SpawnEffect(effect, nullptr, position, angles, 0, nullptr, true);
+    ASSERT_NE(effect->lists[1], nullptr);
+    EXPECT_EQ(effect->lists[1]->count, 2);
+}
