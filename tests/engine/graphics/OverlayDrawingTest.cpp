@@ -11,6 +11,9 @@
 
 using cvtest::RendererFixture;
 
+// The engine host's overlay hook set, as the frame reads it.
+const cv_overlay_hooks_t* CVI_GetOverlayHooks();
+
 namespace
 {
 const int kF6 = 117;
@@ -54,6 +57,8 @@ class OverlayDrawingTest : public RendererFixture
         CVI_ResetDeveloperOverlays();
         CVI_SetOverlayDrawHooks(nullptr);
         CVI_SetConsoleDrawHooks(nullptr);
+        CVI_SetOverlayZoomHooks(nullptr, nullptr);
+        CVI_SetOverlayHooks(nullptr);
         CVI_GetConsoleState()->openness = 0.0f;
         CVI_GetConsole()->open = 0;
         RendererFixture::TearDown();
@@ -132,5 +137,28 @@ TEST_F(OverlayDrawingTest, ConsolePanelSlidesDownOverTheProgram)
     }
     Redraw();
     ExpectPixel(20, 30, 255, 0, 0);
+}
+TEST_F(OverlayDrawingTest, OverlayZoomDrawsTheProgramThroughItsTargets)
+{
+    CVI_InstallDeveloperOverlays();
+    const cv_overlay_hooks_t* hooks = CVI_GetOverlayHooks();
+    ASSERT_NE(hooks->BeginOverlayZoom, nullptr);
+    ASSERT_NE(hooks->EndOverlayZoom, nullptr);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        ASSERT_TRUE(hooks->BeginOverlayZoom());
+        CV_Graphics_ClearRGBA(0.0f, 0.0f, 1.0f, 1.0f);
+        const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        CV_Graphics_SetColorRGBA(green);
+        const float x = 0.0f;
+        const float size = 32.0f;
+        CV_Graphics_DrawRect(&x, &x, &size, &size);
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        CV_Graphics_SetColorRGBA(white);
+        hooks->EndOverlayZoom();
+        // The program's picture comes back from the colour target onto the screen.
+        ExpectPixel(10, 10, 0, 255, 0);
+        ExpectPixel(50, 50, 0, 0, 255);
+    }
 }
 } // namespace

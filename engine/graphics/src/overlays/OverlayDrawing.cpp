@@ -6,6 +6,7 @@
 #include "cv/BitmapTable.h"
 #include "cv/Console.h"
 #include "cv/DeveloperOverlays.h"
+#include "cv/Display.h"
 #include "cv/File.h"
 #include "cv/Font.h"
 #include "cv/HighLevelRenderer.h"
@@ -182,6 +183,62 @@ void EstimateMemory(cv_graphics_memory_t* memory)
         }
     }
 }
+cv_bitmap_t* s_zoomTargets[2] = {nullptr, nullptr};
+
+// The zoom's colour and depth targets at the screen size: made on first use and kept, resized after.
+bool BeginOverlayZoom()
+{
+    const int width = g_cvDisplay.screen.width;
+    const int height = g_cvDisplay.screen.height;
+    if (width <= 0 || height <= 0)
+    {
+        return false;
+    }
+    const char* const names[2] = {"OVERLAY_ZOOM_COLOR", "OVERLAY_ZOOM_DEPTH"};
+    const int formats[2] = {8, 3};
+    for (int i = 0; i < 2; ++i)
+    {
+        // A table emptied meanwhile (tests, shutdown) leaves the record free: make the target again.
+        if (s_zoomTargets[i] != nullptr &&
+            (s_zoomTargets[i]->name == nullptr || strcmp(s_zoomTargets[i]->name, names[i]) != 0))
+        {
+            s_zoomTargets[i] = nullptr;
+        }
+        if (s_zoomTargets[i] == nullptr)
+        {
+            cv_bitmap_desc_t desc = {};
+            desc.format = formats[i];
+            desc.type = 1;
+            desc.mip_levels = 1;
+            desc.width = width;
+            desc.height = height;
+            desc.depth = 1;
+            desc.render_target = 1;
+            s_zoomTargets[i] = CV_Graphics_CreateBitmap(names[i], &desc);
+        }
+        else if (s_zoomTargets[i]->width != width || s_zoomTargets[i]->height != height)
+        {
+            CV_Graphics_ResizeBitmap(s_zoomTargets[i], width, height);
+        }
+    }
+    if (s_zoomTargets[0] == nullptr || s_zoomTargets[1] == nullptr)
+    {
+        return false;
+    }
+    cv_render_target_t set = {};
+    set.color[0] = s_zoomTargets[0];
+    set.depth = s_zoomTargets[1];
+    CV_Graphics_PushRenderTargets(&set);
+    return true;
+}
+
+void EndOverlayZoom()
+{
+    HighLevelRenderer::PopRenderTargets();
+    CV_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
+    const float origin = 0.0f;
+    CV_Graphics_DrawBitmap(s_zoomTargets[0], &origin, &origin);
+}
 } // namespace
 
 void CVI_InstallOverlayDrawing()
@@ -203,6 +260,7 @@ void CVI_InstallOverlayDrawing()
     CVI_SetOverlayDrawHooks(&overlay);
     CVI_SetOverlayMemoryEstimate(EstimateMemory);
     CVI_SetOverlayResourceReload(CVI_ReloadChangedGraphics);
+    CVI_SetOverlayZoomHooks(BeginOverlayZoom, EndOverlayZoom);
     // The host adds the sound section from the audio layer.
     CVI_SetOverlayUsageListers(CVI_ListBitmapUsage, nullptr, CVI_ListFontUsage);
 

@@ -82,6 +82,10 @@ enum
     CV_RESOURCE_USAGE_LIMIT = 4096,
 };
 
+// The overlay zoom's render targets of the graphics layer: pushed before the program draws (false when
+// they cannot be made), then popped and the zoomed picture drawn.
+void CVI_SetOverlayZoomHooks(bool (*begin)(), void (*end)());
+
 // Fills the engine's overlay hook set with the overlays, the console's frame step and destruction, and the
 // resource reload.
 void CVI_InstallDeveloperOverlays();

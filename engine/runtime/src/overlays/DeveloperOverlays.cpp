@@ -24,6 +24,9 @@ cv_overlay_sound_hooks_t s_sound;
 void (*s_resourceReload)() = nullptr;
 void (*s_memoryEstimate)(cv_graphics_memory_t* memory) = nullptr;
 cv_usage_lister_t s_listers[3] = {nullptr, nullptr, nullptr};
+bool (*s_zoomBegin)() = nullptr;
+void (*s_zoomEnd)() = nullptr;
+bool s_installed = false;
 cv_overlay_state_t s_state;
 
 const int kF1 = 112;
@@ -376,6 +379,16 @@ void CVI_ListResourceUsage()
     }
 }
 
+void CVI_SetOverlayZoomHooks(bool (*begin)(), void (*end)())
+{
+    s_zoomBegin = begin;
+    s_zoomEnd = end;
+    if (s_installed)
+    {
+        CVI_InstallDeveloperOverlays();
+    }
+}
+
 void CVI_InstallDeveloperOverlays()
 {
     cv_overlay_hooks_t hooks = {};
@@ -387,7 +400,10 @@ void CVI_InstallDeveloperOverlays()
     hooks.ReloadChangedResources = HookReloadResources;
     hooks.RefreshMemUsageEstimates = CVI_RefreshMemUsageEstimates;
     hooks.ListResourceUsage = CVI_ListResourceUsage;
+    hooks.BeginOverlayZoom = s_zoomBegin;
+    hooks.EndOverlayZoom = s_zoomEnd;
     CVI_SetOverlayHooks(&hooks);
+    s_installed = true;
 }
 
 cv_overlay_state_t* CVI_GetOverlayState()
