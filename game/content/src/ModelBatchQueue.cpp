@@ -98,7 +98,7 @@ void ModelBatchQueue::AddModelInstance(ModelInstance* instance)
         ModelBatch* batch = FindOrCreateBatch(s.pass, s.material, s.effect);
         if (batch != nullptr)
         {
-            batch->surfaces.Add(&s);
+            batch->AddSurface(&s);
         }
     }
 }

@@ -623,25 +623,65 @@ void ModelInstance::AddLightToVertices(ModelInstanceSurface& s, const ModelLight
     }
 }
 
+void ModelInstance::FillBaseColor(ModelInstanceSurface& s)
+{
+    const uint32_t fill = SelfIlluminated(s.material)
+                              ? 0xFFFFFFFFu
+                              : PackModelColor(lightSetup.baseColor.r, lightSetup.baseColor.g,
+                                               lightSetup.baseColor.b, lightSetup.baseColor.a);
+    for (int v = 0; v < s.surface->vertexCount; ++v)
+    {
+        *VertexColor(s.vertexCopy, v) = fill;
+    }
+}
+
+void ModelInstance::ApplyColorMultiplier()
+{
+    const Color& m = colorMultiplier;
+    const bool rgbFull = m.r > 0.999f && m.g > 0.999f && m.b > 0.999f;
+    if (rgbFull && m.a > 0.999f)
+    {
+        return;
+    }
+    for (ModelInstanceSurface& s : surfaces)
+    {
+        if (!s.ownCopies || s.vertexCopy == nullptr || SelfIlluminated(s.material))
+        {
+            continue;
+        }
+        for (int v = 0; v < s.surface->vertexCount; ++v)
+        {
+            uint32_t* color = VertexColor(s.vertexCopy, v);
+            const uint32_t p = *color;
+            uint32_t a = (uint32_t)ClampByte((int)((float)(p >> 24) * m.a));
+            if (rgbFull)
+            {
+                *color = (p & 0x00FFFFFFu) | a << 24;
+            }
+            else
+            {
+                uint32_t r = (uint32_t)ClampByte((int)((float)((p >> 16) & 0xFF) * m.r));
+                uint32_t g = (uint32_t)ClampByte((int)((float)((p >> 8) & 0xFF) * m.g));
+                uint32_t b = (uint32_t)ClampByte((int)((float)(p & 0xFF) * m.b));
+                *color = a << 24 | r << 16 | g << 8 | b;
+            }
+        }
+    }
+}
+
 void ModelInstance::UpdateVertexLighting()
 {
     if (!SettingOn("enabled_lighting"))
     {
         return;
     }
-    const uint32_t base = PackModelColor(lightSetup.baseColor.r, lightSetup.baseColor.g,
-                                         lightSetup.baseColor.b, lightSetup.baseColor.a);
     for (ModelInstanceSurface& s : surfaces)
     {
         if (!s.ownCopies || s.vertexCopy == nullptr)
         {
             continue;
         }
-        const uint32_t fill = SelfIlluminated(s.material) ? 0xFFFFFFFFu : base;
-        for (int v = 0; v < s.surface->vertexCount; ++v)
-        {
-            *VertexColor(s.vertexCopy, v) = fill;
-        }
+        FillBaseColor(s);
         for (const ModelLight* light : lights)
         {
             if (light != nullptr)
@@ -650,35 +690,7 @@ void ModelInstance::UpdateVertexLighting()
             }
         }
     }
-    const Color& m = colorMultiplier;
-    const bool rgbFull = m.r > 0.999f && m.g > 0.999f && m.b > 0.999f;
-    if (!(rgbFull && m.a > 0.999f))
-    {
-        for (ModelInstanceSurface& s : surfaces)
-        {
-            if (!s.ownCopies || s.vertexCopy == nullptr || SelfIlluminated(s.material))
-            {
-                continue;
-            }
-            for (int v = 0; v < s.surface->vertexCount; ++v)
-            {
-                uint32_t* color = VertexColor(s.vertexCopy, v);
-                const uint32_t p = *color;
-                uint32_t a = (uint32_t)ClampByte((int)((float)(p >> 24) * m.a));
-                if (rgbFull)
-                {
-                    *color = (p & 0x00FFFFFFu) | a << 24;
-                }
-                else
-                {
-                    uint32_t r = (uint32_t)ClampByte((int)((float)((p >> 16) & 0xFF) * m.r));
-                    uint32_t g = (uint32_t)ClampByte((int)((float)((p >> 8) & 0xFF) * m.g));
-                    uint32_t b = (uint32_t)ClampByte((int)((float)(p & 0xFF) * m.b));
-                    *color = a << 24 | r << 16 | g << 8 | b;
-                }
-            }
-        }
-    }
+    ApplyColorMultiplier();
     for (ModelInstanceSurface& s : surfaces)
     {
         if (!s.ownCopies || s.vertexCopy == nullptr || s.surface->colors == nullptr ||

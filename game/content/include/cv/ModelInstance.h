@@ -201,7 +201,9 @@ class ModelInstance
     void InitSurface(int index, bool copies);
     void ReleaseSurface(ModelInstanceSurface& surface);
     void TransformUnposed(ModelInstanceSurface& s);
+    void FillBaseColor(ModelInstanceSurface& s);
     void AddLightToVertices(ModelInstanceSurface& s, const ModelLight& light);
+    void ApplyColorMultiplier();
     void CreateBuffers();
     void UploadVertices();
 };
@@ -217,6 +219,8 @@ struct ModelBatch
     ShaderEffect* effect = nullptr;
     ModelSurfaceMaterial material;
     Array<ModelInstanceSurface*> surfaces;
+
+    void AddSurface(ModelInstanceSurface* surface) { surfaces.Add(surface); }
 };
 
 class ModelBatchQueue
