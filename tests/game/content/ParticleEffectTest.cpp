@@ -233,3 +233,16 @@ TEST_F(ParticleFixture, EmitsUseTheManagersDetailLevel)
     ASSERT_NE(effect->lists[1], nullptr);
     EXPECT_EQ(effect->lists[1]->count, 2);
 }
+
+TEST_F(ParticleFixture, DeveloperStartWritesTheHelpFile)
+{
+    ParticleEffectManager* manager = ParticleEffectManager::GetInstance();
+    manager->SetDetailLevel(2);
+    manager->Initialize(false); // no folder and not asked: nothing written, level back to DEFAULT
+    EXPECT_EQ(manager->GetDetailLevel(), 0);
+    ASSERT_EQ(system(("mkdir -p '" + temp.root + "/bundle/data/effects'").c_str()), 0);
+    EXPECT_TRUE(ReadBytes("res://data/effects/help.txt").empty());
+    manager->Initialize(true);
+    std::string help = ReadBytes("res://data/effects/help.txt");
+    EXPECT_NE(help.find("effect_emit_time_interval"), std::string::npos);
+}
