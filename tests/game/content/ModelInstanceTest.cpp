@@ -5,6 +5,7 @@
 #include "ModelInstanceTestSupport.h"
 #include <thread>
 
+#include "cv/GeometryBuffers.h"
 #include "cv/Threading.h"
 
 using namespace instancetest;
@@ -376,4 +377,39 @@ TEST_F(ModelInstanceTest, ShadowedPointLightAsksOnlyForSteepVerticesOfUnposedIns
     instance.Update(false);
     EXPECT_EQ(Record().shadowQueries, 0);
     EXPECT_EQ(Color0(1), 0xFF696969u);
+}
+
+TEST_F(ModelInstanceTest, UploadWritesTheFormatTheEffectExpects)
+{
+    Record().unlit.format = 111;
+    std::thread loader(
+        [this]
+        {
+            Bind({"plain", "mapped"});
+            // Only the second surface has a tangent frame when the instance copies it.
+            instance.Release();
+            model->surfaces[1]->CalculateTangents();
+            instance.SetModel(model, true, true);
+            instance.SetTransform(Translation(5, 0, 0));
+            instance.Update(false);
+            instance.UploadBuffers(); // off the main thread the bytes stay in memory
+            for (int s = 0; s < 2; ++s)
+            {
+                const cv_vertex_buffer_t* b = instance.surfaces[s].vertexBuffer;
+                ASSERT_NE(b, nullptr);
+                ASSERT_NE(b->data, nullptr);
+                EXPECT_EQ(b->format, 111u);
+                float f[15];
+                memcpy(f, b->data + 60, sizeof(f)); // vertex 1
+                EXPECT_FLOAT_EQ(f[0], 15.0f + 20.0f * (float)s);
+                EXPECT_FLOAT_EQ(f[8], -1); // normal z
+                const float tangentLength = f[9] * f[9] + f[10] * f[10] + f[11] * f[11];
+                EXPECT_EQ(tangentLength > 0.5f, s == 1) << s;
+            }
+            instance.Release();
+            delete model;
+            model = nullptr;
+        });
+    loader.join();
+    CVI_ProcessQueuedBufferWork();
 }
