@@ -123,13 +123,7 @@ struct SQObjectPtr : public SQObject
     }
     SQ_INLINE SQObjectPtr& operator=(const SQObjectPtr& o)
     {
-        SQObjectType tOld = _type;
-        SQObjectValue vOld = _unVal;
-        _type = o._type;
-        _unVal = o._unVal;
-        SQ_ADDREF(_type, _unVal);
-        SQ_RELEASE(tOld, vOld);
-        return *this;
+        return *this = static_cast<const SQObject&>(o);
     }
     SQ_INLINE SQObjectPtr& operator=(const SQObject& o)
     {
