@@ -63,6 +63,21 @@ uint32_t DataGetTime()
     return (uint32_t)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+char* DataCopyText(const char* text)
+{
+    if (text == nullptr)
+    {
+        return nullptr;
+    }
+    size_t length = strlen(text);
+    char* copy = (char*)malloc(length + 1);
+    if (copy != nullptr)
+    {
+        memcpy(copy, text, length + 1);
+    }
+    return copy;
+}
+
 // The registry lock is the engine's named mutex, looked up by name on every call.
 void DataLockManager()
 {

@@ -8,6 +8,8 @@
 void DataReport(int severity, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void DataDeveloperPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 uint32_t DataGetTime();
+// A malloc'ed copy of a text (free() it); null for null or when out of memory.
+char* DataCopyText(const char* text);
 
 void DataLockManager();
 void DataUnlockManager();

@@ -15,21 +15,6 @@
 
 namespace
 {
-char* CopyText(const char* text)
-{
-    if (text == nullptr)
-    {
-        return nullptr;
-    }
-    size_t length = strlen(text);
-    char* copy = (char*)malloc(length + 1);
-    if (copy != nullptr)
-    {
-        memcpy(copy, text, length + 1);
-    }
-    return copy;
-}
-
 void FreeValues(Array<DMValue>& values)
 {
     for (DMValue& v : values)
@@ -78,9 +63,9 @@ int FindValueByText(const Array<DMValue>& values, const char* key)
 void Append(Array<DMValue>& values, const char* key, const char* value)
 {
     DMValue v;
-    v.key = CopyText(key);
+    v.key = DataCopyText(key);
     v.keyHash = DM_Hash(v.key);
-    v.value = CopyText(value);
+    v.value = DataCopyText(value);
     values.Add(v);
 }
 
@@ -134,7 +119,7 @@ void DMNode::SetValue(const char* key, const char* value)
     if (strcmp(key, "id") == 0)
     {
         free(id);
-        id = CopyText(value);
+        id = DataCopyText(value);
         idHash = DM_Hash(id);
     }
     int index = FindValueByHash(values, key);
@@ -142,7 +127,7 @@ void DMNode::SetValue(const char* key, const char* value)
     {
         if (value != nullptr)
         {
-            char* copy = CopyText(value);
+            char* copy = DataCopyText(value);
             free(values[index].value);
             values[index].value = copy;
         }
@@ -193,7 +178,7 @@ void DMNode::AppendValue(const char* key, const char* value, bool takeId)
     if (takeId && strcmp(key, "id") == 0)
     {
         free(id);
-        id = CopyText(value);
+        id = DataCopyText(value);
         idHash = DM_Hash(id);
     }
     Append(values, key, value);
@@ -202,7 +187,7 @@ void DMNode::AppendValue(const char* key, const char* value, bool takeId)
 // ---------------------------------------------------------------------------------------------------------
 // DMArray
 
-DMArray::DMArray(DMDatabase* owner, const char* id) : id(CopyText(id)), owner(owner) {}
+DMArray::DMArray(DMDatabase* owner, const char* id) : id(DataCopyText(id)), owner(owner) {}
 
 DMArray::~DMArray()
 {
@@ -329,7 +314,7 @@ void DMArray::SetValue(const char* key, const char* value)
     if (strcmp(key, "id") == 0)
     {
         free(id);
-        id = CopyText(value);
+        id = DataCopyText(value);
         return;
     }
     int index = FindValueByText(values, key);
@@ -337,7 +322,7 @@ void DMArray::SetValue(const char* key, const char* value)
     {
         if (value != nullptr)
         {
-            char* copy = CopyText(value);
+            char* copy = DataCopyText(value);
             free(values[index].value);
             values[index].value = copy;
         }
@@ -391,7 +376,7 @@ void DMDatabase::SetName(const char* newName)
         return;
     }
     free(name);
-    name = CopyText(text);
+    name = DataCopyText(text);
     nameHash = DM_Hash(name);
 }
 

@@ -20,21 +20,6 @@ namespace
 const char kLanguageFile[] = "language.xml";
 const char kMappingFile[] = "localized-texts.xml";
 
-char* CopyText(const char* text)
-{
-    if (text == nullptr)
-    {
-        return nullptr;
-    }
-    size_t length = strlen(text);
-    char* copy = (char*)malloc(length + 1);
-    if (copy != nullptr)
-    {
-        memcpy(copy, text, length + 1);
-    }
-    return copy;
-}
-
 bool IsDeveloperMode()
 {
     cv_program_t* program = CVI_GetCurrentProgram();
@@ -301,9 +286,9 @@ const char* LocalizationManager::Translate(const char* text)
     }
     if (special)
     {
-        AppendEntry(LocalizationEntry{nullptr, 0, nullptr, CopyText("@"), 0, 0});
+        AppendEntry(LocalizationEntry{nullptr, 0, nullptr, DataCopyText("@"), 0, 0});
     }
-    AppendEntry(LocalizationEntry{CopyText(text), hash, CopyText(fallback), nullptr, 0, 1});
+    AppendEntry(LocalizationEntry{DataCopyText(text), hash, DataCopyText(fallback), nullptr, 0, 1});
     const char* result = entries[entries.count - 1].translation;
     WriteMissingStrings();
     Unlock();
@@ -325,7 +310,7 @@ void LocalizationManager::AddContextComment(const char* comment)
             return;
         }
     }
-    AppendEntry(LocalizationEntry{nullptr, 0, nullptr, CopyText(comment), 0, 0});
+    AppendEntry(LocalizationEntry{nullptr, 0, nullptr, DataCopyText(comment), 0, 0});
     Unlock();
 }
 
@@ -336,7 +321,7 @@ void LocalizationManager::AddContextBreak()
         return;
     }
     Lock();
-    AppendEntry(LocalizationEntry{nullptr, 0, nullptr, CopyText("@"), 0, 0});
+    AppendEntry(LocalizationEntry{nullptr, 0, nullptr, DataCopyText("@"), 0, 0});
     Unlock();
 }
 
@@ -427,8 +412,8 @@ void LocalizationManager::ReadLanguageFile()
         {
             continue;
         }
-        AppendEntry(LocalizationEntry{CopyText(source), DM_Hash(source),
-                                      CopyText(element->GetAttribute("to")), nullptr, 1, 0});
+        AppendEntry(LocalizationEntry{DataCopyText(source), DM_Hash(source),
+                                      DataCopyText(element->GetAttribute("to")), nullptr, 1, 0});
     }
     Unlock();
     reader.Close();

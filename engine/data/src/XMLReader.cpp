@@ -14,21 +14,6 @@ bool IsSpace(int c)
     return c == '\t' || c == '\n' || c == '\r' || c == ' ';
 }
 
-char* CopyText(const char* text)
-{
-    if (text == nullptr)
-    {
-        return nullptr;
-    }
-    size_t length = strlen(text);
-    char* copy = (char*)malloc(length + 1);
-    if (copy != nullptr)
-    {
-        memcpy(copy, text, length + 1);
-    }
-    return copy;
-}
-
 // Replaces every occurrence of pattern by one character, left to right, in place.
 void ReplaceAll(char* text, const char* pattern, char replacement)
 {
@@ -126,7 +111,7 @@ bool XMLReader::OpenFile(const char* path)
     text = nullptr;
     length = 0;
     position = 0;
-    fileName = CopyText(path);
+    fileName = DataCopyText(path);
     valid = true;
 
     uint8_t* data = nullptr;
@@ -166,7 +151,7 @@ bool XMLReader::OpenMemory(const void* data, uint64_t size)
     memcpy(copy, data, (size_t)size);
     copy[size] = 0;
     free(fileName);
-    fileName = CopyText("FromMem");
+    fileName = DataCopyText("FromMem");
     valid = true;
     return TakeText(copy, size);
 }
