@@ -80,6 +80,18 @@ bool OsprelOpenAL::IsActive(const OsprelChannel* channel) const
     return initialised && channel->reader.data != nullptr && channel->id != 0 && channel->state == 2;
 }
 
+// The channel table, then the context and the device it belongs to.
+void OsprelOpenAL::ReleaseDevice()
+{
+    free(channels);
+    channels = nullptr;
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+    context = nullptr;
+    device = nullptr;
+}
+
 bool OsprelOpenAL::Initialize()
 {
     if (initialised)
@@ -116,13 +128,7 @@ bool OsprelOpenAL::Initialize()
     }
     if (made == 0)
     {
-        free(channels);
-        channels = nullptr;
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(context);
-        alcCloseDevice(device);
-        context = nullptr;
-        device = nullptr;
+        ReleaseDevice();
         return false;
     }
     channel_count = made;
@@ -239,13 +245,7 @@ void OsprelOpenAL::Shutdown()
     }
     buffers.Free();
     initialised = false;
-    free(channels);
-    channels = nullptr;
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context);
-    alcCloseDevice(device);
-    context = nullptr;
-    device = nullptr;
+    ReleaseDevice();
     Unlock();
     CVI_DestroyMutexObject(mutex);
     mutex = nullptr;

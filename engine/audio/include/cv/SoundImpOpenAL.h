@@ -113,6 +113,7 @@ class OsprelOpenAL
     std::atomic<int32_t> thread_rounds{0};
 
   private:
+    void ReleaseDevice();
     void ServiceMusic();
     int FillMusicBuffer(ALuint buffer);
     void StopMusicLocked();
