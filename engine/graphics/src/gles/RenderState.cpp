@@ -278,6 +278,19 @@ void BindFramebufferForSet(const cv_render_target_t& set)
     }
 }
 
+// Binds the pending targets with a viewport and depth range covering them.
+void ApplyPendingTargets(cv_render_state_t& s)
+{
+    BindFramebufferForSet(s.pendingTargets);
+    int width = 0;
+    int height = 0;
+    TargetSize(s.pendingTargets, &width, &height);
+    CVI_SetViewport(0, 0, width, height);
+    CVI_SetDepthRange(0.0f, 1.0f);
+    s.targetsClean = 1;
+    s.targetsAppliedSinceChange = 1;
+}
+
 void ApplyScissor()
 {
     cv_render_state_t& s = g_cvRenderState;
@@ -726,14 +739,7 @@ bool CVI_InitializeRenderState()
 
     // First application of the (screen) targets.
     s.targetsClean = 0;
-    BindFramebufferForSet(s.pendingTargets);
-    int width = 0;
-    int height = 0;
-    TargetSize(s.pendingTargets, &width, &height);
-    CVI_SetViewport(0, 0, width, height);
-    CVI_SetDepthRange(0.0f, 1.0f);
-    s.targetsClean = 1;
-    s.targetsAppliedSinceChange = 1;
+    ApplyPendingTargets(s);
 
     CVI_SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     g_cvGL.Clear(GL_COLOR_BUFFER_BIT);
@@ -1139,14 +1145,7 @@ void CVI_ApplyPendingRenderState()
     cv_gl_state_cache_t& c = r->cache;
     if (!s.targetsClean)
     {
-        BindFramebufferForSet(s.pendingTargets);
-        int width = 0;
-        int height = 0;
-        TargetSize(s.pendingTargets, &width, &height);
-        CVI_SetViewport(0, 0, width, height);
-        CVI_SetDepthRange(0.0f, 1.0f);
-        s.targetsClean = 1;
-        s.targetsAppliedSinceChange = 1;
+        ApplyPendingTargets(s);
     }
     s.appliedTargets = s.pendingTargets;
     if (!s.scissorClean)
