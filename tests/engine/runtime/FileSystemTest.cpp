@@ -343,10 +343,15 @@ TEST_F(FileTest, HttpFilesAreServedFromTheCache)
     EXPECT_TRUE(CV_File_FileExists(cached));
     EXPECT_EQ(CV_File_OpenFile(cached, "wb"), nullptr);
 
-    // Without an HTTP client nothing downloads and no cache file appears.
+    // A download that fails leaves no cache file; the request never leaves this machine.
+    cv_api_t* api = CVI_GetApi();
+    auto previous = api->SendHTTPRequest;
+    api->SendHTTPRequest = [](int, const char*, const char*, const void*, int, cv_byte_buffer_t**,
+                              volatile int*) { return -6; };
     EXPECT_EQ(CV_File_OpenFile("http://example.com/other.xml", "rb"), nullptr);
     EXPECT_FALSE(
         cvtest::Exists(CVFileSystem::HTTPSystem::GetCachePath("http://example.com/other.xml").CStr()));
+    api->SendHTTPRequest = previous;
 }
 
 int s_requests = 0;
