@@ -10,7 +10,7 @@
 #include "cv/Matrix4.h"
 #include "cv/String.h"
 #include "cv/Vector3.h"
-#include "world/TagSet.h"
+#include "world/StageObjectTags.h"
 
 class Stage;
 class StageObject;
@@ -168,7 +168,8 @@ class StageObject
     StageObjectBounds bounds;
     StageObjectTransform transform;
     SpatialDatabaseEntry* spatialDatabaseEntry = nullptr;
-    TagSet tags;
+    // Actor tags.
+    StageObjectTags tags;
     KeyValueStore keyValues;
     float timeScale = 1.0f;
     // Stage clock in milliseconds at creation.
