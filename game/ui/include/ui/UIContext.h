@@ -1,0 +1,116 @@
+// What the UI components read of the screen manager, and the hooks through which the later layers
+// (framework, scripting) serve the components without the UI linking them.
+#pragma once
+
+#include <cstdint>
+
+#include "cv/String.h"
+
+struct SQVM;
+typedef SQVM* HSQUIRRELVM;
+class UIComp;
+class UISet;
+class Screen;
+class ShaderEffect;
+class ParticleEffect;
+class Model;
+
+// The UI area and the values derived from it; the screen manager writes them through UI_SetArea.
+struct UIContext
+{
+    int width = 1024;  // W: the UI area in pixels, at least 16
+    int height = 768;  // H
+    float offsetX = 0; // Ox, Oy: top-left of the UI area on the display
+    float offsetY = 0;
+    int referenceWidth = 1024;
+    int referenceHeight = 768;
+    float depthRange = 768;  // D: the smaller of W and H, the unit of position.z
+    float scaleX = 1;        // W / referenceWidth
+    float scaleY = 1;        // H / referenceHeight
+    float minScale = 1;      // the smaller of the two
+    int bitmapCacheMode = 4; // the engine cache mode of bitmaps loaded for entered sets
+    UISet* templateSet = nullptr;
+    String defaultEventScript;
+    bool skipNextFrameTime = false;
+};
+
+UIContext* UI_GetContext();
+// Sets the area and recomputes depth range and scale factors; sizes below 16 become 16, a reference
+// size below 1 becomes the area's size.
+void UI_SetArea(int width, int height, float offsetX, float offsetY, int referenceWidth, int referenceHeight);
+
+// Script services of the Squirrel manager (game/scripting fills it at start-up). Without one, UI sets
+// have no VM and run no event scripts.
+class UIScriptRunner
+{
+  public:
+    virtual ~UIScriptRunner() = default;
+    virtual HSQUIRRELVM CreateVM() = 0;
+    virtual void ReleaseVM(HSQUIRRELVM vm) = 0;
+    virtual void SetForeignPointer(HSQUIRRELVM vm, void* pointer) = 0;
+    virtual bool ExecFile(HSQUIRRELVM vm, const char* path) = 0;
+    virtual bool ExecString(HSQUIRRELVM vm, const char* text) = 0;
+    virtual bool FunctionExists(HSQUIRRELVM vm, const char* name) = 0;
+    virtual void CallFunction(HSQUIRRELVM vm, const char* name) = 0;
+    virtual void CallFunctionWithString(HSQUIRRELVM vm, const char* name, const char* text) = 0;
+};
+void UI_SetScriptRunner(UIScriptRunner* runner);
+UIScriptRunner* UI_GetScriptRunner();
+
+// Services of the screen manager, the screens and the content layer. Every member may be null; the UI
+// then does what it can alone (noted per member).
+struct UIHooks
+{
+    // Component factory; null: UI_CreateComponent.
+    UIComp* (*createComponent)(const char* name, const char* typeName) = nullptr;
+    // Template lookups; null: UI_GetTemplate and UI_GetTemplateForType over the context's template set.
+    UIComp* (*getTemplate)(const char* name) = nullptr;
+    UIComp* (*getTemplateForType)(int type) = nullptr;
+    // null: UI_ChangeComponentInheritTemplate and UI_ChangeComponentParent.
+    void (*changeComponentInheritTemplate)(UIComp* comp, UIComp* templateComp) = nullptr;
+    void (*changeComponentParent)(UIComp* comp, UIComp* parent) = nullptr;
+    // The component's text for a template change (a button's or text box's text); null: none kept.
+    String (*getCompText)(UIComp* comp) = nullptr;
+    void (*setCompText)(UIComp* comp, const char* text) = nullptr;
+    // Pointer records: whether any refers to the component, and resetting them all.
+    bool (*pointerRefersTo)(UIComp* comp) = nullptr;
+    void (*resetPointerStates)() = nullptr;
+    // The UI editor forgets the component.
+    void (*clearEditorReferences)(UIComp* comp) = nullptr;
+    // Deletion once the top screen is fully shown; null: deleted at once.
+    void (*queueDelete)(UIComp* comp) = nullptr;
+    // Screens.
+    UISet* (*getScreenUISet)(Screen* screen) = nullptr;
+    const char* (*getScreenName)(Screen* screen) = nullptr;
+    void (*clearScreenSelection)(Screen* screen, UIComp* comp) = nullptr;
+    // UI shader effects (the graphics layer's registry).
+    ShaderEffect* (*getUIEffect)(const char* name) = nullptr;
+    const char* (*getEffectName)(ShaderEffect* effect) = nullptr;
+    // Particle effects and models (the content layer).
+    ParticleEffect* (*acquireFX)(const char* name) = nullptr;
+    const char* (*getFXName)(ParticleEffect* effect) = nullptr;
+    Model* (*findOrCreateModel)(const char* fileName) = nullptr;
+    Model* (*getModel)(const char* fileName) = nullptr;
+    void (*releaseModel)(Model* model) = nullptr;
+    const char* (*getModelName)(Model* model) = nullptr;
+    // FeatureManager::AreRequirementsMet; null: UI_AreRequirementsMet.
+    bool (*areRequirementsMet)(const char* features, const char* controlInterfaces) = nullptr;
+};
+// The table is copied; null restores the empty table.
+void UI_SetHooks(const UIHooks* hooks);
+const UIHooks& UI_GetHooks();
+
+// Every report and log line of the UI passes here on its way to the engine (tests and tools watch it).
+typedef void (*cv_ui_report_hook_t)(int severity, const char* text, void* user);
+void UI_SetReportHook(cv_ui_report_hook_t hook, void* user);
+int UI_Report(int severity, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void UI_Log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void UI_DeveloperPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Feature requirements: comma-separated items, "X" needs the word X enabled, "!X" needs it absent; at most
+// 32 items, an item of 512 characters or more ends the list. Features come from the engine's feature words,
+// control interfaces from UI_SetControlInterfaces (default: the configuration's list).
+bool UI_AreRequirementsMet(const char* features, const char* controlInterfaces);
+void UI_SetControlInterfaces(const char* list);
+// True when the word stands in the list as a whole word (delimited by start, end, blank, ',' or ';').
+bool UI_ListHasWord(const char* list, const char* word);
