@@ -27,13 +27,13 @@ enum ShaderEffectKind
 // settings, the product features, the stage). Each has a neutral answer while not installed.
 struct ShaderEffectScreenState
 {
-    float secondCycle = 0;  // runs 0..1 once a second
-    int64_t uiTimeMs = 0;   // the UI clock
-    float cursorX = 0;      // display pixels
+    float secondCycle = 0; // runs 0..1 once a second
+    int64_t uiTimeMs = 0;  // the UI clock
+    float cursorX = 0;     // display pixels
     float cursorY = 0;
-    float offsetX = 0;      // top-left corner of the UI area in the display
+    float offsetX = 0; // top-left corner of the UI area in the display
     float offsetY = 0;
-    float width = 0;        // UI area size
+    float width = 0; // UI area size
     float height = 0;
 };
 

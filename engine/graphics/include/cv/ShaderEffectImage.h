@@ -24,7 +24,8 @@ class ShaderEffectGaussianBlur : public ShaderEffect
     // with the default program selected.
     cv_bitmap_t* Blur(cv_bitmap_t* source);
     // Blur, alpha, then the result as one quad with `inset` texels cut from every edge.
-    void DrawBlurred(cv_bitmap_t* source, float x, float y, float width, float height, float alpha, float inset);
+    void DrawBlurred(cv_bitmap_t* source, float x, float y, float width, float height, float alpha,
+                     float inset);
 
     float offsetScale = 1.0f;
     int32_t passCount = 1;
@@ -74,7 +75,8 @@ void DrawInsetQuad(cv_bitmap_t* bitmap, float x, float y, float width, float hei
 void DrawEffectQuad(cv_bitmap_t* bitmap, float x, float y, float width, float height, uint32_t alphaByte);
 // The effect's pass uniforms, its program, then the bitmap (when not null) with its top-left corner at
 // (x, y) and the scale.
-void DrawBitmapWithPassEffect(ShaderEffectHighPass* effect, cv_bitmap_t* bitmap, float x, float y, float scale);
+void DrawBitmapWithPassEffect(ShaderEffectHighPass* effect, cv_bitmap_t* bitmap, float x, float y,
+                              float scale);
 // The stage renderer's glow step: high-pass prefilter (optional) and blur of the source into a smaller
 // destination target.
 void DrawGlowLevel(cv_bitmap_t* source, cv_bitmap_t* destination, bool prefilter, int passes);

@@ -11,9 +11,9 @@
 namespace
 {
 const float kCentreWeight = 0.18703534f;
-const float kSideWeights[14] = {0.2359038f,     0.19968826f,    0.15125689f,   0.102523364f, 0.062183563f,
-                                0.033749975f,   0.01639141f,    0.0071236775f, 0.0027703666f, 0.00096408464f,
-                                0.00030021914f, 8.365782e-5f,   2.0860252e-5f, 4.654552e-6f};
+const float kSideWeights[14] = {0.2359038f,     0.19968826f,  0.15125689f,   0.102523364f,  0.062183563f,
+                                0.033749975f,   0.01639141f,  0.0071236775f, 0.0027703666f, 0.00096408464f,
+                                0.00030021914f, 8.365782e-5f, 2.0860252e-5f, 4.654552e-6f};
 
 // A program that failed to build leaves the default one selected, not whatever the last draw used.
 void UseProgram(cv_shader_t* shader)
@@ -61,7 +61,8 @@ void Quad(cv_bitmap_t* bitmap, float x, float y, float width, float height, floa
 // ---------------------------------------------------------------------------------------------------------
 // Gaussian blur
 
-ShaderEffectGaussianBlur::ShaderEffectGaussianBlur() : ShaderEffect("GaussianBlur", "shaders/gaussian-blur.xml")
+ShaderEffectGaussianBlur::ShaderEffectGaussianBlur()
+    : ShaderEffect("GaussianBlur", "shaders/gaussian-blur.xml")
 {
     offsetsConstant = CV_Graphics_GetShaderPixelConstantIndex(shader, "sample_offsets");
     weightsConstant = CV_Graphics_GetShaderPixelConstantIndex(shader, "sample_weights");
@@ -203,7 +204,8 @@ ShaderEffectHueSaturationBrightness::ShaderEffectHueSaturationBrightness()
     valuesConstant = CV_Graphics_GetShaderPixelConstantIndex(shader, "hue_saturation_brightness");
 }
 
-void ShaderEffectHueSaturationBrightness::Draw(cv_bitmap_t* bitmap, float x, float y, float width, float height)
+void ShaderEffectHueSaturationBrightness::Draw(cv_bitmap_t* bitmap, float x, float y, float width,
+                                               float height)
 {
     SetFrameUniforms();
     valuesConstant = CV_Graphics_GetShaderPixelConstantIndex(shader, "hue_saturation_brightness");
@@ -247,7 +249,8 @@ void DrawEffectQuad(cv_bitmap_t* bitmap, float x, float y, float width, float he
     Quad(bitmap, x, y, width, height, 0.0f, 0.0f, 1.0f, 1.0f, color);
 }
 
-void DrawBitmapWithPassEffect(ShaderEffectHighPass* effect, cv_bitmap_t* bitmap, float x, float y, float scale)
+void DrawBitmapWithPassEffect(ShaderEffectHighPass* effect, cv_bitmap_t* bitmap, float x, float y,
+                              float scale)
 {
     if (effect == nullptr)
     {
@@ -268,7 +271,8 @@ void DrawBitmapWithPassEffect(ShaderEffectHighPass* effect, cv_bitmap_t* bitmap,
 void DrawGlowLevel(cv_bitmap_t* source, cv_bitmap_t* destination, bool prefilter, int passes)
 {
     ShaderEffectManager* manager = ShaderEffectManager::Get();
-    if (source == nullptr || destination == nullptr || source->height <= 0 || manager->gaussianBlur == nullptr)
+    if (source == nullptr || destination == nullptr || source->height <= 0 ||
+        manager->gaussianBlur == nullptr)
     {
         return;
     }

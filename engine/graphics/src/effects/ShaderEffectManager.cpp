@@ -130,16 +130,24 @@ void ShaderEffectManager::ScanEffectFiles(int kind, const char* prefix)
         ShaderEffect* registered = FindEffect(id.CStr());
         if (registered != nullptr)
         {
-            if (registered->shader != nullptr && registered->shader->name != nullptr &&
-                strcmp(registered->shader->name, path) == 0)
+            // Every effect of the id is asked, not only the first: a file that lost a name clash is already
+            // registered too and must not come in again with each reload.
+            bool known = false;
+            for (ShaderEffect* effect : effects)
+            {
+                known = known || (effect->name.Equals(id.CStr()) && effect->shader != nullptr &&
+                                  effect->shader->name != nullptr && strcmp(effect->shader->name, path) == 0);
+            }
+            if (known)
             {
                 continue;
             }
             const char* other = registered->shader != nullptr && registered->shader->name != nullptr
                                     ? registered->shader->name
                                     : "null";
-            CV_Core_Report(CV_LOG_WARNING, "Multiple shader effects with same id '%s'. Shaders '%s' and '%s'.",
-                           id.CStr(), other, path);
+            CV_Core_Report(CV_LOG_WARNING,
+                           "Multiple shader effects with same id '%s'. Shaders '%s' and '%s'.", id.CStr(),
+                           other, path);
         }
         ShaderEffect* effect = nullptr;
         if (kind == SHADER_EFFECT_KIND_UI)
@@ -195,7 +203,8 @@ void ShaderEffectManager::ReloadAll()
     PrintPriorities();
 }
 
-ShaderEffect* ShaderEffectManager::FindMaterialEffect(const ShaderEffectSurface* surface, bool skinned, bool lit)
+ShaderEffect* ShaderEffectManager::FindMaterialEffect(const ShaderEffectSurface* surface, bool skinned,
+                                                      bool lit)
 {
     for (ShaderEffect* effect : effects)
     {

@@ -22,7 +22,8 @@ void ShaderEffectUI::ReadProgramInfo()
     }
 }
 
-void ShaderEffectUI::PrepareForComponent(ShaderEffectUI* effect, float transitionValue, const float* timeValue)
+void ShaderEffectUI::PrepareForComponent(ShaderEffectUI* effect, float transitionValue,
+                                         const float* timeValue)
 {
     if (effect == nullptr || timeValue == nullptr)
     {

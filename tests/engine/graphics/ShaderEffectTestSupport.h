@@ -1,0 +1,107 @@
+// Fixture of the shader effect tests: the renderer on the headless context, a package "data" under a fresh
+// res:// that holds the game's effect shaders (assets/shaders) and the test effect files (file listings
+// search the packages, not the bare res://), and the registry emptied afterwards.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "RendererTestSupport.h"
+#include "cv/BitmapTable.h"
+#include "cv/DataManager.h"
+#include "cv/File.h"
+#include "cv/HighLevelRenderer.h"
+#include "cv/ShaderEffect.h"
+#include "cv/ShaderTable.h"
+
+namespace cvtest
+{
+class ShaderEffectFixture : public RendererFixture
+{
+  protected:
+    void SetUp() override
+    {
+        RendererFixture::SetUp();
+        if (IsSkipped())
+        {
+            return;
+        }
+        const char* base = getenv("TMPDIR");
+        std::string pattern =
+            std::string(base != nullptr && base[0] != 0 ? base : "/tmp") + "/cv_effects_XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back(0);
+        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
+        root = buffer.data();
+        const std::string data = CV_TEST_DATA_DIR;
+        const std::string command = "mkdir -p '" + root + "/bundle/data/shaders' '" + root +
+                                    "/user' && cp '" + data + "/../../assets/shaders/'*.xml '" + data +
+                                    "/effects/shaders/'*.xml '" + root + "/bundle/data/shaders/'";
+        ASSERT_EQ(system(command.c_str()), 0);
+        CVI_SetBundleDirectory((root + "/bundle").c_str());
+        CVI_SetUserBaseDirectory((root + "/user").c_str());
+        CVI_InitializeFileSystems();
+        CV_File_AddSearchPath("res://data/", false);
+        CV_File_AddSearchPath("res://", false);
+        g_cvDisplay.screen.width = context->width;
+        g_cvDisplay.screen.height = context->height;
+        Start();
+        const int defaults[5] = {1, 0, 0, 3, 1};
+        for (int i = 0; i < 5; ++i)
+        {
+            CV_Graphics_SetRenderStateValue(i, defaults[i]);
+        }
+        CV_Graphics_SetBlendMode(1);
+        CVI_ResetDrawingDefaults();
+        CVI_MapBatchBuffer();
+        ShaderEffect_SetHooks(nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (!IsSkipped())
+        {
+            g_cvBatch.vertexCount = 0;
+            ShaderEffectManager::Get()->Shutdown();
+            ShaderEffect_SetHooks(nullptr);
+            CVI_ResetShaderTable();
+            CVI_ResetBitmapTable();
+            DataManager::GetEngineInstance()->ReleaseAll();
+            CV_File_RemoveSearchPath("res://");
+            CV_File_RemoveSearchPath("res://data/");
+            CVI_ShutdownFileSystems();
+            CVI_SetUserBaseDirectory(nullptr);
+            CVI_SetBundleDirectory(nullptr);
+            if (root.size() > 5)
+            {
+                std::string command = "rm -rf '" + root + "'";
+                EXPECT_EQ(system(command.c_str()), 0);
+            }
+        }
+        RendererFixture::TearDown();
+    }
+
+    // A render target of the size filled with one colour.
+    static cv_bitmap_t* FilledTarget(const char* name, int width, int height, float r, float g, float b)
+    {
+        cv_bitmap_desc_t desc = {CV_TEXTURE_FORMAT_RGBA8, CV_TEXTURE_TYPE_2D, 1, width, height, 1, 1};
+        cv_bitmap_t* target = CV_Graphics_CreateBitmap(name, &desc);
+        CV_Graphics_PushRenderTarget(target);
+        CV_Graphics_ClearRGB(r, g, b);
+        HighLevelRenderer::PopRenderTargets();
+        return target;
+    }
+
+    // A screen pixel read back (x, y from the top left) as 0xRRGGBBAA.
+    uint32_t ScreenPixel(int x, int y)
+    {
+        CV_Graphics_FlushBatch();
+        return context->ReadPixel(x, context->height - 1 - y);
+    }
+
+    static int Channel(uint32_t pixel, int index) { return (int)((pixel >> (24 - 8 * index)) & 255u); }
+
+    std::string root;
+};
+} // namespace cvtest
