@@ -201,11 +201,17 @@ void StageObjectHandle::Set(StageObject* target)
 
 StageObject* StageObjectHandle::Get() const
 {
-    if (object == nullptr || s_stageHooks.GetSerial(object, s_stageHooks.user) != serial)
+    if (object == nullptr || serial == 0 || s_stageHooks.GetSerial(object, s_stageHooks.user) != serial)
     {
         return nullptr;
     }
     return object;
+}
+
+bool StageObjectHandle::Matches(const StageObject* target) const
+{
+    return target != nullptr && target == object && serial != 0 &&
+           s_stageHooks.GetSerial(target, s_stageHooks.user) == serial;
 }
 
 // ---------------------------------------------------------------------------------------------------------

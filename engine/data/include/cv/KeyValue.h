@@ -81,14 +81,23 @@ struct cv_key_value_stage_hooks_t
 
 void CVI_KeyValue_SetStageHooks(const cv_key_value_stage_hooks_t* hooks);
 
-// {object, serial}: the object only while its serial still matches.
+// {object, serial}: the object only while its serial still matches. Serial 0 (a free object, or no object)
+// never matches.
 struct StageObjectHandle
 {
     StageObject* object = nullptr;
     uint32_t serial = 0;
 
+    StageObjectHandle() = default;
+    explicit StageObjectHandle(StageObject* target) { Set(target); }
+
     void Set(StageObject* target);
     StageObject* Get() const;
+    bool IsValid() const { return Get() != nullptr; }
+    // The handle names this object under its current serial.
+    bool Matches(const StageObject* target) const;
+    // Set once, whether or not the object is still there.
+    bool IsSet() const { return object != nullptr && serial != 0; }
 };
 
 // ---------------------------------------------------------------------------------------------------------

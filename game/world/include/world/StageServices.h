@@ -1,0 +1,111 @@
+// What the stage asks of the layers and parts that are built beside or above it: the actor layer, the
+// framework's active listener, the spatial index, the stage file, scripts, the ground and the game. Each
+// installs its own implementation at start-up; the defaults do nothing and answer "none".
+#pragma once
+
+#include <cstdint>
+
+#include "cv/Vector3.h"
+
+class ActorType;
+class Stage;
+class StageObject;
+struct StageMessage;
+
+// The actor layer (SOActor, ActorType, ActorAI, ActorRenderer).
+class StageActorServices
+{
+  public:
+    virtual ~StageActorServices() = default;
+
+    // The actor is bound to an actor type (live as an actor).
+    virtual bool HasActorType(const StageObject*) { return false; }
+    virtual ActorType* GetActorType(const StageObject*) { return nullptr; }
+    // The type has its renderer, its AI and a name.
+    virtual bool IsTypeUsable(ActorType*) { return false; }
+    virtual bool IsTypeLoaded(ActorType*) { return false; }
+    // Adds a use; the first use loads the type.
+    virtual void AcquireType(ActorType*) {}
+    // SOActor::Setup: type, stage, position, flags, hit points, AI set-up, transform.
+    virtual void Setup(StageObject*, ActorType*, Stage*, const Vector3&, int, float) {}
+    virtual void SetAwake(StageObject*, uint32_t) {}
+    // ActorRenderer::UpdateLighting.
+    virtual void UpdateLighting(StageObject*) {}
+    virtual uint32_t GetFlags(const StageObject*) { return 0; }
+    // After a teleport: the previous-transform copy follows and the model instance is marked dirty.
+    virtual void OnTransformSet(StageObject*) {}
+    // The render set drops the actor from its combined models.
+    virtual void OnRemoved(StageObject*) {}
+    // Life state 2 (dying).
+    virtual bool IsDying(const StageObject*) { return false; }
+    virtual int GetNumberOfChildActors(const StageObject*) { return 0; }
+    virtual StageObject* GetChildActor(const StageObject*, int) { return nullptr; }
+    // Appends a copy to the actor's message queue.
+    virtual void QueueMessage(StageObject*, const StageMessage&) {}
+    virtual void OnStageLoaded(StageObject*) {}
+    // The command word of "death_slide_body_underground" (its built-in id unless the actor layer says).
+    virtual uint16_t GetDeathSlideCommand() { return 16; }
+};
+
+// The framework's active listener, as far as the stage calls it.
+class StageListener
+{
+  public:
+    virtual ~StageListener() = default;
+    virtual void OnStageInit(Stage*) {}
+    virtual void OnStageFree(Stage*) {}
+    virtual void OnActorCreated(StageObject*) {}
+    virtual void OnActorGameStart(StageObject*) {}
+    virtual void OnStageMessage(const StageMessage&) {}
+    virtual void OnActorEntersMarkerCollider(StageObject*, StageObject*) {}
+    virtual void OnActorLeavesMarkerCollider(StageObject*, StageObject*) {}
+};
+
+// The stage's neighbours inside the world and above it.
+class StageServices
+{
+  public:
+    virtual ~StageServices() = default;
+
+    // Spatial index: created by Stage::Init, destroyed by Stage::Free. File inserts or updates (the index
+    // sets the object's entry), Unfile removes (and clears it).
+    virtual void CreateSpatialDatabase(Stage*) {}
+    virtual void DestroySpatialDatabase(Stage*) {}
+    virtual void FileObject(Stage*, StageObject*) {}
+    virtual void UnfileObject(Stage*, StageObject*) {}
+
+    // The main camera: SOCamera::SetDefaults and its perspective (near, far, field of view, aspect).
+    virtual void SetUpMainCamera(Stage*, StageObject*) {}
+    // Reads a stage file into the stage (StageDefinition::Load).
+    virtual bool LoadStageFile(Stage*, const char*) { return false; }
+    // Runs a ".nut" stage script that builds the stage through the script API.
+    virtual bool ExecStageScript(Stage*, const char*) { return false; }
+    // Bakes the ground with its decals (main thread only).
+    virtual void BakeGround(Stage*) {}
+    // Relights the area of an object and its children (lights moved or removed).
+    virtual void Relight(Stage*, StageObject*) {}
+    // Stops the playing channels of the stage's sound sources with a fade-out.
+    virtual void StopSoundSources(Stage*) {}
+    // Ground grid set-up and resize (heights by grid index).
+    virtual void InitGroundGrid(Stage*, int) {}
+    virtual void ResizeGroundGrid(Stage*, int) {}
+    virtual void FreeGroundGrid(Stage*) {}
+    // The game implementation "Stage" loads a level into the current stage (task-queue thread).
+    virtual bool LoadLevel(const char*) { return false; }
+    // Width / height of the screen, for the main camera.
+    virtual float GetScreenAspectRatio() { return 1.0f; }
+};
+
+StageActorServices* GetStageActorServices();
+// Null restores the default.
+void SetStageActorServices(StageActorServices* services);
+// Null when no listener is active.
+StageListener* GetActiveStageListener();
+void SetActiveStageListener(StageListener* listener);
+StageServices* GetStageServices();
+// Null restores the default.
+void SetStageServices(StageServices* services);
+
+// The stage that scripts, actors and the game rules work on; editors point it at their own and restore it.
+Stage* GetCurrentStage();
+void SetCurrentStage(Stage* stage);
