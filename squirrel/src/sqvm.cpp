@@ -403,10 +403,7 @@ bool SQVM::StringCat(const SQObjectPtr& str, const SQObjectPtr& obj, SQObjectPtr
     }
     if (!ChargeBudget((l + ol) / 1024))
         return false;
-    SQChar* s = _ss->GetScratchPad(l + ol + 1);
-    memcpy(s, ta, (size_t)l);
-    memcpy(s + l, tb, (size_t)ol);
-    dest = SQStr(_ss, s, l + ol);
+    dest = _ss->_stringtable.Concat(ta, l, tb, ol);
     return true;
 }
 
@@ -1823,17 +1820,31 @@ static inline SQObjectPtr* FastSlot(const SQObjectPtr& self, const SQObjectPtr& 
     }
 }
 
+// The instruction pointer and the frame base live in locals; ci->_ip is written back before anything
+// that may read it (errors, stack traces, hooks, nested calls, frame changes) and both are reloaded
+// after the current frame may have changed.
+#define SAVE_IP() (ci->_ip = ip)
+#define RELOAD()                                                                                             \
+    {                                                                                                        \
+        ip = ci->_ip;                                                                                        \
+        stk = _stackvals + _stackbase;                                                                       \
+    }
 #define _GUARD(exp)                                                                                          \
     {                                                                                                        \
+        SAVE_IP();                                                                                           \
         if (!(exp))                                                                                          \
         {                                                                                                    \
             goto exception_trap;                                                                             \
         }                                                                                                    \
     }
-#define SQ_THROW() goto exception_trap
-#define STK(a) _stackvals[_stackbase + (a)]
-#define TARGET _stackvals[_stackbase + arg0]
-#define _i_ (*_pi_)
+#define SQ_THROW()                                                                                           \
+    {                                                                                                        \
+        SAVE_IP();                                                                                           \
+        goto exception_trap;                                                                                 \
+    }
+#define STK(a) stk[(a)]
+#define TARGET stk[arg0]
+#define _i_ (ip[-1])
 // a plain goto runs the destructors of the scope being left; the compiler duplicates the
 // computed jump at dispatch_next into every handler
 #define DISPATCH() goto dispatch_next
@@ -1845,7 +1856,7 @@ static inline SQObjectPtr* FastSlot(const SQObjectPtr& self, const SQObjectPtr& 
 #define arg3 (_i_._arg3)
 #define sarg3 ((SQInteger) * ((const signed char*)&_i_._arg3))
 
-bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
+__attribute__((optimize("no-gcse"))) bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
                    SQBool raiseerror, ExecutionType et)
 {
     if ((_nnativecalls + 1) > MAX_NATIVE_CALLS || _ss->_execdepth + 1 > MAX_EXEC_DEPTH)
@@ -1910,7 +1921,8 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, S
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
         &&L_BADOP};
-    const SQInstruction* _pi_ = nullptr;
+    const SQInstruction* ip = nullptr;
+    SQObjectPtr* stk = nullptr;
     SQInteger traps = 0;
     SQCallInfo* prevci = ci;
     SQInteger prevcss = _callsstacksize;
@@ -1951,25 +1963,27 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, S
         ci->_root = _suspended_root;
         _suspended = false;
         if (et == ET_RESUME_THROW_VM)
-        {
-            SQ_THROW();
-        }
+            goto exception_trap;
         break;
     }
     (void)prevcss;
 
 exception_restore:
+    RELOAD();
     for (;;)
     {
     dispatch_next:
-        _pi_ = ci->_ip++;
-        goto* s_labels[_pi_->op];
-        switch (_pi_->op)
+        ip++;
+        goto* s_labels[_i_.op];
+        switch (_i_.op)
         {
         case _OP_LINE:
         L_OP_LINE:
             if (_debughook)
+            {
+                SAVE_IP();
                 CallDebugHook('l', arg1);
+            }
             DISPATCH();
         case _OP_LOAD:
         L_OP_LOAD:
@@ -2008,6 +2022,7 @@ exception_restore:
                 _GUARD(StartCall(_closure(clo), ci->_target, arg3, _stackbase, true));
                 while (last_top > _top)
                     _stackvals[--last_top].Null();
+                RELOAD();
                 DISPATCH();
             }
         }
@@ -2024,6 +2039,7 @@ exception_restore:
             {
                 // the callee slot lies below the arguments, and the new frame holds a reference
                 _GUARD(StartCall(_closure(STK(arg1)), sarg0, arg3, _stackbase + arg2, false));
+                RELOAD();
                 DISPATCH();
             }
             SQObjectPtr clo = STK(arg1);
@@ -2031,6 +2047,7 @@ exception_restore:
             {
             case OT_CLOSURE:
                 _GUARD(StartCall(_closure(clo), sarg0, arg3, _stackbase + arg2, false));
+                RELOAD();
                 DISPATCH();
             case OT_NATIVECLOSURE:
             {
@@ -2064,6 +2081,7 @@ exception_restore:
                     if (sqtype(constr) == OT_CLOSURE)
                     {
                         _GUARD(StartCall(_closure(constr), -1, arg3, stkbase, false));
+                        RELOAD();
                     }
                     else if (sqtype(constr) == OT_NATIVECLOSURE)
                     {
@@ -2085,6 +2103,7 @@ exception_restore:
                     for (SQInteger i = 0; i < arg3; i++)
                         Push(SQObjectPtr(STK(arg2 + i)));
                     SQObjectPtr r;
+                    SAVE_IP();
                     if (!CallMetaMethod(mm, MT_CALL, arg3 + 1, r))
                         SQ_THROW();
                     if (sarg0 != -1)
@@ -2115,10 +2134,7 @@ exception_restore:
                 DISPATCH();
             }
             SQObjectPtr r;
-            if (!Get(o, key, r, 0, arg2))
-            {
-                SQ_THROW();
-            }
+            _GUARD(Get(o, key, r, 0, arg2));
             STK(arg3) = o;
             TARGET = std::move(r);
             DISPATCH();
@@ -2283,11 +2299,13 @@ exception_restore:
             if (ci->_generator)
                 ci->_generator->Kill();
             SQObjectPtr r;
+            SAVE_IP();
             if (Return(arg0, arg1, r))
             {
                 outres = r;
                 return true;
             }
+            RELOAD();
             DISPATCH();
         }
         case _OP_LOADNULLS:
@@ -2316,22 +2334,26 @@ exception_restore:
             DISPATCH();
         case _OP_JMP:
         L_OP_JMP:
-            ci->_ip += (sarg1);
-            if (_ss->_instrlimit > 0 && sarg1 < 0 && --_ss->_instrbudget < 0)
+        {
+            // ip moves first, so the jump is read before it (_i_ is the instruction behind ip)
+            const SQInteger dist = sarg1;
+            ip += dist;
+            if (_ss->_instrlimit > 0 && dist < 0 && --_ss->_instrbudget < 0)
             {
                 Raise_Error("instruction limit exceeded");
                 SQ_THROW();
             }
             DISPATCH();
+        }
         case _OP_JZ:
         L_OP_JZ:
             if (IsFalse(STK(arg0)))
-                ci->_ip += (sarg1);
+                ip += (sarg1);
             DISPATCH();
         case _OP_JNZ:
         L_OP_JNZ:
             if (!IsFalse(STK(arg0)))
-                ci->_ip += (sarg1);
+                ip += (sarg1);
             DISPATCH();
         case _OP_JCMP:
         L_OP_JCMP:
@@ -2366,7 +2388,7 @@ exception_restore:
                 holds = !IsFalse(r);
             }
             if (!holds)
-                ci->_ip += sarg1;
+                ip += sarg1;
             DISPATCH();
         }
         case _OP_GETOUTER:
@@ -2560,7 +2582,7 @@ exception_restore:
             if (IsFalse(STK(arg2)))
             {
                 TARGET = STK(arg2);
-                ci->_ip += (sarg1);
+                ip += (sarg1);
             }
             DISPATCH();
         case _OP_OR:
@@ -2568,7 +2590,7 @@ exception_restore:
             if (!IsFalse(STK(arg2)))
             {
                 TARGET = STK(arg2);
-                ci->_ip += (sarg1);
+                ip += (sarg1);
             }
             DISPATCH();
         case _OP_NEG:
@@ -2637,6 +2659,7 @@ exception_restore:
                 if (target != -1)
                     _stackvals[callerbase + target] = val;
             }
+            RELOAD();
             DISPATCH();
         }
         case _OP_RESUME:
@@ -2652,6 +2675,7 @@ exception_restore:
                 _GUARD(_generator(g)->Resume(this, TARGET));
             }
             traps += ci->_etraps;
+            RELOAD();
             DISPATCH();
         case _OP_FOREACH:
         L_OP_FOREACH:
@@ -2661,13 +2685,14 @@ exception_restore:
             _GUARD(FOREACH_OP(STK(arg0), STK(arg2), STK(arg2 + 1), STK(arg2 + 2), arg2, sarg1, tojump));
             if (_callsstacksize > css) // a generator was resumed: its traps belong to this run
                 traps += ci->_etraps;
-            ci->_ip += tojump;
+            RELOAD();
+            ip += tojump;
             DISPATCH();
         }
         case _OP_POSTFOREACH:
         L_OP_POSTFOREACH:
             if (sqtype(STK(arg0)) == OT_GENERATOR && _generator(STK(arg0))->_state == eDead)
-                ci->_ip += (sarg1 - 1);
+                ip += (sarg1 - 1);
             DISPATCH();
         case _OP_CLONE:
         L_OP_CLONE:
@@ -2688,11 +2713,10 @@ exception_restore:
         case _OP_PUSHTRAP:
         L_OP_PUSHTRAP:
         {
-            const SQInstruction* iv = _closure(ci->_closure)->_function->_instructions.data();
             SQExceptionTrap t;
             t._stacksize = _top;
             t._stackbase = _stackbase;
-            t._ip = &iv[(ci->_ip - iv) + arg1];
+            t._ip = ip + arg1;
             t._extarget = arg0;
             _etraps.push_back(t);
             traps++;
