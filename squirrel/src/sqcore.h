@@ -221,7 +221,6 @@ inline bool IsFalse(const SQObject& o)
 struct SQString : public SQRefCounted
 {
     SQSharedState* _ss;
-    SQString* _next;
     SQInteger _len;
     SQHash _hash;
     SQChar _val[1];
@@ -229,17 +228,35 @@ struct SQString : public SQRefCounted
     static SQString* Create(SQSharedState* ss, const SQChar* s, SQInteger len = -1);
 };
 
+// Open addressing with the hash kept beside each pointer: a probe touches only strings whose hash
+// matches, so looking up or dropping a string costs no cache misses on unrelated strings.
 struct SQStringTable
 {
-    SQString** _buckets = nullptr;
+    struct Slot
+    {
+        SQHash hash;
+        SQString* str; // null: empty
+    };
+    Slot* _slots = nullptr;
     SQInteger _numofslots = 0;
     SQInteger _slotused = 0;
     SQSharedState* _ss = nullptr;
     void Init(SQSharedState* ss);
     ~SQStringTable();
     SQString* Add(const SQChar* s, SQInteger len);
+    // Builds a string in place: Reserve hands out room for len bytes, Commit interns what was written
+    // there. An already interned equal string is returned instead, and the room is kept for next time.
+    SQChar* Reserve(SQInteger len);
+    SQString* Commit(SQInteger len);
+    SQString* Concat(const SQChar* a, SQInteger la, const SQChar* b, SQInteger lb);
     void Remove(SQString* s);
     void Resize(SQInteger size);
+
+private:
+    SQString* Find(const SQChar* s, SQInteger len, SQHash hash, SQHash& slot) const;
+    SQString* Link(SQString* t, SQInteger len, SQHash hash, SQHash slot);
+    SQString* _spare = nullptr;
+    SQInteger _sparecap = 0;
 };
 
 SQHash SQHashString(const SQChar* s, SQInteger len);

@@ -111,8 +111,8 @@ SQHash SQHashString(const SQChar* s, SQInteger len)
     }
     else
     {
-        SQInteger step = (len - 8) / 31;
-        for (SQInteger k = 0; k < 32; k++)
+        SQInteger step = (len - 8) / 15;
+        for (SQInteger k = 0; k < 16; k++)
             h = MixWord(h, LoadWord(s + len - 8 - k * step));
     }
     // spread the bits: tables and the string table index with the low bits
@@ -127,80 +127,154 @@ void SQStringTable::Init(SQSharedState* ss)
     _ss = ss;
     _numofslots = 0;
     _slotused = 0;
-    Resize(256);
+    Resize(512);
 }
 
 SQStringTable::~SQStringTable()
 {
-    free(_buckets);
+    if (_spare)
+    {
+        _spare->~SQString();
+        free(_spare);
+    }
+    free(_slots);
 }
 
 void SQStringTable::Resize(SQInteger size)
 {
-    SQString** nb = (SQString**)calloc((size_t)size, sizeof(SQString*));
+    Slot* ns = (Slot*)calloc((size_t)size, sizeof(Slot));
+    const SQHash mask = (SQHash)size - 1;
     for (SQInteger i = 0; i < _numofslots; i++)
     {
-        SQString* p = _buckets[i];
-        while (p)
-        {
-            SQString* next = p->_next;
-            SQHash h = p->_hash & (size - 1);
-            p->_next = nb[h];
-            nb[h] = p;
-            p = next;
-        }
+        if (!_slots[i].str)
+            continue;
+        SQHash p = _slots[i].hash & mask;
+        while (ns[p].str)
+            p = (p + 1) & mask;
+        ns[p] = _slots[i];
     }
-    free(_buckets);
-    _buckets = nb;
+    free(_slots);
+    _slots = ns;
     _numofslots = size;
+}
+
+SQString* SQStringTable::Find(const SQChar* s, SQInteger len, SQHash hash, SQHash& slot) const
+{
+    const SQHash mask = (SQHash)_numofslots - 1;
+    SQHash p = hash & mask;
+    for (;;)
+    {
+        const Slot& sl = _slots[p];
+        if (!sl.str)
+        {
+            slot = p;
+            return nullptr;
+        }
+        if (sl.hash == hash && sl.str->_len == len && (len == 0 || memcmp(s, sl.str->_val, (size_t)len) == 0))
+            return sl.str;
+        p = (p + 1) & mask;
+    }
+}
+
+SQString* SQStringTable::Link(SQString* t, SQInteger len, SQHash hash, SQHash slot)
+{
+    t->_ss = _ss;
+    t->_len = len;
+    t->_hash = hash;
+    _slots[slot].hash = hash;
+    _slots[slot].str = t;
+    _slotused++;
+    // at most 5/8 full keeps the probe runs short
+    if (_slotused * 8 > _numofslots * 5)
+        Resize(_numofslots * 2);
+    return t;
 }
 
 SQString* SQStringTable::Add(const SQChar* news, SQInteger len)
 {
     if (len < 0)
         len = (SQInteger)strlen(news);
-    SQHash newhash = SQHashString(news, len);
-    SQHash h = newhash & (_numofslots - 1);
-    for (SQString* s = _buckets[h]; s; s = s->_next)
-    {
-        if (s->_len == len && (len == 0 || memcmp(news, s->_val, (size_t)len) == 0))
-            return s;
-    }
+    const SQHash newhash = SQHashString(news, len);
+    SQHash slot;
+    if (SQString* found = Find(news, len, newhash, slot))
+        return found;
     void* mem = malloc(sizeof(SQString) + (size_t)len);
-    SQString* t = new (mem) SQString();
-    t->_ss = _ss;
-    t->_len = len;
+    SQString* t = new (mem) SQString;
     if (len)
         memcpy(t->_val, news, (size_t)len);
     t->_val[len] = 0;
-    t->_hash = newhash;
-    t->_next = _buckets[h];
-    _buckets[h] = t;
-    _slotused++;
-    if (_slotused > _numofslots)
-        Resize(_numofslots * 2);
-    return t;
+    return Link(t, len, newhash, slot);
+}
+
+SQChar* SQStringTable::Reserve(SQInteger len)
+{
+    // a much larger spare is not handed to a short string, which would keep it alive
+    if (!_spare || _sparecap < len || _sparecap > 2 * len + 64)
+    {
+        if (_spare)
+        {
+            _spare->~SQString();
+            free(_spare);
+        }
+        void* mem = malloc(sizeof(SQString) + (size_t)len);
+        _spare = new (mem) SQString;
+        _sparecap = len;
+    }
+    return _spare->_val;
+}
+
+SQString* SQStringTable::Commit(SQInteger len)
+{
+    SQString* t = _spare;
+    t->_val[len] = 0;
+    const SQHash newhash = SQHashString(t->_val, len);
+    SQHash slot;
+    if (SQString* found = Find(t->_val, len, newhash, slot))
+        return found;
+    _spare = nullptr;
+    _sparecap = 0;
+    return Link(t, len, newhash, slot);
+}
+
+SQString* SQStringTable::Concat(const SQChar* a, SQInteger la, const SQChar* b, SQInteger lb)
+{
+    SQChar* d = Reserve(la + lb);
+    memcpy(d, a, (size_t)la);
+    memcpy(d + la, b, (size_t)lb);
+    return Commit(la + lb);
 }
 
 void SQStringTable::Remove(SQString* bs)
 {
-    SQHash h = bs->_hash & (_numofslots - 1);
-    SQString* prev = nullptr;
-    for (SQString* s = _buckets[h]; s; s = s->_next)
+    const SQHash mask = (SQHash)_numofslots - 1;
+    SQHash p = bs->_hash & mask;
+    while (_slots[p].str != bs)
     {
-        if (s == bs)
-        {
-            if (prev)
-                prev->_next = s->_next;
-            else
-                _buckets[h] = s->_next;
-            _slotused--;
-            s->~SQString();
-            free(s);
+        if (!_slots[p].str)
             return;
-        }
-        prev = s;
+        p = (p + 1) & mask;
     }
+    // backward-shift deletion: later members of the probe run move up, so no tombstones pile up
+    SQHash hole = p;
+    SQHash q = (p + 1) & mask;
+    while (_slots[q].str)
+    {
+        const SQHash home = _slots[q].hash & mask;
+        // the entry at q may fill the hole when its home is not cyclically inside (hole, q]
+        if (((q - home) & mask) >= ((q - hole) & mask))
+        {
+            _slots[hole] = _slots[q];
+            hole = q;
+        }
+        q = (q + 1) & mask;
+    }
+    _slots[hole].str = nullptr;
+    _slots[hole].hash = 0;
+    _slotused--;
+    bs->~SQString();
+    free(bs);
+    if (_numofslots > 512 && _slotused * 8 < _numofslots)
+        Resize(_numofslots / 2);
 }
 
 SQString* SQString::Create(SQSharedState* ss, const SQChar* s, SQInteger len)
