@@ -13,6 +13,7 @@
 #include "cv/File.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/ShaderEffect.h"
+#include "cv/ShaderEffectPostProcessing.h"
 #include "cv/ShaderTable.h"
 
 namespace cvtest
@@ -35,9 +36,11 @@ class ShaderEffectFixture : public RendererFixture
         ASSERT_NE(mkdtemp(buffer.data()), nullptr);
         root = buffer.data();
         const std::string data = CV_TEST_DATA_DIR;
+        const std::string assets = data + "/../../assets";
         const std::string command = "mkdir -p '" + root + "/bundle/data/shaders' '" + root +
-                                    "/user' && cp '" + data + "/../../assets/shaders/'*.xml '" + data +
-                                    "/effects/shaders/'*.xml '" + root + "/bundle/data/shaders/'";
+                                    "/user' && cp '" + assets + "/shaders/'* '" + data +
+                                    "/effects/shaders/'*.xml '" + root + "/bundle/data/shaders/' && cp -r '" +
+                                    assets + "/color-grading' '" + root + "/bundle/data/'";
         ASSERT_EQ(system(command.c_str()), 0);
         CVI_SetBundleDirectory((root + "/bundle").c_str());
         CVI_SetUserBaseDirectory((root + "/user").c_str());
@@ -63,6 +66,7 @@ class ShaderEffectFixture : public RendererFixture
         if (!IsSkipped())
         {
             g_cvBatch.vertexCount = 0;
+            PostProcessingEffects::Destroy();
             ShaderEffectManager::Get()->Shutdown();
             ShaderEffect_SetHooks(nullptr);
             CVI_ResetShaderTable();

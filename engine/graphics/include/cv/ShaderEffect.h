@@ -129,6 +129,8 @@ class ShaderEffectManager
     void Initialize();
     // Inserts by descending priority, in front of effects of equal priority. Program info is read here.
     void AddEffect(ShaderEffect* effect);
+    // Takes an effect out of the registry (its creator is about to delete it).
+    void RemoveEffect(ShaderEffect* effect);
     // Effect files "shaders/<prefix>-<id>.xml" not yet registered become effects of the kind.
     void ScanEffectFiles(int kind, const char* prefix);
     // Default textures again, new effect files, every shader refreshed and re-sorted.

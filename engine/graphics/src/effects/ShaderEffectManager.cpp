@@ -105,6 +105,17 @@ void ShaderEffectManager::AddEffect(ShaderEffect* effect)
     effects.Add(effect);
 }
 
+void ShaderEffectManager::RemoveEffect(ShaderEffect* effect)
+{
+    for (int i = effects.count - 1; i >= 0; --i)
+    {
+        if (effects[i] == effect)
+        {
+            effects.RemoveAt(i);
+        }
+    }
+}
+
 void ShaderEffectManager::ScanEffectFiles(int kind, const char* prefix)
 {
     if (prefix == nullptr)
