@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "UITestSupport.h"
+#include "cv/ShaderEffect.h"
+#include "cv/ShaderEffectUI.h"
 #include "squirrel.h"
 
 namespace
@@ -221,14 +223,20 @@ int s_modelsReleased = 0;
 Screen* const kScreen = (Screen*)0x10;
 UISet* s_screenSet = nullptr;
 
-ShaderEffect* FakeEffect(const char* name)
+// A UI effect in the graphics layer's registry for the length of a test (its shader file is not needed).
+struct RegisteredUIEffect
 {
-    return strcmp(name, "glow") == 0 ? (ShaderEffect*)0x20 : nullptr;
-}
-const char* FakeEffectName(ShaderEffect*)
-{
-    return "glow";
-}
+    explicit RegisteredUIEffect(const char* name) : effect(new ShaderEffectUI(name, "shaders/ui-absent.xml"))
+    {
+        ShaderEffectManager::Get()->AddEffect(effect);
+    }
+    ~RegisteredUIEffect()
+    {
+        ShaderEffectManager::Get()->RemoveEffect(effect);
+        delete effect;
+    }
+    ShaderEffectUI* effect;
+};
 ParticleEffect* FakeFX(const char*)
 {
     ++s_fxAcquired;
@@ -261,8 +269,6 @@ UISet* ScreenSet(Screen* screen)
 TEST_F(UIValueTest, ResourceKindsGoThroughTheHooks)
 {
     UIHooks hooks;
-    hooks.getUIEffect = FakeEffect;
-    hooks.getEffectName = FakeEffectName;
     hooks.acquireFX = FakeFX;
     hooks.getFXName = FakeFXName;
     hooks.findOrCreateModel = FindModel;
@@ -272,9 +278,13 @@ TEST_F(UIValueTest, ResourceKindsGoThroughTheHooks)
     UI_SetHooks(&hooks);
     s_fxAcquired = s_modelsFound = s_modelsGot = s_modelsReleased = 0;
 
+    RegisteredUIEffect glow("glow");
     UIComp comp;
     comp.SetPropertyValueFromString("shader_effect", "glow");
-    EXPECT_EQ(comp.shader_effect, (ShaderEffect*)0x20);
+    EXPECT_EQ(comp.shader_effect, glow.effect);
+    comp.SetPropertyValueFromString("shader_effect", "absent");
+    EXPECT_EQ(comp.shader_effect, nullptr);
+    comp.SetPropertyValueFromString("shader_effect", "glow");
     EXPECT_STREQ(comp.GetPropertyValueAsString("shader_effect").CStr(), "glow");
     comp.SetPropertyValueFromString("shader_effect", "");
     EXPECT_EQ(comp.shader_effect, nullptr);
@@ -424,14 +434,11 @@ TEST_F(UIValueScriptTest, KindsWithoutAScriptFormAnswerFalse)
 
 TEST_F(UIValueScriptTest, ResourceKindsUseTheirTextForm)
 {
-    UIHooks hooks;
-    hooks.getUIEffect = FakeEffect;
-    hooks.getEffectName = FakeEffectName;
-    UI_SetHooks(&hooks);
+    RegisteredUIEffect glow("glow");
     UIComp comp;
     sq_pushstring(vm, "glow", -1);
     EXPECT_TRUE(comp.FindProperty("shader_effect")->ReadFromScript(vm, -1));
-    EXPECT_EQ(comp.shader_effect, (ShaderEffect*)0x20);
+    EXPECT_EQ(comp.shader_effect, glow.effect);
     EXPECT_TRUE(comp.FindProperty("shader_effect")->PushToScript(vm));
     const SQChar* text = nullptr;
     ASSERT_TRUE(SQ_SUCCEEDED(sq_getstring(vm, -1, &text)));

@@ -32,6 +32,7 @@ struct UIContext
     UISet* templateSet = nullptr;
     String defaultEventScript;
     bool skipNextFrameTime = false;
+    float secondCycle = 0; // the UI clock's 0..1 cycle of every second, fed to UI shader effects
 };
 
 UIContext* UI_GetContext();
@@ -83,9 +84,8 @@ struct UIHooks
     UISet* (*getScreenUISet)(Screen* screen) = nullptr;
     const char* (*getScreenName)(Screen* screen) = nullptr;
     void (*clearScreenSelection)(Screen* screen, UIComp* comp) = nullptr;
-    // UI shader effects (the graphics layer's registry).
-    ShaderEffect* (*getUIEffect)(const char* name) = nullptr;
-    const char* (*getEffectName)(ShaderEffect* effect) = nullptr;
+    // The transition value of the component's screen for its UI shader effect; null: 1.
+    float (*getTransitionValue)(UIComp* comp) = nullptr;
     // Particle effects and models (the content layer).
     ParticleEffect* (*acquireFX)(const char* name) = nullptr;
     const char* (*getFXName)(ParticleEffect* effect) = nullptr;

@@ -7,6 +7,8 @@
 #include "cv/Audio.h"
 #include "cv/BitmapTable.h"
 #include "cv/Font.h"
+#include "cv/ShaderEffect.h"
+#include "cv/ShaderEffectUI.h"
 #include "cv/XMLReader.h"
 #include "squirrel.h"
 #include "ui/UIComp.h"
@@ -636,14 +638,12 @@ String UIValueModel::ToString() const
 
 void UIValueShaderEffect::SetFromString(const char* text)
 {
-    const UIHooks& hooks = UI_GetHooks();
     bool empty = text == nullptr || text[0] == 0;
-    *(ShaderEffect**)target = (!empty && hooks.getUIEffect != nullptr) ? hooks.getUIEffect(text) : nullptr;
+    *(ShaderEffect**)target = empty ? nullptr : ShaderEffectManager::Get()->GetUIEffect(text);
 }
 
 String UIValueShaderEffect::ToString() const
 {
     ShaderEffect* effect = *(ShaderEffect**)target;
-    const UIHooks& hooks = UI_GetHooks();
-    return String(effect != nullptr && hooks.getEffectName != nullptr ? hooks.getEffectName(effect) : nullptr);
+    return effect != nullptr ? effect->name : String();
 }
