@@ -2037,8 +2037,36 @@ exception_restore:
             }
             if (sqtype(STK(arg1)) == OT_CLOSURE)
             {
+                SQClosure* cl = _closure(STK(arg1));
+                SQFunctionProto* func = cl->_function;
+                const SQInteger newbase = _stackbase + arg2;
+                const SQInteger newtop = newbase + func->_stacksize;
+                // plain script call: the frame is entered here, without StartCall's general cases
+                if (!func->_varparams && !func->_bgenerator && !cl->_env && !_debughook &&
+                    (SQInteger)func->_parameters.size() == arg3 &&
+                    _callsstacksize < (SQInteger)_callsstack.size() && newtop + MIN_STACK_OVERHEAD <= _stacksize)
+                {
+                    SAVE_IP();
+                    SQCallInfo* c = &_callsstack[_callsstacksize++];
+                    c->_prevstkbase = (SQInt32)arg2;
+                    c->_prevtop = (SQInt32)(_top - _stackbase);
+                    c->_etraps = 0;
+                    c->_ncalls = 1;
+                    c->_generator = nullptr;
+                    c->_root = false;
+                    c->_target = (SQInt32)sarg0;
+                    c->_closure = STK(arg1);
+                    c->_literals = func->_literals.data();
+                    ip = func->_instructions.data();
+                    c->_ip = ip;
+                    ci = c;
+                    _stackbase = newbase;
+                    _top = newtop;
+                    stk = _stackvals + newbase;
+                    DISPATCH();
+                }
                 // the callee slot lies below the arguments, and the new frame holds a reference
-                _GUARD(StartCall(_closure(STK(arg1)), sarg0, arg3, _stackbase + arg2, false));
+                _GUARD(StartCall(cl, sarg0, arg3, newbase, false));
                 RELOAD();
                 DISPATCH();
             }
@@ -2296,6 +2324,32 @@ exception_restore:
         case _OP_RETURN:
         L_OP_RETURN:
         {
+            if (!ci->_generator && !ci->_root && !_debughook)
+            {
+                // return to a script caller: the result goes straight into the caller's target
+                const SQInteger target = ci->_target;
+                if (target != -1)
+                {
+                    SQObjectPtr& dest = stk[target - ci->_prevstkbase];
+                    if (arg0 != 0xFF)
+                        dest = std::move(STK(arg1));
+                    else
+                        dest.Null();
+                }
+                LeaveFrameFast();
+                RELOAD();
+                DISPATCH();
+            }
+            if (!ci->_generator && !_debughook)
+            {
+                // end of a run started by Execute; outres is written once the frame is gone
+                SQObjectPtr r;
+                if (arg0 != 0xFF)
+                    r = std::move(STK(arg1));
+                LeaveFrameFast();
+                outres = std::move(r);
+                return true;
+            }
             if (ci->_generator)
                 ci->_generator->Kill();
             SQObjectPtr r;
@@ -2532,9 +2586,14 @@ exception_restore:
         {
             SQObjectPtr& o1 = STK(arg2);
             SQObjectPtr& o2 = STK(arg1);
-            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER && arg3 != CMP_3W)
+            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER)
             {
                 SQInteger a = _integer(o1), b = _integer(o2);
+                if (arg3 == CMP_3W)
+                {
+                    TARGET = (SQInteger)(a == b ? 0 : (a < b ? -1 : 1));
+                    DISPATCH();
+                }
                 bool r = false;
                 switch (arg3)
                 {
