@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "cv/Core.h"
+#include "world/StageLog.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
 
@@ -17,7 +18,7 @@ EmberlineTaskLoadNextStage::EmberlineTaskLoadNextStage(const char* name) : stage
 
 void EmberlineTaskLoadNextStage::Prepare()
 {
-    CV_Core_DeveloperPrint("EmberlineTaskLoadNextStage prepare.");
+    StageDeveloperPrint("EmberlineTaskLoadNextStage prepare.");
     AddLoadInProgress(1);
     if (Stage* stage = GetCurrentStage())
     {
@@ -35,7 +36,7 @@ void EmberlineTaskLoadNextStage::Finalize()
 {
     SetStageReady(true);
     AddLoadInProgress(-1);
-    CV_Core_DeveloperPrint("EmberlineTaskLoadNextStage finalize.");
+    StageDeveloperPrint("EmberlineTaskLoadNextStage finalize.");
 }
 
 bool EmberlineTaskLoadNextStage::IsStageReady()

@@ -7,8 +7,10 @@
 
 #include "cv/Clock.h"
 #include "cv/Core.h"
+#include "world/StageLog.h"
 #include "cv/KeyValuePath.h"
 #include "cv/Threading.h"
+#include "world/Camera.h"
 #include "world/StageObjectPool.h"
 #include "world/StageServices.h"
 
@@ -63,8 +65,8 @@ bool Stage::Init(int newWidth, int newHeight, int newCellSize, int pointsPerCell
     Free();
     if (newWidth < 1 || newHeight < 1 || newCellSize < 1 || (int64_t)newWidth * newHeight > kMaxCells)
     {
-        CV_Core_Report(1, "Stage::Init: invalid stage dimensions %d x %d (cell size %d).", newWidth, newHeight,
-                       newCellSize);
+        StageReport(1, "Stage::Init: invalid stage dimensions %d x %d (cell size %d).", newWidth, newHeight,
+                    newCellSize);
         return false;
     }
     name.Clear();
@@ -78,7 +80,7 @@ bool Stage::Init(int newWidth, int newHeight, int newCellSize, int pointsPerCell
     timeRemainder = 0.0f;
     groundBaked = false;
     fileName.Clear();
-    CV_Core_DeveloperPrint("Stage::Init #%d (%d, %d)", s_initCount, newWidth, newHeight);
+    StageDeveloperPrint("Stage::Init #%d (%d, %d)", s_initCount, newWidth, newHeight);
     ambientLight = Color{1.0f, 1.0f, 1.0f, 1.0f};
     cameraTarget = Vector3{};
     width = newWidth;
@@ -95,14 +97,24 @@ bool Stage::Init(int newWidth, int newHeight, int newCellSize, int pointsPerCell
     groundBakePending = true;
     groundBaked = false;
 
-    StageObject* camera = CreateStageObject(SO_KIND_CAMERA, Vector3{worldWidth / 2.0f, worldHeight / 2.0f, -1600.0f});
+    StageObject* camera =
+        CreateStageObject(SO_KIND_CAMERA, Vector3{worldWidth / 2.0f, worldHeight / 2.0f, -1600.0f});
     if (camera != nullptr)
     {
         camera->UpdateTransform();
         camera->SetName("MAIN_CAMERA");
         camera->SetSerializable(false);
         camera->SetDeletable(false);
-        services->SetUpMainCamera(this, camera);
+        if (SOCamera* main = dynamic_cast<SOCamera*>(camera))
+        {
+            int screenWidth = 0;
+            int screenHeight = 0;
+            SOCamera_GetScreenSize(&screenWidth, &screenHeight);
+            float aspect =
+                screenWidth > 0 && screenHeight > 0 ? (float)screenWidth / (float)screenHeight : 1.0f;
+            main->SetDefaults();
+            main->SetPerspective(100.0f, 5000.0f, 0.5235988f, aspect);
+        }
     }
     mainCamera = camera;
     if (StageListener* listener = GetActiveStageListener())
@@ -144,7 +156,7 @@ bool Stage::Resize(int offsetX, int offsetY, int newWidth, int newHeight)
 {
     if (newWidth < 1 || newHeight < 1 || (int64_t)newWidth * newHeight > kMaxCells)
     {
-        CV_Core_Report(1, "Can't resize stage to dimensions %d x %d.", newWidth, newHeight);
+        StageReport(1, "Can't resize stage to dimensions %d x %d.", newWidth, newHeight);
         return false;
     }
     if (offsetX != 0 || offsetY != 0)
@@ -209,7 +221,7 @@ bool Stage::Resize(int offsetX, int offsetY, int newWidth, int newHeight)
 
 void Stage::Free()
 {
-    CV_Core_DeveloperPrint("Freeing stage.");
+    StageDeveloperPrint("Freeing stage.");
     valid = false;
     gameStarted = false;
     if (!editing)
@@ -258,11 +270,11 @@ void Stage::Free()
 
 void Stage::Load(const char* path)
 {
-    CV_Core_Log(0, "Loading stage '%s'...", path != nullptr ? path : "(null)");
+    StageLog(0, "Loading stage '%s'...", path != nullptr ? path : "(null)");
     if (path == nullptr || strlen(path) < 5 || (!EndsWith(path, ".nut") && !EndsWith(path, ".xml")))
     {
-        CV_Core_Report(1, "Unknown level extension '%s'. Supported extensions are xml and nut.",
-                       path != nullptr ? path : "(null)");
+        StageReport(1, "Unknown level extension '%s'. Supported extensions are xml and nut.",
+                    path != nullptr ? path : "(null)");
         return;
     }
     StageServices* services = GetStageServices();
@@ -275,7 +287,7 @@ void Stage::Load(const char* path)
             Init(8, 8, 60, 2);
         }
         RunGroundBakeStep();
-        CV_Core_DeveloperPrint("Running script '%s' took %d msecs.", path, (int)(CV_Core_GetTime() - start));
+        StageDeveloperPrint("Running script '%s' took %d msecs.", path, (int)(CV_Core_GetTime() - start));
     }
     else
     {
@@ -365,7 +377,8 @@ bool Stage::IsPositionInside(float x, float y) const
     return x >= 0.0f && x < (float)worldWidth && y >= 0.0f && y < (float)worldHeight;
 }
 
-void Stage::SetCell(int column, int row, GroundTileType* tileType, float angle, float scale, const Color& color)
+void Stage::SetCell(int column, int row, GroundTileType* tileType, float angle, float scale,
+                    const Color& color)
 {
     if (cells == nullptr || IsCellOutOfBounds(column, row))
     {
@@ -522,7 +535,8 @@ StageObject* Stage::CloneStageObject(StageObject* source, const Vector3& positio
     StageObject* copy = nullptr;
     if (source->IsType(SO_KIND_ACTOR))
     {
-        copy = CreateActor(GetStageActorServices()->GetActorType(source), position, true, source->transform.angles.z);
+        copy = CreateActor(GetStageActorServices()->GetActorType(source), position, true,
+                           source->transform.angles.z);
     }
     else
     {

@@ -1,6 +1,7 @@
 // Messages to actors: queued at once on the actor and its child actors, or kept on the target until the
 // stage clock has passed their due time.
 #include "cv/Core.h"
+#include "world/StageLog.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
 
@@ -86,8 +87,8 @@ void Stage::SendMessageToListener(const StageMessage& message)
     }
 }
 
-StageDelayedMessage* Stage::SendDelayedMessage(StageObject* target, StageObject* sender, const StageMessage& message,
-                                               float delay)
+StageDelayedMessage* Stage::SendDelayedMessage(StageObject* target, StageObject* sender,
+                                               const StageMessage& message, float delay)
 {
     (void)sender;
     if (target == nullptr)
@@ -119,7 +120,8 @@ StageDelayedMessage* Stage::SendDelayedMessage(StageObject* target, StageObject*
     return record;
 }
 
-StageDelayedMessage* Stage::SendDelayedCommand(StageObject* target, StageObject* sender, uint16_t command, float delay)
+StageDelayedMessage* Stage::SendDelayedCommand(StageObject* target, StageObject* sender, uint16_t command,
+                                               float delay)
 {
     StageMessage message;
     message.command = command;

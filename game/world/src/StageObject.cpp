@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cv/Core.h"
+#include "world/StageLog.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
 
@@ -53,9 +54,9 @@ void StageObjectTransform::GetPositionXY(float* x, float* y) const
 
 bool StageObjectTransform::Equals(const StageObjectTransform& other) const
 {
-    return position.x == other.position.x && position.y == other.position.y && position.z == other.position.z &&
-           angles.x == other.angles.x && angles.y == other.angles.y && angles.z == other.angles.z &&
-           scale == other.scale;
+    return position.x == other.position.x && position.y == other.position.y &&
+           position.z == other.position.z && angles.x == other.angles.x && angles.y == other.angles.y &&
+           angles.z == other.angles.z && scale == other.scale;
 }
 
 void StageObjectTransform::ApplyMatrix(const Matrix4& m)
@@ -328,8 +329,8 @@ void StageObject::SetParent(StageObject* newParent)
     }
     if (newParent == this)
     {
-        CV_Core_Report(1, "StageObject::SetParent Trying to parent object %d to itself. Not doing that.",
-                       (int)handle);
+        StageReport(1, "StageObject::SetParent Trying to parent object %d to itself. Not doing that.",
+                    (int)handle);
         return;
     }
     if (parent != nullptr && newParent != nullptr)
@@ -338,9 +339,10 @@ void StageObject::SetParent(StageObject* newParent)
         {
             if (up == newParent)
             {
-                CV_Core_Report(
-                    1, "StageObject::SetParent Trying to parent stage object %d to its ancestor. Not doing that.",
-                    (int)handle);
+                StageReport(1,
+                            "StageObject::SetParent Trying to parent stage object %d to its ancestor. Not "
+                            "doing that.",
+                            (int)handle);
                 return;
             }
         }
@@ -349,10 +351,10 @@ void StageObject::SetParent(StageObject* newParent)
     {
         if (up == this)
         {
-            CV_Core_Report(1,
-                           "StageObject::SetParent New parent is ancestor of this stage object (ref #%d). Not "
-                           "setting reference as it would result in circular reference loop.",
-                           (int)handle);
+            StageReport(1,
+                        "StageObject::SetParent New parent is ancestor of this stage object (ref #%d). Not "
+                        "setting reference as it would result in circular reference loop.",
+                        (int)handle);
             return;
         }
     }

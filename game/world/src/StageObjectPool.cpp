@@ -3,6 +3,8 @@
 
 #include "cv/Clock.h"
 #include "cv/Core.h"
+#include "world/StageLog.h"
+#include "world/Camera.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
 
@@ -12,7 +14,9 @@ const int kDefaultSizes[SO_KIND_COUNT] = {0, 512, 512, 16384, 128, 4096, 512, 32
 
 struct KindTable
 {
-    StageObjectBlockFactory factories[SO_KIND_COUNT] = {};
+    // The world's own kinds; the actor layer and the kinds built later register theirs.
+    StageObjectBlockFactory factories[SO_KIND_COUNT] = {
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &MakeStageObjectBlock<SOCamera>};
     int sizes[SO_KIND_COUNT] = {0, 512, 512, 16384, 128, 4096, 512, 32};
 };
 
@@ -52,7 +56,8 @@ void StageObjectPool::SetKindClass(uint32_t kind, StageObjectBlockFactory factor
 {
     if (IsRealKind(kind))
     {
-        GetKindTable().factories[kind] = factory;
+        static const KindTable defaults;
+        GetKindTable().factories[kind] = factory != nullptr ? factory : defaults.factories[kind];
     }
 }
 
@@ -103,7 +108,7 @@ void StageObjectPool::Init()
     cv_key_value_stage_hooks_t hooks = {&HookGetStageObject, &HookGetSerial, &HookGetHandleNumber, nullptr};
     CVI_KeyValue_SetStageHooks(&hooks);
     initialized = true;
-    CV_Core_DeveloperPrint("Initializing Stage Object pools took %d msecs.", (int)(CV_Core_GetTime() - start));
+    StageDeveloperPrint("Initializing Stage Object pools took %d msecs.", (int)(CV_Core_GetTime() - start));
 }
 
 void StageObjectPool::Destroy()
@@ -126,8 +131,8 @@ StageObject* StageObjectPool::Allocate(uint32_t kind)
     KindPool& pool = pools[kind];
     if (pool.freeList.Count() == 0)
     {
-        CV_Core_DeveloperPrint("Out of free Stage Objects of type %s. Maximum is %d.", StageObject::GetTypeName(kind),
-                               pool.block->GetCount());
+        StageDeveloperPrint("Out of free Stage Objects of type %s. Maximum is %d.",
+                            StageObject::GetTypeName(kind), pool.block->GetCount());
         return nullptr;
     }
     StageObject* object = pool.freeList[pool.freeList.Count() - 1];
@@ -157,8 +162,8 @@ void StageObjectPool::Free(StageObject* object)
     // A second free of the same object would put it on the list twice and hand it out to two owners.
     if (object->serial == 0)
     {
-        CV_Core_Report(1, "StageObjectPool::Free: stage object of type %s is already free.",
-                       StageObject::GetTypeName(object->kind));
+        StageReport(1, "StageObjectPool::Free: stage object of type %s is already free.",
+                    StageObject::GetTypeName(object->kind));
         return;
     }
     object->Release();

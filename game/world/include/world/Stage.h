@@ -126,8 +126,8 @@ class Stage
     void SendMessage(StageObject* actor, const StageMessage& message);
     void SendCommand(StageObject* actor, uint16_t command);
     void SendMessageToListener(const StageMessage& message);
-    StageDelayedMessage* SendDelayedMessage(StageObject* target, StageObject* sender, const StageMessage& message,
-                                            float delay);
+    StageDelayedMessage* SendDelayedMessage(StageObject* target, StageObject* sender,
+                                            const StageMessage& message, float delay);
     StageDelayedMessage* SendDelayedCommand(StageObject* target, StageObject* sender, uint16_t command,
                                             float delay);
     StageDelayedMessage* FindDelayedCommand(StageObject* object, uint16_t command) const;

@@ -74,8 +74,6 @@ class StageServices
     virtual void FileObject(Stage*, StageObject*) {}
     virtual void UnfileObject(Stage*, StageObject*) {}
 
-    // The main camera: SOCamera::SetDefaults and its perspective (near, far, field of view, aspect).
-    virtual void SetUpMainCamera(Stage*, StageObject*) {}
     // Reads a stage file into the stage (StageDefinition::Load).
     virtual bool LoadStageFile(Stage*, const char*) { return false; }
     // Runs a ".nut" stage script that builds the stage through the script API.
@@ -92,8 +90,6 @@ class StageServices
     virtual void FreeGroundGrid(Stage*) {}
     // The game implementation "Stage" loads a level into the current stage (task-queue thread).
     virtual bool LoadLevel(const char*) { return false; }
-    // Width / height of the screen, for the main camera.
-    virtual float GetScreenAspectRatio() { return 1.0f; }
 };
 
 StageActorServices* GetStageActorServices();
