@@ -1,0 +1,615 @@
+// The game's program module: the descriptor and the callbacks the engine runs.
+#include "framework/ProgramModule.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "cv/AudioManager.h"
+#include "cv/FeatureManager.h"
+#include "cv/Input.h"
+#include "cv/LocalizationManager.h"
+#include "framework/EmberlineCore.h"
+#include "framework/FrameworkApi.h"
+#include "framework/FrameworkHooks.h"
+
+namespace
+{
+cv_program_t s_program;
+QrvProfileChangeListener s_profileListener;
+ScreenTintOverlay s_overlay;
+FramePhase s_phases[2];
+GameSettings s_settings;
+
+const int kKeyControl = 17;
+const int kKeyEscape = 27;
+const int kKeyE = 69;
+const int kBlendSubtractive = 4;
+const int kBlendMultiplyAdd = 7;
+// Quick play from outside the game; the event owns its text.
+const uint32_t kEventQuickPlay = 44;
+
+cv_api_t* Api()
+{
+    return Framework_GetEngineApi();
+}
+
+EmberlineHooks& Hooks()
+{
+    return GetEmberlineHooks();
+}
+
+// Without a screen manager there are no screens, and so none left to preload.
+bool AllScreensPreloaded()
+{
+    EmberlineScreenHooks& screens = Hooks().screens;
+    return screens.AreAllScreensPreloaded == nullptr || screens.AreAllScreensPreloaded();
+}
+
+bool IsScreenInStack(const char* name)
+{
+    EmberlineScreenHooks& screens = Hooks().screens;
+    return screens.IsScreenInStack != nullptr && screens.IsScreenInStack(name);
+}
+
+bool IsTopScreen(const char* name)
+{
+    EmberlineScreenHooks& screens = Hooks().screens;
+    const char* top = screens.GetTopScreenName != nullptr ? screens.GetTopScreenName() : nullptr;
+    return top != nullptr && strcmp(top, name) == 0;
+}
+
+void SendScreenMessage(const char* screen, const char* key, const char* value)
+{
+    EmberlineScreenHooks& screens = Hooks().screens;
+    if (screens.SendScreenMessage != nullptr)
+    {
+        screens.SendScreenMessage(screen, key, value);
+    }
+}
+
+// The time step the game takes: 0 while the reconnect prompt holds the game.
+float GameStep(float dt)
+{
+    EmberlineServiceHooks& services = Hooks().services;
+    return services.IsGameRunning == nullptr || services.IsGameRunning() ? dt : 0.0f;
+}
+
+const char* ProfileValue(const char* array, const char* node, const char* key)
+{
+    EmberlineRulesHooks& rules = Hooks().rules;
+    return rules.GetProfileValue != nullptr ? rules.GetProfileValue(array, node, key) : nullptr;
+}
+
+void BeginPhase(int phase)
+{
+    s_phases[phase].active = true;
+    s_phases[phase].start = Api()->GetTime();
+}
+
+void EndPhase(int phase)
+{
+    s_phases[phase].total += Api()->GetTime() - s_phases[phase].start;
+    s_phases[phase].active = false;
+}
+
+bool IsWordInList(const char* list, const char* word)
+{
+    size_t length = strlen(word);
+    for (const char* found = list != nullptr ? strstr(list, word) : nullptr; found != nullptr;
+         found = strstr(found + 1, word))
+    {
+        bool startOk = found == list || found[-1] == ' ' || found[-1] == ',' || found[-1] == ';';
+        char after = found[length];
+        if (startOk && (after == 0 || after == ' ' || after == ',' || after == ';'))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The engine's event before video initialisation: adopt the root table, pre-initialise the game manager
+// and let the program choose its display.
+void OnInterfaceRenewed(cv_event_t* event)
+{
+    cv_api_t* api = CV_EventGet<cv_api_t*>(event, CV_EVENT_AT_POINTER_1);
+    if (api != nullptr)
+    {
+        Framework_SetEngineApi(api);
+    }
+    GetManager().SetProgram(&s_program);
+    GetManager().PreInitialize();
+    cv_parameters_t* parameters = CV_EventGet<cv_parameters_t*>(event, CV_EVENT_AT_POINTER_2);
+    if (parameters == nullptr)
+    {
+        return;
+    }
+    if (IsWordInList(Api()->CallExtension("ProgramInfo", "Features"), "FREE_RESOLUTION"))
+    {
+        const char* width = ProfileValue("!SETTINGS", "DISPLAY_WIDTH", "value");
+        const char* height = ProfileValue("!SETTINGS", "DISPLAY_HEIGHT", "value");
+        // A profile without a saved resolution keeps the engine's choice.
+        if (width != nullptr && height != nullptr)
+        {
+            parameters->width = atoi(width);
+            parameters->height = atoi(height);
+        }
+    }
+    parameters->windowed = s_program.parameters.windowed;
+}
+
+void ReloadGameFonts()
+{
+    cv_graphics_api_t* graphics = Api()->graphics;
+    if (graphics == nullptr)
+    {
+        return;
+    }
+    cv_font_t* fonts[3] = {};
+    const char* names[3] = {"fonts/quillon_small.qfn", "fonts/quillon_medium.qfn", "fonts/quillon_large.qfn"};
+    for (int i = 0; i < 3; ++i)
+    {
+        fonts[i] = graphics->LoadFont(names[i]);
+        graphics->RefreshFont(fonts[i]);
+    }
+    EmberlineRulesHooks& rules = Hooks().rules;
+    if (rules.SetDirectorFonts != nullptr)
+    {
+        rules.SetDirectorFonts(fonts[0], fonts[1], fonts[2]);
+    }
+}
+
+// Quick play from outside: straight into the world map, or the tutorial for a new player.
+void OnQuickPlay()
+{
+    if (!AllScreensPreloaded())
+    {
+        SendScreenMessage("Loading", "QuickPlay", "");
+        return;
+    }
+    if (IsScreenInStack("Stage") || IsScreenInStack("WorldMap"))
+    {
+        return;
+    }
+    EmberlineHooks& hooks = Hooks();
+    if (hooks.rules.ResetDirector != nullptr)
+    {
+        hooks.rules.ResetDirector();
+    }
+    if (hooks.rules.AddPlayer != nullptr)
+    {
+        hooks.rules.AddPlayer("characters/quillon.xml");
+    }
+    if (hooks.services.SetupPlayers != nullptr)
+    {
+        hooks.services.SetupPlayers(1);
+    }
+    if (hooks.services.ResetPlayerSources != nullptr)
+    {
+        hooks.services.ResetPlayerSources(0);
+    }
+    const char* completed = ProfileValue("LEVEL_COMPLETED", "LEVEL_0_0", "completed");
+    int difficulty = hooks.rules.GetHighestDifficulty != nullptr ? hooks.rules.GetHighestDifficulty() : 0;
+    if ((completed != nullptr && strcmp(completed, "1") == 0) || difficulty >= 1)
+    {
+        if (hooks.screens.SwitchScreen != nullptr)
+        {
+            hooks.screens.SwitchScreen("WorldMap");
+        }
+        return;
+    }
+    if (hooks.rules.SetActiveDifficulty != nullptr)
+    {
+        hooks.rules.SetActiveDifficulty(0);
+    }
+    if (hooks.rules.AcknowledgeProfileNode != nullptr)
+    {
+        hooks.rules.AcknowledgeProfileNode("INTRO", "FirstEntry");
+    }
+    SendScreenMessage("QuillonGameIntro", "IntroSourceFile", "tutorial-intro.xml");
+    SendScreenMessage("QuillonGameIntro", "ReturnTarget", "PLAY_LEVEL_0_0");
+    if (hooks.screens.SwitchScreen != nullptr)
+    {
+        hooks.screens.SwitchScreen("QuillonGameIntro");
+    }
+}
+
+// Developer console help: a registered constant's value, or a function's documentation.
+bool PrintScriptHelp(const char* text)
+{
+    EmberlineScriptHooks& scripts = Hooks().scripts;
+    if (text == nullptr)
+    {
+        return false;
+    }
+    String value;
+    if (scripts.FindConstant != nullptr && scripts.FindConstant(text, &value))
+    {
+        Api()->DeveloperPrint("%s, %s", text, value.CStr());
+        return true;
+    }
+    String returns;
+    String parameters;
+    String help;
+    if (scripts.FindFunction != nullptr && scripts.FindFunction(text, &returns, &parameters, &help))
+    {
+        Api()->DeveloperPrint("%s %s(%s)", returns.CStr(), text, parameters.CStr());
+        Api()->DeveloperPrint("%s", help.CStr());
+        return true;
+    }
+    return false;
+}
+
+int ProgramInit()
+{
+    srand((unsigned)time(nullptr));
+    if (s_program.api != nullptr)
+    {
+        Framework_SetEngineApi(s_program.api);
+    }
+    cv_api_t* api = Api();
+    EmberlineHooks& hooks = Hooks();
+    GetFeatureManager().scrambleProfileSaves = s_program.parameters.developer_mode == 0;
+    if (hooks.rules.SetProfileChangeListener != nullptr)
+    {
+        hooks.rules.SetProfileChangeListener(&s_profileListener);
+    }
+    GetManager().SetProgram(&s_program);
+    GetManager().Initialize(&s_settings);
+
+    cv_font_t* font =
+        api->graphics != nullptr ? api->graphics->LoadFont("fonts/quillon_medium.qfn") : nullptr;
+    const float light[4] = {0.9f, 0.9f, 0.9f, 1.0f};
+    const float green[4] = {0.0f, 0.498f, 0.145f, 1.0f};
+    const float dimGreen[4] = {0.0f, 0.498f, 0.145f, 0.8f};
+    if (hooks.services.SetupWelcomeText != nullptr)
+    {
+        hooks.services.SetupWelcomeText(font, light, green, 1.0f, 4.0f);
+    }
+    if (hooks.services.SetupReconnectPrompt != nullptr)
+    {
+        hooks.services.SetupReconnectPrompt(font, light, dimGreen, 1.0f,
+                                            "scale=0.8 src='gamepad/gamepad_button_a.png'");
+    }
+    if (hooks.services.InstallTimelineProcessor != nullptr)
+    {
+        hooks.services.InstallTimelineProcessor();
+    }
+    const char* textures4k = ProfileValue("!INFO", "4k_textures", "value");
+    if (textures4k != nullptr && strcmp(textures4k, "1") == 0 && api->file != nullptr)
+    {
+        api->file->AddSearchPath("res://data-2160p", true);
+    }
+    if (hooks.screens.PushScreen != nullptr)
+    {
+        hooks.screens.PushScreen("Loading", 0);
+    }
+    if (hooks.screens.InstallSelector != nullptr)
+    {
+        hooks.screens.InstallSelector();
+    }
+    if (hooks.services.CreateAutoPlayer != nullptr)
+    {
+        hooks.services.CreateAutoPlayer();
+    }
+
+    s_overlay = ScreenTintOverlay();
+    if (api->graphics != nullptr)
+    {
+        s_overlay.noiseBitmap = api->graphics->LoadBitmap("filters/filter-noise.png", 4);
+        s_overlay.edgesBitmap = api->graphics->LoadBitmap("filters/filter-edges.png", 4);
+    }
+    s_overlay.seed = rand();
+    s_overlay.noiseBlendMode = kBlendSubtractive;
+    s_overlay.noiseFade = OverlayFade{0.0f, 0.0f, 0.0f, 1.0f};
+    s_overlay.edgesBlendMode = kBlendSubtractive;
+    s_overlay.edgesFade = OverlayFade{0.0f, 0.0f, 0.18f, 0.0f};
+    return 1;
+}
+
+void SendProgressEvent()
+{
+    EmberlineRulesHooks& rules = Hooks().rules;
+    if (rules.IsAchievementUnlocked != nullptr && rules.IsAchievementUnlocked("DIFFICULTY_NORMAL"))
+    {
+        return;
+    }
+    bool resumed =
+        rules.IsProfileNodeAcknowledged != nullptr && rules.IsProfileNodeAcknowledged("INTRO", "FirstEntry");
+    cv_statistic_api_t* statistic = Api()->statistic;
+    if (statistic != nullptr && statistic->SendEvent != nullptr)
+    {
+        String name(resumed ? "GameProgressResume" : "GameProgressStart");
+        statistic->SendEvent(0, 0, &name, nullptr);
+    }
+}
+
+void ProgramShutdown()
+{
+    SendProgressEvent();
+    // Then the framework and the game's subsystems come down, the framework only when it could have started.
+    if (AllScreensPreloaded())
+    {
+        GetEmberlineCore().Shutdown();
+    }
+    GetManager().Shutdown();
+}
+
+void ProgramUpdate(float dt)
+{
+    if (s_program.parameters.quit)
+    {
+        return;
+    }
+    EmberlineHooks& hooks = Hooks();
+    float step = GameStep(dt);
+    if (hooks.services.SelectPostProcessing != nullptr)
+    {
+        hooks.services.SelectPostProcessing();
+    }
+    BeginPhase(FRAME_PHASE_UPDATE);
+    if (!s_program.parameters.console_open)
+    {
+        if (hooks.screens.Update != nullptr)
+        {
+            hooks.screens.Update(step);
+        }
+        if (hooks.screens.IsIntervalElapsed != nullptr && hooks.screens.IsIntervalElapsed(0.02f))
+        {
+            s_overlay.seed = rand();
+            s_overlay.noiseBlendMode = s_overlay.alternate ? kBlendMultiplyAdd : kBlendSubtractive;
+        }
+        s_overlay.noiseFade.Advance(step);
+        s_overlay.edgesFade.Advance(step);
+    }
+    if (AllScreensPreloaded())
+    {
+        GetEmberlineCore().Update(step);
+    }
+    bool consoleControls = GetFeatureManager().ProductFeatureExists("CONSOLE_CONTROLS");
+    if (!IsScreenInStack("Stage") && !IsTopScreen("WorldMap") && hooks.screens.UpdateCloseButtons != nullptr)
+    {
+        hooks.screens.UpdateCloseButtons(consoleControls);
+    }
+    if (hooks.services.SetTopScreenIsStage != nullptr)
+    {
+        hooks.services.SetTopScreenIsStage(IsTopScreen("Stage"));
+    }
+    if (hooks.services.UpdateAccounts != nullptr)
+    {
+        hooks.services.UpdateAccounts(step);
+    }
+    EndPhase(FRAME_PHASE_UPDATE);
+    if (hooks.rules.UpdateMusic != nullptr)
+    {
+        hooks.rules.UpdateMusic(step);
+    }
+    if (hooks.services.UpdateVibration != nullptr)
+    {
+        hooks.services.UpdateVibration(step);
+    }
+}
+
+void ProgramDraw(float dt)
+{
+    if (s_program.parameters.quit)
+    {
+        return;
+    }
+    EmberlineHooks& hooks = Hooks();
+    BeginPhase(FRAME_PHASE_DRAW);
+    float step = GameStep(dt);
+    if (hooks.screens.Draw != nullptr)
+    {
+        hooks.screens.Draw(step);
+    }
+    GetEmberlineCore().Draw();
+    EndPhase(FRAME_PHASE_DRAW);
+    if (hooks.services.CountFrame != nullptr)
+    {
+        hooks.services.CountFrame();
+    }
+    if (hooks.services.DrawStatisticsOverlay != nullptr)
+    {
+        hooks.services.DrawStatisticsOverlay();
+    }
+    if (hooks.services.ResetFrameCounters != nullptr)
+    {
+        hooks.services.ResetFrameCounters();
+    }
+    if (IsScreenInStack("Stage") && hooks.screens.DrawTintOverlay != nullptr)
+    {
+        bool editor = hooks.screens.IsEditorMode != nullptr && hooks.screens.IsEditorMode();
+        Stage* stage = hooks.world.GetCurrentStage != nullptr ? hooks.world.GetCurrentStage() : nullptr;
+        bool stageEditor = stage != nullptr && hooks.world.IsStageEditorOpen != nullptr &&
+                           hooks.world.IsStageEditorOpen(stage);
+        if (!editor && !stageEditor)
+        {
+            hooks.screens.DrawTintOverlay(&s_overlay);
+        }
+    }
+    if (hooks.services.DrawAccounts != nullptr)
+    {
+        hooks.services.DrawAccounts();
+    }
+}
+
+int ProgramEvent(cv_event_t* event)
+{
+    if (event == nullptr)
+    {
+        return 0;
+    }
+    EmberlineHooks& hooks = Hooks();
+    cv_api_t* api = Api();
+    bool developer = s_program.parameters.developer_mode != 0;
+    switch (event->type)
+    {
+    case CV_EVENT_INTERFACE_RENEWED:
+        OnInterfaceRenewed(event);
+        break;
+    case CV_EVENT_POINTER_PRESSED:
+    {
+        bool idle = AllScreensPreloaded() &&
+                    !(hooks.screens.IsResizeMode != nullptr && hooks.screens.IsResizeMode()) &&
+                    !(hooks.screens.IsEditorMode != nullptr && hooks.screens.IsEditorMode()) &&
+                    CV_EventGet<int8_t>(event, CV_EVENT_AT_POINTER_INDEX) == 0;
+        bool lock = idle && IsTopScreen("Stage") && hooks.services.GetLockCursorToWindow != nullptr &&
+                    hooks.services.GetLockCursorToWindow();
+        api->CallExtension("ClipCursor", lock ? "1" : "0");
+        break;
+    }
+    case CV_EVENT_NAMED_MESSAGE:
+    {
+        const char* text = CV_EventGet<const char*>(event, CV_EVENT_AT_POINTER_1);
+        if (text != nullptr && strcmp(text, "ChangeLanguage") == 0)
+        {
+            ReloadGameFonts();
+        }
+        break;
+    }
+    case CV_EVENT_KEY_DOWN:
+    {
+        int key = CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX);
+        if (key == kKeyE && developer && api->GetKeyState(kKeyControl) != 0 &&
+            hooks.content.ReloadAllParticleEffects != nullptr)
+        {
+            hooks.content.ReloadAllParticleEffects();
+        }
+        else if (key == kKeyEscape)
+        {
+            api->CallExtension("ClipCursor", "0");
+        }
+        break;
+    }
+    default:
+        break;
+    }
+
+    if (AllScreensPreloaded())
+    {
+        if (developer && event->type == CV_EVENT_CONSOLE_COMMAND &&
+            PrintScriptHelp(CV_EventGet<const char*>(event, CV_EVENT_AT_POINTER_1)))
+        {
+            return 1;
+        }
+        if (developer && event->type == CV_EVENT_KEY_DOWN && hooks.services.StatisticsKeyDown != nullptr)
+        {
+            hooks.services.StatisticsKeyDown(event);
+        }
+        if (event->type == CV_EVENT_REFRESH)
+        {
+            if (hooks.screens.UpdateHudLayout != nullptr)
+            {
+                hooks.screens.UpdateHudLayout();
+            }
+            Stage* stage = hooks.world.GetCurrentStage != nullptr ? hooks.world.GetCurrentStage() : nullptr;
+            if (stage != nullptr && hooks.world.MarkRenderSetDirty != nullptr)
+            {
+                hooks.world.MarkRenderSetDirty(stage);
+            }
+        }
+    }
+    if (event->type == kEventQuickPlay)
+    {
+        char* text = CV_EventGet<char*>(event, CV_EVENT_AT_POINTER_1);
+        if (text != nullptr)
+        {
+            api->Free(text);
+            CV_EventSet<char*>(event, CV_EVENT_AT_POINTER_1, nullptr);
+        }
+        OnQuickPlay();
+    }
+    if (hooks.services.HandleAccountEvent != nullptr && hooks.services.HandleAccountEvent(event))
+    {
+        return 0;
+    }
+    return hooks.screens.HandleInputEvent != nullptr ? hooks.screens.HandleInputEvent(event) : 0;
+}
+
+void InitializeLocalization()
+{
+    LocalizationManager::GetInstance()->Initialize();
+}
+
+void LoadLocalizationMapping()
+{
+    LocalizationManager::GetInstance()->LoadMappingFile();
+}
+
+void ShutdownLocalization()
+{
+    LocalizationManager::GetInstance()->Shutdown();
+}
+
+void InitializeAudio()
+{
+    AudioManager* audio = AudioManager::Get();
+    audio->SetProductFeatureQuery([](const char* name)
+                                  { return GetFeatureManager().ProductFeatureExists(name); });
+    audio->Initialize();
+}
+} // namespace
+
+void OverlayFade::Advance(float dt)
+{
+    if (t < 1.0f)
+    {
+        t = t + dt < 1.0f ? t + dt : 1.0f;
+        value = from + t * (to - from);
+    }
+}
+
+cv_program_t* GetProgramDescriptor()
+{
+    memset(&s_program, 0, sizeof(s_program));
+    s_program.interface_version = CV_INTERFACE_VERSION;
+    s_program.parameters.windowed = 1;
+    s_program.Init = ProgramInit;
+    s_program.Shutdown = ProgramShutdown;
+    s_program.Update = ProgramUpdate;
+    s_program.Draw = ProgramDraw;
+    s_program.Event = ProgramEvent;
+    return &s_program;
+}
+
+cv_program_t* Framework_GetProgram()
+{
+    return &s_program;
+}
+
+int CanShowNews()
+{
+    return 1;
+}
+
+ScreenTintOverlay& GetScreenTintOverlay()
+{
+    return s_overlay;
+}
+
+FramePhase& GetFramePhase(int phase)
+{
+    return s_phases[phase == FRAME_PHASE_DRAW ? FRAME_PHASE_DRAW : FRAME_PHASE_UPDATE];
+}
+
+GameSettings& GetGameSettings()
+{
+    return s_settings;
+}
+
+void Emberline_InstallGameManagerHooks()
+{
+    cv_game_manager_hooks_t hooks = *CVI_GetGameManagerHooks();
+    hooks.InitializeLocalization = InitializeLocalization;
+    hooks.LoadLocalizationMapping = LoadLocalizationMapping;
+    hooks.ShutdownLocalization = ShutdownLocalization;
+    hooks.InitializeAudio = InitializeAudio;
+    CVI_SetGameManagerHooks(&hooks);
+}
+
+bool Emberline_ShouldShowCloseButton(bool pointerMode, bool consoleControls, bool accessibleWithGamepads)
+{
+    return pointerMode || (!consoleControls && accessibleWithGamepads);
+}
