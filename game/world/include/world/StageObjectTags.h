@@ -44,5 +44,8 @@ struct StageObjectTags
         }
         return true;
     }
-    bool operator==(const StageObjectTags& other) const { return memcmp(words, other.words, sizeof(words)) == 0; }
+    bool operator==(const StageObjectTags& other) const
+    {
+        return memcmp(words, other.words, sizeof(words)) == 0;
+    }
 };
