@@ -50,7 +50,7 @@ class ShaderEffectRegistryTest : public ShaderEffectFixture
     }
 };
 
-// A material that serves every surface, to show the lookup order.
+// A material that serves every surface, skinned or not, to show the lookup order.
 class AnySurfaceEffect : public ShaderEffect
 {
   public:
@@ -128,11 +128,14 @@ TEST_F(ShaderEffectRegistryTest, EffectFilesBecomeEffectsInPriorityOrder)
     AnySurfaceEffect low("low", 1);
     AnySurfaceEffect first("first", 7);
     AnySurfaceEffect second("second", 7);
+    // The files' programs sample no textures and declare no bones or lights: they serve plain surfaces.
+    EXPECT_EQ(manager->FindMaterialEffect(nullptr, false, false), manager->FindEffect("high"));
+    EXPECT_EQ(manager->FindMaterialEffect(nullptr, true, false), nullptr);
     manager->AddEffect(&low);
-    EXPECT_EQ(manager->FindMaterialEffect(nullptr, false, false), &low);
+    EXPECT_EQ(manager->FindMaterialEffect(nullptr, true, false), &low);
     manager->AddEffect(&first);
     manager->AddEffect(&second);
-    EXPECT_EQ(manager->FindMaterialEffect(nullptr, false, false), &second);
+    EXPECT_EQ(manager->FindMaterialEffect(nullptr, true, false), &second);
 
     // Reload: known files are not added again (the losing duplicate neither), a new file is, and the order
     // is sorted again.
@@ -151,7 +154,7 @@ TEST_F(ShaderEffectRegistryTest, EffectFilesBecomeEffectsInPriorityOrder)
     // Program info was read again: the material's priority survives the refresh.
     EXPECT_EQ(manager->FindEffect("high")->priority, 12);
     EXPECT_EQ(manager->effects[0]->name, "high");
-    EXPECT_EQ(manager->FindMaterialEffect(nullptr, false, false)->priority, 7);
+    EXPECT_EQ(manager->FindMaterialEffect(nullptr, true, false)->priority, 7);
 }
 
 TEST_F(ShaderEffectRegistryTest, BindReportsAMissingFileButNotAnEmptyName)

@@ -89,6 +89,14 @@ class ShaderEffect
 // or when no digits follow.
 int32_t ShaderEffect_ReadUserInteger(cv_shader_t* shader, const char* key);
 
+// Upload a pixel or vertex constant from `size` bytes; one that is declared larger (an effect file may
+// declare anything) is skipped rather than read beyond the data. An index of -1 does nothing.
+void ShaderEffect_SetPixelConstant(cv_shader_t* shader, int index, const void* data, int size);
+void ShaderEffect_SetVertexConstant(cv_shader_t* shader, int index, const void* data, int size);
+// The declared element count of a pixel or vertex constant (1 for a single value), 0 for -1.
+int ShaderEffect_GetPixelConstantCount(cv_shader_t* shader, int index);
+int ShaderEffect_GetVertexConstantCount(cv_shader_t* shader, int index);
+
 // A small holder of loaded resources, released together.
 class AssetManager
 {

@@ -156,6 +156,64 @@ int32_t ShaderEffect_ReadUserInteger(cv_shader_t* shader, const char* key)
     return (int32_t)value;
 }
 
+namespace
+{
+const ShaderConstantEntry* Entry(const ShaderConstantList& list, int index)
+{
+    return index >= 0 && index < list.entryCount ? &list.entries[index] : nullptr;
+}
+
+bool Fits(const ShaderConstantEntry* entry, int size)
+{
+    if (entry == nullptr)
+    {
+        return false;
+    }
+    if ((int)entry->byteSize > size)
+    {
+        CV_Core_Log(CV_LOG_WARNING, "Shader effect constant '%s' is declared larger than the effect's data.",
+                    entry->name != nullptr ? entry->name : "");
+        return false;
+    }
+    return true;
+}
+
+int Count(const ShaderConstantEntry* entry)
+{
+    if (entry == nullptr)
+    {
+        return 0;
+    }
+    return entry->elementCount > 0 ? entry->elementCount : 1;
+}
+} // namespace
+
+void ShaderEffect_SetPixelConstant(cv_shader_t* shader, int index, const void* data, int size)
+{
+    if (shader != nullptr && Fits(Entry(shader->pixel_constants, index), size))
+    {
+        CV_Graphics_SetShaderPixelConstant(shader, index, 0, data);
+    }
+}
+
+void ShaderEffect_SetVertexConstant(cv_shader_t* shader, int index, const void* data, int size)
+{
+    if (shader != nullptr && Fits(Entry(shader->vertex_constants, index), size))
+    {
+        CV_Graphics_SetShaderVertexConstant(shader, index, 0, data);
+    }
+}
+
+int ShaderEffect_GetPixelConstantCount(cv_shader_t* shader, int index)
+{
+    return shader != nullptr ? Count(Entry(shader->pixel_constants, index)) : 0;
+}
+
+int ShaderEffect_GetVertexConstantCount(cv_shader_t* shader, int index)
+{
+    return shader != nullptr ? Count(Entry(shader->vertex_constants, index)) : 0;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // AssetManager
 

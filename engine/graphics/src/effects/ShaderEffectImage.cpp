@@ -104,8 +104,8 @@ void ShaderEffectGaussianBlur::SetPassUniforms(cv_bitmap_t* source, bool horizon
     float offsets[kEntries][4];
     float weights[kEntries][4];
     ComputeKernel(horizontal, texelWidth, texelHeight, offsets, weights);
-    CV_Graphics_SetShaderPixelConstant(shader, offsetsConstant, 0, offsets);
-    CV_Graphics_SetShaderPixelConstant(shader, weightsConstant, 0, weights);
+    ShaderEffect_SetPixelConstant(shader, offsetsConstant, offsets, (int)sizeof(offsets));
+    ShaderEffect_SetPixelConstant(shader, weightsConstant, weights, (int)sizeof(weights));
 }
 
 cv_bitmap_t* ShaderEffectGaussianBlur::Blur(cv_bitmap_t* source)
@@ -192,7 +192,7 @@ void ShaderEffectHighPass::SetPassUniforms(cv_bitmap_t*)
 {
     exponentConstant = CV_Graphics_GetShaderPixelConstantIndex(shader, "exponent");
     const float value[4] = {exponent, 0.0f, 0.0f, 0.0f};
-    CV_Graphics_SetShaderPixelConstant(shader, exponentConstant, 0, value);
+    ShaderEffect_SetPixelConstant(shader, exponentConstant, value, (int)sizeof(value));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -209,7 +209,7 @@ void ShaderEffectHueSaturationBrightness::Draw(cv_bitmap_t* bitmap, float x, flo
 {
     SetFrameUniforms();
     valuesConstant = CV_Graphics_GetShaderPixelConstantIndex(shader, "hue_saturation_brightness");
-    CV_Graphics_SetShaderPixelConstant(shader, valuesConstant, 0, values);
+    ShaderEffect_SetPixelConstant(shader, valuesConstant, values, (int)sizeof(values));
     UseProgram(shader);
     DrawEffectQuad(bitmap, x, y, width, height, AlphaByte(CV_Graphics_GetAlpha()));
 }

@@ -58,11 +58,13 @@ void ShaderEffectPostProcessingColorGrading::Apply(ShaderEffectPostProcessingCol
     }
     const float dimensions[4] = {source != nullptr ? (float)source->texture_width : 0.0f,
                                  source != nullptr ? (float)source->texture_height : 0.0f, 0.0f, 0.0f};
-    CV_Graphics_SetShaderPixelConstant(effect->shader, effect->screenDimensionsConstant, 0, dimensions);
+    ShaderEffect_SetPixelConstant(effect->shader, effect->screenDimensionsConstant, dimensions,
+                                  (int)sizeof(dimensions));
     KeyValueStore* settings = ShaderEffect_GetEngineSettings();
     const bool fxaa = settings != nullptr ? settings->GetBoolean("use_fxaa", true) : true;
     const float parameters[4] = {effect->firstParameter, effect->secondParameter, 0.3f, fxaa ? 1.0f : 0.0f};
-    CV_Graphics_SetShaderPixelConstant(effect->shader, effect->parametersConstant, 0, parameters);
+    ShaderEffect_SetPixelConstant(effect->shader, effect->parametersConstant, parameters,
+                                  (int)sizeof(parameters));
     if (effect->firstTable != nullptr)
     {
         CV_Graphics_SetTextureBitmap(1, effect->firstTable);

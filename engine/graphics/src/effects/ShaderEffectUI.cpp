@@ -59,14 +59,16 @@ void ShaderEffectUI::SetConstants(ShaderEffectUI* effect, float timeValue, float
     {
         if (effect->vertexConstants[i] >= 0)
         {
-            CV_Graphics_SetShaderVertexConstant(effect->shader, effect->vertexConstants[i], 0, vectors[i]);
+            ShaderEffect_SetVertexConstant(effect->shader, effect->vertexConstants[i], vectors[i],
+                                           4 * sizeof(float));
         }
     }
     for (int i = 0; i < 4; ++i)
     {
         if (effect->pixelConstants[i] >= 0)
         {
-            CV_Graphics_SetShaderPixelConstant(effect->shader, effect->pixelConstants[i], 0, vectors[i]);
+            ShaderEffect_SetPixelConstant(effect->shader, effect->pixelConstants[i], vectors[i],
+                                          4 * sizeof(float));
         }
     }
 }
