@@ -179,7 +179,8 @@ TEST_F(UISetTest, ComponentsWithoutATemplateWriteEverySavedValue)
     EXPECT_EQ(text.find("parent=\"\""), std::string::npos);
     EXPECT_NE(text.find("\t\t parent=\"a\"\n"), std::string::npos);
     EXPECT_NE(text.find("scale_type=\"RELATIVE_TO_SCREEN_SIZE\""), std::string::npos);
-    EXPECT_EQ(text.find("width="), std::string::npos);
+    EXPECT_EQ(text.find("\t\t width="), std::string::npos);
+    EXPECT_NE(text.find("\t\t rectangle.width=\"0\"\n"), std::string::npos);
     EXPECT_EQ(text.find("user_string="), std::string::npos); // empty texts are skipped
 }
 

@@ -260,6 +260,13 @@ class UIComp
     float visibility_animation_time_multiplier = 3;
 
   protected:
+    // The draw state every drawing class starts from: false (nothing to draw) when the drawing alpha,
+    // color.a times the effective alpha, is 0 or below. Otherwise the UI shader effect is prepared and bound,
+    // and colour (pre-multiplied by the alpha for the multiplying blend modes), alpha, blend mode and pixel
+    // filter are set. EndDrawState resets the shader after drawing.
+    bool BeginDrawState(float* drawAlpha = nullptr);
+    void EndDrawState();
+
     // Registration of properties (constructors), appended in call order.
     UIValue* AddProperty(UIValue* value, const char* propertyName, int kind, int flags, void* target);
     void AddBoolean(const char* propertyName, int flags, bool* target);

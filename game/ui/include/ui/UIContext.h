@@ -33,6 +33,9 @@ struct UIContext
     String defaultEventScript;
     bool skipNextFrameTime = false;
     float secondCycle = 0; // the UI clock's 0..1 cycle of every second, fed to UI shader effects
+    float cursorX = 0;     // the pointer in display pixels (the UI editor's resizing)
+    float cursorY = 0;
+    bool resizeMode = false; // the UI editor is resizing: markers lay out again as they draw
 };
 
 UIContext* UI_GetContext();
