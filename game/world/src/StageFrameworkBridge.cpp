@@ -1,0 +1,157 @@
+// World hooks of the framework core and the forwarding listener.
+#include "world/StageFrameworkBridge.h"
+
+#include "framework/EmberlineCore.h"
+#include "framework/EmberlineListener.h"
+#include "framework/FrameworkHooks.h"
+#include "world/Camera.h"
+#include "world/Stage.h"
+#include "world/StageObjectPool.h"
+
+namespace
+{
+EmberlineListener* ActiveListener()
+{
+    return GetEmberlineCore().GetActiveListener();
+}
+
+SOCamera* MainCamera(Stage* stage)
+{
+    return stage != nullptr ? dynamic_cast<SOCamera*>(stage->GetMainCamera()) : nullptr;
+}
+
+void InitializePools()
+{
+    StageObjectPool::Global()->Init();
+}
+
+void ShutdownPools()
+{
+    StageObjectPool::Global()->Destroy();
+}
+
+Stage* CreateStage()
+{
+    return new Stage();
+}
+
+void FreeStage(Stage* stage)
+{
+    if (stage != nullptr)
+    {
+        stage->Free();
+    }
+}
+
+void DestroyStage(Stage* stage)
+{
+    if (stage == nullptr)
+    {
+        return;
+    }
+    if (GetCurrentStage() == stage)
+    {
+        SetCurrentStage(nullptr);
+    }
+    delete stage;
+}
+
+void InitStage(Stage* stage, int cellsWide, int cellsHigh, float cellSize, int pointsPerCell)
+{
+    if (stage != nullptr)
+    {
+        stage->Init(cellsWide, cellsHigh, (int)cellSize, pointsPerCell);
+    }
+}
+
+bool IsStageEditorOpen(Stage* stage)
+{
+    return stage != nullptr && stage->editing;
+}
+
+void SetCameraEulerAngles(Stage* stage, float x, float y, float z)
+{
+    if (SOCamera* camera = MainCamera(stage))
+    {
+        camera->SetEulerAngles(x, y, z);
+    }
+}
+
+void SetCameraPerspective(Stage* stage, float nearValue, float farValue, float fieldOfView, float aspect)
+{
+    if (SOCamera* camera = MainCamera(stage))
+    {
+        camera->SetPerspective(nearValue, farValue, fieldOfView, aspect);
+    }
+}
+
+void SetCameraPosition(Stage* stage, float x, float y, float z)
+{
+    if (SOCamera* camera = MainCamera(stage))
+    {
+        stage->SetObjectPosition(camera, Vector3{x, y, z});
+    }
+}
+
+uint32_t GetStageTime(Stage* stage)
+{
+    return stage != nullptr ? stage->GetTime() : 0;
+}
+
+void GetStageSize(Stage* stage, float* width, float* depth)
+{
+    *width = stage != nullptr ? (float)stage->GetWorldWidth() : 0.0f;
+    *depth = stage != nullptr ? (float)stage->GetWorldHeight() : 0.0f;
+}
+
+StageFrameworkListener s_listener;
+} // namespace
+
+void StageFrameworkListener::OnStageInit(Stage* stage)
+{
+    if (EmberlineListener* listener = ActiveListener())
+    {
+        listener->OnStageInit(stage);
+    }
+}
+
+void StageFrameworkListener::OnStageFree(Stage* stage)
+{
+    if (EmberlineListener* listener = ActiveListener())
+    {
+        listener->OnStageFree(stage);
+    }
+}
+
+void StageFrameworkListener::OnStageMessage(const StageMessage& message)
+{
+    if (EmberlineListener* listener = ActiveListener())
+    {
+        // The listener may adjust its copy; the sender's message stays as sent.
+        StageMessage copy = message;
+        listener->OnStageMessage(&copy);
+    }
+}
+
+void World_InstallFrameworkHooks()
+{
+    EmberlineWorldHooks& world = GetEmberlineHooks().world;
+    world.InitializeStageObjectPools = &InitializePools;
+    world.ShutdownStageObjectPools = &ShutdownPools;
+    world.CreateStage = &CreateStage;
+    world.FreeStage = &FreeStage;
+    world.DestroyStage = &DestroyStage;
+    world.InitStage = &InitStage;
+    world.SetCurrentStage = &SetCurrentStage;
+    world.GetCurrentStage = &GetCurrentStage;
+    world.IsStageEditorOpen = &IsStageEditorOpen;
+    world.SetCameraEulerAngles = &SetCameraEulerAngles;
+    world.SetCameraPerspective = &SetCameraPerspective;
+    world.SetCameraPosition = &SetCameraPosition;
+    world.GetStageTime = &GetStageTime;
+    world.GetStageSize = &GetStageSize;
+    if (GetActiveStageListener() == nullptr)
+    {
+        SetActiveStageListener(&s_listener);
+    }
+}
