@@ -890,6 +890,46 @@ static bool _hsort(HSQUIRRELVM v, SQObjectPtr& arr, SQInteger, SQInteger, SQInte
     return true;
 }
 
+// The default order of an array holding only integers, or only strings without embedded zeros,
+// sorted natively: equal elements there are indistinguishable, so any correct sort gives the
+// same result as the heap sort. False when the array holds anything else.
+static bool _native_sort(SQArray* a)
+{
+    const size_t n = a->_values.size();
+    SQObjectPtr* vals = a->_values.data();
+    const SQObjectType t = sqtype(vals[0]);
+    if (t != OT_INTEGER && t != OT_STRING)
+        return false;
+    for (size_t i = 0; i < n; i++)
+    {
+        if (sqtype(vals[i]) != t)
+            return false;
+        if (t == OT_STRING && (SQInteger)strlen(_stringval(vals[i])) != _string(vals[i])->_len)
+            return false;
+    }
+    if (t == OT_INTEGER)
+    {
+        std::vector<SQInteger> keys(n);
+        for (size_t i = 0; i < n; i++)
+            keys[i] = _integer(vals[i]);
+        std::sort(keys.begin(), keys.end());
+        for (size_t i = 0; i < n; i++)
+            _integer(vals[i]) = keys[i];
+    }
+    else
+    {
+        // the same strings end up in other places, so no reference count changes
+        std::vector<SQString*> keys(n);
+        for (size_t i = 0; i < n; i++)
+            keys[i] = _string(vals[i]);
+        std::sort(keys.begin(), keys.end(),
+                  [](const SQString* x, const SQString* y) { return x != y && strcmp(x->_val, y->_val) < 0; });
+        for (size_t i = 0; i < n; i++)
+            _string(vals[i]) = keys[i];
+    }
+    return true;
+}
+
 static SQInteger array_sort(HSQUIRRELVM v)
 {
     SQInteger func = -1;
@@ -898,6 +938,8 @@ static SQInteger array_sort(HSQUIRRELVM v)
     {
         if (sq_gettop(v) == 2)
             func = 2;
+        else if (_native_sort(_array(o)))
+            return 0;
         if (!_hsort(v, o, 0, _array(o)->Size() - 1, func))
             return SQ_ERROR;
     }
