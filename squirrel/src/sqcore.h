@@ -697,13 +697,25 @@ struct SQClass : public SQCollectable
     SQInteger Next(const SQObjectPtr& refpos, SQObjectPtr& outkey, SQObjectPtr& outval);
 };
 
+// Field values of an instance, stored in the same allocation right after it.
+struct SQInstanceValues
+{
+    SQObjectPtr* _p = nullptr;
+    SQInteger _n = 0;
+    size_t size() const { return (size_t)_n; }
+    SQObjectPtr& operator[](size_t i) { return _p[i]; }
+    const SQObjectPtr& operator[](size_t i) const { return _p[i]; }
+    SQObjectPtr* begin() { return _p; }
+    SQObjectPtr* end() { return _p + _n; }
+};
+
 struct SQInstance : public SQDelegable
 {
     SQClass* _class = nullptr;
     SQUserPointer _userpointer = nullptr;
     SQRELEASEHOOK _hook = nullptr;
     SQInteger _memsize = 0;
-    std::vector<SQObjectPtr> _values;
+    SQInstanceValues _values;
     void* _uddata = nullptr;
     static SQInstance* Create(SQSharedState* ss, SQClass* theclass);
     SQInstance* Clone(SQSharedState* ss);

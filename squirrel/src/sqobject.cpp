@@ -1266,13 +1266,19 @@ SQInteger SQClass::Next(const SQObjectPtr& refpos, SQObjectPtr& outkey, SQObject
 
 SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* theclass)
 {
-    SQInstance* inst = new SQInstance();
+    // one allocation holds the instance and its fields
+    const size_t n = theclass->_defaultvalues.size();
+    void* mem = malloc(sizeof(SQInstance) + n * sizeof(SQObjectPtr));
+    SQInstance* inst = new (mem) SQInstance();
     inst->AddToChain(ss);
     inst->_class = theclass;
     theclass->_uiRef++;
-    inst->_values.resize(theclass->_defaultvalues.size());
-    for (size_t i = 0; i < theclass->_defaultvalues.size(); i++)
-        inst->_values[i] = theclass->_defaultvalues[i].val;
+    SQObjectPtr* vals = reinterpret_cast<SQObjectPtr*>(inst + 1);
+    const SQClassMember* defs = theclass->_defaultvalues.data();
+    for (size_t i = 0; i < n; i++)
+        new (&vals[i]) SQObjectPtr(defs[i].val);
+    inst->_values._p = vals;
+    inst->_values._n = (SQInteger)n;
     if (theclass->_udsize > 0)
     {
         inst->_uddata = calloc(1, (size_t)theclass->_udsize);
@@ -1285,7 +1291,8 @@ SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* theclass)
 SQInstance* SQInstance::Clone(SQSharedState* ss)
 {
     SQInstance* ni = Create(ss, _class);
-    ni->_values = _values;
+    for (SQInteger i = 0; i < _values._n; i++)
+        ni->_values[(size_t)i] = _values[(size_t)i];
     return ni;
 }
 
@@ -1294,6 +1301,8 @@ SQInstance::~SQInstance()
     free(_uddata);
     if (_class && --_class->_uiRef == 0)
         _class->Release();
+    for (SQInteger i = 0; i < _values._n; i++)
+        _values._p[i].~SQObjectPtr();
 }
 
 void SQInstance::ReleaseNow()
@@ -1305,7 +1314,8 @@ void SQInstance::ReleaseNow()
     if (_uiRef > 0)
         return;
     RemoveFromChain();
-    delete this;
+    this->~SQInstance();
+    free(this);
 }
 
 void SQInstance::Mark(SQGCMarker& m)

@@ -1,0 +1,95 @@
+// Strings, tables, arrays and instances under the access patterns their fast paths are built for.
+#include <gtest/gtest.h>
+
+#include "sq_test_host.h"
+
+namespace
+{
+
+struct ScriptCase
+{
+    const char* src;
+    const char* expected;
+};
+
+void RunCases(const ScriptCase* cases, size_t n)
+{
+    for (size_t i = 0; i < n; i++)
+    {
+        sqtest::Host host;
+        ASSERT_TRUE(host.Run(cases[i].src)) << cases[i].src << "\n" << host.output.err;
+        EXPECT_EQ(host.output.out, cases[i].expected) << cases[i].src;
+    }
+}
+
+} // namespace
+
+TEST(SquirrelContainers, StringsStayInternedWhileManyComeAndGo)
+{
+    // Keys built by concatenation must find the slots made from equal strings, also after most of
+    // the strings around them were dropped and the string table grew and shrank.
+    const ScriptCase cases[] = {
+        {"local t = {};\n"
+         "for (local i = 0; i < 20000; i++) t[\"k\" + i] <- i;\n"
+         "for (local i = 0; i < 20000; i += 2) delete t[\"k\" + i];\n"
+         "local junk = [];\n"
+         "for (local i = 0; i < 5000; i++) junk.push(\"j\" + i);\n"
+         "junk = null;\n"
+         "local hits = 0, sum = 0;\n"
+         "for (local i = 0; i < 20000; i++) if ((\"k\" + i) in t) { hits++; sum += t[\"k\" + i]; }\n"
+         "print(hits + \" \" + sum + \" \" + t.len());",
+         "10000 100000000 10000"},
+        {"local a = \"ab\", b = \"a\" + \"b\", c = \"a\"; c += \"b\";\n"
+         "local t = {}; t[a] <- 1; t[b] = 2; t[c] = 3;\n"
+         "print(t.len() + \" \" + t[\"ab\"]);",
+         "1 3"},
+        {"local s = \"\"; for (local i = 0; i < 600; i++) s += (i % 10);\n"
+         "local u = \"\"; for (local i = 0; i < 600; i++) u += (i % 10);\n"
+         "local t = {}; t[s] <- 1; t[u] <- 2;\n"
+         "print(t.len() + \" \" + s.len() + \" \" + (s.slice(0, 12) + s.slice(12) == u));",
+         "1 600 true"},
+        {"local s = \"a\\x00b\" + \"c\"; print(s.len() + \" \" + (s == \"a\\x00bc\") + \" \" + (s == \"a\\x00bd\"));",
+         "4 true false"},
+    };
+    RunCases(cases, sizeof(cases) / sizeof(cases[0]));
+}
+
+TEST(SquirrelContainers, DefaultSortOrderForEveryKindOfArray)
+{
+    const ScriptCase cases[] = {
+        {"local a = [5, -3, 9, 0, 5, -3, 100, 2]; a.sort(); foreach (x in a) print(x + \",\");",
+         "-3,-3,0,2,5,5,9,100,"},
+        {"local a = [\"pear\", \"apple\", \"Zed\", \"apple\", \"\", \"ap\"]; a.sort();"
+         " foreach (x in a) print(\"[\" + x + \"]\");",
+         "[][Zed][ap][apple][apple][pear]"},
+        // mixed numbers keep the heap sort, where 1 and 1.0 are equal but printed differently
+        {"local a = [3, 1.0, 2, 1, 0.5, 2.0, 1]; a.sort();"
+         " foreach (x in a) print(x + (typeof x == \"float\" ? \"f,\" : \"i,\"));",
+         "0.5f,1i,1i,1f,2f,2i,3i,"},
+        // strings equal up to an embedded zero keep the heap sort's order too
+        {"local a = [\"b\", \"a\\x00y\", \"a\\x00x\", \"a\"]; a.sort();"
+         " foreach (x in a) print(x.len() + \",\");",
+         "3,3,1,1,"},
+        {"local a = [[1], 2]; try { a.sort(); } catch (e) { print(\"error\"); }", "error"},
+        {"local a = [3, 1, 2]; a.sort(@(x, y) y <=> x); foreach (x in a) print(x);", "321"},
+    };
+    RunCases(cases, sizeof(cases) / sizeof(cases[0]));
+}
+
+TEST(SquirrelContainers, InstancesOwnTheirFields)
+{
+    const ScriptCase cases[] = {
+        {"class P { x = 1; y = [0]; z = null; }\n"
+         "local a = P(), b = P(); a.x = 5; a.y = [7]; b.z = a;\n"
+         "local c = clone a; c.x = 9;\n"
+         "print(a.x + \" \" + b.x + \" \" + c.x + \" \" + c.y[0] + \" \" + (b.z == a));",
+         "5 1 9 7 true"},
+        {"class E {}\n local e = E(); print(typeof e);", "instance"},
+        // a cycle through a field is collected, and fields keep their objects alive until then
+        {"class N { next = null; }\n"
+         "local a = N(), b = N(); a.next = b; b.next = a; local w = a.weakref(); a = b = null;\n"
+         "print(collectgarbage() >= 2 ? \"collected \" : \"kept \"); print(w.ref() == null);",
+         "collected true"},
+    };
+    RunCases(cases, sizeof(cases) / sizeof(cases[0]));
+}
