@@ -186,4 +186,64 @@ TEST_F(ShaderEffectMaterialTest, LitSurfacesDrawWithTheirLightsAndFormatsMustAgr
     CVI_DestroyIndexBuffer(item.indexBuffer);
     delete effect;
 }
+
+ShaderEffectStageState g_stage;
+
+TEST_F(ShaderEffectMaterialTest, GroundEffectsServeTheirTaggedSurfaces)
+{
+    // Only the ground effects in the registry (the test material files would serve any plain surface).
+    ShaderEffectManager* manager = ShaderEffectManager::Get();
+    GroundEffects::Create();
+    GroundEffects* ground = GroundEffects::Get();
+    ASSERT_NE(ground->water, nullptr);
+    for (ShaderEffectModelSurfaceMaterial* effect :
+         {(ShaderEffectModelSurfaceMaterial*)ground->water,
+          (ShaderEffectModelSurfaceMaterial*)ground->diffuseGeneratedTC})
+    {
+        ASSERT_NE(effect->shader, nullptr);
+        EXPECT_TRUE(CV_Graphics_IsShaderReady(effect->shader)) << effect->name.CStr() << "\n" << Lines();
+        EXPECT_EQ(effect->kind, SHADER_EFFECT_KIND_MATERIAL);
+        EXPECT_FALSE(effect->usesLights);
+    }
+    EXPECT_GE(ground->water->reflectionTexture, 0);
+    EXPECT_GE(ground->diffuseGeneratedTC->multiplierConstant, 0);
+
+    ShaderEffectSurface water;
+    water.hasTag = HasWord;
+    water.owner = "WATER,";
+    ShaderEffectSurface soil;
+    soil.hasTag = HasWord;
+    soil.owner = "GROUND_TEXTURE,";
+    EXPECT_EQ(manager->FindMaterialEffect(&water, false, false), ground->water);
+    EXPECT_EQ(manager->FindMaterialEffect(&soil, false, false), ground->diffuseGeneratedTC);
+    EXPECT_FALSE(ground->water->MatchesSurface(&water, true, false));
+    EXPECT_FALSE(ground->water->MatchesSurface(&water, false, true));
+    EXPECT_FALSE(ground->water->MatchesSurface(&soil, false, false));
+
+    // The ground texture spans the stage: a 64 x 32 texture over 640 x 320 world units.
+    cv_bitmap_t* texture = FilledTarget("ground", 64, 32, 0.5f, 0.5f, 0.5f);
+    g_stage = {};
+    g_stage.groundTexture = texture;
+    g_stage.worldWidth = 640;
+    g_stage.worldDepth = 320;
+    g_stage.timeMs = 361500;
+    ShaderEffect_SetStageStateHook(
+        [](ShaderEffectStageState* state)
+        {
+            *state = g_stage;
+            return true;
+        });
+    ground->diffuseGeneratedTC->SetObjectUniforms(nullptr);
+    EXPECT_FLOAT_EQ(ground->diffuseGeneratedTC->multiplier[0],
+                    64.0f / (float)texture->texture_width / 640.0f);
+    EXPECT_FLOAT_EQ(ground->diffuseGeneratedTC->multiplier[1],
+                    32.0f / (float)texture->texture_height / 320.0f);
+    EXPECT_EQ(ground->diffuseGeneratedTC->multiplier[2], 1.0f);
+    // The water's clock wraps every six minutes.
+    ground->water->SetObjectUniforms(nullptr);
+    EXPECT_FLOAT_EQ(ground->water->waterTime, 1.5f);
+    CV_Graphics_SetBlendMode(CV_BLEND_MODE_REPLACE);
+    ground->water->BindTextures(&water);
+    EXPECT_EQ(CV_Graphics_GetBlendMode(), CV_BLEND_MODE_NORMAL);
+}
 } // namespace

@@ -13,6 +13,7 @@
 #include "cv/File.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/ShaderEffect.h"
+#include "cv/ShaderEffectMaterial.h"
 #include "cv/ShaderEffectPostProcessing.h"
 #include "cv/ShaderTable.h"
 
@@ -67,6 +68,8 @@ class ShaderEffectFixture : public RendererFixture
         {
             g_cvBatch.vertexCount = 0;
             PostProcessingEffects::Destroy();
+            GroundEffects::Destroy();
+            ShaderEffect_SetStageStateHook(nullptr);
             ShaderEffectManager::Get()->Shutdown();
             ShaderEffect_SetHooks(nullptr);
             CVI_ResetShaderTable();
