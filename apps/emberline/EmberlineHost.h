@@ -13,3 +13,6 @@ void EmberlineMakeHost(const cv_platform_options_t* options, cv_platform_host_t*
 
 // The program descriptor the engine loads.
 cv_program_t* EmberlineGetProgram();
+
+// The script managers behind the engine's and the framework's script hooks.
+void EmberlineInstallScriptBridge();

@@ -345,12 +345,17 @@ TEST(Emberline, FirstRunLogsStartUpProgramInitialisationAndShutdownInOrder)
     int height = 0;
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(ReadPNG(shot, &width, &height, &pixels));
-    EXPECT_EQ(pixels[1], 255);
+    // Not the green of the engine's default program: the game's own descriptor was accepted.
+    EXPECT_EQ(pixels[1], 0);
 
     std::vector<std::string> lines = ReadLogFolder(user + "/logs");
     ASSERT_FALSE(lines.empty());
-    ExpectInOrder(lines, {"Preinitialization complete.", "Initializing Program 'Emberline'..",
-                          "Program initialization OK. Running program 'Emberline' version ",
+    // The game manager's pre-initialisation (audio) runs inside the engine's, its initialisation in the
+    // program's first frame, and its shutdown stops the script managers before the engine closes the log.
+    ExpectInOrder(lines, {"AudioManager::Initialize.", "Preinitialization complete.",
+                          "Initializing Program 'Emberline'..",
+                          "Program initialization OK. Running program 'Emberline' version ", "CORVID Shutdown.",
+                          "Manager::Shutdown.", "LuaManager::Shutdown.", "SquirrelManager::Shutdown.",
                           "Shutdown successful. Closing console and logging."});
     EXPECT_EQ(Find(lines, "Program initialization failed."), -1);
 }

@@ -195,7 +195,7 @@ int RunEmberline(const std::vector<std::string>& arguments, const std::vector<st
 }
 } // namespace
 
-TEST(Emberline, HeadlessRunExitsCleanlyWithAGreenScreenshot)
+TEST(Emberline, HeadlessRunExitsCleanlyWithTheGamesOwnFrame)
 {
     TempDir dir;
     std::string shot = dir.File("first.png");
@@ -208,10 +208,12 @@ TEST(Emberline, HeadlessRunExitsCleanlyWithAGreenScreenshot)
     ASSERT_TRUE(ReadPNG(shot, &width, &height, &pixels));
     ASSERT_GT(width, 0);
     ASSERT_GT(height, 0);
+    // The game's own program runs, not the engine's green default; with no screens plugged into its screen
+    // stack yet it draws nothing over the cleared frame.
     for (size_t at : {size_t(0), pixels.size() / 2 & ~size_t(3), pixels.size() - 4})
     {
         EXPECT_EQ(pixels[at + 0], 0);
-        EXPECT_EQ(pixels[at + 1], 255);
+        EXPECT_EQ(pixels[at + 1], 0);
         EXPECT_EQ(pixels[at + 2], 0);
         EXPECT_EQ(pixels[at + 3], 255);
     }
@@ -288,8 +290,10 @@ TEST(Emberline, WindowedRunUnderAVirtualDisplay)
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(ReadPNG(shot, &width, &height, &pixels));
     EXPECT_GT(width, 0);
-    EXPECT_EQ(pixels[1], 255);
+    // The game's own frame: nothing drawn over the cleared window (not the default program's green).
     EXPECT_EQ(pixels[0], 0);
+    EXPECT_EQ(pixels[1], 0);
+    EXPECT_EQ(pixels[2], 0);
 }
 
 TEST(Emberline, BadOptionsExitWithUsageError)
