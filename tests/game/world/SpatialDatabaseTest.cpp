@@ -440,23 +440,6 @@ TEST_F(SpatialDatabaseTest, ReferenceAgreesAwayFromTheEdges)
 
 namespace
 {
-// Stage services that keep the stage's objects in a spatial database, as the framework does.
-class SpatialStageServices : public StageServices
-{
-  public:
-    void CreateSpatialDatabase(Stage* stage) override { SpatialDatabase::CreateForStage(stage, reference); }
-    void DestroySpatialDatabase(Stage* stage) override { SpatialDatabase::DestroyForStage(stage); }
-    void FileObject(Stage* stage, StageObject* object) override
-    {
-        SpatialDatabase::FileObject(stage, object);
-    }
-    void UnfileObject(Stage* stage, StageObject* object) override
-    {
-        SpatialDatabase::UnfileObject(stage, object);
-    }
-    bool reference = false;
-};
-
 class SpatialStageTest : public ::testing::TestWithParam<bool>
 {
   protected:
@@ -464,7 +447,7 @@ class SpatialStageTest : public ::testing::TestWithParam<bool>
     {
         StageObjectPool::SetKindClass(SO_KIND_CAMERA, &MakeStageObjectBlock<SOCamera>);
         StageObjectPool::Global()->Init();
-        services.reference = GetParam();
+        services.useReferenceDatabase = GetParam();
         SetStageServices(&services);
         SetCurrentStage(&stage);
         // 40 x 40 cells of 60: the main camera at (1200, 1200, -1600) sees about 277..2123 on the ground.
@@ -479,7 +462,7 @@ class SpatialStageTest : public ::testing::TestWithParam<bool>
         StageObjectPool::SetKindClass(SO_KIND_CAMERA, nullptr);
     }
 
-    SpatialStageServices services;
+    SpatialDatabaseStageServices services;
     Stage stage;
 };
 } // namespace

@@ -9,6 +9,7 @@
 #include "cv/Array.h"
 #include "cv/Vector3.h"
 #include "world/StageObject.h"
+#include "world/StageServices.h"
 
 class SOCamera;
 class Stage;
@@ -179,4 +180,27 @@ class SpatialDatabaseReferenceImplementation : public SpatialDatabase
 
     SpatialDatabaseEntry marker;
     Array<StageObject*> objects;
+};
+
+// The stage services' spatial-index part: the services installed at start-up derive from it (or call the
+// SpatialDatabase stage helpers themselves) so that every stage keeps its objects filed.
+class SpatialDatabaseStageServices : public StageServices
+{
+  public:
+    void CreateSpatialDatabase(Stage* stage) override
+    {
+        SpatialDatabase::CreateForStage(stage, useReferenceDatabase);
+    }
+    void DestroySpatialDatabase(Stage* stage) override { SpatialDatabase::DestroyForStage(stage); }
+    void FileObject(Stage* stage, StageObject* object) override
+    {
+        SpatialDatabase::FileObject(stage, object);
+    }
+    void UnfileObject(Stage* stage, StageObject* object) override
+    {
+        SpatialDatabase::UnfileObject(stage, object);
+    }
+
+    // The engine setting use_reference_spatial_database, read when a stage is initialised.
+    bool useReferenceDatabase = false;
 };
