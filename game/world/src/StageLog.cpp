@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cv/Core.h"
+#include "framework/EmberlineCore.h"
 
 namespace
 {
@@ -22,6 +23,10 @@ void Emit(int code, const char* format, va_list args)
     else if (code == -1)
     {
         CV_Core_DeveloperPrint("%s", text);
+    }
+    else if (code == -10)
+    {
+        GetEmberlineCore().DeveloperPrint("%s", text);
     }
     else
     {
@@ -52,7 +57,7 @@ void StageLog(int level, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    Emit(-2 - (level < 0 ? 0 : level), format, args);
+    Emit(-2 - (level < 0 ? 0 : (level > 7 ? 7 : level)), format, args);
     va_end(args);
 }
 
@@ -61,5 +66,13 @@ void StageDeveloperPrint(const char* format, ...)
     va_list args;
     va_start(args, format);
     Emit(-1, format, args);
+    va_end(args);
+}
+
+void StageConsolePrint(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    Emit(-10, format, args);
     va_end(args);
 }

@@ -131,8 +131,8 @@ StageObject* StageObjectPool::Allocate(uint32_t kind)
     KindPool& pool = pools[kind];
     if (pool.freeList.Count() == 0)
     {
-        StageDeveloperPrint("Out of free Stage Objects of type %s. Maximum is %d.",
-                            StageObject::GetTypeName(kind), pool.block->GetCount());
+        StageConsolePrint("Out of free Stage Objects of type %s. Maximum is %d.",
+                          StageObject::GetTypeName(kind), pool.block->GetCount());
         return nullptr;
     }
     StageObject* object = pool.freeList[pool.freeList.Count() - 1];

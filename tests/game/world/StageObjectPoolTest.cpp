@@ -126,7 +126,7 @@ TEST_F(FullActorPoolTest, TheActorAfterTheLastIsRefusedUntilOneIsFreed)
     }
     StageMessages messages;
     EXPECT_EQ(pool->Allocate(SO_KIND_ACTOR), nullptr);
-    EXPECT_TRUE(messages.Has("Out of free Stage Objects of type ACTOR. Maximum is 16384.", -1));
+    EXPECT_TRUE(messages.Has("Out of free Stage Objects of type ACTOR. Maximum is 16384.", -10));
     pool->Free(live[100]);
     EXPECT_EQ(pool->Allocate(SO_KIND_ACTOR), live[100]);
     for (StageObject* object : live)
