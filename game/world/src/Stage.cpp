@@ -11,6 +11,8 @@
 #include "cv/KeyValuePath.h"
 #include "cv/Threading.h"
 #include "world/Camera.h"
+#include "world/DebugHelper.h"
+#include "world/SpringSystem.h"
 #include "world/StageObjectPool.h"
 #include "world/StageServices.h"
 
@@ -48,6 +50,24 @@ Stage::~Stage()
 {
     delete[] cells;
     cells = nullptr;
+    delete springSystem;
+    for (DebugHelper* shape : debugShapes)
+    {
+        delete shape;
+    }
+}
+
+void Stage::AddDebugShape(DebugHelper* shape)
+{
+    if (shape != nullptr)
+    {
+        debugShapes.Add(shape);
+    }
+}
+
+DebugHelper* Stage::GetDebugShape(int index) const
+{
+    return index >= 0 && index < debugShapes.Count() ? debugShapes[index] : nullptr;
 }
 
 int Stage::GetInitCount()
@@ -69,6 +89,7 @@ bool Stage::Init(int newWidth, int newHeight, int newCellSize, int pointsPerCell
                     newCellSize);
         return false;
     }
+    springSystem = new SpringSystem();
     name.Clear();
     valid = true;
     timeScale = 1.0f;
@@ -224,10 +245,17 @@ void Stage::Free()
     StageDeveloperPrint("Freeing stage.");
     valid = false;
     gameStarted = false;
+    for (int i = debugShapes.Count() - 1; i >= 0; --i)
+    {
+        delete debugShapes[i];
+    }
+    debugShapes.Free();
     if (!editing)
     {
         testingFromEditor = false;
     }
+    delete springSystem;
+    springSystem = nullptr;
     StageServices* services = GetStageServices();
     services->FreeGroundGrid(this);
     keyValues.Clear();

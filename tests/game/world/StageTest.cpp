@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "StageTestSupport.h"
+#include "world/DebugHelper.h"
 #include "world/EmberlineTaskLoadNextStage.h"
+#include "world/SpringSystem.h"
 
 class StageTest : public StageFixture
 {
@@ -341,4 +343,30 @@ TEST_F(StageTest, NextStageTaskFreesThenLoadsThenReports)
     task.Finalize();
     EXPECT_TRUE(EmberlineTaskLoadNextStage::IsStageReady());
     EXPECT_EQ(EmberlineTaskLoadNextStage::GetLoadsInProgress(), before);
+}
+
+TEST_F(StageTest, SpringsAndDebugShapesLiveUntilFree)
+{
+    struct CountedShape : DebugHelper
+    {
+        explicit CountedShape(int* counter) : counter(counter) {}
+        ~CountedShape() override { ++*counter; }
+        int* counter;
+    };
+    ASSERT_NE(stage.GetSpringSystem(), nullptr);
+    stage.GetSpringSystem()->AddPoint(Vector3{1, 2, 3}, 1.0f);
+    int destroyed = 0;
+    stage.AddDebugShape(new CountedShape(&destroyed));
+    stage.AddDebugShape(new CountedShape(&destroyed));
+    stage.AddDebugShape(nullptr);
+    EXPECT_EQ(stage.GetNumberOfDebugShapes(), 2);
+    EXPECT_EQ(stage.GetDebugShape(2), nullptr);
+    ASSERT_TRUE(stage.Init(3, 3, 60, 2));
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(stage.GetNumberOfDebugShapes(), 0);
+    ASSERT_NE(stage.GetSpringSystem(), nullptr);
+    EXPECT_EQ(stage.GetSpringSystem()->GetNumberOfPoints(), 0)
+        << "a new stage starts with a new spring system";
+    stage.Free();
+    EXPECT_EQ(stage.GetSpringSystem(), nullptr);
 }

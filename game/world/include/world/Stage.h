@@ -13,7 +13,9 @@
 #include "world/StageObject.h"
 
 class ActorType;
+class DebugHelper;
 class GroundTileType;
+class SpringSystem;
 
 // One ground cell. Column, row, corner and centre follow from its place; the rest is its content.
 struct StageCellTile
@@ -137,6 +139,13 @@ class Stage
     // Queues the actor's due delayed messages (once per update of the actor).
     void DeliverDelayedMessages(StageObject* actor);
 
+    // Created by Init, destroyed by Free; null while the stage is freed.
+    SpringSystem* GetSpringSystem() const { return springSystem; }
+    // The stage takes ownership; Free destroys every shape.
+    void AddDebugShape(DebugHelper* shape);
+    int GetNumberOfDebugShapes() const { return debugShapes.Count(); }
+    DebugHelper* GetDebugShape(int index) const;
+
     // The number of Init calls so far (all stages).
     static int GetInitCount();
 
@@ -180,4 +189,6 @@ class Stage
     uint32_t time = 0;
     float timeRemainder = 0.0f;
     int32_t paused = 0;
+    SpringSystem* springSystem = nullptr;
+    Array<DebugHelper*> debugShapes;
 };
