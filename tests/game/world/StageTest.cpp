@@ -47,6 +47,9 @@ TEST_F(StageTest, InitRefusesDimensionsNoStageCanHave)
     EXPECT_FALSE(stage.IsValid());
     EXPECT_FALSE(stage.HasCells());
     EXPECT_EQ(messages.Reports(), 3);
+    stage.SetCell(0, 0, nullptr, 1, 1, Color{});
+    EXPECT_EQ(stage.GetCellAtPosition(10, 10), nullptr);
+    EXPECT_EQ(stage.GetCellClamped(0, 0), nullptr);
     EXPECT_TRUE(stage.Init(4, 4, 60, 2));
 }
 
