@@ -1025,6 +1025,53 @@ struct FuncState
                     pi._arg2 = rhs;
                     return;
                 }
+                if (pi.op == _OP_CMPI && pi._arg3 != CMP_3W && pi._arg0 == i._arg0 && !IsLocal(pi._arg0) &&
+                    pi._arg1 >= -128 && pi._arg1 <= 127)
+                {
+                    unsigned char lhs = pi._arg2;
+                    unsigned char imm = (unsigned char)(signed char)pi._arg1;
+                    pi.op = _OP_JCMPI;
+                    pi._arg0 = lhs;
+                    pi._arg1 = i._arg1;
+                    pi._arg2 = imm;
+                    return;
+                }
+                break;
+            case _OP_ADD:
+            case _OP_SUB:
+            case _OP_MUL:
+            case _OP_MOD:
+            case _OP_BITW:
+            case _OP_CMP:
+                // an integer constant loaded into a temporary just for the right operand becomes an immediate
+                if (pi.op == _OP_LOADINT && pi._arg0 == i._arg1 && !IsLocal(pi._arg0) && i._arg2 != i._arg1)
+                {
+                    SQInt32 imm = pi._arg1;
+                    pi = i;
+                    pi._arg1 = imm;
+                    switch (i.op)
+                    {
+                    case _OP_ADD:
+                        pi.op = _OP_ADDI;
+                        break;
+                    case _OP_SUB:
+                        pi.op = _OP_SUBI;
+                        break;
+                    case _OP_MUL:
+                        pi.op = _OP_MULI;
+                        break;
+                    case _OP_MOD:
+                        pi.op = _OP_MODI;
+                        break;
+                    case _OP_BITW:
+                        pi.op = _OP_BITWI;
+                        break;
+                    default:
+                        pi.op = _OP_CMPI;
+                        break;
+                    }
+                    return;
+                }
                 break;
             case _OP_RETURN:
                 if (_parent && i._arg0 != MAX_FUNC_STACKSIZE && pi.op == _OP_CALL && _returnexp < size - 1)
@@ -1066,6 +1113,11 @@ struct FuncState
                 case _OP_DIV:
                 case _OP_MOD:
                 case _OP_BITW:
+                case _OP_ADDI:
+                case _OP_SUBI:
+                case _OP_MULI:
+                case _OP_MODI:
+                case _OP_BITWI:
                 case _OP_LOADINT:
                 case _OP_LOADFLOAT:
                 case _OP_LOADBOOL:

@@ -1856,8 +1856,9 @@ static inline SQObjectPtr* FastSlot(const SQObjectPtr& self, const SQObjectPtr& 
 #define arg3 (_i_._arg3)
 #define sarg3 ((SQInteger) * ((const signed char*)&_i_._arg3))
 
-__attribute__((optimize("no-gcse"))) bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
-                   SQBool raiseerror, ExecutionType et)
+__attribute__((optimize("no-gcse"))) bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs,
+                                                        SQInteger stackbase, SQObjectPtr& outres,
+                                                        SQBool raiseerror, ExecutionType et)
 {
     if ((_nnativecalls + 1) > MAX_NATIVE_CALLS || _ss->_execdepth + 1 > MAX_EXEC_DEPTH)
     {
@@ -1881,8 +1882,8 @@ __attribute__((optimize("no-gcse"))) bool SQVM::Execute(SQObjectPtr& closure, SQ
         &&L_OP_NEG,       &&L_OP_NOT,      &&L_OP_BWNOT,       &&L_OP_CLOSURE,   &&L_OP_YIELD,
         &&L_OP_RESUME,    &&L_OP_FOREACH,  &&L_OP_POSTFOREACH, &&L_OP_CLONE,     &&L_OP_TYPEOF,
         &&L_OP_PUSHTRAP,  &&L_OP_POPTRAP,  &&L_OP_THROW,       &&L_OP_NEWSLOTA,  &&L_OP_GETBASE,
-        &&L_OP_CLOSE,     &&L_OP_JNZ,      &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
-        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_OP_CLOSE,     &&L_OP_JNZ,      &&L_OP_ADDI,        &&L_OP_SUBI,      &&L_OP_MULI,
+        &&L_OP_MODI,      &&L_OP_BITWI,    &&L_OP_CMPI,        &&L_OP_JCMPI,     &&L_BADOP,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
@@ -2044,7 +2045,8 @@ exception_restore:
                 // plain script call: the frame is entered here, without StartCall's general cases
                 if (!func->_varparams && !func->_bgenerator && !cl->_env && !_debughook &&
                     (SQInteger)func->_parameters.size() == arg3 &&
-                    _callsstacksize < (SQInteger)_callsstack.size() && newtop + MIN_STACK_OVERHEAD <= _stacksize)
+                    _callsstacksize < (SQInteger)_callsstack.size() &&
+                    newtop + MIN_STACK_OVERHEAD <= _stacksize)
                 {
                     SAVE_IP();
                     SQCallInfo* c = &_callsstack[_callsstacksize++];
@@ -2409,6 +2411,149 @@ exception_restore:
             if (!IsFalse(STK(arg0)))
                 ip += (sarg1);
             DISPATCH();
+        case _OP_ADDI:
+        L_OP_ADDI:
+        {
+            SQObjectPtr& o1 = STK(arg2);
+            if (sqtype(o1) == OT_INTEGER)
+                TARGET = WrapAdd(_integer(o1), (SQInteger)sarg1);
+            else
+            {
+                SQObjectPtr o2((SQInteger)sarg1), r;
+                _GUARD(ARITH_OP('+', r, o1, o2));
+                TARGET = std::move(r);
+            }
+            DISPATCH();
+        }
+        case _OP_SUBI:
+        L_OP_SUBI:
+        {
+            SQObjectPtr& o1 = STK(arg2);
+            if (sqtype(o1) == OT_INTEGER)
+                TARGET = WrapSub(_integer(o1), (SQInteger)sarg1);
+            else
+            {
+                SQObjectPtr o2((SQInteger)sarg1), r;
+                _GUARD(ARITH_OP('-', r, o1, o2));
+                TARGET = std::move(r);
+            }
+            DISPATCH();
+        }
+        case _OP_MULI:
+        L_OP_MULI:
+        {
+            SQObjectPtr& o1 = STK(arg2);
+            if (sqtype(o1) == OT_INTEGER)
+                TARGET = WrapMul(_integer(o1), (SQInteger)sarg1);
+            else
+            {
+                SQObjectPtr o2((SQInteger)sarg1), r;
+                _GUARD(ARITH_OP('*', r, o1, o2));
+                TARGET = std::move(r);
+            }
+            DISPATCH();
+        }
+        case _OP_MODI:
+        L_OP_MODI:
+        {
+            SQObjectPtr& o1 = STK(arg2);
+            if (sqtype(o1) == OT_INTEGER && sarg1 > 0)
+                TARGET = _integer(o1) % (SQInteger)sarg1;
+            else
+            {
+                SQObjectPtr o2((SQInteger)sarg1), r;
+                _GUARD(ARITH_OP('%', r, o1, o2));
+                TARGET = std::move(r);
+            }
+            DISPATCH();
+        }
+        case _OP_BITWI:
+        L_OP_BITWI:
+        {
+            SQObjectPtr& o1 = STK(arg2);
+            if (sqtype(o1) == OT_INTEGER && arg3 <= BW_XOR)
+            {
+                SQInteger a = _integer(o1), b = (SQInteger)sarg1;
+                TARGET = arg3 == BW_AND ? (a & b) : arg3 == BW_OR ? (a | b) : (a ^ b);
+                DISPATCH();
+            }
+            SQObjectPtr o2((SQInteger)sarg1), r;
+            _GUARD(BW_OP(arg3, r, o1, o2));
+            TARGET = std::move(r);
+            DISPATCH();
+        }
+        case _OP_CMPI:
+        L_OP_CMPI:
+        {
+            SQObjectPtr& o1 = STK(arg2);
+            if (sqtype(o1) == OT_INTEGER)
+            {
+                SQInteger a = _integer(o1), b = (SQInteger)sarg1;
+                bool r = false;
+                switch (arg3)
+                {
+                case CMP_G:
+                    r = a > b;
+                    break;
+                case CMP_GE:
+                    r = a >= b;
+                    break;
+                case CMP_L:
+                    r = a < b;
+                    break;
+                case CMP_LE:
+                    r = a <= b;
+                    break;
+                default:
+                    TARGET = (SQInteger)(a == b ? 0 : (a < b ? -1 : 1));
+                    DISPATCH();
+                }
+                TARGET = SQObjectPtr(r);
+            }
+            else
+            {
+                SQObjectPtr o2((SQInteger)sarg1), r;
+                _GUARD(CMP_OP((CmpOP)arg3, o1, o2, r));
+                TARGET = std::move(r);
+            }
+            DISPATCH();
+        }
+        case _OP_JCMPI:
+        L_OP_JCMPI:
+        {
+            // arg0 lhs, arg2 the signed byte rhs, arg3 comparison: jump by arg1 when it does not hold
+            SQObjectPtr& o1 = STK(arg0);
+            const SQInteger b = (SQInteger)(signed char)arg2;
+            bool holds = false;
+            if (sqtype(o1) == OT_INTEGER)
+            {
+                SQInteger a = _integer(o1);
+                switch (arg3)
+                {
+                case CMP_G:
+                    holds = a > b;
+                    break;
+                case CMP_GE:
+                    holds = a >= b;
+                    break;
+                case CMP_L:
+                    holds = a < b;
+                    break;
+                case CMP_LE:
+                    holds = a <= b;
+                    break;
+                }
+            }
+            else
+            {
+                SQObjectPtr o2(b), r;
+                _GUARD(CMP_OP((CmpOP)arg3, o1, o2, r));
+                holds = !IsFalse(r);
+            }
+            if (!holds)
+                ip += sarg1;
+            DISPATCH();
+        }
         case _OP_JCMP:
         L_OP_JCMP:
         {

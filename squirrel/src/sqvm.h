@@ -67,6 +67,14 @@ enum SQOpcode
     _OP_GETBASE,
     _OP_CLOSE,
     _OP_JNZ,
+    // integer immediate forms: the right operand is sarg1 (JCMPI: the signed byte arg2)
+    _OP_ADDI,
+    _OP_SUBI,
+    _OP_MULI,
+    _OP_MODI,
+    _OP_BITWI,
+    _OP_CMPI,
+    _OP_JCMPI,
 };
 
 enum BitWiseOP

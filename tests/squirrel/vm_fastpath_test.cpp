@@ -1,0 +1,131 @@
+// The interpreter's fast paths (integer immediates, calls and returns inside the loop) must behave
+// exactly like the general ones they shortcut: same results, errors and stack-trace lines.
+#include <gtest/gtest.h>
+
+#include "sq_test_host.h"
+
+#include <string>
+
+namespace
+{
+
+using sqtest::Host;
+
+struct OutCase
+{
+    const char* src;
+    const char* out;
+};
+
+TEST(SquirrelVmFastPaths, ImmediateOperandsMatchTheGeneralOperators)
+{
+    const OutCase cases[] = {
+        // integers, wrap-around and negative operands
+        {"local a = 7; print(a + 1 + \",\" + (a - 9) + \",\" + (a * -3) + \",\" + (a % 4));", "8,-2,-21,3"},
+        {"local a = -7; print(a % 4);", "-3"},
+        {"local a = 9223372036854775807; print(a + 1);", "-9223372036854775808"},
+        // floats take the general arithmetic with an integer right operand
+        {"local f = 1.5; print((f + 1) + \",\" + (f - 2) + \",\" + (f * 2) + \",\" + (f % 1));",
+         "2.5,-0.5,3,0.5"},
+        // strings concatenate
+        {"local s = \"n\"; print(s + 1);", "n1"},
+        // bit operations and shifts
+        {"local b = 0xf0; print((b & 0x3c) + \",\" + (b | 1) + \",\" + (b ^ 0xff) + \",\" + (b >> 4) + \",\" "
+         "+ (b << 1));",
+         "48,241,15,15,480"},
+        // comparisons, three-way compare and compare-and-branch against small and large constants
+        {"local x = 5; print((x < 6) + \",\" + (x >= 6) + \",\" + (x <=> 5) + \",\" + (x <=> 9) + \",\" + (x "
+         "<=> -1));",
+         "true,false,0,-1,1"},
+        {"local n = 0; for (local i = 0; i < 300; i++) if (i > 100 && i <= 200) n++; print(n);", "100"},
+        {"local n = 0; for (local f = 0.5; f < 3; f += 1) n++; print(n);", "3"},
+        // metamethods receive the constant as their operand
+        {"class V { v = 0; constructor(x) { v = x; } function _sub(o) { return V(v - o * 10); } }\n"
+         "local a = V(100); print((a - 2).v);",
+         "80"},
+        // the result lands in a local directly
+        {"local x = 3; x = x * 4; local y = x - 2; print(x + \",\" + y);", "12,10"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        EXPECT_TRUE(host.Run(c.src)) << c.src << ": " << host.LastError();
+        EXPECT_EQ(host.output.out, c.out) << c.src;
+    }
+}
+
+TEST(SquirrelVmFastPaths, ImmediateOperandErrorsKeepTheirMessages)
+{
+    const struct
+    {
+        const char* src;
+        const char* error;
+    } cases[] = {
+        {"local t = {}; local r = t - 1;", "arith op - on between 'table' and 'integer'"},
+        {"local a = null; local r = a * 2;", "arith op * on between 'null' and 'integer'"},
+        {"local a = 5; local r = a % 0;", "modulo by zero"},
+        {"local t = []; local r = t < 3;", "comparison between 'array' and '3'"},
+        {"local t = []; if (t > 3) print(1);", "comparison between 'array' and '3'"},
+        {"local s = \"x\"; local r = s & 1;", "bitwise op between 'string' and 'integer'"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        EXPECT_FALSE(host.Run(c.src)) << c.src;
+        EXPECT_EQ(host.LastError(), c.error) << c.src;
+    }
+}
+
+TEST(SquirrelVmFastPaths, CallsAndReturnsInsideTheLoop)
+{
+    const OutCase cases[] = {
+        {"function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } print(fib(20));", "6765"},
+        // a call whose result is discarded, and a return without a value
+        {"local n = 0; function inc() { n++; } function none() { return; } inc(); inc(); print(n + \",\" + "
+         "(none() == null));",
+         "2,true"},
+        // default parameters, varargs, bound environments and generators take the general path
+        {"function d(a, b = 10) { return a + b; } print(d(1) + \",\" + d(1, 2));", "11,3"},
+        {"function v(...) { return vargv.len(); } print(v(1, 2, 3));", "3"},
+        {"function e() { return this.k; } local env = { k = 42 }; local b = e.bindenv(env); print(b());",
+         "42"},
+        {"function g() { yield 1; yield 2; } local s = 0; foreach (x in g()) s += x; print(s);", "3"},
+        // a callee that replaces the slot its closure was called from keeps running
+        {"local f; f = function(d) { if (d == 0) { f = null; return 1; } return f(d - 1) + 1; }; "
+         "print(f(3));",
+         "4"},
+        // methods and base calls
+        {"class A { function m(x) { return x + 1; } } class B extends A { function m(x) { return base.m(x) * "
+         "2; } }\n"
+         "print(B().m(4));",
+         "10"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        EXPECT_TRUE(host.Run(c.src)) << c.src << ": " << host.LastError();
+        EXPECT_EQ(host.output.out, c.out) << c.src;
+    }
+}
+
+TEST(SquirrelVmFastPaths, StackTraceLinesAfterFastCalls)
+{
+    Host host;
+    EXPECT_FALSE(host.Run("function g(a) {\n"
+                          "  return a % 3;\n"
+                          "}\n"
+                          "function f(a) {\n"
+                          "  local x = g(1) + g(2);\n"
+                          "  return x - a;\n"
+                          "}\n"
+                          "f(1);\n"
+                          "f(\"s\");\n",
+                          "trace.nut"));
+    EXPECT_EQ(host.LastError(), "arith op - on between 'integer' and 'string'");
+    EXPECT_NE(host.output.err.find("*FUNCTION [f()] trace.nut line [6]"), std::string::npos)
+        << host.output.err;
+    EXPECT_NE(host.output.err.find("*FUNCTION [main()] trace.nut line [9]"), std::string::npos)
+        << host.output.err;
+}
+
+} // namespace
