@@ -1083,15 +1083,16 @@ static SQInteger string_changecase(HSQUIRRELVM v, bool upper)
         return sq_throwerror(v, "slice out of range");
     SQInteger len = _string(str)->_len;
     const SQChar* sthis = _stringval(str);
-    SQChar* snew = v->_ss->GetScratchPad(len);
+    // written straight into the room of the new string
+    SQChar* snew = v->_ss->_stringtable.Reserve(len);
     memcpy(snew, sthis, (size_t)len);
     for (SQInteger i = sidx; i < eidx; i++)
     {
         unsigned char c = (unsigned char)sthis[i];
-        if (c < 0x80)
-            snew[i] = (SQChar)(upper ? toupper(c) : tolower(c));
+        if (upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z'))
+            snew[i] = (SQChar)(c ^ 0x20);
     }
-    v->Push(SQObjectPtr(SQStr(v->_ss, snew, len)));
+    v->Push(SQObjectPtr(v->_ss->_stringtable.Commit(len)));
     return 1;
 }
 

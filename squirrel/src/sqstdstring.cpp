@@ -25,6 +25,46 @@ bool IsFormatFlag(char c)
     return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0';
 }
 
+// %d and %i written by hand, with printf's flags, width and precision: the most common conversion,
+// where snprintf's cost would dominate format().
+int FormatDecimal(char* buf, long long value, bool left, bool zero, bool plus, bool space, int width,
+                  int precision)
+{
+    char digits[24];
+    int nd = 0;
+    unsigned long long u = value < 0 ? 0ull - (unsigned long long)value : (unsigned long long)value;
+    if (!(precision == 0 && u == 0))
+    {
+        do
+        {
+            digits[nd++] = (char)('0' + u % 10);
+            u /= 10;
+        } while (u);
+    }
+    int zeros = precision > nd ? precision - nd : 0;
+    const char sign = value < 0 ? '-' : plus ? '+' : space ? ' ' : '\0';
+    const int len = (sign ? 1 : 0) + zeros + nd;
+    int pad = width > len ? width - len : 0;
+    if (zero && !left && precision < 0)
+    {
+        zeros += pad;
+        pad = 0;
+    }
+    int w = 0;
+    if (!left)
+        for (; pad > 0; --pad)
+            buf[w++] = ' ';
+    if (sign)
+        buf[w++] = sign;
+    for (; zeros > 0; --zeros)
+        buf[w++] = '0';
+    while (nd > 0)
+        buf[w++] = digits[--nd];
+    for (; pad > 0; --pad)
+        buf[w++] = ' ';
+    return w;
+}
+
 // Expands the format string at `fmtidx` with the arguments after it into `out`. Failures raise the
 // script error and return SQ_ERROR.
 SQRESULT FormatInto(HSQUIRRELVM v, SQInteger fmtidx, std::string& out)
@@ -57,12 +97,15 @@ SQRESULT FormatInto(HSQUIRRELVM v, SQInteger fmtidx, std::string& out)
 
         // Rebuild the conversion for snprintf; repeated flags are folded so its length stays bounded.
         std::string spec = "%";
-        bool leftAlign = false;
+        bool leftAlign = false, zeroPad = false, plusSign = false, spaceSign = false;
         while (n < size && IsFormatFlag(fmt[n]))
         {
             if (spec.find(fmt[n], 1) == std::string::npos)
                 spec += fmt[n];
             leftAlign = leftAlign || fmt[n] == '-';
+            zeroPad = zeroPad || fmt[n] == '0';
+            plusSign = plusSign || fmt[n] == '+';
+            spaceSign = spaceSign || fmt[n] == ' ';
             ++n;
         }
         int width = 0;
@@ -121,7 +164,11 @@ SQRESULT FormatInto(HSQUIRRELVM v, SQInteger fmtidx, std::string& out)
             SQInteger i = 0;
             if (SQ_FAILED(sq_getinteger(v, nparam, &i)))
                 return sq_throwerror(v, "integer expected for the specified format");
-            if (conv == 'c')
+            if (conv == 'd' || conv == 'i')
+            {
+                written = FormatDecimal(buf, (long long)i, leftAlign, zeroPad, plusSign, spaceSign, width, precision);
+            }
+            else if (conv == 'c')
             {
                 spec += 'c';
                 written = std::snprintf(buf, sizeof(buf), spec.c_str(), (int)(unsigned char)i);
@@ -130,10 +177,7 @@ SQRESULT FormatInto(HSQUIRRELVM v, SQInteger fmtidx, std::string& out)
             {
                 spec += "ll";
                 spec += conv;
-                if (conv == 'd' || conv == 'i')
-                    written = std::snprintf(buf, sizeof(buf), spec.c_str(), (long long)i);
-                else
-                    written = std::snprintf(buf, sizeof(buf), spec.c_str(), (unsigned long long)i);
+                written = std::snprintf(buf, sizeof(buf), spec.c_str(), (unsigned long long)i);
             }
             break;
         }
