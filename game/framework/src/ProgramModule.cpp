@@ -308,29 +308,16 @@ int ProgramInit()
     return 1;
 }
 
-void SendProgressEvent()
-{
-    EmberlineRulesHooks& rules = Hooks().rules;
-    if (rules.IsAchievementUnlocked != nullptr && rules.IsAchievementUnlocked("DIFFICULTY_NORMAL"))
-    {
-        return;
-    }
-    bool resumed =
-        rules.IsProfileNodeAcknowledged != nullptr && rules.IsProfileNodeAcknowledged("INTRO", "FirstEntry");
-    cv_statistic_api_t* statistic = Api()->statistic;
-    if (statistic != nullptr && statistic->SendEvent != nullptr)
-    {
-        String name(resumed ? "GameProgressResume" : "GameProgressStart");
-        statistic->SendEvent(0, 0, &name, nullptr);
-    }
-}
-
 void ProgramShutdown()
 {
-    SendProgressEvent();
-    // Then the framework and the game's subsystems come down, the framework only when it could have started.
+    // The framework comes down only when it could have started.
     if (AllScreensPreloaded())
     {
+        EmberlineScreenHooks& screens = Hooks().screens;
+        if (screens.RemoveAllScreens != nullptr)
+        {
+            screens.RemoveAllScreens();
+        }
         GetEmberlineCore().Shutdown();
     }
     GetManager().Shutdown();
@@ -558,6 +545,28 @@ void OverlayFade::Advance(float dt)
     {
         t = t + dt < 1.0f ? t + dt : 1.0f;
         value = from + t * (to - from);
+    }
+}
+
+void QrvProfileChangeListener::OnActiveProfileChanged()
+{
+    if (GetFeatureManager().ProductFeatureExists("DYNAMIC_LANGUAGE"))
+    {
+        const char* language = ProfileValue("!INFO", "language", "value");
+        LocalizationManager::GetInstance()->ChangeLanguage(language != nullptr ? language : "en");
+    }
+    EmberlineRulesHooks& rules = Hooks().rules;
+    if (rules.IsAchievementUnlocked != nullptr && rules.IsAchievementUnlocked("DIFFICULTY_NORMAL"))
+    {
+        return;
+    }
+    bool resumed =
+        rules.IsProfileNodeAcknowledged != nullptr && rules.IsProfileNodeAcknowledged("INTRO", "FirstEntry");
+    cv_statistic_api_t* statistic = Api()->statistic;
+    if (statistic != nullptr && statistic->SendEvent != nullptr)
+    {
+        String name(resumed ? "GameProgressResume" : "GameProgressStart");
+        statistic->SendEvent(0, 0, &name, nullptr);
     }
 }
 

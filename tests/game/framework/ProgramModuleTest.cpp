@@ -467,28 +467,41 @@ TEST_F(ProgramTest, PreInitialisationEventRunsTheGameManagerAndChoosesTheDisplay
     EXPECT_EQ(parameters.windowed, 0);
 }
 
-TEST_F(ProgramTest, ShutdownReportsProgressThenStopsTheFrameworkAndTheManager)
+TEST_F(ProgramTest, ShutdownStopsTheScreensTheFrameworkAndThenTheManager)
 {
     cv_game_manager_hooks_t manager = {};
     manager.ShutdownLua = [] { Call("Manager ~Lua"); };
     CVI_SetGameManagerHooks(&manager);
     GetEmberlineHooks().services.ShutdownTaskQueue = [] { Call("ShutdownTaskQueue"); };
+    GetEmberlineHooks().screens.RemoveAllScreens = [] { Call("RemoveAllScreens"); };
     program->Shutdown();
-    EXPECT_EQ(Calls(),
-              (std::vector<std::string>{"SendEvent GameProgressStart", "ShutdownTaskQueue", "Manager ~Lua"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"RemoveAllScreens", "ShutdownTaskQueue", "Manager ~Lua"}));
     EXPECT_EQ(CountLines("Manager::Shutdown."), 1);
 
+    // Screens still preloading: the framework never started and is left alone.
     Calls().clear();
-    GetEmberlineHooks().rules.IsProfileNodeAcknowledged = [](const char*, const char*) { return true; };
     State().preloaded = false;
     program->Shutdown();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"SendEvent GameProgressResume", "Manager ~Lua"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Manager ~Lua"}));
+}
 
+TEST_F(ProgramTest, ProfileChangesReportWhetherPlayStartsOrResumes)
+{
+    QrvProfileChangeListener listener;
+    listener.OnActiveProfileChanged();
+    GetEmberlineHooks().rules.IsProfileNodeAcknowledged = [](const char* array, const char* node)
+    { return strcmp(array, "INTRO") == 0 && strcmp(node, "FirstEntry") == 0; };
+    listener.OnActiveProfileChanged();
+    listener.OnProfileCreated();
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"SendEvent GameProgressStart", "SendEvent GameProgressResume"}));
+
+    // Once the normal difficulty is done, nothing more is reported.
     Calls().clear();
     GetEmberlineHooks().rules.IsAchievementUnlocked = [](const char* id)
     { return strcmp(id, "DIFFICULTY_NORMAL") == 0; };
-    program->Shutdown();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Manager ~Lua"}));
+    listener.OnActiveProfileChanged();
+    EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(ProgramTest, CloseButtonRule)

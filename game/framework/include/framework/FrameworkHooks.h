@@ -120,6 +120,8 @@ struct EmberlineScreenHooks
     // Preloads the screen when needed and pushes it on top at the depth.
     void (*PushScreen)(const char* name, int depth);
     void (*SwitchScreen)(const char* name);
+    // Empties the stack from the top down and resets the pointer states.
+    void (*RemoveAllScreens)();
     // Makes the game's bracket selector the screen manager's selector.
     void (*InstallSelector)();
     bool (*IsEditorMode)();

@@ -23,10 +23,11 @@ class ProfileChangeListener
     virtual void OnProfileCreated() = 0;
 };
 
+// The game's listener: follows the profile's language and reports whether play starts or resumes.
 class QrvProfileChangeListener : public ProfileChangeListener
 {
   public:
-    void OnActiveProfileChanged() override {}
+    void OnActiveProfileChanged() override;
     void OnProfileCreated() override {}
 };
 
