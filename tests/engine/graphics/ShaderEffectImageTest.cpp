@@ -267,6 +267,17 @@ TEST_F(ShaderEffectImageTest, ColourGradingVariantsFollowTheSettings)
     }
     EXPECT_GE(p->colorGrading->parametersConstant, 0);
     EXPECT_EQ(p->plain->parametersConstant, -1);
+
+    // A variant whose file is missing draws with the default program.
+    ShaderEffectPostProcessingColorGrading missing("shaders/none.xml");
+    EXPECT_EQ(missing.parametersConstant, -1);
+    cv_bitmap_t* picture = FilledTarget("picture", 16, 16, 0.0f, 1.0f, 0.0f);
+    CV_Graphics_SetShader(p->colorGrading->shader);
+    CV_Graphics_SetBlendMode(CV_BLEND_MODE_REPLACE);
+    White();
+    ShaderEffectPostProcessingColorGrading::Draw(&missing, picture, 0.0f, 0.0f, 16.0f, 16.0f);
+    EXPECT_EQ(g_cvRenderState.shader, g_cvRenderState.defaultProgram);
+    EXPECT_EQ(ScreenPixel(8, 8), 0x00FF00FFu);
 }
 
 TEST_F(ShaderEffectImageTest, IdentityGradingKeepsPixelsAndTheEscapeTableShiftsThem)
@@ -363,5 +374,38 @@ TEST_F(ShaderEffectImageTest, BloomLightsOnlyAroundBrightParts)
     EXPECT_EQ(g_cvRenderState.units[2].bitmap->width, 8);
     EXPECT_GT(Red(32, 40), 51 + 8);
     CV_Graphics_SetShader(nullptr);
+}
+
+TEST_F(ShaderEffectImageTest, InsetQuadsCutTexelsFromEveryEdge)
+{
+    // Bands of 32 texels across 128: blue, red, green, white.
+    cv_bitmap_t* bands = FilledTarget("bands", 128, 16, 0.0f, 0.0f, 1.0f);
+    CV_Graphics_PushRenderTarget(bands);
+    CV_Graphics_SetShader(nullptr);
+    const float colors[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 1, 1}};
+    for (int i = 0; i < 3; ++i)
+    {
+        CV_Graphics_SetColorRGBA(colors[i]);
+        const float x = 32.0f * (float)(i + 1), y = 0.0f, w = 32.0f, h = 16.0f;
+        CV_Graphics_DrawRect(&x, &y, &w, &h);
+    }
+    HighLevelRenderer::PopRenderTargets();
+
+    CV_Graphics_SetBlendMode(CV_BLEND_MODE_REPLACE);
+    CV_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
+    White();
+    // Inset 0 maps the whole bitmap; inset 32 the u range 0.25..0.75, the two middle bands.
+    DrawInsetQuad(bands, 0.0f, 0.0f, 64.0f, 8.0f, 0.0f);
+    DrawInsetQuad(bands, 0.0f, 16.0f, 64.0f, 8.0f, 32.0f);
+    const struct
+    {
+        int x, y;
+        uint32_t pixel;
+    } cases[] = {{4, 4, 0x0000FFFFu},  {20, 4, 0xFF0000FFu},  {44, 4, 0x00FF00FFu},  {60, 4, 0xFFFFFFFFu},
+                 {4, 20, 0xFF0000FFu}, {28, 20, 0xFF0000FFu}, {36, 20, 0x00FF00FFu}, {60, 20, 0x00FF00FFu}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(ScreenPixel(c.x, c.y), c.pixel) << c.x << ", " << c.y;
+    }
 }
 } // namespace
