@@ -269,6 +269,12 @@ TEST_F(ShaderEffectRegistryTest, UIEffectsFeedTheirStandardVectors)
     EXPECT_NEAR(Channel(pixel, 2), 64, 2);
     CV_Graphics_SetShader(nullptr);
 
+    // A program that declares a vector as a matrix gets no upload rather than a read past the vector.
+    ShaderEffectUI* wide = manager->GetUIEffect("wide");
+    ASSERT_NE(wide, nullptr);
+    ShaderEffectUI::PrepareForComponent(wide, 0.75f, &time);
+    EXPECT_TRUE(Logged("Shader effect constant 'time_keys' is declared larger than the effect's data."));
+
     // Without a time value nothing changes.
     ShaderEffectUI::PrepareForComponent(probe, 0.1f, nullptr);
     EXPECT_FLOAT_EQ(probe->transitionKeys[0], 0.75f);
