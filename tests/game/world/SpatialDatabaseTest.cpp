@@ -116,15 +116,16 @@ class SpatialDatabaseTest : public ::testing::Test
                                      SpatialQueryFilter* filter = nullptr, bool projectiles = false,
                                      SpatialDatabase* which = nullptr)
     {
-        StageObject* results[64] = {};
+        std::vector<StageObject*> results((size_t)(maximum > 0 ? maximum : 1));
         SpatialQuery query;
         query.kindMask = mask;
         query.filter = filter;
         query.includeProjectiles = projectiles;
-        query.results = results;
+        query.results = results.data();
         query.maximumResults = maximum;
         (which != nullptr ? which : &database)->QuerySphere(&query, centre, radius);
-        return std::vector<StageObject*>(results, results + query.resultCount);
+        results.resize((size_t)query.resultCount);
+        return results;
     }
 
     SpatialDatabaseImplementation database;
@@ -436,6 +437,63 @@ TEST_F(SpatialDatabaseTest, ReferenceAgreesAwayFromTheEdges)
     reference.Remove(diagonal);
     EXPECT_EQ(reference.GetNumberOfObjects(), 6);
     EXPECT_FALSE(diagonal->IsInSpatialDatabase());
+}
+
+TEST_F(SpatialDatabaseTest, RandomScenesAgreeWithTheReference)
+{
+    // Objects clearly inside or clearly outside the query sphere (beyond the grid's one-cell margin of
+    // candidates) are answered alike by the index and by the list.
+    SpatialDatabaseReferenceImplementation reference;
+    reference.Init(nullptr);
+    srand(11);
+    auto random = [](float range) { return (float)rand() / (float)RAND_MAX * range; };
+    std::vector<SpatialTestObject*> scene;
+    for (int i = 0; i < 300; ++i)
+    {
+        uint32_t kinds[] = {SO_KIND_LIGHT, SO_KIND_MARKER, SO_KIND_ACTOR, SO_KIND_SOUND_SOURCE};
+        uint32_t kind = kinds[i % 4];
+        float radius = kind == SO_KIND_ACTOR && i % 20 == 2 ? 90.0f : 5.0f + random(20.0f);
+        scene.push_back(Make(kind, random(600), random(600), radius));
+        database.Insert(scene.back());
+    }
+    // Each object keeps one entry, which the list overwrites with its marker; no query reads it.
+    for (SpatialTestObject* object : scene)
+    {
+        reference.Insert(object);
+    }
+    const uint32_t mask =
+        (1u << SO_KIND_LIGHT) | (1u << SO_KIND_MARKER) | (1u << SO_KIND_ACTOR) | (1u << SO_KIND_SOUND_SOURCE);
+    int checked = 0;
+    int insideChecked = 0;
+    for (int q = 0; q < 40; ++q)
+    {
+        Vector3 centre = V3(random(600), random(600), 0);
+        float radius = 20.0f + random(100.0f);
+        std::vector<StageObject*> listed = Sphere(mask, centre, radius, 512, nullptr, false, &reference);
+        StageObject* results[512];
+        SpatialQuery query;
+        query.kindMask = mask;
+        query.results = results;
+        query.maximumResults = 512;
+        database.QuerySphere(&query, centre, radius);
+        std::vector<StageObject*> indexed(results, results + query.resultCount);
+        for (SpatialTestObject* object : scene)
+        {
+            float distance = sqrtf(V3DistanceSquared(object->bounds.center, centre));
+            float corner = object->bounds.radius * 1.7321f;
+            bool inside = distance + corner < radius;
+            bool outside = distance > radius + corner + 135.0f;
+            if (inside || outside)
+            {
+                ++checked;
+                insideChecked += inside ? 1 : 0;
+                EXPECT_EQ(Contains(indexed, object), inside) << q;
+                EXPECT_EQ(Contains(listed, object), inside) << q;
+            }
+        }
+    }
+    EXPECT_GT(checked, 4000);
+    EXPECT_GT(insideChecked, 50);
 }
 
 namespace
