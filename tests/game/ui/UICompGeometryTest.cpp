@@ -170,7 +170,7 @@ TEST_F(UIGeometryTest, PointTestsIncludeTheEdges)
         float x, y;
         bool inside;
     } cases[] = {
-        {412, 334, true}, {512, 384, true}, {512, 360, true},  {512.01f, 360, false},
+        {412, 334, true},     {512, 384, true},     {512, 360, true},     {512.01f, 360, false},
         {411.9f, 360, false}, {450, 384.1f, false}, {450, 333.9f, false},
     };
     for (const auto& c : cases)

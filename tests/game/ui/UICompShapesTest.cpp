@@ -220,7 +220,8 @@ TEST_F(UIShapesTest, AZeroLoopTimeFreezesOnTheFirstFrameAndStaticKeepsItsFrame)
     FakeBitmap bitmap(8, 8, 10);
     UICompImage image;
     image.bitmap = &bitmap.record;
-    const int modes[] = {UIIMAGE_LOOP_FOREVER, UIIMAGE_PINGPONG, UIIMAGE_LOOP_FOREVER_NONLINEAR, UIIMAGE_LOOP_ONCE};
+    const int modes[] = {UIIMAGE_LOOP_FOREVER, UIIMAGE_PINGPONG, UIIMAGE_LOOP_FOREVER_NONLINEAR,
+                         UIIMAGE_LOOP_ONCE};
     for (int mode : modes)
     {
         image.animMode = mode;

@@ -55,7 +55,8 @@ TEST_F(UICompTest, PlayerMasksAcceptTheirPlayers)
         comp.control_mask = c.mask;
         for (int player = 0; player < 6; ++player)
         {
-            EXPECT_EQ(comp.AcceptsPlayer(player), c.accepts[player]) << "mask " << c.mask << " player " << player;
+            EXPECT_EQ(comp.AcceptsPlayer(player), c.accepts[player])
+                << "mask " << c.mask << " player " << player;
         }
     }
 }
@@ -226,15 +227,9 @@ TEST_F(UICompTest, InitializeTestsRequirementsAndRunsTheLayoutSteps)
         const char* interfaces;
         bool met;
     } cases[] = {
-        {"", "", true},
-        {"FAST", "", true},
-        {"FAST,DEMO", "TOUCH", true},
-        {"SLOW", "", false},
-        {"!DEMO", "", false},
-        {"!SLOW", "!KEYBOARD", true},
-        {"", "MOUSE", false},
-        {"FAS", "", false},
-        {" FAST , DEMO", "GAMEPAD", true},
+        {"", "", true},       {"FAST", "", true},   {"FAST,DEMO", "TOUCH", true},
+        {"SLOW", "", false},  {"!DEMO", "", false}, {"!SLOW", "!KEYBOARD", true},
+        {"", "MOUSE", false}, {"FAS", "", false},   {" FAST , DEMO", "GAMEPAD", true},
         {"FAST,", "", true},
     };
     for (const auto& c : cases)

@@ -91,8 +91,8 @@ class UIDrawHeadlessTest : public cvtest::RendererFixture
                 p[3] = 255;
             }
         }
-        GLRenderer::UploadTexture(bitmap->texture, GL_RGBA8, width, height, 1, GL_UNSIGNED_BYTE, pixels.data(),
-                                  true);
+        GLRenderer::UploadTexture(bitmap->texture, GL_RGBA8, width, height, 1, GL_UNSIGNED_BYTE,
+                                  pixels.data(), true);
         bitmap->state = CV_BITMAP_STATE_READY;
         bitmap->texture_ready = 1;
         bitmap->uv_left = 0;

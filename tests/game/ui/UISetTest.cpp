@@ -76,7 +76,10 @@ class FakeRunner : public UIScriptRunner
         return false;
     }
     void CallFunction(HSQUIRRELVM, const char* name) override { calls.push_back(name); }
-    void CallFunctionWithString(HSQUIRRELVM, const char* name, const char*) override { calls.push_back(name); }
+    void CallFunctionWithString(HSQUIRRELVM, const char* name, const char*) override
+    {
+        calls.push_back(name);
+    }
 
     int created = 0;
     int released = 0;
@@ -102,10 +105,11 @@ std::string Text(UISet& set)
 TEST_F(UISetTest, ComponentsLoadInNodeOrderWithParentsNamedLater)
 {
     UISet set("ui/menu.xml");
-    ASSERT_TRUE(set.LoadFromText(UIFile("<node name=\"child\" type=\"button\" parent=\"panel\" position.x=\"0.5\"/>\n"
-                                        "<node name=\"panel\" type=\"RECTANGLE\" visible=\"false\"/>\n"
-                                        "<node name=\"loose\" type=\"IMAGE\" parent=\"nobody\"/>\n")
-                                     .c_str()));
+    ASSERT_TRUE(
+        set.LoadFromText(UIFile("<node name=\"child\" type=\"button\" parent=\"panel\" position.x=\"0.5\"/>\n"
+                                "<node name=\"panel\" type=\"RECTANGLE\" visible=\"false\"/>\n"
+                                "<node name=\"loose\" type=\"IMAGE\" parent=\"nobody\"/>\n")
+                             .c_str()));
     ASSERT_EQ(set.GetNumComps(), 3);
     UIComp* child = set.GetCompByIndex(0);
     EXPECT_STREQ(child->name.CStr(), "child");
@@ -133,7 +137,8 @@ TEST_F(UISetTest, ASecondFileAppendsAndMayNameParentsOfTheFirst)
 {
     UISet set("ui/a.xml");
     ASSERT_TRUE(set.LoadFromText(UIFile("<node name=\"panel\" type=\"RECTANGLE\"/>\n").c_str()));
-    ASSERT_TRUE(set.LoadFromText(UIFile("<node name=\"label\" type=\"TEXTBOX\" parent=\"panel\"/>\n").c_str()));
+    ASSERT_TRUE(
+        set.LoadFromText(UIFile("<node name=\"label\" type=\"TEXTBOX\" parent=\"panel\"/>\n").c_str()));
     ASSERT_EQ(set.GetNumComps(), 2);
     EXPECT_EQ(set.GetComp("label")->parent, set.GetComp("panel"));
 }
@@ -174,7 +179,8 @@ TEST_F(UISetTest, ComponentsWithoutATemplateWriteEverySavedValue)
         UIFile("<node name=\"a\" type=\"RECTANGLE\"/>\n<node name=\"b\" type=\"RECTANGLE\" parent=\"a\"/>\n")
             .c_str()));
     std::string text = Text(set);
-    EXPECT_NE(text.find("\t\t name=\"a\"\n\t\t type=\"RECTANGLE\"\n\t\t position.x=\"0\"\n"), std::string::npos);
+    EXPECT_NE(text.find("\t\t name=\"a\"\n\t\t type=\"RECTANGLE\"\n\t\t position.x=\"0\"\n"),
+              std::string::npos);
     EXPECT_EQ(text.find("inherit="), std::string::npos);
     EXPECT_EQ(text.find("parent=\"\""), std::string::npos);
     EXPECT_NE(text.find("\t\t parent=\"a\"\n"), std::string::npos);
@@ -212,11 +218,12 @@ TEST_F(UISetTest, UnknownTypesTemplatesAndAttributesAreReportedAndLoadingGoesOn)
 {
     LoadTemplates(UIFile(kTemplates).c_str());
     UISet set("ui/screen.xml");
-    ASSERT_TRUE(set.LoadFromText(UIFile("<node name=\"odd\" type=\"SPINNER\" alpha=\"0.5\"/>\n"
-                                        "<node name=\"b\" type=\"BUTTON\" inherit=\"Missing\" wobble=\"3\"/>\n"
-                                        "<node name=\"img\" type=\"IMAGE\" inherit=\"AlsoMissing\"/>\n"
-                                        "<node name=\"ok\" type=\"TEXTBOX\"/>\n")
-                                     .c_str()));
+    ASSERT_TRUE(
+        set.LoadFromText(UIFile("<node name=\"odd\" type=\"SPINNER\" alpha=\"0.5\"/>\n"
+                                "<node name=\"b\" type=\"BUTTON\" inherit=\"Missing\" wobble=\"3\"/>\n"
+                                "<node name=\"img\" type=\"IMAGE\" inherit=\"AlsoMissing\"/>\n"
+                                "<node name=\"ok\" type=\"TEXTBOX\"/>\n")
+                             .c_str()));
     ASSERT_EQ(set.GetNumComps(), 4);
     EXPECT_EQ(reports.Count("Unknown component type 'SPINNER' for component 'odd'."), 1);
     EXPECT_EQ(reports.Count("Unknown component template 'Missing' in 'ui/screen.xml'."), 1);
@@ -266,11 +273,13 @@ TEST_F(UISetTest, AComponentThatCannotBeCreatedStopsTheFileButKeepsWhatWasMade)
     UI_SetHooks(&hooks);
     s_creations = 0;
     UISet set("ui/screen.xml");
-    EXPECT_FALSE(set.LoadFromText(UIFile("<node name=\"a\" type=\"BUTTON\"/>\n<node name=\"b\" type=\"BUTTON\"/>\n"
-                                         "<node name=\"c\" type=\"BUTTON\"/>\n")
-                                      .c_str()));
+    EXPECT_FALSE(
+        set.LoadFromText(UIFile("<node name=\"a\" type=\"BUTTON\"/>\n<node name=\"b\" type=\"BUTTON\"/>\n"
+                                "<node name=\"c\" type=\"BUTTON\"/>\n")
+                             .c_str()));
     EXPECT_EQ(set.GetNumComps(), 2);
-    EXPECT_EQ(reports.Count("Unable to create comp named 'c' with type 'BUTTON'. Aborting loading 'ui/screen.xml'."),
+    EXPECT_EQ(reports.Count(
+                  "Unable to create comp named 'c' with type 'BUTTON'. Aborting loading 'ui/screen.xml'."),
               1);
 }
 
@@ -298,7 +307,8 @@ TEST_F(UISetTest, FilesLoadThroughTheDataManagerAndSaveWhereTheyWereFound)
     notXml.Save();
     for (const std::string& name : SiblingNames(temp.File("menu.xml")))
     {
-        EXPECT_TRUE(name.find("never-found") == std::string::npos && name.find("menu.txt") == std::string::npos);
+        EXPECT_TRUE(name.find("never-found") == std::string::npos &&
+                    name.find("menu.txt") == std::string::npos);
     }
 }
 

@@ -82,7 +82,8 @@ TEST_F(UIValueTest, BasePropertyTextsGiveTheirWrittenForm)
     {
         UIComp comp;
         comp.SetPropertyValueFromString(c.property, c.text);
-        EXPECT_STREQ(comp.GetPropertyValueAsString(c.property).CStr(), c.expected) << c.property << " <- " << c.text;
+        EXPECT_STREQ(comp.GetPropertyValueAsString(c.property).CStr(), c.expected)
+            << c.property << " <- " << c.text;
     }
     EXPECT_TRUE(reports.lines.empty());
 }
@@ -173,10 +174,12 @@ TEST_F(UIValueTest, UnknownPropertiesAreReportedAndChangeNothing)
     comp.SetPropertyValueFromString("no_such", "1");
     EXPECT_TRUE(comp.GetPropertyValueAsString("no_such").IsEmpty());
     unnamed.SetPropertyValueFromString("no_such", "1");
-    EXPECT_EQ(reports.Count("UIComp::SetPropertyValueFromString Unknown UI Value 'no_such' for component 'panel'."),
-              1);
-    EXPECT_EQ(reports.Count("UIComp::GetPropertyValueAsString Unknown UI Value 'no_such' for component 'panel'."),
-              1);
+    EXPECT_EQ(
+        reports.Count("UIComp::SetPropertyValueFromString Unknown UI Value 'no_such' for component 'panel'."),
+        1);
+    EXPECT_EQ(
+        reports.Count("UIComp::GetPropertyValueAsString Unknown UI Value 'no_such' for component 'panel'."),
+        1);
     EXPECT_EQ(reports.Count("for component 'NULL'."), 1);
 }
 

@@ -17,19 +17,35 @@ struct TypeNames
 };
 
 const TypeNames kTypeNames[UICOMP_TYPE_COUNT] = {
-    {"UNKNOWN", "Unknown"},           {"ALIGNER", "Aligner"},       {"BUTTON", "Button"},
-    {"CHECKBOX", "Checkbox"},         {"EDITBOX", "Editbox"},       {"EMITTER", "Emitter"},
-    {"IMAGE", "Image"},               {"LIGHT", "Light"},           {"LISTBOX", "Listbox"},
-    {"MARKER", "Marker"},             {"MODEL", "Model"},           {"NINEPATCH", "NinePatch"},
-    {"PATH", "Path"},                 {"RECTANGLE", "Rectangle"},   {"SCRIPTABLE", "Scriptable"},
-    {"SLIDER", "Slider"},             {"TEXTBOX", "Textbox"},       {"TOUCHFIELD", "TouchField"},
-    {"TOUCHGRID", "TouchGrid"},       {"WARPGRID", "WarpGrid"},     {"DROPDOWNLIST", "DropDownList"},
-    {"SOUNDSOURCE", "SoundSource"},   {"SHADERFILTER", "ShaderFilter"},
+    {"UNKNOWN", "Unknown"},
+    {"ALIGNER", "Aligner"},
+    {"BUTTON", "Button"},
+    {"CHECKBOX", "Checkbox"},
+    {"EDITBOX", "Editbox"},
+    {"EMITTER", "Emitter"},
+    {"IMAGE", "Image"},
+    {"LIGHT", "Light"},
+    {"LISTBOX", "Listbox"},
+    {"MARKER", "Marker"},
+    {"MODEL", "Model"},
+    {"NINEPATCH", "NinePatch"},
+    {"PATH", "Path"},
+    {"RECTANGLE", "Rectangle"},
+    {"SCRIPTABLE", "Scriptable"},
+    {"SLIDER", "Slider"},
+    {"TEXTBOX", "Textbox"},
+    {"TOUCHFIELD", "TouchField"},
+    {"TOUCHGRID", "TouchGrid"},
+    {"WARPGRID", "WarpGrid"},
+    {"DROPDOWNLIST", "DropDownList"},
+    {"SOUNDSOURCE", "SoundSource"},
+    {"SHADERFILTER", "ShaderFilter"},
 };
 
-const char* kTypeWords = "UNKNOWN,ALIGNER,BUTTON,CHECKBOX,EDITBOX,EMITTER,IMAGE,LIGHT,LISTBOX,MARKER,MODEL,NINEPATCH,"
-                         "PATH,RECTANGLE,SCRIPTABLE,SLIDER,TEXTBOX,TOUCHFIELD,TOUCHGRID,WARPGRID,DROPDOWNLIST,"
-                         "SOUNDSOURCE,SHADERFILTER";
+const char* kTypeWords =
+    "UNKNOWN,ALIGNER,BUTTON,CHECKBOX,EDITBOX,EMITTER,IMAGE,LIGHT,LISTBOX,MARKER,MODEL,NINEPATCH,"
+    "PATH,RECTANGLE,SCRIPTABLE,SLIDER,TEXTBOX,TOUCHFIELD,TOUCHGRID,WARPGRID,DROPDOWNLIST,"
+    "SOUNDSOURCE,SHADERFILTER";
 } // namespace
 
 int UICompTypeFromString(const char* text)
@@ -190,7 +206,8 @@ void UIComp::RegisterBaseProperties()
 {
     const int S = UIVALUE_SAVED;
     AddString("name", S | UIVALUE_NOT_LOADED, &name);
-    AddEnumeration("type", UIVALUE_READ_ONLY | S | UIVALUE_ALWAYS_SAVED | UIVALUE_NOT_LOADED, &type, kTypeWords);
+    AddEnumeration("type", UIVALUE_READ_ONLY | S | UIVALUE_ALWAYS_SAVED | UIVALUE_NOT_LOADED, &type,
+                   kTypeWords);
     AddUIComponent("inherit", UIVALUE_READ_ONLY | S | UIVALUE_NOT_LOADED, &inherit);
     AddUIComponent("parent", S | UIVALUE_NOT_LOADED, &parent);
     AddFloat("position.x", S, &position.x);
@@ -232,7 +249,8 @@ void UIComp::RegisterBaseProperties()
     AddFloat("alpha", 0, &alpha);
     AddFloat("visibility_animation_time_multiplier", S, &visibility_animation_time_multiplier);
     AddFloat("expanded_hit_area", S, &expanded_hit_area);
-    AddEnumeration("control_mask", S, &control_mask, "PLAYER_1,PLAYER_2,PLAYER_3,PLAYER_4,PLAYER_ANY,PLAYER_NONE");
+    AddEnumeration("control_mask", S, &control_mask,
+                   "PLAYER_1,PLAYER_2,PLAYER_3,PLAYER_4,PLAYER_ANY,PLAYER_NONE");
     AddEnumeration("scale_type", S, &scale_type,
                    "UNKNOWN,ACTUAL_SIZE,FIT_INSIDE_SCREEN,FIT_TO_COVER_SCREEN,FIT_TO_SCREEN_HEIGHT,"
                    "STRETCH_TO_COVER_SCREEN,RELATIVE_TO_SCREEN_WIDTH,RELATIVE_TO_SCREEN_HEIGHT,"
@@ -293,7 +311,8 @@ String UIComp::GetPropertyValueAsString(const char* propertyName)
 
 UIComp* UIComp::Clone(const char* newName)
 {
-    UI_Report(1, "Trying to clone '%s' as UIComp base class. It makes no sense.", newName != nullptr ? newName : "");
+    UI_Report(1, "Trying to clone '%s' as UIComp base class. It makes no sense.",
+              newName != nullptr ? newName : "");
     UIComp* copy = new UIComp();
     copy->name.Assign(newName);
     copy->type = UICOMP_UNKNOWN;
@@ -363,7 +382,8 @@ void UIComp::LoadFromXMLAttributes(const DMNode* node)
                 const char* screenName = "templates";
                 if (ownerScreen != nullptr)
                 {
-                    const char* n = hooks.getScreenName != nullptr ? hooks.getScreenName(ownerScreen) : nullptr;
+                    const char* n =
+                        hooks.getScreenName != nullptr ? hooks.getScreenName(ownerScreen) : nullptr;
                     screenName = n != nullptr ? n : "";
                 }
                 UI_Report(1, "Unknown UI property '%s' for component '%s' in screen '%s'", key, name.CStr(),

@@ -194,7 +194,8 @@ float UIComp::GetDepth()
 UIPoint UIComp::GetAlignOffset() const
 {
     float ax = ((align & UIALIGN_HCENTER) ? width * 0.5f : 0.0f) + ((align & UIALIGN_RIGHT) ? width : 0.0f);
-    float ay = ((align & UIALIGN_VCENTER) ? height * 0.5f : 0.0f) + ((align & UIALIGN_BOTTOM) ? height : 0.0f);
+    float ay =
+        ((align & UIALIGN_VCENTER) ? height * 0.5f : 0.0f) + ((align & UIALIGN_BOTTOM) ? height : 0.0f);
     return UIPoint{ax, ay};
 }
 
@@ -263,7 +264,8 @@ bool UIComp::ContainsPoint(UIPoint q)
 bool UIComp::ContainsPointWithMargin(UIPoint q, float margin)
 {
     float m = totalScale * margin;
-    const float offsets[9][2] = {{m, m}, {0, m}, {-m, m}, {m, 0}, {0, 0}, {-m, 0}, {m, -m}, {0, -m}, {-m, -m}};
+    const float offsets[9][2] = {{m, m},  {0, m},  {-m, m}, {m, 0},  {0, 0},
+                                 {-m, 0}, {m, -m}, {0, -m}, {-m, -m}};
     for (const auto& o : offsets)
     {
         if (ContainsPoint(UIPoint{q.x + o[0], q.y + o[1]}))
@@ -310,7 +312,8 @@ bool UIComp::IsInsideVisibleArea()
         if (clip != nullptr && clip->kind == UIVALUE_BOOLEAN && *(bool*)clip->target)
         {
             UIPoint ftl = field->GetTopLeft();
-            if (left + bw < ftl.x || top + bh < ftl.y || left > ftl.x + field->width || top > ftl.y + field->height)
+            if (left + bw < ftl.x || top + bh < ftl.y || left > ftl.x + field->width ||
+                top > ftl.y + field->height)
             {
                 return false;
             }

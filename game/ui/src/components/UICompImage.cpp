@@ -162,7 +162,8 @@ void UICompImage::Draw()
             const float corners[4][4] = {{0, 0, 0, 0}, {w, 0, 1, 0}, {0, h, 0, 1}, {w, h, 1, 1}};
             for (int i = 0; i < 4; ++i)
             {
-                quad.v[i] = cv_vertex_2d_t{corners[i][0], corners[i][1], z, argb, corners[i][2], corners[i][3]};
+                quad.v[i] =
+                    cv_vertex_2d_t{corners[i][0], corners[i][1], z, argb, corners[i][2], corners[i][3]};
             }
             CV_Graphics_DrawBitmapQuad(bitmap, &quad);
         }

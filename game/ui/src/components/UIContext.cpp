@@ -182,7 +182,8 @@ bool FeatureEnabled(const char* word)
 
 bool ControlInterfacePresent(const char* word)
 {
-    const char* list = s_controlInterfacesSet ? s_controlInterfaces.CStr() : g_cvState.control_interfaces.CStr();
+    const char* list =
+        s_controlInterfacesSet ? s_controlInterfaces.CStr() : g_cvState.control_interfaces.CStr();
     return UI_ListHasWord(list, word);
 }
 } // namespace

@@ -115,7 +115,8 @@ bool UISet::LoadFromDatabase(DMDatabase* database)
         // A parent chain that runs back into the component would never end: refuse the link.
         if (parent != nullptr && (parent == comp || comp->IsAncestorOf(parent)))
         {
-            UI_Report(1, "Component '%s' cannot take '%s' as its parent in '%s': the parents would form a loop.",
+            UI_Report(1,
+                      "Component '%s' cannot take '%s' as its parent in '%s': the parents would form a loop.",
                       comp->name.CStr(), parentName, database->GetName());
             parent = nullptr;
         }
@@ -157,7 +158,8 @@ void UIComp::WriteXMLAttributes(TextBuffer* buffer)
         else if ((value->flags & UIVALUE_ALWAYS_SAVED) == 0 && inherit->properties.count >= i + 1)
         {
             String inherited = inherit->properties[i]->ToString();
-            if (inherited.Length() == text.Length() && memcmp(inherited.CStr(), text.CStr(), text.Length()) == 0)
+            if (inherited.Length() == text.Length() &&
+                memcmp(inherited.CStr(), text.CStr(), text.Length()) == 0)
             {
                 continue;
             }
@@ -272,7 +274,8 @@ void UISet::DeleteComp(UIComp* comp)
         }
     }
     const UIHooks& hooks = UI_GetHooks();
-    if (hooks.pointerRefersTo != nullptr && hooks.pointerRefersTo(comp) && hooks.resetPointerStates != nullptr)
+    if (hooks.pointerRefersTo != nullptr && hooks.pointerRefersTo(comp) &&
+        hooks.resetPointerStates != nullptr)
     {
         hooks.resetPointerStates();
     }

@@ -50,7 +50,8 @@ double ParseDecimal(const char* text)
     }
     char buffer[128];
     int n = 0;
-    auto put = [&](char c) {
+    auto put = [&](char c)
+    {
         if (n < (int)sizeof(buffer) - 1)
         {
             buffer[n++] = c;
