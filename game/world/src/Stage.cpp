@@ -12,6 +12,7 @@
 #include "cv/Threading.h"
 #include "world/Camera.h"
 #include "world/DebugHelper.h"
+#include "world/SOMarker.h"
 #include "world/SpringSystem.h"
 #include "world/StageObjectPool.h"
 #include "world/StageServices.h"
@@ -532,6 +533,23 @@ StageObject* Stage::CreateActor(ActorType* type, const Vector3& position, bool p
     actors->UpdateLighting(actor);
     actor->UpdateTransform();
     return actor;
+}
+
+StageObject* Stage::CreateMarker(const Vector3& position, float radius)
+{
+    StageObject* object = CreateStageObject(SO_KIND_MARKER, position);
+    if (object == nullptr)
+    {
+        return nullptr;
+    }
+    object->transform.ResetKeepingParent();
+    object->transform.position = position;
+    if (SOMarker* marker = dynamic_cast<SOMarker*>(object))
+    {
+        marker->SetCylinder(radius);
+    }
+    StartIfRunning(object);
+    return object;
 }
 
 StageObject* Stage::CreateParticleEmitter(const Vector3& position)

@@ -5,6 +5,7 @@
 #include "cv/Core.h"
 #include "world/StageLog.h"
 #include "world/Camera.h"
+#include "world/SOMarker.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
 
@@ -16,7 +17,8 @@ struct KindTable
 {
     // The world's own kinds; the actor layer and the kinds built later register theirs.
     StageObjectBlockFactory factories[SO_KIND_COUNT] = {
-        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &MakeStageObjectBlock<SOCamera>};
+        nullptr, nullptr, &MakeStageObjectBlock<SOMarker>, nullptr, nullptr,
+        nullptr, nullptr, &MakeStageObjectBlock<SOCamera>};
     int sizes[SO_KIND_COUNT] = {0, 512, 512, 16384, 128, 4096, 512, 32};
 };
 

@@ -200,9 +200,10 @@ class StageFixture : public ::testing::Test
         SetActiveStageListener(nullptr);
         stage.Free();
         SetCurrentStage(nullptr);
+        // Objects give back what they took from the services (marker colliders) before these go.
+        StageObjectPool::Global()->Destroy();
         SetStageActorServices(nullptr);
         SetStageServices(nullptr);
-        StageObjectPool::Global()->Destroy();
         for (uint32_t kind = 1; kind < SO_KIND_COUNT; ++kind)
         {
             StageObjectPool::SetSize(kind, StageObjectPool::GetDefaultSize(kind));

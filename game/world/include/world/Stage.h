@@ -77,6 +77,8 @@ class Stage
     // Null when the pool of the kind is exhausted or the kind is not 1..7.
     StageObject* CreateStageObject(uint32_t kind, const Vector3& position);
     StageObject* CreateActor(ActorType* type, const Vector3& position, bool placed, float angle);
+    // A marker whose collider is a cylinder of that radius and height 10.
+    StageObject* CreateMarker(const Vector3& position, float radius);
     StageObject* CreateParticleEmitter(const Vector3& position);
     StageObject* CreateCamera(const Vector3& position);
     // A new object of the source's kind with its settings, at the position.

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
+#include "cv/Color.h"
 #include "cv/Vector3.h"
 
 class ActorType;
+class Collider;
 class Stage;
 class StageObject;
 struct StageMessage;
@@ -45,6 +47,24 @@ class StageActorServices
     virtual void OnStageLoaded(StageObject*) {}
     // The command word of "death_slide_body_underground" (its built-in id unless the actor layer says).
     virtual uint16_t GetDeathSlideCommand() { return 16; }
+    // The actor's bounding radius.
+    virtual float GetBoundingRadius(const StageObject*) { return 0.0f; }
+
+    // Markers keep their collision shape in the actor layer's Collider; without it a marker is a named
+    // place that triggers nothing.
+    virtual Collider* CreateCollider() { return nullptr; }
+    virtual void DestroyCollider(Collider*) {}
+    virtual void CopyCollider(Collider*, const Collider*) {}
+    // A cylinder of that radius and height (z from -height / 2 to +height / 2) around the origin.
+    virtual void InitCylinderCollider(Collider*, float, float) {}
+    // The bounding sphere of the shape in its own frame.
+    virtual void GetColliderBounds(const Collider*, Vector3* centre, float* radius)
+    {
+        *centre = Vector3{};
+        *radius = 0.0f;
+    }
+    virtual bool ColliderIntersectsCircle(const Collider*, const Vector3&, float) { return false; }
+    virtual void DrawColliderDebug(const Collider*, const Color&) {}
 };
 
 // The framework's active listener, as far as the stage calls it.
@@ -88,6 +108,12 @@ class StageServices
     virtual void InitGroundGrid(Stage*, int) {}
     virtual void ResizeGroundGrid(Stage*, int) {}
     virtual void FreeGroundGrid(Stage*) {}
+    // Script machines of markers: a new VM that has run the file (null when none could be made), its
+    // release, and calls of root-table functions (failures are reported by the script side).
+    virtual void* CreateScriptVM(const char*) { return nullptr; }
+    virtual void ReleaseScriptVM(void*) {}
+    virtual void CallScriptFunction(void*, const char*) {}
+    virtual void CallScriptFunctionWithFloat(void*, const char*, float) {}
     // The game implementation "Stage" loads a level into the current stage (task-queue thread).
     virtual bool LoadLevel(const char*) { return false; }
 };
