@@ -313,3 +313,15 @@ TEST(ModelSlicerTest, BoxSlicedAtMidHeight)
     EXPECT_EQ(nothing.min_z, FLT_MAX);
     EXPECT_EQ(nothing.max_z, -FLT_MAX);
 }
+
+TEST(ColliderEdgesTest, HullWalkOverPointsThatAreNotFiniteEnds)
+{
+    // A file coordinate too large for a float reads as infinity.
+    ColliderEdges edges;
+    edges.AddEdge(P(-19, -INFINITY), P(220, 20));
+    edges.AddEdge(P(-20, 20), P(-20, -20));
+    ActorMessages messages;
+    EXPECT_FALSE(edges.SimplifyToConvexHull());
+    EXPECT_EQ(edges.Count(), 2) << "the outline is left as it was";
+    EXPECT_TRUE(messages.Has("Unable to generate better convex hull.", -1)) << messages.All();
+}

@@ -296,7 +296,9 @@ bool ColliderEdges::SimplifyToConvexHull()
     Array<int> hull;
     hull.Add(start);
     float b = 0.0f;
-    for (;;)
+    // Collinear replacements do not add entries, so the walk's steps are bounded as well: a walk over
+    // points that are not finite could otherwise go on replacing forever.
+    for (int step = 0;; ++step)
     {
         const Vector2 c = points[hull[hull.count - 1]];
         int best = -1;
@@ -342,7 +344,7 @@ bool ColliderEdges::SimplifyToConvexHull()
         {
             break;
         }
-        if (hull.count >= limit)
+        if (hull.count >= limit || step >= limit)
         {
             ActorsDeveloperPrint("Unable to generate better convex hull.");
             return false;
