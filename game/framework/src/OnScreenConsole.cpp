@@ -66,8 +66,10 @@ void OnScreenConsole::Draw()
         return;
     }
     Lock();
-    if (lines.Count() > 0 && font == nullptr)
+    // Asked once: a missing font would otherwise be reported every frame.
+    if (lines.Count() > 0 && !fontRequested)
     {
+        fontRequested = true;
         font = graphics->GetFont("editor/ui/fonts/small.qfn");
     }
     for (int i = 0; i < lines.Count() && font != nullptr; ++i)

@@ -442,3 +442,37 @@ TEST_F(CoreTest, ResavingActorTypesSkipsAnimationSets)
                                                  "GetActorType actors/monsters/imp.xml load", "Save",
                                                  "GetActorType actors/props/crate.xml load", "Save"}));
 }
+
+TEST_F(CoreTest, ConsoleDrawsItsLinesAndAsksForItsFontOnce)
+{
+    graphics.DrawText = [](cv_font_t*, const float*, const float* y, const char*, ...) -> float
+    {
+        Call("DrawText " + fwtest::Format(*y));
+        return 0.0f;
+    };
+    graphics.GetFont = [](const char* name) -> cv_font_t*
+    {
+        Call(std::string("GetFont ") + name);
+        return nullptr; // missing
+    };
+    OnScreenConsole console;
+    console.Initialize();
+    console.Draw();
+    EXPECT_TRUE(Calls().empty());
+    console.AddLine("first");
+    console.Draw();
+    console.Draw();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"GetFont editor/ui/fonts/small.qfn"}));
+
+    graphics.GetFont = [](const char*) { return reinterpret_cast<cv_font_t*>(0x30); };
+    OnScreenConsole shown;
+    shown.Initialize();
+    shown.AddLine("first");
+    shown.AddLine("second", 5.0f);
+    Calls().clear();
+    shown.Draw();
+    EXPECT_EQ(Calls().size(), 2u);
+    shown.Update(3.0f);
+    ASSERT_EQ(shown.GetLineCount(), 1);
+    EXPECT_STREQ(shown.GetLineText(0), "second");
+}

@@ -57,7 +57,8 @@ class FeatureManager
     // Null when there is none.
     const char* GetPrimaryControllerInterface() const;
     bool IsControlInterfaceSupported(const char* id) const;
-    // Comma-separated lists of words; an item "!X" requires X to be absent. Either may be null.
+    // Comma-separated lists of words; an item "!X" requires X to be absent. Either may be null (no
+    // requirement); an empty item, and so an empty text, is never met.
     bool AreRequirementsMet(const char* requiredFeatures, const char* requiredInterfaces) const;
     bool UsesPackage(const char* name) const;
     // "PlatformId/ScreenSizeId" in a static buffer that the next call overwrites.

@@ -36,5 +36,6 @@ class OnScreenConsole
 
     cv_mutex_t* mutex = nullptr;
     cv_font_t* font = nullptr;
+    bool fontRequested = false;
     Array<Line> lines;
 };
