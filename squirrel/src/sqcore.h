@@ -17,12 +17,42 @@ struct SQCollectable;
 const char* SQTypeName(SQObjectType t);
 
 // ---------------------------------------------------------------------------------------------
+// Small blocks: heap objects come and go by the million, so blocks of up to 512 bytes are kept on
+// per-thread free lists of bounded depth instead of going back to malloc each time. A block may be
+// freed with a smaller size than it was allocated with, never a larger one.
+
+void* SQAllocSmall(size_t size);
+void SQFreeSmall(void* p, size_t size);
+
+template <class T>
+struct SQSmallAllocator
+{
+    using value_type = T;
+    SQSmallAllocator() = default;
+    template <class U>
+    SQSmallAllocator(const SQSmallAllocator<U>&)
+    {
+    }
+    T* allocate(size_t n) { return static_cast<T*>(SQAllocSmall(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { SQFreeSmall(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const SQSmallAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
 // Reference counting
 
 struct SQRefCounted
 {
     SQUnsignedInteger _uiRef = 0;
     SQWeakRef* _weakref = nullptr;
+    // the destructor is virtual, so delete passes the size of the object's own type
+    static void* operator new(size_t size) { return SQAllocSmall(size); }
+    static void* operator new(size_t, void* where) { return where; }
+    static void operator delete(void* p, size_t size) { SQFreeSmall(p, size); }
     virtual ~SQRefCounted();
     SQWeakRef* GetWeakRef(SQObjectType type);
     virtual void Release() = 0;
@@ -329,7 +359,7 @@ struct SQTable : public SQDelegable
         SQObjectPtr val;
         SQHash hash;
     };
-    std::vector<Entry> _entries; // deleted entries have a null key
+    std::vector<Entry, SQSmallAllocator<Entry>> _entries; // deleted entries have a null key
     int32_t* _index = nullptr;   // open addressing, -1 empty, -2 deleted
     SQInteger _indexsize = 0;
     SQInteger _count = 0;

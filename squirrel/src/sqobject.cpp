@@ -47,6 +47,97 @@ const char* SQTypeName(SQObjectType t)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Small blocks
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SQ_SMALL_CACHE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SQ_SMALL_CACHE 0
+#endif
+#endif
+#ifndef SQ_SMALL_CACHE
+#define SQ_SMALL_CACHE 1
+#endif
+
+#if SQ_SMALL_CACHE
+namespace
+{
+
+constexpr size_t kSmallGranule = 16;
+constexpr size_t kSmallClasses = 32; // blocks of 16 .. 512 bytes
+constexpr unsigned kSmallDepth = 64; // blocks kept per class and thread
+
+struct SmallCache
+{
+    void* head[kSmallClasses] = {};
+    unsigned count[kSmallClasses] = {};
+    bool dead = false;
+    ~SmallCache()
+    {
+        dead = true;
+        for (size_t c = 0; c < kSmallClasses; c++)
+        {
+            while (head[c])
+            {
+                void* next = *static_cast<void**>(head[c]);
+                free(head[c]);
+                head[c] = next;
+            }
+            count[c] = 0;
+        }
+    }
+};
+
+thread_local SmallCache t_small;
+
+} // namespace
+
+void* SQAllocSmall(size_t size)
+{
+    const size_t c = (size + kSmallGranule - 1) / kSmallGranule;
+    if (c == 0 || c > kSmallClasses)
+        return malloc(size);
+    SmallCache& sc = t_small;
+    void* p = sc.head[c - 1];
+    if (p)
+    {
+        sc.head[c - 1] = *static_cast<void**>(p);
+        sc.count[c - 1]--;
+        return p;
+    }
+    return malloc(c * kSmallGranule);
+}
+
+void SQFreeSmall(void* p, size_t size)
+{
+    if (!p)
+        return;
+    const size_t c = (size + kSmallGranule - 1) / kSmallGranule;
+    SmallCache& sc = t_small;
+    if (c == 0 || c > kSmallClasses || sc.dead || sc.count[c - 1] >= kSmallDepth)
+    {
+        free(p);
+        return;
+    }
+    *static_cast<void**>(p) = sc.head[c - 1];
+    sc.head[c - 1] = p;
+    sc.count[c - 1]++;
+}
+#else
+// under the address sanitizer every block goes back to malloc, so use after free stays visible
+void* SQAllocSmall(size_t size)
+{
+    return malloc(size ? size : 1);
+}
+
+void SQFreeSmall(void* p, size_t)
+{
+    free(p);
+}
+#endif
+
+// ---------------------------------------------------------------------------------------------
 
 SQRefCounted::~SQRefCounted()
 {
@@ -135,7 +226,7 @@ SQStringTable::~SQStringTable()
     if (_spare)
     {
         _spare->~SQString();
-        free(_spare);
+        SQFreeSmall(_spare, sizeof(SQString) + (size_t)_sparecap);
     }
     free(_slots);
 }
@@ -198,7 +289,7 @@ SQString* SQStringTable::Add(const SQChar* news, SQInteger len)
     SQHash slot;
     if (SQString* found = Find(news, len, newhash, slot))
         return found;
-    void* mem = malloc(sizeof(SQString) + (size_t)len);
+    void* mem = SQAllocSmall(sizeof(SQString) + (size_t)len);
     SQString* t = new (mem) SQString;
     if (len)
         memcpy(t->_val, news, (size_t)len);
@@ -214,9 +305,9 @@ SQChar* SQStringTable::Reserve(SQInteger len)
         if (_spare)
         {
             _spare->~SQString();
-            free(_spare);
+            SQFreeSmall(_spare, sizeof(SQString) + (size_t)_sparecap);
         }
-        void* mem = malloc(sizeof(SQString) + (size_t)len);
+        void* mem = SQAllocSmall(sizeof(SQString) + (size_t)len);
         _spare = new (mem) SQString;
         _sparecap = len;
     }
@@ -271,8 +362,9 @@ void SQStringTable::Remove(SQString* bs)
     _slots[hole].str = nullptr;
     _slots[hole].hash = 0;
     _slotused--;
+    const size_t bytes = sizeof(SQString) + (size_t)bs->_len;
     bs->~SQString();
-    free(bs);
+    SQFreeSmall(bs, bytes);
     if (_numofslots > 512 && _slotused * 8 < _numofslots)
         Resize(_numofslots / 2);
 }
@@ -645,7 +737,7 @@ bool SQTable::Remove(const SQObject& key)
 
 void SQTable::Clear()
 {
-    std::vector<Entry> old;
+    decltype(_entries) old;
     old.swap(_entries);
     _count = 0;
     _deleted = 0;
@@ -1268,7 +1360,7 @@ SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* theclass)
 {
     // one allocation holds the instance and its fields
     const size_t n = theclass->_defaultvalues.size();
-    void* mem = malloc(sizeof(SQInstance) + n * sizeof(SQObjectPtr));
+    void* mem = SQAllocSmall(sizeof(SQInstance) + n * sizeof(SQObjectPtr));
     SQInstance* inst = new (mem) SQInstance();
     inst->AddToChain(ss);
     inst->_class = theclass;
@@ -1314,8 +1406,9 @@ void SQInstance::ReleaseNow()
     if (_uiRef > 0)
         return;
     RemoveFromChain();
+    const size_t bytes = sizeof(SQInstance) + (size_t)_values._n * sizeof(SQObjectPtr);
     this->~SQInstance();
-    free(this);
+    SQFreeSmall(this, bytes);
 }
 
 void SQInstance::Mark(SQGCMarker& m)
