@@ -1,7 +1,6 @@
 // The script managers behind the engine's and the framework's script hooks: the game manager starts and
 // stops them, the feature manager registers its language-neutral functions with them, and the framework
 // core makes its virtual machine through them.
-#include <cstdio>
 #include <utility>
 
 extern "C"
@@ -10,6 +9,7 @@ extern "C"
 }
 
 #include "EmberlineHost.h"
+#include "cv/Core.h"
 #include "cv/FeatureManager.h"
 #include "cv/Manager.h"
 #include "framework/FrameworkHooks.h"
@@ -120,7 +120,7 @@ bool AddLuaFunction(const char* name, cv_script_function_t function)
 {
     if (s_luaCount >= kSlotCount || function == nullptr)
     {
-        fprintf(stderr, "emberline: no room for the Lua function '%s'\n", name != nullptr ? name : "");
+        CV_Core_Log(CV_LOG_ERROR, "No room for the Lua function '%s'.", name != nullptr ? name : "");
         return false;
     }
     s_luaFunctions[s_luaCount] = function;
@@ -135,7 +135,7 @@ void RegisterSquirrelFunction(const char* name, cv_script_function_t function, c
 {
     if (s_squirrelCount >= kSlotCount || function == nullptr)
     {
-        fprintf(stderr, "emberline: no room for the Squirrel function '%s'\n", name != nullptr ? name : "");
+        CV_Core_Log(CV_LOG_ERROR, "No room for the Squirrel function '%s'.", name != nullptr ? name : "");
         return;
     }
     s_squirrelFunctions[s_squirrelCount] = function;

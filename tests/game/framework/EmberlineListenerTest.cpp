@@ -1,5 +1,7 @@
 // The listener's default behaviour, the contact rules of actors, and the framework's two own listeners.
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
 #include "FrameworkTestSupport.h"
 #include "framework/EmberlineListener.h"
@@ -167,4 +169,38 @@ TEST_F(ListenerTest, PerformanceListenerFliesTheCameraOverTheStage)
     listener.Update(reinterpret_cast<Stage*>(&stage), 0.016f);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Euler 0 -0.3 0", "Perspective 100 5000 0.523599 1.33333",
                                                  "Position 480 800 -1500"}));
+}
+
+TEST_F(ListenerTest, PerformanceListenerShowsTheSecondsLeft)
+{
+    static std::string s_text;
+    graphics.DrawText = [](cv_font_t* font, const float* x, const float* y, const char* format, ...) -> float
+    {
+        va_list args;
+        va_start(args, format);
+        char text[64];
+        vsnprintf(text, sizeof(text), format, args);
+        va_end(args);
+        Call("DrawText " + fwtest::Format(*x) + " " + fwtest::Format(*y) + " " + text +
+             (font != nullptr ? "" : " (no font)"));
+        return 0.0f;
+    };
+    graphics.SetTextAlign = [](const int32_t* flags) { Call("SetTextAlign " + std::to_string(*flags)); };
+    graphics.SetBlendMode = [](int mode) { Call("SetBlendMode " + std::to_string(mode)); };
+    EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
+    screens.GetConsoleFont = [] { return reinterpret_cast<cv_font_t*>(0x40); };
+    screens.GetScreenSize = [](float* width, float* height)
+    {
+        *width = 1000.0f;
+        *height = 500.0f;
+    };
+    screens.GetPerformanceTestSecondsLeft = [] { return -3.0f; };
+    EmberlineListenerPerformanceMeasurement listener;
+    listener.DrawHUD();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"SetTextAlign 0", "SetBlendMode 1", "SetTextAlign 12",
+                                                 "DrawText 500 450 0.00 seconds left"}));
+    Calls().clear();
+    screens.GetPerformanceTestSecondsLeft = [] { return 12.345f; };
+    listener.DrawHUD();
+    EXPECT_EQ(Calls().back(), "DrawText 500 450 12.35 seconds left");
 }

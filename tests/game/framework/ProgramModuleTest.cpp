@@ -248,6 +248,20 @@ TEST_F(ProgramTest, UpdateAndDrawInOrder)
     program->Draw(0.5f);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Screens.Draw 0.5", "CountFrame", "StatisticsOverlay",
                                                  "ResetFrameCounters", "DrawTintOverlay", "Accounts.Draw"}));
+    // No overlay over the UI editor or the stage editor.
+    Calls().clear();
+    GetEmberlineHooks().screens.IsEditorMode = [] { return true; };
+    program->Draw(0.5f);
+    EXPECT_EQ(CountCalls("DrawTintOverlay"), 0);
+    GetEmberlineHooks().screens.IsEditorMode = [] { return false; };
+    static int s_stage = 0;
+    GetEmberlineHooks().world.GetCurrentStage = [] { return reinterpret_cast<Stage*>(&s_stage); };
+    GetEmberlineHooks().world.IsStageEditorOpen = [](Stage*) { return true; };
+    program->Draw(0.5f);
+    EXPECT_EQ(CountCalls("DrawTintOverlay"), 0);
+    GetEmberlineHooks().world.IsStageEditorOpen = [](Stage*) { return false; };
+    program->Draw(0.5f);
+    EXPECT_EQ(CountCalls("DrawTintOverlay"), 1);
     // A stage on the stack keeps the close buttons alone; so does the world map on top.
     Calls().clear();
     program->Update(0.5f);
