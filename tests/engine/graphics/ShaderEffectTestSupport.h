@@ -1,5 +1,5 @@
 // Fixture of the shader effect tests: the renderer on the headless context, a package "data" under a fresh
-// res:// that holds the game's effect shaders (assets/shaders) and the test effect files (file listings
+// res:// that holds the game's effect shaders (assets/data/shaders) and the test effect files (file listings
 // search the packages, not the bare res://), and the registry emptied afterwards.
 #pragma once
 
@@ -39,9 +39,9 @@ class ShaderEffectFixture : public RendererFixture
         const std::string data = CV_TEST_DATA_DIR;
         const std::string assets = data + "/../../assets";
         const std::string command = "mkdir -p '" + root + "/bundle/data/shaders' '" + root +
-                                    "/user' && cp '" + assets + "/shaders/'* '" + data +
+                                    "/user' && cp '" + assets + "/data/shaders/'* '" + data +
                                     "/effects/shaders/'*.xml '" + root + "/bundle/data/shaders/' && cp -r '" +
-                                    assets + "/color-grading' '" + root + "/bundle/data/'";
+                                    assets + "/data/color-grading' '" + root + "/bundle/data/'";
         ASSERT_EQ(system(command.c_str()), 0);
         CVI_SetBundleDirectory((root + "/bundle").c_str());
         CVI_SetUserBaseDirectory((root + "/user").c_str());
