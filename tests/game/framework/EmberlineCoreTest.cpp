@@ -443,13 +443,18 @@ TEST_F(CoreTest, ResavingActorTypesSkipsAnimationSets)
                                                  "GetActorType actors/props/crate.xml load", "Save"}));
 }
 
+namespace
+{
+float RecordDrawText(cv_font_t*, const float*, const float* y, const char*, ...)
+{
+    Call("DrawText " + fwtest::Format(*y));
+    return 0.0f;
+}
+} // namespace
+
 TEST_F(CoreTest, ConsoleDrawsItsLinesAndAsksForItsFontOnce)
 {
-    graphics.DrawText = [](cv_font_t*, const float*, const float* y, const char*, ...) -> float
-    {
-        Call("DrawText " + fwtest::Format(*y));
-        return 0.0f;
-    };
+    graphics.DrawText = RecordDrawText;
     graphics.GetFont = [](const char* name) -> cv_font_t*
     {
         Call(std::string("GetFont ") + name);

@@ -171,20 +171,24 @@ TEST_F(ListenerTest, PerformanceListenerFliesTheCameraOverTheStage)
                                                  "Position 480 800 -1500"}));
 }
 
+namespace
+{
+float RecordDrawText(cv_font_t* font, const float* x, const float* y, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char text[64];
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    Call("DrawText " + fwtest::Format(*x) + " " + fwtest::Format(*y) + " " + text +
+         (font != nullptr ? "" : " (no font)"));
+    return 0.0f;
+}
+} // namespace
+
 TEST_F(ListenerTest, PerformanceListenerShowsTheSecondsLeft)
 {
-    static std::string s_text;
-    graphics.DrawText = [](cv_font_t* font, const float* x, const float* y, const char* format, ...) -> float
-    {
-        va_list args;
-        va_start(args, format);
-        char text[64];
-        vsnprintf(text, sizeof(text), format, args);
-        va_end(args);
-        Call("DrawText " + fwtest::Format(*x) + " " + fwtest::Format(*y) + " " + text +
-             (font != nullptr ? "" : " (no font)"));
-        return 0.0f;
-    };
+    graphics.DrawText = RecordDrawText;
     graphics.SetTextAlign = [](const int32_t* flags) { Call("SetTextAlign " + std::to_string(*flags)); };
     graphics.SetBlendMode = [](int mode) { Call("SetBlendMode " + std::to_string(mode)); };
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
