@@ -323,6 +323,20 @@ TEST_F(UIValueTest, ResourceKindsGoThroughTheHooks)
     s_screenSet = nullptr;
 }
 
+TEST_F(UIValueTest, EmptyResourceTextsClearTheMemberWithoutLoading)
+{
+    cv_font_t* font = (cv_font_t*)0x50; // never dereferenced: an empty text does not look the font up
+    UIValueFont fontValue = Bind<UIValueFont>(&font, UIVALUE_FONT);
+    fontValue.SetFromString("");
+    EXPECT_EQ(font, nullptr);
+    EXPECT_TRUE(fontValue.ToString().IsEmpty());
+    UIComp comp;
+    comp.SetPropertyValueFromString("snd_over", "");
+    EXPECT_EQ(comp.snd_over, nullptr);
+    EXPECT_TRUE(comp.GetPropertyValueAsString("snd_over").IsEmpty());
+    EXPECT_EQ(comp.FindProperty("snd_press")->kind, UIVALUE_SOUND);
+}
+
 TEST_F(UIValueTest, ComponentReferencesResolveInTheOwnerScreensSet)
 {
     UIHooks hooks;
