@@ -181,3 +181,15 @@ TEST(TagSetTest, FormatIgnoresBitsAtOrAboveCount)
     s.Set(0);
     EXPECT_EQ(std::string(s.Format(r).CStr()), "ONE");
 }
+
+TEST(TagSetTest, SameBitsAsAStageObjectCarries)
+{
+    TagSet s;
+    s.Set(1);
+    s.Set(130);
+    s.Set(255);
+    StageObjectTags tags = s.ToStageObjectTags();
+    EXPECT_TRUE(tags.Test(1) && tags.Test(130) && tags.Test(255));
+    EXPECT_FALSE(tags.Test(0));
+    EXPECT_TRUE(TagSet::FromStageObjectTags(tags).Equals(s));
+}

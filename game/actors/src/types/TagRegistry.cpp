@@ -171,3 +171,18 @@ String TagSet::Format(const TagRegistry& registry) const
     }
     return result;
 }
+
+TagSet TagSet::FromStageObjectTags(const StageObjectTags& tags)
+{
+    static_assert(StageObjectTags::kWords == kWords, "stage objects carry the same 256 bits");
+    TagSet set;
+    memcpy(set.words, tags.words, sizeof(set.words));
+    return set;
+}
+
+StageObjectTags TagSet::ToStageObjectTags() const
+{
+    StageObjectTags tags;
+    memcpy(tags.words, words, sizeof(words));
+    return tags;
+}

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "cv/String.h"
+#include "world/StageObjectTags.h"
 
 class TagRegistry
 {
@@ -62,6 +63,10 @@ class TagSet
     String Format(const TagRegistry& registry = TagRegistry::Global()) const;
 
     bool operator==(const TagSet& other) const { return Equals(other); }
+
+    // The same bits as a stage object carries them.
+    static TagSet FromStageObjectTags(const StageObjectTags& tags);
+    StageObjectTags ToStageObjectTags() const;
 
     uint32_t words[kWords] = {};
 };

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "actors/collision/Collider.h"
+#include "actors/core/ActorStageServices.h"
+#include "actors/types/CommandWordTable.h"
+#include "world/SOMarker.h"
+
+TEST(ActorStageServicesTest, CollidersForTheStage)
+{
+    ActorStageServices services;
+    Collider* c = services.CreateCollider();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->kind, COLLIDER_KIND_NULL);
+    services.InitCylinderCollider(c, 20, 10);
+    EXPECT_EQ(c->kind, COLLIDER_KIND_CYLINDER);
+    EXPECT_EQ(c->min_z, -5.0f);
+
+    Vector3 centre;
+    float radius = 0;
+    services.GetColliderBounds(c, &centre, &radius);
+    EXPECT_FLOAT_EQ(radius, std::sqrt(20.0f * 20.0f + 5.0f * 5.0f));
+    EXPECT_EQ(centre.z, -5.0f);
+    EXPECT_TRUE(services.ColliderIntersectsCircle(c, Vector3{25, 0, -500}, 5)) << "a 2D test: z is ignored";
+    EXPECT_FALSE(services.ColliderIntersectsCircle(c, Vector3{26, 0, 0}, 5));
+    EXPECT_FALSE(services.ColliderIntersectsCircle(nullptr, Vector3{}, 5));
+
+    Collider* copy = services.CreateCollider();
+    c->InitBox(Vector3{}, Vector3{10, 10, 10});
+    services.CopyCollider(copy, c);
+    EXPECT_EQ(copy->kind, COLLIDER_KIND_MESH);
+    EXPECT_EQ(copy->edges.Count(), 4);
+    EXPECT_NE(copy->edges.items.data, c->edges.items.data) << "the copy owns its edges";
+    services.DestroyCollider(copy);
+    services.DestroyCollider(c);
+
+    EXPECT_EQ(services.GetDeathSlideCommand(), 16);
+}
+
+TEST(ActorStageServicesTest, MarkersGetTheirColliderFromTheActorLayer)
+{
+    Actors_InstallStageServices();
+    {
+        SOMarker marker;
+        marker.Reset(); // as the pool hands it out
+        Collider* first = marker.GetCollider();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->radius_xy, SOMarker::kDefaultRadius);
+        marker.SetCylinder(25.0f);
+        Collider* c = marker.GetCollider();
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->kind, COLLIDER_KIND_CYLINDER);
+        EXPECT_EQ(c->radius_xy, 25.0f);
+    }
+    SetStageActorServices(nullptr);
+}
