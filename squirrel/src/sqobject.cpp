@@ -690,7 +690,7 @@ void SQTable::NewSlot(const SQObject& key, const SQObject& val)
     _entries.push_back(std::move(e));
     _count++;
     SQInteger n = (SQInteger)_entries.size();
-    if (n > 8)
+    if (n > 3)
     {
         if (!_index || n * 2 > _indexsize)
         {
