@@ -411,6 +411,8 @@ TEST_F(UISetTest, DynamicComponentsLeaveThroughTheDeleteQueue)
     CacheComp* row2 = new CacheComp();
     row1->save_to_ui_xml = false;
     row2->save_to_ui_xml = false;
+    row2->parent = row1;
+    kept->parent = row2; // a kept child climbs past both removed rows
     set.AddComp(kept);
     set.AddComp(row1);
     set.AddComp(row2);
@@ -423,6 +425,7 @@ TEST_F(UISetTest, DynamicComponentsLeaveThroughTheDeleteQueue)
     EXPECT_EQ(s_unselected.size(), 2u);
     EXPECT_EQ(row1->modes, "3");
     EXPECT_EQ(kept->modes, "");
+    EXPECT_EQ(kept->parent, nullptr);
     for (UIComp* comp : s_queued)
     {
         delete comp;

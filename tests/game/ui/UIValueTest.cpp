@@ -352,6 +352,10 @@ TEST_F(UIValueTest, ComponentReferencesResolveInTheOwnerScreensSet)
     b->SetPropertyValueFromString("parent", "a");
     EXPECT_EQ(b->parent, a);
     EXPECT_STREQ(b->GetPropertyValueAsString("parent").CStr(), "a");
+    a->SetPropertyValueFromString("parent", "b"); // would loop: refused and reported
+    a->SetPropertyValueFromString("parent", "a");
+    EXPECT_EQ(a->parent, nullptr);
+    EXPECT_EQ(reports.Count("the parents would form a loop"), 2);
     b->SetPropertyValueFromString("parent", "missing");
     EXPECT_EQ(b->parent, nullptr);
     UIComp orphan;

@@ -160,6 +160,8 @@ class UIValueUIComponent : public UIValue
     String ToString() const override;
     void* GetValuePointer() const override;
     Screen** ownerScreenRef = nullptr;
+    // The component whose member this is: a "parent" link that would loop back to it is refused.
+    UIComp* owner = nullptr;
 };
 
 // Resource kinds: the script form is the text form.

@@ -194,6 +194,7 @@ void UIComp::AddUIComponent(const char* n, int flags, UIComp** target)
 {
     UIValueUIComponent* value = new UIValueUIComponent();
     value->ownerScreenRef = &ownerScreen;
+    value->owner = this;
     AddProperty(value, n, UIVALUE_UICOMPONENT, flags, target);
 }
 

@@ -318,6 +318,14 @@ void UISet::RemoveDynamicComps()
             continue;
         }
         comps.RemoveAt(i);
+        // Components that stay must not point at a component about to be deleted.
+        for (UIComp* other : comps)
+        {
+            if (other->parent == comp)
+            {
+                other->parent = comp->parent;
+            }
+        }
         if (screen != nullptr && hooks.clearScreenSelection != nullptr)
         {
             hooks.clearScreenSelection(screen, comp);

@@ -507,6 +507,14 @@ void UIValueUIComponent::SetFromString(const char* text)
         UISet* set = hooks.getScreenUISet(screen);
         found = set != nullptr ? set->GetComp(text) : nullptr;
     }
+    // A parent chain that runs back into its component would never end.
+    if (found != nullptr && owner != nullptr && target == &owner->parent &&
+        (found == owner || owner->IsAncestorOf(found)))
+    {
+        UI_Report(1, "Component '%s' cannot take '%s' as its parent: the parents would form a loop.",
+                  owner->name.CStr(), found->name.CStr());
+        return;
+    }
     *(UIComp**)target = found;
 }
 
