@@ -4,6 +4,7 @@
 #include "cv/Core.h"
 #include "cv/File.h"
 #include "cv/Threading.h"
+#include "ui/UICompImage.h"
 
 namespace
 {
@@ -114,4 +115,26 @@ TEST_F(UIBitmapTest, ComponentsOutsideTheCacheFollowTheManagersMode)
     ASSERT_NE(comp->bm_selector, nullptr);
     EXPECT_EQ(comp->bm_selector->cache_mode, 2);
     comp->ChangeBitmap(nullptr, "ui/a");
+}
+
+TEST_F(UIBitmapTest, ImagesTakeTheirBitmapWhenTheScreenIsEnteredAndGiveItBackOnLeaving)
+{
+    UICompImage* image = new UICompImage();
+    image->name = "picture";
+    set->AddComp(image);
+    image->SetBitmap("ui/a");
+    cv_bitmap_t* a = image->bitmap;
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(Count(a), 0);
+    set->OnEnter();
+    EXPECT_EQ(Count(a), 1);
+    set->OnLeave();
+    EXPECT_EQ(Count(a), 0);
+    set->OnEnter();
+    EXPECT_EQ(Count(a), 1);
+    image->SetBitmap(nullptr);
+    EXPECT_EQ(Count(a), 0);
+    ASSERT_NE(image->bitmap, nullptr);
+    EXPECT_STREQ(image->bitmap->name, "!NONE");
+    set->OnLeave();
 }
