@@ -861,9 +861,60 @@ int SQVM::FallBackGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectP
     return FALLBACK_NO_MATCH;
 }
 
+// A named get on an instance whose class has no _get, or on a table without a delegate: own slots, the
+// default delegate, then (for lookups on this) the root table of the running closure, in the order the
+// general path takes. Only hits are answered here; a miss goes the general way, which raises the error.
+static const SQObjectPtr* PlainNameGet(SQVM* v, const SQObjectPtr& self, const SQObjectPtr& key, bool onthis)
+{
+    const SQObjectPtr* ddel;
+    switch (sqtype(self))
+    {
+    case OT_INSTANCE:
+    {
+        SQInstance* inst = _instance(self);
+        if (sqtype(inst->_class->_metamethods[MT_GET]) != OT_NULL)
+            return nullptr;
+        if (const SQObjectPtr* idx = inst->_class->_members->GetPtrFast(key))
+            return _isfield(*idx) ? &inst->_values[_member_idx(*idx)]
+                                  : &inst->_class->_methods[_member_idx(*idx)].val;
+        ddel = &v->_ss->_instance_default_delegate;
+        break;
+    }
+    case OT_TABLE:
+        if (_table(self)->_delegate)
+            return nullptr;
+        if (const SQObjectPtr* hit = _table(self)->GetPtrFast(key))
+            return hit;
+        ddel = &v->_ss->_table_default_delegate;
+        break;
+    default:
+        return nullptr;
+    }
+    if (sqtype(*ddel) == OT_TABLE)
+    {
+        if (const SQObjectPtr* hit = _table(*ddel)->GetPtrFast(key))
+            return hit;
+    }
+    if (!onthis || !v->ci || sqtype(v->ci->_closure) != OT_CLOSURE)
+        return nullptr;
+    SQWeakRef* w = _closure(v->ci->_closure)->_root;
+    const SQObject& root = (w && sqtype(w->_obj) != OT_NULL) ? w->_obj : v->_roottable;
+    if (sqtype(root) != OT_TABLE)
+        return nullptr;
+    return _table(root)->GetPtrFast(key);
+}
+
 bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, SQUnsignedInteger getflags,
                SQInteger selfidx)
 {
+    if (getflags == 0 && sqtype(key) == OT_STRING)
+    {
+        if (const SQObjectPtr* hit = PlainNameGet(this, self, key, selfidx == 0))
+        {
+            dest = WeakTarget(*hit);
+            return true;
+        }
+    }
     switch (sqtype(self))
     {
     case OT_TABLE:

@@ -108,6 +108,37 @@ TEST(SquirrelVmFastPaths, CallsAndReturnsInsideTheLoop)
     }
 }
 
+TEST(SquirrelVmFastPaths, NamesMissingFromThisFallBackInOrder)
+{
+    const OutCase cases[] = {
+        // a method reaches a root function, and the instance default delegate before the root table
+        {"function helper(x) { return x * 2; } function getclass() { return \"root\"; }\n"
+         "class C { function m() { return helper(3) + \",\" + (getclass() == C); } } print(C().m());",
+         "6,true"},
+        // a member shadows the root, and a class _get answers before the root table
+        {"function name() { return \"root\"; } class C { function name() { return \"member\"; }\n"
+         "  function m() { return name(); } } print(C().m());",
+         "member"},
+        {"x <- \"root\"; class C { function _get(k) { return \"get:\" + k; } function m() { return x; } }\n"
+         "print(C().m());",
+         "get:x"},
+        // a table this with a delegate consults the delegate first
+        {"v <- \"root\"; local t = { function f() { return v; } }; t.setdelegate({ v = \"delegate\" });\n"
+         "print(t.f());",
+         "delegate"},
+        {"v <- \"root\"; local t = { function f() { return v + \",\" + len(); } }; print(t.f());", "root,1"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        EXPECT_TRUE(host.Run(c.src)) << c.src << ": " << host.LastError();
+        EXPECT_EQ(host.output.out, c.out) << c.src;
+    }
+    Host host;
+    EXPECT_FALSE(host.Run("class C { function m() { return nowhere; } } C().m();"));
+    EXPECT_EQ(host.LastError(), "the index 'nowhere' does not exist");
+}
+
 TEST(SquirrelVmFastPaths, StackTraceLinesAfterFastCalls)
 {
     Host host;
