@@ -1,5 +1,6 @@
 // String library: format, strip, split, escape, startswith/endswith and the regexp class.
 #include "sqstdstring.h"
+#include "sqvm.h"
 
 #include <cstdio>
 #include <cstring>
@@ -364,15 +365,15 @@ SQRex* SelfRex(HSQUIRRELVM v)
     return static_cast<SQRex*>(p);
 }
 
-void PushMatch(HSQUIRRELVM v, const SQChar* str, const SQChar* begin, const SQChar* end)
+// A {begin, end} table built directly on the heap objects: searches and captures make one per match
+// or group, and the stack round trips of the public calls cost more than the table itself.
+SQObjectPtr MakeMatch(SQSharedState* ss, const SQChar* str, const SQChar* begin, const SQChar* end)
 {
-    sq_newtableex(v, 2);
-    sq_pushstring(v, "begin", -1);
-    sq_pushinteger(v, begin - str);
-    sq_rawset(v, -3);
-    sq_pushstring(v, "end", -1);
-    sq_pushinteger(v, end - str);
-    sq_rawset(v, -3);
+    SQTable* t = SQTable::Create(ss, 2);
+    SQObjectPtr tp(t);
+    t->NewSlot(SQObjectPtr(SQStr(ss, "begin", 5)), SQObjectPtr((SQInteger)(begin - str)));
+    t->NewSlot(SQObjectPtr(SQStr(ss, "end", 3)), SQObjectPtr((SQInteger)(end - str)));
+    return tp;
 }
 
 SQInteger RexConstructor(HSQUIRRELVM v)
@@ -430,7 +431,7 @@ SQInteger RexSearchMethod(HSQUIRRELVM v)
     bool failed = false;
     if (!RexSearch(v, rex, &str, &begin, &end, &failed))
         return failed ? SQ_ERROR : 0;
-    PushMatch(v, str, begin, end);
+    v->Push(MakeMatch(v->_ss, str, begin, end));
     return 1;
 }
 
@@ -444,17 +445,18 @@ SQInteger RexCaptureMethod(HSQUIRRELVM v)
     if (!RexSearch(v, rex, &str, &begin, &end, &failed))
         return failed ? SQ_ERROR : 0;
     const SQInteger n = sqstd_rex_getsubexpcount(rex);
-    sq_newarray(v, 0);
+    SQArray* arr = SQArray::Create(v->_ss, n);
+    SQObjectPtr ap(arr);
     for (SQInteger i = 0; i < n; ++i)
     {
         SQRexMatch m{};
         // Groups that took no part, or matched nothing, report 0..0.
         if (sqstd_rex_getsubexp(rex, i, &m) && m.len > 0)
-            PushMatch(v, str, m.begin, m.begin + m.len);
+            arr->_values[(size_t)i] = MakeMatch(v->_ss, str, m.begin, m.begin + m.len);
         else
-            PushMatch(v, str, str, str);
-        sq_arrayappend(v, -2);
+            arr->_values[(size_t)i] = MakeMatch(v->_ss, str, str, str);
     }
+    v->Push(ap);
     return 1;
 }
 
