@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ActorsTestSupport.h"
-#include "actors/collision/ColliderEdges.h"
+#include "actors/collision/Collider.h"
 #include "cv/Model.h"
 
 namespace
@@ -324,4 +324,26 @@ TEST(ColliderEdgesTest, HullWalkOverPointsThatAreNotFiniteEnds)
     EXPECT_FALSE(edges.SimplifyToConvexHull());
     EXPECT_EQ(edges.Count(), 2) << "the outline is left as it was";
     EXPECT_TRUE(messages.Has("Unable to generate better convex hull.", -1)) << messages.All();
+}
+
+TEST(ModelSlicerTest, ColliderFromAModelSlice)
+{
+    Model* model = MakeBoxModel(Vector3{-10, -10, -40}, Vector3{10, 10, 0});
+    Collider c;
+    c.bounds_max = Vector3{1, 2, 3};
+    c.InitFromModelSlice(model, Matrix4::Identity(), -20.0f);
+    EXPECT_EQ(c.kind, COLLIDER_KIND_MESH);
+    EXPECT_EQ(c.model, model);
+    EXPECT_EQ(c.edges.Count(), 4);
+    EXPECT_EQ(c.edges.min_z, -40.0f);
+    EXPECT_EQ(c.bounds_max.z, 3.0f) << "the box corners stay as they were";
+    // Ray casts of a mesh with a model go to its triangles.
+    ColliderHit hit;
+    ASSERT_TRUE(c.RayCast(&hit, Vector3{-50, 0, -20}, Vector3{50, 0, -20}));
+    EXPECT_NEAR(hit.point.x, -10.0f, 1e-4f);
+    EXPECT_NEAR(hit.normal.x, -1.0f, 1e-4f);
+    Vector2 push;
+    ASSERT_TRUE(c.PushOutCircle(P(12, 0), 4, &push));
+    EXPECT_NEAR(push.x, -2.0f, 1e-4f);
+    delete model;
 }
