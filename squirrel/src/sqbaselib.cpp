@@ -779,9 +779,9 @@ static SQInteger array_find(HSQUIRRELVM v)
     return 0;
 }
 
-static bool _sort_compare(HSQUIRRELVM v, SQObjectPtr& a, SQObjectPtr& b, SQInteger func, SQInteger& ret)
+static bool _sort_compare(HSQUIRRELVM v, SQObjectPtr& a, SQObjectPtr& b, SQObjectPtr* func, SQInteger& ret)
 {
-    if (func < 0)
+    if (!func)
     {
         if (sqtype(a) == OT_INTEGER && sqtype(b) == OT_INTEGER)
         {
@@ -793,15 +793,13 @@ static bool _sort_compare(HSQUIRRELVM v, SQObjectPtr& a, SQObjectPtr& b, SQInteg
     }
     else
     {
-        // the comparator is called directly: this runs once per comparison
+        // the comparator is called directly with this and both values: this runs once per comparison
         SQInteger top = v->_top;
-        SQObjectPtr closure = stack_get(v, func);
-        v->Push(closure);
         v->Push(v->_roottable);
         v->Push(a);
         v->Push(b);
         SQObjectPtr r;
-        if (!v->Call(closure, 3, v->_top - 3, r, SQFalse))
+        if (!v->Call(*func, 3, top, r, SQFalse))
         {
             v->Pop(3);
             if (!sq_isstring(v->_lasterror))
@@ -820,7 +818,8 @@ static bool _sort_compare(HSQUIRRELVM v, SQObjectPtr& a, SQObjectPtr& b, SQInteg
     return true;
 }
 
-static bool _hsort_sift_down(HSQUIRRELVM v, SQArray* arr, SQInteger root, SQInteger bottom, SQInteger func)
+// Swaps of stored values move the raw bits: reference counts stay as they are.
+static bool _hsort_sift_down(HSQUIRRELVM v, SQArray* arr, SQInteger root, SQInteger bottom, SQObjectPtr* func)
 {
     SQInteger maxChild;
     SQInteger done = 0;
@@ -850,7 +849,7 @@ static bool _hsort_sift_down(HSQUIRRELVM v, SQArray* arr, SQInteger root, SQInte
                 v->Raise_Error("inconsistent compare function");
                 return false;
             }
-            std::swap(arr->_values[root], arr->_values[maxChild]);
+            std::swap(static_cast<SQObject&>(arr->_values[root]), static_cast<SQObject&>(arr->_values[maxChild]));
             root = maxChild;
         }
         else
@@ -861,7 +860,7 @@ static bool _hsort_sift_down(HSQUIRRELVM v, SQArray* arr, SQInteger root, SQInte
     return true;
 }
 
-static bool _hsort(HSQUIRRELVM v, SQObjectPtr& arr, SQInteger, SQInteger, SQInteger func)
+static bool _hsort(HSQUIRRELVM v, SQObjectPtr& arr, SQInteger, SQInteger, SQObjectPtr* func)
 {
     SQArray* a = _array(arr);
     SQInteger i;
@@ -878,7 +877,7 @@ static bool _hsort(HSQUIRRELVM v, SQObjectPtr& arr, SQInteger, SQInteger, SQInte
     }
     for (i = array_size - 1; i >= 1; i--)
     {
-        std::swap(a->_values[0], a->_values[i]);
+        std::swap(static_cast<SQObject&>(a->_values[0]), static_cast<SQObject&>(a->_values[i]));
         if (!_hsort_sift_down(v, a, 0, i - 1, func))
             return false;
         if (a->Size() != array_size)
@@ -932,12 +931,17 @@ static bool _native_sort(SQArray* a)
 
 static SQInteger array_sort(HSQUIRRELVM v)
 {
-    SQInteger func = -1;
     SQObjectPtr o = stack_get(v, 1);
     if (_array(o)->Size() > 1)
     {
+        // a copy: the stack may move while the comparator runs
+        SQObjectPtr comparator;
+        SQObjectPtr* func = nullptr;
         if (sq_gettop(v) == 2)
-            func = 2;
+        {
+            comparator = stack_get(v, 2);
+            func = &comparator;
+        }
         else if (_native_sort(_array(o)))
             return 0;
         if (!_hsort(v, o, 0, _array(o)->Size() - 1, func))
