@@ -1,0 +1,115 @@
+// The four profile slots, the profiles index with the device's own settings, the active profile, and the
+// save jobs that write them off the main thread under the lock "ProfileSaving".
+#pragma once
+
+#include <cstdint>
+
+#include "rules/progress/Profile.h"
+
+class DMDatabase;
+class ProfileChangeListener;
+struct cv_event_t;
+struct cv_mutex_t;
+
+// How databases reach storage; read from the product features and the program at initialisation.
+struct ProfileSwitches
+{
+    // USE_CLOUD: files live in the cloud key-value store under their path names.
+    bool useCloud = false;
+    // Off with NO_MULTITHREADED_SAVING or NO_MULTITHREADED_LOADING: database writes happen at once.
+    bool threadedWrites = true;
+    // Off in developer mode: files are plain XML instead of the save container.
+    bool scramble = true;
+};
+
+// A job of a "ProfileSave" thread: wait 400 ms, then do the work unless a newer job of the same kind and
+// path has been queued meanwhile.
+enum ProfileSaveJobKind
+{
+    PROFILE_JOB_MAKE_DIRECTORY = 0,
+    PROFILE_JOB_DELETE_FILE = 1,
+    PROFILE_JOB_WRITE = 2,
+};
+
+namespace ProfileSaveJob
+{
+// These two always run on a job thread, whatever the threaded-writes switch says.
+void QueueMakeDirectory(const char* path);
+void QueueDeleteFile(const char* path);
+// Takes the bytes (malloc'ed) over.
+void QueueWrite(const char* path, uint8_t* data, uint32_t size);
+// Jobs queued and not finished.
+int GetRunningCount();
+} // namespace ProfileSaveJob
+
+class ProfileManager
+{
+  public:
+    enum
+    {
+        SLOT_COUNT = 4,
+    };
+
+    static ProfileManager& Get();
+
+    ProfileManager() = default;
+    ProfileManager(const ProfileManager&) = delete;
+    ProfileManager& operator=(const ProfileManager&) = delete;
+
+    // The lock, the script function "Profile_Save", the switches, then every profile.
+    void Initialize();
+    // Waits for the save jobs and drops every profile and the index (end of the program, tests).
+    void Shutdown();
+
+    void SetSwitches(const ProfileSwitches& value) { switches = value; }
+    const ProfileSwitches& GetSwitches() const { return switches; }
+    void SetListener(ProfileChangeListener* value) { listener = value; }
+
+    // Always true: unreadable slots stay empty and slot 0 is made when none loads.
+    bool LoadAllProfiles();
+    // None for a slot above 3; the slot's profile when it already has one.
+    Profile* CreateProfile(int slot);
+    bool DeleteProfile(Profile* profile);
+    Profile* GetProfile(int slot) const;
+    // False above 3; an empty slot only reports.
+    bool SetActiveProfile(int slot);
+    Profile* GetActiveProfile() const { return active; }
+    void SetReadyToLogInProfiles();
+    bool IsReadyToLogIn() const { return readyToLogIn; }
+    void Update(float dt);
+
+    // !SETTINGS/<key>/value of the index.
+    void SetGlobalValue(const char* key, const char* value);
+    const char* GetGlobalValue(const char* key) const;
+    void SaveGlobalValues();
+    // A social user-data event of the "facebook" service; true when it was one.
+    bool OnSocialUserData(const cv_event_t* event);
+
+    // The index when it changed and every dirty profile.
+    void SaveAllProfiles();
+    bool IsIndexChanged() const;
+    // Returns once no save job runs.
+    void WaitForSaving();
+    void SaveDatabase(DMDatabase* database);
+
+    DMDatabase* GetIndex() const { return index; }
+    int GetRunningSaveJobs() const;
+    cv_mutex_t* GetSavingLock();
+
+  private:
+    void DropAllProfiles();
+    void MakeActive(Profile* profile, bool tellListener);
+    void ActivateFirstLoaded();
+    void ApplyIndexSettings();
+    void WriteProfile(Profile* profile);
+
+    ProfileSwitches switches;
+    ProfileChangeListener* listener = nullptr;
+    bool readyToLogIn = false;
+    bool indexDirty = false;
+    bool initialized = false;
+    Profile* profiles[SLOT_COUNT] = {};
+    DMDatabase* index = nullptr;
+    Profile* active = nullptr;
+    cv_mutex_t* savingLock = nullptr;
+};
