@@ -836,6 +836,26 @@ struct SQSharedState
     bool ReleaseRef(const SQObject& o);
     SQUnsignedInteger GetRefCount(const SQObject& o);
     SQString* Str(const SQChar* s, SQInteger len = -1) { return SQString::Create(this, s, len); }
+    // The string of a C literal the libraries use over and over, interned once and kept.
+    SQString* LiteralStr(const SQChar* lit, SQInteger len)
+    {
+        for (int i = 0; i < kLiteralSlots; i++)
+            if (_literals[i].lit == lit)
+                return _string(_literals[i].str);
+        SQString* s = Str(lit, len);
+        _literals[_nextliteral].lit = lit;
+        _literals[_nextliteral].str = s;
+        _nextliteral = (_nextliteral + 1) % kLiteralSlots;
+        return s;
+    }
+    static constexpr int kLiteralSlots = 4;
+    struct LiteralSlot
+    {
+        const SQChar* lit = nullptr;
+        SQObjectPtr str;
+    };
+    LiteralSlot _literals[kLiteralSlots];
+    int _nextliteral = 0;
     int GetMetaMethodIdxByName(const SQObjectPtr& name);
 };
 

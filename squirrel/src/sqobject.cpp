@@ -1486,6 +1486,11 @@ SQSharedState::~SQSharedState()
 {
     _closing = true;
     _constructoridx.Null();
+    for (LiteralSlot& l : _literals)
+    {
+        l.str.Null();
+        l.lit = nullptr;
+    }
     _table_default_delegate.Null();
     _array_default_delegate.Null();
     _string_default_delegate.Null();

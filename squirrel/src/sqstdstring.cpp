@@ -371,8 +371,10 @@ SQObjectPtr MakeMatch(SQSharedState* ss, const SQChar* str, const SQChar* begin,
 {
     SQTable* t = SQTable::Create(ss, 2);
     SQObjectPtr tp(t);
-    t->NewSlot(SQObjectPtr(SQStr(ss, "begin", 5)), SQObjectPtr((SQInteger)(begin - str)));
-    t->NewSlot(SQObjectPtr(SQStr(ss, "end", 3)), SQObjectPtr((SQInteger)(end - str)));
+    static const SQChar kBegin[] = "begin";
+    static const SQChar kEnd[] = "end";
+    t->NewSlot(SQObjectPtr(ss->LiteralStr(kBegin, 5)), SQObjectPtr((SQInteger)(begin - str)));
+    t->NewSlot(SQObjectPtr(ss->LiteralStr(kEnd, 3)), SQObjectPtr((SQInteger)(end - str)));
     return tp;
 }
 
