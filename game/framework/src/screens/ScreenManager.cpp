@@ -117,6 +117,11 @@ void ScreenManager::ResetState()
     {
         screen->inStack = false;
     }
+    // The template set belongs to no screen; a set a screen holds goes with that screen.
+    if (templateSet != nullptr && templateSet->screen == nullptr)
+    {
+        delete templateSet;
+    }
     this->~ScreenManager();
     new (this) ScreenManager();
     UI_GetContext()->templateSet = nullptr;
@@ -558,6 +563,12 @@ UISet* ScreenManager::GetUISetForScreen(const char* fileName, Screen* screen)
     }
     String xml(file);
     xml.Replace(".lua", ".xml");
+    // The data manager serves a missing file as an empty one; say so, and go on with the empty set.
+    String found = FindFileInSearchPaths(xml.CStr());
+    if (found.IsEmpty() || !CV_File_FileExists(found.CStr()))
+    {
+        UI_Report(1, "UI file '%s' not found.", xml.CStr());
+    }
     if (!set->LoadFromFile(xml.CStr()))
     {
         UI_Report(1, "Loading UI file '%s' failed.", xml.CStr());
