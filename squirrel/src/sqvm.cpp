@@ -1489,7 +1489,7 @@ bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger newb
         }
     }
     SQObjectPtr keep(nclosure);
-    if (!EnterFrame(newbase, newtop, false))
+    if (!EnterFrameFast(newbase, newtop, false))
         return false;
     ci->_closure = nclosure;
     ci->_target = target;
@@ -1506,14 +1506,14 @@ bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger newb
     }
     else if (ret < 0)
     {
-        LeaveFrame();
+        LeaveFrameFast();
         return false;
     }
     if (ret)
         retval = _stackvals[_top - 1];
     else
         retval.Null();
-    LeaveFrame();
+    LeaveFrameFast();
     return true;
 }
 
