@@ -9,6 +9,7 @@
 
 #include "ScriptSupport.h"
 #include "cv/File.h"
+#include "scripting/EngineScriptAPI.h"
 #include "scripting/SquirrelManager.h"
 #include "sqstdmath.h"
 #include "sqstdstring.h"
@@ -163,6 +164,8 @@ bool SquirrelManager::Init()
     loadedBitmaps.Add(placeholder);
     ScriptBeginSynchronize();
     RegisterOwnFunctions();
+    RegisterEngineScriptAPI(this);
+    RegisterDataFunctions();
     mainVM = CreateVM();
     ScriptEndSynchronize();
     return true;
@@ -185,6 +188,9 @@ HSQUIRRELVM SquirrelManager::CreateVM()
     {
         return nullptr;
     }
+    // The owner keeps the VM's own foreign pointer; the shared one tells native functions whose tables they
+    // work on.
+    sq_setsharedforeignptr(vm, this);
     sq_setcompilererrorhandler(vm, OnCompileError);
     sq_setprintfunc(vm, PrintFunction, ErrorFunction);
     sq_newclosure(vm, OnRunTimeError, 0);
@@ -276,6 +282,13 @@ bool SquirrelManager::FunctionExists(HSQUIRRELVM vm, const char* name)
     bool found = SQ_SUCCEEDED(sq_get(vm, -2));
     sq_settop(vm, top);
     return found;
+}
+
+SquirrelManager* SquirrelManager::FromVM(HSQUIRRELVM vm)
+{
+    SquirrelManager* manager =
+        vm != nullptr ? static_cast<SquirrelManager*>(sq_getsharedforeignptr(vm)) : nullptr;
+    return manager != nullptr ? manager : &GetSquirrelManager();
 }
 
 void SquirrelManager::SetForeignPointer(HSQUIRRELVM vm, void* pointer)

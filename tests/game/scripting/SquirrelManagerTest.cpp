@@ -196,13 +196,26 @@ TEST_F(SquirrelManagerTest, InitAndShutdown)
     ASSERT_EQ(own.GetLoadedBitmaps().Count(), 1);
     EXPECT_EQ(s_bitmapAsked, "!NONE");
     EXPECT_EQ(own.GetLoadedBitmaps()[0], s_placeholder) << "handle 0 is the placeholder";
-    EXPECT_EQ(own.GetFunctionCount(), 4);
-    const char* names[] = {"m_randf", "m_clamp01f", "m_smooth01f", "Include"};
-    for (int i = 0; i < 4; ++i)
+    // Its own four, the engine API's 41, then the data and profile functions.
+    ASSERT_EQ(own.GetFunctionCount(), 4 + 41 + 8);
+    struct Entry
     {
-        ASSERT_NE(own.GetFunction(i), nullptr);
-        EXPECT_STREQ(own.GetFunction(i)->name.CStr(), names[i]);
+        int index;
+        const char* name;
+    } entries[] = {{0, "m_randf"},
+                   {1, "m_clamp01f"},
+                   {2, "m_smooth01f"},
+                   {3, "Include"},
+                   {4, "CV_IsDeveloperModeEnabled"},
+                   {44, "CV_SignalShutdown"},
+                   {45, "DM_GetArrayNodeValue"},
+                   {52, "Profile_GetNumberOfValuesInArrayNode"}};
+    for (const Entry& entry : entries)
+    {
+        ASSERT_NE(own.GetFunction(entry.index), nullptr);
+        EXPECT_STREQ(own.GetFunction(entry.index)->name.CStr(), entry.name);
     }
+    EXPECT_EQ(own.GetConstantCount(), 14);
     EXPECT_STREQ(own.FindFunction("Include")->returnType, "void");
     ClearCaptured();
     own.Shutdown();

@@ -59,6 +59,9 @@ class SquirrelManager
     // Whether the VM's root table has a slot of that name (any value).
     bool FunctionExists(HSQUIRRELVM vm, const char* name);
 
+    // The manager that made the VM (the program's one for a VM made elsewhere or null).
+    static SquirrelManager* FromVM(HSQUIRRELVM vm);
+
     static void SetForeignPointer(HSQUIRRELVM vm, void* pointer);
     static void* GetForeignPointer(HSQUIRRELVM vm);
     // "[level]: function [name()] source line [n]" for each level above the caller's own.
@@ -107,6 +110,24 @@ class SquirrelManager
     StringMap CallFunctionReturningTable(HSQUIRRELVM vm, const char* name);
 
     // Script resource handles: indices into these tables; bitmap handle 0 is the "!NONE" placeholder.
+    // Entries are never removed, so a handle names the same resource for the whole run.
+    // Every bitmap load takes one more reference; a sound or font name takes one only when first listed.
+    int LoadBitmap(const char* name);
+    // A bitmap the caller already holds a reference to; null gives 0, a listed one its handle.
+    int AddLoadedBitmap(cv_bitmap_t* bitmap);
+    // Null (reported) outside the table.
+    cv_bitmap_t* GetLoadedBitmapByIndex(int handle);
+    // Releases one reference; the entry stays. Reported outside the table.
+    void ReleaseBitmapByIndex(int handle);
+    int LoadSound(const char* name);
+    cv_sound_t* GetLoadedSoundByIndex(int handle);
+    void ReleaseSoundByIndex(int handle);
+    int LoadFont(const char* name);
+    cv_font_t* GetLoadedFontByIndex(int handle);
+    void ReleaseFontByIndex(int handle);
+    // The DM_ database readers and the Profile_ functions.
+    void RegisterDataFunctions();
+
     Array<cv_bitmap_t*>& GetLoadedBitmaps() { return loadedBitmaps; }
     Array<cv_sound_t*>& GetLoadedSounds() { return loadedSounds; }
     Array<cv_font_t*>& GetLoadedFonts() { return loadedFonts; }

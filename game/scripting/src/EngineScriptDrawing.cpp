@@ -1,0 +1,450 @@
+// The drawing half of the engine script API: bitmap and font handles, the renderer's current colour, alpha,
+// depth, blend and text state, text measuring, and bitmaps, rectangles, lines and text drawn through the
+// graphics sub-table. Every function reads its arguments from the back and returns silently on a bad one.
+#include "EngineScriptNatives.h"
+#include "ScriptArgs.h"
+#include "ScriptSupport.h"
+#include "cv/Bitmap.h"
+#include "cv/Font.h"
+#include "cv/HighLevelRenderer.h"
+#include "scripting/SquirrelManager.h"
+
+namespace
+{
+cv_graphics_api_t* Graphics()
+{
+    cv_api_t* api = Scripting_GetEngineApi();
+    return api != nullptr ? api->graphics : nullptr;
+}
+
+// A bitmap argument: an integer handle of the table, or a name looked up without entering the table. False
+// for any other value.
+bool ReadBitmap(HSQUIRRELVM vm, SQInteger index, cv_bitmap_t** bitmap)
+{
+    int handle = 0;
+    const SQChar* name = nullptr;
+    *bitmap = nullptr;
+    if (scriptargs::Int(vm, index, &handle))
+    {
+        *bitmap = SquirrelManager::FromVM(vm)->GetLoadedBitmapByIndex(handle);
+        return true;
+    }
+    if (scriptargs::String(vm, index, &name))
+    {
+        cv_graphics_api_t* graphics = Graphics();
+        *bitmap = graphics != nullptr && graphics->GetBitmap != nullptr ? graphics->GetBitmap(name) : nullptr;
+        return true;
+    }
+    return false;
+}
+
+bool ReadFont(HSQUIRRELVM vm, SQInteger index, cv_font_t** font)
+{
+    int handle = 0;
+    const SQChar* name = nullptr;
+    *font = nullptr;
+    if (scriptargs::Int(vm, index, &handle))
+    {
+        *font = SquirrelManager::FromVM(vm)->GetLoadedFontByIndex(handle);
+        return true;
+    }
+    if (scriptargs::String(vm, index, &name))
+    {
+        cv_graphics_api_t* graphics = Graphics();
+        *font = graphics != nullptr && graphics->GetFont != nullptr ? graphics->GetFont(name) : nullptr;
+        return true;
+    }
+    return false;
+}
+
+// c x 255 cut to an integer, of which the low 8 bits stay (1.5 gives 126). Values no integer can hold give 0.
+uint32_t ColorByte(float component)
+{
+    float scaled = component * 255.0f;
+    if (!(scaled > -2147483648.0f && scaled < 2147483648.0f))
+    {
+        return 0;
+    }
+    return (uint32_t)(int32_t)scaled & 0xFFu;
+}
+
+// Measures the text literally; no font measures 0 by 0.
+bool MeasureText(HSQUIRRELVM vm, float* width, float* height)
+{
+    cv_font_t* font = nullptr;
+    const SQChar* text = nullptr;
+    if (!ReadFont(vm, -2, &font) || !scriptargs::String(vm, -1, &text))
+    {
+        return false;
+    }
+    *width = 0.0f;
+    *height = 0.0f;
+    cv_graphics_api_t* graphics = Graphics();
+    if (graphics != nullptr && graphics->GetTextSize != nullptr)
+    {
+        graphics->GetTextSize(font, width, height, "%s", text);
+    }
+    return true;
+}
+
+cv_bitmap_t* BitmapOfHandle(HSQUIRRELVM vm, bool* read)
+{
+    int handle = 0;
+    *read = scriptargs::Int(vm, -1, &handle);
+    return *read ? SquirrelManager::FromVM(vm)->GetLoadedBitmapByIndex(handle) : nullptr;
+}
+} // namespace
+
+namespace enginescript
+{
+SQInteger CV_GetBitmap(HSQUIRRELVM vm)
+{
+    const SQChar* name = nullptr;
+    if (!scriptargs::String(vm, -1, &name))
+    {
+        return 0;
+    }
+    cv_graphics_api_t* graphics = Graphics();
+    cv_bitmap_t* bitmap =
+        graphics != nullptr && graphics->GetBitmap != nullptr ? graphics->GetBitmap(name) : nullptr;
+    sq_pushinteger(vm, SquirrelManager::FromVM(vm)->AddLoadedBitmap(bitmap));
+    return 1;
+}
+
+SQInteger CV_LoadBitmap(HSQUIRRELVM vm)
+{
+    const SQChar* name = nullptr;
+    if (!scriptargs::String(vm, -1, &name))
+    {
+        return 0;
+    }
+    sq_pushinteger(vm, SquirrelManager::FromVM(vm)->LoadBitmap(name));
+    return 1;
+}
+
+SQInteger CV_ReleaseBitmap(HSQUIRRELVM vm)
+{
+    int handle = 0;
+    if (scriptargs::Int(vm, -1, &handle))
+    {
+        SquirrelManager::FromVM(vm)->ReleaseBitmapByIndex(handle);
+    }
+    return 0;
+}
+
+SQInteger CV_GetBitmapName(HSQUIRRELVM vm)
+{
+    bool read = false;
+    cv_bitmap_t* bitmap = BitmapOfHandle(vm, &read);
+    if (bitmap == nullptr)
+    {
+        return 0;
+    }
+    sq_pushstring(vm, bitmap->name != nullptr ? bitmap->name : "", -1);
+    return 1;
+}
+
+SQInteger CV_GetBitmapWidth(HSQUIRRELVM vm)
+{
+    bool read = false;
+    cv_bitmap_t* bitmap = BitmapOfHandle(vm, &read);
+    if (bitmap == nullptr)
+    {
+        return 0;
+    }
+    sq_pushinteger(vm, bitmap->width);
+    return 1;
+}
+
+SQInteger CV_GetBitmapHeight(HSQUIRRELVM vm)
+{
+    bool read = false;
+    cv_bitmap_t* bitmap = BitmapOfHandle(vm, &read);
+    if (bitmap == nullptr)
+    {
+        return 0;
+    }
+    sq_pushinteger(vm, bitmap->height);
+    return 1;
+}
+
+SQInteger CV_DrawBitmap(HSQUIRRELVM vm)
+{
+    cv_bitmap_t* bitmap = nullptr;
+    SQFloat x = 0.0f;
+    SQFloat y = 0.0f;
+    if (!ReadBitmap(vm, -3, &bitmap) || !scriptargs::Float(vm, -2, &x) || !scriptargs::Float(vm, -1, &y))
+    {
+        return 0;
+    }
+    cv_graphics_api_t* graphics = Graphics();
+    if (graphics != nullptr && graphics->DrawBitmap != nullptr)
+    {
+        graphics->DrawBitmap(bitmap, &x, &y);
+    }
+    return 0;
+}
+
+SQInteger CV_DrawBitmapRS(HSQUIRRELVM vm)
+{
+    cv_bitmap_t* bitmap = nullptr;
+    SQFloat x = 0.0f;
+    SQFloat y = 0.0f;
+    SQFloat angle = 0.0f;
+    SQFloat scale = 0.0f;
+    if (!ReadBitmap(vm, -5, &bitmap) || !scriptargs::Float(vm, -4, &x) || !scriptargs::Float(vm, -3, &y) ||
+        !scriptargs::Float(vm, -2, &angle) || !scriptargs::Float(vm, -1, &scale))
+    {
+        return 0;
+    }
+    cv_graphics_api_t* graphics = Graphics();
+    if (graphics != nullptr && graphics->DrawBitmapRS != nullptr)
+    {
+        graphics->DrawBitmapRS(bitmap, &x, &y, &angle, &scale);
+    }
+    return 0;
+}
+
+SQInteger CV_DrawBitmapStretched(HSQUIRRELVM vm)
+{
+    cv_bitmap_t* bitmap = nullptr;
+    SQFloat x = 0.0f;
+    SQFloat y = 0.0f;
+    SQFloat w = 0.0f;
+    SQFloat h = 0.0f;
+    SQFloat a = 0.0f;
+    if (!ReadBitmap(vm, -6, &bitmap) || !scriptargs::Float(vm, -5, &x) || !scriptargs::Float(vm, -4, &y) ||
+        !scriptargs::Float(vm, -3, &w) || !scriptargs::Float(vm, -2, &h) || !scriptargs::Float(vm, -1, &a))
+    {
+        return 0;
+    }
+    cv_graphics_api_t* graphics = Graphics();
+    if (graphics == nullptr || graphics->DrawBitmapQuad == nullptr)
+    {
+        return 0;
+    }
+    float depth = graphics->GetDepth != nullptr ? graphics->GetDepth() : 0.0f;
+    float r = 1.0f;
+    float g = 1.0f;
+    float b = 1.0f;
+    float currentAlpha = 1.0f;
+    if (graphics->GetColor != nullptr)
+    {
+        graphics->GetColor(&r, &g, &b, &currentAlpha);
+    }
+    // The alpha argument stands in for the current alpha.
+    uint32_t color = ColorByte(a) << 24 | ColorByte(r) << 16 | ColorByte(g) << 8 | ColorByte(b);
+    cv_quad_t quad = {};
+    const float corners[4][4] = {
+        {x, y, 0.0f, 0.0f}, {x + w, y, 1.0f, 0.0f}, {x, y + h, 0.0f, 1.0f}, {x + w, y + h, 1.0f, 1.0f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        quad.v[i].x = corners[i][0];
+        quad.v[i].y = corners[i][1];
+        quad.v[i].z = depth;
+        quad.v[i].color = color;
+        quad.v[i].u = corners[i][2];
+        quad.v[i].v = corners[i][3];
+    }
+    graphics->DrawBitmapQuad(bitmap, &quad);
+    return 0;
+}
+
+SQInteger CV_DrawRect(HSQUIRRELVM vm)
+{
+    SQFloat x = 0.0f;
+    SQFloat y = 0.0f;
+    SQFloat w = 0.0f;
+    SQFloat h = 0.0f;
+    if (!scriptargs::Float(vm, -4, &x) || !scriptargs::Float(vm, -3, &y) || !scriptargs::Float(vm, -2, &w) ||
+        !scriptargs::Float(vm, -1, &h))
+    {
+        return 0;
+    }
+    cv_graphics_api_t* graphics = Graphics();
+    if (graphics != nullptr && graphics->DrawRect != nullptr)
+    {
+        graphics->DrawRect(&x, &y, &w, &h);
+    }
+    return 0;
+}
+
+SQInteger CV_SetBlend(HSQUIRRELVM vm)
+{
+    int mode = 0;
+    cv_graphics_api_t* graphics = Graphics();
+    if (scriptargs::Int(vm, -1, &mode) && graphics != nullptr && graphics->SetBlendMode != nullptr)
+    {
+        graphics->SetBlendMode(mode);
+    }
+    return 0;
+}
+
+SQInteger CV_SetColor(HSQUIRRELVM vm)
+{
+    SQFloat r = 0.0f;
+    SQFloat g = 0.0f;
+    SQFloat b = 0.0f;
+    if (!scriptargs::Float(vm, -3, &r) || !scriptargs::Float(vm, -2, &g) || !scriptargs::Float(vm, -1, &b))
+    {
+        return 0;
+    }
+    cv_graphics_api_t* graphics = Graphics();
+    if (graphics != nullptr && graphics->SetColor != nullptr)
+    {
+        graphics->SetColor(&r, &g, &b);
+    }
+    return 0;
+}
+
+SQInteger CV_SetAlpha(HSQUIRRELVM vm)
+{
+    SQFloat alpha = 0.0f;
+    cv_graphics_api_t* graphics = Graphics();
+    if (scriptargs::Float(vm, -1, &alpha) && graphics != nullptr && graphics->SetAlpha != nullptr)
+    {
+        graphics->SetAlpha(&alpha);
+    }
+    return 0;
+}
+
+SQInteger CV_SetDepthDefault(HSQUIRRELVM vm)
+{
+    SQFloat z = 0.0f;
+    cv_graphics_api_t* graphics = Graphics();
+    if (scriptargs::Float(vm, -1, &z) && graphics != nullptr && graphics->SetDepth != nullptr)
+    {
+        graphics->SetDepth(&z);
+    }
+    return 0;
+}
+
+SQInteger CV_LoadFont(HSQUIRRELVM vm)
+{
+    const SQChar* name = nullptr;
+    if (!scriptargs::String(vm, -1, &name))
+    {
+        return 0;
+    }
+    sq_pushinteger(vm, SquirrelManager::FromVM(vm)->LoadFont(name));
+    return 1;
+}
+
+SQInteger CV_ReleaseFont(HSQUIRRELVM vm)
+{
+    int handle = 0;
+    if (scriptargs::Int(vm, -1, &handle))
+    {
+        SquirrelManager::FromVM(vm)->ReleaseFontByIndex(handle);
+    }
+    return 0;
+}
+
+SQInteger CV_SetTextTransform(HSQUIRRELVM vm)
+{
+    SQFloat xScale = 0.0f;
+    SQFloat yScale = 0.0f;
+    SQFloat angle = 0.0f;
+    if (!scriptargs::Float(vm, -3, &xScale) || !scriptargs::Float(vm, -2, &yScale) ||
+        !scriptargs::Float(vm, -1, &angle))
+    {
+        return 0;
+    }
+    cv_graphics_api_t* graphics = Graphics();
+    if (graphics != nullptr && graphics->SetTextTransform != nullptr)
+    {
+        graphics->SetTextTransform(&xScale, &yScale, &angle);
+    }
+    return 0;
+}
+
+SQInteger CV_SetTextAlign(HSQUIRRELVM vm)
+{
+    int flags = 0;
+    cv_graphics_api_t* graphics = Graphics();
+    if (scriptargs::Int(vm, -1, &flags) && graphics != nullptr && graphics->SetTextAlign != nullptr)
+    {
+        int32_t value = flags;
+        graphics->SetTextAlign(&value);
+    }
+    return 0;
+}
+
+SQInteger CV_GetTextWidth(HSQUIRRELVM vm)
+{
+    float width = 0.0f;
+    float height = 0.0f;
+    if (!MeasureText(vm, &width, &height))
+    {
+        return 0;
+    }
+    sq_pushfloat(vm, width);
+    return 1;
+}
+
+SQInteger CV_GetTextHeight(HSQUIRRELVM vm)
+{
+    float width = 0.0f;
+    float height = 0.0f;
+    if (!MeasureText(vm, &width, &height))
+    {
+        return 0;
+    }
+    sq_pushfloat(vm, height);
+    return 1;
+}
+
+SQInteger CV_GetTextWidthAndHeight(HSQUIRRELVM vm)
+{
+    float width = 0.0f;
+    float height = 0.0f;
+    if (!MeasureText(vm, &width, &height))
+    {
+        return 0;
+    }
+    sq_newarray(vm, 0);
+    sq_pushfloat(vm, width);
+    sq_arrayappend(vm, -2);
+    sq_pushfloat(vm, height);
+    sq_arrayappend(vm, -2);
+    return 1;
+}
+
+SQInteger CV_DrawText(HSQUIRRELVM vm)
+{
+    cv_font_t* font = nullptr;
+    SQFloat x = 0.0f;
+    SQFloat y = 0.0f;
+    const SQChar* text = nullptr;
+    if (!ReadFont(vm, -4, &font) || !scriptargs::Float(vm, -3, &x) || !scriptargs::Float(vm, -2, &y) ||
+        !scriptargs::String(vm, -1, &text))
+    {
+        return 0;
+    }
+    cv_graphics_api_t* graphics = Graphics();
+    if (graphics != nullptr && graphics->DrawText != nullptr)
+    {
+        graphics->DrawText(font, &x, &y, "%s", text);
+    }
+    return 0;
+}
+
+SQInteger CV_DrawLine(HSQUIRRELVM vm)
+{
+    SQFloat x0 = 0.0f;
+    SQFloat y0 = 0.0f;
+    SQFloat x1 = 0.0f;
+    SQFloat y1 = 0.0f;
+    if (!scriptargs::Float(vm, -4, &x0) || !scriptargs::Float(vm, -3, &y0) ||
+        !scriptargs::Float(vm, -2, &x1) || !scriptargs::Float(vm, -1, &y1))
+    {
+        return 0;
+    }
+    cv_graphics_api_t* graphics = Graphics();
+    if (graphics != nullptr && graphics->DrawLine != nullptr)
+    {
+        graphics->DrawLine(&x0, &y0, &x1, &y1);
+    }
+    return 0;
+}
+} // namespace enginescript

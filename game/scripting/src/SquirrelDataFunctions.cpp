@@ -1,0 +1,241 @@
+// The DM_ functions that read any database of the data manager and the Profile_ functions on the active
+// profile. Arguments are read from the back; one that cannot be read gives null without a report.
+#include <climits>
+
+#include "ScriptArgs.h"
+#include "ScriptSupport.h"
+#include "cv/DataManager.h"
+#include "scripting/ScriptProfileAccess.h"
+#include "scripting/SquirrelManager.h"
+
+namespace
+{
+ScriptProfileAccess s_noProfile;
+ScriptProfileAccess* s_profile = nullptr;
+
+// An index beyond 32 bits names nothing instead of wrapping onto a small one.
+int ToIndex(SQInteger value)
+{
+    return value < 0 || value > INT_MAX ? -1 : (int)value;
+}
+
+DMDatabase* ReadDatabase(HSQUIRRELVM vm, SQInteger index)
+{
+    const SQChar* name = nullptr;
+    if (!scriptargs::String(vm, index, &name))
+    {
+        return nullptr;
+    }
+    return DataManager::GetFrameworkInstance()->GetDatabase(name);
+}
+
+// By id when the argument is a string, else by integer index. False when the argument is neither.
+bool ReadArray(HSQUIRRELVM vm, SQInteger index, DMDatabase* database, DMArray** array)
+{
+    const SQChar* id = nullptr;
+    SQInteger position = 0;
+    if (scriptargs::String(vm, index, &id))
+    {
+        *array = database->GetArray(id);
+        return true;
+    }
+    if (scriptargs::Integer(vm, index, &position))
+    {
+        *array = database->GetArrayByIndex(ToIndex(position));
+        return true;
+    }
+    return false;
+}
+
+bool ReadNode(HSQUIRRELVM vm, SQInteger index, DMArray* array, DMNode** node)
+{
+    const SQChar* id = nullptr;
+    SQInteger position = 0;
+    if (scriptargs::String(vm, index, &id))
+    {
+        *node = array != nullptr ? array->GetNode(id) : nullptr;
+        return true;
+    }
+    if (scriptargs::Integer(vm, index, &position))
+    {
+        *node = array != nullptr ? array->GetNodeByIndex(ToIndex(position)) : nullptr;
+        return true;
+    }
+    return false;
+}
+
+SQInteger DM_GetArrayNodeValue(HSQUIRRELVM vm)
+{
+    DMDatabase* database = ReadDatabase(vm, -4);
+    DMArray* array = nullptr;
+    DMNode* node = nullptr;
+    if (database == nullptr || !ReadArray(vm, -3, database, &array) || !ReadNode(vm, -2, array, &node))
+    {
+        return 0;
+    }
+    const SQChar* key = nullptr;
+    SQInteger position = 0;
+    const char* value = nullptr;
+    if (scriptargs::String(vm, -1, &key))
+    {
+        value = node != nullptr ? node->GetValue(key) : nullptr;
+    }
+    else if (scriptargs::Integer(vm, -1, &position))
+    {
+        value = node != nullptr ? node->GetValueByIndex(ToIndex(position)) : nullptr;
+    }
+    else
+    {
+        return 0;
+    }
+    if (value == nullptr)
+    {
+        return 0;
+    }
+    sq_pushstring(vm, value, -1);
+    return 1;
+}
+
+SQInteger DM_GetNumberOfArrays(HSQUIRRELVM vm)
+{
+    DMDatabase* database = ReadDatabase(vm, -1);
+    if (database == nullptr)
+    {
+        return 0;
+    }
+    sq_pushinteger(vm, database->GetNumberOfArrays());
+    return 1;
+}
+
+SQInteger DM_GetArrayNumberOfNodes(HSQUIRRELVM vm)
+{
+    DMDatabase* database = ReadDatabase(vm, -2);
+    DMArray* array = nullptr;
+    if (database == nullptr || !ReadArray(vm, -1, database, &array) || array == nullptr)
+    {
+        return 0;
+    }
+    sq_pushinteger(vm, array->GetNodeCount());
+    return 1;
+}
+
+SQInteger DM_GetArrayNodeNumberOfValues(HSQUIRRELVM vm)
+{
+    DMDatabase* database = ReadDatabase(vm, -3);
+    DMArray* array = nullptr;
+    DMNode* node = nullptr;
+    if (database == nullptr || !ReadArray(vm, -2, database, &array) || !ReadNode(vm, -1, array, &node) ||
+        node == nullptr)
+    {
+        return 0;
+    }
+    sq_pushinteger(vm, node->GetNumberOfValues());
+    return 1;
+}
+
+SQInteger Profile_GetValue(HSQUIRRELVM vm)
+{
+    const SQChar* arrayId = nullptr;
+    const SQChar* nodeId = nullptr;
+    const SQChar* key = nullptr;
+    SQInteger position = 0;
+    if (!scriptargs::String(vm, -3, &arrayId) || !scriptargs::String(vm, -1, &key))
+    {
+        return 0;
+    }
+    const char* value = nullptr;
+    if (scriptargs::String(vm, -2, &nodeId))
+    {
+        value = Scripting_GetProfileAccess()->GetValue(arrayId, nodeId, key);
+    }
+    else if (scriptargs::Integer(vm, -2, &position))
+    {
+        int index = ToIndex(position);
+        value = index >= 0 ? Scripting_GetProfileAccess()->GetValueByNodeIndex(arrayId, index, key) : nullptr;
+    }
+    if (value == nullptr)
+    {
+        return 0;
+    }
+    sq_pushstring(vm, value, -1);
+    return 1;
+}
+
+SQInteger Profile_SetValue(HSQUIRRELVM vm)
+{
+    const SQChar* arrayId = nullptr;
+    const SQChar* nodeId = nullptr;
+    const SQChar* key = nullptr;
+    const SQChar* value = nullptr;
+    if (scriptargs::String(vm, -4, &arrayId) && scriptargs::String(vm, -3, &nodeId) &&
+        scriptargs::String(vm, -2, &key) && scriptargs::String(vm, -1, &value))
+    {
+        Scripting_GetProfileAccess()->SetValue(arrayId, nodeId, key, value);
+    }
+    return 0;
+}
+
+SQInteger Profile_GetNumberOfNodesInArray(HSQUIRRELVM vm)
+{
+    const SQChar* arrayId = nullptr;
+    if (!scriptargs::String(vm, 2, &arrayId))
+    {
+        return 0;
+    }
+    sq_pushinteger(vm, Scripting_GetProfileAccess()->GetNumberOfNodesInArray(arrayId));
+    return 1;
+}
+
+SQInteger Profile_GetNumberOfValuesInArrayNode(HSQUIRRELVM vm)
+{
+    const SQChar* arrayId = nullptr;
+    const SQChar* nodeId = nullptr;
+    if (!scriptargs::String(vm, -2, &arrayId) || !scriptargs::String(vm, -1, &nodeId))
+    {
+        return 0;
+    }
+    sq_pushinteger(vm, Scripting_GetProfileAccess()->GetNumberOfValuesInArrayNode(arrayId, nodeId));
+    return 1;
+}
+} // namespace
+
+ScriptProfileAccess* Scripting_GetProfileAccess()
+{
+    return s_profile != nullptr ? s_profile : &s_noProfile;
+}
+
+void Scripting_SetProfileAccess(ScriptProfileAccess* access)
+{
+    s_profile = access;
+}
+
+void SquirrelManager::RegisterDataFunctions()
+{
+    ScriptBeginSynchronize();
+    RegisterFunction(
+        "DM_GetArrayNodeValue", DM_GetArrayNodeValue, "string",
+        "string database,string/integer array,string/integer node,string/integer value_id",
+        "Returns node value in given array in given database. The value is always string or null.");
+    RegisterFunction("DM_GetNumberOfArrays", DM_GetNumberOfArrays, "integer", "string database",
+                     "Returns number of arrays in given database.");
+    RegisterFunction("DM_GetArrayNumberOfNodes", DM_GetArrayNumberOfNodes, "integer",
+                     "string database,string/integer array",
+                     "Returns number of nodes in given array or null if array doesn't exist.");
+    RegisterFunction("DM_GetArrayNodeNumberOfValues", DM_GetArrayNodeNumberOfValues, "integer",
+                     "string database,string/integer array,string/integer node",
+                     "Returns number of values in given database array or null if node doesn't exist.");
+    RegisterFunction("Profile_GetValue", Profile_GetValue, "string",
+                     "string array_id,string node_id/integer node_index,string value_name",
+                     "Returns value of the key in given node in given array or null if it doesn't exist.");
+    RegisterFunction("Profile_SetValue", Profile_SetValue, "",
+                     "string array_id,string node_id,string value_name",
+                     "Sets the value of the key in given node in given array. If array, node, or key doesn't "
+                     "exists, it is created.");
+    RegisterFunction("Profile_GetNumberOfNodesInArray", Profile_GetNumberOfNodesInArray, "integer",
+                     "string array_id",
+                     "Returns the number of nodes in given array. Returns 0 if node doesn't exist.");
+    RegisterFunction("Profile_GetNumberOfValuesInArrayNode", Profile_GetNumberOfValuesInArrayNode, "integer",
+                     "string array_id,string node_id/integer node_index",
+                     "Returns the number of values in given node. Returns 0 if node doesn't exist.");
+    ScriptEndSynchronize();
+}

@@ -1,0 +1,194 @@
+// The bitmap, sound and font tables behind the scripts' integer resource handles.
+#include <cstring>
+
+#include "ScriptSupport.h"
+#include "cv/Audio.h"
+#include "cv/Bitmap.h"
+#include "cv/Font.h"
+#include "scripting/SquirrelManager.h"
+
+namespace
+{
+// Scripts use the engine's script cache mode for the bitmaps they load.
+const int kScriptBitmapCacheMode = 4;
+
+cv_graphics_api_t* Graphics()
+{
+    cv_api_t* api = Scripting_GetEngineApi();
+    return api != nullptr ? api->graphics : nullptr;
+}
+
+cv_audio_api_t* Audio()
+{
+    cv_api_t* api = Scripting_GetEngineApi();
+    return api != nullptr ? api->audio : nullptr;
+}
+
+// Every record keeps its name as its first field; empty entries and free records have none.
+template <typename T> int FindByName(const Array<T*>& table, const char* name)
+{
+    if (name == nullptr)
+    {
+        return -1;
+    }
+    for (int i = 0; i < table.Count(); ++i)
+    {
+        if (table[i] != nullptr && table[i]->name != nullptr && strcmp(table[i]->name, name) == 0)
+        {
+            return i;
+        }
+    }
+    return -1;
+}
+
+template <typename T> bool InTable(const Array<T*>& table, int handle)
+{
+    return handle >= 0 && handle < table.Count();
+}
+
+cv_bitmap_t* LoadBitmapResource(const char* name)
+{
+    cv_graphics_api_t* graphics = Graphics();
+    return graphics != nullptr && graphics->LoadBitmap != nullptr
+               ? graphics->LoadBitmap(name, kScriptBitmapCacheMode)
+               : nullptr;
+}
+} // namespace
+
+// The tables only grow. Scripts on the loading thread add to them inside a synchronize block, which keeps the
+// main thread's frame (and the scripts it runs) out while an array may move.
+
+int SquirrelManager::LoadBitmap(const char* name)
+{
+    ScriptBeginSynchronize();
+    int handle = FindByName(loadedBitmaps, name);
+    if (handle >= 0)
+    {
+        LoadBitmapResource(name);
+    }
+    else
+    {
+        handle = loadedBitmaps.Count();
+        loadedBitmaps.Add(LoadBitmapResource(name));
+    }
+    ScriptEndSynchronize();
+    return handle;
+}
+
+int SquirrelManager::AddLoadedBitmap(cv_bitmap_t* bitmap)
+{
+    if (bitmap == nullptr)
+    {
+        return 0;
+    }
+    ScriptBeginSynchronize();
+    int handle = loadedBitmaps.IndexOf(bitmap);
+    if (handle < 0)
+    {
+        handle = loadedBitmaps.Count();
+        loadedBitmaps.Add(bitmap);
+    }
+    ScriptEndSynchronize();
+    return handle;
+}
+
+cv_bitmap_t* SquirrelManager::GetLoadedBitmapByIndex(int handle)
+{
+    if (!InTable(loadedBitmaps, handle))
+    {
+        SCRIPT_REPORT(1, "SquirrelManager::GetLoadedBitmapByIndex index %d out of bounds.", handle);
+        return nullptr;
+    }
+    return loadedBitmaps[handle];
+}
+
+void SquirrelManager::ReleaseBitmapByIndex(int handle)
+{
+    if (!InTable(loadedBitmaps, handle))
+    {
+        SCRIPT_REPORT(1, "SquirrelManager::ReleaseBitmapByIndex index %d out of bounds.", handle);
+        return;
+    }
+    cv_graphics_api_t* graphics = Graphics();
+    if (loadedBitmaps[handle] != nullptr && graphics != nullptr && graphics->ReleaseBitmap != nullptr)
+    {
+        graphics->ReleaseBitmap(loadedBitmaps[handle]);
+    }
+}
+
+int SquirrelManager::LoadSound(const char* name)
+{
+    ScriptBeginSynchronize();
+    int handle = FindByName(loadedSounds, name);
+    if (handle < 0)
+    {
+        cv_audio_api_t* audio = Audio();
+        handle = loadedSounds.Count();
+        loadedSounds.Add(audio != nullptr && audio->LoadSound != nullptr ? audio->LoadSound(name) : nullptr);
+    }
+    ScriptEndSynchronize();
+    return handle;
+}
+
+cv_sound_t* SquirrelManager::GetLoadedSoundByIndex(int handle)
+{
+    if (!InTable(loadedSounds, handle))
+    {
+        SCRIPT_REPORT(1, "SquirrelManager::GetLoadedSoundByIndex index %d out of bounds.", handle);
+        return nullptr;
+    }
+    return loadedSounds[handle];
+}
+
+void SquirrelManager::ReleaseSoundByIndex(int handle)
+{
+    if (!InTable(loadedSounds, handle))
+    {
+        SCRIPT_REPORT(1, "SquirrelManager::ReleaseSoundByIndex index %d out of bounds.", handle);
+        return;
+    }
+    cv_audio_api_t* audio = Audio();
+    if (loadedSounds[handle] != nullptr && audio != nullptr && audio->ReleaseSound != nullptr)
+    {
+        audio->ReleaseSound(loadedSounds[handle]);
+    }
+}
+
+int SquirrelManager::LoadFont(const char* name)
+{
+    ScriptBeginSynchronize();
+    int handle = FindByName(loadedFonts, name);
+    if (handle < 0)
+    {
+        cv_graphics_api_t* graphics = Graphics();
+        handle = loadedFonts.Count();
+        loadedFonts.Add(graphics != nullptr && graphics->LoadFont != nullptr ? graphics->LoadFont(name)
+                                                                             : nullptr);
+    }
+    ScriptEndSynchronize();
+    return handle;
+}
+
+cv_font_t* SquirrelManager::GetLoadedFontByIndex(int handle)
+{
+    if (!InTable(loadedFonts, handle))
+    {
+        SCRIPT_REPORT(1, "SquirrelManager::GetLoadedFontByIndex index %d out of bounds.", handle);
+        return nullptr;
+    }
+    return loadedFonts[handle];
+}
+
+void SquirrelManager::ReleaseFontByIndex(int handle)
+{
+    if (!InTable(loadedFonts, handle))
+    {
+        SCRIPT_REPORT(1, "SquirrelManager::ReleaseFontByIndex index %d out of bounds.", handle);
+        return;
+    }
+    cv_graphics_api_t* graphics = Graphics();
+    if (loadedFonts[handle] != nullptr && graphics != nullptr && graphics->ReleaseFont != nullptr)
+    {
+        graphics->ReleaseFont(loadedFonts[handle]);
+    }
+}
