@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cv/Audio.h"
+#include "cv/Bitmap.h"
 #include "cv/Clock.h"
 #include "cv/Core.h"
 #include "world/StageLog.h"
@@ -12,7 +14,10 @@
 #include "cv/Threading.h"
 #include "world/Camera.h"
 #include "world/DebugHelper.h"
+#include "world/SODecal.h"
+#include "world/SOLight.h"
 #include "world/SOMarker.h"
+#include "world/SOSoundSource.h"
 #include "world/SpringSystem.h"
 #include "world/StageObjectPool.h"
 #include "world/StageServices.h"
@@ -45,10 +50,23 @@ bool EndsWith(const char* text, const char* ending)
 }
 } // namespace
 
-Stage::Stage() = default;
+Stage::Stage()
+{
+    queryRing = new StageObject*[(size_t)8 * 2048]();
+}
 
 Stage::~Stage()
 {
+    delete[] queryRing;
+    queryRing = nullptr;
+    for (StageActorList* list : freeActorLists)
+    {
+        delete list;
+    }
+    for (StageActorList* list : usedActorLists)
+    {
+        delete list;
+    }
     delete[] cells;
     cells = nullptr;
     delete springSystem;
@@ -76,6 +94,21 @@ int Stage::GetInitCount()
     return s_initCount;
 }
 
+namespace
+{
+Stage::particle_editor_query_t s_particleEditorQuery = nullptr;
+}
+
+void Stage::SetParticleEditorQuery(particle_editor_query_t query)
+{
+    s_particleEditorQuery = query;
+}
+
+bool Stage::IsParticleEditorShowing(bool collisionDecal)
+{
+    return s_particleEditorQuery != nullptr && s_particleEditorQuery(collisionDecal);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Life cycle.
 
@@ -83,6 +116,8 @@ bool Stage::Init(int newWidth, int newHeight, int newCellSize, int pointsPerCell
 {
     ++s_initCount;
     paused = 0;
+    freeActorLists.shrinkOnRemove = false;
+    usedActorLists.shrinkOnRemove = false;
     Free();
     if (newWidth < 1 || newHeight < 1 || newCellSize < 1 || (int64_t)newWidth * newHeight > kMaxCells)
     {
@@ -260,6 +295,13 @@ void Stage::Free()
     StageServices* services = GetStageServices();
     services->FreeGroundGrid(this);
     keyValues.Clear();
+    for (StageObject* object : kindLists[SO_KIND_SOUND_SOURCE])
+    {
+        if (SOSoundSource* source = dynamic_cast<SOSoundSource*>(object))
+        {
+            source->Stop(0.5f);
+        }
+    }
     services->StopSoundSources(this);
     if (mainCamera != nullptr)
     {
@@ -549,6 +591,173 @@ StageObject* Stage::CreateMarker(const Vector3& position, float radius)
         marker->SetCylinder(radius);
     }
     StartIfRunning(object);
+    return object;
+}
+
+StageObject* Stage::CreateLight(int32_t lightType, const Color& color, const Vector3& position)
+{
+    StageObject* object = CreateStageObject(SO_KIND_LIGHT, position);
+    if (object == nullptr)
+    {
+        return nullptr;
+    }
+    if (SOLight* light = dynamic_cast<SOLight*>(object))
+    {
+        light->lightType = lightType;
+        light->SetColor(color.r, color.g, color.b);
+        light->baseColorR = color.r;
+        light->baseColorG = color.g;
+        light->baseColorB = color.b;
+        light->baseColorA = color.a;
+        light->intensity = color.a;
+        light->dynamic = false;
+        light->stateA = 0;
+        light->stateB = 0;
+        light->SetRadius(450.0f);
+    }
+    StartIfRunning(object);
+    return object;
+}
+
+StageObject* Stage::CreateSoundSource(const Vector3& position, float innerRadius, float outerRadius)
+{
+    StageObject* object = CreateStageObject(SO_KIND_SOUND_SOURCE, position);
+    if (object == nullptr)
+    {
+        return nullptr;
+    }
+    if (SOSoundSource* source = dynamic_cast<SOSoundSource*>(object))
+    {
+        source->SetRadii(innerRadius, outerRadius);
+    }
+    StartIfRunning(object);
+    return object;
+}
+
+StageObject* Stage::CreateDecal(cv_bitmap_t* bitmap, const Vector3& position, const Color& color, float angle,
+                                float scale)
+{
+    if (bitmap == nullptr || bitmap->width < 1 || bitmap->height < 1)
+    {
+        StageReport(1,
+                    "Stage::CreateDecal attempting to create decal with bitmap of 0 width or height ('%s').",
+                    bitmap != nullptr && bitmap->name != nullptr ? bitmap->name : "");
+        return nullptr;
+    }
+    Vector3 ground{position.x, position.y, 0.0f};
+    StageObject* object = CreateStageObject(SO_KIND_DECAL, ground);
+    if (object == nullptr)
+    {
+        return nullptr;
+    }
+    if (SODecal* decal = dynamic_cast<SODecal*>(object))
+    {
+        const float rgba[4] = {color.r, color.g, color.b, color.a};
+        decal->BuildFlatQuad(bitmap, ground, rgba, false, angle, scale);
+    }
+    object->transform.position = ground;
+    object->transform.angles.z = angle;
+    object->transform.scale = scale < kMinimumScale ? kMinimumScale : scale;
+    groundBaked = false;
+    StartIfRunning(object);
+    return object;
+}
+
+StageObject* Stage::CreateDecal(cv_font_t* font, const char* text, const Vector3& position,
+                                const Color& color, float angle, float scale)
+{
+    if (text == nullptr || text[0] == 0)
+    {
+        StageReport(1, "Stage::CreateDecal attempting to create decal with no text.");
+        return nullptr;
+    }
+    Vector3 ground{position.x, position.y, 0.0f};
+    StageObject* object = CreateStageObject(SO_KIND_DECAL, ground);
+    if (object == nullptr)
+    {
+        return nullptr;
+    }
+    if (SODecal* decal = dynamic_cast<SODecal*>(object))
+    {
+        decal->SetText(font, text);
+        decal->color[0] = color.r;
+        decal->color[1] = color.g;
+        decal->color[2] = color.b;
+        decal->color[3] = color.a;
+    }
+    object->transform.position = ground;
+    object->transform.angles.z = angle;
+    object->transform.scale = scale < kMinimumScale ? kMinimumScale : scale;
+    groundBaked = false;
+    StartIfRunning(object);
+    return object;
+}
+
+StageObject* Stage::CreateCollisionDecal(cv_bitmap_t* bitmap, const Vector3& position, const Vector3& normal,
+                                         const Vector3& right, const Color& color, bool lit,
+                                         StageObject* parent, float scale)
+{
+    StageObject* object = CreateDecal(bitmap, position, color, 0.0f, scale);
+    SODecal* decal = dynamic_cast<SODecal*>(object);
+    if (decal == nullptr)
+    {
+        return object;
+    }
+    decal->saved = false;
+    if (parent != nullptr)
+    {
+        decal->SetParent(parent);
+    }
+    else
+    {
+        groundBaked = false;
+    }
+    const float rgba[4] = {color.r, color.g, color.b, color.a};
+    decal->BuildOrientedQuad(bitmap, position, normal, right, rgba, lit, scale);
+    if (parent != nullptr && parent->CountChildrenOfKind(SO_KIND_DECAL) > 12)
+    {
+        for (int i = 0; i < parent->GetNumberOfChildren(); ++i)
+        {
+            SODecal* child = dynamic_cast<SODecal*>(parent->GetChild(i));
+            if (child != nullptr && !child->saved)
+            {
+                if (child == decal)
+                {
+                    decal = nullptr;
+                    object = nullptr;
+                }
+                DeleteStageObject(child);
+                break;
+            }
+        }
+    }
+    if (object != nullptr && editing && !IsParticleEditorShowing(true))
+    {
+        DeleteStageObject(object);
+        return nullptr;
+    }
+    return object;
+}
+
+StageObject* Stage::CreateParticleDecal(cv_bitmap_t* bitmap, const Vector3& position, const Color& color,
+                                        bool keepBake, float angle, float scale)
+{
+    StageObject* object = CreateDecal(bitmap, position, color, angle, scale);
+    SODecal* decal = dynamic_cast<SODecal*>(object);
+    if (decal == nullptr)
+    {
+        return object;
+    }
+    decal->saved = false;
+    if (!keepBake)
+    {
+        groundBaked = false;
+    }
+    if (editing && !IsParticleEditorShowing(false))
+    {
+        DeleteStageObject(object);
+        return nullptr;
+    }
     return object;
 }
 

@@ -5,7 +5,11 @@
 #include "cv/Core.h"
 #include "world/StageLog.h"
 #include "world/Camera.h"
+#include "world/SODecal.h"
+#include "world/SOLight.h"
 #include "world/SOMarker.h"
+#include "world/SOParticleEmitter.h"
+#include "world/SOSoundSource.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
 
@@ -16,9 +20,14 @@ const int kDefaultSizes[SO_KIND_COUNT] = {0, 512, 512, 16384, 128, 4096, 512, 32
 struct KindTable
 {
     // The world's own kinds; the actor layer and the kinds built later register theirs.
-    StageObjectBlockFactory factories[SO_KIND_COUNT] = {
-        nullptr, nullptr, &MakeStageObjectBlock<SOMarker>, nullptr, nullptr,
-        nullptr, nullptr, &MakeStageObjectBlock<SOCamera>};
+    StageObjectBlockFactory factories[SO_KIND_COUNT] = {nullptr,
+                                                        &MakeStageObjectBlock<SOLight>,
+                                                        &MakeStageObjectBlock<SOMarker>,
+                                                        nullptr,
+                                                        &MakeStageObjectBlock<SOSoundSource>,
+                                                        &MakeStageObjectBlock<SODecal>,
+                                                        &MakeStageObjectBlock<SOParticleEmitter>,
+                                                        &MakeStageObjectBlock<SOCamera>};
     int sizes[SO_KIND_COUNT] = {0, 512, 512, 16384, 128, 4096, 512, 32};
 };
 

@@ -11,11 +11,15 @@
 #include "cv/Vector3.h"
 #include "world/StageMessage.h"
 #include "world/StageObject.h"
+#include "world/StageQueries.h"
 
+class ActorFriendGroup;
 class ActorType;
 class DebugHelper;
 class GroundTileType;
 class SpringSystem;
+struct cv_bitmap_t;
+struct cv_font_t;
 
 // One ground cell. Column, row, corner and centre follow from its place; the rest is its content.
 struct StageCellTile
@@ -79,6 +83,21 @@ class Stage
     StageObject* CreateActor(ActorType* type, const Vector3& position, bool placed, float angle);
     // A marker whose collider is a cylinder of that radius and height 10.
     StageObject* CreateMarker(const Vector3& position, float radius);
+    // Type, colour (its alpha is the intensity) and radius 450.
+    StageObject* CreateLight(int32_t lightType, const Color& color, const Vector3& position);
+    StageObject* CreateSoundSource(const Vector3& position, float innerRadius, float outerRadius);
+    // Ground decals at the position's x, y (z 0); null for a bitmap without size or an empty text.
+    StageObject* CreateDecal(cv_bitmap_t* bitmap, const Vector3& position, const Color& color, float angle,
+                             float scale);
+    StageObject* CreateDecal(cv_font_t* font, const char* text, const Vector3& position, const Color& color,
+                             float angle, float scale);
+    // A bullet mark or splash stuck onto a parent (or the ground), oriented along the surface; not saved.
+    // A parent keeps at most 12 decals: the first unsaved one goes.
+    StageObject* CreateCollisionDecal(cv_bitmap_t* bitmap, const Vector3& position, const Vector3& normal,
+                                      const Vector3& right, const Color& color, bool lit, StageObject* parent,
+                                      float scale);
+    StageObject* CreateParticleDecal(cv_bitmap_t* bitmap, const Vector3& position, const Color& color,
+                                     bool keepBake, float angle, float scale);
     StageObject* CreateParticleEmitter(const Vector3& position);
     StageObject* CreateCamera(const Vector3& position);
     // A new object of the source's kind with its settings, at the position.
@@ -110,6 +129,14 @@ class Stage
     void SetObjectAngle(StageObject* object, float angle);
     void SetObjectScale(StageObject* object, float scale);
     void OffsetAllObjects(const Vector3& offset);
+    // Files the object in the spatial database again with its current bounds (inserts it when absent).
+    void RefileStageObject(StageObject* object)
+    {
+        if (object != nullptr)
+        {
+            FileObject(object);
+        }
+    }
 
     void NotifyActorsStageLoaded();
     // Bakes the ground with its decals now (main thread) or at the next draw.
@@ -141,6 +168,78 @@ class Stage
     // Queues the actor's due delayed messages (once per update of the actor).
     void DeliverDelayedMessages(StageObject* actor);
 
+    // Actor queries: the number of actors written (at most 2048); spheres are centred at x, y, 0.
+    int QueryActorsInRadius(StageObject** results, float x, float y, float radius);
+    int QueryActorsInRadiusWithFlags(StageObject** results, uint32_t flagMask, float x, float y,
+                                     float radius);
+    int QueryActorsInRadiusInFriendGroup(StageObject** results, const ActorFriendGroup* group, float x,
+                                         float y, float radius);
+    int QueryActorsInRadiusNotInFriendGroup(StageObject** results, const ActorFriendGroup* group, float x,
+                                            float y, float radius);
+    int QueryActorsAlongSegment(StageObject** results, const Vector3& start, const Vector3& end,
+                                uint32_t flagMask, bool includeProjectiles, float radius);
+    // The closest living FRIEND_OR_FOE non-friend within the radius; the first of equals wins.
+    StageObject* FindClosestActor(StageObject* actor, bool requireLineOfSight, float radius);
+    // A pooled list (give it back with ReleaseActorList) of the actors with every required flag and tag.
+    StageActorList* GetActorsWithFlagsAndTags(uint32_t requiredFlags, const StageObjectTags& tags);
+    void ReleaseActorList(StageActorList* list);
+    int GetNumberOfFreeActorLists() const { return freeActorLists.Count(); }
+    int GetNumberOfActorListsInUse() const { return usedActorLists.Count(); }
+
+    // Object queries.
+    int QueryStageObjectsInsideRectangle(StageObject** results, int capacity, uint32_t kindMask, float x,
+                                         float y, float width, float height);
+    int QueryStageObjectsInRadius(StageObject** results, int capacity, uint32_t kindMask, float x, float y,
+                                  float radius);
+    StageObject* GetMarkerById(const char* id) const;
+    int GetMarkersById(StageObject** results, int maximum, const char* id) const;
+    StageObject* FindMarkerAtPosition(float x, float y, float radius);
+    // The next of the eight 2048-entry result buffers, in turn.
+    StageObject** AcquireQueryBuffer();
+
+    // Line tests; true means nothing blocks.
+    bool IsSegmentClear(const Vector3& start, const Vector3& end, uint32_t requiredFlags,
+                        uint32_t excludedFlags);
+    bool HasLineOfSight(StageObject* a, StageObject* b, uint32_t excludedFlags, float height);
+    bool HasLineOfSightBetweenPoints(float x1, float y1, float x2, float y2, float height,
+                                     uint32_t requiredFlags, uint32_t excludedFlags);
+    bool IsSegmentClearIgnoringActor(const Vector3& start, const Vector3& end, StageObject* actor,
+                                     uint32_t excludedFlags);
+    bool IsCircleSweepClear(float startX, float startY, float endX, float endY, bool skipDestructibleWalls,
+                            bool* touchingWall, int excludedTag, float radius, float z);
+    StageRaycastResult Raycast(const Vector3& start, const Vector3& end, uint32_t requiredFlags,
+                               uint32_t excludedFlags);
+    StageObject* RaycastObject(const Vector3& start, const Vector3& end, Vector3* hitPoint,
+                               uint32_t requiredFlags, uint32_t excludedFlags);
+    StageRaycastResult RaycastExcluding(const Vector3& start, const Vector3& end, uint32_t requiredFlags,
+                                        const Array<StageObjectHandle>& excluded);
+
+    // Screen and ground.
+    // (0, 0, 0) when the view ray does not meet the plane (or there is no main camera).
+    Vector3 ScreenToWorld(float screenX, float screenY, float planeZ);
+    Vector3 ScreenToGroundPosition(float screenX, float screenY)
+    {
+        return ScreenToWorld(screenX, screenY, 0.0f);
+    }
+    Vector3 ScreenToWorldXY(float screenX, float screenY, float planeZ)
+    {
+        return ScreenToWorld(screenX, screenY, planeZ);
+    }
+    Vector3 WorldToScreen(const Vector3& point);
+    Vector3 WorldToScreenXY(float x, float y) { return WorldToScreen(Vector3{x, y, 0.0f}); }
+    // 50000 (a pit, far below) over a cell without ground or before Init.
+    float GetGroundHeightAtPosition(float x, float y);
+    void SetPositionByStackingOnTop(StageObject* object, float x, float y);
+
+    // Lighting at a point from the ambient light and the lights that reach it.
+    Color GetLightingAtPosition(const Vector3& position, bool staticLights, bool dynamicLights);
+    Color GetLightingAtPositionWithNormal(const Vector3& position, const Vector3& normal, bool staticLights,
+                                          bool dynamicLights);
+    Color GetLightingAtPositionTwoSided(const Vector3& position, const Vector3& normal, bool staticLights,
+                                        bool dynamicLights);
+    // Lights whose reach touches the sphere, at most 512.
+    int GetLightsNearPosition(StageObject** results, const Vector3& position, float radius);
+
     // Created by Init, destroyed by Free; null while the stage is freed.
     SpringSystem* GetSpringSystem() const { return springSystem; }
     // The stage takes ownership; Free destroys every shape.
@@ -150,6 +249,11 @@ class Stage
 
     // The number of Init calls so far (all stages).
     static int GetInitCount();
+    // Whether the "ParticleEffectEditor" screen is on the screen stack (and, asked for a collision decal,
+    // not being popped); decals made while editing survive only then. The framework installs it; unset,
+    // the editor is never showing.
+    typedef bool (*particle_editor_query_t)(bool collisionDecal);
+    static void SetParticleEditorQuery(particle_editor_query_t query);
 
     KeyValueStore keyValues;
     String fileName;
@@ -168,6 +272,7 @@ class Stage
     bool gameStarted = false;
 
   private:
+    static bool IsParticleEditorShowing(bool collisionDecal);
     so_handle TakeHandle(StageObject* object);
     void RemoveFromKindList(StageObject* object);
     void StartIfRunning(StageObject* object);
@@ -193,4 +298,9 @@ class Stage
     int32_t paused = 0;
     SpringSystem* springSystem = nullptr;
     Array<DebugHelper*> debugShapes;
+    Array<StageActorList*> freeActorLists;
+    Array<StageActorList*> usedActorLists;
+    // Eight buffers of 2048 entries, allocated with the stage.
+    StageObject** queryRing = nullptr;
+    int32_t queryRingIndex = 0;
 };

@@ -8,6 +8,7 @@
 #include "cv/Color.h"
 #include "cv/Vector3.h"
 
+class ActorFriendGroup;
 class ActorType;
 class Collider;
 class Stage;
@@ -65,6 +66,31 @@ class StageActorServices
     }
     virtual bool ColliderIntersectsCircle(const Collider*, const Vector3&, float) { return false; }
     virtual void DrawColliderDebug(const Collider*, const Color&) {}
+
+    // What the stage's queries ask of an actor. Shapes are answered in the actor's own frame (the stage
+    // moves the segment or circle there through the object's inverse world matrix).
+    virtual void SetFlags(StageObject*, uint32_t) {}
+    virtual const ActorFriendGroup* GetFriendGroup(const StageObject*) { return nullptr; }
+    // ActorFriendGroup::IsFriendOf; without a group nobody is a friend.
+    virtual bool IsFriendOf(const ActorFriendGroup*, const StageObject*) { return false; }
+    // ActorAI::HasLineOfSight of the actor's AI.
+    virtual bool AIHasLineOfSight(StageObject*, StageObject*) { return false; }
+    // The kind of the actor's collider (0 NULL, 1 NONE, 2 SPHERE, 3 CYLINDER, 4 MESH).
+    virtual int GetColliderKind(const StageObject*) { return 0; }
+    virtual bool ActorColliderIntersectsSegment(const StageObject*, const Vector3&, const Vector3&)
+    {
+        return false;
+    }
+    virtual bool ActorColliderIntersectsCircle(const StageObject*, const Vector3&, float) { return false; }
+    // Collider::RayCastWorld: start and end in world space, the hit point and normal in world space.
+    virtual bool RayCastActor(const StageObject*, const Vector3&, const Vector3&, Vector3*, Vector3*)
+    {
+        return false;
+    }
+    // Horizontal radius and half height of the actor's bounds; negative asks the stage to use the
+    // bounding radius.
+    virtual float GetHorizontalRadius(const StageObject*) { return -1.0f; }
+    virtual float GetHalfHeight(const StageObject*) { return -1.0f; }
 };
 
 // The framework's active listener, as far as the stage calls it.
@@ -102,6 +128,8 @@ class StageServices
     virtual void BakeGround(Stage*) {}
     // Relights the area of an object and its children (lights moved or removed).
     virtual void Relight(Stage*, StageObject*) {}
+    // The height grid's ground height at a point of a cell with ground (flat ground by default).
+    virtual float GetGroundHeight(Stage*, float, float) { return 0.0f; }
     // Stops the playing channels of the stage's sound sources with a fade-out.
     virtual void StopSoundSources(Stage*) {}
     // Ground grid set-up and resize (heights by grid index).

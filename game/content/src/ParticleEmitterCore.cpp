@@ -1,15 +1,15 @@
-// The particle emitter object's timing: interval, emit limit, pre-warm sub-steps and visible radius.
+// The particle emitter core's timing: interval, emit limit, pre-warm sub-steps and visible radius.
 #include <cstring>
 
-#include "cv/ParticleEmitter.h"
+#include "cv/ParticleEmitterCore.h"
 
-SOParticleEmitter::SOParticleEmitter()
+ParticleEmitterCore::ParticleEmitterCore()
 {
     Reset();
     auto_size_pools = true;
 }
 
-void SOParticleEmitter::Reset()
+void ParticleEmitterCore::Reset()
 {
     emit_interval = 0.5f;
     effect = nullptr;
@@ -23,12 +23,12 @@ void SOParticleEmitter::Reset()
     particle_spawn_alpha = 1;
 }
 
-void SOParticleEmitter::Release()
+void ParticleEmitterCore::Release()
 {
     ClearParticles();
 }
 
-void SOParticleEmitter::CopyFrom(const SOParticleEmitter& other)
+void ParticleEmitterCore::CopyFrom(const ParticleEmitterCore& other)
 {
     effect = other.effect;
     emit_interval = other.emit_interval;
@@ -39,7 +39,7 @@ void SOParticleEmitter::CopyFrom(const SOParticleEmitter& other)
     particle_spawn_alpha = other.particle_spawn_alpha;
 }
 
-void SOParticleEmitter::Resize()
+void ParticleEmitterCore::Resize()
 {
     if (auto_size_pools)
     {
@@ -47,7 +47,7 @@ void SOParticleEmitter::Resize()
     }
 }
 
-void SOParticleEmitter::SetEffect(ParticleEffect* newEffect)
+void ParticleEmitterCore::SetEffect(ParticleEffect* newEffect)
 {
     if (newEffect != effect)
     {
@@ -56,7 +56,7 @@ void SOParticleEmitter::SetEffect(ParticleEffect* newEffect)
     }
 }
 
-void SOParticleEmitter::SetEmitInterval(float seconds)
+void ParticleEmitterCore::SetEmitInterval(float seconds)
 {
     if (seconds != emit_interval)
     {
@@ -65,39 +65,54 @@ void SOParticleEmitter::SetEmitInterval(float seconds)
     }
 }
 
-void SOParticleEmitter::SetEffectAndInterval(ParticleEffect* newEffect, float seconds)
+void ParticleEmitterCore::SetEffectAndInterval(ParticleEffect* newEffect, float seconds)
 {
     effect = newEffect;
     emit_interval = seconds;
     Resize();
 }
 
-void SOParticleEmitter::EmitOnce()
+void ParticleEmitterCore::EmitOnce()
 {
     if (effect == nullptr || (number_of_times_to_emit >= 0 && emit_count >= number_of_times_to_emit))
     {
         return;
     }
     ++emit_count;
+    float at[3];
+    float angles[3];
+    float size = 1;
+    GetPlacement(at, angles, &size);
     ParticleEmitInfo info;
     if (!local_space)
     {
-        memcpy(info.position, position, sizeof(info.position));
-        ParticleEmitInfo_RotationFromAngles(rotation_angles, info.rotation);
+        memcpy(info.position, at, sizeof(info.position));
+        ParticleEmitInfo_RotationFromAngles(angles, info.rotation);
     }
-    info.scale = scale;
+    info.scale = size;
     info.alpha = particle_spawn_alpha;
     ParticleEffectManager::GetInstance()->EmitEffect(effect, info);
 }
 
-void SOParticleEmitter::UpdateVisibleRadius()
+void ParticleEmitterCore::GetPlacement(float* outPosition, float* outAngles, float* outScale) const
+{
+    memcpy(outPosition, position, sizeof(position));
+    memcpy(outAngles, rotation_angles, sizeof(rotation_angles));
+    *outScale = scale;
+}
+
+void ParticleEmitterCore::UpdateVisibleRadius()
 {
     static const float kOrigin[3] = {0, 0, 0};
-    float distance = GetMaxDistance(local_space ? kOrigin : position);
+    float at[3];
+    float angles[3];
+    float size = 1;
+    GetPlacement(at, angles, &size);
+    float distance = GetMaxDistance(local_space ? kOrigin : at);
     visible_radius = distance > 10 ? distance : 10;
 }
 
-void SOParticleEmitter::Update(float dt)
+void ParticleEmitterCore::Update(float dt)
 {
     time_accumulator += dt;
     if (time_accumulator >= emit_interval)
@@ -107,10 +122,14 @@ void SOParticleEmitter::Update(float dt)
     }
     UpdateParticles(dt);
     UpdateVisibleRadius();
-    bounding_radius = GetMaxDistance(position);
+    float at[3];
+    float angles[3];
+    float size = 1;
+    GetPlacement(at, angles, &size);
+    bounding_radius = GetMaxDistance(at);
 }
 
-void SOParticleEmitter::Simulate(float seconds)
+void ParticleEmitterCore::Simulate(float seconds)
 {
     int n = (int)(seconds * 10);
     if (emit_interval > 0.1f)
@@ -135,13 +154,13 @@ void SOParticleEmitter::Simulate(float seconds)
     UpdateVisibleRadius();
 }
 
-void SOParticleEmitter::ResizePools(ParticleEffect*, float) {}
+void ParticleEmitterCore::ResizePools(ParticleEffect*, float) {}
 
-void SOParticleEmitter::UpdateParticles(float) {}
+void ParticleEmitterCore::UpdateParticles(float) {}
 
-void SOParticleEmitter::ClearParticles() {}
+void ParticleEmitterCore::ClearParticles() {}
 
-float SOParticleEmitter::GetMaxDistance(const float*) const
+float ParticleEmitterCore::GetMaxDistance(const float*) const
 {
     return 0;
 }

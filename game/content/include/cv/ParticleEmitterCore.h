@@ -1,25 +1,26 @@
-// The particle emitter object: emits one effect at a fixed interval into particles of its own.
+// The particle emitter's core: emits one effect at a fixed interval into particles of its own. The stage's
+// emitter object (a stage object of kind PARTICLE_EMITTER, built in the world layer) embeds it and lends it
+// its placement; on its own the core keeps a placement of its own.
 #pragma once
 
 #include <cstdint>
 
 #include "cv/ParticleEffect.h"
 
-// Until the stage object base and the particle system land, the emitter keeps its own placement and reaches
-// its particles through the overridable operations at the end.
-class SOParticleEmitter
+// The particles are reached through the overridable operations at the end until the particle system lands.
+class ParticleEmitterCore
 {
   public:
     static constexpr int kKind = 6; // PARTICLE_EMITTER
 
-    SOParticleEmitter();
-    virtual ~SOParticleEmitter() = default;
-    SOParticleEmitter(const SOParticleEmitter&) = delete;
-    SOParticleEmitter& operator=(const SOParticleEmitter&) = delete;
+    ParticleEmitterCore();
+    virtual ~ParticleEmitterCore() = default;
+    ParticleEmitterCore(const ParticleEmitterCore&) = delete;
+    ParticleEmitterCore& operator=(const ParticleEmitterCore&) = delete;
 
     void Reset();
     void Release();
-    void CopyFrom(const SOParticleEmitter& other);
+    void CopyFrom(const ParticleEmitterCore& other);
 
     void SetEffect(ParticleEffect* effect);
     // Stores at least one frame at 60 Hz.
@@ -32,7 +33,6 @@ class SOParticleEmitter
     // Once per stage update: at most one emit, then the particles move on.
     void Update(float dt);
 
-    int kind = kKind;
     ParticleEffect* effect = nullptr;
     float emit_interval = 0.5f;
     bool auto_size_pools = true;
@@ -43,10 +43,14 @@ class SOParticleEmitter
     float visible_radius = 10;
     bool local_space = false;
 
+    // The core's own placement, used unless GetPlacement is overridden.
     float position[3] = {0, 0, 0};
     float rotation_angles[3] = {0, 0, 0};
     float scale = 1;
     float bounding_radius = 0;
+
+    // Where emits start: position, rotation angles (x, y, z) and scale.
+    virtual void GetPlacement(float* outPosition, float* outAngles, float* outScale) const;
 
   protected:
     // The particle system's side; the defaults hold no particles.

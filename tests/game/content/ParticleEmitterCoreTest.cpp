@@ -1,14 +1,14 @@
-// The particle emitter object: interval rules, emit limits, update and pre-warm steps, visible radius, reset
+// The particle emitter core: interval rules, emit limits, update and pre-warm steps, visible radius, reset
 // and copy.
 #include <cmath>
 
 #include "ParticleTestSupport.h"
-#include "cv/ParticleEmitter.h"
+#include "cv/ParticleEmitterCore.h"
 
 namespace
 {
 // Records what the emitter asks of its particles.
-class RecordingEmitter : public SOParticleEmitter
+class RecordingEmitter : public ParticleEmitterCore
 {
   public:
     std::vector<float> steps;
@@ -32,7 +32,7 @@ class RecordingEmitter : public SOParticleEmitter
 TEST_F(ParticleFixture, EmitIntervalRules)
 {
     RecordingEmitter e;
-    EXPECT_EQ(e.kind, 6);
+    EXPECT_EQ(ParticleEmitterCore::kKind, 6);
     EXPECT_EQ(e.emit_interval, 0.5f);
     e.SetEmitInterval(0.001f);
     EXPECT_EQ(e.emit_interval, 0.016666668f);

@@ -1,0 +1,126 @@
+// Lighting questions: the light reaching a point from the ambient colour and the lights around it.
+#include <cmath>
+
+#include "world/Geometry.h"
+#include "world/SOLight.h"
+#include "world/SpatialDatabase.h"
+#include "world/Stage.h"
+
+namespace
+{
+const int kMaxLights = 512;
+
+float Clamp01(float value)
+{
+    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+}
+
+bool Qualifies(const SOLight* light, bool staticLights, bool dynamicLights)
+{
+    if (staticLights && dynamicLights)
+    {
+        return light->affectsStaticActors || light->affectsDynamicActors;
+    }
+    if (staticLights)
+    {
+        return light->affectsStaticActors;
+    }
+    return dynamicLights && light->affectsDynamicActors;
+}
+
+enum FallOff
+{
+    kPlain,
+    kOneSided,
+    kTwoSided
+};
+
+Color SumLighting(Stage* stage, const Color& ambient, const Vector3& position, const Vector3& normal,
+                  FallOff rule, bool staticLights, bool dynamicLights)
+{
+    Color result{ambient.r, ambient.g, ambient.b, ambient.a};
+    SpatialDatabase* database = SpatialDatabase::Of(stage);
+    if (database != nullptr)
+    {
+        StageObject** buffer = stage->AcquireQueryBuffer();
+        SpatialQuery query;
+        query.kindMask = 1u << SO_KIND_LIGHT;
+        query.includeProjectiles = true;
+        query.results = buffer;
+        query.maximumResults = 2048;
+        database->QuerySphere(&query, position, 0.0f);
+        int count = query.resultCount < query.maximumResults ? query.resultCount : query.maximumResults;
+        int kept = 0;
+        for (int i = 0; i < count && kept < kMaxLights; ++i)
+        {
+            const SOLight* light = dynamic_cast<const SOLight*>(buffer[i]);
+            if (light == nullptr ||
+                sqrtf(V3DistanceSquared(light->transform.worldPosition, position)) > light->GetRadius())
+            {
+                continue;
+            }
+            ++kept;
+            if (!Qualifies(light, staticLights, dynamicLights))
+            {
+                continue;
+            }
+            float f = rule == kPlain      ? light->GetAttenuation(position)
+                      : rule == kOneSided ? light->GetDiffuseFactor(position, normal)
+                                          : light->GetTwoSidedDiffuseFactor(position, normal);
+            result.r += light->colorR * f;
+            result.g += light->colorG * f;
+            result.b += light->colorB * f;
+        }
+    }
+    result.r = Clamp01(result.r);
+    result.g = Clamp01(result.g);
+    result.b = Clamp01(result.b);
+    result.a = Clamp01(result.a);
+    return result;
+}
+} // namespace
+
+Color Stage::GetLightingAtPosition(const Vector3& position, bool staticLights, bool dynamicLights)
+{
+    return SumLighting(this, ambientLight, position, Vector3{}, kPlain, staticLights, dynamicLights);
+}
+
+Color Stage::GetLightingAtPositionWithNormal(const Vector3& position, const Vector3& normal,
+                                             bool staticLights, bool dynamicLights)
+{
+    return SumLighting(this, ambientLight, position, normal, kOneSided, staticLights, dynamicLights);
+}
+
+Color Stage::GetLightingAtPositionTwoSided(const Vector3& position, const Vector3& normal, bool staticLights,
+                                           bool dynamicLights)
+{
+    return SumLighting(this, ambientLight, position, normal, kTwoSided, staticLights, dynamicLights);
+}
+
+int Stage::GetLightsNearPosition(StageObject** results, const Vector3& position, float radius)
+{
+    SpatialDatabase* database = SpatialDatabase::Of(this);
+    if (database == nullptr || results == nullptr)
+    {
+        return 0;
+    }
+    StageObject** buffer = AcquireQueryBuffer();
+    SpatialQuery query;
+    query.kindMask = 1u << SO_KIND_LIGHT;
+    query.includeProjectiles = true;
+    query.results = buffer;
+    query.maximumResults = 2048;
+    database->QuerySphere(&query, position, radius);
+    int count = query.resultCount < query.maximumResults ? query.resultCount : query.maximumResults;
+    int kept = 0;
+    for (int i = 0; i < count && kept < kMaxLights; ++i)
+    {
+        const SOLight* light = dynamic_cast<const SOLight*>(buffer[i]);
+        if (light != nullptr &&
+            sqrtf(V3DistanceSquared(light->transform.worldPosition, position)) <= light->GetRadius() + radius)
+        {
+            results[kept++] = buffer[i];
+        }
+    }
+    return kept;
+}
