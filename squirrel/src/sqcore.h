@@ -17,7 +17,7 @@ struct SQCollectable;
 const char* SQTypeName(SQObjectType t);
 
 // ---------------------------------------------------------------------------------------------
-// Small blocks: heap objects come and go by the million, so blocks of up to 512 bytes are kept on
+// Small blocks: heap objects come and go by the million, so blocks of up to 4 KB are kept on
 // per-thread free lists of bounded depth instead of going back to malloc each time. A block may be
 // freed with a smaller size than it was allocated with, never a larger one.
 

@@ -65,18 +65,22 @@ namespace
 {
 
 constexpr size_t kSmallGranule = 16;
-constexpr size_t kSmallClasses = 32; // blocks of 16 .. 512 bytes
-constexpr unsigned kSmallDepth = 64; // blocks kept per class and thread
+constexpr size_t kSmallClasses = 32;   // blocks of 16 .. 512 bytes
+constexpr size_t kMediumGranule = 256; // then blocks of 768 .. 4096 bytes, such as growing strings
+constexpr size_t kMediumLimit = 4096;
+constexpr size_t kClasses = kSmallClasses + (kMediumLimit - kSmallClasses * kSmallGranule) / kMediumGranule;
+constexpr unsigned kSmallDepth = 64;  // blocks kept per small class and thread
+constexpr unsigned kMediumDepth = 16; // and per medium class
 
 struct SmallCache
 {
-    void* head[kSmallClasses] = {};
-    unsigned count[kSmallClasses] = {};
+    void* head[kClasses] = {};
+    unsigned count[kClasses] = {};
     bool dead = false;
     ~SmallCache()
     {
         dead = true;
-        for (size_t c = 0; c < kSmallClasses; c++)
+        for (size_t c = 0; c < kClasses; c++)
         {
             while (head[c])
             {
@@ -91,12 +95,27 @@ struct SmallCache
 
 thread_local SmallCache t_small;
 
+// Class number 1 .. kClasses of a size, 0 when the size is not cached.
+inline size_t SizeClass(size_t size)
+{
+    if (size - 1 < kSmallClasses * kSmallGranule)
+        return (size + kSmallGranule - 1) / kSmallGranule;
+    if (size - 1 < kMediumLimit)
+        return kSmallClasses + (size - kSmallClasses * kSmallGranule + kMediumGranule - 1) / kMediumGranule;
+    return 0;
+}
+
+inline size_t ClassBytes(size_t c)
+{
+    return c <= kSmallClasses ? c * kSmallGranule : kSmallClasses * kSmallGranule + (c - kSmallClasses) * kMediumGranule;
+}
+
 } // namespace
 
 void* SQAllocSmall(size_t size)
 {
-    const size_t c = (size + kSmallGranule - 1) / kSmallGranule;
-    if (c == 0 || c > kSmallClasses)
+    const size_t c = SizeClass(size);
+    if (c == 0)
         return malloc(size);
     SmallCache& sc = t_small;
     void* p = sc.head[c - 1];
@@ -106,16 +125,16 @@ void* SQAllocSmall(size_t size)
         sc.count[c - 1]--;
         return p;
     }
-    return malloc(c * kSmallGranule);
+    return malloc(ClassBytes(c));
 }
 
 void SQFreeSmall(void* p, size_t size)
 {
     if (!p)
         return;
-    const size_t c = (size + kSmallGranule - 1) / kSmallGranule;
+    const size_t c = SizeClass(size);
     SmallCache& sc = t_small;
-    if (c == 0 || c > kSmallClasses || sc.dead || sc.count[c - 1] >= kSmallDepth)
+    if (c == 0 || sc.dead || sc.count[c - 1] >= (c <= kSmallClasses ? kSmallDepth : kMediumDepth))
     {
         free(p);
         return;
@@ -1101,6 +1120,8 @@ bool SQGenerator::Yield(SQVM* v, SQInteger target)
     MoveValues(_stack.data(), &v->_stackvals[v->_stackbase], std::min(target, size));
     for (SQInteger j = target; j < size; j++)
         v->_stackvals[v->_stackbase + j].Null();
+    // every slot of the frame is empty now: leaving it has nothing left to clear
+    v->_top = v->_stackbase;
     _ci = *v->ci;
     _ci._generator = nullptr;
     for (SQInteger i = 0; i < _ci._etraps; i++)
