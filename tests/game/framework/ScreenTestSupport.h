@@ -268,6 +268,7 @@ class ScreenFixture : public fwtest::FrameworkFixture
         LogScreen* screen = MakeScreen(screenName);
         screen->preloaded = true;
         Manager().PushScreen(screen, 0);
+        Manager().Update(0.0f); // entering a set skips the time of the next update
         Manager().Update(1.0f);
         return screen;
     }
