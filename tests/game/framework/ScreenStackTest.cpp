@@ -293,6 +293,8 @@ TEST_F(ScreenStackTest, MessagesReachTheScreenAndItsScript)
     EXPECT_EQ(Log(), expected);
     EXPECT_EQ(reports.Count("A::OnEnter()"), 1);
     EXPECT_EQ(reports.Count("A::OnLeave()"), 1);
+    UI_SetScriptRunner(nullptr);
+    ScreenManager_SetScriptCalls(nullptr);
 }
 
 TEST_F(ScreenStackTest, TheFirstSetWithoutAScreenIsTheTemplateSetAndLaterOnesAreReported)
