@@ -144,6 +144,7 @@ void ProfileManager::Shutdown()
         index = nullptr;
     }
     listener = nullptr;
+    savingLock = nullptr;
     readyToLogIn = false;
     indexDirty = false;
     initialized = false;
@@ -610,6 +611,7 @@ void ProfileManager::SaveDatabase(DMDatabase* database)
     {
         if (IsCloudAvailable(api) && api->cloud->WriteData != nullptr)
         {
+            ProfileSaveJob::CancelPendingDeletes(path);
             TextBuffer* text = database->SaveToMemory();
             api->cloud->WriteData(path, text->CStr(), (uint32_t)text->Length());
             delete text;
@@ -621,6 +623,7 @@ void ProfileManager::SaveDatabase(DMDatabase* database)
         api->threading->LockMutex(GetSavingLock());
         // The folder job may still be waiting on its thread.
         api->file->CreateDirectory(kProfilesFolder);
+        ProfileSaveJob::CancelPendingDeletes(path);
         database->Save(path, switches.scramble ? DM_SAVE_SCRAMBLED : 0);
         api->threading->UnlockMutex(GetSavingLock());
     }

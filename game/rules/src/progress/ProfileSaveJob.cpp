@@ -22,7 +22,20 @@ struct Job
     uint8_t* data = nullptr;
     uint32_t size = 0;
     int kind = PROFILE_JOB_WRITE;
+    bool cancelled = false;
 };
+
+// A later write or delete of the same file decides what the file ends up as, whichever thread wakes first.
+bool Supersedes(const Job* later, const Job* job)
+{
+    if (later->path != job->path)
+    {
+        return false;
+    }
+    bool laterReplaces = later->kind == PROFILE_JOB_WRITE || later->kind == PROFILE_JOB_DELETE_FILE;
+    bool jobReplaces = job->kind == PROFILE_JOB_WRITE || job->kind == PROFILE_JOB_DELETE_FILE;
+    return later->kind == job->kind || (laterReplaces && jobReplaces);
+}
 
 // Guarded by the lock "ProfileSaving".
 Array<Job*> s_queue;
@@ -137,10 +150,10 @@ void Finish(Job* job)
 {
     Lock();
     int at = s_queue.IndexOf(job);
-    bool superseded = false;
-    for (int i = s_queue.Count() - 1; i > at && at >= 0; --i)
+    bool superseded = job->cancelled;
+    for (int i = s_queue.Count() - 1; i > at && at >= 0 && !superseded; --i)
     {
-        if (s_queue[i]->kind == job->kind && s_queue[i]->path == job->path)
+        if (Supersedes(s_queue[i], job))
         {
             superseded = true;
             break;
@@ -149,6 +162,14 @@ void Finish(Job* job)
     if (!superseded)
     {
         Work(job);
+    }
+    // Older jobs for the file whose threads wake later must not undo this one.
+    for (int i = 0; i < at; ++i)
+    {
+        if (Supersedes(job, s_queue[i]))
+        {
+            s_queue[i]->cancelled = true;
+        }
     }
     if (at >= 0)
     {
@@ -204,6 +225,19 @@ void QueueDeleteFile(const char* path)
 void QueueWrite(const char* path, uint8_t* data, uint32_t size)
 {
     Start(PROFILE_JOB_WRITE, path, data, size);
+}
+
+void CancelPendingDeletes(const char* path)
+{
+    Lock();
+    for (Job* job : s_queue)
+    {
+        if (job->kind == PROFILE_JOB_DELETE_FILE && job->path == path)
+        {
+            job->cancelled = true;
+        }
+    }
+    Unlock();
 }
 
 int GetRunningCount()

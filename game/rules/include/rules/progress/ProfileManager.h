@@ -38,6 +38,8 @@ void QueueMakeDirectory(const char* path);
 void QueueDeleteFile(const char* path);
 // Takes the bytes (malloc'ed) over.
 void QueueWrite(const char* path, uint8_t* data, uint32_t size);
+// A file written at once on the calling thread must not be removed afterwards by an older delete job.
+void CancelPendingDeletes(const char* path);
 // Jobs queued and not finished.
 int GetRunningCount();
 } // namespace ProfileSaveJob
