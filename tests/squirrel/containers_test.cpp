@@ -3,6 +3,9 @@
 
 #include "sq_test_host.h"
 
+#include <memory>
+#include <thread>
+
 namespace
 {
 
@@ -92,4 +95,23 @@ TEST(SquirrelContainers, InstancesOwnTheirFields)
          "collected true"},
     };
     RunCases(cases, sizeof(cases) / sizeof(cases[0]));
+}
+
+TEST(SquirrelContainers, VmBuiltInOneThreadIsUsedAndClosedInAnother)
+{
+    // heap blocks freed in another thread than the one that made them go back through that thread
+    auto host = std::make_unique<sqtest::Host>();
+    const char* build = "t <- {}; s <- \"\";\n"
+                        "for (local i = 0; i < 3000; i++) { t[\"k\" + i] <- [i, \"v\" + i]; s += \"x\"; }";
+    bool built = false;
+    std::thread worker([&] { built = host->Run(build); });
+    worker.join();
+    ASSERT_TRUE(built) << host->output.err;
+    std::thread reader([&] { built = host->Run("print(t.len() + \" \" + t.k2999[1] + \" \" + s.len());"); });
+    reader.join();
+    ASSERT_TRUE(built) << host->output.err;
+    EXPECT_EQ(host->output.out, "3000 v2999 3000");
+    std::thread closer([&] { host.reset(); });
+    closer.join();
+    EXPECT_EQ(host, nullptr);
 }
