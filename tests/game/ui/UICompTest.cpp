@@ -157,7 +157,7 @@ TEST_F(UICompTest, TemplatesOfAnotherTypeCopyNothing)
 
 TEST_F(UICompTest, TemplatesCopyTheirValuesButNotIdentityOrOffsets)
 {
-    UIComp* t = Make("template", 30, 40, UICOMP_BUTTON);
+    UIComp* t = Make("template", 30, 40, UICOMP_UNKNOWN);
     t->alpha = 0.25f;
     t->position = Vector3{0.1f, 0.2f, 0.3f};
     t->position_offset.x = 5;
@@ -166,7 +166,7 @@ TEST_F(UICompTest, TemplatesCopyTheirValuesButNotIdentityOrOffsets)
     t->required_features = "A";
     t->featuresSatisfied = false;
     t->on_click_script_call = "Go()";
-    UIComp* c = Make("copy", 10, 10, UICOMP_BUTTON);
+    UIComp* c = Make("copy", 10, 10, UICOMP_UNKNOWN);
     c->required_control_interfaces = "TOUCH";
     ASSERT_TRUE(c->CopyFromTemplate(t));
     EXPECT_EQ(c->inherit, t);

@@ -14,6 +14,7 @@ class Screen;
 class ShaderEffect;
 class ParticleEffect;
 class Model;
+struct PointerState;
 
 // The UI area and the values derived from it; the screen manager writes them through UI_SetArea.
 struct UIContext
@@ -36,6 +37,7 @@ struct UIContext
     float cursorX = 0;     // the pointer in display pixels (the UI editor's resizing)
     float cursorY = 0;
     bool resizeMode = false; // the UI editor is resizing: markers lay out again as they draw
+    bool editorMode = false; // the in-game UI editor is active (guides drawn, dynamic-text reports off)
 };
 
 UIContext* UI_GetContext();
@@ -98,6 +100,15 @@ struct UIHooks
     const char* (*getModelName)(Model* model) = nullptr;
     // FeatureManager::AreRequirementsMet; null: UI_AreRequirementsMet.
     bool (*areRequirementsMet)(const char* features, const char* controlInterfaces) = nullptr;
+    // The screen manager's focus-and-click chain, run when the user changes a component's value (slider);
+    // null: the change stays silent.
+    void (*focusAndClickComponent)(UIComp* comp, PointerState* pointer) = nullptr;
+    // Whether the pointer record's button is held (the record belongs to the screen manager); null: false.
+    bool (*isPointerButtonDown)(PointerState* pointer) = nullptr;
+    // Whether a pointer presses the component; null: false.
+    bool (*isCompPressed)(UIComp* comp) = nullptr;
+    // Screen::OnListboxSelectionChanged with the previous selection; null: nobody is told.
+    void (*listboxSelectionChanged)(Screen* screen, UIComp* listbox, int previousIndex) = nullptr;
 };
 // The table is copied; null restores the empty table.
 void UI_SetHooks(const UIHooks* hooks);

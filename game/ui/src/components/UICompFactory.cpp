@@ -1,22 +1,50 @@
 // The classes behind the component type ids.
 #include "ui/UIComp.h"
+#include "ui/UICompAligner.h"
+#include "ui/UICompButton.h"
+#include "ui/UICompCheckbox.h"
 #include "ui/UICompImage.h"
 #include "ui/UICompMarker.h"
+#include "ui/UICompNinePatch.h"
 #include "ui/UICompRectangle.h"
+#include "ui/UICompSlider.h"
+#include "ui/UICompSoundSource.h"
+#include "ui/UICompTextbox.h"
 
 UIComp* UI_NewComponentOfType(int type)
 {
     UIComp* comp = nullptr;
     switch (type)
     {
+    case UICOMP_ALIGNER:
+        comp = new UICompAligner();
+        break;
+    case UICOMP_BUTTON:
+        comp = new UICompButton();
+        break;
+    case UICOMP_CHECKBOX:
+        comp = new UICompCheckbox();
+        break;
     case UICOMP_IMAGE:
         comp = new UICompImage();
         break;
     case UICOMP_MARKER:
         comp = new UICompMarker();
         break;
+    case UICOMP_NINEPATCH:
+        comp = new UICompNinePatch();
+        break;
     case UICOMP_RECTANGLE:
         comp = new UICompRectangle();
+        break;
+    case UICOMP_SLIDER:
+        comp = new UICompSlider();
+        break;
+    case UICOMP_SOUNDSOURCE:
+        comp = new UICompSoundSource();
+        break;
+    case UICOMP_TEXTBOX:
+        comp = new UICompTextbox();
         break;
     default:
         // Types whose class is not part of this layer yet keep their id on a plain component, so that
