@@ -5,12 +5,14 @@
 #include "ScriptArgs.h"
 #include "ScriptSupport.h"
 #include "cv/DataManager.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
 #include "scripting/ScriptProfileAccess.h"
 #include "scripting/SquirrelManager.h"
 
 namespace
 {
-ScriptProfileAccess s_noProfile;
+ScriptProfileAccess s_activeProfile;
 ScriptProfileAccess* s_profile = nullptr;
 
 // An index beyond 32 bits names nothing instead of wrapping onto a small one.
@@ -199,9 +201,42 @@ SQInteger Profile_GetNumberOfValuesInArrayNode(HSQUIRRELVM vm)
 }
 } // namespace
 
+const char* ScriptProfileAccess::GetValue(const char* array, const char* node, const char* key)
+{
+    Profile* profile = ProfileManager::Get().GetActiveProfile();
+    return profile != nullptr ? profile->GetValue(array, node, key) : nullptr;
+}
+
+const char* ScriptProfileAccess::GetValueByNodeIndex(const char* array, int index, const char* key)
+{
+    Profile* profile = ProfileManager::Get().GetActiveProfile();
+    return profile != nullptr ? profile->GetArrayNodeValueByIndex(array, index, key) : nullptr;
+}
+
+void ScriptProfileAccess::SetValue(const char* array, const char* node, const char* key, const char* value)
+{
+    Profile* profile = ProfileManager::Get().GetActiveProfile();
+    if (profile != nullptr)
+    {
+        profile->SetValue(array, node, key, value);
+    }
+}
+
+int ScriptProfileAccess::GetNumberOfNodesInArray(const char* array)
+{
+    Profile* profile = ProfileManager::Get().GetActiveProfile();
+    return profile != nullptr ? profile->GetNumberOfNodesInArray(array) : 0;
+}
+
+int ScriptProfileAccess::GetNumberOfValuesInArrayNode(const char* array, const char* node)
+{
+    Profile* profile = ProfileManager::Get().GetActiveProfile();
+    return profile != nullptr ? profile->GetNumberOfValuesInArrayNode(array, node) : 0;
+}
+
 ScriptProfileAccess* Scripting_GetProfileAccess()
 {
-    return s_profile != nullptr ? s_profile : &s_noProfile;
+    return s_profile != nullptr ? s_profile : &s_activeProfile;
 }
 
 void Scripting_SetProfileAccess(ScriptProfileAccess* access)
