@@ -108,12 +108,13 @@ TEST_F(ScreenRegistryTest, PreloadingAllAtOnceReportsAFailureAndGoesOn)
     LogScreen* b = MakeScreen("B");
     LogScreen* c = MakeScreen("C");
     b->preloadResult = false;
+    int counted = Screen::GetPreloadedCount();
     EXPECT_TRUE(Screen::PreloadAll(false));
     EXPECT_TRUE(a->preloaded);
     EXPECT_FALSE(b->preloaded);
     EXPECT_TRUE(c->preloaded);
     EXPECT_EQ(reports.Count("Preloading screen 'B' failed."), 1);
-    EXPECT_EQ(Screen::GetPreloadedCount(), 2);
+    EXPECT_EQ(Screen::GetPreloadedCount(), counted + 2);
     EXPECT_TRUE(Manager().allScreensPreloaded);
     // Ring order from the head: A, C, B.
     EXPECT_LT(IndexOf("preload C"), IndexOf("preload B"));

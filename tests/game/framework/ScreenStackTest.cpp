@@ -45,42 +45,6 @@ class FakeRunner : public UIScriptRunner
     std::string functions;
 };
 
-class FakeCalls : public ScreenScriptCalls
-{
-  public:
-    bool CallWithFloat(HSQUIRRELVM, const char* function, float value) override
-    {
-        Note(std::string("script ") + function + " " + fwtest::Format(value));
-        return true;
-    }
-    bool CallWithStrings(HSQUIRRELVM, const char* function, const char* a, const char* b) override
-    {
-        Note(std::string("script ") + function + " " + a + " " + b);
-        return true;
-    }
-    bool CallWithInts(HSQUIRRELVM, const char* function, const int* values, int count, bool* result) override
-    {
-        std::string text = std::string("script ") + function;
-        for (int i = 0; i < count; ++i)
-        {
-            text += " " + std::to_string(values[i]);
-        }
-        Note(text);
-        *result = answer;
-        return true;
-    }
-    bool ExecMainString(const char* text) override
-    {
-        Note(std::string("main exec ") + text);
-        return true;
-    }
-    bool ExecMainFile(const char* path) override
-    {
-        Note(std::string("main file ") + path);
-        return true;
-    }
-    bool answer = true;
-};
 } // namespace
 
 TEST_F(ScreenStackTest, PushesAtDepthsInsertBelowTheTopAndOutOfRangeDepthsAreRefused)
@@ -265,7 +229,7 @@ TEST_F(ScreenStackTest, MessagesReachTheScreenAndItsScript)
 {
     FakeRunner runner;
     runner.functions = "OnScreenMessage OnEnter OnLeave OnUpdate";
-    FakeCalls calls;
+    LogCalls calls;
     UI_SetScriptRunner(&runner);
     ScreenManager_SetScriptCalls(&calls);
     LogScreen* a = MakeScreen("A");

@@ -65,6 +65,44 @@ inline InputState& Input()
     return state;
 }
 
+// Script calls with arguments, logged.
+class LogCalls : public ScreenScriptCalls
+{
+  public:
+    bool CallWithFloat(HSQUIRRELVM, const char* function, float value) override
+    {
+        Note(std::string("script ") + function + " " + fwtest::Format(value));
+        return true;
+    }
+    bool CallWithStrings(HSQUIRRELVM, const char* function, const char* a, const char* b) override
+    {
+        Note(std::string("script ") + function + " " + a + " " + b);
+        return true;
+    }
+    bool CallWithInts(HSQUIRRELVM, const char* function, const int* values, int count, bool* result) override
+    {
+        std::string text = std::string("script ") + function;
+        for (int i = 0; i < count; ++i)
+        {
+            text += " " + std::to_string(values[i]);
+        }
+        Note(text);
+        *result = answer;
+        return true;
+    }
+    bool ExecMainString(const char* text) override
+    {
+        Note(std::string("main exec ") + text);
+        return true;
+    }
+    bool ExecMainFile(const char* path) override
+    {
+        Note(std::string("main file ") + path);
+        return true;
+    }
+    bool answer = true;
+};
+
 // A component that logs its drawing and events and has the layout size it is given.
 class LogComp : public UIComp
 {

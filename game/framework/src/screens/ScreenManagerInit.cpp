@@ -66,6 +66,20 @@ bool ScreenManager_ProductFeatureExists(const char* word)
     return ProductFeature(word);
 }
 
+ScreenTemplate::~ScreenTemplate()
+{
+    UISet* set = uiSet;
+    uiSet = nullptr;
+    ScreenManager_ForgetScreen(this);
+    ScreenManager& manager = GetScreenManager();
+    if (set != nullptr && manager.templateSet == set)
+    {
+        manager.templateSet = nullptr;
+        UI_GetContext()->templateSet = nullptr;
+    }
+    delete set;
+}
+
 bool ScreenTemplate::Preload()
 {
     return LoadUISetFromFile(uiFileName.CStr());
@@ -149,7 +163,7 @@ void ScreenManager::Initialize(int referenceW, int referenceH)
             UIValue* font = comp->FindProperty("textbox.font");
             if (font != nullptr && font->kind == UIVALUE_FONT)
             {
-                defaultTextFont = *(cv_font_t**)font->GetValuePointer();
+                defaultTextFont = (cv_font_t*)font->GetValuePointer(); // a resource value answers the resource
             }
             break;
         }

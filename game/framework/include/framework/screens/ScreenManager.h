@@ -144,6 +144,8 @@ struct EditorBox
 class ScreenTemplate : public Screen
 {
   public:
+    // Template screens are made at run time; one deleted takes its set along.
+    ~ScreenTemplate() override;
     bool Preload() override;
 
     String uiFileName;
