@@ -63,6 +63,7 @@ class ProfileFixture : public cvtest::CoreFixture
     void SetUp() override
     {
         CoreFixture::SetUp();
+        liveThreads = CVI_GetLiveThreadCount();
         OpenLog(true, 0, false);
         std::string bundle = directory + "/bundle";
         ASSERT_EQ(mkdir(bundle.c_str(), 0755), 0);
@@ -105,6 +106,11 @@ class ProfileFixture : public cvtest::CoreFixture
     void TearDown() override
     {
         Manager().Shutdown();
+        // A job thread ends just after its count drops; the threading state goes only once it has.
+        for (int i = 0; i < 200 && CVI_GetLiveThreadCount() > liveThreads; ++i)
+        {
+            CV_Threading_SleepMilliseconds(10);
+        }
         Manager().SetSwitches(ProfileSwitches());
         DataManager::GetFrameworkInstance()->ReleaseAll();
         CVI_SetScriptRegistryHooks(nullptr);
@@ -187,5 +193,6 @@ class ProfileFixture : public cvtest::CoreFixture
     cv_api_t api = {};
     cv_cloud_api_t cloud = {};
     cv_program_t* program = nullptr;
+    int liveThreads = 0;
 };
 } // namespace rulestest
