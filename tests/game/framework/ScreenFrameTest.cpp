@@ -1,0 +1,188 @@
+// The screen manager's frame: the UI area and its scales, the time step, deletions once the top screen is
+// fully shown, the loading indicator, drawing from the highest screen that hides those below and the screen
+// render target.
+#include "ScreenTestSupport.h"
+
+#include <algorithm>
+
+using namespace sctest;
+
+namespace
+{
+class ScreenFrameTest : public ScreenFixture
+{
+};
+} // namespace
+
+TEST_F(ScreenFrameTest, TheUIAreaHasAMinimumSizeAndScalesAgainstTheReference)
+{
+    struct Case
+    {
+        int w, h;
+        int width, height;
+        float uiScale, scaleX, scaleY;
+    };
+    const Case cases[] = {
+        {10, 5, 16, 16, 18.0f / 600.0f, 16.0f / 800.0f, 16.0f / 600.0f},
+        {800, 600, 800, 600, 1.0f, 1.0f, 1.0f},
+        {1600, 1200, 1600, 1200, 1202.0f / 600.0f, 2.0f, 2.0f},
+        {1600, 600, 1600, 600, 1602.0f / 800.0f, 2.0f, 1.0f},
+    };
+    ScreenManager& m = Manager();
+    for (const Case& c : cases)
+    {
+        m.SetResolution(c.w, c.h);
+        EXPECT_EQ(m.width, c.width);
+        EXPECT_EQ(m.height, c.height);
+        EXPECT_FLOAT_EQ(m.uiScale, c.uiScale);
+        EXPECT_FLOAT_EQ(m.scaleX, c.scaleX);
+        EXPECT_FLOAT_EQ(m.scaleY, c.scaleY);
+        EXPECT_FLOAT_EQ(m.minScale, std::min(c.scaleX, c.scaleY));
+        EXPECT_EQ(m.depthRange, (float)std::min(c.width, c.height));
+        // The UI layer sees the same area.
+        EXPECT_EQ(UI_GetContext()->width, c.width);
+    }
+    // A smaller area sits in the middle of the display, halves rounded toward zero.
+    m.SetResolution(601, 400);
+    EXPECT_EQ(m.offsetX, 99.0f);
+    EXPECT_EQ(m.offsetY, 100.0f);
+    m.centreInDisplay = false;
+    m.SetResolution(601, 400);
+    EXPECT_EQ(m.offsetX, 0.0f);
+}
+
+TEST_F(ScreenFrameTest, ALongStepIsCutAndASkippedFrameRunsWithNoTime)
+{
+    ScreenManager& m = Manager();
+    LogScreen* a = Shown("A");
+    m.Update(500.0f);
+    EXPECT_EQ(a->lastStep, 200.0f);
+    m.SkipNextFrameTime();
+    m.Update(0.5f);
+    EXPECT_EQ(a->lastStep, 0.0f);
+    m.Update(0.5f);
+    EXPECT_EQ(a->lastStep, 0.5f);
+}
+
+TEST_F(ScreenFrameTest, TheUIClockAdvancesWithEachFrameExceptInTheEditor)
+{
+    ScreenManager& m = Manager();
+    m.UpdateFrame(0.25f);
+    EXPECT_EQ(m.uiTimeMs, 250);
+    EXPECT_EQ(m.previousUiTimeMs, 0);
+    EXPECT_FLOAT_EQ(m.secondCycle, 0.25f);
+    m.editorMode = true;
+    m.UpdateFrame(0.25f);
+    EXPECT_EQ(m.uiTimeMs, 250);
+    EXPECT_EQ(m.previousUiTimeMs, 250);
+}
+
+TEST_F(ScreenFrameTest, ComponentsQueuedForDeletionGoOnlyOnceTheTopScreenIsFullyShown)
+{
+    ScreenManager& m = Manager();
+    Shown("A");
+    LogScreen* b = MakeScreen("B");
+    b->preloaded = true;
+    LogComp* doomed = b->Add("doomed", 0.1f, 0.1f);
+    m.PushScreen(b, 0);
+    m.pointers[0].focusedComp = doomed;
+    b->uiSet->comps.RemoveAt(b->uiSet->comps.IndexOf(doomed));
+    m.QueueDelete(doomed);
+    m.Update(0.0f);
+    m.Update(0.1f); // B is fading in
+    EXPECT_EQ(Count("~doomed"), 0);
+    m.Update(1.0f); // alpha reaches 1 in this update
+    EXPECT_EQ(Count("~doomed"), 1);
+    EXPECT_EQ(m.pointers[0].focusedComp, nullptr);
+    EXPECT_EQ(m.deleteQueue.count, 0);
+}
+
+TEST_F(ScreenFrameTest, TheLoadingIndicatorFadesInAndOutOverAThirdOfASecond)
+{
+    ScreenManager& m = Manager();
+    m.loadingIndicatorRequests = 1;
+    m.UpdateFrame(0.2f);
+    EXPECT_NEAR(m.loadingIndicatorAlpha, 0.6f, 1e-5f);
+    m.UpdateFrame(0.2f);
+    EXPECT_EQ(m.loadingIndicatorAlpha, 1.0f);
+    m.loadingIndicatorRequests = 0;
+    m.UpdateFrame(0.1f);
+    EXPECT_NEAR(m.loadingIndicatorAlpha, 0.7f, 1e-5f);
+    m.UpdateFrame(1.0f);
+    EXPECT_EQ(m.loadingIndicatorAlpha, 0.0f);
+}
+
+TEST_F(ScreenFrameTest, DrawingStartsAtTheHighestScreenThatHidesThoseBelow)
+{
+    ScreenManager& m = Manager();
+    Shown("A");
+    LogScreen* b = Shown("B");
+    Shown("C");
+    Shown("D");
+    Log().clear();
+    m.Draw(0.016f);
+    std::vector<std::string> all = {"screen draw A", "screen draw B", "screen draw C", "screen draw D"};
+    EXPECT_EQ(Log(), all);
+
+    b->hidesScreensBelow = true;
+    Log().clear();
+    m.Draw(0.016f);
+    std::vector<std::string> fromB = {"screen draw B", "screen draw C", "screen draw D"};
+    EXPECT_EQ(Log(), fromB);
+
+    // Only the hiding screen is drawn when it is on top.
+    LogScreen* top = Shown("Top");
+    top->hidesScreensBelow = true;
+    Log().clear();
+    m.Draw(0.016f);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"screen draw Top"}));
+    EXPECT_EQ(m.drawCount, 3);
+}
+
+TEST_F(ScreenFrameTest, AComponentThatNeedsTheScreenDrawsTheWholeStackIntoTheScreenTargets)
+{
+    ScreenManager& m = Manager();
+    program->parameters.width = 1000;
+    program->parameters.height = 700;
+    m.SetResolution(800, 600);
+    LogScreen* a = Shown("A");
+    Shown("B");
+    a->Add("glass", 0.1f, 0.1f)->needsTarget = true;
+    Log().clear();
+    m.Draw(0.016f);
+    std::vector<std::string> expected = {"create SMAN_RT_COLOR 8 800x600",
+                                         "create SMAN_RT_DEPTH 3 800x600",
+                                         "push targets",
+                                         "screen draw A",
+                                         "draw glass",
+                                         "screen draw B",
+                                         "pop targets",
+                                         "draw target at 100,50"};
+    EXPECT_EQ(Log(), expected);
+    EXPECT_EQ(m.offsetX, 100.0f);
+    // The targets are made once.
+    Log().clear();
+    m.Draw(0.016f);
+    EXPECT_EQ(Count("create SMAN_RT_COLOR 8 800x600"), 0);
+}
+
+TEST_F(ScreenFrameTest, ARefreshRequestIsServedBeforeTheNextDraw)
+{
+    ScreenManager& m = Manager();
+    Shown("A");
+    cv_event_t refresh = {};
+    refresh.type = CV_EVENT_REFRESH;
+    m.allScreensPreloaded = true;
+    m.HandleInputEvent(&refresh);
+    EXPECT_TRUE(m.stack[0]->refreshRequested);
+    m.Draw(0.0f);
+    EXPECT_FALSE(m.stack[0]->refreshRequested);
+}
+
+TEST_F(ScreenFrameTest, ResolutionNamesPutTheSmallerSideFirst)
+{
+    EXPECT_STREQ(ScreenManager::GetResolutionName(1024, 768), "iPad, PC/Mac default");
+    EXPECT_STREQ(ScreenManager::GetResolutionName(768, 1024), "iPad, PC/Mac default");
+    EXPECT_STREQ(ScreenManager::GetResolutionName(1136, 640), "iPhone 5");
+    EXPECT_STREQ(ScreenManager::GetResolutionName(1000, 700), "");
+}
