@@ -15,6 +15,7 @@ extern "C"
 #include "framework/FrameworkHooks.h"
 #include "scripting/LuaManager.h"
 #include "scripting/SquirrelManager.h"
+#include "scripting/StageScriptAPI.h"
 
 namespace
 {
@@ -189,6 +190,7 @@ void EmberlineInstallScriptBridge()
     scripts.ReleaseVM = [](void* vm) { GetSquirrelManager().ReleaseVM(static_cast<HSQUIRRELVM>(vm)); };
     scripts.ExecFile = [](void* vm, const char* path)
     { return GetSquirrelManager().ExecFile(static_cast<HSQUIRRELVM>(vm), path); };
+    scripts.RegisterStageScriptFunctions = [] { RegisterStageScriptAPI(&GetSquirrelManager()); };
     scripts.FindConstant = FindConstant;
     scripts.FindFunction = FindFunction;
 }
