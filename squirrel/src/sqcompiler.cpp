@@ -993,6 +993,14 @@ struct FuncState
                 if (pi._arg0 == discardedtarget)
                     pi._arg0 = 0xFF;
                 break;
+            case _OP_PINCL:
+                // a postfix increment whose old value nobody reads is a plain increment
+                if (pi._arg0 == discardedtarget && !IsLocal(pi._arg0))
+                {
+                    pi.op = _OP_INCL;
+                    pi._arg0 = pi._arg1;
+                }
+                break;
             default:
                 break;
             }
@@ -2809,7 +2817,7 @@ class Compiler
         if (_token != ')')
         {
             CommaExpr();
-            _fs->PopTarget();
+            _fs->DiscardTarget();
         }
         Expect(')');
         if (Failed())

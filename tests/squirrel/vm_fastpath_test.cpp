@@ -43,6 +43,10 @@ TEST(SquirrelVmFastPaths, ImmediateOperandsMatchTheGeneralOperators)
         {"class V { v = 0; constructor(x) { v = x; } function _sub(o) { return V(v - o * 10); } }\n"
          "local a = V(100); print((a - 2).v);",
          "80"},
+        // postfix increments whose value is unused, and ones whose value is read
+        {"local i = 0; local a = i++; i++; local f = 0.5; f++; for (local k = 0; k < 3; k++) i++; print(a + "
+         "\",\" + i + \",\" + f);",
+         "0,5,1.5"},
         // the result lands in a local directly
         {"local x = 3; x = x * 4; local y = x - 2; print(x + \",\" + y);", "12,10"},
     };
