@@ -793,11 +793,23 @@ static bool _sort_compare(HSQUIRRELVM v, SQObjectPtr& a, SQObjectPtr& b, SQObjec
     }
     else
     {
-        // the comparator is called directly with this and both values: this runs once per comparison
-        SQInteger top = v->_top;
-        v->Push(v->_roottable);
-        v->Push(a);
-        v->Push(b);
+        // the comparator is called directly with this and both values: this runs once per comparison,
+        // so the three slots are filled and cleared in place
+        const SQInteger top = v->_top;
+        if (top + 3 > v->_stacksize)
+        {
+            v->GrowStack(3);
+            if (top + 3 > v->_stacksize)
+            {
+                v->Raise_Error("stack overflow");
+                return false;
+            }
+        }
+        SQObjectPtr* st = &v->_stackvals[top];
+        st[0] = v->_roottable;
+        st[1] = a;
+        st[2] = b;
+        v->_top = top + 3;
         SQObjectPtr r;
         if (!v->Call(*func, 3, top, r, SQFalse))
         {
@@ -806,7 +818,16 @@ static bool _sort_compare(HSQUIRRELVM v, SQObjectPtr& a, SQObjectPtr& b, SQObjec
                 v->Raise_Error("compare func failed");
             return false;
         }
-        v->Pop(v->_top - top);
+        if (v->_top == top + 3)
+        {
+            st = &v->_stackvals[top];
+            v->_top = top;
+            st[2].Null();
+            st[1].Null();
+            st[0].Null();
+        }
+        else
+            v->Pop(v->_top - top);
         if (!sq_isnumeric(r))
         {
             v->Raise_Error("numeric value expected as return value of the compare function");
