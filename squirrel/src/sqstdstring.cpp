@@ -83,7 +83,11 @@ SQRESULT FormatInto(HSQUIRRELVM v, SQInteger fmtidx, std::string& out)
     {
         if (fmt[n] != '%')
         {
-            out += fmt[n++];
+            // the literal text up to the next conversion in one piece
+            const void* pct = std::memchr(fmt + n, '%', (size_t)(size - n));
+            const SQInteger stop = pct ? (SQInteger)(static_cast<const SQChar*>(pct) - fmt) : size;
+            out.append(fmt + n, (size_t)(stop - n));
+            n = stop;
             continue;
         }
         if (n + 1 < size && fmt[n + 1] == '%')
@@ -96,17 +100,16 @@ SQRESULT FormatInto(HSQUIRRELVM v, SQInteger fmtidx, std::string& out)
         if (nparam > top)
             return sq_throwerror(v, "not enough paramters for the given format string");
 
-        // Rebuild the conversion for snprintf; repeated flags are folded so its length stays bounded.
-        std::string spec = "%";
-        bool leftAlign = false, zeroPad = false, plusSign = false, spaceSign = false;
+        // Flags, width and precision; a conversion left to snprintf is rebuilt from them, each flag
+        // once, so its length stays bounded.
+        bool leftAlign = false, zeroPad = false, plusSign = false, spaceSign = false, altForm = false;
         while (n < size && IsFormatFlag(fmt[n]))
         {
-            if (spec.find(fmt[n], 1) == std::string::npos)
-                spec += fmt[n];
             leftAlign = leftAlign || fmt[n] == '-';
             zeroPad = zeroPad || fmt[n] == '0';
             plusSign = plusSign || fmt[n] == '+';
             spaceSign = spaceSign || fmt[n] == ' ';
+            altForm = altForm || fmt[n] == '#';
             ++n;
         }
         int width = 0;
@@ -115,23 +118,46 @@ SQRESULT FormatInto(HSQUIRRELVM v, SQInteger fmtidx, std::string& out)
         {
             if (++digits >= 3)
                 return sq_throwerror(v, "width format too long");
-            width = width * 10 + (fmt[n] - '0');
-            spec += fmt[n++];
+            width = width * 10 + (fmt[n++] - '0');
         }
         int precision = -1;
         if (n < size && fmt[n] == '.')
         {
-            spec += fmt[n++];
+            ++n;
             precision = 0;
             digits = 0;
             while (n < size && IsDigit(fmt[n]))
             {
                 if (++digits >= 3)
                     return sq_throwerror(v, "precision format too long");
-                precision = precision * 10 + (fmt[n] - '0');
-                spec += fmt[n++];
+                precision = precision * 10 + (fmt[n++] - '0');
             }
         }
+        char spec[32];
+        auto makeSpec = [&](const char* lengthMod, char c)
+        {
+            char* p = spec;
+            *p++ = '%';
+            if (leftAlign)
+                *p++ = '-';
+            if (plusSign)
+                *p++ = '+';
+            if (spaceSign)
+                *p++ = ' ';
+            if (altForm)
+                *p++ = '#';
+            if (zeroPad)
+                *p++ = '0';
+            if (width > 0)
+                p += std::snprintf(p, 4, "%d", width);
+            if (precision >= 0)
+                p += std::snprintf(p, 5, ".%d", precision);
+            while (*lengthMod)
+                *p++ = *lengthMod++;
+            *p++ = c;
+            *p = '\0';
+            return spec;
+        };
         const char conv = n < size ? fmt[n] : '\0';
         char buf[512];
         int written = 0;
@@ -171,14 +197,11 @@ SQRESULT FormatInto(HSQUIRRELVM v, SQInteger fmtidx, std::string& out)
             }
             else if (conv == 'c')
             {
-                spec += 'c';
-                written = std::snprintf(buf, sizeof(buf), spec.c_str(), (int)(unsigned char)i);
+                written = std::snprintf(buf, sizeof(buf), makeSpec("", 'c'), (int)(unsigned char)i);
             }
             else
             {
-                spec += "ll";
-                spec += conv;
-                written = std::snprintf(buf, sizeof(buf), spec.c_str(), (unsigned long long)i);
+                written = std::snprintf(buf, sizeof(buf), makeSpec("ll", conv), (unsigned long long)i);
             }
             break;
         }
@@ -191,8 +214,7 @@ SQRESULT FormatInto(HSQUIRRELVM v, SQInteger fmtidx, std::string& out)
             SQFloat f = 0;
             if (SQ_FAILED(sq_getfloat(v, nparam, &f)))
                 return sq_throwerror(v, "float expected for the specified format");
-            spec += conv;
-            written = std::snprintf(buf, sizeof(buf), spec.c_str(), (double)f);
+            written = std::snprintf(buf, sizeof(buf), makeSpec("", conv), (double)f);
             break;
         }
         default:
