@@ -3,72 +3,23 @@
 // references that never name a newer object in the same slot.
 #include <string>
 
-#include "ScriptTestSupport.h"
-#include "SquirrelTestSupport.h"
+#include "StageScriptTestSupport.h"
 #include "cv/KeyValue.h"
 #include "framework/EmberlineCore.h"
-#include "scripting/SquirrelManager.h"
 #include "scripting/StageScriptAPI.h"
-#include "world/Stage.h"
-#include "world/StageObjectPool.h"
-#include "world/StageServices.h"
 
 using namespace scripttest;
 
 namespace
 {
-class ScriptKeyValueTest : public ScriptFixture
+class ScriptKeyValueTest : public StageScriptFixture
 {
   protected:
     void SetUp() override
     {
-        ScriptFixture::SetUp();
-        for (uint32_t kind = 1; kind < SO_KIND_COUNT; ++kind)
-        {
-            StageObjectPool::SetSize(kind, 8);
-        }
-        StageObjectPool::Global()->Init();
-        ASSERT_TRUE(stage.Init(4, 4, 60, 2));
-        SetCurrentStage(&stage);
-        ASSERT_TRUE(manager.Init());
+        StageScriptFixture::SetUp();
         RegisterStageScriptAPI(&manager);
-        vm = manager.GetMainVM();
-        ClearCaptured();
     }
-
-    void TearDown() override
-    {
-        manager.Shutdown();
-        stage.Free();
-        SetCurrentStage(nullptr);
-        StageObjectPool::Global()->Destroy();
-        for (uint32_t kind = 1; kind < SO_KIND_COUNT; ++kind)
-        {
-            StageObjectPool::SetSize(kind, StageObjectPool::GetDefaultSize(kind));
-        }
-        ScriptFixture::TearDown();
-    }
-
-    std::string Eval(const std::string& expression)
-    {
-        manager.ExecString(vm, ("v <- " + expression + ";").c_str());
-        return Global(vm, "v");
-    }
-
-    void Run(const std::string& code) { manager.ExecString(vm, code.c_str()); }
-
-    StageObject* NewObject()
-    {
-        StageObject* object = stage.CreateStageObject(SO_KIND_LIGHT, Vector3{});
-        EXPECT_NE(object, nullptr);
-        return object;
-    }
-
-    std::string HandleOf(StageObject* object) { return std::to_string(object->GetHandle()); }
-
-    Stage stage;
-    SquirrelManager manager;
-    HSQUIRRELVM vm = nullptr;
 };
 
 TEST_F(ScriptKeyValueTest, EngineAndStageStoresByScriptType)
