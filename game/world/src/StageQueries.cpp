@@ -644,8 +644,10 @@ Vector3 Stage::ScreenToWorld(float screenX, float screenY, float planeZ)
     Vector3 through = camera->ScreenToWorld(screenX, screenY);
     Vector3 origin = camera->GetPosition();
     Vector3 point;
-    if (!RayIntersectsPlane(origin, V3Sub(through, origin), Vector3{0.0f, 0.0f, planeZ},
-                            Vector3{0.0f, 0.0f, 1.0f}, &point))
+    // A unit direction, so that the parallel test does not depend on how far the unprojected point lies.
+    Vector3 direction = V3Normalize(V3Sub(through, origin));
+    if (!RayIntersectsPlane(origin, direction, Vector3{0.0f, 0.0f, planeZ}, Vector3{0.0f, 0.0f, 1.0f},
+                            &point))
     {
         return Vector3{};
     }
