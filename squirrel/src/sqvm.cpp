@@ -1909,7 +1909,7 @@ static inline SQObjectPtr* FastSlot(const SQObjectPtr& self, const SQObjectPtr& 
 
 __attribute__((optimize("no-gcse"))) bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs,
                                                         SQInteger stackbase, SQObjectPtr& outres,
-                                                        SQBool raiseerror, ExecutionType et)
+                                                        SQBool raiseerror, ExecutionType et) noexcept
 {
     if ((_nnativecalls + 1) > MAX_NATIVE_CALLS || _ss->_execdepth + 1 > MAX_EXEC_DEPTH)
     {

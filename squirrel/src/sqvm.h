@@ -194,7 +194,7 @@ struct SQVM : public SQCollectable
     }
 
     bool Execute(SQObjectPtr& func, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
-                 SQBool raiseerror, ExecutionType et = ET_CALL);
+                 SQBool raiseerror, ExecutionType et = ET_CALL) noexcept;
     bool TailCall(SQClosure* closure, SQInteger firstparam, SQInteger nparams);
     bool StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool tailcall);
     bool CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr& retval,
