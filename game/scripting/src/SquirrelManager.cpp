@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "ScriptArgs.h"
 #include "ScriptSupport.h"
 #include "cv/File.h"
 #include "scripting/EngineScriptAPI.h"
@@ -81,7 +82,7 @@ bool RunFile(HSQUIRRELVM vm, const char* path)
 SQInteger IncludeNative(HSQUIRRELVM vm)
 {
     const SQChar* path = nullptr;
-    if (SQ_SUCCEEDED(sq_getstring(vm, -1, &path)))
+    if (scriptargs::String(vm, -1, &path))
     {
         SquirrelManager::IncludeFile(vm, path);
     }
@@ -97,7 +98,7 @@ SQInteger RandomFloatNative(HSQUIRRELVM vm)
 SQInteger Clamp01Native(HSQUIRRELVM vm)
 {
     SQFloat x = 0.0f;
-    if (SQ_FAILED(sq_getfloat(vm, 2, &x)))
+    if (!scriptargs::Float(vm, 2, &x))
     {
         return 0;
     }
@@ -109,7 +110,7 @@ SQInteger Clamp01Native(HSQUIRRELVM vm)
 SQInteger Smooth01Native(HSQUIRRELVM vm)
 {
     SQFloat x = 0.0f;
-    if (SQ_FAILED(sq_getfloat(vm, 2, &x)))
+    if (!scriptargs::Float(vm, 2, &x))
     {
         return 0;
     }
