@@ -114,7 +114,10 @@ void Write(cv_api_t* api, Job* job)
             api->cloud->WriteData(job->path.CStr(), bytes, size);
         }
     }
-    else if (!WriteWholeFile(api, job->path.CStr(), bytes, size))
+    // The folder may have gone since it was made; it is made again once before the write gives up.
+    else if (!WriteWholeFile(api, job->path.CStr(), bytes, size) &&
+             !(api->file->CreateDirectory("user://profiles") &&
+               WriteWholeFile(api, job->path.CStr(), bytes, size)))
     {
         RulesLog(CV_LOG_WARNING, "Saving '%s' failed; the previous file is kept.", job->path.CStr());
     }
