@@ -208,9 +208,20 @@ SQHash SQHashString(const SQChar* s, SQInteger len)
     uint64_t h = (uint64_t)len;
     if (len < 8)
     {
+        // two overlapping halves (or three bytes) cover a short string whole
         uint64_t w = 0;
-        for (SQInteger i = 0; i < len; i++)
-            w = (w << 8) | (unsigned char)s[i];
+        if (len >= 4)
+        {
+            uint32_t lo, hi;
+            memcpy(&lo, s, 4);
+            memcpy(&hi, s + len - 4, 4);
+            w = ((uint64_t)hi << 32) | lo;
+        }
+        else if (len > 0)
+        {
+            w = (uint64_t)(unsigned char)s[0] | ((uint64_t)(unsigned char)s[len / 2] << 8) |
+                ((uint64_t)(unsigned char)s[len - 1] << 16);
+        }
         h = MixWord(h, w);
     }
     else if (len <= 256)
