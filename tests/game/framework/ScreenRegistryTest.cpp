@@ -125,24 +125,28 @@ TEST_F(ScreenRegistryTest, PreloadingAllAtOnceReportsAFailureAndGoesOn)
     EXPECT_FALSE(Screen::EnsurePreloaded(nullptr));
 }
 
-TEST_F(ScreenRegistryTest, SteppedPreloadingTakesOneScreenPerCallAndRetriesAFailure)
+TEST_F(ScreenRegistryTest, SteppedPreloadingTakesOneScreenPerCallAndGoesPastAFailure)
 {
     LogScreen* a = MakeScreen("A");
     LogScreen* b = MakeScreen("B");
-    a->preloadResult = true;
-    b->preloadResult = false;
-    EXPECT_FALSE(Screen::PreloadAll(true)); // A
+    LogScreen* c = MakeScreen("C");
+    c->preloadResult = false; // ring order A, C, B: the failure lies in the middle
+    EXPECT_FALSE(Screen::PreloadAll(true));
     EXPECT_TRUE(a->preloaded);
-    EXPECT_TRUE(Screen::PreloadAll(true)); // B fails, but it is the last of the ring
-    EXPECT_FALSE(b->preloaded);
-    EXPECT_TRUE(Manager().allScreensPreloaded);
-    Log().clear();
-    Screen::PreloadAll(true);
-    EXPECT_EQ(Count("preload B"), 1);
-    b->preloadResult = true;
+    EXPECT_FALSE(Screen::PreloadAll(true));
+    EXPECT_EQ(reports.Count("Preloading screen 'C' failed."), 1);
+    EXPECT_FALSE(Manager().allScreensPreloaded);
     EXPECT_TRUE(Screen::PreloadAll(true));
     EXPECT_TRUE(b->preloaded);
+    EXPECT_TRUE(Manager().allScreensPreloaded);
+    // The loading ends; the failed screen is not tried again on every call.
     EXPECT_TRUE(Screen::PreloadAll(true));
+    EXPECT_EQ(Count("preload C"), 1);
+    EXPECT_FALSE(c->preloaded);
+    // A push still tries it.
+    c->preloadResult = true;
+    Manager().PushScreen(c, 0);
+    EXPECT_TRUE(c->preloaded);
 }
 
 TEST_F(ScreenRegistryTest, UnloadAllUnloadsEveryScreenOfTheRing)

@@ -234,6 +234,11 @@ class ScreenFixture : public fwtest::FrameworkFixture
         api.GetTime = []() -> uint32_t { return Input().timeMs; };
         api.Report = &AnswerReport;
         api.SetMouseCursor = [](const char*) {};
+        api.ReinitializeWithParameters = [](cv_parameters_t* parameters)
+        {
+            Note("reinitialize " + std::to_string(parameters->width) + "x" + std::to_string(parameters->height));
+            return 1;
+        };
         graphics.PushScissorRectangle = [](int32_t x, int32_t y, int32_t w, int32_t h)
         { Note("scissor " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h)); };
         graphics.PopScissorRectangle = []() { Note("pop scissor"); };

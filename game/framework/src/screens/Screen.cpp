@@ -250,8 +250,10 @@ bool Screen::PreloadOne(Screen* screen)
     if (!screen->Preload())
     {
         UI_Report(1, "Preloading screen '%s' failed.", screen->GetName());
+        screen->preloadFailed = true;
         return false;
     }
+    screen->preloadFailed = false;
     screen->preloaded = true;
     GetScreenManager().OnScreenPreloaded(screen);
     ++s_preloaded;
@@ -280,13 +282,22 @@ bool Screen::PreloadAll(bool stepped)
     ScreenManager& manager = GetScreenManager();
     if (stepped)
     {
+        // One screen per call. A screen that failed is not tried again here (the loading screen would wait
+        // for it forever); EnsurePreloaded still retries it when it is pushed.
         Screen* s = s_head;
         do
         {
-            if (!s->preloaded)
+            if (!s->preloaded && !s->preloadFailed)
             {
                 PreloadOne(s);
-                manager.allScreensPreloaded = s->next == s_head;
+                Screen* rest = s->next;
+                bool remaining = false;
+                while (rest != s_head && !remaining)
+                {
+                    remaining = !rest->preloaded && !rest->preloadFailed;
+                    rest = rest->next;
+                }
+                manager.allScreensPreloaded = !remaining;
                 return manager.allScreensPreloaded;
             }
             s = s->next;

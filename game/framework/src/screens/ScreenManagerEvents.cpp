@@ -590,11 +590,13 @@ void ScreenManager::HandleDeveloperKeys(cv_event_t* event)
             CallExtension("ClipCursor", "0");
             const char* dw = CallExtension("PlatformInfo", "DesktopWidth");
             const char* dh = CallExtension("PlatformInfo", "DesktopHeight");
-            int desktopW = 1230, desktopH = 768;
-            if (dw != nullptr && dh != nullptr && dw[0] != 0 && dh[0] != 0)
+            int desktopW = dw != nullptr ? atoi(dw) : 0;
+            int desktopH = dh != nullptr ? atoi(dh) : 0;
+            // A platform without the answer (or with no number in it) gets the usual desktop size.
+            if (desktopW <= 0 || desktopH <= 0)
             {
-                desktopW = atoi(dw);
-                desktopH = atoi(dh);
+                desktopW = 1230;
+                desktopH = 768;
             }
             SetResolution(width, height);
             Update(0.0f);

@@ -105,6 +105,8 @@ class Screen
     bool leaving = true;
     float cycleTime = 0;
     bool preloaded = false;
+    // The last Preload failed; stepped preloading goes past the screen instead of trying it forever.
+    bool preloadFailed = false;
     bool hidesScreensBelow = false;
     bool blocksInputBelow = true;
     bool fullyShown = false;

@@ -1,0 +1,179 @@
+// The screen manager's event entry: the console's hold on input, back keys and input sources, the scripts'
+// key hooks, hot keys, the quit request and the developer keys.
+#include "ScreenTestSupport.h"
+
+using namespace sctest;
+
+namespace
+{
+class ScreenEventTest : public ScreenFixture
+{
+  protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        Manager().allScreensPreloaded = true;
+        ScreenManager_SetScriptCalls(&calls);
+        screen = Shown("Menu");
+        screen->uiSet->hasOnKeyDown = true;
+        screen->uiSet->hasOnBackAction = true;
+        // The set's script machine as the script runner would have made it.
+        screen->uiSet->scriptVM = reinterpret_cast<HSQUIRRELVM>(0x1000);
+        Log().clear();
+    }
+    void TearDown() override
+    {
+        screen->uiSet->scriptVM = nullptr;
+        ScreenFixture::TearDown();
+    }
+
+    LogCalls calls;
+    LogScreen* screen = nullptr;
+};
+} // namespace
+
+TEST_F(ScreenEventTest, WhileTheConsoleIsOpenKeysReachNeitherScreensNorDeveloperKeys)
+{
+    ScreenManager_Services().isConsoleOpen = []() { return true; };
+    program->parameters.developer_mode = 1;
+    Key(17, true);
+    EXPECT_EQ(Send(KeyEvent(CV_EVENT_KEY_DOWN, 'E')), 0);
+    EXPECT_TRUE(Log().empty());
+    EXPECT_FALSE(Manager().editorMode);
+}
+
+TEST_F(ScreenEventTest, EscapeRunsTheBackActionOnlyWhenTheKeyboardSourceIsEnabled)
+{
+    screen->inputSourceEnabled[2] = false;
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, 27));
+    EXPECT_EQ(Count("back Menu"), 0);
+    EXPECT_EQ(Count("script OnBackAction"), 0);
+    EXPECT_EQ(Count("script OnKeyDown 27"), 1);
+
+    screen->inputSourceEnabled[2] = true;
+    Log().clear();
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, 27));
+    std::vector<std::string> expected = {"script OnKeyDown 27", "back Menu", "script OnBackAction"};
+    EXPECT_EQ(Log(), expected);
+
+    // Gamepad 1's B button is source 4.
+    screen->inputSourceEnabled[4] = false;
+    Log().clear();
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, CV_INPUT_GAMEPAD_B + 64));
+    EXPECT_EQ(Count("back Menu"), 0);
+}
+
+TEST_F(ScreenEventTest, ControlEInDeveloperModeSwitchesTheEditorAndNeverReachesTheScript)
+{
+    program->parameters.developer_mode = 1;
+    Key(17, true);
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, 'E'));
+    EXPECT_TRUE(Manager().editorMode);
+    EXPECT_TRUE(Manager().resolutionChanged);
+    EXPECT_EQ(Count("script OnKeyDown 69"), 0);
+    // Without a desktop size from the platform the display opens windowed at 1230 x 768.
+    EXPECT_EQ(Count("reinitialize 1230x768"), 1);
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, 'E'));
+    EXPECT_FALSE(Manager().editorMode);
+    EXPECT_EQ(Count("script OnKeyDown 69"), 0);
+    // Outside developer mode the key is the script's.
+    program->parameters.developer_mode = 0;
+    Key(17, false);
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, 'E'));
+    EXPECT_EQ(Count("script OnKeyDown 69"), 1);
+    EXPECT_FALSE(Manager().editorMode);
+}
+
+TEST_F(ScreenEventTest, ResizeModeDigitsChooseSizesByTheReferenceOrientation)
+{
+    struct Case
+    {
+        int referenceW, referenceH;
+        int key;
+        int w, h;
+    };
+    const Case cases[] = {
+        {800, 600, '4', 1136, 640}, {600, 800, '4', 640, 1136}, {800, 600, '9', 1920, 1080},
+        {800, 600, '1', 640, 640},
+    };
+    program->parameters.developer_mode = 1;
+    ScreenManager& m = Manager();
+    for (const Case& c : cases)
+    {
+        m.resizeMode = true;
+        m.referenceWidth = c.referenceW;
+        m.referenceHeight = c.referenceH;
+        m.resizeTo[0] = m.resizeTo[1] = 0;
+        m.resizeAnimTime = 0;
+        Send(KeyEvent(CV_EVENT_KEY_DOWN, c.key));
+        EXPECT_EQ(m.resizeTo[0], c.w);
+        EXPECT_EQ(m.resizeTo[1], c.h);
+        EXPECT_GT(m.resizeAnimTime, 0.0f);
+    }
+    // The change runs over about a second along the smooth curve.
+    m.referenceWidth = 800;
+    m.referenceHeight = 600;
+    m.resizeTo[0] = m.resizeTo[1] = 0;
+    m.SetResolution(800, 600);
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, '7'));
+    for (int i = 0; i < 20; ++i)
+    {
+        m.UpdateFrame(0.1f);
+    }
+    EXPECT_EQ(m.width, 1024);
+    EXPECT_EQ(m.height, 768);
+    EXPECT_EQ(m.resizeAnimTime, 0.0f);
+}
+
+TEST_F(ScreenEventTest, AQuitRequestAsksForConfirmationUnlessLoading)
+{
+    EXPECT_EQ(Send(cv_event_t{13, {}}), 0); // no confirmation screen
+    LogScreen* confirm = MakeScreen("ExitConfirmation");
+    confirm->preloaded = true;
+    LogScreen* loading = MakeScreen("Loading");
+    loading->preloaded = true;
+    Manager().PushScreen(loading, 1);
+    EXPECT_EQ(Send(cv_event_t{13, {}}), 0);
+    EXPECT_FALSE(Manager().IsScreenInStack(confirm));
+    Manager().PopScreen(loading, false);
+    Manager().Update(0.0f);
+    EXPECT_EQ(Send(cv_event_t{13, {}}), 2);
+    EXPECT_EQ(Manager().GetTopScreen(), confirm);
+    EXPECT_EQ(Send(cv_event_t{13, {}}), 2);
+    EXPECT_TRUE(Manager().skipNextFrameTime);
+}
+
+TEST_F(ScreenEventTest, AHotKeyClicksItsComponent)
+{
+    LogComp* ok = screen->Add("ok", 0.1f, 0.1f);
+    ok->hotkey = 13;
+    EXPECT_EQ(Send(KeyEvent(CV_EVENT_KEY_DOWN, 13)), 1);
+    EXPECT_EQ(Count("click ok"), 1);
+    EXPECT_EQ(ok->pressAmount, 1.0f);
+    EXPECT_EQ(Manager().pointers[0].focusedComp, ok);
+}
+
+TEST_F(ScreenEventTest, ANavigationKeyFirstOnlyRevealsAHiddenSelector)
+{
+    Input().interfaces = "KEYBOARD";
+    Manager().UpdateInputModes(0.0f);
+    Manager().selectorNavigationEnabled = false;
+    EXPECT_EQ(Send(KeyEvent(CV_EVENT_KEY_DOWN, 39)), 1);
+    EXPECT_TRUE(Manager().selectorNavigationEnabled);
+    EXPECT_EQ(Count("script OnKeyDown 39"), 0);
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, 39));
+    EXPECT_EQ(Count("script OnKeyDown 39"), 1);
+}
+
+TEST_F(ScreenEventTest, MouseButtonsReachTheScriptsKeyAndMouseHooks)
+{
+    screen->uiSet->hasOnMouseDown = true;
+    screen->uiSet->hasOnMouseUp = true;
+    screen->uiSet->hasOnKeyUp = true;
+    calls.answer = false;
+    Press(30, 40);
+    Release(30, 40);
+    std::vector<std::string> expected = {"script OnKeyDown 510", "script OnMouseDown 510 0 30 40",
+                                         "script OnKeyUp 510", "script OnMouseUp 510 0 30 40"};
+    EXPECT_EQ(Log(), expected);
+}
