@@ -93,7 +93,9 @@ TEST_F(ScreenEventTest, ResizeModeDigitsChooseSizesByTheReferenceOrientation)
         int w, h;
     };
     const Case cases[] = {
-        {800, 600, '4', 1136, 640}, {600, 800, '4', 640, 1136}, {800, 600, '9', 1920, 1080},
+        {800, 600, '4', 1136, 640},
+        {600, 800, '4', 640, 1136},
+        {800, 600, '9', 1920, 1080},
         {800, 600, '1', 640, 640},
     };
     program->parameters.developer_mode = 1;

@@ -134,9 +134,10 @@ TEST_F(ScreenManagerInitTest, ComponentsCreatedAtAPointTakeTheNextFreeNumberAndT
     // A component cannot become its own parent, nor the parent of its parent.
     m.ChangeComponentParent(panel, made);
     m.ChangeComponentParent(made, made);
-    EXPECT_EQ(reports.Count("ScreenManager::ChangeComponentParent trying to set component itself as its parent. "
-                            "That's crazy."),
-              2);
+    EXPECT_EQ(
+        reports.Count("ScreenManager::ChangeComponentParent trying to set component itself as its parent. "
+                      "That's crazy."),
+        2);
     EXPECT_EQ(panel->parent, nullptr);
     EXPECT_EQ(made->parent, panel);
     EXPECT_EQ(m.GetCompAtPosition(screen, 410, 310), panel);
@@ -210,7 +211,7 @@ TEST_F(ScreenManagerInitTest, IntervalsElapseWhenAMultipleLiesInTheLastStep)
         bool elapsed;
     };
     const Case cases[] = {
-        {0, 19, 0.02f, false}, {19, 20, 0.02f, true},  {20, 39, 0.02f, false},
+        {0, 19, 0.02f, false},   {19, 20, 0.02f, true},    {20, 39, 0.02f, false},
         {980, 1000, 1.0f, true}, {0, 100, 0.0001f, false}, {500, 500, 0.1f, false},
     };
     ScreenManager& m = Manager();

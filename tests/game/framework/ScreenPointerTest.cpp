@@ -260,7 +260,7 @@ TEST_F(ScreenPointerTest, TheDirectionSearchFindsTheNearestComponentAlongTheMove
         const char* to;
     };
     const Case cases[] = {
-        {"middle", 1, 0, "right"}, {"middle", -1, 0, "left"}, {"middle", 0, 1, "below"},
+        {"middle", 1, 0, "right"},  {"middle", -1, 0, "left"}, {"middle", 0, 1, "below"},
         {"middle", 0, -1, nullptr}, {"right", 1, 0, nullptr},  {"below", 0, -1, "middle"},
         {"middle", 0, 0, "middle"},
     };
@@ -270,8 +270,10 @@ TEST_F(ScreenPointerTest, TheDirectionSearchFindsTheNearestComponentAlongTheMove
     record.inputSource = 3;
     for (const Case& c : cases)
     {
-        UIComp* found = m.FindComponentInDirection(&record, grid->uiSet, grid->GetComp(c.from), 4, c.dx, c.dy);
-        EXPECT_EQ(found, c.to != nullptr ? grid->GetComp(c.to) : nullptr) << c.from << " " << c.dx << "," << c.dy;
+        UIComp* found =
+            m.FindComponentInDirection(&record, grid->uiSet, grid->GetComp(c.from), 4, c.dx, c.dy);
+        EXPECT_EQ(found, c.to != nullptr ? grid->GetComp(c.to) : nullptr)
+            << c.from << " " << c.dx << "," << c.dy;
     }
 }
 

@@ -85,9 +85,10 @@ TEST_F(ScreenStackTest, AScreenPushedBeforeItsPreloadIsPreloadedOnTheSpot)
 {
     LogScreen* a = MakeScreen("A");
     Manager().PushScreen(a, 0);
-    EXPECT_EQ(reports.Count("ScreenManager::PushScreen Trying to push screen 'A' which has not been preloaded "
-                            "yet. Preloading screen."),
-              1);
+    EXPECT_EQ(
+        reports.Count("ScreenManager::PushScreen Trying to push screen 'A' which has not been preloaded "
+                      "yet. Preloading screen."),
+        1);
     EXPECT_TRUE(a->preloaded);
     EXPECT_LT(IndexOf("preload A"), IndexOf("enter A"));
     EXPECT_TRUE(a->inStack);
@@ -277,7 +278,8 @@ TEST_F(ScreenStackTest, TheFirstSetWithoutAScreenIsTheTemplateSetAndLaterOnesAre
     EXPECT_STREQ(set->fileName, "ui/A.lua");
     EXPECT_EQ(a->uiSet, set);
     UISet* again = m.GetUISetForScreen("ui/other.xml", a);
-    EXPECT_EQ(reports.Count("Screen 'A' already has a UISet (ui/A.lua)! Trying to set to 'ui/other.xml'."), 1);
+    EXPECT_EQ(reports.Count("Screen 'A' already has a UISet (ui/A.lua)! Trying to set to 'ui/other.xml'."),
+              1);
     EXPECT_EQ(a->uiSet, again);
     delete set;
 }

@@ -178,10 +178,19 @@ class LogScreen : public Screen
     void OnLeave() override { Note("leave " + N()); }
     void OnBecomeTopScreen() override { Note("top " + N()); }
     void OnScreenPushedOnTop(Screen* s) override { Note("pushed on " + N() + " " + s->GetName()); }
-    void OnScreenMessage(const char* k, const char* v) override { Note("message " + N() + " " + k + "=" + v); }
+    void OnScreenMessage(const char* k, const char* v) override
+    {
+        Note("message " + N() + " " + k + "=" + v);
+    }
     void OnBackAction() override { Note("back " + N()); }
-    void OnCursorEnter(PointerState*, UIComp* c) override { Note("cursor enter " + std::string(c->name.CStr())); }
-    void OnCursorLeave(PointerState*, UIComp* c) override { Note("cursor leave " + std::string(c->name.CStr())); }
+    void OnCursorEnter(PointerState*, UIComp* c) override
+    {
+        Note("cursor enter " + std::string(c->name.CStr()));
+    }
+    void OnCursorLeave(PointerState*, UIComp* c) override
+    {
+        Note("cursor leave " + std::string(c->name.CStr()));
+    }
     bool OnPress(UIComp* c) override
     {
         Note("press " + std::string(c->name.CStr()));
@@ -236,11 +245,15 @@ class ScreenFixture : public fwtest::FrameworkFixture
         api.SetMouseCursor = [](const char*) {};
         api.ReinitializeWithParameters = [](cv_parameters_t* parameters)
         {
-            Note("reinitialize " + std::to_string(parameters->width) + "x" + std::to_string(parameters->height));
+            Note("reinitialize " + std::to_string(parameters->width) + "x" +
+                 std::to_string(parameters->height));
             return 1;
         };
         graphics.PushScissorRectangle = [](int32_t x, int32_t y, int32_t w, int32_t h)
-        { Note("scissor " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h)); };
+        {
+            Note("scissor " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+                 std::to_string(h));
+        };
         graphics.PopScissorRectangle = []() { Note("pop scissor"); };
         graphics.PushWorldTransform = [](const Matrix4*) {};
         graphics.PopWorldTransform = []() {};

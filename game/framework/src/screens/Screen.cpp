@@ -186,7 +186,8 @@ void WriteGeneratedUIFile(const char* path, const char* screenName)
     }
     String text;
     text.Append("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n\t<array id=\"COMPONENTS\">\n");
-    text.Append("\t\t<node name=\"fader\" type=\"RECTANGLE\" inherit=\"FaderRectangle\" color=\"0, 0, 0, 0.55\" />\n");
+    text.Append("\t\t<node name=\"fader\" type=\"RECTANGLE\" inherit=\"FaderRectangle\" color=\"0, 0, 0, "
+                "0.55\" />\n");
     text.Append("\t\t<node name=\"panel\" type=\"NINEPATCH\" inherit=\"DefaultNinePatch\" position.x=\"0.5\" "
                 "position.y=\"0.5\" align=\"VCENTER,HCENTER\" ninepatch.rectangle_width=\"640\" "
                 "ninepatch.rectangle_height=\"400\" />\n");
@@ -218,22 +219,24 @@ Screen* Screen::GetScreen(const char* screenName)
     String xml = String::Format("res://data/ui/%s.xml", screenName);
     String nut = String::Format("res://data/ui/%s.nut", screenName);
     cv_api_t* api = Api();
-    int answer = api != nullptr && api->Report != nullptr
-                     ? api->Report(3,
-                                   "Screen::GetScreen ('%s') -- screen not found.\n\nCreate files:\n-'%s'\n-'%s'"
-                                   "\n\nand register screen?",
-                                   screenName, xml.CStr(), nut.CStr())
-                     : 0;
+    int answer =
+        api != nullptr && api->Report != nullptr
+            ? api->Report(3,
+                          "Screen::GetScreen ('%s') -- screen not found.\n\nCreate files:\n-'%s'\n-'%s'"
+                          "\n\nand register screen?",
+                          screenName, xml.CStr(), nut.CStr())
+            : 0;
     if (answer != 5)
     {
         return nullptr;
     }
     if (CV_File_FileExists(xml.CStr()) || CV_File_FileExists(nut.CStr()))
     {
-        UI_Report(0,
-                  "One of the UI files %s and %s already exists. Not overwriting anything. Register the screen "
-                  "in the program's code or in the file ui/autoexec.lua.",
-                  xml.CStr(), nut.CStr());
+        UI_Report(
+            0,
+            "One of the UI files %s and %s already exists. Not overwriting anything. Register the screen "
+            "in the program's code or in the file ui/autoexec.lua.",
+            xml.CStr(), nut.CStr());
         return nullptr;
     }
     WriteGeneratedUIFile(xml.CStr(), screenName);

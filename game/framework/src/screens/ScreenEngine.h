@@ -20,14 +20,14 @@ inline cv_graphics_api_t* Gfx()
     return api != nullptr ? api->graphics : nullptr;
 }
 
-#define CV_SCREENS_GFX(call)                                                                               \
-    do                                                                                                     \
-    {                                                                                                      \
-        cv_graphics_api_t* g = Gfx();                                                                      \
-        if (g != nullptr)                                                                                  \
-        {                                                                                                  \
-            call;                                                                                          \
-        }                                                                                                  \
+#define CV_SCREENS_GFX(call)                                                                                 \
+    do                                                                                                       \
+    {                                                                                                        \
+        cv_graphics_api_t* g = Gfx();                                                                        \
+        if (g != nullptr)                                                                                    \
+        {                                                                                                    \
+            call;                                                                                            \
+        }                                                                                                    \
     } while (0)
 
 inline void SetAlpha(float a)

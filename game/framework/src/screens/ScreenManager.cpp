@@ -204,7 +204,8 @@ void ScreenManager::PushScreen(Screen* screen, int depth)
     }
     if (IsScreenInStack(screen))
     {
-        UI_Report(1, "ScreenManager::PushScreen Screen '%s' already in stack (leaving=%s). Not doing anything.",
+        UI_Report(1,
+                  "ScreenManager::PushScreen Screen '%s' already in stack (leaving=%s). Not doing anything.",
                   screen->GetName(), screen->leaving ? "TRUE" : "FALSE");
         return;
     }
@@ -344,8 +345,8 @@ void ScreenManager::EnterScreen(Screen* screen)
     {
         set->OnEnter();
         set->RefreshComps();
-        UI_DeveloperPrint("Screen '%s' Enter Procedure ApplyCacheModeOnEnter took %d msecs.", screen->GetName(),
-                          (int)(GetTime() - start));
+        UI_DeveloperPrint("Screen '%s' Enter Procedure ApplyCacheModeOnEnter took %d msecs.",
+                          screen->GetName(), (int)(GetTime() - start));
     }
     screen->OnEnter();
     if (set != nullptr)
@@ -368,7 +369,8 @@ void ScreenManager::EnterScreen(Screen* screen)
         }
     }
     UpdateScreen(screen, 0.0f);
-    UI_DeveloperPrint("Screen '%s' Enter Procedure took %d msecs.", screen->GetName(), (int)(GetTime() - start));
+    UI_DeveloperPrint("Screen '%s' Enter Procedure took %d msecs.", screen->GetName(),
+                      (int)(GetTime() - start));
 }
 
 void ScreenManager::LeaveScreen(Screen* screen)
@@ -599,14 +601,16 @@ UISet* ScreenManager::GetUISetForScreen(const char* fileName, Screen* screen)
         int missingAfter = s_services.getMissingTextCount != nullptr ? s_services.getMissingTextCount() : 0;
         if (missingAfter == missingBefore)
         {
-            const char* last =
-                s_services.getLastMissingTextContext != nullptr ? s_services.getLastMissingTextContext() : nullptr;
+            const char* last = s_services.getLastMissingTextContext != nullptr
+                                   ? s_services.getLastMissingTextContext()
+                                   : nullptr;
             if (last != nullptr && strncmp(last, "Strings in UI file", 18) == 0 &&
                 s_services.removeLastMissingTextContext != nullptr)
             {
                 s_services.removeLastMissingTextContext();
-                last = s_services.getLastMissingTextContext != nullptr ? s_services.getLastMissingTextContext()
-                                                                       : nullptr;
+                last = s_services.getLastMissingTextContext != nullptr
+                           ? s_services.getLastMissingTextContext()
+                           : nullptr;
                 // The break added before the comment is an empty entry.
                 if (last != nullptr && last[0] == 0)
                 {
@@ -623,7 +627,8 @@ UISet* ScreenManager::GetUISetForScreen(const char* fileName, Screen* screen)
         }
     }
     UIScriptRunner* runner = Runner(set);
-    if (runner != nullptr && !set->eventScriptFile.IsEmpty() && runner->FunctionExists(set->scriptVM, "OnLoad"))
+    if (runner != nullptr && !set->eventScriptFile.IsEmpty() &&
+        runner->FunctionExists(set->scriptVM, "OnLoad"))
     {
         runner->CallFunction(set->scriptVM, "OnLoad");
     }

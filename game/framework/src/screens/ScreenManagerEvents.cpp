@@ -34,7 +34,8 @@ bool ConsoleOpen()
 
 bool IsPointerEvent(uint32_t type)
 {
-    return type == CV_EVENT_POINTER_MOVED || type == CV_EVENT_POINTER_PRESSED || type == CV_EVENT_POINTER_RELEASED;
+    return type == CV_EVENT_POINTER_MOVED || type == CV_EVENT_POINTER_PRESSED ||
+           type == CV_EVENT_POINTER_RELEASED;
 }
 
 int KeyOf(const cv_event_t* event)
@@ -64,7 +65,8 @@ bool ScreenManager::IsNavigationInput(int inputIndex)
         for (int p = 0; p < 4; ++p)
         {
             int g = 64 * p;
-            if (inputIndex == 804 + g || inputIndex == 805 + g || (inputIndex >= 810 + g && inputIndex <= 813 + g) ||
+            if (inputIndex == 804 + g || inputIndex == 805 + g ||
+                (inputIndex >= 810 + g && inputIndex <= 813 + g) ||
                 (inputIndex >= 826 + g && inputIndex <= 829 + g))
             {
                 return true;
@@ -94,7 +96,8 @@ void ScreenManager::PreDispatch(cv_event_t* event)
     {
         PointerState& p0 = pointers[0];
         Array<UIComp*>& comps = top->uiSet->comps;
-        auto eligible = [&](UIComp* c) { return c->IsInteractive() && c->IsAccessibleWithInterface(p0.inputSource); };
+        auto eligible = [&](UIComp* c)
+        { return c->IsInteractive() && c->IsAccessibleWithInterface(p0.inputSource); };
         if (p0.focusedComp != nullptr && !eligible(p0.focusedComp))
         {
             p0.focusedComp = nullptr;
@@ -222,13 +225,13 @@ bool ScreenManager::DispatchInputEventToScreen(cv_event_t* event, Screen* screen
             mouseCursorEnabled = true;
         }
         bool answer = false;
-        if (CallInts(set, release ? set->hasOnKeyUp : set->hasOnKeyDown, release ? "OnKeyUp" : "OnKeyDown", &button,
-                     1, &answer))
+        if (CallInts(set, release ? set->hasOnKeyUp : set->hasOnKeyDown, release ? "OnKeyUp" : "OnKeyDown",
+                     &button, 1, &answer))
         {
             result = answer;
         }
-        if (CallInts(set, release ? set->hasOnMouseUp : set->hasOnMouseDown, release ? "OnMouseUp" : "OnMouseDown",
-                     mouse, 4, &answer))
+        if (CallInts(set, release ? set->hasOnMouseUp : set->hasOnMouseDown,
+                     release ? "OnMouseUp" : "OnMouseDown", mouse, 4, &answer))
         {
             result = answer;
         }
@@ -266,8 +269,9 @@ bool ScreenManager::DispatchInputEventToScreen(cv_event_t* event, Screen* screen
                 return false;
             }
             screen->OnBackAction();
-            if (!editorMode && CallInts(screen->uiSet, screen->uiSet != nullptr && screen->uiSet->hasOnBackAction,
-                                        "OnBackAction", nullptr, 0, &answer))
+            if (!editorMode &&
+                CallInts(screen->uiSet, screen->uiSet != nullptr && screen->uiSet->hasOnBackAction,
+                         "OnBackAction", nullptr, 0, &answer))
             {
                 result = answer;
             }
@@ -475,7 +479,8 @@ int ScreenManager::HandleInputEvent(cv_event_t* event)
                         {
                             services.playSound(comp->snd_press);
                         }
-                        else if (Api() != nullptr && Api()->audio != nullptr && Api()->audio->PlaySound != nullptr)
+                        else if (Api() != nullptr && Api()->audio != nullptr &&
+                                 Api()->audio->PlaySound != nullptr)
                         {
                             Api()->audio->PlaySound(comp->snd_press, 1.0f, 0.0f, 1.0f);
                         }
@@ -539,9 +544,10 @@ void ScreenManager::HandleDeveloperKeys(cv_event_t* event)
             DMArray* sizes = database != nullptr ? database->GetArray("SCREENSHOTS") : nullptr;
             if (sizes == nullptr)
             {
-                UI_Report(0, "Screenshot sizes can be defined in developer.xml array as follows:\n\n<array "
-                             "id=\"SCREENSHOTS\">\n <node width=\"1024\" height=\"768\" />\n <node width=\"960\" "
-                             "height=\"640\" />\n</array>");
+                UI_Report(
+                    0, "Screenshot sizes can be defined in developer.xml array as follows:\n\n<array "
+                       "id=\"SCREENSHOTS\">\n <node width=\"1024\" height=\"768\" />\n <node width=\"960\" "
+                       "height=\"640\" />\n</array>");
             }
             else
             {
@@ -630,8 +636,9 @@ void ScreenManager::HandleDeveloperKeys(cv_event_t* event)
         }
         if (resizeMode && key >= '0' && key <= '9')
         {
-            static const int kSizes[10][2] = {{0, 0},     {640, 640},  {854, 640},  {960, 640},   {1136, 640},
-                                              {1384, 640}, {1494, 640}, {1024, 768}, {1280, 720}, {1920, 1080}};
+            static const int kSizes[10][2] = {{0, 0},      {640, 640},  {854, 640},  {960, 640},
+                                              {1136, 640}, {1384, 640}, {1494, 640}, {1024, 768},
+                                              {1280, 720}, {1920, 1080}};
             int first = kSizes[key - '0'][0];
             int second = kSizes[key - '0'][1];
             bool chosen = key != '0';

@@ -52,7 +52,11 @@ void ScreenManager::PublishArea()
     context->bitmapCacheMode = bitmapCacheMode;
     context->secondCycle = secondCycle;
     context->resizeMode = resizeMode;
-    context->defaultEventScript = defaultEventScript;
+    // Only a script the initialisation chose replaces what the context holds.
+    if (!defaultEventScript.IsEmpty())
+    {
+        context->defaultEventScript = defaultEventScript;
+    }
 }
 
 void ScreenManager::UpdateFrame(float dt)
@@ -76,7 +80,8 @@ void ScreenManager::UpdateFrame(float dt)
     {
         services.tickAudio(dt);
     }
-    loadingIndicatorAlpha = MoveTowards(loadingIndicatorAlpha, loadingIndicatorRequests >= 1 ? 1.0f : 0.0f, 3.0f * dt);
+    loadingIndicatorAlpha =
+        MoveTowards(loadingIndicatorAlpha, loadingIndicatorRequests >= 1 ? 1.0f : 0.0f, 3.0f * dt);
     if (allScreensPreloaded && services.tickNews != nullptr)
     {
         services.tickNews(dt);
@@ -392,11 +397,21 @@ const char* ScreenManager::GetResolutionName(int w, int h)
         const char* text;
     };
     static const Entry kNames[] = {
-        {1536, 2048, "iPad (Retina)"}, {768, 1024, "iPad, PC/Mac default"}, {640, 1494, "21:9 ultra wide"},
-        {640, 1384, "iPhone X"},       {640, 1136, "iPhone 5"},             {640, 960, "iPhone 4"},
-        {640, 854, "4:3 in 640p"},     {640, 640, "1:1 square"},            {320, 480, "HVGA: iPhone 3G/S"},
-        {544, 960, "Sony PS Vita"},    {272, 480, "Sony PSP"},              {1080, 1920, "1080p"},
-        {720, 1280, "720p"},           {480, 800, "WVGA"},                  {480, 640, "VGA"},
+        {1536, 2048, "iPad (Retina)"},
+        {768, 1024, "iPad, PC/Mac default"},
+        {640, 1494, "21:9 ultra wide"},
+        {640, 1384, "iPhone X"},
+        {640, 1136, "iPhone 5"},
+        {640, 960, "iPhone 4"},
+        {640, 854, "4:3 in 640p"},
+        {640, 640, "1:1 square"},
+        {320, 480, "HVGA: iPhone 3G/S"},
+        {544, 960, "Sony PS Vita"},
+        {272, 480, "Sony PSP"},
+        {1080, 1920, "1080p"},
+        {720, 1280, "720p"},
+        {480, 800, "WVGA"},
+        {480, 640, "VGA"},
         {240, 320, "QVGA"},
     };
     int small = w < h ? w : h;

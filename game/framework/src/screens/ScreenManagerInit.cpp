@@ -163,12 +163,14 @@ void ScreenManager::Initialize(int referenceW, int referenceH)
             UIValue* font = comp->FindProperty("textbox.font");
             if (font != nullptr && font->kind == UIVALUE_FONT)
             {
-                defaultTextFont = (cv_font_t*)font->GetValuePointer(); // a resource value answers the resource
+                defaultTextFont =
+                    (cv_font_t*)font->GetValuePointer(); // a resource value answers the resource
             }
             break;
         }
     }
-    if ((ProductFeature("AUTO_TESTING_MODE") || ProductFeature("FAST_FORWARD")) && !ProductFeature("NORMAL_SPEED"))
+    if ((ProductFeature("AUTO_TESTING_MODE") || ProductFeature("FAST_FORWARD")) &&
+        !ProductFeature("NORMAL_SPEED"))
     {
         randomStepMode = true;
         randomStepCount = 32;
@@ -455,7 +457,8 @@ String ScreenManager::GetCompText(UIComp* comp)
 
 float ScreenManager::GetSliderValue(UIComp* comp)
 {
-    UIValue* value = comp != nullptr && comp->type == UICOMP_SLIDER ? comp->FindProperty("slider.value") : nullptr;
+    UIValue* value =
+        comp != nullptr && comp->type == UICOMP_SLIDER ? comp->FindProperty("slider.value") : nullptr;
     return value != nullptr && value->kind == UIVALUE_FLOAT ? *(float*)value->GetValuePointer() : 0.0f;
 }
 
@@ -551,8 +554,8 @@ bool PointerRefersTo(UIComp* comp)
     ScreenManager& m = M();
     for (const PointerState& p : m.pointers)
     {
-        if (p.hoveredComp == comp || p.pressedComp == comp || p.focusedComp == comp || p.lastClickComp == comp ||
-            p.lastSelectedComp == comp)
+        if (p.hoveredComp == comp || p.pressedComp == comp || p.focusedComp == comp ||
+            p.lastClickComp == comp || p.lastSelectedComp == comp)
         {
             return true;
         }

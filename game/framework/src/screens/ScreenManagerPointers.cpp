@@ -556,8 +556,8 @@ void ScreenManager::UpdateSelectorCursor(PointerState* record, float dt)
                 record->moveRepeatTimer = 0.25f;
                 if (s->uiSet != nullptr)
                 {
-                    UIComp* target =
-                        FindComponentInDirection(record, s->uiSet, record->hoveredComp, record->player, dx, dy);
+                    UIComp* target = FindComponentInDirection(record, s->uiSet, record->hoveredComp,
+                                                              record->player, dx, dy);
                     if (target != nullptr)
                     {
                         MoveCursorToComp(record, target);
@@ -641,8 +641,8 @@ UIComp* ScreenManager::FindComponentInDirection(PointerState* record, UISet* set
             float H = reference->height + p->height + pass.margin;
             bool horizontal = dx != 0.0f && Sign(ddx) == Sign(dx) && fabsf(ddy) < pass.along * H &&
                               fabsf(ddx) > pass.across * W;
-            bool vertical = !horizontal && dy != 0.0f && Sign(ddy) == Sign(dy) && fabsf(ddx) < pass.along * W &&
-                            fabsf(ddy) > pass.across * H;
+            bool vertical = !horizontal && dy != 0.0f && Sign(ddy) == Sign(dy) &&
+                            fabsf(ddx) < pass.along * W && fabsf(ddy) > pass.across * H;
             if (!horizontal && !vertical)
             {
                 continue;
@@ -769,7 +769,8 @@ void ScreenManager::MoveCursorToComp(PointerState* record, UIComp* target)
                 if (target != record->focusedComp)
                 {
                     UIComp* previous = record->focusedComp;
-                    if (!editorMode && previous != nullptr && previous->ownerScreen != nullptr && record->active)
+                    if (!editorMode && previous != nullptr && previous->ownerScreen != nullptr &&
+                        record->active)
                     {
                         previous->ownerScreen->OnFocusLost(record, previous);
                     }
@@ -782,9 +783,11 @@ void ScreenManager::MoveCursorToComp(PointerState* record, UIComp* target)
                     {
                         target->OnFocusGained();
                     }
-                    CallExtension(target->type == UICOMP_EDITBOX ? "BeginKeyboardInput" : "EndKeyboardInput", "");
+                    CallExtension(target->type == UICOMP_EDITBOX ? "BeginKeyboardInput" : "EndKeyboardInput",
+                                  "");
                 }
-                if (target->IsInteractive() && record->active && target->FindParentOfType(UICOMP_TOUCHFIELD) != nullptr)
+                if (target->IsInteractive() && record->active &&
+                    target->FindParentOfType(UICOMP_TOUCHFIELD) != nullptr)
                 {
                     // Scrolling the field to the target belongs to the touch field class.
                     UIPoint p = target->GetPosition();
@@ -810,7 +813,8 @@ void ScreenManager::MoveCursorToComp(PointerState* record, UIComp* target)
             }
         }
     }
-    if (old != nullptr && !editorMode && old->ownerScreen != nullptr && record->active && old != GetPlaceholder())
+    if (old != nullptr && !editorMode && old->ownerScreen != nullptr && record->active &&
+        old != GetPlaceholder())
     {
         old->ownerScreen->OnCursorLeave(record, old);
     }
@@ -978,7 +982,8 @@ UIComp* ScreenManager::GetCursorComp()
     {
         if (p.active)
         {
-            return p.hoveredComp != nullptr && p.hoveredComp->type != UICOMP_UNKNOWN ? p.hoveredComp : nullptr;
+            return p.hoveredComp != nullptr && p.hoveredComp->type != UICOMP_UNKNOWN ? p.hoveredComp
+                                                                                     : nullptr;
         }
     }
     return nullptr;
@@ -1031,8 +1036,8 @@ void ScreenManager::UpdateComponent(UIComp* comp, float dt)
         {
             const PointerState& p = pointers[i];
             hovered = hovered || (p.active && (p.IsFresh() || p.isSelector) && p.hoveredComp == comp);
-            pressed = pressed || (p.pressedComp == comp &&
-                                  comp->ContainsPointWithMargin(UIPoint{p.x, p.y}, 16.0f));
+            pressed =
+                pressed || (p.pressedComp == comp && comp->ContainsPointWithMargin(UIPoint{p.x, p.y}, 16.0f));
         }
     }
     if (hovered)
@@ -1045,8 +1050,10 @@ void ScreenManager::UpdateComponent(UIComp* comp, float dt)
         comp->hoverAmount -= dt * comp->hoverRate;
         comp->pressAmount -= dt * comp->pressRate;
     }
-    comp->hoverAmount = comp->hoverAmount < 0.0f ? 0.0f : (comp->hoverAmount > 1.0f ? 1.0f : comp->hoverAmount);
-    comp->pressAmount = comp->pressAmount < 0.0f ? 0.0f : (comp->pressAmount > 1.0f ? 1.0f : comp->pressAmount);
+    comp->hoverAmount =
+        comp->hoverAmount < 0.0f ? 0.0f : (comp->hoverAmount > 1.0f ? 1.0f : comp->hoverAmount);
+    comp->pressAmount =
+        comp->pressAmount < 0.0f ? 0.0f : (comp->pressAmount > 1.0f ? 1.0f : comp->pressAmount);
     if (comp->visibilityState == 0)
     {
         comp->visibilityAlpha = comp->visible ? 1.0f : 0.0f;
@@ -1076,7 +1083,8 @@ void ScreenManager::DrawComponentSelector(UIComp* comp, int pass)
         if (selectorAlpha > 0.0f && comp->ownerScreen->AcceptsPlayerInput(p.player))
         {
             comp->lastSelector = &p;
-            float a = fminf(1.0f, 3.0f * p.timeOnComp) * selectorAlpha * fminf(1.0f, 5.0f * comp->hoverAmount);
+            float a =
+                fminf(1.0f, 3.0f * p.timeOnComp) * selectorAlpha * fminf(1.0f, 5.0f * comp->hoverAmount);
             selector->Draw(comp, pass, a);
             drew = true;
         }
@@ -1084,7 +1092,8 @@ void ScreenManager::DrawComponentSelector(UIComp* comp, int pass)
     if (!drew && comp->lastSelector != nullptr)
     {
         float fade = selector->fadeTime > 0.0f ? selector->fadeTime : 0.3f;
-        float a = selectorAlpha * (1.0f - fminf(1.0f, (float)(uiTimeMs - comp->lastSelectorTime) * 0.001f / fade));
+        float a =
+            selectorAlpha * (1.0f - fminf(1.0f, (float)(uiTimeMs - comp->lastSelectorTime) * 0.001f / fade));
         if (a > 0.0f)
         {
             selector->Draw(comp, pass, a);

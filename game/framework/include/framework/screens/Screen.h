@@ -120,12 +120,12 @@ class Screen
 
 // The class names and type ids of the typed lookups.
 template <typename T> struct ScreenCompType;
-#define CV_SCREEN_COMP_TYPE(Class, TypeId)                                                                 \
-    class Class;                                                                                           \
-    template <> struct ScreenCompType<Class>                                                               \
-    {                                                                                                      \
-        static constexpr int type = TypeId;                                                                \
-        static constexpr const char* name = #Class;                                                        \
+#define CV_SCREEN_COMP_TYPE(Class, TypeId)                                                                   \
+    class Class;                                                                                             \
+    template <> struct ScreenCompType<Class>                                                                 \
+    {                                                                                                        \
+        static constexpr int type = TypeId;                                                                  \
+        static constexpr const char* name = #Class;                                                          \
     };
 CV_SCREEN_COMP_TYPE(UICompImage, UICOMP_IMAGE)
 CV_SCREEN_COMP_TYPE(UICompButton, UICOMP_BUTTON)
