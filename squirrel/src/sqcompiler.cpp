@@ -1044,6 +1044,11 @@ struct FuncState
                     pi._arg2 = imm;
                     return;
                 }
+                if (pi.op == _OP_CMPI && pi._arg3 != CMP_3W && pi._arg0 == i._arg0 && !IsLocal(pi._arg0))
+                {
+                    // a wider constant keeps its slot: the compare reads the jump from this JZ and skips it
+                    pi.op = _OP_JCMPIW;
+                }
                 break;
             case _OP_ADD:
             case _OP_SUB:

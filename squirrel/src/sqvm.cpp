@@ -1934,7 +1934,7 @@ __attribute__((optimize("no-gcse"))) bool SQVM::Execute(SQObjectPtr& closure, SQ
         &&L_OP_RESUME,    &&L_OP_FOREACH,  &&L_OP_POSTFOREACH, &&L_OP_CLONE,     &&L_OP_TYPEOF,
         &&L_OP_PUSHTRAP,  &&L_OP_POPTRAP,  &&L_OP_THROW,       &&L_OP_NEWSLOTA,  &&L_OP_GETBASE,
         &&L_OP_CLOSE,     &&L_OP_JNZ,      &&L_OP_ADDI,        &&L_OP_SUBI,      &&L_OP_MULI,
-        &&L_OP_MODI,      &&L_OP_BITWI,    &&L_OP_CMPI,        &&L_OP_JCMPI,     &&L_BADOP,
+        &&L_OP_MODI,      &&L_OP_BITWI,    &&L_OP_CMPI,        &&L_OP_JCMPI,     &&L_OP_JCMPIW,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
@@ -2605,6 +2605,45 @@ exception_restore:
                 ip += sarg1;
             DISPATCH();
         }
+        case _OP_JCMPIW:
+        L_OP_JCMPIW:
+        {
+            // arg2 lhs, sarg1 the rhs, arg3 comparison; the JZ after it holds the jump taken when it fails
+            SQObjectPtr& o1 = STK(arg2);
+            const SQInteger b = (SQInteger)sarg1;
+            const SQInteger cmp = arg3;
+            bool holds = false;
+            if (sqtype(o1) == OT_INTEGER)
+            {
+                SQInteger a = _integer(o1);
+                switch (cmp)
+                {
+                case CMP_G:
+                    holds = a > b;
+                    break;
+                case CMP_GE:
+                    holds = a >= b;
+                    break;
+                case CMP_L:
+                    holds = a < b;
+                    break;
+                case CMP_LE:
+                    holds = a <= b;
+                    break;
+                }
+            }
+            else
+            {
+                SQObjectPtr o2(b), r;
+                _GUARD(CMP_OP((CmpOP)cmp, o1, o2, r));
+                holds = !IsFalse(r);
+            }
+            const SQInt32 jump = ip->_arg1;
+            ip++;
+            if (!holds)
+                ip += jump;
+            DISPATCH();
+        }
         case _OP_JCMP:
         L_OP_JCMP:
         {
@@ -2905,14 +2944,14 @@ exception_restore:
                 SQInteger target = ci->_target;
                 if (_debughook)
                     CallDebugHook('r');
-                LeaveFrame();
+                LeaveFrameFast();
                 if (isroot)
                 {
-                    outres = val;
+                    outres = std::move(val);
                     return true;
                 }
                 if (target != -1)
-                    _stackvals[callerbase + target] = val;
+                    _stackvals[callerbase + target] = std::move(val);
             }
             RELOAD();
             DISPATCH();

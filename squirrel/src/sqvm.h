@@ -75,6 +75,8 @@ enum SQOpcode
     _OP_BITWI,
     _OP_CMPI,
     _OP_JCMPI,
+    // CMPI fused with the JZ that follows it; the JZ stays in place and carries the jump
+    _OP_JCMPIW,
 };
 
 enum BitWiseOP

@@ -39,6 +39,11 @@ TEST(SquirrelVmFastPaths, ImmediateOperandsMatchTheGeneralOperators)
          "true,false,0,-1,1"},
         {"local n = 0; for (local i = 0; i < 300; i++) if (i > 100 && i <= 200) n++; print(n);", "100"},
         {"local n = 0; for (local f = 0.5; f < 3; f += 1) n++; print(n);", "3"},
+        // compare-and-branch against a constant wider than a byte, on integers, floats and inside || and &&
+        {"local n = 0, f = 0.5; while (f < 1000) { f += 250; n++; } local i = 5000; if (i >= 5000 && i < "
+         "70000) n += 10;\n"
+         "if (i > 100000 || i <= -1000) n += 100; print(n + \",\" + f);",
+         "14,1000.5"},
         // metamethods receive the constant as their operand
         {"class V { v = 0; constructor(x) { v = x; } function _sub(o) { return V(v - o * 10); } }\n"
          "local a = V(100); print((a - 2).v);",
@@ -70,6 +75,7 @@ TEST(SquirrelVmFastPaths, ImmediateOperandErrorsKeepTheirMessages)
         {"local a = 5; local r = a % 0;", "modulo by zero"},
         {"local t = []; local r = t < 3;", "comparison between 'array' and '3'"},
         {"local t = []; if (t > 3) print(1);", "comparison between 'array' and '3'"},
+        {"local t = []; while (t <= 100000) print(1);", "comparison between 'array' and '100000'"},
         {"local s = \"x\"; local r = s & 1;", "bitwise op between 'string' and 'integer'"},
     };
     for (const auto& c : cases)
