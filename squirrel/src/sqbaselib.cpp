@@ -870,7 +870,8 @@ static bool _hsort_sift_down(HSQUIRRELVM v, SQArray* arr, SQInteger root, SQInte
                 v->Raise_Error("inconsistent compare function");
                 return false;
             }
-            std::swap(static_cast<SQObject&>(arr->_values[root]), static_cast<SQObject&>(arr->_values[maxChild]));
+            std::swap(static_cast<SQObject&>(arr->_values[root]),
+                      static_cast<SQObject&>(arr->_values[maxChild]));
             root = maxChild;
         }
         else
@@ -943,7 +944,8 @@ static bool _native_sort(SQArray* a)
         for (size_t i = 0; i < n; i++)
             keys[i] = _string(vals[i]);
         std::sort(keys.begin(), keys.end(),
-                  [](const SQString* x, const SQString* y) { return x != y && strcmp(x->_val, y->_val) < 0; });
+                  [](const SQString* x, const SQString* y)
+                  { return x != y && strcmp(x->_val, y->_val) < 0; });
         for (size_t i = 0; i < n; i++)
             _string(vals[i]) = keys[i];
     }

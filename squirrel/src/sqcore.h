@@ -24,22 +24,14 @@ const char* SQTypeName(SQObjectType t);
 void* SQAllocSmall(size_t size);
 void SQFreeSmall(void* p, size_t size);
 
-template <class T>
-struct SQSmallAllocator
+template <class T> struct SQSmallAllocator
 {
     using value_type = T;
     SQSmallAllocator() = default;
-    template <class U>
-    SQSmallAllocator(const SQSmallAllocator<U>&)
-    {
-    }
+    template <class U> SQSmallAllocator(const SQSmallAllocator<U>&) {}
     T* allocate(size_t n) { return static_cast<T*>(SQAllocSmall(n * sizeof(T))); }
     void deallocate(T* p, size_t n) { SQFreeSmall(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const SQSmallAllocator<U>&) const
-    {
-        return true;
-    }
+    template <class U> bool operator==(const SQSmallAllocator<U>&) const { return true; }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -282,7 +274,7 @@ struct SQStringTable
     void Remove(SQString* s);
     void Resize(SQInteger size);
 
-private:
+  private:
     SQString* Find(const SQChar* s, SQInteger len, SQHash hash, SQHash& slot) const;
     SQString* Link(SQString* t, SQInteger len, SQHash hash, SQHash slot);
     SQString* _spare = nullptr;
@@ -360,7 +352,7 @@ struct SQTable : public SQDelegable
         SQHash hash;
     };
     std::vector<Entry, SQSmallAllocator<Entry>> _entries; // deleted entries have a null key
-    int32_t* _index = nullptr;   // open addressing, -1 empty, -2 deleted
+    int32_t* _index = nullptr;                            // open addressing, -1 empty, -2 deleted
     SQInteger _indexsize = 0;
     SQInteger _count = 0;
     SQInteger _deleted = 0;

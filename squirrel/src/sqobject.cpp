@@ -107,7 +107,8 @@ inline size_t SizeClass(size_t size)
 
 inline size_t ClassBytes(size_t c)
 {
-    return c <= kSmallClasses ? c * kSmallGranule : kSmallClasses * kSmallGranule + (c - kSmallClasses) * kMediumGranule;
+    return c <= kSmallClasses ? c * kSmallGranule
+                              : kSmallClasses * kSmallGranule + (c - kSmallClasses) * kMediumGranule;
 }
 
 } // namespace

@@ -193,7 +193,8 @@ SQRESULT FormatInto(HSQUIRRELVM v, SQInteger fmtidx, std::string& out)
                 return sq_throwerror(v, "integer expected for the specified format");
             if (conv == 'd' || conv == 'i')
             {
-                written = FormatDecimal(buf, (long long)i, leftAlign, zeroPad, plusSign, spaceSign, width, precision);
+                written = FormatDecimal(buf, (long long)i, leftAlign, zeroPad, plusSign, spaceSign, width,
+                                        precision);
             }
             else if (conv == 'c')
             {

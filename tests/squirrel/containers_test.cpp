@@ -51,7 +51,8 @@ TEST(SquirrelContainers, StringsStayInternedWhileManyComeAndGo)
          "local t = {}; t[s] <- 1; t[u] <- 2;\n"
          "print(t.len() + \" \" + s.len() + \" \" + (s.slice(0, 12) + s.slice(12) == u));",
          "1 600 true"},
-        {"local s = \"a\\x00b\" + \"c\"; print(s.len() + \" \" + (s == \"a\\x00bc\") + \" \" + (s == \"a\\x00bd\"));",
+        {"local s = \"a\\x00b\" + \"c\"; print(s.len() + \" \" + (s == \"a\\x00bc\") + \" \" + (s == "
+         "\"a\\x00bd\"));",
          "4 true false"},
     };
     RunCases(cases, sizeof(cases) / sizeof(cases[0]));
