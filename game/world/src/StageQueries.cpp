@@ -110,23 +110,23 @@ class SolidBitAside
 // ---------------------------------------------------------------------------------------------------------
 // Filters.
 
-bool ActorQueryFilter::Accept(StageObject* actor)
+bool StageActorFilter::Accept(StageObject* actor)
 {
     (void)actor;
     return true;
 }
 
-bool ActorQueryFilterFlags::Accept(StageObject* actor)
+bool StageActorFilterFlags::Accept(StageObject* actor)
 {
     return (Flags(actor) & flagMask) != 0;
 }
 
-bool ActorQueryFilterInFriendGroup::Accept(StageObject* actor)
+bool StageActorFilterInFriendGroup::Accept(StageObject* actor)
 {
     return (Flags(actor) & flagMask) != 0 && GetStageActorServices()->IsFriendOf(friendGroup, actor);
 }
 
-bool ActorQueryFilterNotInFriendGroup::Accept(StageObject* actor)
+bool StageActorFilterNotInFriendGroup::Accept(StageObject* actor)
 {
     return (Flags(actor) & flagMask) != 0 && !GetStageActorServices()->IsFriendOf(friendGroup, actor);
 }
@@ -180,7 +180,7 @@ void Stage::ReleaseActorList(StageActorList* list)
 
 namespace
 {
-int QueryActorsWithFilter(Stage* stage, StageObject** results, ActorQueryFilter* filter, float x, float y,
+int QueryActorsWithFilter(Stage* stage, StageObject** results, StageActorFilter* filter, float x, float y,
                           float radius)
 {
     SpatialDatabase* database = SpatialDatabase::Of(stage);
@@ -188,7 +188,7 @@ int QueryActorsWithFilter(Stage* stage, StageObject** results, ActorQueryFilter*
     {
         return 0;
     }
-    SpatialQueryFilterActorQueryFilter forward(filter);
+    SpatialQueryFilterStageActorFilter forward(filter);
     SpatialQuery query;
     query.kindMask = kActorMask;
     query.filter = &forward;
@@ -202,28 +202,28 @@ int QueryActorsWithFilter(Stage* stage, StageObject** results, ActorQueryFilter*
 
 int Stage::QueryActorsInRadius(StageObject** results, float x, float y, float radius)
 {
-    ActorQueryFilter filter;
+    StageActorFilter filter;
     return QueryActorsWithFilter(this, results, &filter, x, y, radius);
 }
 
 int Stage::QueryActorsInRadiusWithFlags(StageObject** results, uint32_t flagMask, float x, float y,
                                         float radius)
 {
-    ActorQueryFilterFlags filter(flagMask);
+    StageActorFilterFlags filter(flagMask);
     return QueryActorsWithFilter(this, results, &filter, x, y, radius);
 }
 
 int Stage::QueryActorsInRadiusInFriendGroup(StageObject** results, const ActorFriendGroup* group, float x,
                                             float y, float radius)
 {
-    ActorQueryFilterInFriendGroup filter(group);
+    StageActorFilterInFriendGroup filter(group);
     return QueryActorsWithFilter(this, results, &filter, x, y, radius);
 }
 
 int Stage::QueryActorsInRadiusNotInFriendGroup(StageObject** results, const ActorFriendGroup* group, float x,
                                                float y, float radius)
 {
-    ActorQueryFilterNotInFriendGroup filter(group);
+    StageActorFilterNotInFriendGroup filter(group);
     return QueryActorsWithFilter(this, results, &filter, x, y, radius);
 }
 
@@ -235,8 +235,8 @@ int Stage::QueryActorsAlongSegment(StageObject** results, const Vector3& start, 
     {
         return 0;
     }
-    ActorQueryFilterFlags filter(flagMask);
-    SpatialQueryFilterActorQueryFilter forward(&filter);
+    StageActorFilterFlags filter(flagMask);
+    SpatialQueryFilterStageActorFilter forward(&filter);
     SpatialQuery query;
     query.kindMask = kActorMask;
     query.filter = &forward;

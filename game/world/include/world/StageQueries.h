@@ -24,27 +24,28 @@ enum StageActorFlag : uint32_t
 // The collider kind that blocks a line test as soon as the segment reaches its bounds.
 constexpr int kStageColliderSphere = 2;
 
-// Accepts every actor. The filters live on the caller's stack for one query.
-class ActorQueryFilter
+// The stage's own actor filters (the actor layer keeps the game's ActorQueryFilter family); accepts every
+// actor. The filters live on the caller's stack for one query.
+class StageActorFilter
 {
   public:
-    virtual ~ActorQueryFilter() = default;
+    virtual ~StageActorFilter() = default;
     virtual bool Accept(StageObject* actor);
 };
 
 // Actors with at least one of the mask's flags.
-class ActorQueryFilterFlags : public ActorQueryFilter
+class StageActorFilterFlags : public StageActorFilter
 {
   public:
-    explicit ActorQueryFilterFlags(uint32_t mask = 0xffffffffu) : flagMask(mask) {}
+    explicit StageActorFilterFlags(uint32_t mask = 0xffffffffu) : flagMask(mask) {}
     bool Accept(StageObject* actor) override;
     uint32_t flagMask;
 };
 
-class ActorQueryFilterInFriendGroup : public ActorQueryFilter
+class StageActorFilterInFriendGroup : public StageActorFilter
 {
   public:
-    explicit ActorQueryFilterInFriendGroup(const ActorFriendGroup* group, uint32_t mask = 0xffffffffu)
+    explicit StageActorFilterInFriendGroup(const ActorFriendGroup* group, uint32_t mask = 0xffffffffu)
         : friendGroup(group), flagMask(mask)
     {
     }
@@ -53,10 +54,10 @@ class ActorQueryFilterInFriendGroup : public ActorQueryFilter
     uint32_t flagMask;
 };
 
-class ActorQueryFilterNotInFriendGroup : public ActorQueryFilter
+class StageActorFilterNotInFriendGroup : public StageActorFilter
 {
   public:
-    explicit ActorQueryFilterNotInFriendGroup(const ActorFriendGroup* group, uint32_t mask = 0xffffffffu)
+    explicit StageActorFilterNotInFriendGroup(const ActorFriendGroup* group, uint32_t mask = 0xffffffffu)
         : friendGroup(group), flagMask(mask)
     {
     }
@@ -66,12 +67,12 @@ class ActorQueryFilterNotInFriendGroup : public ActorQueryFilter
 };
 
 // What the spatial database calls: forwards each object to an actor filter.
-class SpatialQueryFilterActorQueryFilter : public SpatialQueryFilter
+class SpatialQueryFilterStageActorFilter : public SpatialQueryFilter
 {
   public:
-    explicit SpatialQueryFilterActorQueryFilter(ActorQueryFilter* actorFilter) : filter(actorFilter) {}
+    explicit SpatialQueryFilterStageActorFilter(StageActorFilter* actorFilter) : filter(actorFilter) {}
     bool Accept(StageObject* object) override { return filter == nullptr || filter->Accept(object); }
-    ActorQueryFilter* filter;
+    StageActorFilter* filter;
 };
 
 // Point and normal mean something only with a hit; without one the normal is (1, 0, 0).
