@@ -179,3 +179,32 @@ TEST_F(ScreenEventTest, MouseButtonsReachTheScriptsKeyAndMouseHooks)
                                          "script OnKeyUp 510", "script OnMouseUp 510 0 30 40"};
     EXPECT_EQ(Log(), expected);
 }
+
+TEST_F(ScreenEventTest, ScreenshotsHideDeveloperComponentsAndExplainTheirSizesWithoutAList)
+{
+    TempDir temp;
+    program->parameters.developer_mode = 1;
+    LogComp* debug = screen->Add("debug", 0.1f, 0.1f);
+    debug->required_features = "DEVELOPER_MODE";
+    LogComp* plain = screen->Add("plain", 0.2f, 0.2f);
+    static std::vector<bool> seen;
+    seen.clear();
+    static LogComp* watched;
+    watched = debug;
+    ScreenManager_Services().saveScreenshot = [](int, int) { seen.push_back(watched->visible); };
+    Key(17, true);
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, 'S'));
+    EXPECT_EQ(reports.Count("Screenshot sizes can be defined in developer.xml array as follows:"), 1);
+    EXPECT_TRUE(debug->visible);
+    EXPECT_TRUE(plain->visible);
+    EXPECT_EQ(Count("script OnKeyDown 83"), 1);
+
+    // With a list, every size is taken while the developer's components are hidden.
+    ASSERT_EQ(system(("mkdir -p '" + NativePath("res://") + "'").c_str()), 0);
+    WriteBytes("res://developer.xml", "<?xml version=\"1.0\"?>\n<root>\n<array id=\"SCREENSHOTS\">\n"
+                                      "<node width=\"1024\" height=\"768\" />\n<node width=\"960\" />\n"
+                                      "</array>\n</root>\n");
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, 'S'));
+    EXPECT_EQ(seen, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(debug->visible);
+}

@@ -796,7 +796,8 @@ void ScreenManager::MoveCursorToComp(PointerState* record, UIComp* target)
                 }
             }
         }
-        if (old != nullptr && target->IsInteractive())
+        // The placeholder stands for nothing: leaving a component for it makes no sound and enters nothing.
+        if (old != nullptr && target != GetPlaceholder() && target->IsInteractive())
         {
             if (target->snd_over != nullptr && (hoverSoundTimer > 0.2f || record->isSelector))
             {
