@@ -2974,6 +2974,28 @@ exception_restore:
         case _OP_FOREACH:
         L_OP_FOREACH:
         {
+            if (sqtype(STK(arg0)) == OT_ARRAY &&
+                (sqtype(STK(arg2 + 2)) == OT_NULL || sqtype(STK(arg2 + 2)) == OT_INTEGER))
+            {
+                // arrays step here: key, value (weak references resolved) and the next position
+                SQArray* arr = _array(STK(arg0));
+                SQObjectPtr& itr = STK(arg2 + 2);
+                const SQInteger idx = sqtype(itr) == OT_NULL ? 0 : _integer(itr);
+                if (idx < 0 || idx >= arr->Size())
+                {
+                    ip += sarg1;
+                    DISPATCH();
+                }
+                const SQObjectPtr& v = arr->_values[idx];
+                STK(arg2) = idx;
+                if (sqtype(v) == OT_WEAKREF)
+                    STK(arg2 + 1) = SQObjectPtr(_weakref(v)->_obj);
+                else
+                    STK(arg2 + 1) = v;
+                itr = idx + 1;
+                ip += 1;
+                DISPATCH();
+            }
             int tojump;
             SQInteger css = _callsstacksize;
             _GUARD(FOREACH_OP(STK(arg0), STK(arg2), STK(arg2 + 1), STK(arg2 + 2), arg2, sarg1, tojump));

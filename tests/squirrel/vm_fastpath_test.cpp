@@ -104,6 +104,13 @@ TEST(SquirrelVmFastPaths, CallsAndReturnsInsideTheLoop)
         {"local f; f = function(d) { if (d == 0) { f = null; return 1; } return f(d - 1) + 1; }; "
          "print(f(3));",
          "4"},
+        // foreach over arrays: shrinking during the loop, weak references resolved, keys
+        {"local a = [1, 2, 3], s = 0; foreach (i, v in a) { if (i == 0) a.pop(); s += v * 10 + i; } "
+         "print(s);",
+         "31"},
+        {"local t = {}; local a = [t.weakref(), 5]; foreach (v in a) print(typeof v + \" \");",
+         "table integer "},
+        {"local n = 0; foreach (v in []) n++; foreach (k, v in [7, 8]) n += k; print(n);", "1"},
         // methods and base calls
         {"class A { function m(x) { return x + 1; } } class B extends A { function m(x) { return base.m(x) * "
          "2; } }\n"
