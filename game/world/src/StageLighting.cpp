@@ -1,10 +1,13 @@
 // Lighting questions: the light reaching a point from the ambient colour and the lights around it.
 #include <cmath>
 
+#include "framework/EmberlineCore.h"
 #include "world/Geometry.h"
 #include "world/SOLight.h"
 #include "world/SpatialDatabase.h"
 #include "world/Stage.h"
+#include "world/StageQueries.h"
+#include "world/StageServices.h"
 
 namespace
 {
@@ -123,4 +126,66 @@ int Stage::GetLightsNearPosition(StageObject** results, const Vector3& position,
         }
     }
     return kept;
+}
+
+int Stage::GetLightsAffectingActor(StageObject** results, StageObject* actor)
+{
+    SpatialDatabase* database = SpatialDatabase::Of(this);
+    if (database == nullptr || results == nullptr || actor == nullptr)
+    {
+        return 0;
+    }
+    SpatialQuery query;
+    query.kindMask = 1u << SO_KIND_LIGHT;
+    query.includeProjectiles = true;
+    query.results = results;
+    query.maximumResults = kMaxLights;
+    database->QuerySphere(&query, actor->bounds.center, actor->bounds.radius);
+    int count = query.resultCount < kMaxLights ? query.resultCount : kMaxLights;
+    StageActorServices* actors = GetStageActorServices();
+    bool isStatic = (actors->GetFlags(actor) & STAGE_ACTOR_STATIC) != 0;
+    for (int i = 0; i < count;)
+    {
+        const SOLight* light = dynamic_cast<const SOLight*>(results[i]);
+        bool keep = light != nullptr && (isStatic ? light->affectsStaticActors : light->affectsDynamicActors);
+        if (keep)
+        {
+            ++i;
+        }
+        else
+        {
+            results[i] = results[count - 1];
+            --count;
+        }
+    }
+    int limit = GetEmberlineCore().GetEngineSettings().GetInteger(
+        GetEngineSettingName(SETTING_MAX_LIGHTS_PER_DYNAMIC_ACTOR), 4);
+    if (limit < 0)
+    {
+        limit = 0;
+    }
+    if (actors->TakesAllLights(actor) || count <= limit)
+    {
+        return count;
+    }
+    SortLightsByDistance(results, count, actor->transform.worldPosition);
+    return limit;
+}
+
+void Stage::SortLightsByDistance(StageObject** lights, int count, const Vector3& position)
+{
+    int n = count < 16 ? count : 16;
+    for (int i = 0; i < n; ++i)
+    {
+        for (int j = i + 1; j < n; ++j)
+        {
+            if (V3DistanceSquared(lights[i]->transform.worldPosition, position) >
+                V3DistanceSquared(lights[j]->transform.worldPosition, position))
+            {
+                StageObject* swap = lights[i];
+                lights[i] = lights[j];
+                lights[j] = swap;
+            }
+        }
+    }
 }

@@ -219,3 +219,34 @@ TEST_F(LightTest, AtMost512LightsAreKeptForAPoint)
     EXPECT_LT(c.r, 0.001f * 512.0f + 1e-4f);
     EXPECT_GT(c.r, 0.001f * 500.0f);
 }
+
+TEST_F(LightTest, AnActorTakesItsNearestLightsUpToTheLimit)
+{
+    QueryActor* monster = Actor(1000, 1000, 0);
+    ASSERT_NE(monster, nullptr);
+    std::vector<SOLight*> lights;
+    const float offsets[] = {90, 10, 70, 30, 50, 110};
+    for (float offset : offsets)
+    {
+        lights.push_back(Light(1000.0f + offset, 1000, 300, 1, 1, 1));
+        ASSERT_NE(lights.back(), nullptr);
+    }
+    // A light only for static actors is not counted for a monster.
+    Light(1000, 1005, 300, 1, 1, 1)->affectsDynamicActors = false;
+    StageObject* found[512];
+    ASSERT_EQ(stage.GetLightsAffectingActor(found, monster), 4);
+    EXPECT_EQ(found[0], lights[1]);
+    EXPECT_EQ(found[1], lights[3]);
+    EXPECT_EQ(found[2], lights[4]);
+    EXPECT_EQ(found[3], lights[2]);
+
+    // Three lights are all taken.
+    for (int i = 3; i < 6; ++i)
+    {
+        stage.DeleteStageObject(lights[i]);
+    }
+    EXPECT_EQ(stage.GetLightsAffectingActor(found, monster), 3);
+    // A static actor takes the static light too.
+    monster->flags = STAGE_ACTOR_STATIC;
+    EXPECT_EQ(stage.GetLightsAffectingActor(found, monster), 4);
+}

@@ -239,6 +239,11 @@ class Stage
                                         bool dynamicLights);
     // Lights whose reach touches the sphere, at most 512.
     int GetLightsNearPosition(StageObject** results, const Vector3& position, float radius);
+    // The lights for an actor (buffer of 512): those for its kind (static or not); beyond the engine
+    // setting max_lights_per_dynamic_actor, the nearest that many.
+    int GetLightsAffectingActor(StageObject** results, StageObject* actor);
+    // Orders the first 16 lights (at most) by distance to the position, nearest first.
+    static void SortLightsByDistance(StageObject** lights, int count, const Vector3& position);
 
     // Created by Init, destroyed by Free; null while the stage is freed.
     SpringSystem* GetSpringSystem() const { return springSystem; }

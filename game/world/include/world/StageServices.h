@@ -91,6 +91,9 @@ class StageActorServices
     // bounding radius.
     virtual float GetHorizontalRadius(const StageObject*) { return -1.0f; }
     virtual float GetHalfHeight(const StageObject*) { return -1.0f; }
+    // The actor's model-surface list is empty or its first entry is flagged: it takes every light that
+    // reaches it instead of the nearest few.
+    virtual bool TakesAllLights(const StageObject*) { return false; }
 };
 
 // The framework's active listener, as far as the stage calls it.
