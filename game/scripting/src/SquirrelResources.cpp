@@ -55,24 +55,47 @@ cv_bitmap_t* LoadBitmapResource(const char* name)
 }
 } // namespace
 
-// The tables only grow. Scripts on the loading thread add to them inside a synchronize block, which keeps the
-// main thread's frame (and the scripts it runs) out while an array may move.
+// The tables only grow. Scripts on the loading thread look up and add entries inside a synchronize block,
+// which keeps the main thread's frame (and the scripts it runs) out while an array may move; the resource
+// itself loads outside the block, so a slow file does not hold the frame up.
 
-int SquirrelManager::LoadBitmap(const char* name)
+namespace
+{
+template <typename T> int FindSynchronized(const Array<T*>& table, const char* name)
 {
     ScriptBeginSynchronize();
-    int handle = FindByName(loadedBitmaps, name);
-    if (handle >= 0)
+    int handle = FindByName(table, name);
+    ScriptEndSynchronize();
+    return handle;
+}
+
+// The entry of the name when another thread listed it meanwhile, else a new entry for the resource.
+template <typename T> int AppendUnlessListed(Array<T*>& table, const char* name, T* resource, bool* listed)
+{
+    ScriptBeginSynchronize();
+    int handle = FindByName(table, name);
+    *listed = handle >= 0;
+    if (handle < 0)
     {
-        LoadBitmapResource(name);
-    }
-    else
-    {
-        handle = loadedBitmaps.Count();
-        loadedBitmaps.Add(LoadBitmapResource(name));
+        handle = table.Count();
+        table.Add(resource);
     }
     ScriptEndSynchronize();
     return handle;
+}
+} // namespace
+
+int SquirrelManager::LoadBitmap(const char* name)
+{
+    int handle = FindSynchronized(loadedBitmaps, name);
+    // Every load holds one more reference, listed or not.
+    cv_bitmap_t* bitmap = LoadBitmapResource(name);
+    if (handle >= 0)
+    {
+        return handle;
+    }
+    bool listed = false;
+    return AppendUnlessListed(loadedBitmaps, name, bitmap, &listed);
 }
 
 int SquirrelManager::AddLoadedBitmap(cv_bitmap_t* bitmap)
@@ -118,15 +141,20 @@ void SquirrelManager::ReleaseBitmapByIndex(int handle)
 
 int SquirrelManager::LoadSound(const char* name)
 {
-    ScriptBeginSynchronize();
-    int handle = FindByName(loadedSounds, name);
-    if (handle < 0)
+    int handle = FindSynchronized(loadedSounds, name);
+    if (handle >= 0)
     {
-        cv_audio_api_t* audio = Audio();
-        handle = loadedSounds.Count();
-        loadedSounds.Add(audio != nullptr && audio->LoadSound != nullptr ? audio->LoadSound(name) : nullptr);
+        return handle;
     }
-    ScriptEndSynchronize();
+    cv_audio_api_t* audio = Audio();
+    cv_sound_t* sound = audio != nullptr && audio->LoadSound != nullptr ? audio->LoadSound(name) : nullptr;
+    bool listed = false;
+    handle = AppendUnlessListed(loadedSounds, name, sound, &listed);
+    // A name holds one reference however many threads asked for it first.
+    if (listed && sound != nullptr && audio->ReleaseSound != nullptr)
+    {
+        audio->ReleaseSound(sound);
+    }
     return handle;
 }
 
@@ -156,16 +184,20 @@ void SquirrelManager::ReleaseSoundByIndex(int handle)
 
 int SquirrelManager::LoadFont(const char* name)
 {
-    ScriptBeginSynchronize();
-    int handle = FindByName(loadedFonts, name);
-    if (handle < 0)
+    int handle = FindSynchronized(loadedFonts, name);
+    if (handle >= 0)
     {
-        cv_graphics_api_t* graphics = Graphics();
-        handle = loadedFonts.Count();
-        loadedFonts.Add(graphics != nullptr && graphics->LoadFont != nullptr ? graphics->LoadFont(name)
-                                                                             : nullptr);
+        return handle;
     }
-    ScriptEndSynchronize();
+    cv_graphics_api_t* graphics = Graphics();
+    cv_font_t* font =
+        graphics != nullptr && graphics->LoadFont != nullptr ? graphics->LoadFont(name) : nullptr;
+    bool listed = false;
+    handle = AppendUnlessListed(loadedFonts, name, font, &listed);
+    if (listed && font != nullptr && graphics->ReleaseFont != nullptr)
+    {
+        graphics->ReleaseFont(font);
+    }
     return handle;
 }
 
