@@ -288,3 +288,23 @@ TEST_F(ScreenPointerTest, APushResetsThePointersSoNoPressSurvivesIt)
     EXPECT_EQ(Manager().pointers[0].pressedComp, nullptr);
     EXPECT_FALSE(Manager().pointers[0].buttonDown);
 }
+
+TEST_F(ScreenPointerTest, AConnectedGamepadKeepsTheDeviceAwakeAndFadesTheSelectorIn)
+{
+    Input().interfaces = "MOUSE,GAMEPAD";
+    ScreenManager& m = Manager();
+    m.UpdateInputModes(0.1f);
+    EXPECT_FALSE(m.gamepadConnected);
+    EXPECT_EQ(m.selectorAlpha, 0.0f);
+    Input().keys[800 + 64 * 2] = 1; // gamepad 2 connected
+    m.UpdateInputModes(0.1f);
+    EXPECT_TRUE(m.gamepadConnected);
+    EXPECT_EQ(fwtest::CountCalls("CallExtension DisableIdleTimer"), 1);
+    EXPECT_NEAR(m.selectorAlpha, 0.3f, 1e-5f);
+    m.UpdateInputModes(1.0f);
+    EXPECT_EQ(m.selectorAlpha, 1.0f);
+    Input().keys[800 + 64 * 2] = 0;
+    m.UpdateInputModes(0.2f);
+    EXPECT_EQ(fwtest::CountCalls("CallExtension EnableIdleTimer"), 1);
+    EXPECT_NEAR(m.selectorAlpha, 0.7f, 1e-5f);
+}

@@ -321,3 +321,53 @@ TEST_F(ScreenStackTest, ShutdownPopsEveryScreenAtOnceAndUnloadsTheRing)
     EXPECT_EQ(Count("unload A"), 1);
     EXPECT_EQ(Count("unload B"), 1);
 }
+
+TEST_F(ScreenStackTest, QueuedPopupsOpenOneAtATimeOnceEveryScreenIsPreloaded)
+{
+    static std::vector<PopupMessageRecord*> opened;
+    opened.clear();
+    ScreenManager_Services().openPopupMessage = [](PopupMessageRecord* record) { opened.push_back(record); };
+    ScreenManager& m = Manager();
+    PopupMessageRecord* first = reinterpret_cast<PopupMessageRecord*>(0x10);
+    PopupMessageRecord* second = reinterpret_cast<PopupMessageRecord*>(0x20);
+    m.QueuePopupMessage(first);
+    m.QueuePopupMessage(second);
+    m.Update(0.0f);
+    EXPECT_TRUE(opened.empty()); // not all screens are preloaded yet
+    m.allScreensPreloaded = true;
+    LogScreen* popup = MakeScreen("PopupMessage");
+    popup->preloaded = true;
+    m.PushScreen(popup, 0);
+    m.Update(0.0f);
+    EXPECT_TRUE(opened.empty()); // one popup is showing
+    m.PopScreen(popup, false);
+    EXPECT_TRUE(opened.empty()); // the popup screen is an entry until the update removes it
+    m.Update(0.0f);
+    EXPECT_EQ(opened, (std::vector<PopupMessageRecord*>{first}));
+    m.Update(0.0f); // one per update
+    EXPECT_EQ(opened, (std::vector<PopupMessageRecord*>{first, second}));
+    EXPECT_EQ(m.popupQueue.count, 0);
+}
+
+TEST_F(ScreenStackTest, ReloadingAScreensUIReadsItsFileAgainAndEntersItFullyShown)
+{
+    TempDir temp;
+    WriteBytes("user://Menu.xml", UIFile("<node name=\"a\" type=\"RECTANGLE\" />\n"));
+    ScreenManager& m = Manager();
+    m.GetUISetForScreen("user://templates.xml", nullptr);
+    LogScreen* menu = MakeScreen("Menu", false);
+    ASSERT_TRUE(menu->LoadUISet("user://"));
+    menu->preloaded = true;
+    m.PushScreen(menu, 0);
+    ASSERT_NE(menu->GetComp("a"), nullptr);
+    WriteBytes("user://Menu.xml", UIFile("<node name=\"a\" type=\"RECTANGLE\" />\n<node name=\"b\" "
+                                         "type=\"RECTANGLE\" />\n"));
+    Log().clear();
+    m.ReloadScreenUI(menu);
+    std::vector<std::string> expected = {"leave Menu", "enter Menu"};
+    EXPECT_EQ(Log(), expected);
+    ASSERT_NE(menu->GetComp("b"), nullptr);
+    EXPECT_EQ(menu->GetComp("b")->ownerScreen, menu);
+    EXPECT_EQ(menu->alpha, 1.0f);
+    EXPECT_EQ(reports.Count("already has a UISet"), 0);
+}
