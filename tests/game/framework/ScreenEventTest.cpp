@@ -208,3 +208,36 @@ TEST_F(ScreenEventTest, ScreenshotsHideDeveloperComponentsAndExplainTheirSizesWi
     EXPECT_EQ(seen, (std::vector<bool>{false, false}));
     EXPECT_TRUE(debug->visible);
 }
+
+TEST_F(ScreenEventTest, ServiceResultsSocialDataAndActivationGoToTheirManagers)
+{
+    ScreenManager_Services().serviceResultEvent = [](cv_event_t* event)
+    { Note("service " + std::to_string(event->type)); };
+    ScreenManager_Services().socialDataEvent = [](cv_event_t*) { Note("social"); };
+    ScreenManager_Services().refreshNews = []() { Note("news"); };
+    for (uint32_t type : {17u, 20u, 63u, 36u})
+    {
+        Send(cv_event_t{type, {}});
+    }
+    cv_event_t activated = {CV_EVENT_FOCUS, {}};
+    Send(activated);
+    cv_event_t deactivated = {CV_EVENT_FOCUS, {}};
+    deactivated.payload[0] = 1;
+    Send(deactivated);
+    EXPECT_FALSE(Manager().applicationActive);
+    std::vector<std::string> expected = {"service 17", "service 20", "service 63", "social", "news"};
+    EXPECT_EQ(Log(), expected);
+}
+
+TEST_F(ScreenEventTest, ControlQTogglesTheRandomStepModeOutsideTheEditor)
+{
+    Key(17, true);
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, 'Q'));
+    EXPECT_TRUE(Manager().randomStepMode);
+    Manager().editorMode = true;
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, 'Q'));
+    EXPECT_TRUE(Manager().randomStepMode);
+    Manager().editorMode = false;
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, 'Q'));
+    EXPECT_FALSE(Manager().randomStepMode);
+}

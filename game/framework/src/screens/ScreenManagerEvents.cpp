@@ -388,9 +388,22 @@ int ScreenManager::HandleInputEvent(cv_event_t* event)
             }
         }
     }
+    if (((type >= 17 && type <= 20) || type == CV_EVENT_NAMED_MESSAGE) &&
+        services.serviceResultEvent != nullptr)
+    {
+        services.serviceResultEvent(event);
+    }
+    if (type == CV_EVENT_SOCIAL_POST && services.socialDataEvent != nullptr)
+    {
+        services.socialDataEvent(event);
+    }
     if (type == CV_EVENT_FOCUS)
     {
         applicationActive = CV_EventGet<uint8_t>(event, CV_EVENT_AT_FLAG) == 0;
+        if (applicationActive && services.refreshNews != nullptr)
+        {
+            services.refreshNews();
+        }
     }
     if (IsDeveloperMode())
     {

@@ -120,6 +120,11 @@ struct ScreenManagerServices
     const char* (*getLastMissingTextContext)();
     void (*removeLastMissingTextContext)();
     bool (*isConsoleOpen)();
+    // Results of the online services (types 17-20 and 63) for the achievements and leaderboards managers,
+    // social data (type 36) for the profile manager, and the news feed's refresh on activation.
+    void (*serviceResultEvent)(cv_event_t* event);
+    void (*socialDataEvent)(cv_event_t* event);
+    void (*refreshNews)();
     void (*saveScreenshot)(int width, int height);
     int (*handleEditorInputEvent)(cv_event_t* event);
 };
