@@ -4,6 +4,7 @@
 #include "ui/UICompButton.h"
 #include "ui/UICompCheckbox.h"
 #include "ui/UICompImage.h"
+#include "ui/UICompListbox.h"
 #include "ui/UICompMarker.h"
 #include "ui/UICompNinePatch.h"
 #include "ui/UICompRectangle.h"
@@ -27,6 +28,9 @@ UIComp* UI_NewComponentOfType(int type)
         break;
     case UICOMP_IMAGE:
         comp = new UICompImage();
+        break;
+    case UICOMP_LISTBOX:
+        comp = new UICompListbox();
         break;
     case UICOMP_MARKER:
         comp = new UICompMarker();
