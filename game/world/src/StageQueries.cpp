@@ -5,8 +5,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "cv/Bitmap.h"
+#include "cv/Font.h"
+#include "cv/Input.h"
 #include "world/Camera.h"
 #include "world/Geometry.h"
+#include "world/SODecal.h"
 #include "world/SOMarker.h"
 #include "world/SpatialDatabase.h"
 #include "world/Stage.h"
@@ -694,4 +698,150 @@ void Stage::SetPositionByStackingOnTop(StageObject* object, float x, float y)
         services->FileObject(this, object);
     }
     SetObjectTransform(object, Vector3{x, y, z}, object->transform.angles.z, object->transform.scale);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Editor picking.
+
+namespace
+{
+// Engine key that lets the editor pick actors below the ground surface.
+const int kPickBelowGroundKey = 18;
+const int kColliderNone = 1;
+
+bool DecalContainsGroundPoint(const SODecal* decal, const Vector3& ground)
+{
+    float w = 0.0f;
+    float h = 0.0f;
+    if (decal->decalKind == SO_DECAL_TEXT)
+    {
+        if (decal->font != nullptr)
+        {
+            CV_Graphics_GetTextSize(decal->font, &w, &h, "%s", decal->GetText());
+        }
+    }
+    else if (decal->bitmap != nullptr)
+    {
+        w = (float)decal->bitmap->width;
+        h = (float)decal->bitmap->height;
+    }
+    Vector3 local = Transform(decal->transform.inverseWorldMatrix, ground);
+    return fabsf(local.x) < w * 0.5f && fabsf(local.y) < h * 0.5f;
+}
+} // namespace
+
+StageObject* Stage::PickStageObject(float screenX, float screenY, uint32_t kindMask, float pickRadius)
+{
+    SOCamera* camera = dynamic_cast<SOCamera*>(mainCamera);
+    SpatialDatabase* database = SpatialDatabase::Of(this);
+    if (camera == nullptr || database == nullptr)
+    {
+        return nullptr;
+    }
+    StageActorServices* actors = GetStageActorServices();
+    Vector3 eye = camera->GetPosition();
+    Vector3 far = ScreenToWorld(screenX, screenY, 5000.0f);
+    Vector3 ground = ScreenToWorld(screenX, screenY, 0.0f);
+    bool groundUnderRay = false;
+    if (cells != nullptr && IsPositionInside(ground.x, ground.y))
+    {
+        StageCellTile* cell = GetCellAtPosition(ground.x, ground.y);
+        groundUnderRay = cell != nullptr && cell->tileType != nullptr;
+    }
+
+    StageObject* pick = nullptr;
+    StageObject* hitActor = nullptr;
+    float best = FLT_MAX;
+    if ((kindMask & (1u << SO_KIND_ACTOR)) != 0)
+    {
+        StageRaycastResult hit = Raycast(eye, far, 0, 0);
+        if (hit.hit &&
+            !(CV_Core_GetKeyState(kPickBelowGroundKey) == 0 && groundUnderRay && hit.point.z > 0.1f))
+        {
+            pick = hit.object;
+            hitActor = hit.object;
+            best = sqrtf(V3DistanceSquared(eye, hit.point));
+        }
+    }
+
+    StageObject** buffer = AcquireQueryBuffer();
+    SpatialQuery query;
+    query.kindMask = 0xffffffu;
+    query.includeProjectiles = true;
+    query.results = buffer;
+    query.maximumResults = kBufferSize;
+    database->QuerySegment(&query, eye, far, 0.0f);
+    int count = Clamped(query);
+    for (int i = 0; i < count; ++i)
+    {
+        StageObject* object = buffer[i];
+        uint32_t kind = object->GetKind();
+        if (kind >= 32 || (kindMask & (1u << kind)) == 0)
+        {
+            continue;
+        }
+        float distance = FLT_MAX;
+        float margin = 4.0f;
+        SODecal* decal = dynamic_cast<SODecal*>(object);
+        if (decal != nullptr && decal->GetParent() == nullptr)
+        {
+            if (!DecalContainsGroundPoint(decal, ground))
+            {
+                continue;
+            }
+            const Vector3& p = decal->transform.worldPosition;
+            float dx = ground.x - p.x;
+            float dy = ground.y - p.y;
+            distance = sqrtf(V3DistanceSquared(eye, ground)) + 0.01f * (dx * dx + dy * dy);
+            margin += 0.01f;
+        }
+        else if (kind == SO_KIND_ACTOR)
+        {
+            if (actors->GetColliderKind(object) != kColliderNone)
+            {
+                continue;
+            }
+            GeometryBox box;
+            box.minimum = object->bounds.boxMin;
+            box.maximum = object->bounds.boxMax;
+            Vector3 point;
+            if (!SegmentTouchesBox(box, eye, far, &point))
+            {
+                continue;
+            }
+            distance = sqrtf(V3DistanceSquared(eye, point));
+        }
+        else
+        {
+            Vector3 screen = WorldToScreen(object->transform.worldPosition);
+            float sx = screen.x - screenX;
+            float sy = screen.y - screenY;
+            if (sqrtf(sx * sx + sy * sy) > pickRadius)
+            {
+                continue;
+            }
+            distance = sqrtf(V3DistanceSquared(eye, object->transform.worldPosition));
+        }
+        if (distance < best + margin)
+        {
+            pick = object;
+            best = distance < best ? distance : best;
+        }
+    }
+
+    if ((kindMask & (1u << SO_KIND_DECAL)) != 0 && hitActor != nullptr)
+    {
+        for (int i = 0; i < hitActor->GetNumberOfChildren(); ++i)
+        {
+            SODecal* decal = dynamic_cast<SODecal*>(hitActor->GetChild(i));
+            Vector3 point;
+            if (decal != nullptr && decal->IntersectSegment(eye, far, &point) &&
+                sqrtf(V3DistanceSquared(eye, point)) < best + 10.0f)
+            {
+                pick = decal;
+                break;
+            }
+        }
+    }
+    return pick;
 }

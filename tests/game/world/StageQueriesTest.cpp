@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "WorldQueryTestSupport.h"
+#include "cv/Bitmap.h"
 #include "world/SOMarker.h"
 
 namespace
@@ -340,4 +341,30 @@ TEST_F(ManyActorsTest, ActorListsAreCappedAndPooled)
     EXPECT_EQ(stage.GetNumberOfFreeActorLists(), 3);
     // The last list given back is handed out next.
     EXPECT_EQ(stage.GetActorsWithFlagsAndTags(0, tags), list);
+}
+
+TEST_F(StageQueriesTest, TheEditorPicksWhatLiesUnderTheCursor)
+{
+    LookDownAt(1200, 1200);
+    cv_bitmap_t tile{};
+    tile.width = 64;
+    tile.height = 32;
+    StageObject* decal = stage.CreateDecal(&tile, Vector3{1210, 1200, 0}, Color{1, 1, 1, 1}, 0.0f, 1.0f);
+    StageObject* light = stage.CreateLight(1, Color{1, 1, 1, 1}, Vector3{1400, 1200, 0});
+    ASSERT_TRUE(decal && light);
+    stage.SetObjectPosition(decal, decal->transform.position);
+    stage.SetObjectPosition(light, light->transform.position);
+    const uint32_t decals = 1u << SO_KIND_DECAL;
+    const uint32_t lights = 1u << SO_KIND_LIGHT;
+    const uint32_t actorsToo = (1u << SO_KIND_ACTOR) | decals;
+    EXPECT_EQ(stage.PickStageObject(400, 300, decals, 10.0f), decal);
+    EXPECT_EQ(stage.PickStageObject(400, 300, lights, 10.0f), nullptr);
+    Vector3 onScreen = stage.WorldToScreen(Vector3{1400, 1200, 0});
+    EXPECT_EQ(stage.PickStageObject(onScreen.x + 3, onScreen.y, lights, 10.0f), light);
+    EXPECT_EQ(stage.PickStageObject(onScreen.x + 30, onScreen.y, lights, 10.0f), nullptr);
+    // An actor standing on the decal is nearer to the camera than the ground.
+    QueryActor* crate = Actor(1200, 1200, kSolid);
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(stage.PickStageObject(400, 300, actorsToo, 10.0f), crate);
+    EXPECT_EQ(stage.PickStageObject(400, 300, decals, 10.0f), decal);
 }

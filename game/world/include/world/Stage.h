@@ -214,6 +214,10 @@ class Stage
     StageRaycastResult RaycastExcluding(const Vector3& start, const Vector3& end, uint32_t requiredFlags,
                                         const Array<StageObjectHandle>& excluded);
 
+    // The editor's pick under a screen point. Kind mask bit k selects kind k; bit 3 (actors) also picks
+    // actors along the view ray by their colliders, bit 5 (decals) also the decals stuck on that actor.
+    StageObject* PickStageObject(float screenX, float screenY, uint32_t kindMask, float pickRadius);
+
     // Screen and ground.
     // (0, 0, 0) when the view ray does not meet the plane (or there is no main camera).
     Vector3 ScreenToWorld(float screenX, float screenY, float planeZ);
