@@ -1390,6 +1390,35 @@ void SQVM::LeaveFrame()
     LeaveFrameFast();
 }
 
+// A closure with fixed parameters, no environment, not a generator, called with exactly its parameters
+// while no debug hook runs: its frame is entered here without StartCall's general cases.
+SQ_INLINE bool SQVM::EnterPlainCall(const SQObjectPtr& closure, SQInteger target, SQInteger nargs,
+                                    SQInteger newbase)
+{
+    SQClosure* cl = _closure(closure);
+    SQFunctionProto* func = cl->_function;
+    const SQInteger newtop = newbase + func->_stacksize;
+    if (func->_varparams || func->_bgenerator || cl->_env || _debughook ||
+        (SQInteger)func->_parameters.size() != nargs || _callsstacksize >= (SQInteger)_callsstack.size() ||
+        newtop + MIN_STACK_OVERHEAD > _stacksize)
+        return false;
+    SQCallInfo* c = &_callsstack[_callsstacksize++];
+    c->_prevstkbase = (SQInt32)(newbase - _stackbase);
+    c->_prevtop = (SQInt32)(_top - _stackbase);
+    c->_etraps = 0;
+    c->_ncalls = 1;
+    c->_generator = nullptr;
+    c->_root = false;
+    c->_target = (SQInt32)target;
+    c->_closure = closure;
+    c->_literals = func->_literals.data();
+    c->_ip = func->_instructions.data();
+    ci = c;
+    _stackbase = newbase;
+    _top = newtop;
+    return true;
+}
+
 bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger args, SQInteger stackbase, bool tailcall)
 {
     SQFunctionProto* func = closure->_function;
@@ -1994,7 +2023,8 @@ __attribute__((optimize("no-gcse"))) bool SQVM::Execute(SQObjectPtr& closure, SQ
             _lastgen.Null();
             return true;
         }
-        if (!StartCall(_closure(clo), -1, nargs, stackbase, false))
+        if (!EnterPlainCall(clo, -1, nargs, stackbase) &&
+            !StartCall(_closure(clo), -1, nargs, stackbase, false))
         {
             if (_callsstacksize == 0)
                 CallErrorHandler(_lasterror);
@@ -2089,37 +2119,14 @@ exception_restore:
             }
             if (sqtype(STK(arg1)) == OT_CLOSURE)
             {
-                SQClosure* cl = _closure(STK(arg1));
-                SQFunctionProto* func = cl->_function;
-                const SQInteger newbase = _stackbase + arg2;
-                const SQInteger newtop = newbase + func->_stacksize;
-                // plain script call: the frame is entered here, without StartCall's general cases
-                if (!func->_varparams && !func->_bgenerator && !cl->_env && !_debughook &&
-                    (SQInteger)func->_parameters.size() == arg3 &&
-                    _callsstacksize < (SQInteger)_callsstack.size() &&
-                    newtop + MIN_STACK_OVERHEAD <= _stacksize)
+                SAVE_IP();
+                if (EnterPlainCall(STK(arg1), sarg0, arg3, _stackbase + arg2))
                 {
-                    SAVE_IP();
-                    SQCallInfo* c = &_callsstack[_callsstacksize++];
-                    c->_prevstkbase = (SQInt32)arg2;
-                    c->_prevtop = (SQInt32)(_top - _stackbase);
-                    c->_etraps = 0;
-                    c->_ncalls = 1;
-                    c->_generator = nullptr;
-                    c->_root = false;
-                    c->_target = (SQInt32)sarg0;
-                    c->_closure = STK(arg1);
-                    c->_literals = func->_literals.data();
-                    ip = func->_instructions.data();
-                    c->_ip = ip;
-                    ci = c;
-                    _stackbase = newbase;
-                    _top = newtop;
-                    stk = _stackvals + newbase;
+                    RELOAD();
                     DISPATCH();
                 }
                 // the callee slot lies below the arguments, and the new frame holds a reference
-                _GUARD(StartCall(cl, sarg0, arg3, newbase, false));
+                _GUARD(StartCall(_closure(STK(arg1)), sarg0, arg3, _stackbase + arg2, false));
                 RELOAD();
                 DISPATCH();
             }
@@ -2161,7 +2168,9 @@ exception_restore:
                     _stackvals[stkbase] = inst;
                     if (sqtype(constr) == OT_CLOSURE)
                     {
-                        _GUARD(StartCall(_closure(constr), -1, arg3, stkbase, false));
+                        SAVE_IP();
+                        if (!EnterPlainCall(constr, -1, arg3, stkbase))
+                            _GUARD(StartCall(_closure(constr), -1, arg3, stkbase, false));
                         RELOAD();
                     }
                     else if (sqtype(constr) == OT_NATIVECLOSURE)

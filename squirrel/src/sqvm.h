@@ -199,6 +199,8 @@ struct SQVM : public SQCollectable
                  SQBool raiseerror, ExecutionType et = ET_CALL) noexcept;
     bool TailCall(SQClosure* closure, SQInteger firstparam, SQInteger nparams);
     bool StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool tailcall);
+    // inlined frame entry for a plain closure call; false (nothing changed) when StartCall is needed
+    bool EnterPlainCall(const SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQInteger newbase);
     bool CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr& retval,
                     SQInt32 target, bool& suspend, bool& tailcall);
     bool Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr& outres,
