@@ -7,6 +7,7 @@
 #include "world/RenderQueue.h"
 #include "world/SODecal.h"
 #include "world/SOLight.h"
+#include "cv/Threading.h"
 #include "world/StageLog.h"
 
 namespace
@@ -47,6 +48,8 @@ class DecalTest : public WorldQueryFixture
     cv_bitmap_t empty{};
     std::vector<std::string> reports;
 };
+
+const uint32_t kSolidForDecals = STAGE_ACTOR_SOLID;
 
 void ExpectCorner(const cv_vertex_2d_t& v, float x, float y, float z, float u, float tv)
 {
@@ -242,4 +245,24 @@ TEST_F(DecalTest, DistanceBetweenActorEdges)
     EXPECT_NEAR(SOActor_GetDistanceToActor(a, b, &sum, &radiusB), 60.0f, 1e-4);
     EXPECT_EQ(sum, 40.0f);
     EXPECT_EQ(radiusB, 20.0f);
+}
+
+TEST_F(DecalTest, TemporaryGroundDecalsGoOnceBakedIntoTheGround)
+{
+    CVI_InitThreading();
+    ASSERT_TRUE(CV_Threading_IsMainThread());
+    SODecal* placed = Ground(300, 300);
+    StageObject* splash =
+        stage.CreateParticleDecal(&wide, Vector3{400, 300, 0}, Color{1, 1, 1, 1}, false, 0, 1);
+    QueryActor* wall = Actor(600, 600, kSolidForDecals);
+    ASSERT_TRUE(placed && splash && wall);
+    SODecal* mark = Stuck(wall);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_FALSE(stage.groundBaked);
+    int before = stage.GetNumberOfObjectsOfKind(SO_KIND_DECAL);
+    stage.BakeGroundDecals();
+    EXPECT_TRUE(stage.groundBaked);
+    EXPECT_EQ(stage.GetNumberOfObjectsOfKind(SO_KIND_DECAL), before - 1);
+    EXPECT_EQ(placed->GetStage(), &stage);
+    EXPECT_EQ(mark->GetParent(), wall);
 }
