@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "cv/File.h"
 #include "ui/UICompImage.h"
 
 using namespace sctest;
@@ -272,4 +273,26 @@ TEST_F(ScreenRegistryTest, AComponentInAClippingTouchFieldIsCutToTheFieldsArea)
     screen->DrawComponent(child, false, false);
     expected = {"draw child"};
     EXPECT_EQ(Log(), expected);
+}
+
+TEST_F(ScreenRegistryTest, DeveloperModeMakesAMissingScreenOnRequestEvenWhereItsFileCannotBeWritten)
+{
+    TempDir temp;
+    program->parameters.developer_mode = 1;
+    Input().reportAnswer = 5;
+    ASSERT_EQ(system(("mkdir -p '" + NativePath("res://data/ui") + "'").c_str()), 0);
+    Screen* made = Screen::GetScreen("Gen");
+    ASSERT_NE(made, nullptr);
+    owned.push_back(made);
+    EXPECT_STREQ(made->GetName(), "Gen");
+    EXPECT_TRUE(made->preloaded);
+    ASSERT_NE(made->uiSet, nullptr);
+    EXPECT_STREQ(made->uiSet->fileName, "ui/Gen.xml");
+    // The bundle is read-only here: nothing is written, and the report says so.
+    EXPECT_FALSE(CV_File_FileExists("res://data/ui/Gen.xml"));
+    EXPECT_FALSE(CV_File_FileExists("res://data/ui/Gen.nut"));
+    EXPECT_EQ(reports.Count("Writing UI file 'res://data/ui/Gen.xml' failed."), 1);
+    // Once registered the screen is found without a question.
+    Input().reportAnswer = 0;
+    EXPECT_EQ(Screen::GetScreen("Gen"), made);
 }

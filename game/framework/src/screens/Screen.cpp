@@ -182,6 +182,8 @@ void WriteGeneratedUIFile(const char* path, const char* screenName)
     cv_file_t* file = CV_File_OpenFile(path, "wb");
     if (file == nullptr)
     {
+        // The screen is made all the same; the developer should know why its file is missing.
+        UI_Report(1, "Writing UI file '%s' failed.", path);
         return;
     }
     String text;
