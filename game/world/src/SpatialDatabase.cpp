@@ -6,6 +6,7 @@
 
 #include "world/Camera.h"
 #include "world/Geometry.h"
+#include "world/SOParticleEmitter.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
 
@@ -445,10 +446,17 @@ int SpatialDatabaseImplementation::ChooseGrid(const StageObject* object) const
         }
         return (flags & kActorFlagProjectile) != 0 ? 1 : 0;
     }
-    if (object->IsType(SO_KIND_PARTICLE_EMITTER) && g_hooks.emitsInLocalSpace != nullptr &&
-        g_hooks.emitsInLocalSpace(object))
+    if (object->IsType(SO_KIND_PARTICLE_EMITTER))
     {
-        return 0;
+        // Without a hook the world's own emitter class answers.
+        const SOParticleEmitter* emitter = dynamic_cast<const SOParticleEmitter*>(object);
+        bool local = g_hooks.emitsInLocalSpace != nullptr
+                         ? g_hooks.emitsInLocalSpace(object)
+                         : emitter != nullptr && emitter->GetCore().local_space;
+        if (local)
+        {
+            return 0;
+        }
     }
     return -1;
 }

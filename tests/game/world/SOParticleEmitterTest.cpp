@@ -177,3 +177,21 @@ TEST_F(EmitterTest, MovingAnEmitterWhileEditingReplaysTenSeconds)
     EXPECT_NEAR(emitter->GetCore().emit_count, 20, 1);
     stage.editing = false;
 }
+
+TEST_F(EmitterTest, LocalSpaceEmittersAreFiledWithTheMovingActors)
+{
+    RecordingEmitter* trail = Emitter(Vector3{500, 500, 0});
+    RecordingEmitter* fountain = Emitter(Vector3{700, 500, 0});
+    ASSERT_TRUE(trail && fountain);
+    trail->GetCore().local_space = true;
+    stage.SetObjectPosition(trail, trail->transform.position);
+    stage.SetObjectPosition(fountain, fountain->transform.position);
+    auto* index = dynamic_cast<SpatialDatabaseImplementation*>(SpatialDatabase::Of(&stage));
+    ASSERT_NE(index, nullptr);
+    auto* trailNode = static_cast<SpatialDatabaseNode*>(trail->spatialDatabaseEntry);
+    auto* fountainNode = static_cast<SpatialDatabaseNode*>(fountain->spatialDatabaseEntry);
+    ASSERT_TRUE(trailNode && fountainNode);
+    EXPECT_TRUE(trailNode->isBucket);
+    EXPECT_EQ(trailNode->grid, 0);
+    EXPECT_FALSE(fountainNode->isBucket);
+}
