@@ -241,3 +241,51 @@ TEST_F(ScreenEventTest, ControlQTogglesTheRandomStepModeOutsideTheEditor)
     Send(KeyEvent(CV_EVENT_KEY_DOWN, 'Q'));
     EXPECT_FALSE(Manager().randomStepMode);
 }
+
+TEST_F(ScreenEventTest, DeveloperTabMovesTheFocusThroughTheComponentsWithoutWrapping)
+{
+    program->parameters.developer_mode = 1;
+    LogComp* a = screen->Add("a", 0.1f, 0.1f);
+    LogComp* b = screen->Add("b", 0.1f, 0.3f);
+    LogComp* off = screen->Add("off", 0.1f, 0.5f);
+    off->active = false;
+    LogComp* c = screen->Add("c", 0.1f, 0.7f);
+    PointerState& p0 = Manager().pointers[0];
+    p0.inputSource = 1;
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, 9)); // no focus: the first counts as current
+    EXPECT_EQ(p0.focusedComp, b);
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, 9));
+    EXPECT_EQ(p0.focusedComp, c); // the inactive one is skipped
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, 9));
+    EXPECT_EQ(p0.focusedComp, c);
+    Key(16, true);
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, 9));
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, 9));
+    Send(KeyEvent(CV_EVENT_KEY_DOWN, 9));
+    EXPECT_EQ(p0.focusedComp, a);
+    EXPECT_EQ(p0.pressedComp, a);
+}
+
+TEST_F(ScreenEventTest, TheResizeModeDragsTheUIAreasEdgesWithTheMouse)
+{
+    ScreenManager& m = Manager();
+    m.resizeMode = true;
+    Input().axes[CV_INPUT_MOUSE_X] = 810; // the band right of the area
+    Input().axes[CV_INPUT_MOUSE_Y] = 100;
+    m.UpdateFrame(0.016f);
+    EXPECT_STREQ(m.cursorName.CStr(), "SIZE_HORIZONTAL");
+    Key(CV_INPUT_MOUSE_BUTTON_LEFT, true);
+    m.UpdateFrame(0.016f);
+    Input().axes[CV_INPUT_MOUSE_X] = 815;
+    m.UpdateFrame(0.016f);
+    // Centred in the display, the edge moves by twice the mouse.
+    EXPECT_EQ(m.width, 810);
+    EXPECT_EQ(m.height, 600);
+    Input().axes[CV_INPUT_MOUSE_Y] = 130;
+    m.UpdateFrame(0.016f);
+    EXPECT_EQ(m.height, 600); // only the captured band
+    Key(CV_INPUT_MOUSE_BUTTON_LEFT, false);
+    Input().axes[CV_INPUT_MOUSE_X] = 900;
+    m.UpdateFrame(0.016f);
+    EXPECT_EQ(m.width, 810);
+}
