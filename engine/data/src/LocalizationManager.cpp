@@ -194,6 +194,8 @@ void LocalizationManager::Shutdown()
         DataDeveloperPrint("LocalizationManager::Shutdown");
         ClearEntries(false);
     }
+    // The mapping database belongs to the data manager, which may release it after the game manager stops.
+    mapping = nullptr;
     if (lock != nullptr)
     {
         CV_Threading_DestroyMutex(lock);

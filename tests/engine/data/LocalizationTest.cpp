@@ -213,6 +213,17 @@ TEST_F(Localisation, MappedTextsFollowTheControlInterface)
     EXPECT_TRUE(reports.Contains("Localized text for id 'NOPE' not found in 'localized-texts.xml'."));
 }
 
+TEST_F(Localisation, ShutdownForgetsTheMappingDatabase)
+{
+    s_interface = "TOUCH";
+    Start("de");
+    EXPECT_STREQ(manager.GetMappedText("PLAY"), "Hello");
+    manager.Shutdown();
+    // The data manager may free the database now; the manager must not reach into it any more.
+    DataManager::GetFrameworkInstance()->ReleaseDatabaseByName("localized-texts.xml");
+    EXPECT_EQ(manager.GetMappedText("PLAY"), nullptr);
+}
+
 TEST_F(Localisation, SwitchingLanguageMovesTheSearchPath)
 {
     Start("fr");
