@@ -1,0 +1,17 @@
+local b = CV_LoadBitmap("gfx/a.png"); CV_GetBitmap("gfx/b.png"); CV_ReleaseBitmap(b); CV_ReleaseBitmap(-3);
+CV_GetBitmapName(0); CV_GetBitmapWidth(9); CV_GetBitmapHeight(b);
+CV_DrawBitmap(b, 1, 2); CV_DrawBitmap("gfx/c.png", 1); CV_DrawBitmapRS(0, 1, 2, 3, 4);
+CV_DrawBitmapStretched(b, 0, 0, 10, 10, 1.5); CV_DrawRect(0, 0, 1e30, -1); CV_DrawLine(0, 0, 1, 1);
+CV_SetBlend(99); CV_SetColor(1, 2, 3); CV_SetAlpha(-1); CV_SetDepthDefault(0.5);
+local f = CV_LoadFont("fonts/x"); CV_ReleaseFont(f); CV_ReleaseFont(77); CV_SetTextTransform(0, 0, 0);
+CV_SetTextAlign(CV_ALIGN_CENTER); CV_GetTextWidth(f, "%s%n"); CV_GetTextHeight("fonts/y", "a");
+CV_GetTextWidthAndHeight(f, "ab"); CV_DrawText(f, 1, 2, "%d%%"); CV_DrawText([], 1, 2, "x");
+local s = CV_LoadSound("snd/x"); CV_PlaySound(s, 1, 0, 1); CV_PlaySound("snd/y", 0.5, 2, 9); CV_PlaySound(-1, 1, 1, 1);
+CV_ReleaseSound(s); CV_ReleaseSound(1000000000000); CV_SwitchMusic("music/a", 1, 2); CV_SwitchMusic(s, 0, 0);
+CV_StopMusic(0.5); CV_SetMusicVolume(0.0 / 0.0); CV_GetMusicVolume(); CV_SetSoundEffectVolume(7); CV_GetSoundEffectVolume();
+CV_Print("%s%s%n"); CV_Popup("%x"); CV_GetTime(1, 2); CV_GetTimeSecondsElapsedSinceEpoch(); CV_IsWindowed();
+CV_GetProgramVersionString(); CV_IsDeveloperModeEnabled(); CV_ReinitializeWithParameters(0, -1, true);
+DM_GetNumberOfArrays("res://nothing.xml"); DM_GetArrayNumberOfNodes("res://nothing.xml", 0);
+DM_GetArrayNodeValue("res://nothing.xml", 0, 4294967297, -1); DM_GetArrayNodeNumberOfValues("x.xml", "a", "b");
+Profile_GetValue("A", -1, "k"); Profile_SetValue("A", "n", "k", "v"); Profile_GetNumberOfNodesInArray("A");
+Profile_GetNumberOfValuesInArrayNode("A", 0); m_clamp01f(); m_smooth01f(1e30); m_randf();
