@@ -3,6 +3,7 @@
 #include "RulesTestSupport.h"
 
 #include "cv/Input.h"
+#include "cv/ScrambledContainer.h"
 
 using namespace rulestest;
 
@@ -71,7 +72,14 @@ TEST_F(ProfileManagerTest, UnreadableProfileFilesLeaveTheirSlotsEmptyAndTheOther
     WriteUserFile(SlotPath(0), "<root><array id=\"INFO\"><node id=");
     WriteUserFile(SlotPath(1), ProfileXml("one"));
     WriteUserFile(SlotPath(2), "<?xml version=\"1.0\"?>\n<root>\n</root>\n");
-    WriteUserFile(SlotPath(3), std::string("\x00\x01garbage", 9));
+    // A container whose payload no longer matches its checksum.
+    std::string xml = ProfileXml("three");
+    uint8_t* container = ScrambleContainer(xml.data(), (uint32_t)xml.size());
+    std::string damaged(reinterpret_cast<char*>(container), xml.size() + kScrambleHeaderSize);
+    free(container);
+    damaged[kScrambleHeaderSize + 5] ^= 0x20;
+    WriteUserFile(SlotPath(3), damaged);
+    WriteUserFile("user://profiles/index.xml", std::string("\x00\x01garbage", 9));
     Manager().LoadAllProfiles();
     EXPECT_EQ(Manager().GetProfile(0), nullptr);
     EXPECT_EQ(Manager().GetProfile(2), nullptr);
@@ -81,8 +89,12 @@ TEST_F(ProfileManagerTest, UnreadableProfileFilesLeaveTheirSlotsEmptyAndTheOther
     EXPECT_STREQ(Manager().GetProfile(1)->GetValue("INFO", "marker", "value"), "one");
     EXPECT_GE(CountLines("holds no profile; slot"), 3);
 
-    // Saving writes the loaded profile only; the unreadable files stay for inspection.
+    EXPECT_EQ(CountLines("Profiles database index 'user://profiles/index.xml' holds nothing"), 1);
+
+    // Saving writes the loaded profile and a whole index; the unreadable files stay for inspection.
     Manager().SaveAllProfiles();
+    EXPECT_NE(ReadUserFile("user://profiles/index.xml").find("index=\"1\""), std::string::npos);
+    EXPECT_EQ(ReadUserFile(SlotPath(3)), damaged);
     EXPECT_EQ(ReadUserFile(SlotPath(2)), "<?xml version=\"1.0\"?>\n<root>\n</root>\n");
     EXPECT_NE(ReadUserFile(SlotPath(1)).find("\"one\""), std::string::npos);
 }

@@ -226,6 +226,11 @@ bool ProfileManager::LoadAllProfiles()
     else if (api->file->FileExists(kIndexPath))
     {
         index = Data()->GetDatabase(kIndexPath);
+        if (index->GetNumberOfArrays() == 0)
+        {
+            RulesLog(CV_LOG_WARNING, "Profiles database index '%s' holds nothing; it is written anew.",
+                     kIndexPath);
+        }
     }
     else
     {
