@@ -243,6 +243,13 @@ class ScreenFixture : public fwtest::FrameworkFixture
         api.GetTime = []() -> uint32_t { return Input().timeMs; };
         api.Report = &AnswerReport;
         api.SetMouseCursor = [](const char*) {};
+        // The platform answers nothing here, whatever earlier tests left in the display state.
+        api.CallExtension = [](const char* name, const char* parameter) -> const char*
+        {
+            fwtest::Call(std::string("CallExtension ") + name + " " +
+                         (parameter != nullptr ? parameter : "null"));
+            return nullptr;
+        };
         api.ReinitializeWithParameters = [](cv_parameters_t* parameters)
         {
             Note("reinitialize " + std::to_string(parameters->width) + "x" +
