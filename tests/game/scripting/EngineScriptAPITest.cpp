@@ -447,3 +447,38 @@ TEST_F(EngineScriptTest, ProfileFunctions)
     EXPECT_TRUE(Reports().empty()) << AllReports();
 }
 } // namespace
+
+namespace
+{
+TEST_F(EngineScriptTest, MathsAtTheirEdges)
+{
+    struct Case
+    {
+        const char* expression;
+        const char* result;
+    } cases[] = {
+        {"m_clamp01f(0)", "0"},           {"m_clamp01f(1e30)", "1"},
+        {"m_clamp01f(-1e30)", "0"},       {"m_clamp01f(1.0 / 0.0)", "1"},
+        {"m_clamp01f(true)", "null"},     {"m_smooth01f(0)", "0"},
+        {"m_smooth01f(1)", "1"},          {"m_smooth01f(-1)", "5"},
+        {"m_smooth01f(0.25)", "0.15625"}, {"m_randf(7, \"extra\") <= 1", "true"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Eval(c.expression), c.result) << c.expression;
+    }
+    // The C library's generator scaled by 1 / 2147483647: its largest value gives exactly 1.
+    srand(12345);
+    float expected = (float)((double)rand() * (1.0 / 2147483647.0));
+    srand(12345);
+    manager.ExecString(vm, "r <- m_randf();");
+    SQFloat value = -1.0f;
+    sq_pushroottable(vm);
+    sq_pushstring(vm, "r", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(vm, -2)));
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_getfloat(vm, -1, &value)));
+    sq_pop(vm, 2);
+    EXPECT_EQ(value, expected);
+    EXPECT_TRUE(Reports().empty()) << AllReports();
+}
+} // namespace
