@@ -3,7 +3,9 @@
 #include "RulesTestSupport.h"
 
 #include "cv/Input.h"
+#include "cv/Manager.h"
 #include "cv/ScrambledContainer.h"
+#include "rules/progress/ProgressHooks.h"
 
 using namespace rulestest;
 
@@ -293,5 +295,55 @@ TEST_F(ProfileManagerTest, CloudProfilesLiveInTheCloudStore)
     Manager().LoadAllProfiles();
     EXPECT_EQ(Manager().GetProfile(1), nullptr);
     EXPECT_EQ(Manager().GetActiveProfile(), Manager().GetProfile(0));
+}
+} // namespace
+
+namespace
+{
+bool s_screensPreloaded = true;
+bool s_loadingInStack = false;
+
+TEST_F(ProfileManagerTest, LeavingTheLoadingScreenWithoutLoggingInIsReportedInDeveloperMode)
+{
+    const std::string text =
+        "Add call to ProfileManager::SetReadyToLogInProfiles() before leaving Loading screen";
+    EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
+    screens.AreAllScreensPreloaded = [] { return s_screensPreloaded; };
+    screens.IsScreenInStack = [](const char* name)
+    { return s_loadingInStack && strcmp(name, "Loading") == 0; };
+    RecordingListener listener;
+    Manager().SetListener(&listener);
+    Manager().LoadAllProfiles();
+    program->parameters.developer_mode = 1;
+    s_loadingInStack = true;
+    Manager().Update(0.1f);
+    EXPECT_EQ(CountLines(text), 0);
+    s_loadingInStack = false;
+    Manager().Update(0.1f);
+    EXPECT_EQ(CountLines(text), 1);
+    Manager().SetReadyToLogInProfiles();
+    Manager().Update(0.1f);
+    EXPECT_EQ(CountLines(text), 1);
+    EXPECT_EQ(Manager().GetActiveProfile()->timeActive, 101);
+}
+
+TEST_F(ProfileManagerTest, TheInstalledHooksReachTheActiveProfile)
+{
+    Rules_InstallProgressHooks();
+    EXPECT_NE(CVI_GetGameManagerHooks()->InitializeProfiles, nullptr);
+    EXPECT_NE(CVI_GetGameManagerHooks()->StopProfileSaving, nullptr);
+    EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
+    RecordingListener listener;
+    rules.SetProfileChangeListener(&listener);
+    CVI_GetGameManagerHooks()->InitializeProfiles();
+    EXPECT_EQ(listener.created, 1);
+    Manager().GetActiveProfile()->SetValue("!INFO", "language", "value", "fi");
+    EXPECT_STREQ(rules.GetProfileValue("!INFO", "language", "value"), "fi");
+    EXPECT_FALSE(rules.IsProfileNodeAcknowledged("INTRO", "FirstEntry"));
+    rules.AcknowledgeProfileNode("INTRO", "FirstEntry");
+    EXPECT_TRUE(rules.IsProfileNodeAcknowledged("INTRO", "FirstEntry"));
+    CVI_GetGameManagerHooks()->StopProfileSaving();
+    EXPECT_EQ(Manager().GetRunningSaveJobs(), 0);
+    CVI_SetGameManagerHooks(nullptr);
 }
 } // namespace
