@@ -75,9 +75,10 @@ class StageObjectPool
     // The one pool every stage takes its objects from.
     static StageObjectPool* Global();
 
-    // The class the pools of a kind are built of; the actor layer registers SOActor, the world its own
-    // kinds (SOMarker, SOCamera). A kind without a class gets plain base objects of that kind; null restores
-    // the world's default. Takes effect at the next Init.
+    // The class the pools of a kind are built of; the actor layer registers SOActor, the world has its own
+    // kinds (SOLight, SOMarker, SOSoundSource, SODecal, SOParticleEmitter, SOCamera) as defaults. A kind
+    // without a class gets plain base objects of that kind; null restores the world's default. Takes effect
+    // at the next Init.
     static void SetKindClass(uint32_t kind, StageObjectBlockFactory factory);
     static StageObjectBlockFactory GetKindClass(uint32_t kind);
     // The number of objects of a kind (the table sizes unless overridden, for instance by tests).
