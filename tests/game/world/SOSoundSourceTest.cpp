@@ -253,3 +253,25 @@ TEST_F(SoundSourceTest, CopiesHoldTheirOwnReferenceAndFreeingTheStageStopsTheCha
     EXPECT_TRUE(slot->stop_after_slide);
     EXPECT_FLOAT_EQ(slot->slide_duration, 0.5f);
 }
+
+TEST_F(SoundSourceTest, MusicSourcesSwitchOrStopTheMusic)
+{
+    SOSoundSource* change = Source(SO_SOUND_CHANGE_MUSIC_TRACK);
+    ASSERT_NE(change, nullptr);
+    UpdateAt(change, 50.0f);
+    EXPECT_TRUE(change->IsStarted());
+    EXPECT_EQ(change->GetChannel(), 0u);
+    CVI_UpdateAudio();
+    EXPECT_EQ(CV_Audio_GetCurrentMusic(), change->GetSound());
+
+    SOSoundSource* silence = static_cast<SOSoundSource*>(stage.CreateSoundSource(Vector3{}, 100.0f, 200.0f));
+    ASSERT_NE(silence, nullptr);
+    silence->playType = SO_SOUND_CHANGE_MUSIC_TRACK;
+    // Without a sound the update does nothing; started directly it stops the music.
+    UpdateAt(silence, 50.0f);
+    EXPECT_FALSE(silence->IsStarted());
+    silence->Start(1.0f);
+    EXPECT_TRUE(silence->IsStarted());
+    EXPECT_TRUE(CVI_GetAudioState()->stop_after_slide);
+    EXPECT_FLOAT_EQ(CVI_GetAudioState()->slide_duration, 1.0f);
+}
