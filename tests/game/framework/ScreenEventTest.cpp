@@ -289,3 +289,37 @@ TEST_F(ScreenEventTest, TheResizeModeDragsTheUIAreasEdgesWithTheMouse)
     m.UpdateFrame(0.016f);
     EXPECT_EQ(m.width, 810);
 }
+
+TEST_F(ScreenEventTest, ATypedResolutionIsReadAroundItsXAndRefusedWithoutBothNumbers)
+{
+    struct Case
+    {
+        const char* typed;
+        int referenceW, referenceH;
+        int w, h; // 0: nothing starts
+    };
+    const Case cases[] = {
+        {"800", 800, 600, 800, 480},       {"1024x600", 800, 600, 1024, 600},
+        {"1136x640", 600, 800, 640, 1136}, {"700x", 800, 600, 0, 0},
+        {"x500", 800, 600, 0, 0},          {nullptr, 800, 600, 0, 0},
+        {"900x500x7", 800, 600, 900, 500},
+    };
+    static const char* answer;
+    api.CallExtension = [](const char* name, const char*) -> const char*
+    { return strncmp(name, "EditValue: Enter custom resolution", 40) == 0 ? answer : nullptr; };
+    program->parameters.developer_mode = 1;
+    ScreenManager& m = Manager();
+    for (const Case& c : cases)
+    {
+        answer = c.typed;
+        m.resizeMode = true;
+        m.referenceWidth = c.referenceW;
+        m.referenceHeight = c.referenceH;
+        m.resizeTo[0] = m.resizeTo[1] = 0;
+        m.resizeAnimTime = 0;
+        Send(KeyEvent(CV_EVENT_KEY_DOWN, '0'));
+        EXPECT_EQ(m.resizeTo[0], c.w) << (c.typed != nullptr ? c.typed : "cancelled");
+        EXPECT_EQ(m.resizeTo[1], c.h) << (c.typed != nullptr ? c.typed : "cancelled");
+        EXPECT_EQ(m.resizeAnimTime > 0.0f, c.w != 0);
+    }
+}
