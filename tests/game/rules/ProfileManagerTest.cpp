@@ -251,11 +251,15 @@ TEST_F(ProfileManagerTest, SocialUserDataGoesIntoTheActiveProfile)
 TEST_F(ProfileManagerTest, InitializeRegistersTheSaveFunctionAndReadsTheSwitches)
 {
     static std::vector<std::string> registered;
+    static cv_script_function_t function = nullptr;
     registered.clear();
     cv_script_registry_hooks_t hooks = {};
-    hooks.RegisterSquirrelFunction = [](const char* name, cv_script_function_t, const char* returns,
-                                        const char* parameters, const char* help)
-    { registered.push_back(std::string(name) + "|" + returns + "|" + parameters + "|" + help); };
+    hooks.RegisterSquirrelFunction = [](const char* name, cv_script_function_t registeredFunction,
+                                        const char* returns, const char* parameters, const char* help)
+    {
+        registered.push_back(std::string(name) + "|" + returns + "|" + parameters + "|" + help);
+        function = registeredFunction;
+    };
     CVI_SetScriptRegistryHooks(&hooks);
     program->parameters.developer_mode = 1;
     Manager().Initialize();
@@ -265,6 +269,18 @@ TEST_F(ProfileManagerTest, InitializeRegistersTheSaveFunctionAndReadsTheSwitches
     EXPECT_TRUE(Manager().GetSwitches().threadedWrites);
     EXPECT_FALSE(Manager().GetSwitches().scramble);
     EXPECT_NE(Manager().GetActiveProfile(), nullptr);
+
+    // The script function saves and answers true.
+    static std::vector<bool> pushed;
+    pushed.clear();
+    cv_script_call_t call = {};
+    call.language = CV_SCRIPT_LANGUAGE_SQUIRREL;
+    call.PushBool = [](cv_script_call_t*, bool value) { pushed.push_back(value); };
+    int saves = CountLines("Saving all profiles.");
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function(&call), 1);
+    EXPECT_EQ(pushed, std::vector<bool>{true});
+    EXPECT_EQ(CountLines("Saving all profiles."), saves + 1);
 }
 
 TEST_F(ProfileManagerTest, CloudProfilesLiveInTheCloudStore)
