@@ -4,6 +4,12 @@
 
 #include "actors/ActorsLog.h"
 #include "actors/collision/GameHelpers.h"
+#include "actors/core/ActorDeath.h"
+#include "actors/core/SOActor.h"
+#include "actors/types/ActorFlags.h"
+#include "actors/types/CommandWordTable.h"
+#include "world/Stage.h"
+#include "world/StageServices.h"
 
 ActorAI::ActorAI(const char* name) : name(name) {}
 
@@ -16,33 +22,77 @@ void ActorAI::CopyBaseTo(ActorAI* clone) const
     clone->parameters.CopyFrom(&parameters);
 }
 
-// The actor-bound defaults below take the actor's angle, turn speed, physics fields, life state and the
-// stage's ray test from SOActor; until an actor carries them they leave everything as it is.
+namespace
+{
+// z grows downward.
+const Vector3 kStageGravity{0.0f, 0.0f, 800.0f};
+} // namespace
+
 void ActorAI::UpdateFacing(SOActor* actor, ActorInput* input, float dt)
 {
-    (void)actor, (void)input, (void)dt;
+    if (actor == nullptr || input == nullptr)
+    {
+        return;
+    }
+    actor->transform.angles.z = ComputeFacing(actor->transform.angles.z, input->movement.x, input->movement.y,
+                                              actor->properties.turnSpeed, dt);
 }
 
 Vector3 ActorAI::ComputeAcceleration(SOActor* actor, const ActorInput* input)
 {
-    (void)actor, (void)input;
-    return Vector3();
+    if (actor == nullptr || input == nullptr)
+    {
+        return Vector3();
+    }
+    const ActorProperties& p = actor->properties;
+    return ComputeBaseAcceleration(input->movement, p.moveAcceleration,
+                                   (p.flags & ACTOR_FLAG_AFFECTED_BY_GRAVITY) != 0, kStageGravity,
+                                   p.gravityMultiplier, p.dampeningFactor, actor->velocity);
 }
 
 void ActorAI::OnMessage(SOActor* actor, const StageMessage& message)
 {
-    (void)actor, (void)message;
+    if (actor == nullptr || message.command == 0)
+    {
+        return;
+    }
+    if (message.command == g_commandWords.self_destruct)
+    {
+        Actors_KillActor(actor);
+    }
+    else if (message.command == g_commandWords.death_slide_body_underground)
+    {
+        actor->properties.dyingCommand = message.command;
+        actor->properties.dyingTime = (int32_t)message.time;
+        if (!actor->IsDying())
+        {
+            actor->lifeState = ACTOR_LIFE_DYING;
+            actor->stateProgress = 0.0f;
+        }
+    }
 }
 
 void ActorAI::OnDealtDamage(ActorDamage* damage)
 {
-    (void)damage;
+    if (damage == nullptr)
+    {
+        return;
+    }
+    if (SOActor* target = damage->target.Get<SOActor>())
+    {
+        damage->amount =
+            ApplyMinimumDamageThreshold(damage->amount, target->properties.minimumDamageThreshold);
+    }
 }
 
 bool ActorAI::HasLineOfSight(SOActor* actor, SOActor* target, uint32_t flags)
 {
-    (void)actor, (void)target, (void)flags;
-    return false;
+    Stage* stage = GetCurrentStage();
+    if (stage == nullptr || actor == nullptr || target == nullptr)
+    {
+        return false;
+    }
+    return stage->HasLineOfSight(actor, target, flags, 1.0f);
 }
 
 float ActorAI::ComputeFacing(float currentAngle, float inputX, float inputY, float turnSpeed, float dt)

@@ -2,8 +2,13 @@
 
 #include <cstring>
 
+#include "actors/collision/FriendGroups.h"
 #include "actors/core/AIBehavior.h"
 #include "actors/core/ActorAI.h"
+#include "actors/core/SOActor.h"
+#include "actors/render/ActorRenderer.h"
+#include "actors/types/ActorFlags.h"
+#include "actors/types/ActorType.h"
 #include "actors/types/CommandWordTable.h"
 #include "actors/types/TagRegistry.h"
 #include "framework/FrameworkHooks.h"
@@ -32,6 +37,39 @@ int FindOrRegisterTag(const char* name)
 {
     return (int)TagRegistry::Global().FindOrRegister(name);
 }
+
+void SetActorTypeRegistryMutex(cv_mutex_t* mutex)
+{
+    ActorTypeRegistry::Global().SetMutex(mutex);
+}
+
+void ClearActorTypeRegistry()
+{
+    ActorTypeRegistry::Global().Clear();
+}
+
+ActorType* GetActorType(const char* name, bool load)
+{
+    return ActorTypeRegistry::Global().GetActorType(name, load);
+}
+
+void SaveActorType(ActorType* type)
+{
+    if (type != nullptr)
+    {
+        type->SaveToFile();
+    }
+}
+
+bool IsProjectile(SOActor* actor)
+{
+    return actor != nullptr && (actor->GetFlags() & ACTOR_FLAG_PROJECTILE) != 0;
+}
+
+bool IsFriendOf(SOActor* actor, SOActor* other)
+{
+    return actor != nullptr && actor->GetFriendGroup().IsFriendOf(other);
+}
 } // namespace
 
 uint16_t Actors_InternCommandWord(const char* word)
@@ -53,6 +91,11 @@ void Actors_RegisterActorAI(const char* name)
     }
 }
 
+void Actors_RegisterActorRenderer(const char* name, int kind)
+{
+    ActorRendererRegistry::Global().Register(ActorRenderer_CreateFrameworkRenderer(name, kind));
+}
+
 void Actors_ResetPrototypes()
 {
     AIBehaviorRegistry::Global().InitializePrototypes();
@@ -67,4 +110,12 @@ void Actors_InstallFrameworkHooks()
     hooks.actors.ResetPrototypes = &Actors_ResetPrototypes;
     hooks.actors.ClearActorAIRegistry = &ClearActorAIRegistry;
     hooks.actors.FindOrRegisterTag = &FindOrRegisterTag;
+    hooks.actors.RegisterActorRenderer = &Actors_RegisterActorRenderer;
+    hooks.actors.SetActorTypeRegistryMutex = &SetActorTypeRegistryMutex;
+    hooks.actors.ClearActorTypeRegistry = &ClearActorTypeRegistry;
+    hooks.actors.GetActorType = &GetActorType;
+    hooks.actors.SaveActorType = &SaveActorType;
+    hooks.actors.LoadFriendGroups = &LoadFriendGroups;
+    hooks.actors.IsProjectile = &IsProjectile;
+    hooks.actors.IsFriendOf = &IsFriendOf;
 }

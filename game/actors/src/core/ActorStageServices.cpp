@@ -1,7 +1,11 @@
 #include "actors/core/ActorStageServices.h"
 
 #include "actors/collision/Collider.h"
+#include "actors/core/ActorAI.h"
+#include "actors/core/SOActor.h"
+#include "actors/render/ActorRenderer.h"
 #include "actors/types/CommandWordTable.h"
+#include "cv/KeyValue.h"
 
 Collider* ActorStageServices::CreateCollider()
 {
@@ -68,13 +72,236 @@ uint16_t ActorStageServices::GetDeathSlideCommand()
     return id != 0 ? id : 16;
 }
 
+bool ActorStageServices::HasActorType(const StageObject* object)
+{
+    const SOActor* actor = SOActor_From(object);
+    return actor != nullptr && actor->type != nullptr;
+}
+
+ActorType* ActorStageServices::GetActorType(const StageObject* object)
+{
+    const SOActor* actor = SOActor_From(object);
+    return actor != nullptr ? actor->type : nullptr;
+}
+
+bool ActorStageServices::IsTypeUsable(ActorType* type)
+{
+    // A type nobody has loaded yet is loaded by the stage before it is used.
+    return type != nullptr && !type->name.IsEmpty() &&
+           (type->GetLoadState() == ACTOR_TYPE_UNLOADED || type->IsUsable());
+}
+
+bool ActorStageServices::IsTypeLoaded(ActorType* type)
+{
+    // A file that failed to load leaves a finished type without renderer or brain: never loaded enough.
+    return type != nullptr && type->GetLoadState() == ACTOR_TYPE_DONE && type->IsUsable();
+}
+
+void ActorStageServices::AcquireType(ActorType* type)
+{
+    if (type != nullptr)
+    {
+        type->Acquire();
+    }
+}
+
+void ActorStageServices::Setup(StageObject* object, ActorType* type, Stage* stage, const Vector3& position,
+                               int flags, float angle)
+{
+    if (SOActor* actor = SOActor_From(object))
+    {
+        actor->Setup(type, stage, position, (uint32_t)flags, angle);
+    }
+}
+
+void ActorStageServices::SetAwake(StageObject* object, uint32_t flags)
+{
+    if (SOActor* actor = SOActor_From(object))
+    {
+        actor->SetAwake(flags);
+    }
+}
+
+void ActorStageServices::UpdateLighting(StageObject* object)
+{
+    SOActor* actor = SOActor_From(object);
+    if (actor != nullptr && actor->GetRenderer() != nullptr)
+    {
+        actor->GetRenderer()->UpdateLighting(actor);
+    }
+}
+
+uint32_t ActorStageServices::GetFlags(const StageObject* object)
+{
+    const SOActor* actor = SOActor_From(object);
+    return actor != nullptr ? actor->GetFlags() : 0;
+}
+
+void ActorStageServices::SetFlags(StageObject* object, uint32_t flags)
+{
+    if (SOActor* actor = SOActor_From(object))
+    {
+        actor->SetFlags(flags);
+    }
+}
+
+void ActorStageServices::OnTransformSet(StageObject* object)
+{
+    if (SOActor* actor = SOActor_From(object))
+    {
+        actor->previousTransform = actor->transform;
+        actor->modelInstance.Invalidate();
+    }
+}
+
+bool ActorStageServices::IsDying(const StageObject* object)
+{
+    const SOActor* actor = SOActor_From(object);
+    return actor != nullptr && actor->IsDying();
+}
+
+int ActorStageServices::GetNumberOfChildActors(const StageObject* object)
+{
+    const SOActor* actor = SOActor_From(object);
+    return actor != nullptr ? actor->GetNumberOfChildActors() : 0;
+}
+
+StageObject* ActorStageServices::GetChildActor(const StageObject* object, int index)
+{
+    const SOActor* actor = SOActor_From(object);
+    return actor != nullptr ? actor->GetChildActor(index) : nullptr;
+}
+
+void ActorStageServices::QueueMessage(StageObject* object, const StageMessage& message)
+{
+    if (SOActor* actor = SOActor_From(object))
+    {
+        actor->QueueMessage(message);
+    }
+}
+
+void ActorStageServices::OnStageLoaded(StageObject* object)
+{
+    SOActor* actor = SOActor_From(object);
+    if (actor != nullptr && actor->ai != nullptr)
+    {
+        actor->ai->OnStageLoaded(actor);
+    }
+}
+
+float ActorStageServices::GetBoundingRadius(const StageObject* object)
+{
+    return object != nullptr ? object->bounds.radius : 0.0f;
+}
+
+const ActorFriendGroup* ActorStageServices::GetFriendGroup(const StageObject* object)
+{
+    const SOActor* actor = SOActor_From(object);
+    return actor != nullptr ? &actor->GetFriendGroup() : nullptr;
+}
+
+bool ActorStageServices::IsFriendOf(const ActorFriendGroup* group, const StageObject* object)
+{
+    return group != nullptr && group->IsFriendOf(object);
+}
+
+bool ActorStageServices::AIHasLineOfSight(StageObject* object, StageObject* target)
+{
+    SOActor* actor = SOActor_From(object);
+    return actor != nullptr && actor->ai != nullptr &&
+           actor->ai->HasLineOfSight(actor, SOActor_From(target), 0);
+}
+
+int ActorStageServices::GetColliderKind(const StageObject* object)
+{
+    const SOActor* actor = SOActor_From(object);
+    return actor != nullptr && actor->collider != nullptr ? actor->collider->kind : COLLIDER_KIND_NULL;
+}
+
+bool ActorStageServices::ActorColliderIntersectsSegment(const StageObject* object, const Vector3& start,
+                                                        const Vector3& end)
+{
+    const SOActor* actor = SOActor_From(object);
+    if (actor == nullptr || actor->collider == nullptr)
+    {
+        return false;
+    }
+    Vector2 a;
+    a.x = start.x;
+    a.y = start.y;
+    Vector2 b;
+    b.x = end.x;
+    b.y = end.y;
+    return actor->collider->IntersectsSegment(a, b);
+}
+
+bool ActorStageServices::ActorColliderIntersectsCircle(const StageObject* object, const Vector3& centre,
+                                                       float radius)
+{
+    const SOActor* actor = SOActor_From(object);
+    return actor != nullptr && ColliderIntersectsCircle(actor->collider, centre, radius);
+}
+
+bool ActorStageServices::RayCastActor(const StageObject* object, const Vector3& start, const Vector3& end,
+                                      Vector3* point, Vector3* normal)
+{
+    const SOActor* actor = SOActor_From(object);
+    ColliderHit hit;
+    if (actor == nullptr || actor->collider == nullptr ||
+        !actor->collider->RayCastWorld(&hit, start, end, actor))
+    {
+        return false;
+    }
+    if (point != nullptr)
+    {
+        *point = hit.point;
+    }
+    if (normal != nullptr)
+    {
+        *normal = hit.normal;
+    }
+    return true;
+}
+
+float ActorStageServices::GetHorizontalRadius(const StageObject* object)
+{
+    const SOActor* actor = SOActor_From(object);
+    return actor != nullptr && actor->type != nullptr ? actor->colliderBounds.radius_xy : -1.0f;
+}
+
+float ActorStageServices::GetHalfHeight(const StageObject* object)
+{
+    const SOActor* actor = SOActor_From(object);
+    return actor != nullptr && actor->type != nullptr ? actor->colliderBounds.half_height : -1.0f;
+}
+
 ActorStageServices* Actors_GetStageServices()
 {
     static ActorStageServices services;
     return &services;
 }
 
+namespace
+{
+void* AcquireActorType(const char* name, void*)
+{
+    return name != nullptr && name[0] != '\0' ? ActorTypeRegistry::Global().GetActorType(name, true)
+                                              : nullptr;
+}
+
+void ReleaseActorType(void*, void*) {}
+
+const char* GetActorTypeName(const void* type, void*)
+{
+    return type != nullptr ? static_cast<const ActorType*>(type)->GetName() : nullptr;
+}
+} // namespace
+
 void Actors_InstallStageServices()
 {
     SetStageActorServices(Actors_GetStageServices());
+    SOActor_RegisterKindClass();
+    static const cv_key_value_resource_hooks_t hooks = {&AcquireActorType, &ReleaseActorType,
+                                                        &GetActorTypeName, nullptr};
+    CVI_KeyValue_SetResourceHooks(KEY_VALUE_RESOURCE_ACTOR_TYPE, &hooks);
 }

@@ -8,19 +8,11 @@
 #include "cv/String.h"
 #include "cv/Vector3.h"
 
+#include "actors/core/ActorRecords.h"
+
 class SOActor;
 class ActorType;
 struct StageMessage;
-// The stage's records of one contact and one damage, and the HUD pass's drawing context.
-struct ActorContact;
-struct ActorDamage;
-struct ActorHUDContext;
-
-// The control input a brain writes each frame; the player brains add their own control fields.
-struct ActorInput
-{
-    Vector3 movement;
-};
 
 class ActorAI
 {

@@ -9,6 +9,8 @@ uint16_t Actors_InternCommandWord(const char* word);
 // The framework's engine brain of that name joins the global registry; names whose class this build does
 // not have are left out, so types naming them fall back to "Null".
 void Actors_RegisterActorAI(const char* name);
+// The framework's renderer of that name and kind joins the global registry.
+void Actors_RegisterActorRenderer(const char* name, int kind);
 // Behaviour prototypes' DeclareParameters and Reset, then brain prototypes' OnRegistered and Reset.
 void Actors_ResetPrototypes();
 

@@ -1,0 +1,154 @@
+// The actor on a stage: a stage object of the actor kind made from an actor type, with its own copy of the
+// type's attributes, its brain and behaviours, its messages, velocity, life state and drawing state.
+#pragma once
+
+#include <cstdint>
+
+#include "actors/collision/Collider.h"
+#include "actors/core/ActorRecords.h"
+#include "actors/types/ActorType.h"
+#include "cv/Array.h"
+#include "cv/ModelInstance.h"
+#include "cv/String.h"
+#include "world/StageMessage.h"
+#include "world/StageObject.h"
+
+class ActorAI;
+class ActorRendererState;
+class ParticleSystem;
+struct ActorAIState;
+
+enum ActorLifeState : int32_t
+{
+    ACTOR_LIFE_BIRTH = 0,
+    ACTOR_LIFE_ALIVE = 1,
+    ACTOR_LIFE_DYING = 2,
+};
+
+// A child actor (prop) mounted on a bone of its owner.
+struct ActorPropMount
+{
+    String id;
+    // Null when the pool had no actor left.
+    SOActor* prop = nullptr;
+    SOActor* owner = nullptr;
+    int32_t boneIndex = -1;
+    Matrix4 mountMatrix;
+};
+
+struct ActorAttachedParticleSystem
+{
+    ParticleSystem* system = nullptr;
+    int32_t boneIndex = -1;
+    bool positionOnly = false;
+};
+
+class SOActor : public StageObject
+{
+  public:
+    SOActor();
+    ~SOActor() override;
+
+    void Reset() override;
+    void Release() override;
+    // Active, hit points above 0 and PERMANENT.
+    bool IsSerializable() const override;
+    void CopyFrom(const StageObject* other) override;
+    void PrepareDraw() override;
+    void Draw(StageRenderContext* context) override;
+    void UpdateVisuals(float dt) override;
+    void UpdateTransform() override;
+    void UpdateBounds() override;
+    void OnGameStart() override;
+
+    // Places the actor: type, stage, position, flags, angle (radians).
+    void Setup(ActorType* newType, Stage* newStage, const Vector3& position, uint32_t newFlags, float angle);
+    // Binds the actor to a type, or unbinds it with null.
+    void SetActorType(ActorType* newType);
+    // Hands the queued messages to the brain, the renderer and the children, then empties the queue.
+    void ProcessMessages();
+    void QueueMessage(const StageMessage& message);
+    void SetAwake(uint32_t awake);
+    void WakeUpFor(float seconds);
+    bool IsAwake() const { return (awakeFlags & 1u) != 0; }
+    void AddVelocity(const Vector3& v);
+    void MarkLightingDirty();
+    void UpdateCollider();
+
+    ActorType* GetActorType() const { return type; }
+    ActorAI* GetAI() const { return ai; }
+    ActorRenderer* GetRenderer() const;
+    uint32_t GetFlags() const { return properties.flags; }
+    void SetFlags(uint32_t value) { properties.flags = value; }
+    bool HasFlags(uint32_t mask) const { return (properties.flags & mask) == mask; }
+    float GetHitPoints() const { return properties.hitPoints; }
+    bool IsAlive() const { return properties.hitPoints > 0.0f; }
+    bool IsDying() const { return lifeState == ACTOR_LIFE_DYING; }
+    const ActorFriendGroup& GetFriendGroup() const { return properties.friendGroup; }
+    Array<AIBehavior*>& GetBehaviors() { return properties.behaviors; }
+    int GetNumberOfQueuedMessages() const { return messages.Count(); }
+
+    // Child actors (props).
+    int GetNumberOfChildActors() const { return childActors.Count(); }
+    // The prop actor of child record #index, null out of range or without one.
+    SOActor* GetChildActor(int index) const;
+    ActorPropMount* GetChildRecord(int index) const;
+    ActorPropMount* GetPropWithId(const char* id) const;
+    // Mounts a new child actor of the type on the bone; needs the actor's skeleton pose. Null on failure.
+    ActorPropMount* AddPropWithId(const char* id, const char* boneName, ActorType* propType);
+    void RemovePropWithId(const char* id);
+    void RemoveChildActor(ActorPropMount* record);
+    void RemoveAllChildActors();
+    // The props of the actor's type with their mount matrices.
+    void AddTypeProps();
+
+    // The sphere (centre, radius) grown to enclose the other one.
+    static void MergeBoundingSphere(Vector3* centre, float* radius, const Vector3& otherCentre,
+                                    float otherRadius);
+
+    ActorType* type = nullptr;
+    ActorProperties properties;
+    ActorAI* ai = nullptr;
+    // The AI is the actor's own clone.
+    bool ownsAI = false;
+    int32_t lifeState = ACTOR_LIFE_BIRTH;
+    float stateProgress = 0.0f;
+    float age = 0.0f;
+    StageObjectHandle owner;
+    // Damage to this actor goes to the one named here (a shielded part to its holder).
+    ActorHandle damageReceiver;
+    ActorDamage lastDamage;
+    // The type's collider and its bounds in the world.
+    const Collider* collider = nullptr;
+    ColliderBounds colliderBounds;
+    bool lightingDirty = true;
+    ModelInstance modelInstance;
+    // Entry of the stage's combined static geometry; not owned.
+    void* staticGeometryEntry = nullptr;
+    ActorRendererState* rendererState = nullptr;
+    ActorAIState* aiState = nullptr;
+    float renderScale = 1.0f;
+    cv_bitmap_t* bitmapA = nullptr;
+    cv_bitmap_t* bitmapB = nullptr;
+    float randomPhase = 0.0f;
+    String overlayText;
+    Array<ActorAttachedParticleSystem> particleSystems;
+    uint32_t awakeFlags = 0;
+    int32_t awakeUntil = 0;
+    ActorInput input;
+    Array<StageMessage> messages;
+    Vector3 velocity;
+    float collisionMomentumFactor = 0.0f;
+    // Owned records; the child actors come from the pool.
+    Array<ActorPropMount*> childActors;
+    // Where the actor was placed and the transform at the start of the stage's update.
+    Vector3 placedPosition;
+    StageObjectTransform previousTransform;
+};
+
+// The actor behind a stage object: null for null, other kinds and objects that are not SOActors.
+SOActor* SOActor_From(StageObject* object);
+const SOActor* SOActor_From(const StageObject* object);
+
+// Registers SOActor as the class of the pool's actor kind (takes effect at the pool's next Init).
+void SOActor_RegisterKindClass();

@@ -1,0 +1,68 @@
+#include "actors/core/ActorDeath.h"
+
+#include "actors/core/ActorAI.h"
+#include "actors/core/ActorFrameworkListener.h"
+#include "actors/core/SOActor.h"
+#include "actors/render/ActorRenderer.h"
+#include "actors/types/CommandWordTable.h"
+#include "world/Stage.h"
+
+void Actors_KillActor(SOActor* actor)
+{
+    if (actor == nullptr || actor->IsDying() || !actor->IsLive())
+    {
+        return;
+    }
+    for (int i = 0; i < actor->GetNumberOfChildActors(); ++i)
+    {
+        Actors_KillActor(actor->GetChildActor(i));
+    }
+    if (actor->properties.hitPoints > 0.0f)
+    {
+        actor->properties.hitPoints = 0.0f;
+    }
+    // The death effect and the death animation come with the particle system and the animation layers.
+    StageMessage message;
+    message.command = g_commandWords.death_start;
+    if (actor->stage != nullptr)
+    {
+        actor->stage->SendMessage(actor, message);
+    }
+    else
+    {
+        actor->QueueMessage(message);
+    }
+    actor->lifeState = ACTOR_LIFE_DYING;
+    actor->stateProgress = 0.0f;
+    if (actor->ai != nullptr)
+    {
+        actor->ai->OnStartDying(actor);
+    }
+    Actors_NotifyActorKilled(actor);
+}
+
+void Actors_FinishDeath(SOActor* actor)
+{
+    if (actor == nullptr || !actor->IsDying() || !actor->IsLive())
+    {
+        return;
+    }
+    uint32_t serial = actor->serial;
+    actor->ProcessMessages();
+    if (!actor->IsLive() || actor->serial != serial)
+    {
+        return;
+    }
+    if (actor->ai != nullptr)
+    {
+        actor->ai->OnDeath(actor);
+    }
+    if (ActorRenderer* renderer = actor->GetRenderer())
+    {
+        renderer->OnActorRemoved(actor);
+    }
+    if (actor->stage != nullptr && actor->IsLive() && actor->serial == serial)
+    {
+        actor->stage->DeleteStageObject(actor);
+    }
+}

@@ -1,0 +1,630 @@
+#include "actors/core/SOActor.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "actors/ActorsLog.h"
+#include "actors/core/AIBehavior.h"
+#include "actors/core/ActorAI.h"
+#include "actors/render/ActorRenderer.h"
+#include "actors/types/ActorFlags.h"
+#include "cv/Model.h"
+#include "cv/Skeleton.h"
+#include "world/Stage.h"
+#include "world/StageObjectPool.h"
+
+namespace
+{
+// Deliveries nested deeper than this (a message handler that processes messages of its parent) stop.
+const int kMaximumProcessDepth = 16;
+int g_processDepth = 0;
+} // namespace
+
+SOActor::SOActor()
+{
+    kind = SO_KIND_ACTOR;
+    messages.shrinkOnRemove = false;
+}
+
+SOActor::~SOActor()
+{
+    // The type and its shared objects may be gone already; only what the actor owns outright goes.
+    if (ownsAI)
+    {
+        delete ai;
+    }
+    ai = nullptr;
+    delete properties.customKeyValues;
+    properties.customKeyValues = nullptr;
+    for (ActorPropMount* record : childActors)
+    {
+        delete record;
+    }
+    childActors.Free();
+}
+
+ActorRenderer* SOActor::GetRenderer() const
+{
+    return type != nullptr ? type->renderer : nullptr;
+}
+
+void SOActor::Reset()
+{
+    StageObject::Reset();
+    type = nullptr;
+    ai = nullptr;
+    rendererState = nullptr;
+    aiState = nullptr;
+    lightingDirty = true;
+    messages.Empty();
+    messages.SetCapacity(16);
+    input = ActorInput();
+    lastDamage = ActorDamage();
+    collider = nullptr;
+    colliderBounds = ColliderBounds();
+}
+
+void SOActor::Release()
+{
+    // Animation layers arrive with the animation playback; nothing plays before that.
+    StageObject::Release();
+    if (type != nullptr && type->ai != nullptr)
+    {
+        type->ai->OnActorReleased(this);
+    }
+    aiState = nullptr;
+    messages.Empty();
+    input = ActorInput();
+    overlayText.Clear();
+    RemoveAllChildActors();
+    if (modelInstance.model != nullptr)
+    {
+        modelInstance.Release();
+    }
+    damageReceiver = ActorHandle();
+    // The particle systems belong to the effect manager's pools; the list only points at them.
+    particleSystems.Empty();
+    SetActorType(nullptr);
+}
+
+bool SOActor::IsSerializable() const
+{
+    return IsLive() && properties.hitPoints > 0.0f && (properties.flags & ACTOR_FLAG_PERMANENT) != 0;
+}
+
+void SOActor::CopyFrom(const StageObject* other)
+{
+    StageObject::CopyFrom(other);
+    const SOActor* source = SOActor_From(other);
+    if (source == nullptr || source == this)
+    {
+        return;
+    }
+    SetActorType(source->type);
+    RemoveAllChildActors();
+    Setup(source->type, source->stage, source->transform.position, source->properties.flags,
+          source->transform.angles.z);
+    tags = source->tags;
+    transform.position = source->transform.position;
+    transform.angles = source->transform.angles;
+    transform.scale = source->transform.scale;
+    transform.UpdateWorldMatrix();
+    lifeState = source->lifeState;
+    stateProgress = source->stateProgress;
+}
+
+void SOActor::Setup(ActorType* newType, Stage* newStage, const Vector3& position, uint32_t newFlags,
+                    float angle)
+{
+    stage = newStage;
+    enabled = true;
+    owner = StageObjectHandle();
+    awakeFlags = 0;
+    timeScale = 1.0f;
+    transform.position = position;
+    transform.angles.z = angle;
+    transform.UpdateWorldMatrix();
+    previousTransform = transform;
+    placedPosition = position;
+    randomPhase = (float)rand() / 2147483648.0f;
+    age = 0.0f;
+    velocity = Vector3();
+    collisionMomentumFactor = 0.0f;
+    properties.flags = newFlags;
+    SetActorType(newType);
+    properties.hitPoints = properties.maxHitPoints;
+    properties.target = ActorHandle();
+    properties.aimAngle = angle;
+    transform.scale = properties.initialScale < 0.00001f ? 0.00001f : properties.initialScale;
+    if (ai != nullptr)
+    {
+        ai->SetupActor(this, properties.initialScale);
+    }
+    lifeState = (properties.flags & ACTOR_FLAG_PERMANENT) != 0 ? ACTOR_LIFE_ALIVE : ACTOR_LIFE_BIRTH;
+    stateProgress = 0.0f;
+    if (modelInstance.model != nullptr)
+    {
+        UpdateTransform();
+        modelInstance.Update(false);
+    }
+    // Animations to play on creation start with the animation playback.
+    if (type != nullptr)
+    {
+        UpdateCollider();
+    }
+    UpdateTransform();
+    UpdateTransformMatrix();
+}
+
+void SOActor::SetActorType(ActorType* newType)
+{
+    if (type != nullptr && type->renderer != nullptr)
+    {
+        type->renderer->DetachActor(this);
+    }
+    if (ownsAI)
+    {
+        delete ai;
+    }
+    ai = nullptr;
+    ownsAI = false;
+    delete properties.customKeyValues;
+    properties.customKeyValues = nullptr;
+    AIBehaviorList_Release(&properties.behaviors);
+    type = newType;
+    if (type == nullptr)
+    {
+        collider = nullptr;
+        return;
+    }
+    collider = &type->collider;
+    ai = ActorAI_AcquireForActor(type->ai);
+    ownsAI = ai != nullptr && ai != type->ai;
+    uint32_t previousFlags = properties.flags;
+    properties.CopyValuesFrom(type->properties);
+    properties.flags |= previousFlags;
+    if (type->properties.customKeyValues != nullptr)
+    {
+        properties.customKeyValues = new KeyValueStore();
+        properties.customKeyValues->CopyFrom(type->properties.customKeyValues);
+    }
+    tags = type->tags.ToStageObjectTags();
+    bitmapA = type->initialBitmapA;
+    bitmapB = type->initialBitmapB;
+    renderScale = type->renderScale;
+    AIBehaviorList_Bind(type->properties.behaviors, &properties.behaviors);
+    if (type->renderer != nullptr)
+    {
+        type->renderer->AttachActor(this);
+    }
+    RemoveAllChildActors();
+    AddTypeProps();
+}
+
+void SOActor::QueueMessage(const StageMessage& message)
+{
+    messages.Add(message);
+}
+
+void SOActor::ProcessMessages()
+{
+    if (g_processDepth >= kMaximumProcessDepth)
+    {
+        return;
+    }
+    ++g_processDepth;
+    uint32_t serialAtStart = serial;
+    // Messages queued while handling are handled in the same pass.
+    for (int i = 0; i < messages.Count(); ++i)
+    {
+        StageMessage message = messages[i];
+        if (ai != nullptr)
+        {
+            ai->OnMessage(this, message);
+        }
+        // Released (or released and taken again) by the handler: nothing of the old actor is left.
+        if (!IsLive() || serial != serialAtStart)
+        {
+            --g_processDepth;
+            return;
+        }
+        if (ActorRenderer* renderer = GetRenderer())
+        {
+            renderer->OnMessage(this, message);
+        }
+        for (int c = 0; c < childActors.Count(); ++c)
+        {
+            if (SOActor* child = childActors[c]->prop)
+            {
+                child->ProcessMessages();
+            }
+        }
+    }
+    messages.Empty();
+    --g_processDepth;
+}
+
+void SOActor::SetAwake(uint32_t awake)
+{
+    awakeFlags = awake;
+    if ((awake & 1u) == 0)
+    {
+        awakeUntil = 0;
+    }
+}
+
+void SOActor::WakeUpFor(float seconds)
+{
+    awakeFlags = 1;
+    int32_t now = stage != nullptr ? (int32_t)stage->GetTime() : 0;
+    awakeUntil = now + (int32_t)(seconds * 1000.0f);
+}
+
+void SOActor::AddVelocity(const Vector3& v)
+{
+    velocity.x += v.x;
+    velocity.y += v.y;
+    velocity.z += v.z;
+}
+
+void SOActor::MarkLightingDirty()
+{
+    lightingDirty = true;
+    modelInstance.Invalidate();
+    for (ActorPropMount* record : childActors)
+    {
+        if (record->prop != nullptr)
+        {
+            record->prop->MarkLightingDirty();
+        }
+    }
+}
+
+void SOActor::UpdateCollider()
+{
+    colliderBounds = ColliderBounds();
+    if (type == nullptr)
+    {
+        return;
+    }
+    type->collider.ComputeBounds(&colliderBounds);
+    if ((properties.flags & ACTOR_FLAG_STATIC) != 0)
+    {
+        colliderBounds.Transform(transform.worldMatrix);
+    }
+    else
+    {
+        colliderBounds.TranslateScale(transform.worldPosition, transform.GetWorldScale());
+    }
+}
+
+void SOActor::MergeBoundingSphere(Vector3* centre, float* radius, const Vector3& otherCentre,
+                                  float otherRadius)
+{
+    float dx = otherCentre.x - centre->x;
+    float dy = otherCentre.y - centre->y;
+    float dz = otherCentre.z - centre->z;
+    float d = sqrtf(dx * dx + dy * dy + dz * dz);
+    if (d > fabsf(*radius - otherRadius) && d > 1e-6f)
+    {
+        // From the far side of one to the far side of the other.
+        float newRadius = (d + *radius + otherRadius) * 0.5f;
+        float t = (newRadius - *radius) / d;
+        centre->x += dx * t;
+        centre->y += dy * t;
+        centre->z += dz * t;
+        *radius = newRadius;
+    }
+    else if (otherRadius > *radius)
+    {
+        *centre = otherCentre;
+        *radius = otherRadius;
+    }
+}
+
+void SOActor::UpdateBounds()
+{
+    if (type == nullptr)
+    {
+        StageObject::UpdateBounds();
+        return;
+    }
+    UpdateCollider();
+    Vector3 centre = colliderBounds.centre;
+    float radius = colliderBounds.radius;
+    Vector3 boxMin{centre.x - colliderBounds.half_extents.x, centre.y - colliderBounds.half_extents.y,
+                   centre.z - colliderBounds.half_extents.z};
+    Vector3 boxMax{centre.x + colliderBounds.half_extents.x, centre.y + colliderBounds.half_extents.y,
+                   centre.z + colliderBounds.half_extents.z};
+    if (ActorRenderer* renderer = GetRenderer())
+    {
+        Vector3 rc = renderer->GetBoundingCenter(this);
+        float rr = renderer->GetBoundingRadius(this);
+        MergeBoundingSphere(&centre, &radius, rc, rr);
+        Vector3 extents = renderer->GetBoundingExtents(this);
+        boxMin.x = fminf(boxMin.x, rc.x - extents.x * 0.5f);
+        boxMin.y = fminf(boxMin.y, rc.y - extents.y * 0.5f);
+        boxMin.z = fminf(boxMin.z, rc.z - extents.z * 0.5f);
+        boxMax.x = fmaxf(boxMax.x, rc.x + extents.x * 0.5f);
+        boxMax.y = fmaxf(boxMax.y, rc.y + extents.y * 0.5f);
+        boxMax.z = fmaxf(boxMax.z, rc.z + extents.z * 0.5f);
+    }
+    bounds.center = centre;
+    bounds.radius = radius;
+    bounds.boxMin = boxMin;
+    bounds.boxMax = boxMax;
+}
+
+void SOActor::UpdateTransform()
+{
+    MarkLightingDirty();
+    StageObject::UpdateTransform();
+    if (ActorRenderer* renderer = GetRenderer())
+    {
+        renderer->UpdateModelTransform(this);
+    }
+    UpdateBounds();
+}
+
+void SOActor::OnGameStart()
+{
+    if (ai != nullptr)
+    {
+        ai->OnGameStart(this);
+    }
+    AIBehaviorList_GameStart(properties.behaviors, this);
+    for (ActorPropMount* record : childActors)
+    {
+        if (record->prop != nullptr)
+        {
+            record->prop->OnGameStart();
+            record->prop->gameStarted = true;
+        }
+    }
+}
+
+void SOActor::UpdateVisuals(float dt)
+{
+    if (type == nullptr)
+    {
+        return;
+    }
+    int32_t now = stage != nullptr ? (int32_t)stage->GetTime() : 0;
+    if (awakeUntil < now)
+    {
+        awakeUntil = now;
+    }
+    float d = timeScale * dt;
+    if (ActorRenderer* renderer = GetRenderer())
+    {
+        renderer->Update(this, d);
+    }
+    for (ActorPropMount* record : childActors)
+    {
+        if (record->prop != nullptr)
+        {
+            record->prop->UpdateVisuals(d);
+        }
+    }
+}
+
+void SOActor::PrepareDraw()
+{
+    if (type == nullptr)
+    {
+        return;
+    }
+    if (lightingDirty)
+    {
+        lightingDirty = false;
+        if (staticGeometryEntry == nullptr)
+        {
+            if (ActorRenderer* renderer = GetRenderer())
+            {
+                renderer->UpdateLighting(this);
+            }
+        }
+    }
+}
+
+void SOActor::Draw(StageRenderContext* context)
+{
+    if ((properties.flags & ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR) != 0 && (stage == nullptr || !stage->editing))
+    {
+        return;
+    }
+    if (ActorRenderer* renderer = GetRenderer())
+    {
+        if (staticGeometryEntry != nullptr)
+        {
+            renderer->DrawShadow(this, context);
+        }
+        else
+        {
+            renderer->Draw(this, context);
+        }
+    }
+    for (ActorPropMount* record : childActors)
+    {
+        if (record->prop != nullptr)
+        {
+            record->prop->Draw(context);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+ActorPropMount* SOActor::GetChildRecord(int index) const
+{
+    return index >= 0 && index < childActors.Count() ? childActors[index] : nullptr;
+}
+
+SOActor* SOActor::GetChildActor(int index) const
+{
+    ActorPropMount* record = GetChildRecord(index);
+    return record != nullptr ? record->prop : nullptr;
+}
+
+ActorPropMount* SOActor::GetPropWithId(const char* id) const
+{
+    if (id == nullptr)
+    {
+        return nullptr;
+    }
+    for (ActorPropMount* record : childActors)
+    {
+        if (record->id.Equals(id))
+        {
+            return record;
+        }
+    }
+    return nullptr;
+}
+
+ActorPropMount* SOActor::AddPropWithId(const char* id, const char* boneName, ActorType* propType)
+{
+    SkeletonPose* pose = modelInstance.pose;
+    if (pose == nullptr || id == nullptr)
+    {
+        return nullptr;
+    }
+    if (GetPropWithId(id) != nullptr)
+    {
+        ActorsDeveloperPrint("AddPropWithId('%s', ...): prop with id already found - remove it first.", id);
+        return nullptr;
+    }
+    int boneIndex = boneName != nullptr ? pose->GetBoneIndexByName(boneName) : -1;
+    if (boneIndex < 0)
+    {
+        ActorsDeveloperPrint("AddPropWithId('%s', '%s', '%s'): bone index not found.", id,
+                             boneName != nullptr ? boneName : "",
+                             propType != nullptr ? propType->GetName() : "<null>");
+        return nullptr;
+    }
+    if (propType == nullptr)
+    {
+        ActorsDeveloperPrint("AddPropWithId('%s', '%s', ...): prop actor type is null.", id, boneName);
+        return nullptr;
+    }
+    if (propType->ai == nullptr || propType->renderer == nullptr || propType->name.IsEmpty())
+    {
+        if (propType->GetUseCount() == 0 || propType->renderer == nullptr)
+        {
+            propType->Acquire();
+        }
+        if (!propType->IsUsable())
+        {
+            return nullptr;
+        }
+    }
+    ActorPropMount* record = new ActorPropMount();
+    record->id.Assign(id);
+    record->owner = this;
+    record->boneIndex = boneIndex;
+    SOActor* child = SOActor_From(StageObjectPool::Global()->Allocate(SO_KIND_ACTOR));
+    if (child != nullptr)
+    {
+        child->Setup(propType, stage, Vector3(), ACTOR_FLAG_PERMANENT | ACTOR_FLAG_PROP, 0.0f);
+        if ((properties.flags & ACTOR_FLAG_STATIC) == 0 &&
+            (propType->properties.flags & ACTOR_FLAG_STATIC) != 0)
+        {
+            child->properties.flags &= ~ACTOR_FLAG_STATIC;
+        }
+        child->awakeFlags = 1;
+        child->owner.Set(this);
+        child->SetParent(this);
+        if (stage != nullptr)
+        {
+            stage->AssignHandle(child);
+        }
+        if (ActorRenderer* renderer = child->GetRenderer())
+        {
+            renderer->UpdateLighting(child);
+        }
+        child->UpdateTransform();
+        if (stage != nullptr && stage->gameStarted)
+        {
+            child->OnGameStart();
+            child->gameStarted = true;
+        }
+    }
+    record->prop = child;
+    childActors.Add(record);
+    return record;
+}
+
+void SOActor::RemoveChildActor(ActorPropMount* record)
+{
+    if (record == nullptr)
+    {
+        return;
+    }
+    if (SOActor* child = record->prop)
+    {
+        child->RemoveAllChildActors();
+        child->SetParent(nullptr);
+        if (child->stage != nullptr && child->handle != 0)
+        {
+            child->stage->ReleaseHandle(child->handle);
+        }
+        StageObjectPool::Global()->Free(child);
+        record->prop = nullptr;
+    }
+    for (int i = 0; i < childActors.Count(); ++i)
+    {
+        if (childActors[i] == record)
+        {
+            childActors.RemoveAt(i);
+            break;
+        }
+    }
+    delete record;
+}
+
+void SOActor::RemovePropWithId(const char* id)
+{
+    RemoveChildActor(GetPropWithId(id));
+}
+
+void SOActor::RemoveAllChildActors()
+{
+    while (childActors.Count() > 0)
+    {
+        RemoveChildActor(childActors[childActors.Count() - 1]);
+    }
+}
+
+void SOActor::AddTypeProps()
+{
+    if (type == nullptr)
+    {
+        return;
+    }
+    for (const ActorTypeProp* prop : type->props)
+    {
+        ActorPropMount* record = AddPropWithId(prop->id.CStr(), prop->boneId.CStr(), prop->actorType);
+        if (record != nullptr)
+        {
+            record->mountMatrix = prop->mountMatrix;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+SOActor* SOActor_From(StageObject* object)
+{
+    return object != nullptr && object->IsType(SO_KIND_ACTOR) ? dynamic_cast<SOActor*>(object) : nullptr;
+}
+
+const SOActor* SOActor_From(const StageObject* object)
+{
+    return object != nullptr && object->IsType(SO_KIND_ACTOR) ? dynamic_cast<const SOActor*>(object)
+                                                              : nullptr;
+}
+
+void SOActor_RegisterKindClass()
+{
+    StageObjectPool::SetKindClass(SO_KIND_ACTOR, &MakeStageObjectBlock<SOActor>);
+}

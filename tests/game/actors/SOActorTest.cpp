@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include "ActorTypeTestSupport.h"
+#include "actors/core/ActorDeath.h"
+#include "actors/core/ActorFrameworkListener.h"
+#include "actors/types/ActorFlags.h"
+#include "framework/EmberlineCore.h"
+#include "framework/EmberlineListener.h"
+
+using namespace actortest;
+
+namespace
+{
+const char* kSpider = "actors/test/big-spider.xml";
+const char* kCrate = "actors/test/crate.xml";
+} // namespace
+
+class SOActorTest : public ActorStageFixture
+{
+  protected:
+    // A type whose renderer is the counting one.
+    ActorType* CountingType()
+    {
+        ActorType* type = Load(kSpider);
+        type->renderer = renderer;
+        return type;
+    }
+};
+
+TEST_F(SOActorTest, ActorsTakeTheirTypeWhenPlaced)
+{
+    ActorType* type = Load(kSpider);
+    SOActor* placed = Create(type, Vector3{100, 50, 0}, true);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetActorType(), type);
+    EXPECT_EQ(placed->lifeState, ACTOR_LIFE_ALIVE) << "placed with PERMANENT: alive at once";
+    EXPECT_EQ(placed->GetFlags(),
+              (uint32_t)(ACTOR_FLAG_PERMANENT | ACTOR_FLAG_SOLID | ACTOR_FLAG_FRIEND_OR_FOE));
+    EXPECT_EQ(placed->GetHitPoints(), 250.0f);
+    EXPECT_TRUE(TagSet::FromStageObjectTags(placed->tags).TestByName("MONSTER"));
+    EXPECT_EQ(placed->renderScale, 2.0f);
+    ASSERT_NE(placed->properties.customKeyValues, nullptr);
+    EXPECT_NE(placed->properties.customKeyValues, type->properties.customKeyValues) << "a copy of its own";
+    EXPECT_TRUE(placed->IsSerializable());
+
+    SOActor* spawned = Create(type);
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(spawned->lifeState, ACTOR_LIFE_BIRTH);
+    EXPECT_TRUE(spawned->IsAwake()) << "actors made during play start awake";
+    EXPECT_FALSE(spawned->IsSerializable()) << "not PERMANENT";
+
+    // A brain that is not shareable: a clone per actor after Reset; behaviours likewise.
+    EXPECT_NE(placed->ai, type->ai);
+    EXPECT_NE(placed->ai, spawned->ai);
+    EXPECT_EQ(static_cast<TestBrain*>(placed->ai)->resets, 1);
+    EXPECT_EQ(static_cast<TestBrain*>(placed->ai)->setupScale, 1.0f);
+    ASSERT_EQ(placed->GetBehaviors().Count(), 1);
+    EXPECT_NE(placed->GetBehaviors()[0], type->properties.behaviors[0]);
+    EXPECT_EQ(placed->GetBehaviors()[0]->parameters.GetFloat("speed", 0.0f), 3.5f);
+
+    // Bounds: the collider's cylinder at the actor, grown by the renderer's sphere.
+    EXPECT_EQ(placed->colliderBounds.radius_xy, 30.0f);
+    EXPECT_EQ(placed->colliderBounds.centre.x, 100.0f);
+    EXPECT_GE(placed->bounds.radius, placed->colliderBounds.radius);
+    EXPECT_LE(placed->bounds.boxMin.x, 100.0f - 30.0f);
+}
+
+TEST_F(SOActorTest, ShareableBrainsAreShared)
+{
+    ActorType* type = Load(kCrate);
+    ASSERT_STREQ(type->ai->name.CStr(), "Null");
+    SOActor* a = Create(type);
+    SOActor* b = Create(type);
+    EXPECT_EQ(a->ai, type->ai);
+    EXPECT_EQ(b->ai, type->ai);
+    stage.DeleteStageObject(a);
+    EXPECT_EQ(b->ai, type->ai) << "releasing one actor leaves the shared brain alone";
+    EXPECT_EQ(type->ai->name.Equals("Null"), true);
+}
+
+TEST_F(SOActorTest, MessagesReachTheBrainAndTheRendererInOrder)
+{
+    ActorType* type = CountingType();
+    SOActor* actor = Create(type);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(renderer->attached, 1);
+    uint16_t first = CommandWordTable::Global().Intern("test_first");
+    uint16_t second = CommandWordTable::Global().Intern("test_second");
+    stage.SendCommand(actor, first);
+    stage.SendCommand(actor, second);
+    EXPECT_EQ(actor->GetNumberOfQueuedMessages(), 2);
+    actor->ProcessMessages();
+    TestBrain* brain = static_cast<TestBrain*>(actor->ai);
+    EXPECT_EQ(brain->received, (std::vector<uint16_t>{first, second}));
+    EXPECT_EQ(renderer->messages, (std::vector<uint16_t>{first, second}));
+    EXPECT_EQ(actor->GetNumberOfQueuedMessages(), 0);
+}
+
+TEST_F(SOActorTest, AnActorReleasedByItsBrainHandlesNothingMore)
+{
+    ActorType* type = CountingType();
+    uint16_t quit = CommandWordTable::Global().Intern("test_quit");
+    uint16_t later = CommandWordTable::Global().Intern("test_later");
+    static_cast<TestBrain*>(type->ai)->releaseOnCommand = quit;
+    SOActor* actor = Create(type);
+    ASSERT_NE(actor, nullptr);
+    ActorHandle handle(actor);
+    ASSERT_EQ(handle.Get<SOActor>(), actor);
+    int freeBefore = StageObjectPool::Global()->GetFreeCount(SO_KIND_ACTOR);
+    stage.SendCommand(actor, quit);
+    stage.SendCommand(actor, later);
+    actor->ProcessMessages();
+    EXPECT_TRUE(renderer->messages.empty()) << "nothing after the release reaches the renderer";
+    EXPECT_EQ(handle.Get<SOActor>(), nullptr) << "the handle is stale";
+    EXPECT_EQ(StageObjectPool::Global()->GetFreeCount(SO_KIND_ACTOR), freeBefore + 1);
+    EXPECT_EQ(static_cast<TestBrain*>(type->ai)->released, 1) << "the type's brain hears of the release";
+    EXPECT_EQ(actor->GetActorType(), nullptr);
+    EXPECT_EQ(actor->ai, nullptr);
+    EXPECT_EQ(actor->GetBehaviors().Count(), 0);
+    EXPECT_EQ(actor->GetNumberOfChildActors(), 0);
+    EXPECT_EQ(renderer->detached, 1);
+}
+
+TEST_F(SOActorTest, VisualUpdatesKeepTheActorAwakeAndReachTheRenderer)
+{
+    SOActor* actor = Create(CountingType());
+    stage.AdvanceClock(2.0f);
+    actor->timeScale = 0.5f;
+    actor->UpdateVisuals(0.1f);
+    EXPECT_EQ(actor->awakeUntil, (int32_t)stage.GetTime());
+    ASSERT_EQ(renderer->updates.size(), 1u);
+    EXPECT_FLOAT_EQ(renderer->updates[0], 0.05f);
+
+    actor->WakeUpFor(1.5f);
+    EXPECT_EQ(actor->awakeUntil, (int32_t)stage.GetTime() + 1500);
+    actor->SetAwake(0);
+    EXPECT_FALSE(actor->IsAwake());
+    EXPECT_EQ(actor->awakeUntil, 0);
+
+    actor->AddVelocity(Vector3{1, 2, 3});
+    actor->AddVelocity(Vector3{1, 0, 0});
+    EXPECT_EQ(actor->velocity.x, 2.0f);
+    EXPECT_EQ(actor->velocity.z, 3.0f);
+
+    actor->lightingDirty = true;
+    actor->PrepareDraw();
+    EXPECT_FALSE(actor->lightingDirty);
+    EXPECT_GE(renderer->lightings, 2) << "once at creation, once before drawing";
+}
+
+TEST_F(SOActorTest, OnlyVisibleInEditorActorsAreDrawnOnlyThere)
+{
+    struct DrawCounter : public ActorRenderer
+    {
+        DrawCounter() : ActorRenderer("Draws", ACTOR_RENDERER_KIND_DEFAULT) {}
+        void Draw(SOActor*, StageRenderContext*) override { ++draws; }
+        int draws = 0;
+    } drawer;
+    ActorType* type = Load(kCrate);
+    SOActor* actor = Create(type);
+    actor->properties.flags |= ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR;
+    type->renderer = &drawer;
+    actor->Draw(nullptr);
+    EXPECT_EQ(drawer.draws, 0);
+    stage.editing = true;
+    actor->Draw(nullptr);
+    EXPECT_EQ(drawer.draws, 1);
+    stage.editing = false;
+    type->renderer = nullptr;
+    stage.DeleteStageObject(actor);
+}
+
+class RecordingListener : public EmberlineListener
+{
+  public:
+    const char* GetName() override { return "ActorTest"; }
+    void OnActorCreated(SOActor* actor) override { created.push_back(actor); }
+    void OnActorKilled(SOActor* actor) override { killed.push_back(actor); }
+    std::vector<SOActor*> created;
+    std::vector<SOActor*> killed;
+};
+
+TEST_F(SOActorTest, DeathRunsToTheReleaseAndTheListenerHearsOfIt)
+{
+    // The core owns its listeners and keeps the first as the active one.
+    static RecordingListener* listener = nullptr;
+    if (listener == nullptr)
+    {
+        listener = new RecordingListener();
+        GetEmberlineCore().AddListener(listener);
+    }
+    listener->created.clear();
+    listener->killed.clear();
+    ASSERT_EQ(GetEmberlineCore().GetActiveListener(), listener);
+    Actors_InstallStageListener();
+
+    ActorType* type = CountingType();
+    SOActor* actor = Create(type, Vector3{10, 10, 0}, true);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(listener->created, (std::vector<SOActor*>{actor}));
+    ActorHandle handle(actor);
+    TestBrain* brain = static_cast<TestBrain*>(actor->ai);
+
+    // "self_destruct" through the base brain kills.
+    stage.SendCommand(actor, g_commandWords.self_destruct);
+    actor->ProcessMessages();
+    EXPECT_TRUE(actor->IsDying());
+    EXPECT_EQ(actor->GetHitPoints(), 0.0f);
+    EXPECT_EQ(brain->startDying, 1);
+    EXPECT_EQ(listener->killed, (std::vector<SOActor*>{actor}));
+    EXPECT_FALSE(actor->IsSerializable()) << "a dead actor is not saved";
+    EXPECT_EQ(brain->received.back(), g_commandWords.death_start)
+        << "queued while handling: handled in the pass";
+    // A dying actor accepts only the sinking death.
+    stage.SendCommand(actor, g_commandWords.self_destruct);
+    EXPECT_EQ(actor->GetNumberOfQueuedMessages(), 0);
+    uint16_t last = CommandWordTable::Global().Intern("test_last_words");
+    StageMessage lastWords;
+    lastWords.command = last;
+    actor->QueueMessage(lastWords);
+    Actors_KillActor(actor);
+    EXPECT_EQ(brain->startDying, 1) << "killing a dying actor does nothing";
+
+    TestBrain::s_deaths = 0;
+    TestBrain::s_lastReceived = 0;
+    Actors_FinishDeath(actor);
+    EXPECT_EQ(TestBrain::s_lastReceived, last) << "the last messages are handled first";
+    EXPECT_EQ(TestBrain::s_deaths, 1);
+    EXPECT_EQ(renderer->removed, 1);
+    EXPECT_EQ(handle.Get<SOActor>(), nullptr);
+    EXPECT_FALSE(actor->IsLive());
+    EXPECT_EQ(stage.GetNumberOfActors(), 0);
+}
+
+TEST_F(SOActorTest, TheSinkingDeathRecordsItsWordAndTime)
+{
+    SOActor* actor = Create(Load(kCrate));
+    stage.AdvanceClock(1.0f);
+    stage.SendCommand(actor, g_commandWords.death_slide_body_underground);
+    actor->ProcessMessages();
+    EXPECT_TRUE(actor->IsDying());
+    EXPECT_EQ(actor->properties.dyingCommand, g_commandWords.death_slide_body_underground);
+    EXPECT_EQ(actor->properties.dyingTime, (int32_t)stage.GetTime());
+
+    actor->stateProgress = 0.5f;
+    stage.AdvanceClock(1.0f);
+    stage.SendCommand(actor, g_commandWords.death_slide_body_underground);
+    actor->ProcessMessages();
+    EXPECT_EQ(actor->stateProgress, 0.5f) << "already dying: only the word and time are recorded";
+    EXPECT_EQ(actor->properties.dyingTime, (int32_t)stage.GetTime());
+}
+
+TEST_F(SOActorTest, TypesThatCannotMakeActorsAreRefused)
+{
+    ActorMessages messages;
+    EXPECT_EQ(Create(ActorTypeRegistry::Global().GetActorType("actors/test/missing.xml", false)), nullptr);
+    EXPECT_EQ(Create(ActorTypeRegistry::Global().GetActorType("actors/test/broken.xml", true)), nullptr);
+    EXPECT_EQ(Create(nullptr), nullptr);
+    // An unloaded type is loaded by the stage on first use.
+    ActorType* crate = ActorTypeRegistry::Global().GetActorType(kCrate, false);
+    SOActor* actor = Create(crate);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(crate->GetLoadState(), ACTOR_TYPE_DONE);
+}
+
+TEST_F(SOActorTest, PoolExhaustionAndCopies)
+{
+    ActorType* type = Load(kCrate);
+    std::vector<SOActor*> actors;
+    while (SOActor* a = Create(type, Vector3{5, 6, 0}, true))
+    {
+        actors.push_back(a);
+        ASSERT_LE(actors.size(), 16u);
+    }
+    EXPECT_EQ(actors.size(), 16u);
+    stage.DeleteStageObject(actors.back());
+    actors.pop_back();
+    StageObject* copy = stage.CloneStageObject(actors[0], Vector3{30, 40, 0});
+    ASSERT_NE(copy, nullptr);
+    SOActor* a = SOActor_From(copy);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetActorType(), type);
+    EXPECT_EQ(a->transform.position.x, 30.0f);
+}
+
+TEST(SOActorBoundsTest, MergingSpheres)
+{
+    struct Case
+    {
+        Vector3 c1;
+        float r1;
+        Vector3 c2;
+        float r2;
+        Vector3 centre;
+        float radius;
+    } cases[] = {
+        {{0, 0, 0}, 10, {0, 0, 0}, 5, {0, 0, 0}, 10},    // inside: unchanged
+        {{0, 0, 0}, 5, {1, 0, 0}, 20, {1, 0, 0}, 20},    // the second contains the first
+        {{0, 0, 0}, 10, {30, 0, 0}, 10, {15, 0, 0}, 25}, // spanning both
+        {{0, 0, 0}, 10, {0, 0, 0}, 10, {0, 0, 0}, 10},   // equal
+    };
+    for (const Case& c : cases)
+    {
+        Vector3 centre = c.c1;
+        float radius = c.r1;
+        SOActor::MergeBoundingSphere(&centre, &radius, c.c2, c.r2);
+        EXPECT_FLOAT_EQ(centre.x, c.centre.x);
+        EXPECT_FLOAT_EQ(radius, c.radius);
+    }
+}
