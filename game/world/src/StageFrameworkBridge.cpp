@@ -4,6 +4,7 @@
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/FrameworkHooks.h"
+#include "framework/screens/ScreenManager.h"
 #include "world/Camera.h"
 #include "world/Stage.h"
 #include "world/StageObjectPool.h"
@@ -133,8 +134,19 @@ void StageFrameworkListener::OnStageMessage(const StageMessage& message)
     }
 }
 
+namespace
+{
+// Decals made while editing stay only under the particle effect editor.
+bool IsParticleEditorShowing(bool collisionDecal)
+{
+    (void)collisionDecal;
+    return GetScreenManager().IsScreenInStackByName("ParticleEffectEditor");
+}
+} // namespace
+
 void World_InstallFrameworkHooks()
 {
+    Stage::SetParticleEditorQuery(&IsParticleEditorShowing);
     EmberlineWorldHooks& world = GetEmberlineHooks().world;
     world.InitializeStageObjectPools = &InitializePools;
     world.ShutdownStageObjectPools = &ShutdownPools;

@@ -14,5 +14,6 @@ class StageFrameworkListener : public StageListener
     void OnStageMessage(const StageMessage& message) override;
 };
 
-// Fills GetEmberlineHooks().world and, when no stage listener is active, installs a StageFrameworkListener.
+// Fills GetEmberlineHooks().world, lets the stage ask the screen stack for the particle effect editor and,
+// when no stage listener is active, installs a StageFrameworkListener.
 void World_InstallFrameworkHooks();
