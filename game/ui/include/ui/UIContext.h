@@ -109,6 +109,20 @@ struct UIHooks
     bool (*isCompPressed)(UIComp* comp) = nullptr;
     // Screen::OnListboxSelectionChanged with the previous selection; null: nobody is told.
     void (*listboxSelectionChanged)(Screen* screen, UIComp* listbox, int previousIndex) = nullptr;
+    // ScreenManager::PeekScreen at depth 0 is the screen; null: every screen counts as the top one.
+    bool (*isTopScreen)(Screen* screen) = nullptr;
+    // ScreenManager::GetCompAtPosition on the screen (display pixels); null: no component there.
+    UIComp* (*getCompAtPosition)(Screen* screen, float x, float y) = nullptr;
+    // Screen::OnTouchFieldTap: true keeps the field's content still; null: false.
+    bool (*touchFieldTap)(Screen* screen, UIComp* field, float x, float y) = nullptr;
+    // A touch field took the press over: pointer states reset and every pointer in use gets the placeholder
+    // as its pressed component, so that no child takes the release as a click; null: resetPointerStates.
+    void (*cancelPointerPresses)() = nullptr;
+    // The system clipboard's text and setting it (edit boxes); null: an empty clipboard that keeps nothing.
+    String (*getClipboardText)() = nullptr;
+    void (*setClipboardText)(const char* text) = nullptr;
+    // Screen::OnDropDownSelectionChanged with the previous selection; null: nobody is told.
+    void (*dropDownSelectionChanged)(Screen* screen, UIComp* list, int previousIndex) = nullptr;
 };
 // The table is copied; null restores the empty table.
 void UI_SetHooks(const UIHooks* hooks);

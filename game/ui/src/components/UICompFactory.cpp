@@ -11,6 +11,7 @@
 #include "ui/UICompSlider.h"
 #include "ui/UICompSoundSource.h"
 #include "ui/UICompTextbox.h"
+#include "ui/UICompTouchField.h"
 
 UIComp* UI_NewComponentOfType(int type)
 {
@@ -49,6 +50,9 @@ UIComp* UI_NewComponentOfType(int type)
         break;
     case UICOMP_TEXTBOX:
         comp = new UICompTextbox();
+        break;
+    case UICOMP_TOUCHFIELD:
+        comp = new UICompTouchField();
         break;
     default:
         // Types whose class is not part of this layer yet keep their id on a plain component, so that
