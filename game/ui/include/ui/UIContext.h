@@ -121,8 +121,10 @@ struct UIHooks
     // The system clipboard's text and setting it (edit boxes); null: an empty clipboard that keeps nothing.
     String (*getClipboardText)() = nullptr;
     void (*setClipboardText)(const char* text) = nullptr;
-    // Screen::OnDropDownSelectionChanged with the previous selection; null: nobody is told.
-    void (*dropDownSelectionChanged)(Screen* screen, UIComp* list, int previousIndex) = nullptr;
+    // Screen::OnDropDownListSelectionChanged with the previous selection; null: nobody is told.
+    void (*dropDownListSelectionChanged)(Screen* screen, UIComp* list, int previousIndex) = nullptr;
+    // Whether some pointer state in use has the component as its focused component; null: false.
+    bool (*isCompFocused)(UIComp* comp) = nullptr;
 };
 // The table is copied; null restores the empty table.
 void UI_SetHooks(const UIHooks* hooks);

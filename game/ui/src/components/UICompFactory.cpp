@@ -3,6 +3,7 @@
 #include "ui/UICompAligner.h"
 #include "ui/UICompButton.h"
 #include "ui/UICompCheckbox.h"
+#include "ui/UICompEditbox.h"
 #include "ui/UICompImage.h"
 #include "ui/UICompListbox.h"
 #include "ui/UICompMarker.h"
@@ -26,6 +27,9 @@ UIComp* UI_NewComponentOfType(int type)
         break;
     case UICOMP_CHECKBOX:
         comp = new UICompCheckbox();
+        break;
+    case UICOMP_EDITBOX:
+        comp = new UICompEditbox();
         break;
     case UICOMP_IMAGE:
         comp = new UICompImage();
