@@ -572,13 +572,16 @@ SQTable* SQTable::Create(SQSharedState* ss, SQInteger ninitialsize)
 
 SQTable::~SQTable()
 {
-    free(_index);
+    // most tables are small and have no index
+    if (_index)
+        free(_index);
 }
 
 void SQTable::ReleaseNow()
 {
     RemoveFromChain();
-    SetDelegate(nullptr);
+    if (_delegate)
+        SetDelegate(nullptr);
     delete this;
 }
 
@@ -1423,7 +1426,8 @@ SQInstance* SQInstance::Clone(SQSharedState* ss)
 
 SQInstance::~SQInstance()
 {
-    free(_uddata);
+    if (_uddata)
+        free(_uddata);
     if (_class && --_class->_uiRef == 0)
         _class->Release();
     for (SQInteger i = 0; i < _values._n; i++)
