@@ -3,6 +3,7 @@
 #include "ui/UICompAligner.h"
 #include "ui/UICompButton.h"
 #include "ui/UICompCheckbox.h"
+#include "ui/UICompDropDownList.h"
 #include "ui/UICompEditbox.h"
 #include "ui/UICompImage.h"
 #include "ui/UICompListbox.h"
@@ -27,6 +28,9 @@ UIComp* UI_NewComponentOfType(int type)
         break;
     case UICOMP_CHECKBOX:
         comp = new UICompCheckbox();
+        break;
+    case UICOMP_DROPDOWNLIST:
+        comp = new UICompDropDownList();
         break;
     case UICOMP_EDITBOX:
         comp = new UICompEditbox();
