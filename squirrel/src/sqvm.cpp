@@ -3005,6 +3005,20 @@ exception_restore:
                 ip += 1;
                 DISPATCH();
             }
+            if (sqtype(STK(arg0)) == OT_GENERATOR && _generator(STK(arg0))->_state == eSuspended)
+            {
+                // resume a suspended generator directly: key counts the steps, its next value lands in arg2 +
+                // 1
+                SQObjectPtr& itr = STK(arg2 + 2);
+                const SQInteger idx = sqtype(itr) == OT_INTEGER ? _integer(itr) + 1 : 0;
+                STK(arg2) = idx;
+                itr = idx;
+                SQObjectPtr g = STK(arg0);
+                _GUARD(_generator(g)->Resume(this, STK(arg2 + 1)));
+                traps += ci->_etraps;
+                RELOAD();
+                DISPATCH();
+            }
             int tojump;
             SQInteger css = _callsstacksize;
             _GUARD(FOREACH_OP(STK(arg0), STK(arg2), STK(arg2 + 1), STK(arg2 + 2), arg2, sarg1, tojump));

@@ -111,6 +111,14 @@ TEST(SquirrelVmFastPaths, CallsAndReturnsInsideTheLoop)
         {"local t = {}; local a = [t.weakref(), 5]; foreach (v in a) print(typeof v + \" \");",
          "table integer "},
         {"local n = 0; foreach (v in []) n++; foreach (k, v in [7, 8]) n += k; print(n);", "1"},
+        // foreach resuming generators: keys count the steps, traps inside and errors escaping them
+        {"function g() { try { yield 1; throw \"x\"; } catch (e) { yield 2; } yield 3; }\n"
+         "local s = 0; foreach (i, v in g()) s += v * 10 + i; print(s);",
+         "63"},
+        {"function h() { yield 1; throw \"boom\"; } local r = \"\"; try { foreach (v in h()) r += v; } catch "
+         "(e) { r += e; }\n"
+         "print(r);",
+         "1boom"},
         // methods and base calls
         {"class A { function m(x) { return x + 1; } } class B extends A { function m(x) { return base.m(x) * "
          "2; } }\n"
