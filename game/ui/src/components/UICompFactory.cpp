@@ -14,6 +14,7 @@
 #include "ui/UICompSoundSource.h"
 #include "ui/UICompTextbox.h"
 #include "ui/UICompTouchField.h"
+#include "ui/UICompTouchGrid.h"
 
 UIComp* UI_NewComponentOfType(int type)
 {
@@ -58,6 +59,9 @@ UIComp* UI_NewComponentOfType(int type)
         break;
     case UICOMP_TEXTBOX:
         comp = new UICompTextbox();
+        break;
+    case UICOMP_TOUCHGRID:
+        comp = new UICompTouchGrid();
         break;
     case UICOMP_TOUCHFIELD:
         comp = new UICompTouchField();
