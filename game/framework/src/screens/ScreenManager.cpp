@@ -8,6 +8,7 @@
 #include <new>
 
 #include "ScreenEngine.h"
+#include "framework/screens/ScreenPopupMessage.h"
 #include "cv/File.h"
 #include "framework/FrameworkApi.h"
 #include "ui/UIContext.h"
@@ -77,10 +78,6 @@ void PointerState::EndPress()
     savedSize[0] = savedSize[1] = 0;
 }
 
-UICompSelector::UICompSelector(const char* selectorName) : name(selectorName) {}
-
-void UICompSelector::Draw(UIComp*, int, float) {}
-
 ScreenManager::ScreenManager()
 {
     s_placeholder.position.x = -1000.0f;
@@ -99,6 +96,10 @@ ScreenManager::~ScreenManager()
         if (s_services.freePopupMessage != nullptr)
         {
             s_services.freePopupMessage(record);
+        }
+        else
+        {
+            delete record;
         }
     }
     popupQueue.Free();
@@ -677,14 +678,20 @@ void ScreenManager::OpenQueuedPopupIfReady()
     }
     PopupMessageRecord* record = popupQueue[0];
     popupQueue.RemoveAt(0);
-    // The popup screen takes the record over.
+    // A service given takes the record over; the popup screen copies it.
     if (s_services.openPopupMessage != nullptr)
     {
         s_services.openPopupMessage(record);
+        return;
     }
-    else if (s_services.freePopupMessage != nullptr)
+    OpenPopupMessage(*record);
+    if (s_services.freePopupMessage != nullptr)
     {
         s_services.freePopupMessage(record);
+    }
+    else
+    {
+        delete record;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "cv/ShaderEffect.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
+#include "framework/screens/BracketUICompSelector.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
@@ -114,6 +115,7 @@ void ScreenManager::Initialize(int referenceW, int referenceH)
                   program != nullptr ? program->parameters.height : referenceHeight);
     resizeAnimTime = 0;
     ScreenManagerServices& services = ScreenManager_Services();
+    RegisterUIScriptFunctions();
     if (services.registerUIScriptFunctions != nullptr)
     {
         services.registerUIScriptFunctions();
@@ -661,6 +663,7 @@ void ScreenManager_InstallHooks()
         M().PopAllScreens(false);
         M().RemoveLeftScreens();
     };
+    screens.InstallSelector = []() { M().SetSelector(new BracketUICompSelector("bracket")); };
     screens.IsEditorMode = []() { return M().editorMode; };
     screens.IsResizeMode = []() { return M().resizeMode; };
     screens.GetScreenSize = [](float* w, float* h)

@@ -185,9 +185,17 @@ class ScreenManager
     void ReloadScreenUI(Screen* screen);
     // Queues a popup for the PopupMessage screen (the record is the manager's from now on).
     void QueuePopupMessage(PopupMessageRecord* record);
+    // Popup messages: buttons are comma-separated captions (null: "OK"; empty: none); the reply screen gets
+    // the reply key with the chosen button's caption as written. Any thread may call these.
+    void ShowPopup(const char* title, const char* text, const char* buttons, Screen* replyScreen,
+                   const char* replyKey);
+    void ShowPopupMessage(const PopupMessageRecord& record);
+    void OpenPopupMessage(const PopupMessageRecord& record);
 
     // Initialisation and component operations.
     void Initialize(int referenceWidth, int referenceHeight);
+    // The UI script functions into the script registry (UIScript_Hooks), then the service of that name.
+    void RegisterUIScriptFunctions();
     void ShutdownScreens();
     ScreenTemplate* CreateScreenFromTemplate(const char* screenName, const char* uiFileName);
     bool PreloadScreen(Screen* screen);
