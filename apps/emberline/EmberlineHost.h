@@ -16,3 +16,6 @@ cv_program_t* EmberlineGetProgram();
 
 // The script managers behind the engine's and the framework's script hooks.
 void EmberlineInstallScriptBridge();
+
+// The screen manager, shader effects, world and actors plugged into the framework and the game manager.
+void EmberlineInstallLayers();

@@ -1,5 +1,5 @@
 // The program the engine hosts: the game's own descriptor, with the script managers plugged in behind the
-// hooks of the engine's game manager and of the framework.
+// hooks of the engine's game manager and of the framework, and the layers above the framework wired in.
 #include "EmberlineHost.h"
 #include "framework/ProgramModule.h"
 
@@ -7,5 +7,6 @@ cv_program_t* EmberlineGetProgram()
 {
     Emberline_InstallGameManagerHooks();
     EmberlineInstallScriptBridge();
+    EmberlineInstallLayers();
     return GetProgramDescriptor();
 }

@@ -569,6 +569,10 @@ void EmberlineCore::Draw()
 
 void EmberlineCore::Shutdown()
 {
+    if (Api() != nullptr && Api()->Log != nullptr)
+    {
+        Api()->Log(0, "EmberlineCore::Shutdown.");
+    }
     EmberlineHooks& hooks = GetEmberlineHooks();
     if (hooks.services.ShutdownTaskQueue != nullptr)
     {

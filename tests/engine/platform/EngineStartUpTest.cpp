@@ -351,11 +351,26 @@ TEST(Emberline, FirstRunLogsStartUpProgramInitialisationAndShutdownInOrder)
     std::vector<std::string> lines = ReadLogFolder(user + "/logs");
     ASSERT_FALSE(lines.empty());
     // The game manager's pre-initialisation (audio) runs inside the engine's, its initialisation in the
-    // program's first frame, and its shutdown stops the script managers before the engine closes the log.
-    ExpectInOrder(lines, {"AudioManager::Initialize.", "Preinitialization complete.",
+    // program's first frame: shader effects, the timeline, then the framework core with the world's pools
+    // and stage and the engine assets. Shutdown empties the screens and stops the core before the game
+    // manager takes the effects and the script managers down and the engine closes the log.
+    ExpectInOrder(lines, {"AudioManager::Initialize.",
+                          "Preinitialization complete.",
                           "Initializing Program 'Emberline'..",
-                          "Program initialization OK. Running program 'Emberline' version ", "CORVID Shutdown.",
-                          "Manager::Shutdown.", "LuaManager::Shutdown.", "SquirrelManager::Shutdown.",
+                          "Emberline: starting the shader effects.",
+                          "Caching shader 'shaders/post-processing.xml'",
+                          "from 'timeline.xml'",
+                          "Initializing Stage Object pools took",
+                          "Stage::Init #1 (16, 10)",
+                          "Loading engine assets...",
+                          "Caching shader 'shaders/water.xml'",
+                          "Program initialization OK. Running program 'Emberline' version ",
+                          "CORVID Shutdown.",
+                          "EmberlineCore::Shutdown.",
+                          "Manager::Shutdown.",
+                          "Emberline: stopping the shader effects.",
+                          "LuaManager::Shutdown.",
+                          "SquirrelManager::Shutdown.",
                           "Shutdown successful. Closing console and logging."});
     EXPECT_EQ(Find(lines, "Program initialization failed."), -1);
 }

@@ -1,0 +1,271 @@
+// The layers above the framework plugged into it: the screen manager with the script managers behind its
+// scripts, the shader effects, the world and the actors. Only the executable sees every layer at once, so
+// the wiring lives here; the engine's game manager runs the steps at their points of start and shutdown.
+#include <cstring>
+
+#include "EmberlineHost.h"
+#include "actors/core/ActorFrameworkHooks.h"
+#include "actors/core/ActorStageServices.h"
+#include "cv/Core.h"
+#include "cv/Manager.h"
+#include "cv/ModelShaderEffects.h"
+#include "cv/ShaderEffect.h"
+#include "cv/ShaderEffectMaterial.h"
+#include "cv/ShaderEffectPostProcessing.h"
+#include "framework/EmberlineCore.h"
+#include "framework/EmberlineTask.h"
+#include "framework/FrameworkHooks.h"
+#include "framework/Timeline.h"
+#include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
+#include "scripting/ScriptStageServices.h"
+#include "scripting/SquirrelManager.h"
+#include "ui/UIContext.h"
+#include "world/Camera.h"
+#include "world/SpatialDatabase.h"
+#include "world/Stage.h"
+#include "world/StageFrameworkBridge.h"
+#include "world/StageObject.h"
+#include "world/StageServices.h"
+
+namespace
+{
+// UI event scripts run in VMs of the program's Squirrel manager.
+class SquirrelUIScriptRunner : public UIScriptRunner
+{
+  public:
+    HSQUIRRELVM CreateVM() override { return GetSquirrelManager().CreateVM(); }
+    void ReleaseVM(HSQUIRRELVM vm) override { GetSquirrelManager().ReleaseVM(vm); }
+    void SetForeignPointer(HSQUIRRELVM vm, void* pointer) override
+    {
+        SquirrelManager::SetForeignPointer(vm, pointer);
+    }
+    bool ExecFile(HSQUIRRELVM vm, const char* path) override { return GetSquirrelManager().ExecFile(vm, path); }
+    bool ExecString(HSQUIRRELVM vm, const char* text) override
+    {
+        return GetSquirrelManager().ExecString(vm, text);
+    }
+    bool FunctionExists(HSQUIRRELVM vm, const char* name) override
+    {
+        return GetSquirrelManager().FunctionExists(vm, name);
+    }
+    void CallFunction(HSQUIRRELVM vm, const char* name) override { GetSquirrelManager().CallFunction(vm, name); }
+    void CallFunctionWithString(HSQUIRRELVM vm, const char* name, const char* text) override
+    {
+        GetSquirrelManager().CallFunctionWithString(vm, name, text);
+    }
+};
+
+// The screen scripts' calls with arguments of their own.
+class SquirrelScreenScriptCalls : public ScreenScriptCalls
+{
+  public:
+    bool CallWithFloat(HSQUIRRELVM vm, const char* function, float value) override
+    {
+        if (vm == nullptr || !GetSquirrelManager().FunctionExists(vm, function))
+        {
+            return false;
+        }
+        GetSquirrelManager().CallFunctionWithFloat(vm, function, value);
+        return true;
+    }
+    bool CallWithStrings(HSQUIRRELVM vm, const char* function, const char* a, const char* b) override
+    {
+        if (vm == nullptr || !GetSquirrelManager().FunctionExists(vm, function))
+        {
+            return false;
+        }
+        GetSquirrelManager().CallFunctionWithStrings(vm, function, a, b);
+        return true;
+    }
+    bool CallWithInts(HSQUIRRELVM vm, const char* function, const int* values, int count, bool* result) override
+    {
+        if (vm == nullptr || values == nullptr || !GetSquirrelManager().FunctionExists(vm, function))
+        {
+            return false;
+        }
+        SquirrelManager& manager = GetSquirrelManager();
+        if (count == 1)
+        {
+            manager.CallFunctionWithInteger(vm, function, values[0]);
+            *result = true;
+            return true;
+        }
+        if (count == 2)
+        {
+            *result = manager.CallFunctionWithIntegersReturningBool(vm, function, values[0], values[1]);
+            return true;
+        }
+        return false;
+    }
+    bool ExecMainString(const char* text) override
+    {
+        HSQUIRRELVM vm = GetSquirrelManager().GetMainVM();
+        return vm != nullptr && text != nullptr && GetSquirrelManager().ExecString(vm, text);
+    }
+    bool ExecMainFile(const char* path) override
+    {
+        HSQUIRRELVM vm = GetSquirrelManager().GetMainVM();
+        return vm != nullptr && path != nullptr && GetSquirrelManager().ExecFile(vm, path);
+    }
+};
+
+// The stage's spatial index and scripts. The index kind follows the engine setting at each stage's
+// initialisation, so a change in the settings screen applies from the next stage on.
+class EmberlineStageServices : public ScriptStageServices<SpatialDatabaseStageServices>
+{
+  public:
+    void CreateSpatialDatabase(Stage* stage) override
+    {
+        EmberlineCore& core = GetEmberlineCore();
+        useReferenceDatabase = core.GetSetting(SETTING_USE_REFERENCE_SPATIAL_DATABASE) != nullptr &&
+                               core.GetSettingBool(SETTING_USE_REFERENCE_SPATIAL_DATABASE);
+        SpatialDatabaseStageServices::CreateSpatialDatabase(stage);
+    }
+};
+
+SquirrelUIScriptRunner s_uiScripts;
+SquirrelScreenScriptCalls s_screenScripts;
+EmberlineStageServices s_stageServices;
+cv_game_manager_hooks_t s_chained = {};
+
+void ScreenSize(int* width, int* height)
+{
+    ScreenManager& manager = GetScreenManager();
+    *width = (int)manager.width;
+    *height = (int)manager.height;
+}
+
+bool StageState(ShaderEffectStageState* state)
+{
+    Stage* stage = GetCurrentStage();
+    if (stage == nullptr)
+    {
+        return false;
+    }
+    state->timeMs = stage->GetTime();
+    if (StageObject* camera = stage->GetMainCamera())
+    {
+        Vector3 position = camera->transform.GetPosition();
+        state->cameraPosition[0] = position.x;
+        state->cameraPosition[1] = position.y;
+        state->cameraPosition[2] = position.z;
+    }
+    EmberlineWorldHooks& world = GetEmberlineHooks().world;
+    if (world.GetStageSize != nullptr)
+    {
+        world.GetStageSize(stage, &state->worldWidth, &state->worldDepth);
+    }
+    return true;
+}
+
+void InitializeShaderEffects()
+{
+    CV_Core_Log(CV_LOG_INFO, "Emberline: starting the shader effects.");
+    ShaderEffectManager::Get()->Initialize();
+    PostProcessingEffects::Create();
+    ModelShaderEffects_Install();
+    ShaderEffect_SetStageStateHook(StageState);
+}
+
+// After the screens are gone and before the script managers stop: the effects go in the reverse order of
+// their start, and the stage's services with them.
+void ShutdownScreenManager()
+{
+    if (s_chained.ShutdownScreenManager != nullptr)
+    {
+        s_chained.ShutdownScreenManager();
+    }
+    CV_Core_Log(CV_LOG_INFO, "Emberline: stopping the shader effects.");
+    ShaderEffect_SetStageStateHook(nullptr);
+    ModelShaderEffects_Uninstall();
+    GroundEffects::Destroy();
+    PostProcessingEffects::Destroy();
+    ShaderEffectManager::Get()->Shutdown();
+    SetStageServices(nullptr);
+    SOCamera_SetScreenSizeFunction(nullptr);
+    ScreenManager_SetScriptCalls(nullptr);
+    UI_SetScriptRunner(nullptr);
+}
+
+void* CreateGroundEffect(const char* name, const char*)
+{
+    // Both ground effects come as one record; the water asks first and creates it.
+    GroundEffects* effects = GroundEffects::Get();
+    if (effects->water == nullptr)
+    {
+        GroundEffects::Create();
+    }
+    if (name != nullptr && name[0] == 'W')
+    {
+        return effects->water;
+    }
+    return effects->diffuseGeneratedTC;
+}
+// This build has no loading screen: the framework starts on the main thread in the program's
+// initialisation, as the loading screen does without multithreaded loading, instead of waiting for
+// screens that nothing preloads.
+void StartFrameworkWithoutLoadingScreen()
+{
+    CV_Core_Log(CV_LOG_WARNING, "No loading screen: starting the framework on the main thread.");
+    EmberlineCore& core = GetEmberlineCore();
+    core.Initialize();
+    core.LoadEngineAssets();
+    Screen::PreloadAll(false);
+    // With no screen registered there was nothing to preload.
+    GetScreenManager().allScreensPreloaded = true;
+    core.CreateGroundEffects();
+}
+
+void (*s_pushScreen)(const char* name, int depth) = nullptr;
+
+void PushScreen(const char* name, int depth)
+{
+    s_pushScreen(name, depth);
+    if (name != nullptr && strcmp(name, "Loading") == 0 && !GetScreenManager().IsScreenInStackByName("Loading"))
+    {
+        StartFrameworkWithoutLoadingScreen();
+    }
+}
+} // namespace
+
+void EmberlineInstallLayers()
+{
+    // Screens: the manager's own hooks first (they fill the game manager's screen steps), then the
+    // scripts behind the UI sets and screens.
+    ScreenManager_InstallHooks();
+    UI_SetScriptRunner(&s_uiScripts);
+    ScreenManager_SetScriptCalls(&s_screenScripts);
+    EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
+    s_pushScreen = screens.PushScreen;
+    screens.PushScreen = PushScreen;
+
+    // World, then actors over it: the actor layer takes the stage's actor services and its listener.
+    World_InstallFrameworkHooks();
+    SetStageServices(&s_stageServices);
+    SOCamera_SetScreenSizeFunction(ScreenSize);
+    Actors_InstallFrameworkHooks();
+    Actors_InstallStageServices();
+
+    cv_game_manager_hooks_t manager = *CVI_GetGameManagerHooks();
+    s_chained = manager;
+    manager.InitializeShaderEffects = InitializeShaderEffects;
+    manager.ShutdownScreenManager = ShutdownScreenManager;
+    CVI_SetGameManagerHooks(&manager);
+    GetEmberlineHooks().services.CreateGroundEffect = CreateGroundEffect;
+    EmberlineTaskQueue_InstallHooks();
+
+    // The timeline reads the profile and starts games through the rules layer's members of the table.
+    Timeline_InstallHooks();
+    TimelineServices& timeline = Timeline_Services();
+    timeline.getProfileValue = [](const char* array, const char* node, const char* key) -> const char*
+    {
+        EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
+        return rules.GetProfileValue != nullptr ? rules.GetProfileValue(array, node, key) : nullptr;
+    };
+    timeline.setActiveGame = [](const char* name)
+    {
+        EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
+        return rules.SetActiveGame != nullptr && rules.SetActiveGame(name);
+    };
+}

@@ -1,0 +1,160 @@
+// The game's screen flow from "timeline.xml": events name the screens of each step, a game and level to
+// start, and the transition that fades from the old screens to the new ones.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "cv/Array.h"
+#include "cv/String.h"
+#include "framework/screens/Screen.h"
+
+class DMArray;
+class DMDatabase;
+class DMNode;
+
+// The game's hook object: sees each event before the default handling.
+class TimelineProcessor
+{
+  public:
+    virtual ~TimelineProcessor() = default;
+    // True when the event was handled and the default (game activation) is skipped.
+    virtual bool ProcessEvent(DMNode*) { return false; }
+    virtual int Reserved3() { return 0; }
+    virtual void OnJumpToEvent(const char*) {}
+    virtual void OnSkipEvent(const char*, DMNode*) {}
+};
+
+// The game's processor: a level event tells the stage loading screen which stage to load.
+class EmberlineTimelineProcessor : public TimelineProcessor
+{
+  public:
+    bool ProcessEvent(DMNode* event) override;
+};
+
+// Transition requests of Timeline::StartEvent.
+enum
+{
+    TIMELINE_REQUEST_FADE_BLACK = 0,
+    TIMELINE_REQUEST_DYNAMIC = 1,
+    TIMELINE_REQUEST_DYNAMIC_IF_SHOWN = 2,
+    TIMELINE_REQUEST_DEFAULT = 3,
+};
+
+struct TimelineStartParameters
+{
+    bool resume = false;
+    int32_t request = TIMELINE_REQUEST_DEFAULT;
+    bool store = true;
+};
+
+// What the timeline needs of the profile and the game manager; the rules layer fills it. Null members do
+// nothing (a missing value reads as absent).
+struct TimelineServices
+{
+    const char* (*getProfileValue)(const char* array, const char* node, const char* key);
+    void (*setProfileValue)(const char* array, const char* node, const char* key, const char* value);
+    void (*removeProfileValue)(const char* array, const char* node, const char* key);
+    // "$profile.cat.node.value" queries; null when nothing answers.
+    const char* (*queryProfile)(const char* query);
+    bool (*setActiveGame)(const char* name);
+    void (*loadLevel)(const char* level);
+    void (*storeTimelineEvent)(const char* timeline, const char* event);
+    void (*discardSavedGame)();
+    bool (*hasSavedGame)();
+    void (*loadSavedGame)();
+    void (*stopMusic)(float fadeSeconds);
+};
+TimelineServices& Timeline_Services();
+
+class Timeline
+{
+  public:
+    bool SetActiveTimeline(const char* fileName);
+    const char* GetActiveTimelineName() const;
+    void Unload();
+    void SetProcessor(TimelineProcessor* newProcessor) { processor = newProcessor; }
+    TimelineProcessor* GetProcessor() const { return processor; }
+
+    bool StartEvent(const char* id, const TimelineStartParameters& parameters);
+    void RestartEvent();
+    void ResumeSavedEvent();
+    void EndEvent();
+    // The event after it in file order (wrapping), or that event's jump target; null for an unknown id.
+    const char* GetNextEventId(const char* id) const;
+    void JumpToEvent(const char* id);
+    Screen* GetKeyScreenForEvent(const char* id) const;
+    bool SendEventParametersToKeyScreen(const char* id);
+    bool GetEventInfo(const char* id, String* type, String* game, String* screens, int* index) const;
+
+    const char* GetCurrentEventId() const { return currentEvent.CStr(); }
+    bool IsResuming() const { return resume; }
+    bool IsNoStore() const { return noStore; }
+    int GetEventCount() const;
+    DMNode* FindEvent(const char* id) const;
+    DMNode* GetEventByIndex(int index) const;
+
+    // The transition screen's phase 5 clears it.
+    void ClearNoStore() { noStore = false; }
+
+  private:
+    TimelineProcessor* processor = nullptr;
+    String currentEvent;
+    int64_t eventStart = 0;
+    bool resume = false;
+    bool noStore = false;
+    int32_t defaultRequest = TIMELINE_REQUEST_DYNAMIC_IF_SHOWN;
+    DMDatabase* database = nullptr;
+    DMArray* events = nullptr;
+    String databaseName;
+};
+
+Timeline& GetTimeline();
+
+// The screen every event change runs through: fade out, pop the old screens, load the new ones on the
+// "TimelineLoader" thread, push them and fade in.
+class TimelineTransition : public Screen
+{
+  public:
+    struct Target
+    {
+        Screen* screen;
+        uint8_t reenter;
+    };
+
+    TimelineTransition();
+    bool Preload() override;
+    void Draw() override;
+    void Update(float dt) override;
+    void OnEnter() override { phase = 0; }
+    bool OnClick(UIComp*) override { return true; }
+
+    void AddTargetScreen(Screen* screen, bool reenter);
+    void ClearTargets() { targets.Empty(); }
+    void SwitchToScreens(const char* names);
+    void SetTransitionType(int type);
+    // "fader" component alpha (when the UI file has one).
+    void SetFaderAlpha(float value);
+
+    int phase = 0;
+    int transitionType = 0;
+    String eventId;
+    Array<Target> targets;
+    std::atomic<int> loaderState{0};
+    Array<Screen*> loaderScreens;
+    float pushDelay = 0;
+
+  private:
+    void Step();
+    void DoTransitionPhasePop();
+    void DoTransitionPhasePush();
+    static void LoadingThread(void* argument);
+};
+
+TimelineTransition& GetTimelineTransition();
+
+// Fills the game manager's timeline steps (script functions, "timeline.xml", unloading), the framework's
+// timeline services and the screen manager's switch.
+void Timeline_InstallHooks();
+// The five Timeline_ script functions.
+void Timeline_RegisterScriptFunctions();
