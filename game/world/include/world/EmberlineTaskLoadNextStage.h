@@ -4,19 +4,19 @@
 #pragma once
 
 #include "cv/String.h"
+#include "framework/EmberlineTask.h"
 
-class EmberlineTaskLoadNextStage
+class EmberlineTaskLoadNextStage : public EmberlineTask
 {
   public:
     explicit EmberlineTaskLoadNextStage(const char* stageName);
-    virtual ~EmberlineTaskLoadNextStage() = default;
 
     // Main thread: counts the load, frees the current stage, clears the stage-ready flag.
-    virtual void Prepare();
+    void Prepare() override;
     // Task-queue thread (or the main thread without multithreaded loading).
-    virtual void Process();
+    void Process() override;
     // Main thread: sets the stage-ready flag and ends the count.
-    virtual void Finalize();
+    void Finalize() override;
 
     const char* GetStageName() const { return stageName.CStr(); }
 
