@@ -864,9 +864,10 @@ int SQVM::FallBackGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectP
 // A named get on an instance whose class has no _get, or on a table without a delegate: own slots, the
 // default delegate, then (for lookups on this) the root table of the running closure, in the order the
 // general path takes. Only hits are answered here; a miss goes the general way, which raises the error.
+static const SQObjectPtr* NameFallback(SQVM* v, const SQObjectPtr& self, const SQObjectPtr& key, bool onthis);
+
 static const SQObjectPtr* PlainNameGet(SQVM* v, const SQObjectPtr& self, const SQObjectPtr& key, bool onthis)
 {
-    const SQObjectPtr* ddel;
     switch (sqtype(self))
     {
     case OT_INSTANCE:
@@ -877,7 +878,6 @@ static const SQObjectPtr* PlainNameGet(SQVM* v, const SQObjectPtr& self, const S
         if (const SQObjectPtr* idx = inst->_class->_members->GetPtrFast(key))
             return _isfield(*idx) ? &inst->_values[_member_idx(*idx)]
                                   : &inst->_class->_methods[_member_idx(*idx)].val;
-        ddel = &v->_ss->_instance_default_delegate;
         break;
     }
     case OT_TABLE:
@@ -885,11 +885,35 @@ static const SQObjectPtr* PlainNameGet(SQVM* v, const SQObjectPtr& self, const S
             return nullptr;
         if (const SQObjectPtr* hit = _table(self)->GetPtrFast(key))
             return hit;
+        break;
+    default:
+        return nullptr;
+    }
+    return NameFallback(v, self, key, onthis);
+}
+
+// The part of PlainNameGet after the own slots missed (the loop calls it after its own lookup).
+static __attribute__((noinline)) const SQObjectPtr* NameFallback(SQVM* v, const SQObjectPtr& self,
+                                                                 const SQObjectPtr& key, bool onthis)
+{
+    const SQObjectPtr* ddel;
+    switch (sqtype(self))
+    {
+    case OT_INSTANCE:
+        if (sqtype(_instance(self)->_class->_metamethods[MT_GET]) != OT_NULL)
+            return nullptr;
+        ddel = &v->_ss->_instance_default_delegate;
+        break;
+    case OT_TABLE:
+        if (_table(self)->_delegate)
+            return nullptr;
         ddel = &v->_ss->_table_default_delegate;
         break;
     default:
         return nullptr;
     }
+    if (sqtype(key) != OT_STRING)
+        return nullptr;
     if (sqtype(*ddel) == OT_TABLE)
     {
         if (const SQObjectPtr* hit = _table(*ddel)->GetPtrFast(key))
@@ -2216,6 +2240,8 @@ exception_restore:
             const SQObjectPtr& key = _i_.op == _OP_PREPCALLK ? ci->_literals[arg1] : STK(arg1);
             const SQObjectPtr& o = STK(arg2);
             const SQObjectPtr* hit = FastGet(_ss, o, key);
+            if (!hit)
+                hit = NameFallback(this, o, key, arg2 == 0);
             if (hit && sqtype(*hit) != OT_WEAKREF)
             {
                 SQObjectPtr fn = *hit;
@@ -2233,6 +2259,8 @@ exception_restore:
         L_OP_GETK:
         {
             const SQObjectPtr* hit = FastGet(_ss, STK(arg2), ci->_literals[arg1]);
+            if (!hit)
+                hit = NameFallback(this, STK(arg2), ci->_literals[arg1], arg2 == 0);
             if (hit)
             {
                 TARGET = sqtype(*hit) == OT_WEAKREF ? SQObjectPtr(_weakref(*hit)->_obj) : *hit;
