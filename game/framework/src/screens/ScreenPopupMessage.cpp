@@ -43,6 +43,15 @@ ScreenPopupMessage::ScreenPopupMessage()
     SetName(kPopupScreenName);
 }
 
+// The popup lives until exit; one destroyed earlier (a test's) is made anew by the next Register.
+ScreenPopupMessage::~ScreenPopupMessage()
+{
+    if (s_popup == this)
+    {
+        s_popup = nullptr;
+    }
+}
+
 ScreenPopupMessage* ScreenPopupMessage::Register()
 {
     if (s_popup == nullptr)

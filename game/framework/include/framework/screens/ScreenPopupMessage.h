@@ -27,6 +27,7 @@ class ScreenPopupMessage : public Screen
 {
   public:
     ScreenPopupMessage();
+    ~ScreenPopupMessage() override;
     // The one popup screen; made on the first call (the game's start-up makes it before preloading).
     static ScreenPopupMessage* Register();
 
