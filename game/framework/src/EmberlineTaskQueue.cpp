@@ -14,9 +14,9 @@ cv_threading_api_t* Threading()
     return api != nullptr ? api->threading : nullptr;
 }
 
-bool RunsInline()
+bool RunsInline(int choice)
 {
-    return GetFeatureManager().ProductFeatureExists("NO_MULTITHREADED_LOADING");
+    return choice >= 0 ? choice != 0 : GetFeatureManager().ProductFeatureExists("NO_MULTITHREADED_LOADING");
 }
 } // namespace
 
@@ -112,12 +112,12 @@ void EmberlineTaskQueue::Update()
     current->Prepare();
     // A worker that cannot be started would leave the task undone forever and the loading screen waiting
     // for it; the task then runs here.
-    if (!RunsInline() && threading != nullptr && threading->CreateThread != nullptr &&
+    if (!RunsInline(processInline) && threading != nullptr && threading->CreateThread != nullptr &&
         threading->CreateThread("EmberlineTaskQueue", WorkerEntry, this, 0) != 0)
     {
         return;
     }
-    if (!RunsInline())
+    if (!RunsInline(processInline))
     {
         Framework_GetEngineApi()->Log(1, "EmberlineTaskQueue: no worker thread, processing on the main thread.");
     }

@@ -41,6 +41,8 @@ class EmberlineTaskQueue
     // The task being processed or waiting for its Finalize.
     EmberlineTask* GetCurrentTask() const { return current; }
     bool IsCurrentTaskDone() const { return done.load(); }
+    // -1 follows the product feature NO_MULTITHREADED_LOADING; 0 and 1 choose (tools and tests).
+    int processInline = -1;
 
   private:
     static void WorkerEntry(void* argument);
