@@ -57,6 +57,11 @@ Stage::Stage()
 
 Stage::~Stage()
 {
+    if (scriptDestroy != nullptr && script != nullptr)
+    {
+        scriptDestroy(script);
+    }
+    script = nullptr;
     delete[] queryRing;
     queryRing = nullptr;
     for (StageActorList* list : freeActorLists)
@@ -126,6 +131,7 @@ bool Stage::Init(int newWidth, int newHeight, int newCellSize, int pointsPerCell
         return false;
     }
     springSystem = new SpringSystem();
+    GetStageServices()->LoadStageScript(this, nullptr);
     name.Clear();
     valid = true;
     timeScale = 1.0f;
@@ -326,6 +332,7 @@ void Stage::Free()
         listener->OnStageFree(this);
     }
     musicTrack.Clear();
+    services->FreeStageScript(this);
     services->DestroySpatialDatabase(this);
     delete[] cells;
     cells = nullptr;

@@ -21,6 +21,16 @@ void ReleaseScriptVM(void* vm);
 // A missing function or a script error is reported by the manager; the caller goes on.
 void CallScriptFunction(void* vm, const char* name);
 void CallScriptFunctionWithFloat(void* vm, const char* name, float value);
+
+// The stage's game script kept in Stage::script (made on first use, released with the stage).
+void LoadStageScript(Stage* stage, const char* fileName);
+void FreeStageScript(Stage* stage);
+const char* GetStageScriptFileName(Stage* stage);
+void StageScriptOnGameStart(Stage* stage);
+void StageScriptOnUpdate(Stage* stage, float dt);
+// The hooks receive the actor's handle.
+void StageScriptOnActorBirth(Stage* stage, StageObject* actor);
+void StageScriptOnActorDeath(Stage* stage, StageObject* actor);
 } // namespace scriptstage
 
 template <class Base = StageServices> class ScriptStageServices : public Base
@@ -36,5 +46,24 @@ template <class Base = StageServices> class ScriptStageServices : public Base
     void CallScriptFunctionWithFloat(void* vm, const char* name, float value) override
     {
         scriptstage::CallScriptFunctionWithFloat(vm, name, value);
+    }
+    void LoadStageScript(Stage* stage, const char* fileName) override
+    {
+        scriptstage::LoadStageScript(stage, fileName);
+    }
+    void FreeStageScript(Stage* stage) override { scriptstage::FreeStageScript(stage); }
+    const char* GetStageScriptFileName(Stage* stage) override
+    {
+        return scriptstage::GetStageScriptFileName(stage);
+    }
+    void StageScriptOnGameStart(Stage* stage) override { scriptstage::StageScriptOnGameStart(stage); }
+    void StageScriptOnUpdate(Stage* stage, float dt) override { scriptstage::StageScriptOnUpdate(stage, dt); }
+    void StageScriptOnActorBirth(Stage* stage, StageObject* actor) override
+    {
+        scriptstage::StageScriptOnActorBirth(stage, actor);
+    }
+    void StageScriptOnActorDeath(Stage* stage, StageObject* actor) override
+    {
+        scriptstage::StageScriptOnActorDeath(stage, actor);
     }
 };

@@ -16,6 +16,8 @@
 class ActorFriendGroup;
 class ActorType;
 class DebugHelper;
+class DMDatabase;
+class TextBuffer;
 class GroundTileType;
 class SpringSystem;
 struct cv_bitmap_t;
@@ -139,6 +141,32 @@ class Stage
     }
 
     void NotifyActorsStageLoaded();
+
+    // Stage files (the reader and writer live in StageDefinition and StageWriter).
+    // A whole stage database into this stage.
+    void ReadStageDatabase(DMDatabase* database);
+    // The whole stage file as text (the caller deletes it): the editor's undo point.
+    TextBuffer* TakeSnapshot();
+    // Rebuilds the stage from a snapshot; text that does not parse is reported and leaves the stage as it
+    // was (false).
+    bool RestoreSnapshot(const char* text);
+    // Another stage's content placed with the corner of its turned rectangle at x, y.
+    void PasteExternalStage(DMDatabase* database, float x, float y, float angle);
+    // The objects of a stage file centred on the position and turned by the angle (no cells or heights);
+    // the top-most ancestor of the first pasted object, null when nothing was pasted.
+    StageObject* AddPrefab(const char* prefabFileName, const Vector3& position, float angle);
+    bool SaveToFile(const char* path);
+
+    // The stage's game script (through the stage services' script side). Init loads none, Free frees it.
+    void SetStageScript(const char* scriptFileName);
+    // Null when the stage has no script.
+    const char* GetStageScriptFileName();
+    // The script's hooks: play starts, each actor update pass, and, through the game's listener, actors
+    // born and killed.
+    void RunScriptGameStart();
+    void RunScriptUpdate(float timeDelta);
+    void RunScriptActorBirth(StageObject* actor);
+    void RunScriptActorDeath(StageObject* actor);
     // Bakes the ground with its decals now (main thread) or at the next draw.
     void BakeGroundDecals() { RunGroundBakeStep(); }
 
@@ -279,6 +307,9 @@ class Stage
     bool editing = false;
     bool testingFromEditor = false;
     bool gameStarted = false;
+    // The script side's state of the stage script, released with scriptDestroy by the destructor.
+    void* script = nullptr;
+    void (*scriptDestroy)(void* script) = nullptr;
 
   private:
     static bool IsParticleEditorShowing(bool collisionDecal);

@@ -6,11 +6,15 @@
 #include <cstdint>
 
 #include "cv/Color.h"
+#include "cv/String.h"
 #include "cv/Vector3.h"
+#include "world/StageObjectTags.h"
 
 class ActorFriendGroup;
 class ActorType;
 class Collider;
+class DMDatabase;
+class TextBuffer;
 class Stage;
 class StageObject;
 struct StageMessage;
@@ -94,6 +98,33 @@ class StageActorServices
     // The actor's model-surface list is empty or its first entry is flagged: it takes every light that
     // reaches it instead of the nearest few.
     virtual bool TakesAllLights(const StageObject*) { return false; }
+
+    // What the stage file reads and writes of actors and tags.
+    // The registry's type of that name, loaded when needed; null when there is none.
+    virtual ActorType* FindActorType(const char*) { return nullptr; }
+    virtual const char* GetActorTypeName(ActorType*) { return nullptr; }
+    virtual float GetActorTypeScale(ActorType*) { return 1.0f; }
+    // The tags every actor of the type carries (a file keeps only the actor's own).
+    virtual void GetActorTypeTags(ActorType*, StageObjectTags* tags) { tags->Clear(); }
+    // The actor came from a stage file: it becomes PERMANENT and its facing and behaviours follow the
+    // placement just read.
+    virtual void OnActorReadFromStage(StageObject*) {}
+    // Tag names, as text and back (unknown names are skipped by the parser).
+    virtual String FormatTags(const StageObjectTags&) { return String(); }
+    virtual void ParseTags(const char*, StageObjectTags*) {}
+    // Command word names (0 is none).
+    virtual const char* GetCommandWordName(uint16_t) { return nullptr; }
+    virtual uint16_t FindCommandWord(const char*) { return 0; }
+    // The shape of a collider: 3 with its cylinder radius and height, 4 with its box extent, else 0.
+    virtual int GetColliderShape(const Collider*, float* radius, float* height, Vector3* boxSize)
+    {
+        (void)radius;
+        (void)height;
+        (void)boxSize;
+        return 0;
+    }
+    // A box of that extent centred on the origin.
+    virtual void InitBoxCollider(Collider*, const Vector3&) {}
 };
 
 // The framework's active listener, as far as the stage calls it.
@@ -108,6 +139,9 @@ class StageListener
     virtual void OnStageMessage(const StageMessage&) {}
     virtual void OnActorEntersMarkerCollider(StageObject*, StageObject*) {}
     virtual void OnActorLeavesMarkerCollider(StageObject*, StageObject*) {}
+    // The stage file: the game appends its own arrays to a written stage and reads them back.
+    virtual void OnWriteStage(Stage*, TextBuffer*) {}
+    virtual void OnReadStageDefinition(Stage*, DMDatabase*) {}
 };
 
 // The stage's neighbours inside the world and above it.
@@ -123,8 +157,8 @@ class StageServices
     virtual void FileObject(Stage*, StageObject*) {}
     virtual void UnfileObject(Stage*, StageObject*) {}
 
-    // Reads a stage file into the stage (StageDefinition::Load).
-    virtual bool LoadStageFile(Stage*, const char*) { return false; }
+    // Reads a stage file into the stage (the world's own reader, StageDefinition::Load).
+    virtual bool LoadStageFile(Stage*, const char*);
     // Runs a ".nut" stage script that builds the stage through the script API.
     virtual bool ExecStageScript(Stage*, const char*) { return false; }
     // Bakes the ground with its decals (main thread only).
@@ -147,6 +181,31 @@ class StageServices
     virtual void CallScriptFunctionWithFloat(void*, const char*, float) {}
     // The game implementation "Stage" loads a level into the current stage (task-queue thread).
     virtual bool LoadLevel(const char*) { return false; }
+
+    // The stage's game script. The script side keeps its state in Stage::script and sets
+    // Stage::scriptDestroy so that the stage can release it whatever services are installed later.
+    // Load with null or "" leaves the stage without a script; Free releases the VM and keeps the name.
+    virtual void LoadStageScript(Stage*, const char*) {}
+    virtual void FreeStageScript(Stage*) {}
+    // Null when the stage has no script name.
+    virtual const char* GetStageScriptFileName(Stage*) { return nullptr; }
+    virtual void StageScriptOnGameStart(Stage*) {}
+    virtual void StageScriptOnUpdate(Stage*, float) {}
+    virtual void StageScriptOnActorBirth(Stage*, StageObject*) {}
+    virtual void StageScriptOnActorDeath(Stage*, StageObject*) {}
+
+    // The ground's height grid as the stage file sees it: its size in points (0 x 0 without a grid),
+    // whether it is flat, its heights, and a refresh after the file has set them.
+    virtual void GetGroundHeightGridSize(Stage*, int* width, int* height)
+    {
+        *width = 0;
+        *height = 0;
+    }
+    virtual bool IsGroundFlat(Stage*) { return true; }
+    virtual void SetGroundFlat(Stage*, bool) {}
+    virtual float GetGroundGridHeight(Stage*, int, int) { return 0.0f; }
+    virtual void SetGroundGridHeight(Stage*, int, int, float) {}
+    virtual void RefreshGround(Stage*) {}
 };
 
 StageActorServices* GetStageActorServices();
