@@ -59,6 +59,10 @@ class UIScriptRunner
     virtual bool FunctionExists(HSQUIRRELVM vm, const char* name) = 0;
     virtual void CallFunction(HSQUIRRELVM vm, const char* name) = 0;
     virtual void CallFunctionWithString(HSQUIRRELVM vm, const char* name, const char* text) = 0;
+    // Scriptable components; the defaults work on the VM through the language's own API.
+    virtual void SetRootString(HSQUIRRELVM vm, const char* key, const char* value);
+    virtual void CallFunctionWithFloat(HSQUIRRELVM vm, const char* name, float value);
+    virtual void CallFunctionWithStrings(HSQUIRRELVM vm, const char* name, const char* a, const char* b);
 };
 void UI_SetScriptRunner(UIScriptRunner* runner);
 UIScriptRunner* UI_GetScriptRunner();

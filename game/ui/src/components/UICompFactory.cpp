@@ -10,6 +10,7 @@
 #include "ui/UICompMarker.h"
 #include "ui/UICompNinePatch.h"
 #include "ui/UICompRectangle.h"
+#include "ui/UICompScriptable.h"
 #include "ui/UICompSlider.h"
 #include "ui/UICompSoundSource.h"
 #include "ui/UICompTextbox.h"
@@ -50,6 +51,9 @@ UIComp* UI_NewComponentOfType(int type)
         break;
     case UICOMP_RECTANGLE:
         comp = new UICompRectangle();
+        break;
+    case UICOMP_SCRIPTABLE:
+        comp = new UICompScriptable();
         break;
     case UICOMP_SLIDER:
         comp = new UICompSlider();

@@ -5,6 +5,7 @@
 
 #include "cv/Core.h"
 #include "cv/State.h"
+#include "squirrel.h"
 
 namespace
 {
@@ -195,4 +196,66 @@ bool UI_AreRequirementsMet(const char* features, const char* controlInterfaces)
         return s_hooks.areRequirementsMet(features, controlInterfaces);
     }
     return ItemsHold(features, FeatureEnabled) && ItemsHold(controlInterfaces, ControlInterfacePresent);
+}
+
+void UIScriptRunner::SetRootString(HSQUIRRELVM vm, const char* key, const char* value)
+{
+    if (vm == nullptr || key == nullptr)
+    {
+        return;
+    }
+    SQInteger top = sq_gettop(vm);
+    sq_pushroottable(vm);
+    sq_pushstring(vm, key, -1);
+    sq_pushstring(vm, value != nullptr ? value : "", -1);
+    sq_newslot(vm, -3, SQFalse);
+    sq_settop(vm, top);
+}
+
+namespace
+{
+// Pushes the root function and the root table as "this"; false (stack restored) when there is none.
+bool PushRootFunction(HSQUIRRELVM vm, const char* name, SQInteger top)
+{
+    sq_pushroottable(vm);
+    sq_pushstring(vm, name, -1);
+    if (SQ_FAILED(sq_get(vm, -2)))
+    {
+        sq_settop(vm, top);
+        return false;
+    }
+    sq_pushroottable(vm);
+    return true;
+}
+} // namespace
+
+void UIScriptRunner::CallFunctionWithFloat(HSQUIRRELVM vm, const char* name, float value)
+{
+    if (vm == nullptr || name == nullptr)
+    {
+        return;
+    }
+    SQInteger top = sq_gettop(vm);
+    if (PushRootFunction(vm, name, top))
+    {
+        sq_pushfloat(vm, value);
+        sq_call(vm, 2, SQFalse, SQTrue);
+    }
+    sq_settop(vm, top);
+}
+
+void UIScriptRunner::CallFunctionWithStrings(HSQUIRRELVM vm, const char* name, const char* a, const char* b)
+{
+    if (vm == nullptr || name == nullptr)
+    {
+        return;
+    }
+    SQInteger top = sq_gettop(vm);
+    if (PushRootFunction(vm, name, top))
+    {
+        sq_pushstring(vm, a != nullptr ? a : "", -1);
+        sq_pushstring(vm, b != nullptr ? b : "", -1);
+        sq_call(vm, 3, SQFalse, SQTrue);
+    }
+    sq_settop(vm, top);
 }
