@@ -21,10 +21,6 @@ namespace
 const float kPi = 3.14159265358979f;
 const char kCornerFile[] = "ui/gfx/selector-corner.png";
 
-// -1 not asked yet; the answer holds for the whole run.
-int s_cornerFileExists = -1;
-cv_bitmap_t* s_corner = nullptr;
-
 cv_bitmap_t* BitmapProperty(UIComp* comp, const char* propertyName)
 {
     UIValue* value = comp->FindProperty(propertyName);
@@ -171,23 +167,27 @@ void UICompSelector::Draw(UIComp* comp, int pass, float alpha)
         mx = knob.x;
         my = knob.y;
     }
-    if (s_cornerFileExists < 0)
+    if (cornerFileState < 0)
     {
-        s_cornerFileExists = CV_File_FileExists(kCornerFile) ? 1 : 0;
+        cv_api_t* api = Api();
+        bool exists = api != nullptr && api->file != nullptr && api->file->FileExists != nullptr
+                          ? api->file->FileExists(kCornerFile)
+                          : CV_File_FileExists(kCornerFile);
+        cornerFileState = exists ? 1 : 0;
     }
     if (comp->bm_selector == nullptr)
     {
-        if (s_cornerFileExists == 1)
+        if (cornerFileState == 1)
         {
             cv_graphics_api_t* g = Gfx();
-            if (s_corner == nullptr && g != nullptr && g->GetBitmap != nullptr)
+            if (corner == nullptr && g != nullptr && g->GetBitmap != nullptr)
             {
-                s_corner = g->GetBitmap(kCornerFile);
+                corner = g->GetBitmap(kCornerFile);
             }
             float scale = comp->totalScale != 0.0f ? comp->totalScale : 1.0f;
             float hw = comp->width * 0.5f / scale;
             float hh = comp->height * 0.5f / scale;
-            if (!IsReady(s_corner))
+            if (!IsReady(corner))
             {
                 DrawLine(mx - hw, my - hh, mx + hw, my - hh);
                 DrawLine(mx + hw, my - hh, mx + hw, my + hh);
@@ -198,10 +198,10 @@ void UICompSelector::Draw(UIComp* comp, int pass, float alpha)
             {
                 // The frame shrinks a little as the hover rises.
                 float k = 1.1f - 0.1f * comp->hoverAmount;
-                DrawBitmapRS(s_corner, mx - k * hw, my - k * hh, 0.0f, k);
-                DrawBitmapRS(s_corner, mx + k * hw, my - k * hh, kPi * 0.5f, k);
-                DrawBitmapRS(s_corner, mx + k * hw, my + k * hh, -kPi, k);
-                DrawBitmapRS(s_corner, mx - k * hw, my + k * hh, -kPi * 0.5f, k);
+                DrawBitmapRS(corner, mx - k * hw, my - k * hh, 0.0f, k);
+                DrawBitmapRS(corner, mx + k * hw, my - k * hh, kPi * 0.5f, k);
+                DrawBitmapRS(corner, mx + k * hw, my + k * hh, -kPi, k);
+                DrawBitmapRS(corner, mx - k * hw, my + k * hh, -kPi * 0.5f, k);
             }
         }
         else if (b != nullptr)

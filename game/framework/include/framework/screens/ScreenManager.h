@@ -65,6 +65,9 @@ class UICompSelector
 
     String name;
     float fadeTime = 0.3f;
+    // Whether "ui/gfx/selector-corner.png" exists, asked once (-1 not yet), and its bitmap once taken.
+    int cornerFileState = -1;
+    cv_bitmap_t* corner = nullptr;
 };
 
 // The screen scripts' calls that need arguments the UI's script runner does not pass; the scripting layer
