@@ -203,10 +203,8 @@ TEST_F(UITouchFieldTest, PressOnAButtonInsideDoesNotScrollUntilItLeavesTheThresh
     UIComp* button = Make("button", 40, 20);
     button->parent = &field;
     s_under = button;
-    // The press lands on the field (the button takes its own press through the screen manager).
-    s_under = nullptr;
+    // The field takes the press too (the button gets its own through the screen manager).
     ASSERT_TRUE(Send(CV_EVENT_POINTER_PRESSED, 100, 50));
-    s_under = button;
     Send(CV_EVENT_POINTER_MOVED, 95, 47);
     field.Update(1.0f / 60.0f);
     EXPECT_FALSE(field.moved);
@@ -216,9 +214,16 @@ TEST_F(UITouchFieldTest, PressOnAButtonInsideDoesNotScrollUntilItLeavesTheThresh
     EXPECT_TRUE(field.moved);
     EXPECT_GT(field.xAxis.value, 0.0f);
     Send(CV_EVENT_POINTER_RELEASED, 70, 50);
-    // A press on an interactive component that is not the field's ancestor belongs to it.
     Run(5.0f);
+    // A press on a button inside the field starts a drag; one on a component outside the field (drawn over
+    // it) belongs to that component.
+    EXPECT_TRUE(Send(CV_EVENT_POINTER_PRESSED, 100, 50));
+    Send(CV_EVENT_POINTER_RELEASED, 100, 50);
+    Run(5.0f);
+    UIComp* overlay = Make("overlay", 40, 20);
+    s_under = overlay;
     EXPECT_FALSE(Send(CV_EVENT_POINTER_PRESSED, 100, 50));
+    delete overlay;
     // Outside the area nothing is taken.
     s_under = nullptr;
     EXPECT_FALSE(Send(CV_EVENT_POINTER_PRESSED, 300, 50));

@@ -713,7 +713,7 @@ bool UICompTouchField::OnInputEvent(const cv_event_t* event)
         if (hooks.getCompAtPosition != nullptr && ownerScreen != nullptr)
         {
             UIComp* under = hooks.getCompAtPosition(ownerScreen, p.x, p.y);
-            if (under != nullptr && under != this && under->IsInteractive() && !under->IsAncestorOf(this))
+            if (under != nullptr && under != this && under->IsInteractive() && !IsAncestorOf(under))
             {
                 return false;
             }
