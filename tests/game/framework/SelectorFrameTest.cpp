@@ -8,10 +8,10 @@
 #include "ScreenTestSupport.h"
 #include "cv/Bitmap.h"
 #include "framework/screens/BracketUICompSelector.h"
-#include "framework/screens/UIScriptFunctions.h"
 #include "ui/UICompButton.h"
 #include "ui/UICompCheckbox.h"
 #include "ui/UICompImage.h"
+#include "ui/UICompScriptable.h"
 #include "ui/UICompSlider.h"
 
 using namespace sctest;
@@ -84,12 +84,6 @@ class SelectorFrameTest : public ScreenFixture
         file.FileExists = [](const char* path)
         { return R().cornerFile && std::string(path) == "ui/gfx/selector-corner.png"; };
         api.file = &file;
-    }
-
-    void TearDown() override
-    {
-        UIScript_Hooks() = UIScriptHooks();
-        ScreenFixture::TearDown();
     }
 
     template <typename T> T* Comp(float w, float h)
@@ -266,21 +260,26 @@ TEST_F(SelectorFrameTest, BracketsMarkComponentsWithTheirMainBitmap)
     EXPECT_NEAR(high, 10.4f, 1e-3f);
 }
 
+namespace
+{
+class SelectingScriptable : public UICompScriptable
+{
+  public:
+    void DrawSelector(float selectorAlpha) override { seen.push_back(selectorAlpha); }
+    std::vector<float> seen;
+};
+} // namespace
+
 TEST_F(SelectorFrameTest, ScriptableComponentsDrawTheirOwnSelection)
 {
-    static float seen = -1;
-    seen = -1;
-    UIScript_Hooks().drawScriptableSelector = [](UIComp*, float alpha) { seen = alpha; };
-    UIComp* scriptable = Comp<UIComp>(40, 40);
-    scriptable->type = UICOMP_SCRIPTABLE;
+    SelectingScriptable* scriptable = Comp<SelectingScriptable>(40, 40);
     scriptable->bm_selector = &box;
+    scriptable->selectorLayer = 1;
     BracketUICompSelector bracket("bracket");
     bracket.Draw(scriptable, 1, 0.75f);
-    EXPECT_FLOAT_EQ(seen, 0.75f);
     UICompSelector plain("Default");
-    seen = -1;
     plain.Draw(scriptable, 1, 0.5f);
-    EXPECT_FLOAT_EQ(seen, 0.5f);
+    EXPECT_EQ(scriptable->seen, (std::vector<float>{0.75f, 0.5f}));
     EXPECT_TRUE(R().draws.empty());
     EXPECT_EQ(R().pushes, R().pops);
 }

@@ -10,6 +10,8 @@
 #include "cv/LocalizationManager.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UICompButton.h"
+#include "ui/UICompDropDownList.h"
+#include "ui/UICompScriptable.h"
 
 using namespace uitest;
 using sctest::LogScreen;
@@ -409,4 +411,41 @@ TEST_F(UIScriptTest, OwnerPointersThatAreNoUISetAreIgnored)
     EXPECT_EQ(Value(stage, "n"), "null");
     EXPECT_EQ(button->text, "Buy");
     sq_close(stage);
+}
+
+TEST_F(UIScriptTest, DropDownLinesAndScriptableCustomValues)
+{
+    LogScreen* shop = Shop();
+    UICompDropDownList* list = new UICompDropDownList();
+    list->name = "Sizes";
+    list->localize = false;
+    shop->uiSet->AddComp(list);
+    UICompScriptable* widget = new UICompScriptable();
+    widget->name = "Widget";
+    shop->uiSet->AddComp(widget);
+    HSQUIRRELVM vm = VMOf(shop);
+    ASSERT_TRUE(Exec(vm, "UI_AddDropDownListLine(\"Sizes\", \"s\", \"Small\");"
+                         "UI_AddDropDownListLine(\"Sizes\", \"l\", \"Large\");"
+                         // Lines only go to drop-down lists.
+                         "UI_AddDropDownListLine(\"Buy\", \"x\", \"X\");"));
+    ASSERT_EQ(list->GetLineCount(), 2);
+    EXPECT_EQ(list->GetLine(1)->id, "l");
+    EXPECT_EQ(list->GetLine(1)->text, "Large");
+    ASSERT_TRUE(
+        Exec(vm, "UI_RemoveAllDropDownListLines(\"Sizes\"); UI_RemoveAllDropDownListLines(\"Buy\");"));
+    EXPECT_EQ(list->GetLineCount(), 0);
+
+    ASSERT_TRUE(Exec(vm, "UI_SetProperty(\"Widget\", \"scriptable.custom.mood\", \"happy\");"
+                         "UI_SetProperty(\"Widget\", \"scriptable.custom.level\", 3);"
+                         "mood <- UI_GetProperty(\"Widget\", \"scriptable.custom.mood\");"
+                         "never <- UI_GetProperty(\"Widget\", \"scriptable.custom.never\");"
+                         "area <- UI_GetProperty(\"Widget\", \"scriptable.area_width\");"));
+    EXPECT_STREQ(widget->GetCustomProperty("mood"), "happy");
+    EXPECT_EQ(widget->GetCustomProperty("level"), nullptr);
+    EXPECT_EQ(Value(vm, "mood"), "'happy'");
+    EXPECT_EQ(Value(vm, "never"), "null");
+    EXPECT_EQ(Value(vm, "area"), "32");
+    // The custom prefix means nothing to other classes.
+    ASSERT_TRUE(Exec(vm, "UI_SetProperty(\"Buy\", \"scriptable.custom.mood\", \"sad\");"));
+    EXPECT_EQ(reports.Count("UI_SetProperty('Buy', 'scriptable.custom.mood', ...) unknown property"), 1);
 }

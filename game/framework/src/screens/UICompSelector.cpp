@@ -7,10 +7,10 @@
 #include "cv/File.h"
 #include "framework/screens/BracketUICompSelector.h"
 #include "framework/screens/ScreenManager.h"
-#include "framework/screens/UIScriptFunctions.h"
 #include "ui/UICompButton.h"
 #include "ui/UICompCheckbox.h"
 #include "ui/UICompListbox.h"
+#include "ui/UICompScriptable.h"
 #include "ui/UICompSlider.h"
 #include "ui/UIValue.h"
 
@@ -147,10 +147,10 @@ void UICompSelector::Draw(UIComp* comp, int pass, float alpha)
     float my = comp->height_before_scaling * 0.5f;
     if (comp->type == UICOMP_SCRIPTABLE)
     {
-        UIScriptHooks& hooks = UIScript_Hooks();
-        if (hooks.drawScriptableSelector != nullptr)
+        UICompScriptable* scriptable = dynamic_cast<UICompScriptable*>(comp);
+        if (scriptable != nullptr)
         {
-            hooks.drawScriptableSelector(comp, alpha);
+            scriptable->DrawSelector(alpha);
         }
         PopWorld();
         return;
@@ -253,10 +253,10 @@ void BracketUICompSelector::Draw(UIComp* comp, int layer, float alpha)
     BeginFrame(comp, alpha);
     if (comp->type == UICOMP_SCRIPTABLE)
     {
-        UIScriptHooks& hooks = UIScript_Hooks();
-        if (hooks.drawScriptableSelector != nullptr)
+        UICompScriptable* scriptable = dynamic_cast<UICompScriptable*>(comp);
+        if (scriptable != nullptr)
         {
-            hooks.drawScriptableSelector(comp, alpha);
+            scriptable->DrawSelector(alpha);
         }
         PopWorld();
         return;

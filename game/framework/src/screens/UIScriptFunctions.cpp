@@ -13,6 +13,8 @@
 #include "framework/FrameworkApi.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIComp.h"
+#include "ui/UICompDropDownList.h"
+#include "ui/UICompScriptable.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
 #include "ui/UIValue.h"
@@ -240,20 +242,14 @@ SQInteger UI_SetProperty(HSQUIRRELVM vm)
         }
         return 0;
     }
-    if (comp->type == UICOMP_SCRIPTABLE && strncmp(property, kCustomPrefix, kCustomPrefixLength) == 0)
+    UICompScriptable* scriptable = dynamic_cast<UICompScriptable*>(comp);
+    if (scriptable != nullptr && comp->type == UICOMP_SCRIPTABLE &&
+        strncmp(property, kCustomPrefix, kCustomPrefixLength) == 0)
     {
         const char* text = nullptr;
-        if (!GetString(vm, 4, &text))
+        if (GetString(vm, 4, &text))
         {
-            return 0;
-        }
-        if (s_hooks.setScriptableCustomProperty != nullptr)
-        {
-            s_hooks.setScriptableCustomProperty(comp, property + kCustomPrefixLength, text);
-        }
-        else
-        {
-            comp->SetPropertyValueFromString(property, text);
+            scriptable->SetCustomProperty(property + kCustomPrefixLength, text);
         }
         return 0;
     }
@@ -292,19 +288,12 @@ SQInteger UI_GetProperty(HSQUIRRELVM vm)
         }
         return 1;
     }
-    if (comp->type == UICOMP_SCRIPTABLE && strncmp(property, kCustomPrefix, kCustomPrefixLength) == 0)
+    UICompScriptable* scriptable = dynamic_cast<UICompScriptable*>(comp);
+    if (scriptable != nullptr && comp->type == UICOMP_SCRIPTABLE &&
+        strncmp(property, kCustomPrefix, kCustomPrefixLength) == 0)
     {
-        if (s_hooks.getScriptableCustomProperty != nullptr)
-        {
-            String text;
-            if (!s_hooks.getScriptableCustomProperty(comp, property + kCustomPrefixLength, &text))
-            {
-                return 0;
-            }
-            return PushString(vm, text.CStr());
-        }
-        String text = comp->GetPropertyValueAsString(property);
-        return PushString(vm, text.CStr());
+        // A key never set gives null.
+        return PushString(vm, scriptable->GetCustomProperty(property + kCustomPrefixLength));
     }
     UI_Report(1, "UI_GetProperty('%s', '%s') unknown property in UI '%s'.", compName, property,
               SetFileName(set));
@@ -369,9 +358,10 @@ SQInteger UI_AddDropDownListLine(HSQUIRRELVM vm)
         return 0;
     }
     UIComp* comp = CallingComp(vm, compName);
-    if (comp != nullptr && comp->type == UICOMP_DROPDOWNLIST && s_hooks.addDropDownListLine != nullptr)
+    UICompDropDownList* list = dynamic_cast<UICompDropDownList*>(comp);
+    if (list != nullptr && comp->type == UICOMP_DROPDOWNLIST)
     {
-        s_hooks.addDropDownListLine(comp, id, text);
+        list->AddLine(id, text);
     }
     return 0;
 }
@@ -384,9 +374,10 @@ SQInteger UI_RemoveAllDropDownListLines(HSQUIRRELVM vm)
         return 0;
     }
     UIComp* comp = CallingComp(vm, compName);
-    if (comp != nullptr && comp->type == UICOMP_DROPDOWNLIST && s_hooks.removeAllDropDownListLines != nullptr)
+    UICompDropDownList* list = dynamic_cast<UICompDropDownList*>(comp);
+    if (list != nullptr && comp->type == UICOMP_DROPDOWNLIST)
     {
-        s_hooks.removeAllDropDownListLines(comp);
+        list->RemoveAllLines();
     }
     return 0;
 }

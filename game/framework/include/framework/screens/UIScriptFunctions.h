@@ -27,14 +27,6 @@ struct UIScriptHooks
                              const char* parameters, const char* help);
     // The script manager's main VM (autoexec.nut and console input); null: none.
     HSQUIRRELVM (*getMainVM)();
-    // A SCRIPTABLE component's custom values. Null: the component's own "scriptable.custom." properties.
-    void (*setScriptableCustomProperty)(UIComp* comp, const char* key, const char* value);
-    bool (*getScriptableCustomProperty)(UIComp* comp, const char* key, String* value);
-    // A SCRIPTABLE component draws its own selection frame; null: it has none.
-    void (*drawScriptableSelector)(UIComp* comp, float alpha);
-    // DROPDOWNLIST lines; null: the functions do nothing.
-    void (*addDropDownListLine)(UIComp* comp, const char* id, const char* text);
-    void (*removeAllDropDownListLines)(UIComp* comp);
 };
 UIScriptHooks& UIScript_Hooks();
 
