@@ -331,3 +331,47 @@ TEST_F(UITouchFieldTest, FactoryAndCloneKeepTheFieldsValues)
     delete made;
 }
 } // namespace
+
+namespace
+{
+UISet* s_set = nullptr;
+
+TEST_F(UITouchFieldTest, AutomaticContentSizeFollowsTheChildren)
+{
+    UISet set("ui/field.xml");
+    s_set = &set;
+    UIHooks hooks = UI_GetHooks();
+    hooks.getScreenUISet = [](Screen*) { return s_set; };
+    UI_SetHooks(&hooks);
+    UIComp* child = Make("child", 50, 30);
+    child->parent = &field;
+    child->position = Vector3{1.0f, 2.0f, 0};
+    set.AddComp(child);
+    UIComp* outsider = Make("outsider", 900, 900);
+    set.AddComp(outsider);
+    field.automaticContentWidth = true;
+    field.automaticContentHeight = true;
+    field.SetValueY(20); // the scroll moves child and origin alike
+    field.Update(0.0f);
+    EXPECT_FLOAT_EQ(field.contentWidth, 250);
+    EXPECT_FLOAT_EQ(field.contentHeight, 230);
+    EXPECT_FLOAT_EQ(field.xAxis.max, 50);
+    EXPECT_FLOAT_EQ(field.yAxis.max, 130);
+    s_set = nullptr;
+}
+
+TEST_F(UITouchFieldTest, ScreenTapKeepsTheContentStill)
+{
+    UIHooks hooks = UI_GetHooks();
+    hooks.touchFieldTap = [](Screen*, UIComp*, float, float) { return true; };
+    UI_SetHooks(&hooks);
+    Send(CV_EVENT_POINTER_PRESSED, 100, 50);
+    Send(CV_EVENT_POINTER_MOVED, 95, 50);
+    EXPECT_FALSE(field.moved);
+    EXPECT_FLOAT_EQ(field.dragOrigin.x, 95); // later drags are measured from here
+    Send(CV_EVENT_POINTER_MOVED, 80, 50);
+    field.Update(1.0f / 60.0f);
+    EXPECT_TRUE(field.moved);
+    EXPECT_FLOAT_EQ(field.xAxis.value, 15);
+}
+} // namespace
