@@ -231,6 +231,8 @@ bool Timeline::StartEvent(const char* id, const TimelineStartParameters& paramet
     String eventId(id);
     UI_DeveloperPrint("Timeline starting event '%s' after transition", eventId.CStr());
     TimelineTransition& transition = GetTimelineTransition();
+    // Its preload resets the event, so it must not first run at the push below.
+    Screen::EnsurePreloaded(&transition);
     transition.eventId = eventId;
     resume = parameters.resume;
     noStore = !parameters.store;

@@ -27,11 +27,31 @@ TimelineTransition::TimelineTransition()
     SetName("TimelineTransition");
 }
 
+TimelineTransition::~TimelineTransition()
+{
+    delete uiSet;
+    uiSet = nullptr;
+}
+
+namespace
+{
+TimelineTransition* s_instance = nullptr;
+}
+
 TimelineTransition& GetTimelineTransition()
 {
     // Made on first use, so that programs and tests without a timeline have no such screen in the ring.
-    static TimelineTransition* instance = new TimelineTransition();
-    return *instance;
+    if (s_instance == nullptr)
+    {
+        s_instance = new TimelineTransition();
+    }
+    return *s_instance;
+}
+
+void TimelineTransition_Destroy()
+{
+    delete s_instance;
+    s_instance = nullptr;
 }
 
 bool TimelineTransition::Preload()
@@ -69,6 +89,7 @@ void TimelineTransition::SetFaderAlpha(float value)
 
 void TimelineTransition::SwitchToScreens(const char* names)
 {
+    Screen::EnsurePreloaded(this);
     eventId.Assign("");
     ClearTargets();
     if (names != nullptr)

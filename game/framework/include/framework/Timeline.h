@@ -123,6 +123,8 @@ class TimelineTransition : public Screen
     };
 
     TimelineTransition();
+    // The screen owns the set its preload loaded.
+    ~TimelineTransition() override;
     bool Preload() override;
     void Draw() override;
     void Update(float dt) override;
@@ -152,6 +154,8 @@ class TimelineTransition : public Screen
 };
 
 TimelineTransition& GetTimelineTransition();
+// Takes the transition screen out of the ring (tests, program exit); the next use makes it again.
+void TimelineTransition_Destroy();
 
 // Fills the game manager's timeline steps (script functions, "timeline.xml", unloading), the framework's
 // timeline services and the screen manager's switch.
