@@ -391,3 +391,18 @@ TEST(ActorTypeNamesTest, DefaultDisplayNames)
         EXPECT_STREQ(type.GetDefaultDisplayName().CStr(), c.name) << c.path;
     }
 }
+
+TEST_F(ActorTypeTest, KeyValuesNameActorTypes)
+{
+    Actors_InstallStageServices();
+    KeyValueStore store;
+    KeyValueActorType* value = store.SetActorType("projectile", nullptr);
+    value->SetValueFromString(kCrate);
+    ASSERT_NE(value->value, nullptr);
+    EXPECT_EQ(value->value, ActorTypeRegistry::Global().Find(kCrate));
+    EXPECT_EQ(value->value->GetLoadState(), ACTOR_TYPE_DONE) << "named types are loaded";
+    EXPECT_STREQ(value->GetValueAsString().CStr(), kCrate);
+    CVI_KeyValue_SetResourceHooks(KEY_VALUE_RESOURCE_ACTOR_TYPE, nullptr);
+    StageObjectPool::SetKindClass(SO_KIND_ACTOR, nullptr);
+    SetStageActorServices(nullptr);
+}

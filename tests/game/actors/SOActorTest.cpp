@@ -308,3 +308,48 @@ TEST(SOActorBoundsTest, MergingSpheres)
         EXPECT_FLOAT_EQ(radius, c.radius);
     }
 }
+
+TEST_F(SOActorTest, WhatTheStageFileAsksOfTheActorLayer)
+{
+    ActorStageServices* services = Actors_GetStageServices();
+    ActorType* type = services->FindActorType(kSpider);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->GetLoadState(), ACTOR_TYPE_DONE);
+    EXPECT_EQ(services->FindActorType(""), nullptr);
+    EXPECT_STREQ(services->GetActorTypeName(type), kSpider);
+    type->properties.initialScale = 1.5f;
+    EXPECT_EQ(services->GetActorTypeScale(type), 1.5f);
+    EXPECT_EQ(services->GetActorTypeScale(nullptr), 1.0f);
+
+    StageObjectTags tags;
+    services->GetActorTypeTags(type, &tags);
+    EXPECT_TRUE(TagSet::FromStageObjectTags(tags).TestByName("MONSTER"));
+    StageObjectTags parsed;
+    services->ParseTags("EXTRA_TAG_A,EXTRA_TAG_B", &parsed);
+    EXPECT_STREQ(services->FormatTags(parsed).CStr(), "EXTRA_TAG_A,EXTRA_TAG_B");
+
+    EXPECT_STREQ(services->GetCommandWordName(g_commandWords.self_destruct), "self_destruct");
+    EXPECT_EQ(services->GetCommandWordName(0), nullptr);
+    EXPECT_EQ(services->FindCommandWord("self_destruct"), g_commandWords.self_destruct);
+    EXPECT_EQ(services->FindCommandWord("no_such_word_here"), 0);
+
+    Collider collider;
+    float radius = 0;
+    float height = 0;
+    Vector3 box;
+    EXPECT_EQ(services->GetColliderShape(&collider, &radius, &height, &box), 0);
+    services->InitCylinderCollider(&collider, 25, 10);
+    EXPECT_EQ(services->GetColliderShape(&collider, &radius, &height, &box), 3);
+    EXPECT_EQ(radius, 25.0f);
+    EXPECT_EQ(height, 10.0f);
+    services->InitBoxCollider(&collider, Vector3{40, 20, 10});
+    EXPECT_EQ(services->GetColliderShape(&collider, &radius, &height, &box), 4);
+    EXPECT_EQ(box.x, 40.0f);
+    EXPECT_EQ(box.y, 20.0f);
+
+    SOActor* actor = Create(type, Vector3{}, false);
+    actor->transform.angles.z = 0.75f;
+    services->OnActorReadFromStage(actor);
+    EXPECT_TRUE(actor->HasFlags(ACTOR_FLAG_PERMANENT));
+    EXPECT_EQ(actor->properties.aimAngle, 0.75f);
+}

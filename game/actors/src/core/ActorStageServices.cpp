@@ -4,6 +4,7 @@
 #include "actors/core/ActorAI.h"
 #include "actors/core/SOActor.h"
 #include "actors/render/ActorRenderer.h"
+#include "actors/types/ActorFlags.h"
 #include "actors/types/CommandWordTable.h"
 #include "cv/KeyValue.h"
 
@@ -273,6 +274,105 @@ float ActorStageServices::GetHalfHeight(const StageObject* object)
 {
     const SOActor* actor = SOActor_From(object);
     return actor != nullptr && actor->type != nullptr ? actor->colliderBounds.half_height : -1.0f;
+}
+
+ActorType* ActorStageServices::FindActorType(const char* name)
+{
+    if (name == nullptr || name[0] == '\0')
+    {
+        return nullptr;
+    }
+    return ActorTypeRegistry::Global().GetActorType(name, true);
+}
+
+const char* ActorStageServices::GetActorTypeName(ActorType* type)
+{
+    return type != nullptr ? type->GetName() : nullptr;
+}
+
+float ActorStageServices::GetActorTypeScale(ActorType* type)
+{
+    return type != nullptr ? type->properties.initialScale : 1.0f;
+}
+
+void ActorStageServices::GetActorTypeTags(ActorType* type, StageObjectTags* tags)
+{
+    if (tags == nullptr)
+    {
+        return;
+    }
+    if (type == nullptr)
+    {
+        tags->Clear();
+        return;
+    }
+    *tags = type->tags.ToStageObjectTags();
+}
+
+void ActorStageServices::OnActorReadFromStage(StageObject* object)
+{
+    if (SOActor* actor = SOActor_From(object))
+    {
+        actor->properties.flags |= ACTOR_FLAG_PERMANENT;
+        actor->properties.aimAngle = actor->transform.angles.z;
+    }
+}
+
+String ActorStageServices::FormatTags(const StageObjectTags& tags)
+{
+    return TagSet::FromStageObjectTags(tags).Format();
+}
+
+void ActorStageServices::ParseTags(const char* text, StageObjectTags* tags)
+{
+    if (tags == nullptr)
+    {
+        return;
+    }
+    TagSet set = TagSet::FromStageObjectTags(*tags);
+    set.Parse(text);
+    *tags = set.ToStageObjectTags();
+}
+
+const char* ActorStageServices::GetCommandWordName(uint16_t id)
+{
+    return id != 0 ? CommandWordTable::Global().GetName(id) : nullptr;
+}
+
+uint16_t ActorStageServices::FindCommandWord(const char* name)
+{
+    return name != nullptr ? CommandWordTable::Global().FindIndex(name) : 0;
+}
+
+int ActorStageServices::GetColliderShape(const Collider* collider, float* radius, float* height,
+                                         Vector3* boxSize)
+{
+    if (collider == nullptr)
+    {
+        return 0;
+    }
+    if (collider->kind == COLLIDER_KIND_CYLINDER)
+    {
+        *radius = collider->radius_xy;
+        *height = collider->max_z - collider->min_z;
+        return 3;
+    }
+    if (collider->kind == COLLIDER_KIND_MESH)
+    {
+        *boxSize = Vector3{collider->bounds_max.x - collider->bounds_min.x,
+                           collider->bounds_max.y - collider->bounds_min.y,
+                           collider->bounds_max.z - collider->bounds_min.z};
+        return 4;
+    }
+    return 0;
+}
+
+void ActorStageServices::InitBoxCollider(Collider* collider, const Vector3& size)
+{
+    if (collider != nullptr)
+    {
+        collider->InitBox(Vector3(), size);
+    }
 }
 
 ActorStageServices* Actors_GetStageServices()

@@ -45,6 +45,19 @@ class ActorStageServices : public StageActorServices
                       Vector3* normal) override;
     float GetHorizontalRadius(const StageObject* object) override;
     float GetHalfHeight(const StageObject* object) override;
+
+    // The stage file's questions.
+    ActorType* FindActorType(const char* name) override;
+    const char* GetActorTypeName(ActorType* type) override;
+    float GetActorTypeScale(ActorType* type) override;
+    void GetActorTypeTags(ActorType* type, StageObjectTags* tags) override;
+    void OnActorReadFromStage(StageObject* object) override;
+    String FormatTags(const StageObjectTags& tags) override;
+    void ParseTags(const char* text, StageObjectTags* tags) override;
+    const char* GetCommandWordName(uint16_t id) override;
+    uint16_t FindCommandWord(const char* name) override;
+    int GetColliderShape(const Collider* collider, float* radius, float* height, Vector3* boxSize) override;
+    void InitBoxCollider(Collider* collider, const Vector3& size) override;
 };
 
 // The layer's instance.
