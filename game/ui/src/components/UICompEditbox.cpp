@@ -669,7 +669,6 @@ void UICompEditbox::Draw()
     {
         UI_SetTextAlign(0);
         UI_SetTextWrap(0.0f);
-        CV_Graphics_SetColor(&textColor.r, &textColor.g, &textColor.b);
         float r = textColor.r * color.r, g = textColor.g * color.g, b = textColor.b * color.b;
         CV_Graphics_SetColor(&r, &g, &b);
         float x = padding + textOffset[0];
