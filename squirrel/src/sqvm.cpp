@@ -1541,7 +1541,7 @@ bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger newb
             }
         }
     }
-    SQObjectPtr keep(nclosure);
+    // the frame's closure reference keeps the native alive while it runs
     if (!EnterFrameFast(newbase, newtop, false))
         return false;
     ci->_closure = nclosure;
