@@ -3,7 +3,9 @@
 #include "actors/collision/Collider.h"
 #include "actors/core/ActorStageServices.h"
 #include "actors/types/CommandWordTable.h"
+#include "cv/KeyValue.h"
 #include "world/SOMarker.h"
+#include "world/StageObjectPool.h"
 
 TEST(ActorStageServicesTest, CollidersForTheStage)
 {
@@ -52,4 +54,7 @@ TEST(ActorStageServicesTest, MarkersGetTheirColliderFromTheActorLayer)
         EXPECT_EQ(c->radius_xy, 25.0f);
     }
     SetStageActorServices(nullptr);
+    SetActiveStageListener(nullptr);
+    StageObjectPool::SetKindClass(SO_KIND_ACTOR, nullptr);
+    CVI_KeyValue_SetResourceHooks(KEY_VALUE_RESOURCE_ACTOR_TYPE, nullptr);
 }

@@ -405,4 +405,5 @@ TEST_F(ActorTypeTest, KeyValuesNameActorTypes)
     CVI_KeyValue_SetResourceHooks(KEY_VALUE_RESOURCE_ACTOR_TYPE, nullptr);
     StageObjectPool::SetKindClass(SO_KIND_ACTOR, nullptr);
     SetStageActorServices(nullptr);
+    SetActiveStageListener(nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "actors/collision/Collider.h"
 #include "actors/core/ActorAI.h"
+#include "actors/core/ActorFrameworkListener.h"
 #include "actors/core/SOActor.h"
 #include "actors/render/ActorRenderer.h"
 #include "actors/types/ActorFlags.h"
@@ -400,6 +401,7 @@ const char* GetActorTypeName(const void* type, void*)
 void Actors_InstallStageServices()
 {
     SetStageActorServices(Actors_GetStageServices());
+    Actors_InstallStageListener();
     SOActor_RegisterKindClass();
     static const cv_key_value_resource_hooks_t hooks = {&AcquireActorType, &ReleaseActorType,
                                                         &GetActorTypeName, nullptr};

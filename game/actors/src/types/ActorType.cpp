@@ -388,10 +388,7 @@ void ActorType::QueueLoad(const char* path)
         g_taskPusher(task);
         return;
     }
-    task->Prepare();
-    task->Process();
-    task->Finalize();
-    delete task;
+    GetEmberlineTaskQueue().Push(task);
 }
 
 void ActorType::CopyFrom(const ActorType& other)

@@ -62,6 +62,6 @@ class ActorStageServices : public StageActorServices
 
 // The layer's instance.
 ActorStageServices* Actors_GetStageServices();
-// Hands the layer's instance to the stage, makes SOActor the class of the pool's actor kind (from the
-// pool's next Init) and lets key values name actor types (start-up).
+// Hands the layer's instance and its listener to the stage, makes SOActor the class of the pool's actor kind
+// (from the pool's next Init) and lets key values name actor types (start-up).
 void Actors_InstallStageServices();

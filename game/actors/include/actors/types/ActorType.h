@@ -15,6 +15,7 @@
 #include "cv/Matrix4.h"
 #include "cv/String.h"
 #include "cv/Vector3.h"
+#include "framework/EmberlineTask.h"
 #include "world/StageMessage.h"
 #include "world/StageObjectPool.h"
 
@@ -271,20 +272,19 @@ class ActorTypeRegistry
 };
 
 // The background load of one type: Prepare and Finalize on the main thread, Process on the task queue's.
-class EmberlineTaskLoadActorType
+class EmberlineTaskLoadActorType : public EmberlineTask
 {
   public:
     explicit EmberlineTaskLoadActorType(ActorType* type) : type(type) {}
-    virtual ~EmberlineTaskLoadActorType() = default;
-    virtual void Prepare();
-    virtual void Process();
-    virtual void Finalize();
+    void Prepare() override;
+    void Process() override;
+    void Finalize() override;
 
     ActorType* type;
 };
 
-// Where ActorType::QueueLoad hands its tasks; the queue owns them from then on. Without a queue (null, the
-// default) a task runs its three steps at once and is deleted.
+// Where ActorType::QueueLoad hands its tasks; the receiver owns them from then on. Null (the default) is
+// the framework core's task queue.
 typedef void (*actor_type_task_pusher_t)(EmberlineTaskLoadActorType* task);
 void ActorType_SetTaskPusher(actor_type_task_pusher_t pusher);
 
