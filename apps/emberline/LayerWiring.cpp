@@ -15,6 +15,7 @@
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineTask.h"
 #include "framework/FrameworkHooks.h"
+#include "framework/ScreenLoadingStage.h"
 #include "framework/Timeline.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
@@ -22,6 +23,7 @@
 #include "scripting/SquirrelManager.h"
 #include "ui/UIContext.h"
 #include "world/Camera.h"
+#include "world/EmberlineTaskLoadNextStage.h"
 #include "world/SpatialDatabase.h"
 #include "world/Stage.h"
 #include "world/StageFrameworkBridge.h"
@@ -254,6 +256,13 @@ void EmberlineInstallLayers()
     CVI_SetGameManagerHooks(&manager);
     GetEmberlineHooks().services.CreateGroundEffect = CreateGroundEffect;
     EmberlineTaskQueue_InstallHooks();
+    // The stage loading screen queues the world's next-stage task.
+    ScreenLoadingStage_Register();
+    EmberlineServiceHooks& services = GetEmberlineHooks().services;
+    services.CreateLoadNextStageTask = [](const char* file) -> EmberlineTask*
+    { return new EmberlineTaskLoadNextStage(file); };
+    services.IsNextStageLoaded = [] { return EmberlineTaskLoadNextStage::IsStageReady(); };
+    services.SetNextStageLoaded = [](bool loaded) { EmberlineTaskLoadNextStage::SetStageReady(loaded); };
 
     // The timeline reads the profile and starts games through the rules layer's members of the table.
     Timeline_InstallHooks();

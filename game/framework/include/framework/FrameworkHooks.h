@@ -176,6 +176,10 @@ struct EmberlineServiceHooks
     void (*ShutdownTaskQueue)();
     // A built-in ground effect (needs the GL context).
     void* (*CreateGroundEffect)(const char* name, const char* file_name);
+    // The stage loading screen's task (an EmberlineTask the queue owns) and the flag its finalise sets.
+    class EmberlineTask* (*CreateLoadNextStageTask)(const char* stage_file);
+    bool (*IsNextStageLoaded)();
+    void (*SetNextStageLoaded)(bool loaded);
 };
 
 struct EmberlineHooks
