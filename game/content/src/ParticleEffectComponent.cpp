@@ -352,17 +352,6 @@ void ParticleEffectComponent::Save(DMNode* node) const
     }
 }
 
-void ParticleEffectComponent::ApplyDetailLevel(int level)
-{
-    (void)level;
-    is_derived = true;
-}
-
-void ParticleEffectComponent::Emit(const ParticleEmitInfo& info)
-{
-    (void)info;
-}
-
 bool ParticleEffectComponent::WriteHelpFile(const char* path) const
 {
     FILE* file = nullptr;

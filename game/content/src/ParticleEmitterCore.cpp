@@ -84,6 +84,7 @@ void ParticleEmitterCore::EmitOnce()
     float size = 1;
     GetPlacement(at, angles, &size);
     ParticleEmitInfo info;
+    info.target = GetParticleSystem();
     if (!local_space)
     {
         memcpy(info.position, at, sizeof(info.position));

@@ -3,7 +3,10 @@
 
 #include <cstdlib>
 
+#include "world/Camera.h"
+#include "world/SODecal.h"
 #include "world/Stage.h"
+#include "world/StageServices.h"
 #include "world/StageObjectPool.h"
 
 SOParticleEmitter::SOParticleEmitter()
@@ -87,32 +90,171 @@ void SOParticleEmitter::Update(float timeDelta)
     }
 }
 
+void SOParticleEmitter::SyncParticleSpace()
+{
+    particles.localSpace = core.local_space;
+    particles.localToWorld = transform.worldMatrix;
+}
+
 void SOParticleEmitter::ResizePools(ParticleEffect* effect, float interval)
 {
-    (void)effect;
-    (void)interval;
+    particles.ResizeForEffect(effect, interval);
 }
 
 void SOParticleEmitter::UpdateParticles(float dt)
 {
-    (void)dt;
+    SyncParticleSpace();
+    particles.Update(dt);
 }
 
-void SOParticleEmitter::ClearParticles() {}
+void SOParticleEmitter::ClearParticles()
+{
+    particles.Clear();
+}
 
 float SOParticleEmitter::GetMaxDistance(const float* from) const
 {
-    (void)from;
-    return 0.0f;
+    return particles.GetMaxDistance(Vector3{from[0], from[1], from[2]});
 }
 
 void SOParticleEmitter::DrawParticles(StageRenderContext* context, bool localSpace)
 {
-    (void)context;
     (void)localSpace;
+    SyncParticleSpace();
+    particles.Draw(context);
+}
+
+namespace
+{
+float HookGroundHeight(float x, float y)
+{
+    Stage* stage = GetCurrentStage();
+    return stage ? stage->GetGroundHeightAtPosition(x, y) : 50000.0f;
+}
+
+bool HookRaycast(const float* from, const float* to, uint32_t requiredBits, ParticleHit* hit)
+{
+    Stage* stage = GetCurrentStage();
+    if (stage == nullptr)
+    {
+        return false;
+    }
+    StageRaycastResult r =
+        stage->Raycast(Vector3{from[0], from[1], from[2]}, Vector3{to[0], to[1], to[2]}, requiredBits, 0);
+    hit->hit = r.hit;
+    hit->point[0] = r.point.x, hit->point[1] = r.point.y, hit->point[2] = r.point.z;
+    hit->normal[0] = r.normal.x, hit->normal[1] = r.normal.y, hit->normal[2] = r.normal.z;
+    hit->object = r.object;
+    return r.hit;
+}
+
+void HookGroundDecal(cv_bitmap_t* bitmap, const float* position, const float* rgba, float angle, float size,
+                     int blendMode)
+{
+    Stage* stage = GetCurrentStage();
+    if (stage == nullptr)
+    {
+        return;
+    }
+    StageObject* object = stage->CreateParticleDecal(bitmap, Vector3{position[0], position[1], position[2]},
+                                                     Color{rgba[0], rgba[1], rgba[2], rgba[3]}, false, angle,
+                                                     size);
+    if (SODecal* decal = dynamic_cast<SODecal*>(object))
+    {
+        decal->blendMode = blendMode;
+    }
+}
+
+Vector3 TurnBy(const Matrix4& m, const float* v)
+{
+    return Vector3{m.m[0] * v[0] + m.m[1] * v[1] + m.m[2] * v[2], m.m[4] * v[0] + m.m[5] * v[1] + m.m[6] * v[2],
+                   m.m[8] * v[0] + m.m[9] * v[1] + m.m[10] * v[2]};
+}
+
+void HookActorDecal(const ParticleHit* hit, cv_bitmap_t* bitmap, const float* normal, const float* tangent,
+                    const float* rgba, bool lit, float size, int blendMode)
+{
+    Stage* stage = GetCurrentStage();
+    StageObject* actor = (StageObject*)hit->object;
+    if (stage == nullptr || actor == nullptr)
+    {
+        return;
+    }
+    Matrix4 toLocal = actor->transform.worldMatrix;
+    toLocal.Invert();
+    float scale = actor->transform.GetWorldScale();
+    scale = scale > Stage::kMinimumScale ? scale : Stage::kMinimumScale;
+    Vector3 point = TurnBy(toLocal, hit->point);
+    point = Vector3{point.x + toLocal.m[3], point.y + toLocal.m[7], point.z + toLocal.m[11]};
+    Vector3 n = TurnBy(toLocal, normal), t = TurnBy(toLocal, tangent);
+    n = Vector3{n.x * scale, n.y * scale, n.z * scale};
+    t = Vector3{t.x * scale, t.y * scale, t.z * scale};
+    StageObject* object = stage->CreateCollisionDecal(bitmap, point, n, t, Color{rgba[0], rgba[1], rgba[2], rgba[3]},
+                                                      lit, actor, size / scale);
+    if (SODecal* decal = dynamic_cast<SODecal*>(object))
+    {
+        decal->blendMode = blendMode;
+    }
+}
+
+bool HookLight(const float* position, int mode, bool staticLights, bool dynamicLights, float* rgb)
+{
+    Stage* stage = GetCurrentStage();
+    if (stage == nullptr)
+    {
+        return false;
+    }
+    Vector3 p{position[0], position[1], position[2]};
+    const Vector3 up{0, 0, -1};
+    Color c;
+    if (mode == 2)
+    {
+        c = stage->GetLightingAtPositionWithNormal(p, up, staticLights, dynamicLights);
+    }
+    else if (mode == 3)
+    {
+        c = stage->GetLightingAtPositionTwoSided(p, up, staticLights, dynamicLights);
+    }
+    else
+    {
+        c = stage->GetLightingAtPosition(p, staticLights, dynamicLights);
+    }
+    rgb[0] = c.r, rgb[1] = c.g, rgb[2] = c.b;
+    return true;
+}
+
+bool HookCamera(float* right, float* up, float* forward, float* position)
+{
+    Stage* stage = GetCurrentStage();
+    SOCamera* camera = stage ? dynamic_cast<SOCamera*>(stage->GetMainCamera()) : nullptr;
+    if (camera == nullptr)
+    {
+        return false;
+    }
+    Vector3 r = camera->GetRightVector(), u = camera->GetUpVector(), f = camera->GetForwardVector();
+    const Vector3& p = camera->transform.worldPosition;
+    right[0] = r.x, right[1] = r.y, right[2] = r.z;
+    up[0] = -u.x, up[1] = -u.y, up[2] = -u.z;
+    forward[0] = f.x, forward[1] = f.y, forward[2] = f.z;
+    position[0] = p.x, position[1] = p.y, position[2] = p.z;
+    return true;
+}
+} // namespace
+
+void SOParticleEmitter_InstallParticleHooks()
+{
+    ParticleWorldHooks hooks = Particle_GetWorldHooks();
+    hooks.groundHeight = &HookGroundHeight;
+    hooks.raycast = &HookRaycast;
+    hooks.leaveGroundDecal = &HookGroundDecal;
+    hooks.leaveActorDecal = &HookActorDecal;
+    hooks.lightAt = &HookLight;
+    hooks.getCamera = &HookCamera;
+    Particle_SetWorldHooks(&hooks);
 }
 
 void SOParticleEmitter_Register()
 {
     StageObjectPool::SetKindClass(SO_KIND_PARTICLE_EMITTER, &MakeStageObjectBlock<SOParticleEmitter>);
+    SOParticleEmitter_InstallParticleHooks();
 }

@@ -25,8 +25,8 @@ TEST_F(ParticleFixture, DetailLevelSelection)
     };
     const Case cases[] = {
         {kDefault, 0, 8, false},
-        {kDefault, 1, 8, true},
-        {kDefault, 2, 8, true},
+        {kDefault, 1, 4, true},
+        {kDefault, 2, 1, true},
         {"<array id=\"MEDIUM\"><node number_of_particles=\"4\" /></array><array id=\"LOW\"><node "
          "number_of_particles=\"2\" /></array>",
          0, -1, false},

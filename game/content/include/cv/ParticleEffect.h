@@ -6,8 +6,10 @@
 
 #include "cv/Array.h"
 #include "cv/String.h"
+#include "cv/Vector3.h"
 
 class DMDatabase;
+class Particle;
 class DMNode;
 class DMArray;
 class ParticleEffect;
@@ -258,10 +260,16 @@ class ParticleEffectComponent
     void Save(DMNode* node) const;
     // Writes the parameter help file; true when it was written.
     bool WriteHelpFile(const char* path = "res://data/effects/help.txt") const;
-    // Marks the component as a reduced copy for a lower detail level; reduced copies are never saved.
+    // Reduces a copy of a DEFAULT component for level 1 (MEDIUM) or 2 (LOW); reduced copies are never saved.
     void ApplyDetailLevel(int level);
-    // Spawns this component's particles (the emission code fills this in).
+    // Plays one of the sounds and spawns this component's particles into the info's system.
     void Emit(const ParticleEmitInfo& info);
+    // Spawns and starts one particle; null when the pool is full or the resource is missing.
+    virtual Particle* InitParticle(const ParticleEmitInfo& info);
+    // Adds the worst-case live particles per class (four counts) for an emit every interval seconds.
+    void EstimatePoolCounts(int32_t* counts, float interval) const;
+    // One start velocity in the effect's own space (no emit rotation, scale 1).
+    Vector3 SampleVelocity() const;
 
     bool is_derived = false;
     Array<ParticleEffectParameter*> parameters;
@@ -347,6 +355,9 @@ class ParticleEffect
     // The list an emit at the level uses, deriving a missing one from DEFAULT; null when there is none.
     ParticleComponentList* ChooseList(int level);
     void Emit(const ParticleEmitInfo& info);
+    // Adds the DEFAULT list's estimate to the four counts, unclamped; an effect already being counted
+    // (a cycle of sub-effects) adds nothing.
+    void EstimatePoolCounts(int32_t* counts, float interval);
     void Spawn(ParticleSystem* target, const float* position, const float* angles, float ageOffset,
                void* owner, bool playSounds);
 

@@ -7,7 +7,7 @@
 
 #include "cv/ParticleEffect.h"
 
-// The particles are reached through the overridable operations at the end until the particle system lands.
+// The particles live in a system of the owner's, reached through the overridable operations at the end.
 class ParticleEmitterCore
 {
   public:
@@ -58,6 +58,8 @@ class ParticleEmitterCore
     virtual void UpdateParticles(float dt);
     virtual void ClearParticles();
     virtual float GetMaxDistance(const float* from) const;
+    // The system that emits go into; null emits only sounds.
+    virtual ParticleSystem* GetParticleSystem() const { return nullptr; }
 
   private:
     void UpdateVisibleRadius();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cv/ParticleEmitterCore.h"
+#include "cv/ParticleSystem.h"
 #include "world/StageObject.h"
 
 class SOParticleEmitter : public StageObject
@@ -35,9 +36,10 @@ class SOParticleEmitter : public StageObject
 
     ParticleEmitterCore& GetCore() { return core; }
     const ParticleEmitterCore& GetCore() const { return core; }
+    ParticleSystem& GetParticleSystem() { return particles; }
 
   protected:
-    // The particle system's side; the defaults hold no particles.
+    // The particle system's side, over the emitter's own system; a subclass may route them elsewhere.
     virtual void ResizePools(ParticleEffect* effect, float interval);
     virtual void UpdateParticles(float dt);
     virtual void ClearParticles();
@@ -60,13 +62,23 @@ class SOParticleEmitter : public StageObject
         void UpdateParticles(float dt) override { owner->UpdateParticles(dt); }
         void ClearParticles() override { owner->ClearParticles(); }
         float GetMaxDistance(const float* from) const override { return owner->GetMaxDistance(from); }
+        ParticleSystem* GetParticleSystem() const override { return &owner->particles; }
 
       private:
         SOParticleEmitter* owner;
     };
 
+    // Sized by the effect and interval; empty until an effect is set.
+    ParticleSystem particles{0, 0, 0};
     Core core{this};
+
+    // Local-space particles follow the object's world matrix.
+    void SyncParticleSpace();
 };
 
-// Registers the emitter class for the PARTICLE_EMITTER pools (the world's default as well).
+// Points the particle code's world hooks at the current stage (ground, actors, decals, lights, camera).
+void SOParticleEmitter_InstallParticleHooks();
+
+// Registers the emitter class for the PARTICLE_EMITTER pools (the world's default as well) and installs
+// the particle hooks.
 void SOParticleEmitter_Register();
