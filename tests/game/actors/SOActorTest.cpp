@@ -4,6 +4,7 @@
 #include "actors/core/ActorDeath.h"
 #include "actors/core/ActorFrameworkListener.h"
 #include "actors/types/ActorFlags.h"
+#include "cv/Skeleton.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 
@@ -352,4 +353,59 @@ TEST_F(SOActorTest, WhatTheStageFileAsksOfTheActorLayer)
     services->OnActorReadFromStage(actor);
     EXPECT_TRUE(actor->HasFlags(ACTOR_FLAG_PERMANENT));
     EXPECT_EQ(actor->properties.aimAngle, 0.75f);
+}
+
+TEST_F(SOActorTest, PropsMountOnBonesAndGoBackToThePool)
+{
+    ActorType* type = Load(kCrate);
+    SOActor* actor = Create(type, Vector3{10, 20, 0}, true);
+    ASSERT_NE(actor, nullptr);
+    ActorType* propType = Load(kSpider);
+    ActorMessages messages;
+    EXPECT_EQ(actor->AddPropWithId("hat", "head", propType), nullptr) << "no skeleton pose, no props";
+
+    Skeleton skeleton;
+    skeleton.AddBone("root", nullptr, Matrix4::Identity());
+    skeleton.AddBone("head", "root", Matrix4::Identity());
+    skeleton.LinkBoneParents();
+    SkeletonPose* pose = SkeletonPose::Create(&skeleton);
+    actor->modelInstance.pose = pose;
+
+    int freeBefore = StageObjectPool::Global()->GetFreeCount(SO_KIND_ACTOR);
+    ActorPropMount* hat = actor->AddPropWithId("hat", "head", propType);
+    ASSERT_NE(hat, nullptr);
+    ASSERT_NE(hat->prop, nullptr);
+    EXPECT_EQ(hat->boneIndex, 1);
+    EXPECT_EQ(hat->prop->GetParent(), actor);
+    EXPECT_TRUE(hat->prop->HasFlags(ACTOR_FLAG_PERMANENT | ACTOR_FLAG_PROP));
+    EXPECT_EQ(hat->prop->owner.Get(), actor);
+    EXPECT_NE(hat->prop->GetHandle(), 0u);
+    EXPECT_EQ(stage.GetStageObject(hat->prop->GetHandle()), hat->prop);
+    EXPECT_EQ(StageObjectPool::Global()->GetFreeCount(SO_KIND_ACTOR), freeBefore - 1);
+    EXPECT_EQ(actor->GetChildActor(0), hat->prop);
+
+    EXPECT_EQ(actor->AddPropWithId("hat", "head", propType), nullptr);
+    EXPECT_TRUE(messages.Has("AddPropWithId('hat', ...): prop with id already found - remove it first.", -1));
+    EXPECT_EQ(actor->AddPropWithId("cap", "tail", propType), nullptr);
+    EXPECT_TRUE(
+        messages.Has("AddPropWithId('cap', 'tail', 'actors/test/big-spider.xml'): bone index not found.", -1))
+        << messages.All();
+    EXPECT_EQ(actor->AddPropWithId("cap", "head", nullptr), nullptr);
+
+    // Messages to the owner reach its props.
+    uint16_t word = CommandWordTable::Global().Intern("test_to_props");
+    stage.SendCommand(actor, word);
+    EXPECT_EQ(hat->prop->GetNumberOfQueuedMessages(), 1);
+
+    so_handle propHandle = hat->prop->GetHandle();
+    actor->RemovePropWithId("hat");
+    EXPECT_EQ(actor->GetNumberOfChildActors(), 0);
+    EXPECT_EQ(stage.GetStageObject(propHandle), nullptr);
+    EXPECT_EQ(StageObjectPool::Global()->GetFreeCount(SO_KIND_ACTOR), freeBefore);
+    EXPECT_NE(actor->AddPropWithId("hat", "head", propType), nullptr) << "the id is free again";
+
+    stage.DeleteStageObject(actor);
+    EXPECT_EQ(StageObjectPool::Global()->GetFreeCount(SO_KIND_ACTOR), freeBefore + 1) << "props go with it";
+    delete actor->modelInstance.pose;
+    actor->modelInstance.pose = nullptr;
 }
