@@ -342,6 +342,9 @@ TEST_F(UIScriptTest, NumbersAndTimesWithTheDefaultSeparators)
         {"LocalizeTime(3600000)", "'01:00:00'"},
         {"LocalizeTime(362439000)", "'100:40:39'"},
         {"LocalizeText(\"Hello\")", "'Hello'"},
+        // A negative time still gives a text.
+        {"typeof LocalizeTime(-5000)", "'string'"},
+        {"typeof LocalizeTime(-5000000000)", "'string'"},
     };
     for (const Case& c : cases)
     {
@@ -448,4 +451,14 @@ TEST_F(UIScriptTest, DropDownLinesAndScriptableCustomValues)
     // The custom prefix means nothing to other classes.
     ASSERT_TRUE(Exec(vm, "UI_SetProperty(\"Buy\", \"scriptable.custom.mood\", \"sad\");"));
     EXPECT_EQ(reports.Count("UI_SetProperty('Buy', 'scriptable.custom.mood', ...) unknown property"), 1);
+}
+
+TEST_F(UIScriptTest, TheManagersStartRegistersTheFunctionsOnce)
+{
+    static int registered = 0;
+    registered = 0;
+    UIScript_Hooks().registerFunction = [](const char*, SQFUNCTION, const char*, const char*, const char*)
+    { ++registered; };
+    Manager().Initialize(800, 600);
+    EXPECT_EQ(registered, 27);
 }
