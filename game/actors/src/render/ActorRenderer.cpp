@@ -8,12 +8,24 @@
 #include "actors/types/ActorType.h"
 #include "cv/Font.h"
 #include "cv/HighLevelRenderer.h"
+#include "framework/FrameworkHooks.h"
 #include "world/RenderQueue.h"
 
 namespace
 {
 actor_ground_queue_lookup_t g_groundQueueLookup = nullptr;
 cv_font_t* g_developerFont = nullptr;
+
+// The font set for the actors, else the framework's console font.
+cv_font_t* DeveloperFont()
+{
+    if (g_developerFont != nullptr)
+    {
+        return g_developerFont;
+    }
+    EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
+    return screens.GetConsoleFont != nullptr ? screens.GetConsoleFont() : nullptr;
+}
 
 float Clamp(float v, float lo, float hi)
 {
@@ -89,7 +101,8 @@ void ActorRenderer::DrawShadow(SOActor* actor, StageRenderContext* pass)
 
 void ActorRenderer::DrawOverlay(SOActor* actor)
 {
-    if (actor == nullptr || actor->overlayText.IsEmpty() || g_developerFont == nullptr)
+    cv_font_t* font = actor != nullptr && !actor->overlayText.IsEmpty() ? DeveloperFont() : nullptr;
+    if (font == nullptr)
     {
         return;
     }
@@ -106,7 +119,7 @@ void ActorRenderer::DrawOverlay(SOActor* actor)
     CV_Graphics_SetDepth(&depth);
     float x = actor->transform.worldPosition.x;
     float y = actor->transform.worldPosition.y;
-    CV_Graphics_DrawText(g_developerFont, &x, &y, "%s", actor->overlayText.CStr());
+    CV_Graphics_DrawText(font, &x, &y, "%s", actor->overlayText.CStr());
 }
 
 String ActorRenderer::GetPreviewText(const char* typeName)
@@ -144,10 +157,10 @@ void ActorRenderer::DrawPreview(ActorType* type, bool drawCollider, float previe
     CV_Graphics_SetDepth(&zero);
     CV_Graphics_SetTextWrapWidth(&previewSize);
     CV_Graphics_SetTextTransform(&half, &half, &zero);
-    if (g_developerFont != nullptr)
+    if (cv_font_t* font = DeveloperFont())
     {
         String text = GetPreviewText(type->GetName());
-        CV_Graphics_DrawText(g_developerFont, &zero, &zero, "%s", text.CStr());
+        CV_Graphics_DrawText(font, &zero, &zero, "%s", text.CStr());
     }
     if (drawCollider)
     {

@@ -114,7 +114,8 @@ class ActorRendererRegistry
 ActorRenderer* ActorRenderer_CreateFrameworkRenderer(const char* name, int32_t kind);
 
 // What the renderers need of the stage's drawing and the framework that is not theirs: the ground-level
-// render queue of a renderer pass, and the developer text font. Unset, blob shadows and texts are skipped.
+// render queue of a renderer pass (unset, no blob shadows) and the developer text font (unset, the
+// framework's console font).
 typedef RenderQueue* (*actor_ground_queue_lookup_t)(StageRenderContext* pass);
 void ActorRenderer_SetGroundQueueLookup(actor_ground_queue_lookup_t lookup);
 void ActorRenderer_SetDeveloperFont(cv_font_t* font);
