@@ -8,6 +8,8 @@
 
 #include "ScreenTestSupport.h"
 #include "cv/DataManager.h"
+#include "cv/FeatureManager.h"
+#include "cv/Manager.h"
 #include "framework/Timeline.h"
 
 using namespace sctest;
@@ -249,4 +251,78 @@ TEST_F(TimelineTest, DeveloperModeValidationReportsMissingScreensUiAndDuplicateI
     // Each ordered pair is reported.
     EXPECT_EQ(reports.Count("Duplicate id 'X'"), 2);
     program->parameters.developer_mode = 0;
+}
+
+namespace
+{
+std::map<std::string, cv_script_function_t>& Registered()
+{
+    static std::map<std::string, cv_script_function_t> functions;
+    return functions;
+}
+
+const char* FirstArgument(cv_script_call_t*, int index)
+{
+    return index == 0 ? "Play" : nullptr;
+}
+} // namespace
+
+TEST_F(TimelineTest, ScriptFunctionsAreRegisteredAndStartEvents)
+{
+    Registered().clear();
+    cv_script_registry_hooks_t registry = {};
+    registry.RegisterSquirrelFunction = [](const char* name, cv_script_function_t function, const char*,
+                                           const char*, const char* help)
+    {
+        EXPECT_NE(help, nullptr);
+        Registered()[name] = function;
+    };
+    CVI_SetScriptRegistryHooks(&registry);
+    Timeline_RegisterScriptFunctions();
+    cv_script_registry_hooks_t none = {};
+    CVI_SetScriptRegistryHooks(&none);
+    for (const char* name : {"Timeline_SetActiveTimeline", "Timeline_StartEvent", "Timeline_RestartEvent",
+                             "Timeline_EndEvent", "Timeline_ResumeSavedEvent"})
+    {
+        EXPECT_EQ(Registered().count(name), 1u) << name;
+    }
+
+    cv_script_call_t call = {};
+    call.GetStringArgument = FirstArgument;
+    EXPECT_EQ(Registered()["Timeline_StartEvent"](&call), 0);
+    RunTransition();
+    EXPECT_STREQ(GetTimeline().GetCurrentEventId(), "Play");
+    // A wrong or missing argument ends the function quietly.
+    cv_script_call_t empty = {};
+    empty.GetStringArgument = [](cv_script_call_t*, int) -> const char* { return nullptr; };
+    EXPECT_EQ(Registered()["Timeline_StartEvent"](&empty), 0);
+    EXPECT_FALSE(Manager().IsScreenInStackByName("TimelineTransition"));
+}
+
+TEST_F(TimelineTest, SwitchingScreensRunsThroughTheTransitionWithoutAnEvent)
+{
+    cv_game_manager_hooks_t saved = *CVI_GetGameManagerHooks();
+    Timeline_InstallHooks();
+    CVI_SetGameManagerHooks(&saved);
+    Manager().PushScreen(Screen::FindScreen("C"), 0);
+    Manager().SwitchScreen("A,B");
+    EXPECT_TRUE(Manager().IsScreenInStackByName("TimelineTransition"));
+    EXPECT_EQ(GetTimelineTransition().fadeInSpeed, 2.0f);
+    RunTransition();
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"A", "B"}));
+    // No event: nothing became current or was stored.
+    EXPECT_STREQ(GetTimeline().GetCurrentEventId(), "");
+    EXPECT_EQ(Profile().count(ProfileKey("!TIMELINES", "user://timeline.xml", "event")), 0u);
+}
+
+TEST_F(TimelineTest, AScreensListEndingInACommaHasNoKeyScreen)
+{
+    WriteBytes(temp.File("comma.xml"), R"(<?xml version="1.0"?>
+<root><array id="timeline"><node id="E" screens="A,"/><node id="K" screens="A,B" key_screen="A"/></array></root>
+)");
+    ASSERT_TRUE(GetTimeline().SetActiveTimeline("user://comma.xml"));
+    reports.lines.clear();
+    EXPECT_EQ(GetTimeline().GetKeyScreenForEvent("E"), nullptr);
+    EXPECT_EQ(reports.Count("No Key Screen found for event id 'E'"), 1);
+    EXPECT_EQ(GetTimeline().GetKeyScreenForEvent("K"), Screen::FindScreen("A"));
 }
