@@ -1,0 +1,1 @@
+UI_SetProperty("Slider", "color", 1.0);UI_SetProperty("Text");UI_PeekScreen("x");LocalizeNumber(99999999999);
