@@ -1,0 +1,123 @@
+// The model particle batcher's grouping by cell and its batch limits, over recorded buffer calls.
+#include <cstdlib>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cv/ModelParticleBatcher.h"
+#include "cv/RenderState.h"
+
+namespace
+{
+struct GpuLog
+{
+    int created = 0;
+    int destroyed = 0;
+    int draws = 0;
+};
+GpuLog g_log;
+
+ModelParticleBatcherGpu RecordingGpu()
+{
+    ModelParticleBatcherGpu gpu = {};
+    gpu.createVertexBuffer = [](int n)
+    {
+        ++g_log.created;
+        auto* b = (cv_vertex_buffer_t*)calloc(1, sizeof(cv_vertex_buffer_t));
+        b->data = (uint8_t*)calloc((size_t)n, 24);
+        b->count = n;
+        return b;
+    };
+    gpu.createIndexBuffer = [](int n)
+    {
+        auto* b = (cv_index_buffer_t*)calloc(1, sizeof(cv_index_buffer_t));
+        b->data = (uint8_t*)calloc((size_t)n, 2);
+        b->count = n;
+        return b;
+    };
+    gpu.lockVertexBuffer = [](cv_vertex_buffer_t*) { return true; };
+    gpu.lockIndexBuffer = [](cv_index_buffer_t*) { return true; };
+    gpu.unlockVertexBuffer = [](cv_vertex_buffer_t*) {};
+    gpu.unlockIndexBuffer = [](cv_index_buffer_t*) {};
+    gpu.destroyVertexBuffer = [](cv_vertex_buffer_t* b)
+    {
+        ++g_log.destroyed;
+        free(b->data);
+        free(b);
+    };
+    gpu.destroyIndexBuffer = [](cv_index_buffer_t* b)
+    {
+        free(b->data);
+        free(b);
+    };
+    gpu.setBlendMode = [](int) {};
+    gpu.draw = [](cv_vertex_buffer_t*, cv_index_buffer_t*, int) { ++g_log.draws; };
+    return gpu;
+}
+
+class BatcherTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        g_log = GpuLog{};
+        ModelParticleBatcherGpu gpu = RecordingGpu();
+        ModelParticleBatcher_SetGpu(&gpu);
+    }
+    void TearDown() override
+    {
+        batcher.ReleaseBuffers();
+        ModelParticleBatcher_SetGpu(nullptr);
+    }
+    ModelParticleBatcher batcher;
+    ModelSurfaceMaterial material;
+};
+} // namespace
+
+TEST_F(BatcherTest, CellsOf1024SplitGroups)
+{
+    const float a[3] = {511, 0, 0}, b[3] = {513, 0, 0}, c[3] = {-400, 300, 0};
+    ModelParticleBatcher::Group* ga = batcher.GetGroup(&material, nullptr, 1, a);
+    ModelParticleBatcher::Group* gb = batcher.GetGroup(&material, nullptr, 1, b);
+    EXPECT_NE(ga, gb);
+    EXPECT_EQ(gb->boxMin[0], 512);
+    EXPECT_EQ(batcher.GetGroup(&material, nullptr, 1, c), ga);
+    EXPECT_NE(batcher.GetGroup(&material, nullptr, 2, c), ga); // another blend mode
+    EXPECT_EQ(batcher.GetNumberOfGroups(), 3);
+}
+
+TEST_F(BatcherTest, BatchLimitsAreStrict)
+{
+    const float at[3] = {0, 0, 0};
+    ModelParticleBatcher::Group* g = batcher.GetGroup(&material, nullptr, 1, at);
+    EXPECT_EQ(batcher.FindBatch(g, 1024, 3), nullptr);
+    EXPECT_EQ(batcher.FindBatch(g, 3, 2048), nullptr);
+    EXPECT_EQ(g_log.created, 0);
+    ModelParticleBatcher::Batch* first = batcher.FindBatch(g, 1023, 3);
+    ASSERT_NE(first, nullptr);
+    first->usedVertices = 1000;
+    ModelParticleBatcher::Batch* second = batcher.FindBatch(g, 24, 3);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(g->batches.Count(), 2);
+    EXPECT_EQ(g_log.created, 2);
+    EXPECT_EQ(batcher.FindBatch(g, 23, 3), &g->batches[0]);
+}
+
+TEST_F(BatcherTest, EmptyFrameFlushesWithoutDrawing)
+{
+    const float at[3] = {0, 0, 0};
+    ModelParticleBatcher::Group* g = batcher.GetGroup(&material, nullptr, 1, at);
+    ModelParticleBatcher::Batch* b = batcher.FindBatch(g, 10, 30);
+    b->usedIndices = 30;
+    batcher.Flush(material.pass);
+    EXPECT_EQ(g_log.draws, 1);
+    batcher.Reset();
+    for (int pass = 1; pass <= 4; ++pass)
+    {
+        batcher.Flush(pass);
+    }
+    EXPECT_EQ(g_log.draws, 1);
+    batcher.ReleaseBuffers();
+    EXPECT_EQ(g_log.destroyed, 1);
+    EXPECT_EQ(batcher.GetNumberOfGroups(), 0);
+}
