@@ -121,3 +121,46 @@ TEST_F(BatcherTest, EmptyFrameFlushesWithoutDrawing)
     EXPECT_EQ(g_log.destroyed, 1);
     EXPECT_EQ(batcher.GetNumberOfGroups(), 0);
 }
+
+#include "ModelInstanceTestSupport.h"
+#include "cv/ParticleSystem.h"
+
+namespace
+{
+ModelParticleBatcher* g_batcher = nullptr;
+}
+
+TEST_F(BatcherTest, ModelParticlesDrawThroughTheBatcherAtTheirPlace)
+{
+    instancetest::FakeServices services;
+    std::unique_ptr<Model> model(instancetest::MakeModel({"m"}));
+    ParticleWorldHooks hooks = {};
+    hooks.drawModel = [](void*, ModelInstance* instance, int blend) { g_batcher->Add(instance, blend); };
+    Particle_SetWorldHooks(&hooks);
+    g_batcher = &batcher;
+    {
+        ParticleSystem s(0, 2, 0);
+        Particle* p = s.SpawnModelParticle(1, 0, model.get(), Vector3{2048, 0, -5}, Vector3{});
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(s.SpawnModelParticle(1, 0, nullptr, Vector3{}, Vector3{}), nullptr);
+        FloatCurve one;
+        one.AddKey(0, 1);
+        p->scaleCurve = &one;
+        p->alphaCurve = &one;
+        s.Draw(nullptr);
+        ASSERT_EQ(batcher.GetNumberOfGroups(), 1);
+        ModelParticleBatcher::Group* g = batcher.GetGroupAt(0);
+        EXPECT_EQ(g->boxMin[0], 1536);
+        ASSERT_EQ(g->batches.Count(), 1);
+        EXPECT_EQ(g->batches[0].usedIndices, 3);
+        const float* first = (const float*)g->batches[0].vertexBuffer->data;
+        EXPECT_FLOAT_EQ(first[0], 2048);
+        EXPECT_FLOAT_EQ(first[2], -5);
+        batcher.Flush(1);
+        EXPECT_EQ(g_log.draws, 1);
+        s.Update(2); // dies and gives its model back
+        EXPECT_EQ(s.GetLiveCount(), 0);
+    }
+    Particle_SetWorldHooks(nullptr);
+    g_batcher = nullptr;
+}
