@@ -5,6 +5,7 @@
 #include "ActorTypeTestSupport.h"
 #include "actors/collision/ActorPushApart.h"
 #include "actors/types/ActorFlags.h"
+#include "world/SpatialDatabase.h"
 
 using namespace actortest;
 
@@ -147,4 +148,46 @@ TEST_F(ActorQueriesTest, ABrainCanRefuseThePush)
     EXPECT_EQ(a->velocity.x, 0.0f);
     EXPECT_EQ(b->velocity.x, 0.0f);
     stage.DeleteStageObject(a);
+}
+
+// The same stage with the world's spatial index, so that the stage's actor queries find actors.
+class ActorAvoidanceTest : public ActorQueriesTest
+{
+  protected:
+    void SetUp() override
+    {
+        SetStageServices(&spatial);
+        ActorQueriesTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ActorQueriesTest::TearDown();
+        SetStageServices(nullptr);
+    }
+    SpatialDatabaseStageServices spatial;
+};
+
+TEST_F(ActorAvoidanceTest, FriendsAndStaticActorsPushTheSteeringAway)
+{
+    SOActor* a = Place(100, 100, ACTOR_FLAG_SOLID | ACTOR_FLAG_FRIEND_OR_FOE, 100);
+    ASSERT_EQ(a->properties.friendAvoidanceRadius, 10.0f);
+    ASSERT_EQ(a->colliderBounds.radius_xy, 30.0f);
+    EXPECT_EQ(ActorAI::ComputeFriendAvoidance(a, nullptr).x, 0.0f) << "alone";
+
+    // r = 10 + 30 / 2 = 25; the friend's edge is 15 away: weight (1 - 15 / 25) / 15.
+    SOActor* b = Place(145, 100, ACTOR_FLAG_SOLID | ACTOR_FLAG_FRIEND_OR_FOE, 100);
+    Vector3 away = ActorAI::ComputeFriendAvoidance(a, nullptr);
+    EXPECT_NEAR(away.x, -45.0f * 0.4f / 15.0f, 1e-4);
+    EXPECT_EQ(away.y, 0.0f);
+    EXPECT_EQ(ActorAI::ComputeFriendAvoidance(a, b).x, 0.0f) << "the ignored actor";
+    b->properties.flags |= ACTOR_FLAG_PROJECTILE;
+    EXPECT_EQ(ActorAI::ComputeFriendAvoidance(a, nullptr).x, 0.0f) << "projectiles are not avoided";
+    stage.DeleteStageObject(b);
+
+    // r = 30 + 1; a crate (no collider radius) 20 away: weight (1 - 20 / 31) / 20.
+    SOActor* crate = Create(Load("actors/test/crate.xml"), Vector3{120, 100, 0}, true);
+    ASSERT_TRUE(crate->HasFlags(ACTOR_FLAG_STATIC));
+    Vector3 fromWalls = ActorAI::ComputeStaticAvoidance(a, nullptr);
+    EXPECT_NEAR(fromWalls.x, -20.0f * (1.0f - 20.0f / 31.0f) / 20.0f, 1e-4);
+    EXPECT_EQ(ActorAI::ComputeStaticAvoidance(a, crate).x, 0.0f);
 }

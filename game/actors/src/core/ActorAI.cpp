@@ -95,6 +95,95 @@ bool ActorAI::HasLineOfSight(SOActor* actor, SOActor* target, uint32_t flags)
     return stage->HasLineOfSight(actor, target, flags, 1.0f);
 }
 
+Vector3 ActorAI::ComputeFriendAvoidance(SOActor* actor, SOActor* ignored)
+{
+    Vector3 sum;
+    Stage* stage = actor != nullptr ? actor->stage : nullptr;
+    if (stage == nullptr)
+    {
+        return sum;
+    }
+    float r = actor->properties.friendAvoidanceRadius + 0.5f * actor->colliderBounds.radius_xy;
+    const Vector3& p = actor->transform.worldPosition;
+    StageObject** found = stage->AcquireQueryBuffer();
+    int count = stage->QueryActorsInRadiusInFriendGroup(found, &actor->GetFriendGroup(), p.x, p.y, r);
+    for (int i = 0; i < count; ++i)
+    {
+        SOActor* other = SOActor_From(found[i]);
+        if (other == nullptr || other == actor || other == ignored ||
+            (other->GetFlags() & ACTOR_FLAG_PROJECTILE) != 0 || other->IsDying())
+        {
+            continue;
+        }
+        float dx = p.x - other->transform.worldPosition.x;
+        float dy = p.y - other->transform.worldPosition.y;
+        float distance = sqrtf(dx * dx + dy * dy) - other->colliderBounds.radius_xy;
+        if (distance >= r)
+        {
+            continue;
+        }
+        if (distance >= 0.1f)
+        {
+            float w = (1.0f - distance / r) / distance;
+            sum.x += dx * w;
+            sum.y += dy * w;
+        }
+        else if (distance <= -0.1f)
+        {
+            sum.x += dx;
+            sum.y += dy;
+        }
+        else
+        {
+            // Touching exactly: each actor leaves in its own direction.
+            float angle = 6.2831855f * actor->randomPhase;
+            sum.x += cosf(angle);
+            sum.y += sinf(angle);
+        }
+    }
+    return sum;
+}
+
+Vector3 ActorAI::ComputeStaticAvoidance(SOActor* actor, SOActor* ignored)
+{
+    Vector3 sum;
+    Stage* stage = actor != nullptr ? actor->stage : nullptr;
+    if (stage == nullptr)
+    {
+        return sum;
+    }
+    float r = actor->colliderBounds.radius_xy + 1.0f;
+    const Vector3& p = actor->transform.worldPosition;
+    StageObject** found = stage->AcquireQueryBuffer();
+    int count = stage->QueryActorsInRadiusWithFlags(found, ACTOR_FLAG_STATIC, p.x, p.y, r);
+    for (int i = 0; i < count; ++i)
+    {
+        SOActor* other = SOActor_From(found[i]);
+        if (other == nullptr || other == ignored || other == actor)
+        {
+            continue;
+        }
+        float dx = p.x - other->transform.worldPosition.x;
+        float dy = p.y - other->transform.worldPosition.y;
+        float distance = sqrtf(dx * dx + dy * dy) - 0.35f * other->colliderBounds.radius_xy;
+        if (distance >= r)
+        {
+            continue;
+        }
+        if (distance >= 0.1f)
+        {
+            float w = (1.0f - distance / r) / distance;
+            sum.x += dx * w;
+            sum.y += dy * w;
+        }
+        else
+        {
+            sum.x += 1.0f;
+        }
+    }
+    return sum;
+}
+
 float ActorAI::ComputeFacing(float currentAngle, float inputX, float inputY, float turnSpeed, float dt)
 {
     float length = sqrtf(inputX * inputX + inputY * inputY);

@@ -87,6 +87,11 @@ class ActorAI
     virtual bool IsAlwaysActive() const { return false; }
     virtual void DrawHUD(SOActor* actor, ActorHUDContext* context) { (void)actor, (void)context; }
 
+    // Steering away from friends (of the actor's friend group, within its friend avoidance radius plus half
+    // its horizontal radius) and from STATIC actors; sums, not normalised. The ignored actor is skipped.
+    static Vector3 ComputeFriendAvoidance(SOActor* actor, SOActor* ignored);
+    static Vector3 ComputeStaticAvoidance(SOActor* actor, SOActor* ignored);
+
     // The pure rules of the base operations, for the actor code and the brains that reuse them.
     // The angle after one facing step toward the input (x, y): unchanged for an input of length 0.01 or
     // less; the step is turn speed x dt x the distance between the two unit directions.
