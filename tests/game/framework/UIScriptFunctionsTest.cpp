@@ -462,3 +462,19 @@ TEST_F(UIScriptTest, TheManagersStartRegistersTheFunctionsOnce)
     Manager().Initialize(800, 600);
     EXPECT_EQ(registered, 27);
 }
+
+TEST_F(UIScriptTest, TemplatesFromAFileJoinTheTemplateSetAndTheDefaultScriptIsKept)
+{
+    TempDir temp;
+    WriteBytes(temp.File("more.xml"), UIFile("<node name=\"BigButton\" type=\"BUTTON\"/>\n"));
+    UISet* templates = new UISet("ui/templates.xml");
+    ASSERT_TRUE(templates->LoadFromText(UIFile("<node name=\"DefaultButton\" type=\"BUTTON\"/>\n").c_str()));
+    Manager().templateSet = templates;
+    ASSERT_TRUE(
+        Exec(mainVM,
+             "UI_AddTemplatesFromFile(\"user://more.xml\"); UI_SetDefaultEventScript(\"ui/default.nut\");"));
+    EXPECT_EQ(templates->GetNumComps(), 2);
+    EXPECT_NE(Manager().GetTemplate("BigButton"), nullptr);
+    EXPECT_NE(Manager().GetTemplate("DefaultButton"), nullptr);
+    EXPECT_EQ(Manager().defaultEventScript, "ui/default.nut");
+}
