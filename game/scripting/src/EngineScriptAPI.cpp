@@ -113,8 +113,7 @@ SQInteger CV_ReinitializeWithParameters(HSQUIRRELVM vm)
     int width = 0;
     int height = 0;
     bool windowed = false;
-    if (!scriptargs::Int(vm, 2, &width) || !scriptargs::Int(vm, 3, &height) ||
-        !scriptargs::Bool(vm, 4, &windowed))
+    if (!scriptargs::Run(vm, 2, &width, &height, &windowed))
     {
         return 0;
     }
@@ -150,23 +149,12 @@ SQInteger CV_SignalShutdown(HSQUIRRELVM)
 
 SQInteger CV_LoadSound(HSQUIRRELVM vm)
 {
-    const SQChar* name = nullptr;
-    if (!scriptargs::String(vm, -1, &name))
-    {
-        return 0;
-    }
-    sq_pushinteger(vm, SquirrelManager::FromVM(vm)->LoadSound(name));
-    return 1;
+    return enginescript::LoadByName<&SquirrelManager::LoadSound>(vm);
 }
 
 SQInteger CV_ReleaseSound(HSQUIRRELVM vm)
 {
-    int handle = 0;
-    if (scriptargs::Int(vm, -1, &handle))
-    {
-        SquirrelManager::FromVM(vm)->ReleaseSoundByIndex(handle);
-    }
-    return 0;
+    return enginescript::ReleaseByHandle<&SquirrelManager::ReleaseSoundByIndex>(vm);
 }
 
 SQInteger CV_PlaySound(HSQUIRRELVM vm)
@@ -175,8 +163,7 @@ SQInteger CV_PlaySound(HSQUIRRELVM vm)
     SQFloat volume = 0.0f;
     SQFloat pan = 0.0f;
     SQFloat frequency = 0.0f;
-    if (!ReadSound(vm, 2, &sound) || !scriptargs::Float(vm, 3, &volume) || !scriptargs::Float(vm, 4, &pan) ||
-        !scriptargs::Float(vm, 5, &frequency))
+    if (!ReadSound(vm, 2, &sound) || !scriptargs::Run(vm, 3, &volume, &pan, &frequency))
     {
         return 0;
     }
@@ -189,8 +176,7 @@ SQInteger CV_SwitchMusic(HSQUIRRELVM vm)
     cv_sound_t* sound = nullptr;
     SQFloat fadeIn = 0.0f;
     SQFloat fadeOut = 0.0f;
-    if (!ReadSound(vm, -3, &sound) || !scriptargs::Float(vm, -2, &fadeIn) ||
-        !scriptargs::Float(vm, -1, &fadeOut))
+    if (!ReadSound(vm, -3, &sound) || !scriptargs::Run(vm, -2, &fadeIn, &fadeOut))
     {
         return 0;
     }

@@ -17,44 +17,39 @@ cv_graphics_api_t* Graphics()
     return api != nullptr ? api->graphics : nullptr;
 }
 
-// A bitmap argument: an integer handle of the table, or a name looked up without entering the table. False
-// for any other value.
-bool ReadBitmap(HSQUIRRELVM vm, SQInteger index, cv_bitmap_t** bitmap)
+// A bitmap or font argument: an integer handle of the manager's table, or a name looked up without entering
+// the table. False for any other value.
+template <typename T>
+bool ReadHandleOrName(HSQUIRRELVM vm, SQInteger index, T** resource, T* (SquirrelManager::*byHandle)(int),
+                      T* (*cv_graphics_api_t::*byName)(const char*))
 {
     int handle = 0;
     const SQChar* name = nullptr;
-    *bitmap = nullptr;
+    *resource = nullptr;
     if (scriptargs::Int(vm, index, &handle))
     {
-        *bitmap = SquirrelManager::FromVM(vm)->GetLoadedBitmapByIndex(handle);
+        *resource = (SquirrelManager::FromVM(vm)->*byHandle)(handle);
         return true;
     }
     if (scriptargs::String(vm, index, &name))
     {
         cv_graphics_api_t* graphics = Graphics();
-        *bitmap = graphics != nullptr && graphics->GetBitmap != nullptr ? graphics->GetBitmap(name) : nullptr;
+        *resource = graphics != nullptr && graphics->*byName != nullptr ? (graphics->*byName)(name) : nullptr;
         return true;
     }
     return false;
 }
 
+bool ReadBitmap(HSQUIRRELVM vm, SQInteger index, cv_bitmap_t** bitmap)
+{
+    return ReadHandleOrName(vm, index, bitmap, &SquirrelManager::GetLoadedBitmapByIndex,
+                            &cv_graphics_api_t::GetBitmap);
+}
+
 bool ReadFont(HSQUIRRELVM vm, SQInteger index, cv_font_t** font)
 {
-    int handle = 0;
-    const SQChar* name = nullptr;
-    *font = nullptr;
-    if (scriptargs::Int(vm, index, &handle))
-    {
-        *font = SquirrelManager::FromVM(vm)->GetLoadedFontByIndex(handle);
-        return true;
-    }
-    if (scriptargs::String(vm, index, &name))
-    {
-        cv_graphics_api_t* graphics = Graphics();
-        *font = graphics != nullptr && graphics->GetFont != nullptr ? graphics->GetFont(name) : nullptr;
-        return true;
-    }
-    return false;
+    return ReadHandleOrName(vm, index, font, &SquirrelManager::GetLoadedFontByIndex,
+                            &cv_graphics_api_t::GetFont);
 }
 
 // c x 255 cut to an integer, of which the low 8 bits stay (1.5 gives 126). Values no integer can hold give 0.
@@ -68,30 +63,40 @@ uint32_t ColorByte(float component)
     return (uint32_t)(int32_t)scaled & 0xFFu;
 }
 
-// Measures the text literally; no font measures 0 by 0.
-bool MeasureText(HSQUIRRELVM vm, float* width, float* height)
+// Measures the text literally and hands width and height to push; no font measures 0 by 0. Nothing is
+// pushed when the arguments cannot be read.
+template <typename Push> SQInteger PushTextSize(HSQUIRRELVM vm, Push push)
 {
     cv_font_t* font = nullptr;
     const SQChar* text = nullptr;
     if (!ReadFont(vm, -2, &font) || !scriptargs::String(vm, -1, &text))
     {
-        return false;
+        return 0;
     }
-    *width = 0.0f;
-    *height = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
     cv_graphics_api_t* graphics = Graphics();
     if (graphics != nullptr && graphics->GetTextSize != nullptr)
     {
-        graphics->GetTextSize(font, width, height, "%s", text);
+        graphics->GetTextSize(font, &width, &height, "%s", text);
     }
-    return true;
+    push(width, height);
+    return 1;
 }
 
-cv_bitmap_t* BitmapOfHandle(HSQUIRRELVM vm, bool* read)
+// Hands the bitmap of the handle (last argument) to push; nothing for a bad handle or an empty slot.
+template <typename Push> SQInteger PushOfBitmapHandle(HSQUIRRELVM vm, Push push)
 {
     int handle = 0;
-    *read = scriptargs::Int(vm, -1, &handle);
-    return *read ? SquirrelManager::FromVM(vm)->GetLoadedBitmapByIndex(handle) : nullptr;
+    cv_bitmap_t* bitmap = scriptargs::Int(vm, -1, &handle)
+                              ? SquirrelManager::FromVM(vm)->GetLoadedBitmapByIndex(handle)
+                              : nullptr;
+    if (bitmap == nullptr)
+    {
+        return 0;
+    }
+    push(bitmap);
+    return 1;
 }
 } // namespace
 
@@ -113,59 +118,28 @@ SQInteger CV_GetBitmap(HSQUIRRELVM vm)
 
 SQInteger CV_LoadBitmap(HSQUIRRELVM vm)
 {
-    const SQChar* name = nullptr;
-    if (!scriptargs::String(vm, -1, &name))
-    {
-        return 0;
-    }
-    sq_pushinteger(vm, SquirrelManager::FromVM(vm)->LoadBitmap(name));
-    return 1;
+    return LoadByName<&SquirrelManager::LoadBitmap>(vm);
 }
 
 SQInteger CV_ReleaseBitmap(HSQUIRRELVM vm)
 {
-    int handle = 0;
-    if (scriptargs::Int(vm, -1, &handle))
-    {
-        SquirrelManager::FromVM(vm)->ReleaseBitmapByIndex(handle);
-    }
-    return 0;
+    return ReleaseByHandle<&SquirrelManager::ReleaseBitmapByIndex>(vm);
 }
 
 SQInteger CV_GetBitmapName(HSQUIRRELVM vm)
 {
-    bool read = false;
-    cv_bitmap_t* bitmap = BitmapOfHandle(vm, &read);
-    if (bitmap == nullptr)
-    {
-        return 0;
-    }
-    sq_pushstring(vm, bitmap->name != nullptr ? bitmap->name : "", -1);
-    return 1;
+    return PushOfBitmapHandle(vm, [vm](cv_bitmap_t* bitmap)
+                              { sq_pushstring(vm, bitmap->name != nullptr ? bitmap->name : "", -1); });
 }
 
 SQInteger CV_GetBitmapWidth(HSQUIRRELVM vm)
 {
-    bool read = false;
-    cv_bitmap_t* bitmap = BitmapOfHandle(vm, &read);
-    if (bitmap == nullptr)
-    {
-        return 0;
-    }
-    sq_pushinteger(vm, bitmap->width);
-    return 1;
+    return PushOfBitmapHandle(vm, [vm](cv_bitmap_t* bitmap) { sq_pushinteger(vm, bitmap->width); });
 }
 
 SQInteger CV_GetBitmapHeight(HSQUIRRELVM vm)
 {
-    bool read = false;
-    cv_bitmap_t* bitmap = BitmapOfHandle(vm, &read);
-    if (bitmap == nullptr)
-    {
-        return 0;
-    }
-    sq_pushinteger(vm, bitmap->height);
-    return 1;
+    return PushOfBitmapHandle(vm, [vm](cv_bitmap_t* bitmap) { sq_pushinteger(vm, bitmap->height); });
 }
 
 SQInteger CV_DrawBitmap(HSQUIRRELVM vm)
@@ -173,7 +147,7 @@ SQInteger CV_DrawBitmap(HSQUIRRELVM vm)
     cv_bitmap_t* bitmap = nullptr;
     SQFloat x = 0.0f;
     SQFloat y = 0.0f;
-    if (!ReadBitmap(vm, -3, &bitmap) || !scriptargs::Float(vm, -2, &x) || !scriptargs::Float(vm, -1, &y))
+    if (!ReadBitmap(vm, -3, &bitmap) || !scriptargs::Run(vm, -2, &x, &y))
     {
         return 0;
     }
@@ -192,8 +166,7 @@ SQInteger CV_DrawBitmapRS(HSQUIRRELVM vm)
     SQFloat y = 0.0f;
     SQFloat angle = 0.0f;
     SQFloat scale = 0.0f;
-    if (!ReadBitmap(vm, -5, &bitmap) || !scriptargs::Float(vm, -4, &x) || !scriptargs::Float(vm, -3, &y) ||
-        !scriptargs::Float(vm, -2, &angle) || !scriptargs::Float(vm, -1, &scale))
+    if (!ReadBitmap(vm, -5, &bitmap) || !scriptargs::Run(vm, -4, &x, &y, &angle, &scale))
     {
         return 0;
     }
@@ -213,8 +186,7 @@ SQInteger CV_DrawBitmapStretched(HSQUIRRELVM vm)
     SQFloat w = 0.0f;
     SQFloat h = 0.0f;
     SQFloat a = 0.0f;
-    if (!ReadBitmap(vm, -6, &bitmap) || !scriptargs::Float(vm, -5, &x) || !scriptargs::Float(vm, -4, &y) ||
-        !scriptargs::Float(vm, -3, &w) || !scriptargs::Float(vm, -2, &h) || !scriptargs::Float(vm, -1, &a))
+    if (!ReadBitmap(vm, -6, &bitmap) || !scriptargs::Run(vm, -5, &x, &y, &w, &h, &a))
     {
         return 0;
     }
@@ -256,8 +228,7 @@ SQInteger CV_DrawRect(HSQUIRRELVM vm)
     SQFloat y = 0.0f;
     SQFloat w = 0.0f;
     SQFloat h = 0.0f;
-    if (!scriptargs::Float(vm, -4, &x) || !scriptargs::Float(vm, -3, &y) || !scriptargs::Float(vm, -2, &w) ||
-        !scriptargs::Float(vm, -1, &h))
+    if (!scriptargs::Run(vm, -4, &x, &y, &w, &h))
     {
         return 0;
     }
@@ -285,7 +256,7 @@ SQInteger CV_SetColor(HSQUIRRELVM vm)
     SQFloat r = 0.0f;
     SQFloat g = 0.0f;
     SQFloat b = 0.0f;
-    if (!scriptargs::Float(vm, -3, &r) || !scriptargs::Float(vm, -2, &g) || !scriptargs::Float(vm, -1, &b))
+    if (!scriptargs::Run(vm, -3, &r, &g, &b))
     {
         return 0;
     }
@@ -321,23 +292,12 @@ SQInteger CV_SetDepthDefault(HSQUIRRELVM vm)
 
 SQInteger CV_LoadFont(HSQUIRRELVM vm)
 {
-    const SQChar* name = nullptr;
-    if (!scriptargs::String(vm, -1, &name))
-    {
-        return 0;
-    }
-    sq_pushinteger(vm, SquirrelManager::FromVM(vm)->LoadFont(name));
-    return 1;
+    return LoadByName<&SquirrelManager::LoadFont>(vm);
 }
 
 SQInteger CV_ReleaseFont(HSQUIRRELVM vm)
 {
-    int handle = 0;
-    if (scriptargs::Int(vm, -1, &handle))
-    {
-        SquirrelManager::FromVM(vm)->ReleaseFontByIndex(handle);
-    }
-    return 0;
+    return ReleaseByHandle<&SquirrelManager::ReleaseFontByIndex>(vm);
 }
 
 SQInteger CV_SetTextTransform(HSQUIRRELVM vm)
@@ -345,8 +305,7 @@ SQInteger CV_SetTextTransform(HSQUIRRELVM vm)
     SQFloat xScale = 0.0f;
     SQFloat yScale = 0.0f;
     SQFloat angle = 0.0f;
-    if (!scriptargs::Float(vm, -3, &xScale) || !scriptargs::Float(vm, -2, &yScale) ||
-        !scriptargs::Float(vm, -1, &angle))
+    if (!scriptargs::Run(vm, -3, &xScale, &yScale, &angle))
     {
         return 0;
     }
@@ -372,42 +331,25 @@ SQInteger CV_SetTextAlign(HSQUIRRELVM vm)
 
 SQInteger CV_GetTextWidth(HSQUIRRELVM vm)
 {
-    float width = 0.0f;
-    float height = 0.0f;
-    if (!MeasureText(vm, &width, &height))
-    {
-        return 0;
-    }
-    sq_pushfloat(vm, width);
-    return 1;
+    return PushTextSize(vm, [vm](float width, float) { sq_pushfloat(vm, width); });
 }
 
 SQInteger CV_GetTextHeight(HSQUIRRELVM vm)
 {
-    float width = 0.0f;
-    float height = 0.0f;
-    if (!MeasureText(vm, &width, &height))
-    {
-        return 0;
-    }
-    sq_pushfloat(vm, height);
-    return 1;
+    return PushTextSize(vm, [vm](float, float height) { sq_pushfloat(vm, height); });
 }
 
 SQInteger CV_GetTextWidthAndHeight(HSQUIRRELVM vm)
 {
-    float width = 0.0f;
-    float height = 0.0f;
-    if (!MeasureText(vm, &width, &height))
-    {
-        return 0;
-    }
-    sq_newarray(vm, 0);
-    sq_pushfloat(vm, width);
-    sq_arrayappend(vm, -2);
-    sq_pushfloat(vm, height);
-    sq_arrayappend(vm, -2);
-    return 1;
+    return PushTextSize(vm,
+                        [vm](float width, float height)
+                        {
+                            sq_newarray(vm, 0);
+                            sq_pushfloat(vm, width);
+                            sq_arrayappend(vm, -2);
+                            sq_pushfloat(vm, height);
+                            sq_arrayappend(vm, -2);
+                        });
 }
 
 SQInteger CV_DrawText(HSQUIRRELVM vm)
@@ -416,8 +358,7 @@ SQInteger CV_DrawText(HSQUIRRELVM vm)
     SQFloat x = 0.0f;
     SQFloat y = 0.0f;
     const SQChar* text = nullptr;
-    if (!ReadFont(vm, -4, &font) || !scriptargs::Float(vm, -3, &x) || !scriptargs::Float(vm, -2, &y) ||
-        !scriptargs::String(vm, -1, &text))
+    if (!ReadFont(vm, -4, &font) || !scriptargs::Run(vm, -3, &x, &y, &text))
     {
         return 0;
     }
@@ -435,8 +376,7 @@ SQInteger CV_DrawLine(HSQUIRRELVM vm)
     SQFloat y0 = 0.0f;
     SQFloat x1 = 0.0f;
     SQFloat y1 = 0.0f;
-    if (!scriptargs::Float(vm, -4, &x0) || !scriptargs::Float(vm, -3, &y0) ||
-        !scriptargs::Float(vm, -2, &x1) || !scriptargs::Float(vm, -1, &y1))
+    if (!scriptargs::Run(vm, -4, &x0, &y0, &x1, &y1))
     {
         return 0;
     }

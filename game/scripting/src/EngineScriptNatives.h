@@ -1,10 +1,35 @@
 // The native functions of the engine script API, shared between its registration and its drawing half.
 #pragma once
 
+#include "ScriptArgs.h"
+#include "scripting/SquirrelManager.h"
 #include "squirrel.h"
 
 namespace enginescript
 {
+// The Load and Release natives of the manager's bitmap, font and sound tables: a name in, a handle out;
+// a handle in, nothing out.
+template <int (SquirrelManager::*Load)(const char*)> SQInteger LoadByName(HSQUIRRELVM vm)
+{
+    const SQChar* name = nullptr;
+    if (!scriptargs::String(vm, -1, &name))
+    {
+        return 0;
+    }
+    sq_pushinteger(vm, (SquirrelManager::FromVM(vm)->*Load)(name));
+    return 1;
+}
+
+template <void (SquirrelManager::*Release)(int)> SQInteger ReleaseByHandle(HSQUIRRELVM vm)
+{
+    int handle = 0;
+    if (scriptargs::Int(vm, -1, &handle))
+    {
+        (SquirrelManager::FromVM(vm)->*Release)(handle);
+    }
+    return 0;
+}
+
 SQInteger CV_GetBitmap(HSQUIRRELVM vm);
 SQInteger CV_LoadBitmap(HSQUIRRELVM vm);
 SQInteger CV_ReleaseBitmap(HSQUIRRELVM vm);

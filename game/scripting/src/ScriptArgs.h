@@ -51,4 +51,38 @@ inline bool String(HSQUIRRELVM vm, SQInteger index, const SQChar** text)
 {
     return Exists(vm, index) && SQ_SUCCEEDED(sq_getstring(vm, index, text));
 }
+
+// One reader per value type, so that a run of arguments reads by the types of its destinations.
+inline bool One(HSQUIRRELVM vm, SQInteger index, SQInteger* value)
+{
+    return Integer(vm, index, value);
+}
+
+inline bool One(HSQUIRRELVM vm, SQInteger index, int* value)
+{
+    return Int(vm, index, value);
+}
+
+inline bool One(HSQUIRRELVM vm, SQInteger index, SQFloat* value)
+{
+    return Float(vm, index, value);
+}
+
+inline bool One(HSQUIRRELVM vm, SQInteger index, bool* value)
+{
+    return Bool(vm, index, value);
+}
+
+inline bool One(HSQUIRRELVM vm, SQInteger index, const SQChar** value)
+{
+    return String(vm, index, value);
+}
+
+// Arguments at consecutive positions from first on (-3 reads -3, -2, -1); stops at the first that cannot
+// be read.
+template <typename... Values> bool Run(HSQUIRRELVM vm, SQInteger first, Values*... values)
+{
+    SQInteger index = first;
+    return (One(vm, index++, values) && ...);
+}
 } // namespace scriptargs

@@ -217,114 +217,64 @@ bool ReadTargetObject(HSQUIRRELVM vm, StageObject** object)
 
 SQInteger StageObject_SetKeyValue(HSQUIRRELVM vm)
 {
-    SQInteger handle = 0;
+    StageObject* object = nullptr;
     const SQChar* key = nullptr;
-    if (!scriptargs::Integer(vm, -3, &handle))
-    {
-        SCRIPT_REPORT(1, "%s", kBadObjectIndex);
-        return 0;
-    }
-    if (!scriptargs::String(vm, -2, &key))
-    {
-        return 0;
-    }
-    StageObject* object = FindObject(handle);
-    if (object != nullptr)
+    if (ReadTargetObject(vm, &object) && scriptargs::String(vm, -2, &key))
     {
         SetByScriptType(vm, &object->keyValues, key);
     }
     return 0;
 }
 
-SQInteger StageObject_SetKeyValueFloat(HSQUIRRELVM vm)
+// The typed setters: handle, key, then a value of the setter's own type, reported with badValue when it is
+// of another.
+template <typename Value, typename Set>
+SQInteger SetObjectValue(HSQUIRRELVM vm, const char* badValue, Set set)
 {
     StageObject* object = nullptr;
     const SQChar* key = nullptr;
-    SQFloat value = 0.0f;
+    Value value{};
     if (!ReadTargetObject(vm, &object) || !scriptargs::String(vm, -2, &key))
     {
         return 0;
     }
-    if (!scriptargs::Float(vm, -1, &value))
+    if (!scriptargs::One(vm, -1, &value))
     {
-        SCRIPT_REPORT(1, "StageObject_SetKeyValueFloat bad value type.");
+        SCRIPT_REPORT(1, "%s", badValue);
         return 0;
     }
-    SetFloat(&object->keyValues, key, value);
+    set(&object->keyValues, key, value);
     return 0;
+}
+
+SQInteger StageObject_SetKeyValueFloat(HSQUIRRELVM vm)
+{
+    return SetObjectValue<SQFloat>(vm, "StageObject_SetKeyValueFloat bad value type.", SetFloat);
 }
 
 SQInteger StageObject_SetKeyValueInteger(HSQUIRRELVM vm)
 {
-    StageObject* object = nullptr;
-    const SQChar* key = nullptr;
-    SQInteger value = 0;
-    if (!ReadTargetObject(vm, &object) || !scriptargs::String(vm, -2, &key))
-    {
-        return 0;
-    }
     // The message names the float setter: it is the one text this binding has always shown.
-    if (!scriptargs::Integer(vm, -1, &value))
-    {
-        SCRIPT_REPORT(1, "StageObject_SetKeyValueFloat bad value type.");
-        return 0;
-    }
-    SetInteger(&object->keyValues, key, (int32_t)value);
-    return 0;
+    return SetObjectValue<SQInteger>(vm, "StageObject_SetKeyValueFloat bad value type.",
+                                     [](KeyValueStore* store, const char* key, SQInteger value)
+                                     { SetInteger(store, key, (int32_t)value); });
 }
 
 SQInteger StageObject_SetKeyValueBoolean(HSQUIRRELVM vm)
 {
-    StageObject* object = nullptr;
-    const SQChar* key = nullptr;
-    bool value = false;
-    if (!ReadTargetObject(vm, &object) || !scriptargs::String(vm, -2, &key))
-    {
-        return 0;
-    }
-    if (!scriptargs::Bool(vm, -1, &value))
-    {
-        SCRIPT_REPORT(1, "StageObject_SetKeyValueFloat bad value type.");
-        return 0;
-    }
-    SetBoolean(&object->keyValues, key, value);
-    return 0;
+    return SetObjectValue<bool>(vm, "StageObject_SetKeyValueFloat bad value type.", SetBoolean);
 }
 
 SQInteger StageObject_SetKeyValueString(HSQUIRRELVM vm)
 {
-    StageObject* object = nullptr;
-    const SQChar* key = nullptr;
-    const SQChar* value = nullptr;
-    if (!ReadTargetObject(vm, &object) || !scriptargs::String(vm, -2, &key))
-    {
-        return 0;
-    }
-    if (!scriptargs::String(vm, -1, &value))
-    {
-        SCRIPT_REPORT(1, "StageObject_SetKeyValueString bad value type.");
-        return 0;
-    }
-    SetString(&object->keyValues, key, value);
-    return 0;
+    return SetObjectValue<const SQChar*>(vm, "StageObject_SetKeyValueString bad value type.", SetString);
 }
 
 SQInteger StageObject_SetKeyValueStageObjectReference(HSQUIRRELVM vm)
 {
-    StageObject* object = nullptr;
-    const SQChar* key = nullptr;
-    SQInteger value = 0;
-    if (!ReadTargetObject(vm, &object) || !scriptargs::String(vm, -2, &key))
-    {
-        return 0;
-    }
-    if (!scriptargs::Integer(vm, -1, &value))
-    {
-        SCRIPT_REPORT(1, "StageObject_SetKeyValueStageObjectReference bad value type.");
-        return 0;
-    }
-    SetReference(&object->keyValues, key, FindObject(value));
-    return 0;
+    return SetObjectValue<SQInteger>(vm, "StageObject_SetKeyValueStageObjectReference bad value type.",
+                                     [](KeyValueStore* store, const char* key, SQInteger value)
+                                     { SetReference(store, key, FindObject(value)); });
 }
 } // namespace
 

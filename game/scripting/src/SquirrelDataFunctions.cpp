@@ -32,38 +32,47 @@ DMDatabase* ReadDatabase(HSQUIRRELVM vm, SQInteger index)
 }
 
 // By id when the argument is a string, else by integer index. False when the argument is neither.
-bool ReadArray(HSQUIRRELVM vm, SQInteger index, DMDatabase* database, DMArray** array)
+template <typename Result, typename ById, typename ByIndex>
+bool ReadByIdOrIndex(HSQUIRRELVM vm, SQInteger index, Result* result, ById byId, ByIndex byIndex)
 {
     const SQChar* id = nullptr;
     SQInteger position = 0;
     if (scriptargs::String(vm, index, &id))
     {
-        *array = database->GetArray(id);
+        *result = byId(id);
         return true;
     }
     if (scriptargs::Integer(vm, index, &position))
     {
-        *array = database->GetArrayByIndex(ToIndex(position));
+        *result = byIndex(ToIndex(position));
         return true;
     }
     return false;
 }
 
+bool ReadArray(HSQUIRRELVM vm, SQInteger index, DMDatabase* database, DMArray** array)
+{
+    return ReadByIdOrIndex(
+        vm, index, array, [database](const char* id) { return database->GetArray(id); },
+        [database](int position) { return database->GetArrayByIndex(position); });
+}
+
 bool ReadNode(HSQUIRRELVM vm, SQInteger index, DMArray* array, DMNode** node)
 {
-    const SQChar* id = nullptr;
-    SQInteger position = 0;
-    if (scriptargs::String(vm, index, &id))
+    return ReadByIdOrIndex(
+        vm, index, node, [array](const char* id) { return array != nullptr ? array->GetNode(id) : nullptr; },
+        [array](int position) { return array != nullptr ? array->GetNodeByIndex(position) : nullptr; });
+}
+
+// A string result, or no value for none.
+SQInteger PushText(HSQUIRRELVM vm, const char* value)
+{
+    if (value == nullptr)
     {
-        *node = array != nullptr ? array->GetNode(id) : nullptr;
-        return true;
+        return 0;
     }
-    if (scriptargs::Integer(vm, index, &position))
-    {
-        *node = array != nullptr ? array->GetNodeByIndex(ToIndex(position)) : nullptr;
-        return true;
-    }
-    return false;
+    sq_pushstring(vm, value, -1);
+    return 1;
 }
 
 SQInteger DM_GetArrayNodeValue(HSQUIRRELVM vm)
@@ -75,27 +84,11 @@ SQInteger DM_GetArrayNodeValue(HSQUIRRELVM vm)
     {
         return 0;
     }
-    const SQChar* key = nullptr;
-    SQInteger position = 0;
     const char* value = nullptr;
-    if (scriptargs::String(vm, -1, &key))
-    {
-        value = node != nullptr ? node->GetValue(key) : nullptr;
-    }
-    else if (scriptargs::Integer(vm, -1, &position))
-    {
-        value = node != nullptr ? node->GetValueByIndex(ToIndex(position)) : nullptr;
-    }
-    else
-    {
-        return 0;
-    }
-    if (value == nullptr)
-    {
-        return 0;
-    }
-    sq_pushstring(vm, value, -1);
-    return 1;
+    ReadByIdOrIndex(
+        vm, -1, &value, [node](const char* key) { return node != nullptr ? node->GetValue(key) : nullptr; },
+        [node](int position) { return node != nullptr ? node->GetValueByIndex(position) : nullptr; });
+    return PushText(vm, value);
 }
 
 SQInteger DM_GetNumberOfArrays(HSQUIRRELVM vm)
@@ -138,29 +131,17 @@ SQInteger DM_GetArrayNodeNumberOfValues(HSQUIRRELVM vm)
 SQInteger Profile_GetValue(HSQUIRRELVM vm)
 {
     const SQChar* arrayId = nullptr;
-    const SQChar* nodeId = nullptr;
     const SQChar* key = nullptr;
-    SQInteger position = 0;
     if (!scriptargs::String(vm, -3, &arrayId) || !scriptargs::String(vm, -1, &key))
     {
         return 0;
     }
+    ScriptProfileAccess* profile = Scripting_GetProfileAccess();
     const char* value = nullptr;
-    if (scriptargs::String(vm, -2, &nodeId))
-    {
-        value = Scripting_GetProfileAccess()->GetValue(arrayId, nodeId, key);
-    }
-    else if (scriptargs::Integer(vm, -2, &position))
-    {
-        int index = ToIndex(position);
-        value = index >= 0 ? Scripting_GetProfileAccess()->GetValueByNodeIndex(arrayId, index, key) : nullptr;
-    }
-    if (value == nullptr)
-    {
-        return 0;
-    }
-    sq_pushstring(vm, value, -1);
-    return 1;
+    ReadByIdOrIndex(
+        vm, -2, &value, [&](const char* nodeId) { return profile->GetValue(arrayId, nodeId, key); },
+        [&](int index) { return index >= 0 ? profile->GetValueByNodeIndex(arrayId, index, key) : nullptr; });
+    return PushText(vm, value);
 }
 
 SQInteger Profile_SetValue(HSQUIRRELVM vm)
@@ -169,8 +150,7 @@ SQInteger Profile_SetValue(HSQUIRRELVM vm)
     const SQChar* nodeId = nullptr;
     const SQChar* key = nullptr;
     const SQChar* value = nullptr;
-    if (scriptargs::String(vm, -4, &arrayId) && scriptargs::String(vm, -3, &nodeId) &&
-        scriptargs::String(vm, -2, &key) && scriptargs::String(vm, -1, &value))
+    if (scriptargs::Run(vm, -4, &arrayId, &nodeId, &key, &value))
     {
         Scripting_GetProfileAccess()->SetValue(arrayId, nodeId, key, value);
     }
@@ -192,7 +172,7 @@ SQInteger Profile_GetNumberOfValuesInArrayNode(HSQUIRRELVM vm)
 {
     const SQChar* arrayId = nullptr;
     const SQChar* nodeId = nullptr;
-    if (!scriptargs::String(vm, -2, &arrayId) || !scriptargs::String(vm, -1, &nodeId))
+    if (!scriptargs::Run(vm, -2, &arrayId, &nodeId))
     {
         return 0;
     }
