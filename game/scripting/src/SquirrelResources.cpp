@@ -83,6 +83,47 @@ template <typename T> int AppendUnlessListed(Array<T*>& table, const char* name,
     ScriptEndSynchronize();
     return handle;
 }
+
+// Sounds and fonts: one load per name, the first thread's; a later one's resource goes back at once.
+template <typename T>
+int LoadOncePerName(Array<T*>& table, const char* name, T* (*load)(const char*), void (*release)(T*))
+{
+    int handle = FindSynchronized(table, name);
+    if (handle >= 0)
+    {
+        return handle;
+    }
+    T* resource = load != nullptr ? load(name) : nullptr;
+    bool listed = false;
+    handle = AppendUnlessListed(table, name, resource, &listed);
+    // A name holds one reference however many threads asked for it first.
+    if (listed && resource != nullptr && release != nullptr)
+    {
+        release(resource);
+    }
+    return handle;
+}
+
+// The entry of a handle; one outside the table is reported in the name of the method asking.
+template <typename T> T* EntryAt(const Array<T*>& table, int handle, const char* method)
+{
+    if (!InTable(table, handle))
+    {
+        SCRIPT_REPORT(1, "SquirrelManager::%s index %d out of bounds.", method, handle);
+        return nullptr;
+    }
+    return table[handle];
+}
+
+template <typename T>
+void ReleaseAt(const Array<T*>& table, int handle, const char* method, void (*release)(T*))
+{
+    T* resource = EntryAt(table, handle, method);
+    if (resource != nullptr && release != nullptr)
+    {
+        release(resource);
+    }
+}
 } // namespace
 
 int SquirrelManager::LoadBitmap(const char* name)
@@ -117,110 +158,49 @@ int SquirrelManager::AddLoadedBitmap(cv_bitmap_t* bitmap)
 
 cv_bitmap_t* SquirrelManager::GetLoadedBitmapByIndex(int handle)
 {
-    if (!InTable(loadedBitmaps, handle))
-    {
-        SCRIPT_REPORT(1, "SquirrelManager::GetLoadedBitmapByIndex index %d out of bounds.", handle);
-        return nullptr;
-    }
-    return loadedBitmaps[handle];
+    return EntryAt(loadedBitmaps, handle, "GetLoadedBitmapByIndex");
 }
 
 void SquirrelManager::ReleaseBitmapByIndex(int handle)
 {
-    if (!InTable(loadedBitmaps, handle))
-    {
-        SCRIPT_REPORT(1, "SquirrelManager::ReleaseBitmapByIndex index %d out of bounds.", handle);
-        return;
-    }
     cv_graphics_api_t* graphics = Graphics();
-    if (loadedBitmaps[handle] != nullptr && graphics != nullptr && graphics->ReleaseBitmap != nullptr)
-    {
-        graphics->ReleaseBitmap(loadedBitmaps[handle]);
-    }
+    ReleaseAt(loadedBitmaps, handle, "ReleaseBitmapByIndex",
+              graphics != nullptr ? graphics->ReleaseBitmap : nullptr);
 }
 
 int SquirrelManager::LoadSound(const char* name)
 {
-    int handle = FindSynchronized(loadedSounds, name);
-    if (handle >= 0)
-    {
-        return handle;
-    }
     cv_audio_api_t* audio = Audio();
-    cv_sound_t* sound = audio != nullptr && audio->LoadSound != nullptr ? audio->LoadSound(name) : nullptr;
-    bool listed = false;
-    handle = AppendUnlessListed(loadedSounds, name, sound, &listed);
-    // A name holds one reference however many threads asked for it first.
-    if (listed && sound != nullptr && audio->ReleaseSound != nullptr)
-    {
-        audio->ReleaseSound(sound);
-    }
-    return handle;
+    return LoadOncePerName(loadedSounds, name, audio != nullptr ? audio->LoadSound : nullptr,
+                           audio != nullptr ? audio->ReleaseSound : nullptr);
 }
 
 cv_sound_t* SquirrelManager::GetLoadedSoundByIndex(int handle)
 {
-    if (!InTable(loadedSounds, handle))
-    {
-        SCRIPT_REPORT(1, "SquirrelManager::GetLoadedSoundByIndex index %d out of bounds.", handle);
-        return nullptr;
-    }
-    return loadedSounds[handle];
+    return EntryAt(loadedSounds, handle, "GetLoadedSoundByIndex");
 }
 
 void SquirrelManager::ReleaseSoundByIndex(int handle)
 {
-    if (!InTable(loadedSounds, handle))
-    {
-        SCRIPT_REPORT(1, "SquirrelManager::ReleaseSoundByIndex index %d out of bounds.", handle);
-        return;
-    }
     cv_audio_api_t* audio = Audio();
-    if (loadedSounds[handle] != nullptr && audio != nullptr && audio->ReleaseSound != nullptr)
-    {
-        audio->ReleaseSound(loadedSounds[handle]);
-    }
+    ReleaseAt(loadedSounds, handle, "ReleaseSoundByIndex", audio != nullptr ? audio->ReleaseSound : nullptr);
 }
 
 int SquirrelManager::LoadFont(const char* name)
 {
-    int handle = FindSynchronized(loadedFonts, name);
-    if (handle >= 0)
-    {
-        return handle;
-    }
     cv_graphics_api_t* graphics = Graphics();
-    cv_font_t* font =
-        graphics != nullptr && graphics->LoadFont != nullptr ? graphics->LoadFont(name) : nullptr;
-    bool listed = false;
-    handle = AppendUnlessListed(loadedFonts, name, font, &listed);
-    if (listed && font != nullptr && graphics->ReleaseFont != nullptr)
-    {
-        graphics->ReleaseFont(font);
-    }
-    return handle;
+    return LoadOncePerName(loadedFonts, name, graphics != nullptr ? graphics->LoadFont : nullptr,
+                           graphics != nullptr ? graphics->ReleaseFont : nullptr);
 }
 
 cv_font_t* SquirrelManager::GetLoadedFontByIndex(int handle)
 {
-    if (!InTable(loadedFonts, handle))
-    {
-        SCRIPT_REPORT(1, "SquirrelManager::GetLoadedFontByIndex index %d out of bounds.", handle);
-        return nullptr;
-    }
-    return loadedFonts[handle];
+    return EntryAt(loadedFonts, handle, "GetLoadedFontByIndex");
 }
 
 void SquirrelManager::ReleaseFontByIndex(int handle)
 {
-    if (!InTable(loadedFonts, handle))
-    {
-        SCRIPT_REPORT(1, "SquirrelManager::ReleaseFontByIndex index %d out of bounds.", handle);
-        return;
-    }
     cv_graphics_api_t* graphics = Graphics();
-    if (loadedFonts[handle] != nullptr && graphics != nullptr && graphics->ReleaseFont != nullptr)
-    {
-        graphics->ReleaseFont(loadedFonts[handle]);
-    }
+    ReleaseAt(loadedFonts, handle, "ReleaseFontByIndex",
+              graphics != nullptr ? graphics->ReleaseFont : nullptr);
 }
