@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "UICompSupport.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
 
@@ -65,14 +66,7 @@ UIComp* UICompAligner::Clone(const char* newName)
 
 void UICompAligner::SetSize(float w, float h)
 {
-    if (w > 0.0f)
-    {
-        areaWidth = w;
-    }
-    if (h > 0.0f)
-    {
-        areaHeight = h;
-    }
+    UI_TakePositiveSize(w, h, &areaWidth, &areaHeight);
     UpdateLayout();
 }
 

@@ -381,13 +381,7 @@ void UICompButton::Draw()
 
 UIComp* UICompButton::Clone(const char* newName)
 {
-    UICompButton* copy = new UICompButton();
-    copy->name.Assign(newName);
-    copy->type = type;
-    copy->CopyFromTemplate(this);
-    copy->inherit = inherit;
-    copy->parent = parent;
-    return copy;
+    return UI_CloneOf(this, newName);
 }
 
 void UICompButton::SetSize(float w, float h)
@@ -396,39 +390,21 @@ void UICompButton::SetSize(float w, float h)
     {
         return;
     }
-    if (w > 0.0f)
-    {
-        ninePatchWidth = (int)w;
-    }
-    if (h > 0.0f)
-    {
-        ninePatchHeight = (int)h;
-    }
+    UI_TakePositiveSize(w, h, &ninePatchWidth, &ninePatchHeight);
     UpdateLayout();
 }
 
 void UICompButton::ResizeToCursor()
 {
-    if (drawMode != UIBUTTON_NINEPATCH || totalScale == 0.0f)
+    if (drawMode == UIBUTTON_NINEPATCH && UI_CursorSize(this, &ninePatchWidth, &ninePatchHeight))
     {
-        return;
+        UpdateLayout();
     }
-    const UIContext* ui = UI_GetContext();
-    UIPoint p = GetPosition();
-    int dx = (int)(fabsf(ui->cursorX - p.x) / totalScale);
-    int dy = (int)(fabsf(ui->cursorY - p.y) / totalScale);
-    ninePatchWidth = (align & UIALIGN_HCENTER) ? 2 * dx : dx;
-    ninePatchHeight = (align & UIALIGN_VCENTER) ? 2 * dy : dy;
-    UpdateLayout();
 }
 
 void UICompButton::ApplyCacheMode(int mode)
 {
-    cv_bitmap_t** slots[6] = {&bmIdle, &bmOver, &bmPressed, &bmDisabled, &bmIcon, &bmIconDisabled};
-    for (cv_bitmap_t** slot : slots)
-    {
-        UI_ApplyBitmapCacheMode(slot, mode);
-    }
+    UI_ApplyBitmapCacheMode({&bmIdle, &bmOver, &bmPressed, &bmDisabled, &bmIcon, &bmIconDisabled}, mode);
     if (mode == 2)
     {
         UpdateLayout();

@@ -58,13 +58,7 @@ void UICompCheckbox::SetFont(cv_font_t* newFont)
 
 UIComp* UICompCheckbox::Clone(const char* newName)
 {
-    UICompCheckbox* copy = new UICompCheckbox();
-    copy->name.Assign(newName);
-    copy->type = type;
-    copy->CopyFromTemplate(this);
-    copy->inherit = inherit;
-    copy->parent = parent;
-    return copy;
+    return UI_CloneOf(this, newName);
 }
 
 void UICompCheckbox::Initialize()
@@ -111,22 +105,12 @@ void UICompCheckbox::UpdateLayout()
 
 void UICompCheckbox::Draw()
 {
-    float a = color.a * GetEffectiveAlpha();
-    bool act = IsActive();
-    if (a <= 0.0f)
+    float a = 0.0f;
+    if (!UI_BeginPlainDraw(this, &a))
     {
         return;
     }
-    float r = color.r, g = color.g, b = color.b;
-    if (UI_IsMultiplyingBlendMode(blend_mode))
-    {
-        r *= a;
-        g *= a;
-        b *= a;
-    }
-    UI_SetColorAlpha(r, g, b, a);
-    CV_Graphics_SetBlendMode(blend_mode);
-    CV_Graphics_SetTextureFilter(pixel_filter);
+    bool act = IsActive();
     float bw = bmIdle != nullptr ? (float)bmIdle->width : 1.0f;
     float zero = 0.0f;
     cv_bitmap_t* box = act ? bmIdle : bmDisabled;
@@ -163,11 +147,7 @@ void UICompCheckbox::Draw()
 
 void UICompCheckbox::ApplyCacheMode(int mode)
 {
-    cv_bitmap_t** slots[5] = {&bmIdle, &bmOver, &bmPressed, &bmDisabled, &bmMarker};
-    for (cv_bitmap_t** slot : slots)
-    {
-        UI_ApplyBitmapCacheMode(slot, mode);
-    }
+    UI_ApplyBitmapCacheMode({&bmIdle, &bmOver, &bmPressed, &bmDisabled, &bmMarker}, mode);
     if (mode == 2)
     {
         UpdateLayout();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "UICompSupport.h"
 #include "cv/Bitmap.h"
 #include "cv/BitmapTable.h"
 #include "cv/HighLevelRenderer.h"
@@ -31,12 +32,7 @@ void UICompImage::SetBitmap(const char* fileName)
 
 UIComp* UICompImage::Clone(const char* newName)
 {
-    UICompImage* copy = new UICompImage();
-    copy->name.Assign(newName);
-    copy->type = type;
-    copy->CopyFromTemplate(this);
-    copy->inherit = inherit;
-    copy->parent = parent;
+    UICompImage* copy = UI_CloneOf(this, newName);
     copy->animLoopTime = animLoopTime;
     copy->animPauseTime = animPauseTime;
     copy->animMode = animMode;

@@ -214,41 +214,21 @@ void UICompListbox::DrawFrame(cv_bitmap_t* bitmap)
 
 UIComp* UICompListbox::Clone(const char* newName)
 {
-    UICompListbox* copy = new UICompListbox();
-    copy->name.Assign(newName);
-    copy->type = type;
-    copy->CopyFromTemplate(this);
-    copy->inherit = inherit;
-    copy->parent = parent;
-    return copy;
+    return UI_CloneOf(this, newName);
 }
 
 void UICompListbox::SetSize(float w, float h)
 {
-    if (w > 0.0f)
-    {
-        contentWidth = (int)w;
-    }
-    if (h > 0.0f)
-    {
-        contentHeight = (int)h;
-    }
+    UI_TakePositiveSize(w, h, &contentWidth, &contentHeight);
     UpdateLayout();
 }
 
 void UICompListbox::ResizeToCursor()
 {
-    if (totalScale == 0.0f)
+    if (UI_CursorSize(this, &contentWidth, &contentHeight))
     {
-        return;
+        UpdateLayout();
     }
-    const UIContext* ui = UI_GetContext();
-    UIPoint p = GetPosition();
-    int w = (int)(fabsf(ui->cursorX - p.x) / totalScale);
-    int h = (int)(fabsf(ui->cursorY - p.y) / totalScale);
-    contentWidth = (align & UIALIGN_HCENTER) ? 2 * w : w;
-    contentHeight = (align & UIALIGN_VCENTER) ? 2 * h : h;
-    UpdateLayout();
 }
 
 void UICompListbox::UpdateLayout()
@@ -279,8 +259,7 @@ void UICompListbox::UpdateLayout()
 
 void UICompListbox::ApplyCacheMode(int mode)
 {
-    UI_ApplyBitmapCacheMode(&bmSelection, mode);
-    UI_ApplyBitmapCacheMode(&bmFrame, mode);
+    UI_ApplyBitmapCacheMode({&bmSelection, &bmFrame}, mode);
     if (mode == 2)
     {
         UpdateLayout();
@@ -513,21 +492,11 @@ bool UICompListbox::OnInputEvent(const cv_event_t* event)
 
 void UICompListbox::Draw()
 {
-    float a = color.a * GetEffectiveAlpha();
-    if (a <= 0.0f)
+    float a = 0.0f;
+    if (!UI_BeginPlainDraw(this, &a))
     {
         return;
     }
-    float r = color.r, g = color.g, b = color.b;
-    if (UI_IsMultiplyingBlendMode(blend_mode))
-    {
-        r *= a;
-        g *= a;
-        b *= a;
-    }
-    UI_SetColorAlpha(r, g, b, a);
-    CV_Graphics_SetBlendMode(blend_mode);
-    CV_Graphics_SetTextureFilter(pixel_filter);
     DrawFrame(bmFrame);
 
     int n = lines.count;

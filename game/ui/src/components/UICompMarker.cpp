@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "UICompSupport.h"
 #include "cv/HighLevelRenderer.h"
 #include "ui/UIContext.h"
 
@@ -17,12 +18,7 @@ UICompMarker::UICompMarker()
 
 UIComp* UICompMarker::Clone(const char* newName)
 {
-    UICompMarker* copy = new UICompMarker();
-    copy->name.Assign(newName);
-    copy->type = type;
-    copy->CopyFromTemplate(this);
-    copy->inherit = inherit;
-    copy->parent = parent;
+    UICompMarker* copy = UI_CloneOf(this, newName);
     copy->enablesScissorRectangle = enablesScissorRectangle;
     copy->disablesScissorRectangle = disablesScissorRectangle;
     return copy;
@@ -30,14 +26,7 @@ UIComp* UICompMarker::Clone(const char* newName)
 
 void UICompMarker::SetSize(float w, float h)
 {
-    if (w > 0.0f)
-    {
-        areaWidth = w;
-    }
-    if (h > 0.0f)
-    {
-        areaHeight = h;
-    }
+    UI_TakePositiveSize(w, h, &areaWidth, &areaHeight);
     UpdateLayout();
 }
 

@@ -21,25 +21,12 @@ UICompNinePatch::UICompNinePatch()
 
 UIComp* UICompNinePatch::Clone(const char* newName)
 {
-    UICompNinePatch* copy = new UICompNinePatch();
-    copy->name.Assign(newName);
-    copy->type = type;
-    copy->CopyFromTemplate(this);
-    copy->inherit = inherit;
-    copy->parent = parent;
-    return copy;
+    return UI_CloneOf(this, newName);
 }
 
 void UICompNinePatch::SetSize(float w, float h)
 {
-    if (w > 0.0f)
-    {
-        rectangleWidth = (int)w;
-    }
-    if (h > 0.0f)
-    {
-        rectangleHeight = (int)h;
-    }
+    UI_TakePositiveSize(w, h, &rectangleWidth, &rectangleHeight);
     UpdateLayout();
 }
 

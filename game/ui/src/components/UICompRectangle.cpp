@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "UICompSupport.h"
 #include "cv/HighLevelRenderer.h"
 #include "ui/UIContext.h"
 
@@ -15,25 +16,12 @@ UICompRectangle::UICompRectangle()
 
 UIComp* UICompRectangle::Clone(const char* newName)
 {
-    UICompRectangle* copy = new UICompRectangle();
-    copy->name.Assign(newName);
-    copy->type = type;
-    copy->CopyFromTemplate(this);
-    copy->inherit = inherit;
-    copy->parent = parent;
-    return copy;
+    return UI_CloneOf(this, newName);
 }
 
 void UICompRectangle::SetSize(float w, float h)
 {
-    if (w > 0.0f)
-    {
-        rectangleWidth = w;
-    }
-    if (h > 0.0f)
-    {
-        rectangleHeight = h;
-    }
+    UI_TakePositiveSize(w, h, &rectangleWidth, &rectangleHeight);
     UpdateLayout();
 }
 

@@ -123,21 +123,11 @@ UIPoint UICompSlider::GetMarkerPosition()
 
 void UICompSlider::Draw()
 {
-    float a = color.a * GetEffectiveAlpha();
-    if (a <= 0.0f)
+    float a = 0.0f;
+    if (!UI_BeginPlainDraw(this, &a))
     {
         return;
     }
-    float r = color.r, g = color.g, b = color.b;
-    if (UI_IsMultiplyingBlendMode(blend_mode))
-    {
-        r *= a;
-        g *= a;
-        b *= a;
-    }
-    UI_SetColorAlpha(r, g, b, a);
-    CV_Graphics_SetBlendMode(blend_mode);
-    CV_Graphics_SetTextureFilter(pixel_filter);
     float wbs = width_before_scaling;
     float hbs = height_before_scaling;
     if (drawMode == UISLIDER_FIXED_SIZE)
@@ -198,13 +188,7 @@ void UICompSlider::Draw()
 
 UIComp* UICompSlider::Clone(const char* newName)
 {
-    UICompSlider* copy = new UICompSlider();
-    copy->name.Assign(newName);
-    copy->type = type;
-    copy->CopyFromTemplate(this);
-    copy->inherit = inherit;
-    copy->parent = parent;
-    return copy;
+    return UI_CloneOf(this, newName);
 }
 
 void UICompSlider::SetSize(float w, float h)
@@ -213,39 +197,21 @@ void UICompSlider::SetSize(float w, float h)
     {
         return;
     }
-    if (w > 0.0f)
-    {
-        ninePatchWidth = (int)w;
-    }
-    if (h > 0.0f)
-    {
-        ninePatchHeight = (int)h;
-    }
+    UI_TakePositiveSize(w, h, &ninePatchWidth, &ninePatchHeight);
     UpdateLayout();
 }
 
 void UICompSlider::ResizeToCursor()
 {
-    if (drawMode != UISLIDER_NINEPATCH || totalScale == 0.0f)
+    if (drawMode == UISLIDER_NINEPATCH && UI_CursorSize(this, &ninePatchWidth, &ninePatchHeight))
     {
-        return;
+        UpdateLayout();
     }
-    const UIContext* ui = UI_GetContext();
-    UIPoint p = GetPosition();
-    int dx = (int)(fabsf(ui->cursorX - p.x) / totalScale);
-    int dy = (int)(fabsf(ui->cursorY - p.y) / totalScale);
-    ninePatchWidth = (align & UIALIGN_HCENTER) ? 2 * dx : dx;
-    ninePatchHeight = (align & UIALIGN_VCENTER) ? 2 * dy : dy;
-    UpdateLayout();
 }
 
 void UICompSlider::ApplyCacheMode(int mode)
 {
-    cv_bitmap_t** slots[4] = {&bmPanel, &bmPanelOver, &bmFull, &bmMarker};
-    for (cv_bitmap_t** slot : slots)
-    {
-        UI_ApplyBitmapCacheMode(slot, mode);
-    }
+    UI_ApplyBitmapCacheMode({&bmPanel, &bmPanelOver, &bmFull, &bmMarker}, mode);
     if (mode == 2)
     {
         UpdateLayout();

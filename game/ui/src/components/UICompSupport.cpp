@@ -1,5 +1,6 @@
 #include "UICompSupport.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "cv/BitmapTable.h"
@@ -157,4 +158,48 @@ void UI_SetColorAlpha(float r, float g, float b, float a)
 void UI_SetAlpha(float a)
 {
     CV_Graphics_SetAlpha(&a);
+}
+
+void UI_ApplyBitmapCacheMode(std::initializer_list<cv_bitmap_t**> slots, int mode)
+{
+    for (cv_bitmap_t** slot : slots)
+    {
+        UI_ApplyBitmapCacheMode(slot, mode);
+    }
+}
+
+bool UI_BeginPlainDraw(UIComp* comp, float* drawAlpha)
+{
+    float a = comp->color.a * comp->GetEffectiveAlpha();
+    *drawAlpha = a;
+    if (a <= 0.0f)
+    {
+        return false;
+    }
+    float r = comp->color.r, g = comp->color.g, b = comp->color.b;
+    if (UI_IsMultiplyingBlendMode(comp->blend_mode))
+    {
+        r *= a;
+        g *= a;
+        b *= a;
+    }
+    UI_SetColorAlpha(r, g, b, a);
+    CV_Graphics_SetBlendMode(comp->blend_mode);
+    CV_Graphics_SetTextureFilter(comp->pixel_filter);
+    return true;
+}
+
+bool UI_CursorSize(UIComp* comp, int* w, int* h)
+{
+    if (comp->totalScale == 0.0f)
+    {
+        return false;
+    }
+    const UIContext* ui = UI_GetContext();
+    UIPoint p = comp->GetPosition();
+    int dx = (int)(fabsf(ui->cursorX - p.x) / comp->totalScale);
+    int dy = (int)(fabsf(ui->cursorY - p.y) / comp->totalScale);
+    *w = (comp->align & UIALIGN_HCENTER) ? 2 * dx : dx;
+    *h = (comp->align & UIALIGN_VCENTER) ? 2 * dy : dy;
+    return true;
 }

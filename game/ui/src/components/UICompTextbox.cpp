@@ -85,13 +85,7 @@ void UICompTextbox::SetFont(cv_font_t* newFont)
 
 UIComp* UICompTextbox::Clone(const char* newName)
 {
-    UICompTextbox* copy = new UICompTextbox();
-    copy->name.Assign(newName);
-    copy->type = type;
-    copy->CopyFromTemplate(this);
-    copy->inherit = inherit;
-    copy->parent = parent;
-    return copy;
+    return UI_CloneOf(this, newName);
 }
 
 void UICompTextbox::SetSize(float w, float)
