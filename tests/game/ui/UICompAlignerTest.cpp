@@ -7,35 +7,16 @@
 
 namespace
 {
-Screen* const kScreen = (Screen*)0x30;
-UISet* s_set = nullptr;
-UISet* ScreenSet(Screen* screen)
-{
-    return screen == kScreen ? s_set : nullptr;
-}
-
-class UIAlignerTest : public UIFixture
+class UIAlignerTest : public UIScreenSetFixture
 {
   protected:
     void SetUp() override
     {
-        UIFixture::SetUp();
-        UIHooks hooks;
-        hooks.getScreenUISet = ScreenSet;
-        UI_SetHooks(&hooks);
-        set = new UISet("ui/screen.xml");
-        set->screen = kScreen;
-        s_set = set;
+        UIScreenSetFixture::SetUp();
         aligner = new UICompAligner();
         aligner->name = "aligner";
         aligner->ownerScreen = kScreen;
         set->AddComp(aligner);
-    }
-    void TearDown() override
-    {
-        delete set;
-        s_set = nullptr;
-        UIFixture::TearDown();
     }
     // n children of the size under the aligner (and one stranger that is not its child).
     std::vector<UIComp*> AddChildren(int n, float w, float h)
@@ -54,7 +35,6 @@ class UIAlignerTest : public UIFixture
     }
     void Area(float w, float h) { aligner->SetSize(w, h); }
 
-    UISet* set = nullptr;
     UICompAligner* aligner = nullptr;
 };
 

@@ -8,49 +8,18 @@
 
 namespace
 {
-Screen* const kScreen = (Screen*)0x10;
-UISet* s_set = nullptr;
-
-UISet* ScreenSet(Screen* screen)
-{
-    return screen == kScreen ? s_set : nullptr;
-}
-
-class UIBitmapTest : public UIFixture
+class UIBitmapTest : public UIBitmapSetFixture
 {
   protected:
     void SetUp() override
     {
-        UIFixture::SetUp();
-        CVI_InitThreading();
-        CVI_CreateEngineMutexes();
-        CVI_SetBundleDirectory((std::string(CV_TEST_DATA_DIR) + "/images/bitmaps").c_str());
-        CVI_InitializeFileSystems();
-        CVI_ResetBitmapTable();
-        CVI_InitializeBitmapTable();
-        UIHooks hooks;
-        hooks.getScreenUISet = ScreenSet;
-        UI_SetHooks(&hooks);
-        set = new UISet("ui/screen.xml");
-        s_set = set;
+        UIBitmapSetFixture::SetUp();
         comp = new UIComp();
         comp->name = "c";
-        set->screen = kScreen;
         set->AddComp(comp);
-    }
-    void TearDown() override
-    {
-        delete set;
-        s_set = nullptr;
-        CVI_ResetBitmapTable();
-        CVI_ShutdownFileSystems();
-        CVI_SetBundleDirectory(nullptr);
-        CVI_DestroyEngineMutexes();
-        UIFixture::TearDown();
     }
     static int Count(cv_bitmap_t* bitmap) { return bitmap != nullptr ? bitmap->reference_count : -1; }
 
-    UISet* set = nullptr;
     UIComp* comp = nullptr;
 };
 } // namespace

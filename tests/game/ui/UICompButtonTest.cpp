@@ -299,44 +299,7 @@ TEST_F(UIButtonTest, PropertiesAndCopies)
 
 namespace
 {
-Screen* const kScreen = (Screen*)0x20;
-UISet* s_set = nullptr;
-UISet* ScreenSet(Screen* screen)
-{
-    return screen == kScreen ? s_set : nullptr;
-}
-
-class UIButtonBitmapTest : public UIFixture
-{
-  protected:
-    void SetUp() override
-    {
-        UIFixture::SetUp();
-        CVI_InitThreading();
-        CVI_CreateEngineMutexes();
-        CVI_SetBundleDirectory((std::string(CV_TEST_DATA_DIR) + "/images/bitmaps").c_str());
-        CVI_InitializeFileSystems();
-        CVI_ResetBitmapTable();
-        CVI_InitializeBitmapTable();
-        UIHooks hooks;
-        hooks.getScreenUISet = ScreenSet;
-        UI_SetHooks(&hooks);
-        set = new UISet("ui/screen.xml");
-        set->screen = kScreen;
-        s_set = set;
-    }
-    void TearDown() override
-    {
-        delete set;
-        s_set = nullptr;
-        CVI_ResetBitmapTable();
-        CVI_ShutdownFileSystems();
-        CVI_SetBundleDirectory(nullptr);
-        CVI_DestroyEngineMutexes();
-        UIFixture::TearDown();
-    }
-    UISet* set = nullptr;
-};
+using UIButtonBitmapTest = UIBitmapSetFixture;
 } // namespace
 
 TEST_F(UIButtonBitmapTest, EnteringAScreenTakesEachBitmapOnceAndLeavingGivesItBack)

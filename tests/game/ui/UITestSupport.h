@@ -1,4 +1,5 @@
-// Helpers of the UI tests: report capture, a known UI area per test and a template set.
+// Helpers of the UI tests: report capture, a known UI area per test and a template set, a screen's own set
+// and the bitmap table of the test bitmaps.
 #pragma once
 
 #include <string>
@@ -6,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "cv/BitmapTable.h"
+#include "cv/Core.h"
+#include "cv/File.h"
+#include "cv/Threading.h"
 #include "ui/UIComp.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
@@ -77,6 +82,58 @@ class UIFixture : public ::testing::Test
 
     UISet* templates = nullptr;
     UIReports reports;
+};
+
+// The area of UIFixture with one set, `set`, that the hooks give as the UI set of the screen kScreen.
+class UIScreenSetFixture : public UIFixture
+{
+  protected:
+    void SetUp() override
+    {
+        UIFixture::SetUp();
+        StartBitmapTable();
+        UIHooks hooks;
+        hooks.getScreenUISet = [](Screen* screen) { return screen == kScreen ? current : nullptr; };
+        UI_SetHooks(&hooks);
+        set = new UISet("ui/screen.xml");
+        set->screen = kScreen;
+        current = set;
+    }
+    void TearDown() override
+    {
+        delete set;
+        current = nullptr;
+        StopBitmapTable();
+        UIFixture::TearDown();
+    }
+    virtual void StartBitmapTable() {}
+    virtual void StopBitmapTable() {}
+
+    static inline Screen* const kScreen = (Screen*)0x10;
+    static inline UISet* current = nullptr;
+    UISet* set = nullptr;
+};
+
+// The same with the bitmap table loading from the test bitmaps, set up before the set and torn down after it.
+class UIBitmapSetFixture : public UIScreenSetFixture
+{
+  protected:
+    void StartBitmapTable() override
+    {
+        CVI_InitThreading();
+        CVI_CreateEngineMutexes();
+        CVI_SetBundleDirectory((std::string(CV_TEST_DATA_DIR) + "/images/bitmaps").c_str());
+        CVI_InitializeFileSystems();
+        CVI_ResetBitmapTable();
+        CVI_InitializeBitmapTable();
+    }
+    void StopBitmapTable() override
+    {
+        CVI_ResetBitmapTable();
+        CVI_ShutdownFileSystems();
+        CVI_SetBundleDirectory(nullptr);
+        CVI_DestroyEngineMutexes();
+    }
 };
 
 inline std::string UIFile(const std::string& nodes)
