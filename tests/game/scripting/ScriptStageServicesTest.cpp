@@ -11,32 +11,15 @@ using namespace scripttest;
 
 namespace
 {
-class ScriptStageServicesTest : public StageScriptFixture
+class ScriptStageServicesTest : public StageServicesScriptFixture
 {
   protected:
-    void SetUp() override
-    {
-        StageScriptFixture::SetUp();
-        SetStageServices(&services);
-        scriptstage::SetManager(&manager);
-        RegisterStageScriptAPI(&manager);
-    }
-    void TearDown() override
-    {
-        // Markers give their VMs back through the services while the stage is freed.
-        StageScriptFixture::TearDown();
-        SetStageServices(nullptr);
-        scriptstage::SetManager(nullptr);
-    }
-
     SOMarker* NewMarker()
     {
         SOMarker* marker = static_cast<SOMarker*>(stage.CreateMarker(Vector3{}, 5.0f));
         EXPECT_NE(marker, nullptr);
         return marker;
     }
-
-    ScriptStageServices<StageServices> services;
 };
 
 TEST_F(ScriptStageServicesTest, MarkerScriptsRunInVMsOfTheirOwn)

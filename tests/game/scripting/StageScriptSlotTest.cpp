@@ -10,25 +10,10 @@ using namespace scripttest;
 
 namespace
 {
-class StageScriptSlotTest : public StageScriptFixture
+class StageScriptSlotTest : public StageServicesScriptFixture
 {
   protected:
-    void SetUp() override
-    {
-        StageScriptFixture::SetUp();
-        SetStageServices(&services);
-        scriptstage::SetManager(&manager);
-        RegisterStageScriptAPI(&manager);
-    }
-    void TearDown() override
-    {
-        StageScriptFixture::TearDown();
-        SetStageServices(nullptr);
-        scriptstage::SetManager(nullptr);
-    }
     std::string Log() { return stage.keyValues.GetString("log", ""); }
-
-    ScriptStageServices<StageServices> services;
 };
 
 TEST_F(StageScriptSlotTest, TheStageCallsTheHooksOfItsScript)

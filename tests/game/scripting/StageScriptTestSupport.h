@@ -1,12 +1,15 @@
 // Fixture of the script tests that need a stage: small object pools, a 4 x 4 stage made current, and an
-// initialised script manager whose main VM the tests run code in.
+// initialised script manager whose main VM the tests run code in; the same with the script side of the stage
+// services installed.
 #pragma once
 
 #include <string>
 
 #include "ScriptTestSupport.h"
 #include "SquirrelTestSupport.h"
+#include "scripting/ScriptStageServices.h"
 #include "scripting/SquirrelManager.h"
+#include "scripting/StageScriptAPI.h"
 #include "world/Stage.h"
 #include "world/StageObjectPool.h"
 #include "world/StageServices.h"
@@ -64,5 +67,26 @@ class StageScriptFixture : public ScriptFixture
     Stage stage;
     SquirrelManager manager;
     HSQUIRRELVM vm = nullptr;
+};
+
+class StageServicesScriptFixture : public StageScriptFixture
+{
+  protected:
+    void SetUp() override
+    {
+        StageScriptFixture::SetUp();
+        SetStageServices(&services);
+        scriptstage::SetManager(&manager);
+        RegisterStageScriptAPI(&manager);
+    }
+    void TearDown() override
+    {
+        // Markers and the stage's script give their VMs back through the services while the stage is freed.
+        StageScriptFixture::TearDown();
+        SetStageServices(nullptr);
+        scriptstage::SetManager(nullptr);
+    }
+
+    ScriptStageServices<StageServices> services;
 };
 } // namespace scripttest
