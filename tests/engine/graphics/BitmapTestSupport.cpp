@@ -1,5 +1,7 @@
 #include "BitmapTestSupport.h"
 
+#include "TempDirTestSupport.h"
+
 namespace
 {
 std::vector<std::string> s_popups;
@@ -20,13 +22,8 @@ void InstallDataManagerConfigDatabase()
 
 void BitmapTableTest::SetUp()
 {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && base[0] != 0 ? base : "/tmp") + "/cv_bitmaps_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    const char* made = mkdtemp(buffer.data());
-    ASSERT_NE(made, nullptr);
-    root = made;
+    root = cvtest::MakeTempDir("cv_bitmaps");
+    ASSERT_FALSE(root.empty());
     CVI_InitThreading();
     CVI_CreateEngineMutexes();
     CVI_SetBundleDirectory((std::string(CV_TEST_DATA_DIR) + "/images/bitmaps").c_str());
@@ -63,11 +60,7 @@ void BitmapTableTest::TearDown()
     g_cvState.developer_mode = savedDeveloper;
     CVI_FreeLogHistory(CVI_GetConsole());
     CVI_DestroyEngineMutexes();
-    if (root.size() > 5)
-    {
-        std::string command = "rm -rf '" + root + "'";
-        (void)!system(command.c_str());
-    }
+    cvtest::RemoveTempDir(root);
 }
 
 int BitmapTableTest::CountLines(const std::string& text) const

@@ -6,6 +6,7 @@
 
 #include "BitmapTestSupport.h"
 #include "RendererTestSupport.h"
+#include "TempDirTestSupport.h"
 #include "cv/Engine.h"
 #include "cv/Input.h"
 
@@ -21,13 +22,8 @@ class BitmapTextureTest : public cvtest::RendererFixture
         {
             return;
         }
-        const char* base = getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && base[0] != 0 ? base : "/tmp") + "/cv_textures_XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        root = buffer.data();
+        root = cvtest::MakeTempDir("cv_textures");
+        ASSERT_FALSE(root.empty());
         CVI_SetBundleDirectory((std::string(CV_TEST_DATA_DIR) + "/images/bitmaps").c_str());
         CVI_SetUserBaseDirectory((root + "/user").c_str());
         CVI_InitializeFileSystems();
@@ -49,8 +45,7 @@ class BitmapTextureTest : public cvtest::RendererFixture
             CVI_ShutdownFileSystems();
             CVI_SetUserBaseDirectory(nullptr);
             CVI_SetBundleDirectory(nullptr);
-            std::string command = "rm -rf '" + root + "'";
-            (void)!system(command.c_str());
+            cvtest::RemoveTempDir(root);
         }
         cvtest::RendererFixture::TearDown();
     }

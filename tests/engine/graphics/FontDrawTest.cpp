@@ -26,19 +26,7 @@ class FontDrawTest : public RendererFixture
         {
             return;
         }
-        g_cvDisplay.screen.width = context->width;
-        g_cvDisplay.screen.height = context->height;
-        Start();
-        g_cvFrontEnd.scissorTop = -1;
-        g_cvFrontEnd.shaderTop = -1;
-        const int defaults[5] = {1, 0, 0, 3, 1};
-        for (int i = 0; i < 5; ++i)
-        {
-            CV_Graphics_SetRenderStateValue(i, defaults[i]);
-        }
-        CV_Graphics_SetBlendMode(1);
-        CVI_ResetDrawingDefaults();
-        CVI_MapBatchBuffer();
+        StartDrawing(true);
         CV_Graphics_ClearRGBA(0.0f, 0.0f, 0.0f, 1.0f);
         CVI_ResetTextRendering();
         CVI_SetDefaultTextDrawHooks();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDirTestSupport.h"
 #include "cv/Bitmap.h"
 #include "cv/Core.h"
 #include "cv/File.h"
@@ -166,14 +167,8 @@ class ImageTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        const char* base = getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && base[0] != 0 ? base : "/tmp") + "/cv_image_XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        const char* made = mkdtemp(buffer.data());
-        ASSERT_NE(made, nullptr);
-        root = made;
+        root = cvtest::MakeTempDir("cv_image");
+        ASSERT_FALSE(root.empty());
         std::string command = "mkdir -p '" + root + "/bundle'";
         ASSERT_EQ(system(command.c_str()), 0);
         CVI_SetBundleDirectory((root + "/bundle").c_str());
@@ -193,11 +188,7 @@ class ImageTest : public ::testing::Test
         CVI_SetBundleDirectory(nullptr);
         g_cvState.logging_verbose_level = savedVerbose;
         CVI_FreeLogHistory(CVI_GetConsole());
-        if (root.size() > 5)
-        {
-            std::string command = "rm -rf '" + root + "'";
-            (void)!system(command.c_str());
-        }
+        cvtest::RemoveTempDir(root);
     }
 
     // Log lines since set-up that contain the text.

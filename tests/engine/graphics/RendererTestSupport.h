@@ -11,8 +11,10 @@
 #include "cv/Core.h"
 #include "cv/Display.h"
 #include "cv/GLEntryPoints.h"
+#include "cv/HighLevelRenderer.h"
 #include "cv/Log.h"
 #include "cv/ProgramConfig.h"
+#include "cv/RenderState.h"
 #include "cv/RendererImplementation.h"
 #include "cv/State.h"
 #include "cv/Threading.h"
@@ -105,6 +107,29 @@ class RendererFixture : public ::testing::Test
 
     // Renderer brought up on the test context; fails the test otherwise.
     void Start() { ASSERT_EQ(CVI_InitializeRenderer(), 1); }
+
+    // The renderer started on a screen of the context's size, with what an engine frame sets before the
+    // program draws: the default render states (no culling, no depth test), normal blending, the drawing
+    // defaults and a mapped batch. emptyStacks also empties the scissor and shader stacks.
+    void StartDrawing(bool emptyStacks)
+    {
+        g_cvDisplay.screen.width = context->width;
+        g_cvDisplay.screen.height = context->height;
+        Start();
+        if (emptyStacks)
+        {
+            g_cvFrontEnd.scissorTop = -1;
+            g_cvFrontEnd.shaderTop = -1;
+        }
+        const int defaults[5] = {1, 0, 0, 3, 1};
+        for (int i = 0; i < 5; ++i)
+        {
+            CV_Graphics_SetRenderStateValue(i, defaults[i]);
+        }
+        CV_Graphics_SetBlendMode(1);
+        CVI_ResetDrawingDefaults();
+        CVI_MapBatchBuffer();
+    }
 
     GLTestContext* context = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RendererTestSupport.h"
+#include "TempDirTestSupport.h"
 #include "cv/BitmapTable.h"
 #include "cv/DataManager.h"
 #include "cv/File.h"
@@ -29,13 +30,8 @@ class ShaderEffectFixture : public RendererFixture
         {
             return;
         }
-        const char* base = getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && base[0] != 0 ? base : "/tmp") + "/cv_effects_XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        root = buffer.data();
+        root = cvtest::MakeTempDir("cv_effects");
+        ASSERT_FALSE(root.empty());
         const std::string data = CV_TEST_DATA_DIR;
         const std::string assets = data + "/../../assets";
         const std::string command = "mkdir -p '" + root + "/bundle/data/shaders' '" + root +
@@ -48,17 +44,7 @@ class ShaderEffectFixture : public RendererFixture
         CVI_InitializeFileSystems();
         CV_File_AddSearchPath("res://data/", false);
         CV_File_AddSearchPath("res://", false);
-        g_cvDisplay.screen.width = context->width;
-        g_cvDisplay.screen.height = context->height;
-        Start();
-        const int defaults[5] = {1, 0, 0, 3, 1};
-        for (int i = 0; i < 5; ++i)
-        {
-            CV_Graphics_SetRenderStateValue(i, defaults[i]);
-        }
-        CV_Graphics_SetBlendMode(1);
-        CVI_ResetDrawingDefaults();
-        CVI_MapBatchBuffer();
+        StartDrawing(false);
         ShaderEffect_SetHooks(nullptr);
     }
 
@@ -80,11 +66,7 @@ class ShaderEffectFixture : public RendererFixture
             CVI_ShutdownFileSystems();
             CVI_SetUserBaseDirectory(nullptr);
             CVI_SetBundleDirectory(nullptr);
-            if (root.size() > 5)
-            {
-                std::string command = "rm -rf '" + root + "'";
-                EXPECT_EQ(system(command.c_str()), 0);
-            }
+            EXPECT_TRUE(cvtest::RemoveTempDir(root));
         }
         RendererFixture::TearDown();
     }

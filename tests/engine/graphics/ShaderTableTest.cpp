@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RendererTestSupport.h"
+#include "TempDirTestSupport.h"
 #include "cv/DataManager.h"
 #include "cv/File.h"
 #include "cv/HighLevelRenderer.h"
@@ -33,30 +34,15 @@ class ShaderTableTest : public RendererFixture
         {
             return;
         }
-        const char* base = getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && base[0] != 0 ? base : "/tmp") + "/cv_shaders_XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        root = buffer.data();
+        root = cvtest::MakeTempDir("cv_shaders");
+        ASSERT_FALSE(root.empty());
         CVI_SetBundleDirectory((std::string(CV_TEST_DATA_DIR) + "/shaders/pretranslated").c_str());
         CVI_SetUserBaseDirectory((root + "/user").c_str());
         CVI_InitializeFileSystems();
         CV_File_AddSearchPath("res://", false);
         s_popups.clear();
         CVI_SetMessageBoxHandler(RecordPopup);
-        g_cvDisplay.screen.width = context->width;
-        g_cvDisplay.screen.height = context->height;
-        Start();
-        const int defaults[5] = {1, 0, 0, 3, 1};
-        for (int i = 0; i < 5; ++i)
-        {
-            CV_Graphics_SetRenderStateValue(i, defaults[i]);
-        }
-        CV_Graphics_SetBlendMode(1);
-        CVI_ResetDrawingDefaults();
-        CVI_MapBatchBuffer();
+        StartDrawing(false);
     }
 
     void TearDown() override
@@ -71,11 +57,7 @@ class ShaderTableTest : public RendererFixture
             CVI_ShutdownFileSystems();
             CVI_SetUserBaseDirectory(nullptr);
             CVI_SetBundleDirectory(nullptr);
-            if (root.size() > 5)
-            {
-                std::string command = "rm -rf '" + root + "'";
-                EXPECT_EQ(system(command.c_str()), 0);
-            }
+            EXPECT_TRUE(cvtest::RemoveTempDir(root));
         }
         RendererFixture::TearDown();
     }

@@ -21,17 +21,7 @@ class ScriptDrawHeadlessTest : public cvtest::RendererFixture
         {
             return;
         }
-        g_cvDisplay.screen.width = context->width;
-        g_cvDisplay.screen.height = context->height;
-        Start();
-        const int defaults[5] = {1, 0, 0, 3, 1}; // the frame defaults: no culling, no depth test
-        for (int i = 0; i < 5; ++i)
-        {
-            CV_Graphics_SetRenderStateValue(i, defaults[i]);
-        }
-        CV_Graphics_SetBlendMode(1);
-        CVI_ResetDrawingDefaults();
-        CVI_MapBatchBuffer();
+        StartDrawing(false);
         api = *CVI_GetApi();
         CVI_FillGraphicsApi(&graphics);
         api.graphics = &graphics;

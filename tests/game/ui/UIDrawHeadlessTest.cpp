@@ -30,19 +30,7 @@ class UIDrawHeadlessTest : public cvtest::RendererFixture
         {
             return;
         }
-        g_cvDisplay.screen.width = context->width;
-        g_cvDisplay.screen.height = context->height;
-        Start();
-        g_cvFrontEnd.scissorTop = -1;
-        g_cvFrontEnd.shaderTop = -1;
-        const int defaults[5] = {1, 0, 0, 3, 1}; // the frame defaults: no culling, no depth test
-        for (int i = 0; i < 5; ++i)
-        {
-            CV_Graphics_SetRenderStateValue(i, defaults[i]);
-        }
-        CV_Graphics_SetBlendMode(1);
-        CVI_ResetDrawingDefaults();
-        CVI_MapBatchBuffer();
+        StartDrawing(true);
         UI_SetArea(context->width, context->height, 0, 0, context->width, context->height);
         UI_SetHooks(nullptr);
         // The screen manager's UI projection: the UI plane at 0.3 of the depth range.
