@@ -11,6 +11,7 @@
 #include "cv/FeatureManager.h"
 #include "cv/Manager.h"
 #include "framework/Timeline.h"
+#include "ui/UICompListbox.h"
 
 using namespace sctest;
 
@@ -325,4 +326,32 @@ TEST_F(TimelineTest, AScreensListEndingInACommaHasNoKeyScreen)
     EXPECT_EQ(GetTimeline().GetKeyScreenForEvent("E"), nullptr);
     EXPECT_EQ(reports.Count("No Key Screen found for event id 'E'"), 1);
     EXPECT_EQ(GetTimeline().GetKeyScreenForEvent("K"), Screen::FindScreen("A"));
+}
+
+TEST_F(TimelineTest, TheDeveloperScreenListsTheEventsAndPlaysTheSelectedOne)
+{
+    ScreenTimeline* screen = ScreenTimeline_Register();
+    screen->uiSet = new UISet("ui/Timeline.xml");
+    screen->uiSet->screen = screen;
+    UICompListbox* list = new UICompListbox();
+    list->name = "Events";
+    screen->uiSet->AddComp(list);
+    LogComp* play = new LogComp("PlayButton", 0, 0, 10, 10);
+    screen->uiSet->AddComp(play);
+    screen->preloaded = true;
+
+    screen->OnEnter();
+    ASSERT_EQ(list->lines.Count(), 4);
+    EXPECT_STREQ(list->GetLine(1)->text, "Play");
+    EXPECT_STREQ(list->GetLine(1)->secondText, "GAME=Stage");
+    EXPECT_STREQ(list->GetLine(2)->secondText, "JUMP");
+
+    list->selectedLine = 1;
+    Log().clear();
+    EXPECT_TRUE(screen->OnClick(play));
+    EXPECT_EQ(Count("discard saved game"), 1);
+    RunTransition();
+    EXPECT_STREQ(GetTimeline().GetCurrentEventId(), "Play");
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"A", "B"}));
+    ScreenTimeline_Destroy();
 }

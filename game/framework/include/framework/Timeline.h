@@ -162,3 +162,23 @@ void TimelineTransition_Destroy();
 void Timeline_InstallHooks();
 // The five Timeline_ script functions.
 void Timeline_RegisterScriptFunctions();
+
+// Developer screen "Timeline": lists the events and plays the selected one.
+class ScreenTimeline : public Screen
+{
+  public:
+    ScreenTimeline();
+    ~ScreenTimeline() override;
+    bool Preload() override;
+    void OnEnter() override;
+    void Update(float dt) override;
+    bool OnClick(UIComp* comp) override;
+
+  private:
+    // The id of the selected list line, or empty.
+    String SelectedEventId();
+};
+
+// Makes the screen and links it into the ring (once; the program's start), and takes it out again.
+ScreenTimeline* ScreenTimeline_Register();
+void ScreenTimeline_Destroy();
