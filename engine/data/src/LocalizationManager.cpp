@@ -597,15 +597,18 @@ const char* LocalizationManager::FormatTime(int milliseconds)
 {
     char* out = timeBuffers[timeRing];
     timeRing = (timeRing + 1) % 4;
-    int seconds = (milliseconds / 1000) % 3600;
-    if (milliseconds >= 3600000)
+    // A negative time (an overdue countdown) keeps its sign in front instead of inside the fields.
+    const char* sign = milliseconds < 0 ? "-" : "";
+    long long magnitude = milliseconds < 0 ? -(long long)milliseconds : milliseconds;
+    int seconds = (int)((magnitude / 1000) % 3600);
+    if (magnitude >= 3600000)
     {
-        snprintf(out, 64, "%.2d%c%.2d%c%.2d", milliseconds / 3600000, hourSeparator, seconds / 60,
+        snprintf(out, 64, "%s%.2lld%c%.2d%c%.2d", sign, magnitude / 3600000, hourSeparator, seconds / 60,
                  minuteSeparator, seconds % 60);
     }
     else
     {
-        snprintf(out, 64, "%.2d%c%.2d", seconds / 60, minuteSeparator, seconds % 60);
+        snprintf(out, 64, "%s%.2d%c%.2d", sign, seconds / 60, minuteSeparator, seconds % 60);
     }
     return out;
 }

@@ -1,4 +1,5 @@
 // Localisation: translation, the missing-strings file, mapped texts, formatting and language switches.
+#include <climits>
 #include <filesystem>
 #include <cstring>
 #include <string>
@@ -323,6 +324,7 @@ TEST(LocalisationFormat, IntegersAndTimes)
     } times[] = {
         {0, "00:00"},       {59000, "00:59"},      {59999, "00:59"},      {61000, "01:01"},
         {3599000, "59:59"}, {3600000, "01:00:00"}, {3723000, "01:02:03"}, {90000000, "25:00:00"},
+        {-5000, "-00:05"},  {-3723000, "-01:02:03"}, {INT_MIN, "-596:31:23"},
     };
     for (const TimeCase& c : times)
     {
