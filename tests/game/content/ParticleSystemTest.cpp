@@ -496,3 +496,33 @@ TEST_F(ParticleSystemTest, DeathEffectSpawnsIntoTheSameSystem)
     EXPECT_EQ(s.GetLiveCount(), 2);
     EXPECT_FLOAT_EQ(s.bitmapPool->liveHead->position.x, 3);
 }
+
+TEST_F(ParticleSystemTest, EmittedEffectsByTimeAndDistance)
+{
+    ParticleEffect* trail = ParticleEffectManager::GetInstance()->CreateEffect("effects/trail.xml");
+    ParticleEffectComponent* tc = (*trail->lists[0])[0];
+    tc->numberOfParticles->Parse("1");
+    tc->ageToDie->Parse("100");
+    tc->moveSpeed->Parse("0");
+    tc->gravityMultiplier->Parse("0");
+    tc->bitmaps->entries.Add(ParticleEffectParameterList::Entry{String("b"), &bitmap});
+
+    ParticleSystem s(64, 0, 0);
+    s.gravity = Vector3{};
+    Particle* timed = Spawn(s, 100, 0);
+    timed->emittedEffect = trail;
+    timed->emitTimeInterval = 0.1f;
+    s.Update(0.05f);
+    EXPECT_EQ(s.GetLiveCount(), 1);
+    s.Update(0.06f);
+    EXPECT_EQ(s.GetLiveCount(), 2);
+    s.Clear();
+
+    Particle* mover = Spawn(s, 100, 0, {0, 0, 0}, {100, 0, 0});
+    mover->emittedEffect = trail;
+    mover->emitDistanceInterval = 10;
+    s.Update(0.35f); // 35 units: three spawns spaced along the way, the last on the particle
+    ASSERT_EQ(s.GetLiveCount(), 4);
+    EXPECT_FLOAT_EQ(s.bitmapPool->liveHead->position.x, 35);
+    EXPECT_FLOAT_EQ(mover->lastEmitPosition.x, 35);
+}
