@@ -180,11 +180,7 @@ TEST_F(UIAlignerTest, PropertiesAndCopies)
         {"aligner.align_x_axis", "false"},
         {"aligner.align_y_axis", "false"},
     };
-    for (auto& v : values)
-    {
-        aligner->SetPropertyValueFromString(v[0], v[1]);
-        EXPECT_STREQ(aligner->GetPropertyValueAsString(v[0]).CStr(), v[1]) << v[0];
-    }
+    ExpectPropertyTexts(*aligner, values);
     UICompAligner* copy = (UICompAligner*)aligner->Clone("copy");
     EXPECT_EQ(copy->layout, UIALIGNER_STACK);
     EXPECT_EQ(copy->fixedColumns, 3);

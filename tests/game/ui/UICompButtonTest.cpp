@@ -255,12 +255,7 @@ TEST_F(UIButtonTest, PropertiesAndCopies)
         {"button.ninepatch_text_padding", "12"},
         {"button.draw_content_first", "true"},
     };
-    for (auto& v : values)
-    {
-        source.SetPropertyValueFromString(v[0], v[1]);
-        EXPECT_STREQ(source.GetPropertyValueAsString(v[0]).CStr(), v[1]) << v[0];
-        EXPECT_TRUE(source.FindProperty(v[0])->flags & UIVALUE_SAVED) << v[0];
-    }
+    ExpectPropertyTexts(source, values, true);
     for (const char* reinit :
          {"button.text", "button.bm_idle", "button.ninepatch_width", "button.ninepatch_height"})
     {

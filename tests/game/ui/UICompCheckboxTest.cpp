@@ -84,11 +84,7 @@ TEST_F(UICheckboxTest, PropertiesAndTemplates)
         {"checkbox.text_color", "1,0.5,0,1"},
         {"checkbox.text_y_offset", "-2"},
     };
-    for (auto& v : values)
-    {
-        source.SetPropertyValueFromString(v[0], v[1]);
-        EXPECT_STREQ(source.GetPropertyValueAsString(v[0]).CStr(), v[1]) << v[0];
-    }
+    ExpectPropertyTexts(source, values);
     EXPECT_STREQ(UICompCheckbox().GetPropertyValueAsString("checkbox.padding_before_text").CStr(), "12");
     EXPECT_TRUE(source.FindProperty("checkbox.font")->flags & UIVALUE_REINIT_ON_SET);
     source.localize = false;

@@ -290,11 +290,7 @@ TEST_F(UIListboxTest, PropertiesAndCopies)
         {"listbox.padding_right", "6"},    {"listbox.padding_top", "7"},
         {"listbox.padding_bottom", "8"},   {"listbox.text_scale", "0.5"},
     };
-    for (auto& v : values)
-    {
-        list.SetPropertyValueFromString(v[0], v[1]);
-        EXPECT_STREQ(list.GetPropertyValueAsString(v[0]).CStr(), v[1]) << v[0];
-    }
+    ExpectPropertyTexts(list, values);
     UICompListbox* copy = (UICompListbox*)list.Clone("copy");
     EXPECT_EQ(copy->contentWidth, 300);
     EXPECT_EQ(copy->paddingBottom, 8);

@@ -120,11 +120,7 @@ TEST_F(UINinePatchTest, PropertiesAndCopies)
         {"ninepatch.upper_left_corner_position_in_bitmap", "4,6"},
         {"ninepatch.lower_right_corner_position_in_bitmap", "28,26"},
     };
-    for (auto& v : values)
-    {
-        source.SetPropertyValueFromString(v[0], v[1]);
-        EXPECT_STREQ(source.GetPropertyValueAsString(v[0]).CStr(), v[1]) << v[0];
-    }
+    ExpectPropertyTexts(source, values);
     FakeBitmap bitmap(32, 32);
     source.bitmap = &bitmap.record;
     UIComp* copy = source.Clone("copy");

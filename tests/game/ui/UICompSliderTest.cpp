@@ -226,11 +226,7 @@ TEST_F(UISliderTest, PropertiesAndCopiesWithoutTheValue)
         {"slider.value", "0.25"},          {"slider.padding_start", "4"},
         {"slider.padding_end", "6"},
     };
-    for (auto& v : values)
-    {
-        slider.SetPropertyValueFromString(v[0], v[1]);
-        EXPECT_STREQ(slider.GetPropertyValueAsString(v[0]).CStr(), v[1]) << v[0];
-    }
+    ExpectPropertyTexts(slider, values);
     UICompSlider* copy = (UICompSlider*)slider.Clone("copy");
     EXPECT_EQ(copy->drawMode, UISLIDER_NINEPATCH);
     EXPECT_EQ(copy->ninePatchWidth, 90);

@@ -1,6 +1,7 @@
 // Sound sources: one play per screen entry, fading in to the player's effect level, looping, and the
 // fade-out on leaving.
 #include "../../engine/audio/AudioTestSupport.h"
+#include "UITestSupport.h"
 #include "cv/AudioManager.h"
 #include "ui/UICompSoundSource.h"
 #include "ui/UIContext.h"
@@ -134,11 +135,7 @@ TEST_F(UISoundSourceTest, PropertiesCopiesAndTheSoundTakenAgainOnEntry)
         {"soundsource.pan", "-0.5"},
         {"soundsource.frequency_multiplier", "1.25"},
     };
-    for (auto& v : values)
-    {
-        source.SetPropertyValueFromString(v[0], v[1]);
-        EXPECT_STREQ(source.GetPropertyValueAsString(v[0]).CStr(), v[1]) << v[0];
-    }
+    ExpectPropertyTexts(source, values);
     UICompSoundSource* copy = (UICompSoundSource*)source.Clone("copy");
     EXPECT_FALSE(copy->looping);
     EXPECT_FLOAT_EQ(copy->pan, -0.5f);

@@ -206,11 +206,7 @@ TEST_F(UITextboxTest, PropertiesAndTemplates)
         {"textbox.shadow_alpha", "0.25"},
         {"textbox.shadow_offset", "2,-3"},
     };
-    for (auto& v : values)
-    {
-        source.SetPropertyValueFromString(v[0], v[1]);
-        EXPECT_STREQ(source.GetPropertyValueAsString(v[0]).CStr(), v[1]) << v[0];
-    }
+    ExpectPropertyTexts(source, values);
     EXPECT_EQ(source.FindProperty("textbox.text")->flags, UIVALUE_SAVED | UIVALUE_REINIT_ON_SET);
     source.mappedTextId.Clear();
     source.localize = false;

@@ -136,6 +136,21 @@ class UIBitmapSetFixture : public UIScreenSetFixture
     }
 };
 
+// Sets each property of the table from its text and expects that text back; `saved` also expects each to be
+// one the component saves.
+template <size_t N> void ExpectPropertyTexts(UIComp& comp, const char* (&values)[N][2], bool saved = false)
+{
+    for (auto& v : values)
+    {
+        comp.SetPropertyValueFromString(v[0], v[1]);
+        EXPECT_STREQ(comp.GetPropertyValueAsString(v[0]).CStr(), v[1]) << v[0];
+        if (saved)
+        {
+            EXPECT_TRUE(comp.FindProperty(v[0])->flags & UIVALUE_SAVED) << v[0];
+        }
+    }
+}
+
 inline std::string UIFile(const std::string& nodes)
 {
     return "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"COMPONENTS\">\n" + nodes +
