@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "framework/EmberlineCore.h"
 #include "world/Camera.h"
 #include "world/SODecal.h"
 #include "world/Stage.h"
@@ -126,6 +127,25 @@ void SOParticleEmitter::DrawParticles(StageRenderContext* context, bool localSpa
 
 namespace
 {
+bool IsSettingOn(int setting)
+{
+    return GetEmberlineCore().GetEngineSettings().GetBoolean(GetEngineSettingName(setting), true);
+}
+
+bool HookDrawingOn()
+{
+    return IsSettingOn(SETTING_DRAW_PARTICLES);
+}
+
+// Lit model particles take the stage's ambient light.
+void HookModelLights(ModelInstance* instance, const float* position, float radius)
+{
+    (void)position;
+    (void)radius;
+    Stage* stage = GetCurrentStage();
+    instance->SetAmbientColor(stage ? stage->ambientLight : Color{1, 1, 1, 1});
+}
+
 float HookGroundHeight(float x, float y)
 {
     Stage* stage = GetCurrentStage();
@@ -176,7 +196,7 @@ void HookActorDecal(const ParticleHit* hit, cv_bitmap_t* bitmap, const float* no
 {
     Stage* stage = GetCurrentStage();
     StageObject* actor = (StageObject*)hit->object;
-    if (stage == nullptr || actor == nullptr)
+    if (stage == nullptr || actor == nullptr || !IsSettingOn(SETTING_LEAVE_ACTOR_DECALS))
     {
         return;
     }
@@ -250,6 +270,8 @@ void SOParticleEmitter_InstallParticleHooks()
     hooks.leaveActorDecal = &HookActorDecal;
     hooks.lightAt = &HookLight;
     hooks.getCamera = &HookCamera;
+    hooks.isDrawingOn = &HookDrawingOn;
+    hooks.bindModelLights = &HookModelLights;
     Particle_SetWorldHooks(&hooks);
 }
 
