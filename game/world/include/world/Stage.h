@@ -9,6 +9,7 @@
 #include "cv/KeyValueStore.h"
 #include "cv/String.h"
 #include "cv/Vector3.h"
+#include "world/StageDrawing.h"
 #include "world/StageMessage.h"
 #include "world/StageObject.h"
 #include "world/StageQueries.h"
@@ -22,6 +23,8 @@ class GroundTileType;
 class SpringSystem;
 struct cv_bitmap_t;
 struct cv_font_t;
+class SOCamera;
+class StageRenderer;
 
 // One ground cell. Column, row, corner and centre follow from its place; the rest is its content.
 struct StageCellTile
@@ -310,6 +313,29 @@ class Stage
     // The script side's state of the stage script, released with scriptDestroy by the destructor.
     void* script = nullptr;
     void (*scriptDestroy)(void* script) = nullptr;
+
+    // Drawing and the baked lighting (StageDrawing.cpp).
+    StageRenderer* GetRenderer() { return drawing.GetRenderer(this); }
+    // The frame through the render set; an invalid stage only clears the screen.
+    void Render(SOCamera* camera);
+    // Into a colour target and a depth target (a fresh "rt_depth" of the colour target's size when null).
+    void RenderToTarget(SOCamera* camera, cv_bitmap_t* colorTarget, cv_bitmap_t* depthTarget);
+    // Called back by the ground bake with the ground texture as render target.
+    void DrawGroundForBake(int pass);
+    // Draws the spring system and the debug shapes, then drops the timed shapes that have expired.
+    void DrawDebugShapes();
+    void RecalculateLighting();
+    void SetAmbientLight(float r, float g, float b);
+    void InvalidateLightsNearPosition(const Vector3& position, float radius);
+    void RelightAroundLight(StageObject* light);
+    void RelightObjectTree(StageObject* object);
+    void AddLightingDirtyBox(const Vector3& boxMin, const Vector3& boxMax);
+    void ProcessLightingDirtyBox();
+    void UpdateDirtyLighting();
+    // Lights reaching into the rectangle around the centre (at most 512).
+    int GetLightsInRectangle(StageObject** results, const Vector3& centre, float rectangleWidth,
+                             float rectangleHeight);
+    StageDrawingState drawing;
 
   private:
     static bool IsParticleEditorShowing(bool collisionDecal);
