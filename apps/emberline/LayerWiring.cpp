@@ -184,6 +184,7 @@ void ShutdownScreenManager()
     GroundEffects::Destroy();
     PostProcessingEffects::Destroy();
     ShaderEffectManager::Get()->Shutdown();
+    SetStageActorServices(nullptr);
     SetStageServices(nullptr);
     SOCamera_SetScreenSizeFunction(nullptr);
     ScreenManager_SetScriptCalls(nullptr);
@@ -266,6 +267,7 @@ void EmberlineInstallLayers()
 
     // The timeline reads the profile and starts games through the rules layer's members of the table.
     Timeline_InstallHooks();
+    ScreenTimeline_Register();
     TimelineServices& timeline = Timeline_Services();
     timeline.getProfileValue = [](const char* array, const char* node, const char* key) -> const char*
     {
