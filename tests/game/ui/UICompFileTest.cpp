@@ -73,10 +73,8 @@ TEST_F(UICompFileTest, EveryClassLoadsAndWritesItsOwnProperties)
     CheckValues(set);
     EXPECT_TRUE(reports.lines.empty()) << reports.lines[0];
 
-    TextBuffer* buffer = set.WriteToText();
-    ASSERT_NE(buffer, nullptr);
-    std::string text(buffer->CStr());
-    delete buffer;
+    std::string text = UIWrittenText(set);
+    ASSERT_FALSE(text.empty());
     EXPECT_NE(text.find("slider.value=\"0.75\""), std::string::npos);
     UISet again("ui/options.xml");
     ASSERT_TRUE(again.LoadFromText(text.c_str()));

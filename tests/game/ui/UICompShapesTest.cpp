@@ -297,9 +297,7 @@ TEST_F(UIShapesTest, TheFactoryAndFilesMakeTheClasses)
     EXPECT_EQ(set.GetComp("m")->width, 8.0f);
     EXPECT_EQ(set.GetComp("i")->width, 7.0f);
     EXPECT_EQ(((UICompImage*)set.GetComp("i"))->animKey, 2.0f);
-    TextBuffer* text = set.WriteToText();
-    std::string written = text->CStr();
-    delete text;
+    std::string written = UIWrittenText(set);
     EXPECT_NE(written.find("image.anim_mode=\"STATIC\""), std::string::npos);
     EXPECT_EQ(written.find("anim_key"), std::string::npos);
     EXPECT_TRUE(reports.lines.empty());

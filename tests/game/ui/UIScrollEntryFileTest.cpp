@@ -69,10 +69,8 @@ TEST_F(UIScrollEntryFileTest, EveryClassLoadsAndWritesItsOwnProperties)
     CheckValues(set);
     EXPECT_TRUE(reports.lines.empty()) << reports.lines[0];
 
-    TextBuffer* buffer = set.WriteToText();
-    ASSERT_NE(buffer, nullptr);
-    std::string text(buffer->CStr());
-    delete buffer;
+    std::string text = UIWrittenText(set);
+    ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.find("touchfield.limits_y"), std::string::npos);
     EXPECT_NE(text.find("editbox.text=\"Ada\""), std::string::npos);
     UISet again("ui/profile.xml");

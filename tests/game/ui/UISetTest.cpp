@@ -92,14 +92,6 @@ class FakeRunner : public UIScriptRunner
 const char* kTemplates = "<node name=\"DefaultButton\" type=\"BUTTON\" alpha=\"0.5\" scale=\"2\"/>\n"
                          "<node name=\"RedButton\" type=\"BUTTON\" color=\"1,0,0,1\" scale=\"2\"/>\n"
                          "<node name=\"DefaultTextbox\" type=\"TEXTBOX\" scale=\"3\" user_string=\"hi\"/>\n";
-
-std::string Text(UISet& set)
-{
-    TextBuffer* buffer = set.WriteToText();
-    std::string text = buffer->CStr();
-    delete buffer;
-    return text;
-}
 } // namespace
 
 TEST_F(UISetTest, ComponentsLoadInNodeOrderWithParentsNamedLater)
@@ -161,7 +153,7 @@ TEST_F(UISetTest, TemplatesGiveTheirValuesAndFilesKeepOnlyWhatDiffers)
     EXPECT_EQ(set.GetComp("plain")->scale, 3.0f);
     EXPECT_TRUE(set.GetComp("plain")->user_string.IsEmpty()); // never copied from a template
 
-    std::string text = Text(set);
+    std::string text = UIWrittenText(set);
     const std::string expected =
         "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n\t<array id=\"COMPONENTS\">\n"
         "\t\t<node\n\t\t name=\"same\"\n\t\t type=\"BUTTON\"\n\t\t inherit=\"RedButton\"\n\t\t/>\n\n"
@@ -178,7 +170,7 @@ TEST_F(UISetTest, ComponentsWithoutATemplateWriteEverySavedValue)
     ASSERT_TRUE(set.LoadFromText(
         UIFile("<node name=\"a\" type=\"RECTANGLE\"/>\n<node name=\"b\" type=\"RECTANGLE\" parent=\"a\"/>\n")
             .c_str()));
-    std::string text = Text(set);
+    std::string text = UIWrittenText(set);
     EXPECT_NE(text.find("\t\t name=\"a\"\n\t\t type=\"RECTANGLE\"\n\t\t position.x=\"0\"\n"),
               std::string::npos);
     EXPECT_EQ(text.find("inherit="), std::string::npos);
@@ -201,7 +193,7 @@ TEST_F(UISetTest, DynamicComponentsAreNotWrittenAndStringsAreEscaped)
     image->file = "ui/a\\b.png";
     set.AddComp(dynamic);
     set.AddComp(image);
-    std::string text = Text(set);
+    std::string text = UIWrittenText(set);
     EXPECT_EQ(text.find("row"), std::string::npos);
     EXPECT_NE(text.find("user_string=\"say \\\"hi\\\"\\nnow\""), std::string::npos);
     EXPECT_NE(text.find("image.file=\"ui/a\\b.png\""), std::string::npos);

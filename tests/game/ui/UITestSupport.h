@@ -10,6 +10,7 @@
 #include "cv/BitmapTable.h"
 #include "cv/Core.h"
 #include "cv/File.h"
+#include "cv/TextBuffer.h"
 #include "cv/Threading.h"
 #include "ui/UIComp.h"
 #include "ui/UIContext.h"
@@ -149,6 +150,15 @@ template <size_t N> void ExpectPropertyTexts(UIComp& comp, const char* (&values)
             EXPECT_TRUE(comp.FindProperty(v[0])->flags & UIVALUE_SAVED) << v[0];
         }
     }
+}
+
+// The set written as UI file text; empty when it could not be written.
+inline std::string UIWrittenText(UISet& set)
+{
+    TextBuffer* buffer = set.WriteToText();
+    std::string text = buffer != nullptr ? buffer->CStr() : "";
+    delete buffer;
+    return text;
 }
 
 inline std::string UIFile(const std::string& nodes)
