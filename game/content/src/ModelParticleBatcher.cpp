@@ -46,11 +46,13 @@ void ModelParticleBatcher_SetGpu(const ModelParticleBatcherGpu* gpu)
 }
 
 ModelParticleBatcher::Group* ModelParticleBatcher::GetGroup(const ModelSurfaceMaterial* material,
-                                                            ShaderEffect* effect, int blendMode, const float* at)
+                                                            ShaderEffect* effect, int blendMode,
+                                                            const float* at)
 {
     for (Group* g : groups)
     {
-        if (g->blendMode != blendMode || g->effect != effect || !BatchMaterial::Equals(&g->material, material))
+        if (g->blendMode != blendMode || g->effect != effect ||
+            !BatchMaterial::Equals(&g->material, material))
         {
             continue;
         }
@@ -122,8 +124,10 @@ void ModelParticleBatcher::Add(ModelInstance* instance, int blendMode)
     {
         ModelInstanceSurface& item = instance->surfaces[s];
         ModelSurface* surface = item.surface;
-        ModelSurfaceMaterial* material = item.material ? item.material : (surface ? surface->material : nullptr);
-        if (surface == nullptr || material == nullptr || item.vertexCopy == nullptr || surface->indices == nullptr)
+        ModelSurfaceMaterial* material =
+            item.material ? item.material : (surface ? surface->material : nullptr);
+        if (surface == nullptr || material == nullptr || item.vertexCopy == nullptr ||
+            surface->indices == nullptr)
         {
             continue;
         }

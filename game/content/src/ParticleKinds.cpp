@@ -222,7 +222,8 @@ void Particle::OnCollision(const ParticleHit& hit)
         return;
     }
     Vector3 n = PMath::Normalize(Vector3{hit.normal[0], hit.normal[1], hit.normal[2]});
-    Vector3 tangent = fabsf(-1 - n.z) < 0.01f ? PMath::Cross(n, Vector3{1, 0, 0}) : PMath::Cross(n, Vector3{0, 0, -1});
+    Vector3 tangent =
+        fabsf(-1 - n.z) < 0.01f ? PMath::Cross(n, Vector3{1, 0, 0}) : PMath::Cross(n, Vector3{0, 0, -1});
     const float normal[3] = {n.x, n.y, n.z};
     const float tang[3] = {tangent.x, tangent.y, tangent.z};
     const float rgba[4] = {color[0], color[1], color[2], a};
@@ -374,7 +375,8 @@ void TextParticle::Draw(void* renderer)
     {
         ComputeLighting(light);
     }
-    const float rgba[4] = {color[0] * light[0], color[1] * light[1], color[2] * light[2], alpha * alphaMultiplier};
+    const float rgba[4] = {color[0] * light[0], color[1] * light[1], color[2] * light[2],
+                           alpha * alphaMultiplier};
     float scale = ParticleCurve_Evaluate(scaleCurve, GetT()) * size;
     Vector3 at = system->ToWorld(position);
     const float p[3] = {at.x, at.y, at.z};

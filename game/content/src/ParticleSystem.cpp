@@ -169,8 +169,8 @@ void ParticleSystem::ResizeForEffect(ParticleEffect* effect, float interval)
     SetPoolSizes(counts[1], counts[2], counts[3]);
 }
 
-Particle* ParticleSystem::SpawnBitmapParticle(float life, uint32_t bits, cv_bitmap_t* bitmap, const Vector3& at,
-                                              const Vector3& speed)
+Particle* ParticleSystem::SpawnBitmapParticle(float life, uint32_t bits, cv_bitmap_t* bitmap,
+                                              const Vector3& at, const Vector3& speed)
 {
     if (bitmap == nullptr || bitmapPool == nullptr)
     {
@@ -388,7 +388,8 @@ bool ParticleSystem::StepParticle(Particle* p, float dt)
             }
             Vector3 n{hit.normal[0], hit.normal[1], hit.normal[2]};
             p->angularVelocity = PMath::Scale(p->angularVelocity, p->restitution);
-            p->position = PMath::Add(Vector3{hit.point[0], hit.point[1], hit.point[2]}, PMath::Scale(n, 0.1f));
+            p->position =
+                PMath::Add(Vector3{hit.point[0], hit.point[1], hit.point[2]}, PMath::Scale(n, 0.1f));
             float vn = PMath::Dot(p->velocity, n);
             p->velocity = PMath::Scale(PMath::Sub(p->velocity, PMath::Scale(n, 2 * vn)), p->restitution);
         }

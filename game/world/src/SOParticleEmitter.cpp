@@ -176,9 +176,9 @@ void HookGroundDecal(cv_bitmap_t* bitmap, const float* position, const float* rg
     {
         return;
     }
-    StageObject* object = stage->CreateParticleDecal(bitmap, Vector3{position[0], position[1], position[2]},
-                                                     Color{rgba[0], rgba[1], rgba[2], rgba[3]}, false, angle,
-                                                     size);
+    StageObject* object =
+        stage->CreateParticleDecal(bitmap, Vector3{position[0], position[1], position[2]},
+                                   Color{rgba[0], rgba[1], rgba[2], rgba[3]}, false, angle, size);
     if (SODecal* decal = dynamic_cast<SODecal*>(object))
     {
         decal->blendMode = blendMode;
@@ -187,7 +187,8 @@ void HookGroundDecal(cv_bitmap_t* bitmap, const float* position, const float* rg
 
 Vector3 TurnBy(const Matrix4& m, const float* v)
 {
-    return Vector3{m.m[0] * v[0] + m.m[1] * v[1] + m.m[2] * v[2], m.m[4] * v[0] + m.m[5] * v[1] + m.m[6] * v[2],
+    return Vector3{m.m[0] * v[0] + m.m[1] * v[1] + m.m[2] * v[2],
+                   m.m[4] * v[0] + m.m[5] * v[1] + m.m[6] * v[2],
                    m.m[8] * v[0] + m.m[9] * v[1] + m.m[10] * v[2]};
 }
 
@@ -209,8 +210,8 @@ void HookActorDecal(const ParticleHit* hit, cv_bitmap_t* bitmap, const float* no
     Vector3 n = TurnBy(toLocal, normal), t = TurnBy(toLocal, tangent);
     n = Vector3{n.x * scale, n.y * scale, n.z * scale};
     t = Vector3{t.x * scale, t.y * scale, t.z * scale};
-    StageObject* object = stage->CreateCollisionDecal(bitmap, point, n, t, Color{rgba[0], rgba[1], rgba[2], rgba[3]},
-                                                      lit, actor, size / scale);
+    StageObject* object = stage->CreateCollisionDecal(
+        bitmap, point, n, t, Color{rgba[0], rgba[1], rgba[2], rgba[3]}, lit, actor, size / scale);
     if (SODecal* decal = dynamic_cast<SODecal*>(object))
     {
         decal->blendMode = blendMode;

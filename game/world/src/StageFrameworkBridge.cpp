@@ -6,6 +6,7 @@
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenManager.h"
 #include "world/Camera.h"
+#include "world/SOParticleEmitter.h"
 #include "world/Stage.h"
 #include "world/StageObjectPool.h"
 
@@ -147,6 +148,7 @@ bool IsParticleEditorShowing(bool collisionDecal)
 void World_InstallFrameworkHooks()
 {
     Stage::SetParticleEditorQuery(&IsParticleEditorShowing);
+    SOParticleEmitter_InstallParticleHooks();
     EmberlineWorldHooks& world = GetEmberlineHooks().world;
     world.InitializeStageObjectPools = &InitializePools;
     world.ShutdownStageObjectPools = &ShutdownPools;

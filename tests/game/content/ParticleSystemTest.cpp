@@ -45,9 +45,10 @@ ParticleWorldHooks RecordingHooks()
         hit->normal[0] = -1;
         return true;
     };
-    h.leaveGroundDecal = [](cv_bitmap_t*, const float*, const float*, float, float, int) { ++g_rec->groundDecals; };
-    h.leaveActorDecal = [](const ParticleHit*, cv_bitmap_t*, const float*, const float*, const float*, bool, float,
-                           int) { ++g_rec->actorDecals; };
+    h.leaveGroundDecal = [](cv_bitmap_t*, const float*, const float*, float, float, int)
+    { ++g_rec->groundDecals; };
+    h.leaveActorDecal = [](const ParticleHit*, cv_bitmap_t*, const float*, const float*, const float*, bool,
+                           float, int) { ++g_rec->actorDecals; };
     h.playSound = [](void*, const float*, void*, float, float) { ++g_rec->sounds; };
     h.drawQuad = [](void*, cv_bitmap_t*, const ParticleVertex* v, int blend, float)
     {
@@ -192,7 +193,8 @@ TEST_F(ParticleSystemTest, RestStopsAndGroundBounceDampsAndDecals)
     EXPECT_EQ(resting->velocity.x, 0); // speed² 0.08 stops dead, no collision
     EXPECT_EQ(resting->position.z, 0);
 
-    Particle* p = Spawn(s, 10, PARTICLE_COLLIDE_GROUND | PARTICLE_DECAL_ON_COLLISION, {0, 0, -10}, {100, 0, 200});
+    Particle* p =
+        Spawn(s, 10, PARTICLE_COLLIDE_GROUND | PARTICLE_DECAL_ON_COLLISION, {0, 0, -10}, {100, 0, 200});
     p->restitution = 0.5f;
     p->angularVelocity = Vector3{0, 0, 4};
     p->decalBitmap = &bitmap;
@@ -239,7 +241,8 @@ TEST_F(ParticleSystemTest, CollisionHooksAreSkippedWhenMissing)
     ParticleSystem s(4, 0, 0);
     s.gravity = Vector3{};
     rec.hitActor = true;
-    uint32_t flags = PARTICLE_COLLIDE_DYNAMIC_ACTORS | PARTICLE_DECAL_ON_COLLISION | PARTICLE_DIE_ON_COLLISION;
+    uint32_t flags =
+        PARTICLE_COLLIDE_DYNAMIC_ACTORS | PARTICLE_DECAL_ON_COLLISION | PARTICLE_DIE_ON_COLLISION;
     Particle* p = Spawn(s, 10, flags, {}, {100, 0, 0});
     p->decalBitmap = &bitmap;
     s.Update(0.1f);

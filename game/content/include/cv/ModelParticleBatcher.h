@@ -61,7 +61,8 @@ class ModelParticleBatcher
     void Reset();
     void ReleaseBuffers();
 
-    Group* GetGroup(const ModelSurfaceMaterial* material, ShaderEffect* effect, int blendMode, const float* at);
+    Group* GetGroup(const ModelSurfaceMaterial* material, ShaderEffect* effect, int blendMode,
+                    const float* at);
     // Null when the surface can never fit a batch or the buffers cannot be made.
     Batch* FindBatch(Group* group, int vertices, int indices);
 
