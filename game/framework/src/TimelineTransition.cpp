@@ -179,7 +179,8 @@ void TimelineTransition::Step()
             }
             loaderState.store(1);
             cv_api_t* api = Api();
-            bool threaded = !IsProductFeature("NO_MULTITHREADED_LOADING") && api != nullptr &&
+            bool inlineLoad = loadInline >= 0 ? loadInline != 0 : IsProductFeature("NO_MULTITHREADED_LOADING");
+            bool threaded = !inlineLoad && api != nullptr &&
                             api->threading != nullptr && api->threading->CreateThread != nullptr &&
                             api->threading->CreateThread("TimelineLoader", LoadingThread, this, 0) != 0;
             if (!threaded)

@@ -355,3 +355,21 @@ TEST_F(TimelineTest, TheDeveloperScreenListsTheEventsAndPlaysTheSelectedOne)
     EXPECT_EQ(Stack(), (std::vector<std::string>{"A", "B"}));
     ScreenTimeline_Destroy();
 }
+
+TEST_F(TimelineTest, WithoutLoadingThreadsTheScreensLoadInThePhaseThreeFrameAndTheNextStepIsSkipped)
+{
+    GetTimeline().StartEvent("Menu", TimelineStartParameters{false, TIMELINE_REQUEST_FADE_BLACK, true});
+    TimelineTransition& transition = GetTimelineTransition();
+    transition.loadInline = 1;
+    for (int frame = 0; frame < 50 && transition.phase < 4; ++frame)
+    {
+        Manager().Update(0.1f);
+    }
+    ASSERT_EQ(transition.phase, 4);
+    // Loaded within the frame, no thread left to wait for; the manager drops the next frame's time.
+    EXPECT_EQ(transition.loaderState.load(), 2);
+    EXPECT_TRUE(Manager().skipNextFrameTime);
+    RunTransition();
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"A"}));
+    transition.loadInline = -1;
+}

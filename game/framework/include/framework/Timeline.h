@@ -143,6 +143,8 @@ class TimelineTransition : public Screen
     String eventId;
     Array<Target> targets;
     std::atomic<int> loaderState{0};
+    // -1 follows the product feature NO_MULTITHREADED_LOADING; 0 and 1 choose (tools and tests).
+    int loadInline = -1;
     Array<Screen*> loaderScreens;
     float pushDelay = 0;
 
