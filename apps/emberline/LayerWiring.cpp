@@ -42,7 +42,10 @@ class SquirrelUIScriptRunner : public UIScriptRunner
     {
         SquirrelManager::SetForeignPointer(vm, pointer);
     }
-    bool ExecFile(HSQUIRRELVM vm, const char* path) override { return GetSquirrelManager().ExecFile(vm, path); }
+    bool ExecFile(HSQUIRRELVM vm, const char* path) override
+    {
+        return GetSquirrelManager().ExecFile(vm, path);
+    }
     bool ExecString(HSQUIRRELVM vm, const char* text) override
     {
         return GetSquirrelManager().ExecString(vm, text);
@@ -51,7 +54,10 @@ class SquirrelUIScriptRunner : public UIScriptRunner
     {
         return GetSquirrelManager().FunctionExists(vm, name);
     }
-    void CallFunction(HSQUIRRELVM vm, const char* name) override { GetSquirrelManager().CallFunction(vm, name); }
+    void CallFunction(HSQUIRRELVM vm, const char* name) override
+    {
+        GetSquirrelManager().CallFunction(vm, name);
+    }
     void CallFunctionWithString(HSQUIRRELVM vm, const char* name, const char* text) override
     {
         GetSquirrelManager().CallFunctionWithString(vm, name, text);
@@ -80,7 +86,8 @@ class SquirrelScreenScriptCalls : public ScreenScriptCalls
         GetSquirrelManager().CallFunctionWithStrings(vm, function, a, b);
         return true;
     }
-    bool CallWithInts(HSQUIRRELVM vm, const char* function, const int* values, int count, bool* result) override
+    bool CallWithInts(HSQUIRRELVM vm, const char* function, const int* values, int count,
+                      bool* result) override
     {
         if (vm == nullptr || values == nullptr || !GetSquirrelManager().FunctionExists(vm, function))
         {
@@ -225,7 +232,8 @@ void (*s_pushScreen)(const char* name, int depth) = nullptr;
 void PushScreen(const char* name, int depth)
 {
     s_pushScreen(name, depth);
-    if (name != nullptr && strcmp(name, "Loading") == 0 && !GetScreenManager().IsScreenInStackByName("Loading"))
+    if (name != nullptr && strcmp(name, "Loading") == 0 &&
+        !GetScreenManager().IsScreenInStackByName("Loading"))
     {
         StartFrameworkWithoutLoadingScreen();
     }

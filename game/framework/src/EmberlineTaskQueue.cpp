@@ -119,7 +119,8 @@ void EmberlineTaskQueue::Update()
     }
     if (!RunsInline(processInline))
     {
-        Framework_GetEngineApi()->Log(1, "EmberlineTaskQueue: no worker thread, processing on the main thread.");
+        Framework_GetEngineApi()->Log(1,
+                                      "EmberlineTaskQueue: no worker thread, processing on the main thread.");
     }
     current->Process();
     done.store(true);

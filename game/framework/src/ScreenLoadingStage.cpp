@@ -91,8 +91,9 @@ void ScreenLoadingStage::Update(float)
         {
             services.SetNextStageLoaded(false);
         }
-        EmberlineTask* task =
-            services.CreateLoadNextStageTask != nullptr ? services.CreateLoadNextStageTask(stageFile.CStr()) : nullptr;
+        EmberlineTask* task = services.CreateLoadNextStageTask != nullptr
+                                  ? services.CreateLoadNextStageTask(stageFile.CStr())
+                                  : nullptr;
         if (task == nullptr)
         {
             // Nothing could ever set the flag: go on to the stage rather than wait for ever.

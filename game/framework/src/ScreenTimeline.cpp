@@ -48,9 +48,9 @@ void ScreenTimeline::OnEnter()
     }
     list->RemoveAllLines();
     cv_api_t* api = Framework_GetEngineApi();
-    cv_bitmap_t* none =
-        api != nullptr && api->graphics != nullptr && api->graphics->GetBitmap != nullptr ? api->graphics->GetBitmap("!NONE")
-                                                                                         : nullptr;
+    cv_bitmap_t* none = api != nullptr && api->graphics != nullptr && api->graphics->GetBitmap != nullptr
+                            ? api->graphics->GetBitmap("!NONE")
+                            : nullptr;
     for (int i = 0; i < timeline.GetEventCount(); ++i)
     {
         DMNode* event = timeline.GetEventByIndex(i);

@@ -202,8 +202,9 @@ int Timeline::GetEventCount() const
 
 DMNode* Timeline::GetEventByIndex(int index) const
 {
-    return events != nullptr && index >= 0 && index < events->GetNumberOfNodes() ? events->GetNodeByIndex(index)
-                                                                                 : nullptr;
+    return events != nullptr && index >= 0 && index < events->GetNumberOfNodes()
+               ? events->GetNodeByIndex(index)
+               : nullptr;
 }
 
 DMNode* Timeline::FindEvent(const char* id) const
@@ -448,7 +449,8 @@ bool Timeline::SendEventParametersToKeyScreen(const char* id)
     DMNode* event = FindEvent(id);
     if (event == nullptr)
     {
-        UI_Report(2, "Unknown event id '%s' in Timeline::SendEventParametersToKeyScreen.", id != nullptr ? id : "");
+        UI_Report(2, "Unknown event id '%s' in Timeline::SendEventParametersToKeyScreen.",
+                  id != nullptr ? id : "");
         return false;
     }
     currentEvent.Assign(event->GetId());
@@ -468,7 +470,8 @@ bool Timeline::SendEventParametersToKeyScreen(const char* id)
     {
         if (s_services.setActiveGame == nullptr || !s_services.setActiveGame(game))
         {
-            UI_Report(2, "Timeline::SendEventParametersToKeyScreen: event referring to unknown game '%s'", game);
+            UI_Report(2, "Timeline::SendEventParametersToKeyScreen: event referring to unknown game '%s'",
+                      game);
         }
         else
         {
@@ -562,7 +565,8 @@ void Timeline_RegisterScriptFunctions()
         return;
     }
     cv_api_t* api = Framework_GetEngineApi();
-    bool synchronise = api != nullptr && api->threading != nullptr && api->threading->BeginSynchronize != nullptr;
+    bool synchronise =
+        api != nullptr && api->threading != nullptr && api->threading->BeginSynchronize != nullptr;
     if (synchronise)
     {
         api->threading->BeginSynchronize();
@@ -574,7 +578,8 @@ void Timeline_RegisterScriptFunctions()
                                        "Starts timeline event with given id.");
     registry->RegisterSquirrelFunction("Timeline_RestartEvent", ScriptRestartEvent, "", "",
                                        "Restarts current timeline event.");
-    registry->RegisterSquirrelFunction("Timeline_EndEvent", ScriptEndEvent, "", "", "Ends current timeline event.");
+    registry->RegisterSquirrelFunction("Timeline_EndEvent", ScriptEndEvent, "", "",
+                                       "Ends current timeline event.");
     registry->RegisterSquirrelFunction("Timeline_ResumeSavedEvent", ScriptResumeSavedEvent, "", "",
                                        "Resumes saved timeline event.");
     if (synchronise)
@@ -593,8 +598,9 @@ void Timeline_InstallHooks()
 
     EmberlineServiceHooks& services = GetEmberlineHooks().services;
     services.InstallTimelineProcessor = [] { s_timeline.SetProcessor(&s_gameProcessor); };
-    services.StartTimelineEvent = [](const char* name, bool resume, int request, bool store)
-    { s_timeline.StartEvent(name, TimelineStartParameters{resume, request, store}); };
+    services.StartTimelineEvent = [](const char* name, bool resume, int request, bool store) {
+        s_timeline.StartEvent(name, TimelineStartParameters{resume, request, store});
+    };
     ScreenManager_Services().switchScreens = [](const char* names)
     { GetTimelineTransition().SwitchToScreens(names); };
 }

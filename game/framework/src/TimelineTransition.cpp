@@ -179,9 +179,10 @@ void TimelineTransition::Step()
             }
             loaderState.store(1);
             cv_api_t* api = Api();
-            bool inlineLoad = loadInline >= 0 ? loadInline != 0 : IsProductFeature("NO_MULTITHREADED_LOADING");
-            bool threaded = !inlineLoad && api != nullptr &&
-                            api->threading != nullptr && api->threading->CreateThread != nullptr &&
+            bool inlineLoad =
+                loadInline >= 0 ? loadInline != 0 : IsProductFeature("NO_MULTITHREADED_LOADING");
+            bool threaded = !inlineLoad && api != nullptr && api->threading != nullptr &&
+                            api->threading->CreateThread != nullptr &&
                             api->threading->CreateThread("TimelineLoader", LoadingThread, this, 0) != 0;
             if (!threaded)
             {
@@ -195,7 +196,8 @@ void TimelineTransition::Step()
         {
             uint32_t start = manager.GetTime();
             DoTransitionPhasePush();
-            UI_DeveloperPrint("Pushing screens from main thread took %d msecs.", (int)(manager.GetTime() - start));
+            UI_DeveloperPrint("Pushing screens from main thread took %d msecs.",
+                              (int)(manager.GetTime() - start));
             loaderState.store(0);
         }
         break;
@@ -301,7 +303,8 @@ void TimelineTransition::Draw()
     screens::SetBlendMode(1);
     screens::SetColor(0, 0, 0);
     screens::SetAlpha(alpha);
-    screens::DrawRect(0, 0, (float)manager.width + 2 * manager.offsetX, (float)manager.height + 2 * manager.offsetY);
+    screens::DrawRect(0, 0, (float)manager.width + 2 * manager.offsetX,
+                      (float)manager.height + 2 * manager.offsetY);
     screens::SetColor(1, 1, 1);
     screens::SetAlpha(1);
 }

@@ -132,8 +132,8 @@ TEST_F(EmberlineTaskQueueTest, InlineProcessingPreparesAndProcessesInOneUpdateAn
     EXPECT_EQ(Steps(), (std::vector<std::string>{"prepare A main", "process A main"}));
     EXPECT_TRUE(queue.IsCurrentTaskDone());
     queue.Update();
-    EXPECT_EQ(Steps(), (std::vector<std::string>{"prepare A main", "process A main", "finalize A main",
-                                                 "delete A"}));
+    EXPECT_EQ(Steps(),
+              (std::vector<std::string>{"prepare A main", "process A main", "finalize A main", "delete A"}));
 }
 
 TEST_F(EmberlineTaskQueueTest, AFailingTaskIsStillFinalisedAndTheQueueGoesOn)
@@ -147,9 +147,9 @@ TEST_F(EmberlineTaskQueueTest, AFailingTaskIsStillFinalisedAndTheQueueGoesOn)
         queue.Update();
         WaitForWorker();
     }
-    EXPECT_EQ(Steps(), (std::vector<std::string>{"prepare A main", "process failed A worker", "finalize A main",
-                                                 "delete A", "prepare B main", "process B worker",
-                                                 "finalize B main", "delete B"}));
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"prepare A main", "process failed A worker",
+                                                 "finalize A main", "delete A", "prepare B main",
+                                                 "process B worker", "finalize B main", "delete B"}));
 }
 
 TEST_F(EmberlineTaskQueueTest, ShutdownWaitsForTheRunningTaskAndDropsWaitingOnesUnprepared)
@@ -170,7 +170,8 @@ TEST_F(EmberlineTaskQueueTest, ShutdownWaitsForTheRunningTaskAndDropsWaitingOnes
     queue.Shutdown();
     opener.join();
     // The running task ended within the wait; neither task is finalised, the waiting one never prepared.
-    EXPECT_EQ(Steps(), (std::vector<std::string>{"prepare A main", "process A worker", "delete A", "delete B"}));
+    EXPECT_EQ(Steps(),
+              (std::vector<std::string>{"prepare A main", "process A worker", "delete A", "delete B"}));
     EXPECT_EQ(queue.GetCurrentTask(), nullptr);
     EXPECT_EQ(queue.GetPendingCount(), 0);
 }
@@ -184,6 +185,6 @@ TEST_F(EmberlineTaskQueueTest, ATaskPushedFromAnotherThreadWaitsForTheNextUpdate
     queue.processInline = 1;
     queue.Update();
     queue.Update();
-    EXPECT_EQ(Steps(), (std::vector<std::string>{"prepare T main", "process T main", "finalize T main",
-                                                 "delete T"}));
+    EXPECT_EQ(Steps(),
+              (std::vector<std::string>{"prepare T main", "process T main", "finalize T main", "delete T"}));
 }

@@ -41,7 +41,8 @@ class ScreenLoadingStageTest : public ScreenFixture
         };
         services.IsNextStageLoaded = [] { return s_loaded; };
         services.SetNextStageLoaded = [](bool loaded) { s_loaded = loaded; };
-        ScreenManager_Services().switchScreens = [](const char* names) { Note(std::string("switch ") + names); };
+        ScreenManager_Services().switchScreens = [](const char* names)
+        { Note(std::string("switch ") + names); };
         GetEmberlineTaskQueue().Init();
         GetEmberlineTaskQueue().processInline = 1;
         screen = ScreenLoadingStage_Register();

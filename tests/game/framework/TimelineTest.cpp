@@ -272,8 +272,8 @@ TEST_F(TimelineTest, ScriptFunctionsAreRegisteredAndStartEvents)
 {
     Registered().clear();
     cv_script_registry_hooks_t registry = {};
-    registry.RegisterSquirrelFunction = [](const char* name, cv_script_function_t function, const char*,
-                                           const char*, const char* help)
+    registry.RegisterSquirrelFunction =
+        [](const char* name, cv_script_function_t function, const char*, const char*, const char* help)
     {
         EXPECT_NE(help, nullptr);
         Registered()[name] = function;
