@@ -438,3 +438,32 @@ TEST_F(StageFileTest, ActorsNeedAKnownTypeAndGround)
     EXPECT_EQ(messages.Count("actor type 'barrel' not found"), 1);
 }
 } // namespace
+
+namespace
+{
+TEST_F(StageFileTest, ExternalStagesPasteByTheCornerOfTheirTurnedRectangle)
+{
+    ASSERT_TRUE(stage.Init(20, 20, 60, 2));
+    DMDatabase* database = DataManager::GetFrameworkInstance()->GetDatabase("res://stages/small.xml");
+    ASSERT_NE(database, nullptr);
+    // small.xml is 4 x 3 cells (240 x 180); its grass cell (0, 0) lands at the paste corner.
+    stage.PasteExternalStage(database, 600, 300, 0.0f);
+    EXPECT_EQ(stage.GetCell(10, 5)->tileType, grass);
+    EXPECT_EQ(stage.GetCell(13, 7)->tileType, grass);
+    StageObject* exit = Named(SO_KIND_MARKER, "exit");
+    ASSERT_NE(exit, nullptr);
+    EXPECT_FLOAT_EQ(exit->transform.position.x, 800.0f);
+    EXPECT_FLOAT_EQ(exit->transform.position.y, 400.0f);
+
+    // A quarter turn: the 240 x 180 rectangle stands 180 wide and 240 high from the same corner.
+    ASSERT_TRUE(stage.Init(20, 20, 60, 2));
+    stage.PasteExternalStage(database, 600, 300, 1.5707964f);
+    exit = Named(SO_KIND_MARKER, "exit");
+    ASSERT_NE(exit, nullptr);
+    EXPECT_GE(exit->transform.position.x, 600.0f - 1e-3f);
+    EXPECT_LE(exit->transform.position.x, 780.0f + 1e-3f);
+    EXPECT_GE(exit->transform.position.y, 300.0f - 1e-3f);
+    EXPECT_LE(exit->transform.position.y, 540.0f + 1e-3f);
+    DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
+}
+} // namespace
