@@ -188,3 +188,18 @@ TEST_F(EmberlineTaskQueueTest, ATaskPushedFromAnotherThreadWaitsForTheNextUpdate
     EXPECT_EQ(Steps(),
               (std::vector<std::string>{"prepare T main", "process T main", "finalize T main", "delete T"}));
 }
+
+TEST_F(EmberlineTaskQueueTest, AWorkerThatCannotStartLeavesTheTaskToTheMainThreadInsteadOfHanging)
+{
+    cv_threading_api_t threading = *api.threading;
+    threading.CreateThread = [](const char*, cv_thread_entry_t, void*, int) -> uint32_t { return 0; };
+    cv_threading_api_t* original = api.threading;
+    api.threading = &threading;
+    queue.Push(Make("A"));
+    queue.Update();
+    EXPECT_TRUE(queue.IsCurrentTaskDone());
+    queue.Update();
+    api.threading = original;
+    EXPECT_EQ(Steps(),
+              (std::vector<std::string>{"prepare A main", "process A main", "finalize A main", "delete A"}));
+}
