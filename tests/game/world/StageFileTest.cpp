@@ -467,3 +467,16 @@ TEST_F(StageFileTest, ExternalStagesPasteByTheCornerOfTheirTurnedRectangle)
     DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
 }
 } // namespace
+
+namespace
+{
+TEST_F(StageFileTest, QuotesInTextsDoNotBreakTheFile)
+{
+    ASSERT_TRUE(stage.Init(2, 2, 60, 2));
+    stage.name.Assign("The \"Old\" Mill & Pond");
+    stage.CreateMarker(Vector3{10, 10, 0}, 5)->SetName("say \"hi\"");
+    RoundTrip();
+    EXPECT_STREQ(stage.name.CStr(), "The \"Old\" Mill & Pond");
+    EXPECT_NE(Named(SO_KIND_MARKER, "say \"hi\""), nullptr);
+}
+} // namespace
