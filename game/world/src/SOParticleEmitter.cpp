@@ -2,11 +2,14 @@
 #include "world/SOParticleEmitter.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/EmberlineCore.h"
+#include "cv/ModelParticleBatcher.h"
 #include "world/Camera.h"
 #include "world/SODecal.h"
 #include "world/Stage.h"
+#include "world/StageRenderer.h"
 #include "world/StageServices.h"
 #include "world/StageObjectPool.h"
 
@@ -260,6 +263,102 @@ bool HookCamera(float* right, float* up, float* forward, float* position)
     position[0] = p.x, position[1] = p.y, position[2] = p.z;
     return true;
 }
+// One model-particle batcher per render set, made on first use and freed with the render set's resources.
+struct RendererBatcher
+{
+    StageRenderer* renderer;
+    ModelParticleBatcher* batcher;
+};
+Array<RendererBatcher> g_batchers;
+
+ModelParticleBatcher* FindBatcher(StageRenderer* renderer, bool create)
+{
+    for (RendererBatcher& entry : g_batchers)
+    {
+        if (entry.renderer == renderer)
+        {
+            return entry.batcher;
+        }
+    }
+    if (!create)
+    {
+        return nullptr;
+    }
+    ModelParticleBatcher* batcher = new ModelParticleBatcher();
+    g_batchers.Add(RendererBatcher{renderer, batcher});
+    return batcher;
+}
+
+StageRenderer* RendererOf(void* renderer)
+{
+    StageRenderContext* context = (StageRenderContext*)renderer;
+    return context ? context->renderer : nullptr;
+}
+
+void HookDrawQuad(void* renderer, cv_bitmap_t* bitmap, const ParticleVertex* vertices, int blendMode,
+                  float particleZ)
+{
+    StageRenderer* r = RendererOf(renderer);
+    RenderQueue* queue = r ? r->GetRenderQueueForHeight(particleZ) : nullptr;
+    if (queue == nullptr)
+    {
+        return;
+    }
+    cv_quad_t quad;
+    static_assert(sizeof(quad.v) == 4 * sizeof(ParticleVertex));
+    memcpy(quad.v, vertices, sizeof(quad.v));
+    queue->AddItem(bitmap, quad, blendMode);
+}
+
+void HookDrawText(void* renderer, const float* position, float angle, float scale, cv_font_t* font,
+                  const char* text, const float* rgba, int blendMode)
+{
+    StageRenderer* r = RendererOf(renderer);
+    if (r != nullptr)
+    {
+        r->GetTextItems()->AddItem(position[0], position[1], position[2], angle, scale, font, text, rgba,
+                                   blendMode);
+    }
+}
+
+void HookDrawModel(void* renderer, ModelInstance* instance, int blendMode)
+{
+    StageRenderer* r = RendererOf(renderer);
+    if (r != nullptr)
+    {
+        FindBatcher(r, true)->Add(instance, blendMode);
+    }
+}
+
+void FlushModelParticles(StageRenderer* renderer, int pass)
+{
+    if (ModelParticleBatcher* batcher = FindBatcher(renderer, false))
+    {
+        batcher->Flush(pass);
+    }
+}
+
+void ResetModelParticles(StageRenderer* renderer)
+{
+    if (ModelParticleBatcher* batcher = FindBatcher(renderer, false))
+    {
+        batcher->Reset();
+    }
+}
+
+void ReleaseModelParticles(StageRenderer* renderer)
+{
+    for (int i = 0; i < g_batchers.Count(); ++i)
+    {
+        if (g_batchers[i].renderer == renderer)
+        {
+            delete g_batchers[i].batcher;
+            g_batchers[i] = g_batchers[g_batchers.Count() - 1];
+            --g_batchers.count;
+            return;
+        }
+    }
+}
 } // namespace
 
 void SOParticleEmitter_InstallParticleHooks()
@@ -273,7 +372,15 @@ void SOParticleEmitter_InstallParticleHooks()
     hooks.getCamera = &HookCamera;
     hooks.isDrawingOn = &HookDrawingOn;
     hooks.bindModelLights = &HookModelLights;
+    hooks.drawQuad = &HookDrawQuad;
+    hooks.drawText = &HookDrawText;
+    hooks.drawModel = &HookDrawModel;
     Particle_SetWorldHooks(&hooks);
+    StageRendererHooks render = StageRenderer_GetHooks();
+    render.flushModelParticles = &FlushModelParticles;
+    render.resetModelParticles = &ResetModelParticles;
+    render.releaseModelParticles = &ReleaseModelParticles;
+    StageRenderer_SetHooks(&render);
 }
 
 void SOParticleEmitter_Register()

@@ -6,6 +6,7 @@
 #include "cv/Bitmap.h"
 #include "cv/ParticleSystem.h"
 #include "world/SOParticleEmitter.h"
+#include "world/StageRenderer.h"
 
 namespace
 {
@@ -114,4 +115,26 @@ TEST_F(EmitterStageTest, ParticlesBounceOffTheStageGround)
     s.Update(0.1f);
     EXPECT_FLOAT_EQ(p->position.z, h - 0.01f);
     EXPECT_LT(p->velocity.z, 0);
+}
+
+TEST_F(EmitterStageTest, BitmapParticlesFillTheRenderQueueOfTheirHeight)
+{
+    SOParticleEmitter_InstallParticleHooks(); // the world's own drawing hooks
+    SOParticleEmitter* e = Emitter(Vector3{300, 200, -40});
+    ASSERT_NE(e, nullptr);
+    component->blendMode->Parse("ADDITIVE");
+    e->SetEffectAndInterval(effect, 0.5f);
+    e->Update(0.6f);
+    StageRenderer renderer(&stage);
+    StageRenderContext* context = renderer.GetContext();
+    context->renderer = &renderer;
+    e->Draw(context);
+    RenderQueue* queue = renderer.GetRenderQueueForHeight(-40);
+    ASSERT_EQ(queue->GetNumberOfBuckets(2), 1);
+    RenderQueueBucket* bucket = queue->GetBucket(2, 0);
+    EXPECT_EQ(bucket->bitmap, &bitmap);
+    ASSERT_EQ(bucket->items.Count(), 3);
+    EXPECT_FLOAT_EQ((bucket->items[0].v[0].x + bucket->items[0].v[3].x) / 2, 300);
+    EXPECT_EQ(renderer.GetRenderQueueForHeight(-200)->GetNumberOfBuckets(2), 0);
+    renderer.ReleaseResources();
 }
