@@ -6,6 +6,7 @@
 #include "EmberlineHost.h"
 #include "actors/core/ActorFrameworkHooks.h"
 #include "actors/core/ActorStageServices.h"
+#include "cv/AudioManager.h"
 #include "cv/Core.h"
 #include "cv/Manager.h"
 #include "cv/ModelShaderEffects.h"
@@ -19,6 +20,8 @@
 #include "framework/Timeline.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
 #include "scripting/ScriptStageServices.h"
 #include "scripting/SquirrelManager.h"
 #include "ui/UIContext.h"
@@ -282,6 +285,34 @@ void EmberlineInstallLayers()
         EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
         return rules.GetProfileValue != nullptr ? rules.GetProfileValue(array, node, key) : nullptr;
     };
+    timeline.setProfileValue = [](const char* array, const char* node, const char* key, const char* value)
+    {
+        if (Profile* profile = ProfileManager::Get().GetActiveProfile())
+        {
+            profile->SetValue(array, node, key, value);
+        }
+    };
+    timeline.removeProfileValue = [](const char* array, const char* node, const char* key)
+    {
+        if (Profile* profile = ProfileManager::Get().GetActiveProfile())
+        {
+            profile->RemoveValue(array, node, key);
+        }
+    };
+    timeline.queryProfile = [](const char* query) -> const char*
+    {
+        Profile* profile = ProfileManager::Get().GetActiveProfile();
+        return profile != nullptr ? profile->QueryValue(query) : nullptr;
+    };
+    // The event part of the saved progress; the saved-game keys belong to the game director.
+    timeline.storeTimelineEvent = [](const char* name, const char* event)
+    {
+        if (Profile* profile = ProfileManager::Get().GetActiveProfile())
+        {
+            profile->SetValue("!TIMELINES", name, "event", event);
+        }
+    };
+    timeline.stopMusic = [](float seconds) { AudioManager::Get()->StopMusic(seconds); };
     timeline.setActiveGame = [](const char* name)
     {
         EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
