@@ -184,6 +184,22 @@ class Stage
     // Stores the flag and tells every object.
     void SetPaused(bool value);
 
+    // The frame (StageUpdate.cpp): actor passes in sub-steps of at most a thirtieth of a second, then one
+    // object pass; births, deaths and damage; the start of play. MoveActor (ActorMotion.cpp) moves an actor
+    // from its previous-transform position by a displacement and settles its contacts.
+    void Update(float timeDelta);
+    void UpdateActors(float timeDelta);
+    void UpdateObjects(float timeDelta);
+    void UpdateActor(StageObject* actor, float timeDelta);
+    void UpdateVisibleParticleEmitters(float timeDelta);
+    void KillActor(StageObject* actor);
+    void DealDamage(StageObject* source, StageObject* target, int32_t damageType, float amount);
+    void HealActor(StageObject* actor, float amount);
+    void WakeActorFor(StageObject* actor, float seconds);
+    void StartGame();
+    void PrepareForPlay();
+    void MoveActor(StageObject* actor, float dx, float dy, float dz);
+
     // Messages.
     void SendMessage(StageObject* actor, const StageMessage& message);
     void SendCommand(StageObject* actor, uint16_t command);
