@@ -245,6 +245,9 @@ struct SQString : public SQRefCounted
     SQSharedState* _ss;
     SQInteger _len;
     SQHash _hash;
+    // entry index of the table this name was last found in: most lookups of a name hit the same
+    // table (root, a class's members), so it is checked before probing; sits in padding
+    mutable uint32_t _hint = 0;
     SQChar _val[1];
     void Release() override;
     static SQString* Create(SQSharedState* ss, const SQChar* s, SQInteger len = -1);
@@ -373,25 +376,34 @@ struct SQTable : public SQDelegable
     {
         if (key._type != OT_STRING)
             return GetPtr(key);
-        const SQHash h = key._unVal.pString->_hash;
+        const SQString* str = key._unVal.pString;
         const Entry* ents = _entries.data();
+        const SQInteger n = (SQInteger)_entries.size();
+        const uint32_t hint = str->_hint;
+        if ((SQInteger)hint < n && ents[hint].key._unVal.raw == key._unVal.raw && ents[hint].key._type == OT_STRING)
+            return const_cast<SQObjectPtr*>(&ents[hint].val);
         if (!_index)
         {
-            const SQInteger n = (SQInteger)_entries.size();
             for (SQInteger i = 0; i < n; i++)
                 if (ents[i].key._unVal.raw == key._unVal.raw && ents[i].key._type == OT_STRING)
+                {
+                    str->_hint = (uint32_t)i;
                     return const_cast<SQObjectPtr*>(&ents[i].val);
+                }
             return nullptr;
         }
         const SQHash mask = (SQHash)_indexsize - 1;
-        SQHash p = h & mask;
+        SQHash p = str->_hash & mask;
         for (;;)
         {
             int32_t ix = _index[p];
             if (ix == -1)
                 return nullptr;
             if (ix >= 0 && ents[ix].key._unVal.raw == key._unVal.raw && ents[ix].key._type == OT_STRING)
+            {
+                str->_hint = (uint32_t)ix;
                 return const_cast<SQObjectPtr*>(&ents[ix].val);
+            }
             p = (p + 1) & mask;
         }
     }
@@ -609,6 +621,7 @@ struct SQGenerator : public SQCollectable
 {
     SQObjectPtr _closure;
     std::vector<SQObjectPtr> _stack;
+    SQInteger _live = 0; // leading slots of _stack that hold the saved frame's values
     SQCallInfo _ci;
     std::vector<SQExceptionTrap> _etraps;
     SQGeneratorState _state = eRunning;

@@ -1414,6 +1414,104 @@ void SQVM::LeaveFrame()
     LeaveFrameFast();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Generators (here so that frame entry inlines)
+
+// Moves n values between a frame and a generator's saved stack; the destination slots are
+// almost always empty, so most moves are a plain copy of the value bits.
+static inline void MoveValues(SQObjectPtr* __restrict dst, SQObjectPtr* __restrict src, SQInteger n)
+{
+    for (SQInteger i = 0; i < n; i++)
+    {
+        if (ISREFCOUNTED(sqtype(dst[i])))
+            dst[i].Null();
+        dst[i]._type = src[i]._type;
+        dst[i]._unVal = src[i]._unVal;
+        src[i]._type = OT_NULL;
+        src[i]._unVal.raw = 0;
+    }
+}
+
+bool SQGenerator::Yield(SQVM* v, SQInteger target)
+{
+    if (_state == eSuspended)
+    {
+        v->Raise_Error("internal vm error, yielding dead generator");
+        return false;
+    }
+    if (_state == eDead)
+    {
+        v->Raise_Error("internal vm error, yielding a dead generator");
+        return false;
+    }
+    const SQInteger size = v->_top - v->_stackbase;
+    if ((SQInteger)_stack.size() != size)
+        _stack.resize((size_t)size);
+    SQObjectPtr* frame = &v->_stackvals[v->_stackbase];
+    const SQInteger keep = std::min(target, size);
+    MoveValues(_stack.data(), frame, keep);
+    _live = keep;
+    for (SQInteger j = keep; j < size; j++)
+        frame[j].Null();
+    // every slot of the frame is empty now: leaving it has nothing left to clear
+    v->_top = v->_stackbase;
+    _ci = *v->ci;
+    _ci._generator = nullptr;
+    for (SQInteger i = 0; i < _ci._etraps; i++)
+    {
+        _etraps.push_back(v->_etraps.back());
+        v->_etraps.pop_back();
+        _etraps.back()._stackbase -= v->_stackbase;
+    }
+    _state = eSuspended;
+    return true;
+}
+
+bool SQGenerator::Resume(SQVM* v, SQObjectPtr& dest)
+{
+    if (_state == eDead)
+    {
+        v->Raise_Error("resuming dead generator");
+        return false;
+    }
+    if (_state == eRunning)
+    {
+        v->Raise_Error("resuming active generator");
+        return false;
+    }
+    const SQInteger size = (SQInteger)_stack.size();
+    const SQInteger target = &dest - &(v->_stackvals[v->_stackbase]);
+    const SQInteger newbase = v->_top;
+    if (!v->EnterFrameFast(newbase, newbase + size, false))
+        return false;
+    SQCallInfo* c = v->ci;
+    c->_generator = this;
+    c->_target = (SQInt32)target;
+    // the running frame holds the closure; the generator's own _closure keeps it alive meanwhile
+    c->_closure = std::move(_ci._closure);
+    c->_ip = _ci._ip;
+    c->_literals = _ci._literals;
+    c->_ncalls = _ci._ncalls;
+    c->_etraps = _ci._etraps;
+    c->_root = _ci._root;
+    for (SQInteger i = 0; i < _ci._etraps; i++)
+    {
+        v->_etraps.push_back(_etraps.back());
+        _etraps.pop_back();
+        v->_etraps.back()._stackbase += newbase;
+    }
+    // only the first _live saved slots hold values; the rest of the new frame lies above the old top
+    SQObjectPtr* frame = &v->_stackvals[newbase];
+    MoveValues(frame, _stack.data(), _live);
+    for (SQInteger i = _live; i < size; i++)
+        if (ISREFCOUNTED(sqtype(frame[i])))
+            frame[i].Null();
+    _state = eRunning;
+    if (v->_debughook)
+        v->CallDebugHook('c');
+    return true;
+}
+
 // A closure with fixed parameters, no environment, not a generator, called with exactly its parameters
 // while no debug hook runs: its frame is entered here without StartCall's general cases.
 SQ_INLINE bool SQVM::EnterPlainCall(const SQObjectPtr& closure, SQInteger target, SQInteger nargs,
@@ -1897,6 +1995,26 @@ static inline const SQObjectPtr* FastGet(SQSharedState* ss, const SQObjectPtr& s
     }
 }
 
+// the common receivers of a named lookup (tables, instances) inline in the dispatch loop
+__attribute__((always_inline)) static inline const SQObjectPtr* FastGetInline(SQSharedState* ss,
+                                                                               const SQObjectPtr& self,
+                                                                               const SQObjectPtr& key)
+{
+    if (sqtype(self) == OT_TABLE)
+        return _table(self)->GetPtrFast(key);
+    if (sqtype(self) == OT_INSTANCE)
+    {
+        SQInstance* inst = _instance(self);
+        const SQObjectPtr* idx = inst->_class->_members->GetPtrFast(key);
+        if (!idx)
+            return nullptr;
+        if (_isfield(*idx))
+            return &inst->_values[_member_idx(*idx)];
+        return &inst->_class->_methods[_member_idx(*idx)].val;
+    }
+    return FastGet(ss, self, key);
+}
+
 static inline SQObjectPtr* FastSlot(const SQObjectPtr& self, const SQObjectPtr& key)
 {
     switch (sqtype(self))
@@ -2239,7 +2357,7 @@ exception_restore:
             // the stack never moves, so these references stay valid across metamethod calls
             const SQObjectPtr& key = _i_.op == _OP_PREPCALLK ? ci->_literals[arg1] : STK(arg1);
             const SQObjectPtr& o = STK(arg2);
-            const SQObjectPtr* hit = FastGet(_ss, o, key);
+            const SQObjectPtr* hit = FastGetInline(_ss, o, key);
             if (!hit)
                 hit = NameFallback(this, o, key, arg2 == 0);
             if (hit && sqtype(*hit) != OT_WEAKREF)
@@ -2258,7 +2376,7 @@ exception_restore:
         case _OP_GETK:
         L_OP_GETK:
         {
-            const SQObjectPtr* hit = FastGet(_ss, STK(arg2), ci->_literals[arg1]);
+            const SQObjectPtr* hit = FastGetInline(_ss, STK(arg2), ci->_literals[arg1]);
             if (!hit)
                 hit = NameFallback(this, STK(arg2), ci->_literals[arg1], arg2 == 0);
             if (hit)
