@@ -3,6 +3,7 @@
 #include "actors/collision/Collider.h"
 #include "actors/core/ActorAI.h"
 #include "actors/core/ActorFrameworkListener.h"
+#include "actors/core/ActorMotionServices.h"
 #include "actors/core/SOActor.h"
 #include "actors/render/ActorRenderer.h"
 #include "actors/types/ActorFlags.h"
@@ -401,6 +402,7 @@ const char* GetActorTypeName(const void* type, void*)
 void Actors_InstallStageServices()
 {
     SetStageActorServices(Actors_GetStageServices());
+    SetStageActorFrameServices(Actors_GetMotionServices());
     Actors_InstallStageListener();
     SOActor_RegisterKindClass();
     static const cv_key_value_resource_hooks_t hooks = {&AcquireActorType, &ReleaseActorType,
