@@ -461,8 +461,9 @@ void ModifierSet_ApplyToActor(const ModifierSet* set, SOActor* actor)
     if (enemies != nullptr && enemies->IsFriendOf(actor))
     {
         float timer = Multiplier(set, "timer_multiplier_increase");
-        actor->timeScale = (timer > 0.05f ? timer : 0.05f) *
-                           GetModifierMultiplier("monster_speed_increase", ActorRules_GetPlayerActor(0), true);
+        actor->timeScale =
+            (timer > 0.05f ? timer : 0.05f) *
+            GetModifierMultiplier("monster_speed_increase", ActorRules_GetPlayerActor(0), true);
     }
 
     float speed = Multiplier(set, "speed_increase");
