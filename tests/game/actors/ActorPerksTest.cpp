@@ -180,6 +180,17 @@ TEST_F(ActorPerksTest, PerksAndPowerupsAddUpInOrder)
     EXPECT_EQ(sum->GetNumberOfKeyValues(), 0);
     EXPECT_EQ(perks.GetNumberOfScripted(), 1);
     EXPECT_EQ(perks.GetScripted(0), &tough);
+
+    // A definition built from key values keeps its own copy.
+    ModifierSet source;
+    source.SetFloat("health_increase", 0.25f);
+    PerkDefinition built;
+    built.InitFromKeyValues("built", &source);
+    source.SetFloat("health_increase", 9.0f);
+    EXPECT_STREQ(built.id.CStr(), "built");
+    EXPECT_FLOAT_EQ(built.modifiers.GetFloat("health_increase", 0.0f), 0.25f);
+    built.InitFromKeyValues("again", nullptr);
+    EXPECT_EQ(built.modifiers.GetNumberOfKeyValues(), 0);
 }
 
 TEST_F(ActorPerksTest, AGroupHoldsItsLaterPowerupsBackWithTheirFullTime)
