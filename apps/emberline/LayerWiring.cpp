@@ -20,8 +20,11 @@
 #include "framework/Timeline.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
+#include "framework/screens/ScreenPopupMessage.h"
+#include "framework/screens/UIScriptFunctions.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "rules/progress/ProgressHooks.h"
 #include "scripting/ScriptStageServices.h"
 #include "scripting/SquirrelManager.h"
 #include "ui/UIContext.h"
@@ -250,6 +253,12 @@ void EmberlineInstallLayers()
     ScreenManager_InstallHooks();
     UI_SetScriptRunner(&s_uiScripts);
     ScreenManager_SetScriptCalls(&s_screenScripts);
+    // The UI script functions go into every VM through the script manager's registry.
+    UIScript_Hooks().registerFunction = [](const char* name, SQFUNCTION function, const char* returnType,
+                                           const char* parameters, const char* help)
+    { GetSquirrelManager().RegisterFunction(name, function, returnType, parameters, help); };
+    UIScript_Hooks().getMainVM = [] { return GetSquirrelManager().GetMainVM(); };
+    ScreenPopupMessage::Register();
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
     s_pushScreen = screens.PushScreen;
     screens.PushScreen = PushScreen;
@@ -260,6 +269,10 @@ void EmberlineInstallLayers()
     SOCamera_SetScreenSizeFunction(ScreenSize);
     Actors_InstallFrameworkHooks();
     Actors_InstallStageServices();
+
+    // Profiles and music: the rules layer fills the framework's rules hooks and the game manager's profile
+    // steps, so it goes in before the manager's hooks are copied below.
+    Rules_InstallProgressHooks();
 
     cv_game_manager_hooks_t manager = *CVI_GetGameManagerHooks();
     s_chained = manager;

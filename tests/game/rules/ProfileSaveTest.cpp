@@ -54,6 +54,8 @@ TEST_F(ProfileSaveTest, SavesOfOneFileWithinTheDelayCollapseToTheNewestSnapshot)
     EXPECT_EQ(Manager().GetRunningSaveJobs(), 0);
     EXPECT_EQ(ThreadWrites(SlotPath(0)), before + 1);
     EXPECT_NE(ReadUserFile(SlotPath(0)).find("second"), std::string::npos);
+    // A write that reached its file is not reported as failed.
+    EXPECT_EQ(CountLines("the previous file is kept"), 0);
 }
 
 TEST_F(ProfileSaveTest, SavesOfTwoProfilesWithinTheDelayAreBothWritten)

@@ -1,5 +1,6 @@
 // Save jobs: each runs on a short-lived "ProfileSave" thread, waits 400 ms so that a newer job for the same
 // file can supersede it, and does its work under the lock "ProfileSaving".
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,8 +80,17 @@ bool WriteWholeFile(cv_api_t* api, const char* path, const void* data, uint32_t 
     {
         return false;
     }
-    cv_file_info_t info = {};
-    return api->file->GetFileInfo(path, &info) && info.size == size;
+    // The file sub-table answers no file information for user:// paths, so the written file is measured by
+    // reading it back.
+    cv_file_t* check = api->file->OpenFile(path, "rb");
+    if (check == nullptr)
+    {
+        return false;
+    }
+    api->file->SeekFile(check, 0, SEEK_END);
+    uint64_t length = api->file->GetFilePosition(check);
+    api->file->CloseFile(check);
+    return length == size;
 }
 
 void Write(cv_api_t* api, Job* job)
