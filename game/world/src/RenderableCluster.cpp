@@ -16,6 +16,7 @@
 #include "world/Camera.h"
 #include "world/SOLight.h"
 #include "world/SpatialDatabase.h"
+#include "world/StageDrawing.h"
 #include "world/Stage.h"
 #include "world/StageQueries.h"
 #include "world/StageRenderer.h"
@@ -88,9 +89,16 @@ void RenderableClusterStageGround::Render(int pass)
         }
     }
     const StageRendererHooks& hooks = StageRenderer_GetHooks();
-    if (StageRenderer_IsSettingOn(SETTING_DRAW_GROUND_GRID, true) && hooks.drawGround != nullptr)
+    if (StageRenderer_IsSettingOn(SETTING_DRAW_GROUND_GRID, true))
     {
-        hooks.drawGround(stage, camera, pass);
+        if (hooks.drawGround != nullptr)
+        {
+            hooks.drawGround(stage, camera, pass);
+        }
+        else
+        {
+            GetStageGroundLighting()->Draw(stage, camera, pass);
+        }
     }
     PopCamera(camera);
     if (pass != 3)

@@ -103,6 +103,26 @@ float StageGroundLighting::GetLightGroundReach(Stage*, SOLight* light)
     return squared > 0.0f ? sqrtf(squared) : 0.0f;
 }
 
+void StageGroundLighting::Draw(Stage* stage, SOCamera*, int pass)
+{
+    StageRenderer* renderer = stage != nullptr ? stage->drawing.PeekRenderer() : nullptr;
+    if (pass != 3 || renderer == nullptr)
+    {
+        return;
+    }
+    Matrix4 identity;
+    for (StageObject* object : renderer->GetVisibleObjects(SO_KIND_DECAL))
+    {
+        SODecal* decal = dynamic_cast<SODecal*>(object);
+        if (decal == nullptr || decal->GetParent() != nullptr)
+        {
+            continue;
+        }
+        int layer = decal->sortLayer < 0 ? 0 : (decal->sortLayer > 2 ? 2 : decal->sortLayer);
+        decal->QueueRenderItem(renderer->GetDecalQueue(layer), identity);
+    }
+}
+
 StageGroundLighting* GetStageGroundLighting()
 {
     return s_groundLighting;

@@ -17,8 +17,9 @@ class StageGroundLighting
   public:
     virtual ~StageGroundLighting() = default;
 
-    // The grid's ground draw for a render pass (blocks in 1, transparent tiles in 3).
-    virtual void Draw(Stage*, SOCamera*, int) {}
+    // The grid's ground draw for a render pass (blocks in 1, transparent tiles in 3). Without a grid there is
+    // no baked ground texture: the visible ground decals go into the decal-layer queues in pass 3 instead.
+    virtual void Draw(Stage* stage, SOCamera* camera, int pass);
     // Draws the not yet baked ground decals into the ground texture.
     virtual void BakeDecals(Stage*) {}
     virtual void SetAmbientColor(Stage*, const Color&) {}

@@ -33,7 +33,8 @@ struct StageRenderContext
 // then skipped.
 struct StageRendererHooks
 {
-    // The ground grid draws itself for the pass with the camera (blocks in pass 1, transparent tiles in 3).
+    // The ground grid draws itself for the pass with the camera (blocks in pass 1, transparent tiles in 3);
+    // unset, the installed StageGroundLighting draws.
     void (*drawGround)(Stage* stage, SOCamera* camera, int pass) = nullptr;
     // The ground blocks the main camera sees, drawn with the shader tag set of a shadow pass.
     void (*drawGroundBlocksWithTags)(Stage* stage, SOCamera* camera, const char* tag) = nullptr;
