@@ -1981,6 +1981,17 @@ static inline const SQObjectPtr* FastGet(SQSharedState* ss, const SQObjectPtr& s
             return &inst->_values[_member_idx(*idx)];
         return &inst->_class->_methods[_member_idx(*idx)].val;
     }
+    case OT_CLASS:
+    {
+        // base.method(), Class.member: the class's own members, as SQClass::Get finds them
+        SQClass* cls = _class(self);
+        const SQObjectPtr* idx = cls->_members->GetPtrFast(key);
+        if (!idx)
+            return nullptr;
+        if (_isfield(*idx))
+            return &cls->_defaultvalues[_member_idx(*idx)].val;
+        return &cls->_methods[_member_idx(*idx)].val;
+    }
     case OT_ARRAY:
         if (sqtype(key) == OT_INTEGER)
         {
