@@ -6,6 +6,7 @@
 #include "actors/core/AIBehavior.h"
 #include "actors/core/ActorAI.h"
 #include "actors/core/SOActor.h"
+#include "actors/render/ActorAnimationController.h"
 #include "actors/render/ActorRenderer.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
@@ -96,6 +97,11 @@ void Actors_RegisterActorRenderer(const char* name, int kind)
     ActorRendererRegistry::Global().Register(ActorRenderer_CreateFrameworkRenderer(name, kind));
 }
 
+void Actors_RegisterAnimationController(const char* name)
+{
+    ActorAnimationControllerRegistry::Global().Register(ActorAnimationController_Create(name));
+}
+
 void Actors_ResetPrototypes()
 {
     AIBehaviorRegistry::Global().InitializePrototypes();
@@ -111,6 +117,7 @@ void Actors_InstallFrameworkHooks()
     hooks.actors.ClearActorAIRegistry = &ClearActorAIRegistry;
     hooks.actors.FindOrRegisterTag = &FindOrRegisterTag;
     hooks.actors.RegisterActorRenderer = &Actors_RegisterActorRenderer;
+    hooks.actors.RegisterAnimationController = &Actors_RegisterAnimationController;
     hooks.actors.SetActorTypeRegistryMutex = &SetActorTypeRegistryMutex;
     hooks.actors.ClearActorTypeRegistry = &ClearActorTypeRegistry;
     hooks.actors.GetActorType = &GetActorType;

@@ -62,6 +62,8 @@ void SOActor::Reset()
     lastDamage = ActorDamage();
     collider = nullptr;
     colliderBounds = ColliderBounds();
+    animations.Empty();
+    poseDirty = false;
 }
 
 void SOActor::Release()

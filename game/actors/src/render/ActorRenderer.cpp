@@ -4,6 +4,7 @@
 
 #include "actors/ActorsLog.h"
 #include "actors/core/SOActor.h"
+#include "actors/render/ActorRendererModel.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
 #include "cv/Font.h"
@@ -80,6 +81,11 @@ bool ActorRenderer::ComputeBlobShadow(const SOActor* actor, ActorShadowSprite* s
     sprite->scale = type->shadowScale * (size + 0.25f * (1.0f - h));
     sprite->alpha = 0.5f * type->shadowAlpha * h;
     return true;
+}
+
+RenderQueue* ActorRenderer::GetGroundQueue(StageRenderContext* pass)
+{
+    return g_groundQueueLookup != nullptr ? g_groundQueueLookup(pass) : nullptr;
 }
 
 void ActorRenderer::DrawShadow(SOActor* actor, StageRenderContext* pass)
@@ -227,6 +233,10 @@ ActorRenderer* ActorRenderer_CreateFrameworkRenderer(const char* name, int32_t k
     if (name == nullptr)
     {
         return nullptr;
+    }
+    if (ActorRenderer* model = ActorRenderer_CreateModelRenderer(name))
+    {
+        return model;
     }
     return new ActorRenderer(name, kind);
 }

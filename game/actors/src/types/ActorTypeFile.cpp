@@ -6,6 +6,7 @@
 #include "actors/ActorsLog.h"
 #include "actors/core/AIBehavior.h"
 #include "actors/core/ActorAI.h"
+#include "actors/render/ActorAnimationController.h"
 #include "actors/render/ActorRenderer.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
@@ -436,8 +437,9 @@ void ActorType::ReadAnimations(Array<ActorTypeAnimation*>* list, const DMArray* 
         }
         if ((v = node->GetValue("animation_controller")) != nullptr)
         {
-            // The controllers come with the animation playback; until then the name is kept for writing.
+            // An unknown name is reported and the entry plays without a controller.
             entry->controllerName.Assign(v);
+            entry->controller = ActorAnimationControllerRegistry::Global().Find(v);
         }
         if ((v = node->GetValue("bm_sequence_a")) != nullptr)
         {

@@ -6,6 +6,7 @@
 
 #include "actors/collision/Collider.h"
 #include "actors/core/ActorRecords.h"
+#include "actors/render/ActorAnimationPlayback.h"
 #include "actors/types/ActorType.h"
 #include "cv/Array.h"
 #include "cv/ModelInstance.h"
@@ -34,6 +35,9 @@ struct ActorPropMount
     SOActor* owner = nullptr;
     int32_t boneIndex = -1;
     Matrix4 mountMatrix;
+
+    // Places the prop on its bone with the owner's lighting, then prepares it for drawing.
+    void Update();
 };
 
 struct ActorAttachedParticleSystem
@@ -144,6 +148,9 @@ class SOActor : public StageObject
     // Where the actor was placed and the transform at the start of the stage's update.
     Vector3 placedPosition;
     StageObjectTransform previousTransform;
+    // The animation layers, oldest first; the pose takes them when it is marked dirty.
+    Array<ActorAnimationPlayback> animations;
+    bool poseDirty = false;
 };
 
 // The actor behind a stage object: null for null, other kinds and objects that are not SOActors.

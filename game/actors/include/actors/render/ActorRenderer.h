@@ -77,6 +77,8 @@ class ActorRenderer
     static bool ComputeBlobShadow(const SOActor* actor, ActorShadowSprite* sprite);
     // The preview text of a type file name: "/" becomes a blank and ".xml" goes.
     static String GetPreviewText(const char* typeName);
+    // The ground-level render queue of a renderer pass; null when none is installed.
+    static RenderQueue* GetGroundQueue(StageRenderContext* pass);
 
     String name;
     int32_t serial = 0;
