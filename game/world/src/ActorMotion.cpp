@@ -159,7 +159,8 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
     const uint32_t serial = actor->serial;
     const Vector3 P = state.previousTransform->position;
     Vector3 position{P.x + dx, P.y + dy, P.z + dz};
-    auto place = [&](const Vector3& p) {
+    auto place = [&](const Vector3& p)
+    {
         actor->transform.position = p;
         actor->UpdateTransform();
     };
@@ -248,7 +249,8 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
     if (edges)
     {
         // Pushes the actor (standing at p) out of one static candidate: the push in world space.
-        auto pushOut = [&](StageObject* other, const Vector3& p, Vector3* push) {
+        auto pushOut = [&](StageObject* other, const Vector3& p, Vector3* push)
+        {
             const StageObjectTransform& t = other->transform;
             float scale = t.GetWorldScale();
             Vector3 local = TransformPoint(t.inverseWorldMatrix, p);
@@ -329,7 +331,8 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
                     contact.movement = Sub(p, P);
                     contact.movement2 = contact.movement;
                     contact.normal = normal;
-                    contact.point = Mul(Add(actor->transform.worldPosition, other->transform.worldPosition), 0.5f);
+                    contact.point =
+                        Mul(Add(actor->transform.worldPosition, other->transform.worldPosition), 0.5f);
                     frame->OnCollision(actor, &contact);
                     if (gone())
                     {
@@ -454,7 +457,7 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
             float t = 0.0f;
             if (SegmentCrossesCircle(start, end, op, HorizontalRadius(actors, other), &t) &&
                 fabsf(position.z - op.z) <= halfHeight * actor->transform.GetWorldScale() +
-                                                 HalfHeight(actors, other) * other->transform.GetWorldScale())
+                                                HalfHeight(actors, other) * other->transform.GetWorldScale())
             {
                 point = position;
                 normal = Normalized(Horizontal(Sub(P, op)));
@@ -521,7 +524,8 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
         {
             float m = *state.mass;
             float mc = *otherState.mass;
-            if (m > 0.0f && mc > 0.0f && (*otherState.flags & STAGE_ACTOR_FLAG_NO_MOMENTUM_FROM_COLLISIONS) == 0)
+            if (m > 0.0f && mc > 0.0f &&
+                (*otherState.flags & STAGE_ACTOR_FLAG_NO_MOMENTUM_FROM_COLLISIONS) == 0)
             {
                 *otherState.velocity = Add(*otherState.velocity, Mul(*state.velocity, m / (mc + m)));
             }

@@ -1,5 +1,5 @@
-// The stage's frame: sub-stepped actor passes (clock, script, springs, markers, think, move), the object pass,
-// one actor's frame with birth and the death sequence, the combat primitives and the start of play.
+// The stage's frame: sub-stepped actor passes (clock, script, springs, markers, think, move), the object
+// pass, one actor's frame with birth and the death sequence, the combat primitives and the start of play.
 #include "world/StageUpdate.h"
 
 #include <cmath>
@@ -291,7 +291,8 @@ void Stage::UpdateActor(StageObject* actor, float timeDelta)
         after.z = 0.0f;
     }
     *state.velocity = after;
-    Vector3 d{t * 0.5f * (before.x + after.x), t * 0.5f * (before.y + after.y), t * 0.5f * (before.z + after.z)};
+    Vector3 d{t * 0.5f * (before.x + after.x), t * 0.5f * (before.y + after.y),
+              t * 0.5f * (before.z + after.z)};
     if (d.x * d.x + d.y * d.y + d.z * d.z > 0.0001f && !IsDying(state))
     {
         MoveActor(actor, d.x, d.y, d.z);

@@ -209,7 +209,8 @@ bool ActorMotionServices::IsDeathFinished(StageObject* object)
     return renderer == nullptr || renderer->IsDeathFinished(actor);
 }
 
-bool ActorMotionServices::PushOutCircle(StageObject* object, const Vector3& centre, float radius, Vector3* push)
+bool ActorMotionServices::PushOutCircle(StageObject* object, const Vector3& centre, float radius,
+                                        Vector3* push)
 {
     SOActor* actor = SOActor_From(object);
     if (actor == nullptr || actor->collider == nullptr || push == nullptr)
