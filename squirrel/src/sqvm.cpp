@@ -2254,7 +2254,21 @@ exception_restore:
                     CloseOuters(_stackbase);
                 for (SQInteger i = 0; i < arg3; i++)
                     STK(i) = STK(arg2 + i);
-                _GUARD(StartCall(_closure(clo), ci->_target, arg3, _stackbase, true));
+                SQClosure* tcl = _closure(clo);
+                SQFunctionProto* tf = tcl->_function;
+                const SQInteger newtop = _stackbase + tf->_stacksize;
+                if (!tcl->_env && !_debughook && (SQInteger)tf->_parameters.size() == arg3 &&
+                    newtop + MIN_STACK_OVERHEAD <= _stacksize)
+                {
+                    // the plain case of StartCall's tail call: the frame is reused in place
+                    ci->_ncalls++;
+                    _top = newtop;
+                    ci->_literals = tf->_literals.data();
+                    ci->_ip = tf->_instructions.data();
+                    ci->_closure = std::move(clo);
+                }
+                else
+                    _GUARD(StartCall(tcl, ci->_target, arg3, _stackbase, true));
                 while (last_top > _top)
                     _stackvals[--last_top].Null();
                 RELOAD();
