@@ -223,7 +223,6 @@ void Stage::RenderToTarget(SOCamera* camera, cv_bitmap_t* colorTarget, cv_bitmap
         return;
     }
     CV_Graphics_SetRenderStateValue(kStateDepthWrites, 1);
-    cv_bitmap_t* ownDepth = nullptr;
     if (depthTarget == nullptr)
     {
         cv_bitmap_desc_t desc{};
@@ -231,20 +230,14 @@ void Stage::RenderToTarget(SOCamera* camera, cv_bitmap_t* colorTarget, cv_bitmap
         desc.width = colorTarget->width;
         desc.height = colorTarget->height;
         desc.render_target = 1;
-        ownDepth = CV_Graphics_CreateBitmap("rt_depth", &desc);
-        depthTarget = ownDepth;
+        // One shared target by name: its texture, made by the renderer's job queue, serves later frames.
+        depthTarget = CV_Graphics_CreateBitmap("rt_depth", &desc);
     }
     CV_Graphics_PushRenderTargetEx(colorTarget, depthTarget);
     CV_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
     HighLevelRenderer::ClearDepth(1.0f);
     Render(camera);
     HighLevelRenderer::PopRenderTargets();
-    // The depth target made here is not kept by anyone else.
-    if (ownDepth != nullptr)
-    {
-        CV_Graphics_FlushBatch();
-        CV_Graphics_ReleaseBitmap(ownDepth);
-    }
     CV_Graphics_SetRenderStateValue(kStateDepthTest, 0);
     CV_Graphics_SetRenderStateValue(kStateDepthWrites, 0);
     CV_Graphics_SetBlendMode(CV_BLEND_MODE_NORMAL);
