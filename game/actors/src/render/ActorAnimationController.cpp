@@ -345,6 +345,17 @@ void ActorAnimationControllerHumanoidTwinStick::Update(ActorAnimationPlayback& p
     playback.weight = Clamp(playback.weight + 10.0f * dt, 0.0f, 1.0f);
 }
 
+float ActorAnimationControllerHumanoidTwinStick::GetTwistFraction(float t)
+{
+    float u = WrapAngle(t + kPi / 2.0f);
+    // A half turn wraps to -pi: the aim at +pi/2 is the end of the twist, not its start.
+    if (u < -kPi + 0.0001f && t > 0.0f)
+    {
+        u = kPi;
+    }
+    return Clamp(u / kPi, 0.0f, 1.0f);
+}
+
 void ActorAnimationControllerHumanoidTwinStick::ApplyPose(ActorAnimationPlayback& playback)
 {
     SOActor* actor = playback.actor;
@@ -367,15 +378,9 @@ void ActorAnimationControllerHumanoidTwinStick::ApplyPose(ActorAnimationPlayback
     {
         if (const SkeletonAnimation* animation = twist->skeletonAnimation)
         {
-            // A half turn wraps to -pi; the aim at +pi/2 is the end of the twist, not its start.
-            float u = WrapAngle(t + kPi / 2.0f);
-            if (u < -kPi + 0.0001f && t > 0.0f)
-            {
-                u = kPi;
-            }
             pose->ApplyBoneGroupWeights(torso);
             pose->BlendAnimation(animation, ACTOR_ANIMATION_PLAY_ONCE,
-                                 animation->duration * Clamp(u / kPi, 0.0f, 1.0f), 1.0f);
+                                 animation->duration * GetTwistFraction(t), 1.0f);
             pose->ResetBoneWeights();
         }
         SetBoneTurn(pose, "root", k);

@@ -72,6 +72,8 @@ class ActorAnimationControllerHumanoidTwinStick : public ActorAnimationControlle
 {
   public:
     using ActorAnimationController::ActorAnimationController;
+    // Where in the twist animation (0 start, 1 end) the torso's turn t from the legs is sampled.
+    static float GetTwistFraction(float t);
     void Update(ActorAnimationPlayback& playback, float dt) override;
     void ApplyPose(ActorAnimationPlayback& playback) override;
 };
