@@ -1102,6 +1102,10 @@ void Stage::SetTimeScale(float scale)
 
 void Stage::SetPaused(bool value)
 {
+    if ((paused != 0) == value)
+    {
+        return;
+    }
     paused = value ? 1 : 0;
     for (uint32_t kind = 1; kind < SO_KIND_COUNT; ++kind)
     {

@@ -6,6 +6,8 @@
 
 #include "cv/Audio.h"
 #include "cv/AudioManager.h"
+#include "cv/BitmapTable.h"
+#include "cv/KeyValue.h"
 #include "cv/Clock.h"
 #include "cv/Core.h"
 #include "framework/FrameworkApi.h"
@@ -516,8 +518,81 @@ void Stage::StartGame()
     PrepareForPlay();
 }
 
+float StagePositionalVolume(float distance, float referenceWidth, float volume)
+{
+    if (!(referenceWidth > 0.0f))
+    {
+        return 0.0f;
+    }
+    float reach = 0.6f * referenceWidth;
+    float attenuation = Clamp01(1.0f - Clamp01((distance - reach) / reach));
+    return Clamp01(attenuation * volume);
+}
+
+float StagePositionalPan(float offsetX, float referenceWidth)
+{
+    if (!(referenceWidth > 0.0f))
+    {
+        return 0.0f;
+    }
+    float pan = offsetX / referenceWidth;
+    return (pan < -0.9f ? -0.9f : (pan > 0.9f ? 0.9f : pan)) * 0.5f;
+}
+
+void Stage::LoadSkyReflection()
+{
+    KeyValueBitmap* value = keyValues.GetKeyValueBitmap("sky_reflection");
+    skyReflection = value != nullptr ? value->value : nullptr;
+    if (skyReflection == nullptr)
+    {
+        skyReflection = CV_Graphics_GetBitmap("models/textures/water-reflection-sky-dark.jpg");
+    }
+}
+
+uint64_t Stage::PlaySoundAtPosition(const char* soundName, const Vector3& position, int32_t tag,
+                                    StageObject* object, float volume, float frequencyFactor)
+{
+    (void)tag;
+    if (soundName == nullptr || !Setting(SETTING_PLAY_SOUNDS))
+    {
+        return 0;
+    }
+    cv_program_t* program = CVI_GetCurrentProgram();
+    float width = program != nullptr ? (float)program->parameters.reference_width : 0.0f;
+    if (!(width > 0.0f))
+    {
+        // Without a reference width there is no hearing distance to scale by.
+        return 0;
+    }
+    float dx = position.x - cameraTarget.x;
+    float dy = position.y - cameraTarget.y;
+    float dz = position.z - cameraTarget.z;
+    float level = StagePositionalVolume(sqrtf(dx * dx + dy * dy + dz * dz), width, volume);
+    if (!(level > 0.0f))
+    {
+        return 0;
+    }
+    float pan = StagePositionalPan(dx, width);
+    float frequency = timeScale * frequencyFactor;
+    frequency = frequency < 0.4f ? 0.4f : (frequency > 1.5f ? 1.5f : frequency);
+    cv_sound_t* sound = CV_Audio_GetSound(soundName);
+    if (sound == nullptr)
+    {
+        return 0;
+    }
+    if (object != nullptr)
+    {
+        if (EmberlineListener* listener = ActiveListener())
+        {
+            listener->OnPositionalSound(sound, object);
+        }
+    }
+    return AudioManager::Get()->PlaySound(sound, level, pan, frequency);
+}
+
 void Stage::PrepareForPlay()
 {
+    LoadSkyReflection();
     uint32_t start = CV_Core_GetTime();
     for (int i = 0; i < kindLists[SO_KIND_PARTICLE_EMITTER].Count(); ++i)
     {

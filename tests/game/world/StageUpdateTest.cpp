@@ -280,7 +280,9 @@ class RecordingSource : public StageObject
   public:
     RecordingSource() { kind = SO_KIND_SOUND_SOURCE; }
     void Update(float dt) override { steps.push_back(dt); }
+    void SetPaused(bool) override { ++pauses; }
     std::vector<float> steps;
+    int pauses = 0;
 };
 
 GroundTileType s_groundTile;
@@ -739,4 +741,28 @@ TEST_F(StageUpdateFixture, ProjectilesSpareTheirOwnerAndEachOther)
     EXPECT_FLOAT_EQ(crossing->transform.position.x, 400.0f);
     EXPECT_EQ(other->lifeState, STAGE_ACTOR_LIVING);
     EXPECT_TRUE(frame.damage.empty());
+}
+
+TEST(StagePositionalSoundTest, VolumeFallsFromFullToSilentAndPanIsClamped)
+{
+    const float w = 1000.0f;
+    EXPECT_FLOAT_EQ(StagePositionalVolume(0.0f, w, 0.8f), 0.8f);
+    EXPECT_FLOAT_EQ(StagePositionalVolume(0.6f * w, w, 1.0f), 1.0f);
+    EXPECT_NEAR(StagePositionalVolume(0.9f * w, w, 1.0f), 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(StagePositionalVolume(1.2f * w, w, 1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(StagePositionalVolume(0.0f, w, 3.0f), 1.0f);
+    EXPECT_FLOAT_EQ(StagePositionalVolume(0.0f, 0.0f, 1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(StagePositionalPan(500.0f, w), 0.25f);
+    EXPECT_FLOAT_EQ(StagePositionalPan(-5000.0f, w), -0.45f);
+}
+
+TEST_F(StageUpdateFixture, PausingTellsObjectsOnlyOfAChange)
+{
+    RecordingSource* source =
+        static_cast<RecordingSource*>(stage.CreateStageObject(SO_KIND_SOUND_SOURCE, Vector3{}));
+    ASSERT_NE(source, nullptr);
+    stage.SetPaused(true);
+    stage.SetPaused(true);
+    stage.SetPaused(false);
+    EXPECT_EQ(source->pauses, 2);
 }

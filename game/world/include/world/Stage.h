@@ -199,6 +199,13 @@ class Stage
     void StartGame();
     void PrepareForPlay();
     void MoveActor(StageObject* actor, float dx, float dy, float dz);
+    // Attenuated by the distance to the camera target (full within 0.6 reference widths, silent from 1.2),
+    // panned by its x offset; the channel, or 0 when nothing plays.
+    uint64_t PlaySoundAtPosition(const char* soundName, const Vector3& position, int32_t tag, StageObject* object,
+                                 float volume, float frequencyFactor);
+    // The bitmap of the key value "sky_reflection", else the dark water sky.
+    void LoadSkyReflection();
+    cv_bitmap_t* skyReflection = nullptr;
 
     // Messages.
     void SendMessage(StageObject* actor, const StageMessage& message);

@@ -137,3 +137,8 @@ void SetStageActorFrameServices(StageActorFrameServices* services);
 // The stage's longest actor sub-step (seconds) and the grace before an unseen actor sleeps (milliseconds).
 constexpr float kStageMaximumSubStep = 1.0f / 30.0f;
 constexpr int32_t kStageSleepGraceMilliseconds = 4000;
+
+// Positional sound: full volume within 0.6 reference widths of the listener, silent from 1.2; the pan is the
+// x offset in reference widths, clamped to +-0.9 and halved.
+float StagePositionalVolume(float distance, float referenceWidth, float volume);
+float StagePositionalPan(float offsetX, float referenceWidth);
