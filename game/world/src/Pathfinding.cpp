@@ -712,3 +712,54 @@ void Pathfinding::DrawDebug(cv_font_t* font)
         searches[0][2]->DrawDistances(font);
     }
 }
+
+// --- One pathfinder per stage -------------------------------------------------------------------------
+
+namespace
+{
+struct StagePathfinder
+{
+    Stage* stage;
+    Pathfinding* pathfinding;
+};
+Array<StagePathfinder> s_pathfinders;
+} // namespace
+
+Pathfinding* Stage_GetPathfinding(Stage* stage)
+{
+    if (stage == nullptr)
+    {
+        return nullptr;
+    }
+    for (const StagePathfinder& entry : s_pathfinders)
+    {
+        if (entry.stage == stage)
+        {
+            return entry.pathfinding;
+        }
+    }
+    Pathfinding* pathfinding = new Pathfinding();
+    s_pathfinders.Add(StagePathfinder{stage, pathfinding});
+    return pathfinding;
+}
+
+void Stage_ReleasePathfinding(Stage* stage)
+{
+    for (int i = 0; i < s_pathfinders.count; ++i)
+    {
+        if (s_pathfinders[i].stage == stage)
+        {
+            delete s_pathfinders[i].pathfinding;
+            s_pathfinders.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+void Stage_RebuildPathfinding(Stage* stage)
+{
+    if (Pathfinding* pathfinding = Stage_GetPathfinding(stage))
+    {
+        pathfinding->Build(stage);
+    }
+}

@@ -6,6 +6,7 @@
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenManager.h"
 #include "world/Camera.h"
+#include "world/Pathfinding.h"
 #include "world/SOParticleEmitter.h"
 #include "world/Stage.h"
 #include "world/StageObjectPool.h"
@@ -42,6 +43,7 @@ void FreeStage(Stage* stage)
     if (stage != nullptr)
     {
         stage->Free();
+        Stage_ReleasePathfinding(stage);
     }
 }
 
@@ -51,6 +53,7 @@ void DestroyStage(Stage* stage)
     {
         return;
     }
+    Stage_ReleasePathfinding(stage);
     if (GetCurrentStage() == stage)
     {
         SetCurrentStage(nullptr);
@@ -164,6 +167,7 @@ void World_InstallFrameworkHooks()
     world.SetCameraPosition = &SetCameraPosition;
     world.GetStageTime = &GetStageTime;
     world.GetStageSize = &GetStageSize;
+    world.RebuildPathfinding = &Stage_RebuildPathfinding;
     if (GetActiveStageListener() == nullptr)
     {
         SetActiveStageListener(&s_listener);

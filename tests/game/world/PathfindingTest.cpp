@@ -648,3 +648,23 @@ TEST_F(PathfindingStageTest, SweepsThroughTheStage)
     EXPECT_EQ(pathfinding.GetPathDistanceForSize(At(1, 1), At(2, 1), 0, 10, -20), 60);
 }
 } // namespace
+
+namespace
+{
+TEST_F(PathfindingStageTest, EachStageHasOnePathfinderUntilReleased)
+{
+    Pathfinding* pathfinding = Stage_GetPathfinding(&stage);
+    ASSERT_NE(pathfinding, nullptr);
+    EXPECT_EQ(Stage_GetPathfinding(&stage), pathfinding);
+    EXPECT_EQ(pathfinding->GetGrid(), nullptr);
+    Stage_RebuildPathfinding(&stage);
+    ASSERT_NE(pathfinding->GetGrid(), nullptr);
+    EXPECT_EQ(pathfinding->GetGrid()->width, stage.GetWidth());
+    EXPECT_EQ(pathfinding->GetPathDistance(At(1, 1), At(4, 1), 0, true), 180);
+    Stage_ReleasePathfinding(&stage);
+    Stage_ReleasePathfinding(&stage);
+    EXPECT_EQ(Stage_GetPathfinding(nullptr), nullptr);
+    EXPECT_EQ(Stage_GetPathfinding(&stage)->GetGrid(), nullptr);
+    Stage_ReleasePathfinding(&stage);
+}
+} // namespace

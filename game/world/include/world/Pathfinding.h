@@ -89,6 +89,12 @@ class Pathfinding
     int flyingTag = 0;
 };
 
+// The pathfinder of a stage, made on first use (main thread only), and its release with the stage.
+Pathfinding* Stage_GetPathfinding(Stage* stage);
+void Stage_ReleasePathfinding(Stage* stage);
+// The default game-start rebuild of the framework: the stage's pathfinder built over its cells.
+void Stage_RebuildPathfinding(Stage* stage);
+
 struct PathNode;
 
 struct PathNodeLink
