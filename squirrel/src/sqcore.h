@@ -620,16 +620,21 @@ enum SQGeneratorState
 struct SQGenerator : public SQCollectable
 {
     SQObjectPtr _closure;
-    std::vector<SQObjectPtr> _stack;
-    SQInteger _live = 0; // leading slots of _stack that hold the saved frame's values
+    // the frame saved while suspended: the first _live values hold references, the rest is
+    // scratch (while running, the frame lives on the VM's stack and _live is 0)
+    std::vector<SQObject> _stack;
+    SQInteger _live = 0;
+    SQInteger _framesize = 0;
     SQCallInfo _ci;
     std::vector<SQExceptionTrap> _etraps;
     SQGeneratorState _state = eRunning;
     static SQGenerator* Create(SQSharedState* ss, SQClosure* closure);
+    ~SQGenerator() override { DropSaved(); }
     void ReleaseNow() override;
     void Mark(SQGCMarker& m) override;
     void Finalize() override
     {
+        DropSaved();
         _stack.clear();
         _closure.Null();
     }
@@ -639,8 +644,21 @@ struct SQGenerator : public SQCollectable
     void Kill()
     {
         _state = eDead;
+        DropSaved();
         _stack.clear();
         _closure.Null();
+    }
+    void DropSaved()
+    {
+        const SQInteger n = _live;
+        _live = 0;
+        for (SQInteger i = 0; i < n; i++)
+        {
+            SQObject o = _stack[(size_t)i];
+            _stack[(size_t)i]._type = OT_NULL;
+            _stack[(size_t)i]._unVal.raw = 0;
+            SQ_RELEASE(o._type, o._unVal);
+        }
     }
 };
 

@@ -1097,8 +1097,8 @@ void SQGenerator::ReleaseNow()
 void SQGenerator::Mark(SQGCMarker& m)
 {
     m.MarkObj(_closure);
-    for (auto& o : _stack)
-        m.MarkObj(o);
+    for (SQInteger i = 0; i < _live; i++)
+        m.MarkObj(_stack[(size_t)i]);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1417,21 +1417,6 @@ void SQVM::LeaveFrame()
 // ---------------------------------------------------------------------------------------------
 // Generators (here so that frame entry inlines)
 
-// Moves n values between a frame and a generator's saved stack; the destination slots are
-// almost always empty, so most moves are a plain copy of the value bits.
-static inline void MoveValues(SQObjectPtr* __restrict dst, SQObjectPtr* __restrict src, SQInteger n)
-{
-    for (SQInteger i = 0; i < n; i++)
-    {
-        if (ISREFCOUNTED(sqtype(dst[i])))
-            dst[i].Null();
-        dst[i]._type = src[i]._type;
-        dst[i]._unVal = src[i]._unVal;
-        src[i]._type = OT_NULL;
-        src[i]._unVal.raw = 0;
-    }
-}
-
 bool SQGenerator::Yield(SQVM* v, SQInteger target)
 {
     if (_state == eSuspended)
@@ -1445,12 +1430,21 @@ bool SQGenerator::Yield(SQVM* v, SQInteger target)
         return false;
     }
     const SQInteger size = v->_top - v->_stackbase;
-    if ((SQInteger)_stack.size() != size)
+    if ((SQInteger)_stack.size() < size)
         _stack.resize((size_t)size);
     SQObjectPtr* frame = &v->_stackvals[v->_stackbase];
     const SQInteger keep = std::min(target, size);
-    MoveValues(_stack.data(), frame, keep);
+    // _live is 0 while running: the saved slots hold nothing to release
+    SQObject* saved = _stack.data();
+    for (SQInteger i = 0; i < keep; i++)
+    {
+        saved[i]._type = frame[i]._type;
+        saved[i]._unVal = frame[i]._unVal;
+        frame[i]._type = OT_NULL;
+        frame[i]._unVal.raw = 0;
+    }
     _live = keep;
+    _framesize = size;
     for (SQInteger j = keep; j < size; j++)
         frame[j].Null();
     // every slot of the frame is empty now: leaving it has nothing left to clear
@@ -1479,7 +1473,7 @@ bool SQGenerator::Resume(SQVM* v, SQObjectPtr& dest)
         v->Raise_Error("resuming active generator");
         return false;
     }
-    const SQInteger size = (SQInteger)_stack.size();
+    const SQInteger size = _framesize;
     const SQInteger target = &dest - &(v->_stackvals[v->_stackbase]);
     const SQInteger newbase = v->_top;
     if (!v->EnterFrameFast(newbase, newbase + size, false))
@@ -1502,8 +1496,18 @@ bool SQGenerator::Resume(SQVM* v, SQObjectPtr& dest)
     }
     // only the first _live saved slots hold values; the rest of the new frame lies above the old top
     SQObjectPtr* frame = &v->_stackvals[newbase];
-    MoveValues(frame, _stack.data(), _live);
-    for (SQInteger i = _live; i < size; i++)
+    const SQObject* saved = _stack.data();
+    const SQInteger live = _live;
+    for (SQInteger i = 0; i < live; i++)
+    {
+        if (ISREFCOUNTED(sqtype(frame[i])))
+            frame[i].Null();
+        frame[i]._type = saved[i]._type;
+        frame[i]._unVal = saved[i]._unVal;
+    }
+    // the references moved to the frame; the saved copies are scratch now
+    _live = 0;
+    for (SQInteger i = live; i < size; i++)
         if (ISREFCOUNTED(sqtype(frame[i])))
             frame[i].Null();
     _state = eRunning;
