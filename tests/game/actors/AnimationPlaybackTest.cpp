@@ -509,3 +509,41 @@ TEST_F(AnimationFixture, PropsOnBonesThatDoNotExistKeepTheirTransformAndFollowTh
     empty.Update();
     stage.DeleteStageObject(prop);
 }
+
+TEST_F(AnimationFixture, TheOwnersDrawPreparationPlacesItsPropsOnTheirBones)
+{
+    Model model;
+    model.skeleton = new Skeleton();
+    model.skeleton->AddBone("root", nullptr, Matrix4::Identity());
+    model.skeleton->AddBone("head", "root", Matrix4::Identity());
+    model.skeleton->LinkBoneParents();
+    SkeletonPose* pose = SkeletonPose::Create(model.skeleton);
+    actor->modelInstance.pose = pose;
+    ActorPropMount* hat = actor->AddPropWithId("hat", "head", type);
+    ASSERT_NE(hat, nullptr);
+    hat->mountMatrix.At(2, 3) = -5.0f;
+    pose->bones[1].world.At(0, 3) = 40.0f;
+    pose->bones[1].world.At(1, 3) = 50.0f;
+    actor->modelInstance.model = &model;
+    actor->PrepareDraw();
+    Vector3 at = hat->prop->transform.worldPosition;
+    EXPECT_EQ(at.x, 40.0f);
+    EXPECT_EQ(at.y, 50.0f);
+    EXPECT_EQ(at.z, -5.0f) << "the mount matrix acts after the bone";
+    EXPECT_EQ(hat->prop->transform.parent, nullptr);
+    EXPECT_EQ(hat->prop->transform.inverseWorldMatrix.At(0, 3), -40.0f);
+
+    // The controllers advance the actor's layers with its visuals.
+    ActorTypeAnimation* walk = Add("walk", 1.0f, "EnemyMove");
+    actor->animations.Add(Play(walk));
+    Move(5.0f, 0.0f, 0.1f, 0.0f);
+    actor->UpdateVisuals(0.1f);
+    EXPECT_FLOAT_EQ(actor->animations[0].weight, 0.5f);
+
+    actor->RemovePropWithId("hat");
+    actor->modelInstance.model = nullptr;
+    actor->modelInstance.pose = nullptr;
+    delete pose;
+    delete model.skeleton;
+    model.skeleton = nullptr;
+}

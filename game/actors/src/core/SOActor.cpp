@@ -6,6 +6,7 @@
 #include "actors/ActorsLog.h"
 #include "actors/core/AIBehavior.h"
 #include "actors/core/ActorAI.h"
+#include "actors/render/ActorAnimationController.h"
 #include "actors/render/ActorRenderer.h"
 #include "actors/types/ActorFlags.h"
 #include "cv/Model.h"
@@ -397,6 +398,14 @@ void SOActor::UpdateVisuals(float dt)
         awakeUntil = now;
     }
     float d = timeScale * dt;
+    // The controllers advance every playing layer, started or not, before the renderer looks at them.
+    for (ActorAnimationPlayback& playback : animations)
+    {
+        if (playback.entry != nullptr && playback.entry->controller != nullptr)
+        {
+            playback.entry->controller->Update(playback, d);
+        }
+    }
     if (ActorRenderer* renderer = GetRenderer())
     {
         renderer->Update(this, d);
@@ -426,6 +435,10 @@ void SOActor::PrepareDraw()
                 renderer->UpdateLighting(this);
             }
         }
+    }
+    for (ActorPropMount* record : childActors)
+    {
+        record->Update();
     }
 }
 
