@@ -1,0 +1,210 @@
+// The game camera: the distance option, shakes and their strengths, the shake's motion, the focus course,
+// the spread of several players and the stage bounds.
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "WorldQueryTestSupport.h"
+#include "world/CameraManager.h"
+
+namespace
+{
+std::map<std::string, const char*> g_options;
+std::vector<StageObject*> g_players;
+std::vector<float> g_vibrations;
+int g_pauses = 0;
+int g_resumes = 0;
+
+class CameraManagerTest : public WorldQueryFixture
+{
+  protected:
+    void SetUp() override
+    {
+        WorldQueryFixture::SetUp();
+        g_options.clear();
+        g_players.clear();
+        g_vibrations.clear();
+        g_pauses = 0;
+        g_resumes = 0;
+        CameraManagerServices services;
+        services.getProfileValue = [](const char* key) -> const char*
+        {
+            auto found = g_options.find(key);
+            return found != g_options.end() ? found->second : nullptr;
+        };
+        services.getPlayerActors = [](StageObject** actors, int maximum)
+        {
+            int count = 0;
+            for (StageObject* actor : g_players)
+            {
+                if (count < maximum)
+                {
+                    actors[count++] = actor;
+                }
+            }
+            return count;
+        };
+        services.isActorAlive = [](StageObject* actor) { return actor->IsLive(); };
+        services.vibrate = [](float strength, float) { g_vibrations.push_back(strength); };
+        services.pauseLoopingSounds = [] { ++g_pauses; };
+        services.resumeLoopingSounds = [] { ++g_resumes; };
+        CameraManager_SetServices(&services);
+    }
+    void TearDown() override
+    {
+        CameraManager_SetServices(nullptr);
+        WorldQueryFixture::TearDown();
+    }
+
+    CameraManager manager;
+};
+} // namespace
+
+TEST_F(CameraManagerTest, DistanceOptionClamped)
+{
+    struct Case
+    {
+        const char* option;
+        float distance;
+    };
+    const Case cases[] = {{"3000", 2000.0f}, {"100", 650.0f}, {"900", 900.0f}, {nullptr, 1500.0f}};
+    for (const Case& c : cases)
+    {
+        g_options.clear();
+        if (c.option != nullptr)
+        {
+            g_options["camera_distance"] = c.option;
+        }
+        manager.AddCamShake(10, 10, 1);
+        manager.Reset();
+        EXPECT_FLOAT_EQ(manager.GetCameraDistance(), c.distance) << (c.option ? c.option : "absent");
+        EXPECT_FLOAT_EQ(manager.GetCurrentDistance(), c.distance);
+        EXPECT_EQ(manager.GetNumberOfEffects(), 0);
+    }
+}
+
+TEST_F(CameraManagerTest, ShakesShareTheirStrengthAndAlwaysVibrate)
+{
+    manager.AddCamShake(30, 10, 0.5f);
+    manager.AddCamShake(30, 10, 0.5f);
+    manager.AddCamShake(30, 10, 0.5f);
+    ASSERT_EQ(manager.GetNumberOfEffects(), 3);
+    const float expected[3] = {30.0f, 15.0f, 10.0f};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* shake = static_cast<CameraManager::CamShake*>(manager.GetEffect(i));
+        EXPECT_FLOAT_EQ(shake->amplitude[0], expected[i]);
+        EXPECT_FLOAT_EQ(shake->amplitude[2], expected[i]);
+        EXPECT_GE(shake->phase[1], 0.0f);
+        EXPECT_LT(shake->phase[1], 1.0f);
+    }
+    g_options["screen_shake"] = "0";
+    manager.AddCamShake(100, 10, 0.5f);
+    EXPECT_EQ(manager.GetNumberOfEffects(), 3);
+    ASSERT_EQ(g_vibrations.size(), 4u);
+    EXPECT_FLOAT_EQ(g_vibrations[0], 1.0f);
+    EXPECT_FLOAT_EQ(g_vibrations[3], 1.0f);
+}
+
+TEST(CameraShake, FadesOverItsDuration)
+{
+    CameraManager::CamShake shake;
+    shake.duration = 1.0f;
+    for (int a = 0; a < 3; ++a)
+    {
+        shake.amplitude[a] = 2.0f;
+        shake.frequency[a] = 1.0f;
+    }
+    shake.phase[1] = 0.25f;
+    shake.Update(0.25f);
+    // sin(pi / 2) x 2 x (1 - 0.25); the y axis starts a quarter turn later.
+    EXPECT_NEAR(shake.offset.x, 1.5f, 1e-5f);
+    EXPECT_NEAR(shake.offset.y, 0.0f, 1e-5f);
+    EXPECT_FALSE(shake.IsFinished());
+    shake.Update(0.75f);
+    EXPECT_NEAR(shake.offset.x, 0.0f, 1e-5f);
+    EXPECT_TRUE(shake.IsFinished());
+}
+
+TEST_F(CameraManagerTest, FocusGoesInHoldsAndComesBack)
+{
+    QueryActor* player = Actor(1200, 1200, 0);
+    QueryActor* arrival = Actor(1800, 1200, 0);
+    g_players.push_back(player);
+    manager.Reset();
+    manager.Update(&stage, true, 0.0f);
+    manager.FocusOnActor(arrival);
+    EXPECT_EQ(manager.GetFocusState(), CameraManager::FOCUS_MOVING_IN);
+    EXPECT_NEAR(manager.GetFocusDuration(), 1.2f, 1e-5f);
+    EXPECT_EQ(g_pauses, 1);
+    // A second focus while one runs is ignored.
+    manager.FocusOnActor(player);
+    EXPECT_NEAR(manager.GetFocusDuration(), 1.2f, 1e-5f);
+
+    manager.Update(&stage, false, 0.6f);
+    EXPECT_TRUE(stage.IsPaused());
+    EXPECT_NEAR(manager.GetDesiredTarget().x, 1500.0f, 1.0f);
+    manager.Update(&stage, false, 0.61f);
+    EXPECT_EQ(manager.GetFocusState(), CameraManager::FOCUS_HOLDING);
+    manager.Update(&stage, false, 1.0f);
+    EXPECT_NEAR(manager.GetDesiredTarget().x, 1800.0f, 1e-3f);
+    manager.Update(&stage, false, 1.01f);
+    EXPECT_EQ(manager.GetFocusState(), CameraManager::FOCUS_MOVING_BACK);
+    // Back in 0.33 x 1.2 = 0.396 s.
+    manager.Update(&stage, false, 0.39f);
+    EXPECT_EQ(manager.GetFocusState(), CameraManager::FOCUS_MOVING_BACK);
+    manager.Update(&stage, false, 0.01f);
+    EXPECT_EQ(manager.GetFocusState(), CameraManager::FOCUS_ENDING);
+    manager.Update(&stage, false, 0.01f);
+    EXPECT_EQ(manager.GetFocusState(), CameraManager::FOCUS_IDLE);
+    EXPECT_FALSE(stage.IsPaused());
+    EXPECT_EQ(g_resumes, 1);
+}
+
+TEST_F(CameraManagerTest, TwoPlayersWidenTheViewAtMostAThousandUnitsASecond)
+{
+    g_players.push_back(Actor(700, 1200, 0));
+    g_players.push_back(Actor(1700, 1200, 0));
+    manager.Reset();
+    manager.Update(&stage, true, 0.1f);
+    EXPECT_NEAR(manager.GetSpreadDistance(), 100.0f, 1e-3f);
+    for (int i = 0; i < 30; ++i)
+    {
+        manager.Update(&stage, false, 0.1f);
+    }
+    EXPECT_NEAR(manager.GetSpreadDistance(), 1400.0f, 1.0f);
+    // Straight above the middle, spread + 0.7 x 1500 up.
+    Vector3 camera = stage.GetMainCamera()->transform.worldPosition;
+    EXPECT_NEAR(camera.x, 1200.0f, 1e-2f);
+    EXPECT_NEAR(camera.z, -(manager.GetSpreadDistance() + 1050.0f), 1e-1f);
+}
+
+TEST_F(CameraManagerTest, StageBoundsHoldTheTargetUnlessTheStageIsNarrow)
+{
+    g_players.push_back(Actor(30, 30, 0));
+    manager.Reset();
+    manager.Update(&stage, true, 0.0f);
+    EXPECT_NEAR(manager.GetTargetPosition().x, 420.0f, 1e-3f);
+    EXPECT_NEAR(manager.GetTargetPosition().y, 350.0f, 1e-3f);
+
+    // 13 cells of 60 (780 units) are narrower than 840: x stays.
+    ASSERT_TRUE(stage.Init(13, 40, 60, 2));
+    g_players.clear();
+    g_players.push_back(Actor(30, 30, 0));
+    manager.Reset();
+    manager.Update(&stage, true, 0.0f);
+    EXPECT_NEAR(manager.GetTargetPosition().x, 30.0f, 1e-3f);
+    EXPECT_NEAR(manager.GetTargetPosition().y, 350.0f, 1e-3f);
+}
+
+TEST_F(CameraManagerTest, NoLivingPlayerLeavesTheCamera)
+{
+    Vector3 before = stage.GetMainCamera()->transform.worldPosition;
+    manager.Reset();
+    manager.Update(&stage, false, 0.1f);
+    EXPECT_EQ(manager.GetFocusState(), CameraManager::FOCUS_ENDING);
+    Vector3 after = stage.GetMainCamera()->transform.worldPosition;
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.z, before.z);
+}
