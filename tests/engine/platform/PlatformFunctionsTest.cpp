@@ -15,8 +15,15 @@ struct ScopedLang
 {
     std::string saved;
     bool had = false;
+    std::string savedAll;
+    bool hadAll = false;
     explicit ScopedLang(const char* value)
     {
+        // LC_ALL would come first.
+        const char* all = getenv("LC_ALL");
+        hadAll = all != nullptr;
+        savedAll = hadAll ? all : "";
+        unsetenv("LC_ALL");
         const char* old = getenv("LANG");
         had = old != nullptr;
         saved = had ? old : "";
@@ -31,6 +38,10 @@ struct ScopedLang
     }
     ~ScopedLang()
     {
+        if (hadAll)
+        {
+            setenv("LC_ALL", savedAll.c_str(), 1);
+        }
         if (had)
         {
             setenv("LANG", saved.c_str(), 1);

@@ -1,6 +1,6 @@
 // Extension functions of the platform, called by name through the engine's extension entry. Features a
-// desktop has no counterpart for (social sheets, rating prompts, sensors) answer null, so that later
-// handlers may still answer them.
+// desktop has no counterpart for (share sheets, rating prompts, store pages, sensors, the mail sheet) answer
+// as an unavailable service would, so that later handlers may still answer them.
 #include <SDL.h>
 
 #include <cstdlib>
@@ -8,38 +8,19 @@
 
 #include "cv/Core.h"
 #include "cv/PlatformLinux.h"
+#include "cv/PlatformServices.h"
 
 namespace
 {
 char s_locale[32];
 char s_language[32];
 char s_region[32];
+char s_playerName[64];
+String s_feedbackText;
 
 bool Is(const char* name, const char* a, const char* b = nullptr)
 {
     return std::strcmp(name, a) == 0 || (b != nullptr && std::strcmp(name, b) == 0);
-}
-
-// LANG without its encoding and modifier: "en_GB.UTF-8" gives "en_GB"; the C locale gives nothing.
-String LocaleFromLang()
-{
-    const char* lang = getenv("LANG");
-    String locale;
-    if (lang == nullptr)
-    {
-        return locale;
-    }
-    int length = 0;
-    while (lang[length] != 0 && lang[length] != '.' && lang[length] != '@')
-    {
-        ++length;
-    }
-    locale.Assign(lang, length);
-    if (locale.Equals("C") || locale.Equals("POSIX"))
-    {
-        locale.Clear();
-    }
-    return locale;
 }
 
 // Event name, then key and value pairs, separated by commas: only the shape is checked.
@@ -64,7 +45,67 @@ void CheckLogEvent(const char* parameter)
                                parameter != nullptr ? parameter : "");
     }
 }
+
+// One field of "<message>;<url>;<image>": the text after the given number of ';', up to the next one.
+// Fields of 128 characters or more count as absent.
+bool PostField(const char* parameter, int index, String* field)
+{
+    const char* start = parameter;
+    for (int i = 0; i < index; ++i)
+    {
+        start = std::strchr(start, ';');
+        if (start == nullptr)
+        {
+            return false;
+        }
+        ++start;
+    }
+    const char* end = std::strchr(start, ';');
+    size_t length = end != nullptr ? static_cast<size_t>(end - start) : std::strlen(start);
+    if (length > 127)
+    {
+        return false;
+    }
+    field->Assign(start, static_cast<int>(length));
+    return true;
+}
+
+void PostToService(const char* service, const char* parameter)
+{
+    String message;
+    String url;
+    String image;
+    bool hasMessage = parameter != nullptr && PostField(parameter, 0, &message);
+    bool hasURL = parameter != nullptr && PostField(parameter, 1, &url) && url.Length() >= 4;
+    bool hasImage = parameter != nullptr && PostField(parameter, 2, &image) && image.Length() >= 4;
+    CVI_PlatformPostToSocialService(service, hasMessage ? message.CStr() : nullptr,
+                                    hasURL ? url.CStr() : nullptr, hasImage ? image.CStr() : nullptr,
+                                    nullptr);
+}
+
+// Accelerometer rate: the parameter clamped to 1..400 updates a second, 100 without one.
+int AccelerometerRate(const char* parameter)
+{
+    if (parameter == nullptr)
+    {
+        return 100;
+    }
+    long rate = std::strtol(parameter, nullptr, 10);
+    return static_cast<int>(rate < 1 ? 1 : (rate > 400 ? 400 : rate));
+}
 } // namespace
+
+void CVI_PlatformShowFeedbackForm(const char* text)
+{
+    // The form's entry is never read; only the copy of its initial text is kept.
+    s_feedbackText.Assign(text != nullptr ? text : "");
+    CVI_PlatformLog(2, "The feedback form is not available on this platform.");
+}
+
+int CVI_PlatformAccelerometerRate(const char* parameter)
+{
+    return AccelerometerRate(parameter);
+}
 
 const char* CVI_CallPlatformExtensionFunction(const char* name, const char* parameter)
 {
@@ -78,6 +119,32 @@ const char* CVI_CallPlatformExtensionFunction(const char* name, const char* para
                        "Old facebook extension '%s' is deprecated. Use extension 'Facebook_Post' with parms "
                        "'<message>;<url>;<image>' instead.",
                        name);
+        return nullptr;
+    }
+    if (Is(name, "Facebook_Post", "Twitter_Post") || Is(name, "SinaWeibo_Post"))
+    {
+        String service(name, static_cast<int>(std::strchr(name, '_') - name));
+        PostToService(service.CStr(), parameter);
+        return "OK";
+    }
+    // No share sheets: no service is ever available.
+    if (Is(name, "Facebook_IsAvailable", "Twitter_IsAvailable") || Is(name, "SinaWeibo_IsAvailable"))
+    {
+        return nullptr;
+    }
+    if (Is(name, "RequestRateApp"))
+    {
+        CVI_PlatformLog(3, "Rating prompts are not available on this platform.");
+        return nullptr;
+    }
+    if (Is(name, "OpenStoreWithAppId"))
+    {
+        CV_Core_Report(1, "Add CV_IOS_STOREKIT flag and StoreKIT FW to open apps on top of apps.");
+        return nullptr;
+    }
+    // SDL reports controllers as they come and go; there is no discovery to stop.
+    if (Is(name, "GamepadDiscoveryStop"))
+    {
         return nullptr;
     }
     if (Is(name, "FACEBOOK_GetStatus"))
@@ -94,8 +161,10 @@ const char* CVI_CallPlatformExtensionFunction(const char* name, const char* para
     {
         return "OK";
     }
+    // A desktop cannot shake; the controllers rumble instead.
     if (Is(name, "IPHONE_Vibration"))
     {
+        CVI_PlatformVibrate();
         return "OK";
     }
     if (Is(name, "LogImportantEvent", "LogEvent"))
@@ -112,7 +181,7 @@ const char* CVI_CallPlatformExtensionFunction(const char* name, const char* para
     }
     if (Is(name, "GetLocale", "IPHONE_GetLocale"))
     {
-        String locale = LocaleFromLang();
+        String locale = CVI_PlatformEnvironmentLocale();
         std::strcpy(s_locale, "??");
         if (!locale.IsEmpty())
         {
@@ -125,7 +194,7 @@ const char* CVI_CallPlatformExtensionFunction(const char* name, const char* para
     if (Is(name, "GetLanguage"))
     {
         s_language[0] = 0;
-        String language = CVI_PlatformGetLanguage();
+        String language = CVI_PlatformLanguageFromLocale(CVI_PlatformEnvironmentLocale());
         if (!language.IsEmpty() && language.Length() <= 30)
         {
             std::strcpy(s_language, language.CStr());
@@ -134,7 +203,7 @@ const char* CVI_CallPlatformExtensionFunction(const char* name, const char* para
     }
     if (Is(name, "GetRegion", "IPHONE_GetRegion"))
     {
-        String locale = LocaleFromLang();
+        String locale = CVI_PlatformEnvironmentLocale();
         int underscore = locale.Find("_");
         std::strcpy(s_region, "??");
         if (underscore > 0 && locale.Length() - underscore - 1 > 0 && locale.Length() - underscore - 1 < 32)
@@ -143,20 +212,75 @@ const char* CVI_CallPlatformExtensionFunction(const char* name, const char* para
         }
         return s_region;
     }
+    if (Is(name, "OpenURL", "IPHONE_OpenURL"))
+    {
+        if (parameter == nullptr)
+        {
+            return nullptr;
+        }
+        if (std::strncmp(parameter, "mailto:", 7) == 0)
+        {
+            CVI_PlatformComposeMail(parameter);
+        }
+        else
+        {
+            CVI_PlatformOpenURL(parameter);
+        }
+        return "OK";
+    }
+    if (Is(name, "ComposeMail", "IPHONE_ComposeMail"))
+    {
+        CVI_PlatformComposeMail(parameter);
+        return nullptr;
+    }
+    // Mail goes to the desktop's mail handler as a URL; there is no mail sheet to offer.
+    if (Is(name, "IPHONE_ComposeMailSupported"))
+    {
+        return nullptr;
+    }
+    if (Is(name, "IOS_StartAccelerometer", "IPHONE_StartAccelerometer"))
+    {
+        CVI_PlatformLog(3, "No accelerometer on this platform (asked for %d updates a second).",
+                        AccelerometerRate(parameter));
+        return nullptr;
+    }
+    // The screensaver is the desktop's idle timer.
     if (Is(name, "DisableIdleTimer", "IPHONE_DisableIdleTimer"))
     {
-        SDL_DisableScreenSaver();
+        CVI_PlatformSetIdleTimerEnabled(false);
         return nullptr;
     }
     if (Is(name, "EnableIdleTimer", "IPHONE_EnableIdleTimer"))
     {
-        SDL_EnableScreenSaver();
+        CVI_PlatformSetIdleTimerEnabled(true);
         return nullptr;
     }
     if (std::strncmp(name, "SetRenderFrameInterval", 22) == 0)
     {
         CVI_PlatformSetFrameInterval(parameter != nullptr ? atoi(parameter) : 1);
         return nullptr;
+    }
+    // Accounts: the local user on the paired controllers.
+    if (Is(name, "Accounts"))
+    {
+        return CVI_PlatformAccountCommand(parameter) ? "OK" : nullptr;
+    }
+    if (Is(name, "UpdateRichPresence"))
+    {
+        CVI_PlatformSetRichPresence(parameter);
+        return "OK";
+    }
+    if (Is(name, "GetPlayerOnlineName"))
+    {
+        int gamepad = parameter != nullptr ? atoi(parameter) : -1;
+        if (CVI_PlatformGamepadUser(gamepad) < 0)
+        {
+            return nullptr;
+        }
+        String user = CVI_PlatformLocalUserName();
+        std::strncpy(s_playerName, user.CStr(), sizeof(s_playerName) - 1);
+        s_playerName[sizeof(s_playerName) - 1] = 0;
+        return s_playerName;
     }
     return nullptr;
 }

@@ -13,6 +13,7 @@
 #include "PlatformInternal.h"
 #include "cv/Core.h"
 #include "cv/PlatformLinux.h"
+#include "cv/PlatformServices.h"
 
 namespace
 {
@@ -288,37 +289,7 @@ int32_t CVI_PlatformGetDeviceInfo(char* buffer, int32_t capacity, const char* ke
 
 String CVI_PlatformGetLanguage()
 {
-    const char* lang = getenv("LANG");
-    if (lang == nullptr || lang[0] == 0)
-    {
-        return String();
-    }
-    // "pt_BR.UTF-8@euro" names the entry "pt-BR"; the C locale names no language.
-    String entry;
-    for (const char* c = lang; *c != 0 && *c != '.' && *c != '@'; ++c)
-    {
-        char ch = *c == '_' ? '-' : *c;
-        entry.Append(&ch, 1);
-    }
-    if (entry.IsEmpty() || entry.Equals("C") || entry.Equals("POSIX"))
-    {
-        return String();
-    }
-    if (entry.Equals("pt-BR"))
-    {
-        return entry;
-    }
-    int dash = entry.Find("-");
-    String language = dash >= 0 ? entry.Substring(0, dash) : entry;
-    if (language.Length() > 1022)
-    {
-        return String();
-    }
-    if (language.Equals("zh"))
-    {
-        return String("zh-CN");
-    }
-    return language;
+    return CVI_PlatformLanguageFromLocale(CVI_PlatformEnvironmentLocale());
 }
 
 void CVI_PlatformThreadEntry(void* startRecord)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cv/PlatformLinux.h"
+#include "cv/PlatformServices.h"
 
 namespace
 {
@@ -677,4 +678,15 @@ void CVI_PlatformPollGamepads(const cv_platform_input_sink_t* sink)
         pad.rightY = -ReadAxis(c, SDL_CONTROLLER_AXIS_RIGHTY);
     }
     CVI_PlatformPollGamepadStates(pads, g_gamepadCount, sink);
+}
+
+bool CVI_PlatformVibrate()
+{
+    // About the length of a phone's system vibration.
+    bool any = false;
+    for (int i = 0; i < g_gamepadCount; ++i)
+    {
+        any = SDL_GameControllerRumble(g_gamepads[i], 0xFFFF, 0xFFFF, 400) == 0 || any;
+    }
+    return any;
 }

@@ -13,6 +13,7 @@
 #include "cv/ContextImpLinux.h"
 #include "cv/PlatformInput.h"
 #include "cv/PlatformLinux.h"
+#include "cv/PlatformServices.h"
 
 namespace
 {
@@ -78,6 +79,8 @@ bool StartWindow(Shell& shell)
         return false;
     }
     shell.sdlStarted = true;
+    // SDL keeps the screensaver off by default; the game's idle-timer choice decides instead.
+    CVI_PlatformSetIdleTimerEnabled(CVI_PlatformIsIdleTimerEnabled());
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);

@@ -127,7 +127,7 @@ bool CVI_PlatformIsDisplayModeSupported(int32_t width, int32_t height);
 int32_t CVI_PlatformGetDocumentsPath(char* buffer, int32_t capacity);
 int32_t CVI_PlatformGetBundlePath(char* buffer, int32_t capacity);
 int32_t CVI_PlatformGetDeviceInfo(char* buffer, int32_t capacity, const char* key);
-// The preferred language from LANG ("en", "pt-BR", "zh-CN"); empty when unknown.
+// The preferred language from LC_ALL or LANG ("en", "pt-BR", "zh-CN"); empty when unknown.
 String CVI_PlatformGetLanguage();
 // The folders the getters answer; set from the options before the engine starts.
 void CVI_PlatformSetBundlePath(const char* path);
