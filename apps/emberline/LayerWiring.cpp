@@ -22,6 +22,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
 #include "framework/screens/UIScriptFunctions.h"
+#include "rules/director/GameListener.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "rules/progress/ProgressHooks.h"
@@ -273,6 +274,7 @@ void EmberlineInstallLayers()
     // Profiles and music: the rules layer fills the framework's rules hooks and the game manager's profile
     // steps, so it goes in before the manager's hooks are copied below.
     Rules_InstallProgressHooks();
+    Rules_InstallDirector();
 
     cv_game_manager_hooks_t manager = *CVI_GetGameManagerHooks();
     s_chained = manager;

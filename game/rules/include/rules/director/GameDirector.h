@@ -1,0 +1,225 @@
+// The one global object that runs a level: its players, its game mode, the counters of the running level
+// and the level parameters the campaign chose, and the decision when the level is won or lost and what
+// follows. Services of parts that are not in this layer (campaign, missions, screens, play log) come
+// through DirectorServices; a member left null is skipped.
+#pragma once
+
+#include <cstdint>
+
+#include "cv/Array.h"
+#include "cv/Color.h"
+#include "cv/String.h"
+
+class Stage;
+class SOActor;
+class ActorType;
+struct StageMessage;
+
+struct PlayerLevelStats
+{
+    int32_t kills = 0;
+    int32_t itemsCollected = 0;
+    float damageDealt = 0.0f;
+    int32_t experienceEarned = 0;
+    String killerType;
+};
+
+// Counters and flags of the running level; cleared as a whole at every level set-up.
+struct LevelState
+{
+    int32_t statueTimer = 0;
+    int32_t maxEnemies = 0;
+    int32_t maxShooters = 20;
+    int32_t livingShooters = 0;
+    int32_t livingEnemies = 0;
+    int32_t enemiesKilled = 0;
+    int32_t statuesKilled = 0;
+    int32_t batteries = 0;
+    float endTimer = 0.0f;
+    float winCheckTimer = 0.0f;
+    int32_t statueAwakeningTime = 0;
+    bool completedByCommand = false;
+    bool won = false;
+    bool lost = false;
+    bool editorTestPlay = false;
+    bool ended = false;
+    bool tutorialGoalDone = false;
+    bool objectivePlaced = false;
+    bool objectiveTaken = false;
+    int32_t statuesActivated = 0;
+    int32_t wavesCompleted = 0;
+    int32_t crystals = 0;
+    int32_t nextTentacleTime = 0;
+    PlayerLevelStats playerStats[4];
+
+    // Max enemies goes back to the device default.
+    void Reset();
+};
+
+// Written by the campaign before the stage loads.
+struct LevelParameters
+{
+    bool survival = false;
+    bool tutorialLevel = false;
+    bool abilityLocked = false;
+    bool greenCrystalHere = false;
+    bool mechDisabled = false;
+    bool teleportLocked = false;
+    float waveTimer = 6.0f;
+    int32_t spawnerCount = 4;
+    int32_t levelCrystalCount = 0;
+    float creatureCountMultiplier = 1.0f;
+    int32_t level = 0;
+    int32_t chapter = 0;
+    int32_t difficulty = 0;
+    // 0 a campaign level (waves mode), 1 survival.
+    int32_t gameType = 0;
+    ActorType* objectiveActorType = nullptr;
+    String colorGrading;
+};
+
+// The level's game mode as the director drives it.
+class GameMode
+{
+  public:
+    virtual ~GameMode() = default;
+    virtual void Start(Stage*) {}
+    virtual void Update(Stage*, float) {}
+    virtual bool CheckLevelCompleted(Stage* stage) = 0;
+    // The completion poll waits while the camera focuses an actor and the boss still lives.
+    virtual bool IsBossDead() const { return true; }
+};
+
+// One player of the game: its character, colour and actor.
+class Player
+{
+  public:
+    Player(const char* characterFile, const Color& colour) : characterFile(characterFile), colour(colour) {}
+    virtual ~Player() = default;
+    virtual void ClearPerks() { perksCleared++; }
+    SOActor* GetActor() const { return actor; }
+    void SetActor(SOActor* value) { actor = value; }
+    // The actor exists and has health above 0.
+    bool IsActorAlive() const;
+
+    String characterFile;
+    Color colour;
+    int perksCleared = 0;
+
+  private:
+    SOActor* actor = nullptr;
+};
+
+// What the director needs of the campaign, the missions, the screens and the platform.
+struct DirectorServices
+{
+    // Game type 0 makes the waves mode, 1 the survival mode; null: the level runs without a game mode.
+    GameMode* (*CreateGameMode)(int gameType);
+    // Makes a player of the character (null: a plain Player).
+    Player* (*CreatePlayer)(const char* characterFile, const Color& colour);
+    // The campaign sets the level parameters and loads the stage.
+    void (*StartCampaignLevel)(int levelIndex);
+    void (*PlayCampaignSurvival)();
+    int (*GetCurrentLevelIndex)();
+    int (*GetLevelCount)();
+    bool (*IsLevelCompleted)(int chapter, int level);
+    bool (*IsBatteryLevel)();
+    // The current level definition's outro file for the difficulty 0 to 2; null or empty when none.
+    const char* (*GetOutroFile)(int difficulty);
+    void (*OnCampaignLevelWon)();
+    void (*ReportLevelPlayed)();
+    void (*StoreCrystalLocation)();
+    // Opens the level-ended screen with the result kind: 0 won, 1 lost, 2 survival ended.
+    void (*ShowLevelEnded)(int resultKind, void (*onAction)(const char* action));
+    void (*PopScreen)(const char* name);
+    // True when the platform's own leaderboard view was shown.
+    bool (*ShowPlatformLeaderboard)(const char* category);
+    void (*ReturnToStageEditor)();
+    void (*LogPlayEvent)(const char* text);
+    void (*PlaySound)(const char* name);
+    void (*SubmitSurvivalScore)(int score);
+    void (*MissionsLevelStarted)();
+    void (*MissionsLevelFinished)(int level, int chapter, int plane);
+    void (*MissionsPlayerDied)();
+    // Sends "mech_take_off" to the actor after the delay.
+    void (*SendMechTakeOff)(Stage* stage, SOActor* actor, float delay);
+};
+
+class GameDirector
+{
+  public:
+    static constexpr float kLevelEndDelay = 3.0f;
+    static constexpr float kWinCheckInterval = 0.2f;
+    static const Color kHeroColour;
+
+    static GameDirector& Get();
+
+    GameDirector() = default;
+    GameDirector(const GameDirector&) = delete;
+    GameDirector& operator=(const GameDirector&) = delete;
+    ~GameDirector();
+
+    DirectorServices& Services() { return services; }
+
+    // Lifecycle.
+    void Reset();
+    void StartLevel(int levelIndex);
+    void Restart();
+    void PlaySurvival();
+    void SetupLevel(Stage* stage);
+    void CreateGameMode(Stage* stage);
+    void OnLevelStarted(Stage* stage);
+    void Update(Stage* stage, float dt);
+    void CompleteLevel();
+    void OnLevelWon();
+    void GameOver();
+    void EndGame();
+    void OnLevelEndedAction(const char* action);
+    void OnEditorEntered(bool testPlay);
+    void OnEditorLeft(bool reset);
+    void OnStageMessage(StageMessage* message);
+
+    // Goals the level still needs.
+    void AddGameGoal(const char* name);
+    void RemoveGameGoal(const char* name);
+    int GetGameGoalCount() const { return gameGoals.Count(); }
+
+    // Players.
+    Player* AddPlayer(const char* characterFile, const Color& colour);
+    int GetNumberOfPlayers() const { return players.Count(); }
+    Player* GetPlayer(int index) const;
+    Player* FindPlayerByActor(const SOActor* actor) const;
+    bool IsAnyPlayerAlive() const;
+    void DeletePlayers();
+
+    LevelState& GetLevelState() { return levelState; }
+    LevelParameters& GetLevelParameters() { return parameters; }
+    GameMode* GetGameMode() const { return gameMode; }
+    Stage* GetStage() const { return stage; }
+    const String& GetPendingOutro() const { return pendingOutro; }
+    float GetExperience() const { return experience; }
+    void SetExperience(float value) { experience = value; }
+    int GetNumberOfLivingEnemies() const { return levelState.livingEnemies; }
+    int GetNumberOfLivingShooters() const { return levelState.livingShooters; }
+    // The device default of the living-enemy cap.
+    static int GetDefaultMaxEnemies() { return 60; }
+
+    // Back to the state of program start (tests); keeps the services.
+    void Clear();
+
+  private:
+    void EndLevel(Stage* stage);
+
+    Array<String> gameGoals;
+    Color heroColour = kHeroColour;
+    float acknowledgedLevel = 0.0f;
+    LevelState levelState;
+    LevelParameters parameters;
+    Array<Player*> players;
+    GameMode* gameMode = nullptr;
+    float experience = 0.0f;
+    int32_t bestSurvivalScore = 0;
+    Stage* stage = nullptr;
+    String pendingOutro;
+    DirectorServices services = {};
+};

@@ -1,0 +1,643 @@
+// The level's lifecycle: set-up, start, the completion poll, won, lost, the level end after 3 s and the
+// answer of the level-ended screen.
+#include "rules/director/GameDirector.h"
+
+#include <cstring>
+
+#include "actors/core/SOActor.h"
+#include "actors/types/ActorFlags.h"
+#include "cv/Core.h"
+#include "framework/EmberlineCore.h"
+#include "framework/FrameworkHooks.h"
+#include "rules/progress/MusicManager.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
+#include "world/Stage.h"
+#include "world/StageMessage.h"
+
+const Color GameDirector::kHeroColour = {0.2f, 0.85f, 0.2f, 1.0f};
+
+namespace
+{
+// One player on the input manager, its sources back to their defaults.
+void SetupSinglePlayerInput()
+{
+    EmberlineServiceHooks& hooks = GetEmberlineHooks().services;
+    if (hooks.SetupPlayers != nullptr)
+    {
+        hooks.SetupPlayers(1);
+    }
+    if (hooks.ResetPlayerSources != nullptr)
+    {
+        hooks.ResetPlayerSources(0);
+    }
+}
+
+Profile* ActiveProfile()
+{
+    return ProfileManager::Get().GetActiveProfile();
+}
+
+const char* ProfileValue(const char* array, const char* node, const char* key)
+{
+    Profile* profile = ActiveProfile();
+    return profile != nullptr ? profile->GetValue(array, node, key) : nullptr;
+}
+
+bool Equals(const char* a, const char* b)
+{
+    return a != nullptr && b != nullptr && strcmp(a, b) == 0;
+}
+
+void SwitchScreen(const char* name)
+{
+    EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
+    if (screens.SwitchScreen != nullptr)
+    {
+        screens.SwitchScreen(name);
+    }
+}
+
+void LevelEndedCallback(const char* action)
+{
+    GameDirector::Get().OnLevelEndedAction(action);
+}
+
+// The stage's file name without "stages/" and ".xml".
+String LevelName(const Stage* stage)
+{
+    const char* file = stage->fileName.CStr();
+    if (strncmp(file, "stages/", 7) == 0)
+    {
+        file += 7;
+    }
+    String name(file);
+    int length = name.Length();
+    if (length >= 4 && strcmp(name.CStr() + length - 4, ".xml") == 0)
+    {
+        name = String::Format("%.*s", length - 4, name.CStr());
+    }
+    return name;
+}
+} // namespace
+
+void LevelState::Reset()
+{
+    *this = LevelState();
+    maxEnemies = GameDirector::GetDefaultMaxEnemies();
+}
+
+bool Player::IsActorAlive() const
+{
+    return actor != nullptr && actor->IsAlive();
+}
+
+GameDirector& GameDirector::Get()
+{
+    static GameDirector director;
+    return director;
+}
+
+GameDirector::~GameDirector()
+{
+    Clear();
+}
+
+void GameDirector::Clear()
+{
+    DeletePlayers();
+    delete gameMode;
+    gameMode = nullptr;
+    gameGoals.Empty();
+    levelState = LevelState();
+    parameters = LevelParameters();
+    experience = 0.0f;
+    acknowledgedLevel = 0.0f;
+    bestSurvivalScore = 0;
+    stage = nullptr;
+    pendingOutro = String();
+}
+
+Player* GameDirector::AddPlayer(const char* characterFile, const Color& colour)
+{
+    if (players.Count() >= 4)
+    {
+        CV_Core_Log(CV_LOG_WARNING, "GameDirector: no room for a fifth player.");
+        return nullptr;
+    }
+    const char* file = characterFile != nullptr ? characterFile : "";
+    Player* player = services.CreatePlayer != nullptr ? services.CreatePlayer(file, colour) : nullptr;
+    if (player == nullptr)
+    {
+        player = new Player(file, colour);
+    }
+    players.Add(player);
+    return player;
+}
+
+Player* GameDirector::GetPlayer(int index) const
+{
+    return index >= 0 && index < players.Count() ? players[index] : nullptr;
+}
+
+Player* GameDirector::FindPlayerByActor(const SOActor* actor) const
+{
+    for (Player* player : players)
+    {
+        if (actor != nullptr && player->GetActor() == actor)
+        {
+            return player;
+        }
+    }
+    return nullptr;
+}
+
+bool GameDirector::IsAnyPlayerAlive() const
+{
+    for (Player* player : players)
+    {
+        if (player->IsActorAlive())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void GameDirector::DeletePlayers()
+{
+    for (Player* player : players)
+    {
+        delete player;
+    }
+    players.Empty();
+}
+
+void GameDirector::Reset()
+{
+    // The ability hint counts down from 10 once per profile.
+    if (Profile* profile = ActiveProfile())
+    {
+        if (profile->GetValue("UI_HINTS", "ability", "value") == nullptr)
+        {
+            profile->SetValue("UI_HINTS", "ability", "value", "10");
+        }
+    }
+    DeletePlayers();
+}
+
+void GameDirector::StartLevel(int levelIndex)
+{
+    if (players.Count() == 0)
+    {
+        Reset();
+        SetupSinglePlayerInput();
+        AddPlayer("characters/quillon.xml", heroColour);
+    }
+    if (services.StartCampaignLevel != nullptr)
+    {
+        services.StartCampaignLevel(levelIndex);
+    }
+    for (Player* player : players)
+    {
+        player->ClearPerks();
+    }
+    if (services.MissionsLevelStarted != nullptr)
+    {
+        services.MissionsLevelStarted();
+    }
+}
+
+void GameDirector::PlaySurvival()
+{
+    if (services.PlayCampaignSurvival != nullptr)
+    {
+        services.PlayCampaignSurvival();
+    }
+    for (Player* player : players)
+    {
+        player->ClearPerks();
+    }
+}
+
+void GameDirector::Restart()
+{
+    if (parameters.gameType == 1)
+    {
+        PlaySurvival();
+        return;
+    }
+    StartLevel(services.GetCurrentLevelIndex != nullptr ? services.GetCurrentLevelIndex() : parameters.level);
+}
+
+void GameDirector::SetupLevel(Stage* newStage)
+{
+    stage = newStage;
+    bestSurvivalScore = 0;
+    if (Profile* profile = ActiveProfile())
+    {
+        profile->RemoveArray("LAST_LEVEL_MONSTER_TROPHIES");
+    }
+    CreateGameMode(newStage);
+    // A stage started directly (from the stage editor) gets the hero and runs as a test play.
+    if (players.Count() == 0)
+    {
+        Reset();
+        SetupSinglePlayerInput();
+        AddPlayer("characters/quillon.xml", heroColour);
+        levelState.editorTestPlay = true;
+    }
+}
+
+void GameDirector::CreateGameMode(Stage* newStage)
+{
+    levelState.Reset();
+    int deviceDefault = GetDefaultMaxEnemies();
+    int maxEnemies = deviceDefault;
+    if (const char* text = ProfileValue("!INFO", "max_enemies", "value"))
+    {
+        maxEnemies = atoi(text);
+    }
+    if (maxEnemies > 900)
+    {
+        maxEnemies = 900;
+    }
+    if (maxEnemies < deviceDefault)
+    {
+        maxEnemies = deviceDefault;
+    }
+    levelState.maxEnemies = maxEnemies;
+
+    delete gameMode;
+    gameMode = services.CreateGameMode != nullptr ? services.CreateGameMode(parameters.gameType) : nullptr;
+    if (parameters.gameType == 1)
+    {
+        // Survival ignores the profile's cap.
+        levelState.maxEnemies = deviceDefault;
+    }
+    if (gameMode == nullptr)
+    {
+        CV_Core_Log(CV_LOG_WARNING, "GameDirector: the level runs without a game mode (game type %d).",
+                    parameters.gameType);
+    }
+    else
+    {
+        gameMode->Start(newStage);
+    }
+    experience = 0.0f;
+    acknowledgedLevel = 0.0f;
+}
+
+void GameDirector::OnLevelStarted(Stage* newStage)
+{
+    stage = newStage;
+    if (newStage != nullptr && services.LogPlayEvent != nullptr)
+    {
+        String event = String::Format("LevelStart:%s", LevelName(newStage).CStr());
+        services.LogPlayEvent(event.CStr());
+    }
+    if (services.PlaySound != nullptr)
+    {
+        services.PlaySound("sfx/big_hit");
+    }
+    gameGoals.Empty();
+    if (services.IsLevelCompleted != nullptr &&
+        services.IsLevelCompleted(parameters.chapter, parameters.level))
+    {
+        levelState.objectivePlaced = true;
+        levelState.objectiveTaken = true;
+    }
+}
+
+void GameDirector::Update(Stage* currentStage, float dt)
+{
+    if (currentStage == nullptr)
+    {
+        return;
+    }
+    stage = currentStage;
+    float scaled = dt * currentStage->GetTimeScale();
+    if (gameMode != nullptr)
+    {
+        gameMode->Update(currentStage, scaled);
+    }
+    if (levelState.ended)
+    {
+        return;
+    }
+    // The completion poll does not look at the lost flag: a mode that completes wins the level.
+    if (!levelState.won && gameMode != nullptr)
+    {
+        levelState.winCheckTimer += scaled;
+        if (levelState.winCheckTimer >= kWinCheckInterval)
+        {
+            levelState.winCheckTimer = 0.0f;
+            if (gameMode->CheckLevelCompleted(currentStage))
+            {
+                levelState.won = true;
+                if (services.LogPlayEvent != nullptr)
+                {
+                    services.LogPlayEvent(currentStage->fileName.CStr());
+                }
+                if (services.MissionsLevelFinished != nullptr)
+                {
+                    services.MissionsLevelFinished(parameters.level, parameters.chapter,
+                                                   parameters.difficulty);
+                }
+                OnLevelWon();
+            }
+        }
+    }
+    if ((levelState.won || levelState.lost) && !levelState.editorTestPlay &&
+        levelState.endTimer <= kLevelEndDelay)
+    {
+        levelState.endTimer += scaled;
+        if (levelState.endTimer > kLevelEndDelay)
+        {
+            EndLevel(currentStage);
+        }
+    }
+}
+
+void GameDirector::EndLevel(Stage* currentStage)
+{
+    currentStage->SetPaused(true);
+    levelState.ended = true;
+    ProfileManager::Get().SaveAllProfiles();
+    if (levelState.won)
+    {
+        pendingOutro = String();
+        int difficulty = parameters.difficulty;
+        if (difficulty >= 0 && difficulty <= 2 && services.GetOutroFile != nullptr)
+        {
+            if (const char* outro = services.GetOutroFile(difficulty))
+            {
+                pendingOutro = outro;
+            }
+        }
+        if (services.ShowLevelEnded != nullptr)
+        {
+            services.ShowLevelEnded(0, LevelEndedCallback);
+        }
+        if (!pendingOutro.IsEmpty() && services.PopScreen != nullptr)
+        {
+            services.PopScreen("Stage");
+        }
+        if (services.OnCampaignLevelWon != nullptr)
+        {
+            services.OnCampaignLevelWon();
+        }
+        return;
+    }
+    if (services.ReportLevelPlayed != nullptr)
+    {
+        services.ReportLevelPlayed();
+    }
+    if (services.LogPlayEvent != nullptr)
+    {
+        String event = String::Format("LevelFailed:%s", currentStage->fileName.CStr());
+        services.LogPlayEvent(event.CStr());
+    }
+    if (services.ShowLevelEnded != nullptr)
+    {
+        services.ShowLevelEnded(parameters.gameType == 0 ? 1 : 2, LevelEndedCallback);
+    }
+}
+
+void GameDirector::CompleteLevel()
+{
+    if (levelState.lost)
+    {
+        return;
+    }
+    if (services.MissionsLevelFinished != nullptr)
+    {
+        services.MissionsLevelFinished(parameters.level, parameters.chapter, parameters.difficulty);
+    }
+    levelState.completedByCommand = true;
+    levelState.won = true;
+    for (Player* player : players)
+    {
+        if (player->IsActorAlive())
+        {
+            SOActor* actor = player->GetActor();
+            actor->SetFlags(actor->GetFlags() | ACTOR_FLAG_INDESTRUCTIBLE);
+        }
+    }
+    OnLevelWon();
+}
+
+void GameDirector::OnLevelWon()
+{
+    if (levelState.editorTestPlay)
+    {
+        return;
+    }
+    if (stage != nullptr)
+    {
+        stage->SetTimeScale(1.0f);
+    }
+    if (parameters.mechDisabled || (services.IsBatteryLevel != nullptr && services.IsBatteryLevel()))
+    {
+        return;
+    }
+    for (Player* player : players)
+    {
+        if (player->IsActorAlive())
+        {
+            if (services.SendMechTakeOff != nullptr)
+            {
+                services.SendMechTakeOff(stage, player->GetActor(), 1.0f);
+            }
+            return;
+        }
+    }
+}
+
+void GameDirector::GameOver()
+{
+    MusicManager::Get().StopMusic();
+    if (services.PlaySound != nullptr)
+    {
+        services.PlaySound("sfx/thumps");
+    }
+    levelState.lost = true;
+    if (parameters.survival)
+    {
+        if (Profile* profile = ActiveProfile())
+        {
+            String node = String::Format("survival_%d", players.Count());
+            const char* stored = profile->GetValue("HighScore", node.CStr(), "value");
+            if (stored == nullptr || atof(stored) < experience)
+            {
+                profile->SetValueFormat("HighScore", node.CStr(), "value", "%d", (int)experience);
+            }
+        }
+        if (services.SubmitSurvivalScore != nullptr)
+        {
+            services.SubmitSurvivalScore((int)experience);
+        }
+        ProfileManager::Get().SaveAllProfiles();
+    }
+    if (services.MissionsPlayerDied != nullptr)
+    {
+        services.MissionsPlayerDied();
+    }
+}
+
+void GameDirector::EndGame()
+{
+    if (levelState.editorTestPlay)
+    {
+        if (services.ReturnToStageEditor != nullptr)
+        {
+            services.ReturnToStageEditor();
+        }
+        return;
+    }
+    levelState.lost = true;
+    levelState.won = false;
+    // Just under the delay, so the level ends on the next frame.
+    levelState.endTimer = 2.9999990f;
+}
+
+void GameDirector::OnLevelEndedAction(const char* action)
+{
+    if (action == nullptr)
+    {
+        return;
+    }
+    if (strcmp(action, "Restart") == 0)
+    {
+        if (stage != nullptr)
+        {
+            stage->SetPaused(true);
+        }
+        if (levelState.editorTestPlay)
+        {
+            if (CV_Core_IsFeatureEnabled("STAGE_EDITOR") && services.ReturnToStageEditor != nullptr)
+            {
+                services.ReturnToStageEditor();
+            }
+            return;
+        }
+        Restart();
+    }
+    if (strcmp(action, "Close") == 0)
+    {
+        if (!parameters.survival && services.StoreCrystalLocation != nullptr)
+        {
+            services.StoreCrystalLocation();
+        }
+        if (!pendingOutro.IsEmpty())
+        {
+            EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
+            if (screens.SendScreenMessage != nullptr)
+            {
+                screens.SendScreenMessage("QuillonGameIntro", "IntroSourceFile", pendingOutro.CStr());
+                screens.SendScreenMessage("QuillonGameIntro", "ReturnTarget", "LEVEL_SELECTION");
+            }
+            if (screens.PushScreen != nullptr)
+            {
+                screens.PushScreen("QuillonGameIntro", 0);
+            }
+            pendingOutro = String();
+        }
+        else
+        {
+            const char* status = ProfileValue("LastLevelResult", "status", "value");
+            const char* go = ProfileValue("LastLevelResult", "goto", "value");
+            int next = (services.GetCurrentLevelIndex != nullptr ? services.GetCurrentLevelIndex()
+                                                                 : parameters.level) +
+                       1;
+            int count = services.GetLevelCount != nullptr ? services.GetLevelCount() : 0;
+            if (Equals(status, "win") && Equals(go, "next_level") && parameters.tutorialLevel && next < count)
+            {
+                StartLevel(next);
+            }
+            else
+            {
+                SwitchScreen("WorldMap");
+            }
+        }
+    }
+    if (strcmp(action, "Leaderboards") == 0)
+    {
+        SwitchScreen("WorldMap");
+        bool shown =
+            services.ShowPlatformLeaderboard != nullptr && services.ShowPlatformLeaderboard("survival_1");
+        if (!shown)
+        {
+            EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
+            if (screens.PushScreen != nullptr)
+            {
+                screens.PushScreen("Leaderboards", 0);
+            }
+        }
+    }
+}
+
+void GameDirector::OnEditorEntered(bool testPlay)
+{
+    MusicManager::Get().StopMusic();
+    if (testPlay)
+    {
+        levelState.editorTestPlay = true;
+    }
+}
+
+void GameDirector::OnEditorLeft(bool reset)
+{
+    if (reset)
+    {
+        Reset();
+    }
+}
+
+void GameDirector::OnStageMessage(StageMessage* message)
+{
+    if (message == nullptr || message->command == 0 ||
+        message->command != g_commandWordIds.ids[CW_PLAYER_DIED])
+    {
+        return;
+    }
+    int index = message->parameter;
+    CV_Core_Log(CV_LOG_INFO, "Player %d died!", index);
+    Player* player = GetPlayer(index);
+    if (player == nullptr || player->GetActor() == nullptr)
+    {
+        CV_Core_Log(CV_LOG_WARNING, "GameDirector: no player actor for index %d.", index);
+        return;
+    }
+    if (index < 4)
+    {
+        const char* killer = player->GetActor()->keyValues.GetString("last_damage_dealer_type_id", "");
+        levelState.playerStats[index].killerType = killer;
+    }
+    if (!IsAnyPlayerAlive())
+    {
+        GameOver();
+    }
+}
+
+void GameDirector::AddGameGoal(const char* name)
+{
+    gameGoals.Add(String(name != nullptr ? name : ""));
+}
+
+void GameDirector::RemoveGameGoal(const char* name)
+{
+    if (name == nullptr)
+    {
+        return;
+    }
+    int length = (int)strlen(name);
+    for (int i = 0; i < gameGoals.Count(); ++i)
+    {
+        if (gameGoals[i].Length() == length && strcmp(gameGoals[i].CStr(), name) == 0)
+        {
+            gameGoals.RemoveAt(i);
+            return;
+        }
+    }
+}

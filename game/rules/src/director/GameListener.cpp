@@ -1,0 +1,66 @@
+#include "rules/director/GameListener.h"
+
+#include "framework/EmberlineCore.h"
+#include "framework/FrameworkHooks.h"
+#include "rules/director/GameDirector.h"
+#include "rules/progress/MetaGame.h"
+#include "rules/progress/MusicManager.h"
+#include "world/Stage.h"
+
+void GameListener::OnFrameworkInitialized()
+{
+    DifficultyDirectorHooks hooks = {};
+    hooks.GetNumberOfPlayers = [] { return GameDirector::Get().GetNumberOfPlayers(); };
+    MetaGame::Get().SetDirectorHooks(hooks);
+}
+
+void GameListener::OnGameStarting(Stage* stage)
+{
+    EmberlineListener::OnGameStarting(stage);
+    GameDirector::Get().SetupLevel(stage);
+}
+
+void GameListener::OnGameStarted(Stage* stage)
+{
+    GameDirector& director = GameDirector::Get();
+    LevelMusicFacts facts;
+    facts.testedFromStageEditor = director.GetLevelState().editorTestPlay;
+    facts.survival = director.GetLevelParameters().survival;
+    DirectorServices& services = director.Services();
+    facts.batteryLevel = services.IsBatteryLevel != nullptr && services.IsBatteryLevel();
+    MusicManager::Get().OnLevelStarted(facts);
+    director.OnLevelStarted(stage);
+}
+
+void GameListener::OnEditorEntered(bool testPlay)
+{
+    GameDirector::Get().OnEditorEntered(testPlay);
+}
+
+void GameListener::OnEditorLeft(bool reset)
+{
+    GameDirector::Get().OnEditorLeft(reset);
+}
+
+void GameListener::OnStageMessage(StageMessage* message)
+{
+    GameDirector::Get().OnStageMessage(message);
+}
+
+void GameListener::Update(Stage* stage, float dt)
+{
+    // A paused stage (the level-ended screen is up) leaves the director alone.
+    if (stage != nullptr && !stage->IsPaused())
+    {
+        GameDirector::Get().Update(stage, dt);
+    }
+}
+
+void Rules_InstallDirector()
+{
+    GetEmberlineCore().AddListener(new GameListener());
+    EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
+    rules.ResetDirector = [] { GameDirector::Get().Reset(); };
+    rules.AddPlayer = [](const char* file)
+    { GameDirector::Get().AddPlayer(file, GameDirector::kHeroColour); };
+}
