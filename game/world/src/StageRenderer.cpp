@@ -71,6 +71,11 @@ const StageRendererHooks& StageRenderer_GetHooks()
     return s_hooks;
 }
 
+RenderQueue* StageRenderer_GetShadowQueue(StageRenderContext* context)
+{
+    return context != nullptr && context->renderer != nullptr ? context->renderer->GetShadowQueue() : nullptr;
+}
+
 bool StageRenderer_IsSettingOn(int setting, bool defaultValue)
 {
     EmberlineCore& core = GetEmberlineCore();

@@ -169,6 +169,8 @@ TEST_F(StageRendererTest, QueueByHeight)
     {
         EXPECT_EQ(renderer->GetRenderQueueForHeight(c.z), c.expected) << c.z;
     }
+    EXPECT_EQ(StageRenderer_GetShadowQueue(renderer->GetContext()), renderer->GetShadowQueue());
+    EXPECT_EQ(StageRenderer_GetShadowQueue(nullptr), nullptr);
     EXPECT_EQ(renderer->GetDecalQueue(3), nullptr);
     EXPECT_EQ(renderer->GetDecalQueue(-1), nullptr);
 }

@@ -151,5 +151,9 @@ class StageRenderer
     uint32_t drawTime = 0;
 };
 
+// The blob-shadow queue of the render set drawing the context; null without one. The actor renderers' ground
+// queue lookup answers this.
+RenderQueue* StageRenderer_GetShadowQueue(StageRenderContext* context);
+
 // The engine setting's value, or its default while the framework has not declared the settings.
 bool StageRenderer_IsSettingOn(int setting, bool defaultValue);
