@@ -34,7 +34,6 @@ ActorAnimationPlayback ActorAnimationPlayback::Begin(SOActor* actor, ActorTypeAn
         p.fadingIn = entry->fadeInDuration > 0.001f && !firstLayer;
         if (entry->randomStart)
         {
-            p.start = start;
             start -= (int32_t)(randomFraction * (float)p.GetDurationMs());
         }
         p.fadeOutStart = start + (int32_t)((entry->length - entry->fadeOutDuration) * 1000.0f);
