@@ -11,6 +11,8 @@
 #include "cv/Clock.h"
 #include "cv/Core.h"
 #include "framework/FrameworkApi.h"
+#include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "world/Camera.h"
@@ -459,6 +461,17 @@ void Stage::StartGame()
     else
     {
         AudioManager::Get()->StopMusic(2.0f);
+    }
+    if (Framework_IsDeveloperMode())
+    {
+        // An undo point of the stage as it was before play, unless an editor of types or effects runs it.
+        ScreenManager& screens = GetScreenManager();
+        Screen* editor = Screen::FindScreen("StageEditor");
+        if (editor != nullptr && !screens.IsScreenInStackByName("ActorTypeEditor") &&
+            !screens.IsScreenInStackByName("ParticleEffectEditor"))
+        {
+            screens.SendScreenMessage(editor, "PushUndo", "");
+        }
     }
     for (int i = 0; i < kindLists[SO_KIND_ACTOR].Count(); ++i)
     {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/EmberlineCore.h"
 #include "world/GroundTileType.h"
+#include "world/Pathfinding.h"
 #include "world/SpatialDatabase.h"
 #include "world/Stage.h"
 #include "world/StageObjectPool.h"
@@ -317,6 +319,9 @@ class StageUpdateFixture : public ::testing::Test
     void TearDown() override
     {
         stage.Free();
+        // The game-start hook of an active framework listener builds a pathfinder for the stage; the
+        // framework's stage hooks release it, and this stage was not made through them.
+        Stage_ReleasePathfinding(&stage);
         SetCurrentStage(nullptr);
         StageObjectPool::Global()->Destroy();
         SetStageActorFrameServices(nullptr);
@@ -765,4 +770,55 @@ TEST_F(StageUpdateFixture, PausingTellsObjectsOnlyOfAChange)
     stage.SetPaused(true);
     stage.SetPaused(false);
     EXPECT_EQ(source->pauses, 2);
+}
+
+namespace
+{
+// Switches one engine setting for the test's life and back on afterwards.
+class SettingOff
+{
+  public:
+    explicit SettingOff(int setting) : setting(setting)
+    {
+        if (GetEmberlineCore().GetSetting(setting) == nullptr)
+        {
+            GetEmberlineCore().DeclareEngineSettings();
+        }
+        Value()->value = false;
+    }
+    ~SettingOff() { Value()->value = true; }
+
+  private:
+    KeyValueBoolean* Value() { return static_cast<KeyValueBoolean*>(GetEmberlineCore().GetSetting(setting)); }
+    int setting;
+};
+} // namespace
+
+TEST_F(StageUpdateFixture, EngineSettingsSwitchPartsOfTheFrameOff)
+{
+    MotionActor* a = Actor("a", Vector3{100, 100, 0});
+    {
+        SettingOff off(SETTING_ENABLED_UPDATE);
+        stage.Update(0.1f);
+        EXPECT_TRUE(services.updates.empty());
+    }
+    {
+        SettingOff off(SETTING_ENABLED_AI);
+        stage.Update(1.0f / 60.0f);
+        EXPECT_TRUE(Filter("think:").empty());
+        EXPECT_EQ(Filter("move:").size(), 1u);
+    }
+    {
+        SettingOff off(SETTING_ENABLED_AWAKE_OPTIMIZATIONS);
+        a->awakeUntil = -100000;
+        stage.UpdateActors(0.0f);
+        EXPECT_TRUE(actors.slept.empty());
+    }
+    {
+        SettingOff off(SETTING_ENABLED_COLLISIONS);
+        Wall("wall", Vector3{400, 300, 0}, 1, 200);
+        MotionActor* runner = Actor("runner", Vector3{370, 300, 0}, kSolidMover);
+        Move(runner, Vector3{60, 0, 0});
+        EXPECT_FLOAT_EQ(runner->transform.position.x, 430.0f) << "only the ground counts";
+    }
 }
