@@ -182,6 +182,10 @@ class MotionFrameServices : public StageActorFrameServices
     }
     void OnHit(StageObject* o, StageObject*, StageContact*) override { Log("hit", o, 0.0f); }
     bool OnHitTarget(StageObject* o, StageObject*) override { return M(o)->hitTargetAnswer; }
+    void PushApart(StageObject* a, StageObject* b) override
+    {
+        log.push_back(std::string("apart:") + a->GetName() + "," + b->GetName());
+    }
     void Kill(StageObject* o) override
     {
         Log("kill", o, 0.0f);
@@ -821,4 +825,27 @@ TEST_F(StageUpdateFixture, EngineSettingsSwitchPartsOfTheFrameOff)
         Move(runner, Vector3{60, 0, 0});
         EXPECT_FLOAT_EQ(runner->transform.position.x, 430.0f) << "only the ground counts";
     }
+}
+
+TEST_F(StageUpdateFixture, BodiesBounceOffStaticPillarsAndPushMovingOnesApart)
+{
+    MotionActor* pillar =
+        Actor("pillar", Vector3{300, 300, 0}, STAGE_ACTOR_FLAG_STATIC | STAGE_ACTOR_FLAG_SOLID);
+    MotionActor* body = Actor("body", Vector3{250, 300, 0}, STAGE_ACTOR_FLAG_SOLID);
+    body->velocity = Vector3{1000, 0, 0};
+    Move(body, Vector3{100, 0, 0});
+    // Placed on the pillar's circle on the side it came from, 0.1 off, its velocity reflected and damped.
+    EXPECT_NEAR(body->transform.position.x, 290.0f - 0.1f, 1e-3f);
+    EXPECT_FLOAT_EQ(body->velocity.x, -500.0f);
+    EXPECT_EQ(Filter("collision:"), (std::vector<std::string>{"collision:body", "collision:pillar"}));
+    ASSERT_EQ(frame.contacts.size(), 2u);
+    EXPECT_TRUE(frame.contacts[0].resolve);
+    EXPECT_NEAR(frame.contacts[0].normal.x, -1.0f, 1e-5f);
+    (void)pillar;
+
+    MotionActor* walker = Actor("walker", Vector3{250, 500, 0}, STAGE_ACTOR_FLAG_SOLID);
+    Actor("other", Vector3{300, 500, 0}, STAGE_ACTOR_FLAG_SOLID);
+    Move(walker, Vector3{40, 0, 0});
+    EXPECT_EQ(Filter("apart:"), std::vector<std::string>{"apart:walker,other"});
+    EXPECT_FLOAT_EQ(walker->transform.position.x, 290.0f) << "no contact is resolved";
 }
