@@ -14,6 +14,7 @@
 #include "world/SODecal.h"
 #include "world/SOLight.h"
 #include "world/StageDrawing.h"
+#include "world/StageDrawingServices.h"
 #include "world/StageRenderer.h"
 
 namespace
@@ -530,4 +531,20 @@ TEST_F(StageLightingTest, TimedDebugShapesGoOnceExpired)
     stage.DrawDebugShapes();
     EXPECT_EQ(lasting->draws, 2);
     EXPECT_EQ(later->draws, 2);
+}
+
+TEST_F(StageLightingTest, StageServicesRelightMovedLightsAndRecalculateOnRequest)
+{
+    StageLightingServices<QueryStageServices> lighting;
+    SetStageServices(&lighting);
+    SOLight* light = Light("moved", 1000, 1000, 200, false, false);
+    log.clear();
+    stage.SetObjectPosition(light, Vector3{1100, 1000, 0});
+    // Before and after the move.
+    EXPECT_EQ(Lines("expand moved").size(), 2u);
+    log.clear();
+    lighting.Relight(&stage, nullptr);
+    const std::vector<std::string> expected = {"end", "ambient 100", "apply moved"};
+    EXPECT_EQ(log, expected);
+    SetStageServices(&services);
 }
