@@ -1344,10 +1344,26 @@ static SQInteger thread_wakeup(HSQUIRRELVM v)
         SQVM* thread = _thread(o);
         if (sq_getvmstate(thread) != SQ_VMSTATE_SUSPENDED)
             return thread_notsuspended(v, thread);
-        SQInteger wakeupret = sq_gettop(v) > 1 ? 1 : 0;
-        if (wakeupret)
-            sq_move(thread, v, 2);
-        return thread_result(v, thread, sq_wakeupvm(thread, wakeupret, SQTrue, SQTrue, SQFalse), SQTrue);
+        // sq_wakeupvm and thread_result without the round trips of the values through the stacks
+        const SQInteger target = thread->_suspended_target;
+        if (target != -1)
+        {
+            if (sq_gettop(v) > 1)
+                thread->GetAt(thread->_stackbase + target) = stack_get(v, 2);
+            else
+                thread->GetAt(thread->_stackbase + target).Null();
+        }
+        SQObjectPtr dummy, ret;
+        if (!thread->Execute(dummy, -1, -1, ret, SQTrue, SQVM::ET_RESUME_VM))
+        {
+            sq_settop(thread, 1);
+            v->_lasterror = thread->_lasterror;
+            return SQ_ERROR;
+        }
+        v->Push(ret);
+        if (sq_getvmstate(thread) == SQ_VMSTATE_IDLE)
+            sq_settop(thread, 1);
+        return 1;
     }
     return sq_throwerror(v, "wrong parameter");
 }
