@@ -66,13 +66,15 @@ void Stage::Update(float timeDelta)
         return;
     }
     float x = timeScale * timeDelta;
+    // A broken frame time (not a number, negative) advances nothing.
+    if (!(x >= 0.0f))
+    {
+        x = 0.0f;
+    }
     // Taken in single precision on purpose: a frame of exactly 1/30 s gives two sub-steps.
     volatile float product = x * 29.999998f;
-    int n = (int)product;
-    if (n < 0)
-    {
-        n = 0;
-    }
+    // Beyond the int range the count would be undefined; such a frame gets the longest count there is.
+    int n = product < 2147483520.0f ? (int)product : 2147483520;
     int steps = n + 1;
     float h = x / (float)steps;
     int i = 0;

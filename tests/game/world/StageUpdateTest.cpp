@@ -408,6 +408,8 @@ TEST_F(StageUpdateFixture, SubStepsFollowTheFrameTime)
         {0.0f, 0.1f, 1, 0.0f},
         {2.0f, 0.05f, 3, 0.1f / 3.0f},
         {1.0f, 0.0f, 1, 0.0f},
+        {1.0f, -0.5f, 1, 0.0f},
+        {1.0f, NAN, 1, 0.0f},
         {1.0f, 10.0f, 300, 10.0f / 300.0f},
     };
     for (const Case& c : cases)
