@@ -415,6 +415,7 @@ void Stage::DealDamage(StageObject* source, StageObject* target, int32_t damageT
     record.amount = amount;
     record.target.Set(target);
     record.source.Set(source);
+    frame->SetLastDamage(target, record);
     if (EmberlineListener* listener = ActiveListener())
     {
         listener->OnDamageDealt(&record);

@@ -110,25 +110,57 @@ Vector3 ActorMotionServices::ComputeAcceleration(StageObject* object)
                                                     : Vector3();
 }
 
+namespace
+{
+ActorDamage ToActorDamage(const DamageRecord& record)
+{
+    ActorDamage damage;
+    damage.time = record.time;
+    damage.type = record.type;
+    damage.amount = record.amount;
+    damage.target = record.target;
+    damage.source = record.source;
+    return damage;
+}
+} // namespace
+
+void ActorMotionServices::SetLastDamage(StageObject* object, const DamageRecord& record)
+{
+    if (SOActor* actor = SOActor_From(object))
+    {
+        actor->lastDamage = ToActorDamage(record);
+    }
+}
+
 void ActorMotionServices::OnDealtDamage(StageObject* object, DamageRecord* record)
 {
     SOActor* actor = SOActor_From(object);
-    if (actor == nullptr || record == nullptr)
+    if (actor == nullptr || record == nullptr || actor->ai == nullptr)
     {
         return;
     }
-    ActorDamage damage;
-    damage.time = record->time;
-    damage.type = record->type;
-    damage.amount = record->amount;
-    damage.target = record->target;
-    damage.source = record->source;
-    actor->lastDamage = damage;
-    if (actor->ai != nullptr)
-    {
-        actor->ai->OnDealtDamage(&damage);
-    }
+    ActorDamage damage = ToActorDamage(*record);
+    actor->ai->OnDealtDamage(&damage);
     record->amount = damage.amount;
+}
+
+bool ActorMotionServices::GetDeathAnimation(StageObject* object, float* played, float* length)
+{
+    SOActor* actor = SOActor_From(object);
+    if (actor == nullptr)
+    {
+        return false;
+    }
+    for (const ActorAnimationPlayback& playback : actor->animations)
+    {
+        if (!playback.stopped && playback.entry != nullptr && playback.entry->category.Equals("DEATH"))
+        {
+            *played = playback.GetElapsedSeconds();
+            *length = playback.GetDuration();
+            return true;
+        }
+    }
+    return false;
 }
 
 void ActorMotionServices::OnGroundCollision(StageObject* object, const Vector3& normal)

@@ -97,6 +97,8 @@ class StageActorFrameServices
     virtual void PreMove(StageObject*, float*) {}
     virtual void UpdateFacing(StageObject*, float) {}
     virtual Vector3 ComputeAcceleration(StageObject*) { return Vector3(); }
+    // Keeps a copy as the actor's last damage (before the listener and the brain see it).
+    virtual void SetLastDamage(StageObject*, const DamageRecord&) {}
     virtual void OnDealtDamage(StageObject*, DamageRecord*) {}
     virtual void OnGroundCollision(StageObject*, const Vector3&) {}
     virtual void OnCollision(StageObject*, StageContact*) {}

@@ -15,7 +15,9 @@ class ActorMotionServices : public StageActorFrameServices
     void PreMove(StageObject* object, float* dt) override;
     void UpdateFacing(StageObject* object, float dt) override;
     Vector3 ComputeAcceleration(StageObject* object) override;
+    void SetLastDamage(StageObject* object, const DamageRecord& record) override;
     void OnDealtDamage(StageObject* object, DamageRecord* record) override;
+    bool GetDeathAnimation(StageObject* object, float* played, float* length) override;
     void OnGroundCollision(StageObject* object, const Vector3& normal) override;
     void OnCollision(StageObject* object, StageContact* contact) override;
     bool CollidesWith(StageObject* object, StageObject* other) override;
