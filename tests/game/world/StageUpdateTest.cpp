@@ -202,6 +202,15 @@ class MotionFrameServices : public StageActorFrameServices
         o->GetStage()->DeleteStageObject(o);
     }
     bool IsDeathFinished(StageObject* o) override { return M(o)->deathFinished; }
+    bool GetDeathAnimation(StageObject*, float* played, float* length) override
+    {
+        *played = deathPlayed;
+        *length = deathLength;
+        return deathLength >= 0.0f;
+    }
+    float deathPlayed = 0.0f;
+    // Negative: no death animation plays.
+    float deathLength = -1.0f;
     // Circle against the cylinder or box of the candidate, in its frame.
     bool PushOutCircle(StageObject* o, const Vector3& c, float r, Vector3* push) override
     {
@@ -850,4 +859,26 @@ TEST_F(StageUpdateFixture, BodiesBounceOffStaticPillarsAndPushMovingOnesApart)
     Move(walker, Vector3{40, 0, 0});
     EXPECT_EQ(Filter("apart:"), std::vector<std::string>{"apart:walker,other"});
     EXPECT_FLOAT_EQ(walker->transform.position.x, 290.0f) << "no contact is resolved";
+}
+
+TEST_F(StageUpdateFixture, ADeathAnimationPacesTheDyingActor)
+{
+    MotionActor* a = Actor("a", Vector3{100, 100, 0});
+    stage.KillActor(a);
+    frame.deathLength = 2.0f;
+    frame.deathPlayed = 1.0f;
+    stage.UpdateActor(a, 0.01f);
+    EXPECT_FLOAT_EQ(a->progress, 0.5f);
+    EXPECT_TRUE(a->IsLive());
+    // An animation too short to measure counts as none.
+    frame.deathLength = 0.005f;
+    stage.UpdateActor(a, 0.01f);
+    EXPECT_FALSE(a->IsLive());
+
+    MotionActor* b = Actor("b", Vector3{200, 100, 0});
+    stage.KillActor(b);
+    frame.deathLength = 2.0f;
+    frame.deathPlayed = 2.5f;
+    stage.UpdateActor(b, 0.01f);
+    EXPECT_FALSE(b->IsLive()) << "played through: finished at once";
 }
