@@ -125,6 +125,8 @@ class StageActorServices
     }
     // A box of that extent centred on the origin.
     virtual void InitBoxCollider(Collider*, const Vector3&) {}
+    // The actor's hit points; above 0 while it lives.
+    virtual float GetHitPoints(const StageObject*) { return 1.0f; }
 };
 
 // The framework's active listener, as far as the stage calls it.
