@@ -7,9 +7,12 @@
 #include "RulesTestSupport.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
+#include "actors/types/TagRegistry.h"
 #include "framework/EmberlineCore.h"
+#include "rules/director/DeviceTierSettings.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/GameListener.h"
+#include "rules/progress/MusicManager.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
 
@@ -68,6 +71,7 @@ class GameDirectorTest : public ProfileFixture
         s_outro = nullptr;
         g_commandWordIds.ids[CW_PLAYER_DIED] = 24;
 
+        DeviceTierSettings::Get().DetectFromModel(nullptr);
         Director().Clear();
         DirectorServices& s = Director().Services();
         s = DirectorServices();
@@ -110,6 +114,8 @@ class GameDirectorTest : public ProfileFixture
         Director().Clear();
         Director().Services() = DirectorServices();
         g_commandWordIds = CommandWordIds();
+        // The playlist database goes with the data manager.
+        MusicManager::Get().Reset();
         ProfileFixture::TearDown();
     }
 
@@ -262,14 +268,12 @@ TEST_F(GameDirectorTest, SecondStartWhileRunningBeginsAFreshLevel)
     StartLevelThroughHooks();
     Director().CompleteLevel();
     listener.Update(&stage, 1.0f);
-    GameMode* first = Director().GetGameMode();
     StartLevelThroughHooks();
     EXPECT_NE(Director().GetGameMode(), nullptr);
     EXPECT_EQ(Count("CreateGameMode 0"), 2);
     EXPECT_FALSE(Director().GetLevelState().won);
     EXPECT_EQ(Director().GetLevelState().endTimer, 0.0f);
     EXPECT_EQ(Director().GetNumberOfPlayers(), 1);
-    (void)first;
     RunUntilEnded(0.5f);
     EXPECT_EQ(Count("ShowLevelEnded 0"), 0);
 }
@@ -416,6 +420,27 @@ TEST_F(GameDirectorTest, RestartFollowsTheGameType)
     EXPECT_TRUE(Calls().empty());
 }
 
+TEST_F(GameDirectorTest, FrameworkStartPreparesTheDirector)
+{
+    api.CallExtension = [](const char* name, const char* parameter) -> const char*
+    {
+        if (strcmp(name, "PlatformInfo") == 0 && strcmp(parameter, "DeviceModel") == 0)
+        {
+            return "iPad4,1";
+        }
+        return strcmp(name, "GamepadColor") == 0 ? "RED" : nullptr;
+    };
+    listener.OnFrameworkInitialized();
+    EXPECT_STREQ(DeviceTierSettings::Get().resolutionDetail.CStr(), "50");
+    EXPECT_EQ(Director().GetTagId(TAG_STATUE), (int)TagRegistry::Global().FindOrRegister("STATUE"));
+    EXPECT_LT(Director().GetTagId(TAG_WEAPON_PROJECTILE), Director().GetTagId(TAG_IMMUNE_TO_IMPULSE));
+    EXPECT_NE(Director().GetTagId(TAG_MECH), 0);
+    EXPECT_FALSE(Director().IsTesterVersion());
+    // Four recognised answers make the table, even when they are all the same.
+    EXPECT_FLOAT_EQ(Director().GetPlayerColour(3).r, 0.85f);
+    EXPECT_FLOAT_EQ(Director().GetPlayerColour(3).b, 0.2f);
+}
+
 TEST_F(GameDirectorTest, GoalsRemoveTheFirstEqualName)
 {
     Director().AddGameGoal("statue");
@@ -430,5 +455,72 @@ TEST_F(GameDirectorTest, GoalsRemoveTheFirstEqualName)
     EXPECT_EQ(Director().GetGameGoalCount(), 1);
     listener.OnGameStarted(&stage);
     EXPECT_EQ(Director().GetGameGoalCount(), 0);
+}
+
+TEST(DeviceTierTest, ModelNumbersAndTiers)
+{
+    struct Case
+    {
+        const char* model;
+        int number;
+        int particles;
+        bool bloom;
+        bool post;
+        const char* resolution;
+    };
+    const Case cases[] = {
+        {"iPad6,3", 63, 0, true, true, "100"},     {"iPad5,1", 51, 2, false, false, "100"},
+        {"iPad4,1", 41, 2, false, false, "50"},    {"iPad3,3", 33, 2, false, false, "25"},
+        {"iPad2,1", 21, 2, false, false, "50"},    {"iPhone9,1", 91, 1, false, true, "100"},
+        {"iPhone10,1", 101, 0, true, true, "100"}, {"iPhone7,2", 72, 1, false, true, "100"},
+        {"iPhone6,1", 61, 2, false, false, "100"}, {"iPod7,1", 71, 2, false, false, "100"},
+        {"", 0, 2, false, false, "100"},           {"iPad", 0, 2, false, false, "50"},
+        {"iPad7", 0, 2, false, false, "50"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ParseDeviceModelNumber(c.model), c.number) << c.model;
+        DeviceTierSettings tier;
+        tier.DetectFromModel(c.model);
+        EXPECT_EQ(tier.particleDetailLevel, c.particles) << c.model;
+        EXPECT_EQ(tier.bloom, c.bloom) << c.model;
+        EXPECT_FALSE(tier.fxaa) << c.model;
+        EXPECT_EQ(tier.postProcessing, c.post) << c.model;
+        EXPECT_STREQ(tier.resolutionDetail.CStr(), c.resolution) << c.model;
+        EXPECT_EQ(tier.maxEnemies, 60) << c.model;
+    }
+    EXPECT_EQ(ParseDeviceModelNumber(nullptr), 0);
+    EXPECT_EQ(ParseDeviceModelNumber(std::string(5000, '9').c_str()), 0);
+    DeviceTierSettings before;
+    EXPECT_EQ(before.maxEnemies, 150);
+}
+
+TEST(DirectorColoursTest, KnownWordsInOrderElseTheDefaultOrder)
+{
+    static std::vector<const char*> answers;
+    auto answer = [](int pad) -> const char* { return pad < (int)answers.size() ? answers[pad] : nullptr; };
+    GameDirector& director = GameDirector::Get();
+
+    answers = {"GREEN", "BLUE", "RED", "PINK"};
+    director.ChoosePlayerColours(answer);
+    EXPECT_EQ(director.GetPlayerColourCount(), 4);
+    EXPECT_FLOAT_EQ(director.GetPlayerColour(0).g, 0.85f);
+    EXPECT_FLOAT_EQ(director.GetPlayerColour(1).b, 1.0f);
+    EXPECT_FLOAT_EQ(director.GetPlayerColour(2).r, 0.85f);
+    EXPECT_FLOAT_EQ(director.GetPlayerColour(3).g, 0.4f);
+
+    // Three known words and one other: the other takes no place, so the default order holds.
+    for (auto set : {std::vector<const char*>{"PINK", "ORANGE", "RED", "GREEN"},
+                     std::vector<const char*>{"PINK", "RED", "GREEN"}, std::vector<const char*>{}})
+    {
+        answers = set;
+        director.ChoosePlayerColours(answer);
+        EXPECT_EQ(director.GetPlayerColourCount(), 4);
+        EXPECT_FLOAT_EQ(director.GetPlayerColour(0).b, 1.0f);
+        EXPECT_FLOAT_EQ(director.GetPlayerColour(1).r, 0.85f);
+        EXPECT_FLOAT_EQ(director.GetPlayerColour(1).g, 0.2f);
+        EXPECT_FLOAT_EQ(director.GetPlayerColour(2).g, 0.85f);
+        EXPECT_FLOAT_EQ(director.GetPlayerColour(3).b, 0.8f);
+    }
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "actors/types/ActorFlags.h"
 #include "cv/Core.h"
 #include "framework/EmberlineCore.h"
+#include "rules/director/DeviceTierSettings.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/progress/MusicManager.h"
 #include "rules/progress/Profile.h"
@@ -90,6 +91,11 @@ void LevelState::Reset()
 bool Player::IsActorAlive() const
 {
     return actor != nullptr && actor->IsAlive();
+}
+
+int GameDirector::GetDefaultMaxEnemies()
+{
+    return DeviceTierSettings::Get().maxEnemies;
 }
 
 GameDirector& GameDirector::Get()

@@ -3,15 +3,12 @@
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
-#include "rules/progress/MetaGame.h"
 #include "rules/progress/MusicManager.h"
 #include "world/Stage.h"
 
 void GameListener::OnFrameworkInitialized()
 {
-    DifficultyDirectorHooks hooks = {};
-    hooks.GetNumberOfPlayers = [] { return GameDirector::Get().GetNumberOfPlayers(); };
-    MetaGame::Get().SetDirectorHooks(hooks);
+    GameDirector::Get().Initialize();
 }
 
 void GameListener::OnGameStarting(Stage* stage)

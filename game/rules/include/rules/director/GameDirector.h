@@ -145,6 +145,37 @@ struct DirectorServices
     void (*SendMechTakeOff)(Stage* stage, SOActor* actor, float delay);
 };
 
+// The rules' actor tags, in the order the director keeps their ids.
+enum DirectorTag
+{
+    TAG_MECH,
+    TAG_PLAYER,
+    TAG_MECH_DESTRUCTIBLE,
+    TAG_FLYING,
+    TAG_LOW_HEIGHT,
+    TAG_STATUE,
+    TAG_COLLECTIBLE,
+    TAG_NORMAL,
+    TAG_PARTIAL,
+    TAG_FULL,
+    TAG_SELF_DESTRUCT,
+    TAG_ONE_HANDED,
+    TAG_PLAYER_CLONE,
+    TAG_WEAPON,
+    TAG_USABLE,
+    TAG_ABILITY_PROJECTILE,
+    TAG_WEAPON_PROJECTILE,
+    TAG_CRYSTAL,
+    TAG_BOSS,
+    TAG_END_ON_DEATH,
+    TAG_SHOOTER,
+    TAG_SUMMONING_PROTECTION,
+    TAG_POWERUP,
+    TAG_EPIC,
+    TAG_IMMUNE_TO_IMPULSE,
+    DIRECTOR_TAG_COUNT,
+};
+
 class GameDirector
 {
   public:
@@ -160,6 +191,16 @@ class GameDirector
     ~GameDirector();
 
     DirectorServices& Services() { return services; }
+
+    // Framework start: device tier, tags, playlist, player colours, tester flag.
+    void Initialize();
+    // The gamepad players' colours from the platform's answers for pads 0 to 3; the default order unless
+    // exactly four known words come back.
+    void ChoosePlayerColours(const char* (*answer)(int pad));
+    const Color& GetPlayerColour(int index) const { return playerColours[index & 3]; }
+    int GetPlayerColourCount() const { return playerColourCount; }
+    int GetTagId(int tag) const { return tag >= 0 && tag < DIRECTOR_TAG_COUNT ? tagIds[tag] : 0; }
+    bool IsTesterVersion() const { return testerVersion; }
 
     // Lifecycle.
     void Reset();
@@ -202,7 +243,7 @@ class GameDirector
     int GetNumberOfLivingEnemies() const { return levelState.livingEnemies; }
     int GetNumberOfLivingShooters() const { return levelState.livingShooters; }
     // The device default of the living-enemy cap.
-    static int GetDefaultMaxEnemies() { return 60; }
+    static int GetDefaultMaxEnemies();
 
     // Back to the state of program start (tests); keeps the services.
     void Clear();
@@ -211,6 +252,10 @@ class GameDirector
     void EndLevel(Stage* stage);
 
     Array<String> gameGoals;
+    int32_t tagIds[DIRECTOR_TAG_COUNT] = {};
+    Color playerColours[4];
+    int32_t playerColourCount = 0;
+    bool testerVersion = false;
     Color heroColour = kHeroColour;
     float acknowledgedLevel = 0.0f;
     LevelState levelState;
