@@ -882,3 +882,26 @@ TEST_F(StageUpdateFixture, ADeathAnimationPacesTheDyingActor)
     stage.UpdateActor(b, 0.01f);
     EXPECT_FALSE(b->IsLive()) << "played through: finished at once";
 }
+
+TEST_F(StageUpdateFixture, HugeMovesStopAtWallsAndWedgedActorsEndTheirSweep)
+{
+    Wall("wall", Vector3{600, 300, 0}, 0.5f, 200);
+    MotionActor* bullet = Actor("bullet", Vector3{560, 300, 0}, kSolidMover);
+    bullet->radius = 2.0f;
+    Move(bullet, Vector3{500, 0, 0});
+    EXPECT_LT(bullet->transform.position.x, 600.0f);
+    Move(bullet, Vector3{0, 0, 0});
+    EXPECT_LT(bullet->transform.position.x, 600.0f);
+
+    // Between two walls closer than its width: the sweep gives up after five restarts.
+    Wall("left", Vector3{200, 800, 0}, 1, 300);
+    Wall("right", Vector3{226, 800, 0}, 1, 300);
+    MotionActor* stuck = Actor("stuck", Vector3{213, 800, 0}, kSolidMover);
+    stuck->radius = 15.0f;
+    stuck->velocity = Vector3{0, 600, 0};
+    Move(stuck, Vector3{0, 20, 0});
+    EXPECT_TRUE(std::isfinite(stuck->transform.position.x));
+    EXPECT_GT(stuck->transform.position.x, 190.0f);
+    EXPECT_LT(stuck->transform.position.x, 236.0f);
+    EXPECT_EQ(stuck->velocity.y, 0.0f) << "stopped from the third collision on";
+}
