@@ -6,6 +6,7 @@
 #include "EmberlineHost.h"
 #include "actors/core/ActorFrameworkHooks.h"
 #include "actors/core/ActorStageServices.h"
+#include "actors/render/ActorRenderer.h"
 #include "cv/AudioManager.h"
 #include "cv/Core.h"
 #include "cv/Manager.h"
@@ -33,8 +34,10 @@
 #include "world/EmberlineTaskLoadNextStage.h"
 #include "world/SpatialDatabase.h"
 #include "world/Stage.h"
+#include "world/StageDrawingServices.h"
 #include "world/StageFrameworkBridge.h"
 #include "world/StageObject.h"
+#include "world/StageRenderer.h"
 #include "world/StageServices.h"
 
 namespace
@@ -128,7 +131,7 @@ class SquirrelScreenScriptCalls : public ScreenScriptCalls
 
 // The stage's spatial index and scripts. The index kind follows the engine setting at each stage's
 // initialisation, so a change in the settings screen applies from the next stage on.
-class EmberlineStageServices : public ScriptStageServices<SpatialDatabaseStageServices>
+class EmberlineStageServices : public StageLightingServices<ScriptStageServices<SpatialDatabaseStageServices>>
 {
   public:
     void CreateSpatialDatabase(Stage* stage) override
@@ -270,6 +273,8 @@ void EmberlineInstallLayers()
     SOCamera_SetScreenSizeFunction(ScreenSize);
     Actors_InstallFrameworkHooks();
     Actors_InstallStageServices();
+    // Blob shadows go into the stage renderer's ground queue of the pass being drawn.
+    ActorRenderer_SetGroundQueueLookup(StageRenderer_GetShadowQueue);
 
     // Profiles and music: the rules layer fills the framework's rules hooks and the game manager's profile
     // steps, so it goes in before the manager's hooks are copied below.
