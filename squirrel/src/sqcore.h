@@ -380,7 +380,8 @@ struct SQTable : public SQDelegable
         const Entry* ents = _entries.data();
         const SQInteger n = (SQInteger)_entries.size();
         const uint32_t hint = str->_hint;
-        if ((SQInteger)hint < n && ents[hint].key._unVal.raw == key._unVal.raw && ents[hint].key._type == OT_STRING)
+        if ((SQInteger)hint < n && ents[hint].key._unVal.raw == key._unVal.raw &&
+            ents[hint].key._type == OT_STRING)
             return const_cast<SQObjectPtr*>(&ents[hint].val);
         if (!_index)
         {

@@ -2011,9 +2011,8 @@ static inline const SQObjectPtr* FastGet(SQSharedState* ss, const SQObjectPtr& s
 }
 
 // the common receivers of a named lookup (tables, instances) inline in the dispatch loop
-__attribute__((always_inline)) static inline const SQObjectPtr* FastGetInline(SQSharedState* ss,
-                                                                               const SQObjectPtr& self,
-                                                                               const SQObjectPtr& key)
+__attribute__((always_inline)) static inline const SQObjectPtr*
+FastGetInline(SQSharedState* ss, const SQObjectPtr& self, const SQObjectPtr& key)
 {
     if (sqtype(self) == OT_TABLE)
         return _table(self)->GetPtrFast(key);

@@ -164,6 +164,48 @@ TEST(SquirrelVmFastPaths, NamesMissingFromThisFallBackInOrder)
     EXPECT_EQ(host.LastError(), "the index 'nowhere' does not exist");
 }
 
+TEST(SquirrelVmFastPaths, RememberedLookupsTailCallsGeneratorsAndThreads)
+{
+    const OutCase cases[] = {
+        // a name found in one table is looked up in another, and after its entry moved
+        {"local a = {x = 1, y = 2}; local b = {y = 3, x = 4}; local s = a.x + b.x + a.y + b.y;\n"
+         "delete a.x; a.z <- 0; a.x <- 9; print(s + \",\" + a.x + \",\" + b.x + \",\" + (\"x\" in a));",
+         "10,9,4,true"},
+        // members read from the class itself and from a derived class
+        {"class A { x = 5; static s = 7; function f() { return x; } } class B extends A {}\n"
+         "print(A.x + \",\" + B.s + \",\" + (typeof A.f) + \",\" + B().f());",
+         "5,7,function,5"},
+        // tail calls into default parameters, natives and deep self recursion
+        {"function d(x, y = 2) { return x * y; } function e(x) { return d(x); } function n(s) { return "
+         "s.len(); "
+         "}\n"
+         "function t(k) { return k == 0 ? \"done\" : t(k - 1); } print(e(21) + \",\" + n(\"abc\") + \",\" + "
+         "t(100000));",
+         "42,3,done"},
+        // suspended generators keep their locals across a collection
+        {"function g(n) { local t = {v = n}; for (local i = 0; i < n; i++) yield t.v + i; }\n"
+         "local gs = []; for (local i = 0; i < 10; i++) { local x = g(3); resume x; gs.push(x); } "
+         "collectgarbage();\n"
+         "local s = 0; foreach (x in gs) foreach (v in x) s += v; print(s);",
+         "90"},
+        // wakeup passes its value or null, returns the thread's result, and rethrows its error
+        {"function w(a) { local x = suspend(a); if (x == \"bad\") throw \"no \" + x; return x; }\n"
+         "local th = newthread(w); local r = th.call(1) + \",\"; r += th.wakeup(2) + \",\" + "
+         "th.getstatus();\n"
+         "local t2 = newthread(w); t2.call(0); try { t2.wakeup(\"bad\"); } catch (e) { r += \",\" + e + "
+         "\",\" "
+         "+ t2.getstatus(); }\n"
+         "local t3 = newthread(w); t3.call(0); r += \",\" + (t3.wakeup() == null); print(r);",
+         "1,2,idle,no bad,idle,true"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        EXPECT_TRUE(host.Run(c.src)) << c.src << ": " << host.LastError();
+        EXPECT_EQ(host.output.out, c.out) << c.src;
+    }
+}
+
 TEST(SquirrelVmFastPaths, StackTraceLinesAfterFastCalls)
 {
     Host host;
