@@ -8,6 +8,7 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/TagRegistry.h"
+#include "cv/ParticleEffect.h"
 #include "framework/EmberlineCore.h"
 #include "rules/director/DeviceTierSettings.h"
 #include "rules/director/GameDirector.h"
@@ -439,6 +440,29 @@ TEST_F(GameDirectorTest, FrameworkStartPreparesTheDirector)
     // Four recognised answers make the table, even when they are all the same.
     EXPECT_FLOAT_EQ(Director().GetPlayerColour(3).r, 0.85f);
     EXPECT_FLOAT_EQ(Director().GetPlayerColour(3).b, 0.2f);
+}
+
+TEST_F(GameDirectorTest, ResetAppliesTheProfileGraphicsOverTheDeviceDefaults)
+{
+    Profile* profile = Manager().GetActiveProfile();
+    profile->SetValue("!INFO", "use_bloom", "value", "1");
+    profile->SetValue("!INFO", "resolution_detail", "value", "50");
+    profile->SetValue("!INFO", "use_post_processing", "value", "true");
+    Director().AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
+    Director().Reset();
+    KeyValueStore& settings = GetEmberlineCore().GetEngineSettings();
+    EXPECT_TRUE(settings.GetBoolean("draw_bloom_filter", false));
+    EXPECT_FLOAT_EQ(settings.GetFloat("resolution_detail", 0.0f), 0.5f);
+    // Only "1" turns an effect on.
+    EXPECT_FALSE(settings.GetBoolean("draw_post_processing", true));
+    EXPECT_FALSE(settings.GetBoolean("use_fxaa", true));
+    EXPECT_EQ(ParticleEffectManager::GetInstance()->GetDetailLevel(), 2);
+    EXPECT_STREQ(profile->GetValue("UI_HINTS", "ability", "value"), "10");
+    EXPECT_EQ(Director().GetNumberOfPlayers(), 0);
+    // A hint already counted down stays.
+    profile->SetValue("UI_HINTS", "ability", "value", "3");
+    Director().Reset();
+    EXPECT_STREQ(profile->GetValue("UI_HINTS", "ability", "value"), "3");
 }
 
 TEST_F(GameDirectorTest, GoalsRemoveTheFirstEqualName)

@@ -7,7 +7,10 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
 #include "cv/Core.h"
+#include "cv/FeatureManager.h"
+#include "cv/ParticleEffect.h"
 #include "framework/EmberlineCore.h"
+#include "framework/FrameworkApi.h"
 #include "rules/director/DeviceTierSettings.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/progress/MusicManager.h"
@@ -179,8 +182,44 @@ void GameDirector::DeletePlayers()
     players.Empty();
 }
 
+void GameDirector::ApplyGraphicsSettings()
+{
+    const DeviceTierSettings& tier = DeviceTierSettings::Get();
+    auto flag = [](const char* key, bool fallback)
+    {
+        const char* text = ProfileValue("!INFO", key, "value");
+        return text != nullptr ? strcmp(text, "1") == 0 : fallback;
+    };
+    KeyValueStore& settings = GetEmberlineCore().GetEngineSettings();
+    bool post = flag("use_post_processing", tier.postProcessing);
+    settings.SetBoolean("draw_post_processing", post);
+    settings.SetBoolean("draw_post_processing_color_grading", post);
+    settings.SetBoolean("draw_bloom_filter", flag("use_bloom", tier.bloom));
+    const char* resolution = ProfileValue("!INFO", "resolution_detail", "value");
+    if (resolution == nullptr)
+    {
+        resolution = tier.resolutionDetail.CStr();
+    }
+    settings.SetFloat("resolution_detail", (float)atof(resolution) * 0.01f);
+    settings.SetBoolean("use_fxaa", flag("use_fxaa", tier.fxaa));
+    const char* detail = ProfileValue("!INFO", "particle_detail_level", "value");
+    ParticleEffectManager::GetInstance()->SetDetailLevel(detail != nullptr ? atoi(detail)
+                                                                           : tier.particleDetailLevel);
+    if (GetFeatureManager().ProductFeatureExists("MOBILE_PERFORMANCE_OPTIONS"))
+    {
+        cv_api_t* api = Framework_GetEngineApi();
+        if (api != nullptr && api->CallExtension != nullptr)
+        {
+            const char* thirty = ProfileValue("!INFO", "use_30fps_mode", "value");
+            api->CallExtension("SetRenderFrameInterval",
+                               thirty != nullptr && strcmp(thirty, "1") == 0 ? "2" : "1");
+        }
+    }
+}
+
 void GameDirector::Reset()
 {
+    ApplyGraphicsSettings();
     // The ability hint counts down from 10 once per profile.
     if (Profile* profile = ActiveProfile())
     {

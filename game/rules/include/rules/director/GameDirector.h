@@ -202,6 +202,10 @@ class GameDirector
     int GetTagId(int tag) const { return tag >= 0 && tag < DIRECTOR_TAG_COUNT ? tagIds[tag] : 0; }
     bool IsTesterVersion() const { return testerVersion; }
 
+    // The active profile's graphics settings ("!INFO"), device defaults for missing keys, into the engine
+    // settings and the particle detail level.
+    void ApplyGraphicsSettings();
+
     // Lifecycle.
     void Reset();
     void StartLevel(int levelIndex);
