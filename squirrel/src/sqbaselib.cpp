@@ -1263,18 +1263,7 @@ const SQRegFunction SQ_closure_default_delegate_funcz[] = {{"call", closure_call
 static SQInteger generator_getstatus(HSQUIRRELVM v)
 {
     SQObject& o = stack_get(v, 1);
-    switch (_generator(o)->_state)
-    {
-    case eSuspended:
-        v->Push(SQObjectPtr(SQStr(v->_ss, "suspended")));
-        break;
-    case eRunning:
-        v->Push(SQObjectPtr(SQStr(v->_ss, "running")));
-        break;
-    case eDead:
-        v->Push(SQObjectPtr(SQStr(v->_ss, "dead")));
-        break;
-    }
+    v->Push(v->_ss->_genstatusnames[_generator(o)->_state]);
     return 1;
 }
 

@@ -823,6 +823,7 @@ struct SQSharedState
     SQObjectPtr _registry;
     SQObjectPtr _consts;
     SQObjectPtr _constructoridx;
+    SQObjectPtr _genstatusnames[3]; // generator getstatus() results by SQGeneratorState
     std::vector<SQRefEntry> _refs;
     SQObjectPtr _root_vm;
     SQObjectPtr _table_default_delegate;

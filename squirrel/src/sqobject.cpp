@@ -1419,6 +1419,9 @@ void SQSharedState::Init()
         _metamethodsmap->NewSlot(s, SQObjectPtr((SQInteger)i));
     }
     _constructoridx = Str("constructor");
+    _genstatusnames[eRunning] = Str("running");
+    _genstatusnames[eSuspended] = Str("suspended");
+    _genstatusnames[eDead] = Str("dead");
     _registry = SQTable::Create(this, 0);
     _consts = SQTable::Create(this, 0);
     _table_default_delegate = CreateDefaultDelegate(this, SQ_table_default_delegate_funcz);
@@ -1437,6 +1440,8 @@ SQSharedState::~SQSharedState()
 {
     _closing = true;
     _constructoridx.Null();
+    for (SQObjectPtr& n : _genstatusnames)
+        n.Null();
     for (LiteralSlot& l : _literals)
     {
         l.str.Null();
