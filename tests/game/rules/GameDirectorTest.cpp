@@ -465,6 +465,41 @@ TEST_F(GameDirectorTest, ResetAppliesTheProfileGraphicsOverTheDeviceDefaults)
     EXPECT_STREQ(profile->GetValue("UI_HINTS", "ability", "value"), "3");
 }
 
+TEST(DirectorColorGradingTest, PlanesReplaceTheStageTable)
+{
+    const char* own = "color-grading/RGBTable-swamp.png";
+    struct Case
+    {
+        const char* stage;
+        int plane;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {own, 0, own},
+        {nullptr, 0, "color-grading/RGBTable16x1.png"},
+        {"", 0, "color-grading/RGBTable16x1.png"},
+        {own, 1, "color-grading/RGBTable-deep_blue.png"},
+        {own, 2, "color-grading/RGBTable-deep_green.png"},
+        {own, 3, "color-grading/RGBTable-red.png"},
+        {own, 4, "color-grading/RGBTable-yellow.png"},
+        {own, 5, "color-grading/RGBTable-red.png"},
+        {own, -1, own},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_STREQ(GameDirector::ChooseColorGradingTable(c.stage, c.plane).CStr(), c.expected) << c.plane;
+    }
+}
+
+TEST_F(GameDirectorTest, SetupTakesTheStageTableAndWritesTheLevelGrading)
+{
+    stage.keyValues.SetString("color_grading_bm_name", "color-grading/RGBTable-swamp.png");
+    Director().GetLevelParameters().colorGrading = "color-grading/RGBTable-night.png";
+    StartLevelThroughHooks();
+    EXPECT_STREQ(Director().GetColorGradingTable().CStr(), "color-grading/RGBTable-swamp.png");
+    EXPECT_STREQ(stage.keyValues.GetString("color_grading_bm_name", ""), "color-grading/RGBTable-night.png");
+}
+
 TEST_F(GameDirectorTest, GoalsRemoveTheFirstEqualName)
 {
     Director().AddGameGoal("statue");

@@ -12,6 +12,7 @@
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
 #include "rules/director/DeviceTierSettings.h"
+#include "rules/progress/MetaGame.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/progress/MusicManager.h"
 #include "rules/progress/Profile.h"
@@ -292,6 +293,35 @@ void GameDirector::SetupLevel(Stage* newStage)
         AddPlayer("characters/quillon.xml", heroColour);
         levelState.editorTestPlay = true;
     }
+    if (newStage != nullptr)
+    {
+        colorGradingTable =
+            ChooseColorGradingTable(newStage->keyValues.GetString("color_grading_bm_name", nullptr),
+                                    MetaGame::Get().GetActiveDifficulty());
+        if (!parameters.colorGrading.IsEmpty())
+        {
+            newStage->keyValues.SetString("color_grading_bm_name", parameters.colorGrading.CStr());
+        }
+    }
+}
+
+String GameDirector::ChooseColorGradingTable(const char* stageTable, int plane)
+{
+    if (plane == 1)
+    {
+        return String("color-grading/RGBTable-deep_blue.png");
+    }
+    if (plane == 2)
+    {
+        return String("color-grading/RGBTable-deep_green.png");
+    }
+    if (plane >= 3)
+    {
+        return String(plane % 2 == 1 ? "color-grading/RGBTable-red.png"
+                                     : "color-grading/RGBTable-yellow.png");
+    }
+    return String(stageTable != nullptr && stageTable[0] != '\0' ? stageTable
+                                                                 : "color-grading/RGBTable16x1.png");
 }
 
 void GameDirector::CreateGameMode(Stage* newStage)

@@ -206,6 +206,11 @@ class GameDirector
     // settings and the particle detail level.
     void ApplyGraphicsSettings();
 
+    // The stage's colour-grading table (null or empty: the neutral one) as the plane changes it.
+    static String ChooseColorGradingTable(const char* stageTable, int plane);
+    const String& GetColorGradingTable() const { return colorGradingTable; }
+    const char* GetColorGradingOverlayTable() const { return "color-grading/RGBTable-escape.png"; }
+
     // Lifecycle.
     void Reset();
     void StartLevel(int levelIndex);
@@ -270,5 +275,6 @@ class GameDirector
     int32_t bestSurvivalScore = 0;
     Stage* stage = nullptr;
     String pendingOutro;
+    String colorGradingTable;
     DirectorServices services = {};
 };
