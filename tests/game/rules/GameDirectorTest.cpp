@@ -7,6 +7,7 @@
 #include "RulesTestSupport.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
+#include "actors/types/ActorType.h"
 #include "actors/types/TagRegistry.h"
 #include "cv/ParticleEffect.h"
 #include "framework/EmberlineCore.h"
@@ -498,6 +499,27 @@ TEST_F(GameDirectorTest, SetupTakesTheStageTableAndWritesTheLevelGrading)
     StartLevelThroughHooks();
     EXPECT_STREQ(Director().GetColorGradingTable().CStr(), "color-grading/RGBTable-swamp.png");
     EXPECT_STREQ(stage.keyValues.GetString("color_grading_bm_name", ""), "color-grading/RGBTable-night.png");
+}
+
+TEST_F(GameDirectorTest, PreloadListsAreAcquiredOnce)
+{
+    EXPECT_EQ(GameDirector::GetPreloadListSize(GameDirector::PRELOAD_ACTOR_TYPES), 23);
+    EXPECT_EQ(GameDirector::GetPreloadListSize(GameDirector::PRELOAD_SOUNDS), 10);
+    EXPECT_EQ(GameDirector::GetPreloadListSize(GameDirector::PRELOAD_BITMAPS), 38);
+    EXPECT_EQ(GameDirector::GetPreloadListSize(GameDirector::PRELOAD_PARTICLE_EFFECTS), 7);
+    EXPECT_EQ(GameDirector::GetPreloadListSize(GameDirector::PRELOAD_EXTRA_ACTOR_TYPES), 18);
+    GameDirector director;
+    director.PreloadResources();
+    director.PreloadResources();
+    EXPECT_EQ(director.GetNumberOfPreloadedActorTypes(), 23);
+    EXPECT_EQ(director.GetNumberOfPreloadedBitmaps(), 38);
+    EXPECT_EQ(director.GetNumberOfMechParts(), 6);
+    EXPECT_EQ(director.GetNumberOfMechHudParts(), 6);
+    EXPECT_NE(ActorTypeRegistry::Global().Find("actors/pick-ups/mech-part-6.xml"), nullptr);
+    director.PreloadExtraResources();
+    director.PreloadExtraResources();
+    EXPECT_EQ(director.GetNumberOfPreloadedActorTypes(), 41);
+    EXPECT_NE(ActorTypeRegistry::Global().Find("actors/projectiles/epic-frost-bullets.xml"), nullptr);
 }
 
 TEST_F(GameDirectorTest, GoalsRemoveTheFirstEqualName)

@@ -11,6 +11,11 @@ void GameListener::OnFrameworkInitialized()
     GameDirector::Get().Initialize();
 }
 
+void GameListener::PreloadResources()
+{
+    GameDirector::Get().PreloadResources();
+}
+
 void GameListener::OnGameStarting(Stage* stage)
 {
     EmberlineListener::OnGameStarting(stage);

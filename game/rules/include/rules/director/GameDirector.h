@@ -13,7 +13,10 @@
 class Stage;
 class SOActor;
 class ActorType;
+class ParticleEffect;
 struct StageMessage;
+struct cv_sound_t;
+struct cv_bitmap_t;
 
 struct PlayerLevelStats
 {
@@ -211,6 +214,24 @@ class GameDirector
     const String& GetColorGradingTable() const { return colorGradingTable; }
     const char* GetColorGradingOverlayTable() const { return "color-grading/RGBTable-escape.png"; }
 
+    // The resources every level uses by pointer, acquired once and held while the program runs; the extra
+    // list is the main menu's.
+    enum PreloadList
+    {
+        PRELOAD_ACTOR_TYPES,
+        PRELOAD_SOUNDS,
+        PRELOAD_BITMAPS,
+        PRELOAD_PARTICLE_EFFECTS,
+        PRELOAD_EXTRA_ACTOR_TYPES,
+    };
+    void PreloadResources();
+    void PreloadExtraResources();
+    static int GetPreloadListSize(int list);
+    int GetNumberOfPreloadedActorTypes() const { return preloadedActorTypes.Count(); }
+    int GetNumberOfPreloadedBitmaps() const { return preloadedBitmaps.Count(); }
+    int GetNumberOfMechParts() const { return mechParts.Count(); }
+    int GetNumberOfMechHudParts() const { return mechHudParts.Count(); }
+
     // Lifecycle.
     void Reset();
     void StartLevel(int levelIndex);
@@ -276,5 +297,13 @@ class GameDirector
     Stage* stage = nullptr;
     String pendingOutro;
     String colorGradingTable;
+    Array<ActorType*> preloadedActorTypes;
+    Array<cv_sound_t*> preloadedSounds;
+    Array<cv_bitmap_t*> preloadedBitmaps;
+    Array<ParticleEffect*> preloadedEffects;
+    Array<ActorType*> mechParts;
+    Array<cv_bitmap_t*> mechHudParts;
+    bool preloaded = false;
+    bool extraPreloaded = false;
     DirectorServices services = {};
 };

@@ -8,6 +8,7 @@ class GameListener : public EmberlineListener
   public:
     const char* GetName() override { return "Game"; }
     void OnFrameworkInitialized() override;
+    void PreloadResources() override;
     void OnGameStarting(Stage* stage) override;
     void OnGameStarted(Stage* stage) override;
     void OnEditorEntered(bool testPlay) override;
