@@ -31,6 +31,7 @@ class WallActorServices : public QueryActorServices
     {
         types[actor] = type;
         angles[actor] = angle;
+        ++setups;
         hitPoints[actor] = 10.0f;
     }
     ActorType* GetActorType(const StageObject* actor) override
@@ -49,6 +50,7 @@ class WallActorServices : public QueryActorServices
     std::map<const StageObject*, ActorType*> types;
     std::map<const StageObject*, float> angles;
     std::map<const StageObject*, float> hitPoints;
+    int setups = 0;
 };
 
 void AddNode(DMDatabase& database, const char* arrayId, const char* nodeId,
@@ -192,5 +194,27 @@ TEST_F(TilesetTest, CellQueriesSeeOnlyActorsOnTheTilePoint)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(manager().GetFirstActorAtCell(60, 1, 1, 2), made);
     EXPECT_FLOAT_EQ(made->transform.GetScale(), 2.0f);
+}
+TEST_F(TilesetTest, PlacementReassemblesItsOwnCategoryRemovalEveryCategory)
+{
+    DMDatabase quarry;
+    AddNode(quarry, "INFO", "category", {{"value", "stone"}});
+    AddNode(quarry, "ROCK", "0", {{"output", "rock"}});
+    DMDatabase anything;
+    AddNode(anything, "KERNELS", "0", {{"tile_id", "ROCK"}, {"DATA", "*,*,*,*,W,*,*,*,*"}});
+    WallTileAssembler* stone = new WallTileAssembler("quarry");
+    stone->LoadFromDatabases(&quarry, &anything);
+    manager().GetEntry("quarry")->assembler = stone;
+
+    manager().SetWallTileFromTileset("quarry", 240, 180);
+    ASSERT_EQ(walls.setups, 1);
+    manager().SetWallTileFromTileset("castle", 180, 180);
+    // The brick pillar only: the stone neighbour is left as it stands.
+    EXPECT_EQ(walls.setups, 2);
+    WallAt(3, 3, Type("pillar"), 0.0f);
+    manager().RemoveWallTile(60, 180, 180);
+    // Removal re-assembles the stone one too.
+    EXPECT_EQ(walls.setups, 3);
+    WallAt(4, 3, Type("rock"), 0.0f);
 }
 } // namespace
