@@ -438,6 +438,10 @@ TEST_F(GameDirectorTest, FrameworkStartPreparesTheDirector)
     EXPECT_LT(Director().GetTagId(TAG_WEAPON_PROJECTILE), Director().GetTagId(TAG_IMMUNE_TO_IMPULSE));
     EXPECT_NE(Director().GetTagId(TAG_MECH), 0);
     EXPECT_FALSE(Director().IsTesterVersion());
+    KeyValueStore& settings = GetEmberlineCore().GetEngineSettings();
+    EXPECT_TRUE(settings.GetBoolean("update_game_mode", false));
+    EXPECT_TRUE(settings.GetBoolean("update_supply_manager", false));
+    EXPECT_FALSE(settings.GetBoolean("third_person_mode", true));
     // Four recognised answers make the table, even when they are all the same.
     EXPECT_FLOAT_EQ(Director().GetPlayerColour(3).r, 0.85f);
     EXPECT_FLOAT_EQ(Director().GetPlayerColour(3).b, 0.2f);

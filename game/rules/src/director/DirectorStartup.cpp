@@ -3,6 +3,7 @@
 
 #include "actors/types/TagRegistry.h"
 #include "cv/FeatureManager.h"
+#include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
 #include "rules/director/DeviceTierSettings.h"
 #include "rules/director/GameDirector.h"
@@ -98,6 +99,10 @@ void GameDirector::ChoosePlayerColours(const char* (*answer)(int pad))
 void GameDirector::Initialize()
 {
     DeviceTierSettings::Get().Detect();
+    KeyValueStore& settings = GetEmberlineCore().GetEngineSettings();
+    settings.SetBoolean("update_game_mode", true);
+    settings.SetBoolean("update_supply_manager", true);
+    settings.SetBoolean("third_person_mode", false);
     for (const auto& entry : kTagRegistration)
     {
         tagIds[entry.tag] = (int32_t)TagRegistry::Global().FindOrRegister(entry.name);
