@@ -10,6 +10,7 @@
 #include "cv/Clock.h"
 #include "cv/Core.h"
 #include "world/StageLog.h"
+#include "world/StageRenderer.h"
 #include "cv/KeyValuePath.h"
 #include "cv/Threading.h"
 #include "world/Camera.h"
@@ -292,6 +293,11 @@ void Stage::Free()
         delete debugShapes[i];
     }
     debugShapes.Free();
+    // Combined models point into the actors' model instances: they go before the actors do.
+    if (StageRenderer* renderer = drawing.PeekRenderer())
+    {
+        renderer->ReleaseResources();
+    }
     if (!editing)
     {
         testingFromEditor = false;

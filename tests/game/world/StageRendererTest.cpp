@@ -154,6 +154,15 @@ TEST_F(StageRendererTest, FiveClustersInTheirOrder)
     EXPECT_EQ(stage.GetRenderer(), renderer);
 }
 
+TEST_F(StageRendererTest, FreeingTheStageDropsItsCombinedModels)
+{
+    // A group left behind would point into model instances that go with their actors.
+    renderer->GetCombinedModels()->groups.Add(new CombinedModel());
+    ASSERT_EQ(renderer->GetCombinedModels()->groups.Count(), 1);
+    stage.Free();
+    EXPECT_EQ(renderer->GetCombinedModels()->groups.Count(), 0);
+}
+
 TEST_F(StageRendererTest, QueueByHeight)
 {
     struct Case
