@@ -13,7 +13,7 @@
 #include "framework/EmberlineCore.h"
 #include "rules/director/DeviceTierSettings.h"
 #include "rules/director/GameDirector.h"
-#include "rules/director/GameListener.h"
+#include "rules/director/QrvEmberlineListener.h"
 #include "rules/progress/MusicManager.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
@@ -158,7 +158,7 @@ class GameDirectorTest : public ProfileFixture
         listener.OnStageMessage(&message);
     }
 
-    GameListener listener;
+    QrvEmberlineListener listener;
     Stage stage;
     SOActor hero;
 };

@@ -1,21 +1,5 @@
-// The game's framework listener: every hook that concerns the running level goes to the one director.
+// Installs the game's framework listener (QrvEmberlineListener) and the director's rules hooks.
 #pragma once
-
-#include "framework/EmberlineListener.h"
-
-class GameListener : public EmberlineListener
-{
-  public:
-    const char* GetName() override { return "Game"; }
-    void OnFrameworkInitialized() override;
-    void PreloadResources() override;
-    void OnGameStarting(Stage* stage) override;
-    void OnGameStarted(Stage* stage) override;
-    void OnEditorEntered(bool testPlay) override;
-    void OnEditorLeft(bool reset) override;
-    void OnStageMessage(StageMessage* message) override;
-    void Update(Stage* stage, float dt) override;
-};
 
 // Adds the game's listener to the framework core (it becomes the active one when it is the first) and
 // fills the director's members of the framework's rules hooks. The host calls it once at start-up.

@@ -1,3 +1,5 @@
+#include "rules/director/QrvEmberlineListener.h"
+
 #include "rules/director/GameListener.h"
 
 #include "framework/EmberlineCore.h"
@@ -6,23 +8,23 @@
 #include "rules/progress/MusicManager.h"
 #include "world/Stage.h"
 
-void GameListener::OnFrameworkInitialized()
+void QrvEmberlineListener::OnFrameworkInitialized()
 {
     GameDirector::Get().Initialize();
 }
 
-void GameListener::PreloadResources()
+void QrvEmberlineListener::PreloadResources()
 {
     GameDirector::Get().PreloadResources();
 }
 
-void GameListener::OnGameStarting(Stage* stage)
+void QrvEmberlineListener::OnGameStarting(Stage* stage)
 {
     EmberlineListener::OnGameStarting(stage);
     GameDirector::Get().SetupLevel(stage);
 }
 
-void GameListener::OnGameStarted(Stage* stage)
+void QrvEmberlineListener::OnGameStarted(Stage* stage)
 {
     GameDirector& director = GameDirector::Get();
     LevelMusicFacts facts;
@@ -34,22 +36,22 @@ void GameListener::OnGameStarted(Stage* stage)
     director.OnLevelStarted(stage);
 }
 
-void GameListener::OnEditorEntered(bool testPlay)
+void QrvEmberlineListener::OnEditorEntered(bool testPlay)
 {
     GameDirector::Get().OnEditorEntered(testPlay);
 }
 
-void GameListener::OnEditorLeft(bool reset)
+void QrvEmberlineListener::OnEditorLeft(bool reset)
 {
     GameDirector::Get().OnEditorLeft(reset);
 }
 
-void GameListener::OnStageMessage(StageMessage* message)
+void QrvEmberlineListener::OnStageMessage(StageMessage* message)
 {
     GameDirector::Get().OnStageMessage(message);
 }
 
-void GameListener::Update(Stage* stage, float dt)
+void QrvEmberlineListener::Update(Stage* stage, float dt)
 {
     // A paused stage (the level-ended screen is up) leaves the director alone.
     if (stage != nullptr && !stage->IsPaused())
@@ -60,7 +62,7 @@ void GameListener::Update(Stage* stage, float dt)
 
 void Rules_InstallDirector()
 {
-    GetEmberlineCore().AddListener(new GameListener());
+    GetEmberlineCore().AddListener(new QrvEmberlineListener());
     EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
     rules.ResetDirector = [] { GameDirector::Get().Reset(); };
     rules.AddPlayer = [](const char* file)

@@ -1,0 +1,18 @@
+// The game's framework listener: every hook that concerns the running level goes to the one director.
+#pragma once
+
+#include "framework/EmberlineListener.h"
+
+class QrvEmberlineListener : public EmberlineListener
+{
+  public:
+    const char* GetName() override { return "Game"; }
+    void OnFrameworkInitialized() override;
+    void PreloadResources() override;
+    void OnGameStarting(Stage* stage) override;
+    void OnGameStarted(Stage* stage) override;
+    void OnEditorEntered(bool testPlay) override;
+    void OnEditorLeft(bool reset) override;
+    void OnStageMessage(StageMessage* message) override;
+    void Update(Stage* stage, float dt) override;
+};
