@@ -100,12 +100,12 @@ BENCHMARK(BM_DistanceFieldFlood)->Unit(benchmark::kMillisecond);
 void BM_DistanceLookup(benchmark::State& state)
 {
     World& world = GetWorld();
-    world.pathfinding.GetPathDistance(At(2, 2), At(200, 200), 1, true);
+    world.pathfinding.GetPathDistance(At(2, 2), At(201, 200), 1, true);
     int i = 0;
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(
-            world.pathfinding.GetPathDistance(At(2 + i % 100, 2), At(200, 200), 1, true));
+            world.pathfinding.GetPathDistance(At(2 + i % 100, 2), At(201, 200), 1, true));
         ++i;
     }
 }
@@ -114,11 +114,15 @@ BENCHMARK(BM_DistanceLookup);
 void BM_Waypoints(benchmark::State& state)
 {
     World& world = GetWorld();
-    world.pathfinding.GetPath(At(2, 2), At(200, 200), 2, true);
+    world.pathfinding.GetPath(At(2, 2), At(201, 200), 2, true);
     for (auto _ : state)
     {
-        Array<Vector3> path = world.pathfinding.GetPath(At(2, 2), At(200, 200), 2, true);
-        benchmark::DoNotOptimize(path.count);
+        Array<Vector3> path = world.pathfinding.GetPath(At(2, 2), At(201, 200), 2, true);
+        if (path.count != 15)
+        {
+            state.SkipWithError("no path");
+            break;
+        }
     }
 }
 BENCHMARK(BM_Waypoints);
