@@ -670,9 +670,32 @@ void KeyValueStore::FromString(const char* text)
     {
         return;
     }
-    String work(text);
-    work.Replace("&SC&", ";");
-    work.Replace("&Q&", "\"");
+    // The escapes are resolved left to right: replacing all "&SC&" first would also take the "&SC&" that
+    // straddles a quote and a following "SC" ("&Q&SC&Q&" holds the value SC), losing the whole store.
+    String work;
+    for (const char* c = text; *c != 0;)
+    {
+        if (strncmp(c, "&SC&", 4) == 0)
+        {
+            work.Append(";");
+            c += 4;
+        }
+        else if (strncmp(c, "&Q&", 3) == 0)
+        {
+            work.Append("\"");
+            c += 3;
+        }
+        else
+        {
+            const char* run = c + 1;
+            while (*run != 0 && *run != '&')
+            {
+                ++run;
+            }
+            work.Append(c, (int)(run - c));
+            c = run;
+        }
+    }
     const char* s = work.CStr();
     const size_t length = (size_t)work.Length();
     size_t position = 1;

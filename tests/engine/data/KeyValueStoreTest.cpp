@@ -379,7 +379,8 @@ TEST(KeyValueStoreString, ExactTextAndRoundTrip)
 
 TEST(KeyValueStoreString, ControlCharactersAndEscapesRoundTrip)
 {
-    const char* texts[] = {"tab\there", "a\nb\rc\bd", "\\", "\"", "\\\"", "x\\ny", "semi;colon", "&amp;", ""};
+    const char* texts[] = {"tab\there", "a\nb\rc\bd", "\\", "\"", "\\\"", "x\\ny", "semi;colon", "&amp;", "",
+                           "SC",         "SC;x",         ";SC", "Q",  "SC;"};
     for (const char* t : texts)
     {
         KeyValueStore store;
@@ -388,6 +389,18 @@ TEST(KeyValueStoreString, ControlCharactersAndEscapesRoundTrip)
         back.FromString(store.ToString().CStr());
         EXPECT_STREQ(back.GetString("v", "<none>"), t) << store.ToString().CStr();
     }
+}
+
+TEST(KeyValueStoreString, ANameOrValueSCReadsBack)
+{
+    // Its quotes around SC spell "&Q&SC&Q&", which holds "&SC&" across the escapes.
+    KeyValueStore store;
+    store.SetString("SC", "SC");
+    store.SetInteger("after", 3);
+    KeyValueStore back;
+    back.FromString(store.ToString().CStr());
+    EXPECT_STREQ(back.GetString("SC", "<none>"), "SC") << store.ToString().CStr();
+    EXPECT_EQ(back.GetInteger("after", 0), 3);
 }
 
 TEST(KeyValueStoreString, Reading)
