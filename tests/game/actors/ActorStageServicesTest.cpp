@@ -2,6 +2,7 @@
 
 #include "actors/collision/Collider.h"
 #include "actors/core/ActorStageServices.h"
+#include "actors/core/SOActor.h"
 #include "actors/types/CommandWordTable.h"
 #include "cv/KeyValue.h"
 #include "world/SOMarker.h"
@@ -57,4 +58,17 @@ TEST(ActorStageServicesTest, MarkersGetTheirColliderFromTheActorLayer)
     SetActiveStageListener(nullptr);
     StageObjectPool::SetKindClass(SO_KIND_ACTOR, nullptr);
     CVI_KeyValue_SetResourceHooks(KEY_VALUE_RESOURCE_ACTOR_TYPE, nullptr);
+}
+
+TEST(ActorStageServicesTest, HitPointsComeFromTheActor)
+{
+    ActorStageServices services;
+    SOActor actor;
+    actor.properties.hitPoints = 0.0f;
+    EXPECT_EQ(services.GetHitPoints(&actor), 0.0f) << "a dead actor counts as dead";
+    actor.properties.hitPoints = 7.5f;
+    EXPECT_EQ(services.GetHitPoints(&actor), 7.5f);
+
+    SOMarker marker;
+    EXPECT_GT(services.GetHitPoints(&marker), 0.0f) << "what is not an actor stays alive";
 }

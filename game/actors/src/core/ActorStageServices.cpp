@@ -163,6 +163,12 @@ bool ActorStageServices::IsDying(const StageObject* object)
     return actor != nullptr && actor->IsDying();
 }
 
+float ActorStageServices::GetHitPoints(const StageObject* object)
+{
+    const SOActor* actor = SOActor_From(object);
+    return actor != nullptr ? actor->GetHitPoints() : StageActorServices::GetHitPoints(object);
+}
+
 int ActorStageServices::GetNumberOfChildActors(const StageObject* object)
 {
     const SOActor* actor = SOActor_From(object);

@@ -58,6 +58,8 @@ class ActorStageServices : public StageActorServices
     uint16_t FindCommandWord(const char* name) override;
     int GetColliderShape(const Collider* collider, float* radius, float* height, Vector3* boxSize) override;
     void InitBoxCollider(Collider* collider, const Vector3& size) override;
+    // Objects that are not actors keep the stage's default (alive).
+    float GetHitPoints(const StageObject* object) override;
 };
 
 // The layer's instance.
