@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "RulesTestSupport.h"
+#include "actors/collision/ActorRulesHooks.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
@@ -13,8 +14,10 @@
 #include "framework/EmberlineCore.h"
 #include "rules/director/DeviceTierSettings.h"
 #include "rules/director/GameDirector.h"
+#include "rules/director/GameListener.h"
 #include "rules/director/QrvEmberlineListener.h"
 #include "rules/progress/MusicManager.h"
+#include "world/CameraManager.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
 
@@ -609,3 +612,18 @@ TEST(DirectorColoursTest, KnownWordsInOrderElseTheDefaultOrder)
     }
 }
 } // namespace
+
+TEST_F(GameDirectorTest, InstalledDirectorAnswersTheActorsQuestions)
+{
+    Rules_InstallDirector();
+    EXPECT_EQ(ActorRules_GetPlayerActor(0), nullptr) << "no players yet";
+    Director().AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
+    Director().GetPlayer(0)->SetActor(&hero);
+    EXPECT_EQ(ActorRules_GetPlayerActor(0), &hero);
+    EXPECT_EQ(ActorRules_GetPlayerActor(1), nullptr);
+    EXPECT_EQ(ActorRules_GetPlayerActor(-1), nullptr);
+    EXPECT_EQ(ActorRules_GetEnemiesGroup(), nullptr) << "no friend groups loaded";
+    EXPECT_EQ(ActorRules_GetGlobalModifiers(), nullptr);
+    Actors_SetRulesHooks(nullptr);
+    CameraManager_SetServices(nullptr);
+}

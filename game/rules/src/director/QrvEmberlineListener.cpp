@@ -2,6 +2,8 @@
 
 #include "rules/director/GameListener.h"
 
+#include "actors/collision/ActorRulesHooks.h"
+#include "actors/collision/FriendGroups.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
@@ -60,8 +62,36 @@ void QrvEmberlineListener::Update(Stage* stage, float dt)
     }
 }
 
+namespace
+{
+SOActor* GetPlayerActor(int index, void*)
+{
+    Player* player = GameDirector::Get().GetPlayer(index);
+    return player != nullptr ? player->GetActor() : nullptr;
+}
+
+// Looked up on each call: the groups file may load (or reload) after start-up.
+const ActorFriendGroup* GetEnemiesGroup(void*)
+{
+    static ActorFriendGroup enemies;
+    const FriendGroup* group = FindFriendGroup("ENEMIES");
+    if (group == nullptr)
+    {
+        return nullptr;
+    }
+    enemies.Set(group);
+    return &enemies;
+}
+} // namespace
+
 void Rules_InstallDirector()
 {
+    // Only what the director answers today; the other hooks stay neutral.
+    ActorRulesHooks actorHooks;
+    actorHooks.getPlayerActor = GetPlayerActor;
+    actorHooks.getEnemiesGroup = GetEnemiesGroup;
+    Actors_SetRulesHooks(&actorHooks);
+
     GetEmberlineCore().AddListener(new QrvEmberlineListener());
     EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
     rules.ResetDirector = [] { GameDirector::Get().Reset(); };
