@@ -8,6 +8,7 @@
 #include "cv/Core.h"
 #include "cv/File.h"
 #include "cv/Memory.h"
+#include "framework/EmberlineCore.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
 
@@ -112,7 +113,7 @@ TilesetManager::Entry* TilesetManager::GetEntry(const char* id)
 void TilesetManager::LoadTilesets()
 {
     cv_string_list_t* list = CV_File_FindFiles("tilesets/", "*.xml", false);
-    for (int i = 0; list != nullptr && i < list->count; ++i)
+    for (int i = 0; list != nullptr && i < list->count && !GetEmberlineCore().IsQuitting(); ++i)
     {
         const char* path = list->items[i];
         const char* at = path != nullptr ? strstr(path, "/tileset-") : nullptr;

@@ -213,8 +213,10 @@ class EmberlineCore
     // Interns the command words into g_commandWordIds (part of Initialize).
     static void InternCommandWords();
 
-  private:
+    // A quit was signalled: long loads stop early.
     bool IsQuitting() const;
+
+  private:
     void LoadTileSets();
 
     bool initialized = false;
