@@ -326,6 +326,11 @@ void EmberlineCore::LoadTileSets()
     {
         Api()->FreeStringList(found);
     }
+    void (*loadTilesets)() = GetEmberlineHooks().world.LoadTilesets;
+    if (loadTilesets != nullptr && !IsQuitting())
+    {
+        loadTilesets();
+    }
 }
 
 bool EmberlineCore::Initialize()

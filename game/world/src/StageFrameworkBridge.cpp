@@ -10,6 +10,7 @@
 #include "world/SOParticleEmitter.h"
 #include "world/Stage.h"
 #include "world/StageObjectPool.h"
+#include "world/Tileset.h"
 
 namespace
 {
@@ -168,6 +169,7 @@ void World_InstallFrameworkHooks()
     world.GetStageTime = &GetStageTime;
     world.GetStageSize = &GetStageSize;
     world.RebuildPathfinding = &Stage_RebuildPathfinding;
+    world.LoadTilesets = [] { TilesetManager::Get().LoadTilesets(); };
     if (GetActiveStageListener() == nullptr)
     {
         SetActiveStageListener(&s_listener);

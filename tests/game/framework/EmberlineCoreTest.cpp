@@ -80,6 +80,7 @@ void InstallRecordingHooks()
         return next++;
     };
     hooks.world.LoadGroundTileTypes = [] { Step("LoadGroundTileTypes"); };
+    hooks.world.LoadTilesets = [] { Step("LoadTilesets"); };
     hooks.scripts.CreateVM = []
     {
         Step("CreateVM");
@@ -196,7 +197,7 @@ TEST_F(CoreTest, StartsInItsFixedOrder)
                                         "AI Simple", "AI PerformanceTestRunner"}));
     EXPECT_EQ(Between("Game RegisterActorAIs", "Game OnFrameworkInitialized"),
               (std::vector<std::string>{"ResetPrototypes", "FindFiles tilesets/ *.xml recursive",
-                                        "InitStage 16x10 60 2", "SetActiveGame Stage"}));
+                                        "LoadTilesets", "InitStage 16x10 60 2", "SetActiveGame Stage"}));
     EXPECT_EQ(Calls().back(), "ExecFile autoexec.nut");
     EXPECT_EQ(core.GetTileSets().Count(), 2);
 

@@ -31,6 +31,7 @@ TEST(StageFrameworkBridgeTest, TheFrameworkRunsTheStageThroughItsHooks)
     World_InstallFrameworkHooks();
     EmberlineWorldHooks& world = GetEmberlineHooks().world;
     ASSERT_NE(world.CreateStage, nullptr);
+    EXPECT_NE(world.LoadTilesets, nullptr) << "the core hands its tile set loading to the world";
 
     world.InitializeStageObjectPools();
     Stage* stage = world.CreateStage();

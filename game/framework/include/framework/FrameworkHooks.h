@@ -41,6 +41,8 @@ struct EmberlineWorldHooks
     // The stage clock in milliseconds and its size in world units (cells times the cell size).
     uint32_t (*GetStageTime)(Stage* stage);
     void (*GetStageSize)(Stage* stage, float* width, float* depth);
+    // Loads the wall tile sets of the "tilesets/" folder (after the core has listed them).
+    void (*LoadTilesets)();
 };
 
 struct EmberlineActorHooks
