@@ -4,10 +4,13 @@
 
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/collision/FriendGroups.h"
+#include "actors/core/SOActor.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/MusicManager.h"
+#include "rules/progress/ProfileManager.h"
+#include "world/CameraManager.h"
 #include "world/Stage.h"
 
 void QrvEmberlineListener::OnFrameworkInitialized()
@@ -82,6 +85,44 @@ const ActorFriendGroup* GetEnemiesGroup(void*)
     enemies.Set(group);
     return &enemies;
 }
+
+const char* GetCameraProfileValue(const char* key)
+{
+    Profile* profile = ProfileManager::Get().GetActiveProfile();
+    return profile != nullptr ? profile->GetValue("!INFO", key, "value") : nullptr;
+}
+
+int GetCameraPlayerActors(StageObject** actors, int maximum)
+{
+    GameDirector& director = GameDirector::Get();
+    int count = 0;
+    for (int i = 0; i < director.GetNumberOfPlayers() && count < maximum; ++i)
+    {
+        Player* player = director.GetPlayer(i);
+        if (player != nullptr && player->GetActor() != nullptr)
+        {
+            actors[count++] = player->GetActor();
+        }
+    }
+    return count;
+}
+
+bool IsCameraActorAlive(StageObject* object)
+{
+    const SOActor* actor = SOActor_From(object);
+    return actor != nullptr && actor->IsAlive();
+}
+
+float GetCameraAimAngle(StageObject* object)
+{
+    const SOActor* actor = SOActor_From(object);
+    return actor != nullptr ? actor->properties.aimAngle : 0.0f;
+}
+
+bool IsThirdPersonMode()
+{
+    return GetEmberlineCore().GetEngineSettings().GetBoolean("third_person_mode", false);
+}
 } // namespace
 
 void Rules_InstallDirector()
@@ -91,6 +132,15 @@ void Rules_InstallDirector()
     actorHooks.getPlayerActor = GetPlayerActor;
     actorHooks.getEnemiesGroup = GetEnemiesGroup;
     Actors_SetRulesHooks(&actorHooks);
+
+    // Input, HUD, sounds and the screen are not the director's: they stay empty.
+    CameraManagerServices camera;
+    camera.getProfileValue = GetCameraProfileValue;
+    camera.getPlayerActors = GetCameraPlayerActors;
+    camera.isActorAlive = IsCameraActorAlive;
+    camera.getAimAngle = GetCameraAimAngle;
+    camera.isThirdPersonMode = IsThirdPersonMode;
+    CameraManager_SetServices(&camera);
 
     GetEmberlineCore().AddListener(new QrvEmberlineListener());
     EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
