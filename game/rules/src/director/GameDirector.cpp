@@ -141,6 +141,7 @@ Player* GameDirector::AddPlayer(const char* characterFile, const Color& colour)
     {
         player = new Player(file, colour);
     }
+    player->SetIndex(players.Count());
     players.Add(player);
     return player;
 }
@@ -154,7 +155,7 @@ Player* GameDirector::FindPlayerByActor(const SOActor* actor) const
 {
     for (Player* player : players)
     {
-        if (actor != nullptr && player->GetActor() == actor)
+        if (actor != nullptr && (player->GetActor() == actor || player->GetMechOrOwnActor() == actor))
         {
             return player;
         }
@@ -671,6 +672,11 @@ void GameDirector::OnEditorLeft(bool reset)
 
 void GameDirector::OnStageMessage(StageMessage* message)
 {
+    if (message != nullptr && message->command != 0 && message->command == g_commandWordIds.ids[CW_LEVEL_UP])
+    {
+        OnLevelUpCommand();
+        return;
+    }
     if (message == nullptr || message->command == 0 ||
         message->command != g_commandWordIds.ids[CW_PLAYER_DIED])
     {

@@ -93,24 +93,48 @@ class GameMode
     virtual bool IsBossDead() const { return true; }
 };
 
-// One player of the game: its character, colour and actor.
+// One player of the game: its index, character, colour, actor, the mech it may ride, its perk ids and its
+// current weapon type.
 class Player
 {
   public:
     Player(const char* characterFile, const Color& colour) : characterFile(characterFile), colour(colour) {}
     virtual ~Player() = default;
-    virtual void ClearPerks() { perksCleared++; }
-    SOActor* GetActor() const { return actor; }
+    virtual void ClearPerks()
+    {
+        perksCleared++;
+        perks.Empty();
+    }
+    // Places the player's actor at the stage's marker "player_<index>"; false when nothing was spawned.
+    virtual bool Spawn(Stage* stage);
+    // The own actor, or the mech's when riding it and preferMech is set.
+    SOActor* GetActor(bool preferMech = false) const { return preferMech && ridingMech && mech ? mech : actor; }
+    SOActor* GetMechOrOwnActor() const { return GetActor(true); }
     void SetActor(SOActor* value) { actor = value; }
+    void SetMech(SOActor* value) { mech = value; }
+    SOActor* GetMech() const { return mech; }
+    void SetRidingMech(bool value) { ridingMech = value; }
+    bool IsRidingMech() const { return ridingMech && mech != nullptr; }
+    int GetIndex() const { return index; }
+    void SetIndex(int value) { index = value; }
     // The actor exists and has health above 0.
     bool IsActorAlive() const;
+    void AddPerk(const char* id);
+    // The perk ids joined by ';'.
+    String GetPerksString() const;
+    int GetNumberOfPerks() const { return perks.Count(); }
 
     String characterFile;
     Color colour;
+    String currentWeapon;
     int perksCleared = 0;
 
   private:
     SOActor* actor = nullptr;
+    SOActor* mech = nullptr;
+    bool ridingMech = false;
+    int32_t index = 0;
+    Array<String> perks;
 };
 
 // What the director needs of the campaign, the missions, the screens and the platform.
@@ -146,6 +170,23 @@ struct DirectorServices
     void (*MissionsPlayerDied)();
     // Sends "mech_take_off" to the actor after the delay.
     void (*SendMechTakeOff)(Stage* stage, SOActor* actor, float delay);
+    // Spawns the player's actor at its marker (null: the player has no actor).
+    SOActor* (*SpawnPlayerActor)(Stage* stage, Player* player);
+    // The missions: the survival score and a character level reached.
+    void (*MissionsScore)(float score);
+    void (*MissionsCharacterLevel)(int level);
+    void (*MissionsItemCollected)(SOActor* pickup, int itemType);
+    // The stage's level-up emitter and effect.
+    void (*ShowLevelUpEffect)(Stage* stage);
+    void (*PlayActorAnimation)(SOActor* actor, const char* name);
+    void (*UpdateLevelUpDisplay)();
+    void (*OfferLevelUpChoice)();
+    void (*AddTimeDilation)(const char* name, float seconds, float amount);
+    // A random perk id for the start perks; the meta perk level "start_perk".
+    String (*DrawRandomPerk)();
+    int (*GetStartPerkCount)();
+    // Creates the mech for player 0 and mounts it (null: no mech).
+    SOActor* (*SetupMech)(Stage* stage, Player* player);
 };
 
 // The rules' actor tags, in the order the director keeps their ids.
@@ -262,6 +303,30 @@ class GameDirector
     Player* FindPlayerByActor(const SOActor* actor) const;
     bool IsAnyPlayerAlive() const;
     void DeletePlayers();
+    SOActor* GetPlayerActor(int index, bool preferMech) const;
+    int GetPlayerIndexOfActor(const SOActor* actor) const;
+    int CountLivingPlayers() const;
+    // Every player's actor onto the stage, the start perks, then the mech; false without a stage.
+    bool SpawnPlayers(Stage* stage);
+    void OnItemCollected(SOActor* collector, SOActor* pickup, int itemType);
+
+    // Experience and levels.
+    float XPToLevel(float xp) const;
+    int GetLevel() const;
+    int GetNextLevelNumber() const { return GetLevel(); }
+    void AddXP(float amount);
+    // Takes one level reward (capped at the current curve value).
+    void AcknowledgeLevel();
+    float GetAcknowledgedLevel() const { return acknowledgedLevel; }
+    // Level-ups not yet taken.
+    int GetPendingLevelUps() const;
+    // The "level_up" stage command: the reward choice when one is pending.
+    void OnLevelUpCommand();
+
+    // The float "energy" of the actor's root owner.
+    static float GetEnergy(SOActor* actor);
+    static void ChangeEnergy(SOActor* actor, float delta, float minimum, float maximum);
+    static void SetEnergy(SOActor* actor, float value);
 
     LevelState& GetLevelState() { return levelState; }
     LevelParameters& GetLevelParameters() { return parameters; }

@@ -1,0 +1,299 @@
+// The players of the running game, their spawning, the shared experience with its level curve and the
+// level rewards, and the energy kept on actors.
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "actors/collision/GameHelpers.h"
+#include "actors/core/SOActor.h"
+#include "cv/Core.h"
+#include "cv/FeatureManager.h"
+#include "framework/FrameworkHooks.h"
+#include "rules/director/GameDirector.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
+#include "world/Stage.h"
+
+namespace
+{
+// Levels beyond this are not representable as a shown level number.
+constexpr float kLevelCap = 1000000000.0f;
+} // namespace
+
+bool Player::Spawn(Stage* stage)
+{
+    DirectorServices& services = GameDirector::Get().Services();
+    if (stage == nullptr || services.SpawnPlayerActor == nullptr)
+    {
+        return false;
+    }
+    SOActor* spawned = services.SpawnPlayerActor(stage, this);
+    SetActor(spawned);
+    return spawned != nullptr;
+}
+
+void Player::AddPerk(const char* id)
+{
+    if (id != nullptr && id[0] != '\0')
+    {
+        perks.Add(String(id));
+    }
+}
+
+String Player::GetPerksString() const
+{
+    String text;
+    for (int i = 0; i < perks.Count(); ++i)
+    {
+        text = i == 0 ? perks[i] : String::Format("%s;%s", text.CStr(), perks[i].CStr());
+    }
+    return text;
+}
+
+SOActor* GameDirector::GetPlayerActor(int index, bool preferMech) const
+{
+    Player* player = GetPlayer(index);
+    return player != nullptr ? player->GetActor(preferMech) : nullptr;
+}
+
+int GameDirector::GetPlayerIndexOfActor(const SOActor* actor) const
+{
+    if (actor == nullptr)
+    {
+        return -1;
+    }
+    for (int i = 0; i < players.Count(); ++i)
+    {
+        if (players[i]->GetMechOrOwnActor() == actor)
+        {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int GameDirector::CountLivingPlayers() const
+{
+    int count = 0;
+    for (Player* player : players)
+    {
+        SOActor* actor = player->GetMechOrOwnActor();
+        count += actor != nullptr && actor->IsAlive() ? 1 : 0;
+    }
+    return count;
+}
+
+bool GameDirector::SpawnPlayers(Stage* target)
+{
+    if (target == nullptr)
+    {
+        CV_Core_Log(CV_LOG_WARNING, "GameDirector: players cannot spawn without a stage.");
+        return false;
+    }
+    for (Player* player : players)
+    {
+        if (!player->Spawn(target))
+        {
+            CV_Core_Log(CV_LOG_WARNING, "GameDirector: player %d has no actor on the stage.", player->GetIndex());
+        }
+    }
+    int startPerks = services.GetStartPerkCount != nullptr ? services.GetStartPerkCount() : 0;
+    for (int i = 0; i < startPerks && services.DrawRandomPerk != nullptr; ++i)
+    {
+        // Drawn even without players, so the random sequence stays the same.
+        String id = services.DrawRandomPerk();
+        for (Player* player : players)
+        {
+            player->AddPerk(id.CStr());
+        }
+    }
+    if (players.Count() == 0)
+    {
+        return true;
+    }
+    Player* first = players[0];
+    SOActor* mech = services.SetupMech != nullptr ? services.SetupMech(target, first) : nullptr;
+    first->SetMech(mech);
+    if (mech != nullptr && !parameters.mechDisabled && !target->testingFromEditor && !parameters.tutorialLevel)
+    {
+        first->SetRidingMech(true);
+        if (services.PlayActorAnimation != nullptr)
+        {
+            services.PlayActorAnimation(first->GetMechOrOwnActor(), "touchdown");
+        }
+        if (services.AddTimeDilation != nullptr)
+        {
+            services.AddTimeDilation("Touchdown", 1.5f, 0.7f);
+        }
+    }
+    return true;
+}
+
+void GameDirector::OnItemCollected(SOActor* collector, SOActor* pickup, int itemType)
+{
+    if (services.MissionsItemCollected != nullptr)
+    {
+        services.MissionsItemCollected(pickup, itemType);
+    }
+    for (int i = 0; i < players.Count() && i < 4; ++i)
+    {
+        if (collector != nullptr && players[i]->GetMechOrOwnActor() == collector)
+        {
+            levelState.playerStats[i].itemsCollected++;
+        }
+    }
+}
+
+float GameDirector::XPToLevel(float xp) const
+{
+    // Negative or broken totals are no experience at all; a power of a negative number has no value.
+    if (!(xp > 0.0f))
+    {
+        return 0.0f;
+    }
+    float x = xp * 0.001f;
+    float level;
+    if (!parameters.survival || xp < 35000.0f)
+    {
+        level = powf(x, 0.5714286f);
+    }
+    else if (xp < 60000.0f)
+    {
+        level = powf(x, 0.44444445f) + 2.770781830587789f;
+    }
+    else if (xp < 1000000.0f)
+    {
+        level = cbrtf(x) + 5.02597492815006f;
+    }
+    else
+    {
+        level = powf(x, 0.2f) + 11.044903826881754f;
+    }
+    return level < kLevelCap ? level : kLevelCap;
+}
+
+int GameDirector::GetLevel() const
+{
+    return (int)roundf(XPToLevel(experience) + 0.5f);
+}
+
+int GameDirector::GetPendingLevelUps() const
+{
+    float pending = floorf(XPToLevel(experience)) - acknowledgedLevel;
+    return pending > 0.0f ? (int)pending : 0;
+}
+
+void GameDirector::AddXP(float amount)
+{
+    if (parameters.tutorialLevel || levelState.lost || !std::isfinite(amount))
+    {
+        return;
+    }
+    if (parameters.difficulty == 0)
+    {
+        amount *= 0.8f;
+    }
+    else if (parameters.difficulty == 1)
+    {
+        amount *= 0.857f;
+    }
+    float multiplier = 1.0f;
+    for (Player* player : players)
+    {
+        multiplier += GetModifierMultiplier("xp_increase", player->GetMechOrOwnActor(), true) - 1.0f;
+    }
+    float oldLevel = XPToLevel(experience);
+    experience += amount * multiplier;
+    if (!std::isfinite(experience))
+    {
+        experience = 3.0e38f;
+    }
+    if (parameters.survival && services.MissionsScore != nullptr)
+    {
+        services.MissionsScore(experience);
+    }
+    float newLevel = XPToLevel(experience);
+    if (floorf(newLevel) > floorf(oldLevel))
+    {
+        if (services.MissionsCharacterLevel != nullptr)
+        {
+            services.MissionsCharacterLevel((int)floorf(newLevel) + 1);
+        }
+        Profile* profile = ProfileManager::Get().GetActiveProfile();
+        const char* show = profile != nullptr ? profile->GetValue("UI_HINTS", "xp_overlay", "show") : nullptr;
+        if (profile != nullptr && (show == nullptr || strcmp(show, "1") == 0))
+        {
+            EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
+            if (screens.PushScreen != nullptr)
+            {
+                screens.PushScreen("TutorialOverlay", 0);
+            }
+            if (screens.SendScreenMessage != nullptr)
+            {
+                screens.SendScreenMessage("TutorialOverlay", "TUTORIAL", "XP");
+            }
+            if (services.AddTimeDilation != nullptr)
+            {
+                services.AddTimeDilation("TutorialOverlay_XP", 4.0f, 0.0f);
+            }
+            profile->SetValue("UI_HINTS", "xp_overlay", "show", "0");
+        }
+        if (services.ShowLevelUpEffect != nullptr)
+        {
+            services.ShowLevelUpEffect(stage);
+        }
+        for (Player* player : players)
+        {
+            SOActor* actor = player->GetMechOrOwnActor();
+            if (actor != nullptr && actor->IsAlive() && services.PlayActorAnimation != nullptr)
+            {
+                services.PlayActorAnimation(actor, "level_up");
+            }
+        }
+    }
+    if (services.UpdateLevelUpDisplay != nullptr)
+    {
+        services.UpdateLevelUpDisplay();
+    }
+}
+
+void GameDirector::AcknowledgeLevel()
+{
+    float level = XPToLevel(experience);
+    acknowledgedLevel = acknowledgedLevel + 1.0f < level ? acknowledgedLevel + 1.0f : level;
+    if (services.UpdateLevelUpDisplay != nullptr)
+    {
+        services.UpdateLevelUpDisplay();
+    }
+}
+
+void GameDirector::OnLevelUpCommand()
+{
+    if (GetFeatureManager().ProductFeatureExists("AUTOMATIC_PERKS"))
+    {
+        return;
+    }
+    if (floorf(XPToLevel(experience)) > acknowledgedLevel && services.OfferLevelUpChoice != nullptr)
+    {
+        services.OfferLevelUpChoice();
+    }
+    if (services.UpdateLevelUpDisplay != nullptr)
+    {
+        services.UpdateLevelUpDisplay();
+    }
+}
+
+float GameDirector::GetEnergy(SOActor* actor)
+{
+    return GetRootOwnerFloat(actor, "energy", 0.0f);
+}
+
+void GameDirector::ChangeEnergy(SOActor* actor, float delta, float minimum, float maximum)
+{
+    ChangeRootOwnerFloat(actor, "energy", delta, minimum, maximum);
+}
+
+void GameDirector::SetEnergy(SOActor* actor, float value)
+{
+    SetRootOwnerFloat(actor, "energy", value);
+}
