@@ -1,0 +1,159 @@
+// The stage's ground for lighting and drawing: a grid of points, `subdivisions` per cell edge, each with a
+// height, a normal and a light colour baked on the CPU from the stage's static lights.
+#pragma once
+
+#include <cstdint>
+
+#include "cv/Color.h"
+#include "cv/Vector3.h"
+#include "world/StageDrawing.h"
+
+class SOLight;
+class Stage;
+
+struct GroundGridPoint
+{
+    uint8_t lit = 0;
+    float lightShare = 0.0f;
+    // More negative is higher.
+    float height = 0.0f;
+    Vector3 normal{0.0f, 0.0f, -1.0f};
+};
+
+struct GroundGridVertex
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    // 0xAARRGGBB.
+    uint32_t color = 0xFFFFFFFFu;
+    float u = 0.0f, v = 0.0f;
+};
+
+struct GroundGridIntPoint
+{
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+class GroundGrid
+{
+  public:
+    static constexpr int32_t kBlockWidthCells = 14;
+    static constexpr int32_t kBlockHeightCells = 10;
+
+    GroundGrid() = default;
+    ~GroundGrid();
+    GroundGrid(const GroundGrid&) = delete;
+    GroundGrid& operator=(const GroundGrid&) = delete;
+
+    // Rebuilds the grid for the stage's current cell counts.
+    bool Init(Stage* owner, int32_t subdivisions);
+    // The same from bare sizes (no stage: no occluders for shadowed lights).
+    bool Init(int32_t cellsAcross, int32_t cellsDown, int32_t cellSize, int32_t subdivisions);
+    void Free();
+
+    // Heights and normals.
+    void ComputeNormals();
+    void CopyHeightsToVertices();
+    float GetCornerHeight(int32_t cellX, int32_t cellY) const;
+    float GetHeightAt(float x, float y) const;
+    Vector3 GetNormalAt(float x, float y) const;
+    Color GetLightColorAt(float x, float y) const;
+    void RaiseHeights(float x, float y, float radius, float amount);
+    void BlendHeightsToward(float x, float y, float radius, float target);
+    void SetVertexPositions(int32_t textureWidth, int32_t textureHeight, float ox, float oy, float oz);
+
+    // Lighting.
+    static uint32_t PackColor(const Color& color);
+    void SetAmbientColor(const Color& color);
+    void ApplyLight(const SOLight* light);
+    void BeginPartialRelight();
+    void ExpandDirtyRectByLight(const SOLight* light);
+    void ExpandDirtyRectByBounds(float minX, float minY, float minZ, float maxX, float maxY, float maxZ);
+    float GetLightGroundReach(const SOLight* light) const;
+    void FillDirtyRectWithAmbient(const Color& color);
+    void GetDirtyRectCenter(float* x, float* y) const;
+    void GetDirtyRectSize(float* width, float* height) const;
+    void EndPartialRelight();
+
+    // Blocks of 14 x 10 cells (dirty marks only; the models come with the bake).
+    void CreateBlocks();
+    void MarkDirtyRectBlocks();
+    void MarkAllBlocksDirty();
+    bool IsBlockDirty(int32_t column, int32_t row) const;
+    void ClearBlockDirty();
+
+    int32_t GetPointsAcross() const { return pointsAcross; }
+    int32_t GetPointsDown() const { return pointsDown; }
+    int32_t GetSubdivisions() const { return subdivisions; }
+    int32_t GetBlocksAcross() const { return blocksAcross; }
+    int32_t GetBlocksDown() const { return blocksDown; }
+    int32_t GetBlockWidthCells(int32_t column) const;
+    int32_t GetBlockHeightCells(int32_t row) const;
+    // Null outside the grid.
+    GroundGridPoint* GetPoint(int32_t x, int32_t y);
+    GroundGridVertex* GetVertex(int32_t x, int32_t y);
+    const GroundGridVertex* GetVertex(int32_t x, int32_t y) const;
+
+    bool tilesChanged = true;
+    bool heightsChanged = true;
+    bool flat = true;
+    bool partialRelight = false;
+    int32_t lightingGeneration = 1;
+    GroundGridIntPoint dirtyMin;
+    GroundGridIntPoint dirtyMax;
+    Color ambientColor{1.0f, 1.0f, 1.0f, 1.0f};
+
+  private:
+    struct Block
+    {
+        int32_t cellX = 0, cellY = 0, widthCells = 0, heightCells = 0;
+        bool dirty = false;
+    };
+
+    void ApplyUnshadowedLight(const SOLight* light);
+    void ApplyShadowedLight(const SOLight* light);
+    // Point columns and rows a light of that reach touches, clamped to lo..hi; false when empty.
+    bool GetLightRect(const SOLight* light, int32_t lo, int32_t hiX, int32_t hiY, GroundGridIntPoint* min,
+                      GroundGridIntPoint* max) const;
+    void AddToVertex(GroundGridVertex* vertex, float r, float g, float b);
+    void Sample(float x, float y, int32_t* i, int32_t* j, float* tx, float* ty) const;
+
+    Stage* stage = nullptr;
+    int32_t cellsAcross = 0;
+    int32_t cellsDown = 0;
+    int32_t cellSize = 60;
+    int32_t worldWidth = 0;
+    int32_t worldHeight = 0;
+    int32_t subdivisions = 0;
+    int32_t pointsAcross = 0;
+    int32_t pointsDown = 0;
+    GroundGridPoint* points = nullptr;
+    GroundGridVertex* vertices = nullptr;
+    Block* blocks = nullptr;
+    int32_t blocksAcross = 0;
+    int32_t blocksDown = 0;
+};
+
+// The grid of a stage, made on first use; null for a null stage.
+GroundGrid* GroundGrid_ForStage(Stage* stage);
+// Deletes the stage's grid (the stage is being freed).
+void GroundGrid_FreeForStage(Stage* stage);
+
+// Drives the stage's grids from the stage's relighting (ambient, lights, partial relights).
+class GroundGridLighting : public StageGroundLighting
+{
+  public:
+    void SetAmbientColor(Stage* stage, const Color& color) override;
+    void ApplyLight(Stage* stage, SOLight* light) override;
+    bool IsPartialRelightOpen(Stage* stage) override;
+    void BeginPartialRelight(Stage* stage) override;
+    void ExpandDirtyRectByLight(Stage* stage, SOLight* light) override;
+    void ExpandDirtyRectByBounds(Stage* stage, const Vector3& min, const Vector3& max) override;
+    float GetLightGroundReach(Stage* stage, SOLight* light) override;
+    void FillDirtyRectWithAmbient(Stage* stage, const Color& color) override;
+    void GetDirtyRect(Stage* stage, float* centreX, float* centreY, float* width, float* height) override;
+    void MarkDirtyRectBlocks(Stage* stage) override;
+    void EndPartialRelight(Stage* stage) override;
+};
+// Installs one GroundGridLighting as the stage's ground lighting.
+void GroundGrid_InstallStageGroundLighting();

@@ -1,0 +1,873 @@
+#include "world/GroundGrid.h"
+
+#include <cmath>
+#include <new>
+#include <unordered_map>
+
+#include "world/SOLight.h"
+#include "world/Stage.h"
+#include "world/StageLog.h"
+
+namespace
+{
+// Keeps a grid's arrays well inside memory and int range whatever the stage file asked for.
+constexpr int64_t kMaxPoints = int64_t(1) << 24;
+
+// Truncates toward zero and clamps; NaN goes to lo.
+int32_t ToIndex(float value, int32_t lo, int32_t hi)
+{
+    if (!(value > float(lo)))
+    {
+        return lo;
+    }
+    if (value >= float(hi))
+    {
+        return hi;
+    }
+    return int32_t(value);
+}
+
+float Clamp(float value, float lo, float hi)
+{
+    if (!(value > lo))
+    {
+        return lo;
+    }
+    return value < hi ? value : hi;
+}
+
+Vector3 Normalised(const Vector3& v)
+{
+    float length = sqrtf(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (!(length > 0.0f))
+    {
+        return v;
+    }
+    return Vector3{v.x / length, v.y / length, v.z / length};
+}
+
+uint32_t AddChannel(uint32_t channel, float contribution)
+{
+    float sum = float(channel) + contribution;
+    if (!(sum > 0.0f))
+    {
+        return 0;
+    }
+    if (sum >= 255.0f)
+    {
+        return 255;
+    }
+    return uint32_t(sum);
+}
+} // namespace
+
+GroundGrid::~GroundGrid()
+{
+    Free();
+}
+
+void GroundGrid::Free()
+{
+    delete[] vertices;
+    delete[] points;
+    delete[] blocks;
+    vertices = nullptr;
+    points = nullptr;
+    blocks = nullptr;
+    pointsAcross = pointsDown = 0;
+    blocksAcross = blocksDown = 0;
+}
+
+bool GroundGrid::Init(Stage* owner, int32_t newSubdivisions)
+{
+    if (owner == nullptr)
+    {
+        Free();
+        return false;
+    }
+    bool ok = Init(owner->GetWidth(), owner->GetHeight(), owner->GetCellSize(), newSubdivisions);
+    stage = owner;
+    return ok;
+}
+
+bool GroundGrid::Init(int32_t newCellsAcross, int32_t newCellsDown, int32_t newCellSize, int32_t newSubdivisions)
+{
+    Free();
+    stage = nullptr;
+    tilesChanged = true;
+    heightsChanged = true;
+    if (newCellsAcross < 0 || newCellsDown < 0 || newSubdivisions < 1 || newCellSize < 1)
+    {
+        StageLog(1, "GroundGrid: invalid size %d x %d (cell size %d, %d subdivisions)", newCellsAcross,
+                 newCellsDown, newCellSize, newSubdivisions);
+        return false;
+    }
+    int64_t across = int64_t(newSubdivisions) * newCellsAcross + 1;
+    int64_t down = int64_t(newSubdivisions) * newCellsDown + 1;
+    if (across > kMaxPoints || down > kMaxPoints || across * down > kMaxPoints ||
+        int64_t(newCellsAcross) * newCellSize > INT32_MAX || int64_t(newCellsDown) * newCellSize > INT32_MAX)
+    {
+        StageLog(1, "GroundGrid: grid of %lld x %lld points is too large", (long long)across, (long long)down);
+        return false;
+    }
+    points = new (std::nothrow) GroundGridPoint[across * down];
+    vertices = new (std::nothrow) GroundGridVertex[across * down];
+    if (points == nullptr || vertices == nullptr)
+    {
+        StageLog(1, "GroundGrid: out of memory for %lld points", (long long)(across * down));
+        Free();
+        return false;
+    }
+    cellsAcross = newCellsAcross;
+    cellsDown = newCellsDown;
+    cellSize = newCellSize;
+    worldWidth = newCellsAcross * newCellSize;
+    worldHeight = newCellsDown * newCellSize;
+    subdivisions = newSubdivisions;
+    pointsAcross = int32_t(across);
+    pointsDown = int32_t(down);
+    flat = true;
+    // World positions before the first bake, so that lighting a stage that is never baked is right.
+    SetVertexPositions(worldWidth > 0 ? worldWidth : 1, worldHeight > 0 ? worldHeight : 1, 0.0f, 0.0f, 0.0f);
+    ComputeNormals();
+    CreateBlocks();
+    MarkAllBlocksDirty();
+    partialRelight = false;
+    lightingGeneration++;
+    return true;
+}
+
+GroundGridPoint* GroundGrid::GetPoint(int32_t x, int32_t y)
+{
+    if (points == nullptr || x < 0 || y < 0 || x >= pointsAcross || y >= pointsDown)
+    {
+        return nullptr;
+    }
+    return &points[x + y * pointsAcross];
+}
+
+GroundGridVertex* GroundGrid::GetVertex(int32_t x, int32_t y)
+{
+    if (vertices == nullptr || x < 0 || y < 0 || x >= pointsAcross || y >= pointsDown)
+    {
+        return nullptr;
+    }
+    return &vertices[x + y * pointsAcross];
+}
+
+const GroundGridVertex* GroundGrid::GetVertex(int32_t x, int32_t y) const
+{
+    return const_cast<GroundGrid*>(this)->GetVertex(x, y);
+}
+
+void GroundGrid::ComputeNormals()
+{
+    if (points == nullptr)
+    {
+        return;
+    }
+    int32_t count = pointsAcross * pointsDown;
+    if (pointsAcross <= 2 || pointsDown <= 2)
+    {
+        for (int32_t i = 0; i < count; i++)
+        {
+            points[i].normal = Vector3{0.0f, 0.0f, -1.0f};
+        }
+        flat = true;
+        return;
+    }
+    auto h = [this](int32_t x, int32_t y) { return points[x + y * pointsAcross].height; };
+    float dz = -2.0f * float(cellSize) / float(subdivisions);
+    for (int32_t y = 1; y < pointsDown - 1; y++)
+    {
+        for (int32_t x = 1; x < pointsAcross - 1; x++)
+        {
+            Vector3 n{h(x + 1, y) - h(x - 1, y), h(x, y + 1) - h(x, y - 1), dz};
+            points[x + y * pointsAcross].normal = Normalised(n);
+        }
+    }
+    for (int32_t y = 0; y < pointsDown; y++)
+    {
+        GroundGridPoint* row = &points[y * pointsAcross];
+        row[0].normal = row[1].normal;
+        row[pointsAcross - 1].normal = row[pointsAcross - 2].normal;
+    }
+    for (int32_t x = 0; x < pointsAcross; x++)
+    {
+        points[x].normal = points[x + pointsAcross].normal;
+        points[x + (pointsDown - 1) * pointsAcross].normal = points[x + (pointsDown - 2) * pointsAcross].normal;
+    }
+}
+
+void GroundGrid::CopyHeightsToVertices()
+{
+    if (points == nullptr)
+    {
+        return;
+    }
+    int32_t count = pointsAcross * pointsDown;
+    for (int32_t i = 0; i < count; i++)
+    {
+        vertices[i].z = points[i].height;
+    }
+    ComputeNormals();
+    MarkAllBlocksDirty();
+}
+
+float GroundGrid::GetCornerHeight(int32_t cellX, int32_t cellY) const
+{
+    const GroundGridPoint* point =
+        const_cast<GroundGrid*>(this)->GetPoint(int32_t(int64_t(subdivisions) * cellX),
+                                                int32_t(int64_t(subdivisions) * cellY));
+    return point != nullptr ? point->height : 0.0f;
+}
+
+void GroundGrid::Sample(float x, float y, int32_t* i, int32_t* j, float* tx, float* ty) const
+{
+    float fx = worldWidth > 0 ? x * float(pointsAcross - 1) / float(worldWidth) : 0.0f;
+    float fy = worldHeight > 0 ? y * float(pointsDown - 1) / float(worldHeight) : 0.0f;
+    // Clamped to the last point (not the last-but-one) so that the outermost strip still blends toward
+    // the edge points instead of reading one flat value.
+    fx = Clamp(fx, 0.0f, float(pointsAcross - 1));
+    fy = Clamp(fy, 0.0f, float(pointsDown - 1));
+    *i = int32_t(fx) < pointsAcross - 2 ? int32_t(fx) : pointsAcross - 2;
+    *j = int32_t(fy) < pointsDown - 2 ? int32_t(fy) : pointsDown - 2;
+    *tx = fx - float(*i);
+    *ty = fy - float(*j);
+}
+
+float GroundGrid::GetHeightAt(float x, float y) const
+{
+    if (flat || points == nullptr || pointsAcross < 2 || pointsDown < 2)
+    {
+        return 0.0f;
+    }
+    int32_t i, j;
+    float tx, ty;
+    Sample(x, y, &i, &j, &tx, &ty);
+    const GroundGridPoint* p = &points[i + j * pointsAcross];
+    return p[0].height * (1 - tx) * (1 - ty) + p[1].height * tx * (1 - ty) +
+           p[pointsAcross].height * (1 - tx) * ty + p[pointsAcross + 1].height * tx * ty;
+}
+
+Vector3 GroundGrid::GetNormalAt(float x, float y) const
+{
+    if (flat || points == nullptr || pointsAcross < 2 || pointsDown < 2)
+    {
+        return Vector3{0.0f, 0.0f, -1.0f};
+    }
+    int32_t i, j;
+    float tx, ty;
+    Sample(x, y, &i, &j, &tx, &ty);
+    const GroundGridPoint* p = &points[i + j * pointsAcross];
+    float w[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+    const Vector3* n[4] = {&p[0].normal, &p[1].normal, &p[pointsAcross].normal, &p[pointsAcross + 1].normal};
+    Vector3 sum{0.0f, 0.0f, 0.0f};
+    for (int k = 0; k < 4; k++)
+    {
+        sum.x += n[k]->x * w[k];
+        sum.y += n[k]->y * w[k];
+        sum.z += n[k]->z * w[k];
+    }
+    return Normalised(sum);
+}
+
+Color GroundGrid::GetLightColorAt(float x, float y) const
+{
+    if (vertices == nullptr || pointsAcross < 2 || pointsDown < 2)
+    {
+        return Color{1.0f, 1.0f, 1.0f, 1.0f};
+    }
+    int32_t i, j;
+    float tx, ty;
+    Sample(x, y, &i, &j, &tx, &ty);
+    const GroundGridVertex* v = &vertices[i + j * pointsAcross];
+    float w[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+    uint32_t c[4] = {v[0].color, v[1].color, v[pointsAcross].color, v[pointsAcross + 1].color};
+    Color out{0.0f, 0.0f, 0.0f, 1.0f};
+    for (int k = 0; k < 4; k++)
+    {
+        out.r += float((c[k] >> 16) & 0xFF) * w[k];
+        out.g += float((c[k] >> 8) & 0xFF) * w[k];
+        out.b += float(c[k] & 0xFF) * w[k];
+    }
+    out.r /= 255.0f;
+    out.g /= 255.0f;
+    out.b /= 255.0f;
+    return out;
+}
+
+void GroundGrid::RaiseHeights(float x, float y, float radius, float amount)
+{
+    if (points == nullptr || worldWidth <= 0 || worldHeight <= 0)
+    {
+        return;
+    }
+    float cx = x / float(worldWidth);
+    float cy = y / float(worldHeight);
+    float rr = radius / float(worldHeight);
+    int32_t c0 = ToIndex((cx - rr) * float(pointsAcross) - 1.0f, 0, pointsAcross);
+    int32_t c1 = ToIndex((cx + rr) * float(pointsAcross) + 1.0f, 0, pointsAcross);
+    int32_t r0 = ToIndex((cy - rr) * float(pointsDown) - 1.0f, 0, pointsDown);
+    int32_t r1 = ToIndex((cy + rr) * float(pointsDown) + 1.0f, 0, pointsDown);
+    for (int32_t row = r0; row < r1; row++)
+    {
+        for (int32_t column = c0; column < c1; column++)
+        {
+            float dx = float(column) / float(pointsAcross) - cx;
+            float dy = float(row) / float(pointsDown) - cy;
+            float w = Clamp(rr - sqrtf(dx * dx + dy * dy), 0.0f, 1.0f);
+            points[column + row * pointsAcross].height += amount * w;
+        }
+    }
+    flat = false;
+    heightsChanged = true;
+}
+
+void GroundGrid::BlendHeightsToward(float x, float y, float radius, float target)
+{
+    if (points == nullptr || worldWidth <= 0 || worldHeight <= 0)
+    {
+        return;
+    }
+    float cx = x / float(worldWidth);
+    float cy = y / float(worldHeight);
+    float rr = radius / float(worldHeight);
+    int32_t c0 = ToIndex((cx - rr) * float(pointsAcross) - 1.0f, 0, pointsAcross);
+    int32_t c1 = ToIndex((cx + rr) * float(pointsAcross) + 1.0f, 0, pointsAcross);
+    int32_t r0 = ToIndex((cy - rr) * float(pointsDown) - 1.0f, 0, pointsDown);
+    int32_t r1 = ToIndex((cy + rr) * float(pointsDown) + 1.0f, 0, pointsDown);
+    for (int32_t row = r0; row < r1; row++)
+    {
+        for (int32_t column = c0; column < c1; column++)
+        {
+            float dx = float(column) / float(pointsAcross) - cx;
+            float dy = float(row) / float(pointsDown) - cy;
+            float w = Clamp(rr - sqrtf(dx * dx + dy * dy), 0.0f, 1.0f);
+            float& h = points[column + row * pointsAcross].height;
+            h += (target - h) * w;
+        }
+    }
+    flat = false;
+    heightsChanged = true;
+}
+
+void GroundGrid::SetVertexPositions(int32_t textureWidth, int32_t textureHeight, float ox, float oy, float oz)
+{
+    if (vertices == nullptr || textureWidth <= 0 || textureHeight <= 0)
+    {
+        return;
+    }
+    float s = float(worldWidth) / float(textureWidth);
+    float spanX = float(pointsAcross > 1 ? pointsAcross - 1 : 1);
+    float spanY = float(pointsDown > 1 ? pointsDown - 1 : 1);
+    for (int32_t i = 0; i < pointsDown; i++)
+    {
+        for (int32_t j = 0; j < pointsAcross; j++)
+        {
+            GroundGridVertex& v = vertices[j + i * pointsAcross];
+            v.x = s * float(textureWidth) * float(j) / spanX + ox;
+            v.y = s * float(textureHeight) * float(i) / spanY + oy;
+            v.z = points[j + i * pointsAcross].height + oz;
+            v.u = float(j) / spanX;
+            v.v = float(i) / spanY;
+        }
+    }
+    MarkAllBlocksDirty();
+}
+
+uint32_t GroundGrid::PackColor(const Color& color)
+{
+    auto byte = [](float c) { return uint32_t(ToIndex(c * 255.0f, 0, 255)); };
+    return (byte(color.a) << 24) | (byte(color.r) << 16) | (byte(color.g) << 8) | byte(color.b);
+}
+
+void GroundGrid::SetAmbientColor(const Color& color)
+{
+    ambientColor = color;
+    if (partialRelight || vertices == nullptr)
+    {
+        return;
+    }
+    uint32_t packed = PackColor(color);
+    int32_t count = pointsAcross * pointsDown;
+    for (int32_t i = 0; i < count; i++)
+    {
+        vertices[i].color = packed;
+    }
+    MarkAllBlocksDirty();
+}
+
+void GroundGrid::FillDirtyRectWithAmbient(const Color& color)
+{
+    if (vertices == nullptr)
+    {
+        return;
+    }
+    uint32_t packed = PackColor(color);
+    for (int32_t y = dirtyMin.y; y < dirtyMax.y && y < pointsDown; y++)
+    {
+        for (int32_t x = dirtyMin.x; x < dirtyMax.x && x < pointsAcross; x++)
+        {
+            if (x >= 0 && y >= 0)
+            {
+                vertices[x + y * pointsAcross].color = packed;
+            }
+        }
+    }
+}
+
+void GroundGrid::BeginPartialRelight()
+{
+    partialRelight = true;
+    lightingGeneration++;
+    dirtyMin = GroundGridIntPoint{pointsAcross - 1, pointsDown - 1};
+    dirtyMax = GroundGridIntPoint{0, 0};
+}
+
+void GroundGrid::EndPartialRelight()
+{
+    partialRelight = false;
+    lightingGeneration++;
+}
+
+float GroundGrid::GetLightGroundReach(const SOLight* light) const
+{
+    if (light == nullptr)
+    {
+        return 0.0f;
+    }
+    float r = light->GetRadius();
+    float hz = fabsf(light->transform.worldPosition.z);
+    if (!(r >= hz) || !(r > 0.0f))
+    {
+        return 0.0f;
+    }
+    float reach = cosf(hz / r * float(M_PI) / 2.0f) * r + float(cellSize);
+    return reach < r ? reach : r;
+}
+
+void GroundGrid::ExpandDirtyRectByBounds(float minX, float minY, float, float maxX, float maxY, float)
+{
+    if (worldWidth <= 0 || worldHeight <= 0)
+    {
+        return;
+    }
+    int32_t x0 = ToIndex(minX * float(pointsAcross) / float(worldWidth) - 1.0f, 0, pointsAcross);
+    int32_t y0 = ToIndex(minY * float(pointsDown) / float(worldHeight) - 1.0f, 0, pointsDown);
+    int32_t x1 = ToIndex(maxX * float(pointsAcross) / float(worldWidth) + 1.0f, 0, pointsAcross);
+    int32_t y1 = ToIndex(maxY * float(pointsDown) / float(worldHeight) + 1.0f, 0, pointsDown);
+    dirtyMin.x = x0 < dirtyMin.x ? x0 : dirtyMin.x;
+    dirtyMin.y = y0 < dirtyMin.y ? y0 : dirtyMin.y;
+    dirtyMax.x = x1 > dirtyMax.x ? x1 : dirtyMax.x;
+    dirtyMax.y = y1 > dirtyMax.y ? y1 : dirtyMax.y;
+}
+
+void GroundGrid::ExpandDirtyRectByLight(const SOLight* light)
+{
+    if (light == nullptr)
+    {
+        return;
+    }
+    float e = GetLightGroundReach(light);
+    const Vector3& l = light->transform.worldPosition;
+    ExpandDirtyRectByBounds(l.x - e, l.y - e, 0.0f, l.x + e, l.y + e, 0.0f);
+}
+
+void GroundGrid::GetDirtyRectCenter(float* x, float* y) const
+{
+    *x = pointsAcross > 0 ? float(dirtyMin.x + dirtyMax.x) / 2.0f * float(worldWidth) / float(pointsAcross) : 0.0f;
+    *y = pointsDown > 0 ? float(dirtyMin.y + dirtyMax.y) / 2.0f * float(worldHeight) / float(pointsDown) : 0.0f;
+}
+
+void GroundGrid::GetDirtyRectSize(float* width, float* height) const
+{
+    *width = pointsAcross > 0 ? float(int64_t(dirtyMax.x - dirtyMin.x) * worldWidth / pointsAcross) : 0.0f;
+    *height = pointsDown > 0 ? float(int64_t(dirtyMax.y - dirtyMin.y) * worldHeight / pointsDown) : 0.0f;
+}
+
+void GroundGrid::CreateBlocks()
+{
+    delete[] blocks;
+    blocks = nullptr;
+    blocksAcross = cellsAcross / kBlockWidthCells + 1;
+    blocksDown = cellsDown / kBlockHeightCells + 1;
+    blocks = new (std::nothrow) Block[int64_t(blocksAcross) * blocksDown];
+    if (blocks == nullptr)
+    {
+        blocksAcross = blocksDown = 0;
+        return;
+    }
+    for (int32_t i = 0; i < blocksDown; i++)
+    {
+        for (int32_t j = 0; j < blocksAcross; j++)
+        {
+            Block& block = blocks[j + i * blocksAcross];
+            block.cellX = kBlockWidthCells * j;
+            block.cellY = kBlockHeightCells * i;
+            int32_t w = cellsAcross - block.cellX;
+            int32_t h = cellsDown - block.cellY;
+            block.widthCells = w < kBlockWidthCells ? w : kBlockWidthCells;
+            block.heightCells = h < kBlockHeightCells ? h : kBlockHeightCells;
+            block.dirty = false;
+        }
+    }
+}
+
+void GroundGrid::MarkAllBlocksDirty()
+{
+    for (int32_t i = 0; i < blocksAcross * blocksDown; i++)
+    {
+        blocks[i].dirty = true;
+    }
+}
+
+void GroundGrid::ClearBlockDirty()
+{
+    for (int32_t i = 0; i < blocksAcross * blocksDown; i++)
+    {
+        blocks[i].dirty = false;
+    }
+}
+
+bool GroundGrid::IsBlockDirty(int32_t column, int32_t row) const
+{
+    if (blocks == nullptr || column < 0 || row < 0 || column >= blocksAcross || row >= blocksDown)
+    {
+        return false;
+    }
+    return blocks[column + row * blocksAcross].dirty;
+}
+
+int32_t GroundGrid::GetBlockWidthCells(int32_t column) const
+{
+    return (blocks != nullptr && column >= 0 && column < blocksAcross) ? blocks[column].widthCells : 0;
+}
+
+int32_t GroundGrid::GetBlockHeightCells(int32_t row) const
+{
+    return (blocks != nullptr && row >= 0 && row < blocksDown) ? blocks[row * blocksAcross].heightCells : 0;
+}
+
+void GroundGrid::MarkDirtyRectBlocks()
+{
+    if (blocks == nullptr || subdivisions < 1)
+    {
+        return;
+    }
+    auto range = [](int32_t lo, int32_t hi, int32_t size, int32_t count, int32_t* from, int32_t* to) {
+        int32_t a = lo / size;
+        *from = a < 0 ? 0 : (a > count ? count : a);
+        int32_t b = hi / size + 1;
+        *to = b < 0 ? 0 : (b > count ? count : b);
+    };
+    int32_t x0, x1, y0, y1;
+    range(dirtyMin.x / subdivisions, dirtyMax.x / subdivisions, kBlockWidthCells, blocksAcross, &x0, &x1);
+    range(dirtyMin.y / subdivisions, dirtyMax.y / subdivisions, kBlockHeightCells, blocksDown, &y0, &y1);
+    for (int32_t row = y0; row < y1; row++)
+    {
+        for (int32_t column = x0; column < x1; column++)
+        {
+            blocks[column + row * blocksAcross].dirty = true;
+        }
+    }
+}
+
+void GroundGrid::AddToVertex(GroundGridVertex* vertex, float r, float g, float b)
+{
+    uint32_t c = vertex->color;
+    uint32_t red = AddChannel((c >> 16) & 0xFF, r);
+    uint32_t green = AddChannel((c >> 8) & 0xFF, g);
+    uint32_t blue = AddChannel(c & 0xFF, b);
+    vertex->color = (c & 0xFF000000u) | (red << 16) | (green << 8) | blue;
+}
+
+bool GroundGrid::GetLightRect(const SOLight* light, int32_t lo, int32_t hiX, int32_t hiY, GroundGridIntPoint* min,
+                              GroundGridIntPoint* max) const
+{
+    if (vertices == nullptr || worldWidth <= 0 || worldHeight <= 0)
+    {
+        return false;
+    }
+    const Vector3& l = light->transform.worldPosition;
+    float r = light->GetRadius();
+    min->x = ToIndex((l.x - r) * float(pointsAcross) / float(worldWidth) - 1.0f, lo, hiX);
+    max->x = ToIndex((l.x + r) * float(pointsAcross) / float(worldWidth) + 1.0f, lo, hiX);
+    min->y = ToIndex((l.y - r) * float(pointsDown) / float(worldHeight) - 1.0f, lo, hiY);
+    max->y = ToIndex((l.y + r) * float(pointsDown) / float(worldHeight) + 1.0f, lo, hiY);
+    if (partialRelight)
+    {
+        min->x = min->x > dirtyMin.x ? min->x : dirtyMin.x;
+        min->y = min->y > dirtyMin.y ? min->y : dirtyMin.y;
+        max->x = max->x < dirtyMax.x ? max->x : dirtyMax.x;
+        max->y = max->y < dirtyMax.y ? max->y : dirtyMax.y;
+    }
+    return min->x < max->x && min->y < max->y;
+}
+
+void GroundGrid::ApplyLight(const SOLight* light)
+{
+    if (light == nullptr || !light->affectsStaticActors)
+    {
+        return;
+    }
+    if (light->castShadows)
+    {
+        ApplyShadowedLight(light);
+    }
+    else
+    {
+        ApplyUnshadowedLight(light);
+    }
+}
+
+void GroundGrid::ApplyUnshadowedLight(const SOLight* light)
+{
+    if (light->lightType != SO_LIGHT_TYPE_POINT && light->lightType != SO_LIGHT_TYPE_SPOT)
+    {
+        return;
+    }
+    GroundGridIntPoint min, max;
+    if (!GetLightRect(light, 0, pointsAcross, pointsDown, &min, &max))
+    {
+        return;
+    }
+    const Vector3& l = light->transform.worldPosition;
+    float k = light->intensity;
+    bool negative = light->colorR < 0.0f || light->colorG < 0.0f || light->colorB < 0.0f;
+    for (int32_t y = min.y; y < max.y; y++)
+    {
+        for (int32_t x = min.x; x < max.x; x++)
+        {
+            GroundGridVertex* v = &vertices[x + y * pointsAcross];
+            const Vector3& n = points[x + y * pointsAcross].normal;
+            Vector3 position{v->x, v->y, v->z};
+            float f;
+            if (light->lightType == SO_LIGHT_TYPE_POINT)
+            {
+                float a = negative ? light->GetAttenuation(position) : light->GetDiffuseFactor(position, n);
+                f = Clamp(a * k, 0.0f, 1.0f) * 255.0f;
+            }
+            else
+            {
+                const Vector3& d = light->direction;
+                float w = d.x * (l.x - v->x) + d.y * (l.y - v->y) + d.z * (l.z - v->z);
+                float m = light->spotValue;
+                if (w > m)
+                {
+                    continue;
+                }
+                f = light->GetDiffuseFactor(position, n) * k * Clamp(1.0f - w / m, 0.0f, 1.0f);
+                f = f < 1.0f ? f : 1.0f;
+                if (!(f > 0.0f))
+                {
+                    continue;
+                }
+                f *= 255.0f;
+            }
+            AddToVertex(v, f * light->colorR, f * light->colorG, f * light->colorB);
+        }
+    }
+}
+
+void GroundGrid::ApplyShadowedLight(const SOLight* light)
+{
+    if (light->lightType != SO_LIGHT_TYPE_POINT && light->lightType != SO_LIGHT_TYPE_SPOT)
+    {
+        return;
+    }
+    GroundGridIntPoint min, max;
+    if (pointsAcross < 3 || pointsDown < 3 ||
+        !GetLightRect(light, 1, pointsAcross - 1, pointsDown - 1, &min, &max))
+    {
+        return;
+    }
+    // Occluders are not consulted yet: every point sees the light, so the soft edge is all 1.
+    for (int32_t y = min.y - 1; y <= max.y; y++)
+    {
+        for (int32_t x = min.x - 1; x <= max.x; x++)
+        {
+            GroundGridPoint& p = points[x + y * pointsAcross];
+            p.lit = 1;
+            p.lightShare = 0.0f;
+        }
+    }
+    for (int32_t y = min.y; y < max.y; y++)
+    {
+        for (int32_t x = min.x; x < max.x; x++)
+        {
+            int lit = 0;
+            for (int32_t dy = -1; dy <= 1; dy++)
+            {
+                for (int32_t dx = -1; dx <= 1; dx++)
+                {
+                    lit += points[(x + dx) + (y + dy) * pointsAcross].lit;
+                }
+            }
+            points[x + y * pointsAcross].lightShare = float(lit) * 0.11111111f;
+        }
+    }
+    const Vector3& l = light->transform.worldPosition;
+    for (int32_t y = min.y; y < max.y; y++)
+    {
+        for (int32_t x = min.x; x < max.x; x++)
+        {
+            GroundGridPoint& p = points[x + y * pointsAcross];
+            GroundGridVertex* v = &vertices[x + y * pointsAcross];
+            Vector3 position{v->x, v->y, v->z};
+            if (!(p.lightShare > 0.0f))
+            {
+                continue;
+            }
+            float f;
+            if (light->lightType == SO_LIGHT_TYPE_SPOT)
+            {
+                const Vector3& d = light->direction;
+                float w = d.x * (l.x - v->x) + d.y * (l.y - v->y) + d.z * (l.z - v->z);
+                float m = light->spotValue;
+                if (w > m)
+                {
+                    continue;
+                }
+                f = p.lightShare * light->GetAttenuation(position) * Clamp(1.0f - w / m, 0.0f, 1.0f);
+            }
+            else
+            {
+                f = p.lightShare * light->GetDiffuseFactor(position, p.normal);
+            }
+            if (f > 0.0f)
+            {
+                f *= 255.0f;
+                AddToVertex(v, f * light->colorR, f * light->colorG, f * light->colorB);
+            }
+        }
+    }
+}
+
+// Grids by stage.
+namespace
+{
+std::unordered_map<Stage*, GroundGrid*>& Grids()
+{
+    static std::unordered_map<Stage*, GroundGrid*> grids;
+    return grids;
+}
+} // namespace
+
+GroundGrid* GroundGrid_ForStage(Stage* stage)
+{
+    if (stage == nullptr)
+    {
+        return nullptr;
+    }
+    GroundGrid*& grid = Grids()[stage];
+    if (grid == nullptr)
+    {
+        grid = new GroundGrid();
+    }
+    return grid;
+}
+
+void GroundGrid_FreeForStage(Stage* stage)
+{
+    auto found = Grids().find(stage);
+    if (found != Grids().end())
+    {
+        delete found->second;
+        Grids().erase(found);
+    }
+}
+
+void GroundGridLighting::SetAmbientColor(Stage* stage, const Color& color)
+{
+    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    {
+        grid->SetAmbientColor(color);
+    }
+}
+
+void GroundGridLighting::ApplyLight(Stage* stage, SOLight* light)
+{
+    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    {
+        grid->ApplyLight(light);
+    }
+}
+
+bool GroundGridLighting::IsPartialRelightOpen(Stage* stage)
+{
+    GroundGrid* grid = GroundGrid_ForStage(stage);
+    return grid != nullptr && grid->partialRelight;
+}
+
+void GroundGridLighting::BeginPartialRelight(Stage* stage)
+{
+    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    {
+        grid->BeginPartialRelight();
+    }
+}
+
+void GroundGridLighting::ExpandDirtyRectByLight(Stage* stage, SOLight* light)
+{
+    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    {
+        grid->ExpandDirtyRectByLight(light);
+    }
+}
+
+void GroundGridLighting::ExpandDirtyRectByBounds(Stage* stage, const Vector3& min, const Vector3& max)
+{
+    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    {
+        grid->ExpandDirtyRectByBounds(min.x, min.y, min.z, max.x, max.y, max.z);
+    }
+}
+
+float GroundGridLighting::GetLightGroundReach(Stage* stage, SOLight* light)
+{
+    GroundGrid* grid = GroundGrid_ForStage(stage);
+    return grid != nullptr ? grid->GetLightGroundReach(light) : 0.0f;
+}
+
+void GroundGridLighting::FillDirtyRectWithAmbient(Stage* stage, const Color& color)
+{
+    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    {
+        grid->FillDirtyRectWithAmbient(color);
+    }
+}
+
+void GroundGridLighting::GetDirtyRect(Stage* stage, float* centreX, float* centreY, float* width, float* height)
+{
+    GroundGrid* grid = GroundGrid_ForStage(stage);
+    if (grid == nullptr)
+    {
+        *centreX = *centreY = *width = *height = 0.0f;
+        return;
+    }
+    grid->GetDirtyRectCenter(centreX, centreY);
+    grid->GetDirtyRectSize(width, height);
+}
+
+void GroundGridLighting::MarkDirtyRectBlocks(Stage* stage)
+{
+    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    {
+        grid->MarkDirtyRectBlocks();
+    }
+}
+
+void GroundGridLighting::EndPartialRelight(Stage* stage)
+{
+    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    {
+        grid->EndPartialRelight();
+    }
+}
+
+void GroundGrid_InstallStageGroundLighting()
+{
+    static GroundGridLighting lighting;
+    SetStageGroundLighting(&lighting);
+}
