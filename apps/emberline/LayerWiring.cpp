@@ -27,6 +27,7 @@
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "rules/progress/ProgressHooks.h"
+#include "screens/menus/ScreenLoading.h"
 #include "scripting/ScriptStageServices.h"
 #include "scripting/SquirrelManager.h"
 #include "ui/UIContext.h"
@@ -263,6 +264,8 @@ void EmberlineInstallLayers()
     { GetSquirrelManager().RegisterFunction(name, function, returnType, parameters, help); };
     UIScript_Hooks().getMainVM = [] { return GetSquirrelManager().GetMainVM(); };
     ScreenPopupMessage::Register();
+    // The first screen: its loader thread starts the framework and preloads the screens.
+    ScreenLoading_Register();
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
     s_pushScreen = screens.PushScreen;
     screens.PushScreen = PushScreen;

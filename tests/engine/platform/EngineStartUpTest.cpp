@@ -351,19 +351,22 @@ TEST(Emberline, FirstRunLogsStartUpProgramInitialisationAndShutdownInOrder)
     std::vector<std::string> lines = ReadLogFolder(user + "/logs");
     ASSERT_FALSE(lines.empty());
     // The game manager's pre-initialisation (audio) runs inside the engine's, its initialisation in the
-    // program's first frame: shader effects, the timeline, then the framework core with the world's pools
-    // and stage and the engine assets. Shutdown empties the screens and stops the core before the game
-    // manager takes the effects and the script managers down and the engine closes the log.
+    // program's first frame: shader effects and the timeline. The loading screen's thread then starts the
+    // framework core with the world's pools and stage and the engine assets, beside the main thread, and the
+    // ground effects follow once the screens are preloaded. Shutdown empties the screens and stops the core
+    // before the game manager takes the effects and the script managers down and the engine closes the log.
+    ExpectInOrder(lines, {"[Loader]> Spawned loading thread.",
+                          "Initializing Stage Object pools took",
+                          "Stage::Init #1 (16, 10)",
+                          "Loading engine assets...",
+                          "Caching shader 'shaders/water.xml'",
+                          "CORVID Shutdown."});
     ExpectInOrder(lines, {"AudioManager::Initialize.",
                           "Preinitialization complete.",
                           "Initializing Program 'Emberline'..",
                           "Emberline: starting the shader effects.",
                           "Caching shader 'shaders/post-processing.xml'",
                           "from 'timeline.xml'",
-                          "Initializing Stage Object pools took",
-                          "Stage::Init #1 (16, 10)",
-                          "Loading engine assets...",
-                          "Caching shader 'shaders/water.xml'",
                           "Program initialization OK. Running program 'Emberline' version ",
                           "CORVID Shutdown.",
                           "EmberlineCore::Shutdown.",

@@ -1,0 +1,503 @@
+// The loading screen and its loader thread.
+#include "screens/menus/ScreenLoading.h"
+
+#include <cstring>
+
+#include "cv/Core.h"
+#include "cv/DataManager.h"
+#include "cv/Features.h"
+#include "cv/Input.h"
+#include "cv/ProgramConfig.h"
+#include "cv/Threading.h"
+#include "framework/EmberlineCore.h"
+#include "framework/FrameworkApi.h"
+#include "framework/screens/ScreenManager.h"
+#include "ui/UISet.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
+#include "world/Stage.h"
+#include "world/StageServices.h"
+
+namespace
+{
+ScreenLoading* s_screen = nullptr;
+ScreenLoadingSteps s_steps;
+
+bool InitializeFramework()
+{
+    return GetEmberlineCore().Initialize();
+}
+
+void LoadEngineAssets()
+{
+    GetEmberlineCore().LoadEngineAssets();
+}
+
+bool PreloadOneScreen()
+{
+    return Screen::PreloadAll(true);
+}
+
+bool IsQuitting()
+{
+    return Framework_IsQuitSignalled();
+}
+
+void CreateGroundEffects()
+{
+    GetEmberlineCore().CreateGroundEffects();
+}
+
+void ProfilesReady(bool reload)
+{
+    ProfileManager& profiles = ProfileManager::Get();
+    if (reload)
+    {
+        if (DataManager* data = DataManager::GetFrameworkInstance())
+        {
+            data->ReleaseDatabaseByName("user://profiles/index.xml");
+        }
+        profiles.LoadAllProfiles();
+    }
+    profiles.SetReadyToLogInProfiles();
+}
+
+bool IsIntroSeen()
+{
+    Profile* profile = ProfileManager::Get().GetActiveProfile();
+    return profile != nullptr && profile->IsAcknowledged("INTRO", "FirstEntry");
+}
+
+void MarkIntroSeen()
+{
+    if (Profile* profile = ProfileManager::Get().GetActiveProfile())
+    {
+        profile->SetAcknowledged("INTRO", "FirstEntry", true);
+    }
+}
+
+void SwitchTo(const char* names)
+{
+    GetScreenManager().SwitchScreen(names);
+}
+
+void SetVisible(Screen* screen, const char* compName, bool visible, bool animated)
+{
+    UIComp* comp = screen->GetComp(compName);
+    if (comp == nullptr)
+    {
+        return;
+    }
+    if (animated)
+    {
+        ScreenManager::SetCompVisibleWithAnimation(comp, visible);
+    }
+    else
+    {
+        ScreenManager::SetCompVisible(comp, visible);
+    }
+}
+
+// No account service exists in this build: account management is never on.
+bool IsAccountManagementOn()
+{
+    return false;
+}
+
+bool IsMultithreaded()
+{
+    return !CV_Core_IsFeatureEnabled("NO_MULTITHREADED_LOADING");
+}
+
+// The pairing buttons: START and A of gamepads 1 to 4.
+int PairedGamepadOfKey(int key)
+{
+    for (int pad = 0; pad < 4; ++pad)
+    {
+        int base = 800 + 64 * pad;
+        if (key == base + 20 || key == base + 26)
+        {
+            return pad;
+        }
+    }
+    return -1;
+}
+} // namespace
+
+ScreenLoadingSteps& ScreenLoading_Steps()
+{
+    return s_steps;
+}
+
+void ScreenLoading_ResetSteps()
+{
+    s_steps = ScreenLoadingSteps();
+    s_steps.initializeFramework = InitializeFramework;
+    s_steps.loadEngineAssets = LoadEngineAssets;
+    s_steps.preloadOneScreen = PreloadOneScreen;
+    s_steps.isQuitting = IsQuitting;
+    s_steps.createGroundEffects = CreateGroundEffects;
+    s_steps.profilesReady = ProfilesReady;
+    s_steps.isIntroSeen = IsIntroSeen;
+    s_steps.markIntroSeen = MarkIntroSeen;
+    s_steps.switchScreen = SwitchTo;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// ScreenLoadingBase
+
+ScreenLoadingBase::ScreenLoadingBase()
+{
+    SetName("Loading");
+}
+
+bool ScreenLoadingBase::Preload()
+{
+    stopped = CV_Core_IsFeatureEnabled("STOP_AT_LOADING_SCREEN");
+    // The manager keeps no pending-load count of its own; the flag alone records the hold.
+    holding = !stopped;
+    return true;
+}
+
+bool ScreenLoadingBase::AreAllScreensPreloaded() const
+{
+    return GetScreenManager().allScreensPreloaded;
+}
+
+void ScreenLoadingBase::OnEnter()
+{
+    timer = 0;
+    profilesLoaded = false;
+    waitForPress = waitForPress || (IsAccountManagementOn() &&
+                                    !CV_Core_IsFeatureEnabled("ACCOUNT_MANAGEMENT_NO_INTERACTION"));
+    paired = false;
+    SetVisible(this, "Start", false, false);
+    CV_Core_CallExtension("HideSplashScreen", "");
+}
+
+bool ScreenLoadingBase::OnInputEvent(cv_event_t* event)
+{
+    if (event == nullptr || !AreAllScreensPreloaded())
+    {
+        return false;
+    }
+    if (stopped && (event->type == CV_EVENT_KEY_DOWN || event->type == CV_EVENT_POINTER_PRESSED))
+    {
+        stopped = false;
+        return true;
+    }
+    if (!paired && event->type == CV_EVENT_KEY_UP)
+    {
+        int pad = PairedGamepadOfKey(CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX));
+        if (pad >= 0)
+        {
+            paired = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ScreenLoadingBase::OnClick(UIComp*)
+{
+    if (!AreAllScreensPreloaded())
+    {
+        return false;
+    }
+    if (stopped)
+    {
+        stopped = false;
+    }
+    else if (!paired)
+    {
+        paired = true;
+    }
+    return true;
+}
+
+void ScreenLoadingBase::Update(float dt)
+{
+    if (!AreAllScreensPreloaded())
+    {
+        return;
+    }
+    timer += dt;
+    if (!proceed && !IsAccountManagementOn() && !waitForPress)
+    {
+        paired = true;
+        proceed = true;
+    }
+    if (proceed && !profilesLoaded)
+    {
+        if (s_steps.profilesReady != nullptr)
+        {
+            s_steps.profilesReady(IsAccountManagementOn() || CV_Core_IsFeatureEnabled("CLOUD"));
+        }
+        profilesLoaded = true;
+    }
+    holding = false;
+    if (waitForPress)
+    {
+        SetVisible(this, "Start", !paired, true);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// ScreenLoading
+
+ScreenLoading::ScreenLoading() = default;
+
+ScreenLoading::~ScreenLoading()
+{
+    WaitForLoader(10000);
+    delete uiSet;
+    uiSet = nullptr;
+}
+
+bool ScreenLoading::Preload()
+{
+    ScreenLoadingBase::Preload();
+    // No content yet is no reason to stop the game: the screen then draws nothing of its own.
+    if (!LoadUISet("ui"))
+    {
+        CV_Core_Log(CV_LOG_WARNING, "Loading: the screen's UI file could not be loaded.");
+    }
+    return true;
+}
+
+void ScreenLoading::OnEnter()
+{
+    ScreenLoadingBase::OnEnter();
+    groundEffectsCreated = false;
+    buttonsShown = false;
+    SetVisible(this, "ButtonGroup", false, false);
+    SetVisible(this, "Exit", false, false);
+    if (Stage* stage = GetCurrentStage())
+    {
+        stage->Free();
+    }
+    CV_Core_CallExtension("HideSplashScreen", "");
+}
+
+void ScreenLoading::OnLeave()
+{
+    if (IsLoaderRunning() && !WaitForLoader(30000))
+    {
+        CV_Core_Log(CV_LOG_ERROR, "Loading: the loader thread is still running as the screen is left.");
+    }
+}
+
+void ScreenLoading::Draw()
+{
+    DrawComponents();
+}
+
+void ScreenLoading::OnScreenMessage(const char* key, const char* value)
+{
+    (void)value;
+    if (key != nullptr && strcmp(key, "QuickPlay") == 0)
+    {
+        quickPlay = true;
+    }
+}
+
+bool ScreenLoading::OnInputEvent(cv_event_t* event)
+{
+    ScreenLoadingBase::OnInputEvent(event);
+    return true;
+}
+
+bool ScreenLoading::OnClick(UIComp* comp)
+{
+    ScreenLoadingBase::OnClick(comp);
+    if (comp == nullptr)
+    {
+        return true;
+    }
+    const char* name = comp->name.CStr();
+    ScreenManager& manager = GetScreenManager();
+    if (strcmp(name, "MainMenu") == 0)
+    {
+        manager.SwitchScreen("MainMenu");
+    }
+    else if (strcmp(name, "Qrv") == 0)
+    {
+        GetEmberlineCore().SetActiveListener("Qrv");
+        manager.PushScreenByName("CharacterSelection", 0);
+    }
+    else if (strcmp(name, "Editor") == 0)
+    {
+        manager.PushScreenByName("Editors", 0);
+    }
+    else if (strcmp(name, "PerformanceTests") == 0)
+    {
+        manager.PushScreenByName("PerformanceTests", 0);
+    }
+    return true;
+}
+
+bool ScreenLoading::AreAllScreensPreloaded() const
+{
+    // The loader's end publishes everything it did; the manager's flag alone is a plain boolean.
+    if (loaderStarted && !loadOnMainThread)
+    {
+        return loaderDone.load(std::memory_order_acquire) && !loaderFailed.load(std::memory_order_acquire) &&
+               GetScreenManager().allScreensPreloaded;
+    }
+    return GetScreenManager().allScreensPreloaded;
+}
+
+bool ScreenLoading::StartFramework()
+{
+    if (s_steps.createListener != nullptr)
+    {
+        s_steps.createListener();
+    }
+    if (s_steps.initializeFramework != nullptr && !s_steps.initializeFramework())
+    {
+        CV_Core_Log(CV_LOG_ERROR, "Loading: the framework failed to start; no screen is preloaded.");
+        loaderFailed.store(true, std::memory_order_release);
+        return false;
+    }
+    if (s_steps.loadEngineAssets != nullptr)
+    {
+        s_steps.loadEngineAssets();
+    }
+    return true;
+}
+
+void ScreenLoading::LoaderThreadMain(void* argument)
+{
+    ScreenLoading* screen = static_cast<ScreenLoading*>(argument);
+    if (screen == nullptr)
+    {
+        return;
+    }
+    CV_Core_DeveloperPrint("Spawned loading thread.\n");
+    if (screen->StartFramework())
+    {
+        for (;;)
+        {
+            bool done = s_steps.preloadOneScreen == nullptr || s_steps.preloadOneScreen();
+            if (done || (s_steps.isQuitting != nullptr && s_steps.isQuitting()))
+            {
+                break;
+            }
+            CV_Threading_SleepMilliseconds(1);
+        }
+    }
+    screen->loaderDone.store(true, std::memory_order_release);
+    screen->loaderRunning.store(false, std::memory_order_release);
+}
+
+bool ScreenLoading::WaitForLoader(uint32_t milliseconds)
+{
+    for (uint32_t waited = 0; IsLoaderRunning() && waited < milliseconds; ++waited)
+    {
+        CV_Threading_SleepMilliseconds(1);
+    }
+    return !IsLoaderRunning();
+}
+
+void ScreenLoading::Update(float dt)
+{
+    if (!AreAllScreensPreloaded() && loaderStarted && !loadOnMainThread)
+    {
+        CV_Threading_SleepMilliseconds(25);
+    }
+    if (stopped)
+    {
+        return;
+    }
+    ScreenLoadingBase::Update(dt);
+    if (proceed && !groundEffectsCreated)
+    {
+        if (s_steps.createGroundEffects != nullptr)
+        {
+            s_steps.createGroundEffects();
+        }
+        groundEffectsCreated = true;
+    }
+    ScreenManager& manager = GetScreenManager();
+    if (manager.GetTopScreen() != this)
+    {
+        return;
+    }
+    if (groundEffectsCreated)
+    {
+        if (timer >= 0.5f && !buttonsShown)
+        {
+            SetVisible(this, "ButtonGroup", true, true);
+            SetVisible(this, "Exit", true, true);
+            buttonsShown = true;
+        }
+        if (timer > 1.0f && s_steps.switchScreen != nullptr)
+        {
+            if (s_steps.isIntroSeen != nullptr && s_steps.isIntroSeen())
+            {
+                s_steps.switchScreen(quickPlay ? "WorldMap" : "MainMenu");
+                quickPlay = false;
+            }
+            else
+            {
+                if (Screen* intro = Screen::FindScreen("QuillonGameIntro"))
+                {
+                    manager.SendScreenMessage(intro, "IntroSourceFile", "animated_intro.xml");
+                    manager.SendScreenMessage(intro, "ReturnTarget", "MAINMENU");
+                }
+                if (s_steps.markIntroSeen != nullptr)
+                {
+                    s_steps.markIntroSeen();
+                }
+                s_steps.switchScreen("QuillonGameIntro");
+            }
+        }
+    }
+    if (!loaderStarted)
+    {
+        loaderStarted = true;
+        loadOnMainThread = !IsMultithreaded();
+        if (!loadOnMainThread)
+        {
+            loaderDone.store(false, std::memory_order_release);
+            loaderRunning.store(true, std::memory_order_release);
+            if (CV_Threading_CreateThread("Loader", LoaderThreadMain, this, 0) != 0)
+            {
+                return;
+            }
+            // Without the thread the work still has to be done: here, one screen per frame.
+            CV_Core_Log(CV_LOG_ERROR,
+                        "Loading: the loader thread could not be started; loading on the main thread.");
+            loaderRunning.store(false, std::memory_order_release);
+            loadOnMainThread = true;
+        }
+        if (!StartFramework())
+        {
+            return;
+        }
+    }
+    else if (!loadOnMainThread || HasLoaderFailed())
+    {
+        return;
+    }
+    if (s_steps.preloadOneScreen != nullptr)
+    {
+        s_steps.preloadOneScreen();
+    }
+}
+
+ScreenLoading* ScreenLoading_Register()
+{
+    if (s_screen == nullptr)
+    {
+        ScreenLoading_ResetSteps();
+        s_screen = new ScreenLoading();
+    }
+    return s_screen;
+}
+
+void ScreenLoading_Destroy()
+{
+    delete s_screen;
+    s_screen = nullptr;
+}
