@@ -76,6 +76,14 @@ void ActorMotionServices::ProcessMessages(StageObject* object)
     }
 }
 
+void ActorMotionServices::UpdateAnimations(StageObject* object, float dt)
+{
+    if (SOActor* actor = SOActor_From(object))
+    {
+        actor->UpdateAnimations(dt);
+    }
+}
+
 void ActorMotionServices::OnBirth(StageObject* object)
 {
     SOActor* actor = SOActor_From(object);

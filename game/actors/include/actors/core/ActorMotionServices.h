@@ -11,6 +11,7 @@ class ActorMotionServices : public StageActorFrameServices
     bool IsAlwaysActive(StageObject* object) override;
     void Think(StageObject* object, float dt) override;
     void ProcessMessages(StageObject* object) override;
+    void UpdateAnimations(StageObject* object, float dt) override;
     void OnBirth(StageObject* object) override;
     void PreMove(StageObject* object, float* dt) override;
     void UpdateFacing(StageObject* object, float dt) override;

@@ -106,6 +106,23 @@ class SOActor : public StageObject
     // The props of the actor's type with their mount matrices.
     void AddTypeProps();
 
+    // Animation layers. The returned records live in `animations` and move when a layer is added or removed.
+    ActorAnimationPlayback* PlayAnimation(const char* name);
+    // delay in seconds (null for none); the speed factor scales the entry's speed.
+    ActorAnimationPlayback* PlayAnimationWithDelay(const char* name, const float* delay, float speedFactor);
+    // Fades out the first layer of the name that is not fading out yet.
+    void StopAnimation(const char* name, float fadeOutSeconds);
+    void StopAllAnimations();
+    // Fires the events that came due, wraps loops and ends finished layers; children follow.
+    void UpdateAnimations(float dt);
+    void RemoveAnimationAt(int index);
+    ActorAnimationPlayback* GetLatestAnimation();
+    ActorAnimationPlayback* FindPlayingAnimationWithTag(uint32_t tag);
+    ActorAnimationPlayback* FindPlayingAnimationByCategory(const char* category);
+    int GetBoneIndex(const char* boneName) const;
+    // The bone's world matrix; the actor's own without the bone.
+    Matrix4 GetBoneTransform(const char* boneName) const;
+
     // The sphere (centre, radius) grown to enclose the other one.
     static void MergeBoundingSphere(Vector3* centre, float* radius, const Vector3& otherCentre,
                                     float otherRadius);
