@@ -90,7 +90,8 @@ bool GroundGrid::Init(Stage* owner, int32_t newSubdivisions)
     return ok;
 }
 
-bool GroundGrid::Init(int32_t newCellsAcross, int32_t newCellsDown, int32_t newCellSize, int32_t newSubdivisions)
+bool GroundGrid::Init(int32_t newCellsAcross, int32_t newCellsDown, int32_t newCellSize,
+                      int32_t newSubdivisions)
 {
     Free();
     stage = nullptr;
@@ -107,7 +108,8 @@ bool GroundGrid::Init(int32_t newCellsAcross, int32_t newCellsDown, int32_t newC
     if (across > kMaxPoints || down > kMaxPoints || across * down > kMaxPoints ||
         int64_t(newCellsAcross) * newCellSize > INT32_MAX || int64_t(newCellsDown) * newCellSize > INT32_MAX)
     {
-        StageLog(1, "GroundGrid: grid of %lld x %lld points is too large", (long long)across, (long long)down);
+        StageLog(1, "GroundGrid: grid of %lld x %lld points is too large", (long long)across,
+                 (long long)down);
         return false;
     }
     points = new (std::nothrow) GroundGridPoint[across * down];
@@ -195,7 +197,8 @@ void GroundGrid::ComputeNormals()
     for (int32_t x = 0; x < pointsAcross; x++)
     {
         points[x].normal = points[x + pointsAcross].normal;
-        points[x + (pointsDown - 1) * pointsAcross].normal = points[x + (pointsDown - 2) * pointsAcross].normal;
+        points[x + (pointsDown - 1) * pointsAcross].normal =
+            points[x + (pointsDown - 2) * pointsAcross].normal;
     }
 }
 
@@ -216,9 +219,8 @@ void GroundGrid::CopyHeightsToVertices()
 
 float GroundGrid::GetCornerHeight(int32_t cellX, int32_t cellY) const
 {
-    const GroundGridPoint* point =
-        const_cast<GroundGrid*>(this)->GetPoint(int32_t(int64_t(subdivisions) * cellX),
-                                                int32_t(int64_t(subdivisions) * cellY));
+    const GroundGridPoint* point = const_cast<GroundGrid*>(this)->GetPoint(
+        int32_t(int64_t(subdivisions) * cellX), int32_t(int64_t(subdivisions) * cellY));
     return point != nullptr ? point->height : 0.0f;
 }
 
@@ -476,8 +478,10 @@ void GroundGrid::ExpandDirtyRectByLight(const SOLight* light)
 
 void GroundGrid::GetDirtyRectCenter(float* x, float* y) const
 {
-    *x = pointsAcross > 0 ? float(dirtyMin.x + dirtyMax.x) / 2.0f * float(worldWidth) / float(pointsAcross) : 0.0f;
-    *y = pointsDown > 0 ? float(dirtyMin.y + dirtyMax.y) / 2.0f * float(worldHeight) / float(pointsDown) : 0.0f;
+    *x = pointsAcross > 0 ? float(dirtyMin.x + dirtyMax.x) / 2.0f * float(worldWidth) / float(pointsAcross)
+                          : 0.0f;
+    *y = pointsDown > 0 ? float(dirtyMin.y + dirtyMax.y) / 2.0f * float(worldHeight) / float(pointsDown)
+                        : 0.0f;
 }
 
 void GroundGrid::GetDirtyRectSize(float* width, float* height) const
@@ -555,7 +559,8 @@ void GroundGrid::MarkDirtyRectBlocks()
     {
         return;
     }
-    auto range = [](int32_t lo, int32_t hi, int32_t size, int32_t count, int32_t* from, int32_t* to) {
+    auto range = [](int32_t lo, int32_t hi, int32_t size, int32_t count, int32_t* from, int32_t* to)
+    {
         int32_t a = lo / size;
         *from = a < 0 ? 0 : (a > count ? count : a);
         int32_t b = hi / size + 1;
@@ -582,8 +587,8 @@ void GroundGrid::AddToVertex(GroundGridVertex* vertex, float r, float g, float b
     vertex->color = (c & 0xFF000000u) | (red << 16) | (green << 8) | blue;
 }
 
-bool GroundGrid::GetLightRect(const SOLight* light, int32_t lo, int32_t hiX, int32_t hiY, GroundGridIntPoint* min,
-                              GroundGridIntPoint* max) const
+bool GroundGrid::GetLightRect(const SOLight* light, int32_t lo, int32_t hiX, int32_t hiY,
+                              GroundGridIntPoint* min, GroundGridIntPoint* max) const
 {
     if (vertices == nullptr || worldWidth <= 0 || worldHeight <= 0)
     {
@@ -754,6 +759,12 @@ std::unordered_map<Stage*, GroundGrid*>& Grids()
 }
 } // namespace
 
+GroundGrid* GroundGrid_FindForStage(Stage* stage)
+{
+    auto found = Grids().find(stage);
+    return found != Grids().end() ? found->second : nullptr;
+}
+
 GroundGrid* GroundGrid_ForStage(Stage* stage)
 {
     if (stage == nullptr)
@@ -780,7 +791,7 @@ void GroundGrid_FreeForStage(Stage* stage)
 
 void GroundGridLighting::SetAmbientColor(Stage* stage, const Color& color)
 {
-    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    if (GroundGrid* grid = GroundGrid_FindForStage(stage))
     {
         grid->SetAmbientColor(color);
     }
@@ -788,7 +799,7 @@ void GroundGridLighting::SetAmbientColor(Stage* stage, const Color& color)
 
 void GroundGridLighting::ApplyLight(Stage* stage, SOLight* light)
 {
-    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    if (GroundGrid* grid = GroundGrid_FindForStage(stage))
     {
         grid->ApplyLight(light);
     }
@@ -796,13 +807,13 @@ void GroundGridLighting::ApplyLight(Stage* stage, SOLight* light)
 
 bool GroundGridLighting::IsPartialRelightOpen(Stage* stage)
 {
-    GroundGrid* grid = GroundGrid_ForStage(stage);
+    GroundGrid* grid = GroundGrid_FindForStage(stage);
     return grid != nullptr && grid->partialRelight;
 }
 
 void GroundGridLighting::BeginPartialRelight(Stage* stage)
 {
-    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    if (GroundGrid* grid = GroundGrid_FindForStage(stage))
     {
         grid->BeginPartialRelight();
     }
@@ -810,7 +821,7 @@ void GroundGridLighting::BeginPartialRelight(Stage* stage)
 
 void GroundGridLighting::ExpandDirtyRectByLight(Stage* stage, SOLight* light)
 {
-    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    if (GroundGrid* grid = GroundGrid_FindForStage(stage))
     {
         grid->ExpandDirtyRectByLight(light);
     }
@@ -818,7 +829,7 @@ void GroundGridLighting::ExpandDirtyRectByLight(Stage* stage, SOLight* light)
 
 void GroundGridLighting::ExpandDirtyRectByBounds(Stage* stage, const Vector3& min, const Vector3& max)
 {
-    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    if (GroundGrid* grid = GroundGrid_FindForStage(stage))
     {
         grid->ExpandDirtyRectByBounds(min.x, min.y, min.z, max.x, max.y, max.z);
     }
@@ -826,21 +837,23 @@ void GroundGridLighting::ExpandDirtyRectByBounds(Stage* stage, const Vector3& mi
 
 float GroundGridLighting::GetLightGroundReach(Stage* stage, SOLight* light)
 {
-    GroundGrid* grid = GroundGrid_ForStage(stage);
-    return grid != nullptr ? grid->GetLightGroundReach(light) : 0.0f;
+    GroundGrid* grid = GroundGrid_FindForStage(stage);
+    return grid != nullptr ? grid->GetLightGroundReach(light)
+                           : StageGroundLighting::GetLightGroundReach(stage, light);
 }
 
 void GroundGridLighting::FillDirtyRectWithAmbient(Stage* stage, const Color& color)
 {
-    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    if (GroundGrid* grid = GroundGrid_FindForStage(stage))
     {
         grid->FillDirtyRectWithAmbient(color);
     }
 }
 
-void GroundGridLighting::GetDirtyRect(Stage* stage, float* centreX, float* centreY, float* width, float* height)
+void GroundGridLighting::GetDirtyRect(Stage* stage, float* centreX, float* centreY, float* width,
+                                      float* height)
 {
-    GroundGrid* grid = GroundGrid_ForStage(stage);
+    GroundGrid* grid = GroundGrid_FindForStage(stage);
     if (grid == nullptr)
     {
         *centreX = *centreY = *width = *height = 0.0f;
@@ -852,7 +865,7 @@ void GroundGridLighting::GetDirtyRect(Stage* stage, float* centreX, float* centr
 
 void GroundGridLighting::MarkDirtyRectBlocks(Stage* stage)
 {
-    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    if (GroundGrid* grid = GroundGrid_FindForStage(stage))
     {
         grid->MarkDirtyRectBlocks();
     }
@@ -860,7 +873,7 @@ void GroundGridLighting::MarkDirtyRectBlocks(Stage* stage)
 
 void GroundGridLighting::EndPartialRelight(Stage* stage)
 {
-    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    if (GroundGrid* grid = GroundGrid_FindForStage(stage))
     {
         grid->EndPartialRelight();
     }
@@ -871,3 +884,82 @@ void GroundGrid_InstallStageGroundLighting()
     static GroundGridLighting lighting;
     SetStageGroundLighting(&lighting);
 }
+
+namespace groundgrid
+{
+void Init(Stage* stage, int subdivisions)
+{
+    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    {
+        grid->Init(stage, subdivisions);
+    }
+}
+
+void Resize(Stage* stage, int subdivisions)
+{
+    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    {
+        bool flat = grid->flat;
+        grid->Init(stage, subdivisions);
+        grid->flat = flat;
+    }
+}
+
+void Free(Stage* stage)
+{
+    GroundGrid_FreeForStage(stage);
+}
+
+float GetHeight(Stage* stage, float x, float y)
+{
+    GroundGrid* grid = GroundGrid_FindForStage(stage);
+    return grid != nullptr ? grid->GetHeightAt(x, y) : 0.0f;
+}
+
+void GetHeightGridSize(Stage* stage, int* width, int* height)
+{
+    GroundGrid* grid = GroundGrid_FindForStage(stage);
+    *width = grid != nullptr ? grid->GetPointsAcross() : 0;
+    *height = grid != nullptr ? grid->GetPointsDown() : 0;
+}
+
+bool IsFlat(Stage* stage)
+{
+    GroundGrid* grid = GroundGrid_FindForStage(stage);
+    return grid == nullptr || grid->flat;
+}
+
+void SetFlat(Stage* stage, bool flat)
+{
+    if (GroundGrid* grid = GroundGrid_FindForStage(stage))
+    {
+        grid->flat = flat;
+    }
+}
+
+float GetGridHeight(Stage* stage, int column, int row)
+{
+    GroundGrid* grid = GroundGrid_FindForStage(stage);
+    GroundGridPoint* point = grid != nullptr ? grid->GetPoint(column, row) : nullptr;
+    return point != nullptr ? point->height : 0.0f;
+}
+
+void SetGridHeight(Stage* stage, int column, int row, float height)
+{
+    GroundGrid* grid = GroundGrid_FindForStage(stage);
+    GroundGridPoint* point = grid != nullptr ? grid->GetPoint(column, row) : nullptr;
+    if (point != nullptr)
+    {
+        point->height = height;
+        grid->heightsChanged = true;
+    }
+}
+
+void Refresh(Stage* stage)
+{
+    if (GroundGrid* grid = GroundGrid_FindForStage(stage))
+    {
+        grid->CopyHeightsToVertices();
+    }
+}
+} // namespace groundgrid

@@ -136,10 +136,13 @@ class GroundGrid
 
 // The grid of a stage, made on first use; null for a null stage.
 GroundGrid* GroundGrid_ForStage(Stage* stage);
+// Null when the stage has none.
+GroundGrid* GroundGrid_FindForStage(Stage* stage);
 // Deletes the stage's grid (the stage is being freed).
 void GroundGrid_FreeForStage(Stage* stage);
 
-// Drives the stage's grids from the stage's relighting (ambient, lights, partial relights).
+// Drives the stage's grids (where there is one) from the stage's relighting (ambient, lights, partial
+// relights).
 class GroundGridLighting : public StageGroundLighting
 {
   public:
@@ -157,3 +160,52 @@ class GroundGridLighting : public StageGroundLighting
 };
 // Installs one GroundGridLighting as the stage's ground lighting.
 void GroundGrid_InstallStageGroundLighting();
+
+// The stage services' ground part, by stage (each does nothing for a null stage).
+namespace groundgrid
+{
+void Init(Stage* stage, int subdivisions);
+// Keeps the grid's flat flag across the rebuild.
+void Resize(Stage* stage, int subdivisions);
+void Free(Stage* stage);
+float GetHeight(Stage* stage, float x, float y);
+void GetHeightGridSize(Stage* stage, int* width, int* height);
+bool IsFlat(Stage* stage);
+void SetFlat(Stage* stage, bool flat);
+// 0 outside the grid; writes outside it are dropped.
+float GetGridHeight(Stage* stage, int column, int row);
+void SetGridHeight(Stage* stage, int column, int row, float height);
+void Refresh(Stage* stage);
+} // namespace groundgrid
+
+// Whoever composes the stage services at start-up adds the ground to its own class:
+// SetStageServices(new GroundGridStageServices<SpatialDatabaseStageServices>).
+template <class Base> class GroundGridStageServices : public Base
+{
+  public:
+    void InitGroundGrid(Stage* stage, int subdivisions) override { groundgrid::Init(stage, subdivisions); }
+    void ResizeGroundGrid(Stage* stage, int subdivisions) override
+    {
+        groundgrid::Resize(stage, subdivisions);
+    }
+    void FreeGroundGrid(Stage* stage) override { groundgrid::Free(stage); }
+    float GetGroundHeight(Stage* stage, float x, float y) override
+    {
+        return groundgrid::GetHeight(stage, x, y);
+    }
+    void GetGroundHeightGridSize(Stage* stage, int* width, int* height) override
+    {
+        groundgrid::GetHeightGridSize(stage, width, height);
+    }
+    bool IsGroundFlat(Stage* stage) override { return groundgrid::IsFlat(stage); }
+    void SetGroundFlat(Stage* stage, bool flat) override { groundgrid::SetFlat(stage, flat); }
+    float GetGroundGridHeight(Stage* stage, int column, int row) override
+    {
+        return groundgrid::GetGridHeight(stage, column, row);
+    }
+    void SetGroundGridHeight(Stage* stage, int column, int row, float height) override
+    {
+        groundgrid::SetGridHeight(stage, column, row, height);
+    }
+    void RefreshGround(Stage* stage) override { groundgrid::Refresh(stage); }
+};
