@@ -303,6 +303,7 @@ void GameDirector::SetupLevel(Stage* newStage)
         {
             newStage->keyValues.SetString("color_grading_bm_name", parameters.colorGrading.CStr());
         }
+        SpawnPlayers(newStage);
     }
 }
 
