@@ -6,6 +6,7 @@
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenManager.h"
 #include "world/Camera.h"
+#include "world/GroundGrid.h"
 #include "world/Pathfinding.h"
 #include "world/SOParticleEmitter.h"
 #include "world/Stage.h"
@@ -153,6 +154,8 @@ void World_InstallFrameworkHooks()
 {
     Stage::SetParticleEditorQuery(&IsParticleEditorShowing);
     SOParticleEmitter_InstallParticleHooks();
+    // Stages whose services keep a ground grid relight it; others keep the plain reach.
+    GroundGrid_InstallStageGroundLighting();
     EmberlineWorldHooks& world = GetEmberlineHooks().world;
     world.InitializeStageObjectPools = &InitializePools;
     world.ShutdownStageObjectPools = &ShutdownPools;
