@@ -1,11 +1,15 @@
 // The actor's animation layers: start times, fades, loops, events, stopping and the controller's calls.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ActorTypeTestSupport.h"
 #include "actors/core/SOActor.h"
 #include "actors/render/ActorAnimationController.h"
 #include "actors/render/ActorAnimationPlayback.h"
 #include "actors/types/CommandWordTable.h"
+#include "cv/ParticleEffect.h"
+#include "cv/ParticleSystem.h"
 
 using namespace actortest;
 
@@ -286,4 +290,45 @@ TEST_F(AnimationLayersFixture, FindsLayersByCategoryAndTag)
     {
         EXPECT_FLOAT_EQ(m.m[i], actor->transform.worldMatrix.m[i]);
     }
+}
+
+// Effects of events go to the actor's own systems, one per bone and orientation mode, freed with the actor.
+TEST_F(AnimationLayersFixture, LocalEffectsGoToAttachedSystemsFreedWithTheActor)
+{
+    stage.AdvanceClock(1.0f);
+    ParticleEffect* effect = ParticleEffectManager::GetInstance()->CreateEffect("actor-layer-test");
+    ActorTypeAnimation* entry = Add("spark", 1.0f, ACTOR_ANIMATION_PLAY_ONCE);
+    AddEvent(entry, 0.1f, 41);
+    entry->events[0]->effect = effect;
+    entry->events[0]->spawnEffectToLocalParticleSystem = true;
+    entry->events[0]->commandWordName = "null";
+    ASSERT_NE(actor->PlayAnimation("spark"), nullptr);
+    Step(50);
+    EXPECT_EQ(actor->particleSystems.Count(), 0);
+    Step(100);
+    ASSERT_EQ(actor->particleSystems.Count(), 1);
+    EXPECT_EQ(actor->particleSystems[0].boneIndex, -1);
+    EXPECT_FALSE(actor->particleSystems[0].positionOnly);
+    EXPECT_TRUE(actor->particleSystems[0].system->localSpace);
+    EXPECT_EQ(actor->GetNumberOfQueuedMessages(), 0);
+
+    ParticleSystem* own = actor->GetLocalParticleSystem(-1, false);
+    EXPECT_EQ(own, actor->particleSystems[0].system);
+    ParticleSystem* upright = actor->GetLocalParticleSystem(-1, true);
+    EXPECT_NE(upright, own);
+    EXPECT_EQ(actor->GetLocalParticleSystem(-1, true), upright);
+    EXPECT_EQ(actor->particleSystems.Count(), 2);
+
+    // They follow the actor: position-only systems keep the world's orientation.
+    actor->transform.SetAngle(1.0f);
+    actor->transform.UpdateWorldMatrix();
+    actor->UpdateLocalParticleSystems(0.016f);
+    EXPECT_FLOAT_EQ(own->localToWorld.At(0, 3), 100.0f);
+    EXPECT_FLOAT_EQ(upright->localToWorld.At(1, 3), 100.0f);
+    EXPECT_FLOAT_EQ(upright->localToWorld.At(0, 0), 1.0f);
+    EXPECT_NEAR(own->localToWorld.At(0, 0), std::cos(1.0f), 1e-5f);
+
+    // Released to the pool, the actor gives its systems back (the leak checker sees the rest).
+    actor->Release();
+    EXPECT_EQ(actor->particleSystems.Count(), 0);
 }

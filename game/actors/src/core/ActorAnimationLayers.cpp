@@ -7,6 +7,8 @@
 #include "actors/types/ActorFlags.h"
 #include "actors/types/TagRegistry.h"
 #include "cv/Model.h"
+#include "cv/ParticleEffect.h"
+#include "cv/ParticleSystem.h"
 #include "cv/Skeleton.h"
 #include "world/Stage.h"
 
@@ -28,6 +30,86 @@ bool HasVertexWeights(const Model* model)
         }
     }
     return false;
+}
+
+actor_stage_particles_t g_stageParticles = nullptr;
+
+// The rotation part of a matrix (scale divided out) as a unit quaternion w, x, y, z.
+void QuaternionFromMatrix(const Matrix4& m, float* q)
+{
+    float r[3][3];
+    for (int c = 0; c < 3; ++c)
+    {
+        float len = std::sqrt(m.At(0, c) * m.At(0, c) + m.At(1, c) * m.At(1, c) + m.At(2, c) * m.At(2, c));
+        float inv = len > 1e-6f ? 1.0f / len : 0.0f;
+        for (int row = 0; row < 3; ++row)
+        {
+            r[row][c] = m.At(row, c) * inv;
+        }
+    }
+    float trace = r[0][0] + r[1][1] + r[2][2];
+    if (trace > 0.0f)
+    {
+        float s = std::sqrt(trace + 1.0f) * 2.0f;
+        q[0] = 0.25f * s;
+        q[1] = (r[2][1] - r[1][2]) / s;
+        q[2] = (r[0][2] - r[2][0]) / s;
+        q[3] = (r[1][0] - r[0][1]) / s;
+    }
+    else if (r[0][0] > r[1][1] && r[0][0] > r[2][2])
+    {
+        float s = std::sqrt(1.0f + r[0][0] - r[1][1] - r[2][2]) * 2.0f;
+        q[0] = (r[2][1] - r[1][2]) / s;
+        q[1] = 0.25f * s;
+        q[2] = (r[0][1] + r[1][0]) / s;
+        q[3] = (r[0][2] + r[2][0]) / s;
+    }
+    else if (r[1][1] > r[2][2])
+    {
+        float s = std::sqrt(1.0f + r[1][1] - r[0][0] - r[2][2]) * 2.0f;
+        q[0] = (r[0][2] - r[2][0]) / s;
+        q[1] = (r[0][1] + r[1][0]) / s;
+        q[2] = 0.25f * s;
+        q[3] = (r[1][2] + r[2][1]) / s;
+    }
+    else
+    {
+        float s = std::sqrt(1.0f + r[2][2] - r[0][0] - r[1][1]) * 2.0f;
+        q[0] = (r[1][0] - r[0][1]) / s;
+        q[1] = (r[0][2] + r[2][0]) / s;
+        q[2] = (r[1][2] + r[2][1]) / s;
+        q[3] = 0.25f * s;
+    }
+    if (!(q[0] == q[0]))
+    {
+        q[0] = 1.0f, q[1] = q[2] = q[3] = 0.0f;
+    }
+}
+
+void QuaternionAboutZ(float angle, float* q)
+{
+    q[0] = std::cos(angle * 0.5f);
+    q[1] = 0.0f;
+    q[2] = 0.0f;
+    q[3] = std::sin(angle * 0.5f);
+}
+
+// a = a x b (w, x, y, z).
+void QuaternionMultiply(float* a, const float* b)
+{
+    float w = a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3];
+    float x = a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2];
+    float y = a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1];
+    float z = a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0];
+    a[0] = w, a[1] = x, a[2] = y, a[3] = z;
+}
+
+void TransformPoint(const Matrix4& m, const Vector3& p, float* out)
+{
+    for (int row = 0; row < 3; ++row)
+    {
+        out[row] = m.At(row, 0) * p.x + m.At(row, 1) * p.y + m.At(row, 2) * p.z + m.At(row, 3);
+    }
 }
 
 Matrix4 RotationZ(float angle)
@@ -274,6 +356,11 @@ void SOActor::UpdateAnimations(float dt)
                 {
                     continue;
                 }
+                if (event->effect != nullptr)
+                {
+                    EmitEventEffect(*event);
+                }
+                // The effect's sounds or sub-effects do not touch the layers, but the list may have moved.
                 if (!event->commandWordName.Equals("null") && currentStage != nullptr)
                 {
                     currentStage->SendMessage(this, event->message);
@@ -324,4 +411,121 @@ void SOActor::UpdateAnimations(float dt)
             child->prop->UpdateAnimations(dt);
         }
     }
+}
+
+void SOActor::EmitEventEffect(const ActorTypeAnimationEvent& event)
+{
+    ParticleEmitInfo info;
+    info.owner = this;
+    bool local = event.spawnEffectToLocalParticleSystem;
+    float worldScale = transform.GetWorldScale();
+    if (!event.boneId.IsEmpty())
+    {
+        Matrix4 bone = GetBoneTransform(event.boneId.CStr());
+        if (local)
+        {
+            info.target =
+                GetLocalParticleSystem(GetBoneIndex(event.boneId.CStr()), event.ignoreBoneOrientation);
+        }
+        else
+        {
+            info.target = g_stageParticles != nullptr ? g_stageParticles(stage) : nullptr;
+            TransformPoint(bone, event.spawnEffectOffset, info.position);
+            info.scale = worldScale;
+            if (!event.ignoreBoneOrientation)
+            {
+                QuaternionFromMatrix(bone, info.rotation);
+            }
+        }
+        if (event.spawnEffectAngleZ != 0.0f)
+        {
+            float turn[4];
+            QuaternionAboutZ(event.spawnEffectAngleZ, turn);
+            QuaternionMultiply(info.rotation, turn);
+        }
+    }
+    else
+    {
+        float angle = event.spawnEffectAngleZ;
+        if (local)
+        {
+            info.target = GetLocalParticleSystem(-1, event.ignoreBoneOrientation);
+            info.position[0] = event.spawnEffectOffset.x;
+            info.position[1] = event.spawnEffectOffset.y;
+            info.position[2] = event.spawnEffectOffset.z;
+        }
+        else
+        {
+            info.target = g_stageParticles != nullptr ? g_stageParticles(stage) : nullptr;
+            TransformPoint(transform.worldMatrix, event.spawnEffectOffset, info.position);
+            info.scale = worldScale;
+            angle += transform.GetWorldAngle();
+        }
+        QuaternionAboutZ(angle, info.rotation);
+    }
+    if (info.target == nullptr)
+    {
+        return;
+    }
+    ParticleEffectManager::GetInstance()->EmitEffect(event.effect, info);
+}
+
+ParticleSystem* SOActor::GetLocalParticleSystem(int boneIndex, bool positionOnly)
+{
+    for (const ActorAttachedParticleSystem& attached : particleSystems)
+    {
+        if (attached.boneIndex == boneIndex && attached.positionOnly == positionOnly)
+        {
+            return attached.system;
+        }
+    }
+    ParticleSystem* system = new ParticleSystem();
+    system->localSpace = true;
+    system->localToWorld = Matrix4::Identity();
+    ActorAttachedParticleSystem attached;
+    attached.system = system;
+    attached.boneIndex = boneIndex;
+    attached.positionOnly = positionOnly;
+    particleSystems.Add(attached);
+    return system;
+}
+
+void SOActor::UpdateLocalParticleSystems(float dt)
+{
+    const SkeletonPose* pose = modelInstance.pose;
+    for (ActorAttachedParticleSystem& attached : particleSystems)
+    {
+        Matrix4 m = transform.worldMatrix;
+        if (attached.boneIndex >= 0 && pose != nullptr && attached.boneIndex < pose->bones.Count())
+        {
+            Matrix4 inverseRoot = pose->rootTransform;
+            inverseRoot.Invert();
+            m = m * inverseRoot * pose->bones[attached.boneIndex].world;
+        }
+        if (attached.positionOnly)
+        {
+            // Only the place follows; the particles keep the world's orientation.
+            Matrix4 placed;
+            placed.At(0, 3) = m.At(0, 3);
+            placed.At(1, 3) = m.At(1, 3);
+            placed.At(2, 3) = m.At(2, 3);
+            m = placed;
+        }
+        attached.system->localToWorld = m;
+        attached.system->Update(dt);
+    }
+}
+
+void SOActor::FreeLocalParticleSystems()
+{
+    for (ActorAttachedParticleSystem& attached : particleSystems)
+    {
+        delete attached.system;
+    }
+    particleSystems.Free();
+}
+
+void SOActor_SetStageParticleSystemQuery(actor_stage_particles_t query)
+{
+    g_stageParticles = query;
 }

@@ -42,6 +42,7 @@ SOActor::~SOActor()
         delete record;
     }
     childActors.Free();
+    FreeLocalParticleSystems();
 }
 
 ActorRenderer* SOActor::GetRenderer() const
@@ -85,8 +86,7 @@ void SOActor::Release()
         modelInstance.Release();
     }
     damageReceiver = ActorHandle();
-    // The particle systems belong to the effect manager's pools; the list only points at them.
-    particleSystems.Empty();
+    FreeLocalParticleSystems();
     SetActorType(nullptr);
 }
 
@@ -410,6 +410,7 @@ void SOActor::UpdateVisuals(float dt)
     {
         renderer->Update(this, d);
     }
+    UpdateLocalParticleSystems(d);
     for (ActorPropMount* record : childActors)
     {
         if (record->prop != nullptr)

@@ -122,10 +122,18 @@ class SOActor : public StageObject
     int GetBoneIndex(const char* boneName) const;
     // The bone's world matrix; the actor's own without the bone.
     Matrix4 GetBoneTransform(const char* boneName) const;
+    // The actor's own particle system on a bone (-1: the actor itself), made on first use; freed on release.
+    ParticleSystem* GetLocalParticleSystem(int boneIndex, bool positionOnly);
+    // Moves the attached systems onto their bones and steps their particles.
+    void UpdateLocalParticleSystems(float dt);
+    void FreeLocalParticleSystems();
 
     // The sphere (centre, radius) grown to enclose the other one.
     static void MergeBoundingSphere(Vector3* centre, float* radius, const Vector3& otherCentre,
                                     float otherRadius);
+
+    // Emits an animation event's effect at its bone or at the actor.
+    void EmitEventEffect(const ActorTypeAnimationEvent& event);
 
     ActorType* type = nullptr;
     ActorProperties properties;
@@ -173,6 +181,11 @@ class SOActor : public StageObject
 // The actor behind a stage object: null for null, other kinds and objects that are not SOActors.
 SOActor* SOActor_From(StageObject* object);
 const SOActor* SOActor_From(const StageObject* object);
+
+// Where animation events emit effects that do not go to the actor's own systems: the stage's shared particle
+// system, filled in by the layer that owns it. Null (the default) drops those effects.
+typedef ParticleSystem* (*actor_stage_particles_t)(Stage* stage);
+void SOActor_SetStageParticleSystemQuery(actor_stage_particles_t query);
 
 // Registers SOActor as the class of the pool's actor kind (takes effect at the pool's next Init).
 void SOActor_RegisterKindClass();
