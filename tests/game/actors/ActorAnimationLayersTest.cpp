@@ -10,6 +10,8 @@
 #include "actors/types/CommandWordTable.h"
 #include "cv/ParticleEffect.h"
 #include "cv/ParticleSystem.h"
+#include "cv/Skeleton.h"
+#include "world/StageObjectPool.h"
 
 using namespace actortest;
 
@@ -41,7 +43,10 @@ class AnimationLayersFixture : public ActorStageFixture
     }
     void TearDown() override
     {
-        stage.DeleteStageObject(actor);
+        if (actor != nullptr)
+        {
+            stage.DeleteStageObject(actor);
+        }
         ActorStageFixture::TearDown();
         // Leave the process-wide table as found, for the tests that check a fresh start-up.
         if (wordsBefore == 0)
@@ -331,4 +336,73 @@ TEST_F(AnimationLayersFixture, LocalEffectsGoToAttachedSystemsFreedWithTheActor)
     // Released to the pool, the actor gives its systems back (the leak checker sees the rest).
     actor->Release();
     EXPECT_EQ(actor->particleSystems.Count(), 0);
+}
+
+// Props play what their owner starts, stop with it and go back to the pool with it.
+TEST_F(AnimationLayersFixture, PropsFollowTheOwnersLayersAndGoWithIt)
+{
+    stage.AdvanceClock(1.0f);
+    ActorType* propType = Load("actors/test/big-spider.xml");
+    ActorTypeAnimation* wave = Add("wave", 1.0f, ACTOR_ANIMATION_LOOP);
+    wave->controller = &controller;
+    ActorTypeAnimation* propWave = new ActorTypeAnimation();
+    propWave->name = "wave";
+    propWave->length = 1.0f;
+    propWave->wrapMode = ACTOR_ANIMATION_LOOP;
+    propWave->controller = &controller;
+    ActorAnimationList::Add(&propType->animations, propWave);
+
+    Skeleton skeleton;
+    skeleton.AddBone("root", nullptr, Matrix4::Identity());
+    skeleton.AddBone("hand", "root", Matrix4::Identity());
+    skeleton.LinkBoneParents();
+    SkeletonPose* pose = SkeletonPose::Create(&skeleton);
+    actor->modelInstance.pose = pose;
+    EXPECT_EQ(actor->GetBoneIndex("hand"), 1);
+
+    int freeBefore = StageObjectPool::Global()->GetFreeCount(SO_KIND_ACTOR);
+    ActorPropMount* mount = actor->AddPropWithId("sword", "hand", propType);
+    ASSERT_NE(mount, nullptr);
+    ASSERT_NE(mount->prop, nullptr);
+    SOActor* prop = mount->prop;
+
+    // The prop's type may play its own on creation.
+    int propLayers = prop->animations.Count();
+    EXPECT_EQ(actor->PlayAnimation("nothing"), nullptr);
+    EXPECT_EQ(prop->animations.Count(), propLayers);
+    float delay = 0.5f;
+    ASSERT_NE(actor->PlayAnimationWithDelay("wave", &delay, 3.0f), nullptr);
+    ASSERT_EQ(prop->animations.Count(), propLayers + 1);
+    EXPECT_EQ(prop->GetLatestAnimation()->entry, propWave);
+    EXPECT_EQ(prop->GetLatestAnimation()->start, actor->animations[0].start);
+    EXPECT_FLOAT_EQ(prop->GetLatestAnimation()->speed, 1.0f) << "children play at their own speed";
+    EXPECT_EQ(controller.starts, 2);
+
+    // A particle system on the bone, and the owner returned to the pool with everything it carries.
+    ParticleSystem* onHand = actor->GetLocalParticleSystem(1, false);
+    ASSERT_NE(onHand, nullptr);
+    stage.DeleteStageObject(actor);
+    EXPECT_EQ(controller.stops, 2);
+    EXPECT_EQ(StageObjectPool::Global()->GetFreeCount(SO_KIND_ACTOR), freeBefore + 1);
+    EXPECT_EQ(actor->particleSystems.Count(), 0);
+    delete pose;
+    actor->modelInstance.pose = nullptr;
+    actor = nullptr;
+    wave->controller = nullptr;
+    propWave->controller = nullptr;
+}
+
+TEST_F(AnimationLayersFixture, SetupPlaysTheAnimationsMarkedForCreation)
+{
+    stage.AdvanceClock(2.0f);
+    ActorTypeAnimation* idle = Add("idle", 1.0f, ACTOR_ANIMATION_LOOP);
+    idle->playOnCreate = true;
+    idle->playOnCreateDelay = 0.5f;
+    Add("walk", 1.0f, ACTOR_ANIMATION_LOOP);
+    SOActor* second = Create(type, Vector3{0, 0, 0}, true);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->animations.Count(), 1);
+    EXPECT_EQ(second->animations[0].entry, idle);
+    EXPECT_EQ(second->animations[0].start, 2500);
+    stage.DeleteStageObject(second);
 }

@@ -70,7 +70,7 @@ void SOActor::Reset()
 
 void SOActor::Release()
 {
-    // Animation layers arrive with the animation playback; nothing plays before that.
+    StopAllAnimations();
     StageObject::Release();
     if (type != nullptr && type->ai != nullptr)
     {
@@ -150,9 +150,18 @@ void SOActor::Setup(ActorType* newType, Stage* newStage, const Vector3& position
         UpdateTransform();
         modelInstance.Update(false);
     }
-    // Animations to play on creation start with the animation playback.
     if (type != nullptr)
     {
+        // By name, as the file lists them; a later entry of the same name is reached through the first.
+        for (int i = 0; i < type->animations.Count(); ++i)
+        {
+            ActorTypeAnimation* entry = type->animations[i];
+            if (entry != nullptr && entry->playOnCreate)
+            {
+                float delay = entry->playOnCreateDelay;
+                PlayAnimationWithDelay(entry->name.CStr(), &delay, 1.0f);
+            }
+        }
         UpdateCollider();
     }
     UpdateTransform();
@@ -234,6 +243,15 @@ void SOActor::ProcessMessages()
         if (ActorRenderer* renderer = GetRenderer())
         {
             renderer->OnMessage(this, message);
+        }
+        // By index: a controller's handling may start or end layers.
+        for (int a = 0; a < animations.Count(); ++a)
+        {
+            ActorAnimationPlayback& playback = animations[a];
+            if (playback.entry != nullptr && playback.entry->controller != nullptr)
+            {
+                playback.entry->controller->OnMessage(playback, message);
+            }
         }
         for (int c = 0; c < childActors.Count(); ++c)
         {
