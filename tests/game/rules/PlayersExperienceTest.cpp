@@ -6,6 +6,8 @@
 
 #include "RulesTestSupport.h"
 #include "actors/core/SOActor.h"
+#include "actors/types/ActorType.h"
+#include "rules/progress/Profile.h"
 #include "framework/EmberlineCore.h"
 #include "rules/director/DeviceTierSettings.h"
 #include "rules/director/GameDirector.h"
@@ -60,8 +62,10 @@ class PlayersExperienceTest : public ProfileFixture
         s.GetStartPerkCount = [] { return 2; };
         s.DrawRandomPerk = [] { return String::Format("perk%d", s_perkDraws++); };
         s.SetupMech = [](Stage*, Player*) { return s_mech; };
-        s.PlayActorAnimation = [](SOActor*, const char* name) { Calls().push_back(std::string("anim ") + name); };
-        s.AddTimeDilation = [](const char* name, float, float) { Calls().push_back(std::string("dilate ") + name); };
+        s.PlayActorAnimation = [](SOActor*, const char* name)
+        { Calls().push_back(std::string("anim ") + name); };
+        s.AddTimeDilation = [](const char* name, float, float)
+        { Calls().push_back(std::string("dilate ") + name); };
         s.UpdateLevelUpDisplay = [] { Calls().push_back("hud"); };
         s.ShowLevelUpEffect = [](Stage*) { Calls().push_back("effect"); };
         s.OfferLevelUpChoice = [] { Calls().push_back("offer"); };
@@ -151,9 +155,16 @@ TEST_F(PlayersExperienceTest, CurveAtItsEdges)
         int shownLevel;
     };
     const Case cases[] = {
-        {0.0f, 1}, {999.0f, 1}, {1000.0f, 2}, {3363.0f, 2}, {3365.0f, 3}, {6841.0f, 4},
+        {0.0f, 1},
+        {999.0f, 1},
+        {1000.0f, 2},
+        {3363.0f, 2},
+        {3365.0f, 3},
+        {6841.0f, 4},
         // Negative and broken totals count as none.
-        {-5000.0f, 1}, {NAN, 1}, {-INFINITY, 1},
+        {-5000.0f, 1},
+        {NAN, 1},
+        {-INFINITY, 1},
     };
     for (const Case& c : cases)
     {
@@ -274,5 +285,22 @@ TEST_F(PlayersExperienceTest, EnergyLivesOnTheRootOwner)
     GameDirector::ChangeEnergy(actor, -30.0f, 1.0f, 10.0f);
     EXPECT_EQ(GameDirector::GetEnergy(actor), 1.0f);
     EXPECT_EQ(GameDirector::GetEnergy(nullptr), 0.0f);
+}
+TEST_F(PlayersExperienceTest, SupplyAndItemCountsGrow)
+{
+    ActorType crate("actors/pickups/ammo.xml");
+    crate.name = "actors/pickups/ammo.xml";
+    actors[1].type = &crate;
+    Director().CountSupplyCollected(&actors[1]);
+    Director().CountSupplyCollected(&actors[1]);
+    Director().CountSupplyCollected(nullptr);
+    Profile* profile = Manager().GetActiveProfile();
+    EXPECT_STREQ(profile->GetValue("SUPPLIES", "actors/pickups/ammo.xml", "collected"), "2");
+
+    Director().AddPlayer("characters/quillon.xml", GameDirector::kHeroColour)->SetActor(&actors[0]);
+    Director().OnItemCollected(&actors[0], &actors[1], 3);
+    Director().OnItemCollected(&actors[2], &actors[1], 3);
+    EXPECT_EQ(Director().GetLevelState().playerStats[0].itemsCollected, 1);
+    actors[1].type = nullptr;
 }
 } // namespace

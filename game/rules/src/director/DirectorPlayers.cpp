@@ -2,10 +2,13 @@
 // level rewards, and the energy kept on actors.
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "actors/collision/GameHelpers.h"
 #include "actors/core/SOActor.h"
+#include "actors/types/ActorFlags.h"
+#include "framework/EmberlineCore.h"
 #include "cv/Core.h"
 #include "cv/FeatureManager.h"
 #include "framework/FrameworkHooks.h"
@@ -94,7 +97,8 @@ bool GameDirector::SpawnPlayers(Stage* target)
     {
         if (!player->Spawn(target))
         {
-            CV_Core_Log(CV_LOG_WARNING, "GameDirector: player %d has no actor on the stage.", player->GetIndex());
+            CV_Core_Log(CV_LOG_WARNING, "GameDirector: player %d has no actor on the stage.",
+                        player->GetIndex());
         }
     }
     int startPerks = services.GetStartPerkCount != nullptr ? services.GetStartPerkCount() : 0;
@@ -114,7 +118,8 @@ bool GameDirector::SpawnPlayers(Stage* target)
     Player* first = players[0];
     SOActor* mech = services.SetupMech != nullptr ? services.SetupMech(target, first) : nullptr;
     first->SetMech(mech);
-    if (mech != nullptr && !parameters.mechDisabled && !target->testingFromEditor && !parameters.tutorialLevel)
+    if (mech != nullptr && !parameters.mechDisabled && !target->testingFromEditor &&
+        !parameters.tutorialLevel)
     {
         first->SetRidingMech(true);
         if (services.PlayActorAnimation != nullptr)
@@ -296,4 +301,55 @@ void GameDirector::ChangeEnergy(SOActor* actor, float delta, float minimum, floa
 void GameDirector::SetEnergy(SOActor* actor, float value)
 {
     SetRootOwnerFloat(actor, "energy", value);
+}
+
+void GameDirector::CountSupplyCollected(SOActor* pickup)
+{
+    Profile* profile = ProfileManager::Get().GetActiveProfile();
+    if (profile == nullptr || pickup == nullptr || pickup->GetActorType() == nullptr)
+    {
+        return;
+    }
+    const char* type = pickup->GetActorType()->GetName();
+    const char* stored = profile->GetValue("SUPPLIES", type, "collected");
+    int count = stored != nullptr ? atoi(stored) + 1 : 1;
+    profile->SetValueFormat("SUPPLIES", type, "collected", "%d", count);
+}
+
+void GameDirector::RemoveObsoleteWeaponPickups()
+{
+    if (stage == nullptr || services.GetLootRank == nullptr)
+    {
+        return;
+    }
+    int lowest = -1;
+    for (Player* player : players)
+    {
+        int rank = services.GetLootRank(player->currentWeapon.CStr());
+        if (rank >= 0 && (lowest < 0 || rank < lowest))
+        {
+            lowest = rank;
+        }
+    }
+    if (lowest < 0)
+    {
+        return;
+    }
+    for (int i = 0; i < stage->GetNumberOfActors(); ++i)
+    {
+        SOActor* actor = SOActor_From(stage->GetActorByIndex(i));
+        if (actor == nullptr || actor->GetActorType() == nullptr || actor->HasFlags(ACTOR_FLAG_PROP) ||
+            !actor->tags.Test((uint32_t)GetTagId(TAG_COLLECTIBLE)) ||
+            !actor->tags.Test((uint32_t)GetTagId(TAG_WEAPON)) ||
+            actor->tags.Test((uint32_t)GetTagId(TAG_EPIC)))
+        {
+            continue;
+        }
+        // A pick-up without a known rank is not known to be worse.
+        int rank = services.GetLootRank(actor->GetActorType()->GetName());
+        if (rank >= 0 && rank < lowest)
+        {
+            stage->SendCommand(actor, g_commandWordIds.ids[CW_SELF_DESTRUCT]);
+        }
+    }
 }

@@ -187,6 +187,8 @@ struct DirectorServices
     int (*GetStartPerkCount)();
     // Creates the mech for player 0 and mounts it (null: no mech).
     SOActor* (*SetupMech)(Stage* stage, Player* player);
+    // The loot rank of a weapon actor type, -1 when it has none; a lower rank is a worse weapon.
+    int (*GetLootRank)(const char* actorType);
 };
 
 // The rules' actor tags, in the order the director keeps their ids.
@@ -309,6 +311,10 @@ class GameDirector
     // Every player's actor onto the stage, the start perks, then the mech; false without a stage.
     bool SpawnPlayers(Stage* stage);
     void OnItemCollected(SOActor* collector, SOActor* pickup, int itemType);
+    // The active profile's count of the pick-up's type ("SUPPLIES").
+    void CountSupplyCollected(SOActor* pickup);
+    // Weapon pick-ups ranked below every player's current weapon destroy themselves.
+    void RemoveObsoleteWeaponPickups();
 
     // Experience and levels.
     float XPToLevel(float xp) const;
