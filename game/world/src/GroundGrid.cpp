@@ -4,12 +4,27 @@
 #include <new>
 #include <unordered_map>
 
+#include "world/Geometry.h"
 #include "world/SOLight.h"
 #include "world/Stage.h"
 #include "world/StageLog.h"
+#include "world/StageQueries.h"
+#include "world/StageServices.h"
 
 namespace
 {
+constexpr int kMaxOccluders = 2048;
+constexpr uint32_t kStaticSolid = STAGE_ACTOR_STATIC | STAGE_ACTOR_SOLID;
+constexpr int kSphereCollider = 2;
+bool (*s_castsShadows)(const StageObject* actor) = nullptr;
+
+Vector3 TransformPoint(const Matrix4& m, const Vector3& p)
+{
+    return Vector3{m.At(0, 0) * p.x + m.At(0, 1) * p.y + m.At(0, 2) * p.z + m.At(0, 3),
+                   m.At(1, 0) * p.x + m.At(1, 1) * p.y + m.At(1, 2) * p.z + m.At(1, 3),
+                   m.At(2, 0) * p.x + m.At(2, 1) * p.y + m.At(2, 2) * p.z + m.At(2, 3)};
+}
+
 // Keeps a grid's arrays well inside memory and int range whatever the stage file asked for.
 constexpr int64_t kMaxPoints = int64_t(1) << 24;
 
@@ -60,6 +75,11 @@ uint32_t AddChannel(uint32_t channel, float contribution)
     return uint32_t(sum);
 }
 } // namespace
+
+void GroundGrid_SetShadowCasterQuery(bool (*castsShadows)(const StageObject* actor))
+{
+    s_castsShadows = castsShadows;
+}
 
 GroundGrid::~GroundGrid()
 {
@@ -687,16 +707,58 @@ void GroundGrid::ApplyShadowedLight(const SOLight* light)
     {
         return;
     }
-    // Occluders are not consulted yet: every point sees the light, so the soft edge is all 1.
+    const Vector3& l = light->transform.worldPosition;
+    // Static solid actors whose type casts shadows (at most 2048), found once per light.
+    StageObject** occluders = nullptr;
+    int count = 0;
+    if (stage != nullptr && s_castsShadows != nullptr)
+    {
+        occluders = new (std::nothrow) StageObject*[kMaxOccluders];
+        if (occluders != nullptr)
+        {
+            StageActorServices* actors = GetStageActorServices();
+            int found = stage->QueryActorsInRadiusWithFlags(occluders, 1u, l.x, l.y, light->GetRadius());
+            found = found < kMaxOccluders ? found : kMaxOccluders;
+            for (int i = 0; i < found; i++)
+            {
+                StageObject* actor = occluders[i];
+                uint32_t flags = actors->GetFlags(actor);
+                if ((flags & kStaticSolid) == kStaticSolid && s_castsShadows(actor))
+                {
+                    occluders[count++] = actor;
+                }
+            }
+        }
+    }
+    StageActorServices* actors = GetStageActorServices();
     for (int32_t y = min.y - 1; y <= max.y; y++)
     {
         for (int32_t x = min.x - 1; x <= max.x; x++)
         {
             GroundGridPoint& p = points[x + y * pointsAcross];
+            const GroundGridVertex& v = vertices[x + y * pointsAcross];
+            Vector3 from{v.x, v.y, v.z};
             p.lit = 1;
+            for (int i = 0; i < count; i++)
+            {
+                StageObject* actor = occluders[i];
+                if (!SegmentTouchesSphere(actor->transform.worldPosition, from, l, actor->bounds.radius))
+                {
+                    continue;
+                }
+                const Matrix4& toLocal = actor->transform.inverseWorldMatrix;
+                if (actors->GetColliderKind(actor) == kSphereCollider ||
+                    actors->ActorColliderIntersectsSegment(actor, TransformPoint(toLocal, from),
+                                                           TransformPoint(toLocal, l)))
+                {
+                    p.lit = 0;
+                    break;
+                }
+            }
             p.lightShare = 0.0f;
         }
     }
+    delete[] occluders;
     for (int32_t y = min.y; y < max.y; y++)
     {
         for (int32_t x = min.x; x < max.x; x++)
@@ -712,7 +774,6 @@ void GroundGrid::ApplyShadowedLight(const SOLight* light)
             points[x + y * pointsAcross].lightShare = float(lit) * 0.11111111f;
         }
     }
-    const Vector3& l = light->transform.worldPosition;
     for (int32_t y = min.y; y < max.y; y++)
     {
         for (int32_t x = min.x; x < max.x; x++)

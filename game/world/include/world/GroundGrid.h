@@ -10,6 +10,11 @@
 
 class SOLight;
 class Stage;
+class StageObject;
+
+// Whether an actor's type casts shadows (installed by the actor layer); unset, shadowed lights on the
+// ground find no occluders.
+void GroundGrid_SetShadowCasterQuery(bool (*castsShadows)(const StageObject* actor));
 
 struct GroundGridPoint
 {
