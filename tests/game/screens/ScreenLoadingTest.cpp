@@ -241,7 +241,7 @@ TEST_F(ScreenLoadingTest, WithoutMultithreadedLoadingOneScreenIsPreloadedPerFram
     ASSERT_TRUE(RunUntil("switch MainMenu", 0.25f, 20));
 }
 
-TEST_F(ScreenLoadingTest, StopAtLoadingScreenHoldsUntilAPress)
+TEST_F(ScreenLoadingTest, StopAtLoadingScreenStartsNoLoader)
 {
     CVI_SetFeatureList(CV_FEATURE_LEVEL_APPLICATION, "STOP_AT_LOADING_SCREEN");
     screen->Preload();
@@ -253,4 +253,43 @@ TEST_F(ScreenLoadingTest, StopAtLoadingScreenHoldsUntilAPress)
     }
     EXPECT_FALSE(screen->loaderStarted);
     EXPECT_TRUE(Steps().empty());
+}
+
+TEST_F(ScreenLoadingTest, WithoutAUIFileTheScreenStillPreloadsAndRuns)
+{
+    // The test data holds no UI file for the screen: reported, not fatal.
+    EXPECT_TRUE(screen->Preload());
+    Push();
+    ASSERT_TRUE(RunUntil("switch MainMenu", 0.25f, 400));
+    screen->Draw();
+}
+
+TEST_F(ScreenLoadingTest, AfterLoadingAKeyUpOfStartOrAOnAnyGamepadPairs)
+{
+    Push();
+    ASSERT_TRUE(RunUntil("profiles ready", 0.01f, 400));
+    const struct
+    {
+        int key;
+        bool pairs;
+    } cases[] = {{820, true}, {826, true},  {884, true},  {890, true},  {948, true},
+                 {954, true}, {1012, true}, {1018, true}, {821, false}, {1076, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        screen->paired = false;
+        cv_event_t up = {};
+        up.type = CV_EVENT_KEY_UP;
+        CV_EventSet<int32_t>(&up, CV_EVENT_AT_KEY_INDEX, c.key);
+        EXPECT_EQ(screen->ScreenLoadingBase::OnInputEvent(&up), c.pairs);
+        EXPECT_EQ(screen->paired, c.pairs);
+        // The screen itself takes every event.
+        EXPECT_TRUE(screen->OnInputEvent(&up));
+    }
+    // A press while held by STOP_AT_LOADING_SCREEN lets the screen go on.
+    screen->stopped = true;
+    cv_event_t down = {};
+    down.type = CV_EVENT_KEY_DOWN;
+    EXPECT_TRUE(screen->ScreenLoadingBase::OnInputEvent(&down));
+    EXPECT_FALSE(screen->stopped);
 }

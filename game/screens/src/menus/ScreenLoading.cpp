@@ -3,12 +3,14 @@
 
 #include <cstring>
 
+#include "cv/BlendMode.h"
 #include "cv/Core.h"
 #include "cv/DataManager.h"
 #include "cv/Features.h"
 #include "cv/Input.h"
 #include "cv/ProgramConfig.h"
 #include "cv/Threading.h"
+#include "cv/cv_api.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
 #include "framework/screens/ScreenManager.h"
@@ -290,6 +292,26 @@ void ScreenLoading::OnLeave()
 void ScreenLoading::Draw()
 {
     DrawComponents();
+    // What is drawn after the screen starts from white, opaque and the normal blend mode.
+    cv_api_t* api = Framework_GetEngineApi();
+    cv_graphics_api_t* graphics = api != nullptr ? api->graphics : nullptr;
+    if (graphics == nullptr)
+    {
+        return;
+    }
+    float one = 1.0f;
+    if (graphics->SetColor != nullptr)
+    {
+        graphics->SetColor(&one, &one, &one);
+    }
+    if (graphics->SetAlpha != nullptr)
+    {
+        graphics->SetAlpha(&one);
+    }
+    if (graphics->SetBlendMode != nullptr)
+    {
+        graphics->SetBlendMode(CV_BLEND_MODE_NORMAL);
+    }
 }
 
 void ScreenLoading::OnScreenMessage(const char* key, const char* value)
