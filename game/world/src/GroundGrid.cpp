@@ -4,7 +4,9 @@
 #include <new>
 #include <unordered_map>
 
+#include "cv/Bitmap.h"
 #include "world/Geometry.h"
+#include "world/GroundTileType.h"
 #include "world/SOLight.h"
 #include "world/Stage.h"
 #include "world/StageLog.h"
@@ -596,6 +598,86 @@ void GroundGrid::MarkDirtyRectBlocks()
             blocks[column + row * blocksAcross].dirty = true;
         }
     }
+}
+
+bool GroundGrid::IsCellShown(const StageCellTile* cell)
+{
+    if (cell == nullptr || cell->flag == 0 || cell->tileType == nullptr || cell->tileType->skipRendering)
+    {
+        return false;
+    }
+    const cv_bitmap_t* diffuse = cell->tileType->diffuse;
+    return diffuse == nullptr || (diffuse->flags & 1u) == 0;
+}
+
+int32_t GroundGrid::CountShownCells(int32_t column, int32_t row) const
+{
+    if (stage == nullptr || !stage->HasCells() || blocks == nullptr || column < 0 || row < 0 ||
+        column >= blocksAcross || row >= blocksDown || stage->GetWidth() != cellsAcross ||
+        stage->GetHeight() != cellsDown)
+    {
+        return 0;
+    }
+    const Block& block = blocks[column + row * blocksAcross];
+    int32_t count = 0;
+    for (int32_t y = block.cellY; y < block.cellY + block.heightCells; y++)
+    {
+        for (int32_t x = block.cellX; x < block.cellX + block.widthCells; x++)
+        {
+            count += IsCellShown(stage->GetCell(x, y)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+int32_t GroundGrid::FillBlockVertices(int32_t column, int32_t row, const cv_bitmap_t* groundTexture,
+                                      GroundBlockVertex* out, int32_t capacity) const
+{
+    int32_t shown = CountShownCells(column, row);
+    if (int64_t(shown) * subdivisions * subdivisions * 6 > capacity)
+    {
+        return -1;
+    }
+    if (shown == 0)
+    {
+        return 0;
+    }
+    float left = 0.0f, top = 0.0f, right = 1.0f, bottom = 1.0f;
+    if (groundTexture != nullptr)
+    {
+        left = groundTexture->uv_left;
+        top = groundTexture->uv_top;
+        right = groundTexture->uv_right;
+        bottom = groundTexture->uv_bottom;
+    }
+    const Block& block = blocks[column + row * blocksAcross];
+    int32_t written = 0;
+    for (int32_t r = 0; r < block.heightCells * subdivisions; r++)
+    {
+        for (int32_t k = 0; k < block.widthCells * subdivisions; k++)
+        {
+            int32_t px = subdivisions * block.cellX + k;
+            int32_t py = subdivisions * block.cellY + r;
+            const StageCellTile* cell = stage->GetCell(px / subdivisions, py / subdivisions);
+            if (!IsCellShown(cell))
+            {
+                continue;
+            }
+            static const int32_t corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+            for (const auto& corner : corners)
+            {
+                const GroundGridVertex& v = vertices[(px + corner[0]) + (py + corner[1]) * pointsAcross];
+                GroundBlockVertex& o = out[written++];
+                o.x = v.x;
+                o.y = v.y;
+                o.z = v.z + cell->tileType->depth;
+                o.color = v.color;
+                o.u = left + v.u * (right - left);
+                o.v = top + v.v * (bottom - top);
+            }
+        }
+    }
+    return written;
 }
 
 void GroundGrid::AddToVertex(GroundGridVertex* vertex, float r, float g, float b)

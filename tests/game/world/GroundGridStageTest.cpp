@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
+
+#include "cv/Bitmap.h"
 
 #include "world/GroundGrid.h"
+#include "world/GroundTileType.h"
 #include "world/SOLight.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
@@ -101,4 +105,60 @@ TEST_F(GroundGridStageTest, GroundLightingDrivesTheStagesGrid)
     EXPECT_EQ(GroundGrid_FindForStage(&stage), nullptr);
     // Without a grid the reach is the plain one under the light.
     EXPECT_FLOAT_EQ(ground->GetLightGroundReach(&stage, &light), sqrtf(100.0f * 100.0f - 50.0f * 50.0f));
+}
+
+TEST_F(GroundGridStageTest, BlocksListTheShownCellsAsTriangles)
+{
+    ASSERT_TRUE(stage.Init(28, 10, 60, 2));
+    GroundTileType plain;
+    plain.depth = -2.0f;
+    GroundTileType skipped;
+    skipped.skipRendering = true;
+    cv_bitmap_t frames{};
+    frames.flags = 1; // an animated sequence: drawn live, not in the block
+    GroundTileType animated;
+    animated.diffuse = &frames;
+    for (int y = 0; y < 10; y++)
+    {
+        for (int x = 0; x < 28; x++)
+        {
+            stage.GetCell(x, y)->tileType = &plain;
+        }
+    }
+    stage.GetCell(1, 0)->flag = 0;
+    stage.GetCell(2, 0)->tileType = &skipped;
+    stage.GetCell(3, 0)->tileType = &animated;
+    stage.GetCell(4, 0)->tileType = nullptr;
+
+    GroundGrid* grid = GroundGrid_FindForStage(&stage);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->CountShownCells(0, 0), 140 - 4);
+    EXPECT_EQ(grid->CountShownCells(1, 0), 140);
+    EXPECT_EQ(grid->CountShownCells(2, 0), 0); // the empty last column
+    EXPECT_EQ(grid->CountShownCells(3, 0), 0);
+
+    std::vector<GroundBlockVertex> out(136 * 4 * 6);
+    EXPECT_EQ(grid->FillBlockVertices(0, 0, nullptr, out.data(), int(out.size()) - 1), -1);
+    cv_bitmap_t texture{};
+    texture.uv_left = 0.5f;
+    texture.uv_right = 1.0f;
+    texture.uv_top = 1.0f;
+    texture.uv_bottom = 0.0f;
+    grid->SetAmbientColor(Color{0, 0, 1, 1});
+    ASSERT_EQ(grid->FillBlockVertices(0, 0, &texture, out.data(), int(out.size())), int(out.size()));
+    // The first sub-square's triangles (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1), 30 units a side.
+    const float xs[6] = {0, 30, 30, 0, 30, 0};
+    const float ys[6] = {0, 0, 30, 0, 30, 30};
+    for (int i = 0; i < 6; i++)
+    {
+        EXPECT_FLOAT_EQ(out[i].x, xs[i]);
+        EXPECT_FLOAT_EQ(out[i].y, ys[i]);
+        EXPECT_FLOAT_EQ(out[i].z, -2.0f);
+        EXPECT_EQ(out[i].color, 0xFF0000FFu);
+    }
+    EXPECT_FLOAT_EQ(out[1].u, 0.5f + 0.5f * 30.0f / 1680.0f);
+    EXPECT_FLOAT_EQ(out[2].v, 1.0f - 30.0f / 600.0f);
+    // The hidden cell 1 is skipped: the next sub-squares start at cell 0's second column, then cell 5.
+    EXPECT_FLOAT_EQ(out[6].x, 30.0f);
+    EXPECT_FLOAT_EQ(out[12].x, 300.0f);
 }

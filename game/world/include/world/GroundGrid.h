@@ -11,6 +11,8 @@
 class SOLight;
 class Stage;
 class StageObject;
+struct StageCellTile;
+struct cv_bitmap_t;
 
 // Whether an actor's type casts shadows (installed by the actor layer); unset, shadowed lights on the
 // ground find no occluders.
@@ -29,6 +31,14 @@ struct GroundGridVertex
 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
     // 0xAARRGGBB.
+    uint32_t color = 0xFFFFFFFFu;
+    float u = 0.0f, v = 0.0f;
+};
+
+// One vertex of a block's triangle list.
+struct GroundBlockVertex
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
     uint32_t color = 0xFFFFFFFFu;
     float u = 0.0f, v = 0.0f;
 };
@@ -83,6 +93,15 @@ class GroundGrid
     // Blocks of 14 x 10 cells (dirty marks only; the models come with the bake).
     void CreateBlocks();
     void MarkDirtyRectBlocks();
+    // Ground-visible, with a tile type whose diffuse bitmap is not animated and that is drawn.
+    static bool IsCellShown(const StageCellTile* cell);
+    // Shown cells of the block (0 outside the grid or without a stage).
+    int32_t CountShownCells(int32_t column, int32_t row) const;
+    // The block's triangle list: six vertices per shown sub-square, z raised by the tile depth, texture
+    // coordinates inside the ground texture's atlas rectangle (0..1 without one). Returns the count
+    // written, or -1 when the capacity is too small.
+    int32_t FillBlockVertices(int32_t column, int32_t row, const cv_bitmap_t* groundTexture,
+                              GroundBlockVertex* out, int32_t capacity) const;
     void MarkAllBlocksDirty();
     bool IsBlockDirty(int32_t column, int32_t row) const;
     void ClearBlockDirty();
