@@ -293,3 +293,18 @@ TEST_F(ScreenLoadingTest, AfterLoadingAKeyUpOfStartOrAOnAnyGamepadPairs)
     EXPECT_TRUE(screen->ScreenLoadingBase::OnInputEvent(&down));
     EXPECT_FALSE(screen->stopped);
 }
+
+TEST_F(ScreenLoadingTest, TheMainMenuButtonSwitchesAndEveryClickIsTaken)
+{
+    ScreenManager_Services().switchScreens = [](const char* names) { Note(std::string("manager ") + names); };
+    Push();
+    UIComp button;
+    button.name.Assign("MainMenu");
+    EXPECT_TRUE(screen->OnClick(&button));
+    EXPECT_EQ(Count("manager MainMenu"), 1);
+    UIComp other;
+    other.name.Assign("mainmenu");
+    EXPECT_TRUE(screen->OnClick(&other));
+    EXPECT_TRUE(screen->OnClick(nullptr));
+    EXPECT_EQ(Count("manager MainMenu"), 1);
+}

@@ -13,6 +13,7 @@
 #include "cv/cv_api.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
+#include "framework/Timeline.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UISet.h"
 #include "rules/progress/Profile.h"
@@ -346,6 +347,15 @@ bool ScreenLoading::OnClick(UIComp* comp)
     {
         GetEmberlineCore().SetActiveListener("Qrv");
         manager.PushScreenByName("CharacterSelection", 0);
+    }
+    else if (strcmp(name, "QrvVisualTest") == 0)
+    {
+        GetEmberlineCore().SetActiveListener("Qrv");
+        TimelineStartParameters parameters;
+        parameters.resume = false;
+        parameters.request = TIMELINE_REQUEST_DEFAULT;
+        parameters.store = false;
+        GetTimeline().StartEvent("QuillonGameVisualTest", parameters);
     }
     else if (strcmp(name, "Editor") == 0)
     {
