@@ -228,6 +228,11 @@ TEST_F(AnimationLayersFixture, EventsNeedSpeedAndACommandWord)
     ActorTypeAnimation* silent = Add("silent", 1.0f, ACTOR_ANIMATION_LOOP);
     AddEvent(silent, 0.1f, 43);
     silent->events[0]->commandWordName = "null";
+    // So slow that its event lies past the end of the clock.
+    ActorTypeAnimation* crawl = Add("crawl", 1.0f, ACTOR_ANIMATION_LOOP);
+    crawl->playbackSpeed = 1e-7f;
+    AddEvent(crawl, 1.0f, 44);
+    ASSERT_NE(actor->PlayAnimation("crawl"), nullptr);
     ASSERT_NE(actor->PlayAnimation("still"), nullptr);
     ASSERT_NE(actor->PlayAnimation("silent"), nullptr);
     for (int i = 0; i < 10; ++i)
@@ -235,7 +240,7 @@ TEST_F(AnimationLayersFixture, EventsNeedSpeedAndACommandWord)
         Step(300);
     }
     EXPECT_EQ(actor->GetNumberOfQueuedMessages(), 0);
-    EXPECT_EQ(actor->animations.Count(), 2);
+    EXPECT_EQ(actor->animations.Count(), 3);
 }
 
 TEST_F(AnimationLayersFixture, StopTakesTheFirstLayerNotFadingAndEndsItAfterItsFade)

@@ -351,7 +351,13 @@ void SOActor::UpdateAnimations(float dt)
                 {
                     continue;
                 }
-                int32_t t = start + (int32_t)(event->triggerTime * 1000.0f / speed);
+                // A tiny speed puts a trigger beyond the clock's range: it never comes due.
+                double at = (double)start + (double)event->triggerTime * 1000.0 / (double)speed;
+                if (!(at >= -2147483648.0 && at <= 2147483647.0))
+                {
+                    continue;
+                }
+                int32_t t = (int32_t)at;
                 if (!(prev < t && t <= now))
                 {
                     continue;
