@@ -16,6 +16,7 @@
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "world/Stage.h"
+#include "world/StageMessage.h"
 
 namespace
 {
@@ -118,10 +119,26 @@ bool GameDirector::SpawnPlayers(Stage* target)
     Player* first = players[0];
     SOActor* mech = services.SetupMech != nullptr ? services.SetupMech(target, first) : nullptr;
     first->SetMech(mech);
+    if (mech != nullptr)
+    {
+        // The mech carries player 0's perk upgrades.
+        for (const String& id : first->GetPerks())
+        {
+            StageMessage message;
+            message.command = g_commandWordIds.ids[CW_ADD_PERK_UPGRADE];
+            message.text = id;
+            message.flag = true;
+            target->SendMessage(mech, message);
+        }
+    }
     if (mech != nullptr && !parameters.mechDisabled && !target->testingFromEditor &&
         !parameters.tutorialLevel)
     {
         first->SetRidingMech(true);
+        if (mech->IsLive())
+        {
+            target->SetObjectAngle(mech, 1.5707964f);
+        }
         if (services.PlayActorAnimation != nullptr)
         {
             services.PlayActorAnimation(first->GetMechOrOwnActor(), "touchdown");

@@ -123,6 +123,7 @@ class Player
     // The perk ids joined by ';'.
     String GetPerksString() const;
     int GetNumberOfPerks() const { return perks.Count(); }
+    const Array<String>& GetPerks() const { return perks; }
 
     String characterFile;
     Color colour;
