@@ -10,6 +10,7 @@
 #include "actors/render/ActorRenderer.h"
 #include "actors/types/ActorFlags.h"
 #include "cv/Model.h"
+#include "cv/ParticleSystem.h"
 #include "cv/Skeleton.h"
 #include "world/Stage.h"
 #include "world/StageObjectPool.h"
@@ -477,6 +478,11 @@ void SOActor::Draw(StageRenderContext* context)
         {
             renderer->Draw(this, context);
         }
+    }
+    // Attached systems draw with the actor, as a stage emitter draws its own.
+    for (ActorAttachedParticleSystem& attached : particleSystems)
+    {
+        attached.system->Draw(context);
     }
     for (ActorPropMount* record : childActors)
     {
