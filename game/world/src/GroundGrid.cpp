@@ -239,6 +239,18 @@ void GroundGrid::CopyHeightsToVertices()
     MarkAllBlocksDirty();
 }
 
+bool GroundGrid::ConsumeChanges()
+{
+    if (heightsChanged)
+    {
+        heightsChanged = false;
+        CopyHeightsToVertices();
+    }
+    bool tiles = tilesChanged;
+    tilesChanged = false;
+    return tiles;
+}
+
 float GroundGrid::GetCornerHeight(int32_t cellX, int32_t cellY) const
 {
     const GroundGridPoint* point = const_cast<GroundGrid*>(this)->GetPoint(

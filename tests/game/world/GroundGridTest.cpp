@@ -160,6 +160,15 @@ TEST(GroundGridTest, HeightBrushes)
     grid.BlendHeightsToward(300, 300, 120, 0.0f);
     EXPECT_GT(grid.GetPoint(10, 10)->height, centre);
     EXPECT_LT(grid.GetPoint(10, 10)->height, 0.0f);
+    // The next draw takes the brushed heights into the vertices and normals and dirties every block.
+    grid.ClearBlockDirty();
+    EXPECT_EQ(grid.GetVertex(10, 10)->z, 0.0f);
+    EXPECT_TRUE(grid.ConsumeChanges()); // tiles changed since Init
+    EXPECT_FALSE(grid.heightsChanged);
+    EXPECT_FLOAT_EQ(grid.GetVertex(10, 10)->z, grid.GetPoint(10, 10)->height);
+    EXPECT_GT(grid.GetPoint(12, 10)->normal.x, 0.0f); // tilted away from the hill
+    EXPECT_TRUE(grid.IsBlockDirty(0, 0));
+    EXPECT_FALSE(grid.ConsumeChanges());
     // Brushes anywhere (or nowhere) stay inside the grid.
     grid.RaiseHeights(std::numeric_limits<float>::quiet_NaN(), 0, 1e30f, 5);
     grid.RaiseHeights(-1e30f, 1e30f, 1e30f, 5);

@@ -75,6 +75,9 @@ class GroundGrid
     Color GetLightColorAt(float x, float y) const;
     void RaiseHeights(float x, float y, float radius, float amount);
     void BlendHeightsToward(float x, float y, float radius, float target);
+    // What the next ground draw does first: changed heights go into the vertices and normals (every block
+    // dirty); returns whether the tiles changed (the blocks must be rebuilt). Both flags are cleared.
+    bool ConsumeChanges();
     void SetVertexPositions(int32_t textureWidth, int32_t textureHeight, float ox, float oy, float oz);
 
     // Lighting.
