@@ -8,6 +8,7 @@
 #include "actors/render/ActorAnimationController.h"
 #include "actors/render/ActorAnimationPlayback.h"
 #include "actors/types/CommandWordTable.h"
+#include "cv/Model.h"
 #include "cv/ParticleEffect.h"
 #include "cv/ParticleSystem.h"
 #include "cv/Skeleton.h"
@@ -410,4 +411,37 @@ TEST_F(AnimationLayersFixture, SetupPlaysTheAnimationsMarkedForCreation)
     EXPECT_EQ(second->animations[0].entry, idle);
     EXPECT_EQ(second->animations[0].start, 2500);
     stage.DeleteStageObject(second);
+}
+
+// A posed bone's world matrix is the actor's world matrix over the pose's root.
+TEST_F(AnimationLayersFixture, BoneTransformsComeFromThePose)
+{
+    // Only the presence of a model matters here; it is taken away before the actor is released.
+    Model model;
+    actor->modelInstance.model = &model;
+    Skeleton skeleton;
+    skeleton.AddBone("root", nullptr, Matrix4::Identity());
+    skeleton.AddBone("hand", "root", Matrix4::Identity());
+    skeleton.LinkBoneParents();
+    SkeletonPose* pose = SkeletonPose::Create(&skeleton);
+    pose->bones[1].world.At(0, 3) = 5.0f;
+    Matrix4 root;
+    root.At(1, 3) = 2.0f;
+    pose->rootTransform = root;
+    actor->modelInstance.pose = pose;
+    Matrix4 m = actor->GetBoneTransform("hand");
+    EXPECT_FLOAT_EQ(m.At(0, 3), actor->transform.worldMatrix.At(0, 3) + 5.0f);
+    EXPECT_FLOAT_EQ(m.At(1, 3), actor->transform.worldMatrix.At(1, 3) - 2.0f);
+    Matrix4 own = actor->GetBoneTransform("tail");
+    EXPECT_FLOAT_EQ(own.At(0, 3), actor->transform.worldMatrix.At(0, 3));
+
+    // A skeleton without a pose: the bone turns with the actor away from its aim.
+    actor->modelInstance.pose = nullptr;
+    model.skeleton = &skeleton;
+    actor->properties.aimAngle = actor->transform.angles.z - 0.5f;
+    Matrix4 turned = actor->GetBoneTransform("hand");
+    EXPECT_NEAR(turned.At(0, 0), std::cos(actor->transform.angles.z + 0.5f), 1e-5f);
+    model.skeleton = nullptr;
+    actor->modelInstance.model = nullptr;
+    delete pose;
 }
