@@ -7,6 +7,8 @@
 #include "RulesTestSupport.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorType.h"
+#include "actors/collision/ActorPerks.h"
+#include "actors/types/ActorFlags.h"
 #include "rules/progress/Profile.h"
 #include "framework/EmberlineCore.h"
 #include "rules/director/DeviceTierSettings.h"
@@ -302,5 +304,43 @@ TEST_F(PlayersExperienceTest, SupplyAndItemCountsGrow)
     Director().OnItemCollected(&actors[2], &actors[1], 3);
     EXPECT_EQ(Director().GetLevelState().playerStats[0].itemsCollected, 1);
     actors[1].type = nullptr;
+}
+ActorPerks* s_actorPerks[4] = {};
+
+TEST_F(PlayersExperienceTest, PlayersXpBonusesAddUpAsOneMultiplier)
+{
+    PerkDefinition big, small;
+    big.id = "big";
+    big.modifiers.SetFloat("xp_increase", 0.5f);
+    small.id = "small";
+    small.modifiers.SetFloat("xp_increase", 0.2f);
+    ActorPerks first, second;
+    first.AddPerk(&big);
+    second.AddPerk(&small);
+    s_actorPerks[0] = &first;
+    s_actorPerks[1] = &second;
+    Actors_SetPerksLookup(
+        [](SOActor* actor) -> ActorPerks*
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                if (actor != nullptr && actor->properties.hitPoints == 50.0f + i)
+                {
+                    return s_actorPerks[i];
+                }
+            }
+            return nullptr;
+        });
+    for (int i = 0; i < 2; ++i)
+    {
+        actors[i].properties.hitPoints = 50.0f + i;
+        actors[i].SetFlags(actors[i].GetFlags() | ACTOR_FLAG_FRIEND_OR_FOE);
+        Director().AddPlayer("characters/quillon.xml", GameDirector::kHeroColour)->SetActor(&actors[i]);
+    }
+    Director().GetLevelParameters().difficulty = 0;
+    Director().AddXP(100.0f);
+    // 1 + 0.5 + 0.2, not 1.5 x 1.2.
+    EXPECT_NEAR(Director().GetExperience(), 100.0f * 0.8f * 1.7f, 1e-3f);
+    Actors_SetPerksLookup(nullptr);
 }
 } // namespace
