@@ -108,7 +108,10 @@ class Player
     // Places the player's actor at the stage's marker "player_<index>"; false when nothing was spawned.
     virtual bool Spawn(Stage* stage);
     // The own actor, or the mech's when riding it and preferMech is set.
-    SOActor* GetActor(bool preferMech = false) const { return preferMech && ridingMech && mech ? mech : actor; }
+    SOActor* GetActor(bool preferMech = false) const
+    {
+        return preferMech && ridingMech && mech ? mech : actor;
+    }
     SOActor* GetMechOrOwnActor() const { return GetActor(true); }
     void SetActor(SOActor* value) { actor = value; }
     void SetMech(SOActor* value) { mech = value; }
