@@ -43,6 +43,20 @@ struct EmberlineWorldHooks
     void (*GetStageSize)(Stage* stage, float* width, float* depth);
     // Loads the wall tile sets of the "tilesets/" folder (after the core has listed them).
     void (*LoadTilesets)();
+    // The stage game's frame.
+    bool (*IsStagePaused)(Stage* stage);
+    void (*UpdateStage)(Stage* stage, float dt);
+    // A ".xml" stage file or a ".nut" stage script into the stage.
+    void (*LoadStage)(Stage* stage, const char* file_name);
+    void (*StartStageGame)(Stage* stage);
+    // The render set with the main camera, between the listener's BeginStageDraw and EndStageDraw.
+    void (*RenderStage)(Stage* stage);
+    void (*PushCameraTransforms)(Stage* stage);
+    void (*PopCameraTransforms)(Stage* stage);
+    void (*DrawPathfindingConnections)(Stage* stage);
+    void (*DrawDebugShapes)(Stage* stage);
+    // The main camera's near plane, far plane and field of view; false without a camera.
+    bool (*GetCameraPerspective)(Stage* stage, float* near_value, float* far_value, float* field_of_view);
 };
 
 struct EmberlineActorHooks
@@ -70,6 +84,10 @@ struct EmberlineActorHooks
     bool (*IsFriendOf)(SOActor* actor, SOActor* other);
     // True while the actor is dying, with the seconds it has been dying.
     bool (*GetDyingSeconds)(SOActor* actor, float* seconds);
+    // The actors of the stage's visible-actor list (the last drawn frame's).
+    void (*ForEachVisibleActor)(Stage* stage, void (*visit)(SOActor* actor, void* context), void* context);
+    // The overlay of the actor's renderer.
+    void (*DrawRendererOverlay)(SOActor* actor);
 };
 
 struct EmberlineContentHooks
@@ -106,6 +124,8 @@ struct EmberlineRulesHooks
     bool (*IsAchievementUnlocked)(const char* id);
     void (*UpdateMusic)(float dt);
     void (*SetDirectorFonts)(cv_font_t* small, cv_font_t* medium, cv_font_t* large);
+    // The level's colour-grading lookup tables; a null name keeps the default.
+    void (*GetColorGradingTables)(const char** level_table, const char** escape_table);
 };
 
 struct EmberlineScreenHooks
