@@ -1,5 +1,7 @@
 #include "actors/collision/ActorRulesHooks.h"
 
+#include "actors/collision/ActorPerks.h"
+
 namespace
 {
 ActorRulesHooks s_hooks;
@@ -64,4 +66,97 @@ const ActorFriendGroup* ActorRules_GetEnemiesGroup()
 float ActorRules_GetMechSpeedBonus()
 {
     return s_hooks.getMechSpeedBonus != nullptr ? s_hooks.getMechSpeedBonus(s_hooks.user) : 0.0f;
+}
+
+void ActorRules_ApplyPerksToShot(SOActor* weapon, ProjectileShot* shot)
+{
+    if (s_hooks.applyPerksToShot != nullptr && shot != nullptr)
+    {
+        s_hooks.applyPerksToShot(weapon, shot, s_hooks.user);
+    }
+}
+
+void ActorRules_ApplyPerksToProjectile(SOActor* projectile)
+{
+    if (s_hooks.applyPerksToProjectile != nullptr && projectile != nullptr)
+    {
+        s_hooks.applyPerksToProjectile(projectile, s_hooks.user);
+    }
+}
+
+int ActorRules_GetNumberOfPlayers()
+{
+    return s_hooks.getNumberOfPlayers != nullptr ? s_hooks.getNumberOfPlayers(s_hooks.user) : 0;
+}
+
+SOActor* ActorRules_GetPlayerActiveActor(int index)
+{
+    if (s_hooks.getPlayerActiveActor != nullptr)
+    {
+        return s_hooks.getPlayerActiveActor(index, s_hooks.user);
+    }
+    return ActorRules_GetPlayerActor(index);
+}
+
+int ActorRules_GetPlayerIndexOfActor(SOActor* actor)
+{
+    if (actor == nullptr)
+    {
+        return -1;
+    }
+    if (s_hooks.getPlayerIndexOfActor != nullptr)
+    {
+        return s_hooks.getPlayerIndexOfActor(actor, s_hooks.user);
+    }
+    int count = ActorRules_GetNumberOfPlayers();
+    for (int i = 0; i < count; ++i)
+    {
+        if (ActorRules_GetPlayerActiveActor(i) == actor || ActorRules_GetPlayerActor(i) == actor)
+        {
+            return i;
+        }
+    }
+    return -1;
+}
+
+PerkDefinition* ActorRules_FindPerk(const char* id, int category)
+{
+    return s_hooks.findPerk != nullptr && id != nullptr ? s_hooks.findPerk(id, category, s_hooks.user)
+                                                        : nullptr;
+}
+
+void ActorRules_AddPerk(PerkDefinition* definition)
+{
+    if (definition == nullptr)
+    {
+        return;
+    }
+    if (s_hooks.addPerk != nullptr)
+    {
+        s_hooks.addPerk(definition, s_hooks.user);
+        return;
+    }
+    delete definition;
+}
+
+void ActorRules_ModifyIncomingDamage(ActorDamage* damage)
+{
+    if (s_hooks.modifyIncomingDamage != nullptr && damage != nullptr)
+    {
+        s_hooks.modifyIncomingDamage(damage, s_hooks.user);
+    }
+}
+
+const char* ActorRules_GetProfileValue(const char* array, const char* node, const char* attribute)
+{
+    return s_hooks.getProfileValue != nullptr ? s_hooks.getProfileValue(array, node, attribute, s_hooks.user)
+                                              : nullptr;
+}
+
+void ActorRules_AddCameraShake(float amplitude, float frequency, float duration)
+{
+    if (s_hooks.addCameraShake != nullptr)
+    {
+        s_hooks.addCameraShake(amplitude, frequency, duration, s_hooks.user);
+    }
 }
