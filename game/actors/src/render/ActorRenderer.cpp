@@ -4,6 +4,7 @@
 
 #include "actors/ActorsLog.h"
 #include "actors/core/SOActor.h"
+#include "actors/render/ActorRendererBitmap.h"
 #include "actors/render/ActorRendererModel.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
@@ -237,6 +238,10 @@ ActorRenderer* ActorRenderer_CreateFrameworkRenderer(const char* name, int32_t k
     if (ActorRenderer* model = ActorRenderer_CreateModelRenderer(name))
     {
         return model;
+    }
+    if (ActorRenderer* bitmap = ActorRenderer_CreateBitmapRenderer(name))
+    {
+        return bitmap;
     }
     return new ActorRenderer(name, kind);
 }
