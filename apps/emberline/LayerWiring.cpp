@@ -39,6 +39,7 @@
 #include "world/StageFrameworkBridge.h"
 #include "world/StageObject.h"
 #include "world/StageRenderer.h"
+#include "world/GroundGrid.h"
 #include "world/StageServices.h"
 
 namespace
@@ -130,9 +131,10 @@ class SquirrelScreenScriptCalls : public ScreenScriptCalls
     }
 };
 
-// The stage's spatial index and scripts. The index kind follows the engine setting at each stage's
+// The stage's spatial index, scripts, lighting and ground grid. The index kind follows the engine setting at each stage's
 // initialisation, so a change in the settings screen applies from the next stage on.
-class EmberlineStageServices : public StageLightingServices<ScriptStageServices<SpatialDatabaseStageServices>>
+class EmberlineStageServices
+    : public GroundGridStageServices<StageLightingServices<ScriptStageServices<SpatialDatabaseStageServices>>>
 {
   public:
     void CreateSpatialDatabase(Stage* stage) override

@@ -1,6 +1,7 @@
 #include "world/GroundGrid.h"
 
 #include <cmath>
+#include <memory>
 #include <new>
 #include <unordered_map>
 
@@ -904,12 +905,13 @@ void GroundGrid::ApplyShadowedLight(const SOLight* light)
     }
 }
 
-// Grids by stage.
+// Grids by stage. The map owns them, so grids of stages still alive when the program ends (the engine
+// skips releasing resources on exit) go with it.
 namespace
 {
-std::unordered_map<Stage*, GroundGrid*>& Grids()
+std::unordered_map<Stage*, std::unique_ptr<GroundGrid>>& Grids()
 {
-    static std::unordered_map<Stage*, GroundGrid*> grids;
+    static std::unordered_map<Stage*, std::unique_ptr<GroundGrid>> grids;
     return grids;
 }
 } // namespace
@@ -917,7 +919,7 @@ std::unordered_map<Stage*, GroundGrid*>& Grids()
 GroundGrid* GroundGrid_FindForStage(Stage* stage)
 {
     auto found = Grids().find(stage);
-    return found != Grids().end() ? found->second : nullptr;
+    return found != Grids().end() ? found->second.get() : nullptr;
 }
 
 GroundGrid* GroundGrid_ForStage(Stage* stage)
@@ -926,22 +928,17 @@ GroundGrid* GroundGrid_ForStage(Stage* stage)
     {
         return nullptr;
     }
-    GroundGrid*& grid = Grids()[stage];
+    std::unique_ptr<GroundGrid>& grid = Grids()[stage];
     if (grid == nullptr)
     {
-        grid = new GroundGrid();
+        grid = std::make_unique<GroundGrid>();
     }
-    return grid;
+    return grid.get();
 }
 
 void GroundGrid_FreeForStage(Stage* stage)
 {
-    auto found = Grids().find(stage);
-    if (found != Grids().end())
-    {
-        delete found->second;
-        Grids().erase(found);
-    }
+    Grids().erase(stage);
 }
 
 void GroundGridLighting::SetAmbientColor(Stage* stage, const Color& color)

@@ -15,6 +15,7 @@
 #include "cv/Threading.h"
 #include "world/Camera.h"
 #include "world/DebugHelper.h"
+#include "world/GroundGrid.h"
 #include "world/SODecal.h"
 #include "world/SOLight.h"
 #include "world/SOMarker.h"
@@ -80,6 +81,8 @@ Stage::~Stage()
     {
         delete shape;
     }
+    // A stage destroyed without Free must not leave its grid behind for a later stage at this address.
+    GroundGrid_FreeForStage(this);
 }
 
 void Stage::AddDebugShape(DebugHelper* shape)

@@ -162,3 +162,13 @@ TEST_F(GroundGridStageTest, BlocksListTheShownCellsAsTriangles)
     EXPECT_FLOAT_EQ(out[6].x, 30.0f);
     EXPECT_FLOAT_EQ(out[12].x, 300.0f);
 }
+
+TEST_F(GroundGridStageTest, StageDestroyedWithoutFreeTakesItsGridAlong)
+{
+    Stage* other = new Stage();
+    ASSERT_TRUE(other->Init(4, 4, 60, 2));
+    ASSERT_NE(GroundGrid_FindForStage(other), nullptr);
+    Stage* gone = other;
+    delete other; // never freed: the grid must not outlive it (nor answer for a later stage there)
+    EXPECT_EQ(GroundGrid_FindForStage(gone), nullptr);
+}
