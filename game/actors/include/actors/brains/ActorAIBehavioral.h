@@ -42,6 +42,9 @@ class ActorAIBehavioral : public QrvActorAI
     // The contact rules applied to a contact record (both brains of a contact run them).
     static void ApplyContactRules(ActorContact* contact);
 
+    // Copies what Clone copies into a clone of a subclass.
+    void CopyBehavioralStateTo(ActorAIBehavioral* clone) const;
+
     // The angle the actor last decided to face.
     float desired_angle = 0.0f;
     // Stage milliseconds of the last hit reaction animation (the monster brain's).
