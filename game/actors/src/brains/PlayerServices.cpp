@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "actors/collision/ActorRulesHooks.h"
+
 namespace
 {
 PlayerServices s_rules;
@@ -60,7 +62,11 @@ bool PlayerRules_IsBatteryLevel()
 
 int32_t PlayerRules_GetNumberOfPlayers()
 {
-    return s_rules.getNumberOfPlayers != nullptr ? s_rules.getNumberOfPlayers(s_rules.user) : 1;
+    if (s_rules.getNumberOfPlayers != nullptr)
+    {
+        return s_rules.getNumberOfPlayers(s_rules.user);
+    }
+    return ActorRules_GetNumberOfPlayers();
 }
 
 actors::Player* PlayerRules_FindPlayerByActor(SOActor* actor)
@@ -75,8 +81,11 @@ int32_t PlayerRules_GetEnergyCount()
 
 const char* PlayerRules_GetProfileValue(const char* array, const char* node, const char* key)
 {
-    return s_rules.getProfileValue != nullptr ? s_rules.getProfileValue(array, node, key, s_rules.user)
-                                              : nullptr;
+    if (s_rules.getProfileValue != nullptr)
+    {
+        return s_rules.getProfileValue(array, node, key, s_rules.user);
+    }
+    return ActorRules_GetProfileValue(array, node, key);
 }
 
 void PlayerRules_SetProfileValue(const char* array, const char* node, const char* key, const char* value)

@@ -49,6 +49,24 @@ struct PlayerExplosion
     float shakeFrequency = 0.0f;
 };
 
+// One ring band drawn as equal arcs with gaps between them (the ring renderer's arcs).
+struct PlayerRingArcs
+{
+    int32_t radius = 0;
+    int32_t bandWidth = 0;
+    // ARGB.
+    uint32_t colour = 0;
+    int32_t arcs = 1;
+    bool depthTest = false;
+    float centreX = 0.0f;
+    float centreY = 0.0f;
+    float depth = 0.0f;
+    float startAngle = 0.0f;
+    float sweep = 0.0f;
+    float gap = 0.0f;
+    cv_bitmap_t* bitmap = nullptr;
+};
+
 enum PlayerPerkCategory : int32_t
 {
     PLAYER_PERK_CATEGORY_PERKS = 0,
@@ -119,6 +137,10 @@ struct PlayerServices
     bool (*drawReloadRing)(SOActor* actor, void* hud, void* user) = nullptr;
     void (*drawAimCursor)(SOActor* actor, void* hud, void* user) = nullptr;
     void (*drawAbilityCharges)(SOActor* actor, void* hud, void* user) = nullptr;
+    // Draws a ring band; null draws nothing.
+    void (*drawRingArcs)(const PlayerRingArcs* arcs, void* user) = nullptr;
+    // The level's camera distance (1500 when null).
+    float (*getCameraDistance)(void* user) = nullptr;
     // The screen manager's one-second cycle phase, 0 .. 1.
     float (*getScreenCyclePhase)(void* user) = nullptr;
 
