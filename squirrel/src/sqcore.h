@@ -518,13 +518,71 @@ struct SQLineInfo
     SQInteger _op;
 };
 
+// What a named lookup on an instance or class last resolved to, per literal of a function: the
+// class's member index (-1: not a member) while the class's identity is unchanged.
+struct SQMemberCache
+{
+    uint64_t classid = 0;
+    SQInteger idx = 0;
+};
+
+// A function's literals, with the member cache of literal i stored at index -1 - i below them, so a
+// running frame reaches both through its one literals pointer.
+class SQLiteralBlock
+{
+  public:
+    SQLiteralBlock() = default;
+    SQLiteralBlock(const SQLiteralBlock&) = delete;
+    SQLiteralBlock& operator=(const SQLiteralBlock&) = delete;
+    ~SQLiteralBlock() { Free(); }
+    void resize(size_t n)
+    {
+        Free();
+        if (n == 0)
+            return;
+        void* mem = malloc(n * (sizeof(SQMemberCache) + sizeof(SQObjectPtr)));
+        if (!mem)
+            return;
+        SQMemberCache* caches = static_cast<SQMemberCache*>(mem);
+        for (size_t i = 0; i < n; i++)
+            new (&caches[i]) SQMemberCache();
+        _p = reinterpret_cast<SQObjectPtr*>(caches + n);
+        for (size_t i = 0; i < n; i++)
+            new (&_p[i]) SQObjectPtr();
+        _n = n;
+    }
+    size_t size() const { return _n; }
+    SQObjectPtr* data() const { return _p; }
+    SQObjectPtr* begin() const { return _p; }
+    SQObjectPtr* end() const { return _p + _n; }
+    SQObjectPtr& operator[](size_t i) const { return _p[i]; }
+    static SQMemberCache& Cache(SQObjectPtr* literals, SQInteger i)
+    {
+        return reinterpret_cast<SQMemberCache*>(literals)[-1 - i];
+    }
+
+  private:
+    void Free()
+    {
+        if (!_p)
+            return;
+        for (size_t i = 0; i < _n; i++)
+            _p[i].~SQObjectPtr();
+        free(reinterpret_cast<SQMemberCache*>(_p) - _n);
+        _p = nullptr;
+        _n = 0;
+    }
+    SQObjectPtr* _p = nullptr;
+    size_t _n = 0;
+};
+
 struct SQFunctionProto : public SQRefCounted
 {
     SQSharedState* _ss = nullptr;
     SQObjectPtr _sourcename;
     SQObjectPtr _name;
     std::vector<SQInstruction> _instructions;
-    std::vector<SQObjectPtr> _literals;
+    SQLiteralBlock _literals;
     std::vector<SQObjectPtr> _parameters;
     std::vector<SQObjectPtr> _functions;
     std::vector<SQOuterVar> _outervalues;
@@ -722,6 +780,9 @@ struct SQClass : public SQCollectable
     bool _locked = false;
     SQInteger _constructoridx = -1;
     SQInteger _udsize = 0;
+    // identity for member caches: renewed whenever a member is added, so cached lookups (and misses)
+    // never outlive the layout they were made for; ~0 once finalized
+    uint64_t _id = 0;
     static SQClass* Create(SQSharedState* ss, SQClass* base);
     ~SQClass() override;
     void ReleaseNow() override;
@@ -850,6 +911,8 @@ struct SQSharedState
     SQCollectable* _pending = nullptr;
     SQInteger _instrlimit = 0; // host budget of calls and backward jumps, 0 = none
     SQInteger _instrbudget = 0;
+    uint64_t _lastclassid = 0;
+    uint64_t NewClassId() { return ++_lastclassid; }
 
     SQSharedState();
     ~SQSharedState();

@@ -1125,6 +1125,7 @@ SQClass* SQClass::Create(SQSharedState* ss, SQClass* base)
             if (e.key._type != OT_NULL)
                 c->_members->NewSlot(e.key, e.val);
     }
+    c->_id = ss->NewClassId();
     return c;
 }
 
@@ -1180,6 +1181,7 @@ void SQClass::Finalize()
     }
     for (auto& mm : _metamethods)
         mm.Null();
+    _id = ~(uint64_t)0;
     if (_members)
         _members->Finalize();
     if (_base)
@@ -1245,6 +1247,7 @@ bool SQClass::NewSlot(SQSharedState* ss, const SQObjectPtr& key, const SQObjectP
                 m.val = theval;
                 _members->NewSlot(key, SQObjectPtr(_make_method_idx((SQInteger)_methods.size())));
                 _methods.push_back(m);
+                _id = ss->NewClassId();
             }
             else
             {
@@ -1257,6 +1260,7 @@ bool SQClass::NewSlot(SQSharedState* ss, const SQObjectPtr& key, const SQObjectP
     m.val = val;
     _members->NewSlot(key, SQObjectPtr(_make_field_idx((SQInteger)_defaultvalues.size())));
     _defaultvalues.push_back(m);
+    _id = ss->NewClassId();
     return true;
 }
 

@@ -2029,6 +2029,50 @@ FastGetInline(SQSharedState* ss, const SQObjectPtr& self, const SQObjectPtr& key
     return FastGet(ss, self, key);
 }
 
+// The tagged member index of key in cls (-1: not a member), remembered for the next lookup through mc.
+static __attribute__((noinline)) SQInteger ResolveMember(SQClass* cls, const SQObjectPtr& key,
+                                                         SQMemberCache& mc)
+{
+    const SQObjectPtr* idx = cls->_members->GetPtrFast(key);
+    const SQInteger r = idx ? _integer(*idx) : -1;
+    if (cls->_id != ~(uint64_t)0)
+    {
+        mc.classid = cls->_id;
+        mc.idx = r;
+    }
+    return r;
+}
+
+// FastGetInline for a literal key: members of instances and classes are found through the key's cache.
+__attribute__((always_inline)) static inline const SQObjectPtr*
+FastGetCached(SQSharedState* ss, const SQObjectPtr& self, const SQObjectPtr& key, SQMemberCache& mc)
+{
+    if (sqtype(self) == OT_TABLE)
+        return _table(self)->GetPtrFast(key);
+    if (sqtype(self) == OT_INSTANCE)
+    {
+        SQInstance* inst = _instance(self);
+        SQClass* cls = inst->_class;
+        const SQInteger idx = mc.classid == cls->_id ? mc.idx : ResolveMember(cls, key, mc);
+        if (idx < 0)
+            return nullptr;
+        if (idx & MEMBER_TYPE_FIELD)
+            return &inst->_values[(size_t)(idx & MEMBER_MAX_COUNT)];
+        return &cls->_methods[(size_t)(idx & MEMBER_MAX_COUNT)].val;
+    }
+    if (sqtype(self) == OT_CLASS)
+    {
+        SQClass* cls = _class(self);
+        const SQInteger idx = mc.classid == cls->_id ? mc.idx : ResolveMember(cls, key, mc);
+        if (idx < 0)
+            return nullptr;
+        if (idx & MEMBER_TYPE_FIELD)
+            return &cls->_defaultvalues[(size_t)(idx & MEMBER_MAX_COUNT)].val;
+        return &cls->_methods[(size_t)(idx & MEMBER_MAX_COUNT)].val;
+    }
+    return FastGet(ss, self, key);
+}
+
 static inline SQObjectPtr* FastSlot(const SQObjectPtr& self, const SQObjectPtr& key)
 {
     switch (sqtype(self))
@@ -2385,7 +2429,10 @@ exception_restore:
             // the stack never moves, so these references stay valid across metamethod calls
             const SQObjectPtr& key = _i_.op == _OP_PREPCALLK ? ci->_literals[arg1] : STK(arg1);
             const SQObjectPtr& o = STK(arg2);
-            const SQObjectPtr* hit = FastGetInline(_ss, o, key);
+            const SQObjectPtr* hit =
+                _i_.op == _OP_PREPCALLK
+                    ? FastGetCached(_ss, o, key, SQLiteralBlock::Cache(ci->_literals, arg1))
+                    : FastGetInline(_ss, o, key);
             if (!hit)
                 hit = NameFallback(this, o, key, arg2 == 0);
             if (hit && sqtype(*hit) != OT_WEAKREF)
@@ -2404,7 +2451,8 @@ exception_restore:
         case _OP_GETK:
         L_OP_GETK:
         {
-            const SQObjectPtr* hit = FastGetInline(_ss, STK(arg2), ci->_literals[arg1]);
+            const SQObjectPtr* hit = FastGetCached(_ss, STK(arg2), ci->_literals[arg1],
+                                                   SQLiteralBlock::Cache(ci->_literals, arg1));
             if (!hit)
                 hit = NameFallback(this, STK(arg2), ci->_literals[arg1], arg2 == 0);
             if (hit)

@@ -206,6 +206,50 @@ TEST(SquirrelVmFastPaths, RememberedLookupsTailCallsGeneratorsAndThreads)
     }
 }
 
+TEST(SquirrelVmFastPaths, MemberCachesFollowClassesAndTheirChanges)
+{
+    const OutCase cases[] = {
+        // one lookup site sees instances of classes with different layouts in turn
+        {"class A { x = 1; y = 2; function f() { return \"A\"; } }\n"
+         "class B { y = 20; x = 10; function f() { return \"B\"; } }\n"
+         "function rd(o) { return o.x + \",\" + o.y + o.f(); } local s = \"\";\n"
+         "foreach (o in [A(), B(), A(), B()]) s += rd(o) + \";\"; print(s);",
+         "1,2A;10,20B;1,2A;10,20B;"},
+        // a name that missed the members is found once a method of that name is added, and a replaced
+        // method is the one called
+        {"class A { function m() { return helper(); } } function helper() { return \"root\"; }\n"
+         "function probe(o) { try { return o.extra(); } catch (e) { return \"missing\"; } }\n"
+         "local a = A(); local r = probe(a) + \",\" + a.m();\n"
+         "A.extra <- function() { return \"extra\"; }; A.helper <- function() { return \"member\"; };\n"
+         "r += \",\" + probe(a) + \",\" + a.m(); A.extra <- function() { return \"again\"; };\n"
+         "print(r + \",\" + probe(a));",
+         "missing,root,extra,member,again"},
+        // classes collected and made anew (possibly at the same address) with other layouts
+        {"function mk(i) {\n"
+         "  if (i % 2) { local C = class { a = 1; b = 2; v = 0; constructor(n) { v = n; } }; return C; }\n"
+         "  local C = class { v = 0; constructor(n) { v = n; } }; return C; }\n"
+         "function rd(o) { return o.v; } function rdc(c) { return c.v; } local s = 0;\n"
+         "for (local i = 0; i < 100; i++) { local C = mk(i); C.v <- i * 1000; s += rd(C(i)) + rdc(C); "
+         "collectgarbage(); }\n"
+         "print(s);",
+         "4954950"},
+        // weak references held in fields, base calls and class members through the same paths
+        {"class P { w = null; function get() { return w; } } local t = {k = 5}; local p = P(); p.w = "
+         "t.weakref();\n"
+         "class Base { g = 1; function f() { return \"base\"; } }\n"
+         "class D extends Base { function f() { return \"d+\" + base.f(); } } local d = D();\n"
+         "local r = (p.get() == t) + \",\" + p.w.k + \",\" + d.f() + \",\" + d.g + D.g;\n"
+         "Base.f <- function() { return \"base2\"; }; print(r + \",\" + d.f());",
+         "true,5,d+base,11,d+base2"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        EXPECT_TRUE(host.Run(c.src)) << c.src << ": " << host.LastError();
+        EXPECT_EQ(host.output.out, c.out) << c.src;
+    }
+}
+
 TEST(SquirrelVmFastPaths, StackTraceLinesAfterFastCalls)
 {
     Host host;
