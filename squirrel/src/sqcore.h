@@ -518,12 +518,13 @@ struct SQLineInfo
     SQInteger _op;
 };
 
-// What a named lookup on an instance or class last resolved to, per literal of a function: the
-// class's member index (-1: not a member) while the class's identity is unchanged.
+// What named lookups on instances or classes last resolved to, per literal of a function: the class's
+// member index (-1: not a member) while the class's identity is unchanged. Two classes, as a method
+// of a base class runs on instances of the base and of derived classes alike.
 struct SQMemberCache
 {
-    uint64_t classid = 0;
-    SQInteger idx = 0;
+    uint64_t classid[2] = {0, 0};
+    SQInteger idx[2] = {0, 0};
 };
 
 // A function's literals, with the member cache of literal i stored at index -1 - i below them, so a

@@ -2037,8 +2037,10 @@ static __attribute__((noinline)) SQInteger ResolveMember(SQClass* cls, const SQO
     const SQInteger r = idx ? _integer(*idx) : -1;
     if (cls->_id != ~(uint64_t)0)
     {
-        mc.classid = cls->_id;
-        mc.idx = r;
+        mc.classid[1] = mc.classid[0];
+        mc.idx[1] = mc.idx[0];
+        mc.classid[0] = cls->_id;
+        mc.idx[0] = r;
     }
     return r;
 }
@@ -2053,7 +2055,9 @@ FastGetCached(SQSharedState* ss, const SQObjectPtr& self, const SQObjectPtr& key
     {
         SQInstance* inst = _instance(self);
         SQClass* cls = inst->_class;
-        const SQInteger idx = mc.classid == cls->_id ? mc.idx : ResolveMember(cls, key, mc);
+        const SQInteger idx = mc.classid[0] == cls->_id   ? mc.idx[0]
+                              : mc.classid[1] == cls->_id ? mc.idx[1]
+                                                          : ResolveMember(cls, key, mc);
         if (idx < 0)
             return nullptr;
         if (idx & MEMBER_TYPE_FIELD)
@@ -2063,7 +2067,9 @@ FastGetCached(SQSharedState* ss, const SQObjectPtr& self, const SQObjectPtr& key
     if (sqtype(self) == OT_CLASS)
     {
         SQClass* cls = _class(self);
-        const SQInteger idx = mc.classid == cls->_id ? mc.idx : ResolveMember(cls, key, mc);
+        const SQInteger idx = mc.classid[0] == cls->_id   ? mc.idx[0]
+                              : mc.classid[1] == cls->_id ? mc.idx[1]
+                                                          : ResolveMember(cls, key, mc);
         if (idx < 0)
             return nullptr;
         if (idx & MEMBER_TYPE_FIELD)

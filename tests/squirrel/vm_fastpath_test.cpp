@@ -209,12 +209,13 @@ TEST(SquirrelVmFastPaths, RememberedLookupsTailCallsGeneratorsAndThreads)
 TEST(SquirrelVmFastPaths, MemberCachesFollowClassesAndTheirChanges)
 {
     const OutCase cases[] = {
-        // one lookup site sees instances of classes with different layouts in turn
+        // one lookup site sees instances of three classes with different layouts in turn
         {"class A { x = 1; y = 2; function f() { return \"A\"; } }\n"
          "class B { y = 20; x = 10; function f() { return \"B\"; } }\n"
+         "class E extends A { z = 0; function f() { return \"E\"; } }\n"
          "function rd(o) { return o.x + \",\" + o.y + o.f(); } local s = \"\";\n"
-         "foreach (o in [A(), B(), A(), B()]) s += rd(o) + \";\"; print(s);",
-         "1,2A;10,20B;1,2A;10,20B;"},
+         "foreach (o in [A(), B(), E(), A(), E(), B(), B(), A()]) s += rd(o) + \";\"; print(s);",
+         "1,2A;10,20B;1,2E;1,2A;1,2E;10,20B;10,20B;1,2A;"},
         // a name that missed the members is found once a method of that name is added, and a replaced
         // method is the one called
         {"class A { function m() { return helper(); } } function helper() { return \"root\"; }\n"
