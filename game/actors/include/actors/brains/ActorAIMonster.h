@@ -1,0 +1,63 @@
+// The monsters' brain: a behavioural brain whose action stack switches between chasing (the "ChaseTarget"
+// and "Flanking" behaviours move the monster) and attacking (the monster stands still), that stops steering
+// itself while a charge, a dig or a sweep runs, reacts to hits and turns toward a target it sees.
+#pragma once
+
+#include <cstdint>
+
+#include "actors/brains/ActorAIBehavioral.h"
+#include "cv/Array.h"
+#include "cv/Color.h"
+#include "world/StageObjectPool.h"
+
+class ActorAIMonster : public ActorAIBehavioral
+{
+  public:
+    class ChaseAction : public MageAIAction
+    {
+      public:
+        void Update(SOActor* actor, ActorInput* input, float dt) override;
+        void OnMessage(SOActor* actor, const StageMessage& message) override;
+        void OnEnter(SOActor* actor) override;
+        void OnResume(SOActor* actor) override;
+
+        bool attack_just_ended = false;
+    };
+
+    class AttackAction : public MageAIAction
+    {
+      public:
+        void Update(SOActor* actor, ActorInput* input, float dt) override;
+        void OnMessage(SOActor* actor, const StageMessage& message) override;
+        void OnEnter(SOActor* actor) override;
+    };
+
+    explicit ActorAIMonster(const char* name = "Monster");
+    ~ActorAIMonster() override;
+
+    ActorAI* Clone() const override;
+    void OnRegistered() override;
+    void OnGameStart(SOActor* actor) override;
+    void OnThink(SOActor* actor, ActorInput* input, float dt, float timeScale) override;
+    void UpdateFacing(SOActor* actor, ActorInput* input, float dt) override;
+    Vector3 ComputeAcceleration(SOActor* actor, const ActorInput* input) override;
+    void OnCollision(SOActor* actor, ActorContact* contact) override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
+    void DrawHUD(SOActor* actor, ActorHUDContext* context) override;
+
+    // The additive tint for a "color_frost" multiplier.
+    static Color ComputeFrostTint(float frostMultiplier);
+
+    // Creatures already hit by the current charge.
+    Array<ActorHandle> charge_hits;
+    bool charging = false;
+    bool sweeping = false;
+    bool digging = false;
+    bool follows_starting_path = false;
+    // Set by a charge's end or a hit until the next think: a "charge_start" then starts nothing.
+    bool charge_blocked = false;
+    bool requires_line_of_sight_to_turn = true;
+
+  private:
+    void ReactToHit(SOActor* actor, const StageMessage& message);
+};
