@@ -51,8 +51,8 @@ class ScriptedMode : public GameMode
 {
   public:
     static bool complete;
-    void Start(Stage*) override { Record("mode.Start"); }
-    bool CheckLevelCompleted(Stage*) override { return complete; }
+    void Start() override { Record("mode.Start"); }
+    bool CheckLevelCompleted() override { return complete; }
 };
 bool ScriptedMode::complete = false;
 
@@ -205,8 +205,10 @@ TEST_F(GameDirectorTest, WonLevelEndsAfterThreeSecondsAndOpensTheEndedScreenOnce
 TEST_F(GameDirectorTest, TimeScaleStretchesTheLevelEnd)
 {
     StartLevelThroughHooks();
-    Director().CompleteLevel();
-    stage.SetTimeScale(0.5f);
+    KillHero();
+    ASSERT_TRUE(Director().GetLevelState().lost);
+    // A held slow-down of 0.5 doubles the 3 s of scaled time.
+    Director().AddTimeDilation("slow", true, 100.0f, 0.5f);
     float elapsed = RunUntilEnded(0.1f);
     EXPECT_NEAR(elapsed, 6.1f, 0.05f);
 }

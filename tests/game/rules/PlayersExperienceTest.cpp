@@ -66,8 +66,6 @@ class PlayersExperienceTest : public ProfileFixture
         s.SetupMech = [](Stage*, Player*) { return s_mech; };
         s.PlayActorAnimation = [](SOActor*, const char* name)
         { Calls().push_back(std::string("anim ") + name); };
-        s.AddTimeDilation = [](const char* name, float, float)
-        { Calls().push_back(std::string("dilate ") + name); };
         s.UpdateLevelUpDisplay = [] { Calls().push_back("hud"); };
         s.ShowLevelUpEffect = [](Stage*) { Calls().push_back("effect"); };
         s.OfferLevelUpChoice = [] { Calls().push_back("offer"); };
@@ -137,7 +135,9 @@ TEST_F(PlayersExperienceTest, SpawningGivesActorsStartPerksAndMountsTheMech)
     EXPECT_EQ(Director().GetPlayerIndexOfActor(&actors[0]), -1);
     EXPECT_EQ(Director().FindPlayerByActor(&actors[0]), Director().GetPlayer(0));
     EXPECT_EQ(Count("anim touchdown"), 1);
-    EXPECT_EQ(Count("dilate Touchdown"), 1);
+    ASSERT_EQ(Director().GetTimeDilations().Count(), 1);
+    EXPECT_TRUE(Director().GetTimeDilations()[0].name.Equals("Touchdown"));
+    EXPECT_FLOAT_EQ(Director().GetTimeDilations()[0].amount, 0.7f);
 
     mech.properties.hitPoints = 0.0f;
     EXPECT_EQ(Director().CountLivingPlayers(), 1);

@@ -143,10 +143,7 @@ bool GameDirector::SpawnPlayers(Stage* target)
         {
             services.PlayActorAnimation(first->GetMechOrOwnActor(), "touchdown");
         }
-        if (services.AddTimeDilation != nullptr)
-        {
-            services.AddTimeDilation("Touchdown", 1.5f, 0.7f);
-        }
+        AddTimeDilation("Touchdown", false, 1.5f, 0.7f);
     }
     return true;
 }
@@ -254,10 +251,7 @@ void GameDirector::AddXP(float amount)
             {
                 screens.SendScreenMessage("TutorialOverlay", "TUTORIAL", "XP");
             }
-            if (services.AddTimeDilation != nullptr)
-            {
-                services.AddTimeDilation("TutorialOverlay_XP", 4.0f, 0.0f);
-            }
+            AddTimeDilation("TutorialOverlay_XP", false, 4.0f, 0.0f);
             profile->SetValue("UI_HINTS", "xp_overlay", "show", "0");
         }
         if (services.ShowLevelUpEffect != nullptr)

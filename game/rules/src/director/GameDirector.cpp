@@ -19,6 +19,8 @@
 #include "rules/progress/ProfileManager.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
+#include "actors/types/ActorType.h"
+#include "../modes/ModeSupport.h"
 
 const Color GameDirector::kHeroColour = {0.2f, 0.85f, 0.2f, 1.0f};
 
@@ -115,6 +117,10 @@ GameDirector::~GameDirector()
 
 void GameDirector::Clear()
 {
+    spawnQuota.Clear();
+    timeDilations.Empty();
+    killStreak = KillStreakCounter();
+    monsterKillTally.Empty();
     DeletePlayers();
     delete gameMode;
     gameMode = nullptr;
@@ -286,6 +292,7 @@ void GameDirector::SetupLevel(Stage* newStage)
         profile->RemoveArray("LAST_LEVEL_MONSTER_TROPHIES");
     }
     CreateGameMode(newStage);
+    spawnQuota.ResetForLevel();
     // A stage started directly (from the stage editor) gets the hero and runs as a test play.
     if (players.Count() == 0)
     {
@@ -302,6 +309,23 @@ void GameDirector::SetupLevel(Stage* newStage)
         if (!parameters.colorGrading.IsEmpty())
         {
             newStage->keyValues.SetString("color_grading_bm_name", parameters.colorGrading.CStr());
+        }
+        // Every "spawn_enemies" marker gets a spawner actor, which registers itself with the spawn budget.
+        ActorType* spawner = ActorTypeRegistry::Global().GetActorType("actors/props/spawner.xml", true);
+        StageObject** markers = newStage->AcquireQueryBuffer();
+        int count = newStage->GetMarkersById(markers, 2048, "spawn_enemies");
+        Array<StageObject*> found;
+        for (int i = 0; i < count; ++i)
+        {
+            found.Add(markers[i]);
+        }
+        for (StageObject* marker : found)
+        {
+            if (spawner != nullptr)
+            {
+                newStage->CreateActor(spawner, marker->transform.worldPosition, false,
+                                      marker->transform.GetWorldAngle());
+            }
         }
         SpawnPlayers(newStage);
     }
@@ -326,7 +350,7 @@ String GameDirector::ChooseColorGradingTable(const char* stageTable, int plane)
                                                                  : "color-grading/RGBTable16x1.png");
 }
 
-void GameDirector::CreateGameMode(Stage* newStage)
+void GameDirector::CreateGameMode(Stage*)
 {
     levelState.Reset();
     int deviceDefault = GetDefaultMaxEnemies();
@@ -359,10 +383,11 @@ void GameDirector::CreateGameMode(Stage* newStage)
     }
     else
     {
-        gameMode->Start(newStage);
+        gameMode->Start();
     }
     experience = 0.0f;
     acknowledgedLevel = 0.0f;
+    killStreak.Reset(300);
 }
 
 void GameDirector::OnLevelStarted(Stage* newStage)
@@ -386,35 +411,27 @@ void GameDirector::OnLevelStarted(Stage* newStage)
     }
 }
 
-void GameDirector::Update(Stage* currentStage, float dt)
+void GameDirector::PollCompletion(Stage* currentStage, float scaled)
 {
-    if (currentStage == nullptr)
-    {
-        return;
-    }
-    stage = currentStage;
-    float scaled = dt * currentStage->GetTimeScale();
-    if (gameMode != nullptr)
-    {
-        gameMode->Update(currentStage, scaled);
-    }
-    if (levelState.ended)
-    {
-        return;
-    }
     // The completion poll does not look at the lost flag: a mode that completes wins the level.
-    if (!levelState.won && gameMode != nullptr)
+    bool focusing = services.IsCameraFocusMoving != nullptr && services.IsCameraFocusMoving();
+    if (!levelState.won && gameMode != nullptr && !(focusing && !gameMode->IsBossDead()))
     {
         levelState.winCheckTimer += scaled;
         if (levelState.winCheckTimer >= kWinCheckInterval)
         {
             levelState.winCheckTimer = 0.0f;
-            if (gameMode->CheckLevelCompleted(currentStage))
+            if (gameMode->CheckLevelCompleted())
             {
                 levelState.won = true;
                 if (services.LogPlayEvent != nullptr)
                 {
                     services.LogPlayEvent(currentStage->fileName.CStr());
+                }
+                if (hud.ShowMessage != nullptr)
+                {
+                    hud.ShowMessage(modes::Translate("Level Completed"), 5, Color{1.0f, 1.0f, 1.0f, 1.0f},
+                                    4.0f);
                 }
                 if (services.MissionsLevelFinished != nullptr)
                 {
@@ -510,6 +527,7 @@ void GameDirector::OnLevelWon()
     {
         return;
     }
+    timeDilations.Empty();
     if (stage != nullptr)
     {
         stage->SetTimeScale(1.0f);
@@ -550,10 +568,7 @@ void GameDirector::GameOver()
                 profile->SetValueFormat("HighScore", node.CStr(), "value", "%d", (int)experience);
             }
         }
-        if (services.SubmitSurvivalScore != nullptr)
-        {
-            services.SubmitSurvivalScore((int)experience);
-        }
+        SubmitSurvivalScore((int)experience);
         ProfileManager::Get().SaveAllProfiles();
     }
     if (services.MissionsPlayerDied != nullptr)
@@ -676,6 +691,18 @@ void GameDirector::OnStageMessage(StageMessage* message)
     if (message != nullptr && message->command != 0 && message->command == g_commandWordIds.ids[CW_LEVEL_UP])
     {
         OnLevelUpCommand();
+        return;
+    }
+    if (message != nullptr && message->command != 0 &&
+        message->command == g_commandWordIds.ids[CW_REGISTER_SPAWNER])
+    {
+        spawnQuota.RegisterSpawner(message->sender.Get());
+        return;
+    }
+    if (message != nullptr && message->command != 0 &&
+        message->command == g_commandWordIds.ids[CW_UNREGISTER_SPAWNER])
+    {
+        spawnQuota.UnregisterSpawner(message->sender.Get());
         return;
     }
     if (message == nullptr || message->command == 0 ||

@@ -58,10 +58,49 @@ void QrvEmberlineListener::OnStageMessage(StageMessage* message)
 
 void QrvEmberlineListener::Update(Stage* stage, float dt)
 {
-    // A paused stage (the level-ended screen is up) leaves the director alone.
+    // A paused stage (the level-ended screen is up) leaves the director alone: camera and HUD only.
     if (stage != nullptr && !stage->IsPaused())
     {
         GameDirector::Get().Update(stage, dt);
+    }
+    else if (stage != nullptr)
+    {
+        GameDirector::Get().UpdatePaused(stage, dt);
+    }
+}
+
+void QrvEmberlineListener::OnActorCreated(SOActor* actor)
+{
+    GameDirector::Get().OnActorCreated(actor);
+}
+
+void QrvEmberlineListener::OnActorGameStart(SOActor* actor)
+{
+    GameDirector::Get().OnActorGameStart(actor);
+}
+
+void QrvEmberlineListener::OnActorKilled(SOActor* actor)
+{
+    GameDirector::Get().OnActorKilled(actor);
+}
+
+void QrvEmberlineListener::DrawHUD()
+{
+    GameDirector::Get().DrawHUD();
+}
+
+void QrvEmberlineListener::DrawStageExtras(Stage*)
+{
+    GameDirector::Get().DrawStageExtras();
+}
+
+void QrvEmberlineListener::DrawActorOverlay(SOActor* actor)
+{
+    // No overlays over a paused stage.
+    Stage* stage = actor != nullptr ? actor->GetStage() : nullptr;
+    if (stage == nullptr || !stage->IsPaused())
+    {
+        GameDirector::Get().DrawActorOverlay(actor);
     }
 }
 
@@ -142,6 +181,7 @@ void Rules_InstallDirector()
     camera.isThirdPersonMode = IsThirdPersonMode;
     CameraManager_SetServices(&camera);
 
+    GameDirector::Get().Services().CreateGameMode = Rules_CreateGameMode;
     GetEmberlineCore().AddListener(new QrvEmberlineListener());
     EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
     rules.ResetDirector = [] { GameDirector::Get().Reset(); };

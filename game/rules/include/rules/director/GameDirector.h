@@ -9,8 +9,14 @@
 #include "cv/Array.h"
 #include "cv/Color.h"
 #include "cv/String.h"
+#include "cv/Vector3.h"
+#include "rules/director/DirectorHudHooks.h"
+#include "rules/director/KillStreakCounter.h"
+#include "rules/director/SpawnQuota.h"
+#include "rules/modes/GameMode.h"
 
 class Stage;
+class StageObject;
 class SOActor;
 class ActorType;
 class ParticleEffect;
@@ -81,16 +87,30 @@ struct LevelParameters
     String colorGrading;
 };
 
-// The level's game mode as the director drives it.
-class GameMode
+// A named slow-down of the stage: held at its amount after a short fade-in, back to 1 over its last second.
+struct TimeDilation
 {
-  public:
-    virtual ~GameMode() = default;
-    virtual void Start(Stage*) {}
-    virtual void Update(Stage*, float) {}
-    virtual bool CheckLevelCompleted(Stage* stage) = 0;
-    // The completion poll waits while the camera focuses an actor and the boss still lives.
-    virtual bool IsBossDead() const { return true; }
+    String name;
+    float currentFactor = 0.0f;
+    // Real seconds left.
+    float remaining = 0.0f;
+    float duration = 0.0f;
+    // 0 stops the stage, 1 changes nothing.
+    float amount = 1.0f;
+    bool noFadeIn = false;
+
+    // Counts the real time down and computes the factor this entry asks for now.
+    void Advance(float dt);
+};
+
+// One monster type of the encyclopedia with its kills before and during the level.
+struct MonsterKillTally
+{
+    int32_t position = 0;
+    String monsterType;
+    int32_t killsBefore = 0;
+    int32_t killsThisLevel = 0;
+    int32_t killLevel = 0;
 };
 
 // One player of the game: its index, character, colour, actor, the mech it may ride, its perk ids and its
@@ -100,6 +120,12 @@ class Player
   public:
     Player(const char* characterFile, const Color& colour) : characterFile(characterFile), colour(colour) {}
     virtual ~Player() = default;
+    // The per-frame work of the player's actor (regeneration, the mech).
+    virtual void Update(Stage* stage, float dt)
+    {
+        (void)stage;
+        (void)dt;
+    }
     virtual void ClearPerks()
     {
         perksCleared++;
@@ -168,7 +194,6 @@ struct DirectorServices
     void (*ReturnToStageEditor)();
     void (*LogPlayEvent)(const char* text);
     void (*PlaySound)(const char* name);
-    void (*SubmitSurvivalScore)(int score);
     void (*MissionsLevelStarted)();
     void (*MissionsLevelFinished)(int level, int chapter, int plane);
     void (*MissionsPlayerDied)();
@@ -185,7 +210,6 @@ struct DirectorServices
     void (*PlayActorAnimation)(SOActor* actor, const char* name);
     void (*UpdateLevelUpDisplay)();
     void (*OfferLevelUpChoice)();
-    void (*AddTimeDilation)(const char* name, float seconds, float amount);
     // A random perk id for the start perks; the meta perk level "start_perk".
     String (*DrawRandomPerk)();
     int (*GetStartPerkCount)();
@@ -193,6 +217,53 @@ struct DirectorServices
     SOActor* (*SetupMech)(Stage* stage, Player* player);
     // The loot rank of a weapon actor type, -1 when it has none; a lower rank is a worse weapon.
     int (*GetLootRank)(const char* actorType);
+
+    // The game modes and the spawn budget.
+    bool (*IsMetaPerkActive)(const char* id);
+    // Emits an effect by name at a position, turned about the vertical axis, scale 1.
+    void (*EmitEffect)(Stage* stage, const char* effect, const Vector3& position, float angle);
+    // A free position in the disc not seen by the living players (false when none).
+    bool (*FindSpawnPositionInRadius)(Stage* stage, Vector3* position, const Vector3& centre, float radius,
+                                      float clearance);
+    // A random free stage position (false when none).
+    bool (*FindRandomFreeStagePosition)(Stage* stage, Vector3* position, float clearance);
+    void (*AddTargetPointer)(StageObject* object);
+    // The level's objective as a pick-up without a time to live.
+    SOActor* (*SpawnPickup)(Stage* stage, ActorType* type, const Vector3& position);
+    bool (*IsCollectionRewardCollected)();
+    // The camera: the point it follows, a focus move on an actor and whether one is running.
+    bool (*GetCameraTarget)(Vector3* position);
+    void (*FocusCameraOnActor)(StageObject* actor);
+    bool (*IsCameraFocusMoving)();
+
+    // The frame's neighbours.
+    bool (*IsUsingTouchControls)();
+    // The play-event logger, tooltips, explosion waves and camera of a frame (scaled step).
+    void (*UpdateLevelServices)(Stage* stage, float dt);
+    void (*UpdateMissions)(float dt);
+    void (*UpdateTargetPointers)(float dt);
+    void (*UpdateSupplyManager)(Stage* stage, float dt);
+    // Game-wide timed modifiers to the stage clock, then the looping sounds.
+    void (*UpdateGlobalModifiers)(Stage* stage, float dt);
+    void (*UpdatePathfinding)(Stage* stage);
+    // The colour-grading post effect: slow-motion strength, and the overlay table and amount.
+    void (*SetSlowMotionStrength)(float strength);
+    void (*SetColorGradingOverlay)(const char* table, float amount);
+    // Path from the point to the player's actor (false when there is none).
+    bool (*HasPathToPlayer)(Stage* stage, const Vector3& from, int playerIndex);
+    bool (*IsSpotFree)(Stage* stage, const Vector3& position, float radius);
+
+    // Kills.
+    void (*DropSupplies)(Stage* stage, const Vector3& position, float radius);
+    void (*DropPerkPickup)(Stage* stage, const Vector3& position);
+    void (*MissionsMultikill)(int streakLevel);
+    void (*MissionsEnemyKilled)(SOActor* actor);
+    // The perk's definition serial number in the perk category, 0 without a definition.
+    int (*GetPerkSerialNumber)(const char* perkId);
+    // The local player's cached leaderboard score of the category, -1 when none.
+    int (*GetLeaderboardScore)(const char* category);
+    void (*SubmitLeaderboardScore)(int playerIndex, const char* category, const uint8_t* record, int size);
+    void (*SendStatisticsEvent)(const char* name, int gameMode, int score);
 };
 
 // The rules' actor tags, in the order the director keeps their ids.
@@ -241,6 +312,7 @@ class GameDirector
     ~GameDirector();
 
     DirectorServices& Services() { return services; }
+    DirectorHudHooks& HudHooks() { return hud; }
 
     // Framework start: device tier, tags, playlist, player colours, tester flag.
     void Initialize();
@@ -350,11 +422,66 @@ class GameDirector
     // The device default of the living-enemy cap.
     static int GetDefaultMaxEnemies();
 
+    // The director's tag on an object (false for null or a tag that was never registered).
+    bool HasTag(const StageObject* object, int tag) const;
+    bool TypeHasTag(const ActorType* type, int tag) const;
+
+    // Spawn budget and area clearing.
+    SpawnQuota& GetSpawnQuota() { return spawnQuota; }
+    // The engine setting "update_game_mode" is on and fewer enemies live than the cap allows.
+    bool CanSpawnEnemies() const;
+    // Collectibles inside the circle are moved elsewhere; other actors are pushed out.
+    void ClearArea(float x, float y, float radius);
+    // Hostile actors around the source are pushed away from it.
+    void AddImpactToEnemies(SOActor* source, float radius);
+    // Living stage actors tagged "STATUE".
+    int CountLivingStatues() const;
+
+    // Time dilation.
+    void AddTimeDilation(const char* name, bool noFadeIn, float duration, float amount);
+    const Array<TimeDilation>& GetTimeDilations() const { return timeDilations; }
+    void RemoveAllTimeDilations() { timeDilations.Empty(); }
+    // Advances the entries by the real frame time and sets the stage's time scale; the factor.
+    float UpdateTimeDilation(Stage* stage, float dt);
+    void SpawnRandomTentacle(Stage* stage);
+    // The listener's drawing hooks.
+    void DrawHUD();
+    void DrawStageExtras();
+    void DrawActorOverlay(SOActor* actor);
+    // While the stage is paused: the camera and the HUD only.
+    void UpdatePaused(Stage* stage, float dt);
+
+    // Kills.
+    void OnActorCreated(SOActor* actor);
+    void OnActorGameStart(SOActor* actor);
+    void OnActorKilled(SOActor* actor);
+    void OnEnemyKilled(SOActor* actor);
+    // The death animation tag of a dying actor: "SELF_DESTRUCT", "NORMAL", "FULL" or "PARTIAL".
+    const char* ChooseDeathTag(SOActor* actor) const;
+    KillStreakCounter& GetKillStreak() { return killStreak; }
+    Array<MonsterKillTally>& GetMonsterKillTally() { return monsterKillTally; }
+    // "monsterpedia.xml"'s "base" of the monster type, 100 when missing.
+    static int GetKillLevelBase(const char* monsterType);
+    static int GetKillLevelRequirement(const char* monsterType, int level);
+    static int GetKillLevelForCount(const char* monsterType, int kills);
+    static int GetKillLevel(const char* monsterType);
+    static int GetKillCount(const char* monsterType);
+    // Builds the detail record and submits the score for every player.
+    void SubmitSurvivalScore(int score);
+    static constexpr int kScoreRecordSize = 188;
+    void BuildSurvivalScoreRecord(int score, uint8_t* record) const;
+    static uint32_t ComputeScoreRecordCheck(const uint8_t* record);
+    int GetBestSurvivalScore() const { return bestSurvivalScore; }
+
     // Back to the state of program start (tests); keeps the services.
     void Clear();
 
   private:
     void EndLevel(Stage* stage);
+    void PollCompletion(Stage* stage, float dt);
+    void UpdateScreenTint(Stage* stage);
+    void UpdateMonsterCounter();
+    void ShowProgressTutorial();
 
     Array<String> gameGoals;
     int32_t tagIds[DIRECTOR_TAG_COUNT] = {};
@@ -381,4 +508,11 @@ class GameDirector
     bool preloaded = false;
     bool extraPreloaded = false;
     DirectorServices services = {};
+    DirectorHudHooks hud;
+    SpawnQuota spawnQuota;
+    KillStreakCounter killStreak;
+    Array<TimeDilation> timeDilations;
+    Array<MonsterKillTally> monsterKillTally;
+    bool virtualControlsShown = false;
+    bool showVirtualControls = true;
 };

@@ -15,4 +15,10 @@ class QrvEmberlineListener : public EmberlineListener
     void OnEditorLeft(bool reset) override;
     void OnStageMessage(StageMessage* message) override;
     void Update(Stage* stage, float dt) override;
+    void OnActorCreated(SOActor* actor) override;
+    void OnActorGameStart(SOActor* actor) override;
+    void OnActorKilled(SOActor* actor) override;
+    void DrawHUD() override;
+    void DrawStageExtras(Stage* stage) override;
+    void DrawActorOverlay(SOActor* actor) override;
 };

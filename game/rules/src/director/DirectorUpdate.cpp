@@ -1,0 +1,412 @@
+// The director's frame: time dilation, everything the director owns in its fixed order, the completion
+// poll and level end, the random giant tentacle, and the listener's drawing hooks.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "actors/collision/GameHelpers.h"
+#include "actors/core/ActorAI.h"
+#include "actors/core/SOActor.h"
+#include "actors/types/ActorFlags.h"
+#include "actors/types/ActorType.h"
+#include "framework/EmberlineCore.h"
+#include "framework/FrameworkHooks.h"
+#include "rules/director/GameDirector.h"
+#include "rules/progress/MetaGame.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
+#include "world/Stage.h"
+#include "ui/UICompTextbox.h"
+#include "../modes/ModeSupport.h"
+
+namespace
+{
+constexpr float kPi = 3.14159265358979f;
+
+// Smooth step t^2 (3 - 2t).
+float SmoothStep(float t)
+{
+    return t * t * (3.0f - 2.0f * t);
+}
+
+bool DirectorSetting(const char* name, bool fallback)
+{
+    return GetEmberlineCore().GetEngineSettings().GetBoolean(name, fallback);
+}
+
+bool UsingTouchControls()
+{
+    DirectorServices& services = GameDirector::Get().Services();
+    return services.IsUsingTouchControls != nullptr && services.IsUsingTouchControls();
+}
+
+// The statue flash's strength d ms after the awakening: sin(d pi / 4000) within 1..3999 ms.
+float StatueFlash(int32_t d)
+{
+    return d >= 1 && d <= 3999 ? sinf((float)d * 0.00025f * kPi) : 0.0f;
+}
+} // namespace
+
+void TimeDilation::Advance(float dt)
+{
+    remaining -= dt;
+    float fadeIn = name.Equals("nuke") ? 0.1f : 0.4f;
+    float held = amount;
+    if (remaining < 1.0f)
+    {
+        float t = remaining > 0.0f ? remaining : 0.0f;
+        held = 1.0f + SmoothStep(t) * (amount - 1.0f);
+    }
+    float elapsed = duration - remaining;
+    if (elapsed >= fadeIn || noFadeIn)
+    {
+        currentFactor = held;
+    }
+    else
+    {
+        currentFactor = 1.0f + SmoothStep(elapsed / fadeIn) * (amount - 1.0f);
+    }
+}
+
+void GameDirector::AddTimeDilation(const char* name, bool noFadeIn, float duration, float amount)
+{
+    TimeDilation entry;
+    entry.name = name != nullptr ? name : "";
+    entry.currentFactor = 0.0f;
+    entry.remaining = duration;
+    entry.duration = duration;
+    entry.amount = amount;
+    entry.noFadeIn = noFadeIn;
+    timeDilations.Add(entry);
+}
+
+float GameDirector::UpdateTimeDilation(Stage* target, float dt)
+{
+    float factor = 1.0f;
+    for (TimeDilation& entry : timeDilations)
+    {
+        entry.Advance(dt);
+        factor = entry.currentFactor < factor ? entry.currentFactor : factor;
+    }
+    for (int i = 0; i < timeDilations.Count();)
+    {
+        if (timeDilations[i].remaining < 0.0f)
+        {
+            timeDilations.RemoveAt(i);
+        }
+        else
+        {
+            ++i;
+        }
+    }
+    // On touch the whole game runs at three quarters speed.
+    if (UsingTouchControls())
+    {
+        factor *= 0.75f;
+    }
+    if (levelState.won)
+    {
+        if (target != nullptr)
+        {
+            target->SetTimeScale(1.0f);
+        }
+        if (services.SetSlowMotionStrength != nullptr)
+        {
+            services.SetSlowMotionStrength(0.0f);
+        }
+        return 1.0f;
+    }
+    for (Player* player : players)
+    {
+        SOActor* actor = player->GetMechOrOwnActor();
+        if (actor != nullptr)
+        {
+            float m = GetModifierMultiplier("time_dilation", actor, true);
+            m = m > 0.5f ? m : 0.5f;
+            factor = m < factor ? m : factor;
+        }
+    }
+    if (target != nullptr)
+    {
+        target->SetTimeScale(factor);
+    }
+    if (services.SetSlowMotionStrength != nullptr)
+    {
+        float strength = 2.0f - 2.0f * factor;
+        services.SetSlowMotionStrength(strength < 0.0f ? 0.0f : (strength > 1.0f ? 1.0f : strength));
+    }
+    return factor;
+}
+
+void GameDirector::UpdateMonsterCounter()
+{
+    if (UICompTextbox* counter = modes::StageTextbox("monster_count_txt"))
+    {
+        counter->SetText("%d|img src='ui/gfx/monster-counter.png' scale=0.5|", levelState.livingEnemies);
+    }
+}
+
+void GameDirector::ShowProgressTutorial()
+{
+    if (levelState.livingEnemies <= 5 || parameters.tutorialLevel)
+    {
+        return;
+    }
+    Profile* profile = ProfileManager::Get().GetActiveProfile();
+    if (profile == nullptr)
+    {
+        return;
+    }
+    const char* show = profile->GetValue("UI_HINTS", "progress_overlay", "show");
+    if (show != nullptr && strcmp(show, "1") != 0)
+    {
+        return;
+    }
+    EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
+    if (screens.PushScreen != nullptr)
+    {
+        screens.PushScreen("TutorialOverlay", 0);
+    }
+    if (screens.SendScreenMessage != nullptr)
+    {
+        screens.SendScreenMessage("TutorialOverlay", "TUTORIAL", "PROGRESS");
+    }
+    AddTimeDilation("TutorialOverlay_Progress", false, 4.0f, 0.0f);
+    profile->SetValue("UI_HINTS", "progress_overlay", "show", "0");
+}
+
+void GameDirector::UpdateScreenTint(Stage* target)
+{
+    if (services.SetColorGradingOverlay == nullptr)
+    {
+        return;
+    }
+    const char* table = GetColorGradingOverlayTable();
+    float amount = 0.0f;
+    if (levelState.statueAwakeningTime > 0)
+    {
+        amount = StatueFlash((int32_t)target->GetTime() - levelState.statueAwakeningTime);
+    }
+    for (const TimeDilation& entry : timeDilations)
+    {
+        if (entry.name.Equals("nuke"))
+        {
+            amount = 1.0f - entry.currentFactor;
+            table = "color-grading/RGBTable-nuke.png";
+        }
+    }
+    services.SetColorGradingOverlay(table, amount);
+}
+
+void GameDirector::Update(Stage* currentStage, float dt)
+{
+    if (currentStage == nullptr)
+    {
+        return;
+    }
+    stage = currentStage;
+    UpdateMonsterCounter();
+    UpdateTimeDilation(currentStage, dt);
+    float scaled = currentStage->GetTimeScale() * dt;
+    if (services.UpdateLevelServices != nullptr)
+    {
+        services.UpdateLevelServices(currentStage, scaled);
+    }
+    if (hud.Update != nullptr)
+    {
+        hud.Update(scaled);
+    }
+    if (gameMode != nullptr && DirectorSetting("update_game_mode", true))
+    {
+        gameMode->Update(scaled);
+    }
+    if (services.UpdateMissions != nullptr)
+    {
+        services.UpdateMissions(scaled);
+    }
+    if (services.UpdateTargetPointers != nullptr)
+    {
+        services.UpdateTargetPointers(scaled);
+    }
+    ShowProgressTutorial();
+    UpdateScreenTint(currentStage);
+    PollCompletion(currentStage, scaled);
+    if (levelState.ended)
+    {
+        return;
+    }
+    for (Player* player : players)
+    {
+        player->Update(currentStage, scaled);
+    }
+    if (services.UpdateSupplyManager != nullptr && DirectorSetting("update_supply_manager", true))
+    {
+        services.UpdateSupplyManager(currentStage, scaled);
+    }
+    killStreak.Update();
+    if (services.UpdateGlobalModifiers != nullptr)
+    {
+        services.UpdateGlobalModifiers(currentStage, scaled);
+    }
+    if (!levelState.won && !levelState.lost)
+    {
+        SpawnRandomTentacle(currentStage);
+    }
+    if (services.UpdatePathfinding != nullptr)
+    {
+        services.UpdatePathfinding(currentStage);
+    }
+}
+
+void GameDirector::UpdatePaused(Stage* currentStage, float dt)
+{
+    if (services.UpdateLevelServices != nullptr && currentStage != nullptr)
+    {
+        // Only the camera part runs while paused; the services tell by the paused stage.
+        services.UpdateLevelServices(currentStage, dt * currentStage->GetTimeScale());
+    }
+    if (hud.Update != nullptr)
+    {
+        hud.Update(dt);
+    }
+}
+
+void GameDirector::SpawnRandomTentacle(Stage* target)
+{
+    int32_t now = (int32_t)target->GetTime();
+    if (parameters.difficulty < 2 || now < 5000 || now < levelState.nextTentacleTime || players.Count() == 0)
+    {
+        return;
+    }
+    Player* player = players[rand() % players.Count()];
+    SOActor* actor = player->GetMechOrOwnActor();
+    if (actor == nullptr)
+    {
+        return;
+    }
+    Vector3 p = actor->transform.worldPosition;
+    float a = (float)rand() * 2.0f * kPi / 2147483648.0f;
+    float r = 60.0f + (float)rand() * 740.0f / 2147483648.0f;
+    Vector3 candidate = {p.x + r * cosf(a), p.y + r * sinf(a), p.z};
+    bool free = services.IsSpotFree != nullptr && services.IsSpotFree(target, candidate, 200.0f);
+    bool reachable = free && services.HasPathToPlayer != nullptr &&
+                     services.HasPathToPlayer(target, candidate, player->GetIndex());
+    if (!reachable)
+    {
+        levelState.nextTentacleTime = now + 100;
+        return;
+    }
+    int tentacles = 0;
+    for (int i = 0; i < target->GetNumberOfActors(); ++i)
+    {
+        SOActor* other = SOActor_From(target->GetActorByIndex(i));
+        if (other != nullptr && other->GetActorType() != nullptr &&
+            other->GetActorType()->name.Equals("actors/monsters/giant-tentacle.xml"))
+        {
+            tentacles++;
+        }
+    }
+    if (tentacles < levelState.livingEnemies)
+    {
+        levelState.nextTentacleTime = now + 8000 + rand() % 4001;
+    }
+    else
+    {
+        levelState.nextTentacleTime = now + 60000 + rand() % 60001;
+    }
+    ActorType* type = ActorTypeRegistry::Global().GetActorType("actors/monsters/giant-tentacle.xml", true);
+    if (type != nullptr)
+    {
+        target->CreateActor(type, candidate, false, a);
+    }
+}
+
+void GameDirector::DrawHUD()
+{
+    EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
+    bool shown;
+    if (UsingTouchControls())
+    {
+        const char* top = screens.GetTopScreenName != nullptr ? screens.GetTopScreenName() : nullptr;
+        bool inPlay = top != nullptr && (strcmp(top, "Stage") == 0 || strcmp(top, "TutorialOverlay") == 0);
+        shown = inPlay && showVirtualControls;
+    }
+    else
+    {
+        shown = false;
+    }
+    if (shown != virtualControlsShown)
+    {
+        virtualControlsShown = shown;
+        if (hud.UpdateLayout != nullptr)
+        {
+            hud.UpdateLayout();
+        }
+    }
+    if (!DirectorSetting("draw_ui", true))
+    {
+        return;
+    }
+    if (gameMode != nullptr)
+    {
+        gameMode->UpdateHUD();
+    }
+    if (hud.DrawMessages != nullptr)
+    {
+        hud.DrawMessages();
+    }
+    if (hud.DrawFlyingIcons != nullptr)
+    {
+        hud.DrawFlyingIcons();
+    }
+    if (hud.DrawPerkRow != nullptr)
+    {
+        hud.DrawPerkRow();
+    }
+    if (testerVersion && hud.DrawTesterLogo != nullptr)
+    {
+        hud.DrawTesterLogo();
+    }
+    for (int i = 0; i < players.Count() && hud.DrawPowerupTimers != nullptr; ++i)
+    {
+        hud.DrawPowerupTimers(i);
+    }
+    if (levelState.statueAwakeningTime > 0 && stage != nullptr)
+    {
+        int32_t d = (int32_t)stage->GetTime() - levelState.statueAwakeningTime;
+        float g = StatueFlash(d);
+        if (g > 1e-6f && hud.DrawStatueFlash != nullptr)
+        {
+            hud.DrawStatueFlash(g * 0.2f, (float)d * 0.00025f);
+        }
+    }
+    if (hud.DrawTargetPointers != nullptr)
+    {
+        hud.DrawTargetPointers();
+    }
+}
+
+void GameDirector::DrawStageExtras()
+{
+    if (DirectorSetting("draw_ui", true) && hud.DrawTooltips != nullptr)
+    {
+        hud.DrawTooltips();
+    }
+}
+
+void GameDirector::DrawActorOverlay(SOActor* actor)
+{
+    if (actor == nullptr || !DirectorSetting("draw_ui", true) || !actor->IsAlive() ||
+        !actor->HasFlags(ACTOR_FLAG_FRIEND_OR_FOE) || actor->HasFlags(ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR))
+    {
+        return;
+    }
+    if (ActorAI* ai = actor->GetAI())
+    {
+        ActorHUDContext context;
+        context.stage = actor->GetStage();
+        context.hud = hud.object;
+        context.playerIndex = GetPlayerIndexOfActor(actor);
+        ai->DrawHUD(actor, &context);
+    }
+}
