@@ -254,6 +254,9 @@ void Player::DismountMech()
     int count = stage->QueryActorsInRadiusNotInFriendGroup(found, &own->GetFriendGroup(), centre.x, centre.y,
                                                            kLeaveBlastRadius);
     Array<ActorHandle> victims;
+    // The rider stands inside the mech: it must not hide the creatures from the mech's sight.
+    uint32_t ownFlags = own->GetFlags();
+    own->SetFlags(ownFlags & ~ACTOR_FLAG_SOLID);
     for (int i = 0; i < count; ++i)
     {
         SOActor* other = SOActor_From(found[i]);
@@ -273,6 +276,7 @@ void Player::DismountMech()
         }
         victims.Add(ActorHandle(other));
     }
+    own->SetFlags(ownFlags);
     // The query buffer is shared: the damage hooks may query again.
     for (const ActorHandle& victim : victims)
     {
