@@ -12,6 +12,7 @@
 #include "actors/types/ActorType.h"
 #include "actors/types/CommandWordTable.h"
 #include "actors/types/TagRegistry.h"
+#include "actors/weapons/ActorAIProjectile.h"
 #include "framework/FrameworkHooks.h"
 
 namespace
@@ -89,6 +90,10 @@ void Actors_RegisterActorAI(const char* name)
     if (name != nullptr && strcmp(name, "Null") == 0)
     {
         ActorAIRegistry::Global().Register(new ActorAINull(name));
+    }
+    else if (ActorAI* weapon = ActorAI_CreateWeaponFrameworkAI(name))
+    {
+        ActorAIRegistry::Global().Register(weapon);
     }
 }
 
