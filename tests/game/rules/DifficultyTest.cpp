@@ -21,7 +21,7 @@ class DifficultyTest : public ProfileFixture
         s_players = 1;
         s_stageLoaded = false;
         s_perkSetups = 0;
-        Meta().Reset();
+        Meta().Clear();
         DifficultyDirectorHooks hooks = {};
         hooks.GetNumberOfPlayers = [] { return s_players; };
         hooks.IsStageLoaded = [] { return s_stageLoaded; };
@@ -31,7 +31,7 @@ class DifficultyTest : public ProfileFixture
 
     void TearDown() override
     {
-        Meta().Reset();
+        Meta().Clear();
         ProfileFixture::TearDown();
     }
 

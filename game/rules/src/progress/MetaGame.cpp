@@ -1,10 +1,17 @@
-// Difficulty scaling: ratings and plane bases into creature modifiers, and weighted random picks.
+// The campaign: chapter files into level definitions, open and completed levels, level and survival starts,
+// won levels and the next plane; and the difficulty side: ratings and plane bases into creature modifiers,
+// and weighted random picks.
 #include "rules/progress/MetaGame.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 
+#include "RulesEngine.h"
 #include "cv/DataManager.h"
+#include "cv/LocalizationManager.h"
 #include "framework/FrameworkHooks.h"
+#include "rules/director/GameDirector.h"
 #include "rules/progress/ProfileManager.h"
 
 namespace
@@ -76,13 +83,553 @@ MetaGame& MetaGame::Get()
     return metaGame;
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// Chapters and levels
+
+namespace
+{
+Profile* ActiveProfile()
+{
+    return ProfileManager::Get().GetActiveProfile();
+}
+
+const char* NodeText(const DMArray* array, const char* node, const char* key)
+{
+    const char* text = array->GetNodeValue(node, key);
+    return text != nullptr ? text : "";
+}
+
+bool IsTrueText(const char* text)
+{
+    return text != nullptr &&
+           (strcmp(text, "1") == 0 || strcmp(text, "true") == 0 || strcmp(text, "TRUE") == 0);
+}
+
+// "actors/monsters/imp.xml" shows as "actors/monsters/imp.png".
+String MonsterImagePath(const char* actorType)
+{
+    String path;
+    const char* cut = strstr(actorType, ".xml");
+    path.Assign(actorType, cut != nullptr ? (int)(cut - actorType) : (int)strlen(actorType));
+    path.AppendFormat(".png");
+    return path;
+}
+} // namespace
+
+LevelDefinition::LevelDefinition()
+{
+    gameMode.Assign("Waves");
+    PresetRules();
+}
+
+void LevelDefinition::PresetRules()
+{
+    rules.Clear();
+    rules.SetFloat("wave_timer", 8.0f);
+    rules.SetFloat("supply_timer", 10.0f);
+    rules.SetFloat("creature_count_multiplier", 1.0f);
+    rules.SetInteger("initial_energy_supply", 1);
+    rules.SetInteger("spawner_count", 4);
+    rules.SetInteger("supply_size", 4);
+    rules.SetBoolean("disable_abilities", false);
+    rules.SetBoolean("disable_teleport", false);
+    rules.SetBoolean("disable_mech", false);
+    rules.SetBoolean("tutorial_level", false);
+}
+
+MetaGame::MetaGame()
+{
+    srand((unsigned)time(nullptr));
+}
+
+MetaGame::~MetaGame()
+{
+    FreeLevels();
+}
+
+void MetaGame::FreeLevels()
+{
+    for (LevelDefinition* level : levels)
+    {
+        delete level;
+    }
+    levels.Free();
+}
+
+void MetaGame::SetChapter(int chapter)
+{
+    currentChapter = chapter;
+    if (chapter == CHAPTER_SURVIVAL)
+    {
+        LoadChapterFile("meta-game/survival.xml");
+    }
+    else if (chapter == CHAPTER_TUTORIAL)
+    {
+        LoadChapterFile("meta-game/tutorial.xml");
+    }
+    else if (chapter > 0)
+    {
+        String path = String::Format("meta-game/chapter%d.xml", chapter);
+        LoadChapterFile(path.CStr());
+    }
+}
+
+void MetaGame::LoadChapterFile(const char* path)
+{
+    DataManager* data = DataManager::GetFrameworkInstance();
+    chapterDatabase = data != nullptr && path != nullptr ? data->GetDatabase(path) : nullptr;
+    FreeLevels();
+    if (chapterDatabase == nullptr || chapterDatabase->GetNumberOfArrays() == 0)
+    {
+        RulesLog(CV_LOG_WARNING, "MetaGame: chapter file '%s' holds no levels.", path != nullptr ? path : "");
+    }
+    if (chapterDatabase == nullptr)
+    {
+        return;
+    }
+    LoadElites(chapterDatabase->GetArray("ELITES"));
+    EmberlineActorHooks& actors = GetEmberlineHooks().actors;
+    for (int n = 1;; ++n)
+    {
+        String arrayName = String::Format("LEVEL_%d", n);
+        const DMArray* array = chapterDatabase->GetArray(arrayName.CStr());
+        if (array == nullptr)
+        {
+            break;
+        }
+        LevelDefinition* level = new LevelDefinition();
+        const char* difficultyText = array->GetNodeValue("difficulty", "value");
+        level->difficulty = difficultyText != nullptr ? (float)atof(difficultyText) : 1.0f;
+        level->title.Assign(NodeText(array, "title", "value"));
+        level->preview.Assign(NodeText(array, "preview", "value"));
+        level->stage.Assign(NodeText(array, "stage", "value"));
+        level->intro.Assign(NodeText(array, "intro", "value"));
+        level->outro.Assign(NodeText(array, "outro", "value"));
+        level->outroAether.Assign(NodeText(array, "outro_aether", "value"));
+        level->outroEldritch.Assign(NodeText(array, "outro_eldritch", "value"));
+        level->collectionCategory.Assign(NodeText(array, "collection_reward", "category"));
+        level->collectionPiece.Assign(NodeText(array, "collection_reward", "piece"));
+        level->objectiveType.Assign(NodeText(array, "objective_type", "value"));
+        level->colorGrading.Assign(NodeText(array, "color_grading", "value"));
+        for (int k = 1;; ++k)
+        {
+            String nodeName = String::Format("monster_%d", k);
+            const DMNode* node = array->GetNode(nodeName.CStr());
+            if (node == nullptr)
+            {
+                break;
+            }
+            MonsterEntry entry;
+            entry.actorType.Assign(node->GetValue("actor_type"));
+            entry.probability = IntOf(node, "probability", 1);
+            entry.power = IntOf(node, "power", 1);
+            entry.imagePath = MonsterImagePath(entry.actorType.CStr());
+            // Loaded now so that the level's waves find them ready; a missing file gives an empty type.
+            if (!entry.actorType.IsEmpty() && actors.GetActorType != nullptr)
+            {
+                actors.GetActorType(entry.actorType.CStr(), true);
+            }
+            level->monsters.Add(entry);
+        }
+        level->rules.ReadFromNode(array->GetNode("node_rules"));
+        level->monsterMods = array->GetNode("monster_mods");
+        for (const EliteEntry& elite : elites)
+        {
+            level->elites.Add(elite);
+        }
+        levels.Add(level);
+    }
+    LoadDifficultyRatings(chapterDatabase->GetArray("DIFFICULTY"));
+}
+
+const LevelDefinition& MetaGame::GetLevel(int index) const
+{
+    if (index >= levels.Count())
+    {
+        return defaultLevel;
+    }
+    if (index < 0)
+    {
+        return levels.Count() > 0 ? *levels[0] : defaultLevel;
+    }
+    return *levels[index];
+}
+
+const char* MetaGame::GetOutroFile(int plane) const
+{
+    const LevelDefinition& level = GetLevel(currentLevel);
+    switch (plane)
+    {
+    case 0:
+        return level.outro.CStr();
+    case 1:
+        return level.outroAether.CStr();
+    case 2:
+        return level.outroEldritch.CStr();
+    default:
+        return "";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Open and completed levels
+
+bool MetaGame::ReadFlag(const char* array, const char* node) const
+{
+    Profile* profile = ActiveProfile();
+    return profile != nullptr && IsTrueText(profile->GetValue(array, node, "completed"));
+}
+
+int MetaGame::GetHighestDifficulty() const
+{
+    Profile* profile = ActiveProfile();
+    const char* text =
+        profile != nullptr ? profile->GetValue("INFO", "highest_difficulty", "value") : nullptr;
+    return text != nullptr ? atoi(text) : 0;
+}
+
+bool MetaGame::IsLevelCompleted(int chapter, int level) const
+{
+    int a = activeDifficulty;
+    int h = GetHighestDifficulty();
+    if ((chapter == CHAPTER_TUTORIAL && a > 0) || a < h)
+    {
+        return true;
+    }
+    if (a > h)
+    {
+        return false;
+    }
+    String key = String::Format("LEVEL_%d_%d", chapter, level);
+    return ReadFlag("LEVEL_COMPLETED", key.CStr());
+}
+
+bool MetaGame::IsChapterCompleted(int chapter) const
+{
+    int a = activeDifficulty;
+    int h = GetHighestDifficulty();
+    if ((chapter == CHAPTER_TUTORIAL && a >= 1) || a < h)
+    {
+        return true;
+    }
+    if (a > h)
+    {
+        return false;
+    }
+    String key = String::Format("chapter_%d", chapter);
+    return ReadFlag("CHAPTER_COMPLETED", key.CStr());
+}
+
+bool MetaGame::IsLevelAvailable(int chapter, int level) const
+{
+    int a = activeDifficulty;
+    int h = GetHighestDifficulty();
+    if (a > h)
+    {
+        return false;
+    }
+    if (level == 0)
+    {
+        return chapter == CHAPTER_TUTORIAL || IsChapterCompleted(chapter - 1);
+    }
+    if ((chapter == CHAPTER_TUTORIAL && a >= 1) || a < h)
+    {
+        return true;
+    }
+    String key = String::Format("LEVEL_%d_%d", chapter, level - 1);
+    return ReadFlag("LEVEL_COMPLETED", key.CStr());
+}
+
+const char* MetaGame::GetPlaneName() const
+{
+    if (activeDifficulty < 0)
+    {
+        return "";
+    }
+    static const char* const names[] = {"Normal Plane", "Aether Plane", "Eldritch Plane", "Dreamlands"};
+    const char* source = names[activeDifficulty < 3 ? activeDifficulty : 3];
+    LocalizationManager* localization = LocalizationManager::GetInstance();
+    const char* translated = localization != nullptr ? localization->Translate(source) : nullptr;
+    return translated != nullptr ? translated : source;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Level life
+
+int MetaGame::GetLevelCrystalOffer(int plane) const
+{
+    int offer = 3 * plane;
+    if (plane == 0 && services.IsMetaPerkActive != nullptr && services.IsMetaPerkActive("crystal_collector"))
+    {
+        offer += 1;
+    }
+    return offer;
+}
+
+void MetaGame::StartLevel(int level)
+{
+    if (level < 0 || level > LAST_CHAPTER_LEVEL)
+    {
+        return;
+    }
+    GameDirector& gameDirector = GameDirector::Get();
+    int a = activeDifficulty;
+    if (services.SendAnalyticsEvent != nullptr)
+    {
+        const char* keys[3] = {"LevelNumber", "LevelDifficulty", "PlayerNum"};
+        int values[3] = {level, a, gameDirector.GetNumberOfPlayers()};
+        services.SendAnalyticsEvent("LevelStart", keys, values, 3);
+    }
+    currentLevel = level;
+    const LevelDefinition& definition = GetLevel(level);
+
+    LevelState& state = gameDirector.GetLevelState();
+    state.Reset();
+    LevelParameters& parameters = gameDirector.GetLevelParameters();
+    int crystals = GetLevelCrystalOffer(a);
+    if (services.GetCollectedCrystals != nullptr)
+    {
+        crystals -= services.GetCollectedCrystals(level, currentChapter);
+    }
+    parameters.levelCrystalCount = crystals;
+    int greenChapter = 0;
+    int greenLevel = 0;
+    parameters.greenCrystalHere = services.GetGreenCrystalLocation != nullptr &&
+                                  services.GetGreenCrystalLocation(&greenChapter, &greenLevel) &&
+                                  greenChapter == currentChapter && greenLevel == level;
+    const KeyValueStore& rules = definition.rules;
+    auto perk = [this](const char* name)
+    { return services.IsMetaPerkActive != nullptr && services.IsMetaPerkActive(name); };
+    parameters.gameType = 0;
+    parameters.spawnerCount = rules.GetInteger("spawner_count", 4);
+    parameters.waveTimer = rules.GetFloat("wave_timer", 8.0f);
+    parameters.creatureCountMultiplier = rules.GetFloat("creature_count_multiplier", 1.0f);
+    if (services.SetSupplyInterval != nullptr)
+    {
+        services.SetSupplyInterval(rules.GetFloat("supply_timer", 10.0f));
+    }
+    parameters.abilityLocked = !perk("ability");
+    parameters.teleportLocked = !perk("teleport");
+    parameters.mechDisabled = !perk("mech") || rules.GetBoolean("disable_mech", false);
+    parameters.tutorialLevel = rules.GetBoolean("tutorial_level", false);
+    parameters.survival = false;
+    parameters.level = level;
+    parameters.chapter = currentChapter;
+    parameters.difficulty = a;
+    if (services.ReloadKillCounts != nullptr)
+    {
+        services.ReloadKillCounts();
+    }
+    parameters.colorGrading = definition.colorGrading;
+    EmberlineActorHooks& actors = GetEmberlineHooks().actors;
+    parameters.objectiveActorType = !definition.objectiveType.IsEmpty() && actors.GetActorType != nullptr
+                                        ? actors.GetActorType(definition.objectiveType.CStr(), true)
+                                        : nullptr;
+    if (services.UpdateRichPresence != nullptr)
+    {
+        services.UpdateRichPresence("Story");
+    }
+    monsterModifiers.LoadFromNode(definition.monsterMods);
+    levelMonsters.Empty();
+    for (const MonsterEntry& monster : definition.monsters)
+    {
+        levelMonsters.Add(monster);
+    }
+    SetDifficultyPosition(definition.difficulty);
+
+    EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
+    if (screens.SwitchScreen != nullptr)
+    {
+        screens.SwitchScreen("LoadingStage");
+    }
+    if (screens.SendScreenMessage != nullptr)
+    {
+        screens.SendScreenMessage("LoadingStage", "Stage", definition.stage.CStr());
+    }
+}
+
+void MetaGame::PlaySurvival()
+{
+    if (services.UpdateRichPresence != nullptr)
+    {
+        services.UpdateRichPresence("Survival");
+    }
+    SetChapter(CHAPTER_SURVIVAL);
+    currentLevel = -1;
+    GameDirector& gameDirector = GameDirector::Get();
+    gameDirector.GetLevelState().Reset();
+    LevelParameters& parameters = gameDirector.GetLevelParameters();
+    parameters.gameType = 1;
+    parameters.creatureCountMultiplier = 1.0f;
+    parameters.waveTimer = 6.0f;
+    parameters.spawnerCount = 4;
+    if (services.SetSupplyInterval != nullptr)
+    {
+        services.SetSupplyInterval(20.0f);
+    }
+    parameters.teleportLocked = false;
+    parameters.tutorialLevel = false;
+    parameters.abilityLocked = false;
+    parameters.greenCrystalHere = false;
+    parameters.mechDisabled = false;
+    parameters.survival = true;
+    parameters.colorGrading.Assign(nullptr);
+    parameters.objectiveActorType = nullptr;
+    if (services.ReloadKillCounts != nullptr)
+    {
+        services.ReloadKillCounts();
+    }
+    monsterModifiers.Clear();
+    SetDifficultyPosition(1.0f);
+
+    EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
+    if (screens.SwitchScreen != nullptr)
+    {
+        screens.SwitchScreen("LoadingStage");
+    }
+    if (screens.SendScreenMessage != nullptr)
+    {
+        screens.SendScreenMessage("LoadingStage", "Stage", "stages/eldritch-land.xml");
+    }
+}
+
+void MetaGame::ReportLevelPlayed()
+{
+    if (services.LogPlayEventI == nullptr)
+    {
+        return;
+    }
+    EmberlineWorldHooks& world = GetEmberlineHooks().world;
+    Stage* stage = world.GetCurrentStage != nullptr ? world.GetCurrentStage() : nullptr;
+    uint32_t time = stage != nullptr && world.GetStageTime != nullptr ? world.GetStageTime(stage) : 0;
+    String event = String::Format("LevelCompleted:difficulty_%d:chapter_%d:Level_%d", activeDifficulty,
+                                  currentChapter, currentLevel);
+    services.LogPlayEventI(event.CStr(), (int)time);
+}
+
+int MetaGame::GetUnlockCount(int chapter, int level, int plane)
+{
+    int position = chapter <= 0 ? level : chapter * 10 + level - 7;
+    if (plane == 1)
+    {
+        position += 34;
+    }
+    else if (plane == 2)
+    {
+        position += 31;
+    }
+    return position + 1;
+}
+
+void MetaGame::OnLevelWon()
+{
+    if (currentLevel < 0)
+    {
+        return;
+    }
+    Profile* profile = ActiveProfile();
+    int chapter = currentChapter;
+    int level = currentLevel;
+    int planeAtStart = activeDifficulty;
+    String key = String::Format("LEVEL_%d_%d", chapter, level);
+    int a = activeDifficulty;
+    int h = GetHighestDifficulty();
+    if (h < a && profile != nullptr)
+    {
+        profile->SetValueFormat("INFO", "highest_difficulty", "value", "%d", a);
+        h = GetHighestDifficulty();
+    }
+    const char* flag =
+        profile != nullptr ? profile->GetValue("LEVEL_COMPLETED", key.CStr(), "completed") : nullptr;
+    bool wasCompleted = flag != nullptr && strcmp(flag, "1") == 0;
+    bool atHighest = a == h;
+
+    ReportLevelPlayed();
+    if (atHighest && !wasCompleted && services.LogPlayEventI != nullptr)
+    {
+        String event = String::Format("FirstPass:difficulty_%d:chapter_%d:Level_%d", a, chapter, level);
+        services.LogPlayEventI(event.CStr(), profile != nullptr ? profile->timeActive : 0);
+    }
+
+    const LevelDefinition& definition = GetLevel(level);
+    if (profile != nullptr && !definition.collectionCategory.IsEmpty() &&
+        !definition.collectionPiece.IsEmpty())
+    {
+        const char* owned = profile->GetValue("COLLECTIBLES", definition.collectionCategory.CStr(),
+                                              definition.collectionPiece.CStr());
+        if (owned == nullptr || atoi(owned) < 1)
+        {
+            profile->SetValue("COLLECTIBLES", definition.collectionCategory.CStr(),
+                              definition.collectionPiece.CStr(), "1");
+            EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
+            if (screens.SendScreenMessage != nullptr)
+            {
+                screens.SendScreenMessage("LevelEnded", "ITEM", "");
+            }
+        }
+    }
+
+    if (atHighest && profile != nullptr)
+    {
+        profile->SetValue("LEVEL_COMPLETED", key.CStr(), "completed", "1");
+        bool tutorial = GameDirector::Get().GetLevelParameters().tutorialLevel;
+        if (level == LAST_CHAPTER_LEVEL || (level == LAST_TUTORIAL_LEVEL && tutorial))
+        {
+            String chapterKey = String::Format("chapter_%d", chapter);
+            profile->SetValue("CHAPTER_COMPLETED", chapterKey.CStr(), "completed", "1");
+            profile->SetValueFormat("UI_HINTS", "chapter", "show", "%d", chapter + 1);
+        }
+        if (level == 0 && chapter == FINAL_CHAPTER)
+        {
+            AdvanceDifficulty();
+        }
+    }
+
+    if (services.UnlockUpTo != nullptr)
+    {
+        services.UnlockUpTo(GetUnlockCount(chapter, level, planeAtStart));
+    }
+    ProfileManager::Get().SaveAllProfiles();
+}
+
+void MetaGame::AdvanceDifficulty()
+{
+    Profile* profile = ActiveProfile();
+    int a = activeDifficulty;
+    if (profile == nullptr || a != GetHighestDifficulty())
+    {
+        return;
+    }
+    if (a == 0)
+    {
+        profile->SetValue("INFO", "UI_HINTS", "difficulty_levels", "1");
+    }
+    activeDifficulty = a + 1;
+    profile->SetValueFormat("INFO", "highest_difficulty", "value", "%d", a + 1);
+    profile->SetValueFormat("INFO", "active_difficulty", "value", "%d", a + 1);
+    profile->RemoveArray("LEVEL_COMPLETED");
+    profile->RemoveArray("CHAPTER_COMPLETED");
+}
+
+void MetaGame::Reset()
+{
+    srand((unsigned)time(nullptr));
+    activeDifficulty = 0;
+    currentLevel = -1;
+    SetChapter(CHAPTER_TUTORIAL);
+}
+
 DifficultyRating MetaGame::MaximumDefaults()
 {
     return ReadRating(nullptr, 1.0f);
 }
 
-void MetaGame::Reset()
+void MetaGame::Clear()
 {
+    FreeLevels();
+    chapterDatabase = nullptr;
+    currentLevel = -1;
+    currentChapter = 0;
     director = DifficultyDirectorHooks();
     minimum = DifficultyRating();
     maximum = MaximumDefaults();

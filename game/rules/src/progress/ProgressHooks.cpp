@@ -2,6 +2,8 @@
 
 #include "cv/Manager.h"
 #include "framework/FrameworkHooks.h"
+#include "rules/director/GameDirector.h"
+#include "rules/progress/MetaGame.h"
 #include "rules/progress/MusicManager.h"
 #include "rules/progress/ProfileManager.h"
 
@@ -47,6 +49,22 @@ void StopProfileSaving()
 {
     ProfileManager::Get().WaitForSaving();
 }
+
+// The director reaches the campaign through its services.
+void InstallCampaignServices()
+{
+    DirectorServices& services = GameDirector::Get().Services();
+    services.StartCampaignLevel = [](int level) { MetaGame::Get().StartLevel(level); };
+    services.PlayCampaignSurvival = [] { MetaGame::Get().PlaySurvival(); };
+    services.GetCurrentLevelIndex = [] { return MetaGame::Get().GetCurrentLevel(); };
+    services.GetLevelCount = [] { return MetaGame::Get().GetLevelCount(); };
+    services.IsLevelCompleted = [](int chapter, int level)
+    { return MetaGame::Get().IsLevelCompleted(chapter, level); };
+    services.IsBatteryLevel = [] { return MetaGame::Get().IsBatteryLevel(); };
+    services.GetOutroFile = [](int plane) { return MetaGame::Get().GetOutroFile(plane); };
+    services.OnCampaignLevelWon = [] { MetaGame::Get().OnLevelWon(); };
+    services.ReportLevelPlayed = [] { MetaGame::Get().ReportLevelPlayed(); };
+}
 } // namespace
 
 void Rules_InstallProgressHooks()
@@ -57,6 +75,9 @@ void Rules_InstallProgressHooks()
     rules.IsProfileNodeAcknowledged = IsNodeAcknowledged;
     rules.AcknowledgeProfileNode = AcknowledgeNode;
     rules.UpdateMusic = UpdateMusic;
+    rules.GetHighestDifficulty = [] { return MetaGame::Get().GetHighestDifficulty(); };
+    rules.SetActiveDifficulty = [](int plane) { MetaGame::Get().SetActiveDifficulty(plane); };
+    InstallCampaignServices();
 
     cv_game_manager_hooks_t hooks = *CVI_GetGameManagerHooks();
     hooks.InitializeProfiles = InitializeProfiles;

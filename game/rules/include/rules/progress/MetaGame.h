@@ -1,6 +1,8 @@
-// The campaign state's difficulty side: the chapter's difficulty ratings, the plane bases, the difficulty
-// position within a level and the creature modifiers they give, the elite list, the weighted picks of a
-// level's monsters and elites, and the plane factor of rewards.
+// The campaign state: the chapters of levels loaded from their files, which levels and chapters are open or
+// completed on the plane being played, the level and survival starts that fill the game director's level
+// parameters, the record of a won level and the move to the next plane. Its difficulty side: the chapter's
+// difficulty ratings, the plane bases, the difficulty position within a level and the creature modifiers they
+// give, the elite list, the weighted picks of a level's monsters and elites, and the plane factor of rewards.
 #pragma once
 
 #include "cv/Array.h"
@@ -8,6 +10,8 @@
 #include "cv/String.h"
 
 class DMArray;
+class DMDatabase;
+class DMNode;
 
 // One end (MINIMUM or MAXIMUM) of the chapter's DIFFICULTY array.
 struct DifficultyRating
@@ -58,10 +62,108 @@ struct DifficultyDirectorHooks
     void (*SetupDifficultyPerk)();
 };
 
+// One level of a chapter file, with the defaults of a missing node.
+struct LevelDefinition
+{
+    LevelDefinition();
+    LevelDefinition(const LevelDefinition&) = delete;
+    LevelDefinition& operator=(const LevelDefinition&) = delete;
+
+    float difficulty = 1.0f;
+    String gameMode;
+    String title;
+    String preview;
+    String stage;
+    String intro;
+    String outro;
+    String outroAether;
+    String outroEldritch;
+    String collectionCategory;
+    String collectionPiece;
+    String objectiveType;
+    String colorGrading;
+    Array<MonsterEntry> monsters;
+    Array<EliteEntry> elites;
+    // The chapter file's node; valid while the chapter database stays loaded.
+    const DMNode* monsterMods = nullptr;
+    KeyValueStore rules;
+
+    // The rule defaults before a file's node_rules overwrite them.
+    void PresetRules();
+};
+
+// What the campaign needs of parts outside this file (crystals, unlocks, kill counts, supplies, analytics,
+// the play log, account presence). A member left null is skipped and its answer is 0 or false.
+struct CampaignServices
+{
+    bool (*IsMetaPerkActive)(const char* name);
+    // Crystals of the level already collected on the current plane.
+    int (*GetCollectedCrystals)(int level, int chapter);
+    // False when no green crystal location is stored.
+    bool (*GetGreenCrystalLocation)(int* chapter, int* level);
+    void (*UnlockUpTo)(int count);
+    void (*ReloadKillCounts)();
+    void (*SetSupplyInterval)(float seconds);
+    void (*SendAnalyticsEvent)(const char* name, const char* const* keys, const int* values, int count);
+    void (*LogPlayEventI)(const char* event, int value);
+    void (*UpdateRichPresence)(const char* text);
+};
+
 class MetaGame
 {
   public:
+    enum
+    {
+        CHAPTER_SURVIVAL = -1,
+        CHAPTER_TUTORIAL = 0,
+        LAST_TUTORIAL_LEVEL = 2,
+        LAST_CHAPTER_LEVEL = 9,
+        FINAL_CHAPTER = 4,
+    };
+
     static MetaGame& Get();
+    MetaGame();
+    ~MetaGame();
+    MetaGame(const MetaGame&) = delete;
+    MetaGame& operator=(const MetaGame&) = delete;
+
+    void SetCampaignServices(const CampaignServices& value) { services = value; }
+    CampaignServices& Services() { return services; }
+
+    // Chapters and levels.
+    // -1 survival, 0 the tutorial, 1 and above "meta-game/chapter%d.xml"; below -1 nothing is loaded.
+    void SetChapter(int chapter);
+    void LoadChapterFile(const char* path);
+    int GetCurrentChapter() const { return currentChapter; }
+    int GetCurrentLevel() const { return currentLevel; }
+    int GetLevelCount() const { return levels.Count(); }
+    // Past the end: the empty default; negative: the first level, or the default when none is loaded.
+    const LevelDefinition& GetLevel(int index) const;
+    bool IsBatteryLevel() const { return currentLevel == 0 && currentChapter == FINAL_CHAPTER; }
+    // The level's outro for the plane 0, 1 or 2 (empty otherwise).
+    const char* GetOutroFile(int plane) const;
+
+    // Progress on the active plane against the highest one reached.
+    bool IsLevelAvailable(int chapter, int level) const;
+    bool IsLevelCompleted(int chapter, int level) const;
+    bool IsChapterCompleted(int chapter) const;
+    int GetHighestDifficulty() const;
+    // The translated name of the active plane; empty for a negative plane.
+    const char* GetPlaneName() const;
+
+    // Level life.
+    void StartLevel(int level);
+    void PlaySurvival();
+    void OnLevelWon();
+    void ReportLevelPlayed();
+    void AdvanceDifficulty();
+    // The start of a co-op game: a fresh seed, plane 0, no level, the tutorial loaded; the profile is left
+    // alone.
+    void Reset();
+    // The level's place in the campaign plus the plane's offset, plus one.
+    static int GetUnlockCount(int chapter, int level, int plane);
+    // Crystals a level offers on the plane before what was already collected.
+    int GetLevelCrystalOffer(int plane) const;
 
     void SetDirectorHooks(const DifficultyDirectorHooks& hooks) { director = hooks; }
 
@@ -91,10 +193,19 @@ class MetaGame
     // profile).
     int GetMissionRewardForDifficulty(int reward) const;
 
-    // Back to the state of program start (tests).
-    void Reset();
+    // Back to the state of program start (tests); keeps the services.
+    void Clear();
 
   private:
+    void FreeLevels();
+    bool ReadFlag(const char* array, const char* node) const;
+
+    CampaignServices services = {};
+    DMDatabase* chapterDatabase = nullptr;
+    Array<LevelDefinition*> levels;
+    LevelDefinition defaultLevel;
+    int currentLevel = -1;
+    int currentChapter = 0;
     DifficultyDirectorHooks director = {};
     DifficultyRating minimum;
     DifficultyRating maximum = MaximumDefaults();
