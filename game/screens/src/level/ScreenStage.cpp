@@ -1,0 +1,238 @@
+// The level's screen: the run decision, the camera's aspect, the level picture under the HUD, and input.
+#include "screens/level/ScreenStage.h"
+
+#include <cstring>
+
+#include "cv/BlendMode.h"
+#include "cv/Input.h"
+#include "framework/EmberlineCore.h"
+#include "framework/EmberlineListener.h"
+#include "framework/FrameworkApi.h"
+#include "framework/FrameworkHooks.h"
+#include "framework/GameStage.h"
+#include "framework/screens/ScreenManager.h"
+
+namespace
+{
+const int kKeyControl = 17;
+
+ScreenStage* s_screen = nullptr;
+
+Stage* CurrentStage()
+{
+    EmberlineWorldHooks& world = GetEmberlineHooks().world;
+    return world.GetCurrentStage != nullptr ? world.GetCurrentStage() : nullptr;
+}
+
+bool IsStageInEditorMode()
+{
+    Stage* stage = CurrentStage();
+    EmberlineWorldHooks& world = GetEmberlineHooks().world;
+    return stage != nullptr && world.IsStageEditorOpen != nullptr && world.IsStageEditorOpen(stage);
+}
+
+bool IsStagePaused()
+{
+    Stage* stage = CurrentStage();
+    EmberlineWorldHooks& world = GetEmberlineHooks().world;
+    return stage != nullptr && world.IsStagePaused != nullptr && world.IsStagePaused(stage);
+}
+
+bool IsUIDrawn()
+{
+    EmberlineCore& core = GetEmberlineCore();
+    return core.GetSetting(SETTING_DRAW_UI) == nullptr || core.GetSettingBool(SETTING_DRAW_UI);
+}
+
+void ResetDrawState()
+{
+    cv_api_t* api = Framework_GetEngineApi();
+    cv_graphics_api_t* g = api != nullptr ? api->graphics : nullptr;
+    if (g == nullptr)
+    {
+        return;
+    }
+    float one = 1.0f;
+    if (g->SetAlpha != nullptr)
+    {
+        g->SetAlpha(&one);
+    }
+    if (g->SetColor != nullptr)
+    {
+        g->SetColor(&one, &one, &one);
+    }
+    if (g->SetBlendMode != nullptr)
+    {
+        g->SetBlendMode(CV_BLEND_MODE_NORMAL);
+    }
+}
+} // namespace
+
+ScreenStage::ScreenStage()
+{
+    SetName("Stage");
+}
+
+bool ScreenStage::Preload()
+{
+    // A missing UI file is reported by the loader; the level still runs without its HUD.
+    LoadUISet("ui");
+    selectorDisabled = true;
+    hidesScreensBelow = true;
+    return true;
+}
+
+bool ScreenStage::IsStageLive()
+{
+    return !IsStageInEditorMode() && !IsStagePaused();
+}
+
+bool ScreenStage::ShouldLevelRun() const
+{
+    ScreenManager& manager = GetScreenManager();
+    Screen* top = manager.PeekScreen(0);
+    if (top == this || manager.IsScreenInStackByName("TutorialOverlay") ||
+        manager.IsScreenInStackByName("EngineSettings") || manager.IsScreenInStackByName("OnPlayerDead") ||
+        (top != nullptr && strstr(top->GetName(), "Transition") != nullptr))
+    {
+        return true;
+    }
+    if (manager.IsScreenInStackByName("EditorFlyMode"))
+    {
+        cv_api_t* api = Framework_GetEngineApi();
+        return api != nullptr && api->GetKeyState != nullptr &&
+               (api->GetKeyState(kKeyControl) & CV_KEY_DOWN) != 0;
+    }
+    return false;
+}
+
+void ScreenStage::Update(float dt)
+{
+    bool run = ShouldLevelRun();
+    // The aspect follows the screen every frame, so a resize or a menu on top never leaves it stale.
+    Stage* stage = CurrentStage();
+    EmberlineWorldHooks& world = GetEmberlineHooks().world;
+    ScreenManager& manager = GetScreenManager();
+    float nearValue = 0.0f;
+    float farValue = 0.0f;
+    float fieldOfView = 0.0f;
+    if (stage != nullptr && world.GetCameraPerspective != nullptr && world.SetCameraPerspective != nullptr &&
+        manager.height > 0 && world.GetCameraPerspective(stage, &nearValue, &farValue, &fieldOfView))
+    {
+        world.SetCameraPerspective(stage, nearValue, farValue, fieldOfView,
+                                   (float)manager.width / (float)manager.height);
+    }
+    if (run && !manager.IsScreenInStackByName("StageEditor"))
+    {
+        GetGameStage().Update(dt);
+    }
+}
+
+void ScreenStage::Draw()
+{
+    GameStage& game = GetGameStage();
+    if (GetScreenManager().IsScreenInStackByName("StageEditor"))
+    {
+        game.Draw();
+        return;
+    }
+    game.BeginDraw();
+    if (IsUIDrawn())
+    {
+        DrawComponents();
+    }
+    else
+    {
+        game.Draw();
+    }
+    game.EndDraw();
+    ResetDrawState();
+}
+
+void ScreenStage::OnDrawComponent(UIComp* comp)
+{
+    if (comp == nullptr)
+    {
+        return;
+    }
+    if (strcmp(comp->name.CStr(), "Stage") == 0)
+    {
+        GetGameStage().Draw();
+        return;
+    }
+    if (EmberlineListener* listener = GetEmberlineCore().GetActiveListener())
+    {
+        listener->DrawStageScreenComponent(comp);
+    }
+}
+
+void ScreenStage::OnEnter()
+{
+    // The loading screen fades out over the level.
+    GetScreenManager().PopScreenByName("Loading", true);
+}
+
+void ScreenStage::OnResolutionChanged(int, int)
+{
+    ScreenStage::Update(0.0f);
+}
+
+bool ScreenStage::OnPress(UIComp* comp)
+{
+    if (!IsStageLive())
+    {
+        return false;
+    }
+    EmberlineListener* listener = GetEmberlineCore().GetActiveListener();
+    return listener != nullptr && listener->OnStageScreenPress(comp);
+}
+
+bool ScreenStage::OnClick(UIComp* comp)
+{
+    if (GetGameStage().OnUIClick(comp))
+    {
+        return true;
+    }
+    if (!IsStageLive())
+    {
+        return false;
+    }
+    EmberlineListener* listener = GetEmberlineCore().GetActiveListener();
+    return listener != nullptr && listener->OnStageScreenClick(comp);
+}
+
+bool ScreenStage::OnInputEvent(cv_event_t* event)
+{
+    if (GetScreenManager().GetTopScreen() != this)
+    {
+        return true;
+    }
+    return GetGameStage().OnInputEvent(event) != 0;
+}
+
+void ScreenStage::OnScreenMessage(const char* key, const char* value)
+{
+    if (IsStageInEditorMode())
+    {
+        return;
+    }
+    if (EmberlineListener* listener = GetEmberlineCore().GetActiveListener())
+    {
+        listener->OnStageScreenMessage(key, value);
+    }
+}
+
+ScreenStage* ScreenStage_Register()
+{
+    if (s_screen == nullptr)
+    {
+        s_screen = new ScreenStage();
+    }
+    return s_screen;
+}
+
+void ScreenStage_Destroy()
+{
+    delete s_screen;
+    s_screen = nullptr;
+}
