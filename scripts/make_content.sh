@@ -1,0 +1,25 @@
+#!/bin/sh
+# Rebuilds the game's generated content in assets/data:
+#   1. images and XML models (scripts/make_content.py);
+#   2. with --fonts, the glyph strips and font descriptions (scripts/make_font_strips.sh, needs FreeType);
+#   3. the .qfn fonts, .model containers and the first arena's stage file, made by our own engine: the
+#      ContentBuildTest tests of game_screens_tests leave them in CV_CONTENT_OUT and they are copied over.
+# Usage: scripts/make_content.sh [--fonts] [path to game_screens_tests]
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(dirname "$here")
+if [ "$1" = "--fonts" ]; then
+    shift
+    "$here/make_font_strips.sh"
+fi
+tests=${1:-"$repo/build/test/tests/game/screens/game_screens_tests"}
+python3 "$here/make_content.py"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+# Twice: the stage is built from actor types whose model containers the first pass made.
+for pass in 1 2; do
+    CV_CONTENT_OUT="$out" "$tests" --gtest_filter='ContentBuildTest.*' > "$out.log" 2>&1 || true
+    cp -R "$out"/. "$repo/assets/data/"
+done
+rm -f "$out.log"
+"$tests" --gtest_filter='ContentBuildTest.*:ContentCheckTest.*'

@@ -1,0 +1,294 @@
+// Every font, texture, model, actor type, ground tile type, tileset and stage of the game's data package
+// loads through the real loaders, from res:// on the repository's assets/, without a warning or an error
+// in the log; the fonts measure text sensibly and the first arena holds what the game looks for in it.
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "ContentTestSupport.h"
+#include "cv/Model.h"
+#include "world/StageDefinition.h"
+
+using namespace contenttest;
+
+namespace
+{
+const char* const kGameFonts[] = {"fonts/quillon_small.qfn", "fonts/quillon_medium.qfn",
+                                  "fonts/quillon_large.qfn", "core/console.qfn", "editor/ui/fonts/small.qfn"};
+const char* const kDefaultTextures[] = {"models/textures/black.png", "models/textures/white.png",
+                                        "models/textures/up_normals.png"};
+
+float Width(cv_font_t* font, const char* text)
+{
+    return CV_Graphics_GetTextWidth(font, "%s", text);
+}
+
+class ContentCheckTest : public ContentFixture
+{
+  protected:
+    void SetUp() override
+    {
+        ContentFixture::SetUp();
+        if (IsSkipped())
+        {
+            return;
+        }
+        // The layout settings of a fresh frame: no wrapping, no scaling.
+        const float noWrap = 0.0f;
+        const float one = 1.0f;
+        const float zero = 0.0f;
+        const int32_t left = 0;
+        CV_Graphics_SetTextWrapWidth(&noWrap);
+        CV_Graphics_SetTextTransform(&one, &one, &zero);
+        CV_Graphics_SetTextCharacterSpacing(&zero);
+        CV_Graphics_SetTextLineSpacing(&zero);
+        CV_Graphics_SetTextAlign(&left);
+    }
+
+    // The "ai" of every actor type file, read as data.
+    std::set<std::string> BrainsNamedByActorTypes()
+    {
+        std::set<std::string> names;
+        for (const std::string& path : FindData("actors/", "*.xml"))
+        {
+            DMDatabase* database = DataManager::GetFrameworkInstance()->GetDatabase(path.c_str());
+            DMArray* array = database != nullptr ? database->GetArray("AI_PARAMETERS") : nullptr;
+            const char* ai = array != nullptr ? array->GetValue("ai") : nullptr;
+            if (ai != nullptr)
+            {
+                names.insert(ai);
+            }
+            DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
+        }
+        return names;
+    }
+};
+} // namespace
+
+TEST_F(ContentCheckTest, FontsLoadAndMeasureText)
+{
+    const std::vector<std::string> files = FindData("", "*.qfn");
+    for (const char* name : kGameFonts)
+    {
+        EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
+    }
+    for (const std::string& name : files)
+    {
+        SCOPED_TRACE(name);
+        cv_font_t* font = CV_Graphics_LoadFont(name.c_str());
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(Join(TakeProblems()), "");
+        EXPECT_EQ(font->utf8, 0);
+        EXPECT_GE(font->size, 8);
+        EXPECT_GE(font->line_height, font->size);
+        EXPECT_GT(font->baseline, 0);
+        EXPECT_LE(font->baseline, font->line_height);
+        EXPECT_TRUE(
+            CV_Graphics_FontHasGlyphsForText(font, "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz "
+                                                   "0123456789 .,:;!?'\"()[]{}<>+-*/=%&#@$_~^|\\`"));
+
+        // A word is a few font sizes wide; wide letters take more room than narrow ones; a space adds room.
+        const float word = Width(font, "Quillon");
+        EXPECT_GT(word, 1.5f * (float)font->size);
+        EXPECT_LT(word, 8.0f * (float)font->size);
+        const bool fixedWidth = name == "core/console.qfn";
+        EXPECT_EQ(Width(font, "WWWW") > Width(font, "iiii"), !fixedWidth);
+        EXPECT_GT(Width(font, "a b"), Width(font, "ab"));
+        EXPECT_FLOAT_EQ(Width(font, "Quillon Quillon"),
+                        2.0f * word + Width(font, " ") +
+                            (Width(font, "n Q") - Width(font, "n") - Width(font, " ") - Width(font, "Q")));
+        // Two lines are one line height taller than one.
+        const float one = CV_Graphics_GetTextHeight(font, "Quillon");
+        const float two = CV_Graphics_GetTextHeight(font, "Quillon\nQuillon");
+        EXPECT_GE(one, (float)font->size);
+        EXPECT_FLOAT_EQ(two - one, (float)font->line_height);
+        CV_Graphics_ReleaseFont(font);
+    }
+}
+
+TEST_F(ContentCheckTest, TexturesLoad)
+{
+    const std::vector<std::string> files = FindData("", "*.png");
+    for (const char* name : kDefaultTextures)
+    {
+        EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
+    }
+    for (const std::string& name : files)
+    {
+        SCOPED_TRACE(name);
+        cv_bitmap_t* bitmap = CV_Graphics_LoadBitmap(name.c_str(), 4);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_GT(bitmap->pixel_width, 0);
+        EXPECT_GT(bitmap->pixel_height, 0);
+        EXPECT_EQ(Join(TakeProblems()), "");
+        CV_Graphics_ReleaseBitmap(bitmap);
+    }
+}
+
+TEST_F(ContentCheckTest, ModelsLoadFromTheirContainersAsFromTheirXML)
+{
+    const std::vector<std::string> sources = FindData("models/", "*.xml");
+    ASSERT_GE(sources.size(), 5u);
+    for (const std::string& source : sources)
+    {
+        SCOPED_TRACE(source);
+        Model fromXml;
+        ASSERT_TRUE(fromXml.LoadFromXML(source.c_str()));
+        // Actor types name the XML file; the loader reads the container beside it.
+        const std::string container = source.substr(0, source.size() - 4) + ".model";
+        Model* model = ModelManager::GetInstance()->GetModel(container.c_str());
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(Join(TakeProblems()), "");
+        EXPECT_GT(model->GetNumberOfTriangles(), 0);
+        EXPECT_EQ(model->GetNumberOfTriangles(), fromXml.GetNumberOfTriangles());
+        EXPECT_EQ(model->GetNumberOfVertices(), fromXml.GetNumberOfVertices());
+        ASSERT_EQ(model->materials.Count(), 1);
+        EXPECT_NE(model->materials[0]->slots[ModelSurfaceMaterial::TEXTURE_SLOT_DIFFUSE].bitmap, nullptr);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_FLOAT_EQ(model->boundsMin[axis], fromXml.boundsMin[axis]);
+            EXPECT_FLOAT_EQ(model->boundsMax[axis], fromXml.boundsMax[axis]);
+        }
+        // Standing on the ground: nothing below z = 0 (z grows downwards).
+        EXPECT_LE(model->boundsMax[2], 0.0f);
+        ModelManager::GetInstance()->ReleaseModel(model);
+    }
+}
+
+TEST_F(ContentCheckTest, ActorTypesLoadWithTheirBrainRendererAndModel)
+{
+    const std::set<std::string> brains = BrainsNamedByActorTypes();
+    for (const std::string& brain : brains)
+    {
+        EXPECT_EQ(KnownBrainNames().count(brain), 1u) << "no brain is registered as '" << brain << "'";
+    }
+    FillActorRegistries(brains);
+    if (!standInBrains.empty())
+    {
+        std::string pending;
+        for (const std::string& brain : standInBrains)
+        {
+            pending += " " + brain;
+        }
+        std::cout << "[ NOTE     ] brains not registered by this build yet (stand-ins used):" << pending
+                  << "\n";
+    }
+    ASSERT_NE(FindFriendGroup("PLAYERS"), nullptr);
+    ASSERT_NE(FindFriendGroup("ENEMIES"), nullptr);
+    ASSERT_NE(FindFriendGroup("PROJECTILES"), nullptr);
+
+    const std::vector<std::string> files = FindData("actors/", "*.xml");
+    ASSERT_GE(files.size(), 4u);
+    for (const char* name : {"actors/player/quillon.xml", "actors/monsters/dagon.xml",
+                             "actors/projectiles/quillon-projectile.xml", "actors/walls/stone-wall.xml"})
+    {
+        EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
+    }
+    for (const std::string& path : files)
+    {
+        SCOPED_TRACE(path);
+        DMDatabase* database = DataManager::GetFrameworkInstance()->GetDatabase(path.c_str());
+        ASSERT_NE(database, nullptr);
+        DMArray* rendering = database->GetArray("RENDERER_PARAMETERS");
+        DMArray* brain = database->GetArray("AI_PARAMETERS");
+        ASSERT_NE(rendering, nullptr);
+        ASSERT_NE(brain, nullptr);
+        const std::string rendererName = rendering->GetNodeValue("renderer", "value");
+        const std::string brainName = brain->GetValue("ai") != nullptr ? brain->GetValue("ai") : "";
+        DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
+
+        ActorType* type = ActorTypeRegistry::Global().GetActorType(path.c_str(), true);
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(Join(TakeProblems()), "");
+        EXPECT_EQ(type->GetLoadState(), 3u);
+        ASSERT_TRUE(type->IsUsable());
+        EXPECT_STREQ(type->renderer->name.CStr(), rendererName.c_str());
+        EXPECT_STREQ(type->ai->name.CStr(), brainName.c_str());
+        ASSERT_NE(type->model, nullptr);
+        EXPECT_GT(type->model->GetNumberOfTriangles(), 0);
+        EXPECT_NE(type->collider.kind, COLLIDER_KIND_NULL);
+        EXPECT_NE(type->collider.kind, COLLIDER_KIND_NONE);
+        EXPECT_NE(type->properties.friendGroup.group, nullptr);
+    }
+}
+
+TEST_F(ContentCheckTest, GroundTileTypesAndTilesetsLoad)
+{
+    FillActorRegistries(BrainsNamedByActorTypes());
+    MakeStage();
+    GroundTileType::LoadGroundTileTypes();
+    ASSERT_GE(GroundTileType::GetNumberOfTypes(), 1);
+    for (int i = 0; i < GroundTileType::GetNumberOfTypes(); ++i)
+    {
+        GroundTileType* type = GroundTileType::GetByIndex(i);
+        SCOPED_TRACE(type->id.CStr());
+        ASSERT_NE(type->diffuse, nullptr);
+        EXPECT_GE(type->widthCells, 1);
+        EXPECT_GE(type->heightCells, 1);
+    }
+    EXPECT_NE(GroundTileType::Find("ground-tiles/stone"), nullptr);
+    EXPECT_EQ(Join(TakeProblems()), "");
+
+    TilesetManager& tilesets = TilesetManager::Get();
+    tilesets.LoadTilesets();
+    EXPECT_EQ(Join(TakeProblems()), "");
+    ASSERT_GE(tilesets.entries.Count(), 1);
+    for (TilesetManager::Entry* entry : tilesets.entries)
+    {
+        SCOPED_TRACE(entry->id.CStr());
+        ASSERT_NE(entry->assembler, nullptr);
+        ActorType* output = entry->assembler->GetDefaultOutput();
+        ASSERT_NE(output, nullptr);
+        EXPECT_TRUE(output->IsUsable());
+        EXPECT_EQ(tilesets.FindTilesetForActorType(output), entry->assembler);
+    }
+}
+
+TEST_F(ContentCheckTest, StagesLoadWithTheirSpawnPoints)
+{
+    FillActorRegistries(BrainsNamedByActorTypes());
+    GroundTileType::LoadGroundTileTypes();
+    MakeStage();
+    TilesetManager::Get().LoadTilesets();
+    TakeProblems();
+
+    const std::vector<std::string> files = FindData("stages/", "*.xml");
+    ASSERT_GE(files.size(), 1u);
+    EXPECT_NE(std::find(files.begin(), files.end(), "stages/eldritch-land.xml"), files.end());
+    for (const std::string& path : files)
+    {
+        SCOPED_TRACE(path);
+        DMDatabase* database = DataManager::GetFrameworkInstance()->GetDatabase(path.c_str());
+        ASSERT_NE(database, nullptr);
+        DMArray* actorNodes = database->GetArray("ACTOR");
+        const int actorsInFile = actorNodes != nullptr ? actorNodes->GetNumberOfNodes() : 0;
+        DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
+
+        stage.Load(path.c_str());
+        EXPECT_EQ(Join(TakeProblems()), "");
+        EXPECT_STREQ(stage.fileName.CStr(), path.c_str());
+        EXPECT_EQ(stage.GetNumberOfActors(), actorsInFile);
+        for (int y = 0; y < stage.GetHeight(); ++y)
+        {
+            for (int x = 0; x < stage.GetWidth(); ++x)
+            {
+                EXPECT_NE(stage.GetCell(x, y)->tileType, nullptr) << x << "," << y;
+            }
+        }
+        StageObject* player = stage.GetMarkerById("player_1");
+        ASSERT_NE(player, nullptr);
+        float px = 0.0f;
+        float py = 0.0f;
+        player->transform.GetWorldPositionXY(&px, &py);
+        EXPECT_GT(px, 0.0f);
+        EXPECT_GT(py, 0.0f);
+        EXPECT_LT(px, (float)(stage.GetWidth() * 60));
+        EXPECT_LT(py, (float)(stage.GetHeight() * 60));
+        int spawners = 0;
+        for (int i = 0; i < stage.GetNumberOfObjectsOfKind(SO_KIND_MARKER); ++i)
+        {
+            spawners += stage.GetObjectOfKind(SO_KIND_MARKER, i)->name == "spawn_enemies" ? 1 : 0;
+        }
+        EXPECT_GE(spawners, 2);
+    }
+}

@@ -1,0 +1,289 @@
+// Fixture of the content tests: the renderer started on the headless test context (textures and font
+// atlases are uploaded as in the game), res:// mounted on the repository's assets/ with the package "data"
+// in front of it as prog.xml names it, user:// in a fresh temporary folder, the bitmap and font tables as
+// after start-up, the actor registries filled as the framework fills them, and every warning or error the
+// loaders report captured from the log.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../engine/graphics/RendererTestSupport.h"
+#include "actors/collision/FriendGroups.h"
+#include "actors/core/AIBehavior.h"
+#include "actors/core/ActorAI.h"
+#include "actors/core/ActorFrameworkHooks.h"
+#include "actors/core/ActorStageServices.h"
+#include "actors/render/ActorRenderer.h"
+#include "actors/types/ActorType.h"
+#include "actors/types/CommandWordTable.h"
+#include "cv/BitmapTable.h"
+#include "cv/Core.h"
+#include "cv/DataManager.h"
+#include "cv/File.h"
+#include "cv/Font.h"
+#include "cv/GeometryBuffers.h"
+#include "cv/Log.h"
+#include "cv/Memory.h"
+#include "cv/ModelManager.h"
+#include "cv/ProgramConfig.h"
+#include "cv/State.h"
+#include "cv/Threading.h"
+#include "rules/director/QrvEmberlineListener.h"
+#include "world/GroundTileType.h"
+#include "world/Stage.h"
+#include "world/StageObjectPool.h"
+#include "world/StageServices.h"
+#include "world/Tileset.h"
+
+namespace contenttest
+{
+// The brains the framework and the game register at start, by the names their files use.
+inline const std::set<std::string>& KnownBrainNames()
+{
+    static const std::set<std::string> names = {"Null",
+                                                "Bullet",
+                                                "Grenade",
+                                                "Obstacle",
+                                                "ObstacleInvisibleWall",
+                                                "RotatingObstacle",
+                                                "Wall",
+                                                "Simple",
+                                                "PerformanceTestRunner",
+                                                "Behavioral",
+                                                "Player",
+                                                "Projectile",
+                                                "Beam",
+                                                "SimpleChasePlayer",
+                                                "Monster",
+                                                "PlayerClone",
+                                                "PlayerAutoCoop"};
+    return names;
+}
+
+// The renderers the framework registers at start, with their kinds.
+struct RendererName
+{
+    const char* name;
+    int kind;
+};
+inline const std::vector<RendererName>& FrameworkRenderers()
+{
+    static const std::vector<RendererName> names = {
+        {"Default", 4}, {"Bitmap", 3}, {"BitmapBillboard", 3}, {"Model", 1}, {"ModelSkinned", 2}};
+    return names;
+}
+
+inline std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+class ContentFixture : public cvtest::RendererFixture
+{
+  protected:
+    void SetUp() override
+    {
+        RendererFixture::SetUp();
+        if (IsSkipped())
+        {
+            return;
+        }
+        g_cvDisplay.screen.width = context->width;
+        g_cvDisplay.screen.height = context->height;
+        Start();
+        const char* base = getenv("TMPDIR");
+        std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/cv_content_XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back(0);
+        char* made = mkdtemp(buffer.data());
+        ASSERT_NE(made, nullptr);
+        root = made;
+        char resolved[PATH_MAX];
+        ASSERT_NE(realpath((std::string(CV_TEST_DATA_DIR) + "/../../assets").c_str(), resolved), nullptr);
+        assets = resolved;
+
+        CVI_SetBundleDirectory(assets.c_str());
+        CVI_SetUserBaseDirectory((root + "/user").c_str());
+        CVI_InitializeFileSystems();
+        CVI_InitializeUserPaths("Developer", "Game");
+        // As prog.xml's packages="data" leaves them: the package first, the bundle root last.
+        CV_File_AddSearchPath("res://", false);
+        CV_File_AddSearchPath("res://data", true);
+        CVI_GetConsole()->enabled = 1;
+        savedVerbose = g_cvState.logging_verbose_level;
+        savedDeveloper = g_cvState.developer_mode;
+        g_cvState.logging_verbose_level = 0;
+        g_cvState.developer_mode = 1;
+        CVI_Data_InstallConfigDatabase();
+        CVI_ResetBitmapTable();
+        CVI_InitializeBitmapTable();
+        CVI_ResetFontTable();
+        CVI_ResetTextRendering();
+        firstLine = CVI_GetConsole()->history.Count();
+    }
+
+    void TearDown() override
+    {
+        if (context == nullptr || !context->IsAvailable())
+        {
+            RendererFixture::TearDown();
+            return;
+        }
+        if (stageReady)
+        {
+            SetActiveStageListener(nullptr);
+            stage.Free();
+            SetCurrentStage(nullptr);
+            StageObjectPool::Global()->Destroy();
+            for (uint32_t kind = 1; kind < SO_KIND_COUNT; ++kind)
+            {
+                StageObjectPool::SetSize(kind, StageObjectPool::GetDefaultSize(kind));
+            }
+            StageObjectPool::SetKindClass(SO_KIND_ACTOR, nullptr);
+            SetStageActorServices(nullptr);
+        }
+        TilesetManager::Get().Free();
+        GroundTileType::FreeAll();
+        ActorTypeRegistry::Global().Clear();
+        ActorRendererRegistry::Global().Clear();
+        ActorAIRegistry::Global().Clear();
+        AIBehaviorRegistry::Global().Clear();
+        ClearFriendGroups();
+        ModelManager::GetInstance()->FreeAllModels();
+        CVI_ProcessQueuedBufferWork();
+        CVI_ResetFontTable();
+        CVI_ResetBitmapTable();
+        CVI_ClearManifests();
+        CV_File_RemoveSearchPath("res://data");
+        CV_File_RemoveSearchPath("res://");
+        DataManager::GetFrameworkInstance()->ReleaseAll();
+        DataManager::GetEngineInstance()->ReleaseAll();
+        CVI_SetConfigDatabaseApi(nullptr);
+        CVI_ShutdownFileSystems();
+        CVI_SetUserBaseDirectory(nullptr);
+        CVI_SetBundleDirectory(nullptr);
+        g_cvState.logging_verbose_level = savedVerbose;
+        g_cvState.developer_mode = savedDeveloper;
+        if (root.size() > 5)
+        {
+            std::string command = "rm -rf '" + root + "'";
+            (void)!system(command.c_str());
+        }
+        RendererFixture::TearDown();
+    }
+
+    // Warnings and errors logged since the last call (or set-up).
+    std::vector<std::string> TakeProblems()
+    {
+        std::vector<std::string> problems;
+        cv_console_t* console = CVI_GetConsole();
+        for (int i = firstLine; i < console->history.Count(); ++i)
+        {
+            const cv_log_line_t& line = console->history[i];
+            if ((line.level == CV_LOG_WARNING || line.level == CV_LOG_ERROR) && line.text != nullptr)
+            {
+                problems.push_back(line.text);
+            }
+        }
+        firstLine = console->history.Count();
+        return problems;
+    }
+
+    static std::string Join(const std::vector<std::string>& lines)
+    {
+        std::string all;
+        for (const std::string& line : lines)
+        {
+            all += line + "\n";
+        }
+        return all;
+    }
+
+    // Files under the data package matching the patterns, as plain paths ("fonts/x.qfn").
+    static std::vector<std::string> FindData(const char* folder, const char* patterns)
+    {
+        std::vector<std::string> found;
+        cv_string_list_t* list = CV_File_FindFiles(folder, patterns, true);
+        for (int i = 0; i < list->count; ++i)
+        {
+            found.push_back(list->items[i]);
+        }
+        CV_Core_FreeStringList(list);
+        return found;
+    }
+
+    std::string DataPath(const std::string& name) const { return assets + "/data/" + name; }
+
+    // The registries as the framework fills them at start: command words, renderers, brains (the
+    // framework's and the game listener's), friend groups. Brains the content names that nobody registers
+    // yet get a stand-in of that name, so that the rest of their types is still checked; they are listed
+    // in standInBrains.
+    void FillActorRegistries(const std::set<std::string>& brainsUsed)
+    {
+        CommandWords_InternBuiltIns(CommandWordTable::Global(), g_commandWords);
+        for (const RendererName& renderer : FrameworkRenderers())
+        {
+            Actors_RegisterActorRenderer(renderer.name, renderer.kind);
+        }
+        for (const std::string& brain : KnownBrainNames())
+        {
+            Actors_RegisterActorAI(brain.c_str());
+        }
+        QrvEmberlineListener listener;
+        listener.RegisterActorRenderers();
+        listener.RegisterActorAIs();
+        TakeProblems();
+        for (const std::string& brain : brainsUsed)
+        {
+            if (ActorAIRegistry::Global().Find(brain.c_str()) == nullptr)
+            {
+                standInBrains.insert(brain);
+                ActorAIRegistry::Global().Register(new ActorAINull(brain.c_str()));
+            }
+        }
+        TakeProblems(); // the registry's own "unknown" lines of the probe above
+        Actors_ResetPrototypes();
+        LoadFriendGroups("friend-groups.xml");
+    }
+
+    // A stage of real actors on the current-stage pointer.
+    void MakeStage()
+    {
+        Actors_InstallStageServices();
+        for (uint32_t kind = 1; kind < SO_KIND_COUNT; ++kind)
+        {
+            StageObjectPool::SetSize(kind, 256);
+        }
+        StageObjectPool::Global()->Init();
+        SetCurrentStage(&stage);
+        stageReady = true;
+    }
+
+    std::string root;
+    std::string assets;
+    int firstLine = 0;
+    uint8_t savedDeveloper = 0;
+    int32_t savedVerbose = 0;
+    std::set<std::string> standInBrains;
+    Stage stage;
+    bool stageReady = false;
+};
+} // namespace contenttest
