@@ -4,8 +4,19 @@
 #include <memory>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "cv/Bitmap.h"
+#include "cv/BitmapTable.h"
+#include "cv/HighLevelRenderer.h"
+#include "cv/Model.h"
+#include "cv/Threading.h"
+#include "framework/EmberlineCore.h"
+#include "framework/screens/ScreenManager.h"
+#include "world/Camera.h"
+#include "world/SODecal.h"
+#include "world/StageRenderer.h"
+#include "world/StageServices.h"
 #include "world/Geometry.h"
 #include "world/GroundTileType.h"
 #include "world/SOLight.h"
@@ -91,6 +102,12 @@ GroundGrid::~GroundGrid()
 
 void GroundGrid::Free()
 {
+    ResetBlocks();
+    if (groundTexture != nullptr)
+    {
+        CV_Graphics_ReleaseBitmap(groundTexture);
+        groundTexture = nullptr;
+    }
     delete[] vertices;
     delete[] points;
     delete[] blocks;
@@ -527,6 +544,7 @@ void GroundGrid::GetDirtyRectSize(float* width, float* height) const
 
 void GroundGrid::CreateBlocks()
 {
+    ResetBlocks();
     delete[] blocks;
     blocks = nullptr;
     blocksAcross = cellsAcross / kBlockWidthCells + 1;
@@ -549,6 +567,7 @@ void GroundGrid::CreateBlocks()
             block.widthCells = w < kBlockWidthCells ? w : kBlockWidthCells;
             block.heightCells = h < kBlockHeightCells ? h : kBlockHeightCells;
             block.dirty = false;
+            block.visibleCellCount = 0;
         }
     }
 }
@@ -905,6 +924,460 @@ void GroundGrid::ApplyShadowedLight(const SOLight* light)
     }
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// Drawing.
+
+namespace
+{
+enum
+{
+    kGroundDepthTest = 2,
+    kGroundDepthWrites = 4,
+};
+
+const int kBlockIndexLimit = 65536;
+
+bool IsAnimatedTile(const StageCellTile* cell, bool editing)
+{
+    if (cell == nullptr || cell->tileType == nullptr || cell->tileType->diffuse == nullptr)
+    {
+        return false;
+    }
+    if (!editing && cell->tileType->skipRendering)
+    {
+        return false;
+    }
+    return (cell->tileType->diffuse->flags & 1u) != 0;
+}
+
+int32_t RoundToCell(float value, float cell, int32_t count)
+{
+    float r = roundf(value / cell);
+    if (!(r > 0.0f))
+    {
+        return 0;
+    }
+    return r >= (float)count ? count : (int32_t)r;
+}
+} // namespace
+
+void GroundGrid::Block::Reset()
+{
+    drawState = ModelDrawState();
+    if (model != nullptr)
+    {
+        model->Free();
+        delete model;
+        model = nullptr;
+    }
+    dirty = false;
+    visibleCellCount = 0;
+}
+
+GroundGrid::Block* GroundGrid::BlockAt(int32_t column, int32_t row) const
+{
+    if (blocks == nullptr || column < 0 || row < 0 || column >= blocksAcross || row >= blocksDown)
+    {
+        return nullptr;
+    }
+    return &blocks[column + row * blocksAcross];
+}
+
+Model* GroundGrid::GetBlockModel(int32_t column, int32_t row) const
+{
+    Block* block = BlockAt(column, row);
+    return block != nullptr ? block->model : nullptr;
+}
+
+int32_t GroundGrid::GetBlockVisibleCellCount(int32_t column, int32_t row) const
+{
+    Block* block = BlockAt(column, row);
+    return block != nullptr ? block->visibleCellCount : 0;
+}
+
+void GroundGrid::ResetBlocks()
+{
+    for (int32_t i = 0; blocks != nullptr && i < blocksAcross * blocksDown; i++)
+    {
+        blocks[i].Reset();
+    }
+}
+
+void GroundGrid::BuildBlockModel(int32_t column, int32_t row)
+{
+    if (Block* block = BlockAt(column, row))
+    {
+        BuildBlockModel(block);
+    }
+}
+
+void GroundGrid::BuildBlockModel(Block* block)
+{
+    int32_t index = (int32_t)(block - blocks);
+    block->visibleCellCount = CountShownCells(index % blocksAcross, index / blocksAcross);
+    if (block->visibleCellCount == 0)
+    {
+        return;
+    }
+    int64_t n = int64_t(block->visibleCellCount) * subdivisions * subdivisions * 6;
+    if (n > kBlockIndexLimit)
+    {
+        // Indices are 16-bit: a block this fine cannot be drawn in one list.
+        StageLog(1, "GroundGrid: a block of %lld vertices is too large to draw", (long long)n);
+        block->visibleCellCount = 0;
+        return;
+    }
+    Model* model = new Model();
+    model->referenceCount = 1;
+    ModelSurfaceMaterial* material = new ModelSurfaceMaterial();
+    material->name = "ground";
+    if (groundTexture != nullptr)
+    {
+        const int one = 1;
+        CV_Graphics_IncreaseBitmapReferenceCount(groundTexture, &one);
+        material->slots[ModelSurfaceMaterial::TEXTURE_SLOT_DIFFUSE].bitmap = groundTexture;
+        material->diffuseHasAlpha = (groundTexture->flags & 1u) != 0;
+    }
+    ModelSurface* surface = new ModelSurface();
+    surface->name = "ground";
+    surface->material = material;
+    model->AddMaterial(material);
+    model->AddSurface(surface);
+    block->model = model;
+    if (!surface->Allocate((int)n, (int)n))
+    {
+        StageLog(1, "GroundGrid: out of memory for a block of %lld vertices", (long long)n);
+        block->Reset();
+        return;
+    }
+    model->ResolveShaderEffects();
+    for (int32_t i = 0; i < (int32_t)n; i++)
+    {
+        surface->indices[i] = (uint16_t)i;
+    }
+    block->dirty = true;
+}
+
+void GroundGrid::UpdateBlockGeometry(int32_t column, int32_t row)
+{
+    if (Block* block = BlockAt(column, row))
+    {
+        UpdateBlockGeometry(block);
+    }
+}
+
+void GroundGrid::UpdateBlockGeometry(Block* block)
+{
+    if (!block->dirty)
+    {
+        return;
+    }
+    block->dirty = false;
+    int32_t index = (int32_t)(block - blocks);
+    int32_t column = index % blocksAcross;
+    int32_t row = index / blocksAcross;
+    if (CountShownCells(column, row) != block->visibleCellCount)
+    {
+        block->Reset();
+        BuildBlockModel(block);
+        block->dirty = false;
+    }
+    Model* model = block->model;
+    if (model == nullptr || model->surfaces.Count() == 0 || model->surfaces[0]->positions == nullptr)
+    {
+        return;
+    }
+    ModelSurface* surface = model->surfaces[0];
+    std::vector<GroundBlockVertex> scratch((size_t)surface->vertexCount);
+    int32_t written = FillBlockVertices(column, row, groundTexture, scratch.data(), surface->vertexCount);
+    for (int32_t i = 0; i < written; i++)
+    {
+        const GroundBlockVertex& v = scratch[i];
+        surface->positions[i * 3 + 0] = v.x;
+        surface->positions[i * 3 + 1] = v.y;
+        surface->positions[i * 3 + 2] = v.z;
+        surface->colors[i] = v.color;
+        surface->textureCoordinates[i * 2 + 0] = v.u;
+        surface->textureCoordinates[i * 2 + 1] = v.v;
+    }
+    model->FillVertexArrays();
+    model->CalculateBounds();
+    model->RebuildSurfaceBuffers();
+    block->drawState.Init(model, nullptr);
+    block->drawState.SelectShaderEffects(true);
+}
+
+void GroundGrid::HideCellsUnderGroundTextureActors()
+{
+    if (stage == nullptr || !stage->HasCells() || cellSize <= 0)
+    {
+        return;
+    }
+    StageActorServices* actors = GetStageActorServices();
+    for (int i = 0; i < stage->GetNumberOfObjectsOfKind(SO_KIND_ACTOR); i++)
+    {
+        StageObject* actor = stage->GetObjectOfKind(SO_KIND_ACTOR, i);
+        Model* model = actors != nullptr ? actors->GetActorModel(actor) : nullptr;
+        if (model == nullptr)
+        {
+            continue;
+        }
+        bool groundTextured = false;
+        for (ModelSurfaceMaterial* material : model->materials)
+        {
+            if (material != nullptr && material->tags.Has("GROUND_TEXTURE"))
+            {
+                groundTextured = true;
+                break;
+            }
+        }
+        if (!groundTextured)
+        {
+            continue;
+        }
+        const Vector3& lo = actor->bounds.boxMin;
+        const Vector3& hi = actor->bounds.boxMax;
+        float c = (float)cellSize;
+        int32_t x0 = RoundToCell(lo.x, c, cellsAcross), x1 = RoundToCell(hi.x, c, cellsAcross);
+        int32_t y0 = RoundToCell(lo.y, c, cellsDown), y1 = RoundToCell(hi.y, c, cellsDown);
+        for (int32_t y = y0; x0 < x1 && y < y1; y++)
+        {
+            for (int32_t x = x0; x < x1; x++)
+            {
+                stage->GetCell(x, y)->flag = 0;
+            }
+        }
+    }
+}
+
+void GroundGrid::PushBakeTransforms(int32_t textureWidth, int32_t textureHeight)
+{
+    Matrix4 t;
+    t.At(2, 3) = 0.3f * GetScreenManager().depthRange;
+    Matrix4 scale;
+    scale.At(0, 0) = worldWidth > 0 ? (float)textureWidth / (float)worldWidth : 1.0f;
+    scale.At(1, 1) = worldHeight > 0 ? (float)textureHeight / (float)worldHeight : 1.0f;
+    Matrix4 both = t * scale;
+    HighLevelRenderer::PushWorldTransform(&both);
+}
+
+void GroundGrid::Bake()
+{
+    if (stage == nullptr || points == nullptr)
+    {
+        return;
+    }
+    int32_t w = worldWidth;
+    int32_t h = worldHeight;
+    int32_t m = CV_Graphics_GetMaximumTextureSize();
+    while (m > 0 && (w > m || h > m))
+    {
+        w /= 2;
+        h /= 2;
+    }
+    if (w < 1 || h < 1)
+    {
+        return;
+    }
+    if (groundTexture == nullptr || groundTexture->width != w || groundTexture->height != h)
+    {
+        SetVertexPositions(w, h, 0.0f, 0.0f, 0.0f);
+        cv_bitmap_desc_t desc{};
+        desc.type = CV_TEXTURE_TYPE_2D;
+        desc.depth = 1;
+        desc.mip_levels = 1;
+        desc.format = 8;
+        desc.width = w;
+        desc.height = h;
+        desc.render_target = 1;
+        cv_bitmap_t* texture = CV_Graphics_CreateBitmap("GROUND_DIFFUSE_0", &desc);
+        if (groundTexture != nullptr && groundTexture != texture)
+        {
+            CV_Graphics_ReleaseBitmap(groundTexture);
+        }
+        else if (groundTexture != nullptr)
+        {
+            // The same slot again: keep one reference, not two.
+            CV_Graphics_ReleaseBitmap(groundTexture);
+        }
+        groundTexture = texture;
+    }
+    ResetBlocks();
+    HideCellsUnderGroundTextureActors();
+    for (int32_t i = 0; i < blocksAcross * blocksDown; i++)
+    {
+        BuildBlockModel(&blocks[i]);
+    }
+    MarkAllBlocksDirty();
+    if (!stage->editing)
+    {
+        stage->RecalculateLighting();
+    }
+    if (groundTexture == nullptr)
+    {
+        return;
+    }
+    CV_Graphics_SetRenderStateValue(kGroundDepthTest, 0);
+    CV_Graphics_SetRenderStateValue(kGroundDepthWrites, 0);
+    const float zero = 0.0f;
+    CV_Graphics_SetDepth(&zero);
+    Matrix4 identity;
+    HighLevelRenderer::PushProjectionTransform(&identity);
+    CV_Graphics_PushRenderTarget(groundTexture);
+    PushBakeTransforms(w, h);
+    CV_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
+    stage->DrawGroundForBake(0);
+    HighLevelRenderer::PopWorldTransform();
+    HighLevelRenderer::PopRenderTargets();
+    HighLevelRenderer::PopProjectionTransform();
+    // Everything drawn is in the texture now.
+    for (int i = 0; i < stage->GetNumberOfObjectsOfKind(SO_KIND_DECAL); i++)
+    {
+        if (SODecal* decal = dynamic_cast<SODecal*>(stage->GetObjectOfKind(SO_KIND_DECAL, i)))
+        {
+            decal->baked = decal->GetParent() == nullptr;
+        }
+    }
+}
+
+void GroundGrid::BakeDecals()
+{
+    if (stage == nullptr || groundTexture == nullptr)
+    {
+        return;
+    }
+    CV_Graphics_PushRenderTarget(groundTexture);
+    CV_Graphics_SetRenderStateValue(kGroundDepthTest, 0);
+    CV_Graphics_SetRenderStateValue(kGroundDepthWrites, 0);
+    PushBakeTransforms(groundTexture->width, groundTexture->height);
+    for (int layer = 0; layer < 3; layer++)
+    {
+        for (int i = 0; i < stage->GetNumberOfObjectsOfKind(SO_KIND_DECAL); i++)
+        {
+            SODecal* decal = dynamic_cast<SODecal*>(stage->GetObjectOfKind(SO_KIND_DECAL, i));
+            if (decal != nullptr && decal->GetParent() == nullptr && !decal->baked &&
+                decal->sortLayer == layer)
+            {
+                decal->DrawDecal();
+                decal->baked = true;
+            }
+        }
+    }
+    HighLevelRenderer::PopWorldTransform();
+    HighLevelRenderer::PopRenderTargets();
+}
+
+void GroundGrid::Draw(int pass, SOCamera* camera)
+{
+    if (points == nullptr || blocks == nullptr)
+    {
+        return;
+    }
+    if (ConsumeChanges())
+    {
+        ResetBlocks();
+        HideCellsUnderGroundTextureActors();
+        for (int32_t i = 0; i < blocksAcross * blocksDown; i++)
+        {
+            BuildBlockModel(&blocks[i]);
+        }
+    }
+    if (pass == 1)
+    {
+        CV_Graphics_SetBlendMode(CV_BLEND_MODE_REPLACE);
+        for (int32_t i = 0; i < blocksAcross * blocksDown; i++)
+        {
+            Block& block = blocks[i];
+            if (block.model == nullptr)
+            {
+                continue;
+            }
+            UpdateBlockGeometry(&block);
+            if (block.model == nullptr)
+            {
+                continue;
+            }
+            GeometryBox box{
+                {block.model->boundsMin[0], block.model->boundsMin[1], block.model->boundsMin[2]},
+                {block.model->boundsMax[0], block.model->boundsMax[1], block.model->boundsMax[2]}};
+            if (camera == nullptr || camera->IsBoxInsideFrustum(box))
+            {
+                block.drawState.Draw();
+            }
+        }
+        CV_Graphics_SetBlendMode(CV_BLEND_MODE_NORMAL);
+        return;
+    }
+    if (pass != 3 || stage == nullptr || !stage->HasCells())
+    {
+        return;
+    }
+    CV_Graphics_SetBlendMode(CV_BLEND_MODE_NORMAL);
+    if (StageRenderer_IsSettingOn(SETTING_DRAW_NORMALS, false))
+    {
+        for (int32_t y = 0; y < subdivisions * cellsDown && y < pointsDown; y++)
+        {
+            for (int32_t x = 0; x < subdivisions * cellsAcross && x < pointsAcross; x++)
+            {
+                const GroundGridVertex& v = vertices[x + y * pointsAcross];
+                const Vector3& n = points[x + y * pointsAcross].normal;
+                cv_vertex_2d_t line[2] = {
+                    {v.x, v.y, v.z, v.color, 0.0f, 0.0f},
+                    {v.x + 24.0f * n.x, v.y + 24.0f * n.y, v.z + 24.0f * n.z, v.color, 0.0f, 0.0f}};
+                CV_Graphics_DrawLineVertices(line);
+            }
+        }
+    }
+    int32_t step = subdivisions;
+    float reach = subdivisions > 0 ? (float)(subdivisions - 1) / (float)subdivisions * (float)cellSize : 0.0f;
+    for (int32_t cy = 0; cy < cellsDown; cy++)
+    {
+        for (int32_t cx = 0; cx < cellsAcross; cx++)
+        {
+            const StageCellTile* cell = stage->GetCell(cx, cy);
+            if (!IsAnimatedTile(cell, stage->editing))
+            {
+                continue;
+            }
+            int32_t px = cx * step, py = cy * step;
+            const GroundGridVertex* corner[4] = {
+                &vertices[px + py * pointsAcross], &vertices[px + 1 + py * pointsAcross],
+                &vertices[px + (py + 1) * pointsAcross], &vertices[px + 1 + (py + 1) * pointsAcross]};
+            cv_quad_t quad{};
+            for (int k = 0; k < 4; k++)
+            {
+                quad.v[k].x = corner[k]->x + ((k % 2) == 1 ? reach : 0.0f);
+                quad.v[k].y = corner[k]->y + (k >= 2 ? reach : 0.0f);
+                quad.v[k].z = corner[k]->z;
+                quad.v[k].color = corner[k]->color;
+                quad.v[k].u = (k % 2) == 1 ? 1.0f : 0.0f;
+                quad.v[k].v = k >= 2 ? 1.0f : 0.0f;
+            }
+            CV_Graphics_DrawBitmapQuad(cell->tileType->diffuse, &quad);
+        }
+    }
+}
+
+Array<ModelDrawState*>* GroundGrid::GetVisibleBlocks(SOCamera* camera)
+{
+    Array<ModelDrawState*>* visible = new Array<ModelDrawState*>();
+    for (int32_t i = 0; blocks != nullptr && i < blocksAcross * blocksDown; i++)
+    {
+        Block& block = blocks[i];
+        if (block.model == nullptr)
+        {
+            continue;
+        }
+        GeometryBox box{{block.model->boundsMin[0], block.model->boundsMin[1], block.model->boundsMin[2]},
+                        {block.model->boundsMax[0], block.model->boundsMax[1], block.model->boundsMax[2]}};
+        if (camera == nullptr || camera->IsBoxInsideFrustum(box))
+        {
+            visible->Add(&block.drawState);
+        }
+    }
+    return visible;
+}
+
 // Grids by stage. The map owns them, so grids of stages still alive when the program ends (the engine
 // skips releasing resources on exit) go with it.
 namespace
@@ -1031,10 +1504,53 @@ void GroundGridLighting::EndPartialRelight(Stage* stage)
     }
 }
 
+void GroundGridLighting::Draw(Stage* stage, SOCamera* camera, int pass)
+{
+    if (GroundGrid* grid = GroundGrid_FindForStage(stage))
+    {
+        grid->Draw(pass, camera);
+        return;
+    }
+    StageGroundLighting::Draw(stage, camera, pass);
+}
+
+void GroundGridLighting::BakeDecals(Stage* stage)
+{
+    if (GroundGrid* grid = GroundGrid_FindForStage(stage))
+    {
+        grid->BakeDecals();
+    }
+}
+
+namespace
+{
+void DrawGroundBlocksWithTags(Stage* stage, SOCamera* camera, const char* tag)
+{
+    GroundGrid* grid = GroundGrid_FindForStage(stage);
+    if (grid == nullptr || tag == nullptr)
+    {
+        return;
+    }
+    Array<ModelDrawState*>* visible = grid->GetVisibleBlocks(camera);
+    MaterialTags tags;
+    tags.Add(tag);
+    for (ModelDrawState* state : *visible)
+    {
+        state->SelectShaderEffectsWithTags(true, tags);
+        state->Draw();
+        state->SelectShaderEffects(true);
+    }
+    delete visible;
+}
+} // namespace
+
 void GroundGrid_InstallStageGroundLighting()
 {
     static GroundGridLighting lighting;
     SetStageGroundLighting(&lighting);
+    StageRendererHooks hooks = StageRenderer_GetHooks();
+    hooks.drawGroundBlocksWithTags = &DrawGroundBlocksWithTags;
+    StageRenderer_SetHooks(&hooks);
 }
 
 namespace groundgrid
@@ -1112,6 +1628,14 @@ void Refresh(Stage* stage)
     if (GroundGrid* grid = GroundGrid_FindForStage(stage))
     {
         grid->CopyHeightsToVertices();
+    }
+}
+
+void Bake(Stage* stage)
+{
+    if (GroundGrid* grid = GroundGrid_FindForStage(stage))
+    {
+        grid->Bake();
     }
 }
 } // namespace groundgrid

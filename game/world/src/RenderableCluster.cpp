@@ -250,6 +250,9 @@ void RenderableClusterShadows::RenderLight(SOLight* light)
     if (light->shadowTarget == nullptr)
     {
         cv_bitmap_desc_t desc{};
+        desc.type = CV_TEXTURE_TYPE_2D;
+        desc.depth = 1;
+        desc.mip_levels = 1;
         desc.format = 6;
         desc.width = 4096;
         desc.height = 4096;
@@ -271,6 +274,9 @@ void RenderableClusterShadows::RenderLight(SOLight* light)
             CV_Graphics_ReleaseBitmap(shared);
         }
         cv_bitmap_desc_t desc{};
+        desc.type = CV_TEXTURE_TYPE_2D;
+        desc.depth = 1;
+        desc.mip_levels = 1;
         desc.format = 3;
         desc.width = map->width;
         desc.height = map->height;

@@ -71,6 +71,7 @@ void SODecal::Reset()
     }
     lit = 0;
     saved = true;
+    baked = false;
     sortLayer = 1;
     radius = kDefaultRadius;
     normal = Vector3{1.0f, 0.0f, 0.0f};

@@ -226,6 +226,9 @@ void Stage::RenderToTarget(SOCamera* camera, cv_bitmap_t* colorTarget, cv_bitmap
     if (depthTarget == nullptr)
     {
         cv_bitmap_desc_t desc{};
+        desc.type = CV_TEXTURE_TYPE_2D;
+        desc.depth = 1;
+        desc.mip_levels = 1;
         desc.format = 3;
         desc.width = colorTarget->width;
         desc.height = colorTarget->height;

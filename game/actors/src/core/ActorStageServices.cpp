@@ -9,6 +9,7 @@
 #include "actors/types/ActorFlags.h"
 #include "actors/types/CommandWordTable.h"
 #include "cv/KeyValue.h"
+#include "world/GroundGrid.h"
 
 Collider* ActorStageServices::CreateCollider()
 {
@@ -201,6 +202,12 @@ void ActorStageServices::OnStageLoaded(StageObject* object)
 float ActorStageServices::GetBoundingRadius(const StageObject* object)
 {
     return object != nullptr ? object->bounds.radius : 0.0f;
+}
+
+Model* ActorStageServices::GetActorModel(const StageObject* object)
+{
+    const SOActor* actor = SOActor_From(object);
+    return actor != nullptr ? actor->modelInstance.model : nullptr;
 }
 
 const ActorFriendGroup* ActorStageServices::GetFriendGroup(const StageObject* object)
@@ -405,9 +412,20 @@ const char* GetActorTypeName(const void* type, void*)
 }
 } // namespace
 
+namespace
+{
+// Static solid actors of a type that casts shadows shade the ground behind them.
+bool CastsGroundShadow(const StageObject* object)
+{
+    const SOActor* actor = SOActor_From(object);
+    return actor != nullptr && actor->type != nullptr && actor->type->castsShadow;
+}
+} // namespace
+
 void Actors_InstallStageServices()
 {
     SetStageActorServices(Actors_GetStageServices());
+    GroundGrid_SetShadowCasterQuery(&CastsGroundShadow);
     SetStageActorFrameServices(Actors_GetMotionServices());
     Actors_InstallStageListener();
     SOActor_RegisterKindClass();

@@ -4,10 +4,14 @@
 
 #include <cstdint>
 
+#include "cv/Array.h"
 #include "cv/Color.h"
+#include "cv/ModelInstance.h"
 #include "cv/Vector3.h"
 #include "world/StageDrawing.h"
 
+class Model;
+class SOCamera;
 class SOLight;
 class Stage;
 class StageObject;
@@ -109,6 +113,25 @@ class GroundGrid
     bool IsBlockDirty(int32_t column, int32_t row) const;
     void ClearBlockDirty();
 
+    // Drawing (main thread). Bake makes the ground texture "GROUND_DIFFUSE_0" covering the stage, builds
+    // one model per block that shows cells, relights unless editing and draws the tiles and decals into it.
+    void Bake();
+    // Draws the ground decals not yet in the texture into it.
+    void BakeDecals();
+    // Pass 1 draws the blocks the camera sees; pass 3 the normals (when asked) and the animated tiles.
+    void Draw(int pass, SOCamera* camera);
+    // The draw states of the blocks with a model the camera sees; the caller deletes the array.
+    Array<ModelDrawState*>* GetVisibleBlocks(SOCamera* camera);
+    void ResetBlocks();
+    void BuildBlockModel(int32_t column, int32_t row);
+    void UpdateBlockGeometry(int32_t column, int32_t row);
+    // Cells under actors whose model has a "GROUND_TEXTURE" material are not shown.
+    void HideCellsUnderGroundTextureActors();
+    cv_bitmap_t* GetGroundTexture() const { return groundTexture; }
+    // Null when the block shows no cell (or outside the grid).
+    Model* GetBlockModel(int32_t column, int32_t row) const;
+    int32_t GetBlockVisibleCellCount(int32_t column, int32_t row) const;
+
     int32_t GetPointsAcross() const { return pointsAcross; }
     int32_t GetPointsDown() const { return pointsDown; }
     int32_t GetSubdivisions() const { return subdivisions; }
@@ -135,7 +158,17 @@ class GroundGrid
     {
         int32_t cellX = 0, cellY = 0, widthCells = 0, heightCells = 0;
         bool dirty = false;
+        Model* model = nullptr;
+        ModelDrawState drawState;
+        int32_t visibleCellCount = 0;
+        // Draw state back to defaults and the model freed.
+        void Reset();
     };
+    Block* BlockAt(int32_t column, int32_t row) const;
+    void BuildBlockModel(Block* block);
+    void UpdateBlockGeometry(Block* block);
+    // The ground texture's world transform: z raised to the UI depth, x and y scaled to the texture.
+    void PushBakeTransforms(int32_t textureWidth, int32_t textureHeight);
 
     void ApplyUnshadowedLight(const SOLight* light);
     void ApplyShadowedLight(const SOLight* light);
@@ -157,6 +190,7 @@ class GroundGrid
     GroundGridPoint* points = nullptr;
     GroundGridVertex* vertices = nullptr;
     Block* blocks = nullptr;
+    cv_bitmap_t* groundTexture = nullptr;
     int32_t blocksAcross = 0;
     int32_t blocksDown = 0;
 };
@@ -173,6 +207,8 @@ void GroundGrid_FreeForStage(Stage* stage);
 class GroundGridLighting : public StageGroundLighting
 {
   public:
+    void Draw(Stage* stage, SOCamera* camera, int pass) override;
+    void BakeDecals(Stage* stage) override;
     void SetAmbientColor(Stage* stage, const Color& color) override;
     void ApplyLight(Stage* stage, SOLight* light) override;
     bool IsPartialRelightOpen(Stage* stage) override;
@@ -185,7 +221,7 @@ class GroundGridLighting : public StageGroundLighting
     void MarkDirtyRectBlocks(Stage* stage) override;
     void EndPartialRelight(Stage* stage) override;
 };
-// Installs one GroundGridLighting as the stage's ground lighting.
+// Installs one GroundGridLighting as the stage's ground lighting, and the shadow passes' ground draw.
 void GroundGrid_InstallStageGroundLighting();
 
 // The stage services' ground part, by stage (each does nothing for a null stage).
@@ -203,6 +239,7 @@ void SetFlat(Stage* stage, bool flat);
 float GetGridHeight(Stage* stage, int column, int row);
 void SetGridHeight(Stage* stage, int column, int row, float height);
 void Refresh(Stage* stage);
+void Bake(Stage* stage);
 } // namespace groundgrid
 
 // Whoever composes the stage services at start-up adds the ground to its own class:
@@ -235,4 +272,5 @@ template <class Base> class GroundGridStageServices : public Base
         groundgrid::SetGridHeight(stage, column, row, height);
     }
     void RefreshGround(Stage* stage) override { groundgrid::Refresh(stage); }
+    void BakeGround(Stage* stage) override { groundgrid::Bake(stage); }
 };

@@ -67,6 +67,8 @@ class SODecal : public StageObject
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     int32_t lit = 0;
     bool saved = true;
+    // Drawn into the stage's ground texture already.
+    bool baked = false;
     int32_t sortLayer = 1;
     float radius = kDefaultRadius;
     Vector3 normal{1.0f, 0.0f, 0.0f};

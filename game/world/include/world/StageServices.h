@@ -14,6 +14,7 @@ class ActorFriendGroup;
 class ActorType;
 class Collider;
 class DMDatabase;
+class Model;
 class TextBuffer;
 class Stage;
 class StageObject;
@@ -54,6 +55,8 @@ class StageActorServices
     virtual uint16_t GetDeathSlideCommand() { return 16; }
     // The actor's bounding radius.
     virtual float GetBoundingRadius(const StageObject*) { return 0.0f; }
+    // The model the actor is drawn with, or null.
+    virtual Model* GetActorModel(const StageObject*) { return nullptr; }
 
     // Markers keep their collision shape in the actor layer's Collider; without it a marker is a named
     // place that triggers nothing.

@@ -33,6 +33,7 @@ class ActorStageServices : public StageActorServices
     void QueueMessage(StageObject* object, const StageMessage& message) override;
     void OnStageLoaded(StageObject* object) override;
     float GetBoundingRadius(const StageObject* object) override;
+    Model* GetActorModel(const StageObject* object) override;
     const ActorFriendGroup* GetFriendGroup(const StageObject* object) override;
     bool IsFriendOf(const ActorFriendGroup* group, const StageObject* object) override;
     bool AIHasLineOfSight(StageObject* object, StageObject* target) override;
