@@ -13,6 +13,7 @@
 #include "rules/director/DeviceTierSettings.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/MetaGame.h"
+#include "world/SpatialDatabase.h"
 #include "world/Stage.h"
 #include "world/StageObjectPool.h"
 #include "world/StageServices.h"
@@ -47,6 +48,7 @@ class LevelFixture : public actortest::ActorTypeFixture
             StageObjectPool::SetSize(kind, 256);
         }
         StageObjectPool::Global()->Init();
+        SetStageServices(&services);
         SetCurrentStage(&stage);
         ASSERT_TRUE(stage.Init(20, 20, 60, 2));
         stage.fileName = "stages/test/level.xml";
@@ -88,6 +90,7 @@ class LevelFixture : public actortest::ActorTypeFixture
         }
         StageObjectPool::SetKindClass(SO_KIND_ACTOR, nullptr);
         SetStageActorServices(nullptr);
+        SetStageServices(nullptr);
         ActorTypeFixture::TearDown();
     }
 
@@ -138,6 +141,7 @@ class LevelFixture : public actortest::ActorTypeFixture
 
     void AdvanceClock(float seconds) { stage.AdvanceClock(seconds); }
 
+    SpatialDatabaseStageServices services;
     Stage stage;
 };
 } // namespace rulestest
