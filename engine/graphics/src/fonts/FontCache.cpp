@@ -400,8 +400,18 @@ bool CVI_LoadFont(cv_font_t* font)
         if (pass == 0 && CVI_GenerateFontFromSource(font, 1.0f))
         {
             const char* target = CVI_ResolvePath(font->name, false);
-            CV_Graphics_SaveFont(font, target != nullptr ? target : font->name);
-            continue;
+            if (CV_Graphics_SaveFont(font, target != nullptr ? target : font->name))
+            {
+                continue;
+            }
+            // Nowhere to write it (res:// is read-only): the glyphs just made serve this run, as a read
+            // of the file would have given them.
+            CVI_AddNonBreakingSpaceGlyph(font->glyphs);
+            CVI_RebuildDirectGlyphTable(font->glyphs);
+            CVI_ApplyFontDisplayHeight(font);
+            CV_Core_DeveloperPrint("Font size %dpx.", font->size);
+            DescribeGlyphImages(font);
+            return true;
         }
         break;
     }
