@@ -163,10 +163,13 @@ UIComp* Hud::Find(const char* name) const
     return stageScreen != nullptr ? stageScreen->GetComp(name) : nullptr;
 }
 
-void Hud::BindComponents()
+void Hud::BindComponents(bool clearQueues)
 {
-    messages.Empty();
-    flyingIcons.Empty();
+    if (clearQueues)
+    {
+        messages.Empty();
+        flyingIcons.Empty();
+    }
     stageScreen = Screen::FindScreen("Stage");
     crystalHelper = Find("crystal_helper");
     lockEmitter = Find("lock_emitter");

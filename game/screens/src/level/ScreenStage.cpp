@@ -11,6 +11,7 @@
 #include "framework/FrameworkHooks.h"
 #include "framework/GameStage.h"
 #include "framework/screens/ScreenManager.h"
+#include "screens/level/Hud.h"
 
 namespace
 {
@@ -79,6 +80,7 @@ bool ScreenStage::Preload()
     LoadUISet("ui");
     selectorDisabled = true;
     hidesScreensBelow = true;
+    Hud::Get().Init();
     return true;
 }
 
@@ -170,6 +172,10 @@ void ScreenStage::OnEnter()
 {
     // The loading screen fades out over the level.
     GetScreenManager().PopScreenByName("Loading", true);
+    // The level's messages queued during its set-up stay.
+    Hud& hud = Hud::Get();
+    hud.BindComponents(false);
+    hud.UpdateLayout();
 }
 
 void ScreenStage::OnResolutionChanged(int, int)

@@ -166,7 +166,8 @@ class Hud
     HudGame* GetGame();
 
     void Init();
-    void BindComponents();
+    // Level set-up: empties the queue and the flying icons unless told to keep them.
+    void BindComponents(bool clearQueues = true);
     void UpdateLayout();
     void Update(float dt);
     void ShowCrystalCount();

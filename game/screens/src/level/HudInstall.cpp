@@ -1,0 +1,243 @@
+// The HUD reading the running game from the director, and the hooks through which the game reaches it.
+#include "screens/level/HudInstall.h"
+
+#include <cstring>
+
+#include "HudDraw.h"
+#include "actors/brains/PlayerServices.h"
+#include "actors/collision/ActorRulesHooks.h"
+#include "actors/collision/Collider.h"
+#include "actors/core/SOActor.h"
+#include "actors/types/ActorType.h"
+#include "framework/FrameworkHooks.h"
+#include "framework/screens/ScreenManager.h"
+#include "rules/director/GameDirector.h"
+#include "screens/level/Hud.h"
+#include "world/Stage.h"
+
+namespace
+{
+const char* const kMechMinigun = "actors/weapons/mech-minigun.xml";
+const uint32_t kFlagIndestructible = 1u << 9;
+
+cv_font_t* s_fonts[3] = {nullptr, nullptr, nullptr};
+void (*s_chainedFonts)(cv_font_t*, cv_font_t*, cv_font_t*) = nullptr;
+
+// The HUD images of weapon types, loaded once per name.
+cv_bitmap_t* HudImageOf(ActorType* type)
+{
+    if (type == nullptr || type->properties.customKeyValues == nullptr)
+    {
+        return nullptr;
+    }
+    const char* name = type->properties.customKeyValues->GetString("hud_image", nullptr);
+    if (name == nullptr || name[0] == '\0')
+    {
+        return nullptr;
+    }
+    static struct
+    {
+        String name;
+        cv_bitmap_t* bitmap;
+    } cache[32];
+    for (auto& entry : cache)
+    {
+        if (entry.name.Equals(name))
+        {
+            return entry.bitmap;
+        }
+        if (entry.name.Length() == 0)
+        {
+            entry.name.Assign(name);
+            entry.bitmap = hud::Load(name);
+            return entry.bitmap;
+        }
+    }
+    return hud::Load(name);
+}
+
+class HudDirectorGame : public HudGame
+{
+  public:
+    static GameDirector& D() { return GameDirector::Get(); }
+    static Player* P(int index) { return D().GetPlayer(index); }
+
+    int GetPlayerCount() override { return D().GetNumberOfPlayers(); }
+    Color GetPlayerColour(int index) override
+    {
+        Player* player = P(index);
+        return player != nullptr ? player->colour : Color{1, 1, 1, 1};
+    }
+    bool HasActor(int index) override
+    {
+        Player* player = P(index);
+        return player != nullptr && player->GetActor() != nullptr;
+    }
+    bool IsActorAlive(int index) override
+    {
+        Player* player = P(index);
+        SOActor* actor = player != nullptr ? player->GetActor() : nullptr;
+        return actor != nullptr && actor->IsLive() && actor->GetHitPoints() > 0.0f;
+    }
+    bool IsRidingMech(int index) override
+    {
+        Player* player = P(index);
+        return player != nullptr && player->IsRidingMech();
+    }
+    ActorType* WeaponType(int index)
+    {
+        Player* player = P(index);
+        if (player == nullptr)
+        {
+            return nullptr;
+        }
+        const char* name = player->IsRidingMech() ? kMechMinigun : player->currentWeapon.CStr();
+        return name != nullptr && name[0] != '\0' ? ActorTypeRegistry::Global().GetActorType(name, false)
+                                                  : nullptr;
+    }
+    cv_bitmap_t* GetWeaponImage(int index) override { return HudImageOf(WeaponType(index)); }
+    bool IsWeaponEpic(int index) override
+    {
+        ActorType* type = WeaponType(index);
+        return type != nullptr && type->tags.Test((uint32_t)D().GetTagId(TAG_EPIC));
+    }
+    float GetMechEnergy() override
+    {
+        Player* player = P(0);
+        SOActor* mech = player != nullptr ? player->GetMech() : nullptr;
+        return mech != nullptr ? GameDirector::GetEnergy(mech) : 0.0f;
+    }
+    float GetMechMaximumEnergy() override { return 30.0f; }
+    bool IsMechDisabled() override { return D().GetLevelParameters().mechDisabled; }
+    int GetBatteryCount() override { return D().GetLevelState().batteries; }
+    bool IsBatteryLevel() override
+    {
+        DirectorServices& services = D().Services();
+        return services.IsBatteryLevel != nullptr && services.IsBatteryLevel();
+    }
+    bool IsTutorialLevel() override { return D().GetLevelParameters().tutorialLevel; }
+    int GetCrystalCount() override { return D().GetLevelState().crystals; }
+    int GetPlayerLevel() override { return D().GetLevel(); }
+    float GetLevelFromXP() override { return D().XPToLevel(D().GetExperience()); }
+    float GetAcknowledgedLevel() override { return D().GetAcknowledgedLevel(); }
+    int GetLivingEnemies() override { return D().GetNumberOfLivingEnemies(); }
+    uint32_t GetStageTime() override
+    {
+        Stage* stage = D().GetStage();
+        return stage != nullptr ? stage->GetTime() : 0;
+    }
+    void DeliverMessage(SOActor* target, uint32_t serial, uint16_t command, const char* text) override
+    {
+        Stage* stage = D().GetStage();
+        if (stage == nullptr)
+        {
+            return;
+        }
+        StageMessage message;
+        message.command = command;
+        message.text.Assign(text != nullptr ? text : "");
+        // A target freed on the way (or reused for another actor) no longer takes it.
+        if (target != nullptr && target->IsLive() && target->GetSerial() == serial)
+        {
+            stage->SendMessage(target, message);
+        }
+        else
+        {
+            stage->SendMessageToListener(message);
+        }
+    }
+    bool UsesTouchControls() override
+    {
+        DirectorServices& services = D().Services();
+        return services.IsUsingTouchControls != nullptr && services.IsUsingTouchControls();
+    }
+    bool ProductFeatureExists(const char* word) override
+    {
+        ScreenManagerServices& services = ScreenManager_Services();
+        return services.productFeatureExists != nullptr && services.productFeatureExists(word);
+    }
+    bool IsDeveloperMode() override { return GetScreenManager().IsDeveloperMode(); }
+    cv_font_t* GetFont(int size) override { return s_fonts[size < 0 ? 0 : (size > 2 ? 2 : size)]; }
+    bool DescribeActor(SOActor* actor, HudActorView* view) override
+    {
+        if (actor == nullptr)
+        {
+            return false;
+        }
+        Vector3 position = actor->transform.GetPosition();
+        view->x = position.x;
+        view->y = position.y;
+        view->hitPoints = actor->GetHitPoints();
+        view->maxHitPoints = actor->properties.maxHitPoints;
+        view->boundingRadius = actor->bounds.radius;
+        view->collisionRadius = actor->collider != nullptr ? actor->collider->radius_xy : 0.0f;
+        view->live = actor->IsLive();
+        view->statue = actor->tags.Test((uint32_t)D().GetTagId(TAG_STATUE));
+        view->boss = actor->tags.Test((uint32_t)D().GetTagId(TAG_BOSS));
+        view->indestructible = (actor->GetFlags() & kFlagIndestructible) != 0;
+        return true;
+    }
+};
+
+HudDirectorGame s_game;
+} // namespace
+
+void Hud_InstallGameHooks()
+{
+    Hud& hud = Hud::Get();
+    hud.SetGame(&s_game);
+
+    DirectorHudHooks& hooks = GameDirector::Get().HudHooks();
+    hooks.object = &hud;
+    hooks.ShowMessage = [](const char* text, int kind, const Color& colour, float seconds)
+    { Hud::Get().ShowMessage(text, kind, nullptr, colour.r, colour.g, colour.b, colour.a, seconds); };
+    hooks.Update = [](float dt) { Hud::Get().Update(dt); };
+    hooks.UpdateLayout = [] { Hud::Get().UpdateLayout(); };
+    hooks.UpdateLevelUpDisplay = [] { Hud::Get().UpdateLevelUpDisplay(); };
+    hooks.DrawMessages = [] { Hud::Get().DrawMessages(); };
+    hooks.DrawFlyingIcons = [] { Hud::Get().DrawFlyingIcons(); };
+    hooks.DrawPerkRow = [] { Hud::Get().DrawPerkRow(); };
+    hooks.DrawPowerupTimers = [](int slot) { Hud::Get().DrawPowerupTimers(slot); };
+
+    ActorRulesHooks rules = Actors_GetRulesHooks();
+    rules.drawActorMarkers = [](void* object, SOActor* actor, uint32_t flags, void*)
+    { static_cast<Hud*>(object != nullptr ? object : &Hud::Get())->DrawActorMarkers(actor, (int)flags); };
+    rules.drawActorHealthBar = [](void* object, SOActor* actor, void*)
+    { static_cast<Hud*>(object != nullptr ? object : &Hud::Get())->DrawHealthBar(actor); };
+    Actors_SetRulesHooks(&rules);
+
+    PlayerServices services = Actors_GetPlayerServices();
+    services.updateHudLayout = [](void*) { Hud::Get().UpdateLayout(); };
+    services.addPerkIcon = [](int32_t playerIndex, cv_bitmap_t* icon, float seconds, void*)
+    {
+        if (playerIndex != 0)
+        {
+            return;
+        }
+        Hud& h = Hud::Get();
+        HudFlyingIcon flight;
+        flight.bitmap = icon;
+        flight.start[0] = (float)GetScreenManager().width * 0.5f;
+        flight.start[1] = 0.0f;
+        flight.end[0] = h.perkRowAnchor[0];
+        flight.end[1] = h.perkRowAnchor[1];
+        flight.duration = seconds;
+        flight.startScale = flight.endScale = 0.2f;
+        h.AddPerkIcon(flight);
+    };
+    Actors_SetPlayerServices(&services);
+
+    GetEmberlineHooks().screens.UpdateHudLayout = [] { Hud::Get().UpdateLayout(); };
+    EmberlineRulesHooks& framework = GetEmberlineHooks().rules;
+    s_chainedFonts = framework.SetDirectorFonts;
+    framework.SetDirectorFonts = [](cv_font_t* small, cv_font_t* medium, cv_font_t* large)
+    {
+        if (s_chainedFonts != nullptr)
+        {
+            s_chainedFonts(small, medium, large);
+        }
+        s_fonts[0] = small;
+        s_fonts[1] = medium;
+        s_fonts[2] = large;
+    };
+}
