@@ -352,10 +352,16 @@ struct SQTable : public SQDelegable
     {
         SQObjectPtr key;
         SQObjectPtr val;
-        SQHash hash;
+    };
+    // An index slot keeps the low half of its key's hash: probes pass other keys and the index is rebuilt
+    // without touching the entries (positions use the low bits only).
+    struct Slot
+    {
+        int32_t idx; // entry index; -1 empty, -2 deleted
+        uint32_t hash;
     };
     std::vector<Entry, SQSmallAllocator<Entry>> _entries; // deleted entries have a null key
-    int32_t* _index = nullptr;                            // open addressing, -1 empty, -2 deleted
+    Slot* _index = nullptr;                               // open addressing from four entries on
     SQInteger _indexsize = 0;
     SQInteger _count = 0;
     SQInteger _deleted = 0;
@@ -394,16 +400,18 @@ struct SQTable : public SQDelegable
             return nullptr;
         }
         const SQHash mask = (SQHash)_indexsize - 1;
+        const uint32_t h32 = (uint32_t)str->_hash;
         SQHash p = str->_hash & mask;
         for (;;)
         {
-            int32_t ix = _index[p];
-            if (ix == -1)
+            const Slot sl = _index[p];
+            if (sl.idx == -1)
                 return nullptr;
-            if (ix >= 0 && ents[ix].key._unVal.raw == key._unVal.raw && ents[ix].key._type == OT_STRING)
+            if (sl.hash == h32 && sl.idx >= 0 && ents[sl.idx].key._unVal.raw == key._unVal.raw &&
+                ents[sl.idx].key._type == OT_STRING)
             {
-                str->_hint = (uint32_t)ix;
-                return const_cast<SQObjectPtr*>(&ents[ix].val);
+                str->_hint = (uint32_t)sl.idx;
+                return const_cast<SQObjectPtr*>(&ents[sl.idx].val);
             }
             p = (p + 1) & mask;
         }
@@ -415,7 +423,8 @@ struct SQTable : public SQDelegable
     void Clear();
     // iteration: returns next position (>0) or -1 at the end
     SQInteger Next(SQInteger refpos, SQObjectPtr& outkey, SQObjectPtr& outval) const;
-    void Rehash(SQInteger newsize);
+    // a new index of newsize slots, from the old one or (fromentries) from the entries' keys
+    void Rehash(SQInteger newsize, bool fromentries);
     void Compact();
 };
 

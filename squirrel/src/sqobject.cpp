@@ -603,36 +603,32 @@ void SQTable::Finalize()
     _deleted = 0;
     if (_index)
         for (SQInteger i = 0; i < _indexsize; i++)
-            _index[i] = -1;
+            _index[i] = Slot{-1, 0};
     SetDelegate(nullptr);
 }
 
 SQInteger SQTable::FindPos(const SQObject& key, SQHash h) const
 {
+    if (key._type == OT_NULL) // the key of deleted entries
+        return -1;
     if (!_index)
     {
         SQInteger n = (SQInteger)_entries.size();
         for (SQInteger i = 0; i < n; i++)
-        {
-            const Entry& e = _entries[i];
-            if (e.hash == h && SQKeyEqual(e.key, key))
+            if (SQKeyEqual(_entries[i].key, key))
                 return i;
-        }
         return -1;
     }
-    SQHash mask = (SQHash)_indexsize - 1;
+    const SQHash mask = (SQHash)_indexsize - 1;
+    const uint32_t h32 = (uint32_t)h;
     SQHash p = h & mask;
     for (;;)
     {
-        int32_t ix = _index[p];
-        if (ix == -1)
+        const Slot sl = _index[p];
+        if (sl.idx == -1)
             return -1;
-        if (ix >= 0)
-        {
-            const Entry& e = _entries[ix];
-            if (e.hash == h && SQKeyEqual(e.key, key))
-                return ix;
-        }
+        if (sl.hash == h32 && sl.idx >= 0 && SQKeyEqual(_entries[sl.idx].key, key))
+            return sl.idx;
         p = (p + 1) & mask;
     }
 }
@@ -667,23 +663,41 @@ bool SQTable::Set(const SQObject& key, const SQObject& val)
     return true;
 }
 
-void SQTable::Rehash(SQInteger newsize)
+void SQTable::Rehash(SQInteger newsize, bool fromentries)
 {
-    free(_index);
-    _index = (int32_t*)malloc(sizeof(int32_t) * (size_t)newsize);
+    Slot* ni = (Slot*)malloc(sizeof(Slot) * (size_t)newsize);
     for (SQInteger i = 0; i < newsize; i++)
-        _index[i] = -1;
-    _indexsize = newsize;
-    SQHash mask = (SQHash)newsize - 1;
-    for (size_t i = 0; i < _entries.size(); i++)
+        ni[i] = Slot{-1, 0};
+    const SQHash mask = (SQHash)newsize - 1;
+    if (_index && !fromentries)
     {
-        if (_entries[i].key._type == OT_NULL)
-            continue;
-        SQHash p = _entries[i].hash & mask;
-        while (_index[p] != -1)
-            p = (p + 1) & mask;
-        _index[p] = (int32_t)i;
+        for (SQInteger i = 0; i < _indexsize; i++)
+        {
+            const Slot sl = _index[i];
+            if (sl.idx < 0)
+                continue;
+            SQHash p = sl.hash & mask;
+            while (ni[p].idx != -1)
+                p = (p + 1) & mask;
+            ni[p] = sl;
+        }
     }
+    else
+    {
+        for (size_t i = 0; i < _entries.size(); i++)
+        {
+            if (_entries[i].key._type == OT_NULL)
+                continue;
+            const SQHash h = SQHashKey(_entries[i].key);
+            SQHash p = h & mask;
+            while (ni[p].idx != -1)
+                p = (p + 1) & mask;
+            ni[p] = Slot{(int32_t)i, (uint32_t)h};
+        }
+    }
+    free(_index);
+    _index = ni;
+    _indexsize = newsize;
 }
 
 void SQTable::Compact()
@@ -715,33 +729,38 @@ void SQTable::NewSlot(const SQObject& key, const SQObject& val)
     {
         Compact();
         if (_index)
-            Rehash(_indexsize);
+            Rehash(_indexsize, true);
     }
     Entry e;
     e.key = key;
     e.val = val;
-    e.hash = h;
     _entries.push_back(std::move(e));
     _count++;
     SQInteger n = (SQInteger)_entries.size();
-    if (n > 3)
+    if (!_index)
     {
-        if (!_index || n * 2 > _indexsize)
+        if (n > 3)
         {
             SQInteger sz = 16;
             while (sz < n * 3)
                 sz <<= 1;
-            Rehash(sz);
+            Rehash(sz, true); // the new entry included
         }
-        else
-        {
-            SQHash mask = (SQHash)_indexsize - 1;
-            SQHash p = h & mask;
-            while (_index[p] >= 0)
-                p = (p + 1) & mask;
-            _index[p] = (int32_t)(n - 1);
-        }
+        return;
     }
+    // an index, once made, covers every entry (also when compaction left only a few)
+    if (n * 2 > _indexsize)
+    {
+        SQInteger sz = _indexsize;
+        while (sz < n * 3)
+            sz <<= 1;
+        Rehash(sz, false);
+    }
+    SQHash mask = (SQHash)_indexsize - 1;
+    SQHash p = h & mask;
+    while (_index[p].idx >= 0)
+        p = (p + 1) & mask;
+    _index[p] = Slot{(int32_t)(n - 1), (uint32_t)h};
 }
 
 bool SQTable::Remove(const SQObject& key)
@@ -754,9 +773,9 @@ bool SQTable::Remove(const SQObject& key)
     {
         SQHash mask = (SQHash)_indexsize - 1;
         SQHash p = h & mask;
-        while (_index[p] != (int32_t)pos)
+        while (_index[p].idx != (int32_t)pos)
             p = (p + 1) & mask;
-        _index[p] = -2;
+        _index[p].idx = -2;
     }
     SQObjectPtr k = std::move(_entries[pos].key);
     SQObjectPtr v = std::move(_entries[pos].val);

@@ -58,6 +58,39 @@ TEST(SquirrelContainers, StringsStayInternedWhileManyComeAndGo)
     RunCases(cases, sizeof(cases) / sizeof(cases[0]));
 }
 
+TEST(SquirrelContainers, TableKeysSurviveGrowthDeletionAndCompaction)
+{
+    const ScriptCase cases[] = {
+        // keys of every kind through growth, deletion and reinsertion; misses among them
+        {"local t = {}; local objs = [];\n"
+         "for (local i = 0; i < 3000; i++) { t[i] <- i; t[i + 0.5] <- -i; }\n"
+         "for (local i = 0; i < 40; i++) { local o = {}; objs.push(o); t[o] <- i; }\n"
+         "t[true] <- \"T\"; t[false] <- \"F\";\n"
+         "for (local i = 0; i < 3000; i += 3) { delete t[i]; delete t[i + 0.5]; }\n"
+         "for (local i = 0; i < 40; i += 2) delete t[objs[i]];\n"
+         "for (local i = 0; i < 3000; i += 6) t[i] <- i * 10;\n"
+         "local s = 0, n = 0, miss = 0;\n"
+         "foreach (k, v in t) { if (typeof k == \"integer\") s += v; n++; }\n"
+         "for (local i = 0; i < 6000; i++) if (!(i in t)) miss++;\n"
+         "print(n + \" \" + s + \" \" + miss + \" \" + t[objs[1]] + (objs[0] in t) + t[true] + t[false] + "
+         "t[7.5] + (6.5 in t) + \" \" + t.len());",
+         "4522 10485000 3500 1falseTF-7false 4522"},
+        // insertion order across delete and reinsert
+        {"local u = {a = 1, b = 2, c = 3}; delete u.b; u.d <- 4; u.b <- 5; local ks = \"\";\n"
+         "foreach (k, v in u) ks += k + v; print(ks);",
+         "a1c3d4b5"},
+        // a table emptied by deletes is compacted by the next insert: the first new keys stay visible
+        {"local w = {};\n"
+         "for (local r = 0; r < 3; r++) {\n"
+         "  for (local i = 0; i < 20; i++) w[\"x\" + r + \"_\" + i] <- i;\n"
+         "  for (local i = 0; i < 20; i++) delete w[\"x\" + r + \"_\" + i]; }\n"
+         "w.a <- 1; w.b <- 2; local c = 0; foreach (k, v in w) c++;\n"
+         "print(c + \" \" + w.len() + \" \" + (\"a\" in w) + w.b + (\"x1_0\" in w));",
+         "2 2 true2false"},
+    };
+    RunCases(cases, sizeof(cases) / sizeof(cases[0]));
+}
+
 TEST(SquirrelContainers, DefaultSortOrderForEveryKindOfArray)
 {
     const ScriptCase cases[] = {
