@@ -1,0 +1,569 @@
+// The player brain and the player behaviour on a hero bound to its player, and the circular indicator.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "PlayerTestSupport.h"
+#include "actors/behaviors/AIBehaviorPlayer.h"
+#include "actors/brains/ActorAIPlayer.h"
+#include "actors/brains/CircularIndicator.h"
+#include "actors/types/ActorFlags.h"
+#include "actors/types/TagRegistry.h"
+#include "world/StageServices.h"
+
+using namespace playertest;
+using actors::Player;
+
+namespace
+{
+constexpr float kPi = 3.14159265358979f;
+
+class ListenerMessages : public StageListener
+{
+  public:
+    void OnStageMessage(const StageMessage& message) override { messages.push_back(message); }
+    std::vector<StageMessage> messages;
+};
+} // namespace
+
+class ActorAIPlayerTest : public PlayerFixture
+{
+  protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        ActorAI* brain = Actors_CreatePlayerBrain("Player");
+        brain->OnRegistered();
+        brain->Reset();
+        ActorAIRegistry::Global().Register(brain);
+        AIBehavior* behavior = Actors_CreatePlayerBehavior("Player");
+        behavior->DeclareParameters();
+        behavior->Reset();
+        AIBehaviorRegistry::Global().Register(behavior);
+        SetActiveStageListener(&listener);
+    }
+    void TearDown() override
+    {
+        delete player;
+        PlayerFixture::TearDown();
+    }
+
+    // A hero with the player brain and behaviour, bound to player #index, after game start.
+    SOActor* Hero(int index = 0)
+    {
+        player = new Player(index);
+        hero = Spawn("actors/player-test/hero-brain.xml", Vector3{240, 240, 0});
+        player->actor = ActorHandle(hero);
+        hero->OnGameStart();
+        player->RefreshHudValues();
+        brain = dynamic_cast<ActorAIPlayer*>(hero->ai);
+        EXPECT_NE(brain, nullptr);
+        behavior = dynamic_cast<AIBehaviorPlayer*>(hero->GetBehaviors().Count() > 0 ? hero->GetBehaviors()[0]
+                                                                                    : nullptr);
+        EXPECT_NE(behavior, nullptr);
+        StageMessage link;
+        link.command = g_commandWords.initialize_player;
+        link.data = player;
+        brain->OnMessage(hero, link);
+        hero->messages.Empty();
+        return hero;
+    }
+
+    void Damage(float amount)
+    {
+        ActorDamage damage;
+        damage.amount = amount;
+        damage.target = ActorHandle(hero);
+        brain->OnDealtDamage(&damage);
+        lastAmount = damage.amount;
+    }
+
+    void Advance(int32_t ms) { stage.AdvanceClock((float)ms / 1000.0f); }
+
+    // The button step of the behaviour, with the latest queued messages.
+    std::vector<uint16_t> Press()
+    {
+        hero->messages.Empty();
+        behavior->Update(hero, 1.0f / 60.0f);
+        return Commands(hero);
+    }
+
+    ListenerMessages listener;
+    Player* player = nullptr;
+    SOActor* hero = nullptr;
+    ActorAIPlayer* brain = nullptr;
+    AIBehaviorPlayer* behavior = nullptr;
+    float lastAmount = -1.0f;
+};
+
+TEST_F(ActorAIPlayerTest, TheFlashStartsOnceWithinHitsOfAHundredAndFiftyMilliseconds)
+{
+    EXPECT_EQ(ActorAIPlayer::ComputeFlashLevel(0, 100), 0.0f) << "no flash before a hit";
+    EXPECT_EQ(ActorAIPlayer::ComputeFlashLevel(1000, 1000), 0.0f);
+    EXPECT_EQ(ActorAIPlayer::ComputeFlashLevel(1000, 1100), 25.0f);
+    EXPECT_EQ(ActorAIPlayer::ComputeFlashLevel(1000, 1200), 0.0f);
+
+    Hero();
+    Advance(1000);
+    int32_t first = (int32_t)stage.GetTime();
+    Damage(5.0f);
+    EXPECT_EQ(brain->lastDamageTime, first);
+    Advance(100);
+    Damage(5.0f);
+    EXPECT_EQ(brain->lastDamageTime, first) << "100 ms later: the same flash";
+    Advance(200);
+    Damage(5.0f);
+    EXPECT_EQ(brain->lastDamageTime, first + 300) << "300 ms after the first: a new flash";
+    EXPECT_EQ(lastAmount, 5.0f) << "on foot the hit points take the damage";
+    EXPECT_EQ(input.vibrations, 3);
+}
+
+TEST_F(ActorAIPlayerTest, RidingHitsDrainTheMechChargeThroughItsArmour)
+{
+    rules.metaLevels["mech_armor"] = 2;
+    Hero();
+    hero->OnGameStart();
+    ASSERT_EQ(brain->mechArmorLevel, 2);
+    rules.mech = Spawn("actors/player-test/mech.xml", Vector3{60, 60, 0});
+    rules.mechCharge = 50.0f;
+    player->ridingMech = true;
+    Damage(80.0f);
+    EXPECT_NEAR(rules.mechCharge, 50.0f - 8.1f, 1e-4f);
+    EXPECT_EQ(lastAmount, 0.0f);
+    rules.mechCharge = 2.0f;
+    Damage(80.0f);
+    EXPECT_EQ(rules.mechCharge, 0.0f) << "never below 0";
+}
+
+TEST_F(ActorAIPlayerTest, TheDashHurtsEachCreatureOnceUntilTheNextTeleport)
+{
+    Hero();
+    player->ridingMech = true;
+    rules.mech = hero;
+    hero->properties.damage = 40.0f;
+    hero->velocity = Vector3{300, 0, 0};
+    SOActor* creatures[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        creatures[i] = Spawn("actors/player-test/monster.xml", Vector3{300.0f + 40 * i, 400, 0});
+    }
+    auto dash = [&]()
+    {
+        for (SOActor* creature : creatures)
+        {
+            ActorContact contact;
+            contact.actor = hero;
+            contact.other = creature;
+            brain->OnCollision(hero, &contact);
+        }
+    };
+    dash();
+    dash();
+    for (SOActor* creature : creatures)
+    {
+        EXPECT_FLOAT_EQ(creature->GetHitPoints(), 960.0f);
+    }
+    StageMessage teleport;
+    teleport.command = g_commandWords.teleport;
+    brain->OnMessage(hero, teleport);
+    EXPECT_TRUE(rules.teleported);
+    dash();
+    EXPECT_FLOAT_EQ(creatures[0]->GetHitPoints(), 920.0f);
+
+    // Too slow: 1.1 x 200 is the limit.
+    hero->velocity = Vector3{220, 0, 0};
+    brain->OnMessage(hero, teleport);
+    dash();
+    EXPECT_FLOAT_EQ(creatures[0]->GetHitPoints(), 920.0f);
+}
+
+TEST_F(ActorAIPlayerTest, RingColoursFollowThePlayerCount)
+{
+    Hero();
+    EXPECT_EQ(brain->healthRing.colourEmpty, 0xFFFF0000u);
+    EXPECT_EQ(brain->healthRing.colourFull, 0xFF00FF00u);
+    EXPECT_EQ(brain->shieldRing.colourFull, 0xFF1966CCu);
+    EXPECT_EQ(brain->playerIndex, 0);
+
+    rules.players = 2;
+    player->colour = Color{0.2f, 0.8f, 1.0f, 1.0f};
+    StageMessage link;
+    link.command = g_commandWords.initialize_player;
+    link.data = player;
+    brain->OnMessage(hero, link);
+    uint32_t expected = 0xFF000000u | (51u << 16) | (204u << 8) | 255u;
+    EXPECT_EQ(brain->healthRing.colourEmpty, expected);
+    EXPECT_EQ(brain->mechChargeRing.colourFull, expected);
+    EXPECT_EQ(brain->healthRing.radius, 60.0f);
+    EXPECT_EQ(brain->mechChargeRing.thickness, 30.0f);
+}
+
+TEST_F(ActorAIPlayerTest, LandingExplodesExceptOnAPreviewStage)
+{
+    Hero();
+    StageMessage landing;
+    landing.command = g_commandWords.mech_landing;
+    rules.previewStage = true;
+    brain->OnMessage(hero, landing);
+    EXPECT_TRUE(rules.explosions.empty());
+    rules.previewStage = false;
+    brain->OnMessage(hero, landing);
+    ASSERT_EQ(rules.explosions.size(), 1u);
+    EXPECT_EQ(rules.explosions[0].radius, 200.0f);
+    EXPECT_EQ(rules.explosions[0].damage, 200.0f);
+    EXPECT_EQ(rules.explosions[0].owner, hero);
+    EXPECT_EQ(rules.explosions[0].shakeSeconds, 0.3f);
+}
+
+TEST_F(ActorAIPlayerTest, TheHeroFacesItsInputAtOnce)
+{
+    Hero();
+    ActorInput input;
+    input.movement = Vector3{0, 1, 0};
+    brain->UpdateFacing(hero, &input, 1.0f / 60.0f);
+    EXPECT_NEAR(hero->transform.angles.z, kPi / 2.0f, 1e-6f);
+    input.movement = Vector3{0.005f, -0.005f, 0};
+    brain->UpdateFacing(hero, &input, 1.0f / 60.0f);
+    EXPECT_NEAR(hero->transform.angles.z, kPi / 2.0f, 1e-6f) << "shorter than 0.01 keeps the angle";
+
+    brain->enabled = false;
+    input.movement = Vector3{1, 0, 0};
+    Vector3 a = brain->ComputeAcceleration(hero, &input);
+    EXPECT_EQ(a.x, 0.0f);
+}
+
+TEST_F(ActorAIPlayerTest, TeleportArrowsAtMostEight)
+{
+    TeleportArrow arrows[8];
+    EXPECT_EQ(ActorAIPlayer::ComputeTeleportArrows(9.0f, 3.0f, 0, 0, 0, 40.0f, 50, 0, arrows), 8);
+    EXPECT_TRUE(arrows[2].ready);
+    EXPECT_FALSE(arrows[3].ready);
+    // w = trunc(50 x 0.8) = 40: arrow i at 40 + 22 i.
+    EXPECT_NEAR(arrows[0].x, 62.0f, 1e-4f);
+    EXPECT_NEAR(arrows[7].x, 40.0f + 22.0f * 8, 1e-3f);
+    EXPECT_EQ(ActorAIPlayer::ComputeTeleportArrows(0.0f, 3.0f, 0, 0, 0, 40.0f, 50, 0, arrows), 0);
+    EXPECT_EQ(ActorAIPlayer::ComputeTeleportArrows(2.0f, -5.0f, 0, 0, 0, 60.0f, 50, 250, arrows), 2);
+    EXPECT_FALSE(arrows[0].ready);
+    // t = 250: the first arrow is at the top of its wave, the second (250 ms behind) at 0.
+    EXPECT_NEAR(arrows[0].pulse, 1.0f, 1e-5f);
+    EXPECT_NEAR(arrows[1].pulse, 0.0f, 1e-5f);
+    EXPECT_NEAR(arrows[0].tintAlpha, 0.1f, 1e-5f);
+}
+
+TEST_F(ActorAIPlayerTest, DyingReportsThePlayerAndClearsTheTint)
+{
+    Hero(2);
+    hero->modelInstance.SetAdditiveColor(Color{30, 30, 30, 0});
+    brain->OnStartDying(hero);
+    ASSERT_EQ(listener.messages.size(), 1u);
+    EXPECT_EQ(listener.messages[0].command, g_commandWords.player_died);
+    EXPECT_EQ(listener.messages[0].parameter, 2);
+    ASSERT_EQ(brain->actionStack.Count(), 1);
+    StageMessage death;
+    death.command = g_commandWords.death_start;
+    brain->actionStack.Top()->OnMessage(hero, death);
+    EXPECT_EQ(hero->modelInstance.additiveColor.r, 0.0f);
+}
+
+TEST_F(ActorAIPlayerTest, ThinkUpdatesTheRingsAndTheFlashColour)
+{
+    Hero();
+    hero->properties.hitPoints = 50.0f;
+    rules.mechCharge = 15.0f;
+    Advance(1000);
+    Damage(1.0f);
+    Advance(100);
+    ActorInput input;
+    brain->OnThink(hero, &input, 0.5f, 1.0f);
+    EXPECT_EQ(brain->healthRing.value, 50.0f);
+    EXPECT_EQ(brain->healthRing.max, 100.0f);
+    EXPECT_EQ(brain->mechChargeRing.max, 30.0f);
+    EXPECT_FALSE(brain->shieldRing.visible) << "no shield capacity";
+    EXPECT_EQ(hero->modelInstance.additiveColor.r, 25.0f);
+}
+
+TEST_F(ActorAIPlayerTest, BehaviourDoesNothingBeforeItsPlayerIsKnown)
+{
+    Hero();
+    behavior->player = nullptr;
+    input.move[0] = 1.0f;
+    input.actions[PLAYER_ACTION_FIRE] = true;
+    Vector3 steering = behavior->GetSteering(hero);
+    EXPECT_EQ(steering.x, 0.0f);
+    EXPECT_TRUE(Press().empty());
+}
+
+TEST_F(ActorAIPlayerTest, TeleportDirectionFromMovementOrAim)
+{
+    Hero();
+    ASSERT_EQ(behavior->player, player) << "the brain passes the link on to its behaviours";
+    ASSERT_NE(behavior->teleportAngleValue, nullptr);
+    EXPECT_EQ(behavior->teleportAngleValue->value, -1.0f);
+    hero->properties.aimAngle = 0.5f;
+    behavior->GetSteering(hero);
+    EXPECT_NEAR(behavior->teleportAngleValue->value, 0.5f + 2 * kPi, 1e-3f) << "standing: aim + 2 pi";
+    input.move[0] = 0.0f;
+    input.move[1] = -1.0f;
+    Vector3 steering = behavior->GetSteering(hero);
+    EXPECT_EQ(steering.y, -1.0f);
+    EXPECT_NEAR(behavior->teleportAngleValue->value, 1.5f * kPi, 1e-5f) << "moving: [0, 2 pi)";
+    rules.profile["!INFO/use_aiming_direction_to_teleport/value"] = "TRUE";
+    behavior->GetSteering(hero);
+    EXPECT_NEAR(behavior->teleportAngleValue->value, 0.5f + 2 * kPi, 1e-3f);
+    rules.profile["!INFO/use_aiming_direction_to_teleport/value"] = "yes";
+    input.virtualControls = true;
+    input.move[1] = 0.0f;
+    behavior->teleportAngleValue->value = 1.0f;
+    behavior->GetSteering(hero);
+    EXPECT_EQ(behavior->teleportAngleValue->value, 1.0f) << "touch, standing: kept";
+}
+
+TEST_F(ActorAIPlayerTest, ButtonsFireOncePerPressAndFrozenActorsStartNothing)
+{
+    Hero();
+    behavior->player = player;
+    uint16_t start = g_commandWords.ranged_attack_start;
+    uint16_t end = g_commandWords.ranged_attack_end;
+    input.actions[PLAYER_ACTION_FIRE] = true;
+    EXPECT_EQ(Press(), std::vector<uint16_t>{start});
+    EXPECT_TRUE(Press().empty()) << "held";
+    input.actions[PLAYER_ACTION_FIRE] = false;
+    EXPECT_EQ(Press(), std::vector<uint16_t>{end});
+
+    input.actions[PLAYER_ACTION_TELEPORT] = true;
+    input.actions[PLAYER_ACTION_USE] = true;
+    EXPECT_EQ(Press(), (std::vector<uint16_t>{g_commandWords.teleport_start, g_commandWords.use}));
+    input.actions[PLAYER_ACTION_TELEPORT] = false;
+    input.actions[PLAYER_ACTION_USE] = false;
+    Press();
+
+    // Frozen: nothing starts, but a held fire button still ends.
+    input.actions[PLAYER_ACTION_FIRE] = true;
+    Press();
+    hero->timeScale = 0.0f;
+    input.actions[PLAYER_ACTION_TELEPORT] = true;
+    EXPECT_TRUE(Press().empty());
+    input.actions[PLAYER_ACTION_FIRE] = false;
+    EXPECT_EQ(Press(), std::vector<uint16_t>{end});
+    hero->timeScale = 1.0f;
+    input.actions[PLAYER_ACTION_TELEPORT] = false;
+    Press();
+
+    // Teleporting switched off by the rules.
+    rules.teleportDisabled = true;
+    input.actions[PLAYER_ACTION_TELEPORT] = true;
+    EXPECT_TRUE(Press().empty());
+}
+
+TEST_F(ActorAIPlayerTest, WeaponLockAutofireAndAbilityHints)
+{
+    Hero();
+    behavior->player = player;
+    input.actions[PLAYER_ACTION_RELOAD] = true;
+    EXPECT_TRUE(Press().empty()) << "the weapon lock setting is off";
+    rules.profile["!INFO/enable_weapon_lock/value"] = "1";
+    EXPECT_EQ(Press(), std::vector<uint16_t>{g_commandWords.weapon_lock_toggle});
+    EXPECT_TRUE(Press().empty());
+    input.actions[PLAYER_ACTION_RELOAD] = false;
+
+    input.scheme = PLAYER_SCHEME_GAMEPAD;
+    input.aiming = true;
+    input.aim[0] = 1.0f;
+    EXPECT_TRUE(Press().empty()) << "autofire is off";
+    rules.profile["!INFO/enable_gamepad_autofire/value"] = "true";
+    EXPECT_EQ(Press(), std::vector<uint16_t>{g_commandWords.ranged_attack_start});
+    input.aiming = false;
+    EXPECT_EQ(Press(), std::vector<uint16_t>{g_commandWords.ranged_attack_end});
+
+    rules.abilityIds = {"abilities/nova.nut"};
+    rules.profile["UI_HINTS/ability/value"] = "2";
+    player->abilityId.Assign("abilities/nova.nut");
+    input.actions[PLAYER_ACTION_ABILITY] = true;
+    EXPECT_EQ(Press(), std::vector<uint16_t>{g_commandWords.ranged_attack_start});
+    const StageMessage* sent = FindMessage(hero, g_commandWords.ranged_attack_start);
+    EXPECT_EQ(sent->parameter, 1);
+    EXPECT_STREQ(sent->text.CStr(), "abilities/nova.nut");
+    EXPECT_EQ(rules.profile["UI_HINTS/ability/value"], "1");
+    // Boarding the mech ends the held ability.
+    player->ridingMech = true;
+    rules.mech = hero;
+    EXPECT_EQ(Press(), std::vector<uint16_t>{g_commandWords.ranged_attack_end});
+}
+
+TEST_F(ActorAIPlayerTest, ReloadsRearmAHeldTrigger)
+{
+    Hero();
+    behavior->player = player;
+    input.actions[PLAYER_ACTION_FIRE] = true;
+    Press();
+    StageMessage reload;
+    reload.command = g_commandWords.reload_start;
+    reload.parameter = 0;
+    reload.amount = 1.5f;
+    behavior->OnMessage(hero, reload);
+    behavior->OnMessage(hero, reload);
+    ASSERT_NE(stage.FindDelayedMessage(hero, g_commandWords.reload_end, 0), nullptr);
+    EXPECT_EQ(hero->delayedMessages.Count(), 1) << "one pending end per weapon";
+
+    hero->messages.Empty();
+    StageMessage done;
+    done.command = g_commandWords.reload_end;
+    done.parameter = 0;
+    behavior->OnMessage(hero, done);
+    const StageMessage* again = FindMessage(hero, g_commandWords.ranged_attack_start);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->parameter, 0);
+    done.parameter = 1;
+    hero->messages.Empty();
+    behavior->OnMessage(hero, done);
+    EXPECT_TRUE(hero->messages.Count() == 0) << "the ability was not held";
+
+    // Disabled: firing stops and re-arms.
+    StageMessage disable;
+    disable.command = g_commandWords.disable;
+    behavior->OnMessage(hero, disable);
+    EXPECT_FALSE(behavior->fireLatch);
+    EXPECT_EQ(CountMessages(hero, g_commandWords.ranged_attack_end), 2);
+    EXPECT_EQ(Press(), std::vector<uint16_t>{g_commandWords.ranged_attack_start})
+        << "held through: fires again";
+}
+
+TEST_F(ActorAIPlayerTest, UseBelowFourEnergyBoardsTheMech)
+{
+    Hero();
+    rules.playersByActor[hero] = player;
+    rules.mech = Spawn("actors/player-test/mech.xml", Vector3{60, 60, 0});
+    rules.mechCharge = 40.0f;
+    SOActor* usable = Spawn("actors/player-test/monster.xml", Vector3{260, 240, 0});
+    usable->tags.Set(TagRegistry::Global().FindOrRegister("USABLE"));
+    rules.energyCount = 3;
+    StageMessage use;
+    use.command = g_commandWords.use;
+    behavior->OnMessage(hero, use);
+    EXPECT_EQ(behavior->player, player);
+    EXPECT_TRUE(player->IsRidingMech());
+    EXPECT_EQ(CountMessages(usable, g_commandWords.use), 0);
+
+    player->DismountMech();
+    rules.energyCount = 4;
+    behavior->OnMessage(hero, use);
+    EXPECT_EQ(CountMessages(usable, g_commandWords.use), 1);
+    EXPECT_FALSE(player->IsRidingMech());
+}
+
+TEST_F(ActorAIPlayerTest, AimFromTheStickOrTheFacing)
+{
+    Hero();
+    behavior->player = player;
+    hero->properties.aimAngle = kPi / 2.0f;
+    behavior->Update(hero, 0.016f);
+    EXPECT_NEAR(hero->properties.aimPoint.x, 240.0f, 1e-3f);
+    EXPECT_NEAR(hero->properties.aimPoint.y, 340.0f, 1e-3f) << "default: along the aim angle";
+
+    player->autoAim = true;
+    input.aiming = true;
+    input.aim[0] = 3.0f;
+    input.aim[1] = 4.0f;
+    behavior->Update(hero, 0.016f);
+    EXPECT_NEAR(hero->properties.aimPoint.x, 300.0f, 1e-3f);
+    EXPECT_NEAR(hero->properties.aimPoint.y, 320.0f, 1e-3f);
+    EXPECT_FALSE(player->autoAim);
+    EXPECT_EQ(input.deadZone, 0.0f);
+
+    // A zero stick vector reported as aiming keeps the facing aim.
+    input.aim[0] = input.aim[1] = 0.0f;
+    behavior->lastAimDirection[0] = behavior->lastAimDirection[1] = 0.0f;
+    behavior->Update(hero, 0.016f);
+    EXPECT_FALSE(std::isnan(hero->properties.aimPoint.x));
+
+    // Touch without aiming: a tap asks for automatic aim.
+    input.aiming = false;
+    input.scheme = PLAYER_SCHEME_TOUCH;
+    behavior->Update(hero, 0.016f);
+    EXPECT_TRUE(player->autoAim);
+    EXPECT_EQ(input.deadZone, 0.8f);
+}
+
+TEST(CircularIndicatorTest, NothingBeforeTheFirstUpdate)
+{
+    CircularIndicator ring;
+    PlayerRingArcs back, fill;
+    EXPECT_FALSE(ring.ComputeArcs(0, 0, nullptr, false, 0, 1, 1, 1500, 0, &back, &fill));
+    ring.Update(0.0f, 10.0f, 0.0f);
+    EXPECT_EQ(ring.max, 0.001f);
+    EXPECT_TRUE(ring.ComputeArcs(0, 0, nullptr, false, 0, 1, 1, 1500, 0, &back, &fill));
+}
+
+TEST(CircularIndicatorTest, SegmentsGapsAndPulse)
+{
+    struct Case
+    {
+        float value, max;
+        int segments;
+        float gap;
+    } cases[] = {
+        {1000, 1000, 3, kPi / 32}, {100, 100, 1, 0.0f}, {401, 401, 2, kPi / 32}, {5000, 5000, 3, kPi / 32}};
+    for (const Case& c : cases)
+    {
+        CircularIndicator ring;
+        ring.Update(0.0f, c.value, c.max);
+        ring.shownValue = c.value;
+        PlayerRingArcs back, fill;
+        ASSERT_TRUE(ring.ComputeArcs(5, 6, nullptr, true, -10, 1, 1, 1500, 0, &back, &fill));
+        EXPECT_EQ(back.arcs, c.segments) << c.max;
+        EXPECT_EQ(back.gap, c.gap) << c.max;
+        EXPECT_NEAR(fill.sweep, 2 * kPi, 1e-5f);
+        EXPECT_EQ(back.startAngle, kPi / 4);
+        EXPECT_EQ(back.radius, 40);
+        // Steady at 20 % and above: 0.6 A for the fill and 0.45 A for the background, A = 127.
+        EXPECT_EQ(fill.colour >> 24, 76u);
+        EXPECT_EQ(back.colour >> 24, 57u);
+        EXPECT_EQ(fill.colour & 0xFFFFFF, 0x00FF00u) << "full: green";
+    }
+}
+
+TEST(CircularIndicatorTest, TheShownValueGlidesInOneSecondAndLowRingsPulse)
+{
+    CircularIndicator ring;
+    ring.Update(0.0f, 100.0f, 100.0f);
+    ring.shownValue = 100.0f;
+    for (int i = 0; i < 9; ++i)
+    {
+        ring.Update(0.1f, 0.0f, 100.0f);
+    }
+    EXPECT_NEAR(ring.shownValue, 10.0f, 1e-3f);
+    ring.Update(0.1f, 0.0f, 100.0f);
+    EXPECT_EQ(ring.shownValue, 0.0f);
+    ring.Update(0.1f, 0.0f, 100.0f);
+    EXPECT_EQ(ring.shownValue, 0.0f) << "stops exactly";
+
+    PlayerRingArcs back, fill;
+    ring.ComputeArcs(0, 0, nullptr, false, 0, 1, 1, 1500, 0, &back, &fill);
+    float pulse = sinf(10.0f * ring.elapsed) / 6.0f + 0.26666668f;
+    EXPECT_EQ(fill.colour >> 24, (uint32_t)floorf(pulse * 127.0f));
+    EXPECT_EQ(fill.sweep, 0.0f);
+    EXPECT_EQ(fill.colour & 0xFFFFFF, 0xFF0000u) << "empty: red";
+
+    // A shown value above a lowered maximum jumps to the value.
+    ring.shownValue = 100.0f;
+    ring.Update(0.0f, 20.0f, 50.0f);
+    EXPECT_EQ(ring.shownValue, 20.0f);
+}
+
+TEST(CircularIndicatorTest, RingsThickenWhenTheCameraPullsBackAndOverridesWin)
+{
+    CircularIndicator ring;
+    ring.Update(0.0f, 50.0f, 100.0f);
+    ring.shownValue = 50.0f;
+    PlayerRingArcs back, fill;
+    ring.ComputeArcs(0, 0, nullptr, false, 0, 1, 1, 1500, -1500, &back, &fill);
+    EXPECT_EQ(back.bandWidth, 20) << "camera at its distance: k = 1";
+    ring.ComputeArcs(0, 0, nullptr, false, 0, 1, 1, 1000, -1500, &back, &fill);
+    EXPECT_EQ(back.bandWidth, (int32_t)(20 * 1.45f));
+    ring.ComputeArcs(0, 0, nullptr, false, 0, 1, 1, 1000, -5000, &back, &fill);
+    EXPECT_EQ(back.bandWidth, 60) << "capped at three times";
+    uint8_t override[3] = {0x10, 0x20, 0x30};
+    ring.ComputeArcs(0, 0, override, false, 0, 1, 0.5f, 1500, 0, &back, &fill);
+    EXPECT_EQ(fill.colour & 0xFFFFFF, 0x302010u);
+    EXPECT_EQ(fill.colour >> 24, (uint32_t)floorf(63.0f * 0.6f));
+}
