@@ -58,6 +58,9 @@ def images():
     write_png("models/textures/quillon.png", 8, 8, lambda x, y: (60, 140, 220) if y < 6 else (230, 230, 240))
     write_png("models/textures/dagon.png", 8, 8, lambda x, y: (150, 50, 60) if (x + y) % 4 else (90, 30, 40))
     write_png("models/textures/quillon-projectile.png", 4, 4, lambda x, y: (255, 220, 90))
+    write_png("models/textures/quillon-blaster.png", 4, 4, lambda x, y: (70, 70, 80) if y < 2 else (255, 200, 60))
+    write_png("models/textures/spawner.png", 8, 8,
+              lambda x, y: (120, 40, 160) if 2 <= x <= 5 and 2 <= y <= 5 else (40, 30, 50))
     write_png("models/textures/stone-wall.png", 64, 64, stone((120, 112, 100), 64, 16, 7))
     write_png("ground-tiles/stone-diffuse.png", 120, 120, stone((92, 88, 80), 120, 30, 3))
 
@@ -114,9 +117,16 @@ def models():
                 quad(-30, -30, 30, 30))
     write_model("models/arena/stone-wall.xml", "stone_wall", "models/textures/stone-wall.png",
                 box(-30, -30, -60, 30, 30, 0))
-    # The hero: body, head and a gun pointing along +x, the facing direction.
+    # The hero: body and head; its weapon is a prop of its own, held on the right and pointing along +x,
+    # the facing direction.
     write_model("models/characters/quillon.xml", "quillon", "models/textures/quillon.png",
-                box(-10, -12, -34, 10, 12, 0) + box(-7, -7, -46, 7, 7, -34) + box(4, 8, -26, 24, 14, -20))
+                box(-10, -12, -34, 10, 12, 0) + box(-7, -7, -46, 7, 7, -34))
+    write_model("models/weapons/quillon-blaster.xml", "quillon_blaster", "models/textures/quillon-blaster.png",
+                box(4, 8, -26, 24, 14, -20) + box(6, 9, -20, 10, 13, -16))
+    # The wave spawner: a flat pad with a post at each corner.
+    write_model("models/props/spawner.xml", "spawner", "models/textures/spawner.png",
+                box(-24, -24, -4, 24, 24, 0) + box(-24, -24, -20, -18, -18, -4) + box(18, -24, -20, 24, -18, -4)
+                + box(18, 18, -20, 24, 24, -4) + box(-24, 18, -20, -18, 24, -4))
     # The monster: a squat body with two horns and a snout towards +x.
     write_model("models/monsters/dagon.xml", "dagon", "models/textures/dagon.png",
                 box(-18, -18, -26, 18, 18, 0) + box(-6, -16, -36, 2, -10, -26) + box(-6, 10, -36, 2, 16, -26)

@@ -169,8 +169,7 @@ TEST_F(ContentBuildTest, ModelContainersAreWhatTheXMLModelsSaveAs)
 
 TEST_F(ContentBuildTest, TheFirstArenaIsWrittenByTheStageWriter)
 {
-    std::set<std::string> brains = {"Wall"};
-    FillActorRegistries(brains);
+    FillActorRegistries();
     MakeStage();
     GroundTileType::LoadGroundTileTypes();
     TilesetManager::Get().LoadTilesets();
@@ -218,9 +217,13 @@ TEST_F(ContentBuildTest, TheFirstArenaIsWrittenByTheStageWriter)
     const int walls_made = 2 * (kArenaWidth - 1) + 2 * (kArenaHeight - 3) + 4;
     EXPECT_EQ(stage.GetNumberOfActors(), walls_made);
 
+    // As the game's start-up names the writer: prog.xml's program id and version.
+    StageFile_SetCreator("emberline", "0.1.0");
     CV_File_CreateDirectory("user://gen/stages");
     const std::string written = std::string("user://gen/") + kArenaStage;
-    ASSERT_TRUE(StageWriter(&stage).WriteStageFile(written.c_str()));
+    const bool writtenOk = StageWriter(&stage).WriteStageFile(written.c_str());
+    StageFile_SetCreator("emberline", "1.0"); // the writer's own default again
+    ASSERT_TRUE(writtenOk);
     EXPECT_EQ(Join(TakeProblems()), "");
     const std::string bytes = ReadBytes(UserNative(std::string("gen/") + kArenaStage));
     Export(kArenaStage, bytes);

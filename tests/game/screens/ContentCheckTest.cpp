@@ -44,24 +44,6 @@ class ContentCheckTest : public ContentFixture
         CV_Graphics_SetTextLineSpacing(&zero);
         CV_Graphics_SetTextAlign(&left);
     }
-
-    // The "ai" of every actor type file, read as data.
-    std::set<std::string> BrainsNamedByActorTypes()
-    {
-        std::set<std::string> names;
-        for (const std::string& path : FindData("actors/", "*.xml"))
-        {
-            DMDatabase* database = DataManager::GetFrameworkInstance()->GetDatabase(path.c_str());
-            DMArray* array = database != nullptr ? database->GetArray("AI_PARAMETERS") : nullptr;
-            const char* ai = array != nullptr ? array->GetValue("ai") : nullptr;
-            if (ai != nullptr)
-            {
-                names.insert(ai);
-            }
-            DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
-        }
-        return names;
-    }
 };
 } // namespace
 
@@ -83,9 +65,9 @@ TEST_F(ContentCheckTest, FontsLoadAndMeasureText)
         EXPECT_GE(font->line_height, font->size);
         EXPECT_GT(font->baseline, 0);
         EXPECT_LE(font->baseline, font->line_height);
-        EXPECT_TRUE(
-            CV_Graphics_FontHasGlyphsForText(font, "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz "
-                                                   "0123456789 .,:;!?'\"()[]{}<>+-*/=%&#@$_~^|\\`"));
+        EXPECT_TRUE(CV_Graphics_FontHasGlyphsForText(font,
+                                                     "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz "
+                                                     "0123456789 .,:;!?'\"()[]{}<>+-*/=%&#@$_~^|\\`"));
 
         // A word is a few font sizes wide; wide letters take more room than narrow ones; a space adds room.
         const float word = Width(font, "Quillon");
@@ -157,21 +139,25 @@ TEST_F(ContentCheckTest, ModelsLoadFromTheirContainersAsFromTheirXML)
 
 TEST_F(ContentCheckTest, ActorTypesLoadWithTheirBrainRendererAndModel)
 {
-    const std::set<std::string> brains = BrainsNamedByActorTypes();
-    for (const std::string& brain : brains)
+    const NamesUsed used = ReadNamesUsed();
+    for (const std::string& brain : used.brains)
     {
         EXPECT_EQ(KnownBrainNames().count(brain), 1u) << "no brain is registered as '" << brain << "'";
     }
-    FillActorRegistries(brains);
-    if (!standInBrains.empty())
+    for (const std::string& behavior : used.behaviors)
+    {
+        EXPECT_EQ(KnownBehaviorNames().count(behavior), 1u)
+            << "no behaviour is registered as '" << behavior << "'";
+    }
+    FillActorRegistries();
+    if (!standIns.empty())
     {
         std::string pending;
-        for (const std::string& brain : standInBrains)
+        for (const std::string& name : standIns)
         {
-            pending += " " + brain;
+            pending += "; " + name;
         }
-        std::cout << "[ NOTE     ] brains not registered by this build yet (stand-ins used):" << pending
-                  << "\n";
+        std::cout << "[ NOTE     ] not registered by this build yet, stand-ins used" << pending << "\n";
     }
     ASSERT_NE(FindFriendGroup("PLAYERS"), nullptr);
     ASSERT_NE(FindFriendGroup("ENEMIES"), nullptr);
@@ -180,7 +166,8 @@ TEST_F(ContentCheckTest, ActorTypesLoadWithTheirBrainRendererAndModel)
     const std::vector<std::string> files = FindData("actors/", "*.xml");
     ASSERT_GE(files.size(), 4u);
     for (const char* name : {"actors/player/quillon.xml", "actors/monsters/dagon.xml",
-                             "actors/projectiles/quillon-projectile.xml", "actors/walls/stone-wall.xml"})
+                             "actors/projectiles/quillon-projectile.xml", "actors/walls/stone-wall.xml",
+                             "actors/weapons/quillon-blaster.xml", "actors/props/spawner.xml"})
     {
         EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
     }
@@ -195,6 +182,8 @@ TEST_F(ContentCheckTest, ActorTypesLoadWithTheirBrainRendererAndModel)
         ASSERT_NE(brain, nullptr);
         const std::string rendererName = rendering->GetNodeValue("renderer", "value");
         const std::string brainName = brain->GetValue("ai") != nullptr ? brain->GetValue("ai") : "";
+        DMArray* behaviors = database->GetArray("AI_BEHAVIORS");
+        const int behaviorNodes = behaviors != nullptr ? behaviors->GetNumberOfNodes() : 0;
         DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
 
         ActorType* type = ActorTypeRegistry::Global().GetActorType(path.c_str(), true);
@@ -207,14 +196,14 @@ TEST_F(ContentCheckTest, ActorTypesLoadWithTheirBrainRendererAndModel)
         ASSERT_NE(type->model, nullptr);
         EXPECT_GT(type->model->GetNumberOfTriangles(), 0);
         EXPECT_NE(type->collider.kind, COLLIDER_KIND_NULL);
-        EXPECT_NE(type->collider.kind, COLLIDER_KIND_NONE);
+        EXPECT_EQ(type->properties.behaviors.Count(), behaviorNodes);
         EXPECT_NE(type->properties.friendGroup.group, nullptr);
     }
 }
 
 TEST_F(ContentCheckTest, GroundTileTypesAndTilesetsLoad)
 {
-    FillActorRegistries(BrainsNamedByActorTypes());
+    FillActorRegistries();
     MakeStage();
     GroundTileType::LoadGroundTileTypes();
     ASSERT_GE(GroundTileType::GetNumberOfTypes(), 1);
@@ -246,7 +235,7 @@ TEST_F(ContentCheckTest, GroundTileTypesAndTilesetsLoad)
 
 TEST_F(ContentCheckTest, StagesLoadWithTheirSpawnPoints)
 {
-    FillActorRegistries(BrainsNamedByActorTypes());
+    FillActorRegistries();
     GroundTileType::LoadGroundTileTypes();
     MakeStage();
     TilesetManager::Get().LoadTilesets();

@@ -69,6 +69,40 @@ inline const std::set<std::string>& KnownBrainNames()
     return names;
 }
 
+// The behaviours the game registers at start, by the names their files use.
+inline const std::set<std::string>& KnownBehaviorNames()
+{
+    static const std::set<std::string> names = {
+        "Ability",      "AreaDamage",   "BeamerAttack",     "BeamWeapon",
+        "Breaker",      "ChargeAttack", "ExplodeOnContact", "ExplodeOnDeath",
+        "MeleeAttack",  "Player",       "ProjectileWeapon", "SpawnOnDeath",
+        "SpawnOnTimer", "Spawner",      "Statue",           "SummoningProtection",
+        "SweepAttack",  "Swing",        "TentacleAttack",   "TimeScope",
+        "Weight",       "Whirlwind",    "WhirlwindAttack"};
+    return names;
+}
+
+// A behaviour of a name that nobody registers yet: it does nothing.
+class StandInBehavior : public AIBehavior
+{
+  public:
+    explicit StandInBehavior(const char* name) : AIBehavior(name, 0) {}
+    AIBehavior* Clone() const override
+    {
+        StandInBehavior* clone = new StandInBehavior(name.CStr());
+        CopyBaseTo(clone);
+        return clone;
+    }
+};
+
+// The brain ("ai" of AI_PARAMETERS) and the behaviours (AI_BEHAVIORS node ids) named by the actor type
+// files under the data package, read as data.
+struct NamesUsed
+{
+    std::set<std::string> brains;
+    std::set<std::string> behaviors;
+};
+
 // The renderers the framework registers at start, with their kinds.
 struct RendererName
 {
@@ -232,12 +266,35 @@ class ContentFixture : public cvtest::RendererFixture
 
     std::string DataPath(const std::string& name) const { return assets + "/data/" + name; }
 
-    // The registries as the framework fills them at start: command words, renderers, brains (the
-    // framework's and the game listener's), friend groups. Brains the content names that nobody registers
-    // yet get a stand-in of that name, so that the rest of their types is still checked; they are listed
-    // in standInBrains.
-    void FillActorRegistries(const std::set<std::string>& brainsUsed)
+    NamesUsed ReadNamesUsed()
     {
+        NamesUsed used;
+        DataManager* data = DataManager::GetFrameworkInstance();
+        for (const std::string& path : FindData("actors/", "*.xml"))
+        {
+            DMDatabase* database = data->GetDatabase(path.c_str());
+            DMArray* brain = database != nullptr ? database->GetArray("AI_PARAMETERS") : nullptr;
+            if (brain != nullptr && brain->GetValue("ai") != nullptr)
+            {
+                used.brains.insert(brain->GetValue("ai"));
+            }
+            DMArray* behaviors = database != nullptr ? database->GetArray("AI_BEHAVIORS") : nullptr;
+            for (int i = 0; behaviors != nullptr && i < behaviors->GetNumberOfNodes(); ++i)
+            {
+                used.behaviors.insert(behaviors->GetNodeByIndex(i)->GetId());
+            }
+            data->ReleaseDatabase(database);
+        }
+        return used;
+    }
+
+    // The registries as the framework fills them at start: command words, renderers, brains and behaviours
+    // (the framework's and the game listener's), friend groups. Brains and behaviours that the content
+    // names and nobody registers yet get a stand-in of that name, so that the rest of their types is still
+    // checked; they are listed in standIns.
+    void FillActorRegistries()
+    {
+        const NamesUsed used = ReadNamesUsed();
         CommandWords_InternBuiltIns(CommandWordTable::Global(), g_commandWords);
         for (const RendererName& renderer : FrameworkRenderers())
         {
@@ -250,16 +307,23 @@ class ContentFixture : public cvtest::RendererFixture
         QrvEmberlineListener listener;
         listener.RegisterActorRenderers();
         listener.RegisterActorAIs();
-        TakeProblems();
-        for (const std::string& brain : brainsUsed)
+        for (const std::string& brain : used.brains)
         {
             if (ActorAIRegistry::Global().Find(brain.c_str()) == nullptr)
             {
-                standInBrains.insert(brain);
+                standIns.insert("brain " + brain);
                 ActorAIRegistry::Global().Register(new ActorAINull(brain.c_str()));
             }
         }
-        TakeProblems(); // the registry's own "unknown" lines of the probe above
+        for (const std::string& behavior : used.behaviors)
+        {
+            if (AIBehaviorRegistry::Global().Find(behavior.c_str()) == nullptr)
+            {
+                standIns.insert("behaviour " + behavior);
+                AIBehaviorRegistry::Global().Register(new StandInBehavior(behavior.c_str()));
+            }
+        }
+        TakeProblems(); // the registries' own "unknown" lines of the probes above
         Actors_ResetPrototypes();
         LoadFriendGroups("friend-groups.xml");
     }
@@ -282,7 +346,7 @@ class ContentFixture : public cvtest::RendererFixture
     int firstLine = 0;
     uint8_t savedDeveloper = 0;
     int32_t savedVerbose = 0;
-    std::set<std::string> standInBrains;
+    std::set<std::string> standIns;
     Stage stage;
     bool stageReady = false;
 };
