@@ -7,6 +7,7 @@
 #include "actors/core/ActorFrameworkHooks.h"
 #include "actors/core/ActorStageServices.h"
 #include "actors/render/ActorRenderer.h"
+#include "actors/render/ActorStageGameHooks.h"
 #include "cv/AudioManager.h"
 #include "cv/Core.h"
 #include "cv/Manager.h"
@@ -17,16 +18,20 @@
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineTask.h"
 #include "framework/FrameworkHooks.h"
+#include "framework/GameStage.h"
 #include "framework/ScreenLoadingStage.h"
 #include "framework/Timeline.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
 #include "framework/screens/UIScriptFunctions.h"
+#include "rules/director/GameDirector.h"
 #include "rules/director/GameListener.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "rules/progress/ProgressHooks.h"
+#include "screens/level/HudInstall.h"
+#include "screens/level/ScreenStage.h"
 #include "screens/menus/ScreenLoading.h"
 #include "scripting/ScriptStageServices.h"
 #include "scripting/SquirrelManager.h"
@@ -37,6 +42,7 @@
 #include "world/Stage.h"
 #include "world/StageDrawingServices.h"
 #include "world/StageFrameworkBridge.h"
+#include "world/StageGameHooks.h"
 #include "world/StageObject.h"
 #include "world/StageRenderer.h"
 #include "world/GroundGrid.h"
@@ -268,16 +274,19 @@ void EmberlineInstallLayers()
     ScreenPopupMessage::Register();
     // The first screen: its loader thread starts the framework and preloads the screens.
     ScreenLoading_Register();
+    ScreenStage_Register();
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
     s_pushScreen = screens.PushScreen;
     screens.PushScreen = PushScreen;
 
     // World, then actors over it: the actor layer takes the stage's actor services and its listener.
     World_InstallFrameworkHooks();
+    World_InstallStageGameHooks();
     SetStageServices(&s_stageServices);
     SOCamera_SetScreenSizeFunction(ScreenSize);
     Actors_InstallFrameworkHooks();
     Actors_InstallStageServices();
+    Actors_InstallStageGameHooks();
     // Blob shadows go into the stage renderer's ground queue of the pass being drawn.
     ActorRenderer_SetGroundQueueLookup(StageRenderer_GetShadowQueue);
 
@@ -285,6 +294,20 @@ void EmberlineInstallLayers()
     // steps, so it goes in before the manager's hooks are copied below.
     Rules_InstallProgressHooks();
     Rules_InstallDirector();
+    // The HUD goes behind the director's and the actors' HUD hooks once those layers have theirs in.
+    Hud_InstallGameHooks();
+    // The framework's games registry runs the game the timeline and the core activate.
+    EmberlineRulesHooks& rulesHooks = GetEmberlineHooks().rules;
+    if (rulesHooks.SetActiveGame == nullptr)
+    {
+        rulesHooks.SetActiveGame = GameImplementation_SetActive;
+    }
+    rulesHooks.GetColorGradingTables = [](const char** level, const char** escape)
+    {
+        GameDirector& director = GameDirector::Get();
+        *level = director.GetColorGradingTable().CStr();
+        *escape = director.GetColorGradingOverlayTable();
+    };
 
     cv_game_manager_hooks_t manager = *CVI_GetGameManagerHooks();
     s_chained = manager;
@@ -338,6 +361,13 @@ void EmberlineInstallLayers()
         }
     };
     timeline.stopMusic = [](float seconds) { AudioManager::Get()->StopMusic(seconds); };
+    timeline.loadLevel = [](const char* level)
+    {
+        if (GameImplementation* game = GameImplementation_GetActive())
+        {
+            game->LoadLevel(level);
+        }
+    };
     timeline.setActiveGame = [](const char* name)
     {
         EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
