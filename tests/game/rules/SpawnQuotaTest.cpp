@@ -124,7 +124,11 @@ TEST_F(SpawnQuotaTest, SpawnersRegisterInOrderAndStopOncePerLevel)
     EXPECT_EQ(Quota().GetNumberOfSpawners(), 3);
     Quota().UnregisterSpawner(a);
     EXPECT_EQ(Quota().GetNumberOfSpawners(), 2);
-    EXPECT_EQ(Quota().GetRandomSpawner() == b || Quota().GetRandomSpawner() == a, true);
+    for (int i = 0; i < 20; ++i)
+    {
+        StageObject* picked = Quota().GetRandomSpawner();
+        EXPECT_TRUE(picked == a || picked == b);
+    }
 
     Quota().StopSpawners();
     EXPECT_TRUE(Quota().IsStopped());

@@ -350,6 +350,26 @@ void WavesMode::PlaceStatues()
     }
 }
 
+void WavesMode::UpdateProgress()
+{
+    if (peakWaves < 1)
+    {
+        return;
+    }
+    GameDirector& director = GameDirector::Get();
+    const LevelParameters& parameters = director.GetLevelParameters();
+    const LevelState& state = director.GetLevelState();
+    float a = (float)peakWaves;
+    // While waves remain they add nothing; once none is queued they count in full.
+    float numerator = 100.0f * (float)state.statuesKilled + 2.0f * (float)state.enemiesKilled +
+                      (waves.Count() == 0 ? 5.0f * a : 0.0f);
+    float denominator = 100.0f * (float)parameters.spawnerCount + 5.0f * a +
+                        2.0f * (float)(state.livingEnemies + state.enemiesKilled);
+    float share = denominator > 0.0f ? numerator / denominator : 1.0f;
+    share = share < 1.0f ? share : 1.0f;
+    progress = share > progress ? share : progress;
+}
+
 float WavesMode::GetBossProgress() const
 {
     float t = 1.0f;
@@ -396,23 +416,11 @@ void WavesMode::OnTaggedActorKilled()
 void WavesMode::UpdateHUD()
 {
     GameDirector& director = GameDirector::Get();
-    const LevelParameters& parameters = director.GetLevelParameters();
-    const LevelState& state = director.GetLevelState();
-    if (!modes::HasStageScreen() || parameters.tutorialLevel)
+    if (!modes::HasStageScreen() || director.GetLevelParameters().tutorialLevel)
     {
         return;
     }
-    if (peakWaves >= 1)
-    {
-        float a = (float)peakWaves;
-        float numerator = 100.0f * (float)state.statuesKilled + 2.0f * (float)state.enemiesKilled +
-                          (waves.Count() == 0 ? 5.0f * a : 0.0f);
-        float denominator = 100.0f * (float)parameters.spawnerCount + 5.0f * a +
-                            2.0f * (float)(state.livingEnemies + state.enemiesKilled);
-        float share = denominator > 0.0f ? numerator / denominator : 1.0f;
-        share = share < 1.0f ? share : 1.0f;
-        progress = share > progress ? share : progress;
-    }
+    UpdateProgress();
     float b = GetBossProgress();
     if (UICompSlider* bar = modes::StageSlider("progress_bar"))
     {

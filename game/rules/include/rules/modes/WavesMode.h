@@ -27,6 +27,8 @@ class WavesMode : public GameMode
     static void AddPulseSummoningWave(int power, float length);
     void AddWave(SummoningWave* wave);
     float GetBossProgress() const;
+    // The shown progress of the level, 0..1; it never falls within a level.
+    void UpdateProgress();
 
     void PlaceCrystals();
     void PlaceStatues();
