@@ -8,6 +8,7 @@
 #include "ActorTypeTestSupport.h"
 #include "actors/weapons/WeaponSounds.h"
 #include "cv/Audio.h"
+#include "world/SpatialDatabase.h"
 
 namespace weapontest
 {
@@ -89,6 +90,8 @@ class WeaponStageFixture : public actortest::ActorStageFixture
   protected:
     void SetUp() override
     {
+        // The world's spatial index, so that the stage's line and ray tests find actors.
+        SetStageServices(&spatial);
         ActorStageFixture::SetUp();
         srand(1234);
         sounds.Install();
@@ -97,6 +100,7 @@ class WeaponStageFixture : public actortest::ActorStageFixture
     {
         WeaponSounds_SetHooks(nullptr);
         ActorStageFixture::TearDown();
+        SetStageServices(nullptr);
     }
 
     SOActor* Spawn(const char* path, const Vector3& position, float angle = 0.0f)
@@ -130,5 +134,6 @@ class WeaponStageFixture : public actortest::ActorStageFixture
     }
 
     SoundLog sounds;
+    SpatialDatabaseStageServices spatial;
 };
 } // namespace weapontest

@@ -535,3 +535,8 @@ void SOActor_SetStageParticleSystemQuery(actor_stage_particles_t query)
 {
     g_stageParticles = query;
 }
+
+ParticleSystem* SOActor_GetStageParticleSystem(Stage* stage)
+{
+    return g_stageParticles != nullptr && stage != nullptr ? g_stageParticles(stage) : nullptr;
+}

@@ -186,6 +186,8 @@ const SOActor* SOActor_From(const StageObject* object);
 // system, filled in by the layer that owns it. Null (the default) drops those effects.
 typedef ParticleSystem* (*actor_stage_particles_t)(Stage* stage);
 void SOActor_SetStageParticleSystemQuery(actor_stage_particles_t query);
+// The stage's shared particle system through that query; null without one.
+ParticleSystem* SOActor_GetStageParticleSystem(Stage* stage);
 
 // Registers SOActor as the class of the pool's actor kind (takes effect at the pool's next Init).
 void SOActor_RegisterKindClass();
