@@ -567,3 +567,119 @@ TEST(CircularIndicatorTest, RingsThickenWhenTheCameraPullsBackAndOverridesWin)
     EXPECT_EQ(fill.colour & 0xFFFFFF, 0x302010u);
     EXPECT_EQ(fill.colour >> 24, (uint32_t)floorf(63.0f * 0.6f));
 }
+
+namespace
+{
+struct FakeAutoInput
+{
+    int index = -2;
+    int updates = 0;
+    int clears = 0;
+};
+int s_autoInputsAlive = 0;
+} // namespace
+
+class PlayerVariantsTest : public ActorAIPlayerTest
+{
+};
+
+TEST_F(PlayerVariantsTest, AClonesAimTurnsOnlyTowardATargetInSight)
+{
+    ActorAIPlayerClone clone;
+    SOActor* actor = Spawn("actors/player-test/hero.xml", Vector3{100, 100, 0});
+    actor->properties.turnSpeed = 3.0f;
+    actor->properties.aimAngle = 0.0f;
+    SOActor* target = Spawn("actors/player-test/monster.xml", Vector3{100, 300, 0});
+    ActorInput input;
+    clone.UpdateFacing(actor, &input, 0.1f);
+    EXPECT_EQ(actor->properties.aimAngle, 0.0f) << "no target";
+    actor->properties.target = ActorHandle(target);
+    clone.UpdateFacing(actor, &input, 0.1f);
+    EXPECT_EQ(actor->properties.aimAngle, 0.0f) << "target without line of sight";
+    clone.has_line_of_sight = true;
+    float t = 0.0f;
+    while (actor->properties.aimAngle < kPi / 2.0f - 1e-5f && t < 2.0f)
+    {
+        clone.UpdateFacing(actor, &input, 0.01f);
+        t += 0.01f;
+    }
+    EXPECT_NEAR(t, 0.52f, 0.015f);
+    EXPECT_EQ(actor->transform.angles.z, 0.0f) << "the body keeps its angle";
+
+    srand(7);
+    clone.OnGameStart(actor);
+    EXPECT_GE(actor->properties.aimAngle, 0.0f);
+    EXPECT_LT(actor->properties.aimAngle, 2.0f * kPi);
+    EXPECT_NEAR(actor->transform.angles.z, actor->properties.aimAngle, 1e-5f);
+}
+
+TEST_F(PlayerVariantsTest, ACoopSlotReseedsItsInputSimulationForItsPlayer)
+{
+    PlayerAutoInputServices services;
+    services.create = [](void*) -> void*
+    {
+        ++s_autoInputsAlive;
+        return new FakeAutoInput();
+    };
+    services.destroy = [](void* state, void*)
+    {
+        --s_autoInputsAlive;
+        delete (FakeAutoInput*)state;
+    };
+    services.clone = [](const void* state, void*) -> void*
+    {
+        ++s_autoInputsAlive;
+        return new FakeAutoInput(*(const FakeAutoInput*)state);
+    };
+    services.reset = [](void* state, int32_t index, void*) { ((FakeAutoInput*)state)->index = index; };
+    services.update = [](void* state, SOActor*, float, void*) { ((FakeAutoInput*)state)->updates++; };
+    services.clearPendingPoints = [](void* state, void*) { ((FakeAutoInput*)state)->clears++; };
+    Actors_SetPlayerAutoInputServices(&services);
+    {
+        ActorAIPlayerAutoCoop prototype;
+        ActorAI* copy = prototype.Clone();
+        ActorAIPlayerAutoCoop* brain = static_cast<ActorAIPlayerAutoCoop*>(copy);
+        brain->Reset();
+        FakeAutoInput* state = (FakeAutoInput*)brain->autoInput;
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(state->index, -1) << "before the link: no player";
+        SOActor* actor = Spawn("actors/player-test/hero.xml", Vector3{100, 100, 0});
+        Player coop(3);
+        StageMessage link;
+        link.command = g_commandWords.initialize_player;
+        link.data = &coop;
+        brain->OnMessage(actor, link);
+        EXPECT_EQ(state->index, 3);
+        EXPECT_EQ(brain->playerIndex, 3);
+        StageMessage teleport;
+        teleport.command = g_commandWords.teleport;
+        brain->OnMessage(actor, teleport);
+        EXPECT_EQ(state->clears, 1);
+        ActorInput input;
+        brain->OnThink(actor, &input, 0.016f, 1.0f);
+        EXPECT_EQ(state->updates, 1);
+        delete copy;
+    }
+    EXPECT_EQ(s_autoInputsAlive, 0);
+    Actors_SetPlayerAutoInputServices(nullptr);
+}
+
+TEST_F(PlayerVariantsTest, FactoryKnowsThePlayerClasses)
+{
+    const char* names[] = {"Player", "PlayerClone", "PlayerAutoCoop"};
+    for (const char* name : names)
+    {
+        ActorAI* brain = Actors_CreatePlayerBrain(name);
+        ASSERT_NE(brain, nullptr) << name;
+        EXPECT_STREQ(brain->name.CStr(), name);
+        EXPECT_FALSE(brain->IsShareable());
+        delete brain;
+    }
+    EXPECT_EQ(Actors_CreatePlayerBrain("Monster"), nullptr);
+    EXPECT_EQ(Actors_CreatePlayerBrain(nullptr), nullptr);
+    AIBehavior* behavior = Actors_CreatePlayerBehavior("Player");
+    ASSERT_NE(behavior, nullptr);
+    EXPECT_EQ(behavior->flags, 3u);
+    EXPECT_FALSE(behavior->IsShareable());
+    delete behavior;
+}

@@ -1,6 +1,7 @@
 #include "actors/brains/ActorAIPlayer.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "actors/behaviors/AIBehaviorPlayer.h"
@@ -16,6 +17,7 @@
 #include "cv/Clock.h"
 #include "cv/HighLevelRenderer.h"
 #include "framework/FrameworkHooks.h"
+#include "world/Geometry.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
 
@@ -462,11 +464,146 @@ void PlayerDefaultAction::OnMessage(SOActor* actor, const StageMessage& message)
     }
 }
 
+ActorAI* ActorAIPlayerClone::Clone() const
+{
+    ActorAIPlayerClone* clone = new ActorAIPlayerClone(name.CStr());
+    CopyBehavioralStateTo(clone);
+    return clone;
+}
+
+void ActorAIPlayerClone::OnGameStart(SOActor* actor)
+{
+    if (actor == nullptr)
+    {
+        return;
+    }
+    float angle = (float)((double)rand() * 2.0 * 3.14159265358979 / 2147483648.0);
+    actor->properties.aimAngle = angle;
+    if (actor->stage != nullptr)
+    {
+        actor->stage->SetObjectAngle(actor, angle);
+    }
+}
+
+void ActorAIPlayerClone::UpdateFacing(SOActor* actor, ActorInput* input, float dt)
+{
+    (void)input;
+    if (actor == nullptr || !actor->IsLive() || !actor->IsAlive())
+    {
+        return;
+    }
+    desired_angle = actor->properties.aimAngle;
+    SOActor* target = Actors_GetTarget(actor);
+    if (target != nullptr && has_line_of_sight)
+    {
+        Vector3 d = V3Sub(target->transform.worldPosition, actor->transform.worldPosition);
+        desired_angle = atan2f(d.y, d.x);
+    }
+    actor->properties.aimAngle =
+        TurnAngleTowards(actor->properties.aimAngle, desired_angle, actor->properties.turnSpeed * dt);
+}
+
+namespace
+{
+PlayerAutoInputServices s_autoInput;
+}
+
+void Actors_SetPlayerAutoInputServices(const PlayerAutoInputServices* services)
+{
+    s_autoInput = services != nullptr ? *services : PlayerAutoInputServices();
+}
+
+ActorAIPlayerAutoCoop::ActorAIPlayerAutoCoop(const char* name) : ActorAIPlayer(name)
+{
+    autoInput = s_autoInput.create != nullptr ? s_autoInput.create(s_autoInput.user) : nullptr;
+}
+
+ActorAIPlayerAutoCoop::~ActorAIPlayerAutoCoop()
+{
+    if (autoInput != nullptr && s_autoInput.destroy != nullptr)
+    {
+        s_autoInput.destroy(autoInput, s_autoInput.user);
+    }
+}
+
+ActorAI* ActorAIPlayerAutoCoop::Clone() const
+{
+    ActorAIPlayerAutoCoop* clone = new ActorAIPlayerAutoCoop(name.CStr());
+    CopyPlayerStateTo(clone);
+    clone->autoInputPlayerIndex = autoInputPlayerIndex;
+    if (autoInput != nullptr && s_autoInput.clone != nullptr)
+    {
+        if (clone->autoInput != nullptr && s_autoInput.destroy != nullptr)
+        {
+            s_autoInput.destroy(clone->autoInput, s_autoInput.user);
+        }
+        clone->autoInput = s_autoInput.clone(autoInput, s_autoInput.user);
+    }
+    return clone;
+}
+
+void ActorAIPlayerAutoCoop::Reset()
+{
+    ActorAIPlayer::Reset();
+    autoInputPlayerIndex = -1;
+    if (autoInput != nullptr && s_autoInput.reset != nullptr)
+    {
+        s_autoInput.reset(autoInput, -1, s_autoInput.user);
+    }
+}
+
+void ActorAIPlayerAutoCoop::OnThink(SOActor* actor, ActorInput* input, float dt, float timeScale)
+{
+    if (autoInput != nullptr && s_autoInput.update != nullptr)
+    {
+        s_autoInput.update(autoInput, actor, dt, s_autoInput.user);
+    }
+    ActorAIPlayer::OnThink(actor, input, dt, timeScale);
+}
+
+void ActorAIPlayerAutoCoop::OnMessage(SOActor* actor, const StageMessage& message)
+{
+    ActorAIPlayer::OnMessage(actor, message);
+    if (message.command == 0)
+    {
+        return;
+    }
+    if (message.command == g_commandWords.initialize_player)
+    {
+        const actors::Player* carried = static_cast<const actors::Player*>(message.data);
+        playerIndex = carried != nullptr ? carried->GetIndex() : -1;
+        autoInputPlayerIndex = playerIndex;
+        if (autoInput != nullptr && s_autoInput.reset != nullptr)
+        {
+            s_autoInput.reset(autoInput, playerIndex, s_autoInput.user);
+        }
+    }
+    else if (message.command == g_commandWords.teleport)
+    {
+        if (autoInput != nullptr && s_autoInput.clearPendingPoints != nullptr)
+        {
+            s_autoInput.clearPendingPoints(autoInput, s_autoInput.user);
+        }
+    }
+}
+
 ActorAI* Actors_CreatePlayerBrain(const char* name)
 {
-    if (name != nullptr && strcmp(name, "Player") == 0)
+    if (name == nullptr)
+    {
+        return nullptr;
+    }
+    if (strcmp(name, "Player") == 0)
     {
         return new ActorAIPlayer("Player");
+    }
+    if (strcmp(name, "PlayerClone") == 0)
+    {
+        return new ActorAIPlayerClone("PlayerClone");
+    }
+    if (strcmp(name, "PlayerAutoCoop") == 0)
+    {
+        return new ActorAIPlayerAutoCoop("PlayerAutoCoop");
     }
     return nullptr;
 }

@@ -88,3 +88,48 @@ class PlayerDefaultAction : public MageAIAction
 // behaviour "Player"), null for other names.
 ActorAI* Actors_CreatePlayerBrain(const char* name);
 AIBehavior* Actors_CreatePlayerBehavior(const char* name);
+
+// Copies of the hero fighting on the player's side: the behaviours move and shoot; the brain turns the aim
+// toward the target it sees and starts facing a random direction.
+class ActorAIPlayerClone : public ActorAIBehavioral
+{
+  public:
+    explicit ActorAIPlayerClone(const char* name = "PlayerClone") : ActorAIBehavioral(name) {}
+    ActorAI* Clone() const override;
+    // Only a random aim and body angle: none of the behavioural start runs for a clone.
+    void OnGameStart(SOActor* actor) override;
+    void UpdateFacing(SOActor* actor, ActorInput* input, float dt) override;
+};
+
+// The automatic player's simulated input for one slot (the diagnostics layer's), reached through hooks; the
+// state object is opaque here.
+struct PlayerAutoInputServices
+{
+    void* (*create)(void* user) = nullptr;
+    void (*destroy)(void* state, void* user) = nullptr;
+    void* (*clone)(const void* state, void* user) = nullptr;
+    // Clears targets and timers and stores the player index (-1: none) and a time seed.
+    void (*reset)(void* state, int32_t playerIndex, void* user) = nullptr;
+    // Presses the slot's simulated keys and axes for this frame.
+    void (*update)(void* state, SOActor* actor, float dt, void* user) = nullptr;
+    void (*clearPendingPoints)(void* state, void* user) = nullptr;
+    void* user = nullptr;
+};
+void Actors_SetPlayerAutoInputServices(const PlayerAutoInputServices* services);
+
+// A co-op slot the game plays by itself: the simulated input presses the slot's keys before each think, so
+// the ordinary player behaviour reads them like a human's.
+class ActorAIPlayerAutoCoop : public ActorAIPlayer
+{
+  public:
+    explicit ActorAIPlayerAutoCoop(const char* name = "PlayerAutoCoop");
+    ~ActorAIPlayerAutoCoop() override;
+    ActorAI* Clone() const override;
+    void Reset() override;
+    void OnThink(SOActor* actor, ActorInput* input, float dt, float timeScale) override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
+
+    // The player index the simulation was last reset with.
+    int32_t autoInputPlayerIndex = -1;
+    void* autoInput = nullptr;
+};
