@@ -13,8 +13,8 @@ import zlib
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "data")
 
 
-def write_png(path, width, height, pixel):
-    """pixel(x, y) -> (r, g, b); writes an 8-bit RGB PNG."""
+def write_png(path, width, height, pixel, alpha=False):
+    """pixel(x, y) -> (r, g, b), or (r, g, b, a) with alpha; writes an 8-bit RGB or RGBA PNG."""
     rows = bytearray()
     for y in range(height):
         rows.append(0)
@@ -26,7 +26,7 @@ def write_png(path, width, height, pixel):
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
     png += chunk(b"IEND", b"")
     full = os.path.join(ROOT, path)
@@ -63,6 +63,17 @@ def images():
               lambda x, y: (120, 40, 160) if 2 <= x <= 5 and 2 <= y <= 5 else (40, 30, 50))
     write_png("models/textures/stone-wall.png", 64, 64, stone((120, 112, 100), 64, 16, 7))
     write_png("ground-tiles/stone-diffuse.png", 120, 120, stone((92, 88, 80), 120, 30, 3))
+    # The framework's light highlight: white, fading out from the centre.
+    write_png("lights/light-white.png", 64, 64, light_falloff(64), alpha=True)
+
+
+def light_falloff(size):
+    def pixel(x, y):
+        d = ((x + 0.5 - size / 2) ** 2 + (y + 0.5 - size / 2) ** 2) ** 0.5 / (size / 2)
+        a = max(0.0, 1.0 - d) ** 2
+        return (255, 255, 255, int(round(a * 255)))
+
+    return pixel
 
 
 # A box as six faces of four vertices each; z grows downwards, so the top face sits at z = -height.
