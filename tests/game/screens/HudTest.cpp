@@ -36,6 +36,8 @@ cv_bitmap_t s_ability = MakeBitmap(50, 50);
 cv_bitmap_t s_icon = MakeBitmap(20, 20);
 cv_bitmap_t s_perk = MakeBitmap(30, 30);
 cv_bitmap_t s_frame = MakeBitmap(64, 64);
+cv_bitmap_t s_ring = MakeBitmap(20, 20);
+cv_bitmap_t s_bar = MakeBitmap(32, 8);
 cv_bitmap_t s_parts[6] = {MakeBitmap(64, 64), MakeBitmap(64, 64), MakeBitmap(64, 64),
                           MakeBitmap(64, 64), MakeBitmap(64, 64), MakeBitmap(64, 64)};
 
@@ -61,6 +63,14 @@ std::string Name(const cv_bitmap_t* bitmap)
     {
         return "frame";
     }
+    if (bitmap == &s_ring)
+    {
+        return "ring";
+    }
+    if (bitmap == &s_bar)
+    {
+        return "bar";
+    }
     for (int i = 0; i < 6; ++i)
     {
         if (bitmap == &s_parts[i])
@@ -76,6 +86,21 @@ std::string F(float value)
     char text[32];
     snprintf(text, sizeof(text), "%.3g", (double)value);
     return text;
+}
+
+// The overlays' bitmaps the tests provide; the HUD keeps what it loaded, so every test answers alike.
+cv_bitmap_t* TestBitmap(const char* name, int)
+{
+    std::string text = name;
+    if (text == "ui/gfx/reload_ring.png")
+    {
+        return &s_ring;
+    }
+    if (text == "ui/gfx/health-bar.bms")
+    {
+        return &s_bar;
+    }
+    return nullptr;
 }
 
 float TextHeight(cv_font_t*, const char*, ...)
@@ -193,7 +218,11 @@ class HudTest : public ScreenFixture
         ScreenFixture::SetUp();
         Hud::Get().Clear();
         Hud::Get().SetGame(&game);
-        graphics.LoadBitmap = [](const char*, int) -> cv_bitmap_t* { return nullptr; };
+        graphics.LoadBitmap = &TestBitmap;
+        graphics.DrawTriangles = [](cv_bitmap_t* bitmap, const cv_vertex_2d_t*, int count, const uint16_t*,
+                                    int) { Note("triangles " + Name(bitmap) + " " + std::to_string(count)); };
+        graphics.SetBitmapFrame = [](cv_bitmap_t* bitmap, int frame)
+        { Note("frame " + Name(bitmap) + " " + std::to_string(frame)); };
         graphics.GetDepth = []() { return 0.0f; };
         graphics.GetTextHeight = &TextHeight;
         graphics.SetTextTransform = [](const float*, const float*, const float*) {};
@@ -506,8 +535,10 @@ TEST_F(HudTest, PerkRowCentresOnTheAnchorAndMakesRoomForArrivals)
     cv_bitmap_t reference = MakeBitmap(30, 30);
     static cv_bitmap_t* s_reference = nullptr;
     s_reference = &reference;
-    graphics.LoadBitmap = [](const char* name, int) -> cv_bitmap_t*
-    { return std::string(name) == "perks/icons/small/ability_master.png" ? s_reference : nullptr; };
+    graphics.LoadBitmap = [](const char* name, int) -> cv_bitmap_t* {
+        return std::string(name) == "perks/icons/small/ability_master.png" ? s_reference
+                                                                           : TestBitmap(name, 0);
+    };
     Bind();
     marker->UpdateScale();
     float f = marker->height / (marker->GetScale() * 30.0f);
@@ -774,4 +805,41 @@ TEST_F(HudTest, PowerupTimersRunLeftForOddSlots)
         }
         EXPECT_NEAR(std::fabs(xs[1] - xs[0]), 20.0f * s + 10.0f, 0.1f);
     }
+}
+
+TEST_F(HudTest, ReloadRingOnlyWhileAReloadIsPending)
+{
+    Color colour{1, 0, 0, 1};
+    EXPECT_FALSE(H().DrawReloadRing(10, 10, 0.0f, colour));
+    EXPECT_TRUE(Log().empty());
+    EXPECT_TRUE(H().DrawReloadRing(10, 10, 0.5f, colour));
+    // The whole ring faintly (a hair under one turn over a 20-pixel bitmap: 24 segments), then the remaining
+    // half (15).
+    EXPECT_EQ(Log(), (std::vector<std::string>{"triangles ring 26", "triangles ring 17"}));
+}
+
+TEST_F(HudTest, AbilityCounterBesideTheAimPoint)
+{
+    Color colour{0, 1, 0, 1};
+    H().DrawAbilityCount(0, 100, 50, colour);
+    EXPECT_EQ(Count("text small 115 65 2|img src='abilities/icons/nova.png' scale=0.33|"), 1);
+    game.activations[0] = 0;
+    Log().clear();
+    H().DrawAbilityCount(0, 100, 50, colour);
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(HudTest, HealthBarSitsAboveTheActor)
+{
+    HudActorView view;
+    view.x = 100;
+    view.y = 200;
+    view.hitPoints = 50;
+    view.maxHitPoints = 100;
+    view.boundingRadius = 50;
+    view.live = true;
+    H().DrawHealthBarFor(view);
+    // Background frame then the fill, 25 x 6 at (x - 12.5, y - 20).
+    EXPECT_EQ(Log(), (std::vector<std::string>{"frame bar 0", "quad bar w 25 u 1 d8ffff00", "frame bar 1",
+                                               "quad bar w 12.5 u 0.5 d8ffff00", "frame bar 0"}));
 }

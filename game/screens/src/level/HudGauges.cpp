@@ -561,3 +561,78 @@ void Hud::DrawPowerupTimers(int slot)
         x += even ? step : -step;
     }
 }
+
+void Hud::DrawBossHealthBar(float x, float y, float progress, float alpha)
+{
+    cv_bitmap_t* panel = Named("ui/gfx/boss-health-panel.png");
+    cv_bitmap_t* full = Named("ui/gfx/boss-health-panel-full.png");
+    if (panel == nullptr || full == nullptr)
+    {
+        return;
+    }
+    float s = 0.75f * GetScreenManager().uiScale;
+    float w = (float)panel->width * s;
+    float h = (float)panel->height * s;
+    uint32_t argb = Argb(Byte(alpha * 255.0f), 255u, 255u, 255u);
+    DrawProgressBar(panel, full, argb, x - 0.5f * w, y - 0.5f * h, progress, alpha, w, h);
+    hud::SetAlpha(1.0f);
+}
+
+void Hud::DrawBossName(const char* text, float x, float y, float alpha)
+{
+    if (text == nullptr)
+    {
+        return;
+    }
+    hud::SetAlpha(alpha);
+    hud::SetTextAlign(12);
+    hud::DrawText(GetGame()->GetFont(1), x, y, text);
+    hud::SetTextAlign(0);
+    hud::SetAlpha(1.0f);
+}
+
+void Hud::DrawTesterLogo()
+{
+    cv_bitmap_t* logo = Named("logo/beta-logo.png");
+    if (logo == nullptr)
+    {
+        return;
+    }
+    ScreenManager& manager = GetScreenManager();
+    float s = 0.5f * manager.uiScale;
+    float inX = (logo->width & 1) != 0 ? 2.5f : 2.0f;
+    float inY = (logo->height & 1) != 0 ? 2.5f : 2.0f;
+    hud::SetAlpha(0.5f);
+    hud::DrawBitmapRS(logo, manager.offsetX + inX + 0.5f * (float)logo->width * s,
+                      manager.offsetY + inY + 0.5f * (float)logo->height * s, 0.0f, s);
+    hud::SetAlpha(1.0f);
+}
+
+void Hud::DrawStatueFlash(float alpha, float phase)
+{
+    cv_bitmap_t* image = Named("ui/gfx/intro/7-cthulhu.png");
+    if (image == nullptr)
+    {
+        return;
+    }
+    ScreenManager& manager = GetScreenManager();
+    float cx = manager.offsetX + 0.5f * (float)manager.width;
+    float cy = manager.offsetY + 0.5f * (float)manager.height;
+    float r = 10.0f * manager.uiScale;
+    hud::SetBlendMode(CV_BLEND_MODE_ADDITIVE);
+    hud::SetAlpha(alpha);
+    for (int i = 0; i < 3; ++i)
+    {
+        float a = kTwoPi * phase + (float)i * kTwoPi / 3.0f;
+        hud::DrawBitmapRS(image, cx + cosf(a) * r, cy + sinf(a) * r, 0.0f, manager.uiScale);
+    }
+    hud::SetBlendMode(CV_BLEND_MODE_NORMAL);
+    hud::SetAlpha(1.0f);
+}
+
+void Hud::DrawDeveloperText(const char* text, float x, float y)
+{
+    hud::SetTextAlign(0);
+    hud::SetWhite();
+    hud::DrawText(GetGame()->GetFont(0), x, y, text);
+}

@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "HudDraw.h"
+#include "actors/brains/Player.h"
 #include "actors/brains/PlayerServices.h"
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/collision/Collider.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorType.h"
+#include "framework/EmberlineCore.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
@@ -56,6 +58,44 @@ cv_bitmap_t* HudImageOf(ActorType* type)
     return hud::Load(name);
 }
 
+// An ability's icon, "abilities/icons/<id>.png", with its path kept for the rich-text counter.
+struct AbilityIcon
+{
+    String path;
+    cv_bitmap_t* bitmap = nullptr;
+};
+
+const AbilityIcon* AbilityIconOf(const char* id)
+{
+    if (id == nullptr || id[0] == '\0')
+    {
+        return nullptr;
+    }
+    static AbilityIcon cache[32];
+    String path;
+    path.AssignFormat("abilities/icons/%s.png", id);
+    for (AbilityIcon& entry : cache)
+    {
+        if (entry.path.Equals(path.CStr()))
+        {
+            return &entry;
+        }
+        if (entry.path.Length() == 0)
+        {
+            entry.path = path;
+            entry.bitmap = hud::Load(path.CStr());
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// The actor's player record of the actors layer, which holds the weapon, ability and lock.
+actors::Player* ActorsPlayerOf(SOActor* actor)
+{
+    return actor != nullptr ? PlayerRules_FindPlayerByActor(actor) : nullptr;
+}
+
 class HudDirectorGame : public HudGame
 {
   public:
@@ -84,12 +124,22 @@ class HudDirectorGame : public HudGame
         Player* player = P(index);
         return player != nullptr && player->IsRidingMech();
     }
+    static actors::Player* AP(int index)
+    {
+        Player* player = P(index);
+        return player != nullptr ? ActorsPlayerOf(player->GetActor()) : nullptr;
+    }
     ActorType* WeaponType(int index)
     {
         Player* player = P(index);
         if (player == nullptr)
         {
             return nullptr;
+        }
+        actors::Player* record = AP(index);
+        if (!player->IsRidingMech() && record != nullptr && record->weaponType != nullptr)
+        {
+            return record->weaponType;
         }
         const char* name = player->IsRidingMech() ? kMechMinigun : player->currentWeapon.CStr();
         return name != nullptr && name[0] != '\0' ? ActorTypeRegistry::Global().GetActorType(name, false)
@@ -100,6 +150,37 @@ class HudDirectorGame : public HudGame
     {
         ActorType* type = WeaponType(index);
         return type != nullptr && type->tags.Test((uint32_t)D().GetTagId(TAG_EPIC));
+    }
+    bool IsWeaponLocked(int index) override
+    {
+        actors::Player* record = AP(index);
+        return record != nullptr && record->weaponLock;
+    }
+    cv_bitmap_t* GetAbilityIcon(int index) override
+    {
+        actors::Player* record = AP(index);
+        const AbilityIcon* icon = record != nullptr ? AbilityIconOf(record->abilityId.CStr()) : nullptr;
+        return icon != nullptr ? icon->bitmap : nullptr;
+    }
+    const char* GetAbilityIconPath(int index) override
+    {
+        actors::Player* record = AP(index);
+        const AbilityIcon* icon = record != nullptr ? AbilityIconOf(record->abilityId.CStr()) : nullptr;
+        return icon != nullptr ? icon->path.CStr() : nullptr;
+    }
+    int GetAbilityActivationsLeft(int index) override
+    {
+        actors::Player* record = AP(index);
+        return record != nullptr && !record->abilityId.IsEmpty()
+                   ? record->GetAbilityActivationsLeft(record->abilityId.CStr())
+                   : 0;
+    }
+    float GetAbilityCharge(int index) override { return GetAbilityActivationsLeft(index) >= 1 ? 1.0f : 0.0f; }
+    float GetTeleportCharge(int index) override
+    {
+        actors::Player* record = AP(index);
+        return record != nullptr ? record->GetTeleportCooldownRatio() * record->GetTeleportMaxCharges()
+                                 : 0.0f;
     }
     float GetMechEnergy() override
     {
@@ -198,6 +279,14 @@ void Hud_InstallGameHooks()
     hooks.DrawFlyingIcons = [] { Hud::Get().DrawFlyingIcons(); };
     hooks.DrawPerkRow = [] { Hud::Get().DrawPerkRow(); };
     hooks.DrawPowerupTimers = [](int slot) { Hud::Get().DrawPowerupTimers(slot); };
+    hooks.DrawBossHealthBar = [](float x, float y, float progress, float alpha)
+    { Hud::Get().DrawBossHealthBar(x, y, progress, alpha); };
+    hooks.DrawBossName = [](const char* text, float x, float y, float alpha)
+    { Hud::Get().DrawBossName(text, x, y, alpha); };
+    hooks.DrawTesterLogo = [] { Hud::Get().DrawTesterLogo(); };
+    hooks.DrawStatueFlash = [](float alpha, float phase) { Hud::Get().DrawStatueFlash(alpha, phase); };
+    hooks.DrawDeveloperText = [](const char* text, float x, float y)
+    { Hud::Get().DrawDeveloperText(text, x, y); };
 
     ActorRulesHooks rules = Actors_GetRulesHooks();
     rules.drawActorMarkers = [](void* object, SOActor* actor, uint32_t flags, void*)
@@ -224,6 +313,53 @@ void Hud_InstallGameHooks()
         flight.duration = seconds;
         flight.startScale = flight.endScale = 0.2f;
         h.AddPerkIcon(flight);
+    };
+    services.drawReloadRing = [](SOActor* actor, void* object, void*) -> bool
+    {
+        Stage* stage = actor != nullptr ? actor->GetStage() : nullptr;
+        actors::Player* record = ActorsPlayerOf(actor);
+        if (stage == nullptr || record == nullptr)
+        {
+            return false;
+        }
+        uint16_t reloadEnd = g_commandWordIds.ids[CW_RELOAD_END];
+        uint32_t now = stage->GetTime();
+        for (int i = 0; i < actor->delayedMessages.Count(); ++i)
+        {
+            StageDelayedMessage* pending = actor->delayedMessages[i];
+            if (pending == nullptr || pending->message.command != reloadEnd || pending->dueTime <= now)
+            {
+                continue;
+            }
+            uint32_t span = pending->dueTime - pending->startTime;
+            float remaining = span > 0 ? (float)(pending->dueTime - now) / (float)span : 1.0f;
+            // Without a cursor the ring sits on the actor, else on the aim point.
+            Vector3 at = record->autoAim ? actor->transform.GetPosition() : actor->properties.aimPoint;
+            Hud* hud = object != nullptr ? static_cast<Hud*>(object) : &Hud::Get();
+            return hud->DrawReloadRing(at.x, at.y, remaining, record->colour);
+        }
+        return false;
+    };
+    services.drawAimCursor = [](SOActor* actor, void* object, void*)
+    {
+        actors::Player* record = ActorsPlayerOf(actor);
+        if (record == nullptr)
+        {
+            return;
+        }
+        Hud* hud = object != nullptr ? static_cast<Hud*>(object) : &Hud::Get();
+        hud->DrawAimDot(actor->properties.aimPoint.x, actor->properties.aimPoint.y, record->colour);
+    };
+    services.drawAbilityCharges = [](SOActor* actor, void* object, void*)
+    {
+        actors::Player* record = ActorsPlayerOf(actor);
+        if (record == nullptr)
+        {
+            return;
+        }
+        Hud* hud = object != nullptr ? static_cast<Hud*>(object) : &Hud::Get();
+        hud->DrawAbilityCount(record->GetIndex(), actor->properties.aimPoint.x, actor->properties.aimPoint.y,
+                              record->colour);
     };
     Actors_SetPlayerServices(&services);
 

@@ -213,6 +213,12 @@ class Hud
     void DrawPie(cv_bitmap_t* bitmap, uint32_t argb, float x, float y, float scale, float startAngle,
                  float endAngle);
     void DrawPartialBitmap(cv_bitmap_t* bitmap, float x, float y, float fraction, float scale);
+    // The director's overlays: the boss bar and name, the tester logo, the statue flash, developer text.
+    void DrawBossHealthBar(float x, float y, float progress, float alpha);
+    void DrawBossName(const char* text, float x, float y, float alpha);
+    void DrawTesterLogo();
+    void DrawStatueFlash(float alpha, float phase);
+    void DrawDeveloperText(const char* text, float x, float y);
     // The number of mech parts lit at a displayed charge.
     static int MechPieces(float displayed, int partCount);
     // The health bar's fill and colour bytes for an actor; false when no bar is drawn.
