@@ -710,6 +710,9 @@ struct SQGenerator : public SQCollectable
     SQObjectType GetType() override { return OT_GENERATOR; }
     bool Yield(SQVM* v, SQInteger target);
     bool Resume(SQVM* v, SQObjectPtr& dest);
+    // the bodies of the two above, inlined into the interpreter loop's yield, resume and foreach
+    bool YieldInline(SQVM* v, SQInteger target);
+    bool ResumeInline(SQVM* v, SQObjectPtr& dest);
     void Kill()
     {
         _state = eDead;

@@ -1417,16 +1417,12 @@ void SQVM::LeaveFrame()
 // ---------------------------------------------------------------------------------------------
 // Generators (here so that frame entry inlines)
 
-bool SQGenerator::Yield(SQVM* v, SQInteger target)
+SQ_INLINE bool SQGenerator::YieldInline(SQVM* v, SQInteger target)
 {
-    if (_state == eSuspended)
+    if (_state != eRunning)
     {
-        v->Raise_Error("internal vm error, yielding dead generator");
-        return false;
-    }
-    if (_state == eDead)
-    {
-        v->Raise_Error("internal vm error, yielding a dead generator");
+        v->Raise_Error(_state == eSuspended ? "internal vm error, yielding dead generator"
+                                            : "internal vm error, yielding a dead generator");
         return false;
     }
     const SQInteger size = v->_top - v->_stackbase;
@@ -1435,11 +1431,13 @@ bool SQGenerator::Yield(SQVM* v, SQInteger target)
     SQObjectPtr* frame = &v->_stackvals[v->_stackbase];
     const SQInteger keep = std::min(target, size);
     // _live is 0 while running: the saved slots hold nothing to release
-    SQObject* saved = _stack.data();
+    // (a block copy and a plain store loop: a fused loop came out as vector code with alias checks
+    // that cost more than the handful of slots it moves)
+    if (keep > 0)
+        memcpy(static_cast<void*>(_stack.data()), static_cast<const void*>(frame),
+               (size_t)keep * sizeof(SQObject));
     for (SQInteger i = 0; i < keep; i++)
     {
-        saved[i]._type = frame[i]._type;
-        saved[i]._unVal = frame[i]._unVal;
         frame[i]._type = OT_NULL;
         frame[i]._unVal.raw = 0;
     }
@@ -1449,28 +1447,42 @@ bool SQGenerator::Yield(SQVM* v, SQInteger target)
         frame[j].Null();
     // every slot of the frame is empty now: leaving it has nothing left to clear
     v->_top = v->_stackbase;
-    _ci = *v->ci;
+    SQCallInfo* c = v->ci;
+    _ci._ip = c->_ip;
+    _ci._literals = c->_literals;
+    _ci._ncalls = c->_ncalls;
+    _ci._etraps = c->_etraps;
+    _ci._root = c->_root;
     _ci._generator = nullptr;
-    for (SQInteger i = 0; i < _ci._etraps; i++)
+    // the frame's reference moves here (the generator's own _closure keeps the closure alive too); a
+    // debug hook still reads it from the frame before the frame is left
+    if (v->_debughook)
+        _ci._closure = c->_closure;
+    else
+        _ci._closure = std::move(c->_closure);
+    if (_ci._etraps)
     {
-        _etraps.push_back(v->_etraps.back());
-        v->_etraps.pop_back();
-        _etraps.back()._stackbase -= v->_stackbase;
+        for (SQInteger i = 0; i < _ci._etraps; i++)
+        {
+            _etraps.push_back(v->_etraps.back());
+            v->_etraps.pop_back();
+            _etraps.back()._stackbase -= v->_stackbase;
+        }
     }
     _state = eSuspended;
     return true;
 }
 
-bool SQGenerator::Resume(SQVM* v, SQObjectPtr& dest)
+bool SQGenerator::Yield(SQVM* v, SQInteger target)
 {
-    if (_state == eDead)
+    return YieldInline(v, target);
+}
+
+SQ_INLINE bool SQGenerator::ResumeInline(SQVM* v, SQObjectPtr& dest)
+{
+    if (_state != eSuspended)
     {
-        v->Raise_Error("resuming dead generator");
-        return false;
-    }
-    if (_state == eRunning)
-    {
-        v->Raise_Error("resuming active generator");
+        v->Raise_Error(_state == eDead ? "resuming dead generator" : "resuming active generator");
         return false;
     }
     const SQInteger size = _framesize;
@@ -1488,32 +1500,35 @@ bool SQGenerator::Resume(SQVM* v, SQObjectPtr& dest)
     c->_ncalls = _ci._ncalls;
     c->_etraps = _ci._etraps;
     c->_root = _ci._root;
-    for (SQInteger i = 0; i < _ci._etraps; i++)
+    if (_ci._etraps)
     {
-        v->_etraps.push_back(_etraps.back());
-        _etraps.pop_back();
-        v->_etraps.back()._stackbase += newbase;
+        for (SQInteger i = 0; i < _ci._etraps; i++)
+        {
+            v->_etraps.push_back(_etraps.back());
+            _etraps.pop_back();
+            v->_etraps.back()._stackbase += newbase;
+        }
     }
     // only the first _live saved slots hold values; the rest of the new frame lies above the old top
     SQObjectPtr* frame = &v->_stackvals[newbase];
-    const SQObject* saved = _stack.data();
-    const SQInteger live = _live;
-    for (SQInteger i = 0; i < live; i++)
-    {
+    for (SQInteger i = 0; i < size; i++)
         if (ISREFCOUNTED(sqtype(frame[i])))
             frame[i].Null();
-        frame[i]._type = saved[i]._type;
-        frame[i]._unVal = saved[i]._unVal;
-    }
+    const SQInteger live = _live;
+    if (live > 0)
+        memcpy(static_cast<void*>(frame), static_cast<const void*>(_stack.data()),
+               (size_t)live * sizeof(SQObject));
     // the references moved to the frame; the saved copies are scratch now
     _live = 0;
-    for (SQInteger i = live; i < size; i++)
-        if (ISREFCOUNTED(sqtype(frame[i])))
-            frame[i].Null();
     _state = eRunning;
     if (v->_debughook)
         v->CallDebugHook('c');
     return true;
+}
+
+bool SQGenerator::Resume(SQVM* v, SQObjectPtr& dest)
+{
+    return ResumeInline(v, dest);
 }
 
 // A closure with fixed parameters, no environment, not a generator, called with exactly its parameters
@@ -3166,7 +3181,7 @@ exception_restore:
                     val = STK(arg1);
                 if (_openouters)
                     CloseOuters(_stackbase);
-                _GUARD(ci->_generator->Yield(this, arg2));
+                _GUARD(ci->_generator->YieldInline(this, arg2));
                 traps -= ci->_etraps;
             }
             else
@@ -3241,8 +3256,8 @@ exception_restore:
                 const SQInteger idx = sqtype(itr) == OT_INTEGER ? _integer(itr) + 1 : 0;
                 STK(arg2) = idx;
                 itr = idx;
-                SQObjectPtr g = STK(arg0);
-                _GUARD(_generator(g)->Resume(this, STK(arg2 + 1)));
+                // the loop's hidden container slot keeps the generator alive meanwhile
+                _GUARD(_generator(STK(arg0))->ResumeInline(this, STK(arg2 + 1)));
                 traps += ci->_etraps;
                 RELOAD();
                 DISPATCH();

@@ -251,6 +251,39 @@ TEST(SquirrelVmFastPaths, MemberCachesFollowClassesAndTheirChanges)
     }
 }
 
+TEST(SquirrelVmFastPaths, GeneratorsYieldAndResumeInsideTheLoop)
+{
+    const OutCase cases[] = {
+        // a debug hook sees the generator's frame on every resume and yield
+        {"local log = []; function gen(n) { for (local i = 0; i < n; i++) yield i * 10; }\n"
+         "setdebughook(function(type, src, line, fname) { if (type == 'c' || type == 'r') "
+         "log.push(type.tochar() + fname); });\n"
+         "local s = 0; foreach (v in gen(3)) s += v; local g = gen(2); local a = resume g; local b = resume "
+         "g;\n"
+         "setdebughook(null); local out = s + \" \" + a + \" \" + b; foreach (e in log) out += \" \" + e; "
+         "print(out);",
+         "30 0 10 cgen cgen rgen cgen rgen cgen rgen cgen rgen cgen cgen rgen cgen rgen"},
+        // traps carried across yields, nested pipelines, locals holding references across resumes
+        {"function gt(n) { try { for (local i = 0; i < n; i++) { if (i == 2) throw \"boom\" + i; yield i; } }"
+         " catch (e) { yield e; } }\n"
+         "function wrap(g) { local keep = [1, {k = 2}]; foreach (v in g) yield v + keep[1].k; }\n"
+         "local r = \"\"; foreach (v in wrap(gt(4))) r += v + \",\"; print(r);",
+         "2,3,boom22,"},
+        // a generator dropped while suspended, and one resumed after it died
+        {"function g3() { local t = {x = 1}; yield t.x; yield t.x + 1; }\n"
+         "local g = g3(); local a = resume g; g = null; local h = g3(); foreach (v in h) a += v;\n"
+         "local msg = \"\"; try { resume h; } catch (e) { msg = e; } print(a + \" \" + msg + \" \" + "
+         "h.getstatus());",
+         "4 resuming dead generator dead"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        EXPECT_TRUE(host.Run(c.src)) << c.src << ": " << host.LastError();
+        EXPECT_EQ(host.output.out, c.out) << c.src;
+    }
+}
+
 TEST(SquirrelVmFastPaths, StackTraceLinesAfterFastCalls)
 {
     Host host;
