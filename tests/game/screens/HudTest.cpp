@@ -10,6 +10,7 @@
 #include "cv/HighLevelRenderer.h"
 #include "framework/EmberlineCore.h"
 #include "screens/level/Hud.h"
+#include "screens/level/TooltipManager.h"
 #include "ui/UICompImage.h"
 #include "ui/UICompMarker.h"
 #include "ui/UICompSlider.h"
@@ -190,6 +191,26 @@ class FakeGame : public HudGame
         Note(std::string("button ") + name + (value ? " lit" : " unlit"));
     }
     const char* GetPlaneName() override { return plane; }
+    bool DescribeObject(StageObject* object, uint32_t serial, HudObjectView* view) override
+    {
+        auto it = objects.find(object);
+        if (it == objects.end() || it->second.second != serial)
+        {
+            return false;
+        }
+        *view = it->second.first;
+        return true;
+    }
+    int FindNearestPlayer(StageObject*) override { return nearest; }
+    int GetPlayerScheme(int player) override { return schemes[player]; }
+    String GetActionPromptByIndex(int player, int action) override
+    {
+        String prompt;
+        prompt.AssignFormat("<%d:%d>", schemes[player], action);
+        return prompt;
+    }
+    float GetCameraZ() override { return cameraZ; }
+    bool IsStageInEditorMode() override { return editorMode; }
 
     int players = 1;
     bool alive[4] = {true, true, true, true};
@@ -208,6 +229,11 @@ class FakeGame : public HudGame
     bool touch = false;
     std::string features;
     const char* plane = nullptr;
+    std::map<StageObject*, std::pair<HudObjectView, uint32_t>> objects;
+    int nearest = -1;
+    int schemes[4] = {1, 2, 0, 0};
+    float cameraZ = -1500;
+    bool editorMode = false;
 };
 
 class HudTest : public ScreenFixture
@@ -244,6 +270,7 @@ class HudTest : public ScreenFixture
 
     void TearDown() override
     {
+        TooltipManager::Get().Clear();
         Hud::Get().Clear();
         Hud::Get().SetGame(nullptr);
         GetEmberlineCore().Shutdown();
@@ -842,4 +869,102 @@ TEST_F(HudTest, HealthBarSitsAboveTheActor)
     // Background frame then the fill, 25 x 6 at (x - 12.5, y - 20).
     EXPECT_EQ(Log(), (std::vector<std::string>{"frame bar 0", "quad bar w 25 u 1 d8ffff00", "frame bar 1",
                                                "quad bar w 12.5 u 0.5 d8ffff00", "frame bar 0"}));
+}
+
+namespace
+{
+StageObject* const kObject = reinterpret_cast<StageObject*>(0x8001);
+StageObject* const kOther = reinterpret_cast<StageObject*>(0x8002);
+} // namespace
+
+TEST_F(HudTest, TooltipAddingReplacesInPlaceAndIgnoresEmptyInput)
+{
+    TooltipManager& tips = TooltipManager::Get();
+    tips.AddTooltip(nullptr, 1, "text", 17, 1.0f);
+    tips.AddTooltip(kObject, 1, "", 17, 1.0f);
+    EXPECT_EQ(tips.GetCount(), 0);
+    game.objects[kObject] = {HudObjectView(), 1};
+    game.nearest = 0;
+    tips.AddTooltip(kObject, 1, "Hello", 17, 1.0f);
+    tips.Update(0.05f);
+    EXPECT_FLOAT_EQ(tips.GetRecord(0).alpha, 0.5f);
+    tips.AddTooltip(kObject, 1, "{button}Activate", 4, 2.0f);
+    ASSERT_EQ(tips.GetCount(), 1);
+    // No fade: the alpha stays where it was; the text follows at once.
+    EXPECT_FLOAT_EQ(tips.GetRecord(0).alpha, 0.5f);
+    tips.Update(0.01f);
+    EXPECT_STREQ(tips.GetRecord(0).displayText.CStr(), "<1:4>Activate");
+    EXPECT_FLOAT_EQ(tips.GetRecord(0).scale, 2.0f);
+}
+
+TEST_F(HudTest, TooltipTokensFollowTheNearestPlayersControls)
+{
+    TooltipManager& tips = TooltipManager::Get();
+    game.objects[kObject] = {HudObjectView(), 1};
+    game.energy = 31;
+    tips.AddTooltip(kObject, 1, "{button_fire} shoot, {button_use} use, {energy} cells", 17, 1.0f);
+    game.nearest = 0;
+    tips.Update(0.016f);
+    EXPECT_STREQ(tips.GetRecord(0).displayText.CStr(), "<1:0> shoot, <1:4> use, 5 cells");
+    // A touch player comes near instead.
+    game.nearest = 1;
+    tips.Update(0.016f);
+    EXPECT_STREQ(tips.GetRecord(0).displayText.CStr(), "<2:0> shoot, <2:4> use, 5 cells");
+}
+
+TEST_F(HudTest, TooltipsFadeWithDistanceAndGoWithTheirObject)
+{
+    TooltipManager& tips = TooltipManager::Get();
+    HudObjectView actor;
+    actor.actor = true;
+    actor.hitPoints = 10;
+    game.objects[kObject] = {actor, 1};
+    game.objects[kOther] = {HudObjectView(), 7};
+    tips.AddTooltip(kObject, 1, "monster", 17, 1.0f);
+    tips.AddTooltip(kOther, 7, "marker", 17, 1.0f);
+    game.nearest = 0;
+    tips.Update(0.05f);
+    tips.Update(0.05f);
+    EXPECT_FLOAT_EQ(tips.GetRecord(0).alpha, 1.0f);
+    tips.Update(0.05f);
+    EXPECT_FLOAT_EQ(tips.GetRecord(0).alpha, 1.0f);
+    game.nearest = -1;
+    tips.Update(0.05f);
+    EXPECT_FLOAT_EQ(tips.GetRecord(0).alpha, 0.5f);
+    // The actor dies; the other object is freed and its slot reused (new serial).
+    game.objects[kObject].first.hitPoints = 0;
+    tips.Update(0.01f);
+    ASSERT_EQ(tips.GetCount(), 1);
+    EXPECT_STREQ(tips.GetRecord(0).rawText.CStr(), "marker");
+    game.objects[kOther].second = 8;
+    tips.Update(0.01f);
+    EXPECT_EQ(tips.GetCount(), 0);
+}
+
+TEST_F(HudTest, TooltipsDrawOverTheirObjectGrowingWithTheCamera)
+{
+    TooltipManager& tips = TooltipManager::Get();
+    HudObjectView view;
+    view.x = 300;
+    view.y = 400;
+    view.z = -20;
+    game.objects[kObject] = {view, 1};
+    game.nearest = 0;
+    tips.AddTooltip(kObject, 1, "Take", 17, 1.0f);
+    tips.Update(0.1f);
+    Manager().secondCycle = 0.0f;
+    Log().clear();
+    tips.Draw();
+    EXPECT_EQ(Count("text small 300 360 Take"), 1);
+    // In the stage editor: nothing.
+    game.editorMode = true;
+    Log().clear();
+    tips.Draw();
+    EXPECT_EQ(Count("text small 300 360 Take"), 0);
+    game.editorMode = false;
+    // Hidden tooltips are not drawn either.
+    tips.SetShown(kObject, false);
+    Log().clear();
+    tips.Draw();
+    EXPECT_EQ(Count("text small 300 360 Take"), 0);
 }

@@ -1,6 +1,7 @@
 // The HUD reading the running game from the director, and the hooks through which the game reaches it.
 #include "screens/level/HudInstall.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "HudDraw.h"
@@ -15,12 +16,15 @@
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
 #include "screens/level/Hud.h"
+#include "screens/level/TooltipManager.h"
 #include "world/Stage.h"
 
 namespace
 {
 const char* const kMechMinigun = "actors/weapons/mech-minigun.xml";
 const uint32_t kFlagIndestructible = 1u << 9;
+const uint32_t kFlagOnlyVisibleInEditor = 1u << 11;
+const float kTooltipReach = 450.0f;
 
 cv_font_t* s_fonts[3] = {nullptr, nullptr, nullptr};
 void (*s_chainedFonts)(cv_font_t*, cv_font_t*, cv_font_t*) = nullptr;
@@ -182,13 +186,12 @@ class HudDirectorGame : public HudGame
         return record != nullptr ? record->GetTeleportCooldownRatio() * record->GetTeleportMaxCharges()
                                  : 0.0f;
     }
-    float GetMechEnergy() override
+    float GetMechEnergy() override { return PlayerRules_GetMechCharge(); }
+    float GetMechMaximumEnergy() override
     {
-        Player* player = P(0);
-        SOActor* mech = player != nullptr ? player->GetMech() : nullptr;
-        return mech != nullptr ? GameDirector::GetEnergy(mech) : 0.0f;
+        float capacity = PlayerRules_GetMechChargeCapacity();
+        return capacity > 0.0f ? capacity : 30.0f;
     }
-    float GetMechMaximumEnergy() override { return 30.0f; }
     bool IsMechDisabled() override { return D().GetLevelParameters().mechDisabled; }
     int GetBatteryCount() override { return D().GetLevelState().batteries; }
     bool IsBatteryLevel() override
@@ -239,6 +242,81 @@ class HudDirectorGame : public HudGame
     }
     bool IsDeveloperMode() override { return GetScreenManager().IsDeveloperMode(); }
     cv_font_t* GetFont(int size) override { return s_fonts[size < 0 ? 0 : (size > 2 ? 2 : size)]; }
+    bool DescribeObject(StageObject* object, uint32_t serial, HudObjectView* view) override
+    {
+        // Stage objects come from pools: a freed one stays readable and its serial tells.
+        if (object == nullptr || !object->IsLive() || object->GetSerial() != serial)
+        {
+            return false;
+        }
+        Vector3 position = object->transform.GetPosition();
+        view->x = position.x;
+        view->y = position.y;
+        view->z = position.z;
+        view->actor = object->GetKind() == SO_KIND_ACTOR;
+        if (view->actor)
+        {
+            SOActor* actor = SOActor_From(object);
+            view->hitPoints = actor != nullptr ? actor->GetHitPoints() : 0.0f;
+            view->onlyVisibleInEditor =
+                actor != nullptr && (actor->GetFlags() & kFlagOnlyVisibleInEditor) != 0;
+        }
+        return true;
+    }
+    int FindNearestPlayer(StageObject* object) override
+    {
+        if (object == nullptr)
+        {
+            return -1;
+        }
+        Vector3 at = object->transform.GetPosition();
+        bool marker = object->GetKind() == SO_KIND_MARKER;
+        int best = -1;
+        float bestDistance = 0.0f;
+        for (int i = 0; i < D().GetNumberOfPlayers(); ++i)
+        {
+            Player* player = P(i);
+            SOActor* actor = player != nullptr ? player->GetActor() : nullptr;
+            if (actor == nullptr || !actor->IsLive() || actor->GetHitPoints() <= 0.0f)
+            {
+                continue;
+            }
+            Vector3 p = actor->transform.GetPosition();
+            float dx = p.x - at.x;
+            float dy = p.y - at.y;
+            float dz = p.z - at.z;
+            float distance = sqrtf(dx * dx + dy * dy + dz * dz);
+            if (marker)
+            {
+                // The body has to overlap the marker's area.
+                float reach =
+                    object->bounds.radius + (actor->collider != nullptr ? actor->collider->radius_xy : 0.0f);
+                if (sqrtf(dx * dx + dy * dy) > reach)
+                {
+                    continue;
+                }
+            }
+            if (best < 0 || distance < bestDistance)
+            {
+                best = i;
+                bestDistance = distance;
+            }
+        }
+        return best >= 0 && bestDistance <= kTooltipReach ? best : -1;
+    }
+    int GetPlayerScheme(int player) override { return PlayerInput_GetPlayerScheme(player); }
+    float GetCameraZ() override
+    {
+        Stage* stage = D().GetStage();
+        StageObject* camera = stage != nullptr ? stage->GetMainCamera() : nullptr;
+        return camera != nullptr ? camera->transform.GetPosition().z : -GetCameraDistance();
+    }
+    bool IsStageInEditorMode() override
+    {
+        Stage* stage = D().GetStage();
+        EmberlineWorldHooks& world = GetEmberlineHooks().world;
+        return stage != nullptr && world.IsStageEditorOpen != nullptr && world.IsStageEditorOpen(stage);
+    }
     bool DescribeActor(SOActor* actor, HudActorView* view) override
     {
         if (actor == nullptr)
@@ -272,7 +350,12 @@ void Hud_InstallGameHooks()
     hooks.object = &hud;
     hooks.ShowMessage = [](const char* text, int kind, const Color& colour, float seconds)
     { Hud::Get().ShowMessage(text, kind, nullptr, colour.r, colour.g, colour.b, colour.a, seconds); };
-    hooks.Update = [](float dt) { Hud::Get().Update(dt); };
+    hooks.Update = [](float dt)
+    {
+        Hud::Get().Update(dt);
+        TooltipManager::Get().Update(dt);
+    };
+    hooks.DrawTooltips = [] { TooltipManager::Get().Draw(); };
     hooks.UpdateLayout = [] { Hud::Get().UpdateLayout(); };
     hooks.UpdateLevelUpDisplay = [] { Hud::Get().UpdateLevelUpDisplay(); };
     hooks.DrawMessages = [] { Hud::Get().DrawMessages(); };
@@ -293,6 +376,14 @@ void Hud_InstallGameHooks()
     { static_cast<Hud*>(object != nullptr ? object : &Hud::Get())->DrawActorMarkers(actor, (int)flags); };
     rules.drawActorHealthBar = [](void* object, SOActor* actor, void*)
     { static_cast<Hud*>(object != nullptr ? object : &Hud::Get())->DrawHealthBar(actor); };
+    rules.showTooltip = [](SOActor* actor, const char* text, int kind, float scale, void*)
+    {
+        if (actor != nullptr)
+        {
+            TooltipManager::Get().AddTooltip(actor, actor->GetSerial(), text, kind, scale);
+            TooltipManager::Get().SetShown(actor, true);
+        }
+    };
     Actors_SetRulesHooks(&rules);
 
     PlayerServices services = Actors_GetPlayerServices();

@@ -12,6 +12,7 @@
 class UIComp;
 class Screen;
 class SOActor;
+class StageObject;
 struct cv_bitmap_t;
 struct cv_font_t;
 
@@ -43,6 +44,17 @@ struct HudActorView
     bool statue = false;
     bool boss = false;
     bool indestructible = false;
+};
+
+// What tooltips and pointers need of a stage object.
+struct HudObjectView
+{
+    float x = 0;
+    float y = 0;
+    float z = 0;
+    bool actor = false;
+    float hitPoints = 0;
+    bool onlyVisibleInEditor = false;
 };
 
 // The running game as the HUD reads it. The defaults answer "nothing there"; the game director's adapter and
@@ -106,6 +118,18 @@ class HudGame
     // A one-off particle effect on a component (an emitter) at a screen point.
     virtual void SpawnEffect(UIComp*, const char*, float, float) {}
     virtual bool DescribeActor(SOActor*, HudActorView*) { return false; }
+    // Stage objects by pointer and serial: false once the object is gone (or reused).
+    virtual bool DescribeObject(StageObject*, uint32_t, HudObjectView*) { return false; }
+    // The player whose live actor is near enough to the object for its tooltip; -1 for none.
+    virtual int FindNearestPlayer(StageObject*) { return -1; }
+    // 0 keyboard and mouse, 1 gamepad, 2 touch, 4 not decided.
+    virtual int GetPlayerScheme(int) { return 4; }
+    // The prompt of an input action by its index (0 fire ... 15 aim).
+    virtual String GetActionPromptByIndex(int, int) { return String(); }
+    // The set camera distance and the main camera's z.
+    virtual float GetCameraDistance() { return 1500; }
+    virtual float GetCameraZ() { return -1500; }
+    virtual bool IsStageInEditorMode() { return false; }
 };
 
 // One queued announcement.
@@ -219,6 +243,10 @@ class Hud
     void DrawTesterLogo();
     void DrawStatueFlash(float alpha, float phase);
     void DrawDeveloperText(const char* text, float x, float y);
+    // Tooltips: the text over an object in stage coordinates, and the boxed text itself.
+    void DrawTooltipAtObject(float x, float y, float z, const char* text, float scale, float alpha);
+    void DrawTooltipText(cv_font_t* font, const char* text, float x, float y, float depth, float scale,
+                         float alpha);
     // The number of mech parts lit at a displayed charge.
     static int MechPieces(float displayed, int partCount);
     // The health bar's fill and colour bytes for an actor; false when no bar is drawn.
