@@ -13,6 +13,7 @@
 #include "rules/director/DeviceTierSettings.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/MetaGame.h"
+#include "rules/progress/MusicManager.h"
 #include "world/SpatialDatabase.h"
 #include "world/Stage.h"
 #include "world/StageObjectPool.h"
@@ -79,6 +80,8 @@ class LevelFixture : public actortest::ActorTypeFixture
         Director().Services() = DirectorServices();
         Director().HudHooks() = DirectorHudHooks();
         MetaGame::Get().GetLevelMonsters().Empty();
+        // Initialize loaded the playlist; its database goes with the data manager.
+        MusicManager::Get().Reset();
         GetEmberlineCore().GetEngineSettings().SetBoolean("update_game_mode", true);
         SetActiveStageListener(nullptr);
         stage.Free();

@@ -130,11 +130,14 @@ TEST_F(SpawnQuotaTest, SpawnersRegisterInOrderAndStopOncePerLevel)
         EXPECT_TRUE(picked == a || picked == b);
     }
 
+    int queued = a->GetNumberOfQueuedMessages() + b->GetNumberOfQueuedMessages();
     Quota().StopSpawners();
     EXPECT_TRUE(Quota().IsStopped());
-    EXPECT_EQ(a->GetNumberOfQueuedMessages() + b->GetNumberOfQueuedMessages(), 2);
+    EXPECT_EQ(a->GetNumberOfQueuedMessages() + b->GetNumberOfQueuedMessages(), queued + 2);
+    EXPECT_EQ(a->messages[a->GetNumberOfQueuedMessages() - 1].command, 55);
     Quota().StopSpawners();
-    EXPECT_EQ(a->GetNumberOfQueuedMessages() + b->GetNumberOfQueuedMessages(), 2) << "once per level";
+    EXPECT_EQ(a->GetNumberOfQueuedMessages() + b->GetNumberOfQueuedMessages(), queued + 2)
+        << "once per level";
     Quota().ResetForLevel();
     EXPECT_FALSE(Quota().IsStopped());
     EXPECT_EQ(Quota().GetNumberOfSpawners(), 0);

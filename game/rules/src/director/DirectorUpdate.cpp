@@ -230,6 +230,11 @@ void GameDirector::Update(Stage* currentStage, float dt)
     }
     ShowProgressTutorial();
     UpdateScreenTint(currentStage);
+    // An ended level runs only the steps before the poll.
+    if (levelState.ended)
+    {
+        return;
+    }
     PollCompletion(currentStage, scaled);
     if (levelState.ended)
     {
