@@ -33,6 +33,8 @@
 #include "screens/level/HudInstall.h"
 #include "screens/level/ScreenStage.h"
 #include "screens/menus/ScreenLoading.h"
+#include "screens/menus/ScreenMainMenu.h"
+#include "screens/menus/ScreenWorldMap.h"
 #include "scripting/ScriptStageServices.h"
 #include "scripting/SquirrelManager.h"
 #include "ui/UIContext.h"
@@ -274,6 +276,9 @@ void EmberlineInstallLayers()
     ScreenPopupMessage::Register();
     // The first screen: its loader thread starts the framework and preloads the screens.
     ScreenLoading_Register();
+    // The loading screen goes on to the main menu; the campaign is played from the world map.
+    ScreenMainMenu_Register();
+    ScreenWorldMap_Register();
     ScreenStage_Register();
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
     s_pushScreen = screens.PushScreen;

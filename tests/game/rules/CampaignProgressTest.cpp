@@ -47,8 +47,8 @@ class CampaignProgressTest : public ProfileFixture
         s_greenChapter = s_greenLevel = -5;
         std::string folder = directory + "/bundle/meta-game";
         ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-        for (const char* name :
-             {"tutorial.xml", "chapter1.xml", "chapter4.xml", "chapter-with-gap.xml", "broken.xml"})
+        for (const char* name : {"tutorial.xml", "chapter1.xml", "chapter4.xml", "chapter-with-gap.xml",
+                                 "chapter-with-duplicate.xml", "broken.xml"})
         {
             CopyFixture(name, folder + "/" + name);
         }
@@ -147,7 +147,6 @@ TEST_F(CampaignProgressTest, AChapterFileBecomesLevelDefinitionsWithTheirDefault
 {
     Meta().SetChapter(1);
     EXPECT_EQ(Meta().GetCurrentChapter(), 1);
-    // LEVEL_1 to LEVEL_10; the second LEVEL_1 array is never reached.
     ASSERT_EQ(Meta().GetLevelCount(), 10);
     const LevelDefinition& first = Meta().GetLevel(0);
     EXPECT_FLOAT_EQ(first.difficulty, 2.5f);
@@ -209,6 +208,10 @@ TEST_F(CampaignProgressTest, BadValuesAndDuplicateIdsDoNotBreakTheChapter)
     EXPECT_GE(CountLines("Invalid key value type"), 1);
     EXPECT_TRUE(second.rules.GetBoolean("boss_level", false));
     EXPECT_EQ(second.rules.GetInteger("spawner_count", 0), 4);
+    // A second array of an id already read is never reached.
+    Meta().LoadChapterFile("meta-game/chapter-with-duplicate.xml");
+    ASSERT_EQ(Meta().GetLevelCount(), 2);
+    EXPECT_STREQ(Meta().GetLevel(0).title.CStr(), "First");
 }
 
 TEST_F(CampaignProgressTest, MissingBrokenAndGappedFilesGiveWhatTheyHold)
