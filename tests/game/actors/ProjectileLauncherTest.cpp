@@ -241,7 +241,8 @@ TEST_F(ProjectileLauncherTest, BouncesAndPiercingFlagsMergeWithTheProjectileType
         ASSERT_NE(p, nullptr);
         ASSERT_NE(p->properties.customKeyValues, nullptr);
         EXPECT_EQ(p->properties.customKeyValues->GetInteger("max_bounces", -1), c.expectedBounces) << c.type;
-        KeyValueBoolean* pierce = p->properties.customKeyValues->GetKeyValueBoolean("pierce_destructible_actors");
+        KeyValueBoolean* pierce =
+            p->properties.customKeyValues->GetKeyValueBoolean("pierce_destructible_actors");
         EXPECT_EQ(pierce == nullptr ? -1 : (int)pierce->value, c.expectedPierce) << c.type;
         stage.DeleteStageObject(p);
     }
@@ -267,7 +268,8 @@ TEST_F(ProjectileLauncherTest, PerksSeeEveryNewProjectile)
     static int seen = 0;
     seen = 0;
     ActorRulesHooks hooks;
-    hooks.applyPerksToProjectile = [](SOActor* projectile, void*) {
+    hooks.applyPerksToProjectile = [](SOActor* projectile, void*)
+    {
         ++seen;
         projectile->properties.damage = 99.0f;
     };

@@ -46,13 +46,15 @@ struct SoundLog
     {
         WeaponSoundHooks hooks;
         hooks.playAtPosition = [](Stage*, cv_sound_t* sound, const Vector3& position, int32_t category,
-                                  SOActor* source, float, float, void* user) -> uint64_t {
+                                  SOActor* source, float, float, void* user) -> uint64_t
+        {
             SoundLog* log = (SoundLog*)user;
             uint64_t channel = sound == log->silent ? 0 : log->nextChannel++;
             log->plays.push_back({sound, position, category, source, channel});
             return channel;
         };
-        hooks.setChannelLooping = [](uint64_t channel, bool on, void* user) {
+        hooks.setChannelLooping = [](uint64_t channel, bool on, void* user)
+        {
             if (on)
             {
                 ((SoundLog*)user)->looping.push_back(channel);
@@ -109,10 +111,7 @@ class WeaponStageFixture : public actortest::ActorStageFixture
         EXPECT_NE(type, nullptr);
         return SOActor_From(stage.CreateActor(type, position, false, angle));
     }
-    static float Heading(const SOActor* actor)
-    {
-        return atan2f(actor->velocity.y, actor->velocity.x);
-    }
+    static float Heading(const SOActor* actor) { return atan2f(actor->velocity.y, actor->velocity.x); }
     static float Speed(const SOActor* actor)
     {
         const Vector3& v = actor->velocity;

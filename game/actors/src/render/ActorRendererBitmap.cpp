@@ -129,7 +129,8 @@ Vector3 ActorRendererBitmap::GetBoundingExtents(const SOActor* actor) const
     float size[3];
     for (int i = 0; i < 3; ++i)
     {
-        size[i] = 2.0f * (fabsf(m.At(i, 0)) * half[0] + fabsf(m.At(i, 1)) * half[1] + fabsf(m.At(i, 2)) * half[2]);
+        size[i] =
+            2.0f * (fabsf(m.At(i, 0)) * half[0] + fabsf(m.At(i, 1)) * half[1] + fabsf(m.At(i, 2)) * half[2]);
     }
     return Vector3{size[0], size[1], size[2]};
 }
@@ -168,7 +169,7 @@ void ActorRendererBitmap::Draw(SOActor* actor, StageRenderContext* pass)
 }
 
 void ActorRendererBitmap::DrawBitmapPreview(ActorType* type, bool drawCollider, float previewSize,
-                                           const Color& color, int shadowBlend, float alphaAfterShadow)
+                                            const Color& color, int shadowBlend, float alphaAfterShadow)
 {
     if (type == nullptr)
     {
@@ -186,7 +187,8 @@ void ActorRendererBitmap::DrawBitmapPreview(ActorType* type, bool drawCollider, 
         CV_Graphics_DrawBitmapRS(type->shadowBitmap, &zero, &zero, &type->shadowAngle, &type->shadowScale);
         CV_Graphics_SetAlpha(&alphaAfterShadow);
     }
-    const cv_bitmap_t* measure = type->initialBitmapB != nullptr ? type->initialBitmapB : type->initialBitmapA;
+    const cv_bitmap_t* measure =
+        type->initialBitmapB != nullptr ? type->initialBitmapB : type->initialBitmapA;
     float m = 1.0f;
     if (measure != nullptr)
     {

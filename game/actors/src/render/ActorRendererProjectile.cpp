@@ -149,9 +149,9 @@ float ActorRendererBitmapProjectile::TrailThickness(const SOActor* actor,
     return state.trailThickness;
 }
 
-int ActorRendererBitmapProjectile::BuildTrail(const Vector3& placed, const BitmapProjectileRendererState& state,
-                                              float speed, float thickness, const Color& color,
-                                              Array<cv_quad_t>* quads)
+int ActorRendererBitmapProjectile::BuildTrail(const Vector3& placed,
+                                              const BitmapProjectileRendererState& state, float speed,
+                                              float thickness, const Color& color, Array<cv_quad_t>* quads)
 {
     quads->Empty();
     float px = placed.x;
@@ -342,15 +342,4 @@ void ActorRendererBitmapPlasmaProjectile::DrawShadow(SOActor* actor, StageRender
     }
     const float one = 1.0f;
     CV_Graphics_SetColor(&one, &one, &one);
-}
-
-void ActorRenderer_RegisterWeaponRenderers(ActorRendererRegistry* registry)
-{
-    if (registry == nullptr)
-    {
-        return;
-    }
-    registry->Register(new ActorRendererBitmapPlasmaProjectile());
-    registry->Register(new ActorRendererBitmapProjectile());
-    registry->Register(new ActorRendererBeam());
 }

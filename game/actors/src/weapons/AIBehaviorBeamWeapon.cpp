@@ -42,7 +42,8 @@ AIBehavior* AIBehaviorBeamWeapon::Clone() const
 
 void AIBehaviorBeamWeapon::DeclareParameters()
 {
-    DeclareParameterActorType(&parameters, "beam_actor", Weapons_FindActorType("actors/projectiles/beam.xml"));
+    DeclareParameterActorType(&parameters, "beam_actor",
+                              Weapons_FindActorType("actors/projectiles/beam.xml"));
     DeclareParameterInteger(&parameters, "energy_max", 3000);
     DeclareParameterFloat(&parameters, "reload_time", 0.5f);
     Weapons_DeclareParameterSound(&parameters, "reload_snd");

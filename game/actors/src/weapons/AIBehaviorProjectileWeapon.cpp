@@ -150,7 +150,8 @@ void AIBehaviorProjectileWeapon::OnGameStart(SOActor* weapon)
     shot.projectilesPerShot = p.GetInteger("projectiles_per_shot", shot.projectilesPerShot);
     shot.clipSize = p.GetInteger("clip_size", shot.clipSize);
     shot.ammoCostPerShot = p.GetInteger("ammo_cost_per_shot", shot.ammoCostPerShot);
-    shot.alwaysShootTowardsTarget = p.GetBoolean("always_shoot_towards_target", shot.alwaysShootTowardsTarget);
+    shot.alwaysShootTowardsTarget =
+        p.GetBoolean("always_shoot_towards_target", shot.alwaysShootTowardsTarget);
     reloadSound = Weapons_GetSound(p, "reload_snd");
     startSound = Weapons_GetSound(p, "start_snd");
     loopSound = Weapons_GetSound(p, "loop_snd");
@@ -349,7 +350,8 @@ void AIBehaviorProjectileWeapon::Fire(SOActor* weapon)
         Vector3 end{muzzle.At(0, 3), muzzle.At(1, 3), muzzle.At(2, 3)};
         Vector3 start{root->transform.worldPosition.x, root->transform.worldPosition.y, end.z};
         // The barrel must not reach through a wall or prop.
-        const uint32_t passable = ACTOR_FLAG_FRIEND_OR_FOE | ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR | ACTOR_FLAG_PROJECTILE;
+        const uint32_t passable =
+            ACTOR_FLAG_FRIEND_OR_FOE | ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR | ACTOR_FLAG_PROJECTILE;
         if (!stage->IsSegmentClearIgnoringActor(start, end, root, passable))
         {
             return;

@@ -138,13 +138,15 @@ void ActorAIBeam::OnGameStart(SOActor* actor)
     if (custom != nullptr)
     {
         KeyValueFloat* hitInterval = custom->GetKeyValueFloat("hit_effect_emit_interval");
-        if (hitInterval != nullptr && hitInterval->value > 0.0f && CustomEffect(custom, "hit_effect") != nullptr)
+        if (hitInterval != nullptr && hitInterval->value > 0.0f &&
+            CustomEffect(custom, "hit_effect") != nullptr)
         {
             hitEffect = CustomEffect(custom, "hit_effect");
             hitEffectInterval = hitInterval->value;
         }
         KeyValueFloat* endInterval = custom->GetKeyValueFloat("end_effect_emit_interval");
-        if (endInterval != nullptr && endInterval->value > 0.0f && CustomEffect(custom, "end_effect") != nullptr)
+        if (endInterval != nullptr && endInterval->value > 0.0f &&
+            CustomEffect(custom, "end_effect") != nullptr)
         {
             endEffect = CustomEffect(custom, "end_effect");
             endEffectInterval = endInterval->value;
@@ -257,11 +259,13 @@ void ActorAIBeam::ThinkStraight(SOActor* actor, SOActor* root, float dt)
     for (int i = 0; i < points.Count(); ++i)
     {
         BeamPoint& point = points[i];
-        point.end = Vector3{p.x + cosf(point.heading) * segmentLength, p.y + sinf(point.heading) * segmentLength, p.z};
+        point.end = Vector3{p.x + cosf(point.heading) * segmentLength,
+                            p.y + sinf(point.heading) * segmentLength, p.z};
         StageObject* object;
         {
             SolidAside aside(root);
-            object = stage->RaycastObject(p, point.end, &hitPoint, ACTOR_FLAG_SOLID, ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR);
+            object = stage->RaycastObject(p, point.end, &hitPoint, ACTOR_FLAG_SOLID,
+                                          ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR);
         }
         p = point.end;
         SOActor* hit = SOActor_From(object);
@@ -458,8 +462,8 @@ void ActorAIBeam::ThinkTargeted(SOActor* actor, SOActor* root, float dt)
             Vector3 q = m > 1 ? PointAtFraction(table, (float)(i + 1) / (float)(m - 1)) : e;
             if (points.Count() > 0)
             {
-                SOActor* hit =
-                    SOActor_From(stage->RaycastObject(points[points.Count() - 1].end, q, &hitPoint, ACTOR_FLAG_SOLID, 0));
+                SOActor* hit = SOActor_From(
+                    stage->RaycastObject(points[points.Count() - 1].end, q, &hitPoint, ACTOR_FLAG_SOLID, 0));
                 if (hit != nullptr && hit != previousHit && actor->age > damageDelay)
                 {
                     DealBeamDamage(actor, hit, dt);
@@ -496,7 +500,8 @@ void ActorAIBeam::DealBeamDamage(SOActor* actor, SOActor* hit, float time)
     if (actor->IsLive() && (float)now > (float)lastHitEffectTime + hitEffectInterval * 1000.0f)
     {
         lastHitEffectTime = now;
-        const float angles[3] = {actor->transform.angles.x, actor->transform.angles.y, actor->transform.angles.z};
+        const float angles[3] = {actor->transform.angles.x, actor->transform.angles.y,
+                                 actor->transform.angles.z};
         Spawn(actor, hitEffect, hitPoint, angles);
     }
 }

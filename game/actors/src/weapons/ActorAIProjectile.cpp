@@ -129,7 +129,8 @@ void ActorAIProjectile::OnBirth(SOActor* actor)
         if (SOParticleEmitter* emitter = dynamic_cast<SOParticleEmitter*>(object))
         {
             emitter->SetParent(actor);
-            emitter->SetEffectAndInterval(ParticleEffectManager::GetInstance()->GetEffect(effectName), interval);
+            emitter->SetEffectAndInterval(ParticleEffectManager::GetInstance()->GetEffect(effectName),
+                                          interval);
             // The particles travel with the projectile.
             emitter->GetCore().local_space = true;
             emitter->Simulate(2.0f * interval);

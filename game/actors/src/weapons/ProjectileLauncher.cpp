@@ -134,12 +134,12 @@ SOActor* ProjectileLauncher::LaunchOne(SOActor* shooter, const ProjectileShot& s
     }
 
     float heading;
-    SOActor* target = shot.alwaysShootTowardsTarget && root != nullptr
-                          ? root->properties.target.Get<SOActor>()
-                          : nullptr;
+    SOActor* target =
+        shot.alwaysShootTowardsTarget && root != nullptr ? root->properties.target.Get<SOActor>() : nullptr;
     if (target != nullptr)
     {
-        heading = atan2f(target->transform.worldPosition.y - point.y, target->transform.worldPosition.x - point.x);
+        heading =
+            atan2f(target->transform.worldPosition.y - point.y, target->transform.worldPosition.x - point.x);
     }
     else
     {

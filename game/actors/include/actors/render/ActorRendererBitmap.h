@@ -38,7 +38,10 @@ class BeamRenderSource
 class ActorRendererBitmap : public ActorRenderer
 {
   public:
-    explicit ActorRendererBitmap(const char* name = "Bitmap") : ActorRenderer(name, ACTOR_RENDERER_KIND_BITMAP) {}
+    explicit ActorRendererBitmap(const char* name = "Bitmap")
+        : ActorRenderer(name, ACTOR_RENDERER_KIND_BITMAP)
+    {
+    }
     void EmptyHook4(SOActor* actor) override { ActorRenderer::EmptyHook4(actor); }
     float GetBoundingRadius(const SOActor* actor) const override;
     Vector3 GetBoundingExtents(const SOActor* actor) const override;
@@ -69,7 +72,8 @@ class ActorRendererBitmapBillboard : public ActorRendererBitmap
     ActorRendererBitmapBillboard() : ActorRendererBitmap("BitmapBillboard") {}
     void Draw(SOActor* actor, StageRenderContext* pass) override;
 
-    // The four corners of the upright quad: bottom edge centred on the position, right and up from the camera.
+    // The four corners of the upright quad: bottom edge centred on the position, right and up from the
+    // camera.
     static void BuildQuad(const Vector3& position, const Vector3& right, const Vector3& up, float scale,
                           float width, float height, uint32_t color, cv_quad_t* quad);
 };

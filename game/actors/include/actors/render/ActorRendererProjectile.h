@@ -35,7 +35,9 @@ class BitmapProjectileRendererState : public ActorRendererState
 class ActorRendererBitmapProjectile : public ActorRendererBitmap
 {
   public:
-    explicit ActorRendererBitmapProjectile(const char* name = "BitmapProjectile") : ActorRendererBitmap(name) {}
+    explicit ActorRendererBitmapProjectile(const char* name = "BitmapProjectile") : ActorRendererBitmap(name)
+    {
+    }
     void EmptyHook4(SOActor* actor) override { ActorRendererBitmap::EmptyHook4(actor); }
     float GetBoundingRadius(const SOActor* actor) const override;
     Vector3 GetBoundingExtents(const SOActor* actor) const override;
@@ -74,7 +76,3 @@ class ActorRendererBitmapPlasmaProjectile : public ActorRendererBitmapProjectile
     // Added twice: with additive blending the trail counts double.
     int TrailCopies() const override { return 2; }
 };
-
-// The game's renderers of weapons in the order the game registers them: "BitmapPlasmaProjectile",
-// "BitmapProjectile", "Beam".
-void ActorRenderer_RegisterWeaponRenderers(ActorRendererRegistry* registry);

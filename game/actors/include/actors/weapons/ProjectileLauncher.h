@@ -51,7 +51,8 @@ class ProjectileLauncher
                        int index);
     // The sum of both deviations (shot frame: +y the heading, x sideways, z vertical) turned so that +y
     // points along the heading angle, normalised (zero stays zero).
-    static Vector3 ComputeDirection(const Vector3& volleyDeviation, const Vector3& ownDeviation, float heading);
+    static Vector3 ComputeDirection(const Vector3& volleyDeviation, const Vector3& ownDeviation,
+                                    float heading);
     // A random deviation within the spread (clamped to +-pi/2), vertical part at most 0.2; (0, 1, 0) for a
     // spread below 0.000001 in magnitude.
     static Vector3 ConeDeviation(float spread);
