@@ -1627,13 +1627,12 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger args, SQInt
 }
 
 bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr& retval,
-                      SQInt32 target, bool& suspend, bool& tailcall)
+                      SQInt32 target, bool& suspend)
 {
     SQInteger nparamscheck = nclosure->_nparamscheck;
     SQInteger nouters = (SQInteger)nclosure->_outervalues.size();
     SQInteger newtop = newbase + nargs + nouters;
     suspend = false;
-    tailcall = false;
     if (_nnativecalls + 1 > MAX_NATIVE_CALLS)
     {
         Raise_Error("Native stack overflow");
@@ -1679,10 +1678,13 @@ bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger newb
         LeaveFrameFast();
         return false;
     }
-    if (ret)
-        retval = _stackvals[_top - 1];
-    else
+    // the result leaves the frame with it (a native that popped below its frame gets a copy)
+    if (!ret)
         retval.Null();
+    else if (_top - 1 >= newbase)
+        retval = std::move(_stackvals[_top - 1]);
+    else
+        retval = _stackvals[_top - 1];
     LeaveFrameFast();
     return true;
 }
@@ -1733,10 +1735,10 @@ bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQ
         return Execute(closure, nparams, stackbase, outres, raiseerror);
     case OT_NATIVECLOSURE:
     {
-        bool dummy, dummy2;
+        bool dummy;
         SQObjectPtr r;
-        bool ok = CallNative(_nativeclosure(closure), nparams, stackbase, r, -1, dummy, dummy2);
-        outres = r;
+        bool ok = CallNative(_nativeclosure(closure), nparams, stackbase, r, -1, dummy);
+        outres = std::move(r);
         return ok;
     }
     case OT_CLASS:
@@ -2365,6 +2367,26 @@ exception_restore:
                 RELOAD();
                 DISPATCH();
             }
+            if (sqtype(STK(arg1)) == OT_NATIVECLOSURE)
+            {
+                // the native's frame holds a reference to it while it runs
+                bool suspend;
+                SQObjectPtr ret;
+                _GUARD(CallNative(_nativeclosure(STK(arg1)), arg3, _stackbase + arg2, ret, (SQInt32)sarg0,
+                                  suspend));
+                if (suspend)
+                {
+                    _suspended = true;
+                    _suspended_target = sarg0;
+                    _suspended_root = ci->_root;
+                    _suspended_traps = traps;
+                    outres = std::move(ret);
+                    return true;
+                }
+                if (sarg0 != -1)
+                    STK(arg0) = std::move(ret);
+                DISPATCH();
+            }
             SQObjectPtr clo = STK(arg1);
             switch (sqtype(clo))
             {
@@ -2372,25 +2394,6 @@ exception_restore:
                 _GUARD(StartCall(_closure(clo), sarg0, arg3, _stackbase + arg2, false));
                 RELOAD();
                 DISPATCH();
-            case OT_NATIVECLOSURE:
-            {
-                bool suspend, tailcall;
-                SQObjectPtr ret;
-                _GUARD(CallNative(_nativeclosure(clo), arg3, _stackbase + arg2, ret, (SQInt32)sarg0, suspend,
-                                  tailcall));
-                if (suspend)
-                {
-                    _suspended = true;
-                    _suspended_target = sarg0;
-                    _suspended_root = ci->_root;
-                    _suspended_traps = traps;
-                    outres = ret;
-                    return true;
-                }
-                if (sarg0 != -1)
-                    STK(arg0) = ret;
-                DISPATCH();
-            }
             case OT_CLASS:
             {
                 SQObjectPtr inst(_class(clo)->CreateInstance());
@@ -2410,9 +2413,9 @@ exception_restore:
                     }
                     else if (sqtype(constr) == OT_NATIVECLOSURE)
                     {
-                        bool dummy, dummy2;
+                        bool dummy;
                         SQObjectPtr r;
-                        _GUARD(CallNative(_nativeclosure(constr), arg3, stkbase, r, -1, dummy, dummy2));
+                        _GUARD(CallNative(_nativeclosure(constr), arg3, stkbase, r, -1, dummy));
                     }
                 }
                 DISPATCH();

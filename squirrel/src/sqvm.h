@@ -202,7 +202,7 @@ struct SQVM : public SQCollectable
     // inlined frame entry for a plain closure call; false (nothing changed) when StartCall is needed
     bool EnterPlainCall(const SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQInteger newbase);
     bool CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr& retval,
-                    SQInt32 target, bool& suspend, bool& tailcall);
+                    SQInt32 target, bool& suspend);
     bool Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr& outres,
               SQBool raiseerror);
     bool CallMetaMethod(SQObjectPtr& closure, SQMetaMethod mm, SQInteger nparams, SQObjectPtr& outres);

@@ -188,6 +188,16 @@ TEST(SquirrelVmFastPaths, RememberedLookupsTailCallsGeneratorsAndThreads)
          "collectgarbage();\n"
          "local s = 0; foreach (x in gs) foreach (v in x) s += v; print(s);",
          "90"},
+        // native results taken from the native's own frame: this, an argument, an element, a suspend value
+        {"local s = \"abc\"; local t = s.tostring(); local a = [s, {k = 1}]; local top = a.top(); local w = "
+         "a.weakref();\n"
+         "local f = function(x) { return x; }; local r = f.call(this, a);\n"
+         "local th = newthread(function(v) { local x = suspend(v); return x; }); local sv = th.call(a[1]); "
+         "local "
+         "back = th.wakeup(top);\n"
+         "print(s + t + \" \" + top.k + \" \" + (w.ref() == a) + \" \" + (r == a) + \" \" + (sv == a[1]) + "
+         "\" \" + (back == top) + \" \" + a.len() + typeof a[0]);",
+         "abcabc 1 true true true true 2string"},
         // wakeup passes its value or null, returns the thread's result, and rethrows its error
         {"function w(a) { local x = suspend(a); if (x == \"bad\") throw \"no \" + x; return x; }\n"
          "local th = newthread(w); local r = th.call(1) + \",\"; r += th.wakeup(2) + \",\" + "
