@@ -33,8 +33,10 @@
 #include "screens/level/HudInstall.h"
 #include "screens/level/ScreenStage.h"
 #include "screens/menus/ScreenLoading.h"
+#include "screens/menus/ScreenCredits.h"
 #include "screens/menus/ScreenMainMenu.h"
 #include "screens/menus/ScreenWorldMap.h"
+#include "screens/options/ScreenGameplay.h"
 #include "scripting/ScriptStageServices.h"
 #include "scripting/SquirrelManager.h"
 #include "ui/UIContext.h"
@@ -279,6 +281,8 @@ void EmberlineInstallLayers()
     // The loading screen goes on to the main menu; the campaign is played from the world map.
     ScreenMainMenu_Register();
     ScreenWorldMap_Register();
+    ScreenCredits_Register();
+    ScreenGameplay_Register();
     ScreenStage_Register();
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
     s_pushScreen = screens.PushScreen;

@@ -1,0 +1,43 @@
+// The gameplay options, "Gameplay": gore, screen shake, how long corpses stay, the cap of living enemies and
+// the camera distance of the active profile, read at entry, written at every change, and the cap and the
+// camera distance applied to a running level at once.
+#pragma once
+
+#include "framework/screens/Screen.h"
+
+// What the options change outside the profile; a member left null is skipped.
+struct GameplayOptionServices
+{
+    // Both the set and the current distance of the running level's camera.
+    void (*setCameraDistance)(float distance);
+};
+
+class ScreenGameplay : public Screen
+{
+  public:
+    static constexpr int kMaxEnemiesLimit = 900;
+    static constexpr float kDecayLimit = 10000.0f;
+    static constexpr float kCameraNear = 650.0f;
+    static constexpr float kCameraFar = 2000.0f;
+    static constexpr float kCameraDefault = 1500.0f;
+
+    ScreenGameplay();
+    ~ScreenGameplay() override;
+    bool Preload() override;
+    void OnEnter() override;
+    void OnLeave() override;
+    void OnBackAction() override;
+    bool OnClick(UIComp* comp) override;
+    bool OnInputEvent(cv_event_t*) override { return true; }
+
+    // The device tier's cap: the lowest the enemy slider reaches.
+    static int GetMinimumEnemies();
+    // The components from the values, the values from the components, and the defaults.
+    void ShowValues();
+    void Apply();
+    void ResetValues();
+};
+
+GameplayOptionServices& ScreenGameplay_Services();
+ScreenGameplay* ScreenGameplay_Register();
+void ScreenGameplay_Destroy();
