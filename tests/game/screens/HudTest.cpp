@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdarg>
 
 #include "../framework/ScreenTestSupport.h"
 #include "cv/HighLevelRenderer.h"
 #include "framework/EmberlineCore.h"
 #include "screens/level/Hud.h"
+#include "cv/DataManager.h"
+#include "screens/level/TargetPointers.h"
 #include "screens/level/TooltipManager.h"
 #include "ui/UICompImage.h"
 #include "ui/UICompMarker.h"
@@ -163,6 +166,7 @@ class FakeGame : public HudGame
     float GetMechEnergy() override { return energy; }
     float GetMechMaximumEnergy() override { return 30.0f; }
     bool IsMechDisabled() override { return mechDisabled; }
+    int GetBatteryCount() override { return batteries; }
     int GetCrystalCount() override { return 12; }
     int GetPlayerLevel() override { return 3; }
     float GetLevelFromXP() override { return levelFromXP; }
@@ -210,6 +214,28 @@ class FakeGame : public HudGame
         return prompt;
     }
     float GetCameraZ() override { return cameraZ; }
+    bool DescribePointerTarget(StageObject* object, uint32_t serial, HudPointerTarget* target) override
+    {
+        auto it = targets.find(object);
+        if (it == targets.end() || it->second.second != serial)
+        {
+            return false;
+        }
+        *target = it->second.first;
+        return true;
+    }
+    bool WorldToScreen(float x, float y, float, float* sx, float* sy) override
+    {
+        *sx = x;
+        *sy = y;
+        return true;
+    }
+    bool GetCameraFocus(float* x, float* y) override
+    {
+        *x = 400;
+        *y = 300;
+        return true;
+    }
     bool IsStageInEditorMode() override { return editorMode; }
 
     int players = 1;
@@ -221,6 +247,7 @@ class FakeGame : public HudGame
     std::vector<HudPerk> perks;
     float energy = 0;
     bool mechDisabled = false;
+    int batteries = 0;
     float levelFromXP = 0;
     float acknowledged = 0;
     int enemies = 0;
@@ -234,6 +261,7 @@ class FakeGame : public HudGame
     int schemes[4] = {1, 2, 0, 0};
     float cameraZ = -1500;
     bool editorMode = false;
+    std::map<StageObject*, std::pair<HudPointerTarget, uint32_t>> targets;
 };
 
 class HudTest : public ScreenFixture
@@ -271,6 +299,7 @@ class HudTest : public ScreenFixture
     void TearDown() override
     {
         TooltipManager::Get().Clear();
+        TargetPointers::Get().Clear();
         Hud::Get().Clear();
         Hud::Get().SetGame(nullptr);
         GetEmberlineCore().Shutdown();
@@ -967,4 +996,153 @@ TEST_F(HudTest, TooltipsDrawOverTheirObjectGrowingWithTheCamera)
     Log().clear();
     tips.Draw();
     EXPECT_EQ(Count("text small 300 360 Take"), 0);
+}
+
+TEST_F(HudTest, PointerColoursFromHexText)
+{
+    struct Case
+    {
+        const char* text;
+        Color colour;
+    } cases[] = {
+        {"ff0000", {1, 0, 0, 1}}, {"#00ff00", {0, 1, 0, 1}}, {"0000ff80", {0, 0, 1, 128.0f / 255.0f}},
+        {"fff", {1, 1, 1, 1}},    {nullptr, {1, 1, 1, 1}},   {"zz0000", {1, 1, 1, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        Color colour = TargetPointers::ParseColour(c.text);
+        EXPECT_FLOAT_EQ(colour.r, c.colour.r) << (c.text != nullptr ? c.text : "null");
+        EXPECT_FLOAT_EQ(colour.g, c.colour.g);
+        EXPECT_FLOAT_EQ(colour.b, c.colour.b);
+        EXPECT_FLOAT_EQ(colour.a, c.colour.a);
+    }
+}
+
+TEST_F(HudTest, PointerStyleIsTheFirstMatchingNode)
+{
+    DMDatabase database;
+    DMArray* nodes = database.CreateArray("POINTERS");
+    DMNode* weapon = nodes->AddNode();
+    weapon->SetValue("actor_name", "Weapon");
+    weapon->SetValue("arrow_scale", "0.8");
+    DMNode* own = nodes->AddNode();
+    own->SetValue("actor_name", "actors/weapons/shotgun.xml");
+    own->SetValue("color", "ff000");
+    DMNode* statue = nodes->AddNode();
+    statue->SetValue("actor_name", "actors/props/statue.xml");
+    statue->SetValue("icon_scale", "2");
+
+    PointerStyle style;
+    // The category node comes first in the file and wins over the type's own.
+    ASSERT_TRUE(TargetPointers::ChooseStyle(&database, "actors/weapons/shotgun.xml", &style));
+    EXPECT_EQ(style.category, 1);
+    EXPECT_FLOAT_EQ(style.arrowScale, 0.8f);
+    EXPECT_FLOAT_EQ(style.iconScale, 1.0f);
+    style = PointerStyle();
+    ASSERT_TRUE(TargetPointers::ChooseStyle(&database, "actors/props/statue.xml", &style));
+    EXPECT_EQ(style.category, 0);
+    EXPECT_FLOAT_EQ(style.iconScale, 2.0f);
+    EXPECT_FLOAT_EQ(style.arrowScale, 1.0f);
+    EXPECT_FALSE(TargetPointers::ChooseStyle(&database, "actors/pick-ups/health.xml", &style));
+    EXPECT_FALSE(TargetPointers::ChooseStyle(nullptr, "actors/props/statue.xml", &style));
+}
+
+TEST_F(HudTest, PointerArrowsSitOnTheEdgeFacingOut)
+{
+    struct Case
+    {
+        float px;
+        float py;
+        bool shown;
+        float x;
+        float y;
+        float angle;
+    } cases[] = {
+        {400, -500, true, 400, 25, -1.5707964f}, // straight above: top edge
+        {2000, 300, true, 775, 300, 0.0f},       // straight right: right edge
+        {-1000, 300, true, 25, 300, 3.1415927f}, // left
+        {400, 900, true, 400, 575, 1.5707964f},  // below
+        {500, 350, false, 0, 0, 0},              // on screen
+    };
+    for (const Case& c : cases)
+    {
+        float x = 0;
+        float y = 0;
+        float angle = 0;
+        EXPECT_EQ(TargetPointers::PlaceOnEdge(400, 300, c.px, c.py, 25, 25, 775, 575, &x, &y, &angle),
+                  c.shown);
+        if (c.shown)
+        {
+            EXPECT_NEAR(x, c.x, 0.01f) << c.px << "," << c.py;
+            EXPECT_NEAR(y, c.y, 0.01f) << c.px << "," << c.py;
+            EXPECT_NEAR(angle, c.angle, 1e-4f) << c.px << "," << c.py;
+        }
+    }
+}
+
+TEST_F(HudTest, OnePointerPerTargetAndDeadTargetsStopAtOnce)
+{
+    static cv_bitmap_t s_arrow = MakeBitmap(16, 16);
+    graphics.LoadBitmap = [](const char* name, int mode) -> cv_bitmap_t*
+    { return std::string(name) == "ui/gfx/target_arrow.png" ? &s_arrow : TestBitmap(name, mode); };
+    HudPointerTarget target;
+    target.typeName = "actors/props/statue.xml";
+    target.x = 400;
+    target.y = -500;
+    target.live = true;
+    target.hitPoints = 10;
+    game.targets[kObject] = {target, 3};
+    TargetPointers& pointers = TargetPointers::Get();
+    pointers.AddPointer(kObject, 3);
+    pointers.AddPointer(kObject, 3);
+    pointers.AddPointer(kOther, 1);
+    ASSERT_EQ(pointers.GetCount(), 1);
+    Log().clear();
+    pointers.Draw();
+    int arrows = 0;
+    for (const std::string& line : Log())
+    {
+        arrows += line.rfind("rs other 400", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(arrows, 1);
+    // The target dies: no arrow from now on, and the next prune drops the record.
+    game.targets[kObject].first.hitPoints = 0;
+    Log().clear();
+    pointers.Draw();
+    EXPECT_EQ(std::count_if(Log().begin(), Log().end(),
+                            [](const std::string& line) { return line.rfind("rs other", 0) == 0; }),
+              0);
+    pointers.RemoveDeadPointers();
+    EXPECT_EQ(pointers.GetCount(), 1);
+    game.targets[kObject].first.live = false;
+    pointers.RemoveDeadPointers();
+    EXPECT_EQ(pointers.GetCount(), 0);
+}
+
+TEST_F(HudTest, TimeScopePointerNeedsFourBatteriesAndUse)
+{
+    static cv_bitmap_t s_arrow = MakeBitmap(16, 16);
+    graphics.LoadBitmap = [](const char* name, int mode) -> cv_bitmap_t*
+    { return std::string(name) == "ui/gfx/target_arrow.png" ? &s_arrow : TestBitmap(name, mode); };
+    HudPointerTarget target;
+    target.typeName = "actors/props/timescope.xml";
+    target.x = 2000;
+    target.y = 300;
+    target.live = true;
+    target.hitPoints = 10;
+    game.targets[kObject] = {target, 3};
+    TargetPointers& pointers = TargetPointers::Get();
+    pointers.AddPointer(kObject, 3);
+    auto arrows = [&]()
+    {
+        Log().clear();
+        pointers.Draw();
+        return std::count_if(Log().begin(), Log().end(),
+                             [](const std::string& line) { return line.rfind("rs other", 0) == 0; });
+    };
+    EXPECT_EQ(arrows(), 0);
+    game.batteries = 4;
+    EXPECT_EQ(arrows(), 0);
+    game.targets[kObject].first.usable = true;
+    EXPECT_EQ(arrows(), 1);
 }

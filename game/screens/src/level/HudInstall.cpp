@@ -16,6 +16,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
 #include "screens/level/Hud.h"
+#include "screens/level/TargetPointers.h"
 #include "screens/level/TooltipManager.h"
 #include "world/Stage.h"
 
@@ -317,6 +318,48 @@ class HudDirectorGame : public HudGame
         EmberlineWorldHooks& world = GetEmberlineHooks().world;
         return stage != nullptr && world.IsStageEditorOpen != nullptr && world.IsStageEditorOpen(stage);
     }
+    bool DescribePointerTarget(StageObject* object, uint32_t serial, HudPointerTarget* target) override
+    {
+        if (object == nullptr || object->GetKind() != SO_KIND_ACTOR || object->GetSerial() != serial)
+        {
+            return false;
+        }
+        SOActor* actor = SOActor_From(object);
+        ActorType* type = actor != nullptr ? actor->GetActorType() : nullptr;
+        if (type == nullptr)
+        {
+            return false;
+        }
+        target->typeName = type->name;
+        target->weaponImage = HudImageOf(type);
+        target->epic = actor->tags.Test((uint32_t)D().GetTagId(TAG_EPIC));
+        target->usable = actor->tags.Test((uint32_t)D().GetTagId(TAG_USABLE));
+        Vector3 position = actor->transform.GetPosition();
+        target->x = position.x;
+        target->y = position.y;
+        target->z = position.z;
+        target->live = actor->IsLive();
+        target->hitPoints = actor->GetHitPoints();
+        return true;
+    }
+    bool WorldToScreen(float x, float y, float z, float* sx, float* sy) override
+    {
+        Stage* stage = D().GetStage();
+        if (stage == nullptr || stage->GetMainCamera() == nullptr)
+        {
+            return false;
+        }
+        Vector3 screen = stage->WorldToScreen(Vector3{x, y, z});
+        *sx = screen.x;
+        *sy = screen.y;
+        return true;
+    }
+    bool GetCameraFocus(float* sx, float* sy) override
+    {
+        Stage* stage = D().GetStage();
+        return stage != nullptr &&
+               WorldToScreen(stage->cameraTarget.x, stage->cameraTarget.y, stage->cameraTarget.z, sx, sy);
+    }
     bool DescribeActor(SOActor* actor, HudActorView* view) override
     {
         if (actor == nullptr)
@@ -354,7 +397,9 @@ void Hud_InstallGameHooks()
     {
         Hud::Get().Update(dt);
         TooltipManager::Get().Update(dt);
+        TargetPointers::Get().RemoveDeadPointers();
     };
+    hooks.DrawTargetPointers = [] { TargetPointers::Get().Draw(); };
     hooks.DrawTooltips = [] { TooltipManager::Get().Draw(); };
     hooks.UpdateLayout = [] { Hud::Get().UpdateLayout(); };
     hooks.UpdateLevelUpDisplay = [] { Hud::Get().UpdateLevelUpDisplay(); };

@@ -57,6 +57,23 @@ struct HudObjectView
     bool onlyVisibleInEditor = false;
 };
 
+// What a target pointer needs of its target actor.
+struct HudPointerTarget
+{
+    // The actor type's name (its file path).
+    String typeName;
+    // A weapon's hud_image; an ability pick-up's ability icon.
+    cv_bitmap_t* weaponImage = nullptr;
+    cv_bitmap_t* abilityIcon = nullptr;
+    bool epic = false;
+    bool usable = false;
+    float x = 0;
+    float y = 0;
+    float z = 0;
+    bool live = false;
+    float hitPoints = 0;
+};
+
 // The running game as the HUD reads it. The defaults answer "nothing there"; the game director's adapter and
 // the tests fill in what they have.
 class HudGame
@@ -130,6 +147,11 @@ class HudGame
     virtual float GetCameraDistance() { return 1500; }
     virtual float GetCameraZ() { return -1500; }
     virtual bool IsStageInEditorMode() { return false; }
+    // Target pointers: the actor behind an object (false when the object is not an actor or is gone), the
+    // screen position of a world point and of the point the camera follows.
+    virtual bool DescribePointerTarget(StageObject*, uint32_t, HudPointerTarget*) { return false; }
+    virtual bool WorldToScreen(float, float, float, float*, float*) { return false; }
+    virtual bool GetCameraFocus(float*, float*) { return false; }
 };
 
 // One queued announcement.
