@@ -8,6 +8,7 @@
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
+#include "rules/director/PlayerLinks.h"
 #include "rules/progress/MusicManager.h"
 #include "rules/progress/ProfileManager.h"
 #include "world/CameraManager.h"
@@ -67,6 +68,11 @@ void QrvEmberlineListener::Update(Stage* stage, float dt)
     {
         GameDirector::Get().UpdatePaused(stage, dt);
     }
+}
+
+void QrvEmberlineListener::OnDamageDealt(DamageRecord* record)
+{
+    GameDirector::Get().OnDamageDealt(record);
 }
 
 void QrvEmberlineListener::OnActorCreated(SOActor* actor)
@@ -187,4 +193,5 @@ void Rules_InstallDirector()
     rules.ResetDirector = [] { GameDirector::Get().Reset(); };
     rules.AddPlayer = [](const char* file)
     { GameDirector::Get().AddPlayer(file, GameDirector::kHeroColour); };
+    Rules_InstallPlayerLinks();
 }

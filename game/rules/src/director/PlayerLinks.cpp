@@ -1,0 +1,139 @@
+#include "rules/director/PlayerLinks.h"
+
+#include "actors/brains/Player.h"
+#include "actors/brains/PlayerServices.h"
+#include "actors/collision/ActorRulesHooks.h"
+#include "actors/core/SOActor.h"
+#include "rules/director/GameDirector.h"
+#include "rules/progress/MusicManager.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
+#include "world/Stage.h"
+
+namespace
+{
+// A director record with the actor layer's player logic inside.
+class LinkedPlayer : public Player
+{
+  public:
+    LinkedPlayer(const char* file, const Color& colour) : Player(file, colour), logic(0) {}
+
+    bool Spawn(Stage* stage) override
+    {
+        if (stage == nullptr)
+        {
+            return false;
+        }
+        logic.index = GetIndex();
+        logic.colour = colour;
+        if (!logic.characterFile.Equals(characterFile.CStr()))
+        {
+            logic.SetCharacter(characterFile.CStr());
+        }
+        // The director's list is the one its start perks go to.
+        logic.perkIds.Empty();
+        for (const String& id : GetPerks())
+        {
+            logic.perkIds.Add(id);
+        }
+        logic.Spawn(stage);
+        SetActor(logic.GetActor(false));
+        return GetActor() != nullptr;
+    }
+
+    actors::Player logic;
+};
+
+Player* CreatePlayer(const char* file, const Color& colour)
+{
+    return new LinkedPlayer(file, colour);
+}
+
+actors::Player* LogicOfActor(SOActor* actor)
+{
+    return Rules_GetPlayerLogic(GameDirector::Get().FindPlayerByActor(actor));
+}
+
+Profile* ActiveProfile()
+{
+    return ProfileManager::Get().GetActiveProfile();
+}
+
+SOActor* MechActor(void*)
+{
+    Player* first = GameDirector::Get().GetPlayer(0);
+    return first != nullptr ? first->GetMech() : nullptr;
+}
+} // namespace
+
+actors::Player* Rules_GetPlayerLogic(Player* player)
+{
+    LinkedPlayer* linked = dynamic_cast<LinkedPlayer*>(player);
+    return linked != nullptr ? &linked->logic : nullptr;
+}
+
+void Rules_InstallPlayerLinks()
+{
+    DirectorServices& director = GameDirector::Get().Services();
+    if (director.CreatePlayer == nullptr)
+    {
+        director.CreatePlayer = CreatePlayer;
+    }
+
+    PlayerServices services;
+    services.areAbilitiesDisabled = [](void*)
+    { return GameDirector::Get().GetLevelParameters().abilityLocked; };
+    services.isTeleportDisabled = [](void*)
+    { return GameDirector::Get().GetLevelParameters().teleportLocked; };
+    services.isMechDisabled = [](void*) { return GameDirector::Get().GetLevelParameters().mechDisabled; };
+    services.hasLevelEnded = [](void*) { return GameDirector::Get().GetLevelState().ended; };
+    services.getGameMode = [](void*) { return (int32_t)GameDirector::Get().GetLevelParameters().gameType; };
+    services.isBatteryLevel = [](void*)
+    {
+        DirectorServices& s = GameDirector::Get().Services();
+        return s.IsBatteryLevel != nullptr && s.IsBatteryLevel();
+    };
+    services.getNumberOfPlayers = [](void*) { return (int32_t)GameDirector::Get().GetNumberOfPlayers(); };
+    services.findPlayerByActor = [](SOActor* actor, void*) { return LogicOfActor(actor); };
+    services.getProfileValue = [](const char* array, const char* node, const char* key, void*) -> const char*
+    {
+        Profile* profile = ActiveProfile();
+        return profile != nullptr ? profile->GetValue(array, node, key) : nullptr;
+    };
+    services.setProfileValue =
+        [](const char* array, const char* node, const char* key, const char* value, void*)
+    {
+        if (Profile* profile = ActiveProfile())
+        {
+            profile->SetValue(array, node, key, value);
+        }
+    };
+    services.getMechActor = MechActor;
+    services.playMusicCategory = [](const char* category, void*)
+    { MusicManager::Get().PlayCategory(category); };
+    Actors_SetPlayerServices(&services);
+
+    // The brains change the weapon and ability of the player an actor belongs to.
+    ActorRulesHooks hooks = Actors_GetRulesHooks();
+    if (hooks.setPlayerWeapon == nullptr)
+    {
+        hooks.setPlayerWeapon = [](SOActor* actor, ActorType* weapon, void*)
+        {
+            if (actors::Player* player = LogicOfActor(actor))
+            {
+                player->SetWeapon(weapon);
+            }
+        };
+    }
+    if (hooks.setPlayerAbility == nullptr)
+    {
+        hooks.setPlayerAbility = [](SOActor* actor, const char* ability, void*)
+        {
+            if (actors::Player* player = LogicOfActor(actor))
+            {
+                player->SetAbility(ability);
+            }
+        };
+    }
+    Actors_SetRulesHooks(&hooks);
+}
