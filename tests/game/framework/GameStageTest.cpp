@@ -250,9 +250,14 @@ TEST_F(GameStageTest, GlowChainLevels)
         int height;
         std::vector<std::pair<int, int>> levels;
     } cases[] = {
-        {1280, 720, {}},           {1280, 710, {}},
-        {1280, 730, {}},           {3840, 2160, {{1920, 1080}, {1280, 720}}},
+        {1280, 720, {}},
+        {1280, 710, {}},
+        {1280, 730, {}},
+        {3840, 2160, {{1920, 1080}, {1280, 720}}},
         {960, 540, {{1280, 720}}},
+        // A target one pixel high (a tiny resolution detail) makes no level instead of dividing by zero.
+        {4, 1, {}},
+        {0, 0, {}},
     };
     for (const Case& c : cases)
     {

@@ -7,6 +7,7 @@
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/GameStage.h"
+#include "screens/level/Hud.h"
 #include "screens/level/ScreenStage.h"
 
 using namespace sctest;
@@ -299,4 +300,18 @@ TEST_F(ScreenStageTest, EnteringFadesTheLoadingScreenOut)
     LogScreen* loading = Over("Loading");
     ShowStage();
     EXPECT_TRUE(loading->leaving);
+}
+
+TEST_F(ScreenStageTest, PreloadsWithoutItsUIFile)
+{
+    delete stage->uiSet;
+    stage->uiSet = nullptr;
+    stage->selectorDisabled = false;
+    stage->hidesScreensBelow = false;
+    // The test data holds no UI file for the screen: the level still gets its screen.
+    EXPECT_TRUE(stage->Preload());
+    EXPECT_TRUE(stage->selectorDisabled);
+    EXPECT_TRUE(stage->hidesScreensBelow);
+    EXPECT_EQ(stage->GetControllingPlayerCount(), 0);
+    Hud::Get().Clear();
 }
