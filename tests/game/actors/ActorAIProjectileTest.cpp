@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "WeaponsTestSupport.h"
+#include "actors/core/ActorFrameworkHooks.h"
+#include "actors/weapons/ProjectileLauncher.h"
+#include "framework/EmberlineListener.h"
+#include "framework/FrameworkHooks.h"
 #include "actors/render/ActorRendererProjectile.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/weapons/ActorAIProjectile.h"
@@ -349,4 +353,53 @@ TEST_F(ActorAIProjectileTest, GrenadesBlowAfterMoreThanFourSecondsOfTheirOwnTime
     message.command = g_commandWords.self_destruct;
     other->ai->OnMessage(other, message);
     EXPECT_TRUE(other->IsDying());
+}
+
+namespace
+{
+class PlainListener : public EmberlineListener
+{
+  public:
+    const char* GetName() override { return "Plain"; }
+};
+} // namespace
+
+TEST_F(ActorAIProjectileTest, ALaunchedProjectileFliesIntoAMonsterDamagesItAndDies)
+{
+    SOActor* shooter = Spawn(kMonster, Vector3{100, 300, -50}, -1.5707963f);
+    SOActor* monster = Spawn("actors/weapons/monster.xml", Vector3{300, 300, 0});
+    ASSERT_NE(monster, nullptr);
+    ProjectileShot shot;
+    shot.projectileType = Load(kArrow);
+    shot.accuracySpread = 0.0f;
+    ProjectileLauncher launcher;
+    SOActor* flying = launcher.LaunchOne(shooter, shot, Vector3{0, 1, 0}, 0);
+    ASSERT_NE(flying, nullptr);
+    ActorHandle handle(flying);
+    EXPECT_NEAR(Heading(flying), 0.0f, 1e-5f);
+    for (int frame = 0; frame < 30 && handle.Get() != nullptr && !flying->IsDying(); ++frame)
+    {
+        stage.Update(1.0f / 30.0f);
+    }
+    EXPECT_EQ(monster->GetHitPoints(), 70.0f);
+    EXPECT_EQ(monster->lastDamage.type, 1);
+    EXPECT_TRUE(handle.Get() == nullptr || flying->IsDying());
+}
+
+TEST_F(ActorAIProjectileTest, ProjectilesPassTheShootersFriendsButNotItsEnemies)
+{
+    EmberlineHooks saved = GetEmberlineHooks();
+    Actors_InstallFrameworkHooks();
+    SOActor* shooter = Spawn(kMonster, Vector3{100, 300, -50});
+    SOActor* ally = Spawn(kMonster, Vector3{200, 300, 0});
+    SOActor* enemy = Spawn("actors/weapons/monster.xml", Vector3{300, 300, 0});
+    ProjectileShot shot;
+    shot.projectileType = Load(kArrow);
+    ProjectileLauncher launcher;
+    SOActor* flying = launcher.LaunchOne(shooter, shot, Vector3{0, 1, 0}, 0);
+    ASSERT_NE(flying, nullptr);
+    PlainListener rules;
+    EXPECT_FALSE(rules.ShouldActorsCollide(flying, ally));
+    EXPECT_TRUE(rules.ShouldActorsCollide(flying, enemy));
+    GetEmberlineHooks() = saved;
 }
