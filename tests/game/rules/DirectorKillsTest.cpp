@@ -6,6 +6,8 @@
 #include "RulesStageSupport.h"
 #include "actors/types/ActorFlags.h"
 #include "rules/modes/WavesMode.h"
+#include "actors/collision/ActorRulesHooks.h"
+#include "world/StageUpdate.h"
 
 using namespace rulestest;
 
@@ -337,4 +339,50 @@ TEST_F(DirectorKillsTest, TheSurvivalScoreGoesToEveryPlayerWithItsRecord)
     std::swap(swapped[24], swapped[25]);
     EXPECT_NE(GameDirector::ComputeScoreRecordCheck(swapped.data()),
               GameDirector::ComputeScoreRecordCheck(r.data()));
+}
+
+TEST_F(DirectorKillsTest, DamageIsScaledRecordedAndCountedForItsPlayer)
+{
+    Player* player = AddPlayerWithActor(100.0f);
+    SOActor* hero = player->GetActor();
+    SOActor* bullet = AddActor("actors/rules/gem.xml", 120.0f, 100.0f);
+    bullet->owner.Set(hero);
+    SOActor* imp = AddActor("actors/rules/imp.xml", 300.0f, 300.0f);
+    SOActor* rock = AddActor("actors/rules/rock.xml", 300.0f, 400.0f);
+    ActorRulesHooks hooks;
+    hooks.getMetaPerkLevel = [](const char* id, void*) { return strcmp(id, "damage_boost") == 0 ? 2 : 0; };
+    Actors_SetRulesHooks(&hooks);
+
+    DamageRecord record;
+    record.type = 1;
+    record.amount = 10.0f;
+    record.target.Set(imp);
+    record.source.Set(bullet);
+    Director().OnDamageDealt(&record);
+    EXPECT_FLOAT_EQ(record.amount, 11.0f) << "meta perk level 2: x 1.1";
+    EXPECT_EQ(imp->keyValues.GetInteger("last_damage_type", -1), 1);
+    EXPECT_EQ(imp->keyValues.GetInteger("last_damage_dealer_serial", -1), (int32_t)hero->GetSerial());
+    EXPECT_FLOAT_EQ(imp->keyValues.GetFloat("last_damage", 0.0f), 11.0f);
+    EXPECT_STREQ(imp->keyValues.GetString("last_damage_dealer_id", ""), "actors/rules/gem.xml");
+    EXPECT_STREQ(imp->keyValues.GetString("last_damage_dealer_type_id", ""), "actors/rules/hero.xml");
+    EXPECT_FLOAT_EQ(Director().GetLevelState().playerStats[0].damageDealt, 11.0f);
+
+    // Gas on a static solid target does nothing and records nothing.
+    record.type = 5;
+    record.amount = 10.0f;
+    record.target.Set(rock);
+    Director().OnDamageDealt(&record);
+    EXPECT_EQ(record.amount, 0.0f);
+    EXPECT_EQ(rock->keyValues.GetKeyValue("last_damage_type"), nullptr);
+    EXPECT_FLOAT_EQ(Director().GetLevelState().playerStats[0].damageDealt, 11.0f);
+
+    // Damage from nowhere is recorded without a dealer.
+    record.type = 9;
+    record.amount = 5.0f;
+    record.target.Set(imp);
+    record.source.Set(nullptr);
+    Director().OnDamageDealt(&record);
+    EXPECT_EQ(imp->keyValues.GetInteger("last_damage_dealer_serial", -1), 0);
+    EXPECT_STREQ(imp->keyValues.GetString("last_damage_dealer_type_id", "x"), "");
+    Actors_SetRulesHooks(nullptr);
 }

@@ -21,6 +21,9 @@
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "world/Stage.h"
+#include "world/StageUpdate.h"
+#include "actors/collision/ActorRulesHooks.h"
+#include "actors/collision/GameHelpers.h"
 
 namespace
 {
@@ -330,6 +333,58 @@ void GameDirector::OnEnemyKilled(SOActor* actor)
             tally.killsThisLevel++;
             break;
         }
+    }
+}
+
+void GameDirector::OnDamageDealt(DamageRecord* record)
+{
+    SOActor* target = record != nullptr ? record->target.Get() : nullptr;
+    if (target == nullptr)
+    {
+        return;
+    }
+    SOActor* source = record->source.Get();
+    SOActor* root = SOActor_GetRootOwner(source);
+    bool ignored = (record->type == 5 && target->HasFlags(ACTOR_FLAG_STATIC | ACTOR_FLAG_SOLID)) ||
+                   HasTag(target, TAG_ABILITY_PROJECTILE);
+    if (ignored)
+    {
+        record->amount = 0.0f;
+    }
+    else
+    {
+        const ActorType* type = target->GetActorType();
+        int killLevel = type != nullptr ? GetKillLevel(type->GetName()) : 0;
+        record->amount *=
+            1.0f + 0.1f * (float)killLevel + 0.05f * (float)ActorRules_GetMetaPerkLevel("damage_boost");
+        target->keyValues.SetInteger("last_damage_type", record->type);
+        target->keyValues.SetInteger("last_damage_dealer_serial",
+                                     root != nullptr ? (int32_t)root->GetSerial() : 0);
+        target->keyValues.SetFloat("last_damage", record->amount);
+        const char* dealer = "";
+        if (source != nullptr && source->GetActorType() != nullptr)
+        {
+            const KeyValueStore* values = TypeValues(source);
+            dealer = values != nullptr ? values->GetString("damage_dealer_id", nullptr) : nullptr;
+            if (dealer == nullptr)
+            {
+                dealer = source->GetActorType()->GetName();
+            }
+        }
+        target->keyValues.SetString("last_damage_dealer_id", dealer);
+        target->keyValues.SetString(
+            "last_damage_dealer_type_id",
+            root != nullptr && root->GetActorType() != nullptr ? root->GetActorType()->GetName() : "");
+    }
+    int index = GetPlayerIndexOfActor(root);
+    Player* player = FindPlayerByActor(root);
+    if (player != nullptr)
+    {
+        index = player->GetIndex();
+    }
+    if (player != nullptr && index >= 0 && index < 4)
+    {
+        levelState.playerStats[index].damageDealt += record->amount;
     }
 }
 

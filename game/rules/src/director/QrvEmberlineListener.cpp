@@ -70,6 +70,11 @@ void QrvEmberlineListener::Update(Stage* stage, float dt)
     }
 }
 
+void QrvEmberlineListener::OnDamageDealt(DamageRecord* record)
+{
+    GameDirector::Get().OnDamageDealt(record);
+}
+
 void QrvEmberlineListener::OnActorCreated(SOActor* actor)
 {
     GameDirector::Get().OnActorCreated(actor);

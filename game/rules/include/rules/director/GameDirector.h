@@ -21,6 +21,7 @@ class SOActor;
 class ActorType;
 class ParticleEffect;
 struct StageMessage;
+struct DamageRecord;
 struct cv_sound_t;
 struct cv_bitmap_t;
 
@@ -456,6 +457,9 @@ class GameDirector
     void OnActorGameStart(SOActor* actor);
     void OnActorKilled(SOActor* actor);
     void OnEnemyKilled(SOActor* actor);
+    // The listener's damage hook: scales the damage by the target's kill level and the meta perk
+    // "damage_boost", records the last-damage keys on the target and counts it for the attacking player.
+    void OnDamageDealt(DamageRecord* record);
     // The death animation tag of a dying actor: "SELF_DESTRUCT", "NORMAL", "FULL" or "PARTIAL".
     const char* ChooseDeathTag(SOActor* actor) const;
     KillStreakCounter& GetKillStreak() { return killStreak; }

@@ -15,6 +15,7 @@ class QrvEmberlineListener : public EmberlineListener
     void OnEditorLeft(bool reset) override;
     void OnStageMessage(StageMessage* message) override;
     void Update(Stage* stage, float dt) override;
+    void OnDamageDealt(DamageRecord* record) override;
     void OnActorCreated(SOActor* actor) override;
     void OnActorGameStart(SOActor* actor) override;
     void OnActorKilled(SOActor* actor) override;
