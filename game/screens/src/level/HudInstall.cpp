@@ -416,6 +416,12 @@ void Hud_InstallGameHooks()
     hooks.DrawDeveloperText = [](const char* text, float x, float y)
     { Hud::Get().DrawDeveloperText(text, x, y); };
 
+    DirectorServices& director = GameDirector::Get().Services();
+    if (director.UpdateLevelUpDisplay == nullptr)
+    {
+        director.UpdateLevelUpDisplay = [] { Hud::Get().UpdateLevelUpDisplay(); };
+    }
+
     ActorRulesHooks rules = Actors_GetRulesHooks();
     rules.drawActorMarkers = [](void* object, SOActor* actor, uint32_t flags, void*)
     { static_cast<Hud*>(object != nullptr ? object : &Hud::Get())->DrawActorMarkers(actor, (int)flags); };
