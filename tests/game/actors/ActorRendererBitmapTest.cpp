@@ -6,6 +6,7 @@
 #include "actors/render/ActorRendererBitmap.h"
 #include "actors/render/ActorRendererProjectile.h"
 #include "cv/Bitmap.h"
+#include "cv/HighLevelRenderer.h"
 #include "world/RenderQueue.h"
 #include "world/StageRenderer.h"
 
@@ -307,4 +308,38 @@ TEST_F(ActorRendererBitmapTest, TheProjectileDrawsItsSpriteAndItsTrailAdditively
     actor->bitmapA = nullptr;
     actor->bitmapB = nullptr;
     renderer.DetachActor(actor);
+}
+
+TEST_F(ActorRendererBitmapTest, ThePlasmaGlowAddsAnAdditiveAndAMultiplyAddSpriteAndRestoresWhite)
+{
+    FakeBitmap shadow(10, 10);
+    ActorType* type = actor->type;
+    type->shadowBitmap = &shadow;
+    type->shadowScale = 2.0f;
+    static RenderQueue* ground = nullptr;
+    ground = set->GetGroundQueue();
+    ActorRenderer_SetGroundQueueLookup([](StageRenderContext*) { return ground; });
+    ActorRendererBitmapPlasmaProjectile plasma;
+    stage.SetObjectPosition(actor, Vector3{100, 100, 0});
+    plasma.DrawShadow(actor, &pass);
+    EXPECT_EQ(ground->GetNumberOfBuckets(CV_BLEND_MODE_ADDITIVE), 1);
+    EXPECT_EQ(ground->GetNumberOfBuckets(CV_BLEND_MODE_MULTIPLY_ADD), 1);
+    RenderQueueBucket* glow = ground->GetBucket(CV_BLEND_MODE_ADDITIVE, 0);
+    // 5 x scale 1 x shadow_scale 2: ten times the bitmap.
+    EXPECT_NEAR(glow->items[0].v[1].x - glow->items[0].v[0].x, 100.0f, 1e-3f);
+    float r, g, b, a;
+    CV_Graphics_GetColor(&r, &g, &b, &a);
+    EXPECT_EQ(r, 1.0f);
+    EXPECT_NEAR(CV_Graphics_GetAlpha(), 0.15f, 1e-6f);
+
+    // High above the ground: no glow.
+    ground->Clear();
+    stage.SetObjectPosition(actor, Vector3{100, 100, 20});
+    plasma.DrawShadow(actor, &pass);
+    EXPECT_EQ(QuadsIn(ground), 0);
+    ActorRenderer_SetGroundQueueLookup(nullptr);
+    type->shadowBitmap = nullptr;
+    const float one = 1.0f;
+    CV_Graphics_SetAlpha(&one);
+    CV_Graphics_SetBlendMode(CV_BLEND_MODE_NORMAL);
 }
