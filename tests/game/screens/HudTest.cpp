@@ -214,6 +214,10 @@ class FakeGame : public HudGame
         return prompt;
     }
     float GetCameraZ() override { return cameraZ; }
+    cv_bitmap_t* GetPerkIcon(const char* id) override
+    {
+        return std::string(id) == "ability_master" ? &s_perk : nullptr;
+    }
     bool DescribePointerTarget(StageObject* object, uint32_t serial, HudPointerTarget* target) override
     {
         auto it = targets.find(object);
@@ -1145,4 +1149,20 @@ TEST_F(HudTest, TimeScopePointerNeedsFourBatteriesAndUse)
     EXPECT_EQ(arrows(), 0);
     game.targets[kObject].first.usable = true;
     EXPECT_EQ(arrows(), 1);
+}
+
+TEST_F(HudTest, EpicIconsPulseInThreeTints)
+{
+    Manager().uiTimeMs = 0;
+    H().DrawEpicIcon(&s_perk, 10, 20, 1.0f, 1.0f);
+    // Three additive copies, phases 0, 2 and 4 radians.
+    EXPECT_EQ(Log(), (std::vector<std::string>{"rs perk 10 20 0 " + F(1.0f),
+                                               "rs perk 10 20 0 " + F(1.0f + 0.04f * sinf(2.0f)),
+                                               "rs perk 10 20 0 " + F(1.0f + 0.04f * sinf(4.0f))}));
+    LogComp comp("perk_slot", 0.5f, 0.5f, 10, 10);
+    Log().clear();
+    H().DrawEpicPerkIcon(&comp, "nothing");
+    EXPECT_TRUE(Log().empty());
+    H().DrawEpicPerkIcon(&comp, "ability_master");
+    EXPECT_EQ(Log().size(), 3u);
 }

@@ -318,6 +318,11 @@ class HudDirectorGame : public HudGame
         EmberlineWorldHooks& world = GetEmberlineHooks().world;
         return stage != nullptr && world.IsStageEditorOpen != nullptr && world.IsStageEditorOpen(stage);
     }
+    cv_bitmap_t* GetPerkIcon(const char* id) override
+    {
+        PlayerPerkInfo info;
+        return PlayerRules_FindPerk(id, 0, &info) ? info.icon : nullptr;
+    }
     bool DescribePointerTarget(StageObject* object, uint32_t serial, HudPointerTarget* target) override
     {
         if (object == nullptr || object->GetKind() != SO_KIND_ACTOR || object->GetSerial() != serial)

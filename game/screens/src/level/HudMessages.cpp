@@ -263,6 +263,19 @@ void Hud::DrawEpicIcon(cv_bitmap_t* bitmap, float x, float y, float scale, float
     hud::SetBlendMode(CV_BLEND_MODE_NORMAL);
 }
 
+void Hud::DrawEpicPerkIcon(UIComp* comp, const char* perkId)
+{
+    cv_bitmap_t* icon = comp != nullptr && perkId != nullptr ? GetGame()->GetPerkIcon(perkId) : nullptr;
+    float uiScale = GetScreenManager().uiScale;
+    if (icon == nullptr || uiScale <= 0.0f)
+    {
+        return;
+    }
+    hud::PushWorld(comp->GetWorldMatrix());
+    DrawEpicIcon(icon, 0.0f, 0.0f, 1.0f / uiScale, comp->GetEffectiveAlpha());
+    hud::PopWorld();
+}
+
 void Hud::DrawPerkRow()
 {
     HudGame* g = GetGame();

@@ -152,6 +152,8 @@ class HudGame
     virtual bool DescribePointerTarget(StageObject*, uint32_t, HudPointerTarget*) { return false; }
     virtual bool WorldToScreen(float, float, float, float*, float*) { return false; }
     virtual bool GetCameraFocus(float*, float*) { return false; }
+    // The icon of a perk of category 0 by id; null when there is no such perk.
+    virtual cv_bitmap_t* GetPerkIcon(const char*) { return nullptr; }
 };
 
 // One queued announcement.
@@ -230,6 +232,8 @@ class Hud
     void DrawFlyingIcons();
     void DrawPerkRow();
     void DrawEpicIcon(cv_bitmap_t* bitmap, float x, float y, float scale, float alpha);
+    // A perk's icon in the epic look at a component's origin, in the component's frame.
+    void DrawEpicPerkIcon(UIComp* comp, const char* perkId);
     // The message fade at a life fraction.
     static float MessageAlpha(float t);
     // The message text with the live enemy count put in.
