@@ -9,6 +9,7 @@
 #include "actors/brains/CircularIndicator.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/TagRegistry.h"
+#include "cv/Input.h"
 #include "world/StageServices.h"
 
 using namespace playertest;
@@ -682,4 +683,43 @@ TEST_F(PlayerVariantsTest, FactoryKnowsThePlayerClasses)
     EXPECT_EQ(behavior->flags, 3u);
     EXPECT_FALSE(behavior->IsShareable());
     delete behavior;
+}
+
+TEST(PlayerDefaultInputTest, KeyboardMovesPlayerZeroAndPadsBeyondTheirDeadZone)
+{
+    Actors_SetPlayerInputServices(nullptr);
+    Actors_InstallDefaultPlayerInput();
+    float x, y;
+    CV_Core_SetKeyState('W', CV_KEY_DOWN);
+    CV_Core_SetKeyState('D', CV_KEY_DOWN);
+    PlayerInput_GetMoveDirection(0, &x, &y);
+    EXPECT_NEAR(x, sqrtf(0.5f), 1e-6f);
+    EXPECT_NEAR(y, sqrtf(0.5f), 1e-6f);
+    CV_Core_SetKeyState('W', 0);
+    CV_Core_SetKeyState('D', 0);
+    PlayerInput_GetMoveDirection(0, &x, &y);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(PlayerInput_GetPlayerScheme(0), PLAYER_SCHEME_KEYBOARD_MOUSE);
+    EXPECT_EQ(PlayerInput_GetPlayerScheme(1), PLAYER_SCHEME_GAMEPAD);
+
+    // Player 2 is pad 1: a small deflection is no aim, a full one is clamped to length 1.
+    int aimX = CV_InputGamepad(1, CV_INPUT_GAMEPAD_RIGHT_THUMB_X);
+    CV_Core_SetAxisValue(aimX, 0.2f);
+    EXPECT_FALSE(PlayerInput_GetAimDirection(2, &x, &y));
+    CV_Core_SetAxisValue(aimX, 1.0f);
+    CV_Core_SetAxisValue(aimX + 1, -1.0f);
+    EXPECT_TRUE(PlayerInput_GetAimDirection(2, &x, &y));
+    EXPECT_NEAR(sqrtf(x * x + y * y), 1.0f, 1e-5f);
+    EXPECT_GT(y, 0.0f) << "stick up aims up the stage";
+    CV_Core_SetAxisValue(aimX, 0.0f);
+    CV_Core_SetAxisValue(aimX + 1, 0.0f);
+    EXPECT_FALSE(PlayerInput_GetAimDirection(0, &x, &y)) << "the keyboard player aims with the mouse";
+    EXPECT_FALSE(PlayerInput_GetAimDirection(7, &x, &y));
+
+    CV_Core_SetKeyState(' ', CV_KEY_DOWN);
+    EXPECT_TRUE(PlayerInput_IsActionPressed(0, PLAYER_ACTION_TELEPORT));
+    CV_Core_SetKeyState(' ', 0);
+    EXPECT_FALSE(PlayerInput_IsActionPressed(0, PLAYER_ACTION_TELEPORT));
+    EXPECT_FALSE(PlayerInput_IsActionPressed(9, PLAYER_ACTION_FIRE));
+    Actors_SetPlayerInputServices(nullptr);
 }

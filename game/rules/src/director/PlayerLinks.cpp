@@ -112,6 +112,8 @@ void Rules_InstallPlayerLinks()
     services.playMusicCategory = [](const char* category, void*)
     { MusicManager::Get().PlayCategory(category); };
     Actors_SetPlayerServices(&services);
+    // No input manager fills the players' input yet: the engine's keys, mouse and pads stand in.
+    Actors_InstallDefaultPlayerInput();
 
     // The brains change the weapon and ability of the player an actor belongs to.
     ActorRulesHooks hooks = Actors_GetRulesHooks();

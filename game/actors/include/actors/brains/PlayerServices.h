@@ -234,3 +234,11 @@ bool PlayerInput_IsUsingVirtualControls();
 bool PlayerInput_IsControlPressed(const char* control);
 void PlayerInput_SetStickDeadZone(const char* stick, float value);
 void PlayerInput_Vibrate(int32_t player, int32_t mode, float strength, float seconds);
+
+// Until the input manager fills the input table: player 0 on keyboard and mouse (W A S D to move, the
+// mouse to aim, left button fire, right button ability, R reload, E use, space teleport, Q level-up) and
+// players 1 to 3 on gamepads 0 to 2, read from the engine's key and axis state. Installed only over an
+// empty table.
+void Actors_InstallDefaultPlayerInput();
+// The stick dead zone the default input applies (a fraction of the stick's range).
+constexpr float kDefaultPlayerStickDeadZone = 0.25f;
