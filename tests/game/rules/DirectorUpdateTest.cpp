@@ -269,3 +269,15 @@ TEST_F(DirectorUpdateTest, TheFirstTentacleTryWaitsFiveSecondsOfStageClock)
     Director().SpawnRandomTentacle(&stage);
     EXPECT_EQ(tries, 1);
 }
+
+TEST_F(DirectorUpdateTest, ANewLevelStartsWithoutTheOldSlowDowns)
+{
+    Director().AddTimeDilation("TutorialOverlay_XP", false, 4.0f, 0.0f);
+    Director().CreateGameMode(&stage);
+    EXPECT_EQ(Director().GetTimeDilations().Count(), 0);
+    static int refreshed = 0;
+    refreshed = 0;
+    Director().HudHooks().UpdateLevelUpDisplay = [] { ++refreshed; };
+    Director().OnLevelStarted(&stage);
+    EXPECT_EQ(refreshed, 1);
+}

@@ -21,6 +21,7 @@
 #include "world/StageMessage.h"
 #include "actors/types/ActorType.h"
 #include "../modes/ModeSupport.h"
+#include "ui/UICompTextbox.h"
 
 const Color GameDirector::kHeroColour = {0.2f, 0.85f, 0.2f, 1.0f};
 
@@ -328,6 +329,14 @@ void GameDirector::SetupLevel(Stage* newStage)
             }
         }
         SpawnPlayers(newStage);
+        if (services.SetColorGradingOverlay != nullptr)
+        {
+            services.SetColorGradingOverlay(GetColorGradingOverlayTable(), 0.0f);
+        }
+        if (hud.UpdateLayout != nullptr)
+        {
+            hud.UpdateLayout();
+        }
     }
 }
 
@@ -388,6 +397,8 @@ void GameDirector::CreateGameMode(Stage*)
     experience = 0.0f;
     acknowledgedLevel = 0.0f;
     killStreak.Reset(300);
+    // A slow-down left by the previous level (one lost during a tutorial overlay) ends with it.
+    timeDilations.Empty();
 }
 
 void GameDirector::OnLevelStarted(Stage* newStage)
@@ -408,6 +419,28 @@ void GameDirector::OnLevelStarted(Stage* newStage)
     {
         levelState.objectivePlaced = true;
         levelState.objectiveTaken = true;
+    }
+    const LevelDefinition& definition = MetaGame::Get().GetLevel(MetaGame::Get().GetCurrentLevel());
+    if (hud.ShowMessage != nullptr && !definition.title.IsEmpty())
+    {
+        hud.ShowMessage(modes::Translate(definition.title.CStr()), 6, Color{1.0f, 1.0f, 1.0f, 1.0f}, 4.0f);
+    }
+    if (modes::HasStageScreen())
+    {
+        modes::SetStageCompVisible("survival_score", false);
+        modes::SetStageCompVisible("monsters_left", true);
+        if (UICompTextbox* level = modes::StageTextbox("level_textbox"))
+        {
+            level->SetText("%d", GetLevel());
+        }
+        UpdateMonsterCounter();
+        modes::SetStageCompVisible("battery_helper",
+                                   services.IsBatteryLevel != nullptr && services.IsBatteryLevel());
+        modes::SetStageCompVisible("crystal_helper", false);
+    }
+    if (hud.UpdateLevelUpDisplay != nullptr)
+    {
+        hud.UpdateLevelUpDisplay();
     }
 }
 
