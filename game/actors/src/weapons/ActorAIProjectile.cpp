@@ -20,7 +20,6 @@
 
 namespace
 {
-constexpr float kGrenadeFuseKey = 0.0f;
 const char* const kFuseKeyName = "grenade_fuse_time";
 
 void Kill(SOActor* actor)
@@ -412,7 +411,7 @@ ActorAI* ActorAIGrenade::Clone() const
 
 float ActorAIGrenade::GetFuseTime(const SOActor* actor)
 {
-    return actor != nullptr ? actor->keyValues.GetFloat(kFuseKeyName, kGrenadeFuseKey) : 0.0f;
+    return actor != nullptr ? actor->keyValues.GetFloat(kFuseKeyName, 0.0f) : 0.0f;
 }
 
 void ActorAIGrenade::SetupActor(SOActor* actor, float initialScale)

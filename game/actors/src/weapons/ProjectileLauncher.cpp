@@ -1,8 +1,8 @@
 #include "actors/weapons/ProjectileLauncher.h"
 
 #include <cmath>
-#include <cstdlib>
 
+#include "actors/brains/BrainSupport.h"
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/collision/GameHelpers.h"
 #include "actors/core/SOActor.h"
@@ -36,11 +36,6 @@ Matrix4 OwnLaunchFrame(const SOActor* shooter)
 }
 } // namespace
 
-float Weapons_RandomFraction()
-{
-    return (float)((double)rand() / 2147483647.0);
-}
-
 Vector3 ProjectileLauncher::ConeDeviation(float spread)
 {
     if (fabsf(spread) < 0.000001f)
@@ -48,8 +43,8 @@ Vector3 ProjectileLauncher::ConeDeviation(float spread)
         return Vector3{0.0f, 1.0f, 0.0f};
     }
     float s = Clamp(spread, -kPi / 2.0f, kPi / 2.0f);
-    float g = s - 2.0f * s * Weapons_RandomFraction();
-    float phi = 2.0f * kPi * Weapons_RandomFraction();
+    float g = s - 2.0f * s * Actors_RandomFraction();
+    float phi = 2.0f * kPi * Actors_RandomFraction();
     return Vector3{g * cosf(phi), fabsf(cosf(g)), Clamp(g, -0.2f, 0.2f) * sinf(phi)};
 }
 
@@ -59,7 +54,7 @@ float ProjectileLauncher::FanPosition(int n, int count)
     if (count == 2)
     {
         // The first of a pair flies straight; the second leans to either side with equal chance.
-        u = n == 0 ? 0.5f : (Weapons_RandomFraction() >= 0.5f ? 0.25f : 0.75f);
+        u = n == 0 ? 0.5f : (Actors_RandomFraction() >= 0.5f ? 0.25f : 0.75f);
     }
     else
     {
@@ -67,7 +62,7 @@ float ProjectileLauncher::FanPosition(int n, int count)
     }
     if (count >= 3)
     {
-        u += (2.0f * Weapons_RandomFraction() - 1.0f) * 0.5f / (float)(count - 1);
+        u += (2.0f * Actors_RandomFraction() - 1.0f) * 0.5f / (float)(count - 1);
     }
     return u;
 }
@@ -180,7 +175,7 @@ SOActor* ProjectileLauncher::LaunchOne(SOActor* shooter, const ProjectileShot& s
     {
         projectile->properties.friendGroup = root->properties.friendGroup;
     }
-    float speed = shot.projectileSpeed * (0.9f + 0.2f * Weapons_RandomFraction());
+    float speed = shot.projectileSpeed * (0.9f + 0.2f * Actors_RandomFraction());
     projectile->velocity = Vector3{direction.x * speed, direction.y * speed, direction.z * speed};
     projectile->properties.maxMoveSpeed = shot.projectileSpeed;
     projectile->properties.moveAcceleration = projectile->properties.dampeningFactor * shot.projectileSpeed;

@@ -59,6 +59,3 @@ class ProjectileLauncher
     // Where the fan puts projectile n of count (count >= 2): 0 .. 1 across the fan, jittered.
     static float FanPosition(int n, int count);
 };
-
-// rand() / (2^31 - 1): uniform in [0, 1].
-float Weapons_RandomFraction();
