@@ -243,6 +243,11 @@ PerkDefinition* ActorPerks::GetScripted(int index) const
     return index >= 0 && index < scripted.Count() ? scripted[index] : nullptr;
 }
 
+PerkDefinition* ActorPerks::GetPerk(int index) const
+{
+    return index >= 0 && index < perks.Count() ? perks[index] : nullptr;
+}
+
 void ActorPerks::Recompute()
 {
     modifiers.Clear();

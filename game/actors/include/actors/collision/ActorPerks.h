@@ -79,6 +79,8 @@ class ActorPerks
     int GetNumberOfScripted() const { return scripted.Count(); }
     const PowerupEntry* GetPowerup(int index) const;
     PerkDefinition* GetScripted(int index) const;
+    // Null outside 0..count-1.
+    PerkDefinition* GetPerk(int index) const;
 
     // Script events: each calls the function of that name in every scripted definition, in order.
     // Think first queues "apply_modifiers" on the actor when the last update removed a powerup.

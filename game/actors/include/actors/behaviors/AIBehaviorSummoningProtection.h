@@ -1,0 +1,20 @@
+// A freshly summoned monster is invulnerable for a short time: the tag SUMMONING_PROTECTION and the flag
+// INDESTRUCTIBLE from game start until its age passes "protection_length".
+#pragma once
+
+#include "actors/core/AIBehavior.h"
+
+class AIBehaviorSummoningProtection : public AIBehavior
+{
+  public:
+    AIBehaviorSummoningProtection() : AIBehavior("SummoningProtection", FLAG_MESSAGES) {}
+    bool IsShareable() const override { return false; }
+    void Reset() override;
+    AIBehavior* Clone() const override;
+    void DeclareParameters() override;
+    void OnGameStart(SOActor* actor) override;
+    void Update(SOActor* actor, float dt) override;
+
+    // Seconds of the actor's age.
+    float length = 0.75f;
+};

@@ -1,0 +1,63 @@
+#include "actors/behaviors/BehaviorFactory.h"
+
+#include <cstring>
+
+#include "actors/behaviors/AIBehaviorAbility.h"
+#include "actors/behaviors/AIBehaviorCollectible.h"
+#include "actors/behaviors/AIBehaviorSpawner.h"
+#include "actors/behaviors/AIBehaviorStatue.h"
+#include "actors/behaviors/AIBehaviorSummoningProtection.h"
+
+namespace
+{
+typedef AIBehavior* (*behavior_maker_t)();
+
+struct Entry
+{
+    const char* name;
+    behavior_maker_t make;
+};
+
+template <typename T> AIBehavior* Make()
+{
+    return new T();
+}
+
+const Entry kBehaviors[] = {
+    {"Collectible", Make<AIBehaviorCollectible>},
+    {"Collector", Make<AIBehaviorCollector>},
+    {"Spawner", Make<AIBehaviorSpawner>},
+    {"SpawnOnDeath", Make<AIBehaviorSpawnOnDeath>},
+    {"Statue", Make<AIBehaviorStatue>},
+    {"Ability", Make<AIBehaviorAbility>},
+    {"SummoningProtection", Make<AIBehaviorSummoningProtection>},
+};
+} // namespace
+
+AIBehavior* Actors_CreateMoreBehavior(const char* name)
+{
+    if (name == nullptr)
+    {
+        return nullptr;
+    }
+    for (const Entry& entry : kBehaviors)
+    {
+        if (strcmp(entry.name, name) == 0)
+        {
+            return entry.make();
+        }
+    }
+    return nullptr;
+}
+
+void Actors_RegisterMoreBehaviors(AIBehaviorRegistry* registry)
+{
+    if (registry == nullptr)
+    {
+        return;
+    }
+    for (const Entry& entry : kBehaviors)
+    {
+        registry->Register(entry.make());
+    }
+}
