@@ -2396,11 +2396,25 @@ exception_restore:
                 DISPATCH();
             case OT_CLASS:
             {
-                SQObjectPtr inst(_class(clo)->CreateInstance());
-                SQObjectPtr constr;
+                SQClass* cls = _class(clo);
+                SQObjectPtr inst(cls->CreateInstance());
                 if (sarg0 != -1)
                     STK(arg0) = inst;
-                if (_class(clo)->GetConstructor(constr))
+                if (cls->_constructoridx != -1 &&
+                    sqtype(cls->_methods[cls->_constructoridx].val) == OT_CLOSURE)
+                {
+                    // the constructor's frame holds it; the instance holds the class
+                    const SQObjectPtr& ctor = cls->_methods[cls->_constructoridx].val;
+                    SQInteger stkbase = _stackbase + arg2;
+                    _stackvals[stkbase] = std::move(inst);
+                    SAVE_IP();
+                    if (!EnterPlainCall(ctor, -1, arg3, stkbase))
+                        _GUARD(StartCall(_closure(ctor), -1, arg3, stkbase, false));
+                    RELOAD();
+                    DISPATCH();
+                }
+                SQObjectPtr constr;
+                if (cls->GetConstructor(constr))
                 {
                     SQInteger stkbase = _stackbase + arg2;
                     _stackvals[stkbase] = inst;
@@ -2481,7 +2495,10 @@ exception_restore:
                 hit = NameFallback(this, STK(arg2), ci->_literals[arg1], arg2 == 0);
             if (hit)
             {
-                TARGET = sqtype(*hit) == OT_WEAKREF ? SQObjectPtr(_weakref(*hit)->_obj) : *hit;
+                if (sqtype(*hit) == OT_WEAKREF)
+                    TARGET = _weakref(*hit)->_obj;
+                else
+                    TARGET = *hit;
                 DISPATCH();
             }
             SQObjectPtr r;
@@ -2525,7 +2542,10 @@ exception_restore:
             const SQObjectPtr* hit = FastGet(_ss, STK(arg1), STK(arg2));
             if (hit)
             {
-                TARGET = sqtype(*hit) == OT_WEAKREF ? SQObjectPtr(_weakref(*hit)->_obj) : *hit;
+                if (sqtype(*hit) == OT_WEAKREF)
+                    TARGET = _weakref(*hit)->_obj;
+                else
+                    TARGET = *hit;
                 DISPATCH();
             }
             SQObjectPtr r;

@@ -244,6 +244,15 @@ TEST(SquirrelVmFastPaths, MemberCachesFollowClassesAndTheirChanges)
          "collectgarbage(); }\n"
          "print(s);",
          "4954950"},
+        // constructors with default parameters, inherited, variadic, absent, and with too few arguments
+        {"class A { v = 0; constructor(x, y = 5) { v = x + y; } } class B extends A { w = 1; }\n"
+         "class C { a = null; constructor(...) { a = vargv.len(); } } class D { z = 3; }\n"
+         "local r = A(1).v + \",\" + A(1, 2).v + \",\" + B(10).v + \",\" + B(10).w + \",\" + C(1, 2, 3).a + "
+         "\",\" + D().z;\n"
+         "local e = \"\"; try { A(); } catch (x) { e = x; } local arr = [A(7)]; print(r + \",\" + e + \",\" "
+         "+ "
+         "A(arr[0].v).v);",
+         "6,3,15,1,3,3,wrong number of parameters,17"},
         // weak references held in fields, base calls and class members through the same paths
         {"class P { w = null; function get() { return w; } } local t = {k = 5}; local p = P(); p.w = "
          "t.weakref();\n"
