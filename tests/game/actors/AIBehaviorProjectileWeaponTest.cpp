@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "WeaponsTestSupport.h"
+#include "actors/behaviors/AIBehaviorShooters.h"
+#include "actors/brains/GameBrainFactory.h"
+#include "actors/weapons/WeaponFactory.h"
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/weapons/AIBehaviorProjectileWeapon.h"
@@ -258,4 +261,91 @@ TEST_F(ProjectileWeaponTest, FiringLoopsItsSoundUntilTheEndAndDisableSilencesIt)
     Send(w.enable, 3);
     Send(w.ranged_attack_start);
     EXPECT_NE(gun.loopSoundId, 0);
+}
+
+namespace
+{
+bool Plays(SOActor* actor, const char* name)
+{
+    for (const ActorAnimationPlayback& layer : actor->animations)
+    {
+        if (layer.entry != nullptr && layer.entry->name.Equals(name))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+TEST_F(ProjectileWeaponTest, ShotsRecoilTheOwnerByTheWeaponsGrip)
+{
+    SOActor* gunner = Spawn("actors/weapons/gunner.xml", Vector3{100, 100, 0});
+    SOActor* pistol = Spawn("actors/weapons/gunner.xml", Vector3{100, 100, -50});
+    ASSERT_NE(pistol, nullptr);
+    fixedActors += 2;
+    pistol->owner.Set(gunner);
+    gun.OnGameStart(pistol);
+    gun.Fire(pistol);
+    EXPECT_TRUE(Plays(pistol, "weapon_fired"));
+    EXPECT_TRUE(Plays(gunner, "primary_recoil_2handed"));
+    EXPECT_FALSE(Plays(gunner, "primary_recoil_1handed"));
+    pistol->tags.Set(TagRegistry::Global().FindOrRegister("ONE_HANDED"));
+    gun.Fire(pistol);
+    EXPECT_TRUE(Plays(gunner, "primary_recoil_1handed"));
+}
+
+// A monster with a shooter decision and a two-shot clip that reloads at once, run by the stage.
+class TurretOnStageTest : public WeaponStageFixture
+{
+  protected:
+    void SetUp() override
+    {
+        WeaponStageFixture::SetUp();
+        ActorAIRegistry::Global().Register(Actors_CreateGameBrain("Behavioral"));
+        Actors_RegisterWeaponBehaviors(&AIBehaviorRegistry::Global());
+        for (int i = 0; i < AIBehaviorRegistry::Global().GetCount(); ++i)
+        {
+            AIBehavior* prototype = AIBehaviorRegistry::Global().GetByIndex(i);
+            prototype->DeclareParameters();
+            prototype->Reset();
+        }
+    }
+};
+
+TEST_F(TurretOnStageTest, TheTurretFiresBurstsOfItsClipWithReloadsBetween)
+{
+    SOActor* target = Spawn("actors/weapons/gunner.xml", Vector3{300, 100, 0});
+    SOActor* turret = Spawn("actors/weapons/turret.xml", Vector3{100, 100, 0}, -1.5707963f);
+    ASSERT_NE(turret, nullptr);
+    ASSERT_EQ(turret->GetBehaviors().Count(), 2);
+    turret->properties.target.Set(target);
+    turret->properties.aimAngle = 0.0f;
+    turret->OnGameStart();
+    StageMessage sight;
+    sight.command = g_commandWords.line_of_sight_to_target;
+    sight.flag = true;
+    stage.SendMessage(turret, sight);
+
+    AIBehaviorProjectileWeapon* weapon = dynamic_cast<AIBehaviorProjectileWeapon*>(turret->GetBehaviors()[1]);
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(weapon->shot.clipSize, 2);
+    EXPECT_EQ(weapon->shot.reloadTime, 0.0f);
+    int reloads = 0;
+    bool wasReloading = false;
+    int before = stage.GetNumberOfActors();
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        stage.Update(1.0f / 30.0f);
+        if (weapon->reloading && !wasReloading)
+        {
+            ++reloads;
+        }
+        wasReloading = weapon->reloading;
+        EXPECT_GE(weapon->clipLeft, 0);
+    }
+    int shots = stage.GetNumberOfActors() - before;
+    EXPECT_GE(shots, 4);
+    EXPECT_GE(reloads, 2);
+    EXPECT_EQ(turret->keyValues.GetInteger("clip_size", -1), 2);
 }
