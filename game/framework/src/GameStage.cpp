@@ -273,9 +273,13 @@ void GameStage::Update(float dt)
 {
     EmberlineHooks& hooks = GetEmberlineHooks();
     Stage* stage = CurrentStage();
+    // No stage yet: nothing runs, and the listener is not handed a null stage.
+    if (stage == nullptr)
+    {
+        return;
+    }
     EmberlineListener* listener = GetEmberlineCore().GetActiveListener();
-    bool paused =
-        stage != nullptr && hooks.world.IsStagePaused != nullptr && hooks.world.IsStagePaused(stage);
+    bool paused = hooks.world.IsStagePaused != nullptr && hooks.world.IsStagePaused(stage);
     if (!paused)
     {
         // Under the engine settings screen the stage crawls, so that changes show without play going on.
@@ -283,7 +287,7 @@ void GameStage::Update(float dt)
         {
             dt = 0.001f;
         }
-        if (stage != nullptr && hooks.world.UpdateStage != nullptr)
+        if (hooks.world.UpdateStage != nullptr)
         {
             hooks.world.UpdateStage(stage, dt);
         }

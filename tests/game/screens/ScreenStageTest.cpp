@@ -159,8 +159,9 @@ TEST_F(ScreenStageTest, LevelRunsOnlyUnderTheScreensThatLetItRun)
         const char* over;
         bool runs;
     } cases[] = {
-        {"PauseMenu", false},   {"TutorialOverlay", true},        {"EngineSettings", true},
-        {"OnPlayerDead", true}, {"TimelineTransitionFade", true}, {"LevelEnded", false},
+        {"PauseMenu", false},    {"TutorialOverlay", true},        {"EngineSettings", true},
+        {"OnPlayerDead", true},  {"TimelineTransitionFade", true}, {"LevelEnded", false},
+        {"PopupMessage", false},
     };
     for (const Case& c : cases)
     {
@@ -314,4 +315,13 @@ TEST_F(ScreenStageTest, PreloadsWithoutItsUIFile)
     EXPECT_TRUE(stage->hidesScreensBelow);
     EXPECT_EQ(stage->GetControllingPlayerCount(), 0);
     Hud::Get().Clear();
+}
+
+TEST_F(ScreenStageTest, WithoutAStageNothingRuns)
+{
+    ShowStage();
+    State().hasStage = false;
+    Log().clear();
+    stage->Update(0.25f);
+    EXPECT_TRUE(Log().empty());
 }
