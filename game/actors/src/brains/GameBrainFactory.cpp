@@ -8,11 +8,12 @@
 #include "actors/behaviors/AIBehaviorSeekTarget.h"
 #include "actors/brains/ActorAIBehavioral.h"
 #include "actors/brains/ActorAIMonster.h"
+#include "actors/brains/ActorAISimpleChasePlayer.h"
 
 namespace
 {
 // In the order of the game's registration tables.
-const char* const kBrains[] = {"Behavioral", "Monster"};
+const char* const kBrains[] = {"Behavioral", "SimpleChasePlayer", "Monster"};
 const char* const kBehaviors[] = {"SeekEnemies",  "SeekMonsters", "ChaseTarget", "MeleeAttack",
                                   "Flanking",     "ChargeAttack", "Swing",       "Breaker",
                                   "BeamerAttack", "SweepAttack"};
@@ -28,6 +29,10 @@ ActorAI* Actors_CreateGameBrain(const char* name)
     if (Is(name, "Behavioral"))
     {
         return new ActorAIBehavioral("Behavioral");
+    }
+    if (Is(name, "SimpleChasePlayer"))
+    {
+        return new ActorAISimpleChasePlayer("SimpleChasePlayer");
     }
     if (Is(name, "Monster"))
     {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "actors/brains/ActorAIObstacle.h"
 #include "actors/collision/FriendGroups.h"
 #include "actors/core/AIBehavior.h"
 #include "actors/core/ActorAI.h"
@@ -94,6 +95,10 @@ void Actors_RegisterActorAI(const char* name)
     else if (ActorAI* weapon = ActorAI_CreateWeaponFrameworkAI(name))
     {
         ActorAIRegistry::Global().Register(weapon);
+    }
+    else if (ActorAI* furniture = ActorAI_CreateObstacleFrameworkAI(name))
+    {
+        ActorAIRegistry::Global().Register(furniture);
     }
 }
 
