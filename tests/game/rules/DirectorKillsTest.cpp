@@ -26,8 +26,12 @@ class DirectorKillsTest : public LevelFixture
             *position = centre;
             return true;
         };
-        s.DropSupplies = [](Stage*, const Vector3&, float radius)
-        { Events().push_back("supplies " + std::to_string((int)radius)); };
+        // A supply drop asks the loot list; the test's list offers nothing.
+        s.ChooseLootDrop = [](bool allowed, bool, ActorType*) -> ActorType*
+        {
+            Events().push_back(std::string("supplies") + (allowed ? " weapon" : ""));
+            return nullptr;
+        };
         s.DropPerkPickup = [](Stage*, const Vector3&) { Events().push_back("perk"); };
         s.MissionsMultikill = [](int level) { Events().push_back("multikill " + std::to_string(level)); };
         Director().HudHooks().ShowMessage = [](const char* text, int kind, const Color&, float seconds) {
@@ -151,7 +155,7 @@ TEST_F(DirectorKillsTest, AStreakRewardsThirtyQuickKills)
     EXPECT_EQ(Director().GetKillStreak().GetCount(), 29);
     EXPECT_TRUE(Events().empty());
     StreakKills(victim, 1, 0.25f);
-    std::vector<std::string> expected = {"supplies 180", "multikill 1", "Multi Kill! 2 4"};
+    std::vector<std::string> expected = {"supplies weapon", "multikill 1", "Multi Kill! 2 4"};
     EXPECT_EQ(Events(), expected);
 
     // One gap of 301 ms ends the chain.
@@ -175,9 +179,18 @@ TEST_F(DirectorKillsTest, CampaignStreaksGoOnToOneHundredTwentyAndSurvivalRestar
     SOActor* victim = AddActor("actors/rules/imp.xml", 300.0f, 300.0f);
     Director().GetKillStreak().Reset(300);
     StreakKills(victim, 120, 0.1f);
-    std::vector<std::string> expected = {
-        "supplies 180", "multikill 1", "Multi Kill! 2 4", "supplies 180", "multikill 2", "Mega Kill! 2 4",
-        "perk",         "multikill 3", "Ultra Kill! 3 4", "perk",         "multikill 4", "Monster Kill! 3 4"};
+    std::vector<std::string> expected = {"supplies weapon",
+                                         "multikill 1",
+                                         "Multi Kill! 2 4",
+                                         "supplies weapon",
+                                         "multikill 2",
+                                         "Mega Kill! 2 4",
+                                         "perk",
+                                         "multikill 3",
+                                         "Ultra Kill! 3 4",
+                                         "perk",
+                                         "multikill 4",
+                                         "Monster Kill! 3 4"};
     EXPECT_EQ(Events(), expected);
     EXPECT_EQ(Director().GetKillStreak().GetCount(), 0);
 

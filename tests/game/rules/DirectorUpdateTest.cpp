@@ -147,7 +147,14 @@ TEST_F(DirectorUpdateTest, TheFrameRunsInItsFixedOrder)
     s.UpdateLevelServices = [](Stage*, float) { Events().push_back("services"); };
     s.UpdateMissions = [](float) { Events().push_back("missions"); };
     s.UpdateTargetPointers = [](float) { Events().push_back("pointers"); };
-    s.UpdateSupplyManager = [](Stage*, float) { Events().push_back("supplies"); };
+    s.ChooseLootDrop = [](bool, bool, ActorType*) -> ActorType*
+    {
+        Events().push_back("supplies");
+        return nullptr;
+    };
+    // A drop is due every frame.
+    Director().GetSupplyManager().SetInterval(0.001f);
+    AdvanceClock(1.0f);
     s.UpdateGlobalModifiers = [](Stage*, float) { Events().push_back("modifiers"); };
     s.UpdatePathfinding = [](Stage*) { Events().push_back("path"); };
     Director().HudHooks().Update = [](float) { Events().push_back("hud"); };

@@ -323,7 +323,7 @@ TEST_F(WavesModeTest, TheLevelIsWonOnceTheStageIsClearAndTheObjectiveTaken)
     static int spawned = 0;
     spawned = 0;
     DirectorServices& s = Director().Services();
-    s.SpawnPickup = [](Stage* on, ActorType* type, const Vector3& position)
+    s.SpawnPickup = [](Stage* on, ActorType* type, const Vector3& position, float)
     {
         ++spawned;
         return SOActor_From(on->CreateActor(type, position, false, 0.0f));

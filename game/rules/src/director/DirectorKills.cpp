@@ -450,9 +450,9 @@ int KillStreakCounter::OnKill(SOActor* killed)
     }
     if (found)
     {
-        if (level <= 2 && services.DropSupplies != nullptr)
+        if (level <= 2)
         {
-            services.DropSupplies(stage, position, 180.0f);
+            director.GetSupplyManager().DropSupplyItem(&position, true, 180.0f);
         }
         else if (level >= 3 && services.DropPerkPickup != nullptr)
         {

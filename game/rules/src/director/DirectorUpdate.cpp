@@ -244,9 +244,9 @@ void GameDirector::Update(Stage* currentStage, float dt)
     {
         player->Update(currentStage, scaled);
     }
-    if (services.UpdateSupplyManager != nullptr && DirectorSetting("update_supply_manager", true))
+    if (DirectorSetting("update_supply_manager", true))
     {
-        services.UpdateSupplyManager(currentStage, scaled);
+        supplyManager.Update(scaled);
     }
     killStreak.Update();
     if (services.UpdateGlobalModifiers != nullptr)

@@ -118,6 +118,7 @@ GameDirector::~GameDirector()
 
 void GameDirector::Clear()
 {
+    supplyManager = SupplyManager();
     spawnQuota.Clear();
     timeDilations.Empty();
     killStreak = KillStreakCounter();

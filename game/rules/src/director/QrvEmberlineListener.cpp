@@ -9,6 +9,7 @@
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/PlayerLinks.h"
+#include "rules/progress/MetaGame.h"
 #include "rules/progress/MusicManager.h"
 #include "rules/progress/ProfileManager.h"
 #include "world/CameraManager.h"
@@ -187,7 +188,19 @@ void Rules_InstallDirector()
     camera.isThirdPersonMode = IsThirdPersonMode;
     CameraManager_SetServices(&camera);
 
-    GameDirector::Get().Services().CreateGameMode = Rules_CreateGameMode;
+    DirectorServices& services = GameDirector::Get().Services();
+    services.CreateGameMode = Rules_CreateGameMode;
+    // The modes ask the campaign's meta perks; the campaign times the supply drops.
+    services.IsMetaPerkActive = [](const char* id)
+    {
+        CampaignServices& campaign = MetaGame::Get().Services();
+        return campaign.IsMetaPerkActive != nullptr && campaign.IsMetaPerkActive(id);
+    };
+    if (MetaGame::Get().Services().SetSupplyInterval == nullptr)
+    {
+        MetaGame::Get().Services().SetSupplyInterval = [](float seconds)
+        { GameDirector::Get().GetSupplyManager().SetInterval(seconds); };
+    }
     GetEmberlineCore().AddListener(new QrvEmberlineListener());
     EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
     rules.ResetDirector = [] { GameDirector::Get().Reset(); };

@@ -526,9 +526,10 @@ bool WavesMode::CheckLevelCompleted()
                     break;
                 }
             }
-            SOActor* objective = services.SpawnPickup != nullptr
-                                     ? services.SpawnPickup(stage, parameters.objectiveActorType, position)
-                                     : nullptr;
+            SOActor* objective =
+                services.SpawnPickup != nullptr
+                    ? services.SpawnPickup(stage, parameters.objectiveActorType, position, 0.0f)
+                    : nullptr;
             if (objective != nullptr && services.AddTargetPointer != nullptr)
             {
                 services.AddTargetPointer(objective);

@@ -14,6 +14,7 @@
 #include "rules/director/KillStreakCounter.h"
 #include "rules/director/SpawnQuota.h"
 #include "rules/modes/GameMode.h"
+#include "rules/modes/SupplyManager.h"
 
 class Stage;
 class StageObject;
@@ -229,8 +230,12 @@ struct DirectorServices
     // A random free stage position (false when none).
     bool (*FindRandomFreeStagePosition)(Stage* stage, Vector3* position, float clearance);
     void (*AddTargetPointer)(StageObject* object);
-    // The level's objective as a pick-up without a time to live.
-    SOActor* (*SpawnPickup)(Stage* stage, ActorType* type, const Vector3& position);
+    // A pick-up of the type at the position, removed after the seconds (0: stays).
+    SOActor* (*SpawnPickup)(Stage* stage, ActorType* type, const Vector3& position, float timeToLive);
+    // The loot list: a drop (null for none), a weapon's tier (0 outside the list) and the highest tier.
+    ActorType* (*ChooseLootDrop)(bool weaponAllowed, bool weaponForced, ActorType* common);
+    int (*GetLootTier)(ActorType* type);
+    int (*GetHighestLootTier)();
     bool (*IsCollectionRewardCollected)();
     // The camera: the point it follows, a focus move on an actor and whether one is running.
     bool (*GetCameraTarget)(Vector3* position);
@@ -243,7 +248,6 @@ struct DirectorServices
     void (*UpdateLevelServices)(Stage* stage, float dt);
     void (*UpdateMissions)(float dt);
     void (*UpdateTargetPointers)(float dt);
-    void (*UpdateSupplyManager)(Stage* stage, float dt);
     // Game-wide timed modifiers to the stage clock, then the looping sounds.
     void (*UpdateGlobalModifiers)(Stage* stage, float dt);
     void (*UpdatePathfinding)(Stage* stage);
@@ -255,7 +259,6 @@ struct DirectorServices
     bool (*IsSpotFree)(Stage* stage, const Vector3& position, float radius);
 
     // Kills.
-    void (*DropSupplies)(Stage* stage, const Vector3& position, float radius);
     void (*DropPerkPickup)(Stage* stage, const Vector3& position);
     void (*MissionsMultikill)(int streakLevel);
     void (*MissionsEnemyKilled)(SOActor* actor);
@@ -429,6 +432,7 @@ class GameDirector
 
     // Spawn budget and area clearing.
     SpawnQuota& GetSpawnQuota() { return spawnQuota; }
+    SupplyManager& GetSupplyManager() { return supplyManager; }
     // The engine setting "update_game_mode" is on and fewer enemies live than the cap allows.
     bool CanSpawnEnemies() const;
     // Collectibles inside the circle are moved elsewhere; other actors are pushed out.
@@ -514,6 +518,7 @@ class GameDirector
     DirectorServices services = {};
     DirectorHudHooks hud;
     SpawnQuota spawnQuota;
+    SupplyManager supplyManager;
     KillStreakCounter killStreak;
     Array<TimeDilation> timeDilations;
     Array<MonsterKillTally> monsterKillTally;
