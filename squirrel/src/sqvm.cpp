@@ -1,6 +1,7 @@
 // The interpreter loop and the object protocol (get/set/slots/compare/arithmetic).
 #include "sqvm.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -10,6 +11,9 @@
 // frames stop this far below the end so that the bounded pushes of natives and metamethods always fit
 #define SQ_STACK_HEADROOM 4096
 #define SQ_STACK_CHUNK 1024
+// Stacks of threads are equal, page-aligned mappings, so their hot slots would share cache sets and
+// evict each other when threads take turns; each stack starts at its own offset within this span.
+#define SQ_STACK_COLOR_SPAN 65536
 #define MAX_EXEC_DEPTH 220
 
 enum
@@ -79,18 +83,25 @@ SQVM::~SQVM()
     {
         for (SQInteger i = 0; i < _stacksize; i++)
             _stackvals[i].~SQObjectPtr();
-        munmap(_stackvals, sizeof(SQObjectPtr) * SQ_STACK_RESERVE);
+        munmap(_stackmem, sizeof(SQObjectPtr) * SQ_STACK_RESERVE + SQ_STACK_COLOR_SPAN);
         _stackvals = nullptr;
+        _stackmem = nullptr;
     }
 }
 
 bool SQVM::Init(SQVM* friendvm, SQInteger stacksize)
 {
-    void* mem = mmap(nullptr, sizeof(SQObjectPtr) * SQ_STACK_RESERVE, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* mem = mmap(nullptr, sizeof(SQObjectPtr) * SQ_STACK_RESERVE + SQ_STACK_COLOR_SPAN,
+                     PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (mem == MAP_FAILED)
         return false;
-    _stackvals = (SQObjectPtr*)mem;
+    static std::atomic<unsigned> s_stackcolor{0};
+    // consecutive stacks step 37 cache lines apart (odd: every set of a 4 KB way is used in turn)
+    const size_t color =
+        (size_t)((s_stackcolor.fetch_add(1, std::memory_order_relaxed) * 37u) % (SQ_STACK_COLOR_SPAN / 64)) *
+        64;
+    _stackmem = mem;
+    _stackvals = (SQObjectPtr*)((char*)mem + color);
     _stacksize = 0;
     GrowStack(stacksize > 0 ? stacksize : 1024);
     _top = 0;

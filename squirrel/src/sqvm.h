@@ -137,6 +137,7 @@ struct SQVM : public SQCollectable
     };
 
     SQObjectPtr* _stackvals = nullptr; // stack storage
+    void* _stackmem = nullptr;         // the mapping that holds it
     SQInteger _stacksize = 0;
     SQInteger _top = 0;
     SQInteger _stackbase = 0;

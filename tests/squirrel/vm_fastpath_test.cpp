@@ -198,6 +198,14 @@ TEST(SquirrelVmFastPaths, RememberedLookupsTailCallsGeneratorsAndThreads)
          "print(s + t + \" \" + top.k + \" \" + (w.ref() == a) + \" \" + (r == a) + \" \" + (sv == a[1]) + "
          "\" \" + (back == top) + \" \" + a.len() + typeof a[0]);",
          "abcabc 1 true true true true 2string"},
+        // many threads taking turns, then dropped and collected
+        {"function w(id) { local acc = 0; while (true) { local v = suspend(acc); if (v == null) return acc; "
+         "acc += v * "
+         "id; } }\n"
+         "local ts = []; for (local i = 1; i <= 70; i++) { local t = newthread(w); t.call(i); ts.push(t); }\n"
+         "local sum = 0; for (local r = 0; r < 20; r++) foreach (t in ts) sum += t.wakeup(r);\n"
+         "foreach (t in ts) sum += t.wakeup(null); ts = null; collectgarbage(); print(sum);",
+         "3777200"},
         // wakeup passes its value or null, returns the thread's result, and rethrows its error
         {"function w(a) { local x = suspend(a); if (x == \"bad\") throw \"no \" + x; return x; }\n"
          "local th = newthread(w); local r = th.call(1) + \",\"; r += th.wakeup(2) + \",\" + "
