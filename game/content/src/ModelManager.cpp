@@ -8,7 +8,8 @@
 
 ModelManager* ModelManager::GetInstance()
 {
-    static ModelManager instance;
+    // Never destroyed: models still in use at exit stay reachable (nothing is released on exit).
+    static ModelManager& instance = *new ModelManager();
     return &instance;
 }
 

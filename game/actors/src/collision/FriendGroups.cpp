@@ -8,9 +8,10 @@
 
 namespace
 {
+// Never destroyed: the groups stay reachable until the process ends (nothing is released on exit).
 Array<FriendGroup*>& Groups()
 {
-    static Array<FriendGroup*> groups;
+    static Array<FriendGroup*>& groups = *new Array<FriendGroup*>();
     return groups;
 }
 
