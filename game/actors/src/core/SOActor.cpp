@@ -394,7 +394,8 @@ void SOActor::OnGameStart()
     {
         ai->OnGameStart(this);
     }
-    AIBehaviorList_GameStart(properties.behaviors, this);
+    // The behaviours hear of the game start from the brain (the behavioural one passes it on); starting
+    // them here as well ran it twice, so spawners registered twice.
     for (ActorPropMount* record : childActors)
     {
         if (record->prop != nullptr)
