@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "BrainTestSupport.h"
 #include "actors/brains/ActorAIObstacle.h"
 #include "actors/brains/ActorAISimpleChasePlayer.h"
 #include "actors/core/ActorFrameworkHooks.h"
+#include "actors/collision/GameHelpers.h"
 #include "actors/types/ActorFlags.h"
+#include "cv/DataManager.h"
+#include "world/Tileset.h"
 
 using namespace braintest;
 
@@ -166,4 +170,95 @@ TEST_F(SimpleBrainsTest, TheFurnitureBrainsRegisterByName)
     EXPECT_EQ(AIBehaviorRegistry::Global().Find("Swing")->flags, 0u);
     EXPECT_EQ(AIBehaviorRegistry::Global().Find("ChargeAttack")->flags, 3u);
     EXPECT_EQ(AIBehaviorRegistry::Global().Find("SeekEnemies")->flags, 2u);
+}
+
+// A tileset whose tiles are the test walls and whose destroyed caps are the test caps.
+class WallCapsTest : public SimpleBrainsTest
+{
+  protected:
+    void SetUp() override
+    {
+        SimpleBrainsTest::SetUp();
+        wallType = Load("actors/ai/wall.xml");
+        capType = Load("actors/ai/cap.xml");
+        DMDatabase* database = DataManager::GetFrameworkInstance()->CreateDatabase("tileset-walls-test");
+        DMArray* tiles = database->CreateArray("TILES");
+        tiles->SetNodeValue("piece", "output", "actors/ai/wall.xml");
+        assembler = new WallTileAssembler("walls-test");
+        assembler->database = database;
+        assembler->category = "test";
+        assembler->tileSize = 60;
+        assembler->destroyedCaps.Add(capType);
+        TilesetManager::Entry* entry = new TilesetManager::Entry();
+        entry->id = "walls-test";
+        entry->assembler = assembler;
+        TilesetManager::Get().entries.Add(entry);
+        WallTile_GetAllDestroyedCaps().Add(capType);
+    }
+    void TearDown() override
+    {
+        TilesetManager::Get().Free();
+        WallTile_GetAllDestroyedCaps().Empty();
+        SimpleBrainsTest::TearDown();
+    }
+    SOActor* Piece(int column, int row) { return Wall(column * 60.0f, row * 60.0f); }
+    std::vector<SOActor*> CapsAt(int column, int row)
+    {
+        std::vector<SOActor*> caps;
+        for (int i = 0; i < stage.GetNumberOfActors(); ++i)
+        {
+            SOActor* actor = SOActor_From(stage.GetActorByIndex(i));
+            if (actor != nullptr && actor->GetActorType() == capType &&
+                actor->transform.worldPosition.x == column * 60.0f &&
+                actor->transform.worldPosition.y == row * 60.0f)
+            {
+                caps.push_back(actor);
+            }
+        }
+        return caps;
+    }
+
+    ActorType* wallType = nullptr;
+    ActorType* capType = nullptr;
+    WallTileAssembler* assembler = nullptr;
+};
+
+TEST_F(WallCapsTest, ADestroyedPieceLeavesCapsFacingItsLiveNeighboursWhichTakeThemAlong)
+{
+    ActorAIWall wall;
+    SOActor* piece = Piece(2, 2);
+    SOActor* east = Piece(3, 2);
+    SOActor* south = Piece(2, 1);
+    SOActor* hidden = Piece(1, 2);
+    hidden->SetFlags(hidden->GetFlags() | ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR);
+    piece->properties.hitPoints = 0.0f;
+    wall.OnDeath(piece);
+    std::vector<SOActor*> caps = CapsAt(2, 2);
+    ASSERT_EQ(caps.size(), 2u) << "east and south; the hidden one gets none";
+    for (SOActor* cap : caps)
+    {
+        EXPECT_EQ(cap->GetHitPoints(), 0.0f);
+        EXPECT_TRUE(cap->HasFlags(ACTOR_FLAG_INDESTRUCTIBLE | ACTOR_FLAG_PERMANENT));
+        float angle = WrapAngle(cap->transform.GetWorldAngle());
+        if (fabsf(angle + kPi / 2.0f) < 0.01f)
+        {
+            EXPECT_EQ(cap->owner.Get(), east);
+        }
+        else
+        {
+            EXPECT_NEAR(fabsf(angle), kPi, 0.01f);
+            EXPECT_EQ(cap->owner.Get(), south);
+        }
+    }
+    // The east neighbour goes next: the cap that faced it goes with it.
+    stage.DeleteStageObject(piece);
+    east->properties.hitPoints = 0.0f;
+    wall.OnDeath(east);
+    caps = CapsAt(2, 2);
+    ASSERT_EQ(caps.size(), 1u);
+    EXPECT_EQ(caps[0]->owner.Get(), south);
+    // A cap is never capped itself.
+    int before = stage.GetNumberOfActors();
+    wall.OnDeath(caps[0]);
+    EXPECT_EQ(stage.GetNumberOfActors(), before);
 }
