@@ -177,12 +177,18 @@ void MetaGame::SetChapter(int chapter)
 void MetaGame::LoadChapterFile(const char* path)
 {
     DataManager* data = DataManager::GetFrameworkInstance();
-    chapterDatabase = data != nullptr && path != nullptr ? data->GetDatabase(path) : nullptr;
-    FreeLevels();
-    if (chapterDatabase == nullptr || chapterDatabase->GetNumberOfArrays() == 0)
+    DMDatabase* database = data != nullptr && path != nullptr ? data->GetDatabase(path) : nullptr;
+    if (database == nullptr || database->GetNumberOfArrays() == 0)
     {
         RulesLog(CV_LOG_WARNING, "MetaGame: chapter file '%s' holds no levels.", path != nullptr ? path : "");
     }
+    LoadChapterDatabase(database);
+}
+
+void MetaGame::LoadChapterDatabase(DMDatabase* database)
+{
+    chapterDatabase = database;
+    FreeLevels();
     if (chapterDatabase == nullptr)
     {
         return;

@@ -504,6 +504,11 @@ void ScreenWorldMap::DrawLevelPath()
         graphics->SetBlendMode(CV_BLEND_MODE_NORMAL);
     }
     quads.Free();
+    // The components drawn after the map start from an opaque renderer.
+    if (graphics->SetAlpha != nullptr)
+    {
+        graphics->SetAlpha(&one);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -134,6 +134,9 @@ class MetaGame
     // -1 survival, 0 the tutorial, 1 and above "meta-game/chapter%d.xml"; below -1 nothing is loaded.
     void SetChapter(int chapter);
     void LoadChapterFile(const char* path);
+    // The levels, elites and ratings of a chapter database the caller keeps alive while the chapter is
+    // loaded.
+    void LoadChapterDatabase(DMDatabase* database);
     int GetCurrentChapter() const { return currentChapter; }
     int GetCurrentLevel() const { return currentLevel; }
     int GetLevelCount() const { return levels.Count(); }
