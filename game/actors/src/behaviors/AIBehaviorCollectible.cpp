@@ -44,6 +44,12 @@ bool IsLiveWithHitPoints(const SOActor* actor)
     return actor != nullptr && actor->IsLive() && actor->GetHitPoints() > 0.0f;
 }
 
+// A pick-up already collected stays on the stage while it dies; it must not be applied again.
+bool IsTakeable(const SOActor* pickup)
+{
+    return IsLiveWithHitPoints(pickup) && !pickup->IsDying();
+}
+
 float DistanceXY(const SOActor* a, const SOActor* b)
 {
     float dx = a->transform.worldPosition.x - b->transform.worldPosition.x;
@@ -340,7 +346,8 @@ void AIBehaviorCollector::Update(SOActor* actor, float dt)
     }
     for (SOActor* candidate : candidates)
     {
-        if (!Actors_HasTag(candidate, "COLLECTIBLE") || !candidate->HasFlags(ACTOR_FLAG_AFFECTED_BY_GRAVITY))
+        if (!IsTakeable(candidate) || !Actors_HasTag(candidate, "COLLECTIBLE") ||
+            !candidate->HasFlags(ACTOR_FLAG_AFFECTED_BY_GRAVITY))
         {
             continue;
         }
@@ -357,7 +364,7 @@ void AIBehaviorCollector::Update(SOActor* actor, float dt)
     for (int i = 0; i < held.Count();)
     {
         SOActor* pickup = SOActor_From(held[i].Get());
-        if (pickup == nullptr)
+        if (!IsTakeable(pickup))
         {
             held.RemoveAt(i);
             continue;
