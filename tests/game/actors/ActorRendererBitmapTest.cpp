@@ -7,6 +7,7 @@
 #include "actors/render/ActorRendererProjectile.h"
 #include "cv/Bitmap.h"
 #include "cv/HighLevelRenderer.h"
+#include "world/Camera.h"
 #include "world/RenderQueue.h"
 #include "world/StageRenderer.h"
 
@@ -342,4 +343,46 @@ TEST_F(ActorRendererBitmapTest, ThePlasmaGlowAddsAnAdditiveAndAMultiplyAddSprite
     const float one = 1.0f;
     CV_Graphics_SetAlpha(&one);
     CV_Graphics_SetBlendMode(CV_BLEND_MODE_NORMAL);
+}
+
+TEST_F(ActorRendererBitmapTest, TheBillboardGoesToTheSortedListWithLayerAOnly)
+{
+    SOCamera* camera = dynamic_cast<SOCamera*>(stage.CreateCamera(Vector3{100, 300, -500}));
+    ASSERT_NE(camera, nullptr);
+    set->SetCamera(camera);
+    FakeBitmap a(10, 20);
+    FakeBitmap b(10, 20);
+    actor->bitmapA = &a;
+    actor->bitmapB = &b;
+    ActorRendererBitmapBillboard renderer;
+    renderer.Draw(actor, &pass);
+    ASSERT_EQ(set->GetBillboardItems()->GetCount(), 1);
+    EXPECT_EQ(set->GetBillboardItems()->GetItem(0).bitmap, &a);
+    EXPECT_EQ(QuadsIn(set->GetMidQueue()), 0);
+    actor->bitmapA = nullptr;
+    actor->bitmapB = nullptr;
+}
+
+TEST_F(ActorRendererBitmapTest, APlasmaBoltWithoutAlphaHasAnInvisibleSpriteButKeepsItsTrail)
+{
+    ActorRendererBitmapPlasmaProjectile plasma;
+    plasma.AttachActor(actor);
+    FakeBitmap a(16, 16);
+    FakeBitmap b(4, 4);
+    actor->bitmapA = &a;
+    actor->bitmapB = &b;
+    actor->properties.color.a = 0.0f;
+    BitmapProjectileTrailPoint point;
+    point.x = 150.0f;
+    point.y = 100.0f;
+    point.z = -50.0f;
+    ActorRendererBitmapProjectile::GetState(actor)->points.Add(point);
+    plasma.Draw(actor, &pass);
+    RenderQueueBucket* sprite = set->GetMidQueue()->GetBucket(CV_BLEND_MODE_NORMAL, 0);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->items[0].v[1].x - sprite->items[0].v[0].x, 0.0f);
+    EXPECT_EQ(QuadsIn(set->GetMidQueue(), &b), 2);
+    actor->bitmapA = nullptr;
+    actor->bitmapB = nullptr;
+    plasma.DetachActor(actor);
 }
