@@ -41,6 +41,10 @@ class LinkedPlayer : public Player
         return GetActor() != nullptr;
     }
 
+    // The director's per-frame player step (regeneration, the mech); no override keyword so that this
+    // also builds against a director record without it.
+    void Update(Stage* stage, float dt) { logic.Update(stage, dt); }
+
     actors::Player logic;
 };
 
