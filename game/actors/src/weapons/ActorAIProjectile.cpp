@@ -75,12 +75,9 @@ void Actors_QueueCommand(SOActor* actor, uint16_t command)
     {
         return;
     }
+    // Only the word: no sender, text, flag, values or time.
     StageMessage message;
     message.command = command;
-    if (Stage* stage = Actors_GetStage(actor))
-    {
-        message.time = stage->GetTime();
-    }
     actor->QueueMessage(message);
 }
 
