@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "BrainTestSupport.h"
+#include "actors/brains/ActorAIBehavioral.h"
 #include "actors/brains/ActorAIObstacle.h"
 #include "actors/brains/ActorAISimpleChasePlayer.h"
 #include "actors/core/ActorFrameworkHooks.h"
@@ -261,4 +263,65 @@ TEST_F(WallCapsTest, ADestroyedPieceLeavesCapsFacingItsLiveNeighboursWhichTakeTh
     int before = stage.GetNumberOfActors();
     wall.OnDeath(caps[0]);
     EXPECT_EQ(stage.GetNumberOfActors(), before);
+}
+
+TEST_F(SimpleBrainsTest, BrainTargetsAreKeptFoundNearbyOrBorrowedFromAFriend)
+{
+    SOActor* hunter = Hero(100, 100);
+    hunter->properties.aggroRadius = 150.0f;
+    EXPECT_EQ(ActorAI_FindTarget(hunter, 0, 0), nullptr) << "nobody around";
+    SOActor* prey = Monster(200, 100);
+    EXPECT_EQ(ActorAI_FindTarget(hunter, 0, 0), prey);
+    // A living target is kept even beyond the aggro radius.
+    stage.SetObjectPosition(prey, Vector3{450, 450, 0});
+    EXPECT_EQ(ActorAI_FindTarget(hunter, 0, 0), prey);
+    Vector3 d = ActorAI_GetDirectionToTarget(hunter, 0);
+    EXPECT_NEAR(d.x, sqrtf(0.5f), 1e-4f);
+    EXPECT_NEAR(d.y, sqrtf(0.5f), 1e-4f);
+
+    // A friend of the same type lends its target.
+    SOActor* mate = Hero(110, 100);
+    mate->properties.aggroRadius = 10.0f;
+    mate->properties.friendAvoidanceRadius = 30.0f;
+    EXPECT_EQ(ActorAI_FindTarget(mate, 0, 0), prey);
+    EXPECT_EQ(mate->properties.target.Get<SOActor>(), prey);
+
+    // A dying target is let go.
+    prey->lifeState = ACTOR_LIFE_DYING;
+    hunter->properties.aggroRadius = 10.0f;
+    mate->properties.target = ActorHandle();
+    EXPECT_EQ(ActorAI_FindTarget(hunter, 0, 0), nullptr);
+    EXPECT_EQ(hunter->properties.target.Get<SOActor>(), nullptr);
+}
+
+TEST_F(SimpleBrainsTest, UsableActorsShowTheBatteryCountOrReady)
+{
+    struct Shown
+    {
+        std::string text;
+        int kind = 0;
+    };
+    static Shown shown;
+    static int batteries = 0;
+    ActorRulesHooks hooks = Actors_GetRulesHooks();
+    hooks.getCollectedBatteryCount = [](void*) { return batteries; };
+    hooks.showTooltip = [](SOActor*, const char* text, int kind, float, void*)
+    {
+        shown.text = text;
+        shown.kind = kind;
+    };
+    Actors_SetRulesHooks(&hooks);
+    SOActor* machine = Hero(200, 200);
+    ActorAIBehavioral* brain = static_cast<ActorAIBehavioral*>(machine->ai);
+    brain->OnThink(machine, &machine->input, 0.1f, 1.0f);
+    EXPECT_TRUE(shown.text.empty()) << "not USABLE";
+    machine->tags.Set(Actors_TagIndex("USABLE"));
+    batteries = 3;
+    brain->OnThink(machine, &machine->input, 0.1f, 1.0f);
+    EXPECT_EQ(shown.text, "3/4");
+    EXPECT_EQ(shown.kind, 17);
+    batteries = 4;
+    brain->OnThink(machine, &machine->input, 0.1f, 1.0f);
+    EXPECT_EQ(shown.kind, 4);
+    EXPECT_FALSE(shown.text.empty());
 }
