@@ -115,6 +115,8 @@ void Rules_InstallPlayerLinks()
     services.getMechActor = MechActor;
     services.playMusicCategory = [](const char* category, void*)
     { MusicManager::Get().PlayCategory(category); };
+    services.dropSupplies = [](int32_t count, void*)
+    { GameDirector::Get().GetSupplyManager().DropSupplies(count); };
     Actors_SetPlayerServices(&services);
     // No input manager fills the players' input yet: the engine's keys, mouse and pads stand in.
     Actors_InstallDefaultPlayerInput();
