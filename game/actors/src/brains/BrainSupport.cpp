@@ -1,6 +1,7 @@
 #include "actors/brains/BrainSupport.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "actors/core/SOActor.h"
 #include "actors/types/TagRegistry.h"
@@ -18,7 +19,35 @@ const char* Actors_GetDamageTypeName(int32_t type)
 
 uint32_t Actors_TagIndex(const char* name)
 {
-    return TagRegistry::Global().FindOrRegister(name);
+    if (name == nullptr)
+    {
+        return 0;
+    }
+    // The brains ask for the same few names every frame; indices never change once registered.
+    struct Cached
+    {
+        const char* pointer;
+        String text;
+        uint32_t index;
+    };
+    static thread_local Cached cache[32];
+    static thread_local int used = 0;
+    for (int i = 0; i < used; ++i)
+    {
+        if (cache[i].pointer == name && strcmp(cache[i].text.CStr(), name) == 0)
+        {
+            return cache[i].index;
+        }
+    }
+    uint32_t index = TagRegistry::Global().FindOrRegister(name);
+    if (index != 0)
+    {
+        Cached& slot = cache[used < 32 ? used++ : (int)(index % 32)];
+        slot.pointer = name;
+        slot.text = name;
+        slot.index = index;
+    }
+    return index;
 }
 
 bool Actors_HasTag(const SOActor* actor, const char* name)
