@@ -42,6 +42,8 @@ class LevelFixture : public actortest::ActorTypeFixture
   protected:
     void SetUp() override
     {
+        // Types another fixture asked for under its own res:// would answer from the registry.
+        ActorTypeRegistry::Global().Clear();
         ActorTypeFixture::SetUp();
         Actors_InstallStageServices();
         for (uint32_t kind = 1; kind < SO_KIND_COUNT; ++kind)

@@ -13,6 +13,8 @@
 #include "cv/FeatureManager.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
+#include "rules/director/PlayerLinks.h"
+#include "actors/brains/Player.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "world/Stage.h"
@@ -117,7 +119,8 @@ bool GameDirector::SpawnPlayers(Stage* target)
         return true;
     }
     Player* first = players[0];
-    SOActor* mech = services.SetupMech != nullptr ? services.SetupMech(target, first) : nullptr;
+    bool ownMech = services.SetupMech == nullptr;
+    SOActor* mech = ownMech ? mechManager.Setup(target, first) : services.SetupMech(target, first);
     first->SetMech(mech);
     if (mech != nullptr)
     {
@@ -135,6 +138,19 @@ bool GameDirector::SpawnPlayers(Stage* target)
         !parameters.tutorialLevel)
     {
         first->SetRidingMech(true);
+        if (ownMech)
+        {
+            // Charged without a notice and ridden from the start, without a mission report.
+            mechManager.SetEnergy(false, mechManager.GetMaxEnergy());
+            if (actors::Player* logic = Rules_GetPlayerLogic(first))
+            {
+                logic->MountMech(false);
+            }
+            else
+            {
+                mechManager.Mount(0, false);
+            }
+        }
         if (mech->IsLive())
         {
             target->SetObjectAngle(mech, 1.5707964f);

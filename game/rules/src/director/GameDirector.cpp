@@ -118,6 +118,7 @@ GameDirector::~GameDirector()
 
 void GameDirector::Clear()
 {
+    mechManager = MechManager();
     supplyManager = SupplyManager();
     spawnQuota.Clear();
     timeDilations.Empty();
@@ -737,6 +738,12 @@ void GameDirector::OnStageMessage(StageMessage* message)
         message->command == g_commandWordIds.ids[CW_UNREGISTER_SPAWNER])
     {
         spawnQuota.UnregisterSpawner(message->sender.Get());
+        return;
+    }
+    if (message != nullptr && message->command != 0 &&
+        message->command == g_commandWordIds.ids[CW_MECH_PART_TUTORIAL])
+    {
+        mechManager.ShowPartTutorial();
         return;
     }
     if (message == nullptr || message->command == 0 ||

@@ -207,4 +207,5 @@ void Rules_InstallDirector()
     rules.AddPlayer = [](const char* file)
     { GameDirector::Get().AddPlayer(file, GameDirector::kHeroColour); };
     Rules_InstallPlayerLinks();
+    Rules_InstallMechLinks();
 }

@@ -29,6 +29,8 @@ struct DirectorHudHooks
     void (*DrawTesterLogo)() = nullptr;
     void (*DrawStatueFlash)(float alpha, float phase) = nullptr;
     void (*DrawTargetPointers)() = nullptr;
+    // The Stage screen's emitter "MechEmitter" spawns "ui/fxs/mech-ready-appear.lua" once.
+    void (*ShowMechReadyEffect)() = nullptr;
     void (*DrawTooltips)() = nullptr;
     // The developer overlay of the survival mode.
     void (*DrawDeveloperText)(const char* text, float x, float y) = nullptr;

@@ -12,6 +12,7 @@
 #include "cv/Vector3.h"
 #include "rules/director/DirectorHudHooks.h"
 #include "rules/director/KillStreakCounter.h"
+#include "rules/director/MechManager.h"
 #include "rules/director/SpawnQuota.h"
 #include "rules/modes/GameMode.h"
 #include "rules/modes/SupplyManager.h"
@@ -236,6 +237,11 @@ struct DirectorServices
     ActorType* (*ChooseLootDrop)(bool weaponAllowed, bool weaponForced, ActorType* common);
     int (*GetLootTier)(ActorType* type);
     int (*GetHighestLootTier)();
+    // The mech: pathfinding cells around a point marked for recalculation, the shield perk's definition
+    // registered, and the missions told of a ride.
+    void (*InvalidatePathfinding)(Stage* stage, const Vector3& position, int flag, float radius);
+    void (*RegisterMechShieldPerk)();
+    void (*MissionsMechUsed)();
     bool (*IsCollectionRewardCollected)();
     // The camera: the point it follows, a focus move on an actor and whether one is running.
     bool (*GetCameraTarget)(Vector3* position);
@@ -433,6 +439,8 @@ class GameDirector
     // Spawn budget and area clearing.
     SpawnQuota& GetSpawnQuota() { return spawnQuota; }
     SupplyManager& GetSupplyManager() { return supplyManager; }
+    MechManager& GetMechManager() { return mechManager; }
+    Vector3 GetMechPosition() const { return mechManager.GetPosition(); }
     // The engine setting "update_game_mode" is on and fewer enemies live than the cap allows.
     bool CanSpawnEnemies() const;
     // Collectibles inside the circle are moved elsewhere; other actors are pushed out.
@@ -519,6 +527,7 @@ class GameDirector
     DirectorHudHooks hud;
     SpawnQuota spawnQuota;
     SupplyManager supplyManager;
+    MechManager mechManager;
     KillStreakCounter killStreak;
     Array<TimeDilation> timeDilations;
     Array<MonsterKillTally> monsterKillTally;
