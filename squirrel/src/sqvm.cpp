@@ -2160,7 +2160,7 @@ static inline SQObjectPtr* FastSlot(const SQObjectPtr& self, const SQObjectPtr& 
 #define TARGET stk[arg0]
 #define _i_ (ip[-1])
 // a plain goto runs the destructors of the scope being left; the compiler duplicates the
-// computed jump at dispatch_next into every handler
+// computed jump at dispatch_next into every handler (allowed to by the build, see CMakeLists.txt)
 #define DISPATCH() goto dispatch_next
 #define arg0 (_i_._arg0)
 #define sarg0 ((SQInteger) * ((const signed char*)&_i_._arg0))
