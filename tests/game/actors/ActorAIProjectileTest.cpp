@@ -403,3 +403,28 @@ TEST_F(ActorAIProjectileTest, ProjectilesPassTheShootersFriendsButNotItsEnemies)
     EXPECT_TRUE(rules.ShouldActorsCollide(flying, enemy));
     GetEmberlineHooks() = saved;
 }
+
+TEST_F(ActorAIProjectileTest, AThrownGrenadeArcsUnderGravityAndBlowsOnItsFuse)
+{
+    SOActor* grenade = Spawn("actors/weapons/grenade.xml", Vector3{100, 300, -50});
+    ASSERT_NE(grenade, nullptr);
+    ActorHandle handle(grenade);
+    grenade->velocity = Vector3{100, 0, -400};
+    float highest = 0.0f;
+    float seconds = 0.0f;
+    for (int frame = 0; frame < 200 && handle.Get() != nullptr && !grenade->IsDying(); ++frame)
+    {
+        stage.Update(1.0f / 30.0f);
+        seconds += 1.0f / 30.0f;
+        highest = fminf(highest, grenade->transform.position.z);
+        if (frame == 20)
+        {
+            EXPECT_GT(grenade->velocity.z, 0.0f) << "falling again";
+            EXPECT_GT(grenade->transform.position.x, 110.0f);
+        }
+    }
+    EXPECT_LT(highest, -100.0f) << "rose before it fell";
+    EXPECT_TRUE(handle.Get() == nullptr || grenade->IsDying());
+    EXPECT_GT(seconds, 4.0f);
+    EXPECT_LT(seconds, 4.2f);
+}
