@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "rules/director/GameDirector.h"
+#include "cv/Manager.h"
 #include "rules/progress/MetaGame.h"
+#include "rules/progress/ProgressHooks.h"
 
 using namespace rulestest;
 
@@ -490,5 +492,36 @@ TEST_F(CampaignProgressTest, ProgressOutlivesTheProgram)
     EXPECT_TRUE(Meta().IsLevelCompleted(0, 0));
     EXPECT_TRUE(Meta().IsLevelAvailable(0, 1));
     EXPECT_EQ(Meta().GetPlaneName(), std::string("Normal Plane"));
+}
+
+TEST_F(CampaignProgressTest, TheDirectorAndTheFrameworkReachTheCampaignThroughTheInstalledHooks)
+{
+    cv_game_manager_hooks_t savedManager = *CVI_GetGameManagerHooks();
+    DirectorServices savedServices = GameDirector::Get().Services();
+    Rules_InstallProgressHooks();
+    DirectorServices& services = GameDirector::Get().Services();
+    EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
+    ASSERT_NE(services.StartCampaignLevel, nullptr);
+    ASSERT_NE(rules.SetActiveDifficulty, nullptr);
+
+    profile->SetValue("INFO", "highest_difficulty", "value", "1");
+    EXPECT_EQ(rules.GetHighestDifficulty(), 1);
+    rules.SetActiveDifficulty(1);
+    EXPECT_EQ(Meta().GetActiveDifficulty(), 1);
+    Meta().SetChapter(4);
+    services.StartCampaignLevel(0);
+    EXPECT_TRUE(HasEvent("message LoadingStage Stage=stages/level-1.xml"));
+    EXPECT_EQ(services.GetCurrentLevelIndex(), 0);
+    EXPECT_EQ(services.GetLevelCount(), 1);
+    EXPECT_TRUE(services.IsBatteryLevel());
+    EXPECT_STREQ(services.GetOutroFile(1), "");
+    services.OnCampaignLevelWon();
+    // The final level on the highest plane opens the next one, where only the tutorial counts as done.
+    EXPECT_EQ(Meta().GetHighestDifficulty(), 2);
+    EXPECT_FALSE(services.IsLevelCompleted(1, 9));
+    EXPECT_TRUE(services.IsLevelCompleted(0, 1));
+
+    GameDirector::Get().Services() = savedServices;
+    CVI_SetGameManagerHooks(&savedManager);
 }
 } // namespace

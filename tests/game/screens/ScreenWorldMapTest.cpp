@@ -551,4 +551,33 @@ TEST_F(ScreenWorldMapTest, BackLeavesForTheMainMenuOnlyWithThePanelShown)
     map->OnBackAction();
     EXPECT_TRUE(HasEvent("switch MainMenu"));
 }
+
+TEST_F(ScreenWorldMapTest, TheLensOnTheFirstAndTheLastLevel)
+{
+    State().crystalCollector = true;
+    Enter("0", "1");
+    // The first level: a tutorial level, no crystals on any plane.
+    map->ShowLensForLevel(Comp("normal_level_0"), 0);
+    EXPECT_EQ(map->GetLensLevel().index, 0);
+    EXPECT_FALSE(Comp("crystal_info_top")->visible);
+    EXPECT_FALSE(Comp("crystal_info_bottom")->visible);
+    // The last level: chapter 4's, with the collector's crystal.
+    map->ShowLensForLevel(Comp("normal_level_13"), kLevelCount - 1);
+    WorldMapLevel last = map->GetLensLevel();
+    EXPECT_EQ(last.index, kLevelCount - 1);
+    EXPECT_EQ(last.chapter, 4);
+    EXPECT_EQ(last.crystals, 1);
+    EXPECT_TRUE(Comp("crystal_info_bottom")->visible);
+    // Past the end of the list there is no level to show.
+    map->ShowLensForLevel(Comp("normal_level_13"), kLevelCount);
+    EXPECT_STREQ(ScreenManager::GetCompText(Comp("lens_title")).CStr(), "unset");
+    // The survival lens shows no crystals.
+    UIComp* survival = AddComp(map, "Survival", UICOMP_BUTTON, 0.1f, 0.1f, Comp("plane_normal"));
+    map->OnCursorEnter(nullptr, survival);
+    EXPECT_EQ(Comp("lens_image")->parent, survival);
+    EXPECT_FALSE(Comp("crystal_info_bottom")->visible);
+    EXPECT_STREQ(ScreenManager::GetCompText(Comp("lens_title")).CStr(), "Survival");
+    map->OnCursorLeave(nullptr, survival);
+    EXPECT_EQ(Comp("lens_image")->visibilityState, 2);
+}
 } // namespace
