@@ -1,5 +1,6 @@
 // The player brain and the player behaviour on a hero bound to its player, and the circular indicator.
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -722,4 +723,48 @@ TEST(PlayerDefaultInputTest, KeyboardMovesPlayerZeroAndPadsBeyondTheirDeadZone)
     EXPECT_FALSE(PlayerInput_IsActionPressed(0, PLAYER_ACTION_TELEPORT));
     EXPECT_FALSE(PlayerInput_IsActionPressed(9, PLAYER_ACTION_FIRE));
     Actors_SetPlayerInputServices(nullptr);
+}
+
+TEST(CircularIndicatorTest, DefaultRingPiecesFollowSegmentsGapsAndSweep)
+{
+    PlayerRingArcs arcs;
+    arcs.radius = 40;
+    arcs.bandWidth = 20;
+    arcs.arcs = 1;
+    arcs.sweep = 2 * kPi;
+    EXPECT_EQ(PlayerRing_BuildQuads(arcs, nullptr, nullptr), 32) << "0.2 rad pieces round the circle";
+    arcs.sweep = kPi;
+    EXPECT_EQ(PlayerRing_BuildQuads(arcs, nullptr, nullptr), 16);
+    arcs.sweep = 0.0f;
+    EXPECT_EQ(PlayerRing_BuildQuads(arcs, nullptr, nullptr), 0);
+    arcs.sweep = 2 * kPi;
+    arcs.arcs = 3;
+    arcs.gap = kPi / 32;
+    EXPECT_EQ(PlayerRing_BuildQuads(arcs, nullptr, nullptr), 30) << "each segment short of its gap";
+    arcs.radius = 400;
+    arcs.arcs = 1;
+    // Wide rings take finer pieces: 44.88 / 800 rad, at least 0.04.
+    EXPECT_EQ(PlayerRing_BuildQuads(arcs, nullptr, nullptr), (int)ceilf(2 * kPi / 0.0561f));
+
+    struct Corners
+    {
+        float first[8];
+        int count = 0;
+    } seen;
+    arcs.radius = 40;
+    arcs.centreX = 100;
+    arcs.startAngle = 0.0f;
+    PlayerRing_BuildQuads(
+        arcs,
+        [](const float* c, float, float, void* user)
+        {
+            Corners* s = (Corners*)user;
+            if (s->count++ == 0)
+            {
+                memcpy(s->first, c, sizeof(s->first));
+            }
+        },
+        &seen);
+    EXPECT_NEAR(seen.first[0], 140.0f, 1e-4f) << "inner edge at the radius";
+    EXPECT_NEAR(seen.first[2], 160.0f, 1e-4f) << "outer edge a band further";
 }
