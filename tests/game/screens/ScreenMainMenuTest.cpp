@@ -263,4 +263,17 @@ TEST_F(ScreenMainMenuTest, TheVersionTextAndTheLogo)
     EXPECT_TRUE(logo->visible);
     menu->logoWhite = nullptr;
 }
+
+TEST_F(ScreenMainMenuTest, WithoutTheIntroScreenPlayStartsTheFirstTutorialLevel)
+{
+    Screen* intro = Screen::FindScreen("QuillonGameIntro");
+    owned.erase(std::find(owned.begin(), owned.end(), intro));
+    delete intro;
+    GameDirector::Get().Services().StartCampaignLevel = [](int level)
+    { Event("director level " + std::to_string(level)); };
+    Click("Play");
+    EXPECT_TRUE(HasEvent("director level 0"));
+    EXPECT_EQ(MetaGame::Get().GetCurrentChapter(), 0);
+    EXPECT_FALSE(HasEvent("switch QuillonGameIntro"));
+}
 } // namespace

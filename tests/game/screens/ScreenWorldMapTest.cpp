@@ -580,4 +580,19 @@ TEST_F(ScreenWorldMapTest, TheLensOnTheFirstAndTheLastLevel)
     map->OnCursorLeave(nullptr, survival);
     EXPECT_EQ(Comp("lens_image")->visibilityState, 2);
 }
+
+TEST_F(ScreenWorldMapTest, WithoutTheIntroScreenALevelStartsAtOnce)
+{
+    profile->SetValue("LEVEL_COMPLETED", "LEVEL_0_0", "completed", "1");
+    profile->SetValue("LEVEL_COMPLETED", "LEVEL_0_2", "completed", "1");
+    profile->SetValue("CHAPTER_COMPLETED", "chapter_0", "completed", "1");
+    Enter("0", "0");
+    Screen* intro = Screen::FindScreen("QuillonGameIntro");
+    owned.erase(std::find(owned.begin(), owned.end(), intro));
+    delete intro;
+    Events().clear();
+    map->StartLevel(3);
+    EXPECT_TRUE(HasEvent("director level 0"));
+    EXPECT_FALSE(HasEvent("switch QuillonGameIntro"));
+}
 } // namespace

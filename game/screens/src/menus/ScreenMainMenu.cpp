@@ -227,6 +227,14 @@ void ScreenMainMenu::StartCampaign()
         profile->SetAcknowledged("INTRO", "FirstEntry", true);
     }
     Screen* intro = Screen::FindScreen("QuillonGameIntro");
+    if (intro == nullptr)
+    {
+        // A build without the intro screen starts the first tutorial level as the intro would after it.
+        CV_Core_Log(CV_LOG_WARNING, "MainMenu: no intro screen; starting the first tutorial level.");
+        meta.SetChapter(0);
+        director.StartLevel(0);
+        return;
+    }
     manager.SendScreenMessage(intro, "IntroSourceFile", "tutorial-intro.xml");
     manager.SendScreenMessage(intro, "ReturnTarget", "PLAY_LEVEL_0_0");
     manager.SwitchScreen("QuillonGameIntro");

@@ -1108,13 +1108,19 @@ void ScreenWorldMap::StartLevel(int index)
     int levelNumber = 0;
     MapIndexToLevel(index, &chapter, &levelNumber);
     MetaGame::Get().SetChapter(chapter);
-    if (level.intro.IsEmpty())
+    Screen* intro = Screen::FindScreen("QuillonGameIntro");
+    if (!level.intro.IsEmpty() && intro == nullptr)
+    {
+        // Without the intro screen the level starts as the intro would start it after playing.
+        CV_Core_Log(CV_LOG_WARNING, "WorldMap: no intro screen for '%s'; starting the level.",
+                    level.intro.CStr());
+    }
+    if (level.intro.IsEmpty() || intro == nullptr)
     {
         GameDirector::Get().StartLevel(levelNumber);
         return;
     }
     ScreenManager& manager = GetScreenManager();
-    Screen* intro = Screen::FindScreen("QuillonGameIntro");
     manager.SendScreenMessage(intro, "IntroSourceFile", level.intro.CStr());
     String target = String::Format("PLAY_LEVEL_%d_%d", chapter, levelNumber);
     manager.SendScreenMessage(intro, "ReturnTarget", target.CStr());
