@@ -212,6 +212,7 @@ void GameDirector::Update(Stage* currentStage, float dt)
     {
         services.UpdateLevelServices(currentStage, scaled);
     }
+    camera.Update(currentStage, false, scaled);
     if (hud.Update != nullptr)
     {
         hud.Update(scaled);
@@ -269,6 +270,10 @@ void GameDirector::UpdatePaused(Stage* currentStage, float dt)
     {
         // Only the camera part runs while paused; the services tell by the paused stage.
         services.UpdateLevelServices(currentStage, dt * currentStage->GetTimeScale());
+    }
+    if (currentStage != nullptr)
+    {
+        camera.Update(currentStage, false, dt * currentStage->GetTimeScale());
     }
     if (hud.Update != nullptr)
     {

@@ -295,6 +295,7 @@ void GameDirector::SetupLevel(Stage* newStage)
         profile->RemoveArray("LAST_LEVEL_MONSTER_TROPHIES");
     }
     CreateGameMode(newStage);
+    camera.Reset();
     spawnQuota.ResetForLevel();
     // A stage started directly (from the stage editor) gets the hero and runs as a test play.
     if (players.Count() == 0)
@@ -331,6 +332,7 @@ void GameDirector::SetupLevel(Stage* newStage)
             }
         }
         SpawnPlayers(newStage);
+        camera.Update(newStage, true, 0.0f);
         if (services.SetColorGradingOverlay != nullptr)
         {
             services.SetColorGradingOverlay(GetColorGradingOverlayTable(), 0.0f);

@@ -13,6 +13,8 @@
 #include "rules/progress/MusicManager.h"
 #include "rules/progress/ProfileManager.h"
 #include "world/CameraManager.h"
+#include "world/Pathfinding.h"
+#include "cv/ParticleEffect.h"
 #include "world/Stage.h"
 
 void QrvEmberlineListener::OnFrameworkInitialized()
@@ -171,6 +173,90 @@ bool IsThirdPersonMode()
 }
 } // namespace
 
+namespace
+{
+// What the director asks of the world and the effects, answered from what those layers offer.
+void InstallLevelServices(DirectorServices& services)
+{
+    if (services.EmitEffect == nullptr)
+    {
+        services.EmitEffect = [](Stage* stage, const char* name, const Vector3& position, float angle)
+        {
+            ParticleEffect* effect = ParticleEffectManager::GetInstance()->GetEffect(name);
+            if (effect == nullptr || stage == nullptr)
+            {
+                return;
+            }
+            ParticleEmitInfo info;
+            info.target = SOActor_GetStageParticleSystem(stage);
+            info.position[0] = position.x;
+            info.position[1] = position.y;
+            info.position[2] = position.z;
+            float angles[3] = {0.0f, 0.0f, angle};
+            ParticleEmitInfo_RotationFromAngles(angles, info.rotation);
+            ParticleEffectManager::GetInstance()->EmitEffect(effect, info);
+        };
+    }
+    if (services.FocusCameraOnActor == nullptr)
+    {
+        services.FocusCameraOnActor = [](StageObject* actor)
+        { GameDirector::Get().GetCamera().FocusOnActor(actor); };
+    }
+    if (services.IsCameraFocusMoving == nullptr)
+    {
+        services.IsCameraFocusMoving = []
+        { return GameDirector::Get().GetCamera().GetFocusState() != CameraManager::FOCUS_IDLE; };
+    }
+    if (services.GetCameraTarget == nullptr)
+    {
+        services.GetCameraTarget = [](Vector3* position)
+        {
+            *position = GameDirector::Get().GetCamera().GetTargetPosition();
+            return true;
+        };
+    }
+    if (services.UpdatePathfinding == nullptr)
+    {
+        services.UpdatePathfinding = [](Stage* stage)
+        {
+            if (Pathfinding* paths = Stage_GetPathfinding(stage))
+            {
+                paths->Update();
+            }
+        };
+    }
+    if (services.InvalidatePathfinding == nullptr)
+    {
+        services.InvalidatePathfinding = [](Stage* stage, const Vector3& position, int flag, float radius)
+        {
+            if (Pathfinding* paths = stage != nullptr ? Stage_GetPathfinding(stage) : nullptr)
+            {
+                paths->InvalidateArea(position, flag != 0, radius);
+            }
+        };
+    }
+    if (services.HasPathToPlayer == nullptr)
+    {
+        services.HasPathToPlayer = [](Stage* stage, const Vector3& from, int player)
+        {
+            Pathfinding* paths = Stage_GetPathfinding(stage);
+            SOActor* actor = GameDirector::Get().GetPlayerActor(player, true);
+            return paths != nullptr && actor != nullptr &&
+                   paths->GetPath(from, actor->transform.worldPosition, player, false).Count() > 0;
+        };
+    }
+    if (services.IsSpotFree == nullptr)
+    {
+        services.IsSpotFree = [](Stage* stage, const Vector3& position, float radius)
+        {
+            int ignored = GameDirector::Get().GetTagId(TAG_MECH_DESTRUCTIBLE);
+            return stage->IsCircleSweepClear(position.x, position.y, position.x, position.y, false, nullptr,
+                                             ignored, radius, position.z);
+        };
+    }
+}
+} // namespace
+
 void Rules_InstallDirector()
 {
     // Only what the director answers today; the other hooks stay neutral.
@@ -196,6 +282,7 @@ void Rules_InstallDirector()
         CampaignServices& campaign = MetaGame::Get().Services();
         return campaign.IsMetaPerkActive != nullptr && campaign.IsMetaPerkActive(id);
     };
+    InstallLevelServices(services);
     if (MetaGame::Get().Services().SetSupplyInterval == nullptr)
     {
         MetaGame::Get().Services().SetSupplyInterval = [](float seconds)

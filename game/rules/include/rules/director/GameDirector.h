@@ -16,6 +16,7 @@
 #include "rules/director/SpawnQuota.h"
 #include "rules/modes/GameMode.h"
 #include "rules/modes/SupplyManager.h"
+#include "world/CameraManager.h"
 
 class Stage;
 class StageObject;
@@ -440,6 +441,8 @@ class GameDirector
     SpawnQuota& GetSpawnQuota() { return spawnQuota; }
     SupplyManager& GetSupplyManager() { return supplyManager; }
     MechManager& GetMechManager() { return mechManager; }
+    // The level camera: reset at set-up, snapped to the players, updated every frame.
+    CameraManager& GetCamera() { return camera; }
     Vector3 GetMechPosition() const { return mechManager.GetPosition(); }
     // The engine setting "update_game_mode" is on and fewer enemies live than the cap allows.
     bool CanSpawnEnemies() const;
@@ -528,6 +531,7 @@ class GameDirector
     SpawnQuota spawnQuota;
     SupplyManager supplyManager;
     MechManager mechManager;
+    CameraManager camera;
     KillStreakCounter killStreak;
     Array<TimeDilation> timeDilations;
     Array<MonsterKillTally> monsterKillTally;
