@@ -4,6 +4,8 @@
 
 #include "actors/behaviors/AIBehaviorAbility.h"
 #include "actors/behaviors/AIBehaviorCollectible.h"
+#include "actors/behaviors/AIBehaviorDig.h"
+#include "actors/behaviors/AIBehaviorGroupSteering.h"
 #include "actors/behaviors/AIBehaviorSpawner.h"
 #include "actors/behaviors/AIBehaviorStatue.h"
 #include "actors/behaviors/AIBehaviorSummoningProtection.h"
@@ -31,6 +33,10 @@ const Entry kBehaviors[] = {
     {"Statue", Make<AIBehaviorStatue>},
     {"Ability", Make<AIBehaviorAbility>},
     {"SummoningProtection", Make<AIBehaviorSummoningProtection>},
+    {"AvoidFriends", Make<AIBehaviorAvoidFriends>},
+    {"MoveTowards", Make<AIBehaviorMoveTowards>},
+    {"Swarm", Make<AIBehaviorSwarm>},
+    {"Dig", Make<AIBehaviorDig>},
 };
 } // namespace
 

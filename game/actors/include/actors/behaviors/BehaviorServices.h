@@ -51,6 +51,10 @@ struct ActorBehaviorServices
     // The spawn budget. Null addSpawner: the spawner asks the game listener with "register_spawner".
     void (*addSpawner)(SOActor* spawner, void* user) = nullptr;
     void (*releaseSpawns)(int32_t count, bool shooter, void* user) = nullptr;
+    // SpawnQuota::Reserve: the places granted (0 when null).
+    int32_t (*reserveSpawns)(int32_t count, bool shooter, void* user) = nullptr;
+    // GameDirector::GetNumberOfLivingEnemies (0 when null).
+    int32_t (*getNumberOfLivingEnemies)(void* user) = nullptr;
     // Null: yes.
     bool (*canSpawnEnemies)(void* user) = nullptr;
     // MetaGame's active difficulty (0 when null) and its difficulty step.
