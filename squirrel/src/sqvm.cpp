@@ -1428,6 +1428,26 @@ void SQVM::LeaveFrame()
 // ---------------------------------------------------------------------------------------------
 // Generators (here so that frame entry inlines)
 
+// Moves n values as raw bits (optionally leaving nulls behind). A frame holds a handful of values: the
+// empty asm keeps the compiler from turning this into a memcpy call, rep movs or vector code with alias
+// checks, each of which starts slower than the whole plain loop takes.
+static SQ_INLINE void MoveSlots(SQObject* dst, SQObject* src, SQInteger n, bool clearsrc)
+{
+    for (SQInteger i = 0; i < n; i++)
+    {
+        __asm__ volatile("");
+        const SQObjectType t = src[i]._type;
+        const SQObjectValue v = src[i]._unVal;
+        dst[i]._type = t;
+        dst[i]._unVal = v;
+        if (clearsrc)
+        {
+            src[i]._type = OT_NULL;
+            src[i]._unVal.raw = 0;
+        }
+    }
+}
+
 SQ_INLINE bool SQGenerator::YieldInline(SQVM* v, SQInteger target)
 {
     if (_state != eRunning)
@@ -1442,16 +1462,7 @@ SQ_INLINE bool SQGenerator::YieldInline(SQVM* v, SQInteger target)
     SQObjectPtr* frame = &v->_stackvals[v->_stackbase];
     const SQInteger keep = std::min(target, size);
     // _live is 0 while running: the saved slots hold nothing to release
-    // (a block copy and a plain store loop: a fused loop came out as vector code with alias checks
-    // that cost more than the handful of slots it moves)
-    if (keep > 0)
-        memcpy(static_cast<void*>(_stack.data()), static_cast<const void*>(frame),
-               (size_t)keep * sizeof(SQObject));
-    for (SQInteger i = 0; i < keep; i++)
-    {
-        frame[i]._type = OT_NULL;
-        frame[i]._unVal.raw = 0;
-    }
+    MoveSlots(_stack.data(), frame, keep, true);
     _live = keep;
     _framesize = size;
     for (SQInteger j = keep; j < size; j++)
@@ -1526,9 +1537,7 @@ SQ_INLINE bool SQGenerator::ResumeInline(SQVM* v, SQObjectPtr& dest)
         if (ISREFCOUNTED(sqtype(frame[i])))
             frame[i].Null();
     const SQInteger live = _live;
-    if (live > 0)
-        memcpy(static_cast<void*>(frame), static_cast<const void*>(_stack.data()),
-               (size_t)live * sizeof(SQObject));
+    MoveSlots(frame, _stack.data(), live, false);
     // the references moved to the frame; the saved copies are scratch now
     _live = 0;
     _state = eRunning;
