@@ -7,6 +7,7 @@
 
 #include "rules/director/GameDirector.h"
 #include "cv/Manager.h"
+#include "rules/progress/GameTextList.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/ProgressHooks.h"
 
@@ -523,5 +524,31 @@ TEST_F(CampaignProgressTest, TheDirectorAndTheFrameworkReachTheCampaignThroughTh
 
     GameDirector::Get().Services() = savedServices;
     CVI_SetGameManagerHooks(&savedManager);
+}
+
+TEST_F(CampaignProgressTest, PlaneNamesComeFromTheGamesTextList)
+{
+    GameTextList& texts = GameTextList::Get();
+    texts.Clear();
+    struct Case
+    {
+        int plane;
+        const char* name;
+    } cases[] = {{0, "Normal Plane"}, {1, "Aether Plane"}, {2, "Eldritch Plane"},
+                 {3, "Dreamlands"},   {7, "Dreamlands"},   {-1, ""}};
+    for (const Case& c : cases)
+    {
+        Meta().SetActiveDifficulty(c.plane);
+        EXPECT_STREQ(Meta().GetPlaneName(), c.name) << c.plane;
+    }
+    // Built: copies of the translations (here the sources, no language is loaded), in the table's order.
+    texts.Rebuild();
+    EXPECT_TRUE(texts.IsBuilt());
+    EXPECT_STREQ(texts.Text(TEXT_WEAPON), "Weapon");
+    EXPECT_STREQ(texts.Text(TEXT_LOW), "Low");
+    EXPECT_STREQ(texts.Text(TEXT_SURVIVAL), "Survival");
+    EXPECT_STREQ(texts.Text(GAME_TEXT_COUNT), "");
+    EXPECT_STREQ(texts.Text(-1), "");
+    texts.Clear();
 }
 } // namespace

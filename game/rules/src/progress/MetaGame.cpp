@@ -9,9 +9,9 @@
 
 #include "RulesEngine.h"
 #include "cv/DataManager.h"
-#include "cv/LocalizationManager.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
+#include "rules/progress/GameTextList.h"
 #include "rules/progress/ProfileManager.h"
 
 namespace
@@ -352,11 +352,8 @@ const char* MetaGame::GetPlaneName() const
     {
         return "";
     }
-    static const char* const names[] = {"Normal Plane", "Aether Plane", "Eldritch Plane", "Dreamlands"};
-    const char* source = names[activeDifficulty < 3 ? activeDifficulty : 3];
-    LocalizationManager* localization = LocalizationManager::GetInstance();
-    const char* translated = localization != nullptr ? localization->Translate(source) : nullptr;
-    return translated != nullptr ? translated : source;
+    static const int names[] = {TEXT_NORMAL_PLANE, TEXT_AETHER_PLANE, TEXT_ELDRITCH_PLANE, TEXT_DREAMLANDS};
+    return GameTextList::Get().Text(names[activeDifficulty < 3 ? activeDifficulty : 3]);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "cv/ShaderEffectUI.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
+#include "rules/progress/GameTextList.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/MusicManager.h"
 #include "rules/progress/ProfileManager.h"
@@ -154,17 +155,18 @@ const char* ScreenWorldMap::GetPlaneName(int plane)
 
 String ScreenWorldMap::GetPlaneTitle(int plane)
 {
-    static const char* const titles[] = {"Normal Plane", "Aether Plane", "Eldritch Plane"};
+    static const int titles[] = {TEXT_NORMAL_PLANE, TEXT_AETHER_PLANE, TEXT_ELDRITCH_PLANE};
     if (plane < 0)
     {
         return String("unknown");
     }
+    GameTextList& texts = GameTextList::Get();
     if (plane < 3)
     {
-        return String(Translate(titles[plane]));
+        return String(texts.Text(titles[plane]));
     }
     String numeral = FormatRomanNumeral((uint32_t)(plane - 2));
-    return String::Format("%s %s", Translate("Dreamlands"), numeral.CStr());
+    return String::Format("%s %s", texts.Text(TEXT_DREAMLANDS), numeral.CStr());
 }
 
 UIComp* ScreenWorldMap::GetPlaneContainer(int forPlane) const

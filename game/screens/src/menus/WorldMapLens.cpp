@@ -8,8 +8,8 @@
 #include "cv/BlendMode.h"
 #include "cv/DataManager.h"
 #include "cv/HighLevelRenderer.h"
-#include "cv/LocalizationManager.h"
 #include "framework/screens/ScreenManager.h"
+#include "rules/progress/GameTextList.h"
 #include "rules/progress/MetaGame.h"
 #include "screens/menus/ScreenWorldMap.h"
 #include "ui/UICompImage.h"
@@ -181,9 +181,7 @@ void ScreenWorldMap::ShowLensForSurvival(UIComp* button)
     SetImage(lens, kBitmapNames[BITMAP_SURVIVAL_PREVIEW]);
     if (UIComp* title = GetComp("lens_title"))
     {
-        LocalizationManager* localization = LocalizationManager::GetInstance();
-        const char* text = localization != nullptr ? localization->Translate("Survival") : nullptr;
-        ScreenManager::SetCompText(title, "%s", text != nullptr ? text : "Survival");
+        ScreenManager::SetCompText(title, "%s", GameTextList::Get().Text(TEXT_SURVIVAL));
         PlaceLensBox(button);
         // The survival lens shows no crystals, whatever the unlock says.
         ScreenManager::SetCompVisible(GetComp("crystal_info_top"), false);
