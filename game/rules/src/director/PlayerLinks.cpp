@@ -148,7 +148,8 @@ void Rules_InstallPlayerLinks()
         GetEmberlineCore().AddListener(new PlayerClassesListener());
     }
 
-    PlayerServices services;
+    // Other parts of the rules (the mech) fill their own members of the same table.
+    PlayerServices services = Actors_GetPlayerServices();
     services.areAbilitiesDisabled = [](void*)
     { return GameDirector::Get().GetLevelParameters().abilityLocked; };
     services.isTeleportDisabled = [](void*)
@@ -176,7 +177,10 @@ void Rules_InstallPlayerLinks()
             profile->SetValue(array, node, key, value);
         }
     };
-    services.getMechActor = MechActor;
+    if (services.getMechActor == nullptr)
+    {
+        services.getMechActor = MechActor;
+    }
     services.playMusicCategory = [](const char* category, void*)
     { MusicManager::Get().PlayCategory(category); };
     services.dropSupplies = [](int32_t count, void*)
