@@ -211,10 +211,17 @@ TEST_F(ActorAIPlayerTest, LandingExplodesExceptOnAPreviewStage)
     rules.previewStage = false;
     brain->OnMessage(hero, landing);
     ASSERT_EQ(rules.explosions.size(), 1u);
-    EXPECT_EQ(rules.explosions[0].radius, 200.0f);
-    EXPECT_EQ(rules.explosions[0].damage, 200.0f);
+    const ExplosionParameters& p = rules.explosions[0].parameters;
+    EXPECT_EQ(p.radius, 200.0f);
+    EXPECT_EQ(p.damage, 200.0f);
+    EXPECT_EQ(p.pushbackForce, 200.0f);
+    EXPECT_EQ(p.speed, 0.0f) << "instant";
+    EXPECT_FALSE(p.hurtsPlayers || p.hurtsOwner || p.hurtsFriends);
+    EXPECT_TRUE(p.shakeCamera);
+    EXPECT_EQ(p.shakeDuration, 0.3f);
+    EXPECT_EQ(p.shakeFrequency, 10.0f);
     EXPECT_EQ(rules.explosions[0].owner, hero);
-    EXPECT_EQ(rules.explosions[0].shakeSeconds, 0.3f);
+    EXPECT_EQ(rules.explosions[0].position.x, hero->transform.worldPosition.x);
 }
 
 TEST_F(ActorAIPlayerTest, TheHeroFacesItsInputAtOnce)

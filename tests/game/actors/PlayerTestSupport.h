@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ActorTypeTestSupport.h"
+#include "actors/behaviors/ExplosionManager.h"
 #include "actors/brains/Player.h"
 #include "actors/brains/PlayerServices.h"
 #include "actors/collision/ActorRulesHooks.h"
@@ -39,7 +40,13 @@ struct FakeRules
     int hudLayouts = 0;
     int perkIcons = 0;
     bool previewStage = false;
-    std::vector<PlayerExplosion> explosions;
+    struct Explosion
+    {
+        SOActor* owner;
+        Vector3 position;
+        ExplosionParameters parameters;
+    };
+    std::vector<Explosion> explosions;
     std::vector<PlayerRingArcs> rings;
     std::map<SOActor*, actors::Player*> playersByActor;
     float cyclePhase = 0.0f;
@@ -129,7 +136,10 @@ struct FakeRules
         s.playMusicCategory = [](const char* c, void* u) { Self(u).music.push_back(c); };
         s.dropSupplies = [](int32_t n, void* u) { Self(u).suppliesDropped += n; };
         s.updatePlayerRegeneration = [](SOActor*, float dt, void* u) { Self(u).regenerationDt += dt; };
-        s.createExplosion = [](const PlayerExplosion* e, void* u) { Self(u).explosions.push_back(*e); };
+        s.createExplosion = [](SOActor* owner, const Vector3& position, const ExplosionParameters* e, void* u)
+        {
+            Self(u).explosions.push_back(Explosion{owner, position, *e});
+        };
         s.updateHudLayout = [](void* u) { Self(u).hudLayouts++; };
         s.addPerkIcon = [](int32_t, cv_bitmap_t*, float, void* u) { Self(u).perkIcons++; };
         s.drawReloadRing = [](SOActor*, void*, void* u)

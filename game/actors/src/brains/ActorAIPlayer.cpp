@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "actors/behaviors/AIBehaviorPlayer.h"
+#include "actors/behaviors/ExplosionManager.h"
 #include "actors/brains/BrainSupport.h"
 #include "actors/brains/Player.h"
 #include "actors/brains/PlayerServices.h"
@@ -292,15 +293,18 @@ void ActorAIPlayer::OnMessage(SOActor* actor, const StageMessage& message)
             services.isPreviewStage != nullptr && services.isPreviewStage(actor->stage, services.user);
         if (!preview && services.createExplosion != nullptr)
         {
-            PlayerExplosion explosion;
-            explosion.position = actor->transform.worldPosition;
-            explosion.owner = actor;
+            // Instant, hurting neither players, the owner nor its friends, with a short shake.
+            ExplosionParameters explosion;
             explosion.radius = 200.0f;
             explosion.damage = 200.0f;
-            explosion.pushback = 200.0f;
-            explosion.shakeSeconds = 0.3f;
+            explosion.pushbackForce = 200.0f;
+            explosion.hurtsPlayers = false;
+            explosion.hurtsOwner = false;
+            explosion.hurtsFriends = false;
+            explosion.shakeCamera = true;
+            explosion.shakeDuration = 0.3f;
             explosion.shakeFrequency = 10.0f;
-            services.createExplosion(&explosion, services.user);
+            services.createExplosion(actor, actor->transform.worldPosition, &explosion, services.user);
         }
     }
     else if (command == g_commandWords.mech_take_off)

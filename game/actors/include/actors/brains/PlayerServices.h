@@ -11,6 +11,7 @@
 class SOActor;
 class Stage;
 class ParticleSystem;
+struct ExplosionParameters;
 struct cv_bitmap_t;
 
 namespace actors
@@ -34,19 +35,6 @@ struct PlayerPerkInfo
     float duration = 0.0f;
     bool epic = false;
     cv_bitmap_t* icon = nullptr;
-};
-
-// An explosion of the level's explosion manager.
-struct PlayerExplosion
-{
-    Vector3 position;
-    SOActor* owner = nullptr;
-    float radius = 0.0f;
-    float damage = 0.0f;
-    float pushback = 0.0f;
-    // Seconds of camera shake; 0 for none.
-    float shakeSeconds = 0.0f;
-    float shakeFrequency = 0.0f;
 };
 
 // One ring band drawn as equal arcs with gaps between them (the ring renderer's arcs).
@@ -127,7 +115,9 @@ struct PlayerServices
     void (*dropSupplies)(int32_t count, void* user) = nullptr;
     void (*addImpactToEnemies)(SOActor* source, float radius, void* user) = nullptr;
     void (*updatePlayerRegeneration)(SOActor* actor, float dt, void* user) = nullptr;
-    void (*createExplosion)(const PlayerExplosion* explosion, void* user) = nullptr;
+    // ExplosionManager::CreateExplosion of the running level.
+    void (*createExplosion)(SOActor* owner, const Vector3& position, const ExplosionParameters* parameters,
+                            void* user) = nullptr;
 
     // The HUD.
     void (*updateHudLayout)(void* user) = nullptr;
