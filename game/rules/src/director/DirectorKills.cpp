@@ -175,7 +175,9 @@ void GameDirector::OnActorKilled(SOActor* actor)
             Array<ActorTypeAnimation*> deaths;
             for (ActorTypeAnimation* animation : type->animations)
             {
-                if (animation != nullptr && animation->name.Equals("DEATH"))
+                // Death animations are marked by their category (or named so).
+                if (animation != nullptr &&
+                    (animation->category.Equals("DEATH") || animation->name.Equals("DEATH")))
                 {
                     deaths.Add(animation);
                 }

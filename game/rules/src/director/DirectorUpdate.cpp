@@ -340,10 +340,13 @@ void GameDirector::DrawHUD()
         const char* top = screens.GetTopScreenName != nullptr ? screens.GetTopScreenName() : nullptr;
         bool inPlay = top != nullptr && (strcmp(top, "Stage") == 0 || strcmp(top, "TutorialOverlay") == 0);
         shown = inPlay && showVirtualControls;
+        modes::SetStageCompVisible("mech_place", inPlay && showVirtualControls);
+        modes::SetStageCompVisible("mech_place_gamepad", inPlay && !showVirtualControls);
     }
     else
     {
         shown = false;
+        modes::SetStageCompVisible("mech_place", true);
     }
     if (shown != virtualControlsShown)
     {

@@ -294,6 +294,8 @@ void GameDirector::SetupLevel(Stage* newStage)
     {
         profile->RemoveArray("LAST_LEVEL_MONSTER_TROPHIES");
     }
+    const char* virtualControls = ProfileValue("!INFO", "show_virtual_controls", "value");
+    showVirtualControls = virtualControls == nullptr || strcmp(virtualControls, "0") != 0;
     CreateGameMode(newStage);
     camera.Reset();
     spawnQuota.ResetForLevel();
