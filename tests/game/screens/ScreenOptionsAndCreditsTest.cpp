@@ -12,8 +12,6 @@ using namespace menutest;
 
 namespace
 {
-float s_cameraDistance = -1.0f;
-
 class ScreenCreditsTest : public MenuFixture
 {
   protected:
@@ -92,9 +90,9 @@ class ScreenGameplayTest : public MenuFixture
     void SetUp() override
     {
         MenuFixture::SetUp();
-        s_cameraDistance = -1.0f;
-        ScreenGameplay_Services().setCameraDistance = [](float distance) { s_cameraDistance = distance; };
         saved = DeviceTierSettings::Get();
+        savedCamera = GameDirector::Get().GetCamera().GetCameraDistance();
+        savedMaxEnemies = GameDirector::Get().GetLevelState().maxEnemies;
         DeviceTierSettings::Get().maxEnemies = 100;
         DeviceTierSettings::Get().decayDefault = 0.0f;
         options = ScreenGameplay_Register();
@@ -113,7 +111,8 @@ class ScreenGameplayTest : public MenuFixture
     {
         GetScreenManager().ResetState();
         ScreenGameplay_Destroy();
-        ScreenGameplay_Services() = GameplayOptionServices();
+        GameDirector::Get().GetCamera().SetCameraDistance(savedCamera);
+        GameDirector::Get().GetLevelState().maxEnemies = savedMaxEnemies;
         DeviceTierSettings::Get().maxEnemies = saved.maxEnemies;
         DeviceTierSettings::Get().decayDefault = saved.decayDefault;
         MenuFixture::TearDown();
@@ -123,6 +122,8 @@ class ScreenGameplayTest : public MenuFixture
 
     ScreenGameplay* options = nullptr;
     DeviceTierSettings saved;
+    float savedCamera = 0.0f;
+    int savedMaxEnemies = 0;
     UIComp* gore = nullptr;
     UIComp* shake = nullptr;
     UIComp* decay = nullptr;
@@ -170,7 +171,8 @@ TEST_F(ScreenGameplayTest, ChangesAreWrittenAndAppliedAtOnce)
     ScreenManager::SetSliderValue(enemies, 0.5f);
     ScreenManager::SetSliderValue(decay, 0.25f);
     EXPECT_TRUE(options->OnClick(camera));
-    EXPECT_FLOAT_EQ(s_cameraDistance, 2000.0f);
+    EXPECT_FLOAT_EQ(GameDirector::Get().GetCamera().GetCameraDistance(), 2000.0f);
+    EXPECT_FLOAT_EQ(GameDirector::Get().GetCamera().GetCurrentDistance(), 2000.0f);
     EXPECT_EQ(GameDirector::Get().GetLevelState().maxEnemies, 500);
     EXPECT_EQ(Option("camera_distance"), "2000");
     EXPECT_EQ(Option("max_enemies"), "500");
@@ -186,7 +188,7 @@ TEST_F(ScreenGameplayTest, ChangesAreWrittenAndAppliedAtOnce)
     EXPECT_EQ(Option("max_enemies"), "100");
     EXPECT_EQ(Option("camera_distance"), "1500");
     EXPECT_EQ(Option("show_gore"), "1");
-    EXPECT_FLOAT_EQ(s_cameraDistance, 1500.0f);
+    EXPECT_FLOAT_EQ(GameDirector::Get().GetCamera().GetCameraDistance(), 1500.0f);
     EXPECT_EQ(GameDirector::Get().GetLevelState().maxEnemies, 100);
 }
 } // namespace

@@ -17,7 +17,6 @@ using namespace menus;
 namespace
 {
 ScreenGameplay* s_screen = nullptr;
-GameplayOptionServices s_services;
 
 float Clamp(float value, float low, float high)
 {
@@ -42,11 +41,6 @@ bool HasPrefix(const char* name, const char* prefix)
     return strncmp(name, prefix, strlen(prefix)) == 0;
 }
 } // namespace
-
-GameplayOptionServices& ScreenGameplay_Services()
-{
-    return s_services;
-}
 
 ScreenGameplay::ScreenGameplay()
 {
@@ -116,10 +110,8 @@ void ScreenGameplay::Apply()
         profile->SetValueFormat("!INFO", "camera_distance", "value", "%g", (double)camera);
     }
     GameDirector::Get().GetLevelState().maxEnemies = maxEnemies;
-    if (s_services.setCameraDistance != nullptr)
-    {
-        s_services.setCameraDistance(camera);
-    }
+    // The level's camera moves at once, without easing.
+    GameDirector::Get().GetCamera().SetCameraDistance(camera);
     ScreenManager::SetCompText(GetComp("textbox_max_enemies"), "%d", maxEnemies);
 }
 

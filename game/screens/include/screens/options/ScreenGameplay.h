@@ -5,13 +5,6 @@
 
 #include "framework/screens/Screen.h"
 
-// What the options change outside the profile; a member left null is skipped.
-struct GameplayOptionServices
-{
-    // Both the set and the current distance of the running level's camera.
-    void (*setCameraDistance)(float distance);
-};
-
 class ScreenGameplay : public Screen
 {
   public:
@@ -38,6 +31,5 @@ class ScreenGameplay : public Screen
     void ResetValues();
 };
 
-GameplayOptionServices& ScreenGameplay_Services();
 ScreenGameplay* ScreenGameplay_Register();
 void ScreenGameplay_Destroy();
