@@ -399,3 +399,34 @@ TEST_F(DirectorKillsTest, DamageIsScaledRecordedAndCountedForItsPlayer)
     EXPECT_STREQ(imp->keyValues.GetString("last_damage_dealer_type_id", "x"), "");
     Actors_SetRulesHooks(nullptr);
 }
+
+TEST_F(DirectorKillsTest, TheDeathAnimationMatchesTheDeathTag)
+{
+    struct Case
+    {
+        int type;
+        float damage;
+        const char* animation;
+    } cases[] = {{2, 5.0f, "die-gib"}, {1, 30.0f, "die-split"}, {1, 5.0f, "die-normal"}, {10, 5.0f, nullptr}};
+    for (const Case& c : cases)
+    {
+        SOActor* ghoul = AddEnemy("actors/rules/ghoul.xml", 300.0f, 300.0f);
+        ghoul->PlayAnimation("burning");
+        ghoul->keyValues.SetInteger("last_damage_type", c.type);
+        ghoul->keyValues.SetFloat("last_damage", c.damage);
+        Kill(ghoul);
+        ActorAnimationPlayback* latest = ghoul->GetLatestAnimation();
+        if (c.animation == nullptr)
+        {
+            EXPECT_TRUE(latest == nullptr || latest->entry == nullptr ||
+                        !latest->entry->category.Equals("DEATH"))
+                << "no SELF_DESTRUCT animation: none plays";
+        }
+        else
+        {
+            ASSERT_NE(latest, nullptr) << c.animation;
+            ASSERT_NE(latest->entry, nullptr);
+            EXPECT_TRUE(latest->entry->name.Equals(c.animation)) << latest->entry->name.CStr();
+        }
+    }
+}
