@@ -116,6 +116,7 @@ class MenuFixture : public sctest::ScreenFixture
             return found != State().productValues.end() ? found->second.c_str() : nullptr;
         };
 
+        liveThreads = CVI_GetLiveThreadCount();
         ProfileManager& profiles = ProfileManager::Get();
         profiles.Shutdown();
         ProfileSwitches switches;
@@ -168,6 +169,11 @@ class MenuFixture : public sctest::ScreenFixture
         MetaGame::Get().Clear();
         MetaGame::Get().SetCampaignServices(CampaignServices());
         ProfileManager::Get().Shutdown();
+        // A save job's thread ends just after its count drops; the threading state goes only once it has.
+        for (int i = 0; i < 200 && CVI_GetLiveThreadCount() > liveThreads; ++i)
+        {
+            CV_Threading_SleepMilliseconds(10);
+        }
         ProfileManager::Get().SetSwitches(ProfileSwitches());
         DataManager::GetFrameworkInstance()->ReleaseAll();
         CVI_ShutdownFileSystems();
@@ -217,5 +223,6 @@ class MenuFixture : public sctest::ScreenFixture
     Profile* profile = nullptr;
     cv_audio_api_t audio = {};
     DirectorServices savedDirector = {};
+    int liveThreads = 0;
 };
 } // namespace menutest
