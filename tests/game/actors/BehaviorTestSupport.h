@@ -249,9 +249,9 @@ class BehaviorFixture : public braintest::BrainFixture
     }
 
     // A hero of the fixture's behaviours with a player record of the next index.
-    SOActor* Player(float x, float y, actors::Player** record = nullptr)
+    SOActor* Player(float x, float y, actors::Player** record = nullptr, const char* path = "actors/behaviors/hero.xml")
     {
-        SOActor* hero = Make("actors/behaviors/hero.xml", x, y);
+        SOActor* hero = Make(path, x, y);
         rules.players.push_back(hero);
         actors::Player* player = new actors::Player((int32_t)owned.size());
         player->actor = ActorHandle(hero);

@@ -434,3 +434,28 @@ TEST_F(StatueTest, APrefabRequestQueuesOnePasteAndTheSpawnAnimationPlaysForEvery
     EXPECT_EQ(behavior->spawnCounter, 1);
 }
 } // namespace
+
+namespace
+{
+TEST_F(StatueTest, CultistsAtGameStartFollowHalfTheDifficulty)
+{
+    Hero(60.0f, 60.0f);
+    Stage_RebuildPathfinding(&stage);
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {8, 3}};
+    for (const auto& c : cases)
+    {
+        services.difficulty = c.first;
+        SOActor* statue = Statue();
+        behavior->OnGameStart(statue);
+        std::vector<SOActor*> cultists = ActorsOf("actors/monsters/cultist.xml");
+        EXPECT_EQ((int)cultists.size(), c.second) << c.first;
+        for (SOActor* cultist : cultists)
+        {
+            EXPECT_EQ(Queued(cultist, g_commandWords.apply_modifiers).size(), 1u);
+            stage.DeleteStageObject(cultist);
+        }
+        EXPECT_EQ(Queued(statue, g_commandWords.destroy_obstacles).size(), 1u);
+        stage.DeleteStageObject(statue);
+    }
+}
+} // namespace

@@ -9,6 +9,7 @@
 #include "actors/behaviors/AIBehaviorSpawner.h"
 #include "actors/behaviors/AIBehaviorStatue.h"
 #include "actors/behaviors/AIBehaviorSummoningProtection.h"
+#include "actors/behaviors/AIBehaviorTeleport.h"
 
 namespace
 {
@@ -37,6 +38,8 @@ const Entry kBehaviors[] = {
     {"MoveTowards", Make<AIBehaviorMoveTowards>},
     {"Swarm", Make<AIBehaviorSwarm>},
     {"Dig", Make<AIBehaviorDig>},
+    {"MonsterTeleport", Make<AIBehaviorMonsterTeleport>},
+    {"Teleport", Make<AIBehaviorTeleport>},
 };
 } // namespace
 
