@@ -528,12 +528,14 @@ struct SQLineInfo
 };
 
 // What named lookups on instances or classes last resolved to, per literal of a function: the class's
-// member index (-1: not a member) while the class's identity is unchanged. Two classes, as a method
-// of a base class runs on instances of the base and of derived classes alike.
+// member index (-1: not a member), valid while no class was made, given a member or finalized since
+// (the shared state's class epoch). Two classes, as a method of a base class runs on instances of the
+// base and of derived classes alike.
 struct SQMemberCache
 {
-    uint64_t classid[2] = {0, 0};
+    const SQClass* cls[2] = {nullptr, nullptr};
     SQInteger idx[2] = {0, 0};
+    uint64_t epoch = 0;
 };
 
 // A function's literals, with the member cache of literal i stored at index -1 - i below them, so a
@@ -793,9 +795,6 @@ struct SQClass : public SQCollectable
     bool _locked = false;
     SQInteger _constructoridx = -1;
     SQInteger _udsize = 0;
-    // identity for member caches: renewed whenever a member is added, so cached lookups (and misses)
-    // never outlive the layout they were made for; ~0 once finalized
-    uint64_t _id = 0;
     static SQClass* Create(SQSharedState* ss, SQClass* base);
     ~SQClass() override;
     void ReleaseNow() override;
@@ -924,8 +923,10 @@ struct SQSharedState
     SQCollectable* _pending = nullptr;
     SQInteger _instrlimit = 0; // host budget of calls and backward jumps, 0 = none
     SQInteger _instrbudget = 0;
-    uint64_t _lastclassid = 0;
-    uint64_t NewClassId() { return ++_lastclassid; }
+    // member caches hold while this is unchanged: bumped when a class is made (possibly where a freed
+    // one was), given a member or finalized
+    uint64_t _classepoch = 1;
+    void BumpClassEpoch() { _classepoch++; }
 
     SQSharedState();
     ~SQSharedState();

@@ -1144,7 +1144,7 @@ SQClass* SQClass::Create(SQSharedState* ss, SQClass* base)
             if (e.key._type != OT_NULL)
                 c->_members->NewSlot(e.key, e.val);
     }
-    c->_id = ss->NewClassId();
+    ss->BumpClassEpoch();
     return c;
 }
 
@@ -1200,7 +1200,8 @@ void SQClass::Finalize()
     }
     for (auto& mm : _metamethods)
         mm.Null();
-    _id = ~(uint64_t)0;
+    if (_sharedstate)
+        _sharedstate->BumpClassEpoch();
     if (_members)
         _members->Finalize();
     if (_base)
@@ -1266,7 +1267,7 @@ bool SQClass::NewSlot(SQSharedState* ss, const SQObjectPtr& key, const SQObjectP
                 m.val = theval;
                 _members->NewSlot(key, SQObjectPtr(_make_method_idx((SQInteger)_methods.size())));
                 _methods.push_back(m);
-                _id = ss->NewClassId();
+                ss->BumpClassEpoch();
             }
             else
             {
@@ -1279,7 +1280,7 @@ bool SQClass::NewSlot(SQSharedState* ss, const SQObjectPtr& key, const SQObjectP
     m.val = val;
     _members->NewSlot(key, SQObjectPtr(_make_field_idx((SQInteger)_defaultvalues.size())));
     _defaultvalues.push_back(m);
-    _id = ss->NewClassId();
+    ss->BumpClassEpoch();
     return true;
 }
 

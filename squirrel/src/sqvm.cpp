@@ -2067,19 +2067,31 @@ FastGetInline(SQSharedState* ss, const SQObjectPtr& self, const SQObjectPtr& key
 }
 
 // The tagged member index of key in cls (-1: not a member), remembered for the next lookup through mc.
-static __attribute__((noinline)) SQInteger ResolveMember(SQClass* cls, const SQObjectPtr& key,
-                                                         SQMemberCache& mc)
+static __attribute__((noinline)) SQInteger ResolveMember(SQSharedState* ss, const SQClass* cls,
+                                                         const SQObjectPtr& key, SQMemberCache& mc)
 {
     const SQObjectPtr* idx = cls->_members->GetPtrFast(key);
     const SQInteger r = idx ? _integer(*idx) : -1;
-    if (cls->_id != ~(uint64_t)0)
+    if (mc.epoch != ss->_classepoch)
     {
-        mc.classid[1] = mc.classid[0];
-        mc.idx[1] = mc.idx[0];
-        mc.classid[0] = cls->_id;
-        mc.idx[0] = r;
+        mc.epoch = ss->_classepoch;
+        mc.cls[0] = nullptr;
     }
+    mc.cls[1] = mc.cls[0];
+    mc.idx[1] = mc.idx[0];
+    mc.cls[0] = cls;
+    mc.idx[0] = r;
     return r;
+}
+
+__attribute__((always_inline)) static inline SQInteger CachedMember(SQSharedState* ss, const SQClass* cls,
+                                                                    const SQObjectPtr& key, SQMemberCache& mc)
+{
+    if (mc.cls[0] == cls && mc.epoch == ss->_classepoch)
+        return mc.idx[0];
+    if (mc.cls[1] == cls && mc.epoch == ss->_classepoch)
+        return mc.idx[1];
+    return ResolveMember(ss, cls, key, mc);
 }
 
 // FastGetInline for a literal key: members of instances and classes are found through the key's cache.
@@ -2092,9 +2104,7 @@ FastGetCached(SQSharedState* ss, const SQObjectPtr& self, const SQObjectPtr& key
     {
         SQInstance* inst = _instance(self);
         SQClass* cls = inst->_class;
-        const SQInteger idx = mc.classid[0] == cls->_id   ? mc.idx[0]
-                              : mc.classid[1] == cls->_id ? mc.idx[1]
-                                                          : ResolveMember(cls, key, mc);
+        const SQInteger idx = CachedMember(ss, cls, key, mc);
         if (idx < 0)
             return nullptr;
         if (idx & MEMBER_TYPE_FIELD)
@@ -2104,9 +2114,7 @@ FastGetCached(SQSharedState* ss, const SQObjectPtr& self, const SQObjectPtr& key
     if (sqtype(self) == OT_CLASS)
     {
         SQClass* cls = _class(self);
-        const SQInteger idx = mc.classid[0] == cls->_id   ? mc.idx[0]
-                              : mc.classid[1] == cls->_id ? mc.idx[1]
-                                                          : ResolveMember(cls, key, mc);
+        const SQInteger idx = CachedMember(ss, cls, key, mc);
         if (idx < 0)
             return nullptr;
         if (idx & MEMBER_TYPE_FIELD)
