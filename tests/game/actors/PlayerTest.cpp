@@ -1,10 +1,12 @@
 // The player record: spawn points from the markers, the spawn's weapon, perks and messages, powerups,
 // ability charges, HUD values, and mounting and leaving the mech.
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "PlayerTestSupport.h"
+#include "actors/behaviors/BehaviorServices.h"
 #include "actors/collision/ActorPerks.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/TagRegistry.h"
@@ -390,4 +392,44 @@ TEST_F(PlayerMechTest, PlacementSearchesAroundABlockedSpot)
     float dy = place.y - 240.0f;
     EXPECT_NEAR(sqrtf(dx * dx + dy * dy), 120.0f, 1e-2f);
     EXPECT_EQ(player->FindMechPlacement(nullptr, hero).x, -1.0f);
+}
+
+TEST_F(PlayerTest, AbilitiesAndPowerupsFallBackToTheOtherBrainsTables)
+{
+    // Without the player's own members the ability behaviour's list and the perk manager answer.
+    PlayerServices services = Actors_GetPlayerServices();
+    services.getNumberOfAbilities = nullptr;
+    services.getAbility = nullptr;
+    services.findAbility = nullptr;
+    services.findPerk = nullptr;
+    Actors_SetPlayerServices(&services);
+    ActorBehaviorServices behaviors;
+    behaviors.getNumberOfAbilities = [](void*) { return (int32_t)1; };
+    behaviors.getAbility = [](int32_t i, BehaviorAbilityDefinition* out, void*)
+    {
+        out->id = i == 0 ? "abilities/nova.nut" : nullptr;
+        return i == 0;
+    };
+    Actors_SetBehaviorServices(&behaviors);
+    static PerkDefinition haste;
+    haste.id.Assign("haste");
+    haste.duration = 20.0f;
+    ActorRulesHooks hooks = Actors_GetRulesHooks();
+    hooks.findPerk = [](const char* id, int category, void*) -> PerkDefinition*
+    { return category == 1 && strcmp(id, "haste") == 0 ? &haste : nullptr; };
+    Actors_SetRulesHooks(&hooks);
+
+    Player player(0);
+    player.SetCharacter(kCharacter);
+    player.Spawn(&stage);
+    EXPECT_EQ(player.abilityTimers.Count(), 1);
+    EXPECT_NE(player.GetActor(false)->keyValues.GetKeyValueFloat("ability_cooldown_timer_abilities/nova.nut"),
+              nullptr);
+    SOActor* actor = player.GetActor(false);
+    actor->messages.Empty();
+    player.AddPowerup("haste", false, 5.0f);
+    const StageMessage* sent = FindMessage(actor, g_commandWords.add_powerup_upgrade);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_FLOAT_EQ(sent->amount, 15.0f);
+    Actors_SetBehaviorServices(nullptr);
 }

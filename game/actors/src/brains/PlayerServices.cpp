@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "actors/behaviors/BehaviorServices.h"
+#include "actors/collision/ActorPerks.h"
 #include "actors/collision/ActorRulesHooks.h"
 
 namespace
@@ -106,25 +108,79 @@ bool PlayerRules_GetProfileFlag(const char* array, const char* node, const char*
 bool PlayerRules_FindPerk(const char* id, int32_t category, PlayerPerkInfo* info)
 {
     PlayerPerkInfo unused;
-    return id != nullptr && s_rules.findPerk != nullptr &&
-           s_rules.findPerk(id, category, info != nullptr ? info : &unused, s_rules.user);
+    PlayerPerkInfo* out = info != nullptr ? info : &unused;
+    if (id == nullptr)
+    {
+        return false;
+    }
+    if (s_rules.findPerk != nullptr)
+    {
+        return s_rules.findPerk(id, category, out, s_rules.user);
+    }
+    // The perk manager as the other brains reach it: the duration only.
+    const PerkDefinition* definition = ActorRules_FindPerk(id, category);
+    if (definition == nullptr)
+    {
+        return false;
+    }
+    *out = PlayerPerkInfo();
+    out->duration = definition->duration;
+    return true;
 }
 
+// Without the player's own ability members, the ability manager as the ability behaviour reaches it (no
+// hidden flags nor activation counts there).
 int32_t PlayerRules_GetNumberOfAbilities()
 {
-    return s_rules.getNumberOfAbilities != nullptr ? s_rules.getNumberOfAbilities(s_rules.user) : 0;
+    if (s_rules.getNumberOfAbilities != nullptr)
+    {
+        return s_rules.getNumberOfAbilities(s_rules.user);
+    }
+    const ActorBehaviorServices& behaviors = Actors_GetBehaviorServices();
+    return behaviors.getNumberOfAbilities != nullptr ? behaviors.getNumberOfAbilities(behaviors.user) : 0;
 }
 
 bool PlayerRules_GetAbility(int32_t index, PlayerAbilityInfo* info)
 {
-    return s_rules.getAbility != nullptr && info != nullptr &&
-           s_rules.getAbility(index, info, s_rules.user) && info->id != nullptr;
+    if (info == nullptr)
+    {
+        return false;
+    }
+    if (s_rules.getAbility != nullptr)
+    {
+        return s_rules.getAbility(index, info, s_rules.user) && info->id != nullptr;
+    }
+    const ActorBehaviorServices& behaviors = Actors_GetBehaviorServices();
+    BehaviorAbilityDefinition definition;
+    if (behaviors.getAbility == nullptr || !behaviors.getAbility(index, &definition, behaviors.user) ||
+        definition.id == nullptr)
+    {
+        return false;
+    }
+    *info = PlayerAbilityInfo();
+    info->id = definition.id;
+    return true;
 }
 
 bool PlayerRules_FindAbility(const char* id, PlayerAbilityInfo* info)
 {
-    return id != nullptr && s_rules.findAbility != nullptr && info != nullptr &&
-           s_rules.findAbility(id, info, s_rules.user);
+    if (id == nullptr || info == nullptr)
+    {
+        return false;
+    }
+    if (s_rules.findAbility != nullptr)
+    {
+        return s_rules.findAbility(id, info, s_rules.user);
+    }
+    const ActorBehaviorServices& behaviors = Actors_GetBehaviorServices();
+    BehaviorAbilityDefinition definition;
+    if (behaviors.findAbility == nullptr || !behaviors.findAbility(id, &definition, behaviors.user))
+    {
+        return false;
+    }
+    *info = PlayerAbilityInfo();
+    info->id = definition.id != nullptr ? definition.id : id;
+    return true;
 }
 
 SOActor* PlayerRules_GetMechActor()
