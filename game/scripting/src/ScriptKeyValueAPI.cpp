@@ -4,6 +4,7 @@
 
 #include "ScriptArgs.h"
 #include "ScriptSupport.h"
+#include "StageScriptNatives.h"
 #include "cv/KeyValue.h"
 #include "cv/KeyValueStore.h"
 #include "framework/EmberlineCore.h"
@@ -147,6 +148,10 @@ KeyValueStore* StageStore()
     return stage != nullptr ? &stage->keyValues : nullptr;
 }
 
+} // namespace
+
+namespace stagenatives
+{
 SQInteger Engine_GetKeyValue(HSQUIRRELVM vm)
 {
     return GetStoreKeyValue(vm, &GetEmberlineCore().GetEngineSettings());
@@ -276,10 +281,11 @@ SQInteger StageObject_SetKeyValueStageObjectReference(HSQUIRRELVM vm)
                                      [](KeyValueStore* store, const char* key, SQInteger value)
                                      { SetReference(store, key, FindObject(value)); });
 }
-} // namespace
+} // namespace stagenatives
 
 void RegisterScriptKeyValueAPI(SquirrelManager* manager)
 {
+    using namespace stagenatives;
     if (manager == nullptr)
     {
         return;
@@ -331,9 +337,4 @@ void RegisterScriptKeyValueAPI(SquirrelManager* manager)
         "Sets stage object key value stage object reference. If key-value was already set to a "
         "different type, value is not changed.");
     ScriptEndSynchronize();
-}
-
-void RegisterStageScriptAPI(SquirrelManager* manager)
-{
-    RegisterScriptKeyValueAPI(manager);
 }

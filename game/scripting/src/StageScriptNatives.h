@@ -1,0 +1,91 @@
+// The natives of the stage script API, registered together in the API's order.
+#pragma once
+
+#include "squirrel.h"
+
+namespace stagenatives
+{
+SQInteger Engine_GetKeyValue(HSQUIRRELVM vm);
+SQInteger Engine_SetKeyValue(HSQUIRRELVM vm);
+SQInteger Stage_Create(HSQUIRRELVM vm);
+SQInteger Stage_SetName(HSQUIRRELVM vm);
+SQInteger Stage_GetCellSize(HSQUIRRELVM vm);
+SQInteger Stage_GetWidth(HSQUIRRELVM vm);
+SQInteger Stage_GetHeight(HSQUIRRELVM vm);
+SQInteger Stage_SetGroundTile(HSQUIRRELVM vm);
+SQInteger Stage_RemoveGroundTile(HSQUIRRELVM vm);
+SQInteger Stage_SetGroundTileColor(HSQUIRRELVM vm);
+SQInteger Stage_GetGroundTileType(HSQUIRRELVM vm);
+SQInteger Stage_AdjustGroundHeightAtPosition(HSQUIRRELVM vm);
+SQInteger Stage_SetGroundHeightAtPosition(HSQUIRRELVM vm);
+SQInteger Stage_SetWallTileFromTileset(HSQUIRRELVM vm);
+SQInteger Stage_AddWallTileFromActorType(HSQUIRRELVM vm);
+SQInteger Stage_GetWallTileActorInTileset(HSQUIRRELVM vm);
+SQInteger Stage_GetFirstWallTileActor(HSQUIRRELVM vm);
+SQInteger Stage_PasteExternalStageToStage(HSQUIRRELVM vm);
+SQInteger Stage_SetMusicTrack(HSQUIRRELVM vm);
+SQInteger Stage_SetStageScript(HSQUIRRELVM vm);
+SQInteger Stage_CreateActor(HSQUIRRELVM vm);
+SQInteger Stage_CreateMarker(HSQUIRRELVM vm);
+SQInteger Stage_CreateSoundSource(HSQUIRRELVM vm);
+SQInteger Stage_CreateLight(HSQUIRRELVM vm);
+SQInteger Stage_CreateDecalOnGround(HSQUIRRELVM vm);
+SQInteger Stage_CreateTextDecalOnGround(HSQUIRRELVM vm);
+SQInteger Stage_CreateParticleEmitter(HSQUIRRELVM vm);
+SQInteger Stage_DeleteStageObject(HSQUIRRELVM vm);
+SQInteger Stage_QueryStageObjectsInsideRectangle(HSQUIRRELVM vm);
+SQInteger Stage_QueryStageObjectsInRadius(HSQUIRRELVM vm);
+SQInteger Stage_SpawnEffect(HSQUIRRELVM vm);
+SQInteger Stage_IsStageEditorOpen(HSQUIRRELVM vm);
+SQInteger Stage_SetAmbientLight(HSQUIRRELVM vm);
+SQInteger Stage_GetKeyValue(HSQUIRRELVM vm);
+SQInteger Stage_SetKeyValue(HSQUIRRELVM vm);
+SQInteger Stage_SendStageObjectCommand(HSQUIRRELVM vm);
+SQInteger GroundTileType_GetTypeById(HSQUIRRELVM vm);
+SQInteger GroundTileType_GetSpanX(HSQUIRRELVM vm);
+SQInteger GroundTileType_GetSpanY(HSQUIRRELVM vm);
+SQInteger Light_SetRadius(HSQUIRRELVM vm);
+SQInteger Light_SetColor(HSQUIRRELVM vm);
+SQInteger Light_SetDirection(HSQUIRRELVM vm);
+SQInteger Light_SetShadows(HSQUIRRELVM vm);
+SQInteger Light_SetHilight(HSQUIRRELVM vm);
+SQInteger StageObject_IsValid(HSQUIRRELVM vm);
+SQInteger StageObject_GetType(HSQUIRRELVM vm);
+SQInteger StageObject_SetId(HSQUIRRELVM vm);
+SQInteger StageObject_SetParent(HSQUIRRELVM vm);
+SQInteger StageObject_GetParent(HSQUIRRELVM vm);
+SQInteger StageObject_GetNumberOfChildren(HSQUIRRELVM vm);
+SQInteger StageObject_GetChildByIndex(HSQUIRRELVM vm);
+SQInteger StageObject_SetScale(HSQUIRRELVM vm);
+SQInteger StageObject_GetScale(HSQUIRRELVM vm);
+SQInteger StageObject_SetAngle(HSQUIRRELVM vm);
+SQInteger StageObject_SetAngles(HSQUIRRELVM vm);
+SQInteger StageObject_GetAngle(HSQUIRRELVM vm);
+SQInteger StageObject_GetPosition(HSQUIRRELVM vm);
+SQInteger StageObject_SetPosition(HSQUIRRELVM vm);
+SQInteger StageObject_SetPositionByStackingOnTop(HSQUIRRELVM vm);
+SQInteger StageObject_GetStagePosition(HSQUIRRELVM vm);
+SQInteger StageObject_GetById(HSQUIRRELVM vm);
+SQInteger StageObject_GetKeyValue(HSQUIRRELVM vm);
+SQInteger StageObject_SetKeyValue(HSQUIRRELVM vm);
+SQInteger StageObject_SetKeyValueFloat(HSQUIRRELVM vm);
+SQInteger StageObject_SetKeyValueInteger(HSQUIRRELVM vm);
+SQInteger StageObject_SetKeyValueBoolean(HSQUIRRELVM vm);
+SQInteger StageObject_SetKeyValueString(HSQUIRRELVM vm);
+SQInteger StageObject_SetKeyValueStageObjectReference(HSQUIRRELVM vm);
+SQInteger StageObject_BoundsIntersectWithBox(HSQUIRRELVM vm);
+SQInteger Marker_SetRadius(HSQUIRRELVM vm);
+SQInteger SoundSource_SetSound(HSQUIRRELVM vm);
+SQInteger SoundSource_SetRadius(HSQUIRRELVM vm);
+SQInteger SoundSource_SetLooping(HSQUIRRELVM vm);
+SQInteger Actor_GetActorType(HSQUIRRELVM vm);
+SQInteger Actor_SetTargetAngle(HSQUIRRELVM vm);
+SQInteger Actor_GetTargetAngle(HSQUIRRELVM vm);
+SQInteger Decal_SetColor(HSQUIRRELVM vm);
+SQInteger ActorType_GetNumberOfActorTypes(HSQUIRRELVM vm);
+SQInteger ActorType_GetActorTypeIdByIndex(HSQUIRRELVM vm);
+SQInteger ActorType_GetBoundingCircleRadius(HSQUIRRELVM vm);
+SQInteger ActorType_GetBoundingBoxDimensions(HSQUIRRELVM vm);
+SQInteger ActorType_GetBoundingBoxCenterOffset(HSQUIRRELVM vm);
+SQInteger ActorType_BelongsToTilesetCategory(HSQUIRRELVM vm);
+} // namespace stagenatives
