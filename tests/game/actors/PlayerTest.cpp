@@ -386,12 +386,26 @@ TEST_F(PlayerMechTest, PowerupsKeepTheirEndTimeAcrossTheMount)
 
 TEST_F(PlayerMechTest, PlacementSearchesAroundABlockedSpot)
 {
+    PlayerServices services = Actors_GetPlayerServices();
+    // The test stage has no pathfinding: every spot counts as reachable.
+    services.isTeleportDestinationValid = [](SOActor*, float, float, void*) { return true; };
+    Actors_SetPlayerServices(&services);
     Spawn("actors/player-test/wall.xml", Vector3{240, 240, 0});
     Vector3 place = player->FindMechPlacement(mech, hero);
     float dx = place.x - 240.0f;
     float dy = place.y - 240.0f;
     EXPECT_NEAR(sqrtf(dx * dx + dy * dy), 120.0f, 1e-2f);
     EXPECT_EQ(player->FindMechPlacement(nullptr, hero).x, -1.0f);
+
+    // Nowhere the hero could stand (no pathfinding on this stage): no place, so no mount.
+    services.isTeleportDestinationValid = nullptr;
+    Actors_SetPlayerServices(&services);
+    Vector3 none = player->FindMechPlacement(mech, hero);
+    EXPECT_EQ(none.x, -1.0f);
+    EXPECT_EQ(none.y, -1.0f);
+    rules.mechCharge = 50.0f;
+    player->MountMech(false);
+    EXPECT_FALSE(player->IsRidingMech());
 }
 
 TEST_F(PlayerTest, AbilitiesAndPowerupsFallBackToTheOtherBrainsTables)

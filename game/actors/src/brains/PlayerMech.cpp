@@ -5,6 +5,7 @@
 #include "actors/brains/Player.h"
 #include "actors/brains/PlayerServices.h"
 #include "actors/collision/ActorPerks.h"
+#include "actors/collision/ActorPositions.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/CommandWordTable.h"
@@ -132,8 +133,10 @@ Vector3 Player::FindMechPlacement(SOActor* mech, SOActor* own) const
         {
             continue;
         }
-        if (services.isTeleportDestinationValid != nullptr &&
-            !services.isTeleportDestinationValid(own, candidate.x, candidate.y, services.user))
+        bool valid = services.isTeleportDestinationValid != nullptr
+                         ? services.isTeleportDestinationValid(own, candidate.x, candidate.y, services.user)
+                         : IsTeleportDestinationValid(own, candidate.x, candidate.y, 0.0f);
+        if (!valid)
         {
             continue;
         }

@@ -138,10 +138,10 @@ struct PlayerServices
     bool (*isPreviewStage)(Stage* stage, void* user) = nullptr;
     ParticleSystem* (*getStageParticles)(Stage* stage, void* user) = nullptr;
     // Whether a circle at the point is free of static solid obstacles, actors with the excluded tag aside;
-    // null: the stage's own circle test.
+    // null: IsPointFreeOfObstacles.
     bool (*isPointFreeOfObstacles)(Stage* stage, const Vector3& point, uint32_t excludedTag, float radius,
                                    void* user) = nullptr;
-    // Whether the actor (a player's) may stand at the point; null: yes.
+    // Whether the actor (a player's) may stand at the point; null: IsTeleportDestinationValid.
     bool (*isTeleportDestinationValid)(SOActor* actor, float x, float y, void* user) = nullptr;
 
     void* user = nullptr;
