@@ -183,6 +183,15 @@ void Rules_InstallPlayerLinks()
     }
     services.playMusicCategory = [](const char* category, void*)
     { MusicManager::Get().PlayCategory(category); };
+    // The HUD's own hooks are looked up on each call: the Stage screen fills them after start-up.
+    services.updateHudLayout = [](void*)
+    {
+        DirectorHudHooks& hud = GameDirector::Get().HudHooks();
+        if (hud.UpdateLayout != nullptr)
+        {
+            hud.UpdateLayout();
+        }
+    };
     services.dropSupplies = [](int32_t count, void*)
     { GameDirector::Get().GetSupplyManager().DropSupplies(count); };
     Actors_SetPlayerServices(&services);
