@@ -5,6 +5,8 @@
 #include "RulesStageSupport.h"
 #include "actors/types/ActorFlags.h"
 #include "rules/director/SpawnQuota.h"
+#include "actors/behaviors/BehaviorServices.h"
+#include "rules/modes/WavesMode.h"
 
 using namespace rulestest;
 
@@ -201,4 +203,41 @@ TEST_F(SpawnQuotaTest, ClearAreaPushesActorsOutAndMovesCollectibles)
     Director().ClearArea(900.0f, 900.0f, 10.0f);
     EXPECT_NEAR(gem->transform.position.x, 900.0f, 1e-3);
     EXPECT_EQ(tries, -970);
+}
+
+TEST_F(SpawnQuotaTest, TheBehavioursReachTheBudgetTheModeAndTheCounters)
+{
+    Rules_InstallBehaviorLinks();
+    const ActorBehaviorServices& s = Actors_GetBehaviorServices();
+    Director().GetLevelState().maxEnemies = 3;
+    EXPECT_EQ(s.reserveSpawns(5, false, s.user), 3);
+    EXPECT_FALSE(s.canSpawnEnemies(s.user) && Quota().Reserve(1, false) > 0);
+    s.releaseSpawns(3, false, s.user);
+    EXPECT_EQ(Quota().GetReserved(), 0);
+
+    Director().AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
+    Director().Services().CreateGameMode = Rules_CreateGameMode;
+    Director().CreateGameMode(&stage);
+    int waves = Director().GetGameMode() != nullptr
+                    ? dynamic_cast<WavesMode*>(Director().GetGameMode())->GetNumberOfWaves()
+                    : -1;
+    s.addPulseSummoningWave(400.0f, 0.1f, s.user);
+    EXPECT_EQ(dynamic_cast<WavesMode*>(Director().GetGameMode())->GetNumberOfWaves(), waves + 1);
+
+    s.countCompletedStatue(s.user);
+    s.recordStatueFinalStage(1234u, s.user);
+    s.setLevelCompleted(s.user);
+    s.addCrystal(s.user);
+    s.addEnergyPoint(s.user);
+    LevelState& state = Director().GetLevelState();
+    EXPECT_EQ(state.statuesActivated, 1);
+    EXPECT_EQ(state.statueAwakeningTime, 1234);
+    EXPECT_TRUE(state.objectiveTaken);
+    EXPECT_TRUE(state.tutorialGoalDone);
+    EXPECT_EQ(state.crystals, 1);
+    EXPECT_EQ(state.batteries, 1);
+    float before = MetaGame::Get().GetDifficultyPosition();
+    s.raiseDifficultyStep(s.user);
+    EXPECT_FLOAT_EQ(MetaGame::Get().GetDifficultyPosition(), before + 1.0f);
+    Actors_SetBehaviorServices(nullptr);
 }

@@ -295,4 +295,5 @@ void Rules_InstallDirector()
     { GameDirector::Get().AddPlayer(file, GameDirector::kHeroColour); };
     Rules_InstallPlayerLinks();
     Rules_InstallMechLinks();
+    Rules_InstallBehaviorLinks();
 }

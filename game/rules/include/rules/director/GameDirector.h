@@ -538,3 +538,7 @@ class GameDirector
     bool virtualControlsShown = false;
     bool showVirtualControls = true;
 };
+
+// The actors' behaviour services of the spawn budget, the game mode and the level's counters, answered by
+// the director.
+void Rules_InstallBehaviorLinks();

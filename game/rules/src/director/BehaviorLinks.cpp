@@ -1,0 +1,83 @@
+// The behaviours' requests of the rules: the spawn budget, the running game mode, the statues' and
+// pick-ups' counters, the tutorials and the play log, answered by the director.
+#include "actors/behaviors/BehaviorServices.h"
+#include "framework/FrameworkHooks.h"
+#include "rules/director/GameDirector.h"
+#include "rules/modes/WavesMode.h"
+#include "rules/progress/MetaGame.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
+#include "world/Stage.h"
+
+namespace
+{
+GameDirector& D()
+{
+    return GameDirector::Get();
+}
+
+void ShowTutorial(const char* kind, const char* dilationName, void*)
+{
+    EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
+    if (screens.PushScreen != nullptr)
+    {
+        screens.PushScreen("TutorialOverlay", 0);
+    }
+    if (screens.SendScreenMessage != nullptr)
+    {
+        screens.SendScreenMessage("TutorialOverlay", "TUTORIAL", kind);
+    }
+    if (dilationName != nullptr)
+    {
+        D().AddTimeDilation(dilationName, false, 4.0f, 0.0f);
+    }
+}
+} // namespace
+
+void Rules_InstallBehaviorLinks()
+{
+    ActorBehaviorServices services = Actors_GetBehaviorServices();
+    services.reserveSpawns = [](int32_t count, bool shooter, void*)
+    { return D().GetSpawnQuota().Reserve(count, shooter); };
+    services.releaseSpawns = [](int32_t count, bool shooter, void*)
+    { D().GetSpawnQuota().Release(count, shooter); };
+    services.getNumberOfLivingEnemies = [](void*) { return (int32_t)D().GetNumberOfLivingEnemies(); };
+    services.canSpawnEnemies = [](void*) { return D().CanSpawnEnemies(); };
+    services.getActiveDifficulty = [](void*) { return (int32_t)MetaGame::Get().GetActiveDifficulty(); };
+    services.raiseDifficultyStep = [](void*) { MetaGame::Get().IncreaseDifficultyPosition(); };
+    services.addPulseSummoningWave = [](float power, float seconds, void*)
+    { WavesMode::AddPulseSummoningWave((int)power, seconds); };
+    // A statue that reached its final stage flashes the screen; destroyed, it is to be replaced.
+    services.recordStatueFinalStage = [](uint32_t time, void*)
+    { D().GetLevelState().statueAwakeningTime = (int32_t)time; };
+    services.countCompletedStatue = [](void*) { D().GetLevelState().statuesActivated++; };
+    services.onItemCollected = [](SOActor* collector, SOActor* pickup, int32_t type, void*)
+    { D().OnItemCollected(collector, pickup, type); };
+    services.removeOutdatedWeaponPickups = [](void*) { D().RemoveObsoleteWeaponPickups(); };
+    services.countSupplyCollected = [](SOActor* pickup, void*) { D().CountSupplyCollected(pickup); };
+    // The level's objective was taken.
+    services.setLevelCompleted = [](void*)
+    {
+        LevelState& state = D().GetLevelState();
+        state.objectiveTaken = true;
+        state.tutorialGoalDone = true;
+    };
+    services.addCrystal = [](void*) { D().GetLevelState().crystals++; };
+    services.addEnergyPoint = [](void*) { D().GetLevelState().batteries++; };
+    if (services.showTutorial == nullptr)
+    {
+        services.showTutorial = ShowTutorial;
+    }
+    if (services.addPlayEvent == nullptr)
+    {
+        services.addPlayEvent = [](const char* text, void*)
+        {
+            DirectorServices& director = D().Services();
+            if (director.LogPlayEvent != nullptr)
+            {
+                director.LogPlayEvent(text);
+            }
+        };
+    }
+    Actors_SetBehaviorServices(&services);
+}
