@@ -7,6 +7,7 @@
 #include "PlayerTestSupport.h"
 #include "actors/behaviors/AIBehaviorPlayer.h"
 #include "actors/brains/ActorAIPlayer.h"
+#include "actors/brains/BrainSupport.h"
 #include "actors/brains/CircularIndicator.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/TagRegistry.h"
@@ -774,4 +775,60 @@ TEST(CircularIndicatorTest, DefaultRingPiecesFollowSegmentsGapsAndSweep)
         &seen);
     EXPECT_NEAR(seen.first[0], 140.0f, 1e-4f) << "inner edge at the radius";
     EXPECT_NEAR(seen.first[2], 160.0f, 1e-4f) << "outer edge a band further";
+}
+
+TEST_F(ActorAIPlayerTest, AShieldTakesHitsFirstAndItsRingShowsWhatIsLeft)
+{
+    Hero();
+    // The damage rules' shield: "shield_left" absorbs what it can.
+    ActorRulesHooks hooks = Actors_GetRulesHooks();
+    hooks.modifyIncomingDamage = [](ActorDamage* damage, void*)
+    {
+        SOActor* target = damage->target.Get<SOActor>();
+        KeyValueStore* custom = target != nullptr ? target->properties.customKeyValues : nullptr;
+        float shield = custom != nullptr ? custom->GetFloat("shield_left", 0.0f) : 0.0f;
+        float absorbed = shield < damage->amount ? shield : damage->amount;
+        custom->SetFloat("shield_left", shield - absorbed);
+        damage->amount -= absorbed;
+    };
+    Actors_SetRulesHooks(&hooks);
+    ASSERT_NE(hero->properties.customKeyValues, nullptr);
+    hero->properties.customKeyValues->SetFloat("shield_left", 30.0f);
+    static ActorPerks perks;
+    static PerkDefinition shield;
+    KeyValueStore modifiers;
+    modifiers.SetFloat("shield_max", 40.0f);
+    shield.InitFromKeyValues("shield", &modifiers);
+    perks.Reset();
+    perks.AddPerk(&shield);
+    perks.Recompute();
+    Actors_SetPerksLookup([](SOActor*) { return &perks; });
+
+    stage.DealDamage(nullptr, hero, DAMAGE_TYPE_MELEE, 50.0f);
+    EXPECT_FLOAT_EQ(hero->GetHitPoints(), 80.0f) << "30 of 50 went into the shield";
+    EXPECT_FLOAT_EQ(hero->properties.customKeyValues->GetFloat("shield_left", -1.0f), 0.0f);
+    hero->properties.customKeyValues->SetFloat("shield_left", 10.0f);
+    ActorInput input;
+    brain->OnThink(hero, &input, 0.1f, 1.0f);
+    EXPECT_TRUE(brain->shieldRing.visible);
+    EXPECT_EQ(brain->shieldRing.value, 10.0f);
+    EXPECT_EQ(brain->shieldRing.max, 40.0f) << "capacity = multiplier - 1";
+    Actors_SetPerksLookup(nullptr);
+}
+
+TEST_F(ActorAIPlayerTest, ALethalHitUnderThePlayerBrainReportsThePlayersDeath)
+{
+    Hero(1);
+    stage.DealDamage(nullptr, hero, DAMAGE_TYPE_PROJECTILE, 500.0f);
+    EXPECT_TRUE(hero->IsDying());
+    int deaths = 0;
+    for (const StageMessage& message : listener.messages)
+    {
+        if (message.command == g_commandWords.player_died)
+        {
+            ++deaths;
+            EXPECT_EQ(message.parameter, 1);
+        }
+    }
+    EXPECT_EQ(deaths, 1);
 }
