@@ -629,8 +629,11 @@ struct SQClosure : public SQCollectable
     SQWeakRef* _env = nullptr;
     SQWeakRef* _root = nullptr;
     SQClass* _base = nullptr;
-    SQObjectPtr* _outervalues = nullptr;
+    SQObjectPtr* _outervalues = nullptr; // Outers() when the function has any
     SQObjectPtr* _defaultparams = nullptr;
+    size_t _nouters = 0;
+    // the outer values live in the closure's own allocation, right after it
+    SQObjectPtr* Outers() { return reinterpret_cast<SQObjectPtr*>(this + 1); }
     static SQClosure* Create(SQSharedState* ss, SQFunctionProto* func, SQWeakRef* root);
     ~SQClosure() override;
     void ReleaseNow() override;

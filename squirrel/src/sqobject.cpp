@@ -955,13 +955,20 @@ void SQOuter::ReleaseNow()
 
 SQClosure* SQClosure::Create(SQSharedState* ss, SQFunctionProto* func, SQWeakRef* root)
 {
-    SQClosure* c = new SQClosure();
+    size_t no = func->_outervalues.size(), nd = func->_defaultparams.size();
+    void* mem = SQAllocSmall(sizeof(SQClosure) + no * sizeof(SQObjectPtr));
+    SQClosure* c = new (mem) SQClosure();
     c->AddToChain(ss);
     c->_function = func;
     func->_uiRef++;
-    size_t no = func->_outervalues.size(), nd = func->_defaultparams.size();
     if (no)
-        c->_outervalues = new SQObjectPtr[no];
+    {
+        SQObjectPtr* ov = c->Outers();
+        for (size_t i = 0; i < no; i++)
+            new (&ov[i]) SQObjectPtr();
+        c->_outervalues = ov;
+        c->_nouters = no;
+    }
     if (nd)
         c->_defaultparams = new SQObjectPtr[nd];
     c->SetRoot(root);
@@ -990,7 +997,8 @@ void SQClosure::SetEnv(SQWeakRef* r)
 
 SQClosure::~SQClosure()
 {
-    delete[] _outervalues;
+    for (size_t i = 0; i < _nouters; i++)
+        _outervalues[i].~SQObjectPtr();
     delete[] _defaultparams;
     SetRoot(nullptr);
     SetEnv(nullptr);
@@ -1003,7 +1011,9 @@ SQClosure::~SQClosure()
 void SQClosure::ReleaseNow()
 {
     RemoveFromChain();
-    delete this;
+    const size_t bytes = sizeof(SQClosure) + _nouters * sizeof(SQObjectPtr);
+    this->~SQClosure();
+    SQFreeSmall(this, bytes);
 }
 
 void SQClosure::Mark(SQGCMarker& m)

@@ -2987,7 +2987,7 @@ exception_restore:
         L_OP_GETOUTER:
         {
             SQClosure* cur = _closure(ci->_closure);
-            SQOuter* otr = _outer(cur->_outervalues[arg1]);
+            SQOuter* otr = _outer(cur->Outers()[arg1]);
             TARGET = *(otr->_valptr);
             DISPATCH();
         }
@@ -2995,7 +2995,7 @@ exception_restore:
         L_OP_SETOUTER:
         {
             SQClosure* cur = _closure(ci->_closure);
-            SQOuter* otr = _outer(cur->_outervalues[arg1]);
+            SQOuter* otr = _outer(cur->Outers()[arg1]);
             *(otr->_valptr) = STK(arg2);
             if (arg0 != 0xFF)
                 TARGET = STK(arg2);

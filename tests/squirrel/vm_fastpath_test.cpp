@@ -206,6 +206,18 @@ TEST(SquirrelVmFastPaths, RememberedLookupsTailCallsGeneratorsAndThreads)
          "local sum = 0; for (local r = 0; r < 20; r++) foreach (t in ts) sum += t.wakeup(r);\n"
          "foreach (t in ts) sum += t.wakeup(null); ts = null; collectgarbage(); print(sum);",
          "3777200"},
+        // outer values kept with their closures: updated, cloned by bindenv, self-referencing, per loop
+        // iteration, and collected in a cycle
+        {"function mk(a) { local b = a * 2; local f = function() { a++; return a + b; }; return f; }\n"
+         "local f = mk(1); local r = f() + \",\" + f();\n"
+         "local env = {k = 3}; local g = mk(10).bindenv(env); r += \",\" + g() + \",\" + g();\n"
+         "local self = null; self = function(n) { return n == 0 ? 0 : n + self(n - 1); }; r += \",\" + "
+         "self(10);\n"
+         "local fs = []; for (local i = 0; i < 3; i++) { local j = i; fs.push(@() j * 10); } foreach (h in "
+         "fs) r "
+         "+= \",\" + h();\n"
+         "local cyc = null; cyc = function() { return cyc; }; cyc = null; collectgarbage(); print(r);",
+         "4,5,31,32,55,0,10,20"},
         // wakeup passes its value or null, returns the thread's result, and rethrows its error
         {"function w(a) { local x = suspend(a); if (x == \"bad\") throw \"no \" + x; return x; }\n"
          "local th = newthread(w); local r = th.call(1) + \",\"; r += th.wakeup(2) + \",\" + "
