@@ -263,6 +263,15 @@ void Rules_InstallDirector()
     ActorRulesHooks actorHooks;
     actorHooks.getPlayerActor = GetPlayerActor;
     actorHooks.getEnemiesGroup = GetEnemiesGroup;
+    actorHooks.getNumberOfPlayers = [](void*) { return GameDirector::Get().GetNumberOfPlayers(); };
+    actorHooks.getPlayerActiveActor = [](int index, void*)
+    { return GameDirector::Get().GetPlayerActor(index, true); };
+    actorHooks.getPlayerIndexOfActor = [](SOActor* actor, void*)
+    { return GameDirector::Get().GetPlayerIndexOfActor(actor); };
+    actorHooks.getCollectedBatteryCount = [](void*)
+    { return (int)GameDirector::Get().GetLevelState().batteries; };
+    actorHooks.addCameraShake = [](float amplitude, float frequency, float duration, void*)
+    { GameDirector::Get().GetCamera().AddCamShake(amplitude, frequency, duration); };
     Actors_SetRulesHooks(&actorHooks);
 
     // Input, HUD, sounds and the screen are not the director's: they stay empty.
