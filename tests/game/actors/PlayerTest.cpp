@@ -10,6 +10,7 @@
 #include "actors/collision/ActorPerks.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/TagRegistry.h"
+#include "cv/Skeleton.h"
 
 using namespace playertest;
 using actors::Player;
@@ -446,4 +447,47 @@ TEST_F(PlayerTest, AbilitiesAndPowerupsFallBackToTheOtherBrainsTables)
     ASSERT_NE(sent, nullptr);
     EXPECT_FLOAT_EQ(sent->amount, 15.0f);
     Actors_SetBehaviorServices(nullptr);
+}
+
+TEST_F(PlayerTest, TheWeaponHangsOnItsBoneAndTheSecondaryCreditsTheAbility)
+{
+    Player player(0);
+    player.SetCharacter(kCharacter);
+    player.Spawn(&stage);
+    SOActor* hero = player.GetActor(false);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->GetPropWithId("weapon-primary"), nullptr)
+        << "no skeleton: nothing mounted, nothing broken";
+
+    Skeleton skeleton;
+    skeleton.AddBone("root", nullptr, Matrix4::Identity());
+    skeleton.AddBone("weapon-primary", "root", Matrix4::Identity());
+    skeleton.AddBone("weapon-secondary", "root", Matrix4::Identity());
+    skeleton.AddBone("chest", "root", Matrix4::Identity());
+    skeleton.LinkBoneParents();
+    hero->modelInstance.pose = SkeletonPose::Create(&skeleton);
+
+    ActorType* blaster = Load("actors/player-test/weapon.xml");
+    ActorType* other = Load("actors/test/crate.xml");
+    int layouts = rules.hudLayouts;
+    player.SetWeapon(blaster);
+    ActorPropMount* primary = hero->GetPropWithId("weapon-primary");
+    ASSERT_NE(primary, nullptr);
+    ASSERT_NE(primary->prop, nullptr);
+    EXPECT_EQ(primary->prop->GetActorType(), blaster);
+    player.SetWeapon(other);
+    EXPECT_EQ(hero->GetNumberOfChildActors(), 1) << "the old weapon went";
+    EXPECT_EQ(hero->GetPropWithId("weapon-primary")->prop->GetActorType(), other);
+    EXPECT_EQ(player.GetWeaponType(), other);
+    EXPECT_EQ(rules.hudLayouts, layouts + 2);
+
+    ActorPropMount* secondary = hero->AddPropWithId("weapon-secondary", "weapon-secondary", blaster);
+    ASSERT_NE(secondary, nullptr);
+    player.SetAbility("abilities/dash.nut");
+    EXPECT_STREQ(secondary->prop->keyValues.GetString("damage_dealer_id", ""), "abilities/dash.nut");
+
+    SkeletonPose* pose = hero->modelInstance.pose;
+    stage.DeleteStageObject(hero);
+    delete pose;
+    hero->modelInstance.pose = nullptr;
 }
