@@ -1,0 +1,18 @@
+// The game script API: the game's rules, actors, HUD and progression as documented script functions.
+#pragma once
+
+class ExplosionManager;
+class SquirrelManager;
+
+// Registers the game script API; the game's framework listener runs it once at start-up.
+void RegisterGameScriptAPI(SquirrelManager* manager);
+
+// The running level's explosion manager, installed by whoever owns it; unset, explosions from scripts are
+// reported as not available.
+typedef ExplosionManager* (*game_script_explosions_t)();
+void GameScript_SetExplosionManagerQuery(game_script_explosions_t query);
+
+// Damage type names 0..10 ("NONE" .. "SELF_DESTRUCT"); "" outside.
+const char* GameScript_DamageTypeToString(int type);
+// The first exact (case-sensitive) match, 0 for none and for null.
+int GameScript_DamageTypeFromString(const char* text);

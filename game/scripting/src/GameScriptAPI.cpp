@@ -1,0 +1,223 @@
+// The game script API: its registration in the order the console lists it, and the helpers its families
+// share (handle lists, positions, damage type names).
+#include <cstring>
+#include <string>
+
+#include "GameScriptNatives.h"
+#include "GameScriptSupport.h"
+#include "ScriptArgs.h"
+#include "ScriptSupport.h"
+#include "scripting/GameScriptAPI.h"
+#include "scripting/SquirrelManager.h"
+
+namespace
+{
+const char* const kDamageTypeNames[] = {"NONE", "PROJECTILE", "EXPLOSION", "MELEE",         "FIRE",
+                                        "GAS",  "LASER",      "ELECTRIC",  "DASH",          "MISC",
+                                        "SELF_DESTRUCT"};
+const int kDamageTypeCount = (int)(sizeof(kDamageTypeNames) / sizeof(kDamageTypeNames[0]));
+
+game_script_explosions_t explosionQuery = nullptr;
+
+struct GameScriptFunction
+{
+    const char* name;
+    SQFUNCTION function;
+    const char* returnType;
+    const char* parameters;
+    const char* help;
+};
+
+const GameScriptFunction kFunctions[] = {
+    {"Game_CreateProjectile", gamenatives::Game_CreateProjectile, "", "so_handle handle, string actor_type, float angle_2D, float projectile_speed",
+     "Creates a projectile."},
+    {"Game_DealDamage", gamenatives::Game_DealDamage, "", "so_handle source, so_handle target, float damage, string damage_type",
+     "Deals damage to target actor, by source actor."},
+    {"Game_AddImpactToEnemies", gamenatives::Game_AddImpactToEnemies, "", "so_handle source, float force",
+     "Adds physics force"},
+    {"Game_DealDamageToActors", gamenatives::Game_DealDamageToActors, "", "so_handle source, array[so_handle] targets, float damage, string damage_type",
+     "Deals damage to target actor, by source actor."},
+    {"Game_QueryActorsInRadiusNotInFriendGroup", gamenatives::Game_QueryActorsInRadiusNotInFriendGroup, "array[so_handle,...]", "float radius, so_handle actor",
+     "Query for all hostile actors in radius"},
+    {"Game_QueryActorsInSectorNotInFriendGroup", gamenatives::Game_QueryActorsInSectorNotInFriendGroup, "array[so_handle,...]", "float radius, float central_angle, float direction, so_handle actor",
+     "Query for all hostile actors in Sector"},
+    {"Game_QueryActorsInRadiusInFriendGroup", gamenatives::Game_QueryActorsInRadiusInFriendGroup, "array[so_handle,...]", "float radius, so_handle actor",
+     "Query for all friendly actors in radius"},
+    {"Game_QueryMarkersById", gamenatives::Game_QueryMarkersById, "array[so_handle,...]", "string id",
+     "Query for all markers with id"},
+    {"Game_CreateOwnedActor", gamenatives::Game_CreateOwnedActor, "so_handle", "string actor_type,float x,float y,float z",
+     "Creates actor of given type (filename) to given xyz position."},
+    {"Game_SpawnLocalEffect", gamenatives::Game_SpawnLocalEffect, "", "so_handle target, string effect_name",
+     "Spawns effect to actor's local system"},
+    {"Game_PlayAnimation", gamenatives::Game_PlayAnimation, "", "so_handle target, string animation",
+     "Plays the given animation, if found"},
+    {"Game_StopAnimation", gamenatives::Game_StopAnimation, "", "so_handle target, string animation",
+     "Stops the given animation, if found"},
+    {"Game_GetCurrentHealth", gamenatives::Game_GetCurrentHealth, "", "so_handle actor",
+     "Get SOActor's current Health"},
+    {"Game_GetMaxHealth", gamenatives::Game_GetMaxHealth, "", "so_handle actor",
+     "Get SOActor's Max Health"},
+    {"Game_HealActor", gamenatives::Game_HealActor, "", "so_handle actor, float heal_amount",
+     "Heals actor"},
+    {"Game_KillObject", gamenatives::Game_KillObject, "", "so_handle actor",
+     "Kills target object"},
+    {"Game_GetModifier", gamenatives::Game_GetModifier, "", "so_handle actor, string modifier_name",
+     "Gets modifier from the Actor"},
+    {"Game_ForceModifierUpdates", gamenatives::Game_ForceModifierUpdates, "", "",
+     "Forces Modifier Update for everyone"},
+    {"Game_AddPrefab", gamenatives::Game_AddPrefab, "", "string prefab, float x, float y",
+     "Places prefab at the specific location"},
+    {"Game_CloneStageObject", gamenatives::Game_CloneStageObject, "so_handle clone_handle", "so_handle source, float x, float y, float z",
+     "Clones target stage object"},
+    {"Game_CreateExplosion", gamenatives::Game_CreateExplosion, "", "float x, float y, float radius, float damage, string effect, so_handle owner",
+     "Creates an explosion. Does not harm the owner or owner's friends."},
+    {"Game_SetActorAwake", gamenatives::Game_SetActorAwake, "", "so_handle target_actor, bool awake",
+     "Toggles whether actor is awake or not"},
+    {"Game_ActorHasTag", gamenatives::Game_ActorHasTag, "boolean", "so_handle actor, string tag",
+     "Checks if the actor has specific tag"},
+    {"Game_IsActorAlive", gamenatives::Game_IsActorAlive, "bool", "so_handle",
+     "Checks if actor is alive"},
+    {"Game_GetMarkerPosition", gamenatives::Game_GetMarkerPosition, "array[x,y,z]", "string marker_id",
+     "Gets the position of first marker with matching id."},
+    {"Game_GetRandomLocation", gamenatives::Game_GetRandomLocation, "array[x,y,z]", "float radius, bool check_only_static_actors",
+     "Gets a random position with enough of free space"},
+    {"Game_InitializeShield", gamenatives::Game_InitializeShield, "", "so_handle, float shield_amount",
+     "Initializes regenerative shield"},
+    {"Game_SetActorFlag", gamenatives::Game_SetActorFlag, "", "so_handle, string flag, bool state",
+     "Sets actor flag"},
+    {"Game_GetActorFlag", gamenatives::Game_GetActorFlag, "bool state", "so_handle, string flag",
+     "Gets actor flag"},
+    {"StageObject_GetArrayById", gamenatives::StageObject_GetArrayById, "array[so_handle,...]", "string id",
+     "Returns stage object array with given id."},
+    {"StageObject_SetEmitInterval", gamenatives::StageObject_SetEmitInterval, "", "so_handle, float interval",
+     "Sets Emitter's emitting interval"},
+    {"StageObject_SetEmitting", gamenatives::StageObject_SetEmitting, "", "so_handle, bool enabled",
+     "Sets Emitter's emitting status"},
+    {"Game_DropWeight", gamenatives::Game_DropWeight, "", "so_handle actor, string actor_type",
+     "Drops an actor to the stage."},
+};
+} // namespace
+
+namespace gamescript
+{
+Array<int32_t> ReadIntegerArray(HSQUIRRELVM vm, SQInteger index)
+{
+    Array<int32_t> values;
+    if (!scriptargs::Exists(vm, index))
+    {
+        return values;
+    }
+    SQObjectType type = sq_gettype(vm, index);
+    if (type != OT_ARRAY && type != OT_TABLE)
+    {
+        return values;
+    }
+    SQInteger top = sq_gettop(vm);
+    sq_push(vm, index);
+    sq_pushnull(vm);
+    while (SQ_SUCCEEDED(sq_next(vm, -2)))
+    {
+        SQInteger value = 0;
+        if (SQ_SUCCEEDED(sq_getinteger(vm, -1, &value)))
+        {
+            values.Add((int32_t)value);
+        }
+        sq_pop(vm, 2);
+    }
+    sq_settop(vm, top);
+    return values;
+}
+
+Vector3 GetVector3(HSQUIRRELVM vm, SQInteger first)
+{
+    static const char* const kBad[] = {"GetVector3 - bad x float", "GetVector3 - bad y float",
+                                       "GetVector3 - bad z float"};
+    float components[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        SQFloat value = 0.0f;
+        if (scriptargs::Float(vm, first + i, &value))
+        {
+            components[i] = value;
+        }
+        else
+        {
+            SCRIPT_REPORT(1, "%s", kBad[i]);
+        }
+    }
+    return Vector3{components[0], components[1], components[2]};
+}
+
+String UpperCase(const char* text)
+{
+    std::string upper = text != nullptr ? text : "";
+    for (char& c : upper)
+    {
+        if (c >= 'a' && c <= 'z')
+        {
+            c = (char)(c - 'a' + 'A');
+        }
+    }
+    String result;
+    result.Assign(upper.c_str());
+    return result;
+}
+
+float WrapAngle16(float angle)
+{
+    const double kTwoPi = 6.283185307179586;
+    int32_t binary = (int32_t)(angle * (65536.0 / kTwoPi)) & 0xFFFF;
+    double wrapped = binary * (kTwoPi / 65536.0);
+    if (wrapped > kTwoPi * 0.5)
+    {
+        wrapped -= kTwoPi;
+    }
+    return (float)wrapped;
+}
+
+ExplosionManager* GetExplosionManager()
+{
+    return explosionQuery != nullptr ? explosionQuery() : nullptr;
+}
+} // namespace gamescript
+
+void GameScript_SetExplosionManagerQuery(game_script_explosions_t query)
+{
+    explosionQuery = query;
+}
+
+const char* GameScript_DamageTypeToString(int type)
+{
+    return type >= 0 && type < kDamageTypeCount ? kDamageTypeNames[type] : "";
+}
+
+int GameScript_DamageTypeFromString(const char* text)
+{
+    if (text == nullptr)
+    {
+        return 0;
+    }
+    for (int i = 0; i < kDamageTypeCount; ++i)
+    {
+        if (std::strcmp(kDamageTypeNames[i], text) == 0)
+        {
+            return i;
+        }
+    }
+    return 0;
+}
+
+void RegisterGameScriptAPI(SquirrelManager* manager)
+{
+    if (manager == nullptr)
+    {
+        return;
+    }
+    ScriptBeginSynchronize();
+    for (const GameScriptFunction& function : kFunctions)
+    {
+        manager->RegisterFunction(function.name, function.function, function.returnType, function.parameters,
+                                  function.help);
+    }
+    ScriptEndSynchronize();
+}

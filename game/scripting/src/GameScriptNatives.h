@@ -1,0 +1,41 @@
+// The natives of the game script API, registered together in the API's order.
+#pragma once
+
+#include "squirrel.h"
+
+namespace gamenatives
+{
+SQInteger Game_CreateProjectile(HSQUIRRELVM vm);
+SQInteger Game_DealDamage(HSQUIRRELVM vm);
+SQInteger Game_AddImpactToEnemies(HSQUIRRELVM vm);
+SQInteger Game_DealDamageToActors(HSQUIRRELVM vm);
+SQInteger Game_QueryActorsInRadiusNotInFriendGroup(HSQUIRRELVM vm);
+SQInteger Game_QueryActorsInSectorNotInFriendGroup(HSQUIRRELVM vm);
+SQInteger Game_QueryActorsInRadiusInFriendGroup(HSQUIRRELVM vm);
+SQInteger Game_QueryMarkersById(HSQUIRRELVM vm);
+SQInteger Game_CreateOwnedActor(HSQUIRRELVM vm);
+SQInteger Game_SpawnLocalEffect(HSQUIRRELVM vm);
+SQInteger Game_PlayAnimation(HSQUIRRELVM vm);
+SQInteger Game_StopAnimation(HSQUIRRELVM vm);
+SQInteger Game_GetCurrentHealth(HSQUIRRELVM vm);
+SQInteger Game_GetMaxHealth(HSQUIRRELVM vm);
+SQInteger Game_HealActor(HSQUIRRELVM vm);
+SQInteger Game_KillObject(HSQUIRRELVM vm);
+SQInteger Game_GetModifier(HSQUIRRELVM vm);
+SQInteger Game_ForceModifierUpdates(HSQUIRRELVM vm);
+SQInteger Game_AddPrefab(HSQUIRRELVM vm);
+SQInteger Game_CloneStageObject(HSQUIRRELVM vm);
+SQInteger Game_CreateExplosion(HSQUIRRELVM vm);
+SQInteger Game_SetActorAwake(HSQUIRRELVM vm);
+SQInteger Game_ActorHasTag(HSQUIRRELVM vm);
+SQInteger Game_IsActorAlive(HSQUIRRELVM vm);
+SQInteger Game_GetMarkerPosition(HSQUIRRELVM vm);
+SQInteger Game_GetRandomLocation(HSQUIRRELVM vm);
+SQInteger Game_InitializeShield(HSQUIRRELVM vm);
+SQInteger Game_SetActorFlag(HSQUIRRELVM vm);
+SQInteger Game_GetActorFlag(HSQUIRRELVM vm);
+SQInteger StageObject_GetArrayById(HSQUIRRELVM vm);
+SQInteger StageObject_SetEmitInterval(HSQUIRRELVM vm);
+SQInteger StageObject_SetEmitting(HSQUIRRELVM vm);
+SQInteger Game_DropWeight(HSQUIRRELVM vm);
+} // namespace gamenatives
