@@ -252,6 +252,9 @@ TEST_F(ActorAIPlayerTest, TeleportArrowsAtMostEight)
     EXPECT_NEAR(arrows[0].x, 62.0f, 1e-4f);
     EXPECT_NEAR(arrows[7].x, 40.0f + 22.0f * 8, 1e-3f);
     EXPECT_EQ(ActorAIPlayer::ComputeTeleportArrows(0.0f, 3.0f, 0, 0, 0, 40.0f, 50, 0, arrows), 0);
+    EXPECT_EQ(ActorAIPlayer::ComputeTeleportArrows(NAN, 3.0f, 0, 0, 0, 40.0f, 50, 0, arrows), 0);
+    EXPECT_EQ(ActorAIPlayer::ComputeTeleportArrows(3.0f, NAN, 0, 0, 0, 40.0f, 50, 0, arrows), 3);
+    EXPECT_FALSE(arrows[0].ready);
     EXPECT_EQ(ActorAIPlayer::ComputeTeleportArrows(2.0f, -5.0f, 0, 0, 0, 60.0f, 50, 250, arrows), 2);
     EXPECT_FALSE(arrows[0].ready);
     // t = 250: the first arrow is at the top of its wave, the second (250 ms behind) at 0.

@@ -365,12 +365,17 @@ void ActorAIPlayer::OnDealtDamage(ActorDamage* damage)
 int ActorAIPlayer::ComputeTeleportArrows(float maxCharges, float cooldownRatio, float x, float y, float angle,
                                          float base, int32_t arrowWidth, uint32_t t, TeleportArrow* arrows)
 {
+    // A value that is not a number draws nothing rather than the most arrows.
+    if (!(maxCharges >= 1.0f))
+    {
+        return 0;
+    }
     int n = (int)(maxCharges < (float)kMaxArrows ? maxCharges : (float)kMaxArrows);
     if (n <= 0)
     {
         return 0;
     }
-    int ready = (int)truncf(cooldownRatio);
+    int ready = cooldownRatio >= 1.0f ? (int)fminf(truncf(cooldownRatio), (float)n) : 0;
     ready = ready < 0 ? 0 : (ready > n ? n : ready);
     int32_t w = (int32_t)truncf((float)arrowWidth * 0.8f);
     float c = cosf(angle);
