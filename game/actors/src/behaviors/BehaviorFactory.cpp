@@ -6,6 +6,7 @@
 #include "actors/behaviors/AIBehaviorCollectible.h"
 #include "actors/behaviors/AIBehaviorDig.h"
 #include "actors/behaviors/AIBehaviorGroupSteering.h"
+#include "actors/behaviors/AIBehaviorHazards.h"
 #include "actors/behaviors/AIBehaviorSpawner.h"
 #include "actors/behaviors/AIBehaviorStatue.h"
 #include "actors/behaviors/AIBehaviorSummoningProtection.h"
@@ -40,6 +41,13 @@ const Entry kBehaviors[] = {
     {"Dig", Make<AIBehaviorDig>},
     {"MonsterTeleport", Make<AIBehaviorMonsterTeleport>},
     {"Teleport", Make<AIBehaviorTeleport>},
+    {"Whirlwind", Make<AIBehaviorWhirlwind>},
+    {"WhirlwindAttack", Make<AIBehaviorWhirlwindAttack>},
+    {"ExplodeOnContact", Make<AIBehaviorExplodeOnContact>},
+    {"ExplodeOnDeath", Make<AIBehaviorExplodeOnDeath>},
+    {"Weight", Make<AIBehaviorWeight>},
+    {"AreaDamage", Make<AIBehaviorAreaDamage>},
+    {"TentacleAttack", Make<AIBehaviorTentacleAttack>},
 };
 } // namespace
 

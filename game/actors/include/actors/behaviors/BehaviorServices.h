@@ -8,6 +8,7 @@
 
 #include "cv/Vector3.h"
 
+class ExplosionManager;
 class SOActor;
 class StageObject;
 struct cv_bitmap_t;
@@ -65,6 +66,8 @@ struct ActorBehaviorServices
     // The statues: the time (stage ms) of a final stage, and one more completed statue.
     void (*recordStatueFinalStage)(uint32_t time, void* user) = nullptr;
     void (*countCompletedStatue)(void* user) = nullptr;
+    // The running level's explosion manager; null when no level runs.
+    ExplosionManager* (*getExplosionManager)(void* user) = nullptr;
     // LootManager::DropPerkPickup.
     void (*dropPerkPickup)(bool exact, const Vector3& position, void* user) = nullptr;
 
