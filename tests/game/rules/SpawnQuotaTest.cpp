@@ -241,3 +241,21 @@ TEST_F(SpawnQuotaTest, TheBehavioursReachTheBudgetTheModeAndTheCounters)
     EXPECT_FLOAT_EQ(MetaGame::Get().GetDifficultyPosition(), before + 1.0f);
     Actors_SetBehaviorServices(nullptr);
 }
+
+TEST_F(SpawnQuotaTest, AnImpactPushesOnlyHostileMovableActors)
+{
+    SOActor* hero = AddActor("actors/rules/hero.xml", 300.0f, 300.0f);
+    SOActor* imp = AddActor("actors/rules/imp.xml", 300.0f, 350.0f);
+    SOActor* heavy = AddActor("actors/rules/heavy.xml", 250.0f, 300.0f);
+    SOActor* friendOfHero = AddActor("actors/rules/hero.xml", 330.0f, 300.0f);
+    SOActor* crate = AddActor("actors/rules/crate.xml", 300.0f, 260.0f);
+    SOActor* shield = AddActor("actors/rules/imp.xml", 340.0f, 340.0f);
+    shield->SetFlags(shield->GetFlags() | ACTOR_FLAG_INDESTRUCTIBLE);
+    Director().AddImpactToEnemies(hero, 100.0f);
+    EXPECT_NEAR(imp->velocity.y, 500.0f, 1e-2) << "(100 - 50) x 10";
+    EXPECT_NEAR(heavy->velocity.x, -100.0f, 1e-2) << "(100 - 50) x 2";
+    EXPECT_EQ(friendOfHero->velocity.x, 0.0f) << "a friend";
+    EXPECT_EQ(crate->velocity.y, 0.0f) << "no FRIEND_OR_FOE";
+    EXPECT_EQ(shield->velocity.x, 0.0f) << "indestructible";
+    EXPECT_EQ(hero->velocity.x, 0.0f);
+}
