@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "../framework/ScreenTestSupport.h"
@@ -165,16 +166,21 @@ TEST_F(ScreenLoadingTest, NextScreenByQuickPlayAndFirstStart)
     {
         bool introSeen;
         bool quickPlay;
+        bool introScreen;
         const char* next;
         bool marksIntro;
-    } cases[] = {{true, false, "switch MainMenu", false},
-                 {true, true, "switch WorldMap", false},
-                 {false, true, "switch QuillonGameIntro", true}};
+    } cases[] = {{true, false, true, "switch MainMenu", false},
+                 {true, true, true, "switch WorldMap", false},
+                 {false, true, true, "switch QuillonGameIntro", true},
+                 // A build without the intro screen goes on at once and keeps the intro for later.
+                 {false, false, false, "switch MainMenu", false},
+                 {false, true, false, "switch WorldMap", false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.next);
         TearDown();
         SetUp();
+        std::unique_ptr<LogScreen> intro(c.introScreen ? new LogScreen("QuillonGameIntro", false) : nullptr);
         s_introSeen = c.introSeen;
         if (c.quickPlay)
         {
@@ -186,6 +192,7 @@ TEST_F(ScreenLoadingTest, NextScreenByQuickPlayAndFirstStart)
         EXPECT_EQ(std::count(steps.begin(), steps.end(), "intro seen"), c.marksIntro ? 1 : 0);
         // Quick play is used up by the world map; the intro keeps it.
         EXPECT_EQ(screen->quickPlay, c.quickPlay && c.marksIntro);
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "switch QuillonGameIntro"), c.marksIntro ? 1 : 0);
     }
 }
 

@@ -465,7 +465,9 @@ void ScreenLoading::Update(float dt)
         }
         if (timer > 1.0f && s_steps.switchScreen != nullptr)
         {
-            if (s_steps.isIntroSeen != nullptr && s_steps.isIntroSeen())
+            // A build without the intro screen goes straight on; the intro stays unseen for a later build.
+            bool introExists = Screen::FindScreen("QuillonGameIntro") != nullptr;
+            if (!introExists || (s_steps.isIntroSeen != nullptr && s_steps.isIntroSeen()))
             {
                 s_steps.switchScreen(quickPlay ? "WorldMap" : "MainMenu");
                 quickPlay = false;
