@@ -146,6 +146,347 @@ def models():
                 "models/textures/quillon-projectile.png", box(-6, -2, -22, 6, 2, -18))
 
 
+# --- UI images: panels, buttons and icons of the menus and the HUD, drawn from shapes with soft edges. ---
+
+def _mix(a, b, t):
+    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(len(a)))
+
+
+def _clamp01(v):
+    return 0.0 if v < 0.0 else (1.0 if v > 1.0 else v)
+
+
+def _rounded_box_distance(x, y, w, h, r):
+    """Signed distance of the pixel centre (x, y) to a w x h box with corner radius r (negative inside)."""
+    px, py = x + 0.5 - w / 2, y + 0.5 - h / 2
+    qx, qy = abs(px) - (w / 2 - r), abs(py) - (h / 2 - r)
+    outside = (max(qx, 0.0) ** 2 + max(qy, 0.0) ** 2) ** 0.5
+    return outside + min(max(qx, qy), 0.0) - r
+
+
+def framed_box(size, radius, border, fill_top, fill_bottom, edge, shade=0.0, width=None):
+    """A rounded box (size high, width wide, square by default): a vertical fill gradient inside an edge
+    line, soft one-pixel outline; RGBA."""
+    width = width or size
+
+    def pixel(x, y):
+        d = _rounded_box_distance(x, y, width, size, radius)
+        coverage = _clamp01(0.5 - d)
+        if coverage <= 0.0:
+            return (0, 0, 0, 0)
+        inner = _clamp01(-d - border + 0.5)
+        fill = _mix(fill_top, fill_bottom, y / (size - 1))
+        colour = _mix(edge, fill, inner)
+        if shade and y < size // 2:
+            colour = _mix(colour, (255, 255, 255, colour[3]), shade * (1 - y / (size / 2)) * inner)
+        return colour[:3] + (int(colour[3] * coverage),)
+
+    return pixel
+
+
+def disc(size, fill, edge=None, border=0.0):
+    def pixel(x, y):
+        d = ((x + 0.5 - size / 2) ** 2 + (y + 0.5 - size / 2) ** 2) ** 0.5 - (size / 2 - 1)
+        coverage = _clamp01(0.5 - d)
+        if coverage <= 0.0:
+            return (0, 0, 0, 0)
+        colour = fill if edge is None else _mix(edge, fill, _clamp01(-d - border + 0.5))
+        return colour[:3] + (int(colour[3] * coverage),)
+
+    return pixel
+
+
+def ring(size, width, colour):
+    def pixel(x, y):
+        r = ((x + 0.5 - size / 2) ** 2 + (y + 0.5 - size / 2) ** 2) ** 0.5
+        d = abs(r - (size / 2 - width / 2 - 1)) - width / 2
+        return colour[:3] + (int(colour[3] * _clamp01(0.5 - d)),)
+
+    return pixel
+
+
+def flame(size, body, core, white=False):
+    """The game's emblem: a flame of two teardrops over an ember."""
+    def inside(x, y, cx, base, height, half):
+        t = (base - y) / height  # 0 at the base, 1 at the tip
+        if t < -0.35 or t > 1.0:
+            return -1.0
+        if t < 0:
+            w = half * (1 - (t / 0.35) ** 2) ** 0.5
+        else:
+            w = half * (1 - t) ** 0.8
+        return w - abs(x - cx - 0.12 * size * t * t)
+
+    def pixel(x, y):
+        px, py = x + 0.5, y + 0.5
+        outer = inside(px, py, size * 0.5, size * 0.72, size * 0.62, size * 0.26)
+        inner = inside(px, py, size * 0.5, size * 0.74, size * 0.38, size * 0.13)
+        a = _clamp01(outer + 0.5)
+        if a <= 0:
+            return (0, 0, 0, 0)
+        if white:
+            return (255, 255, 255, int(255 * a))
+        colour = _mix(body, core, _clamp01(inner + 0.5))
+        return colour[:3] + (int(255 * a),)
+
+    return pixel
+
+
+def windmill(size):
+    """Four bright blades around a hub: the loading indicator that turns while screens load."""
+    import math
+
+    def pixel(x, y):
+        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
+        r = (dx * dx + dy * dy) ** 0.5
+        a = math.atan2(dy, dx)
+        blade = (math.cos(4 * a) + 1) / 2
+        on = r < size / 2 - 1 and (blade > 0.6 - 0.3 * r / size or r < size * 0.12)
+        return (255, 190, 90, 230) if on else (0, 0, 0, 0)
+
+    return pixel
+
+
+def arrow(size, colour, left):
+    def pixel(x, y):
+        u = (size - 1 - x) if left else x
+        half = size * 0.4 * (1 - u / size)
+        on = u >= size * 0.2 and abs(y + 0.5 - size / 2) <= half and u <= size * 0.85
+        return colour if on else (0, 0, 0, 0)
+
+    return pixel
+
+
+def cross(size, colour):
+    def pixel(x, y):
+        d = min(abs(x - y), abs(x - (size - 1 - y)))
+        inside = size * 0.2 <= x <= size * 0.8 and size * 0.2 <= y <= size * 0.8
+        return colour[:3] + (int(colour[3] * _clamp01(2.0 - d)),) if inside else (0, 0, 0, 0)
+
+    return pixel
+
+
+def check_mark(size, colour):
+    def pixel(x, y):
+        # Two strokes: down-right from (0.22, 0.52) to (0.42, 0.72), up-right to (0.8, 0.28).
+        def segment(ax, ay, bx, by):
+            px, py = (x + 0.5) / size, (y + 0.5) / size
+            vx, vy = bx - ax, by - ay
+            t = max(0.0, min(1.0, ((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy)))
+            return (((px - ax - t * vx) ** 2 + (py - ay - t * vy) ** 2) ** 0.5) * size
+
+        d = min(segment(0.22, 0.52, 0.42, 0.72), segment(0.42, 0.72, 0.8, 0.28)) - size * 0.07
+        return colour[:3] + (int(colour[3] * _clamp01(0.5 - d)),)
+
+    return pixel
+
+
+def vertical_fade(w, h, top, bottom):
+    return lambda x, y: _mix(top, bottom, y / (h - 1))
+
+
+EMBER = (236, 128, 44, 255)
+EMBER_LIGHT = (255, 196, 104, 255)
+NIGHT = (22, 24, 36, 235)
+NIGHT_DEEP = (12, 12, 20, 235)
+
+
+def ui_images():
+    # Nine-patch panel and dialog frame: corners of 14 pixels.
+    write_png("ui/gfx/panel.png", 48, 48, framed_box(48, 12, 3, NIGHT, NIGHT_DEEP, EMBER), alpha=True)
+    # Buttons, nine-patch with a margin of 16: idle, hovered (the screen blends it in) and pressed.
+    write_png("ui/gfx/button.png", 48, 48,
+              framed_box(48, 14, 3, (92, 52, 34, 245), (52, 28, 22, 245), (214, 112, 48, 255), 0.25), alpha=True)
+    write_png("ui/gfx/button-over.png", 48, 48,
+              framed_box(48, 14, 3, (140, 80, 40, 250), (82, 42, 26, 250), EMBER_LIGHT, 0.35), alpha=True)
+    write_png("ui/gfx/button-pressed.png", 48, 48,
+              framed_box(48, 14, 3, (40, 22, 18, 250), (96, 52, 32, 250), EMBER_LIGHT), alpha=True)
+    write_png("ui/gfx/button-disabled.png", 48, 48,
+              framed_box(48, 14, 3, (60, 60, 66, 200), (40, 40, 46, 200), (110, 110, 120, 220)), alpha=True)
+    # Round icon buttons (close, plane arrows) and their icons.
+    write_png("ui/gfx/button-round.png", 64, 64, disc(64, (70, 40, 30, 240), EMBER, 3), alpha=True)
+    write_png("ui/gfx/icon-close.png", 32, 32, cross(32, (255, 230, 200, 255)), alpha=True)
+    write_png("ui/gfx/icon-left.png", 32, 32, arrow(32, (255, 230, 200, 255), True), alpha=True)
+    write_png("ui/gfx/icon-right.png", 32, 32, arrow(32, (255, 230, 200, 255), False), alpha=True)
+    # Check box frame and mark; slider bar, fill and knob.
+    write_png("ui/gfx/checkbox.png", 40, 40, framed_box(40, 8, 3, NIGHT, NIGHT_DEEP, EMBER), alpha=True)
+    write_png("ui/gfx/checkbox-mark.png", 40, 40, check_mark(40, EMBER_LIGHT), alpha=True)
+    write_png("ui/gfx/slider.png", 48, 24, framed_box(24, 10, 2, NIGHT, NIGHT_DEEP, EMBER, width=48), alpha=True)
+    write_png("ui/gfx/slider-full.png", 48, 24, lambda x, y: (236, 128, 44, 200) if 6 <= y < 18 else (0, 0, 0, 0),
+              alpha=True)
+    write_png("ui/gfx/slider-knob.png", 32, 32, disc(32, EMBER_LIGHT, (120, 60, 30, 255), 2), alpha=True)
+    # Glow behind titles and logos, drawn additively.
+    write_png("ui/gfx/glow.png", 64, 64, lambda x, y: (255, 140, 60, light_falloff(64)(x, y)[3]), alpha=True)
+    # The screen manager's loading indicator.
+    write_png("ui/gfx/windmill.png", 32, 32, windmill(32), alpha=True)
+    # A dark strip that fades in from above: the menus' backdrop.
+    write_png("ui/gfx/backdrop.png", 4, 64, vertical_fade(4, 64, (34, 22, 30), (8, 8, 14)))
+    # The emblem on the menu, and its white form for the burst when the menu first shows.
+    write_png("logo/dlc-logo.png", 96, 96, flame(96, (226, 96, 32), (255, 214, 120)), alpha=True)
+    write_png("logo/dlc-logo-white.png", 96, 96, flame(96, None, None, white=True), alpha=True)
+
+
+def bar(w, h, fill, edge, filled=True):
+    """A rounded bar: framed and dark (a panel) or solid (its fill)."""
+    if filled:
+        return framed_box(h, h // 2, 0, fill, _mix(fill, (0, 0, 0, fill[3]), 0.35), fill, 0.3, width=w)
+    return framed_box(h, h // 2, 2, (10, 10, 16, 200), (24, 24, 32, 200), edge, width=w)
+
+
+def diamond(size, colour, edge):
+    def pixel(x, y):
+        d = abs(x + 0.5 - size / 2) / (size * 0.32) + abs(y + 0.5 - size / 2) / (size * 0.48) - 1
+        if d > 0.04:
+            return (0, 0, 0, 0)
+        return colour if d < -0.18 else edge
+
+    return pixel
+
+
+def pointer(size, colour):
+    """An arrow head pointing right, for the target pointers on the screen's edge."""
+    def pixel(x, y):
+        u, v = (x + 0.5) / size, abs((y + 0.5) / size - 0.5)
+        inside = 0.15 <= u <= 0.9 and v <= 0.45 * (0.9 - u) / 0.75 and not (u < 0.45 and v < 0.12 * (0.45 - u) / 0.3)
+        return colour if inside else (0, 0, 0, 0)
+
+    return pixel
+
+
+def wedge(size, index, count, colour):
+    """One of count pieces of a ring, starting at the top and going clockwise."""
+    import math
+
+    def pixel(x, y):
+        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
+        r = (dx * dx + dy * dy) ** 0.5
+        a = (math.atan2(dx, -dy) / (2 * math.pi)) % 1.0
+        on = size * 0.24 <= r <= size * 0.47 and index / count + 0.01 <= a <= (index + 1) / count - 0.01
+        return colour if on else (0, 0, 0, 0)
+
+    return pixel
+
+
+def padlock(size, colour):
+    def pixel(x, y):
+        u, v = (x + 0.5) / size, (y + 0.5) / size
+        body = 0.2 <= u <= 0.8 and 0.45 <= v <= 0.9
+        r = ((u - 0.5) ** 2 + (v - 0.45) ** 2) ** 0.5
+        shackle = 0.17 <= r <= 0.25 and v <= 0.45
+        hole = abs(u - 0.5) < 0.05 and 0.58 <= v <= 0.75
+        return colour if (body and not hole) or shackle else (0, 0, 0, 0)
+
+    return pixel
+
+
+def battery(w, h, colour):
+    def pixel(x, y):
+        cap = abs(x + 0.5 - w / 2) <= w * 0.2 and y < h * 0.1
+        frame = w * 0.1 <= x < w * 0.9 and h * 0.1 <= y < h * 0.95
+        inner = w * 0.22 <= x < w * 0.78 and h * 0.2 <= y < h * 0.85
+        if cap or (frame and not inner):
+            return (230, 230, 230, 255)
+        return colour if inner and y > h * 0.35 else (0, 0, 0, 0)
+
+    return pixel
+
+
+def skull(size, colour):
+    def pixel(x, y):
+        u, v = (x + 0.5) / size - 0.5, (y + 0.5) / size - 0.5
+        head = u * u + (v + 0.08) ** 2 <= 0.16 or (abs(u) <= 0.22 and -0.1 <= v <= 0.38)
+        eye = (abs(u) - 0.15) ** 2 + (v + 0.02) ** 2 <= 0.008
+        teeth = v > 0.25 and abs(u) < 0.2 and int((u + 0.2) * 25) % 2 == 0
+        return colour if head and not eye and not teeth else (0, 0, 0, 0)
+
+    return pixel
+
+
+def noise(size, seed):
+    rng = random.Random(seed)
+    values = [rng.randint(96, 160) for _ in range(size * size)]
+    return lambda x, y: (values[y * size + x],) * 3
+
+
+def hud_images():
+    white = (255, 255, 255, 255)
+    write_png("ui/gfx/bracket.png", 32, 32,
+              lambda x, y: EMBER_LIGHT if (x < 5 or y < 5) and x < 24 and y < 24 else (0, 0, 0, 0), alpha=True)
+    write_png("ui/gfx/slider-panel.png", 64, 16, bar(64, 16, None, EMBER, False), alpha=True)
+    write_png("ui/gfx/slider-highlight.png", 64, 16, bar(64, 16, (255, 240, 200, 255), None), alpha=True)
+    write_png("ui/gfx/slider-red-full.png", 64, 16, bar(64, 16, (210, 40, 40, 255), None), alpha=True)
+    write_png("ui/gfx/xp-bar.png", 128, 12, bar(128, 12, (120, 200, 255, 255), None), alpha=True)
+    write_png("ui/gfx/boss-health-panel.png", 256, 24, bar(256, 24, None, (200, 60, 60, 255), False), alpha=True)
+    write_png("ui/gfx/boss-health-panel-full.png", 256, 24, bar(256, 24, (190, 30, 40, 255), None), alpha=True)
+    write_png("ui/gfx/dashline.png", 32, 8,
+              lambda x, y: (255, 255, 255, 220 if x < 16 and 2 <= y < 6 else 0), alpha=True)
+    write_png("ui/gfx/fullline.png", 32, 8, lambda x, y: (255, 255, 255, 220 if 2 <= y < 6 else 0), alpha=True)
+    write_png("ui/gfx/health_ring.png", 64, 64, ring(64, 6, white), alpha=True)
+    write_png("ui/gfx/reload_ring.png", 64, 64, ring(64, 4, white), alpha=True)
+    write_png("ui/gfx/smoothwave.png", 64, 16,
+              lambda x, y: (255, 255, 255, int(255 * max(0.0, 1 - abs(y + 0.5 - 8) / 8) ** 2)), alpha=True)
+    write_png("ui/gfx/teeth.png", 64, 16,
+              lambda x, y: (230, 225, 210, 255) if y < 16 - abs((x % 16) - 8) * 2 else (0, 0, 0, 0), alpha=True)
+    write_png("ui/gfx/interlace_soft.png", 4, 4, lambda x, y: (0, 0, 0, 70 if y % 2 else 0), alpha=True)
+    write_png("ui/gfx/crystal_shard.png", 32, 32, diamond(32, (90, 230, 190, 255), (200, 255, 240, 255)), alpha=True)
+    write_png("ui/gfx/battery.png", 24, 40, battery(24, 40, (120, 230, 90, 255)), alpha=True)
+    write_png("ui/gfx/target_arrow.png", 32, 32, pointer(32, (255, 90, 70, 255)), alpha=True)
+    write_png("ui/gfx/battery_pointer.png", 32, 32, pointer(32, (120, 230, 90, 255)), alpha=True)
+    write_png("ui/gfx/statue_pointer.png", 32, 32, pointer(32, (190, 120, 255, 255)), alpha=True)
+    write_png("ui/gfx/powerup_pointer.png", 32, 32, pointer(32, (255, 210, 80, 255)), alpha=True)
+    write_png("ui/gfx/lock.png", 32, 32, padlock(32, (220, 210, 190, 255)), alpha=True)
+    write_png("ui/gfx/monster-counter.png", 32, 32, skull(32, (235, 225, 210, 255)), alpha=True)
+    write_png("ui/gfx/intro/7-cthulhu.png", 128, 128, skull(128, (60, 120, 90, 255)), alpha=True)
+    write_png("ui/gfx/mech-hud-frame.png", 64, 64, ring(64, 3, (200, 200, 210, 255)), alpha=True)
+    for part in range(6):
+        write_png("ui/gfx/mech-hud-part-%d.png" % (part + 1), 64, 64, wedge(64, part, 6, (255, 170, 60, 255)),
+                  alpha=True)
+    write_png("abilities/icons/ability_charge.png", 16, 16, disc(16, EMBER_LIGHT, EMBER, 2), alpha=True)
+    write_png("abilities/icons/ability_charge_spent.png", 16, 16, disc(16, (40, 40, 48, 200), (110, 110, 120, 255), 2),
+              alpha=True)
+    for letter, colour in (("a", (80, 190, 90, 255)), ("b", (210, 70, 60, 255)), ("x", (70, 120, 220, 255)),
+                           ("y", (230, 200, 60, 255))):
+        write_png("controller-art/gamepad/button-%s.png" % letter, 32, 32, disc(32, colour, white, 2), alpha=True)
+    write_png("filters/filter-noise.png", 64, 64, noise(64, 11))
+    write_png("filters/filter-edges.png", 64, 64,
+              lambda x, y: (int(255 * (1 - max(abs(x + 0.5 - 32), abs(y + 0.5 - 32)) / 32) ** 0.3),) * 3)
+    write_png("effects/gfx/pyro-cone.png", 32, 64,
+              lambda x, y: (255, 150, 50, int(200 * max(0.0, 1 - abs(x + 0.5 - 16) / (1 + y / 4)) * (1 - y / 64))),
+              alpha=True)
+    write_png("effects/gfx/tele-arrow.png", 32, 32, pointer(32, (120, 200, 255, 255)), alpha=True)
+
+
+def world_map_images():
+    # Level buttons: normal, new (glowing edge), locked (grey), tiny (small); the boss levels in red.
+    for boss, suffix in ((False, ""), (True, "-boss")):
+        body = (150, 40, 40, 255) if boss else (70, 90, 140, 255)
+        edge = (255, 120, 90, 255) if boss else (170, 200, 255, 255)
+        write_png("ui/gfx/button-level%s.png" % suffix, 48, 48, disc(48, body, edge, 4), alpha=True)
+        write_png("ui/gfx/button-level-new%s.png" % suffix, 48, 48, disc(48, body, EMBER_LIGHT, 6), alpha=True)
+        write_png("ui/gfx/button-level-disabled%s.png" % suffix, 48, 48,
+                  disc(48, (60, 60, 66, 255), (120, 120, 128, 255), 4), alpha=True)
+        write_png("ui/gfx/button-level-tiny%s.png" % suffix, 24, 24, disc(24, body, edge, 3), alpha=True)
+        # The lens that opens on a level: a ring, gold when completed, grey when locked.
+        write_png("ui/gfx/lens%s.png" % suffix, 128, 128, ring(128, 10, edge), alpha=True)
+        write_png("ui/gfx/lens-completed%s.png" % suffix, 128, 128, ring(128, 10, (255, 210, 90, 255)), alpha=True)
+        write_png("ui/gfx/lens-locked%s.png" % suffix, 128, 128, ring(128, 10, (120, 120, 128, 255)), alpha=True)
+    # The map itself: dark land with a few lighter patches, drawn small and stretched.
+    rng = random.Random(5)
+    blobs = [(rng.uniform(0, 160), rng.uniform(0, 90), rng.uniform(8, 26)) for _ in range(14)]
+
+    def land(x, y):
+        t = sum(max(0.0, 1 - ((x - bx) ** 2 + (y - by) ** 2) ** 0.5 / br) for bx, by, br in blobs)
+        t = min(1.0, t)
+        return _mix((18, 26, 38), (70, 88, 60), t)
+
+    write_png("ui/gfx/world-map.png", 160, 90, land)
+    write_png("stages/preview/survival.png", 64, 36, lambda x, y: _mix((60, 20, 20), (20, 10, 14), y / 35))
+    write_png("stages/preview/eldritch-land.png", 64, 36, stone((92, 88, 80), 64, 12, 3))
+
+
 if __name__ == "__main__":
     images()
+    ui_images()
+    hud_images()
+    world_map_images()
     models()
