@@ -49,8 +49,13 @@ class LinkedPlayer : public Player
     }
 
     // The director's per-frame player step (regeneration, the mech); no override keyword so that this
-    // also builds against a director record without it.
-    void Update(Stage* stage, float dt) { logic.Update(stage, dt); }
+    // also builds against a director record without it. The record's riding flag follows the logic, so
+    // the camera and the director's lookups see the actor the player steers.
+    void Update(Stage* stage, float dt)
+    {
+        logic.Update(stage, dt);
+        SetRidingMech(logic.IsRidingMech());
+    }
 
     actors::Player logic;
 };
@@ -60,9 +65,20 @@ Player* CreatePlayer(const char* file, const Color& colour)
     return new LinkedPlayer(file, colour);
 }
 
+// The player whose own actor, or ridden mech, it is, by the logic's own state (the director's riding
+// flag follows it only once per frame).
 actors::Player* LogicOfActor(SOActor* actor)
 {
-    return Rules_GetPlayerLogic(GameDirector::Get().FindPlayerByActor(actor));
+    GameDirector& director = GameDirector::Get();
+    for (int i = 0; actor != nullptr && i < director.GetNumberOfPlayers(); ++i)
+    {
+        actors::Player* logic = Rules_GetPlayerLogic(director.GetPlayer(i));
+        if (logic != nullptr && (logic->GetActor(false) == actor || logic->GetActor(true) == actor))
+        {
+            return logic;
+        }
+    }
+    return nullptr;
 }
 
 Profile* ActiveProfile()
