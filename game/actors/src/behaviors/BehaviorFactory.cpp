@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "actors/behaviors/AIBehaviorAbility.h"
+#include "actors/behaviors/AIBehaviorAreaHeal.h"
 #include "actors/behaviors/AIBehaviorCollectible.h"
 #include "actors/behaviors/AIBehaviorDig.h"
 #include "actors/behaviors/AIBehaviorGroupSteering.h"
@@ -48,6 +49,8 @@ const Entry kBehaviors[] = {
     {"Weight", Make<AIBehaviorWeight>},
     {"AreaDamage", Make<AIBehaviorAreaDamage>},
     {"TentacleAttack", Make<AIBehaviorTentacleAttack>},
+    {"AreaHeal", Make<AIBehaviorAreaHeal>},
+    {"FragmentsOnDeath", Make<AIBehaviorFragmentsOnDeath>},
 };
 } // namespace
 
