@@ -1,12 +1,20 @@
 // Every font, texture, model, actor type, ground tile type, tileset and stage of the game's data package
 // loads through the real loaders, from res:// on the repository's assets/, without a warning or an error
-// in the log; the fonts measure text sensibly and the first arena holds what the game looks for in it.
+// in the log; the fonts measure text sensibly and the first arena holds what the game looks for in it; the
+// UI files load on the templates with every component the screens look up.
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <map>
+#include <memory>
 
 #include "ContentTestSupport.h"
 #include "cv/Model.h"
+#include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
+#include "ui/UIComp.h"
+#include "ui/UIContext.h"
+#include "ui/UISet.h"
 #include "world/StageDefinition.h"
 
 using namespace contenttest;
@@ -280,4 +288,92 @@ TEST_F(ContentCheckTest, StagesLoadWithTheirSpawnPoints)
         }
         EXPECT_GE(spawners, 2);
     }
+}
+
+namespace
+{
+// A screen of a given name that holds nothing but its UI set.
+class NamedScreen : public Screen
+{
+  public:
+    explicit NamedScreen(const char* screenName) { SetName(screenName); }
+    ~NamedScreen() override
+    {
+        delete uiSet;
+        uiSet = nullptr;
+    }
+};
+
+struct CompUse
+{
+    const char* file;
+    const char* name;
+    int type; // UICOMP_UNKNOWN: any type (the screen only shows, hides or places it)
+};
+
+// Every component the screens and the framework's own screens look up by name, with the type they need.
+const CompUse kCompsUsed[] = {
+    {"Loading", "ButtonGroup", UICOMP_UNKNOWN},      {"Loading", "Start", UICOMP_UNKNOWN},
+    {"Loading", "MainMenu", UICOMP_BUTTON},          {"PopupMessage", "Title", UICOMP_TEXTBOX},
+    {"PopupMessage", "Text", UICOMP_TEXTBOX},        {"PopupMessage", "Button_0", UICOMP_BUTTON},
+    {"PopupMessage", "Button_1", UICOMP_BUTTON},     {"PopupMessage", "Button_2", UICOMP_BUTTON},
+    {"MainMenu", "version_text", UICOMP_TEXTBOX},    {"MainMenu", "developer_aligner", UICOMP_UNKNOWN},
+    {"MainMenu", "dlc_logo", UICOMP_IMAGE},          {"MainMenu", "Play", UICOMP_BUTTON},
+    {"MainMenu", "Options", UICOMP_BUTTON},          {"MainMenu", "Credits", UICOMP_BUTTON},
+    {"TimelineTransition", "fader", UICOMP_UNKNOWN}, {"LoadingStage", "Loading", UICOMP_UNKNOWN},
+};
+} // namespace
+
+// Every UI file under ui/ loads on top of the templates without a report, its bitmaps and fonts included, and
+// every component a screen looks up is there with the type the screen needs.
+TEST_F(ContentCheckTest, UIFilesLoadWithTheComponentsTheScreensUse)
+{
+    ScreenManager& manager = GetScreenManager();
+    manager.templateSet = nullptr;
+    UI_GetContext()->templateSet = nullptr;
+    UISet* templates = manager.GetUISetForScreen("ui/templates.xml", nullptr);
+    ASSERT_EQ(manager.templateSet, templates);
+    EXPECT_EQ(Join(TakeProblems()), "");
+    ASSERT_NE(manager.GetTemplate("DefaultTextbox"), nullptr);
+    ASSERT_NE(manager.GetTemplate("MenuButton"), nullptr);
+
+    std::map<std::string, std::unique_ptr<NamedScreen>> screens;
+    for (const std::string& file : FindData("ui/", "*.xml"))
+    {
+        if (file == "ui/templates.xml")
+        {
+            continue;
+        }
+        SCOPED_TRACE(file);
+        const std::string screenName = file.substr(3, file.size() - 7);
+        NamedScreen* screen = new NamedScreen(screenName.c_str());
+        screens[screenName].reset(screen);
+        ASSERT_TRUE(screen->LoadUISet("ui"));
+        EXPECT_EQ(Join(TakeProblems()), "");
+        ASSERT_GT(screen->uiSet->GetNumComps(), 0);
+        for (int i = 0; i < screen->uiSet->GetNumComps(); ++i)
+        {
+            UIComp* comp = screen->uiSet->GetCompByIndex(i);
+            EXPECT_TRUE(comp->loaded) << comp->name.CStr();
+            EXPECT_EQ(screen->uiSet->GetComp(comp->name.CStr()), comp)
+                << "two components named " << comp->name.CStr();
+        }
+    }
+    for (const CompUse& use : kCompsUsed)
+    {
+        SCOPED_TRACE(std::string(use.file) + "/" + use.name);
+        auto found = screens.find(use.file);
+        ASSERT_NE(found, screens.end()) << "no UI file";
+        UIComp* comp = found->second->GetComp(use.name);
+        ASSERT_NE(comp, nullptr);
+        if (use.type != UICOMP_UNKNOWN)
+        {
+            EXPECT_STREQ(UICompTypeToString(comp->type), UICompTypeToString(use.type));
+        }
+    }
+    screens.clear();
+    manager.templateSet = nullptr;
+    UI_GetContext()->templateSet = nullptr;
+    delete templates;
+    EXPECT_EQ(Join(TakeProblems()), "");
 }
