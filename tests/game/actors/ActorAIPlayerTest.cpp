@@ -835,3 +835,26 @@ TEST_F(ActorAIPlayerTest, ALethalHitUnderThePlayerBrainReportsThePlayersDeath)
     }
     EXPECT_EQ(deaths, 1);
 }
+
+TEST_F(ActorAIPlayerTest, TakeOffChargesTheMechAndPutsThePlayerInIt)
+{
+    Hero();
+    rules.mech = Spawn("actors/player-test/mech.xml", Vector3{60, 60, 0});
+    rules.mech->SetFlags(rules.mech->GetFlags() & ~ACTOR_FLAG_SOLID);
+    rules.mechCharge = 0.0f;
+    brain->lastDamageTime = 500;
+    StageMessage takeOff;
+    takeOff.command = g_commandWords.mech_take_off;
+    rules.mechDisabled = true;
+    brain->OnMessage(hero, takeOff);
+    EXPECT_EQ(rules.mechCharge, 0.0f) << "no mech on this level";
+
+    rules.mechDisabled = false;
+    brain->OnMessage(hero, takeOff);
+    EXPECT_EQ(rules.mechCharge, rules.mechCapacity);
+    ASSERT_TRUE(player->IsRidingMech());
+    EXPECT_TRUE(rules.music.empty()) << "no music change";
+    EXPECT_EQ(brain->lastDamageTime, 0);
+    EXPECT_NEAR(rules.mech->transform.GetAngle(), kPi / 2.0f, 1e-5f);
+    EXPECT_EQ(CountMessages(rules.mech, g_commandWords.disable), 1);
+}
