@@ -1,0 +1,204 @@
+#include "rules/modes/PerkLinks.h"
+
+#include "actors/brains/PlayerServices.h"
+#include "actors/collision/ActorRulesHooks.h"
+#include "actors/types/ActorType.h"
+#include "framework/EmberlineCore.h"
+#include "framework/EmberlineListener.h"
+#include "rules/director/GameDirector.h"
+#include "rules/modes/LootManager.h"
+#include "rules/modes/ModifierHooks.h"
+#include "rules/modes/PerkManager.h"
+#include "rules/modes/PerkOffers.h"
+#include "rules/modes/PerkScriptHooks.h"
+
+namespace
+{
+class PerksListener : public EmberlineListener
+{
+  public:
+    const char* GetName() override { return "Perks"; }
+    void OnFrameworkInitialized() override
+    {
+        if (PerkManager::Get().GetCount(PERK_CATEGORY_PERKS) == 0)
+        {
+            PerkManager::Get().LoadAll();
+        }
+    }
+    void OnStageInit(Stage*) override { LootManager::Get().Reset(); }
+};
+
+void InstallActorHooks()
+{
+    ActorRulesHooks hooks = Actors_GetRulesHooks();
+    if (hooks.findPerk == nullptr)
+    {
+        hooks.findPerk = [](const char* id, int category, void*)
+        { return PerkManager::Get().FindPerk(id, category); };
+    }
+    if (hooks.addPerk == nullptr)
+    {
+        hooks.addPerk = [](PerkDefinition* definition, void*)
+        { PerkManager::Get().AddPerk(definition, PERK_CATEGORY_PERKS); };
+    }
+    if (hooks.activatePerk == nullptr)
+    {
+        hooks.activatePerk = [](PerkDefinition* definition, SOActor* actor, void*)
+        {
+            if (ScriptedPerkDefinition* scripted = Perk_AsScripted(definition))
+            {
+                scripted->ActivateOnActor(actor);
+            }
+        };
+    }
+    if (hooks.deactivatePerk == nullptr)
+    {
+        hooks.deactivatePerk = [](PerkDefinition* definition, SOActor* actor, void*)
+        {
+            if (ScriptedPerkDefinition* scripted = Perk_AsScripted(definition))
+            {
+                scripted->DeactivateOnActor(actor);
+            }
+        };
+    }
+    if (hooks.scriptFunctionExists == nullptr)
+    {
+        hooks.scriptFunctionExists = [](void* machine, const char* name, void*)
+        {
+            const PerkScriptHooks& scripts = Rules_GetPerkScriptHooks();
+            return machine != nullptr && scripts.functionExists != nullptr &&
+                   scripts.functionExists(machine, name);
+        };
+    }
+    if (hooks.callScriptFunction == nullptr)
+    {
+        hooks.callScriptFunction =
+            [](void* machine, const char* name, const ActorScriptArgument* arguments, int count, void*)
+        {
+            const PerkScriptHooks& scripts = Rules_GetPerkScriptHooks();
+            if (machine != nullptr && scripts.callFunction != nullptr)
+            {
+                scripts.callFunction(machine, name, arguments, count);
+            }
+        };
+    }
+    if (hooks.applyPerksToShot == nullptr)
+    {
+        hooks.applyPerksToShot = [](SOActor* weapon, ProjectileShot* shot, void*)
+        { Rules_ApplyShotModifiers(weapon, shot); };
+    }
+    if (hooks.applyPerksToProjectile == nullptr)
+    {
+        hooks.applyPerksToProjectile = [](SOActor* projectile, void*)
+        { Rules_ApplyProjectileModifiers(projectile); };
+    }
+    if (hooks.modifyIncomingDamage == nullptr)
+    {
+        hooks.modifyIncomingDamage = [](ActorDamage* damage, void*) { Rules_ApplyDamageModifiers(damage); };
+    }
+    Actors_SetRulesHooks(&hooks);
+}
+
+void InstallPlayerServices()
+{
+    PlayerServices services = Actors_GetPlayerServices();
+    if (services.findPerk == nullptr)
+    {
+        services.findPerk = [](const char* id, int32_t category, PlayerPerkInfo* info, void*)
+        {
+            PerkDefinition* definition = PerkManager::Get().FindPerk(id, category);
+            if (definition == nullptr)
+            {
+                return false;
+            }
+            if (info != nullptr)
+            {
+                const ScriptedPerkDefinition* scripted = Perk_AsScripted(definition);
+                info->duration = definition->duration;
+                info->epic = scripted != nullptr && scripted->epic;
+                info->icon = scripted != nullptr ? scripted->icon : nullptr;
+            }
+            return true;
+        };
+    }
+    if (services.updatePlayerRegeneration == nullptr)
+    {
+        services.updatePlayerRegeneration = [](SOActor* actor, float dt, void*)
+        { Rules_UpdateEnergyAndShieldRegeneration(actor, dt); };
+    }
+    Actors_SetPlayerServices(&services);
+}
+
+void InstallDirectorServices()
+{
+    DirectorServices& services = GameDirector::Get().Services();
+    if (services.DrawRandomPerk == nullptr)
+    {
+        services.DrawRandomPerk = [] { return PerkOffers::Get().DrawRandomPerk(false, false); };
+    }
+    if (services.OfferLevelUpChoice == nullptr)
+    {
+        services.OfferLevelUpChoice = [] { PerkOffers::Get().OfferLevelUpChoice(); };
+    }
+    if (services.GetPerkSerialNumber == nullptr)
+    {
+        services.GetPerkSerialNumber = [](const char* id)
+        {
+            const ScriptedPerkDefinition* scripted =
+                Perk_AsScripted(PerkManager::Get().FindPerk(id, PERK_CATEGORY_PERKS));
+            return scripted != nullptr ? (int)scripted->serialNumber : 0;
+        };
+    }
+    if (services.ChooseLootDrop == nullptr)
+    {
+        services.ChooseLootDrop = [](bool weaponAllowed, bool weaponForced, ActorType* common)
+        { return LootManager::Get().ChooseDrop(weaponAllowed, weaponForced, common); };
+    }
+    if (services.GetLootTier == nullptr)
+    {
+        services.GetLootTier = [](ActorType* type) { return (int)LootManager::Get().FindEntry(type).tier; };
+    }
+    if (services.GetHighestLootTier == nullptr)
+    {
+        services.GetHighestLootTier = [] { return (int)LootManager::Get().GetHighestTier(); };
+    }
+    if (services.GetLootRank == nullptr)
+    {
+        services.GetLootRank = [](const char* name)
+        {
+            ActorType* type = name != nullptr ? ActorTypeRegistry::Global().Find(name) : nullptr;
+            for (const LootEntry& entry : LootManager::Get().GetEntries())
+            {
+                if (type != nullptr && entry.type == type)
+                {
+                    return (int)entry.tier;
+                }
+            }
+            return -1;
+        };
+    }
+    if (services.SpawnPickup == nullptr)
+    {
+        services.SpawnPickup = [](Stage* stage, ActorType* type, const Vector3& position, float ttl)
+        { return LootManager::Get().SpawnPickup(stage, type, position.x, position.y, position.z, ttl); };
+    }
+    if (services.DropPerkPickup == nullptr)
+    {
+        services.DropPerkPickup = [](Stage* stage, const Vector3& position)
+        { LootManager::Get().DropPerkPickup(stage, false, position.x, position.y, position.z); };
+    }
+}
+} // namespace
+
+void Rules_InstallPerks()
+{
+    InstallActorHooks();
+    InstallPlayerServices();
+    InstallDirectorServices();
+    static bool listening = false;
+    if (!listening)
+    {
+        listening = true;
+        GetEmberlineCore().AddListener(new PerksListener());
+    }
+}
