@@ -2,6 +2,7 @@
 #include "sqvm.h"
 
 #include <atomic>
+#include <cassert>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -1531,11 +1532,13 @@ SQ_INLINE bool SQGenerator::ResumeInline(SQVM* v, SQObjectPtr& dest)
             v->_etraps.back()._stackbase += newbase;
         }
     }
-    // only the first _live saved slots hold values; the rest of the new frame lies above the old top
+    // the new frame lies above the old top, where every slot is null (frames are cleared when left,
+    // pops clear what they pop): the saved values are written over nothing
     SQObjectPtr* frame = &v->_stackvals[newbase];
+#ifndef NDEBUG
     for (SQInteger i = 0; i < size; i++)
-        if (ISREFCOUNTED(sqtype(frame[i])))
-            frame[i].Null();
+        assert(sqtype(frame[i]) == OT_NULL);
+#endif
     const SQInteger live = _live;
     MoveSlots(frame, _stack.data(), live, false);
     // the references moved to the frame; the saved copies are scratch now
