@@ -288,3 +288,15 @@ TEST_F(DirectorUpdateTest, ANewLevelStartsWithoutTheOldSlowDowns)
     Director().OnLevelStarted(&stage);
     EXPECT_EQ(refreshed, 1);
 }
+
+TEST_F(DirectorUpdateTest, TheLevelsExplosionWavesRunWithTheFrame)
+{
+    Director().CreateGameMode(&stage);
+    ExplosionParameters blast;
+    blast.radius = 100.0f;
+    blast.damage = 10.0f;
+    Director().GetExplosionManager().CreateExplosion(nullptr, Vector3{300.0f, 300.0f, 0.0f}, blast);
+    EXPECT_EQ(Director().GetExplosionManager().GetNumberOfPendingWaves(), 1);
+    Director().Update(&stage, 0.1f);
+    EXPECT_EQ(Director().GetExplosionManager().GetNumberOfPendingWaves(), 0);
+}

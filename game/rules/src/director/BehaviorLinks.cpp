@@ -62,6 +62,7 @@ void Rules_InstallBehaviorLinks()
         state.objectiveTaken = true;
         state.tutorialGoalDone = true;
     };
+    services.getExplosionManager = [](void*) { return &D().GetExplosionManager(); };
     services.addCrystal = [](void*) { D().GetLevelState().crystals++; };
     services.addEnergyPoint = [](void*) { D().GetLevelState().batteries++; };
     if (services.showTutorial == nullptr)

@@ -212,6 +212,7 @@ void GameDirector::Update(Stage* currentStage, float dt)
     {
         services.UpdateLevelServices(currentStage, scaled);
     }
+    explosions.Update(scaled);
     camera.Update(currentStage, false, scaled);
     if (hud.Update != nullptr)
     {
@@ -401,6 +402,7 @@ void GameDirector::DrawHUD()
 
 void GameDirector::DrawStageExtras()
 {
+    explosions.Draw();
     if (DirectorSetting("draw_ui", true) && hud.DrawTooltips != nullptr)
     {
         hud.DrawTooltips();

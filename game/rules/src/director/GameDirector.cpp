@@ -365,7 +365,7 @@ String GameDirector::ChooseColorGradingTable(const char* stageTable, int plane)
                                                                  : "color-grading/RGBTable16x1.png");
 }
 
-void GameDirector::CreateGameMode(Stage*)
+void GameDirector::CreateGameMode(Stage* newStage)
 {
     levelState.Reset();
     int deviceDefault = GetDefaultMaxEnemies();
@@ -403,6 +403,7 @@ void GameDirector::CreateGameMode(Stage*)
     experience = 0.0f;
     acknowledgedLevel = 0.0f;
     killStreak.Reset(300);
+    explosions.Init(newStage != nullptr ? newStage : stage);
     // A slow-down left by the previous level (one lost during a tutorial overlay) ends with it.
     timeDilations.Empty();
 }

@@ -451,5 +451,17 @@ void Rules_InstallMechLinks()
         GameDirector& director = GameDirector::Get();
         return director.GetMechManager().Update(director.GetStage(), dt);
     };
+    if (services.createExplosion == nullptr)
+    {
+        services.createExplosion =
+            [](SOActor* owner, const Vector3& position, const ExplosionParameters* parameters, void*)
+        {
+            if (parameters != nullptr)
+            {
+                GameDirector::Get().GetExplosionManager().CreateExplosion(owner, position, *parameters);
+            }
+        };
+    }
     Actors_SetPlayerServices(&services);
+    ExplosionManager::SetParticleTarget(SOActor_GetStageParticleSystem);
 }

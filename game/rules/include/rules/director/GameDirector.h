@@ -10,6 +10,7 @@
 #include "cv/Color.h"
 #include "cv/String.h"
 #include "cv/Vector3.h"
+#include "actors/behaviors/ExplosionManager.h"
 #include "rules/director/DirectorHudHooks.h"
 #include "rules/director/KillStreakCounter.h"
 #include "rules/director/MechManager.h"
@@ -443,6 +444,8 @@ class GameDirector
     MechManager& GetMechManager() { return mechManager; }
     // The level camera: reset at set-up, snapped to the players, updated every frame.
     CameraManager& GetCamera() { return camera; }
+    // The expanding damage waves of the running level.
+    ExplosionManager& GetExplosionManager() { return explosions; }
     Vector3 GetMechPosition() const { return mechManager.GetPosition(); }
     // The engine setting "update_game_mode" is on and fewer enemies live than the cap allows.
     bool CanSpawnEnemies() const;
@@ -532,6 +535,7 @@ class GameDirector
     SupplyManager supplyManager;
     MechManager mechManager;
     CameraManager camera;
+    ExplosionManager explosions;
     KillStreakCounter killStreak;
     Array<TimeDilation> timeDilations;
     Array<MonsterKillTally> monsterKillTally;
