@@ -27,10 +27,12 @@
 #include "framework/screens/UIScriptFunctions.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/GameListener.h"
+#include "rules/modes/PerkLinks.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "rules/progress/ProgressHooks.h"
 #include "screens/level/HudInstall.h"
+#include "screens/level/ScreenLevelEnded.h"
 #include "screens/level/ScreenStage.h"
 #include "screens/menus/ScreenLoading.h"
 #include "screens/menus/ScreenCredits.h"
@@ -284,6 +286,8 @@ void EmberlineInstallLayers()
     ScreenCredits_Register();
     ScreenGameplay_Register();
     ScreenStage_Register();
+    // The summary after a level; it becomes the director's level-ended view.
+    ScreenLevelEnded_Register();
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
     s_pushScreen = screens.PushScreen;
     screens.PushScreen = PushScreen;
@@ -303,6 +307,8 @@ void EmberlineInstallLayers()
     // steps, so it goes in before the manager's hooks are copied below.
     Rules_InstallProgressHooks();
     Rules_InstallDirector();
+    // Perks, modifiers and loot behind the actors' and the director's hooks the director left empty.
+    Rules_InstallPerks();
     // The HUD goes behind the director's and the actors' HUD hooks once those layers have theirs in.
     Hud_InstallGameHooks();
     // The framework's games registry runs the game the timeline and the core activate.
