@@ -32,6 +32,8 @@ struct FakeServices
     int levelCompleted = 0;
     int crystals = 0;
     int energyPoints = 0;
+    int energySpent = 0;
+    std::vector<std::string> hudMessages;
     std::vector<BehaviorFlyingIcon> icons;
     std::vector<std::string> iconAnchors;
     std::vector<std::string> tutorials;
@@ -97,6 +99,9 @@ struct FakeServices
         s.setLevelCompleted = [](void* u) { Self(u).levelCompleted++; };
         s.addCrystal = [](void* u) { Self(u).crystals++; };
         s.addEnergyPoint = [](void* u) { Self(u).energyPoints++; };
+        s.spendEnergyPoints = [](int32_t n, void* u) { Self(u).energySpent += n; };
+        s.showHudMessage = [](const char* text, int32_t, float, float, float, float, float, void* u)
+        { Self(u).hudMessages.push_back(text); };
         s.addFlyingIcon = [](const BehaviorFlyingIcon* icon, void* u)
         {
             Self(u).icons.push_back(*icon);
@@ -178,6 +183,7 @@ struct FakePlayers
     float mechCharge = 0.0f;
     float mechCapacity = 100.0f;
     int suppliesDropped = 0;
+    int energyCount = 0;
 
     static FakePlayers& Self(void* u) { return *(FakePlayers*)u; }
     void Install()
@@ -190,6 +196,7 @@ struct FakePlayers
             return it != Self(u).byActor.end() ? it->second : nullptr;
         };
         s.hasLevelEnded = [](void* u) { return Self(u).levelEnded; };
+        s.getEnergyCount = [](void* u) { return (int32_t)Self(u).energyCount; };
         s.getGameMode = [](void* u) { return (int32_t)Self(u).gameMode; };
         s.isMetaPerkActive = [](const char* id, void* u) { return Self(u).mechUnlocked && std::string(id) == "mech"; };
         s.getProfileValue = [](const char* a, const char* n, const char* k, void* u) -> const char*

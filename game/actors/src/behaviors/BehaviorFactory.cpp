@@ -12,6 +12,7 @@
 #include "actors/behaviors/AIBehaviorStatue.h"
 #include "actors/behaviors/AIBehaviorSummoningProtection.h"
 #include "actors/behaviors/AIBehaviorTeleport.h"
+#include "actors/behaviors/AIBehaviorTimescope.h"
 
 namespace
 {
@@ -51,6 +52,7 @@ const Entry kBehaviors[] = {
     {"TentacleAttack", Make<AIBehaviorTentacleAttack>},
     {"AreaHeal", Make<AIBehaviorAreaHeal>},
     {"FragmentsOnDeath", Make<AIBehaviorFragmentsOnDeath>},
+    {"TimeScope", Make<AIBehaviorTimescope>},
 };
 } // namespace
 

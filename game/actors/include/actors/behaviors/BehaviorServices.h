@@ -79,6 +79,11 @@ struct ActorBehaviorServices
     // The level's crystal count +1 with the counter shown; the director's energy (battery) count +1.
     void (*addCrystal)(void* user) = nullptr;
     void (*addEnergyPoint)(void* user) = nullptr;
+    // The director's energy (battery) count lowered by the points spent on a time scope.
+    void (*spendEnergyPoints)(int32_t count, void* user) = nullptr;
+    // Hud::ShowMessage with the default font.
+    void (*showHudMessage)(const char* text, int32_t kind, float r, float g, float b, float a, float seconds,
+                           void* user) = nullptr;
     void (*addFlyingIcon)(const BehaviorFlyingIcon* icon, void* user) = nullptr;
     // Pushes "TutorialOverlay" with the message "TUTORIAL" = kind and the 4 s time dilation of that name.
     void (*showTutorial)(const char* kind, const char* dilationName, void* user) = nullptr;
