@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "cv/File.h"
+#include "ui/UICompButton.h"
+#include "ui/UICompTextbox.h"
 
 using namespace sctest;
 
@@ -167,6 +169,21 @@ TEST_F(ScreenManagerInitTest, ATemplateChangeKeepsPlaceAndTextButTakesTheTemplat
     EXPECT_STREQ(ScreenManager::GetCompText(button).CStr(), "Start 1");
     delete button;
     delete red;
+}
+
+// The text reaches what the classes draw, not only their stored text.
+TEST_F(ScreenManagerInitTest, SetCompTextGoesThroughTheClassesOwnSetters)
+{
+    UICompTextbox textbox;
+    textbox.localize = false;
+    EXPECT_TRUE(ScreenManager::SetCompText(&textbox, "Version %s", "0.1.0"));
+    EXPECT_STREQ(textbox.text.CStr(), "Version 0.1.0");
+    EXPECT_STREQ(textbox.displayText.CStr(), "Version 0.1.0");
+    UICompButton button;
+    button.localize = false;
+    EXPECT_TRUE(ScreenManager::SetCompText(&button, "%d", 12));
+    EXPECT_STREQ(button.displayText.CStr(), "12");
+    EXPECT_STREQ(ScreenManager::GetCompText(&button).CStr(), "12");
 }
 
 TEST_F(ScreenManagerInitTest, AccessorsAnswerOnlyForTheirTypesAndToleratesNull)

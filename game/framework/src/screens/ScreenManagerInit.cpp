@@ -15,6 +15,10 @@
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/BracketUICompSelector.h"
 #include "framework/screens/ScreenManager.h"
+#include "ui/UICompButton.h"
+#include "ui/UICompCheckbox.h"
+#include "ui/UICompEditbox.h"
+#include "ui/UICompTextbox.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
 #include "ui/UIValue.h"
@@ -439,7 +443,31 @@ bool ScreenManager::SetCompText(UIComp* comp, const char* format, ...)
         vsnprintf(text, sizeof(text), format, args);
         va_end(args);
     }
-    comp->SetPropertyValueFromString(property, text);
+    // The classes' own setters also refresh what is drawn (the translated text and the size).
+    UICompButton* button = comp->type == UICOMP_BUTTON ? dynamic_cast<UICompButton*>(comp) : nullptr;
+    UICompCheckbox* checkbox = comp->type == UICOMP_CHECKBOX ? dynamic_cast<UICompCheckbox*>(comp) : nullptr;
+    UICompEditbox* editbox = comp->type == UICOMP_EDITBOX ? dynamic_cast<UICompEditbox*>(comp) : nullptr;
+    UICompTextbox* textbox = comp->type == UICOMP_TEXTBOX ? dynamic_cast<UICompTextbox*>(comp) : nullptr;
+    if (button != nullptr)
+    {
+        button->SetText("%s", text);
+    }
+    else if (checkbox != nullptr)
+    {
+        checkbox->SetText("%s", text);
+    }
+    else if (editbox != nullptr)
+    {
+        editbox->SetText("%s", text);
+    }
+    else if (textbox != nullptr)
+    {
+        textbox->SetText("%s", text);
+    }
+    else
+    {
+        comp->SetPropertyValueFromString(property, text);
+    }
     return true;
 }
 
