@@ -15,6 +15,7 @@ extern "C"
 #include "actors/collision/ActorRulesHooks.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/modes/PerkScriptHooks.h"
+#include "scripting/GameScriptAPI.h"
 #include "scripting/LuaManager.h"
 #include "scripting/Script.h"
 #include "scripting/SquirrelManager.h"
@@ -260,7 +261,12 @@ void EmberlineInstallScriptBridge()
     scripts.ReleaseVM = [](void* vm) { GetSquirrelManager().ReleaseVM(static_cast<HSQUIRRELVM>(vm)); };
     scripts.ExecFile = [](void* vm, const char* path)
     { return GetSquirrelManager().ExecFile(static_cast<HSQUIRRELVM>(vm), path); };
-    scripts.RegisterStageScriptFunctions = [] { RegisterStageScriptAPI(&GetSquirrelManager()); };
+    // The game's functions follow the stage's in the same block, as the game listener's registration would.
+    scripts.RegisterStageScriptFunctions = []
+    {
+        RegisterStageScriptAPI(&GetSquirrelManager());
+        RegisterGameScriptAPI(&GetSquirrelManager());
+    };
     scripts.FindConstant = FindConstant;
     scripts.FindFunction = FindFunction;
     InstallPerkScripts();
