@@ -199,8 +199,8 @@ TEST_F(SummoningProtectionTest, ProtectsUntilTheActorsAgePassesTheLength)
         bool protectedAfter;
     };
     const Case cases[] = {
-        {0.75f, false, 0.5f, true},  {0.75f, false, 0.75f, true}, {0.75f, false, 0.76f, false},
-        {0.75f, true, 1.0f, false},  {0.0f, false, 0.0f, true},   {0.0f, false, 0.001f, false},
+        {0.75f, false, 0.5f, true}, {0.75f, false, 0.75f, true}, {0.75f, false, 0.76f, false},
+        {0.75f, true, 1.0f, false}, {0.0f, false, 0.0f, true},   {0.0f, false, 0.001f, false},
     };
     uint32_t tag = Actors_TagIndex("SUMMONING_PROTECTION");
     for (const Case& c : cases)

@@ -93,7 +93,8 @@ struct FakeServices
         s.recordStatueFinalStage = [](uint32_t t, void* u) { Self(u).finalStages.push_back(t); };
         s.countCompletedStatue = [](void* u) { Self(u).completedStatues++; };
         s.dropPerkPickup = [](bool, const Vector3& p, void* u) { Self(u).perkDrops.push_back(p); };
-        s.onItemCollected = [](SOActor*, SOActor*, int32_t type, void* u) { Self(u).collected.push_back(type); };
+        s.onItemCollected = [](SOActor*, SOActor*, int32_t type, void* u)
+        { Self(u).collected.push_back(type); };
         s.removeOutdatedWeaponPickups = [](void* u) { Self(u).outdatedRemovals++; };
         s.countSupplyCollected = [](SOActor*, void* u) { Self(u).suppliesCounted++; };
         s.setLevelCompleted = [](void* u) { Self(u).levelCompleted++; };
@@ -109,7 +110,8 @@ struct FakeServices
         };
         s.showTutorial = [](const char* kind, const char* name, void* u)
         { Self(u).tutorials.push_back(std::string(kind) + ":" + name); };
-        s.addTooltip = [](StageObject* o, const char* text, int32_t, float, void* u) { Self(u).tooltips[o] = text; };
+        s.addTooltip = [](StageObject* o, const char* text, int32_t, float, void* u)
+        { Self(u).tooltips[o] = text; };
         s.removeTooltip = [](StageObject* o, void* u) { Self(u).tooltips.erase(o); };
         s.addPlayEvent = [](const char* text, void* u) { Self(u).playEvents.push_back(text); };
         s.getPerkName = [](const char* id, void* u) -> const char*
@@ -198,7 +200,8 @@ struct FakePlayers
         s.hasLevelEnded = [](void* u) { return Self(u).levelEnded; };
         s.getEnergyCount = [](void* u) { return (int32_t)Self(u).energyCount; };
         s.getGameMode = [](void* u) { return (int32_t)Self(u).gameMode; };
-        s.isMetaPerkActive = [](const char* id, void* u) { return Self(u).mechUnlocked && std::string(id) == "mech"; };
+        s.isMetaPerkActive = [](const char* id, void* u)
+        { return Self(u).mechUnlocked && std::string(id) == "mech"; };
         s.getProfileValue = [](const char* a, const char* n, const char* k, void* u) -> const char*
         {
             auto it = Self(u).profile.find(std::string(a) + "/" + n + "/" + k);
@@ -256,7 +259,8 @@ class BehaviorFixture : public braintest::BrainFixture
     }
 
     // A hero of the fixture's behaviours with a player record of the next index.
-    SOActor* Player(float x, float y, actors::Player** record = nullptr, const char* path = "actors/behaviors/hero.xml")
+    SOActor* Player(float x, float y, actors::Player** record = nullptr,
+                    const char* path = "actors/behaviors/hero.xml")
     {
         SOActor* hero = Make(path, x, y);
         rules.players.push_back(hero);

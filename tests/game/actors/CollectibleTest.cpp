@@ -14,8 +14,8 @@ using behaviortest::BehaviorFixture;
 class CollectibleTest : public BehaviorFixture
 {
   protected:
-    SOActor* Pickup(float x, float y, const char* type, const char* valueString = "", float valueFloat = 25.0f,
-                    int valueInteger = 0)
+    SOActor* Pickup(float x, float y, const char* type, const char* valueString = "",
+                    float valueFloat = 25.0f, int valueInteger = 0)
     {
         SOActor* pickup = Make("actors/behaviors/pickup.xml", x, y);
         AIBehaviorCollectible* collectible = Actors_FindCollectible(pickup);
@@ -62,10 +62,18 @@ class CollectibleTest : public BehaviorFixture
 TEST_F(CollectibleTest, TypeNamesAreExactAndCaseSensitive)
 {
     const std::pair<const char*, CollectibleType> cases[] = {
-        {"HEALTH", COLLECTIBLE_HEALTH},   {"MECH_PART", COLLECTIBLE_MECH_PART}, {"WEAPON", COLLECTIBLE_WEAPON},
-        {"POWERUP", COLLECTIBLE_POWERUP}, {"PERK", COLLECTIBLE_PERK},           {"ABILITY", COLLECTIBLE_ABILITY},
-        {"OBJECTIVE", COLLECTIBLE_OBJECTIVE}, {"CRYSTAL", COLLECTIBLE_CRYSTAL}, {"ENERGY", COLLECTIBLE_ENERGY},
-        {"health", COLLECTIBLE_NONE},     {"", COLLECTIBLE_NONE},               {nullptr, COLLECTIBLE_NONE},
+        {"HEALTH", COLLECTIBLE_HEALTH},
+        {"MECH_PART", COLLECTIBLE_MECH_PART},
+        {"WEAPON", COLLECTIBLE_WEAPON},
+        {"POWERUP", COLLECTIBLE_POWERUP},
+        {"PERK", COLLECTIBLE_PERK},
+        {"ABILITY", COLLECTIBLE_ABILITY},
+        {"OBJECTIVE", COLLECTIBLE_OBJECTIVE},
+        {"CRYSTAL", COLLECTIBLE_CRYSTAL},
+        {"ENERGY", COLLECTIBLE_ENERGY},
+        {"health", COLLECTIBLE_NONE},
+        {"", COLLECTIBLE_NONE},
+        {nullptr, COLLECTIBLE_NONE},
     };
     for (const auto& c : cases)
     {

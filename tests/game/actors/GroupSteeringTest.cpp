@@ -34,8 +34,8 @@ TEST_F(GroupSteeringTest, AvoidFriendsPushesByHowDeepFriendsCrowdIn)
     // b = 30 + 20 = 50; the friend's radius is 20.
     const Case cases[] = {
         {40.0f, -40.0f * (1.0f - 20.0f / 50.0f) / 20.0f}, // h = 20: scaled push
-        {5.0f, -5.0f},                                     // h = -15: the raw offset
-        {80.0f, 0.0f},                                     // h = 60: out of reach
+        {5.0f, -5.0f},                                    // h = -15: the raw offset
+        {80.0f, 0.0f},                                    // h = 60: out of reach
     };
     for (const Case& c : cases)
     {

@@ -127,11 +127,8 @@ TEST_F(SpawnerTest, SpawnAnimationSpeedFollowsTheMechPerkAndTheDifficulty)
         float speeds[3];
     };
     const Case cases[] = {
-        {false, 0, {1.0f, 1.0f, 1.0f}},
-        {false, 1, {1.2f, 1.2f, 1.2f}},
-        {true, 0, {5.0f, 5.0f, 1.0f}},
-        {true, 2, {7.5f, 7.5f, 1.5f}},
-        {true, 3, {5.0f, 5.0f, 1.0f}},
+        {false, 0, {1.0f, 1.0f, 1.0f}}, {false, 1, {1.2f, 1.2f, 1.2f}}, {true, 0, {5.0f, 5.0f, 1.0f}},
+        {true, 2, {7.5f, 7.5f, 1.5f}},  {true, 3, {5.0f, 5.0f, 1.0f}},
     };
     ActorType* imp = Load("actors/behaviors/imp.xml");
     for (const Case& c : cases)
@@ -306,7 +303,8 @@ TEST_F(StatueTest, SpawnsOnWholeSecondsThroughTheFivePrefabsThenTheFinalStage)
         behavior->Update(statue, 0.0f);
         std::vector<StageMessage> sent = Queued(statue, g_commandWords.start_spawn_enemy);
         ASSERT_EQ(sent.size(), 1u) << counter;
-        EXPECT_EQ(std::string(sent[0].text.CStr()), std::string("stages/prefabs/") + expected[counter / 3] + ".xml");
+        EXPECT_EQ(std::string(sent[0].text.CStr()),
+                  std::string("stages/prefabs/") + expected[counter / 3] + ".xml");
         EXPECT_EQ(sent[0].parameter, 1);
         EXPECT_EQ(sent[0].data, nullptr);
     }

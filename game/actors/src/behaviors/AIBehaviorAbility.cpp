@@ -145,7 +145,8 @@ void AIBehaviorAbility::Update(SOActor* actor, float dt)
         // References into the previous owner's store must not outlive it.
         states.Clear();
         stateIds.Empty();
-        int32_t count = services.getNumberOfAbilities != nullptr ? services.getNumberOfAbilities(services.user) : 0;
+        int32_t count =
+            services.getNumberOfAbilities != nullptr ? services.getNumberOfAbilities(services.user) : 0;
         for (int32_t i = 0; i < count; ++i)
         {
             BehaviorAbilityDefinition definition;
@@ -227,9 +228,11 @@ void AIBehaviorAbility::OnMessage(SOActor* actor, const StageMessage& message)
         if (BehaviorRules_FindAbility(id, &definition))
         {
             AbilityState* state = FindBoundState(id);
-            float cooldown = state != nullptr && state->cooldownTimer != nullptr ? fabsf(state->cooldownTimer->value)
-                                                                                 : 0.0f;
-            int32_t left = state != nullptr && state->activationsLeft != nullptr ? state->activationsLeft->value : -1;
+            float cooldown = state != nullptr && state->cooldownTimer != nullptr
+                                 ? fabsf(state->cooldownTimer->value)
+                                 : 0.0f;
+            int32_t left =
+                state != nullptr && state->activationsLeft != nullptr ? state->activationsLeft->value : -1;
             if (cooldown < 0.000001f && (left == -1 || left > 0))
             {
                 ChangeEnergy(actor, -definition.activationCost);

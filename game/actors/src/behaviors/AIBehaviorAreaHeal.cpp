@@ -123,12 +123,13 @@ void AIBehaviorAreaHeal::Update(SOActor* actor, float dt)
     int count = 0;
     if (circleRadius > 0.0f)
     {
-        count = stage->QueryActorsInRadiusInFriendGroup(found, &actor->GetFriendGroup(), p.x, p.y, circleRadius);
+        count =
+            stage->QueryActorsInRadiusInFriendGroup(found, &actor->GetFriendGroup(), p.x, p.y, circleRadius);
     }
     else
     {
-        int raw = stage->QueryStageObjectsInsideRectangle(found, 2048, 1u << SO_KIND_ACTOR, p.x, p.y, rectangleWidth,
-                                                          rectangleHeight);
+        int raw = stage->QueryStageObjectsInsideRectangle(found, 2048, 1u << SO_KIND_ACTOR, p.x, p.y,
+                                                          rectangleWidth, rectangleHeight);
         ActorQueryFilterInFriendGroup friends(&actor->GetFriendGroup());
         for (int i = 0; i < raw; ++i)
         {
@@ -165,8 +166,8 @@ void AIBehaviorAreaHeal::Update(SOActor* actor, float dt)
             float at[3] = {patient->transform.worldPosition.x, patient->transform.worldPosition.y,
                            patient->transform.worldPosition.z};
             float direction[3] = {0.0f, 0.0f, 0.0f};
-            ParticleEffectManager::GetInstance()->SpawnEffect(healEffect, SOActor_GetStageParticleSystem(stage), at,
-                                                              direction, 0.0f, nullptr, true);
+            ParticleEffectManager::GetInstance()->SpawnEffect(
+                healEffect, SOActor_GetStageParticleSystem(stage), at, direction, 0.0f, nullptr, true);
         }
     }
     actor->PlayAnimation("healer");

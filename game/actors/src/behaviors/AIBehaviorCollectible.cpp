@@ -255,8 +255,8 @@ void AIBehaviorCollectible::OnMessage(SOActor* actor, const StageMessage& messag
         }
         parameters.SetString("value_string", perk->id.CStr());
         const ActorBehaviorServices& services = Actors_GetBehaviorServices();
-        const char* metaName = services.getPerkName != nullptr ? services.getPerkName(perk->id.CStr(), services.user)
-                                                               : nullptr;
+        const char* metaName =
+            services.getPerkName != nullptr ? services.getPerkName(perk->id.CStr(), services.user) : nullptr;
         String name = BehaviorRules_Translate(metaName != nullptr ? metaName : perk->id.CStr());
         // The translated pattern is data: its "%s" is filled by hand rather than handed to printf.
         String format = BehaviorRules_Translate("Perk: %s");
@@ -424,30 +424,30 @@ bool AIBehaviorCollector::CanCollect(SOActor* collector, SOActor* candidate)
     }
     switch (collectible->GetType())
     {
-        case COLLECTIBLE_HEALTH:
-        {
-            SOActor* own = player->GetActor(false);
-            return own != nullptr && own->GetHitPoints() < own->properties.maxHitPoints;
-        }
-        case COLLECTIBLE_MECH_PART:
-            return PlayerRules_GetMechCharge() < PlayerRules_GetMechChargeCapacity();
-        case COLLECTIBLE_WEAPON:
-            return !player->IsRidingMech() && !player->weaponLock;
-        case COLLECTIBLE_POWERUP:
-            return true;
-        case COLLECTIBLE_PERK:
-        {
-            const char* id = collectible->parameters.GetString("value_string", "");
-            return id != nullptr && id[0] != '\0';
-        }
-        case COLLECTIBLE_ABILITY:
-            return !player->IsRidingMech();
-        case COLLECTIBLE_OBJECTIVE:
-        case COLLECTIBLE_CRYSTAL:
-        case COLLECTIBLE_ENERGY:
-            return true;
-        default:
-            return false;
+    case COLLECTIBLE_HEALTH:
+    {
+        SOActor* own = player->GetActor(false);
+        return own != nullptr && own->GetHitPoints() < own->properties.maxHitPoints;
+    }
+    case COLLECTIBLE_MECH_PART:
+        return PlayerRules_GetMechCharge() < PlayerRules_GetMechChargeCapacity();
+    case COLLECTIBLE_WEAPON:
+        return !player->IsRidingMech() && !player->weaponLock;
+    case COLLECTIBLE_POWERUP:
+        return true;
+    case COLLECTIBLE_PERK:
+    {
+        const char* id = collectible->parameters.GetString("value_string", "");
+        return id != nullptr && id[0] != '\0';
+    }
+    case COLLECTIBLE_ABILITY:
+        return !player->IsRidingMech();
+    case COLLECTIBLE_OBJECTIVE:
+    case COLLECTIBLE_CRYSTAL:
+    case COLLECTIBLE_ENERGY:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -465,20 +465,21 @@ float AIBehaviorCollector::RateCollectible(SOActor* collector, SOActor* candidat
     }
     switch (collectible->GetType())
     {
-        case COLLECTIBLE_MECH_PART:
-        case COLLECTIBLE_HEALTH:
-        case COLLECTIBLE_ENERGY:
-        case COLLECTIBLE_OBJECTIVE:
-        case COLLECTIBLE_CRYSTAL:
-            return 1.2f;
-        case COLLECTIBLE_PERK:
-            return 0.8f;
-        case COLLECTIBLE_ABILITY:
-            return !player->abilityId.IsEmpty() && player->GetAbilityActivationsLeft(player->abilityId.CStr()) >= 1
-                       ? 0.6f
-                       : 1.2f;
-        default:
-            return 1.0f;
+    case COLLECTIBLE_MECH_PART:
+    case COLLECTIBLE_HEALTH:
+    case COLLECTIBLE_ENERGY:
+    case COLLECTIBLE_OBJECTIVE:
+    case COLLECTIBLE_CRYSTAL:
+        return 1.2f;
+    case COLLECTIBLE_PERK:
+        return 0.8f;
+    case COLLECTIBLE_ABILITY:
+        return !player->abilityId.IsEmpty() &&
+                       player->GetAbilityActivationsLeft(player->abilityId.CStr()) >= 1
+                   ? 0.6f
+                   : 1.2f;
+    default:
+        return 1.0f;
     }
 }
 
@@ -561,160 +562,164 @@ void AIBehaviorCollector::ApplyPickup(SOActor* collector, SOActor* pickup)
     int players = ActorRules_GetNumberOfPlayers();
     switch (type)
     {
-        case COLLECTIBLE_HEALTH:
+    case COLLECTIBLE_HEALTH:
+    {
+        bool shared = GetModifierMultiplier("share_powerups", own, true) > 1.0f;
+        float amount = values.GetFloat("value_float", 0.0f);
+        for (int i = 0; i < players; ++i)
         {
-            bool shared = GetModifierMultiplier("share_powerups", own, true) > 1.0f;
-            float amount = values.GetFloat("value_float", 0.0f);
-            for (int i = 0; i < players; ++i)
+            SOActor* other = ActorRules_GetPlayerActor(i);
+            if (IsLiveWithHitPoints(other) && (other == own || shared))
             {
-                SOActor* other = ActorRules_GetPlayerActor(i);
-                if (IsLiveWithHitPoints(other) && (other == own || shared))
-                {
-                    stage->HealActor(other, amount);
-                }
+                stage->HealActor(other, amount);
             }
-            BehaviorRules_AddPlayEvent("Collected:Health");
+        }
+        BehaviorRules_AddPlayEvent("Collected:Health");
+        break;
+    }
+    case COLLECTIBLE_MECH_PART:
+    {
+        PlayerRules_SetMechCharge(true,
+                                  PlayerRules_GetMechCharge() + (float)values.GetInteger("value_integer", 0));
+        if (PlayerRules_GetMechCharge() < PlayerRules_GetMechChargeCapacity())
+        {
+            const PlayerServices& rules = Actors_GetPlayerServices();
+            if (rules.dropSupplies != nullptr)
+            {
+                rules.dropSupplies(1, rules.user);
+            }
+        }
+        FlyIcon(collector, pickup, ParameterBitmap(collectible, "flying_bitmap"), "mech_button", 0.7f, 0.5f,
+                g_commandWords.mech_part_tutorial);
+        break;
+    }
+    case COLLECTIBLE_WEAPON:
+    {
+        if (GetModifierFlag("prevent_weapon_spawns", own, true))
+        {
             break;
         }
-        case COLLECTIBLE_MECH_PART:
+        ActorType* weapon = pickup->GetActorType();
+        player->SetWeapon(weapon);
+        if (services.removeOutdatedWeaponPickups != nullptr)
         {
-            PlayerRules_SetMechCharge(true, PlayerRules_GetMechCharge() + (float)values.GetInteger("value_integer", 0));
-            if (PlayerRules_GetMechCharge() < PlayerRules_GetMechChargeCapacity())
+            services.removeOutdatedWeaponPickups(services.user);
+        }
+        Actors_SendCommand(collector, g_commandWords.weapon_changed);
+        KeyValueStore* custom = weapon != nullptr ? weapon->properties.customKeyValues : nullptr;
+        KeyValueBitmap* image = custom != nullptr ? custom->GetKeyValueBitmap("hud_image") : nullptr;
+        FlyIcon(collector, pickup, image != nullptr ? image->value : nullptr,
+                PlayerSlot(anchor, sizeof(anchor), player, "weapon"), 0.7f, 0.57511f, 0);
+        PlayEvent("Collected:Weapon:%s", weapon != nullptr ? weapon->GetName() : "");
+        if (services.countSupplyCollected != nullptr)
+        {
+            services.countSupplyCollected(pickup, services.user);
+        }
+        ShowTutorial("weapon_overlay", "WEAPON", "TutorialOverlay_Weapon");
+        break;
+    }
+    case COLLECTIBLE_POWERUP:
+    {
+        const char* id = values.GetString("value_string", "");
+        String powerup = id != nullptr ? id : "";
+        bool shared = GetModifierMultiplier("share_powerups", collector, true) > 1.0f;
+        PlayerPerkInfo info;
+        bool known = PlayerRules_FindPerk(powerup.CStr(), PLAYER_PERK_CATEGORY_POWERUPS, &info);
+        for (int i = 0; i < players; ++i)
+        {
+            actors::Player* recipient = PlayerOf(ActorRules_GetPlayerActor(i));
+            if (recipient == nullptr || !(recipient == player || shared) || !known)
             {
-                const PlayerServices& rules = Actors_GetPlayerServices();
-                if (rules.dropSupplies != nullptr)
-                {
-                    rules.dropSupplies(1, rules.user);
-                }
+                continue;
             }
-            FlyIcon(collector, pickup, ParameterBitmap(collectible, "flying_bitmap"), "mech_button", 0.7f, 0.5f,
-                    g_commandWords.mech_part_tutorial);
+            FlyIcon(recipient->GetActor(true), pickup, info.icon,
+                    PlayerSlot(anchor, sizeof(anchor), player, "powerups"), 0.7f, 1.0f, 0);
+            recipient->AddPowerup(powerup.CStr(), true, 0.0f);
+            ShowTutorial("powerup_overlay", "POWERUP", "TutorialOverlay_Powerup");
+        }
+        PlayEvent("Collected:Powerup:%s", powerup.CStr());
+        break;
+    }
+    case COLLECTIBLE_PERK:
+    {
+        const char* id = values.GetString("value_string", "");
+        if (id == nullptr || id[0] == '\0')
+        {
             break;
         }
-        case COLLECTIBLE_WEAPON:
+        String perk = id;
+        for (int i = 0; i < players; ++i)
         {
-            if (GetModifierFlag("prevent_weapon_spawns", own, true))
+            actors::Player* recipient = PlayerOf(ActorRules_GetPlayerActor(i));
+            if (recipient != nullptr)
             {
-                break;
+                recipient->AddPerk(perk.CStr(), true, true);
             }
-            ActorType* weapon = pickup->GetActorType();
-            player->SetWeapon(weapon);
-            if (services.removeOutdatedWeaponPickups != nullptr)
-            {
-                services.removeOutdatedWeaponPickups(services.user);
-            }
-            Actors_SendCommand(collector, g_commandWords.weapon_changed);
-            KeyValueStore* custom = weapon != nullptr ? weapon->properties.customKeyValues : nullptr;
-            KeyValueBitmap* image = custom != nullptr ? custom->GetKeyValueBitmap("hud_image") : nullptr;
-            FlyIcon(collector, pickup, image != nullptr ? image->value : nullptr,
-                    PlayerSlot(anchor, sizeof(anchor), player, "weapon"), 0.7f, 0.57511f, 0);
-            PlayEvent("Collected:Weapon:%s", weapon != nullptr ? weapon->GetName() : "");
-            if (services.countSupplyCollected != nullptr)
-            {
-                services.countSupplyCollected(pickup, services.user);
-            }
-            ShowTutorial("weapon_overlay", "WEAPON", "TutorialOverlay_Weapon");
-            break;
         }
-        case COLLECTIBLE_POWERUP:
+        break;
+    }
+    case COLLECTIBLE_ABILITY:
+    {
+        const char* id = values.GetString("value_string", "");
+        String ability = id != nullptr ? id : "";
+        BehaviorAbilityDefinition definition;
+        cv_bitmap_t* icon =
+            BehaviorRules_FindAbility(ability.CStr(), &definition) ? definition.icon : nullptr;
+        FlyIcon(collector, pickup, icon, PlayerSlot(anchor, sizeof(anchor), player, "ability"), 1.0f, 0.25f,
+                0);
+        player->SetAbility(ability.CStr());
+        PlayEvent("Collected:Ability:%s", ability.CStr());
+        if (services.countSupplyCollected != nullptr)
         {
-            const char* id = values.GetString("value_string", "");
-            String powerup = id != nullptr ? id : "";
-            bool shared = GetModifierMultiplier("share_powerups", collector, true) > 1.0f;
-            PlayerPerkInfo info;
-            bool known = PlayerRules_FindPerk(powerup.CStr(), PLAYER_PERK_CATEGORY_POWERUPS, &info);
-            for (int i = 0; i < players; ++i)
-            {
-                actors::Player* recipient = PlayerOf(ActorRules_GetPlayerActor(i));
-                if (recipient == nullptr || !(recipient == player || shared) || !known)
-                {
-                    continue;
-                }
-                FlyIcon(recipient->GetActor(true), pickup, info.icon,
-                        PlayerSlot(anchor, sizeof(anchor), player, "powerups"), 0.7f, 1.0f, 0);
-                recipient->AddPowerup(powerup.CStr(), true, 0.0f);
-                ShowTutorial("powerup_overlay", "POWERUP", "TutorialOverlay_Powerup");
-            }
-            PlayEvent("Collected:Powerup:%s", powerup.CStr());
-            break;
+            services.countSupplyCollected(pickup, services.user);
         }
-        case COLLECTIBLE_PERK:
+        ShowTutorial("ability_overlay", "ABILITY", "TutorialOverlay_Ability");
+        break;
+    }
+    case COLLECTIBLE_OBJECTIVE:
+    {
+        if (services.setLevelCompleted != nullptr)
         {
-            const char* id = values.GetString("value_string", "");
-            if (id == nullptr || id[0] == '\0')
-            {
-                break;
-            }
-            String perk = id;
-            for (int i = 0; i < players; ++i)
-            {
-                actors::Player* recipient = PlayerOf(ActorRules_GetPlayerActor(i));
-                if (recipient != nullptr)
-                {
-                    recipient->AddPerk(perk.CStr(), true, true);
-                }
-            }
-            break;
+            services.setLevelCompleted(services.user);
         }
-        case COLLECTIBLE_ABILITY:
+        if (pickup->bitmapA != nullptr)
         {
-            const char* id = values.GetString("value_string", "");
-            String ability = id != nullptr ? id : "";
-            BehaviorAbilityDefinition definition;
-            cv_bitmap_t* icon = BehaviorRules_FindAbility(ability.CStr(), &definition) ? definition.icon : nullptr;
-            FlyIcon(collector, pickup, icon, PlayerSlot(anchor, sizeof(anchor), player, "ability"), 1.0f, 0.25f, 0);
-            player->SetAbility(ability.CStr());
-            PlayEvent("Collected:Ability:%s", ability.CStr());
-            if (services.countSupplyCollected != nullptr)
-            {
-                services.countSupplyCollected(pickup, services.user);
-            }
-            ShowTutorial("ability_overlay", "ABILITY", "TutorialOverlay_Ability");
-            break;
+            BehaviorFlyingIcon icon;
+            Vector3 screen = stage->WorldToScreen(pickup->transform.worldPosition);
+            icon.startX = screen.x;
+            icon.startY = screen.y;
+            icon.anchor = "top_centre";
+            icon.bitmap = pickup->bitmapA;
+            icon.duration = 0.7f;
+            icon.startScale = 0.3f;
+            icon.endScale = 0.3f;
+            icon.simple = true;
+            BehaviorRules_AddFlyingIcon(icon);
         }
-        case COLLECTIBLE_OBJECTIVE:
+        break;
+    }
+    case COLLECTIBLE_CRYSTAL:
+    {
+        if (services.addCrystal != nullptr)
         {
-            if (services.setLevelCompleted != nullptr)
-            {
-                services.setLevelCompleted(services.user);
-            }
-            if (pickup->bitmapA != nullptr)
-            {
-                BehaviorFlyingIcon icon;
-                Vector3 screen = stage->WorldToScreen(pickup->transform.worldPosition);
-                icon.startX = screen.x;
-                icon.startY = screen.y;
-                icon.anchor = "top_centre";
-                icon.bitmap = pickup->bitmapA;
-                icon.duration = 0.7f;
-                icon.startScale = 0.3f;
-                icon.endScale = 0.3f;
-                icon.simple = true;
-                BehaviorRules_AddFlyingIcon(icon);
-            }
-            break;
+            services.addCrystal(services.user);
         }
-        case COLLECTIBLE_CRYSTAL:
+        FlyIcon(collector, pickup, BehaviorRules_GetBitmap("ui/gfx/crystal_shard.png"), "crystal_helper",
+                0.7f, 0.5f, 0);
+        break;
+    }
+    case COLLECTIBLE_ENERGY:
+    {
+        FlyIcon(collector, pickup, ParameterBitmap(collectible, "flying_bitmap"), "battery_helper", 0.7f,
+                0.3f, 0);
+        if (services.addEnergyPoint != nullptr)
         {
-            if (services.addCrystal != nullptr)
-            {
-                services.addCrystal(services.user);
-            }
-            FlyIcon(collector, pickup, BehaviorRules_GetBitmap("ui/gfx/crystal_shard.png"), "crystal_helper", 0.7f,
-                    0.5f, 0);
-            break;
+            services.addEnergyPoint(services.user);
         }
-        case COLLECTIBLE_ENERGY:
-        {
-            FlyIcon(collector, pickup, ParameterBitmap(collectible, "flying_bitmap"), "battery_helper", 0.7f, 0.3f, 0);
-            if (services.addEnergyPoint != nullptr)
-            {
-                services.addEnergyPoint(services.user);
-            }
-            break;
-        }
-        default:
-            break;
+        break;
+    }
+    default:
+        break;
     }
     const char* sound = type == COLLECTIBLE_MECH_PART ? "sfx/mech-piece-get" : "sfx/pickup";
     stage->PlaySoundAtPosition(sound, collector->transform.worldPosition, 5, nullptr, 1.0f, 1.0f);

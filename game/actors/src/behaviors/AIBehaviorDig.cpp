@@ -85,7 +85,8 @@ void AIBehaviorDig::Update(SOActor* actor, float dt)
     }
     nextDigTime = (int32_t)(now + digInterval);
     const ActorBehaviorServices& services = Actors_GetBehaviorServices();
-    int32_t living = services.getNumberOfLivingEnemies != nullptr ? services.getNumberOfLivingEnemies(services.user) : 0;
+    int32_t living =
+        services.getNumberOfLivingEnemies != nullptr ? services.getNumberOfLivingEnemies(services.user) : 0;
     if (!BehaviorRules_CanSpawnEnemies() || living < 16)
     {
         return;
@@ -118,8 +119,8 @@ void AIBehaviorDig::OnMessage(SOActor* actor, const StageMessage& message)
         {
             return;
         }
-        ActorTypeAnimation* digIn = actor->GetActorType() != nullptr ? actor->GetActorType()->FindAnimation("dig_in")
-                                                                   : nullptr;
+        ActorTypeAnimation* digIn =
+            actor->GetActorType() != nullptr ? actor->GetActorType()->FindAnimation("dig_in") : nullptr;
         if (digIn == nullptr)
         {
             // This actor digs no more; the places booked for its copy go back.

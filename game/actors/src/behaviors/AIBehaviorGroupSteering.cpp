@@ -96,7 +96,8 @@ Vector3 AIBehaviorAvoidFriends::GetSteering(SOActor* actor)
         for (int i = 0; i < count; ++i)
         {
             SOActor* other = SOActor_From(found[i]);
-            if (other == nullptr || other == actor || !actor->GetFriendGroup().IsFriendOf(other) || other->IsDying())
+            if (other == nullptr || other == actor || !actor->GetFriendGroup().IsFriendOf(other) ||
+                other->IsDying())
             {
                 continue;
             }

@@ -98,7 +98,8 @@ void CreateExplosion(SOActor* actor, const ExplosionParameters& parameters)
     }
 }
 
-// The explosions of these behaviours spare players, the owner and (unless told) friends, and shake the camera.
+// The explosions of these behaviours spare players, the owner and (unless told) friends, and shake the
+// camera.
 ExplosionParameters BaseExplosion(float radius, float damage)
 {
     ExplosionParameters parameters;
@@ -341,7 +342,8 @@ void AIBehaviorWhirlwindAttack::OnMessage(SOActor* actor, const StageMessage& me
     {
         return;
     }
-    StageObject* made = stage->CreateActor(type, target->transform.worldPosition, false, RandomBelowOne() * kPi);
+    StageObject* made =
+        stage->CreateActor(type, target->transform.worldPosition, false, RandomBelowOne() * kPi);
     if (SOActor* whirlwind = SOActor_From(made))
     {
         whirlwind->owner = StageObjectHandle(actor);
@@ -383,9 +385,10 @@ void AIBehaviorExplodeOnContact::Update(SOActor* actor, float dt)
     for (int i = 0; i < count && hit == nullptr; ++i)
     {
         SOActor* candidate = SOActor_From(found[i]);
-        if (!IsLiveWithHitPoints(candidate) || candidate == actor || !candidate->HasFlags(ACTOR_FLAG_FRIEND_OR_FOE) ||
-            candidate->HasFlags(ACTOR_FLAG_PROJECTILE) || actor->GetFriendGroup().IsFriendOf(candidate) ||
-            candidate == root || !(Actors_GetDistanceToActor(actor, candidate) <= radius))
+        if (!IsLiveWithHitPoints(candidate) || candidate == actor ||
+            !candidate->HasFlags(ACTOR_FLAG_FRIEND_OR_FOE) || candidate->HasFlags(ACTOR_FLAG_PROJECTILE) ||
+            actor->GetFriendGroup().IsFriendOf(candidate) || candidate == root ||
+            !(Actors_GetDistanceToActor(actor, candidate) <= radius))
         {
             continue;
         }
@@ -443,8 +446,8 @@ void AIBehaviorExplodeOnDeath::OnMessage(SOActor* actor, const StageMessage& mes
     {
         return;
     }
-    ExplosionParameters explosion = BaseExplosion(parameters.GetFloat("range", 100.0f),
-                                                  parameters.GetFloat("damage", 100.0f));
+    ExplosionParameters explosion =
+        BaseExplosion(parameters.GetFloat("range", 100.0f), parameters.GetFloat("damage", 100.0f));
     explosion.pushbackForce = parameters.GetFloat("pushback_force", 0.0f);
     explosion.delay = parameters.GetFloat("wave_delay", 0.0f);
     explosion.speed = parameters.GetFloat("wave_speed", 0.0f);
@@ -462,7 +465,8 @@ void AIBehaviorExplodeOnDeath::OnMessage(SOActor* actor, const StageMessage& mes
     explosion.damage *= actor->keyValues.GetFloat("damage_multiplier", 1.0f);
     ActorFriendGroup projectiles;
     projectiles.Set(FindFriendGroup("PROJECTILES"));
-    explosion.hurtsFriends = FindFriendGroup("PROJECTILES") != nullptr && actor->GetFriendGroup().IsFriendGroup(projectiles);
+    explosion.hurtsFriends =
+        FindFriendGroup("PROJECTILES") != nullptr && actor->GetFriendGroup().IsFriendGroup(projectiles);
     explosion.damageDealerId = actor->GetActorType() != nullptr ? actor->GetActorType()->GetName() : "";
     CreateExplosion(actor, explosion);
 }
@@ -601,12 +605,13 @@ void AIBehaviorAreaDamage::Update(SOActor* actor, float dt)
     int count = 0;
     if (circleRadius > 0.0f)
     {
-        count = stage->QueryActorsInRadiusNotInFriendGroup(found, &actor->GetFriendGroup(), p.x, p.y, circleRadius);
+        count = stage->QueryActorsInRadiusNotInFriendGroup(found, &actor->GetFriendGroup(), p.x, p.y,
+                                                           circleRadius);
     }
     else
     {
-        int raw = stage->QueryStageObjectsInsideRectangle(found, 2048, 1u << SO_KIND_ACTOR, p.x, p.y, rectangleWidth,
-                                                          rectangleHeight);
+        int raw = stage->QueryStageObjectsInsideRectangle(found, 2048, 1u << SO_KIND_ACTOR, p.x, p.y,
+                                                          rectangleWidth, rectangleHeight);
         ActorQueryFilterNotInFriendGroup hostile(&actor->GetFriendGroup());
         for (int i = 0; i < raw; ++i)
         {
@@ -646,7 +651,8 @@ void AIBehaviorAreaDamage::Update(SOActor* actor, float dt)
     for (const ActorHandle& handle : victims)
     {
         SOActor* victim = SOActor_From(handle.Get());
-        if (victim == nullptr || victim->HasFlags(ACTOR_FLAG_INDESTRUCTIBLE) || victim->HasFlags(ACTOR_FLAG_PROJECTILE))
+        if (victim == nullptr || victim->HasFlags(ACTOR_FLAG_INDESTRUCTIBLE) ||
+            victim->HasFlags(ACTOR_FLAG_PROJECTILE))
         {
             continue;
         }

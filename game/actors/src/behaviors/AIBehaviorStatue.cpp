@@ -91,8 +91,8 @@ void AIBehaviorStatue::OnGameStart(SOActor* actor)
     int32_t n = (int32_t)roundf((float)BehaviorRules_GetActiveDifficulty() / 2.0f);
     n = n < 3 ? n : 3;
     Stage* current = GetCurrentStage();
-    ActorType* cultist = n > 0 ? ActorTypeRegistry::Global().GetActorType("actors/monsters/cultist.xml", true)
-                               : nullptr;
+    ActorType* cultist =
+        n > 0 ? ActorTypeRegistry::Global().GetActorType("actors/monsters/cultist.xml", true) : nullptr;
     for (int32_t i = 0; i < n && current != nullptr && cultist != nullptr; ++i)
     {
         Vector3 spot;
@@ -166,7 +166,8 @@ void AIBehaviorStatue::OnMessage(SOActor* actor, const StageMessage& message)
         leave.handle = StageObjectHandle(actor);
         leave.sender = StageObjectHandle(actor);
         stage->SendMessageToListener(leave);
-        KeyValueStageObjectReference* anchor = actor->keyValues.GetKeyValueStageObjectReference("anchor_marker");
+        KeyValueStageObjectReference* anchor =
+            actor->keyValues.GetKeyValueStageObjectReference("anchor_marker");
         StageObject* marker = anchor != nullptr ? anchor->GetStageObject() : nullptr;
         if (marker != nullptr && marker->IsLive())
         {

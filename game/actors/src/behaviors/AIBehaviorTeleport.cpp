@@ -311,7 +311,8 @@ void AIBehaviorTeleport::OnGameStart(SOActor* actor)
     readyEffects[1] = parameters.GetKeyValueParticleEffect("ready_effect_2");
     readyEffects[2] = parameters.GetKeyValueParticleEffect("ready_effect_3");
     readyIntervalValue = parameters.GetKeyValueFloat("ready_effect_emit_interval");
-    maxCharges = parameters.GetFloat("max_charges", 3.0f) + (float)ActorRules_GetMetaPerkLevel("teleport_charges");
+    maxCharges =
+        parameters.GetFloat("max_charges", 3.0f) + (float)ActorRules_GetMetaPerkLevel("teleport_charges");
     charge = FullCharge();
 }
 
@@ -479,7 +480,8 @@ void AIBehaviorTeleport::OnMessage(SOActor* actor, const StageMessage& message)
             }
         }
     }
-    if (message.command == w.disable || message.command == w.self_destruct || message.command == w.death_start)
+    if (message.command == w.disable || message.command == w.self_destruct ||
+        message.command == w.death_start)
     {
         busy = false;
         DeleteReadyEmitter();
@@ -555,7 +557,8 @@ void AIBehaviorTeleport::ApplyPathEffects(SOActor* actor, const Vector3& from, c
         const Vector3& c = candidate->transform.worldPosition;
         float ex = c.x - mx;
         float ey = c.y - my;
-        if (sqrtf(ex * ex + ey * ey) > reach || PointToLineDistance(from.x, from.y, to.x, to.y, c.x, c.y, nullptr) > 60.0f)
+        if (sqrtf(ex * ex + ey * ey) > reach ||
+            PointToLineDistance(from.x, from.y, to.x, to.y, c.x, c.y, nullptr) > 60.0f)
         {
             continue;
         }

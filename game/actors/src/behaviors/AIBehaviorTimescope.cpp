@@ -111,8 +111,8 @@ void AIBehaviorTimescope::OnGameStart(SOActor* actor)
 void AIBehaviorTimescope::OnMessage(SOActor* actor, const StageMessage& message)
 {
     Stage* stage = Actors_GetStage(actor);
-    if (actor == nullptr || stage == nullptr || message.command == 0 || message.command != g_commandWords.use ||
-        !Actors_HasTag(actor, "USABLE"))
+    if (actor == nullptr || stage == nullptr || message.command == 0 ||
+        message.command != g_commandWords.use || !Actors_HasTag(actor, "USABLE"))
     {
         return;
     }
@@ -230,7 +230,8 @@ void AIBehaviorTimescope::Update(SOActor* actor, float dt)
     soundTimer += dt;
     if (spinSpeed > 0.0f && soundTimer > kPi / spinSpeed)
     {
-        stage->PlaySoundAtPosition("sfx/timescope-woosh", actor->transform.worldPosition, 5, nullptr, 1.0f, 1.0f);
+        stage->PlaySoundAtPosition("sfx/timescope-woosh", actor->transform.worldPosition, 5, nullptr, 1.0f,
+                                   1.0f);
         soundTimer = 0.0f;
     }
 

@@ -1,7 +1,7 @@
 // Blinking from place to place: a monster's teleport to a free spot around its player target
-// ("MonsterTeleport"), and the hero's teleport with refilling charges, pick-ups and damage along the way, which
-// becomes a dash on the mech ("Teleport"). "teleport_start" starts one; the start animation's "teleport"
-// event makes the jump.
+// ("MonsterTeleport"), and the hero's teleport with refilling charges, pick-ups and damage along the way,
+// which becomes a dash on the mech ("Teleport"). "teleport_start" starts one; the start animation's
+// "teleport" event makes the jump.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// The level's time scopes: three nested parts turning at different speeds, a ready animation while the players
-// hold four energy points, and activation by "use", which spends them, spins the scope up with an effect and a
-// recurring woosh, counts the scope and gives the user the "speed" powerup.
+// The level's time scopes: three nested parts turning at different speeds, a ready animation while the
+// players hold four energy points, and activation by "use", which spends them, spins the scope up with an
+// effect and a recurring woosh, counts the scope and gives the user the "speed" powerup.
 #pragma once
 
 #include <cstdint>

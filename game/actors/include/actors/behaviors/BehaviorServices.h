@@ -87,7 +87,8 @@ struct ActorBehaviorServices
     void (*addFlyingIcon)(const BehaviorFlyingIcon* icon, void* user) = nullptr;
     // Pushes "TutorialOverlay" with the message "TUTORIAL" = kind and the 4 s time dilation of that name.
     void (*showTutorial)(const char* kind, const char* dilationName, void* user) = nullptr;
-    void (*addTooltip)(StageObject* object, const char* text, int32_t flags, float scale, void* user) = nullptr;
+    void (*addTooltip)(StageObject* object, const char* text, int32_t flags, float scale,
+                       void* user) = nullptr;
     void (*removeTooltip)(StageObject* object, void* user) = nullptr;
     void (*addPlayEvent)(const char* text, void* user) = nullptr;
     // The "name" of a perk definition's metadata; null when missing.
