@@ -34,6 +34,7 @@
 #include "screens/level/HudInstall.h"
 #include "screens/level/ScreenLevelEnded.h"
 #include "screens/level/ScreenStage.h"
+#include "screens/level/ScreenTutorialOverlay.h"
 #include "screens/menus/ScreenLoading.h"
 #include "screens/menus/ScreenCredits.h"
 #include "screens/menus/ScreenMainMenu.h"
@@ -288,6 +289,7 @@ void EmberlineInstallLayers()
     ScreenStage_Register();
     // The summary after a level; it becomes the director's level-ended view.
     ScreenLevelEnded_Register();
+    ScreenTutorialOverlay_Register();
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
     s_pushScreen = screens.PushScreen;
     screens.PushScreen = PushScreen;
