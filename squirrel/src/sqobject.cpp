@@ -561,9 +561,12 @@ SQHash SQHashKey(const SQObject& key)
     }
 }
 
+// Heap objects are made with default-initialization (new T, not new T()): every member has an
+// initializer, and value-initialization would first clear the whole object with a string store, whose
+// start-up cost shows on objects made by the million.
 SQTable* SQTable::Create(SQSharedState* ss, SQInteger ninitialsize)
 {
-    SQTable* t = new SQTable();
+    SQTable* t = new SQTable;
     t->AddToChain(ss);
     if (ninitialsize > 0)
         t->_entries.reserve((size_t)ninitialsize);
@@ -828,7 +831,7 @@ SQTable* SQTable::Clone()
 
 SQArray* SQArray::Create(SQSharedState* ss, SQInteger nsize)
 {
-    SQArray* a = new SQArray();
+    SQArray* a = new SQArray;
     a->AddToChain(ss);
     a->_values.resize((size_t)nsize);
     return a;
@@ -862,7 +865,7 @@ SQInteger SQArray::Next(const SQObject& refpos, SQObjectPtr& outkey, SQObjectPtr
 
 SQUserData* SQUserData::Create(SQSharedState* ss, SQInteger size)
 {
-    SQUserData* u = new SQUserData();
+    SQUserData* u = new SQUserData;
     u->AddToChain(ss);
     u->_size = size;
     u->_data = size > 0 ? calloc(1, (size_t)size) : nullptr;
@@ -940,7 +943,7 @@ const SQChar* SQFunctionProto::GetLocal(SQVM* vm, SQUnsignedInteger stackbase, S
 
 SQOuter* SQOuter::Create(SQSharedState* ss, SQObjectPtr* outer)
 {
-    SQOuter* o = new SQOuter();
+    SQOuter* o = new SQOuter;
     o->AddToChain(ss);
     o->_valptr = outer;
     o->_idx = 0;
@@ -957,7 +960,7 @@ SQClosure* SQClosure::Create(SQSharedState* ss, SQFunctionProto* func, SQWeakRef
 {
     size_t no = func->_outervalues.size(), nd = func->_defaultparams.size();
     void* mem = SQAllocSmall(sizeof(SQClosure) + no * sizeof(SQObjectPtr));
-    SQClosure* c = new (mem) SQClosure();
+    SQClosure* c = new (mem) SQClosure;
     c->AddToChain(ss);
     c->_function = func;
     func->_uiRef++;
@@ -1068,7 +1071,7 @@ SQClosure* SQClosure::Clone()
 
 SQNativeClosure* SQNativeClosure::Create(SQSharedState* ss, SQFUNCTION func, SQInteger nouters)
 {
-    SQNativeClosure* c = new SQNativeClosure();
+    SQNativeClosure* c = new SQNativeClosure;
     c->AddToChain(ss);
     c->_function = func;
     c->_outervalues.resize((size_t)nouters);
@@ -1111,7 +1114,7 @@ SQNativeClosure* SQNativeClosure::Clone()
 
 SQGenerator* SQGenerator::Create(SQSharedState* ss, SQClosure* closure)
 {
-    SQGenerator* g = new SQGenerator();
+    SQGenerator* g = new SQGenerator;
     g->AddToChain(ss);
     g->_closure = closure;
     return g;
@@ -1135,7 +1138,7 @@ void SQGenerator::Mark(SQGCMarker& m)
 
 SQClass* SQClass::Create(SQSharedState* ss, SQClass* base)
 {
-    SQClass* c = new SQClass();
+    SQClass* c = new SQClass;
     c->AddToChain(ss);
     c->_members = SQTable::Create(ss, 0);
     c->_members->_uiRef++;
@@ -1345,7 +1348,7 @@ SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* theclass)
     // one allocation holds the instance and its fields
     const size_t n = theclass->_defaultvalues.size();
     void* mem = SQAllocSmall(sizeof(SQInstance) + n * sizeof(SQObjectPtr));
-    SQInstance* inst = new (mem) SQInstance();
+    SQInstance* inst = new (mem) SQInstance;
     inst->AddToChain(ss);
     inst->_class = theclass;
     theclass->_uiRef++;
