@@ -7,6 +7,7 @@
 #include "GameScriptSupport.h"
 #include "ScriptArgs.h"
 #include "ScriptSupport.h"
+#include "rules/director/GameDirector.h"
 #include "scripting/GameScriptAPI.h"
 #include "scripting/SquirrelManager.h"
 
@@ -53,12 +54,26 @@ const GameScriptFunction kFunctions[] = {
      "Plays the given animation, if found"},
     {"Game_StopAnimation", gamenatives::Game_StopAnimation, "", "so_handle target, string animation",
      "Stops the given animation, if found"},
+    {"Game_DropPerk", gamenatives::Game_DropPerk, "", "int amount",
+     "Drops [amount] perks near player"},
     {"Game_GetCurrentHealth", gamenatives::Game_GetCurrentHealth, "", "so_handle actor",
      "Get SOActor's current Health"},
     {"Game_GetMaxHealth", gamenatives::Game_GetMaxHealth, "", "so_handle actor",
      "Get SOActor's Max Health"},
     {"Game_HealActor", gamenatives::Game_HealActor, "", "so_handle actor, float heal_amount",
      "Heals actor"},
+    {"Game_AddPerk", gamenatives::Game_AddPerk, "", "so_handle target_actor, string perk_id, bool allow_duplicates",
+     "Adds a perk to target actor"},
+    {"Game_AddPowerup", gamenatives::Game_AddPowerup, "", "so_handle target_actor, string perk_id, bool allow_duplicates",
+     "Adds a powerup to target actor"},
+    {"Game_RemovePowerup", gamenatives::Game_RemovePowerup, "", "so_handle target_actor, string perk_id, bool remove_duplicates",
+     "Removes powerup from target actor"},
+    {"Game_TransformAllPowerupsToNukes", gamenatives::Game_TransformAllPowerupsToNukes, "", "",
+     "Transforms all powerups to nukes"},
+    {"Game_RequestNewGadgets", gamenatives::Game_RequestNewGadgets, "", "",
+     "Refreshes Perk Screen"},
+    {"Game_AckLevel", gamenatives::Game_AckLevel, "", "",
+     "Acknowledges level up"},
     {"Game_KillObject", gamenatives::Game_KillObject, "", "so_handle actor",
      "Kills target object"},
     {"Game_GetModifier", gamenatives::Game_GetModifier, "", "so_handle actor, string modifier_name",
@@ -71,10 +86,24 @@ const GameScriptFunction kFunctions[] = {
      "Sets the current tutorial level completed."},
     {"Game_AddPrefab", gamenatives::Game_AddPrefab, "", "string prefab, float x, float y",
      "Places prefab at the specific location"},
+    {"Game_ChangeCrystals", gamenatives::Game_ChangeCrystals, "", "int crystal_amount",
+     "Add/Remove crystals"},
+    {"Game_GiveWeapon", gamenatives::Game_GiveWeapon, "", "so_handle actor, string weapon_actor",
+     "Gives specific weapon to target actor"},
+    {"Game_ReviveRandomPlayer", gamenatives::Game_ReviveRandomPlayer, "", "",
+     "Revives random player"},
+    {"Game_ReviveAllPlayers", gamenatives::Game_ReviveAllPlayers, "", "",
+     "Revives all dead players"},
+    {"Game_IsAnyPlayerDead", gamenatives::Game_IsAnyPlayerDead, "boolean", "",
+     "Is any player currently dead?"},
     {"Game_CloneStageObject", gamenatives::Game_CloneStageObject, "so_handle clone_handle", "so_handle source, float x, float y, float z",
      "Clones target stage object"},
     {"Game_CreateExplosion", gamenatives::Game_CreateExplosion, "", "float x, float y, float radius, float damage, string effect, so_handle owner",
      "Creates an explosion. Does not harm the owner or owner's friends."},
+    {"Game_SetMechEnabled", gamenatives::Game_SetMechEnabled, "", "bool enabled",
+     "Toggles wheather Player can use mech or not."},
+    {"Game_SetTeleportEnabled", gamenatives::Game_SetTeleportEnabled, "", "bool enabled",
+     "Toggles wheather Player can teleport or not."},
     {"Game_SetActorAwake", gamenatives::Game_SetActorAwake, "", "so_handle target_actor, bool awake",
      "Toggles whether actor is awake or not"},
     {"Game_ActorHasTag", gamenatives::Game_ActorHasTag, "boolean", "so_handle actor, string tag",
@@ -113,6 +142,8 @@ const GameScriptFunction kFunctions[] = {
      "Jumps to level_number of current chapter."},
     {"Meta_PlaySurvival", gamenatives::Meta_PlaySurvival, "", "",
      "Starts Survival mode"},
+    {"Game_IsMetaActive", gamenatives::Game_IsMetaActive, "", "string meta_id",
+     "Is the meta perk active?"},
     {"StageObject_GetArrayById", gamenatives::StageObject_GetArrayById, "array[so_handle,...]", "string id",
      "Returns stage object array with given id."},
     {"StageObject_SetEmitInterval", gamenatives::StageObject_SetEmitInterval, "", "so_handle, float interval",
@@ -205,7 +236,8 @@ float WrapAngle16(float angle)
 
 ExplosionManager* GetExplosionManager()
 {
-    return explosionQuery != nullptr ? explosionQuery() : nullptr;
+    // The running level's waves unless another owner is installed.
+    return explosionQuery != nullptr ? explosionQuery() : &GameDirector::Get().GetExplosionManager();
 }
 } // namespace gamescript
 

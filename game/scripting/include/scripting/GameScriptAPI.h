@@ -7,8 +7,7 @@ class SquirrelManager;
 // Registers the game script API; the game's framework listener runs it once at start-up.
 void RegisterGameScriptAPI(SquirrelManager* manager);
 
-// The running level's explosion manager, installed by whoever owns it; unset, explosions from scripts are
-// reported as not available.
+// Where explosions from scripts go; unset (or null), the game director's manager of the running level.
 typedef ExplosionManager* (*game_script_explosions_t)();
 void GameScript_SetExplosionManagerQuery(game_script_explosions_t query);
 
