@@ -251,6 +251,7 @@ void GameDirector::Update(Stage* currentStage, float dt)
         supplyManager.Update(scaled);
     }
     killStreak.Update();
+    globalModifiers.Update(nullptr, scaled);
     if (services.UpdateGlobalModifiers != nullptr)
     {
         services.UpdateGlobalModifiers(currentStage, scaled);

@@ -404,6 +404,7 @@ void GameDirector::CreateGameMode(Stage* newStage)
     acknowledgedLevel = 0.0f;
     killStreak.Reset(300);
     explosions.Init(newStage != nullptr ? newStage : stage);
+    globalModifiers.Reset();
     // A slow-down left by the previous level (one lost during a tutorial overlay) ends with it.
     timeDilations.Empty();
 }

@@ -263,6 +263,7 @@ void Rules_InstallDirector()
     ActorRulesHooks actorHooks;
     actorHooks.getPlayerActor = GetPlayerActor;
     actorHooks.getEnemiesGroup = GetEnemiesGroup;
+    actorHooks.getGlobalModifiers = [](void*) { return GameDirector::Get().GetGlobalModifiers(); };
     actorHooks.getNumberOfPlayers = [](void*) { return GameDirector::Get().GetNumberOfPlayers(); };
     actorHooks.getPlayerActiveActor = [](int index, void*)
     { return GameDirector::Get().GetPlayerActor(index, true); };

@@ -11,6 +11,7 @@
 #include "cv/String.h"
 #include "cv/Vector3.h"
 #include "actors/behaviors/ExplosionManager.h"
+#include "actors/collision/ActorPerks.h"
 #include "rules/director/DirectorHudHooks.h"
 #include "rules/director/KillStreakCounter.h"
 #include "rules/director/MechManager.h"
@@ -446,6 +447,9 @@ class GameDirector
     CameraManager& GetCamera() { return camera; }
     // The expanding damage waves of the running level.
     ExplosionManager& GetExplosionManager() { return explosions; }
+    // The game-wide timed modifiers: emptied at set-up, advanced with the frame; their sum.
+    ActorPerks& GetGlobalModifierList() { return globalModifiers; }
+    const ModifierSet* GetGlobalModifiers() const { return globalModifiers.GetModifiers(); }
     Vector3 GetMechPosition() const { return mechManager.GetPosition(); }
     // The engine setting "update_game_mode" is on and fewer enemies live than the cap allows.
     bool CanSpawnEnemies() const;
@@ -536,6 +540,7 @@ class GameDirector
     MechManager mechManager;
     CameraManager camera;
     ExplosionManager explosions;
+    ActorPerks globalModifiers;
     KillStreakCounter killStreak;
     Array<TimeDilation> timeDilations;
     Array<MonsterKillTally> monsterKillTally;
