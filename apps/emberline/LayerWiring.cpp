@@ -38,6 +38,7 @@
 #include "screens/menus/ScreenLoading.h"
 #include "screens/menus/ScreenCredits.h"
 #include "screens/menus/ScreenMainMenu.h"
+#include "screens/menus/ScreenQuests.h"
 #include "screens/menus/ScreenWorldMap.h"
 #include "screens/options/ScreenGameplay.h"
 #include "scripting/ScriptStageServices.h"
@@ -290,6 +291,7 @@ void EmberlineInstallLayers()
     // The summary after a level; it becomes the director's level-ended view.
     ScreenLevelEnded_Register();
     ScreenTutorialOverlay_Register();
+    ScreenQuests_Register();
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
     s_pushScreen = screens.PushScreen;
     screens.PushScreen = PushScreen;
