@@ -15,3 +15,7 @@ void GameScript_SetExplosionManagerQuery(game_script_explosions_t query);
 const char* GameScript_DamageTypeToString(int type);
 // The first exact (case-sensitive) match, 0 for none and for null.
 int GameScript_DamageTypeFromString(const char* text);
+
+// The weapon's damage per second as the menus show it (rounded), and the exact estimate when asked for; the
+// id is a file path when it contains ".xml", else a name under "actors/weapons/".
+float GameScript_ComputeWeaponDPS(const char* id, float* exact);
