@@ -482,6 +482,176 @@ def world_map_images():
     write_png("ui/gfx/world-map.png", 160, 90, land)
     write_png("stages/preview/survival.png", 64, 36, lambda x, y: _mix((60, 20, 20), (20, 10, 14), y / 35))
     write_png("stages/preview/eldritch-land.png", 64, 36, stone((92, 88, 80), 64, 12, 3))
+    # The hero's pin on the map, the gamepad cursor, the boss mark and the path's texture.
+    write_png("ui/gfx/avatar.png", 32, 32, disc(32, (60, 140, 220, 255), (230, 230, 240, 255), 3), alpha=True)
+    write_png("ui/gfx/vcursor.png", 48, 48, ring(48, 4, (255, 255, 255, 230)), alpha=True)
+    write_png("ui/gfx/danger.png", 32, 32, skull(32, (255, 90, 70, 255)), alpha=True)
+    write_png("ui/gfx/line-grey.png", 4, 16,
+              lambda x, y: (255, 255, 255, int(255 * max(0.0, 1 - abs(y + 0.5 - 8) / 8))), alpha=True)
+
+
+# --- The campaign: a tutorial of 3 levels, chapters 1 to 3 of 10 levels and the final level in chapter 4, all ---
+# --- on the first arena for now; and the world map's UI file, whose level buttons follow the same list.     ---
+
+LEVEL_TITLES = [
+    # The tutorial.
+    "First Embers", "The Blaster", "Hold the Line",
+    # Chapter 1.
+    "Stone Gate", "Ashen Yard", "The Low Road", "Cinder Steps", "Hollow Square",
+    "Smoke Market", "The Long Wall", "Grey Orchard", "Watchfire Hill", "The Warden",
+    # Chapter 2.
+    "Drowned Stair", "Salt Marsh", "Lantern Pier", "The Sunken Bell", "Reed Maze",
+    "Tidewater", "Fog Causeway", "Black Shoal", "The Lighthouse", "Mother of Tides",
+    # Chapter 3.
+    "Old Quarry", "Root Halls", "Glass Caves", "The Deep Seam", "Echo Vault",
+    "Iron Spring", "Ember Forge", "Pale Chasm", "The Last Gate", "Keeper of Ash",
+    # Chapter 4.
+    "Heart of the Flame",
+]
+CHAPTER_SIZES = [3, 10, 10, 10, 1]
+STAGE = "stages/eldritch-land.xml"
+PREVIEW = "stages/preview/eldritch-land.png"
+MONSTER = "actors/monsters/dagon.xml"
+
+
+def write_text(path, text):
+    full = os.path.join(ROOT, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w", newline="\n") as out:
+        out.write(text)
+
+
+def level_array(number, title, difficulty, rules, tab="\t"):
+    lines = ['%s<array id="LEVEL_%d">' % (tab, number),
+             '%s\t<node id="difficulty" value="%g"/>' % (tab, difficulty),
+             '%s\t<node id="title" value="%s"/>' % (tab, title),
+             '%s\t<node id="preview" value="%s"/>' % (tab, PREVIEW),
+             '%s\t<node id="stage" value="%s"/>' % (tab, STAGE),
+             '%s\t<node id="monster_1" probability="1" actor_type="%s" power="1"/>' % (tab, MONSTER),
+             '%s\t<node id="node_rules" %s/>' % (tab, " ".join('key_%s="%s"' % kv for kv in rules)),
+             "%s</array>" % tab]
+    return lines
+
+
+def chapter_file(chapter, first_index):
+    lines = ['<?xml version="1.0" encoding="iso-8859-1"?>', "<root>",
+             '\t<array id="DIFFICULTY">', '\t\t<node id="MINIMUM" rating="1"/>',
+             '\t\t<node id="MAXIMUM" rating="10"/>', "\t</array>"]
+    count = CHAPTER_SIZES[chapter]
+    for level in range(count):
+        index = first_index + level
+        rules = [("FLOAT_wave_timer", "%g" % max(5.0, 9.0 - 0.1 * index)), ("INTEGER_spawner_count", "2")]
+        if chapter == 0:
+            rules.append(("BOOLEAN_tutorial_level", "true"))
+            rules.append(("BOOLEAN_disable_mech", "true"))
+        if chapter > 0 and level == count - 1:
+            rules.append(("BOOLEAN_boss_level", "true"))
+        difficulty = 1.0 + 0.25 * index
+        lines += level_array(level + 1, LEVEL_TITLES[index], difficulty, rules)
+    lines += ["</root>", ""]
+    return "\n".join(lines)
+
+
+def campaign():
+    first = 0
+    for chapter, count in enumerate(CHAPTER_SIZES):
+        name = "meta-game/tutorial.xml" if chapter == 0 else "meta-game/chapter%d.xml" % chapter
+        write_text(name, chapter_file(chapter, first))
+        first += count
+    survival = ['<?xml version="1.0" encoding="iso-8859-1"?>', "<root>"]
+    survival += level_array(1, "Survival", 1.0, [("FLOAT_wave_timer", "6"), ("INTEGER_spawner_count", "4")])
+    write_text("meta-game/survival.xml", "\n".join(survival + ["</root>", ""]))
+
+
+def level_positions():
+    """The levels' places on the map (fractions of the map): rows that wind up from the bottom left."""
+    import math
+
+    rows = [9, 9, 8, 8]
+    points = []
+    for row, count in enumerate(rows):
+        y = 0.78 - row * 0.18
+        for k in range(count):
+            t = k / (count - 1)
+            x = 0.1 + 0.8 * (t if row % 2 == 0 else 1 - t)
+            points.append((x, y + 0.035 * math.sin(k * 1.7 + row)))
+    return points
+
+
+def node(name, kind, inherit=None, parent=None, **values):
+    lines = ['\t\t<node name="%s" type="%s"' % (name, kind)]
+    if inherit:
+        lines[0] += ' inherit="%s"' % inherit
+    if parent:
+        lines.append('\t\t parent="%s"' % parent)
+    for key, value in values.items():
+        lines.append('\t\t %s="%s"' % (key.replace("__", "."), value))
+    lines.append("\t\t/>")
+    return "\n".join(lines)
+
+
+def world_map_ui():
+    n = []
+    n.append(node("background", "RECTANGLE", "ScreenCover"))
+    n.append(node("map", "IMAGE", "DefaultImage", None, position__x="0.5", position__y="0.5", scale="8",
+                  active="false", image__bitmap="ui/gfx/world-map.png"))
+    # The planes lie side by side in the field; the screen scrolls it to the plane shown.
+    n.append(node("map_tf", "TOUCHFIELD", None, None, touchfield__area_width="1280", touchfield__area_height="720",
+                  touchfield__content_width="5120", touchfield__content_height="720", touchfield__axis_y_enabled="false",
+                  touchfield__clip_children="true"))
+    # The level path is drawn here, under the buttons.
+    n.append(node("top_of_map", "MARKER", "DefaultMarker", "map_tf", custom_draw="true", active="false"))
+    positions = level_positions()
+    for place, plane in enumerate(("normal", "aether", "eldritch", "dreamlands")):
+        n.append(node("plane_%s" % plane, "MARKER", "DefaultMarker", "map_tf", position__x="%d" % place))
+        for index, (x, y) in enumerate(positions):
+            n.append(node("%s_level_%d" % (plane, index), "BUTTON", "LevelButton", "plane_%s" % plane,
+                          position__x="%.3f" % x, position__y="%.3f" % y, button__text="%d" % (index + 1)))
+    n.append(node("avatar", "IMAGE", "DefaultImage", None, visible="false", position_offset__y="-0.9",
+                  active="false", image__bitmap="ui/gfx/avatar.png"))
+    # The lens rests on its base until it is put on a level button.
+    n.append(node("lens_base_parent", "MARKER", "DefaultMarker", None, position__x="0.5", position__y="0.5"))
+    n.append(node("lens_image", "IMAGE", "DefaultImage", "lens_base_parent", visible="false", active="false",
+                  scale="1.6", image__bitmap=PREVIEW))
+    n.append(node("lens_frame", "IMAGE", "DefaultImage", "lens_image", active="false", scale="0.85", image__bitmap="ui/gfx/lens.png"))
+    n.append(node("lens_top_label", "MARKER", "DefaultMarker", "lens_image", position__y="-0.7", marker__area_width="16", marker__area_height="16"))
+    n.append(node("lens_bottom_label", "MARKER", "DefaultMarker", "lens_image", position__y="0.7", marker__area_width="16", marker__area_height="16"))
+    n.append(node("lens_box", "NINEPATCH", "Panel", "lens_top_label", active="false",
+                  ninepatch__rectangle_width="200", ninepatch__rectangle_height="40"))
+    n.append(node("lens_title", "TEXTBOX", "BodyText", "lens_box", localize="false"))
+    n.append(node("crystal_info_top", "TEXTBOX", "SmallText", "lens_image", position__x="0.6", position__y="-0.45",
+                  visible="false", localize="false"))
+    n.append(node("crystal_info_bottom", "TEXTBOX", "SmallText", "lens_image", position__x="0.6",
+                  position__y="0.45", visible="false", localize="false"))
+    n.append(node("elder_sign", "IMAGE", "DefaultImage", "lens_image", position__x="-0.45", position__y="-0.35",
+                  visible="false", image__bitmap="ui/gfx/crystal_shard.png"))
+    n.append(node("plane_title", "TEXTBOX", "TitleText", None, position__x="0.5", position__y="0.06",
+                  localize="false"))
+    n.append(node("image_gamepad_lb", "IMAGE", "DefaultImage", None, position__x="0.3", position__y="0.06",
+                  visible="false", image__bitmap="ui/gfx/icon-left.png"))
+    n.append(node("image_gamepad_rb", "IMAGE", "DefaultImage", None, position__x="0.7", position__y="0.06",
+                  visible="false", image__bitmap="ui/gfx/icon-right.png"))
+    n.append(node("bottom_panel", "NINEPATCH", "Panel", None, position__x="0.5", position__y="0.935",
+                  ninepatch__rectangle_width="760", ninepatch__rectangle_height="76"))
+    n.append(node("survival_shortcut", "BUTTON", "MenuButton", "bottom_panel", position__x="-0.3",
+                  visible="false", button__ninepatch_width="220", button__ninepatch_height="52",
+                  button__text="Survival"))
+    n.append(node("play_shortcut", "BUTTON", "MenuButton", "bottom_panel", position__x="0.3",
+                  button__ninepatch_width="220", button__ninepatch_height="52", button__text="Play"))
+    n.append(node("close", "BUTTON", "RoundButton", None, position__x="0.95", position__y="0.08", scale="0.8",
+                  button__bm_icon="ui/gfx/icon-close.png"))
+    n.append(node("vcursor", "IMAGE", "DefaultImage", None, position__x="0.5", position__y="0.5", visible="false",
+                  active="false", image__bitmap="ui/gfx/vcursor.png"))
+    n.append(node("vcursor_tutorial", "TEXTBOX", "SmallText", "vcursor", position__y="1.1",
+                  visible="false", textbox__text="Move with the stick, press A to play"))
+    n.append(node("dev_tools", "MARKER", "DefaultMarker", None, position__x="0.02", position__y="0.02",
+                  visible="false", marker__area_width="16", marker__area_height="16"))
+    n.append(node("cheat", "BUTTON", "MenuButton", "dev_tools", position__x="7", position__y="1.6", scale="0.6",
+                  button__ninepatch_width="200", button__ninepatch_height="48", button__text="Complete all"))
+    text = ['<?xml version="1.0" encoding="iso-8859-1"?>', "<root>", '\t<array id="COMPONENTS">']
+    text += n
+    text += ["\t</array>", "</root>", ""]
+    write_text("ui/WorldMap.xml", "\n".join(text))
 
 
 if __name__ == "__main__":
@@ -489,4 +659,6 @@ if __name__ == "__main__":
     ui_images()
     hud_images()
     world_map_images()
+    campaign()
+    world_map_ui()
     models()

@@ -4,7 +4,9 @@
 // UI files load on the templates with every component the screens look up.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -304,6 +306,13 @@ class NamedScreen : public Screen
     }
 };
 
+// The tutorial's 3 levels, 10 in each of chapters 1 to 3 and the final level.
+const char* const kCampaignFiles[] = {"meta-game/tutorial.xml", "meta-game/chapter1.xml",
+                                      "meta-game/chapter2.xml", "meta-game/chapter3.xml",
+                                      "meta-game/chapter4.xml"};
+const int kChapterLevels[] = {3, 10, 10, 10, 1};
+const int kCampaignLevels = 34;
+
 struct CompUse
 {
     const char* file;
@@ -371,9 +380,74 @@ TEST_F(ContentCheckTest, UIFilesLoadWithTheComponentsTheScreensUse)
             EXPECT_STREQ(UICompTypeToString(comp->type), UICompTypeToString(use.type));
         }
     }
+    // One level button per campaign level on every plane, hung on the plane's container.
+    NamedScreen* map = screens.count("WorldMap") != 0 ? screens["WorldMap"].get() : nullptr;
+    ASSERT_NE(map, nullptr);
+    for (const char* plane : {"normal", "aether", "eldritch", "dreamlands"})
+    {
+        UIComp* container = map->GetComp((std::string("plane_") + plane).c_str());
+        ASSERT_NE(container, nullptr);
+        for (int index = 0; index < kCampaignLevels; ++index)
+        {
+            const std::string name = std::string(plane) + "_level_" + std::to_string(index);
+            UIComp* button = map->GetComp(name.c_str());
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->type, UICOMP_BUTTON) << name;
+            EXPECT_EQ(button->parent, container) << name;
+        }
+    }
     screens.clear();
     manager.templateSet = nullptr;
     UI_GetContext()->templateSet = nullptr;
     delete templates;
+    EXPECT_EQ(Join(TakeProblems()), "");
+}
+
+// Every campaign file holds its levels in order, each naming a stage and monsters that exist; survival has
+// its own file; the world map reads the same files.
+TEST_F(ContentCheckTest, CampaignFilesNameExistingStagesAndMonsters)
+{
+    DataManager* data = DataManager::GetFrameworkInstance();
+    int total = 0;
+    std::vector<std::string> files(std::begin(kCampaignFiles), std::end(kCampaignFiles));
+    files.push_back("meta-game/survival.xml");
+    for (size_t f = 0; f < files.size(); ++f)
+    {
+        SCOPED_TRACE(files[f]);
+        ASSERT_TRUE(CV_File_FileExists(files[f].c_str()));
+        DMDatabase* database = data->GetDatabase(files[f].c_str());
+        ASSERT_NE(database, nullptr);
+        int levels = 0;
+        while (DMArray* level = database->GetArray(String::Format("LEVEL_%d", levels + 1).CStr()))
+        {
+            SCOPED_TRACE(levels + 1);
+            const char* stage = level->GetNodeValue("stage", "value");
+            ASSERT_NE(stage, nullptr);
+            EXPECT_TRUE(CV_File_FileExists(stage));
+            const char* title = level->GetNodeValue("title", "value");
+            ASSERT_NE(title, nullptr);
+            EXPECT_GT(strlen(title), 0u);
+            const char* preview = level->GetNodeValue("preview", "value");
+            EXPECT_TRUE(preview == nullptr || CV_File_FileExists(preview));
+            const char* monster = level->GetNodeValue("monster_1", "actor_type");
+            ASSERT_NE(monster, nullptr);
+            EXPECT_TRUE(CV_File_FileExists(monster));
+            const char* tutorial = level->GetNodeValue("node_rules", "key_BOOLEAN_tutorial_level");
+            EXPECT_EQ(tutorial != nullptr && strcmp(tutorial, "true") == 0,
+                      files[f] == "meta-game/tutorial.xml");
+            ++levels;
+        }
+        data->ReleaseDatabase(database);
+        if (f < std::size(kChapterLevels))
+        {
+            EXPECT_EQ(levels, kChapterLevels[f]);
+            total += levels;
+        }
+        else
+        {
+            EXPECT_GE(levels, 1);
+        }
+    }
+    EXPECT_EQ(total, kCampaignLevels);
     EXPECT_EQ(Join(TakeProblems()), "");
 }
