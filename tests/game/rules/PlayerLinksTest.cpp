@@ -60,19 +60,3 @@ TEST_F(PlayerLinksTest, DirectorPlayersCarryTheirLogicAndTheLevelSettingsReachTh
     EXPECT_NE(Actors_GetPlayerInputServices().getMoveDirection, nullptr) << "the stand-in input is installed";
     EXPECT_NE(Actors_GetRulesHooks().setPlayerWeapon, nullptr);
 }
-
-TEST_F(PlayerLinksTest, TheRegistrationListenerAddsThePlayerClassesOnce)
-{
-    EmberlineListener* listener = GetEmberlineCore().FindListener("PlayerClasses");
-    ASSERT_NE(listener, nullptr);
-    listener->RegisterActorAIs();
-    int brains = ActorAIRegistry::Global().GetCount();
-    int behaviors = AIBehaviorRegistry::Global().GetCount();
-    listener->RegisterActorAIs();
-    EXPECT_EQ(ActorAIRegistry::Global().GetCount(), brains) << "names already there are not added again";
-    EXPECT_EQ(AIBehaviorRegistry::Global().GetCount(), behaviors);
-    ActorAI* player = ActorAIRegistry::Global().Find("PlayerAutoCoop");
-    ASSERT_NE(player, nullptr);
-    EXPECT_STREQ(player->name.CStr(), "PlayerAutoCoop");
-    ASSERT_NE(AIBehaviorRegistry::Global().Find("Player"), nullptr);
-}

@@ -1,16 +1,10 @@
 #include "rules/director/PlayerLinks.h"
 
-#include <cstring>
-
 #include "actors/brains/ActorAIPlayer.h"
 #include "actors/brains/Player.h"
 #include "actors/brains/PlayerServices.h"
 #include "actors/collision/ActorRulesHooks.h"
-#include "actors/core/AIBehavior.h"
-#include "actors/core/ActorAI.h"
 #include "actors/core/SOActor.h"
-#include "framework/EmberlineCore.h"
-#include "framework/EmberlineListener.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/MusicManager.h"
 #include "rules/progress/Profile.h"
@@ -86,57 +80,6 @@ Profile* ActiveProfile()
     return ProfileManager::Get().GetActiveProfile();
 }
 
-bool HasBrain(const char* name)
-{
-    ActorAIRegistry& registry = ActorAIRegistry::Global();
-    for (int i = 0; i < registry.GetCount(); ++i)
-    {
-        ActorAI* brain = registry.GetByIndex(i);
-        if (brain != nullptr && strcmp(brain->name.CStr(), name) == 0)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool HasBehavior(const char* name)
-{
-    AIBehaviorRegistry& registry = AIBehaviorRegistry::Global();
-    for (int i = 0; i < registry.GetCount(); ++i)
-    {
-        AIBehavior* behavior = registry.GetByIndex(i);
-        if (behavior != nullptr && strcmp(behavior->name.CStr(), name) == 0)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Registers the player brains and the player behaviour at the framework's registration step, unless the
-// game's listener already did.
-class PlayerClassesListener : public EmberlineListener
-{
-  public:
-    const char* GetName() override { return "PlayerClasses"; }
-    void RegisterActorAIs() override
-    {
-        const char* const brains[] = {"Player", "PlayerClone", "PlayerAutoCoop"};
-        for (const char* name : brains)
-        {
-            if (!HasBrain(name))
-            {
-                ActorAIRegistry::Global().Register(Actors_CreatePlayerBrain(name));
-            }
-        }
-        if (!HasBehavior("Player"))
-        {
-            AIBehaviorRegistry::Global().Register(Actors_CreatePlayerBehavior("Player"));
-        }
-    }
-};
-
 SOActor* MechActor(void*)
 {
     Player* first = GameDirector::Get().GetPlayer(0);
@@ -156,12 +99,6 @@ void Rules_InstallPlayerLinks()
     if (director.CreatePlayer == nullptr)
     {
         director.CreatePlayer = CreatePlayer;
-    }
-    static bool listening = false;
-    if (!listening)
-    {
-        listening = true;
-        GetEmberlineCore().AddListener(new PlayerClassesListener());
     }
 
     // Other parts of the rules (the mech) fill their own members of the same table.

@@ -11,6 +11,5 @@ class Player;
 
 // The actor layer's player of a director record, null for records made elsewhere.
 actors::Player* Rules_GetPlayerLogic(Player* player);
-// Fills the director's player services that are still empty and the actor layer's player services, and
-// adds a listener that registers the player brains and behaviour (names not registered yet) at start-up.
+// Fills the director's player services that are still empty and the actor layer's player services.
 void Rules_InstallPlayerLinks();

@@ -7,6 +7,9 @@ class QrvEmberlineListener : public EmberlineListener
 {
   public:
     const char* GetName() override { return "Game"; }
+    // The game's brains, behaviours and renderers after the framework's own.
+    void RegisterActorAIs() override;
+    void RegisterActorRenderers() override;
     void OnFrameworkInitialized() override;
     void PreloadResources() override;
     void OnGameStarting(Stage* stage) override;

@@ -1,0 +1,47 @@
+// The game's listener registers every brain, behaviour and renderer the game's content names, once.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "actors/core/AIBehavior.h"
+#include "actors/core/ActorAI.h"
+#include "actors/render/ActorRenderer.h"
+#include "rules/director/GameRegistration.h"
+
+TEST(GameRegistration, EveryGameClassIsRegisteredInTheTablesOrderAndOnlyOnce)
+{
+    ActorAIRegistry brains;
+    AIBehaviorRegistry behaviors;
+    ActorRendererRegistry renderers;
+    Rules_RegisterGameActorAIs(&brains, &behaviors);
+    Rules_RegisterGameRenderers(&renderers);
+
+    const char* const expectedBrains[] = {"Behavioral",        "Player",  "Projectile",  "Beam",
+                                          "SimpleChasePlayer", "Monster", "PlayerClone", "PlayerAutoCoop"};
+    ASSERT_EQ(brains.GetCount(), 8);
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_STREQ(brains.GetByIndex(i)->name.CStr(), expectedBrains[i]);
+    }
+    // Every behaviour of the table has a class, each under its own name.
+    ASSERT_EQ(behaviors.GetCount(), 39);
+    std::set<std::string> names;
+    for (int i = 0; i < behaviors.GetCount(); ++i)
+    {
+        names.insert(behaviors.GetByIndex(i)->name.CStr());
+    }
+    EXPECT_EQ(names.size(), 39u);
+    EXPECT_STREQ(behaviors.GetByIndex(0)->name.CStr(), "AvoidFriends");
+    EXPECT_STREQ(behaviors.GetByIndex(5)->name.CStr(), "Player");
+    EXPECT_STREQ(behaviors.GetByIndex(38)->name.CStr(), "WhirlwindAttack");
+    ASSERT_EQ(renderers.GetCount(), 4);
+    EXPECT_STREQ(renderers.GetByIndex(3)->name.CStr(), "CollectibleModel");
+
+    // A second registration (or a stand-in that already added a name) adds nothing.
+    Rules_RegisterGameActorAIs(&brains, &behaviors);
+    Rules_RegisterGameRenderers(&renderers);
+    EXPECT_EQ(brains.GetCount(), 8);
+    EXPECT_EQ(behaviors.GetCount(), 39);
+    EXPECT_EQ(renderers.GetCount(), 4);
+}
