@@ -9,6 +9,7 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
+#include "actors/weapons/LoopingSoundList.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
@@ -252,6 +253,7 @@ void GameDirector::Update(Stage* currentStage, float dt)
     }
     killStreak.Update();
     globalModifiers.Update(nullptr, scaled);
+    LoopingSoundList::Global().Update();
     if (services.UpdateGlobalModifiers != nullptr)
     {
         services.UpdateGlobalModifiers(currentStage, scaled);
