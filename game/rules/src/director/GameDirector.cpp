@@ -118,6 +118,9 @@ GameDirector::~GameDirector()
 
 void GameDirector::Clear()
 {
+    // Nothing of the last level's stage stays referenced.
+    explosions.Init(nullptr);
+    globalModifiers.Reset();
     mechManager = MechManager();
     supplyManager = SupplyManager();
     spawnQuota.Clear();
