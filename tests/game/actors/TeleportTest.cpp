@@ -247,3 +247,29 @@ TEST_F(TeleportTest, AMonsterWithoutIntervalOnlyBlinksWhenTold)
     EXPECT_FALSE(blink->busy);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TeleportTest, AReadyEffectStillShownWhenTheStageGoesAway)
+{
+    SOActor* hero = Jumper(100.0f, 240.0f);
+    ParticleEffect* effect = ParticleEffectManager::GetInstance()->CreateEffect("ready-any");
+    for (int i = 0; i < 3; ++i)
+    {
+        teleport->readyEffects[i]->value = effect;
+    }
+    teleport->Update(hero, 0.0f);
+    ASSERT_NE(teleport->readyEmitter.Get(), nullptr);
+    // Releasing the hero deletes its emitter from the stage.
+    stage.DeleteStageObject(hero);
+    EXPECT_EQ(stage.GetNumberOfObjectsOfKind(SO_KIND_PARTICLE_EMITTER), 0);
+    SOActor* other = Jumper(100.0f, 240.0f);
+    for (int i = 0; i < 3; ++i)
+    {
+        teleport->readyEffects[i]->value = effect;
+    }
+    teleport->Update(other, 0.0f);
+    ASSERT_NE(teleport->readyEmitter.Get(), nullptr);
+    // Left for the stage's own teardown.
+}
+} // namespace
