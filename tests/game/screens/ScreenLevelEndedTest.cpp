@@ -20,6 +20,7 @@ struct LevelEndedState
     std::vector<std::string> completed;
     std::vector<int> crystalChanges;
     std::vector<std::string> analytics;
+    std::vector<std::string> playLog;
 };
 
 LevelEndedState& LE()
@@ -124,6 +125,9 @@ class LevelEndedTest : public MenuFixture
             return true;
         };
         services.CompleteQuest = [](const char* id) { LE().completed.push_back(id); };
+        services.LogPlayEvent = [](const char* text) { LE().playLog.push_back(text); };
+        services.LogPlayEventI = [](const char* text, int value)
+        { LE().playLog.push_back(std::string(text) + " " + std::to_string(value)); };
     }
 
     void TearDown() override
@@ -376,6 +380,8 @@ TEST_F(LevelEndedTest, ALevelsResultIsWrittenOnceAndNotAgainOnReentry)
     EXPECT_EQ(Value(profile, "LastLevelResult", "killed_by_1", "value"), "0");
     EXPECT_EQ(Value(profile, "LastLevelResult", "perk_list_3", "value"), "");
     EXPECT_EQ(Text("crystal_amount"), "+5|img scale=0.5 src='ui/gfx/crystal_shard.png'|");
+    // Without a stage the play time is 0 and the stage name empty; the level has no title here.
+    EXPECT_EQ(LE().playLog, (std::vector<std::string>{"Stage::Levelwin:Playtime 0", "Crystal: 5"}));
 
     RunFrames(30);
     screen->OnClick(screen->GetComp("ok"));
@@ -436,6 +442,7 @@ TEST_F(LevelEndedTest, TrophiesForFirstKillsPayTheLevelReachedAndStoreTheTotals)
     EXPECT_EQ(ScreenManager::GetCompText(screen->GetComp("trophy_reward_0")),
               "+1|img scale=0.5 src='ui/gfx/crystal_shard.png'|");
     EXPECT_EQ(LE().analytics.back(), "MonsterTrophy Level=1 MonsterType=0");
+    EXPECT_EQ(LE().playLog.back(), "MonsterTrophy:Imp:level_1");
     EXPECT_EQ(Value(profile, "KILLCOUNT", "Imp", "kills"), "(none)");
 
     // The last card waits for a button, which writes the totals.
@@ -492,6 +499,7 @@ TEST_F(LevelEndedTest, QuestProgressAtNonePartialAndComplete)
     EXPECT_NEAR(ScreenManager::GetSliderValue(screen->GetComp("quests_slider_1")), 1.0f, 0.001f);
     // Only the finished quest is paid and completed.
     EXPECT_EQ(LE().completed, std::vector<std::string>{"complete"});
+    EXPECT_EQ(LE().playLog.back(), "Quest:Completed:complete");
     int reward = MetaGame::Get().GetMissionRewardForDifficulty(4);
     EXPECT_EQ(screen->crystalCounter, reward);
     card->Advance();

@@ -9,6 +9,8 @@
 #include "cv/cv_api.h"
 #include "framework/FrameworkApi.h"
 #include "framework/screens/ScreenManager.h"
+#include "rules/director/GameDirector.h"
+#include "rules/progress/MetaGame.h"
 #include "rules/progress/ProfileManager.h"
 #include "screens/level/LevelEndedServices.h"
 
@@ -192,6 +194,13 @@ void LogPlayEvent(const char* text)
     if (s_services.LogPlayEvent != nullptr)
     {
         s_services.LogPlayEvent(text);
+        return;
+    }
+    // Otherwise the play log the director writes to.
+    DirectorServices& director = GameDirector::Get().Services();
+    if (director.LogPlayEvent != nullptr)
+    {
+        director.LogPlayEvent(text);
     }
 }
 
@@ -200,6 +209,13 @@ void LogPlayEventI(const char* text, int value)
     if (s_services.LogPlayEventI != nullptr)
     {
         s_services.LogPlayEventI(text, value);
+        return;
+    }
+    // Otherwise the play log the campaign writes to.
+    CampaignServices& campaign = MetaGame::Get().Services();
+    if (campaign.LogPlayEventI != nullptr)
+    {
+        campaign.LogPlayEventI(text, value);
     }
 }
 

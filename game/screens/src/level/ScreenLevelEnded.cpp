@@ -690,6 +690,10 @@ void ScreenLevelEnded::ShowAll(const char* value)
     {
         services.ReloadKillCounts();
     }
+    else if (MetaGame::Get().Services().ReloadKillCounts != nullptr)
+    {
+        MetaGame::Get().Services().ReloadKillCounts();
+    }
     Array<MonsterKillTally>& tally = D().GetMonsterKillTally();
     for (const SampleKills& sample : kSampleKills)
     {

@@ -49,11 +49,12 @@ struct LevelEndedServices
     void (*SaveQuests)();
     // The player's crystal balance; reportToMissions tells the missions about the change.
     void (*ChangeCrystals)(int amount, bool reportToMissions);
-    // Rebuilds the director's monster kill tally from the profile.
+    // Rebuilds the director's monster kill tally from the profile (null: the campaign's service).
     void (*ReloadKillCounts)();
     bool (*FindUnlock)(const char* id, LevelEndedUnlock* entry);
     // null: the event's name goes through the engine's statistic table without parameters.
     void (*SendAnalyticsEvent)(const char* name, const char* const* keys, const int* values, int count);
+    // The play log (null: the director's and the campaign's play-log services).
     void (*LogPlayEvent)(const char* text);
     void (*LogPlayEventI)(const char* text, int value);
     // A burst of the emitter's own effect at its position (count 1, parameters 0 and 0.1).
