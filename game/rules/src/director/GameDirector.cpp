@@ -6,6 +6,7 @@
 
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
+#include "actors/weapons/LoopingSoundList.h"
 #include "cv/Core.h"
 #include "cv/FeatureManager.h"
 #include "cv/ParticleEffect.h"
@@ -302,6 +303,7 @@ void GameDirector::SetupLevel(Stage* newStage)
     CreateGameMode(newStage);
     camera.Reset();
     spawnQuota.ResetForLevel();
+    LoopingSoundList::Global().StopAll();
     // A stage started directly (from the stage editor) gets the hero and runs as a test play.
     if (players.Count() == 0)
     {
@@ -501,6 +503,7 @@ void GameDirector::EndLevel(Stage* currentStage)
 {
     currentStage->SetPaused(true);
     levelState.ended = true;
+    LoopingSoundList::Global().StopAll();
     ProfileManager::Get().SaveAllProfiles();
     if (levelState.won)
     {
@@ -716,6 +719,7 @@ void GameDirector::OnLevelEndedAction(const char* action)
 void GameDirector::OnEditorEntered(bool testPlay)
 {
     MusicManager::Get().StopMusic();
+    LoopingSoundList::Global().StopAll();
     if (testPlay)
     {
         levelState.editorTestPlay = true;
