@@ -143,3 +143,22 @@ TEST_F(SurvivalModeTest, CrystalsFollowTheirOwnTimerBesideTheWaves)
     }
     EXPECT_EQ(stage.GetNumberOfActors(), 1) << "a frozen wave does not stop the crystals";
 }
+
+TEST_F(SurvivalModeTest, TheOpeningWavePulsesMonstersOutAtTheSpawners)
+{
+    SetRoster("actors/rules/imp.xml", 100);
+    Director().GetSpawnQuota().RegisterSpawner(AddMarker("spawn_point", 300.0f, 300.0f));
+    mode.Update(0.3f);
+    EXPECT_EQ(stage.GetNumberOfActors(), 0) << "before the first fifth of 2 s";
+    mode.Update(0.2f);
+    // 400 released at cost 100: five summoned, 100 more than the pulse paid for.
+    EXPECT_EQ(CountActorsOfType("actors/rules/imp.xml"), 5);
+    for (int i = 0; i < 4; ++i)
+    {
+        mode.Update(0.4f);
+    }
+    EXPECT_EQ(CountActorsOfType("actors/rules/imp.xml"), 5 + 4 * 4);
+    EXPECT_EQ(mode.GetNumberOfWaves(), 1);
+    EXPECT_EQ(mode.GetWave(0)->GetTotal(), 600) << "the next wave follows";
+    EXPECT_NEAR(mode.GetDifficulty(), 1.15f, 1e-5);
+}
