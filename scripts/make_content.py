@@ -654,6 +654,88 @@ def world_map_ui():
     write_text("ui/WorldMap.xml", "\n".join(text))
 
 
+def star(size, colour, points=5):
+    import math
+
+    def pixel(x, y):
+        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
+        r = (dx * dx + dy * dy) ** 0.5 / (size / 2)
+        a = math.atan2(dy, dx)
+        edge = 0.55 + 0.4 * (math.cos(points * a) + 1) / 2
+        return colour if r <= edge else (0, 0, 0, 0)
+
+    return pixel
+
+
+def gun_silhouette(w, h, colour):
+    def pixel(x, y):
+        u, v = (x + 0.5) / w, (y + 0.5) / h
+        barrel = 0.08 <= u <= 0.92 and 0.2 <= v <= 0.45
+        grip = 0.2 <= u <= 0.38 and 0.45 <= v <= 0.9 - (u - 0.2) * 0.6
+        guard = 0.38 <= u <= 0.52 and 0.45 <= v <= 0.6
+        return colour if barrel or grip or guard else (0, 0, 0, 0)
+
+    return pixel
+
+
+def hud_icons():
+    write_png("ui/gfx/grey.png", 16, 16, lambda x, y: (200, 200, 200, 255), alpha=True)
+    write_png("ui/gfx/aiming_dot.png", 16, 16, disc(16, (255, 255, 255, 230)), alpha=True)
+    write_png("ui/hud-guns/pistol_silhouette.png", 96, 48, gun_silhouette(96, 48, (235, 225, 210, 255)), alpha=True)
+    write_png("abilities/icons/nova.png", 64, 64, star(64, (120, 200, 255, 255), 8), alpha=True)
+    write_png("perks/icons/small/ability_master.png", 32, 32, star(32, EMBER_LIGHT), alpha=True)
+
+
+def stage_ui():
+    """The Stage screen: the level's picture, then the HUD over it; four player panels in the corners."""
+    n = []
+    n.append(node("Stage", "MARKER", "DefaultMarker", None, custom_draw="true"))
+    n.append(node("upper_hud_marker", "MARKER", "DefaultMarker", None))
+    n.append(node("level_textbox", "TEXTBOX", "TitleText", "upper_hud_marker", position__x="0.5", position__y="0.035",
+                  localize="false", textbox__text="1"))
+    n.append(node("level_bar", "SLIDER", "DefaultSlider", "upper_hud_marker", position__x="0.5", position__y="0.085",
+                  active="false", scale="0.8", slider__bm_full="ui/gfx/slider-full.png", slider__bm_marker=""))
+    n.append(node("level_up_desc", "TEXTBOX", "BodyText", "upper_hud_marker", position__x="0.5",
+                  position__y="0.13", localize="false", color="1,0.85,0.4,1"))
+    n.append(node("crystal_helper", "TEXTBOX", "BodyText", None, position__x="0.5", position__y="0.18", visible="false",
+                  localize="false"))
+    n.append(node("battery_helper", "MARKER", "DefaultMarker", None, position__x="0.5", position__y="0.24",
+                  marker__area_width="16", marker__area_height="16"))
+    n.append(node("player_perks", "MARKER", "DefaultMarker", None, position__x="0.5", position__y="0.96",
+                  marker__area_width="16", marker__area_height="16"))
+    n.append(node("mech_place", "MARKER", "DefaultMarker", None, position__x="0.93", position__y="0.5",
+                  marker__area_width="16", marker__area_height="16"))
+    n.append(node("mech_place_gamepad", "MARKER", "DefaultMarker", None, position__x="0.93", position__y="0.5",
+                  visible="false", marker__area_width="16", marker__area_height="16"))
+    # Slots 0 and 1 above, 2 and 3 below; the right-hand slots (odd) mirror the left-hand ones.
+    corners = {0: (0.03, 0.2), 1: (0.97, 0.2), 2: (0.03, 0.8), 3: (0.97, 0.8)}
+    for slot, (x, y) in corners.items():
+        side = -1 if slot % 2 else 1
+        row = -0.35 if slot < 2 else 0.35  # the weapon row lies above the upper panels, below the lower ones
+        panel = "player_ui_%d" % slot
+        n.append(node(panel, "MARKER", "DefaultMarker", None, position__x="%g" % x, position__y="%g" % y,
+                      visible="false", marker__area_width="100", marker__area_height="100"))
+        n.append(node("player_%d_weapon" % slot, "IMAGE", "DefaultImage", panel, position__x="%g" % (0.55 * side),
+                      position__y="%g" % row, image__bitmap="ui/hud-guns/pistol_silhouette.png",
+                      draw_mode="DRAW_MIRRORED_HORIZONTAL" if side < 0 else "DRAW_NORMAL"))
+        n.append(node("player_%d_weapon_lock" % slot, "IMAGE", "DefaultImage", panel,
+                      position__x="%g" % (0.55 * side), position__y="%g" % row, visible="false",
+                      image__bitmap="ui/gfx/lock.png"))
+        n.append(node("player_%d_ability" % slot, "IMAGE", "DefaultImage", panel, position__x="%g" % (1.5 * side),
+                      position__y="%g" % row, scale="0.6", visible="false", image__bitmap="abilities/icons/nova.png"))
+        n.append(node("player_%d_ability_charges" % slot, "TEXTBOX", "SmallText", panel,
+                      position__x="%g" % (1.85 * side), position__y="%g" % (row + 0.2), visible="false",
+                      localize="false"))
+        n.append(node("player_%d_skull" % slot, "IMAGE", "DefaultImage", panel, position__x="%g" % (0.55 * side),
+                      position__y="%g" % row, visible="false", image__bitmap="ui/gfx/monster-counter.png"))
+        n.append(node("player_%d_powerups" % slot, "MARKER", "DefaultMarker", panel, position__x="%g" % (0.5 * side),
+                      position__y="%g" % (row * 3), marker__area_width="16", marker__area_height="16"))
+    text = ['<?xml version="1.0" encoding="iso-8859-1"?>', "<root>", '\t<array id="COMPONENTS">']
+    text += n
+    text += ["\t</array>", "</root>", ""]
+    write_text("ui/Stage.xml", "\n".join(text))
+
+
 if __name__ == "__main__":
     images()
     ui_images()
@@ -661,4 +743,6 @@ if __name__ == "__main__":
     world_map_images()
     campaign()
     world_map_ui()
+    hud_icons()
+    stage_ui()
     models()

@@ -380,6 +380,30 @@ TEST_F(ContentCheckTest, UIFilesLoadWithTheComponentsTheScreensUse)
             EXPECT_STREQ(UICompTypeToString(comp->type), UICompTypeToString(use.type));
         }
     }
+    // The four player panels of the HUD.
+    NamedScreen* stage = screens.count("Stage") != 0 ? screens["Stage"].get() : nullptr;
+    ASSERT_NE(stage, nullptr);
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        struct SlotComp
+        {
+            const char* format;
+            int type;
+        } const slotComps[] = {{"player_ui_%d", UICOMP_MARKER},
+                               {"player_%d_weapon", UICOMP_IMAGE},
+                               {"player_%d_weapon_lock", UICOMP_IMAGE},
+                               {"player_%d_ability", UICOMP_IMAGE},
+                               {"player_%d_ability_charges", UICOMP_TEXTBOX},
+                               {"player_%d_skull", UICOMP_IMAGE},
+                               {"player_%d_powerups", UICOMP_MARKER}};
+        for (const SlotComp& slotComp : slotComps)
+        {
+            const String name = String::Format(slotComp.format, slot);
+            UIComp* comp = stage->GetComp(name.CStr());
+            ASSERT_NE(comp, nullptr) << name.CStr();
+            EXPECT_EQ(comp->type, slotComp.type) << name.CStr();
+        }
+    }
     // One level button per campaign level on every plane, hung on the plane's container.
     NamedScreen* map = screens.count("WorldMap") != 0 ? screens["WorldMap"].get() : nullptr;
     ASSERT_NE(map, nullptr);
