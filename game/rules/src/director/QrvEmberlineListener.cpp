@@ -287,11 +287,14 @@ void Rules_InstallDirector()
     DirectorServices& services = GameDirector::Get().Services();
     services.CreateGameMode = Rules_CreateGameMode;
     // The modes ask the campaign's meta perks; the campaign times the supply drops.
-    services.IsMetaPerkActive = [](const char* id)
+    if (services.IsMetaPerkActive == nullptr)
     {
-        CampaignServices& campaign = MetaGame::Get().Services();
-        return campaign.IsMetaPerkActive != nullptr && campaign.IsMetaPerkActive(id);
-    };
+        services.IsMetaPerkActive = [](const char* id)
+        {
+            CampaignServices& campaign = MetaGame::Get().Services();
+            return campaign.IsMetaPerkActive != nullptr && campaign.IsMetaPerkActive(id);
+        };
+    }
     InstallLevelServices(services);
     if (MetaGame::Get().Services().SetSupplyInterval == nullptr)
     {
