@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MenuTestSupport.h"
+#include "actors/brains/PlayerServices.h"
 #include "cv/Input.h"
 #include "framework/FrameworkApi.h"
 #include "screens/level/LevelEndedCards.h"
@@ -645,6 +646,30 @@ TEST_F(LevelEndedTest, PerkIconScaleAndIdCount)
     }
     EXPECT_FLOAT_EQ(PerkDisplay::IconScale(28), 0.3f);
     EXPECT_FLOAT_EQ(PerkDisplay::IconScale(21), 0.37f);
+}
+
+TEST_F(LevelEndedTest, PerkIconsFillRowsCentredInTheMarker)
+{
+    static cv_bitmap_t icon = {};
+    PlayerServices saved = Actors_GetPlayerServices();
+    PlayerServices services = saved;
+    services.findPerk = [](const char* id, int32_t, PlayerPerkInfo* info, void*)
+    {
+        info->icon = &icon;
+        return strcmp(id, "missing") != 0;
+    };
+    Actors_SetPlayerServices(&services);
+    UIComp* marker = screen->GetComp("perks_marker");
+    marker->width = marker->width_before_scaling = 300;
+    marker->height = marker->height_before_scaling = 200;
+    // Five ids at scale 0.7: cells of 100.8, two fit a row, so three rows of two, two and one.
+    PerkDisplay card("a;b;missing;d;e");
+    Events().clear();
+    card.Draw(screen);
+    Actors_SetPlayerServices(&saved);
+    // The id without a perk keeps its cell empty.
+    EXPECT_EQ(Events(), (std::vector<std::string>{"draw rs 99,0 0.7", "draw rs 200,0 0.7",
+                                                  "draw rs 200,100 0.7", "draw rs 150,200 0.7"}));
 }
 
 TEST_F(LevelEndedTest, CoopStatisticsDrawOneBarPerPlayerAndCategoryWithAValue)
