@@ -246,7 +246,8 @@ SQInteger Game_CreateExplosion(HSQUIRRELVM vm)
     const SQChar* effectName = nullptr;
     SQInteger ownerHandle = 0;
     static const char* const kBad[] = {"sqf_CreateExplosion - bad x", "sqf_CreateExplosion - bad y",
-                                       "sqf_CreateExplosion - bad radius", "sqf_CreateExplosion - bad damage"};
+                                       "sqf_CreateExplosion - bad radius",
+                                       "sqf_CreateExplosion - bad damage"};
     SQFloat* floats[] = {&x, &y, &radius, &damage};
     for (int i = 0; i < 4; ++i)
     {

@@ -113,7 +113,8 @@ SQInteger Game_UnlockAll(HSQUIRRELVM vm)
             for (int i = 0; i < defaults->GetNodeCount(); ++i)
             {
                 DMNode* node = defaults->GetNodeByIndex(i);
-                if (node != nullptr && node->GetId() != nullptr && std::strstr(node->GetId(), "epic_") != nullptr)
+                if (node != nullptr && node->GetId() != nullptr &&
+                    std::strstr(node->GetId(), "epic_") != nullptr)
                 {
                     profile->SetValue("EPIC", node->GetId(), "seen", "1");
                 }
@@ -139,7 +140,8 @@ SQInteger CV_CallExtension(HSQUIRRELVM vm)
         return 0;
     }
     cv_api_t* api = Api();
-    const char* result = api != nullptr && api->CallExtension != nullptr ? api->CallExtension(name, parameter) : nullptr;
+    const char* result =
+        api != nullptr && api->CallExtension != nullptr ? api->CallExtension(name, parameter) : nullptr;
     if (result == nullptr)
     {
         return 0;

@@ -45,8 +45,9 @@ namespace gamenatives
 SQInteger Game_StartLoopingSound(HSQUIRRELVM vm)
 {
     SQInteger handle = 0;
-    SOActor* actor = scriptargs::Integer(vm, -4, &handle) ? SOActor_From(FindObjectOfKind(handle, SO_KIND_ACTOR))
-                                                          : nullptr;
+    SOActor* actor = scriptargs::Integer(vm, -4, &handle)
+                         ? SOActor_From(FindObjectOfKind(handle, SO_KIND_ACTOR))
+                         : nullptr;
     int32_t id = 0;
     if (actor != nullptr)
     {
@@ -104,7 +105,8 @@ SQInteger Game_AddTooltip(HSQUIRRELVM vm)
     }
     if (object != nullptr)
     {
-        TooltipManager::Get().AddTooltip(object, object->GetSerial(), text, TooltipManager::kAllButtons, scale);
+        TooltipManager::Get().AddTooltip(object, object->GetSerial(), text, TooltipManager::kAllButtons,
+                                         scale);
     }
     return 0;
 }

@@ -24,7 +24,8 @@ namespace
 const char* Translate(const char* text)
 {
     LocalizationManager* localization = LocalizationManager::GetInstance();
-    const char* translated = localization != nullptr && text != nullptr ? localization->Translate(text) : text;
+    const char* translated =
+        localization != nullptr && text != nullptr ? localization->Translate(text) : text;
     return translated != nullptr ? translated : "";
 }
 
@@ -212,7 +213,8 @@ SQInteger Game_GetGadgetInfo(HSQUIRRELVM vm)
         return 0;
     }
     sq_newtable(vm);
-    const ScriptedPerkDefinition* perk = dynamic_cast<const ScriptedPerkDefinition*>(PerkManager::Get().FindPerk(id, 0));
+    const ScriptedPerkDefinition* perk =
+        dynamic_cast<const ScriptedPerkDefinition*>(PerkManager::Get().FindPerk(id, 0));
     if (perk == nullptr)
     {
         return 1;
@@ -222,8 +224,8 @@ SQInteger Game_GetGadgetInfo(HSQUIRRELVM vm)
     {
         const char* key = metaData[i].key.CStr();
         const char* value = metaData[i].value.CStr();
-        bool translated = std::strcmp(key, "name") == 0 || std::strcmp(key, "desc") == 0 ||
-                          std::strcmp(key, "flavor") == 0;
+        bool translated =
+            std::strcmp(key, "name") == 0 || std::strcmp(key, "desc") == 0 || std::strcmp(key, "flavor") == 0;
         AddEntry(vm, key, translated ? Translate(value) : value);
     }
     return 1;
@@ -248,7 +250,8 @@ SQInteger Game_GetMetaInfo(HSQUIRRELVM vm)
         return 0;
     }
     DataManager* data = DataManager::GetFrameworkInstance();
-    DMDatabase* database = data != nullptr ? data->GetDatabase("meta-game/collectibles/collectibles.xml") : nullptr;
+    DMDatabase* database =
+        data != nullptr ? data->GetDatabase("meta-game/collectibles/collectibles.xml") : nullptr;
     DMArray* array = database != nullptr ? database->GetArray("DESCRIPTIONS") : nullptr;
     DMNode* node = array != nullptr ? array->GetNode(id) : nullptr;
     if (node == nullptr)

@@ -311,7 +311,8 @@ SQInteger Game_GiveWeapon(HSQUIRRELVM vm)
     }
     // The weapon tutorial, once per profile.
     Profile* profile = ProfileManager::Get().GetActiveProfile();
-    const char* shown = profile != nullptr ? profile->GetValue("UI_HINTS", "weapon_overlay", "show") : nullptr;
+    const char* shown =
+        profile != nullptr ? profile->GetValue("UI_HINTS", "weapon_overlay", "show") : nullptr;
     if (profile != nullptr && (shown == nullptr || String(shown) == "1"))
     {
         EmberlineScreenHooks& screens = GetEmberlineHooks().screens;

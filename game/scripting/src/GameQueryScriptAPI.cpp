@@ -46,10 +46,12 @@ SQInteger QueryInRadius(HSQUIRRELVM vm, bool friendly)
     }
     const Vector3& at = actor->transform.worldPosition;
     StageObject** found = stage->AcquireQueryBuffer();
-    int count = friendly ? stage->QueryActorsInRadiusInFriendGroup(found, &actor->GetFriendGroup(), at.x, at.y, radius)
-                         : stage->QueryActorsInRadiusNotInFriendGroup(found, &actor->GetFriendGroup(), at.x, at.y,
-                                                                      radius);
-    uint32_t mask = ACTOR_FLAG_FRIEND_OR_FOE | ACTOR_FLAG_INDESTRUCTIBLE | (friendly ? ACTOR_FLAG_PROJECTILE : 0u);
+    int count =
+        friendly
+            ? stage->QueryActorsInRadiusInFriendGroup(found, &actor->GetFriendGroup(), at.x, at.y, radius)
+            : stage->QueryActorsInRadiusNotInFriendGroup(found, &actor->GetFriendGroup(), at.x, at.y, radius);
+    uint32_t mask =
+        ACTOR_FLAG_FRIEND_OR_FOE | ACTOR_FLAG_INDESTRUCTIBLE | (friendly ? ACTOR_FLAG_PROJECTILE : 0u);
     sq_newarray(vm, 0);
     for (int i = 0; i < count; ++i)
     {
@@ -103,7 +105,8 @@ SQInteger Game_QueryActorsInSectorNotInFriendGroup(HSQUIRRELVM vm)
     SOActor* rootOwner = SOActor_GetRootOwner(actor);
     const Vector3& at = actor->transform.worldPosition;
     StageObject** found = stage->AcquireQueryBuffer();
-    int count = stage->QueryActorsInRadiusNotInFriendGroup(found, &actor->GetFriendGroup(), at.x, at.y, radius);
+    int count =
+        stage->QueryActorsInRadiusNotInFriendGroup(found, &actor->GetFriendGroup(), at.x, at.y, radius);
     float halfAngle = (float)(centralAngle * kDegreesToRadians * 0.5);
     sq_newarray(vm, 0);
     for (int i = 0; i < count; ++i)

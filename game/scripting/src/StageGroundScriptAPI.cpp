@@ -256,7 +256,8 @@ SQInteger Stage_SetGroundTile(HSQUIRRELVM vm)
     {
         return 0;
     }
-    stage->SetCell(column, row, type, (float)(angle * kDegreesToRadians), scale, Color{1.0f, 1.0f, 1.0f, 1.0f});
+    stage->SetCell(column, row, type, (float)(angle * kDegreesToRadians), scale,
+                   Color{1.0f, 1.0f, 1.0f, 1.0f});
     return 0;
 }
 
@@ -316,7 +317,8 @@ SQInteger Stage_AdjustGroundHeightAtPosition(HSQUIRRELVM vm)
 
 SQInteger Stage_SetGroundHeightAtPosition(HSQUIRRELVM vm)
 {
-    ShapeGround(vm, [](float height, float target, float weight) { return height + (target - height) * weight; });
+    ShapeGround(vm,
+                [](float height, float target, float weight) { return height + (target - height) * weight; });
     return 0;
 }
 
@@ -391,8 +393,8 @@ SQInteger Stage_GetWallTileActorInTileset(HSQUIRRELVM vm)
     {
         return 0;
     }
-    return ReturnHandle(vm,
-                        TilesetManager::Get().GetWallOfTilesetAtCell(stage->GetCellSize(), column, row, tileset));
+    return ReturnHandle(
+        vm, TilesetManager::Get().GetWallOfTilesetAtCell(stage->GetCellSize(), column, row, tileset));
 }
 
 SQInteger Stage_GetFirstWallTileActor(HSQUIRRELVM vm)

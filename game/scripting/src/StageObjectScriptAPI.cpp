@@ -346,8 +346,9 @@ SQInteger Stage_QueryStageObjectsInRadius(HSQUIRRELVM vm)
     }
     Stage* stage = GetCurrentStage();
     StageObject** results = stage != nullptr ? stage->AcquireQueryBuffer() : nullptr;
-    int count =
-        results != nullptr ? stage->QueryStageObjectsInRadius(results, kQueryLimit, kAllKinds, x, y, radius) : 0;
+    int count = results != nullptr
+                    ? stage->QueryStageObjectsInRadius(results, kQueryLimit, kAllKinds, x, y, radius)
+                    : 0;
     PushHandles(vm, results, count);
     return 1;
 }

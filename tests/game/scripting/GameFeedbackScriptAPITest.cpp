@@ -40,7 +40,8 @@ TEST_F(GameFeedbackScriptAPITest, LoopingSoundsTooltipsArrowsAndShakes)
     // Without sound data there is no loop to start: always an integer, 0 here.
     EXPECT_EQ(Eval("Game_StartLoopingSound(m, \"a\", \"b\", \"c\")"), "0");
     EXPECT_EQ(Eval("Game_StartLoopingSound(999, \"a\", \"b\", \"c\")"), "0");
-    Run("Game_StopLoopingSound(0); Game_StopLoopingSound(77); Game_PauseLoopingSounds(); Game_ContinueLoopingSounds();");
+    Run("Game_StopLoopingSound(0); Game_StopLoopingSound(77); Game_PauseLoopingSounds(); "
+        "Game_ContinueLoopingSounds();");
     EXPECT_TRUE(Reports().empty()) << AllReports();
 
     ExpectReports("Game_AddTooltip(m);", {"GetStageObject - bad stage object index"});
@@ -49,7 +50,8 @@ TEST_F(GameFeedbackScriptAPITest, LoopingSoundsTooltipsArrowsAndShakes)
     ExpectReports("Game_RemoveTooltip(\"m\");", {"GetStageObject - bad stage object index"});
     ExpectReports("Game_AddTargetArrow(m);", {"GetStageObject - bad stage object index"});
     ExpectReports("Game_AddTargetArrow(m, \"big\");", {"sqf_AddTargetArrow - bad scale"});
-    ExpectReports("Game_AddTooltip(999, \"hi\", 1); Game_RemoveTooltip(999); Game_AddTargetArrow(999, 1);", {});
+    ExpectReports("Game_AddTooltip(999, \"hi\", 1); Game_RemoveTooltip(999); Game_AddTargetArrow(999, 1);",
+                  {});
     ExpectReports("Game_ShakeScreen(1, 2);", {"sqf_ShakeScreen - bad amplitude"});
     ExpectReports("Game_ShakeScreen(1, \"2\", 3);", {"sqf_ShakeScreen - bad frequency"});
     ExpectReports("Game_ShakeScreen(1, 2, null);", {"sqf_ShakeScreen - bad duration"});
@@ -74,7 +76,8 @@ TEST_F(GameFeedbackScriptAPITest, HudFunctionsWithoutScreens)
                   {"sqf_DrawProgressMeter - bad value", "bmp_bar_empty - bad comp name",
                    "sqf_DrawProgressMeter - bad value", "sqf_DrawProgressMeter - bad value"});
     ExpectReports("UI_DrawEpicPerk(\"none\", \"x\", 2, 1, 1);", {"sqf_DrawEpicPerk - bad x coordinate"});
-    ExpectReports("UI_DrawEpicPerkComp(1, 2);", {"sqf_DrawEpicPerk - bad comp name", "sqf_DrawEpicPerk - bad perk_id"});
+    ExpectReports("UI_DrawEpicPerkComp(1, 2);",
+                  {"sqf_DrawEpicPerk - bad comp name", "sqf_DrawEpicPerk - bad perk_id"});
     ExpectReports("UI_SetComponentTransform(\"none\"); UI_SetComponentTransform(3);", {});
     EXPECT_EQ(Eval("typeof UI_GetUIScale()"), "float");
 }
@@ -96,18 +99,32 @@ TEST_F(GameFeedbackScriptAPITest, DeveloperFunctions)
     Capture().developerMode = false;
     ExpectReports("Leaderboards_ShowNativeView();", {"sqf_ShowNativeLeaderboardView - bad category"});
     EXPECT_EQ(Eval("Leaderboards_IsNativeViewSupported()"), "false");
-    ExpectReports("Leaderboards_LoginLocalUsers(); Game_UnlockAll(); DM_ReleaseDatabase(\"nothing.xml\");", {});
+    ExpectReports("Leaderboards_LoginLocalUsers(); Game_UnlockAll(); DM_ReleaseDatabase(\"nothing.xml\");",
+                  {});
 }
 
 TEST_F(GameFeedbackScriptAPITest, TheWholeApiInItsListingOrder)
 {
-    static const char* const kOrder[] = {
-        "Game_CreateProjectile", "Game_DealDamage", "Game_AddImpactToEnemies", "Game_DealDamageToActors",
-        "Game_QueryActorsInRadiusNotInFriendGroup", "Game_QueryActorsInSectorNotInFriendGroup",
-        "Game_QueryActorsInRadiusInFriendGroup", "Game_QueryMarkersById", "Game_CreateOwnedActor",
-        "Game_SpawnLocalEffect", "Game_PlayAnimation", "Game_StopAnimation", "Game_DropPerk", "Cheat_SkipLevel",
-        "Cheat_DoupleXP", "Cheat_GodMode", "Game_GetCurrentHealth", "Game_GetMaxHealth", "Game_HealActor",
-        "Game_AddPerk"};
+    static const char* const kOrder[] = {"Game_CreateProjectile",
+                                         "Game_DealDamage",
+                                         "Game_AddImpactToEnemies",
+                                         "Game_DealDamageToActors",
+                                         "Game_QueryActorsInRadiusNotInFriendGroup",
+                                         "Game_QueryActorsInSectorNotInFriendGroup",
+                                         "Game_QueryActorsInRadiusInFriendGroup",
+                                         "Game_QueryMarkersById",
+                                         "Game_CreateOwnedActor",
+                                         "Game_SpawnLocalEffect",
+                                         "Game_PlayAnimation",
+                                         "Game_StopAnimation",
+                                         "Game_DropPerk",
+                                         "Cheat_SkipLevel",
+                                         "Cheat_DoupleXP",
+                                         "Cheat_GodMode",
+                                         "Game_GetCurrentHealth",
+                                         "Game_GetMaxHealth",
+                                         "Game_HealActor",
+                                         "Game_AddPerk"};
     const ScriptFunctionRegistration* first = manager.FindFunction(kOrder[0]);
     ASSERT_NE(first, nullptr);
     int start = -1;

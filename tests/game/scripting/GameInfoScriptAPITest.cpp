@@ -69,7 +69,8 @@ TEST_F(GameInfoScriptAPITest, CountersAndMissingDefinitions)
     EXPECT_EQ(Eval("Game_GetMetaInfo(\"nothing\")"), "null");
     EXPECT_EQ(Eval("Game_GetGadgetInfo(\"nothing\").len()"), "0") << "an empty table for an unknown id";
     ExpectOneReport("Game_GetKillCount(3);", "sqf_GetKillLevelRequirements - bad monster_type");
-    ExpectOneReport("Game_GetKillLevelRequirements(null, 1);", "sqf_GetKillLevelRequirements - bad monster_type");
+    ExpectOneReport("Game_GetKillLevelRequirements(null, 1);",
+                    "sqf_GetKillLevelRequirements - bad monster_type");
     ExpectOneReport("Game_GetGadgetInfo(2);", "sqf_GetGadgetInfo - bad id");
     ExpectOneReport("Game_GetMetaInfo(2);", "sqf_GetMetaInfo - bad id");
     ExpectOneReport("Quests_GetDescription(\"a\");", "sqf_GetQuestDescription - bad integer");

@@ -72,7 +72,8 @@ TEST_F(GameLevelScriptAPITest, BadArguments)
     ExpectOneReport("Game_AddPerk(1, 2, true);", "AddPerk - bad string for perk id");
     ExpectOneReport("Game_AddPerk(1, \"p\");", "AddPerk - bad bool for allow_duplicates");
     ExpectOneReport("Game_AddPowerup(1, \"speed\", true);", "sqf_AddPowerup - bad flow for duration");
-    ExpectOneReport("Game_RemovePowerup(1, \"speed\", 1);", "sqf_RemovePowerup - bad bool for remove_duplicates");
+    ExpectOneReport("Game_RemovePowerup(1, \"speed\", 1);",
+                    "sqf_RemovePowerup - bad bool for remove_duplicates");
     // Jumps outside the chapter do nothing.
     ClearCaptured();
     Run("Meta_JumpToLevel(10); Meta_JumpToLevel(-1);");
@@ -98,7 +99,8 @@ TEST_F(GameLevelScriptAPITest, PerksAndPowerupsOfOtherActorsAreQueued)
     ASSERT_NE(monster, nullptr);
     Run("m <- " + HandleOf(monster) + ";");
     int before = monster->GetNumberOfQueuedMessages();
-    Run("Game_AddPerk(m, \"tough\", false); Game_AddPowerup(m, \"speed\", 5, true); Game_AddPerk(999, \"x\", true);");
+    Run("Game_AddPerk(m, \"tough\", false); Game_AddPowerup(m, \"speed\", 5, true); Game_AddPerk(999, \"x\", "
+        "true);");
     ASSERT_EQ(monster->GetNumberOfQueuedMessages(), before + 2);
     const StageMessage& perk = monster->messages[before];
     EXPECT_EQ(perk.command, CommandWordTable::Global().FindIndex("add_perk_upgrade"));

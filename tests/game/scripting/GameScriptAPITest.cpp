@@ -43,7 +43,8 @@ TEST(GameScriptDamageTypes, NamesAndLookups)
     {
         const char* name;
         int type;
-    } cases[] = {{"NONE", 0}, {"FIRE", 4}, {"fire", 0}, {"DASH", 8}, {"SELF_DESTRUCT", 10}, {"", 0}, {"X", 0}};
+    } cases[] = {{"NONE", 0},           {"FIRE", 4}, {"fire", 0}, {"DASH", 8},
+                 {"SELF_DESTRUCT", 10}, {"", 0},     {"X", 0}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(GameScript_DamageTypeFromString(c.name), c.type) << c.name;
@@ -79,7 +80,8 @@ TEST_F(GameScriptAPITest, DamageUpperCasesItsTypeAndKillsAtZero)
                     "sqf_Stage_DealDamage - bad stage object index for target actor");
     ExpectOneReport("Game_DealDamage(monster, hero, \"1\", \"FIRE\");",
                     "sqf_Stage_DealDamage - bad float number for damage");
-    ExpectOneReport("Game_DealDamage(monster, hero, 1);", "sqf_Stage_DealDamage - bad string for damage type");
+    ExpectOneReport("Game_DealDamage(monster, hero, 1);",
+                    "sqf_Stage_DealDamage - bad string for damage type");
     EXPECT_FLOAT_EQ(hero->GetHitPoints(), 160.0f);
 }
 
@@ -125,7 +127,8 @@ TEST_F(GameScriptAPITest, KillsExplosionsAndWeightsFailSafely)
     EXPECT_EQ(monster->messages[before].command, CommandWordTable::Global().FindIndex("self_destruct"));
     EXPECT_TRUE(Reports().empty()) << AllReports();
 
-    ExpectOneReport("Game_CreateExplosion(1, 2, \"r\", 50, \"e\", monster);", "sqf_CreateExplosion - bad radius");
+    ExpectOneReport("Game_CreateExplosion(1, 2, \"r\", 50, \"e\", monster);",
+                    "sqf_CreateExplosion - bad radius");
     ExpectOneReport("Game_CreateExplosion(1, 2, 3, 50, 5, monster);", "sqf_CreateExplosion - bad effect");
     ClearCaptured();
     Run("Game_CreateExplosion(1, 2, 3, 50, \"e\", \"owner\");");
@@ -173,13 +176,16 @@ TEST_F(GameScriptAPITest, RadiusAndSectorQueries)
         << "the querying actor is one of its own group";
     EXPECT_EQ(sorted("Game_QueryActorsInSectorNotInFriendGroup(60, 90, 0, hero)"), handles({ahead, close}))
         << "15 units behind is in whatever the angle, 25 is not";
-    EXPECT_EQ(sorted("Game_QueryActorsInSectorNotInFriendGroup(60, 90, 180, hero)"), handles({close, behind}));
+    EXPECT_EQ(sorted("Game_QueryActorsInSectorNotInFriendGroup(60, 90, 180, hero)"),
+              handles({close, behind}));
     // Half the bounding radius counts: 15 units away is within a radius of 1 for a monster of radius 28.
     EXPECT_EQ(Eval("J(Game_QueryActorsInRadiusNotInFriendGroup(1, hero))"), handles({close}));
     Run("far <- Game_CreateOwnedActor(\"scripting/actors/hero.xml\", 220, 220, 0);");
-    EXPECT_EQ(Eval("J(Game_QueryActorsInRadiusNotInFriendGroup(1, far))"), "[]") << "an empty array, not null";
+    EXPECT_EQ(Eval("J(Game_QueryActorsInRadiusNotInFriendGroup(1, far))"), "[]")
+        << "an empty array, not null";
     // More arguments than documented: the last ones are read.
-    EXPECT_EQ(sorted("Game_QueryActorsInRadiusNotInFriendGroup(\"x\", 60, hero)"), handles({ahead, close, behind}));
+    EXPECT_EQ(sorted("Game_QueryActorsInRadiusNotInFriendGroup(\"x\", 60, hero)"),
+              handles({ahead, close, behind}));
 
     // A dead actor the stage still returns: out of the radius query, still in the sector.
     close->properties.hitPoints = 0.0f;
@@ -253,7 +259,8 @@ TEST_F(GameScriptAPITest, EmittersTakeTheHandleLast)
     EXPECT_FALSE(emitter->IsEnabled());
     EXPECT_EQ(Reports().size(), 1u) << AllReports();
     ExpectOneReport("StageObject_SetEmitInterval(\"e\", 2);", "sqf_StageObject_SetEmitInterval - bad id");
-    ExpectOneReport("StageObject_SetEmitInterval(e, \"2\");", "sqf_StageObject_SetEmitInterval - bad interval");
+    ExpectOneReport("StageObject_SetEmitInterval(e, \"2\");",
+                    "sqf_StageObject_SetEmitInterval - bad interval");
 }
 
 TEST_F(GameScriptAPITest, ActorState)
@@ -291,7 +298,8 @@ TEST_F(GameScriptAPITest, ActorState)
 
     Run("Game_InitializeShield(hero, 50); Game_InitializeShield(hero, 50);");
     EXPECT_EQ(Eval("StageObject_GetKeyValue(hero, \"shield_left\")"), "100") << "added, not assigned";
-    ExpectOneReport("Game_InitializeShield(\"hero\", \"x\");", "sqf_Game_InitializeShield - new_shield_value");
+    ExpectOneReport("Game_InitializeShield(\"hero\", \"x\");",
+                    "sqf_Game_InitializeShield - new_shield_value");
 
     Run("Game_SetActorAwake(hero, false);");
     EXPECT_FALSE(hero->IsAwake());

@@ -95,7 +95,8 @@ class StageApiFixture : public ScriptFixture
     SOActor* CreateActor(const char* file, const Vector3& position)
     {
         ActorType* type = ActorTypeRegistry::Global().GetActorType(file, true);
-        SOActor* actor = type != nullptr ? SOActor_From(stage.CreateActor(type, position, false, 0.0f)) : nullptr;
+        SOActor* actor =
+            type != nullptr ? SOActor_From(stage.CreateActor(type, position, false, 0.0f)) : nullptr;
         EXPECT_NE(actor, nullptr) << file;
         return actor;
     }

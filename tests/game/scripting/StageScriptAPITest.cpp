@@ -50,9 +50,8 @@ TEST_F(StageScriptAPITest, HandlesGoStaleAndNameTheNextObjectInTheSlot)
     EXPECT_TRUE(Reports().empty()) << AllReports();
     Run("Stage_DeleteStageObject(m);");
     ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0].second.rfind("Deleting invalid stage object (#" + HandleOf(marker) +
-                                            "). Stack trace:\n",
-                                        0),
+    EXPECT_EQ(Reports()[0].second.rfind(
+                  "Deleting invalid stage object (#" + HandleOf(marker) + "). Stack trace:\n", 0),
               0u)
         << Reports()[0].second;
 
@@ -155,7 +154,8 @@ TEST_F(StageScriptAPITest, CreatesEachKindWithItsDefaults)
     EXPECT_FLOAT_EQ(light->colorB, 1.0f);
     EXPECT_EQ(Eval("J(StageObject_GetPosition(l))"), "[1,2,3]");
 
-    SOSoundSource* source = static_cast<SOSoundSource*>(stage.GetStageObject((so_handle)std::stoi(Eval("s"))));
+    SOSoundSource* source =
+        static_cast<SOSoundSource*>(stage.GetStageObject((so_handle)std::stoi(Eval("s"))));
     ASSERT_NE(source, nullptr);
     EXPECT_FLOAT_EQ(source->innerRadius, 128.0f);
     EXPECT_FLOAT_EQ(source->outerRadius, 256.0f);
@@ -189,7 +189,8 @@ TEST_F(StageScriptAPITest, TypedOperationsIgnoreOtherKinds)
     SOLight* light = static_cast<SOLight*>(stage.GetStageObject((so_handle)std::stoi(Eval("l"))));
     ASSERT_NE(light, nullptr);
     float radius = light->GetRadius();
-    Run("Light_SetRadius(m, 5); Light_SetColor(a, 0, 0, 0); Marker_SetRadius(l, 3); SoundSource_SetRadius(l, 3);");
+    Run("Light_SetRadius(m, 5); Light_SetColor(a, 0, 0, 0); Marker_SetRadius(l, 3); SoundSource_SetRadius(l, "
+        "3);");
     EXPECT_FLOAT_EQ(light->GetRadius(), radius);
     EXPECT_FLOAT_EQ(light->colorR, 1.0f);
     EXPECT_EQ(Eval("Actor_GetTargetAngle(l)"), "null");
@@ -229,7 +230,8 @@ TEST_F(StageScriptAPITest, StageSizeGroundCellsAndHeights)
     EXPECT_FLOAT_EQ(stage.GetCell(31, 19)->scale, 2.0f) << "removing keeps the rest";
 
     // The unknown id is reported by the ground tile types (through the engine) and clears the type.
-    Run("Stage_SetGroundTile(2, 2, \"script-grass\", 0, 1); Stage_SetGroundTile(2, 2, \"no-such-ground\", 0, 3);");
+    Run("Stage_SetGroundTile(2, 2, \"script-grass\", 0, 1); Stage_SetGroundTile(2, 2, \"no-such-ground\", 0, "
+        "3);");
     EXPECT_EQ(stage.GetCell(2, 2)->tileType, nullptr);
     EXPECT_FLOAT_EQ(stage.GetCell(2, 2)->scale, 3.0f);
 
@@ -297,8 +299,8 @@ TEST_F(StageScriptAPITest, QueriesBoundsAndCommands)
     const Vector3 hi = a->bounds.boxMax;
     // A box touching the object's box on its +x face only touches; one reaching into it overlaps.
     std::string touching = "StageObject_BoundsIntersectWithBox(a, " + std::to_string(hi.x + 5.0f) + ", " +
-                           std::to_string((lo.y + hi.y) * 0.5f) + ", " + std::to_string((lo.z + hi.z) * 0.5f) +
-                           ", 10, 10, 10)";
+                           std::to_string((lo.y + hi.y) * 0.5f) + ", " +
+                           std::to_string((lo.z + hi.z) * 0.5f) + ", 10, 10, 10)";
     EXPECT_EQ(Eval(touching), "false");
     std::string overlapping = "StageObject_BoundsIntersectWithBox(a, " + std::to_string(hi.x + 4.0f) + ", " +
                               std::to_string((lo.y + hi.y) * 0.5f) + ", " +
