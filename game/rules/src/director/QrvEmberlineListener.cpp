@@ -1,5 +1,8 @@
 #include "rules/director/QrvEmberlineListener.h"
 
+#include <cmath>
+#include <cstdlib>
+
 #include "rules/director/GameListener.h"
 
 #include "actors/collision/ActorRulesHooks.h"
@@ -175,6 +178,22 @@ bool IsThirdPersonMode()
 
 namespace
 {
+// Ground under the point and no wall within the clearance; the point with its ground height.
+bool IsRoomAt(Stage* stage, float x, float y, float clearance, Vector3* position)
+{
+    if (!stage->IsPositionInside(x, y))
+    {
+        return false;
+    }
+    float ground = stage->GetGroundHeightAtPosition(x, y);
+    if (ground >= 50000.0f || !stage->IsCircleSweepClear(x, y, x, y, false, nullptr, 0, clearance, ground))
+    {
+        return false;
+    }
+    *position = Vector3{x, y, ground};
+    return true;
+}
+
 // What the director asks of the world and the effects, answered from what those layers offer.
 void InstallLevelServices(DirectorServices& services)
 {
@@ -243,6 +262,44 @@ void InstallLevelServices(DirectorServices& services)
             SOActor* actor = GameDirector::Get().GetPlayerActor(player, true);
             return paths != nullptr && actor != nullptr &&
                    paths->GetPath(from, actor->transform.worldPosition, player, false).Count() > 0;
+        };
+    }
+    // Until the actors offer their free-position searches: random points on ground with room around them
+    // (whether the players can see the spot is not judged).
+    if (services.FindRandomFreeStagePosition == nullptr)
+    {
+        services.FindRandomFreeStagePosition = [](Stage* stage, Vector3* position, float clearance)
+        {
+            float width = (float)stage->GetWorldWidth();
+            float height = (float)stage->GetWorldHeight();
+            for (int attempt = 0; attempt < 50 && width > 2.0f * clearance && height > 2.0f * clearance;
+                 ++attempt)
+            {
+                float x = clearance + (width - 2.0f * clearance) * (float)rand() / 2147483647.0f;
+                float y = clearance + (height - 2.0f * clearance) * (float)rand() / 2147483647.0f;
+                if (IsRoomAt(stage, x, y, clearance, position))
+                {
+                    return true;
+                }
+            }
+            return false;
+        };
+    }
+    if (services.FindSpawnPositionInRadius == nullptr)
+    {
+        services.FindSpawnPositionInRadius =
+            [](Stage* stage, Vector3* position, const Vector3& centre, float radius, float clearance)
+        {
+            for (int attempt = 0; attempt < 20; ++attempt)
+            {
+                float a = 6.2831853f * (float)rand() / 2147483647.0f;
+                float r = radius * sqrtf((float)rand() / 2147483647.0f);
+                if (IsRoomAt(stage, centre.x + r * cosf(a), centre.y + r * sinf(a), clearance, position))
+                {
+                    return true;
+                }
+            }
+            return false;
         };
     }
     if (services.IsSpotFree == nullptr)
