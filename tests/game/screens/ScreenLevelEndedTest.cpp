@@ -457,6 +457,25 @@ TEST_F(LevelEndedTest, TrophiesForFirstKillsPayTheLevelReachedAndStoreTheTotals)
     EXPECT_EQ(screen->GetComp("group_0"), nullptr);
 }
 
+TEST_F(LevelEndedTest, LeavingWhileTheTrophyCardStepsKeepsTheKillTotals)
+{
+    AddTally("Imp", 0, 450); // level 2 at 400 kills: three steps
+    screen->Show(ScreenLevelEnded::RESULT_LOST, Close);
+    RunFrames(5);
+    TrophyDisplay* card = static_cast<TrophyDisplay*>(screen->cards[0]);
+    ASSERT_TRUE(card->IsShown());
+    EXPECT_EQ(card->step, 0);
+    ASSERT_TRUE(screen->buttonsEnabled);
+    // The button advances the last card by one step (paying level 2) and leaves.
+    screen->OnClick(screen->GetComp("retry"));
+    EXPECT_EQ(card->step, 1);
+    EXPECT_EQ(screen->crystalCounter, 2);
+    Leave();
+    EXPECT_EQ(LE().words, std::vector<std::string>{"Restart"});
+    EXPECT_EQ(Value(profile, "KILLCOUNT", "Imp", "kills"), "450");
+    EXPECT_EQ(Value(profile, "KILLCOUNT", "Imp", "kill_level"), "2");
+}
+
 TEST_F(LevelEndedTest, QuestProgressAtNonePartialAndComplete)
 {
     AddQuestPrototypes();

@@ -271,15 +271,7 @@ void TrophyDisplay::Advance()
     if (step >= stepCount)
     {
         closing = true;
-        for (const Entry& entry : entries)
-        {
-            const char* monster = entry.monsterType.CStr();
-            int total = entry.killsBefore + entry.killsThisLevel;
-            String level = String::Format("%d", L(monster, total));
-            String kills = String::Format("%d", total);
-            SetProfileValue("KILLCOUNT", monster, "kill_level", level.CStr());
-            SetProfileValue("KILLCOUNT", monster, "kills", kills.CStr());
-        }
+        StoreKillTotals();
         return;
     }
     timer = 0.0f;
@@ -314,6 +306,24 @@ void TrophyDisplay::Advance()
         const char* keys[] = {"Level", "MonsterType"};
         int values[] = {n, entry.position};
         SendAnalytics("MonsterTrophy", keys, values, 2);
+    }
+}
+
+void TrophyDisplay::StoreKillTotals()
+{
+    if (totalsStored)
+    {
+        return;
+    }
+    totalsStored = true;
+    for (const Entry& entry : entries)
+    {
+        const char* monster = entry.monsterType.CStr();
+        int total = entry.killsBefore + entry.killsThisLevel;
+        String level = String::Format("%d", L(monster, total));
+        String kills = String::Format("%d", total);
+        SetProfileValue("KILLCOUNT", monster, "kill_level", level.CStr());
+        SetProfileValue("KILLCOUNT", monster, "kills", kills.CStr());
     }
 }
 

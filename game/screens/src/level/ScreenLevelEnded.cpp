@@ -627,6 +627,16 @@ void ScreenLevelEnded::OnEnter()
 
 void ScreenLevelEnded::OnLeave()
 {
+    // A button can leave while the trophy card is still stepping: its kill totals are the only record of
+    // the level's kills, so they are kept rather than lost with the card.
+    for (BaseDisplay* card : cards)
+    {
+        TrophyDisplay* trophies = dynamic_cast<TrophyDisplay*>(card);
+        if (trophies != nullptr && !sampleMode)
+        {
+            trophies->StoreKillTotals();
+        }
+    }
     DeleteCards();
     if (uiSet != nullptr)
     {

@@ -64,11 +64,14 @@ class TrophyDisplay : public BaseDisplay
     void Update(float dt) override;
     void UpdateScreenComponents(ScreenLevelEnded* screen) override;
     void Advance() override;
+    // Writes each monster's kill total and level into the profile, once.
+    void StoreKillTotals();
 
     int32_t step = 0;
     int32_t stepCount = 0;
     float timer = 0.0f;
     uint32_t lastTick = 0;
+    bool totalsStored = false;
     Array<Entry> entries;
 
   private:
