@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the first arena's images and builds its simple box models as XML model files under assets/data.
+"""Draws the game's images and builds its simple box models as XML model files under assets/data.
 
-Everything here is generated: flat colours, a seeded stone pattern and boxes. Run from anywhere; the
-binary forms (.qfn fonts, .model containers, the stage file) are then made by the engine itself, see
-scripts/make_content.sh.
+Everything here is generated: flat colours, a seeded stone pattern, boxes, and UI shapes (panels, buttons,
+icons, HUD and world map pictures). It also writes the files that follow the level list: the campaign's
+chapter files, the world map's and the Stage screen's UI files and the English language file (data-en). The
+other UI files are written by hand. Run from anywhere; the binary forms (.qfn fonts, .model containers, the
+stage file) are then made by the engine itself, see scripts/make_content.sh.
 """
 import os
 import random
@@ -736,6 +738,53 @@ def stage_ui():
     write_text("ui/Stage.xml", "\n".join(text))
 
 
+# Texts the game's code translates by their English source (the fixed game texts, HUD lines, menus).
+CODE_TEXTS = [
+    "Weapon", "Perk: %s", "Multi Kill!", "Mega Kill!", "Ultra Kill!", "Monster Kill!", "%s has fallen!",
+    "Mech Ready!", "Critical mass achieved", "Level Completed", "Perk: %s gained", "Stars will align in %.0f seconds",
+    "Stormhaven will be fully operational in %.0f seconds", "%d/4 Time Scopes activated.", "%s LEVEL UP (x%d)!",
+    "%s LEVEL UP!", "{button}Activate", "Energy %d/%d", "Ability Unlocked!", "Weapon Unlocked!", "Perk Unlocked!",
+    "Feature Unlocked!", "Normal Plane", "Aether Plane", "Eldritch Plane", "Dreamlands", "Survival", "%.0f pts",
+    "Level %d", "%d kills", "%.d seconds", "Bonus Powerup Spawned!", "Bonus Perk Spawned!", "Kill the Deep Ones!",
+    "High", "Medium", "Low", "Version %s", "OK", "Yes", "No", "Cancel",
+]
+
+
+def english_texts():
+    """The English language file: every text the UI files and the campaign show, translated to itself."""
+    import re
+
+    texts = []
+
+    def add(text):
+        if text and text not in texts:
+            texts.append(text)
+
+    ui = os.path.join(ROOT, "ui")
+    for name in sorted(os.listdir(ui)):
+        if not name.endswith(".xml"):
+            continue
+        with open(os.path.join(ui, name)) as source:
+            for block in re.findall(r"<node\b(.*?)/>", source.read(), re.S):
+                if 'localize="false"' in block:
+                    continue
+                for text in re.findall(r'\b(?:textbox|button|checkbox)\.text="([^"]*)"', block):
+                    add(text)
+    for title in LEVEL_TITLES:
+        add(title)
+    for text in CODE_TEXTS:
+        add(text)
+    lines = ['<?xml version="1.0" encoding="iso-8859-1"?>', "<root>", '\t<array id="STRINGS">']
+    for text in texts:
+        quoted = text.replace("\\", "\\\\").replace('"', '\\"')
+        lines.append('\t\t<node id="%s" to="%s"/>' % (quoted, quoted))
+    lines += ["\t</array>", "</root>", ""]
+    full = os.path.join(ROOT, "..", "data-en", "language.xml")
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w", newline="\n") as out:
+        out.write("\n".join(lines))
+
+
 if __name__ == "__main__":
     images()
     ui_images()
@@ -745,4 +794,5 @@ if __name__ == "__main__":
     world_map_ui()
     hud_icons()
     stage_ui()
+    english_texts()
     models()

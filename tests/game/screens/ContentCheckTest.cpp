@@ -346,6 +346,12 @@ TEST_F(ContentCheckTest, UIFilesLoadWithTheComponentsTheScreensUse)
     ASSERT_NE(manager.GetTemplate("DefaultTextbox"), nullptr);
     ASSERT_NE(manager.GetTemplate("MenuButton"), nullptr);
 
+    // The English language file translates every text the UI files show to itself.
+    DMDatabase* english = DataManager::GetFrameworkInstance()->GetDatabase("res://data-en/language.xml");
+    ASSERT_NE(english, nullptr);
+    DMArray* strings = english->GetArray("STRINGS");
+    ASSERT_NE(strings, nullptr);
+
     std::map<std::string, std::unique_ptr<NamedScreen>> screens;
     for (const std::string& file : FindData("ui/", "*.xml"))
     {
@@ -366,6 +372,13 @@ TEST_F(ContentCheckTest, UIFilesLoadWithTheComponentsTheScreensUse)
             EXPECT_TRUE(comp->loaded) << comp->name.CStr();
             EXPECT_EQ(screen->uiSet->GetComp(comp->name.CStr()), comp)
                 << "two components named " << comp->name.CStr();
+            const String text = ScreenManager::GetCompText(comp);
+            if (comp->localize && !text.IsEmpty())
+            {
+                const char* translation = strings->GetNodeValue(text.CStr(), "to");
+                EXPECT_STREQ(translation != nullptr ? translation : "(none)", text.CStr())
+                    << comp->name.CStr();
+            }
         }
     }
     for (const CompUse& use : kCompsUsed)
@@ -420,6 +433,7 @@ TEST_F(ContentCheckTest, UIFilesLoadWithTheComponentsTheScreensUse)
             EXPECT_EQ(button->parent, container) << name;
         }
     }
+    DataManager::GetFrameworkInstance()->ReleaseDatabase(english);
     screens.clear();
     manager.templateSet = nullptr;
     UI_GetContext()->templateSet = nullptr;
