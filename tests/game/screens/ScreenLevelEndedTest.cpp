@@ -293,6 +293,19 @@ TEST_F(LevelEndedTest, ButtonsGiveTheirWordOnceWhenLeft)
               "LevelEnd LevelNumber=0 Difficulty=0 GameMode=0 PlayerNum=0 Completed=0");
 }
 
+TEST_F(LevelEndedTest, TheDirectorShowsItThroughItsService)
+{
+    DirectorServices& services = GameDirector::Get().Services();
+    ASSERT_NE(services.ShowLevelEnded, nullptr);
+    services.ShowLevelEnded(ScreenLevelEnded::RESULT_LOST, Close);
+    EXPECT_TRUE(Manager().IsScreenInStack(screen));
+    EXPECT_EQ(Value(profile, "LastLevelResult", "status", "value"), "lose");
+    RunFrames(2);
+    screen->OnClick(screen->GetComp("ok"));
+    Leave();
+    EXPECT_EQ(LE().words, std::vector<std::string>{"Close"});
+}
+
 TEST_F(LevelEndedTest, GamepadButtonsActAsATapAndTheBackKeyDoesNothing)
 {
     cv_event_t event = {};
