@@ -195,6 +195,8 @@ SQInteger Game_DealDamageToActors(HSQUIRRELVM vm)
     int32_t type = DamageTypeOfList(typeName);
     StageObject* source = FindObject(sourceHandle);
     SOActor* rootOwner = SOActor_GetRootOwner(SOActor_From(source));
+    // Kept by serial: the damage dealt may delete the source, and its slot may then hold another object.
+    StageObjectHandle kept(source);
     if (source != nullptr)
     {
         source->keyValues.SetString("damage_dealer_id", dealerId);
@@ -206,12 +208,11 @@ SQInteger Game_DealDamageToActors(HSQUIRRELVM vm)
         {
             continue;
         }
-        stage->DealDamage(source, target, type, damage);
+        stage->DealDamage(kept.Get(), target, type, damage);
     }
-    // The source may have been deleted by the damage it dealt.
-    if (source != nullptr && source == FindObject(sourceHandle))
+    if (StageObject* still = kept.Get())
     {
-        source->keyValues.SetString("damage_dealer_id", "");
+        still->keyValues.SetString("damage_dealer_id", "");
     }
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "rules/director/PlayerLinks.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "screens/level/Hud.h"
 
 using namespace stagescript;
 
@@ -302,6 +303,27 @@ SQInteger Game_GiveWeapon(HSQUIRRELVM vm)
         return 0;
     }
     logic->SetWeapon(weapon);
+    // The weapon's icon flies from the actor to the player's weapon slot.
+    KeyValueStore* custom = weapon->properties.customKeyValues;
+    const KeyValue* image = custom != nullptr ? custom->GetKeyValue("hud_image") : nullptr;
+    Stage* stage = actor->GetStage();
+    if (image != nullptr && image->GetType() == KEY_VALUE_TYPE_BITMAP && stage != nullptr)
+    {
+        Hud& hud = Hud::Get();
+        Vector3 from = stage->WorldToScreen(actor->transform.worldPosition);
+        const HudPlayerSlot& slot = hud.GetSlot(player->GetIndex());
+        HudFlyingIcon icon;
+        icon.bitmap = static_cast<const KeyValueBitmap*>(image)->value;
+        icon.start[0] = from.x;
+        icon.start[1] = from.y;
+        icon.end[0] = slot.weaponAnchor[0];
+        icon.end[1] = slot.weaponAnchor[1];
+        icon.elapsed = 0.0f;
+        icon.duration = 0.7f;
+        icon.startScale = 1.0f;
+        icon.endScale = 1.0f;
+        hud.AddFlyingIcon(icon);
+    }
     DirectorServices& services = director.Services();
     if (services.LogPlayEvent != nullptr)
     {

@@ -116,6 +116,25 @@ TEST_F(GameScriptAPITest, DamageToAListSparesTheRootOwner)
     EXPECT_TRUE(Reports().empty()) << AllReports();
 }
 
+TEST_F(GameScriptAPITest, ASourceDeletedByItsOwnDamageIsNotWrittenTo)
+{
+    // The stage script deletes whatever dies, the damage's source included.
+    std::string script =
+        WriteUserFile("reaper.nut", "function OnActorDeath(h) { Stage_DeleteStageObject(h); }");
+    stage.SetStageScript(script.c_str());
+    SOActor* hero = CreateActor(kHero, Vector3{100, 100, 0});
+    SOActor* shot = CreateActor(kMonster, Vector3{110, 100, 0});
+    SOActor* other = CreateActor(kMonster, Vector3{150, 100, 0});
+    ASSERT_TRUE(hero && shot && other);
+    shot->owner.Set(hero);
+    std::string handles = HandleOf(shot) + ", " + HandleOf(other);
+    Run("Game_DealDamageToActors(" + HandleOf(shot) + ", [" + handles + "], 500, \"FIRE\", \"burn\");");
+    EXPECT_FALSE(shot->IsLive()) << "the script deleted the source";
+    EXPECT_FALSE(other->IsLive()) << "the rest of the list is still dealt with";
+    EXPECT_TRUE(Reports().empty()) << AllReports();
+    stage.SetStageScript(nullptr);
+}
+
 TEST_F(GameScriptAPITest, KillsExplosionsAndWeightsFailSafely)
 {
     SOActor* monster = CreateActor(kMonster, Vector3{150, 100, 0});
