@@ -453,8 +453,11 @@ TEST_F(CampaignProgressTest, LevelCrystalsByPlane)
 TEST_F(CampaignProgressTest, SurvivalAndTheCoopReset)
 {
     Meta().SetChapter(1);
-    Meta().StartLevel(3);
+    Meta().StartLevel(0);
+    ASSERT_GT(Meta().GetLevelMonsters().Count(), 0);
     Meta().PlaySurvival();
+    // Without a survival file there is no roster; the campaign level's monsters do not carry over.
+    EXPECT_EQ(Meta().GetLevelMonsters().Count(), 0);
     LevelParameters& p = GameDirector::Get().GetLevelParameters();
     EXPECT_EQ(p.gameType, 1);
     EXPECT_TRUE(p.survival);

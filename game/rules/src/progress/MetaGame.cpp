@@ -483,6 +483,12 @@ void MetaGame::PlaySurvival()
         services.ReloadKillCounts();
     }
     monsterModifiers.Clear();
+    // The waves summon the survival file's roster, not the last campaign level's.
+    levelMonsters.Empty();
+    for (const MonsterEntry& monster : GetLevel(currentLevel).monsters)
+    {
+        levelMonsters.Add(monster);
+    }
     SetDifficultyPosition(1.0f);
 
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
