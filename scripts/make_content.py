@@ -738,6 +738,120 @@ def stage_ui():
     write_text("ui/Stage.xml", "\n".join(text))
 
 
+def card_prototypes(prefix, area, with_desc):
+    """The pattern components a card set is cloned from: hidden, laid out as the clones will be."""
+    n = [node(prefix + "aligner", "ALIGNER", None, area, position__x="0.5", position__y="0.55",
+              align="VCENTER,HCENTER", aligner__layout="GRID", aligner__area_width="900", aligner__area_height="240",
+              aligner__min_padding="10", aligner__center_last_row_in_grid_layout="true"),
+         node(prefix + "marker", "MARKER", "DefaultMarker", prefix + "aligner", visible="false",
+              marker__area_width="170", marker__area_height="210"),
+         node(prefix + "frame", "NINEPATCH", "QuillonNinePatchSimple", prefix + "marker", position__x="0.5",
+              position__y="0.32", visible="false", ninepatch__rectangle_width="120",
+              ninepatch__rectangle_height="120"),
+         node(prefix + "image", "IMAGE", "DefaultImage", prefix + "frame", visible="false",
+              image__bitmap="ui/gfx/monster-counter.png"),
+         node(prefix + "name", "TEXTBOX", "SmallText", prefix + "marker", position__x="0.5", position__y="0.7",
+              visible="false", localize="false"),
+         node(prefix + "slider", "SLIDER", "DefaultSlider", prefix + "marker", position__x="0.5", position__y="0.86",
+              scale="0.45", active="false", visible="false"),
+         node(prefix + "slider_shader", "IMAGE", "DefaultImage", prefix + "slider", visible="false",
+              blend_mode="ADDITIVE", alpha="0.4", scale="2", image__bitmap="ui/gfx/glow.png"),
+         node(prefix + "slider_text", "TEXTBOX", "SmallText", prefix + "slider", visible="false", scale="2",
+              localize="false"),
+         node(prefix + "reward_shader", "IMAGE", "DefaultImage", prefix + "slider", position__y="-5",
+              visible="false", blend_mode="ADDITIVE", scale="3", image__bitmap="ui/gfx/glow.png"),
+         node(prefix + "reward", "TEXTBOX", "BodyText", prefix + "reward_shader", visible="false",
+              localize="false"),
+         node(prefix + "emitter", "EMITTER", None, prefix + "reward", visible="false")]
+    if with_desc:
+        n.append(node(prefix + "desc", "TEXTBOX", "SmallText", prefix + "reward", position__y="1.4",
+                      visible="false", localize="false"))
+    return n
+
+
+def level_ended_ui():
+    """The level-ended screen: the result, the level's numbers, the card areas and the closing buttons."""
+    n = [node("dim", "RECTANGLE", "ScreenCover", None, color="0,0,0,0.8"),
+         node("frame", "NINEPATCH", "Panel", None, position__x="0.5", position__y="0.5",
+              ninepatch__rectangle_width="1040", ninepatch__rectangle_height="660"),
+         node("victory_marker", "IMAGE", "DefaultImage", None, position__x="0.5", position__y="0.1", scale="8",
+              visible="false", blend_mode="ADDITIVE", alpha="0.6", image__bitmap="ui/gfx/glow.png"),
+         node("lose_marker", "IMAGE", "DefaultImage", None, position__x="0.5", position__y="0.1", scale="8",
+              visible="false", blend_mode="ADDITIVE", alpha="0.5", color="0.6,0.2,0.9,1",
+              image__bitmap="ui/gfx/glow.png"),
+         node("cthulhu", "IMAGE", "DefaultImage", None, position__x="0.86", position__y="0.2", visible="false",
+              alpha="0.5", image__bitmap="ui/gfx/intro/7-cthulhu.png"),
+         node("title", "TEXTBOX", "TitleText", None, position__x="0.5", position__y="0.1", scale="1.6",
+              localize="false"),
+         node("level_name", "TEXTBOX", "BodyText", None, position__x="0.5", position__y="0.17", localize="false"),
+         node("time_elapsed", "TEXTBOX", "SmallText", None, position__x="0.5", position__y="0.215",
+              localize="false")]
+    columns = (("title_xp", "xp_gained", 0.3, "XP"), ("title_level", "level_reached", 0.5, "Level"),
+               ("crystals_collected_title", "crystal_amount", 0.7, "Crystals"))
+    for title, value, x, text in columns:
+        n.append(node(title, "TEXTBOX", "SmallText", None, position__x="%g" % x, position__y="0.27",
+                      **({"localize": "false"} if title == "title_xp" else {"textbox__text": text})))
+        n.append(node(value, "TEXTBOX", "TitleText", None, position__x="%g" % x, position__y="0.32",
+                      localize="false"))
+    n += [node("title_high_score", "TEXTBOX", "SmallText", None, position__x="0.87", position__y="0.27",
+               visible="false", textbox__text="High Score"),
+          node("high_score", "TEXTBOX", "BodyText", None, position__x="0.87", position__y="0.32",
+               localize="false"),
+          node("stats_1", "MARKER", "DefaultMarker", None, visible="false", marker__area_width="16",
+               marker__area_height="16")]
+    # The card areas, each over the middle of the screen; a card fades its area in and out.
+    for area in ("elder_sign_parent", "quests_parent", "trophy_parent", "item_parent", "unlock_parent",
+                 "crystal_parent"):
+        n.append(node(area, "MARKER", "DefaultMarker", None, position__x="0.5", position__y="0.6", visible="false",
+                      align="VCENTER,HCENTER", marker__area_width="900", marker__area_height="320"))
+    n += [node("elder_sign_title", "TEXTBOX", "BodyText", "elder_sign_parent", position__x="0.5",
+               position__y="0.15", textbox__text="Elder Sign"),
+          node("elder_sign_image", "IMAGE", "DefaultImage", "elder_sign_parent", position__x="0.5",
+               position__y="0.45", scale="2", image__bitmap="ui/gfx/crystal_shard.png"),
+          node("elder_sign_reward", "TEXTBOX", "BodyText", "elder_sign_parent", position__x="0.5",
+               position__y="0.75", localize="false"),
+          node("elder_sign_emitter", "EMITTER", None, "elder_sign_parent", position__x="0.5", position__y="0.45"),
+          node("quests_title", "TEXTBOX", "BodyText", "quests_parent", position__x="0.5", position__y="0.05",
+               textbox__text="Quest Progress")]
+    n += card_prototypes("quests_", "quests_parent", False)
+    n.append(node("trophy_title", "TEXTBOX", "BodyText", "trophy_parent", position__x="0.5", position__y="0.05",
+                  textbox__text="Monster Trophies"))
+    n += card_prototypes("trophy_", "trophy_parent", True)
+    n += [node("item_title", "TEXTBOX", "BodyText", "item_parent", position__x="0.5", position__y="0.1",
+               localize="false"),
+          node("item_image", "MARKER", "DefaultMarker", "item_parent", position__x="0.5", position__y="0.45",
+               marker__area_width="16", marker__area_height="16"),
+          node("item_name", "TEXTBOX", "TitleText", "item_parent", position__x="0.5", position__y="0.72",
+               localize="false"),
+          node("item_desc", "TEXTBOX", "SmallText", "item_parent", position__x="0.5", position__y="0.86",
+               localize="false"),
+          node("feature_title", "TEXTBOX", "BodyText", "unlock_parent", position__x="0.5", position__y="0.1",
+               localize="false"),
+          node("feature_image", "IMAGE", "DefaultImage", "unlock_parent", position__x="0.5", position__y="0.42",
+               image__bitmap="ui/gfx/lock.png"),
+          node("feature_model", "MODEL", None, "unlock_parent", position__x="0.5", position__y="0.42"),
+          node("feature_name", "TEXTBOX", "TitleText", "unlock_parent", position__x="0.5", position__y="0.7",
+               localize="false"),
+          node("feature_desc", "TEXTBOX", "SmallText", "unlock_parent", position__x="0.5", position__y="0.84",
+               localize="false", textbox__textbox_width="700"),
+          node("perks_marker", "MARKER", "DefaultMarker", None, position__x="0.5", position__y="0.6",
+               visible="false", marker__area_width="16", marker__area_height="16"),
+          node("stats_marker", "MARKER", "DefaultMarker", None, position__x="0.5", position__y="0.6",
+               visible="false", marker__area_width="16", marker__area_height="16"),
+          node("aligner_2", "ALIGNER", None, None, position__x="0.5", position__y="0.88", align="VCENTER,HCENTER",
+               visible="false", aligner__layout="GRID", aligner__area_width="760", aligner__area_height="70",
+               aligner__fixed_num_rows="1", aligner__min_padding="20")]
+    for name in ("retry", "ok", "leaderboards"):
+        # The screen sets the caption of "ok" itself.
+        values = {"localize": "false"} if name == "ok" else {"button__text": name.capitalize()}
+        n.append(node(name, "BUTTON", "MenuButton", "aligner_2", button__ninepatch_width="220",
+                      button__ninepatch_height="56", **values))
+    text = ['<?xml version="1.0" encoding="iso-8859-1"?>', "<root>", '\t<array id="COMPONENTS">']
+    text += n
+    text += ["\t</array>", "</root>", ""]
+    write_text("ui/LevelEnded.xml", "\n".join(text))
+
+
 # Texts the game's code translates by their English source (the fixed game texts, HUD lines, menus).
 CODE_TEXTS = [
     "Weapon", "Perk: %s", "Multi Kill!", "Mega Kill!", "Ultra Kill!", "Monster Kill!", "%s has fallen!",
@@ -747,6 +861,11 @@ CODE_TEXTS = [
     "Feature Unlocked!", "Normal Plane", "Aether Plane", "Eldritch Plane", "Dreamlands", "Survival", "%.0f pts",
     "Level %d", "%d kills", "%.d seconds", "Bonus Powerup Spawned!", "Bonus Perk Spawned!", "Kill the Deep Ones!",
     "High", "Medium", "Low", "Version %s", "OK", "Yes", "No", "Cancel",
+    # The level-ended screen's texts.
+    "Quest Progress", "Quest Completed!", "Monster Trophy Gained!", "Victory!", "Defeat!", "The End", "XP", "Score",
+    "Damage", "Kills", "Powerups", "Next", "Continue", "Leave", "Item Completed", "Item Piece Found",
+    "%d/%d parts found", "%s Level %d", "+%d%% damage bonus", "+%d%% damage", "No Perks Used", "Retry",
+    "Leaderboards", "LEVEL SKIPPED",
 ]
 
 
@@ -794,5 +913,6 @@ if __name__ == "__main__":
     world_map_ui()
     hud_icons()
     stage_ui()
+    level_ended_ui()
     english_texts()
     models()

@@ -321,16 +321,117 @@ struct CompUse
 };
 
 // Every component the screens and the framework's own screens look up by name, with the type they need.
+// clang-format off
 const CompUse kCompsUsed[] = {
-    {"Loading", "ButtonGroup", UICOMP_UNKNOWN},      {"Loading", "Start", UICOMP_UNKNOWN},
-    {"Loading", "MainMenu", UICOMP_BUTTON},          {"PopupMessage", "Title", UICOMP_TEXTBOX},
-    {"PopupMessage", "Text", UICOMP_TEXTBOX},        {"PopupMessage", "Button_0", UICOMP_BUTTON},
-    {"PopupMessage", "Button_1", UICOMP_BUTTON},     {"PopupMessage", "Button_2", UICOMP_BUTTON},
-    {"MainMenu", "version_text", UICOMP_TEXTBOX},    {"MainMenu", "developer_aligner", UICOMP_UNKNOWN},
-    {"MainMenu", "dlc_logo", UICOMP_IMAGE},          {"MainMenu", "Play", UICOMP_BUTTON},
-    {"MainMenu", "Options", UICOMP_BUTTON},          {"MainMenu", "Credits", UICOMP_BUTTON},
-    {"TimelineTransition", "fader", UICOMP_UNKNOWN}, {"LoadingStage", "Loading", UICOMP_UNKNOWN},
+    {"Loading", "ButtonGroup", UICOMP_UNKNOWN},
+    {"Loading", "Start", UICOMP_UNKNOWN},
+    {"Loading", "MainMenu", UICOMP_BUTTON},
+    {"PopupMessage", "Title", UICOMP_TEXTBOX},
+    {"PopupMessage", "Text", UICOMP_TEXTBOX},
+    {"PopupMessage", "Button_0", UICOMP_BUTTON},
+    {"PopupMessage", "Button_1", UICOMP_BUTTON},
+    {"PopupMessage", "Button_2", UICOMP_BUTTON},
+    {"MainMenu", "version_text", UICOMP_TEXTBOX},
+    {"MainMenu", "developer_aligner", UICOMP_UNKNOWN},
+    {"MainMenu", "dlc_logo", UICOMP_IMAGE},
+    {"MainMenu", "Play", UICOMP_BUTTON},
+    {"MainMenu", "Options", UICOMP_BUTTON},
+    {"MainMenu", "Credits", UICOMP_BUTTON},
+    {"TimelineTransition", "fader", UICOMP_UNKNOWN},
+    {"LoadingStage", "Loading", UICOMP_UNKNOWN},
+    {"Timeline", "Events", UICOMP_LISTBOX},
+    {"Timeline", "QuestName", UICOMP_TEXTBOX},
+    {"Timeline", "QuestDesc", UICOMP_TEXTBOX},
+    {"Credits", "TF", UICOMP_TOUCHFIELD},
+    {"Credits", "close", UICOMP_BUTTON},
+    {"Gameplay", "checkbox_gore", UICOMP_CHECKBOX},
+    {"Gameplay", "checkbox_screen_shake", UICOMP_CHECKBOX},
+    {"Gameplay", "slider_decay", UICOMP_SLIDER},
+    {"Gameplay", "slider_max_enemies", UICOMP_SLIDER},
+    {"Gameplay", "slider_camera", UICOMP_SLIDER},
+    {"Gameplay", "textbox_max_enemies", UICOMP_TEXTBOX},
+    {"Gameplay", "Ok", UICOMP_BUTTON},
+    {"Gameplay", "reset", UICOMP_BUTTON},
+    {"WorldMap", "map", UICOMP_UNKNOWN},
+    {"WorldMap", "map_tf", UICOMP_TOUCHFIELD},
+    {"WorldMap", "plane_normal", UICOMP_UNKNOWN},
+    {"WorldMap", "plane_aether", UICOMP_UNKNOWN},
+    {"WorldMap", "plane_eldritch", UICOMP_UNKNOWN},
+    {"WorldMap", "plane_dreamlands", UICOMP_UNKNOWN},
+    {"WorldMap", "plane_title", UICOMP_TEXTBOX},
+    {"WorldMap", "avatar", UICOMP_UNKNOWN},
+    {"WorldMap", "play_shortcut", UICOMP_BUTTON},
+    {"WorldMap", "survival_shortcut", UICOMP_BUTTON},
+    {"WorldMap", "vcursor", UICOMP_UNKNOWN},
+    {"WorldMap", "vcursor_tutorial", UICOMP_UNKNOWN},
+    {"WorldMap", "bottom_panel", UICOMP_UNKNOWN},
+    {"WorldMap", "close", UICOMP_UNKNOWN},
+    {"WorldMap", "image_gamepad_lb", UICOMP_UNKNOWN},
+    {"WorldMap", "image_gamepad_rb", UICOMP_UNKNOWN},
+    {"WorldMap", "dev_tools", UICOMP_UNKNOWN},
+    {"WorldMap", "cheat", UICOMP_UNKNOWN},
+    {"WorldMap", "top_of_map", UICOMP_UNKNOWN},
+    {"WorldMap", "lens_image", UICOMP_IMAGE},
+    {"WorldMap", "lens_base_parent", UICOMP_UNKNOWN},
+    {"WorldMap", "lens_frame", UICOMP_IMAGE},
+    {"WorldMap", "lens_title", UICOMP_TEXTBOX},
+    {"WorldMap", "lens_box", UICOMP_UNKNOWN},
+    {"WorldMap", "lens_top_label", UICOMP_UNKNOWN},
+    {"WorldMap", "lens_bottom_label", UICOMP_UNKNOWN},
+    {"WorldMap", "crystal_info_top", UICOMP_TEXTBOX},
+    {"WorldMap", "crystal_info_bottom", UICOMP_TEXTBOX},
+    {"WorldMap", "elder_sign", UICOMP_UNKNOWN},
+    {"Stage", "Stage", UICOMP_UNKNOWN},
+    {"Stage", "upper_hud_marker", UICOMP_MARKER},
+    {"Stage", "crystal_helper", UICOMP_TEXTBOX},
+    {"Stage", "battery_helper", UICOMP_UNKNOWN},
+    {"Stage", "player_perks", UICOMP_MARKER},
+    {"Stage", "mech_place", UICOMP_UNKNOWN},
+    {"Stage", "mech_place_gamepad", UICOMP_UNKNOWN},
+    {"Stage", "level_textbox", UICOMP_TEXTBOX},
+    {"Stage", "level_bar", UICOMP_SLIDER},
+    {"Stage", "level_up_desc", UICOMP_TEXTBOX},
+    {"LevelEnded", "title", UICOMP_TEXTBOX},
+    {"LevelEnded", "level_name", UICOMP_TEXTBOX},
+    {"LevelEnded", "victory_marker", UICOMP_UNKNOWN},
+    {"LevelEnded", "lose_marker", UICOMP_UNKNOWN},
+    {"LevelEnded", "cthulhu", UICOMP_UNKNOWN},
+    {"LevelEnded", "ok", UICOMP_BUTTON},
+    {"LevelEnded", "retry", UICOMP_BUTTON},
+    {"LevelEnded", "leaderboards", UICOMP_BUTTON},
+    {"LevelEnded", "aligner_2", UICOMP_ALIGNER},
+    {"LevelEnded", "title_xp", UICOMP_TEXTBOX},
+    {"LevelEnded", "title_level", UICOMP_TEXTBOX},
+    {"LevelEnded", "xp_gained", UICOMP_TEXTBOX},
+    {"LevelEnded", "level_reached", UICOMP_TEXTBOX},
+    {"LevelEnded", "crystal_amount", UICOMP_TEXTBOX},
+    {"LevelEnded", "crystals_collected_title", UICOMP_TEXTBOX},
+    {"LevelEnded", "title_high_score", UICOMP_TEXTBOX},
+    {"LevelEnded", "high_score", UICOMP_TEXTBOX},
+    {"LevelEnded", "time_elapsed", UICOMP_TEXTBOX},
+    {"LevelEnded", "stats_1", UICOMP_UNKNOWN},
+    {"LevelEnded", "unlock_parent", UICOMP_UNKNOWN},
+    {"LevelEnded", "item_parent", UICOMP_UNKNOWN},
+    {"LevelEnded", "trophy_parent", UICOMP_UNKNOWN},
+    {"LevelEnded", "quests_parent", UICOMP_UNKNOWN},
+    {"LevelEnded", "crystal_parent", UICOMP_UNKNOWN},
+    {"LevelEnded", "elder_sign_parent", UICOMP_UNKNOWN},
+    {"LevelEnded", "elder_sign_reward", UICOMP_TEXTBOX},
+    {"LevelEnded", "perks_marker", UICOMP_UNKNOWN},
+    {"LevelEnded", "stats_marker", UICOMP_UNKNOWN},
+    {"LevelEnded", "feature_model", UICOMP_MODEL},
+    {"LevelEnded", "feature_title", UICOMP_TEXTBOX},
+    {"LevelEnded", "feature_name", UICOMP_TEXTBOX},
+    {"LevelEnded", "feature_desc", UICOMP_TEXTBOX},
+    {"LevelEnded", "feature_image", UICOMP_IMAGE},
+    {"LevelEnded", "item_title", UICOMP_TEXTBOX},
+    {"LevelEnded", "item_name", UICOMP_TEXTBOX},
+    {"LevelEnded", "item_desc", UICOMP_TEXTBOX},
+    {"LevelEnded", "item_image", UICOMP_UNKNOWN},
+    {"LevelEnded", "trophy_aligner", UICOMP_ALIGNER},
+    {"LevelEnded", "quests_aligner", UICOMP_ALIGNER},
 };
+// clang-format on
 } // namespace
 
 // Every UI file under ui/ loads on top of the templates without a report, its bitmaps and fonts included, and
@@ -393,6 +494,31 @@ TEST_F(ContentCheckTest, UIFilesLoadWithTheComponentsTheScreensUse)
             EXPECT_STREQ(UICompTypeToString(comp->type), UICompTypeToString(use.type));
         }
     }
+    // The patterns the level-ended cards are cloned from.
+    NamedScreen* ended = screens.count("LevelEnded") != 0 ? screens["LevelEnded"].get() : nullptr;
+    ASSERT_NE(ended, nullptr);
+    for (const char* prefix : {"trophy_", "quests_"})
+    {
+        struct Part
+        {
+            const char* name;
+            int type;
+        } const parts[] = {{"marker", UICOMP_MARKER},       {"frame", UICOMP_NINEPATCH},
+                           {"image", UICOMP_IMAGE},         {"name", UICOMP_TEXTBOX},
+                           {"slider", UICOMP_SLIDER},       {"slider_shader", UICOMP_IMAGE},
+                           {"slider_text", UICOMP_TEXTBOX}, {"reward_shader", UICOMP_IMAGE},
+                           {"reward", UICOMP_TEXTBOX},      {"emitter", UICOMP_EMITTER}};
+        for (const Part& part : parts)
+        {
+            const std::string name = std::string(prefix) + part.name;
+            UIComp* comp = ended->GetComp(name.c_str());
+            ASSERT_NE(comp, nullptr) << name;
+            EXPECT_EQ(comp->type, part.type) << name;
+        }
+    }
+    EXPECT_NE(ended->GetComp("trophy_desc"), nullptr);
+    EXPECT_NE(manager.GetTemplate("QuillonNinePatchSimple"), nullptr);
+
     // The four player panels of the HUD.
     NamedScreen* stage = screens.count("Stage") != 0 ? screens["Stage"].get() : nullptr;
     ASSERT_NE(stage, nullptr);
