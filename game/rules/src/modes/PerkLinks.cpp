@@ -11,6 +11,7 @@
 #include "rules/modes/PerkManager.h"
 #include "rules/modes/PerkOffers.h"
 #include "rules/modes/PerkScriptHooks.h"
+#include "rules/progress/UnlockManager.h"
 
 namespace
 {
@@ -24,6 +25,8 @@ class PerksListener : public EmberlineListener
         {
             PerkManager::Get().LoadAll();
         }
+        // The catalogue reads the perks' names and icons.
+        UnlockManager::Get().LoadCatalogue();
     }
     void OnStageInit(Stage*) override { LootManager::Get().Reset(); }
 };
@@ -192,6 +195,7 @@ void InstallDirectorServices()
 
 void Rules_InstallPerks()
 {
+    Rules_InstallUnlocks();
     InstallActorHooks();
     InstallPlayerServices();
     InstallDirectorServices();
