@@ -418,6 +418,7 @@ def hud_images():
     write_png("ui/gfx/slider-highlight.png", 64, 16, bar(64, 16, (255, 240, 200, 255), None), alpha=True)
     write_png("ui/gfx/slider-red-full.png", 64, 16, bar(64, 16, (210, 40, 40, 255), None), alpha=True)
     write_png("ui/gfx/xp-bar.png", 128, 12, bar(128, 12, (120, 200, 255, 255), None), alpha=True)
+    write_png("ui/gfx/statsbar.png", 128, 16, bar(128, 16, (236, 128, 44, 255), None), alpha=True)
     write_png("ui/gfx/boss-health-panel.png", 256, 24, bar(256, 24, None, (200, 60, 60, 255), False), alpha=True)
     write_png("ui/gfx/boss-health-panel-full.png", 256, 24, bar(256, 24, (190, 30, 40, 255), None), alpha=True)
     write_png("ui/gfx/dashline.png", 32, 8,
@@ -771,7 +772,7 @@ def card_prototypes(prefix, area, with_desc):
 
 def level_ended_ui():
     """The level-ended screen: the result, the level's numbers, the card areas and the closing buttons."""
-    n = [node("dim", "RECTANGLE", "ScreenCover", None, color="0,0,0,0.8"),
+    n = [node("dim", "RECTANGLE", "ScreenCover", None, color="0,0,0,0.88"),
          node("frame", "NINEPATCH", "Panel", None, position__x="0.5", position__y="0.5",
               ninepatch__rectangle_width="1040", ninepatch__rectangle_height="660"),
          node("victory_marker", "IMAGE", "DefaultImage", None, position__x="0.5", position__y="0.1", scale="8",
@@ -795,15 +796,17 @@ def level_ended_ui():
                       localize="false"))
     n += [node("title_high_score", "TEXTBOX", "SmallText", None, position__x="0.87", position__y="0.27",
                visible="false", textbox__text="High Score"),
-          node("high_score", "TEXTBOX", "BodyText", None, position__x="0.87", position__y="0.32",
-               localize="false"),
+          # Under its title, so that it shows only when the title does.
+          node("high_score", "TEXTBOX", "TitleText", "title_high_score", position__y="2.4", localize="false"),
           node("stats_1", "MARKER", "DefaultMarker", None, visible="false", marker__area_width="16",
                marker__area_height="16")]
     # The card areas, each over the middle of the screen; a card fades its area in and out.
     for area in ("elder_sign_parent", "quests_parent", "trophy_parent", "item_parent", "unlock_parent",
                  "crystal_parent"):
-        n.append(node(area, "MARKER", "DefaultMarker", None, position__x="0.5", position__y="0.6", visible="false",
-                      align="VCENTER,HCENTER", marker__area_width="900", marker__area_height="320"))
+        # Unaligned, so that the children's places are fractions of the area from its top-left corner.
+        n.append(node(area, "MARKER", "DefaultMarker", None, position__x="%.4f" % (0.5 - 450 / 1280),
+                      position__y="%.4f" % (0.6 - 160 / 720), visible="false", marker__area_width="900",
+                      marker__area_height="320"))
     n += [node("elder_sign_title", "TEXTBOX", "BodyText", "elder_sign_parent", position__x="0.5",
                position__y="0.15", textbox__text="Elder Sign"),
           node("elder_sign_image", "IMAGE", "DefaultImage", "elder_sign_parent", position__x="0.5",
