@@ -73,12 +73,13 @@ inline const std::set<std::string>& KnownBrainNames()
 inline const std::set<std::string>& KnownBehaviorNames()
 {
     static const std::set<std::string> names = {
-        "Ability",      "AreaDamage",   "BeamerAttack",     "BeamWeapon",
-        "Breaker",      "ChargeAttack", "ExplodeOnContact", "ExplodeOnDeath",
-        "MeleeAttack",  "Player",       "ProjectileWeapon", "SpawnOnDeath",
-        "SpawnOnTimer", "Spawner",      "Statue",           "SummoningProtection",
-        "SweepAttack",  "Swing",        "TentacleAttack",   "TimeScope",
-        "Weight",       "Whirlwind",    "WhirlwindAttack"};
+        "Ability",        "AreaDamage",          "BeamerAttack", "BeamWeapon",
+        "Breaker",        "ChargeAttack",        "ChaseTarget",  "ExplodeOnContact",
+        "ExplodeOnDeath", "MeleeAttack",         "Player",       "ProjectileWeapon",
+        "SeekEnemies",    "SpawnOnDeath",        "SpawnOnTimer", "Spawner",
+        "Statue",         "SummoningProtection", "SweepAttack",  "Swing",
+        "TentacleAttack", "TimeScope",           "Weight",       "Whirlwind",
+        "WhirlwindAttack"};
     return names;
 }
 
