@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "RulesTestSupport.h"
+#include "actors/behaviors/BehaviorServices.h"
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
@@ -625,7 +626,8 @@ TEST_F(GameDirectorTest, InstalledDirectorAnswersTheActorsQuestions)
     EXPECT_EQ(ActorRules_GetPlayerActor(1), nullptr);
     EXPECT_EQ(ActorRules_GetPlayerActor(-1), nullptr);
     EXPECT_EQ(ActorRules_GetEnemiesGroup(), nullptr) << "no friend groups loaded";
-    EXPECT_EQ(ActorRules_GetGlobalModifiers(), nullptr);
+    EXPECT_EQ(ActorRules_GetGlobalModifiers(), Director().GetGlobalModifiers()) << "the game-wide set";
     Actors_SetRulesHooks(nullptr);
+    Actors_SetBehaviorServices(nullptr);
     CameraManager_SetServices(nullptr);
 }
