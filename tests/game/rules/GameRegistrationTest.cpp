@@ -1,13 +1,19 @@
-// The game's listener registers every brain, behaviour and renderer the game's content names, once.
+// The game's listener: it registers every brain, behaviour and renderer the game's content names, once.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "actors/core/AIBehavior.h"
 #include "actors/core/ActorAI.h"
 #include "actors/render/ActorRenderer.h"
+#include "actors/core/ActorFrameworkHooks.h"
+#include "framework/EmberlineCore.h"
+#include "rules/director/GameDirector.h"
 #include "rules/director/GameRegistration.h"
+#include "rules/director/QrvEmberlineListener.h"
+#include "ui/UIComp.h"
 
 TEST(GameRegistration, EveryGameClassIsRegisteredInTheTablesOrderAndOnlyOnce)
 {
@@ -44,4 +50,35 @@ TEST(GameRegistration, EveryGameClassIsRegisteredInTheTablesOrderAndOnlyOnce)
     EXPECT_EQ(brains.GetCount(), 8);
     EXPECT_EQ(behaviors.GetCount(), 39);
     EXPECT_EQ(renderers.GetCount(), 4);
+}
+
+// The Stage screen's hooks of the game's listener: its drawn components go to the HUD, and a click on the
+// level bar is the level-up command.
+TEST(GameListener, StageScreenComponentsReachTheHudAndTheLevelBarLevelsUp)
+{
+    Actors_InstallFrameworkHooks();
+    EmberlineCore::InternCommandWords();
+    GameDirector& director = GameDirector::Get();
+    const DirectorServices savedServices = director.Services();
+    const DirectorHudHooks savedHud = director.HudHooks();
+    static std::vector<std::string> calls;
+    calls.clear();
+    director.HudHooks().DrawStageComponent = [](UIComp* comp) { calls.push_back(comp->name.CStr()); };
+    director.Services().UpdateLevelUpDisplay = [] { calls.push_back("level up"); };
+
+    QrvEmberlineListener listener;
+    UIComp place;
+    place.name = "mech_place";
+    listener.DrawStageScreenComponent(&place);
+    listener.DrawStageScreenComponent(nullptr);
+    for (const char* name : {"level_bar", "level_bar_shader", "level_up_desc", "Pause"})
+    {
+        UIComp comp;
+        comp.name = name;
+        EXPECT_FALSE(listener.OnStageScreenClick(&comp)) << "the click goes on to the screen";
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"mech_place", "level up", "level up", "level up"}));
+
+    director.Services() = savedServices;
+    director.HudHooks() = savedHud;
 }

@@ -19,6 +19,8 @@
 #include "world/Pathfinding.h"
 #include "cv/ParticleEffect.h"
 #include "world/Stage.h"
+#include "world/StageMessage.h"
+#include "ui/UIComp.h"
 
 void QrvEmberlineListener::OnFrameworkInitialized()
 {
@@ -114,6 +116,27 @@ void QrvEmberlineListener::DrawActorOverlay(SOActor* actor)
     {
         GameDirector::Get().DrawActorOverlay(actor);
     }
+}
+
+void QrvEmberlineListener::DrawStageScreenComponent(UIComp* comp)
+{
+    DirectorHudHooks& hud = GameDirector::Get().HudHooks();
+    if (comp != nullptr && hud.DrawStageComponent != nullptr)
+    {
+        hud.DrawStageComponent(comp);
+    }
+}
+
+bool QrvEmberlineListener::OnStageScreenClick(UIComp* comp)
+{
+    if (comp != nullptr &&
+        (comp->name == "level_bar" || comp->name == "level_bar_shader" || comp->name == "level_up_desc"))
+    {
+        StageMessage message;
+        message.command = g_commandWordIds.ids[CW_LEVEL_UP];
+        OnStageMessage(&message);
+    }
+    return false;
 }
 
 namespace

@@ -406,6 +406,7 @@ void Hud_InstallGameHooks()
     };
     hooks.DrawTargetPointers = [] { TargetPointers::Get().Draw(); };
     hooks.DrawTooltips = [] { TooltipManager::Get().Draw(); };
+    hooks.DrawStageComponent = [](UIComp* comp) { Hud::Get().DrawStageComponent(comp); };
     hooks.UpdateLayout = [] { Hud::Get().UpdateLayout(); };
     hooks.UpdateLevelUpDisplay = [] { Hud::Get().UpdateLevelUpDisplay(); };
     hooks.DrawMessages = [] { Hud::Get().DrawMessages(); };

@@ -5,6 +5,7 @@
 #include "cv/Color.h"
 
 struct cv_bitmap_t;
+class UIComp;
 
 struct DirectorHudHooks
 {
@@ -34,4 +35,6 @@ struct DirectorHudHooks
     void (*DrawTooltips)() = nullptr;
     // The developer overlay of the survival mode.
     void (*DrawDeveloperText)(const char* text, float x, float y) = nullptr;
+    // The Stage screen's custom-drawn components ("mech_place", "mech_place_gamepad").
+    void (*DrawStageComponent)(UIComp* comp) = nullptr;
 };

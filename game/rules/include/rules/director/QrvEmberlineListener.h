@@ -25,4 +25,7 @@ class QrvEmberlineListener : public EmberlineListener
     void DrawHUD() override;
     void DrawStageExtras(Stage* stage) override;
     void DrawActorOverlay(SOActor* actor) override;
+    // The Stage screen's custom-drawn components go to the HUD; a click on the level bar levels up.
+    void DrawStageScreenComponent(UIComp* comp) override;
+    bool OnStageScreenClick(UIComp* comp) override;
 };
