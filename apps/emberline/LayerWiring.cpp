@@ -43,6 +43,7 @@
 #include "screens/options/ScreenGameplay.h"
 #include "scripting/ScriptStageServices.h"
 #include "scripting/SquirrelManager.h"
+#include "stage_editor/ScreenStageEditor.h"
 #include "ui/UIContext.h"
 #include "world/Camera.h"
 #include "world/EmberlineTaskLoadNextStage.h"
@@ -292,6 +293,8 @@ void EmberlineInstallLayers()
     ScreenLevelEnded_Register();
     ScreenTutorialOverlay_Register();
     ScreenQuests_Register();
+    // Developer mode: the stage editor and its sub-screens.
+    StageEditor_RegisterScreens();
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
     s_pushScreen = screens.PushScreen;
     screens.PushScreen = PushScreen;

@@ -1,0 +1,90 @@
+// The developer-mode stage editor: edits the current stage in place with palettes, an object list, an
+// inspector, commands and an eased camera.
+#pragma once
+
+#include <cmath>
+
+#include "cv/Array.h"
+#include "cv/String.h"
+#include "framework/screens/Screen.h"
+#include "stage_editor/EditorCamera.h"
+#include "stage_editor/EditorCommands.h"
+#include "stage_editor/EditorPalettes.h"
+#include "stage_editor/EditorUndoStack.h"
+
+class StageObject;
+
+class ScreenStageEditor : public Screen
+{
+  public:
+    ScreenStageEditor();
+    ~ScreenStageEditor() override;
+
+    bool Preload() override;
+    void Unload() override;
+    void Draw() override;
+    void OnDrawComponent(UIComp* comp) override;
+    void Update(float dt) override;
+    void OnEnter() override;
+    void OnLeave() override;
+    void OnResolutionChanged(int, int) override { Update(0.0f); }
+    void OnBackAction() override;
+    void OnFocusLost(PointerState* pointer, UIComp* comp) override;
+    void OnBecomeTopScreen() override;
+    bool OnClick(UIComp* comp) override;
+    bool OnInputEvent(cv_event_t* event) override;
+    void OnScreenMessage(const char* key, const char* value) override;
+
+    // The object list; answers the stage's total object count.
+    int RefreshObjectList();
+    void QueueActorForRelighting(StageObject* actor);
+    void QueueAllActorsForRelighting();
+    void OpenTab(const char* tabName);
+    void SelectPalette(const char* paletteName);
+    EditorPalette* GetOpenPalette();
+    // An undo point unless a running stage is edited in place.
+    void PushUndoPoint();
+    void SetStageFromTopUndoState();
+    void RefreshStageInfoPanel();
+    // Selected count 0, inspector announced, panel state refreshed.
+    void ResetInspector();
+    // The near plane the stage view uses for a camera height (z grows downward).
+    static float GetViewNearPlane(float cameraZ) { return cameraZ > -500.0f ? 50.0f : fmaxf(100.0f - 0.5f * cameraZ, 10.0f); }
+    static float GetViewFarPlane(float cameraZ) { return 5000.0f - cameraZ; }
+
+    EditorUndoStack undoStack;
+    String currentTab;
+    String currentPalette;
+    Array<StageObjectHandle> relightQueue;
+    StageObject* inspected = nullptr;
+    EditorPaletteSet paletteSet;
+    EditorSelection selection;
+    EditorCamera camera;
+    String objectFilter;
+    bool objectFilterSet = false;
+    bool panelOpen = false;
+    float panelSlide = 0.0f;
+    int runScriptRepeats = 0;
+    String runScriptPath;
+    StageEditorEnterMode enterMode = STAGE_EDITOR_ENTER_NONE;
+    EditorCommands commands;
+    // The ground tile brush: span in cells and its script.
+    int brushSpanX = 1;
+    int brushSpanY = 1;
+    String brushScript;
+    String brushMode;
+
+  private:
+    void UpdatePanelSlide(float dt);
+    void SelectAndFocus(StageObject* object);
+    bool HandleListClick(UIComp* comp);
+};
+
+ScreenStageEditor& GetStageEditor();
+EditorCamera& GetStageEditorCamera();
+EditorSelection& GetStageEditorSelection();
+int RefreshStageEditorObjectList();
+void QueueActorForRelighting(StageObject* actor);
+void QueueAllActorsForRelighting();
+// Builds the editor and its sub-screens (each registers itself under its name); the program calls it once.
+void StageEditor_RegisterScreens();

@@ -1,0 +1,1016 @@
+#include "stage_editor/ScreenStageEditor.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "actors/core/SOActor.h"
+#include "cv/AudioManager.h"
+#include "cv/Clock.h"
+#include "cv/Core.h"
+#include "cv/DataManager.h"
+#include "cv/Font.h"
+#include "cv/HighLevelRenderer.h"
+#include "cv/Input.h"
+#include "cv/ProgramConfig.h"
+#include "framework/EmberlineCore.h"
+#include "framework/EmberlineListener.h"
+#include "framework/screens/ScreenManager.h"
+#include "stage_editor/StageEditorResources.h"
+#include "ui/UICompListbox.h"
+#include "ui/UISet.h"
+#include "world/Camera.h"
+#include "world/SOLight.h"
+#include "world/Stage.h"
+#include "world/StageObjectPool.h"
+#include "world/StageServices.h"
+
+namespace
+{
+bool StartsWith(const char* text, const char* prefix)
+{
+    return text != nullptr && strncmp(text, prefix, strlen(prefix)) == 0;
+}
+bool Is(const char* a, const char* b) { return a != nullptr && strcmp(a, b) == 0; }
+bool KeyHeld(int key) { return CV_Core_GetKeyState(key) != 0; }
+
+void SendToEditor(const char* key, const char* value)
+{
+    Screen* editor = Screen::FindScreen("StageEditor");
+    if (editor != nullptr)
+    {
+        GetScreenManager().SendScreenMessage(editor, key, value);
+    }
+}
+
+// The main camera copied aside while a stage is reloaded, so the view stays where it was.
+class MainCameraKeeper
+{
+  public:
+    explicit MainCameraKeeper(Stage* stage) : stage(stage)
+    {
+        SOCamera* camera = dynamic_cast<SOCamera*>(stage->GetMainCamera());
+        if (camera != nullptr)
+        {
+            saved.Reset();
+            saved.CopyFrom(camera);
+            kept = true;
+        }
+    }
+    ~MainCameraKeeper()
+    {
+        SOCamera* camera = dynamic_cast<SOCamera*>(stage->GetMainCamera());
+        if (kept && camera != nullptr)
+        {
+            camera->CopyFrom(&saved);
+            camera->UpdateTransform();
+        }
+    }
+
+  private:
+    Stage* stage;
+    SOCamera saved;
+    bool kept = false;
+};
+} // namespace
+
+ScreenStageEditor& GetStageEditor()
+{
+    static ScreenStageEditor* editor = new ScreenStageEditor();
+    return *editor;
+}
+EditorCamera& GetStageEditorCamera() { return GetStageEditor().camera; }
+EditorSelection& GetStageEditorSelection() { return GetStageEditor().selection; }
+int RefreshStageEditorObjectList() { return GetStageEditor().RefreshObjectList(); }
+void QueueActorForRelighting(StageObject* actor) { GetStageEditor().QueueActorForRelighting(actor); }
+void QueueAllActorsForRelighting() { GetStageEditor().QueueAllActorsForRelighting(); }
+
+ScreenStageEditor::ScreenStageEditor() : commands(&selection, &undoStack, &enterMode)
+{
+    SOCamera* main = GetEditorMainCamera();
+    camera.targetPosition = main != nullptr ? main->transform.position : Vector3{};
+    SetName("StageEditor");
+}
+
+ScreenStageEditor::~ScreenStageEditor()
+{
+    relightQueue.Free();
+    selection.handles.Free();
+}
+
+bool ScreenStageEditor::Preload()
+{
+    LoadUISet("editor/ui");
+    selectorDisabled = true;
+    brushMode.Assign("Paint");
+    GetStageEditorResources().Load();
+    panelOpen = false;
+    panelSlide = 0.0f;
+    UpdatePanelSlide(10.0f);
+    OpenTab("None");
+    SelectPalette("LightPalette");
+    enterMode = STAGE_EDITOR_ENTER_NONE;
+    runScriptRepeats = 0;
+    return true;
+}
+
+void ScreenStageEditor::Unload()
+{
+    for (int i = 0; i < paletteSet.list.Count(); ++i)
+    {
+        paletteSet.list[i]->Unload();
+    }
+}
+
+void ScreenStageEditor::UpdatePanelSlide(float dt)
+{
+    float target = panelOpen ? 1.0f : 0.0f;
+    float step = 4.0f * dt;
+    panelSlide = panelSlide < target ? fminf(panelSlide + step, target) : fmaxf(panelSlide - step, target);
+    UIComp* toggle = GetComp("TogglePanel");
+    if (toggle != nullptr)
+    {
+        ScreenManager::SetCompText(toggle, "%s", panelOpen ? ">" : "<");
+    }
+}
+
+void ScreenStageEditor::OnEnter()
+{
+    relightQueue.Empty();
+    Stage* stage = GetCurrentStage();
+    if (stage == nullptr)
+    {
+        CV_Core_Report(1, "The stage editor needs a current stage.");
+        return;
+    }
+    if (!stage->HasCells())
+    {
+        stage->Init(16, 16, 60, 2);
+    }
+    stage->editing = true;
+    stage->testingFromEditor = false;
+    EmberlineListener* listener = GetEmberlineCore().GetActiveListener();
+    if (listener != nullptr)
+    {
+        listener->OnEditorEntered(enterMode == STAGE_EDITOR_ENTER_RESTART_STAGE);
+    }
+    runScriptRepeats = 0;
+    uint32_t t0 = CV_Core_GetTime();
+    camera.Stop();
+    for (int i = 0; i < paletteSet.list.Count(); ++i)
+    {
+        paletteSet.list[i]->Refresh(nullptr, 0);
+    }
+    brushSpanX = brushSpanY = 1;
+    selection.state = 0;
+    selection.hovered = nullptr;
+    selection.Clear();
+    CV_Core_DeveloperPrint("Initializing editor palettes took %d msecs", (int)(CV_Core_GetTime() - t0));
+    uint32_t t1 = CV_Core_GetTime();
+    if (enterMode == STAGE_EDITOR_ENTER_RESTART_STAGE)
+    {
+        if (undoStack.Count() > 0)
+        {
+            SetStageFromTopUndoState();
+        }
+        else if (!stage->fileName.IsEmpty())
+        {
+            String path = stage->fileName;
+            {
+                MainCameraKeeper keeper(stage);
+                stage->Load(path.CStr());
+            }
+            PushUndoPoint();
+        }
+        if (AudioManager::Get() != nullptr)
+        {
+            AudioManager::Get()->StopMusic(0.5f);
+        }
+    }
+    CV_Core_DeveloperPrint("Loading stage took %d msecs", (int)(CV_Core_GetTime() - t1));
+    SendToEditor("ShowInspectorForSelectedStageObject", "");
+    inspected = nullptr;
+    RefreshStageInfoPanel();
+}
+
+void ScreenStageEditor::OnLeave()
+{
+    Stage* stage = GetCurrentStage();
+    if (stage != nullptr)
+    {
+        stage->editing = false;
+    }
+}
+
+void ScreenStageEditor::OnBackAction() { GetScreenManager().PopScreen(this, true); }
+
+void ScreenStageEditor::OnFocusLost(PointerState*, UIComp* comp)
+{
+    if (comp != nullptr && comp->type == UICOMP_EDITBOX)
+    {
+        OnClick(comp);
+    }
+}
+
+void ScreenStageEditor::OnBecomeTopScreen()
+{
+    Stage* stage = GetCurrentStage();
+    if (stage != nullptr)
+    {
+        stage->BakeGroundDecals();
+        stage->LoadSkyReflection();
+    }
+    RefreshStageInfoPanel();
+}
+
+void ScreenStageEditor::PushUndoPoint()
+{
+    commands.PushUndoPoint(GetCurrentStage());
+}
+
+void ScreenStageEditor::SetStageFromTopUndoState()
+{
+    if (enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE)
+    {
+        return;
+    }
+    selection.Clear();
+    selection.hovered = nullptr;
+    SendToEditor("ShowInspectorForSelectedStageObject", "");
+    inspected = nullptr;
+    undoStack.SetStageFromTopState(GetCurrentStage());
+    RefreshStageInfoPanel();
+}
+
+void ScreenStageEditor::RefreshStageInfoPanel()
+{
+    Stage* stage = GetCurrentStage();
+    if (stage == nullptr || uiSet == nullptr)
+    {
+        return;
+    }
+    UIComp* count = GetComp("NumberOfStageObjects");
+    if (count != nullptr)
+    {
+        ScreenManager::SetCompText(count, "%d", stage->GetNumberOfStageObjects());
+    }
+    UIComp* stageName = GetComp("StageName");
+    if (stageName != nullptr)
+    {
+        ScreenManager::SetCompText(stageName, "%s", stage->name.CStr());
+    }
+    UIComp* music = GetComp("StageMusic");
+    if (music != nullptr)
+    {
+        ScreenManager::SetCompText(music, "%s", stage->musicTrack.CStr());
+    }
+}
+
+void ScreenStageEditor::ResetInspector()
+{
+    selection.Clear();
+    SendToEditor("ShowInspectorForSelectedStageObject", "");
+    inspected = nullptr;
+    RefreshStageInfoPanel();
+}
+
+void ScreenStageEditor::OpenTab(const char* tabName)
+{
+    currentTab.Assign(tabName != nullptr ? tabName : "None");
+    if (uiSet == nullptr)
+    {
+        return;
+    }
+    UIComp* title = GetComp("TabTitle");
+    if (title != nullptr)
+    {
+        const char* text = DataManager::GetFrameworkInstance()->GetValue(kEditorDataFile, "tab_titles", currentTab.CStr(), "title");
+        ScreenManager::SetCompText(title, "%s", text != nullptr ? text : "???");
+    }
+    for (int i = 0; i < uiSet->GetNumComps(); ++i)
+    {
+        UIComp* comp = uiSet->GetCompByIndex(i);
+        const char* compName = comp != nullptr ? comp->name.CStr() : nullptr;
+        if (StartsWith(compName, "Tab_"))
+        {
+            ScreenManager::SetCompActive(comp, !Is(compName + 4, currentTab.CStr()));
+        }
+        else if (StartsWith(compName, "TabGroup_"))
+        {
+            ScreenManager::SetCompVisible(comp, Is(compName + 9, currentTab.CStr()));
+        }
+    }
+    RefreshStageInfoPanel();
+}
+
+void ScreenStageEditor::SelectPalette(const char* paletteName)
+{
+    currentPalette.Assign(paletteName != nullptr ? paletteName : "");
+    if (uiSet == nullptr)
+    {
+        return;
+    }
+    EditorPalette* palette = paletteSet.Find(paletteName);
+    UIComp* filterBox = GetComp("ObjectPaletteFilter");
+    if (filterBox != nullptr && palette != nullptr)
+    {
+        ScreenManager::SetCompText(filterBox, "%s", palette->GetFilterText().CStr());
+    }
+    for (int i = 0; i < uiSet->GetNumComps(); ++i)
+    {
+        UIComp* comp = uiSet->GetCompByIndex(i);
+        const char* compName = comp != nullptr ? comp->name.CStr() : nullptr;
+        if (StartsWith(compName, "Add_"))
+        {
+            ScreenManager::SetCompActive(comp, !Is(compName + 4, currentPalette.CStr()));
+        }
+    }
+}
+
+EditorPalette* ScreenStageEditor::GetOpenPalette()
+{
+    if (currentTab.IsEmpty() || Is(currentTab.CStr(), "None"))
+    {
+        return nullptr;
+    }
+    if (Is(currentTab.CStr(), "AddStageObjects"))
+    {
+        return paletteSet.Find(currentPalette.CStr());
+    }
+    const char* paletteName =
+        DataManager::GetFrameworkInstance()->GetValue(kEditorDataFile, "tab_titles", currentTab.CStr(), "palette_name");
+    return paletteSet.Find(paletteName);
+}
+
+void ScreenStageEditor::QueueActorForRelighting(StageObject* actor)
+{
+    if (actor == nullptr)
+    {
+        return;
+    }
+    for (int i = 0; i < relightQueue.Count(); ++i)
+    {
+        if (relightQueue[i].Matches(actor))
+        {
+            return;
+        }
+    }
+    relightQueue.Add(StageObjectHandle(actor));
+}
+
+void ScreenStageEditor::QueueAllActorsForRelighting()
+{
+    relightQueue.Empty();
+    Stage* stage = GetCurrentStage();
+    for (int i = 0; stage != nullptr && i < stage->GetNumberOfActors(); ++i)
+    {
+        relightQueue.Add(StageObjectHandle(stage->GetActorByIndex(i)));
+    }
+}
+
+void ScreenStageEditor::Update(float dt)
+{
+    GetScreenManager().pointers[0].hoverAge = 0;
+    UpdatePanelSlide(dt);
+    ScreenManager& manager = GetScreenManager();
+    if (manager.GetTopScreen() != this)
+    {
+        return;
+    }
+    Stage* stage = GetCurrentStage();
+    if (relightQueue.Count() > 0)
+    {
+        uint32_t t0 = CV_Core_GetTime();
+        while (relightQueue.Count() > 0 && CV_Core_GetTime() - t0 < 5)
+        {
+            ActorHandle handle;
+            handle.object = relightQueue[relightQueue.Count() - 1].object;
+            handle.serial = relightQueue[relightQueue.Count() - 1].serial;
+            relightQueue.RemoveLast();
+            SOActor* actor = handle.Get<SOActor>();
+            if (actor != nullptr)
+            {
+                actor->MarkLightingDirty();
+                actor->PrepareDraw();
+            }
+        }
+    }
+    UIComp* focused = manager.pointers[0].focusedComp;
+    if (focused == nullptr || focused->type != UICOMP_EDITBOX)
+    {
+        camera.Update(dt);
+    }
+    selection.Update(dt);
+    selection.UpdateHover();
+    if (stage != nullptr)
+    {
+        stage->UpdateVisibleParticleEmitters(dt);
+    }
+    EditorPalette* palette = GetOpenPalette();
+    if (focused != nullptr && Is(focused->name.CStr(), "ObjectPaletteFilter") && palette != nullptr)
+    {
+        String text = ScreenManager::GetCompText(focused);
+        if (!Is(text.CStr(), palette->GetFilterText().CStr()))
+        {
+            palette->Refresh(text.IsEmpty() ? nullptr : text.CStr(), 0);
+        }
+    }
+    if (palette != nullptr)
+    {
+        palette->Update(dt);
+    }
+    if (Is(currentTab.CStr(), "ObjectList") || Is(currentTab.CStr(), "Inspect"))
+    {
+        UIComp* filterBox = GetComp("ObjectListFilter");
+        String text = filterBox != nullptr ? ScreenManager::GetCompText(filterBox) : String();
+        if (!objectFilterSet || !Is(text.CStr(), objectFilter.CStr()))
+        {
+            objectFilter = text;
+            objectFilterSet = true;
+            RefreshObjectList();
+        }
+    }
+    if (!leaving && runScriptRepeats > 0 && stage != nullptr)
+    {
+        --runScriptRepeats;
+        MainCameraKeeper keeper(stage);
+        stage->Load(runScriptPath.CStr());
+        RefreshStageInfoPanel();
+    }
+}
+
+int ScreenStageEditor::RefreshObjectList()
+{
+    UICompListbox* list = uiSet != nullptr ? GetComp<UICompListbox>("StageObjectsList") : nullptr;
+    Stage* stage = GetCurrentStage();
+    if (list == nullptr || stage == nullptr)
+    {
+        return 0;
+    }
+    list->RemoveAllLines();
+    list->ClearSelection();
+    StageObject* first = selection.GetFirst();
+    int listed = 0;
+    for (int i = 0; i < stage->GetNumberOfStageObjects(); ++i)
+    {
+        StageObject* object = stage->GetStageObjectByIndex(i);
+        String line;
+        if (!EditorCommands::FormatObjectLine(object, &line))
+        {
+            continue;
+        }
+        if (!objectFilter.IsEmpty() && strstr(line.CStr(), objectFilter.CStr()) == nullptr &&
+            strstr(StageObject::GetTypeName(object->GetKind()), objectFilter.CStr()) == nullptr)
+        {
+            continue;
+        }
+        int index = list->AddLine(nullptr, "%s", line.CStr());
+        list->SetLineSecondText(index, "%s", StageObject::GetTypeName(object->GetKind()));
+        UIListboxLine* record = list->GetLine(index);
+        if (record != nullptr)
+        {
+            record->userData = object;
+        }
+        if (object == first)
+        {
+            list->selectedLine = index;
+        }
+        ++listed;
+    }
+    list->ScrollToSelectedLine();
+    UIComp* count = GetComp("FilterNumObjects");
+    if (count != nullptr)
+    {
+        ScreenManager::SetCompText(count, "%d objects", listed);
+    }
+    UICompListbox* amounts = GetComp<UICompListbox>("StageObjectsTypeAmounts");
+    if (amounts == nullptr)
+    {
+        return 0;
+    }
+    amounts->RemoveAllLines();
+    int total = 0;
+    for (uint32_t kind = 1; kind <= 7; ++kind)
+    {
+        int n = stage->GetNumberOfObjectsOfKind(kind);
+        int index = amounts->AddLine(nullptr, "%s", StageObject::GetTypeName(kind));
+        amounts->SetLineSecondText(index, "%d", n);
+        total += n;
+    }
+    int index = amounts->AddLine(nullptr, "%s", "TOTAL");
+    amounts->SetLineSecondText(index, "%d", total);
+    return total;
+}
+
+void ScreenStageEditor::SelectAndFocus(StageObject* object)
+{
+    Stage* stage = GetCurrentStage();
+    selection.Clear();
+    SendToEditor("ShowInspectorForSelectedStageObject", "");
+    selection.Add(object);
+    inspected = object;
+    SOCamera* main = GetEditorMainCamera();
+    if (stage == nullptr || main == nullptr || object == nullptr)
+    {
+        return;
+    }
+    Vector3 p = object->transform.worldPosition;
+    Vector3 old = main->transform.position;
+    float height = fminf(fminf(p.z - 2200.0f, 10.0f), old.z);
+    Vector3 eye{p.x, p.y + 200.0f, height};
+    main->LookAt(eye, Vector3{p.x, p.y + 190.0f, height + 1000.0f}, Vector3{0.0f, 0.0f, -1.0f});
+    stage->SetObjectPosition(main, old);
+    camera.targetPosition = eye;
+}
+
+bool ScreenStageEditor::HandleListClick(UIComp* comp)
+{
+    const char* compName = comp->name.CStr();
+    bool objects = Is(compName, "StageObjectsList");
+    if (!objects && !Is(compName, "SelectedStageObjectsList"))
+    {
+        return false;
+    }
+    UICompListbox* list = static_cast<UICompListbox*>(comp);
+    if (comp->type != UICOMP_LISTBOX)
+    {
+        return true;
+    }
+    UIListboxLine* line = list->GetSelectedLine();
+    StageObject* object = line != nullptr ? static_cast<StageObject*>(line->userData) : nullptr;
+    if (object == nullptr || !object->IsLive())
+    {
+        return true;
+    }
+    bool shift = KeyHeld(EDITOR_KEY_SHIFT);
+    bool control = KeyHeld(EDITOR_KEY_CONTROL);
+    if (!objects)
+    {
+        if (shift)
+        {
+            selection.Remove(object);
+        }
+        else
+        {
+            SelectAndFocus(object);
+        }
+        return true;
+    }
+    if (shift || control)
+    {
+        if (!selection.Remove(object))
+        {
+            selection.Add(object);
+        }
+        return true;
+    }
+    SelectAndFocus(object);
+    return true;
+}
+
+bool ScreenStageEditor::OnClick(UIComp* comp)
+{
+    if (comp == nullptr)
+    {
+        return true;
+    }
+    Stage* stage = GetCurrentStage();
+    EditorPalette* palette = GetOpenPalette();
+    if (palette != nullptr)
+    {
+        palette->OnClick(comp);
+    }
+    const char* compName = comp->name.CStr();
+    if (HandleListClick(comp))
+    {
+        return true;
+    }
+    if (StartsWith(compName, "SetGroundTileBrushMode_"))
+    {
+        brushMode.Assign(compName + strlen("SetGroundTileBrushMode_"));
+    }
+    else if (Is(compName, "StageObjectsTypeAmounts") && comp->type == UICOMP_LISTBOX)
+    {
+        int index = static_cast<UICompListbox*>(comp)->GetSelectedLineIndex();
+        if (index >= 0)
+        {
+            selection.Clear();
+            SendToEditor("ShowInspectorForSelectedStageObject", "");
+            if (index >= 7)
+            {
+                selection.SelectAll(stage);
+            }
+            else
+            {
+                selection.SelectAllOfType(stage, (uint32_t)index + 1);
+            }
+            SendToEditor("ShowInspectorForSelectedStageObject", "");
+        }
+    }
+
+    if (Is(compName, "TogglePanel"))
+    {
+        panelOpen = !panelOpen;
+    }
+    else if (Is(compName, "EditorTabs") || Is(compName, "EditorSidePanel"))
+    {
+        panelOpen = true;
+    }
+    else if (StartsWith(compName, "Add_"))
+    {
+        SelectPalette(compName + 4);
+    }
+    else if (StartsWith(compName, "Tab_"))
+    {
+        panelOpen = true;
+        OpenTab(compName + 4);
+    }
+    else if (Is(compName, "Load"))
+    {
+        PushUndoPoint();
+        ResetInspector();
+        GetEmberlineCore().OpenFilePicker("FilePickerLoadStage", "stages", "*.xml;*.nut", true, false);
+    }
+    else if (Is(compName, "Save") || Is(compName, "SaveAs"))
+    {
+        if (enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE)
+        {
+            GetScreenManager().ShowPopup("Saving disabled",
+                                         "You're editing paused stage. Saving is disabled in this mode.", nullptr,
+                                         nullptr, nullptr);
+        }
+        else if (stage != nullptr && Is(compName, "Save") && !stage->fileName.IsEmpty())
+        {
+            stage->SaveToFile(stage->fileName.CStr());
+        }
+        else if (stage != nullptr)
+        {
+            const char* answer = CV_Core_CallExtension("SaveFileDialog", "Stage definitions xml");
+            if (answer != nullptr && answer[0] != 0)
+            {
+                String path(answer);
+                if (path.Length() < 4 || strcmp(path.CStr() + path.Length() - 4, ".xml") != 0)
+                {
+                    path.Append(".xml");
+                }
+                if (stage->SaveToFile(path.CStr()))
+                {
+                    stage->fileName = path;
+                }
+            }
+        }
+    }
+    else if (Is(compName, "StageObjectPropertiesDelete"))
+    {
+        commands.DeleteSelected(stage);
+        ResetInspector();
+        RefreshObjectList();
+    }
+    else if (StartsWith(compName, "Ambient_") && stage != nullptr)
+    {
+        PushUndoPoint();
+        const char* channel = compName + 8;
+        float value = ScreenManager::GetSliderValue(comp);
+        Color ambient = stage->ambientLight;
+        ambient.r = Is(channel, "r") ? value : ambient.r;
+        ambient.g = Is(channel, "g") ? value : ambient.g;
+        ambient.b = Is(channel, "b") ? value : ambient.b;
+        stage->SetAmbientLight(ambient.r, ambient.g, ambient.b);
+        stage->RecalculateLighting();
+    }
+    else if (Is(compName, "RemoveStageMusicTrack") && stage != nullptr)
+    {
+        PushUndoPoint();
+        stage->musicTrack.Assign("");
+        if (AudioManager::Get() != nullptr)
+        {
+            AudioManager::Get()->StopMusic(2.0f);
+        }
+        RefreshStageInfoPanel();
+    }
+    else if (Is(compName, "SetStageName") && stage != nullptr)
+    {
+        PushUndoPoint();
+        const char* answer = CV_Core_CallExtension("EditValue: Component Text", stage->name.CStr());
+        if (answer != nullptr)
+        {
+            stage->name.Assign(answer);
+        }
+        RefreshStageInfoPanel();
+    }
+    else if (Is(compName, "StageName") && comp->type == UICOMP_EDITBOX && stage != nullptr)
+    {
+        PushUndoPoint();
+        stage->name = ScreenManager::GetCompText(comp);
+        RefreshStageInfoPanel();
+    }
+    else if (Is(compName, "NewStage"))
+    {
+        PushUndoPoint();
+        ResetInspector();
+        GetScreenManager().PushScreenByName("StageEditorNewStage", 0);
+    }
+    else if (Is(compName, "ClearAllStageGroundTiles"))
+    {
+        commands.ClearAllGroundTiles(stage);
+    }
+    else if (Is(compName, "ExitToTitleScreen"))
+    {
+        GetScreenManager().SwitchScreen("Loading");
+    }
+    else if (Is(compName, "ToolEnterFlyByMode"))
+    {
+        GetScreenManager().PushScreenByName("EditorFlyMode", 0);
+    }
+    else if (Is(compName, "ToolTestStage") && stage != nullptr)
+    {
+        EmberlineListener* listener = GetEmberlineCore().GetActiveListener();
+        if (listener != nullptr)
+        {
+            listener->OnEditorLeft(enterMode == STAGE_EDITOR_ENTER_RESTART_STAGE);
+        }
+        if (enterMode == STAGE_EDITOR_ENTER_RESTART_STAGE)
+        {
+            PushUndoPoint();
+            SetStageFromTopUndoState();
+            stage->NotifyActorsStageLoaded();
+            stage->StartGame();
+            stage->testingFromEditor = true;
+        }
+        enterMode = STAGE_EDITOR_ENTER_NONE;
+        GetScreenManager().PopScreen(this, false);
+    }
+    else if (Is(compName, "ReloadPalettes"))
+    {
+        for (int i = 0; i < paletteSet.list.Count(); ++i)
+        {
+            EditorPalette* p = paletteSet.list[i];
+            String text = p->GetFilterText();
+            p->Refresh("CLEAROUT", 0);
+            p->Refresh(text.IsEmpty() ? nullptr : text.CStr(), 0);
+        }
+    }
+    return true;
+}
+
+bool ScreenStageEditor::OnInputEvent(cv_event_t* event)
+{
+    ScreenManager& manager = GetScreenManager();
+    if (manager.editorMode || event == nullptr)
+    {
+        return false;
+    }
+    if (camera.OnInputEvent(event, false))
+    {
+        return true;
+    }
+    Stage* stage = GetCurrentStage();
+    if (event->type == CV_EVENT_POINTER_PRESSED &&
+        CV_EventGet<uint16_t>(event, CV_EVENT_AT_POINTER_BUTTON) == EDITOR_KEY_MOUSE_LEFT)
+    {
+        float x = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_X);
+        float y = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_Y);
+        EditorPalette* palette = GetOpenPalette();
+        if (palette != nullptr)
+        {
+            int index = palette->GetItemIndexAt(x, y);
+            if (index >= 0)
+            {
+                palette->SelectItem(index);
+                PushUndoPoint();
+                if (palette->CreateObject() == nullptr)
+                {
+                    palette->CreateObjects();
+                }
+                palette->SetTarget(nullptr);
+                palette->SetTargets(Array<StageObject*>());
+                RefreshObjectList();
+                return true;
+            }
+        }
+        UIComp* under = manager.GetCursorComp();
+        if (under != nullptr && under->type != UICOMP_UNKNOWN && !Is(under->name.CStr(), "Game"))
+        {
+            return false;
+        }
+        if (palette == &paletteSet.groundTile && stage != nullptr)
+        {
+            Vector3 ground = stage->ScreenToGroundPosition(x, y);
+            int column = 0, row = 0;
+            stage->GetCellIndexAtPosition(ground.x, ground.y, &column, &row);
+            PushUndoPoint();
+            paletteSet.groundTile.Paint(stage, column, row, brushSpanX, brushSpanY);
+            stage->BakeGroundDecals();
+            return true;
+        }
+        StageObject* picked = selection.PickAt(stage, x, y);
+        if (!KeyHeld(EDITOR_KEY_SHIFT))
+        {
+            selection.Clear();
+        }
+        if (picked != nullptr)
+        {
+            selection.Add(picked);
+        }
+        inspected = selection.Count() == 1 ? selection.GetFirst() : nullptr;
+        SendToEditor("ShowInspectorForSelectedStageObject", "");
+        return true;
+    }
+    if (event->type == CV_EVENT_KEY_DOWN)
+    {
+        int key = CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX);
+        if (key == 46) // DELETE
+        {
+            commands.DeleteSelected(stage);
+            ResetInspector();
+            RefreshObjectList();
+            return true;
+        }
+        if (key == 'Z' && KeyHeld(EDITOR_KEY_CONTROL))
+        {
+            commands.Undo(stage);
+            RefreshObjectList();
+            return true;
+        }
+    }
+    return false;
+}
+
+void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
+{
+    Stage* stage = GetCurrentStage();
+    if (key == nullptr)
+    {
+        return;
+    }
+    if (Is(key, "FilePickerLoadStage") && stage != nullptr && value != nullptr)
+    {
+        ResetInspector();
+        stage->Load(value);
+        RefreshStageInfoPanel();
+        camera.CenterStage();
+        SOCamera* main = GetEditorMainCamera();
+        if (main != nullptr)
+        {
+            stage->SetObjectPosition(main, camera.targetPosition);
+        }
+    }
+    else if (Is(key, "ShowInspectorForSelectedStageObject"))
+    {
+        inspected = selection.Count() == 1 ? selection.GetFirst() : nullptr;
+    }
+    else if (Is(key, "FilePickerStageScript") && stage != nullptr)
+    {
+        stage->SetStageScript(value);
+        RefreshStageInfoPanel();
+    }
+    else if (Is(key, "FilePickerMusicTrack") && stage != nullptr)
+    {
+        PushUndoPoint();
+        stage->musicTrack.Assign(value != nullptr ? value : "");
+        RefreshStageInfoPanel();
+    }
+    else if (Is(key, "FilePickerRunScript") && stage != nullptr && value != nullptr)
+    {
+        runScriptPath.Assign(value);
+        stage->Load(runScriptPath.CStr());
+        RefreshStageInfoPanel();
+    }
+    else if (Is(key, "PushUndo"))
+    {
+        undoStack.Push(stage);
+    }
+    else if (Is(key, "PopUndo"))
+    {
+        commands.Undo(stage);
+        RefreshObjectList();
+    }
+    else if (Is(key, "CenterStage"))
+    {
+        camera.CenterStage();
+    }
+    else if (Is(key, "SelectStageObjectParent") && stage != nullptr)
+    {
+        StageObject* parent = stage->GetStageObject((so_handle)atoi(value != nullptr ? value : "0"));
+        PushUndoPoint();
+        for (int i = 0; i < selection.Count(); ++i)
+        {
+            StageObject* object = selection.Get(i);
+            if (object != nullptr)
+            {
+                object->SetParent(parent);
+            }
+        }
+    }
+    else if (Is(key, "SelectedStageObject"))
+    {
+        // The set-position screen's answer.
+        commands.SetSelectedPosition(stage, value);
+    }
+    else if (Is(key, "SetStageFromTopUndoState"))
+    {
+        SetStageFromTopUndoState();
+    }
+    else if (Is(key, "EnterMode"))
+    {
+        if (Is(value, "RESTART_STAGE"))
+        {
+            enterMode = STAGE_EDITOR_ENTER_RESTART_STAGE;
+        }
+        else if (Is(value, "EDIT_CURRENT_STAGE"))
+        {
+            enterMode = STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE;
+        }
+        else
+        {
+            CV_Core_Report(1, "Unknown enter mode '%s'", value != nullptr ? value : "(null)");
+            enterMode = STAGE_EDITOR_ENTER_NONE;
+        }
+        // The undo stack now speaks for this stage: a restart restores its top state.
+        if (stage != nullptr && undoStack.Count() == 0 && enterMode == STAGE_EDITOR_ENTER_RESTART_STAGE)
+        {
+            undoStack.Push(stage);
+        }
+    }
+}
+
+void ScreenStageEditor::Draw()
+{
+    DrawComponents();
+    float one = 1.0f, zero = 0.0f;
+    int32_t align = 0;
+    CV_Graphics_SetAlpha(&one);
+    CV_Graphics_SetColor(&one, &one, &one);
+    CV_Graphics_SetBlendMode(1);
+    CV_Graphics_SetTextTransform(&one, &one, &zero);
+    CV_Graphics_SetTextAlign(&align);
+    GetScreenManager().SetDefaultDrawDepth();
+    Stage* stage = GetCurrentStage();
+    cv_font_t* font = GetStageEditorResources().smallFont;
+    if (stage != nullptr && font != nullptr)
+    {
+        PointerState& pointer = GetScreenManager().pointers[0];
+        Vector3 ground = stage->ScreenToGroundPosition(pointer.x, pointer.y);
+        float x = 10.0f, y = 10.0f;
+        CV_Graphics_DrawText(font, &x, &y, "(%.0f %.0f)", ground.x, ground.y);
+    }
+}
+
+void ScreenStageEditor::OnDrawComponent(UIComp* comp)
+{
+    if (comp == nullptr)
+    {
+        return;
+    }
+    const char* compName = comp->name.CStr();
+    Stage* stage = GetCurrentStage();
+    if (Is(compName, "Game"))
+    {
+        SOCamera* main = GetEditorMainCamera();
+        if (stage == nullptr || main == nullptr)
+        {
+            return;
+        }
+        if (Is(currentTab.CStr(), "Decals"))
+        {
+            stage->groundBakePending = true;
+        }
+        float z = main->transform.position.z;
+        main->PushTransforms();
+        for (int i = 0; i < selection.Count(); ++i)
+        {
+            StageObject* object = selection.Get(i);
+            if (object != nullptr)
+            {
+                object->DrawDebug(true);
+            }
+        }
+        if (selection.hovered != nullptr && selection.hovered->IsLive())
+        {
+            selection.hovered->DrawDebug(false);
+        }
+        main->PopTransforms();
+        ScreenManager& manager = GetScreenManager();
+        float aspect = manager.height > 0 ? (float)manager.width / (float)manager.height : 1.0f;
+        main->SetPerspective(GetViewNearPlane(z), GetViewFarPlane(z), main->GetFieldOfView(), aspect);
+        return;
+    }
+    if (StartsWith(compName, "ObjectPalette_"))
+    {
+        EditorPalette* palette = paletteSet.Find(currentPalette.CStr());
+        if (palette != nullptr)
+        {
+            palette->DrawItemButton(comp, atoi(compName + 14));
+        }
+        return;
+    }
+    for (int i = 0; i < paletteSet.list.Count(); ++i)
+    {
+        EditorPalette* palette = paletteSet.list[i];
+        size_t length = strlen(palette->GetName());
+        if (strncmp(compName, palette->GetName(), length) == 0 && compName[length] == '_')
+        {
+            palette->DrawItemButton(comp, atoi(compName + length + 1));
+            return;
+        }
+    }
+}
