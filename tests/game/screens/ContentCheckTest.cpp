@@ -4,6 +4,7 @@
 // UI files load on the templates with every component the screens look up.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <iterator>
@@ -473,6 +474,14 @@ TEST_F(ContentCheckTest, UIFilesLoadWithTheComponentsTheScreensUse)
             EXPECT_TRUE(comp->loaded) << comp->name.CStr();
             EXPECT_EQ(screen->uiSet->GetComp(comp->name.CStr()), comp)
                 << "two components named " << comp->name.CStr();
+            // A rectangle without a size draws nothing at all.
+            if (comp->type == UICOMP_RECTANGLE)
+            {
+                EXPECT_GT(atof(comp->GetPropertyValueAsString("rectangle.width").CStr()), 0.0)
+                    << comp->name.CStr();
+                EXPECT_GT(atof(comp->GetPropertyValueAsString("rectangle.height").CStr()), 0.0)
+                    << comp->name.CStr();
+            }
             const String text = ScreenManager::GetCompText(comp);
             if (comp->localize && !text.IsEmpty())
             {
