@@ -9,6 +9,7 @@
 #include "world/Camera.h"
 #include "world/SODecal.h"
 #include "world/Stage.h"
+#include "world/StageParticles.h"
 #include "world/StageRenderer.h"
 #include "world/StageServices.h"
 #include "world/StageObjectPool.h"
@@ -380,6 +381,13 @@ void SOParticleEmitter_InstallParticleHooks()
     render.flushModelParticles = &FlushModelParticles;
     render.resetModelParticles = &ResetModelParticles;
     render.releaseModelParticles = &ReleaseModelParticles;
+    render.drawParticleSystem = [](Stage* stage, StageRenderContext* context)
+    {
+        if (ParticleSystem* particles = Stage_FindParticleSystem(stage))
+        {
+            particles->Draw(context);
+        }
+    };
     StageRenderer_SetHooks(&render);
 }
 

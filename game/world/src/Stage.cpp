@@ -23,6 +23,8 @@
 #include "world/SpringSystem.h"
 #include "world/StageObjectPool.h"
 #include "world/StageServices.h"
+#include "world/StageParticles.h"
+#include "cv/ParticleSystem.h"
 
 namespace
 {
@@ -149,6 +151,10 @@ bool Stage::Init(int newWidth, int newHeight, int newCellSize, int pointsPerCell
     fileName.Clear();
     StageDeveloperPrint("Stage::Init #%d (%d, %d)", s_initCount, newWidth, newHeight);
     ambientLight = Color{1.0f, 1.0f, 1.0f, 1.0f};
+    if (ParticleSystem* particles = Stage_FindParticleSystem(this))
+    {
+        particles->Clear();
+    }
     cameraTarget = Vector3{};
     width = newWidth;
     height = newHeight;

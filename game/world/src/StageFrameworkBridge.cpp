@@ -8,6 +8,7 @@
 #include "world/Camera.h"
 #include "world/GroundGrid.h"
 #include "world/Pathfinding.h"
+#include "world/StageParticles.h"
 #include "world/SOParticleEmitter.h"
 #include "world/Stage.h"
 #include "world/StageObjectPool.h"
@@ -46,6 +47,7 @@ void FreeStage(Stage* stage)
     {
         stage->Free();
         Stage_ReleasePathfinding(stage);
+        Stage_ReleaseParticleSystem(stage);
     }
 }
 
@@ -56,6 +58,7 @@ void DestroyStage(Stage* stage)
         return;
     }
     Stage_ReleasePathfinding(stage);
+    Stage_ReleaseParticleSystem(stage);
     if (GetCurrentStage() == stage)
     {
         SetCurrentStage(nullptr);

@@ -22,6 +22,8 @@
 #include "world/StageLog.h"
 #include "world/StageRenderer.h"
 #include "world/StageServices.h"
+#include "world/StageParticles.h"
+#include "cv/ParticleSystem.h"
 
 namespace
 {
@@ -334,6 +336,10 @@ void Stage::UpdateVisibleParticleEmitters(float timeDelta)
 
 void Stage::UpdateObjects(float timeDelta)
 {
+    if (ParticleSystem* particles = Stage_FindParticleSystem(this))
+    {
+        particles->Update(timeDelta);
+    }
     ProcessLightingDirtyBox();
     if (Setting(SETTING_DRAW_PARTICLES))
     {

@@ -10,6 +10,7 @@
 #include "actors/types/CommandWordTable.h"
 #include "cv/KeyValue.h"
 #include "world/GroundGrid.h"
+#include "world/StageParticles.h"
 
 Collider* ActorStageServices::CreateCollider()
 {
@@ -429,6 +430,8 @@ void Actors_InstallStageServices()
     SetStageActorFrameServices(Actors_GetMotionServices());
     Actors_InstallStageListener();
     SOActor_RegisterKindClass();
+    // Effects of hits, deaths and animation events go to the stage's shared particle system.
+    SOActor_SetStageParticleSystemQuery(&Stage_GetParticleSystem);
     static const cv_key_value_resource_hooks_t hooks = {&AcquireActorType, &ReleaseActorType,
                                                         &GetActorTypeName, nullptr};
     CVI_KeyValue_SetResourceHooks(KEY_VALUE_RESOURCE_ACTOR_TYPE, &hooks);

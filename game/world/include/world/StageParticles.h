@@ -1,0 +1,13 @@
+// The stage's shared particle system: the effects of hits, deaths and animation events that belong to no
+// emitter. Kept beside the stage like its pathfinder (main thread only), made on first use with pools of
+// 4096 bitmap, 256 model and 64 text particles, emptied at the stage's Init, advanced by its update, drawn
+// after the emitters and released with the stage.
+#pragma once
+
+class ParticleSystem;
+class Stage;
+
+ParticleSystem* Stage_GetParticleSystem(Stage* stage);
+// The system when one was made, else null (no allocation).
+ParticleSystem* Stage_FindParticleSystem(Stage* stage);
+void Stage_ReleaseParticleSystem(Stage* stage);
