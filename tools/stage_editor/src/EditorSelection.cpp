@@ -23,7 +23,18 @@ uint32_t EditorSelection::GetTypeMask() const
 
 StageObject* EditorSelection::PickAt(Stage* stage, float screenX, float screenY) const
 {
-    return stage != nullptr ? stage->PickStageObject(screenX, screenY, GetTypeMask(), 16.0f) : nullptr;
+    if (stage == nullptr)
+    {
+        return nullptr;
+    }
+    uint32_t mask = GetTypeMask();
+    StageObject* picked = stage->PickStageObject(screenX, screenY, mask, 16.0f);
+    // The view ray starts at the main camera, which would always be nearest: it is never a pick.
+    if (picked != nullptr && picked == stage->GetMainCamera())
+    {
+        picked = stage->PickStageObject(screenX, screenY, mask & ~(1u << SO_KIND_CAMERA), 16.0f);
+    }
+    return picked;
 }
 
 StageObject* EditorSelection::UpdateHover()
