@@ -687,6 +687,10 @@ def hud_icons():
     write_png("ui/hud-guns/pistol_silhouette.png", 96, 48, gun_silhouette(96, 48, (235, 225, 210, 255)), alpha=True)
     write_png("abilities/icons/nova.png", 64, 64, star(64, (120, 200, 255, 255), 8), alpha=True)
     write_png("perks/icons/small/ability_master.png", 32, 32, star(32, EMBER_LIGHT), alpha=True)
+    # The tutorial overlay's arrow, pointing up; turned by the components that point elsewhere.
+    write_png("ui/gfx/tutorial-arrow.png", 48, 64,
+              lambda x, y: EMBER_LIGHT if (y < 28 and abs(x + 0.5 - 24) <= y * 0.85) or
+              (28 <= y < 62 and abs(x + 0.5 - 24) <= 8) else (0, 0, 0, 0), alpha=True)
 
 
 def stage_ui():

@@ -382,6 +382,44 @@ const CompUse kCompsUsed[] = {
     {"WorldMap", "crystal_info_top", UICOMP_TEXTBOX},
     {"WorldMap", "crystal_info_bottom", UICOMP_TEXTBOX},
     {"WorldMap", "elder_sign", UICOMP_UNKNOWN},
+    {"TutorialOverlay", "ability_marker", UICOMP_MARKER},
+    {"TutorialOverlay", "ABILITY_DESC", UICOMP_TEXTBOX},
+    {"TutorialOverlay", "ABILITY_TEXT", UICOMP_TEXTBOX},
+    {"TutorialOverlay", "ABILITY_ARROW", UICOMP_UNKNOWN},
+    {"TutorialOverlay", "PROGRESS_ARROW", UICOMP_UNKNOWN},
+    {"TutorialOverlay", "PROGRESS_TEXT", UICOMP_TEXTBOX},
+    {"TutorialOverlay", "MECH_ARROW", UICOMP_UNKNOWN},
+    {"TutorialOverlay", "MECH_TEXT", UICOMP_TEXTBOX},
+    {"TutorialOverlay", "MECH_ARROW_GAMEPAD", UICOMP_UNKNOWN},
+    {"TutorialOverlay", "MECH_TEXT_GAMEPAD", UICOMP_TEXTBOX},
+    {"TutorialOverlay", "WEAPON_ARROW", UICOMP_UNKNOWN},
+    {"TutorialOverlay", "WEAPON_TEXT", UICOMP_TEXTBOX},
+    {"TutorialOverlay", "XP_ARROW", UICOMP_UNKNOWN},
+    {"TutorialOverlay", "XP_TEXT", UICOMP_TEXTBOX},
+    {"TutorialOverlay", "XP_DESC", UICOMP_TEXTBOX},
+    {"TutorialOverlay", "powerup_marker", UICOMP_MARKER},
+    {"TutorialOverlay", "POWERUP_TEXT", UICOMP_TEXTBOX},
+    {"TutorialOverlay", "POWERUP_ARROW", UICOMP_UNKNOWN},
+    {"TutorialOverlay", "POWERUP_DESC", UICOMP_TEXTBOX},
+    {"TutorialOverlay", "ENERGY_ARROW", UICOMP_UNKNOWN},
+    {"TutorialOverlay", "ENERGY_TEXT", UICOMP_TEXTBOX},
+    {"TutorialOverlay", "ENERGY_DESC", UICOMP_TEXTBOX},
+    {"TutorialOverlay", "ENERGY_ARROW_GAMEPAD", UICOMP_UNKNOWN},
+    {"TutorialOverlay", "ENERGY_TEXT_GAMEPAD", UICOMP_TEXTBOX},
+    {"TutorialOverlay", "ENERGY_DESC_GAMEPAD", UICOMP_TEXTBOX},
+    {"Quests", "ItemMarker", UICOMP_MARKER},
+    {"Quests", "ItemFrame", UICOMP_NINEPATCH},
+    {"Quests", "ItemTitle", UICOMP_TEXTBOX},
+    {"Quests", "ItemDescription", UICOMP_TEXTBOX},
+    {"Quests", "ItemProgress", UICOMP_TEXTBOX},
+    {"Quests", "ItemReward", UICOMP_TEXTBOX},
+    {"Quests", "ItemImageFrame", UICOMP_NINEPATCH},
+    {"Quests", "ItemImage", UICOMP_IMAGE},
+    {"Quests", "ItemButton", UICOMP_BUTTON},
+    {"Quests", "ItemAligner", UICOMP_ALIGNER},
+    {"Quests", "ItemAligner2", UICOMP_ALIGNER},
+    {"Quests", "next_quest_timer", UICOMP_TEXTBOX},
+    {"Quests", "developer_add_quest", UICOMP_BUTTON},
     {"Stage", "Stage", UICOMP_UNKNOWN},
     {"Stage", "upper_hud_marker", UICOMP_MARKER},
     {"Stage", "crystal_helper", UICOMP_TEXTBOX},
@@ -526,7 +564,10 @@ TEST_F(ContentCheckTest, UIFilesLoadWithTheComponentsTheScreensUse)
         }
     }
     EXPECT_NE(ended->GetComp("trophy_desc"), nullptr);
-    EXPECT_NE(manager.GetTemplate("QuillonNinePatchSimple"), nullptr);
+    for (const char* name : {"QuillonNinePatchSimple", "QuillonNinePatchTitle", "SmallSquareButton"})
+    {
+        EXPECT_NE(manager.GetTemplate(name), nullptr) << name;
+    }
 
     // The four player panels of the HUD.
     NamedScreen* stage = screens.count("Stage") != 0 ? screens["Stage"].get() : nullptr;
