@@ -11,6 +11,7 @@
 #include "rules/modes/PerkManager.h"
 #include "rules/modes/PerkOffers.h"
 #include "rules/modes/PerkScriptHooks.h"
+#include "rules/progress/MetaCrystals.h"
 #include "rules/progress/UnlockManager.h"
 
 namespace
@@ -196,6 +197,7 @@ void InstallDirectorServices()
 void Rules_InstallPerks()
 {
     Rules_InstallUnlocks();
+    Rules_InstallCrystals();
     InstallActorHooks();
     InstallPlayerServices();
     InstallDirectorServices();
