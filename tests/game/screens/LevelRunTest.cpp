@@ -1,0 +1,292 @@
+// The survival level played end to end on the game's own content: the layers wired as the program wires
+// them, the level started as the campaign starts it and run frame by frame through the stage game, with a
+// scripted player who moves, aims at the nearest monster and fires.
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "ContentTestSupport.h"
+#include "actors/brains/PlayerServices.h"
+#include "actors/core/ActorStageServices.h"
+#include "actors/core/SOActor.h"
+#include "actors/render/ActorStageGameHooks.h"
+#include "framework/EmberlineCore.h"
+#include "framework/FrameworkHooks.h"
+#include "framework/GameStage.h"
+#include "rules/director/GameDirector.h"
+#include "rules/director/GameListener.h"
+#include "rules/modes/PerkLinks.h"
+#include "rules/progress/MetaGame.h"
+#include "rules/progress/ProgressHooks.h"
+#include "screens/level/HudInstall.h"
+#include "world/GroundGrid.h"
+#include "world/Pathfinding.h"
+#include "world/StageParticles.h"
+#include "world/SpatialDatabase.h"
+#include "world/StageDrawingServices.h"
+#include "world/StageFrameworkBridge.h"
+#include "world/StageGameHooks.h"
+
+using namespace contenttest;
+
+namespace
+{
+// Distance on the ground plane.
+float Distance(const Vector3& a, const Vector3& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+bool IsMonster(const SOActor* actor)
+{
+    return actor != nullptr && actor->type != nullptr &&
+           strstr(actor->type->name.CStr(), "monsters/") != nullptr;
+}
+
+bool IsProjectile(const SOActor* actor)
+{
+    return actor != nullptr && actor->type != nullptr &&
+           strstr(actor->type->name.CStr(), "projectiles/") != nullptr;
+}
+
+SOActor* Hero()
+{
+    return GameDirector::Get().GetPlayerActor(0, false);
+}
+
+// The nearest living monster to the hero, null when none.
+SOActor* NearestMonster()
+{
+    Stage* stage = GetCurrentStage();
+    SOActor* hero = Hero();
+    SOActor* best = nullptr;
+    float bestDistance = 1e30f;
+    for (int i = 0; stage != nullptr && hero != nullptr && i < stage->GetNumberOfActors(); ++i)
+    {
+        SOActor* actor = SOActor_From(stage->GetActorByIndex(i));
+        if (!IsMonster(actor) || !actor->IsAlive())
+        {
+            continue;
+        }
+        float distance = Distance(actor->transform.worldPosition, hero->transform.worldPosition);
+        if (distance < bestDistance)
+        {
+            bestDistance = distance;
+            best = actor;
+        }
+    }
+    return best;
+}
+
+struct Script
+{
+    int frame = 0;
+};
+
+Script& Input()
+{
+    static Script script;
+    return script;
+}
+
+// Walks a slow square for the first seconds, then stands; aims at the nearest monster and fires at it.
+void InstallScriptedInput()
+{
+    PlayerInputServices input;
+    input.getMoveDirection = [](int32_t player, float* x, float* y, void*)
+    {
+        *x = 0.0f;
+        *y = 0.0f;
+        int frame = Input().frame;
+        if (player == 0 && frame < 240)
+        {
+            int side = (frame / 60) % 4;
+            *x = side == 0 ? 1.0f : side == 2 ? -1.0f : 0.0f;
+            *y = side == 1 ? 1.0f : side == 3 ? -1.0f : 0.0f;
+        }
+    };
+    input.getAimDirection = [](int32_t player, float* x, float* y, void*)
+    {
+        SOActor* target = player == 0 ? NearestMonster() : nullptr;
+        SOActor* hero = Hero();
+        if (target == nullptr || hero == nullptr)
+        {
+            *x = 0.0f;
+            *y = 0.0f;
+            return false;
+        }
+        const Vector3& to = target->transform.worldPosition;
+        const Vector3& from = hero->transform.worldPosition;
+        float length = Distance(to, from);
+        *x = length > 0.0f ? (to.x - from.x) / length : 1.0f;
+        *y = length > 0.0f ? (to.y - from.y) / length : 0.0f;
+        return true;
+    };
+    input.getPlayerScheme = [](int32_t, void*) { return (int32_t)PLAYER_SCHEME_GAMEPAD; };
+    input.isActionPressed = [](int32_t player, int32_t action, void*)
+    { return player == 0 && action == PLAYER_ACTION_FIRE && NearestMonster() != nullptr; };
+    Actors_SetPlayerInputServices(&input);
+}
+
+class LevelStageServices : public GroundGridStageServices<StageLightingServices<SpatialDatabaseStageServices>>
+{
+};
+
+class LevelRunTest : public ContentFixture
+{
+  protected:
+    void SetUp() override
+    {
+        ContentFixture::SetUp();
+        if (IsSkipped())
+        {
+            return;
+        }
+        Input() = Script();
+        // As the program wires the layers (its script managers aside).
+        World_InstallFrameworkHooks();
+        World_InstallStageGameHooks();
+        SetStageServices(&services);
+        Actors_InstallFrameworkHooks();
+        Actors_InstallStageGameHooks();
+        Rules_InstallProgressHooks();
+        Rules_InstallDirector();
+        Rules_InstallPerks();
+        Hud_InstallGameHooks();
+        InstallScriptedInput();
+
+        FillActorRegistries();
+        // As the framework's start-up: its command word ids and engine settings.
+        EmberlineCore::InternCommandWords();
+        GetEmberlineCore().DeclareEngineSettings();
+        GroundTileType::LoadGroundTileTypes();
+        MakeStage();
+        TilesetManager::Get().LoadTilesets();
+        GameDirector::Get().Initialize();
+        GameDirector::Get().PreloadResources();
+    }
+
+    void TearDown() override
+    {
+        if (stageReady)
+        {
+            GameDirector::Get().Clear();
+            // The framework's stage release does this for the stages it makes.
+            Stage_ReleasePathfinding(&stage);
+            Stage_ReleaseParticleSystem(&stage);
+        }
+        Actors_SetPlayerInputServices(nullptr);
+        ContentFixture::TearDown();
+        SetStageServices(nullptr);
+    }
+
+    LevelStageServices services;
+};
+} // namespace
+
+TEST_F(LevelRunTest, SurvivalOnTheArenaSpawnsTheHeroAndItsWavesCloseInOnHim)
+{
+    ASSERT_TRUE(standIns.empty()) << "every brain and behaviour the content names is registered";
+    TakeProblems();
+
+    // The campaign's survival start, then the stage game's level load as the stage loading screen asks it.
+    GameDirector& director = GameDirector::Get();
+    director.Reset();
+    director.AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
+    MetaGame::Get().PlaySurvival();
+    EXPECT_EQ(director.GetLevelParameters().gameType, 1);
+    GameStage game;
+    game.LoadLevel("stages/eldritch-land.xml");
+
+    SOActor* hero = Hero();
+    ASSERT_NE(hero, nullptr) << Join(TakeProblems());
+    StageObject* start = stage.GetMarkerById("player_1");
+    ASSERT_NE(start, nullptr);
+    EXPECT_LT(Distance(hero->transform.worldPosition, start->transform.worldPosition), 1.0f)
+        << "the hero starts at player_1";
+    const Vector3 heroStart = hero->transform.worldPosition;
+    std::vector<Vector3> spawners;
+    for (int i = 0; i < stage.GetNumberOfActors(); ++i)
+    {
+        SOActor* actor = SOActor_From(stage.GetActorByIndex(i));
+        if (actor != nullptr && actor->type != nullptr &&
+            strstr(actor->type->name.CStr(), "spawner") != nullptr)
+        {
+            spawners.push_back(actor->transform.worldPosition);
+        }
+    }
+    EXPECT_EQ((int)spawners.size(), director.GetSpawnQuota().GetNumberOfSpawners())
+        << "a spawner on every spawn marker, each registered with the spawn budget";
+    ASSERT_GE(spawners.size(), 2u);
+
+    int mostMonsters = 0;
+    int monstersAwayFromSpawners = 0;
+    std::set<const SOActor*> seen;
+    bool heroMoved = false;
+    float firstDistance = -1.0f;
+    float closest = 1e30f;
+    const SOActor* watched = nullptr;
+    for (int frame = 0; frame < 900; ++frame)
+    {
+        Input().frame = frame;
+        game.Update(1.0f / 60.0f);
+        ASSERT_EQ(Hero(), hero) << "the hero lives through the run";
+        heroMoved = heroMoved || Distance(hero->transform.worldPosition, heroStart) > 100.0f;
+        int monsters = 0;
+        for (int i = 0; i < stage.GetNumberOfActors(); ++i)
+        {
+            SOActor* actor = SOActor_From(stage.GetActorByIndex(i));
+            if (!IsMonster(actor) || !actor->IsAlive())
+            {
+                continue;
+            }
+            ++monsters;
+            if (seen.insert(actor).second)
+            {
+                // A new monster stands at a spawner.
+                float nearestSpawner = 1e30f;
+                for (const Vector3& spawner : spawners)
+                {
+                    nearestSpawner =
+                        std::min(nearestSpawner, Distance(actor->transform.worldPosition, spawner));
+                }
+                monstersAwayFromSpawners += nearestSpawner > 150.0f ? 1 : 0;
+            }
+        }
+        mostMonsters = std::max(mostMonsters, monsters);
+        // The first monster seen is watched: it closes in on the hero.
+        SOActor* nearest = NearestMonster();
+        if (watched == nullptr && nearest != nullptr)
+        {
+            watched = nearest;
+            firstDistance = Distance(nearest->transform.worldPosition, hero->transform.worldPosition);
+        }
+        if (watched != nullptr && seen.count(watched) != 0 && watched->IsAlive() && watched->IsLive())
+        {
+            closest =
+                std::min(closest, Distance(watched->transform.worldPosition, hero->transform.worldPosition));
+        }
+    }
+    EXPECT_TRUE(heroMoved) << "the scripted stick moves the hero";
+    EXPECT_GT(mostMonsters, 4) << "the survival waves summon monsters";
+    EXPECT_EQ(monstersAwayFromSpawners, 0) << "monsters appear at the spawners";
+    ASSERT_NE(watched, nullptr);
+    EXPECT_LT(closest, firstDistance * 0.5f) << "monsters move toward the hero";
+    EXPECT_FALSE(director.GetLevelState().ended);
+
+    // Nothing the content names is missing from the registries, and the director's frame reported nothing.
+    for (const std::string& problem : TakeProblems())
+    {
+        EXPECT_EQ(problem.find("Unknown SOActor"), std::string::npos) << problem;
+        EXPECT_EQ(problem.find("no class to register"), std::string::npos) << problem;
+    }
+    // The level's HUD and stage extras draw over the GL context without a report.
+    director.DrawStageExtras();
+    director.DrawHUD();
+    for (const std::string& problem : TakeProblems())
+    {
+        // The test's engine table leaves a few state setters out; those say so and draw on.
+        EXPECT_NE(problem.find("not available"), std::string::npos) << problem;
+    }
+}
