@@ -457,6 +457,10 @@ def hud_images():
               lambda x, y: (255, 150, 50, int(200 * max(0.0, 1 - abs(x + 0.5 - 16) / (1 + y / 4)) * (1 - y / 64))),
               alpha=True)
     write_png("effects/gfx/tele-arrow.png", 32, 32, pointer(32, (120, 200, 255, 255)), alpha=True)
+    # The nuke's colour grading: the identity table (red across each slice, green down, blue by slice) washed
+    # towards a hot white.
+    write_png("color-grading/RGBTable-nuke.png", 256, 16,
+              lambda x, y: _mix((17 * (x % 16), 17 * y, 17 * (x // 16)), (255, 226, 190), 0.45))
 
 
 def world_map_images():
