@@ -5,7 +5,9 @@
 
 #include "EmberlineHost.h"
 #include "actors/core/ActorFrameworkHooks.h"
+#include "actors/brains/PlayerServices.h"
 #include "actors/core/ActorStageServices.h"
+#include "actors/core/SOActor.h"
 #include "actors/render/ActorRenderer.h"
 #include "actors/render/ActorStageGameHooks.h"
 #include "cv/AudioManager.h"
@@ -45,6 +47,8 @@
 #include "scripting/SquirrelManager.h"
 #include "stage_editor/ScreenStageEditor.h"
 #include "ui/UIContext.h"
+#include "ui/input/InputManager.h"
+#include "ui/input/VirtualControls.h"
 #include "world/Camera.h"
 #include "world/EmberlineTaskLoadNextStage.h"
 #include "world/SpatialDatabase.h"
@@ -266,6 +270,128 @@ void PushScreen(const char* name, int depth)
         StartFrameworkWithoutLoadingScreen();
     }
 }
+
+// The input manager gets its players on the first question of a level: player 0 on keyboard, mouse and
+// every pad alone, or on keyboard and mouse beside players on pads 0, 1 and 2.
+void EnsureInputPlayers(int player)
+{
+    InputManager& input = GetInputManager();
+    if (player < input.GetNumberOfPlayers() || player < 0 || player > 3)
+    {
+        return;
+    }
+    int count = GameDirector::Get().GetNumberOfPlayers();
+    count = count > player + 1 ? count : player + 1;
+    count = count < 4 ? count : 4;
+    input.SetupPlayers(count);
+    input.ResetPlayerSources(0);
+    if (count > 1)
+    {
+        input.AssignPlayerSources(0, GetInputManager().GetPlayerSources(0)[0].kind, 0, 4, 0);
+        for (int p = 1; p < count; ++p)
+        {
+            input.AssignPlayerSources(p, 1, p - 1, 4, 0);
+        }
+    }
+    if (Input_ProductFeature("VIRTUAL_CONTROLS") && GetVirtualControls().GetNumberOfControls() == 0)
+    {
+        GetVirtualControls().Initialize();
+        GetVirtualControls().SetVisible(true, false);
+    }
+}
+
+void InstallInput()
+{
+    InputHooks& hooks = Input_Hooks();
+    hooks.getProfileValue = [](const char* array, const char* node, const char* key) -> const char*
+    {
+        Profile* profile = ProfileManager::Get().GetActiveProfile();
+        return profile != nullptr ? profile->GetValue(array, node, key) : nullptr;
+    };
+    hooks.setProfileValue = [](const char* array, const char* node, const char* key, const char* value)
+    {
+        if (Profile* profile = ProfileManager::Get().GetActiveProfile())
+        {
+            profile->SetValue(array, node, key, value);
+        }
+    };
+    hooks.removeProfileNode = [](const char* array, const char* node)
+    {
+        if (Profile* profile = ProfileManager::Get().GetActiveProfile())
+        {
+            profile->RemoveNode(array, node);
+        }
+    };
+    hooks.isPlayerAlive = [](int32_t player)
+    {
+        SOActor* actor = GameDirector::Get().GetPlayerActor(player, false);
+        return actor != nullptr && actor->IsAlive();
+    };
+
+    PlayerInputServices players;
+    players.getMoveDirection = [](int32_t player, float* x, float* y, void*)
+    {
+        EnsureInputPlayers(player);
+        GetInputManager().GetMoveDirection(player, x, y);
+    };
+    players.getAimDirection = [](int32_t player, float* x, float* y, void*)
+    {
+        EnsureInputPlayers(player);
+        bool valid = false;
+        GetInputManager().GetAimDirection(player, &valid, x, y);
+        return valid;
+    };
+    players.getMouseAimPoint = [](int32_t player, float* x, float* y, void*)
+    {
+        EnsureInputPlayers(player);
+        bool valid = false;
+        GetInputManager().GetMouseAimPoint(player, &valid, x, y);
+        return valid;
+    };
+    players.getPlayerScheme = [](int32_t player, void*) -> int32_t
+    {
+        EnsureInputPlayers(player);
+        int scheme = GetInputManager().GetPlayerScheme(player);
+        return scheme == CONTROL_SCHEME_GAMEPAD  ? PLAYER_SCHEME_GAMEPAD
+               : scheme == CONTROL_SCHEME_TOUCH ? PLAYER_SCHEME_TOUCH
+                                                : PLAYER_SCHEME_KEYBOARD_MOUSE;
+    };
+    players.isActionPressed = [](int32_t player, int32_t action, void*)
+    {
+        EnsureInputPlayers(player);
+        return GetInputManager().IsActionPressed(player, action);
+    };
+    players.isUsingVirtualControls = [](void*) { return GetInputManager().IsUsingVirtualControls(); };
+    players.isControlPressed = [](const char* control, void*)
+    { return GetVirtualControls().IsControlPressed(control); };
+    players.setStickDeadZone = [](const char* stick, float value, void*)
+    { GetVirtualControls().SetStickDeadZone(stick, value); };
+    players.vibrate = [](int32_t player, int32_t mode, float strength, float seconds, void*)
+    { GetInputManager().Vibrate(player, mode, strength, seconds); };
+    Actors_SetPlayerInputServices(&players);
+
+    ScreenManagerServices& screens = ScreenManager_Services();
+    if (screens.tickVirtualControls == nullptr)
+    {
+        screens.tickVirtualControls = [](float dt)
+        {
+            GetVirtualControls().Update(dt);
+            GetInputManager().UpdateVibration(dt);
+        };
+    }
+    if (screens.drawVirtualControls == nullptr)
+    {
+        screens.drawVirtualControls = [] { GetVirtualControls().Draw(); };
+    }
+    if (screens.virtualControlsInputEvent == nullptr)
+    {
+        screens.virtualControlsInputEvent = [](cv_event_t* event)
+        {
+            GetVirtualControls().HandleInputEvent(event);
+            return false;
+        };
+    }
+}
 } // namespace
 
 void EmberlineInstallLayers()
@@ -318,6 +444,8 @@ void EmberlineInstallLayers()
     Rules_InstallPerks();
     // The HUD goes behind the director's and the actors' HUD hooks once those layers have theirs in.
     Hud_InstallGameHooks();
+    // Player input through the input manager's bindings, in place of the rules' stand-in.
+    InstallInput();
     // The framework's games registry runs the game the timeline and the core activate.
     EmberlineRulesHooks& rulesHooks = GetEmberlineHooks().rules;
     if (rulesHooks.SetActiveGame == nullptr)
