@@ -11,6 +11,10 @@
 
 class GroundTileType;
 
+// Members a class's own CopyFrom leaves behind, copied for templates.
+inline void CopyTemplateExtras(StageObject*, const StageObject*) {}
+inline void CopyTemplateExtras(SOLight* to, const SOLight* from) { to->coneAngleSpread = from->coneAngleSpread; }
+
 // A stage object kept as a template: it never enters a stage; copies are full object copies.
 template <class T> class EditorTemplateObject
 {
@@ -41,6 +45,7 @@ template <class T> class EditorTemplateObject
         if (source != nullptr)
         {
             Make()->CopyFrom(source);
+            CopyTemplateExtras(object, source);
         }
     }
     T* Get() const { return object; }
