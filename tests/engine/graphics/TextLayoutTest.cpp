@@ -1,8 +1,10 @@
 // Text layout without GL: mark-up, line breaks, wrap widths, justification, alignment, kerning, UTF-8
 // ideographs and the measured sizes, with glyph quads caught by a recorder instead of the batch.
 #include <cmath>
+#include <string>
 
 #include "FontTestSupport.h"
+#include "cv/Core.h"
 
 using cvtest::FontTest;
 using cvtest::TestFont;
@@ -304,4 +306,41 @@ TEST_F(TextLayoutTest, TagColoursAreReadSafely)
     EXPECT_EQ(tag.offset, 3);
     EXPECT_TRUE(tag.hasColor);
     EXPECT_FLOAT_EQ(tag.color[1], 128.0f / 255.0f);
+}
+
+namespace
+{
+std::string g_askedBitmap;
+cv_bitmap_t* RecordBitmapName(const char* name)
+{
+    g_askedBitmap = name != nullptr ? name : "";
+    return nullptr;
+}
+} // namespace
+
+TEST_F(TextLayoutTest, ImageTagNamesItsFileWithoutTheQuotes)
+{
+    cv_api_t* api = CVI_GetApi();
+    ASSERT_NE(api, nullptr);
+    cv_graphics_api_t* saved = api->graphics;
+    cv_graphics_api_t table = saved != nullptr ? *saved : cv_graphics_api_t{};
+    table.GetBitmap = &RecordBitmapName;
+    api->graphics = &table;
+    const struct
+    {
+        const char* text;
+        const char* name;
+    } cases[] = {
+        {"img src='ui/gfx/icon.png'", "ui/gfx/icon.png"},
+        {"img scale=0.5 src='ui/gfx/monster counter.png' angle=0", "ui/gfx/monster counter.png"},
+        {"img src='unclosed.png", "unclosed.png"},
+    };
+    for (const auto& c : cases)
+    {
+        g_askedBitmap = "?";
+        cv_text_tag_t tag;
+        CVI_ParseTextTag(nullptr, c.text, c.text + strlen(c.text), &tag);
+        EXPECT_EQ(g_askedBitmap, c.name) << c.text;
+    }
+    api->graphics = saved;
 }

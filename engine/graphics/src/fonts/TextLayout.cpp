@@ -124,9 +124,15 @@ bool FindAttribute(const char* tag, const char* key, char* out, size_t size)
     {
         return false;
     }
-    at += strlen(key);
+    size_t keyLength = strlen(key);
+    at += keyLength;
+    // A quoted value ends at its closing quote, whether the key carries the opening quote or not.
     char end = ' ';
-    if (*at == '\'')
+    if (keyLength > 0 && key[keyLength - 1] == '\'')
+    {
+        end = '\'';
+    }
+    else if (*at == '\'')
     {
         end = '\'';
         ++at;
