@@ -56,8 +56,8 @@ float Clamp01(float value)
 
 int ScriptUnlock(cv_script_call_t* call)
 {
-    const char* id = call != nullptr && call->GetStringArgument != nullptr ? call->GetStringArgument(call, 0)
-                                                                          : nullptr;
+    const char* id =
+        call != nullptr && call->GetStringArgument != nullptr ? call->GetStringArgument(call, 0) : nullptr;
     if (id != nullptr)
     {
         AchievementManager::Get().UnlockAchievement(id);
@@ -67,8 +67,8 @@ int ScriptUnlock(cv_script_call_t* call)
 
 int ScriptIsUnlocked(cv_script_call_t* call)
 {
-    const char* id = call != nullptr && call->GetStringArgument != nullptr ? call->GetStringArgument(call, 0)
-                                                                          : nullptr;
+    const char* id =
+        call != nullptr && call->GetStringArgument != nullptr ? call->GetStringArgument(call, 0) : nullptr;
     if (call != nullptr && call->PushBool != nullptr)
     {
         call->PushBool(call, AchievementManager::Get().IsAchievementUnlocked(id));
@@ -97,7 +97,8 @@ AchievementManager::~AchievementManager()
 
 bool AchievementManager::Init()
 {
-    return InitWithDatabase(DataManager::GetFrameworkInstance()->GetDatabase("achievements/achievements.xml"));
+    return InitWithDatabase(
+        DataManager::GetFrameworkInstance()->GetDatabase("achievements/achievements.xml"));
 }
 
 bool AchievementManager::InitWithDatabase(DMDatabase* database)

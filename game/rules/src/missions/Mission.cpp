@@ -32,7 +32,8 @@ int NodeInt(const DMNode* node, const char* key, int fallback)
 bool NodeBool(const DMNode* node, const char* key)
 {
     const char* text = NodeValue(node, key);
-    return text != nullptr && (strcmp(text, "1") == 0 || strcmp(text, "true") == 0 || strcmp(text, "TRUE") == 0);
+    return text != nullptr &&
+           (strcmp(text, "1") == 0 || strcmp(text, "true") == 0 || strcmp(text, "TRUE") == 0);
 }
 
 String NodeText(const DMNode* node, const char* key)
@@ -107,8 +108,8 @@ const KeyValueStore* TypeValues(const SOActor* actor)
 
 int Mission_ItemTypeFromName(const char* name)
 {
-    static const char* const kNames[] = {"HEALTH",    "MECH_PART", "WEAPON",  "POWERUP", "PERK",
-                                         "ABILITY",   "OBJECTIVE", "CRYSTAL", "ENERGY"};
+    static const char* const kNames[] = {"HEALTH",  "MECH_PART", "WEAPON",  "POWERUP", "PERK",
+                                         "ABILITY", "OBJECTIVE", "CRYSTAL", "ENERGY"};
     for (int i = 0; name != nullptr && i < (int)(sizeof(kNames) / sizeof(kNames[0])); ++i)
     {
         if (strcmp(name, kNames[i]) == 0)
@@ -158,11 +159,13 @@ void Mission::SaveCounter(int index) const
 void Mission::LoadCounter(int position)
 {
     Profile* profile = Active();
-    const char* value = profile != nullptr ? profile->GetArrayNodeValueByIndex(kQuestArray, position, "val_progress")
-                                           : nullptr;
+    const char* value = profile != nullptr
+                            ? profile->GetArrayNodeValueByIndex(kQuestArray, position, "val_progress")
+                            : nullptr;
     progress = value != nullptr ? atoi(value) : 0;
-    const char* reward =
-        profile != nullptr ? profile->GetArrayNodeValueByIndex(kQuestArray, position, "reward_given") : nullptr;
+    const char* reward = profile != nullptr
+                             ? profile->GetArrayNodeValueByIndex(kQuestArray, position, "reward_given")
+                             : nullptr;
     rewardGiven = reward != nullptr && atoi(reward) != 0;
 }
 
@@ -435,7 +438,8 @@ String ReachMission::GetProgressText() const
 
 // RECEIVE_META_PERK
 
-ReceiveMetaPerkMission::ReceiveMetaPerkMission(const MissionDefinition& definition) : Mission(definition, false)
+ReceiveMetaPerkMission::ReceiveMetaPerkMission(const MissionDefinition& definition)
+    : Mission(definition, false)
 {
     requiredId = NodeText(definition.node, "required_id");
     mustBePurchased = NodeBool(definition.node, "must_be_purchased");
@@ -474,8 +478,9 @@ void ChoosePerkMission::OnPerkChosen(const char* perkId)
         return;
     }
     const ScriptedPerkDefinition* perk =
-        perkId != nullptr ? dynamic_cast<const ScriptedPerkDefinition*>(PerkManager::Get().FindPerk(perkId, 0))
-                          : nullptr;
+        perkId != nullptr
+            ? dynamic_cast<const ScriptedPerkDefinition*>(PerkManager::Get().FindPerk(perkId, 0))
+            : nullptr;
     if (perk != nullptr && perk->epic)
     {
         completed = true;

@@ -60,7 +60,8 @@ void MissionManager::Clear()
 void MissionManager::Init()
 {
     DataManager* data = DataManager::GetFrameworkInstance();
-    InitWithDatabases(data->GetDatabase("achievements/achievements.xml"), data->GetDatabase("quests/quests.xml"));
+    InitWithDatabases(data->GetDatabase("achievements/achievements.xml"),
+                      data->GetDatabase("quests/quests.xml"));
 }
 
 void MissionManager::LoadDefinitions(DMDatabase* database, const char* arrayName, bool achievements)
@@ -352,7 +353,8 @@ bool MissionManager::IsRequirementMet(const MissionDefinition* definition) const
     if (kind == "monster")
     {
         Profile* profile = Active();
-        const char* kills = profile != nullptr && arg != nullptr ? profile->GetValue("KILLCOUNT", arg, "kills") : nullptr;
+        const char* kills =
+            profile != nullptr && arg != nullptr ? profile->GetValue("KILLCOUNT", arg, "kills") : nullptr;
         return kills != nullptr && atoi(kills) > 0;
     }
     if (kind == "meta")
@@ -441,7 +443,7 @@ bool MissionManager::Takes(const Mission* mission) const
 }
 
 // Hooks may add or remove nothing, but a crystal payout re-enters through OnItemsAdded: walk by index.
-#define CV_FOR_TAKING_MISSIONS(call)                                                                          \
+#define CV_FOR_TAKING_MISSIONS(call)                                                                         \
     for (int i = 0; i < missions.Count(); ++i)                                                               \
     {                                                                                                        \
         Mission* mission = missions[i];                                                                      \
@@ -593,7 +595,8 @@ void MissionManager::CompleteMission(Mission* mission)
     {
         return;
     }
-    // Paid before the crystals arrive, so that a re-entrant completion through the crystal event pays nothing.
+    // Paid before the crystals arrive, so that a re-entrant completion through the crystal event pays
+    // nothing.
     mission->rewardGiven = true;
     int amount = GetMissionReward(FindDefinition(mission->id.CStr()));
     if (services.ChangeCrystals != nullptr)
