@@ -90,6 +90,11 @@ TEST_F(DamageModifiersTest, ShieldTakesTheHitFirst)
     store->SetFloat("shield_left", 50.0f);
     EXPECT_FLOAT_EQ(Hit(hero, nullptr, 1, 30.0f), 0.0f);
     EXPECT_FLOAT_EQ(store->GetFloat("shield_left", -1.0f), 20.0f);
+
+    // Resistance comes before the shield: 100 halved, 20 of it absorbed.
+    global.SetFloat("damage_resistance_increase", 0.5f);
+    EXPECT_FLOAT_EQ(Hit(hero, nullptr, 3, 100.0f), 30.0f);
+    EXPECT_FLOAT_EQ(store->GetFloat("shield_left", -1.0f), 0.0f);
 }
 
 TEST_F(DamageModifiersTest, OnlyPlayersDodge)

@@ -222,6 +222,13 @@ TEST_F(ModifierHooksTest, ShieldRefillsTwoSecondsAfterTheLastHitUpToItsCapacity)
         EXPECT_FLOAT_EQ(own.properties.customKeyValues->GetFloat("shield_left", -1.0f), left);
     }
     Rules_UpdateEnergyAndShieldRegeneration(nullptr, 1.0f);
+
+    // The mech's energy gains (m - 1) per second as well.
+    MechManager& mech = GameDirector::Get().GetMechManager();
+    mech.SetEnergy(false, 10.0f);
+    global.SetFloat("energy_regeneration_increase", 4.0f);
+    Rules_UpdateEnergyAndShieldRegeneration(&own, 0.5f);
+    EXPECT_FLOAT_EQ(mech.GetEnergy(), 12.0f);
     delete own.properties.customKeyValues;
     own.properties.customKeyValues = nullptr;
 }
