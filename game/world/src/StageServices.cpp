@@ -1,6 +1,8 @@
 // The installed neighbours of the stage and the current stage pointer.
 #include "world/StageServices.h"
 
+#include "framework/GameStage.h"
+
 namespace
 {
 StageActorServices s_defaultActorServices;
@@ -49,4 +51,14 @@ Stage* GetCurrentStage()
 void SetCurrentStage(Stage* stage)
 {
     s_currentStage = stage;
+}
+
+bool StageServices::LoadLevel(const char* stageName)
+{
+    if (!GameImplementation_SetActive("Stage"))
+    {
+        return false;
+    }
+    GameImplementation* game = GameImplementation_GetActive();
+    return game != nullptr && game->LoadLevel(stageName) != 0;
 }

@@ -184,8 +184,9 @@ class StageServices
     virtual void ReleaseScriptVM(void*) {}
     virtual void CallScriptFunction(void*, const char*) {}
     virtual void CallScriptFunctionWithFloat(void*, const char*, float) {}
-    // The game implementation "Stage" loads a level into the current stage (task-queue thread).
-    virtual bool LoadLevel(const char*) { return false; }
+    // The game implementation "Stage" loads a level into the current stage (task-queue thread). Default:
+    // activates the framework's game "Stage" and hands it the file; false when there is no such game.
+    virtual bool LoadLevel(const char* stageName);
 
     // The stage's game script. The script side keeps its state in Stage::script and sets
     // Stage::scriptDestroy so that the stage can release it whatever services are installed later.
