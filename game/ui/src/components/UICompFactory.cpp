@@ -6,9 +6,11 @@
 #include "ui/UICompDropDownList.h"
 #include "ui/UICompEditbox.h"
 #include "ui/UICompImage.h"
+#include "ui/UICompLight.h"
 #include "ui/UICompListbox.h"
 #include "ui/UICompMarker.h"
 #include "ui/UICompNinePatch.h"
+#include "ui/UICompPath.h"
 #include "ui/UICompRectangle.h"
 #include "ui/UICompScriptable.h"
 #include "ui/UICompSlider.h"
@@ -40,6 +42,9 @@ UIComp* UI_NewComponentOfType(int type)
     case UICOMP_IMAGE:
         comp = new UICompImage();
         break;
+    case UICOMP_LIGHT:
+        comp = new UICompLight();
+        break;
     case UICOMP_LISTBOX:
         comp = new UICompListbox();
         break;
@@ -48,6 +53,9 @@ UIComp* UI_NewComponentOfType(int type)
         break;
     case UICOMP_NINEPATCH:
         comp = new UICompNinePatch();
+        break;
+    case UICOMP_PATH:
+        comp = new UICompPath();
         break;
     case UICOMP_RECTANGLE:
         comp = new UICompRectangle();
