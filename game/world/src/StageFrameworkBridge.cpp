@@ -7,6 +7,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "world/Camera.h"
 #include "world/GroundGrid.h"
+#include "world/GroundTileType.h"
 #include "world/Pathfinding.h"
 #include "world/StageParticles.h"
 #include "world/SOParticleEmitter.h"
@@ -176,6 +177,7 @@ void World_InstallFrameworkHooks()
     world.GetStageSize = &GetStageSize;
     world.RebuildPathfinding = &Stage_RebuildPathfinding;
     world.LoadTilesets = [] { TilesetManager::Get().LoadTilesets(); };
+    world.LoadGroundTileTypes = [] { GroundTileType::LoadGroundTileTypes(); };
     if (GetActiveStageListener() == nullptr)
     {
         SetActiveStageListener(&s_listener);

@@ -32,6 +32,7 @@ TEST(StageFrameworkBridgeTest, TheFrameworkRunsTheStageThroughItsHooks)
     EmberlineWorldHooks& world = GetEmberlineHooks().world;
     ASSERT_NE(world.CreateStage, nullptr);
     EXPECT_NE(world.LoadTilesets, nullptr) << "the core hands its tile set loading to the world";
+    EXPECT_NE(world.LoadGroundTileTypes, nullptr) << "and its ground tile types, which stages need";
 
     world.InitializeStageObjectPools();
     Stage* stage = world.CreateStage();
