@@ -14,6 +14,7 @@
 #include "cv/LocalizationManager.h"
 #include "cv/Model.h"
 #include "rules/director/GameDirector.h"
+#include "rules/missions/MissionManager.h"
 #include "rules/modes/PerkManager.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
@@ -359,7 +360,15 @@ SQInteger Quests_GetDescription(HSQUIRRELVM vm)
         SCRIPT_REPORT(1, "sqf_GetQuestDescription - bad integer");
         return 0;
     }
-    SCRIPT_REPORT(1, "Quests_GetDescription - the quests are not available.");
-    return 0;
+    Mission* quest =
+        index >= 0 && index <= 0x7fffffff ? MissionManager::Get().GetQuestByIndex((int)index) : nullptr;
+    if (quest == nullptr)
+    {
+        sq_pushnull(vm);
+        return 1;
+    }
+    String description = quest->GetDescription();
+    sq_pushstring(vm, description.CStr(), -1);
+    return 1;
 }
 } // namespace gamenatives

@@ -16,6 +16,7 @@
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/PlayerLinks.h"
+#include "rules/missions/MissionManager.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "screens/level/Hud.h"
@@ -117,6 +118,7 @@ SQInteger Game_AddPerk(HSQUIRRELVM vm)
         // The actor's brain adds it when it handles the message.
         Actors_SendWord(actor, CommandWordTable::Global().FindIndex("add_perk_upgrade"), id, true);
     }
+    MissionManager::Get().OnPerkChosen(id);
     return 0;
 }
 

@@ -1,0 +1,105 @@
+#include "rules/missions/MissionLinks.h"
+
+#include "cv/FeatureManager.h"
+#include "framework/FrameworkHooks.h"
+#include "framework/screens/ScreenManager.h"
+#include "rules/director/GameDirector.h"
+#include "rules/missions/AchievementManager.h"
+#include "rules/missions/MissionManager.h"
+
+namespace
+{
+// The answer events' earlier receiver (the leaderboards); the achievements see each event first.
+void (*s_nextServiceResult)(cv_event_t* event) = nullptr;
+
+void ServiceResult(cv_event_t* event)
+{
+    if (!AchievementManager::Get().HandleEvent(event) && s_nextServiceResult != nullptr)
+    {
+        s_nextServiceResult(event);
+    }
+}
+
+template <typename F> void Fill(F& slot, F value)
+{
+    if (slot == nullptr)
+    {
+        slot = value;
+    }
+}
+} // namespace
+
+void Missions_InstallServices()
+{
+    DirectorServices& director = GameDirector::Get().Services();
+    Fill(
+        director.MissionsLevelStarted, +[] { MissionManager::Get().OnLevelStarted(); });
+    Fill(
+        director.MissionsLevelFinished, +[](int level, int chapter, int plane)
+                                        { MissionManager::Get().OnLevelFinished(level, chapter, plane); });
+    Fill(
+        director.MissionsPlayerDied, +[] { MissionManager::Get().OnPlayerDied(); });
+    Fill(
+        director.MissionsScore, +[](float score) { MissionManager::Get().OnScore(score); });
+    Fill(
+        director.MissionsCharacterLevel, +[](int level) { MissionManager::Get().OnCharacterLevel(level); });
+    Fill(
+        director.MissionsItemCollected,
+        +[](SOActor* pickup, int itemType) { MissionManager::Get().OnItemCollected(pickup, itemType); });
+    Fill(
+        director.MissionsMechUsed, +[] { MissionManager::Get().OnMechUsed(); });
+    Fill(
+        director.UpdateMissions, +[](float dt) { MissionManager::Get().Update(dt); });
+    Fill(
+        director.MissionsMultikill, +[](int tier) { MissionManager::Get().OnMultikill(tier); });
+    Fill(
+        director.MissionsEnemyKilled, +[](SOActor* actor) { MissionManager::Get().OnEnemyKilled(actor); });
+
+    // The missions ask the director's answers, read at each call so that later fillers count.
+    MissionServices& missions = MissionManager::Get().Services();
+    Fill(
+        missions.IsMetaPerkActive,
+        +[](const char* id)
+        {
+            bool (*active)(const char*) = GameDirector::Get().Services().IsMetaPerkActive;
+            return active != nullptr && active(id);
+        });
+    Fill(
+        missions.LogPlayEvent,
+        +[](const char* text)
+        {
+            void (*log)(const char*) = GameDirector::Get().Services().LogPlayEvent;
+            if (log != nullptr)
+            {
+                log(text);
+            }
+        });
+
+    EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
+    Fill(
+        rules.IsAchievementUnlocked,
+        +[](const char* id) { return AchievementManager::Get().IsAchievementUnlocked(id); });
+
+    ScreenManagerServices& screens = ScreenManager_Services();
+    if (screens.isAchievementNotificationShowing == nullptr)
+    {
+        screens.isAchievementNotificationShowing = [] { return AchievementManager::Get().IsInitialized(); };
+        screens.tickAchievementNotification = [](float dt) { AchievementManager::Get().UpdateBanners(dt); };
+        screens.drawAchievementNotification = [] { AchievementManager::Get().DrawBanners(); };
+    }
+    if (screens.serviceResultEvent != ServiceResult)
+    {
+        s_nextServiceResult = screens.serviceResultEvent;
+        screens.serviceResultEvent = ServiceResult;
+    }
+}
+
+void Missions_StartAfterProfiles()
+{
+    if (!AchievementManager::Get().IsInitialized() &&
+        GetFeatureManager().ProductFeatureExists("ACHIEVEMENTS"))
+    {
+        AchievementManager::Get().Init();
+    }
+    MissionManager::Get().Init();
+}
