@@ -29,6 +29,7 @@
 #include "framework/screens/UIScriptFunctions.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/GameListener.h"
+#include "rules/missions/MissionLinks.h"
 #include "rules/modes/PerkLinks.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
@@ -40,6 +41,7 @@
 #include "screens/menus/ScreenLoading.h"
 #include "screens/menus/ScreenCredits.h"
 #include "screens/menus/ScreenMainMenu.h"
+#include "screens/menus/MissionScreenLinks.h"
 #include "screens/menus/ScreenQuests.h"
 #include "screens/menus/ScreenWorldMap.h"
 #include "screens/options/ScreenGameplay.h"
@@ -442,6 +444,9 @@ void EmberlineInstallLayers()
     Rules_InstallDirector();
     // Perks, modifiers and loot behind the actors' and the director's hooks the director left empty.
     Rules_InstallPerks();
+    // Missions and achievements behind the director's events, the quest screens and the banner steps.
+    Missions_InstallServices();
+    MissionScreens_InstallServices();
     // The HUD goes behind the director's and the actors' HUD hooks once those layers have theirs in.
     Hud_InstallGameHooks();
     // Player input through the input manager's bindings, in place of the rules' stand-in.
