@@ -35,6 +35,8 @@ void InitializePools()
 void ShutdownPools()
 {
     StageObjectPool::Global()->Destroy();
+    // The framework's last world step, after its stage is gone: the ground tile types loaded at start go too.
+    GroundTileType::FreeAll();
 }
 
 Stage* CreateStage()

@@ -4,6 +4,7 @@
 #include "framework/EmberlineListener.h"
 #include "framework/FrameworkHooks.h"
 #include "world/Camera.h"
+#include "world/GroundTileType.h"
 #include "world/Stage.h"
 #include "world/StageFrameworkBridge.h"
 
@@ -62,6 +63,8 @@ TEST(StageFrameworkBridgeTest, TheFrameworkRunsTheStageThroughItsHooks)
     EXPECT_EQ(listener->frees.size(), 2u) << "Init starts with a free of its own";
     world.DestroyStage(stage);
     EXPECT_EQ(world.GetCurrentStage(), nullptr);
+    GroundTileType::Create("ground-tiles/test");
     world.ShutdownStageObjectPools();
+    EXPECT_EQ(GroundTileType::GetNumberOfTypes(), 0) << "the ground tile types go at the world's shutdown";
     SetActiveStageListener(nullptr);
 }
