@@ -18,6 +18,7 @@
 #include "ui/UICompTextbox.h"
 #include "ui/UICompTouchField.h"
 #include "ui/UICompTouchGrid.h"
+#include "ui/UICompWarpGrid.h"
 
 UIComp* UI_NewComponentOfType(int type)
 {
@@ -77,6 +78,9 @@ UIComp* UI_NewComponentOfType(int type)
         break;
     case UICOMP_TOUCHFIELD:
         comp = new UICompTouchField();
+        break;
+    case UICOMP_WARPGRID:
+        comp = new UICompWarpGrid();
         break;
     default:
         // Types whose class is not part of this layer yet keep their id on a plain component, so that
