@@ -194,6 +194,12 @@ int GameImplementation_GetCount()
     return Registry().games.Count();
 }
 
+GameImplementation* GameImplementation_GetByIndex(int index)
+{
+    GameRegistry& registry = Registry();
+    return index >= 0 && index < registry.games.Count() ? registry.games[index] : nullptr;
+}
+
 GameStage& GetGameStage()
 {
     static GameStage game;

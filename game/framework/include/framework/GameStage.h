@@ -44,6 +44,8 @@ GameImplementation* GameImplementation_Find(const char* name);
 bool GameImplementation_SetActive(const char* name);
 GameImplementation* GameImplementation_GetActive();
 int GameImplementation_GetCount();
+// Null out of range.
+GameImplementation* GameImplementation_GetByIndex(int index);
 
 class GameStage : public GameImplementation
 {
