@@ -336,6 +336,9 @@ class GameDirector
     int GetPlayerColourCount() const { return playerColourCount; }
     int GetTagId(int tag) const { return tag >= 0 && tag < DIRECTOR_TAG_COUNT ? tagIds[tag] : 0; }
     bool IsTesterVersion() const { return testerVersion; }
+    // Whether the HUD draws the touch controls; the controls screen switches it.
+    bool GetShowVirtualControls() const { return showVirtualControls; }
+    void SetShowVirtualControls(bool on) { showVirtualControls = on; }
 
     // The active profile's graphics settings ("!INFO"), device defaults for missing keys, into the engine
     // settings and the particle detail level.
