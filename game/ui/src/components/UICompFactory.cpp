@@ -13,6 +13,7 @@
 #include "ui/UICompPath.h"
 #include "ui/UICompRectangle.h"
 #include "ui/UICompScriptable.h"
+#include "ui/UICompShaderFilter.h"
 #include "ui/UICompSlider.h"
 #include "ui/UICompSoundSource.h"
 #include "ui/UICompTextbox.h"
@@ -81,6 +82,9 @@ UIComp* UI_NewComponentOfType(int type)
         break;
     case UICOMP_WARPGRID:
         comp = new UICompWarpGrid();
+        break;
+    case UICOMP_SHADERFILTER:
+        comp = new UICompShaderFilter();
         break;
     default:
         // Types whose class is not part of this layer yet keep their id on a plain component, so that
