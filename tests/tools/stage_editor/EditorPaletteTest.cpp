@@ -8,6 +8,7 @@
 #include "../../game/world/StageFileTestSupport.h"
 #include "cv/DataManager.h"
 #include "framework/screens/ScreenManager.h"
+#include "actors/types/ActorType.h"
 #include "stage_editor/EditorPalettes.h"
 #include "ui/UIComp.h"
 #include "ui/UICompCheckbox.h"
@@ -320,5 +321,56 @@ TEST_F(EditorPaletteTest, PaintingAtTheEdgesKeepsInsideTheStage)
     palette.SelectItem(0);
     EXPECT_EQ(palette.Paint(&stage, 5, 3, 1, 1), 1);
     EXPECT_EQ(stage.GetCell(5, 3)->tileType, nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(EditorPaletteTest, ActorTypesAreListedFromTheirFilesWithoutAnimationSets)
+{
+    AddButtons(64);
+    EditorActorPalette palette;
+    palette.Refresh(nullptr, 0);
+    EXPECT_EQ(palette.GetItemCount(), 0);
+    for (const char* name : {"actors/monsters/crab.xml", "actors/animation-sets/walk.xml", "actors/heroes/orc-chief.xml"})
+    {
+        std::string native = CV_ConvertStaticPathToNativeOSPath((std::string("docs://") + name).c_str()).CStr();
+        std::string folder = native.substr(0, native.rfind('/'));
+        (void)!system(("mkdir -p '" + folder + "'").c_str());
+        std::ofstream(native) << "<root/>";
+    }
+    CV_File_AddSearchPath("docs://", true);
+    palette.Refresh("", 0);
+    CV_File_RemoveSearchPath("docs://");
+    ASSERT_EQ(palette.GetItemCount(), 2);
+    bool crab = false;
+    for (int i = 0; i < palette.GetItemCount(); ++i)
+    {
+        const char* path = palette.GetItem(i)->name.CStr();
+        EXPECT_EQ(strstr(path, "animation-sets/"), nullptr) << path;
+        ASSERT_NE(palette.GetItem(i)->item, nullptr);
+        EXPECT_STREQ(palette.GetItem(i)->item->GetName(), path);
+        crab = crab || strstr(path, "monsters/crab.xml") != nullptr;
+    }
+    EXPECT_TRUE(crab);
+    // A press on a type that has not loaded selects it and places nothing.
+    palette.SelectItem(0);
+    EXPECT_EQ(palette.CreateObject(), nullptr);
+    EXPECT_EQ(palette.GetTarget(), nullptr);
+    EXPECT_EQ(stage.GetNumberOfActors(), 0);
+
+    EXPECT_FALSE(EditorActorPalette::IsListedPath("actors/animation-sets/a.xml"));
+    EXPECT_TRUE(EditorActorPalette::IsListedPath("actors/heroes/b.xml"));
+    struct Case
+    {
+        const char* path;
+        const char* shown;
+    };
+    for (Case c : {Case{"actors/heroes/orc-chief.xml", "heroes/orc-chief"}, Case{"actorsx.xml", "actorsx"},
+                   Case{"actors/dir.old/file", "dir.old/file"}})
+    {
+        EXPECT_EQ(std::string(EditorActorPalette::GetDisplayName(c.path).CStr()), c.shown);
+    }
+    ActorTypeRegistry::Global().Clear();
 }
 } // namespace

@@ -486,6 +486,7 @@ EditorPaletteSet::EditorPaletteSet()
     soundSource.name.Assign("SoundSourcePalette");
     camera.name.Assign("CameraPalette");
     groundTile.name.Assign("GroundTilePalette");
+    list.Add(&actor);
     list.Add(&light);
     list.Add(&soundSource);
     list.Add(&marker);

@@ -107,7 +107,7 @@ bool ScreenStageEditor::Preload()
     panelSlide = 0.0f;
     UpdatePanelSlide(10.0f);
     OpenTab("None");
-    SelectPalette("LightPalette");
+    SelectPalette("ActorPalette");
     enterMode = STAGE_EDITOR_ENTER_NONE;
     runScriptRepeats = 0;
     return true;

@@ -2,6 +2,7 @@
 // built-in items) and of ground tiles (painting).
 #pragma once
 
+#include "stage_editor/EditorActorPalette.h"
 #include "stage_editor/EditorPalette.h"
 #include "world/Camera.h"
 #include "world/SOLight.h"
@@ -133,6 +134,7 @@ struct EditorPaletteSet
 {
     EditorPaletteSet();
 
+    EditorActorPalette actor;
     EditorLightPalette light;
     EditorSoundSourcePalette soundSource;
     EditorMarkerPalette marker;
