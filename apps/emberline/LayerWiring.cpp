@@ -44,7 +44,10 @@
 #include "screens/menus/MissionScreenLinks.h"
 #include "screens/menus/ScreenQuests.h"
 #include "screens/menus/ScreenWorldMap.h"
+#include "screens/options/ScreenControls.h"
+#include "screens/options/ScreenDisplayOptions.h"
 #include "screens/options/ScreenGameplay.h"
+#include "screens/options/ScreenPerformance.h"
 #include "scripting/ScriptStageServices.h"
 #include "scripting/SquirrelManager.h"
 #include "stage_editor/ScreenStageEditor.h"
@@ -416,6 +419,10 @@ void EmberlineInstallLayers()
     ScreenWorldMap_Register();
     ScreenCredits_Register();
     ScreenGameplay_Register();
+    ScreenPerformance_Register();
+    ScreenDisplayOptions_Register();
+    ScreenKeepDisplaySettings_Register();
+    ScreenControls_Register();
     ScreenStage_Register();
     // The summary after a level; it becomes the director's level-ended view.
     ScreenLevelEnded_Register();

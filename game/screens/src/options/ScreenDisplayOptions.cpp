@@ -1,0 +1,406 @@
+// The display options and the keep-settings countdown.
+#include "screens/options/ScreenDisplayOptions.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "../menus/MenuSupport.h"
+#include "cv/Core.h"
+#include "cv/Input.h"
+#include "cv/LocalizationManager.h"
+#include "framework/FrameworkApi.h"
+#include "framework/screens/ScreenManager.h"
+#include "rules/progress/ProfileManager.h"
+#include "ui/UICompListbox.h"
+#include "ui/UISet.h"
+
+using namespace menus;
+
+namespace
+{
+ScreenDisplayOptions* s_options = nullptr;
+ScreenKeepDisplaySettings* s_keep = nullptr;
+
+constexpr float kPi = 3.14159265358979f;
+
+int ExtensionInteger(const char* name, const char* parameter)
+{
+    const char* answer = CallExtension(name, parameter);
+    return answer != nullptr ? atoi(answer) : 1;
+}
+
+// "1280x720" -> 1280, 720; false when the text is not a mode.
+bool ParseMode(const char* text, int* width, int* height)
+{
+    if (text == nullptr)
+    {
+        return false;
+    }
+    const char* cross = strchr(text, 'x');
+    if (cross == nullptr)
+    {
+        return false;
+    }
+    *width = atoi(text);
+    *height = atoi(cross + 1);
+    return true;
+}
+
+void Reinitialize(cv_parameters_t* parameters)
+{
+    cv_api_t* api = Api();
+    if (api == nullptr || api->ReinitializeWithParameters == nullptr)
+    {
+        CV_Core_Log(CV_LOG_WARNING, "DisplayOptions: the display cannot be set up again here.");
+        return;
+    }
+    api->ReinitializeWithParameters(parameters);
+}
+} // namespace
+
+cv_parameters_t* DisplayOptions_CurrentParameters()
+{
+    cv_program_t* program = Framework_GetProgram();
+    return program != nullptr ? &program->parameters : nullptr;
+}
+
+namespace
+{
+cv_parameters_t CurrentParameters()
+{
+    cv_parameters_t* current = DisplayOptions_CurrentParameters();
+    cv_parameters_t copy{};
+    if (current != nullptr)
+    {
+        copy = *current;
+    }
+    return copy;
+}
+} // namespace
+
+ScreenDisplayOptions::ScreenDisplayOptions()
+{
+    SetName("DisplayOptions");
+}
+
+ScreenDisplayOptions::~ScreenDisplayOptions()
+{
+    delete uiSet;
+    uiSet = nullptr;
+}
+
+bool ScreenDisplayOptions::Preload()
+{
+    if (!LoadUISet("ui"))
+    {
+        CV_Core_Log(CV_LOG_WARNING, "DisplayOptions: the screen's UI file could not be loaded.");
+    }
+    return true;
+}
+
+void ScreenDisplayOptions::UpdateLocalizations()
+{
+    LocalizationManager* localization = LocalizationManager::GetInstance();
+    const char* translated = localization != nullptr ? localization->Translate("(active)") : nullptr;
+    activeText.Assign(translated != nullptr ? translated : "(active)");
+}
+
+void ScreenDisplayOptions::Update(float)
+{
+    UpdateApplyButton();
+}
+
+void ScreenDisplayOptions::OnEnter()
+{
+    cv_parameters_t current = CurrentParameters();
+    UIComp* hint = GetComp("HidingModesLargerThanDesktop");
+    ScreenManager::SetCompVisible(hint, current.windowed != 0);
+    ScreenManager::SetCompVisibleWithAnimation(hint, current.windowed != 0);
+    ScreenManager::SetChecked(GetComp("Windowed"), current.windowed != 0);
+    RefreshResolutions();
+    SelectResolution(current.width, current.height);
+}
+
+void ScreenDisplayOptions::RefreshResolutions()
+{
+    auto* list = GetComp<UICompListbox>("Resolutions");
+    if (list == nullptr)
+    {
+        return;
+    }
+    int desktopWidth = ExtensionInteger("PlatformInfo", "DesktopWidth");
+    int desktopHeight = ExtensionInteger("PlatformInfo", "DesktopHeight");
+    UIComp* windowedBox = GetComp("Windowed");
+    bool windowed = windowedBox == nullptr || ScreenManager::IsChecked(windowedBox);
+    list->RemoveAllLines();
+    const char* modes = CallExtension("Renderer", "SupportedResolutions");
+    if (modes == nullptr || modes[0] == '\0')
+    {
+        return;
+    }
+    cv_parameters_t current = CurrentParameters();
+    float desktopAspect = (float)desktopWidth / (float)(desktopHeight != 0 ? desktopHeight : 1);
+    const char* entry = modes;
+    while (entry != nullptr && *entry != '\0')
+    {
+        const char* comma = strchr(entry, ',');
+        size_t length = comma != nullptr ? (size_t)(comma - entry) : strlen(entry);
+        String text;
+        text.Assign(entry, (int)length);
+        entry = comma != nullptr ? comma + 1 : nullptr;
+        int width = 0;
+        int height = 0;
+        if (!ParseMode(text.CStr(), &width, &height) || width < 640 || height < 480)
+        {
+            continue;
+        }
+        bool desktop = width == desktopWidth && height == desktopHeight;
+        // A window must leave room for the frame and the task bar.
+        if (windowed && !desktop && (height > desktopHeight - 70 || width > desktopWidth - 40))
+        {
+            continue;
+        }
+        int line = list->AddLine(nullptr, "%s", text.CStr());
+        String second;
+        if (width == current.width && height == current.height)
+        {
+            second.AppendFormat("%s ", activeText.CStr());
+        }
+        if (fabsf((float)width / (float)height - desktopAspect) < 0.01f)
+        {
+            second.Append("|img src='editor/ui/gfx/checkbox-marker.png'| ");
+        }
+        list->SetLineSecondText(line, "%s", second.CStr());
+    }
+}
+
+bool ScreenDisplayOptions::SelectResolution(int width, int height)
+{
+    auto* list = GetComp<UICompListbox>("Resolutions");
+    if (list == nullptr)
+    {
+        return false;
+    }
+    for (int i = 0; UIListboxLine* line = list->GetLine(i); ++i)
+    {
+        int lineWidth = 0;
+        int lineHeight = 0;
+        if (ParseMode(line->text, &lineWidth, &lineHeight) && lineWidth == width && lineHeight == height)
+        {
+            list->selectedLine = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ScreenDisplayOptions::UpdateApplyButton()
+{
+    UIComp* apply = GetComp("Apply");
+    if (apply == nullptr)
+    {
+        return;
+    }
+    cv_parameters_t current = CurrentParameters();
+    bool changed = ScreenManager::IsChecked(GetComp("Windowed")) != (current.windowed != 0);
+    auto* list = GetComp<UICompListbox>("Resolutions");
+    UIListboxLine* line = list != nullptr ? list->GetSelectedLine() : nullptr;
+    if (line != nullptr)
+    {
+        char currentText[32];
+        snprintf(currentText, sizeof currentText, "%dx%d", current.width, current.height);
+        changed = changed || strcmp(line->text != nullptr ? line->text : "", currentText) != 0;
+    }
+    ScreenManager::SetCompActive(apply, changed);
+}
+
+bool ScreenDisplayOptions::OnClick(UIComp* comp)
+{
+    if (comp == nullptr)
+    {
+        return true;
+    }
+    const char* name = comp->name.CStr();
+    if (strcmp(name, "Windowed") == 0)
+    {
+        bool windowed = !ScreenManager::IsChecked(comp);
+        ScreenManager::SetChecked(comp, windowed);
+        ScreenManager::SetCompVisibleWithAnimation(GetComp("HidingModesLargerThanDesktop"), windowed);
+        RefreshResolutions();
+        auto* list = GetComp<UICompListbox>("Resolutions");
+        if (list != nullptr && list->GetSelectedLine() == nullptr)
+        {
+            cv_parameters_t current = CurrentParameters();
+            SelectResolution(current.width, current.height);
+        }
+        UpdateApplyButton();
+    }
+    else if (strcmp(name, "Apply") == 0)
+    {
+        cv_parameters_t current = CurrentParameters();
+        cv_parameters_t block = current;
+        auto* list = GetComp<UICompListbox>("Resolutions");
+        UIListboxLine* line = list != nullptr && list->featuresSatisfied ? list->GetSelectedLine() : nullptr;
+        int width = 0;
+        int height = 0;
+        // A line that does not read as a sensible size keeps the current one.
+        if (line != nullptr && ParseMode(line->text, &width, &height) && width >= 11 && height >= 11)
+        {
+            block.width = width;
+            block.height = height;
+        }
+        block.windowed = ScreenManager::IsChecked(GetComp("Windowed")) ? 1 : 0;
+        Reinitialize(&block);
+        ScreenKeepDisplaySettings* keep = ScreenKeepDisplaySettings_Register();
+        keep->applied = block;
+        if (ProductFeatureExists("DISPLAY_OPTIONS_NO_RESOLUTION"))
+        {
+            keep->SaveSettings();
+        }
+        else
+        {
+            keep->previous = current;
+            GetScreenManager().PushScreen(keep, 0);
+        }
+    }
+    return true;
+}
+
+bool ScreenDisplayOptions::OnInputEvent(cv_event_t* event)
+{
+    if (event != nullptr && event->type == CV_EVENT_DISPLAY_REINITIALIZE)
+    {
+        ScreenManager::SetChecked(GetComp("Windowed"), CurrentParameters().windowed != 0);
+    }
+    return true;
+}
+
+void ScreenDisplayOptions::OnScreenMessage(const char* key, const char*)
+{
+    if (key != nullptr && strcmp(key, "Refresh") == 0)
+    {
+        RefreshResolutions();
+    }
+}
+
+ScreenKeepDisplaySettings::ScreenKeepDisplaySettings()
+{
+    SetName("KeepDisplaySettings");
+}
+
+ScreenKeepDisplaySettings::~ScreenKeepDisplaySettings()
+{
+    delete uiSet;
+    uiSet = nullptr;
+}
+
+bool ScreenKeepDisplaySettings::Preload()
+{
+    if (!LoadUISet("ui"))
+    {
+        CV_Core_Log(CV_LOG_WARNING, "KeepDisplaySettings: the screen's UI file could not be loaded.");
+    }
+    return true;
+}
+
+void ScreenKeepDisplaySettings::OnEnter()
+{
+    countdown = kCountdown;
+}
+
+void ScreenKeepDisplaySettings::Update(float dt)
+{
+    countdown -= dt;
+    if (countdown <= 0.0f && !leaving)
+    {
+        GetScreenManager().PopScreen(this, true);
+        if (UIComp* revert = GetComp("Revert"))
+        {
+            GetScreenManager().ClickComponent(revert, uiSet);
+        }
+        else
+        {
+            // Without the button the mode still goes back.
+            Reinitialize(&previous);
+        }
+    }
+    UIComp* text = GetComp("Countdown");
+    if (text == nullptr)
+    {
+        return;
+    }
+    int seconds = (int)countdown;
+    ScreenManager::SetCompText(text, "%d", seconds < 0 ? 0 : seconds);
+    float c = countdown < 0.5f ? 0.5f : countdown - floorf(countdown);
+    float angle = 0.0f;
+    if (c < 0.2f)
+    {
+        angle = (5.0f * c - 1.0f) * kPi * 0.5f;
+    }
+    else if (c > 0.8f)
+    {
+        angle = (5.0f * c - 4.0f) * kPi * 0.5f;
+    }
+    text->angle.y = angle;
+}
+
+bool ScreenKeepDisplaySettings::OnClick(UIComp* comp)
+{
+    if (comp == nullptr)
+    {
+        return true;
+    }
+    const char* name = comp->name.CStr();
+    if (strcmp(name, "Keep") == 0)
+    {
+        SaveSettings();
+        GetScreenManager().PopScreen(this, true);
+        GetScreenManager().SendScreenMessage(ScreenDisplayOptions_Register(), "Refresh", "");
+    }
+    else if (strcmp(name, "Revert") == 0)
+    {
+        Reinitialize(&previous);
+        GetScreenManager().PopScreen(this, true);
+    }
+    return true;
+}
+
+void ScreenKeepDisplaySettings::SaveSettings()
+{
+    ProfileManager& profiles = ProfileManager::Get();
+    char text[16];
+    snprintf(text, sizeof text, "%d", applied.width);
+    profiles.SetGlobalValue("DISPLAY_WIDTH", text);
+    snprintf(text, sizeof text, "%d", applied.height);
+    profiles.SetGlobalValue("DISPLAY_HEIGHT", text);
+    profiles.SetGlobalValue("WINDOWED", applied.windowed != 0 ? "1" : "0");
+    profiles.SaveGlobalValues();
+}
+
+ScreenDisplayOptions* ScreenDisplayOptions_Register()
+{
+    if (s_options == nullptr)
+    {
+        s_options = new ScreenDisplayOptions();
+    }
+    return s_options;
+}
+
+ScreenKeepDisplaySettings* ScreenKeepDisplaySettings_Register()
+{
+    if (s_keep == nullptr)
+    {
+        s_keep = new ScreenKeepDisplaySettings();
+    }
+    return s_keep;
+}
+
+void ScreenDisplayOptions_Destroy()
+{
+    delete s_options;
+    s_options = nullptr;
+    delete s_keep;
+    s_keep = nullptr;
+}
