@@ -5,6 +5,7 @@
 #include "ui/UICompCheckbox.h"
 #include "ui/UICompDropDownList.h"
 #include "ui/UICompEditbox.h"
+#include "ui/UICompEmitter.h"
 #include "ui/UICompImage.h"
 #include "ui/UICompLight.h"
 #include "ui/UICompListbox.h"
@@ -85,6 +86,9 @@ UIComp* UI_NewComponentOfType(int type)
         break;
     case UICOMP_SHADERFILTER:
         comp = new UICompShaderFilter();
+        break;
+    case UICOMP_EMITTER:
+        comp = new UICompEmitter();
         break;
     default:
         // Types whose class is not part of this layer yet keep their id on a plain component, so that
