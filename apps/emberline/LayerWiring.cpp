@@ -39,8 +39,10 @@
 #include "screens/level/ScreenStage.h"
 #include "screens/level/ScreenTutorialOverlay.h"
 #include "screens/menus/ScreenLoading.h"
+#include "screens/menus/ScreenCharacterSelectionCoop.h"
 #include "screens/menus/ScreenCredits.h"
 #include "screens/menus/ScreenMainMenu.h"
+#include "screens/menus/ScreenPlanes.h"
 #include "screens/menus/MissionScreenLinks.h"
 #include "screens/menus/ScreenQuests.h"
 #include "screens/menus/ScreenWorldMap.h"
@@ -417,6 +419,8 @@ void EmberlineInstallLayers()
     // The loading screen goes on to the main menu; the campaign is played from the world map.
     ScreenMainMenu_Register();
     ScreenWorldMap_Register();
+    ScreenPlanes_Register();
+    ScreenCharacterSelectionCoop_Register();
     ScreenCredits_Register();
     ScreenGameplay_Register();
     ScreenPerformance_Register();
