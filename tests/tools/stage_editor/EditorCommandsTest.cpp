@@ -55,21 +55,56 @@ TEST_F(EditorCommandsTest, EveryEditIsUndoneByItsUndoPoint)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        StageObject* marker = commands.CreateObject(&stage, SO_KIND_MARKER, Vector3{100, 100, 0});
-        ASSERT_NE(marker, nullptr);
-        marker->SetName("gate");
+        // Lights keep their scale through the stage file.
+        StageObject* light = commands.CreateObject(&stage, SO_KIND_LIGHT, Vector3{100, 100, -50});
+        ASSERT_NE(light, nullptr);
         std::string before = Snapshot();
-        int undoDepth = undo.Count();
+        int undoDepth = undo.GetIndex();
         EXPECT_EQ(c.edit(commands, stage), 1);
-        EXPECT_EQ(undo.Count(), undoDepth + 1);
-        EXPECT_NE(Snapshot(), before);
+        EXPECT_EQ(undo.GetIndex(), undoDepth + 1);
+        std::string after = Snapshot();
+        EXPECT_NE(after, before);
         ASSERT_TRUE(commands.Undo(&stage));
         EXPECT_EQ(Snapshot(), before);
         EXPECT_EQ(selection.Count(), 0);
+        ASSERT_TRUE(commands.Redo(&stage));
+        EXPECT_EQ(Snapshot(), after);
+        ASSERT_TRUE(commands.Undo(&stage));
         // And the creation itself.
         ASSERT_TRUE(commands.Undo(&stage));
-        EXPECT_EQ(stage.GetNumberOfObjectsOfKind(SO_KIND_MARKER), 0);
+        EXPECT_EQ(stage.GetNumberOfObjectsOfKind(SO_KIND_LIGHT), 0);
     }
+}
+
+TEST_F(EditorCommandsTest, TheUndoStackSkipsUnchangedStagesAndKeepsThirtyStates)
+{
+    EXPECT_TRUE(undo.Push(&stage));
+    EXPECT_FALSE(undo.Push(&stage));
+    EXPECT_EQ(undo.Count(), 1);
+    EXPECT_EQ(undo.GetPushCount(), 1u);
+    // A different file name is a different state.
+    stage.fileName.Assign("stages/other.xml");
+    EXPECT_TRUE(undo.Push(&stage));
+    for (int i = 0; i < 40; ++i)
+    {
+        stage.CreateStageObject(SO_KIND_LIGHT, Vector3{(float)i, 0, 0});
+        undo.Push(&stage);
+    }
+    EXPECT_EQ(undo.Count(), EditorUndoStack::kMaxStates);
+    EXPECT_EQ(undo.GetIndex(), EditorUndoStack::kMaxStates);
+    // Undo steps back; a new push drops the states that could have been redone.
+    ASSERT_TRUE(undo.Pop(&stage));
+    ASSERT_TRUE(undo.Pop(&stage));
+    EXPECT_EQ(stage.GetNumberOfObjectsOfKind(SO_KIND_LIGHT), 38);
+    EXPECT_STREQ(stage.fileName.CStr(), "stages/other.xml");
+    stage.CreateStageObject(SO_KIND_MARKER, Vector3{});
+    EXPECT_TRUE(undo.Push(&stage));
+    EXPECT_EQ(undo.Count(), EditorUndoStack::kMaxStates - 1);
+    EXPECT_FALSE(undo.Redo(&stage));
+    // The main camera stays where it is through a restore.
+    stage.SetObjectPosition(stage.GetMainCamera(), Vector3{123, 45, -600});
+    ASSERT_TRUE(undo.SetStageFromTopState(&stage));
+    EXPECT_FLOAT_EQ(stage.GetMainCamera()->transform.position.x, 123.0f);
 }
 
 TEST_F(EditorCommandsTest, EditingARunningStagePushesNoUndoPoints)
@@ -90,11 +125,11 @@ TEST_F(EditorCommandsTest, EditsWithoutSelectionOrWithBadValuesChangeNothing)
     EXPECT_EQ(commands.CreateObject(&stage, 0, Vector3{}), nullptr);
     EXPECT_EQ(commands.CreateObject(&stage, 9, Vector3{}), nullptr);
     ASSERT_NE(commands.CreateObject(&stage, SO_KIND_LIGHT, Vector3{}), nullptr);
-    int depth = undo.Count();
+    int depth = undo.GetIndex();
     EXPECT_EQ(commands.ScaleSelected(&stage, 0.0f), 0);
     EXPECT_EQ(commands.ScaleSelected(&stage, -1.0f), 0);
     EXPECT_EQ(commands.ScaleSelected(&stage, NAN), 0);
-    EXPECT_EQ(undo.Count(), depth);
+    EXPECT_EQ(undo.GetIndex(), depth);
 }
 
 TEST_F(EditorCommandsTest, TheMainCameraIsNeitherSelectedNorDeleted)

@@ -17,9 +17,35 @@ void EditorCommands::PushUndoPoint(Stage* stage)
 
 bool EditorCommands::Undo(Stage* stage)
 {
+    if (*enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE || stage == nullptr)
+    {
+        return false;
+    }
     selection->Clear();
     selection->hovered = nullptr;
-    return undoStack->Undo(stage);
+    undoStack->Push(stage);
+    bool restored = undoStack->Pop(stage);
+    if (restored)
+    {
+        stage->PrepareForPlay();
+    }
+    return restored;
+}
+
+bool EditorCommands::Redo(Stage* stage)
+{
+    if (*enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE || stage == nullptr)
+    {
+        return false;
+    }
+    selection->Clear();
+    selection->hovered = nullptr;
+    bool restored = undoStack->Redo(stage);
+    if (restored)
+    {
+        stage->PrepareForPlay();
+    }
+    return restored;
 }
 
 StageObject* EditorCommands::CreateObject(Stage* stage, uint32_t kind, const Vector3& position)

@@ -825,6 +825,12 @@ bool ScreenStageEditor::OnInputEvent(cv_event_t* event)
             RefreshObjectList();
             return true;
         }
+        if (KeyHeld(EDITOR_KEY_CONTROL) && (key == 'Y' || (key == 'Z' && KeyHeld(EDITOR_KEY_SHIFT))))
+        {
+            commands.Redo(stage);
+            RefreshObjectList();
+            return true;
+        }
         if (key == 'Z' && KeyHeld(EDITOR_KEY_CONTROL))
         {
             commands.Undo(stage);

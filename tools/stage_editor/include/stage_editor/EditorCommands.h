@@ -22,8 +22,10 @@ class EditorCommands
 
     // An undo point unless a running stage is edited in place.
     void PushUndoPoint(Stage* stage);
-    // Back to the state before the latest undo point; the selection is emptied (its objects are rebuilt).
+    // Back to the state before the latest change; the selection is emptied (its objects are rebuilt). The
+    // stage is recorded first, so a change made after the last undo point is what goes (and can be redone).
     bool Undo(Stage* stage);
+    bool Redo(Stage* stage);
 
     // A new object of the kind at the position, selected alone; null when the stage refuses it.
     StageObject* CreateObject(Stage* stage, uint32_t kind, const Vector3& position);

@@ -1,30 +1,51 @@
-// Serialized stage states for the editor's undo, newest on top.
+// Undo and redo by whole-stage snapshots: each state is the stage's file text and the file name it goes by.
 #pragma once
 
+#include <cstdint>
+
 #include "cv/Array.h"
+#include "cv/String.h"
 
 class Stage;
 class TextBuffer;
 
+struct EditorUndoState
+{
+    String stageName;
+    TextBuffer* snapshot = nullptr;
+};
+
 class EditorUndoStack
 {
   public:
-    // Old states beyond this are dropped: every state is a whole stage file.
-    static constexpr int kMaxStates = 64;
+    // Every state is a whole stage file: old ones go beyond this.
+    static constexpr int kMaxStates = 30;
 
     EditorUndoStack() = default;
     ~EditorUndoStack();
     EditorUndoStack(const EditorUndoStack&) = delete;
     EditorUndoStack& operator=(const EditorUndoStack&) = delete;
 
+    // Records the stage unless it equals the current state; drops the redo states. False when nothing was
+    // stored.
     bool Push(Stage* stage);
-    // Rebuilds the stage from the top state (kept); false without a state or when it does not parse.
+    // Steps back to the state below the current one; false when there is none.
+    bool Pop(Stage* stage);
+    bool Redo(Stage* stage);
+    // Restores the current state again.
     bool SetStageFromTopState(Stage* stage);
-    // Restores the state pushed before the latest edit and drops it.
-    bool Undo(Stage* stage);
-    int Count() const { return states.Count(); }
+    void RemoveAt(int position);
     void Clear();
 
+    int Count() const { return states.Count(); }
+    // States up to and including the current one.
+    int GetIndex() const { return index; }
+    uint32_t GetPushCount() const { return pushCount; }
+
   private:
-    Array<TextBuffer*> states;
+    bool Restore(Stage* stage, const EditorUndoState* state);
+
+    Array<EditorUndoState*> states;
+    int index = 0;
+    uint32_t pushCount = 0;
 };
