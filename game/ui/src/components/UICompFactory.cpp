@@ -10,6 +10,7 @@
 #include "ui/UICompLight.h"
 #include "ui/UICompListbox.h"
 #include "ui/UICompMarker.h"
+#include "ui/UICompModel.h"
 #include "ui/UICompNinePatch.h"
 #include "ui/UICompPath.h"
 #include "ui/UICompRectangle.h"
@@ -89,6 +90,9 @@ UIComp* UI_NewComponentOfType(int type)
         break;
     case UICOMP_EMITTER:
         comp = new UICompEmitter();
+        break;
+    case UICOMP_MODEL:
+        comp = new UICompModel();
         break;
     default:
         // Types whose class is not part of this layer yet keep their id on a plain component, so that
