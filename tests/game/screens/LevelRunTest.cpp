@@ -18,6 +18,7 @@
 #include "rules/director/GameListener.h"
 #include "rules/modes/PerkLinks.h"
 #include "rules/progress/MetaGame.h"
+#include "rules/progress/MusicManager.h"
 #include "rules/progress/ProgressHooks.h"
 #include "screens/level/HudInstall.h"
 #include "world/GroundGrid.h"
@@ -172,6 +173,9 @@ class LevelRunTest : public ContentFixture
         if (stageReady)
         {
             GameDirector::Get().Clear();
+            // The run's databases go with the fixture: nothing may keep pointing at them.
+            MusicManager::Get().Reset();
+            MetaGame::Get().Clear();
             // The framework's stage release does this for the stages it makes.
             Stage_ReleasePathfinding(&stage);
             Stage_ReleaseParticleSystem(&stage);
