@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "actors/core/SOActor.h"
+#include "cv/Audio.h"
 #include "cv/AudioManager.h"
 #include "cv/Clock.h"
 #include "cv/Core.h"
@@ -15,7 +16,10 @@
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/screens/ScreenManager.h"
+#include "stage_editor/StageEditorFiles.h"
 #include "stage_editor/StageEditorResources.h"
+#include "world/GroundTileType.h"
+#include "world/Tileset.h"
 #include "ui/UICompListbox.h"
 #include "ui/UISet.h"
 #include "world/Camera.h"
@@ -341,6 +345,23 @@ EditorPalette* ScreenStageEditor::GetOpenPalette()
     return paletteSet.Find(paletteName);
 }
 
+void ScreenStageEditor::ReloadPalettes()
+{
+    GroundTileType::LoadGroundTileTypes();
+    DMDatabase* data = DataManager::GetFrameworkInstance()->GetDatabase(kEditorDataFile);
+    if (data != nullptr)
+    {
+        data->Reload();
+    }
+    for (int i = 0; i < paletteSet.list.Count(); ++i)
+    {
+        EditorPalette* palette = paletteSet.list[i];
+        String text = palette->GetFilterText();
+        palette->Refresh("CLEAROUT", 0);
+        palette->Refresh(text.IsEmpty() ? nullptr : text.CStr(), 0);
+    }
+}
+
 void ScreenStageEditor::QueueActorForRelighting(StageObject* actor)
 {
     if (actor == nullptr)
@@ -628,36 +649,38 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
     {
         PushUndoPoint();
         ResetInspector();
-        GetEmberlineCore().OpenFilePicker("FilePickerLoadStage", "stages", "*.xml;*.nut", true, false);
+        if (StageEditorFiles::OpenLoadStageDialog(stage, KeyHeld(EDITOR_KEY_SHIFT)) && KeyHeld(EDITOR_KEY_SHIFT))
+        {
+            RefreshStageInfoPanel();
+        }
     }
-    else if (Is(compName, "Save") || Is(compName, "SaveAs"))
+    else if (Is(compName, "Save"))
     {
-        if (enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE)
-        {
-            GetScreenManager().ShowPopup("Saving disabled",
-                                         "You're editing paused stage. Saving is disabled in this mode.", nullptr,
-                                         nullptr, nullptr);
-        }
-        else if (stage != nullptr && Is(compName, "Save") && !stage->fileName.IsEmpty())
-        {
-            stage->SaveToFile(stage->fileName.CStr());
-        }
-        else if (stage != nullptr)
-        {
-            const char* answer = CV_Core_CallExtension("SaveFileDialog", "Stage definitions xml");
-            if (answer != nullptr && answer[0] != 0)
-            {
-                String path(answer);
-                if (path.Length() < 4 || strcmp(path.CStr() + path.Length() - 4, ".xml") != 0)
-                {
-                    path.Append(".xml");
-                }
-                if (stage->SaveToFile(path.CStr()))
-                {
-                    stage->fileName = path;
-                }
-            }
-        }
+        StageEditorFiles::SaveStage(stage, enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE);
+        RefreshStageInfoPanel();
+    }
+    else if (Is(compName, "SaveAs"))
+    {
+        StageEditorFiles::SaveStageAs(stage);
+        RefreshStageInfoPanel();
+    }
+    else if (Is(compName, "SetStageScript"))
+    {
+        PushUndoPoint();
+        StageEditorFiles::OpenStageScriptDialog(stage, KeyHeld(EDITOR_KEY_SHIFT));
+        RefreshStageInfoPanel();
+    }
+    else if (Is(compName, "RemoveStageScript") && stage != nullptr)
+    {
+        PushUndoPoint();
+        stage->SetStageScript(nullptr);
+        RefreshStageInfoPanel();
+    }
+    else if (Is(compName, "SetStageMusic"))
+    {
+        PushUndoPoint();
+        StageEditorFiles::OpenMusicTrackDialog(stage, KeyHeld(EDITOR_KEY_SHIFT));
+        RefreshStageInfoPanel();
     }
     else if (Is(compName, "StageObjectPropertiesDelete"))
     {
@@ -741,13 +764,14 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
     }
     else if (Is(compName, "ReloadPalettes"))
     {
-        for (int i = 0; i < paletteSet.list.Count(); ++i)
-        {
-            EditorPalette* p = paletteSet.list[i];
-            String text = p->GetFilterText();
-            p->Refresh("CLEAROUT", 0);
-            p->Refresh(text.IsEmpty() ? nullptr : text.CStr(), 0);
-        }
+        ReloadPalettes();
+        GetEmberlineCore().GetConsole().AddLine("Reloaded all editor palettes.");
+    }
+    else if (Is(compName, "ReloadTilesets"))
+    {
+        TilesetManager::Get().Reload();
+        ReloadPalettes();
+        GetEmberlineCore().GetConsole().AddLine("Reloaded all tilesets.");
     }
     return true;
 }
@@ -818,6 +842,11 @@ bool ScreenStageEditor::OnInputEvent(cv_event_t* event)
     if (event->type == CV_EVENT_KEY_DOWN)
     {
         int key = CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX);
+        if (key == 'S' && KeyHeld(EDITOR_KEY_CONTROL))
+        {
+            StageEditorFiles::SaveStage(stage, enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE);
+            return true;
+        }
         if (key == 46) // DELETE
         {
             commands.DeleteSelected(stage);
@@ -873,6 +902,10 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
     {
         PushUndoPoint();
         stage->musicTrack.Assign(value != nullptr ? value : "");
+        if (AudioManager::Get() != nullptr)
+        {
+            AudioManager::Get()->SwitchMusic(CV_Audio_GetSound(stage->musicTrack.CStr()), 0.0f, 1.0f);
+        }
         RefreshStageInfoPanel();
     }
     else if (Is(key, "FilePickerRunScript") && stage != nullptr && value != nullptr)

@@ -46,6 +46,8 @@ class ScreenStageEditor : public Screen
     void PushUndoPoint();
     void SetStageFromTopUndoState();
     void RefreshStageInfoPanel();
+    // Ground tile types and the editor's data file again, then every palette rebuilt.
+    void ReloadPalettes();
     // Selected count 0, inspector announced, panel state refreshed.
     void ResetInspector();
     // The near plane the stage view uses for a camera height (z grows downward).

@@ -1,0 +1,70 @@
+// File commands: names from the platform dialog, saving as and the commands without a platform dialog.
+#include <fstream>
+
+#include "../../game/world/StageFileTestSupport.h"
+#include "stage_editor/StageEditorFiles.h"
+
+namespace
+{
+using namespace StageEditorFiles;
+
+TEST(StageEditorFilesNames, DialogAnswersBecomeStageAndTrackNames)
+{
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    };
+    for (Case c : {Case{"res://data/stages/a.xml", "stages/a.xml"}, Case{"stages/a.xml", "stages/a.xml"},
+                   Case{nullptr, ""}})
+    {
+        EXPECT_EQ(std::string(StripDataPrefix(c.in).CStr()), c.out);
+    }
+    for (Case c : {Case{"res://data-src/music/theme.mp3", "music/theme"}, Case{"music/theme", "music/theme"},
+                   Case{"res://data/music/a.b/theme", "music/a.b/theme"}, Case{"res://data/music/x.wav", "music/x"}})
+    {
+        EXPECT_EQ(std::string(MusicTrackFromPath(c.in).CStr()), c.out);
+    }
+    for (Case c : {Case{"stages/test", "stages/test.xml"}, Case{"stages/test.xml.bak", "stages/test.xml.bak"},
+                   Case{"stages/test.xml", "stages/test.xml"}})
+    {
+        EXPECT_EQ(std::string(SaveAsFileName(c.in).CStr()), c.out);
+    }
+}
+
+class StageEditorFilesTest : public StageFileFixture
+{
+  protected:
+    void SetUp() override
+    {
+        StageFileFixture::SetUp();
+        ASSERT_TRUE(stage.Init(4, 4, 60, 2));
+    }
+};
+
+TEST_F(StageEditorFilesTest, WithoutAPlatformDialogTheCommandsChangeNothing)
+{
+    stage.musicTrack.Assign("music/old");
+    EXPECT_FALSE(OpenLoadStageDialog(&stage, true));
+    EXPECT_FALSE(OpenStageScriptDialog(&stage, true));
+    EXPECT_FALSE(OpenMusicTrackDialog(&stage, true));
+    EXPECT_STREQ(stage.musicTrack.CStr(), "music/old");
+    // An unnamed stage goes to "save as", which has no dialog here.
+    EXPECT_FALSE(SaveStage(&stage, false));
+    EXPECT_TRUE(stage.fileName.IsEmpty());
+    EXPECT_TRUE(services.loadedFiles.empty());
+}
+
+TEST_F(StageEditorFilesTest, SavingWritesToTheNamedFileUnlessARunningStageIsEdited)
+{
+    stage.fileName.Assign("user://saved.xml");
+    EXPECT_FALSE(SaveStage(&stage, true));
+    std::string native = CV_ConvertStaticPathToNativeOSPath("user://saved.xml").CStr();
+    EXPECT_FALSE(std::ifstream(native).good());
+    EXPECT_TRUE(SaveStage(&stage, false));
+    EXPECT_TRUE(std::ifstream(native).good());
+    // A plain name that no search path holds writes nothing.
+    stage.fileName.Assign("stages/nowhere.xml");
+    EXPECT_FALSE(SaveStage(&stage, false));
+}
+} // namespace

@@ -1,0 +1,24 @@
+// The stage editor's file commands: loading and saving stages, choosing the stage script and the music
+// track through the in-game picker or (with SHIFT) the platform's dialog, and reloading the palettes.
+#pragma once
+
+#include "cv/String.h"
+
+class Stage;
+
+namespace StageEditorFiles
+{
+// A path as the platform dialog gives it, without a leading "res://data/".
+String StripDataPrefix(const char* path);
+// A music file as a track name: no "res://data/" or "res://data-src/" prefix and no extension.
+String MusicTrackFromPath(const char* path);
+// The save dialog's answer as a stage file name: ".xml" appended unless it holds ".xml" anywhere.
+String SaveAsFileName(const char* answer);
+
+// Each false when the command ended without a change (a dialog that answered nothing, saving disabled).
+bool OpenLoadStageDialog(Stage* stage, bool shift);
+bool OpenStageScriptDialog(Stage* stage, bool shift);
+bool OpenMusicTrackDialog(Stage* stage, bool shift);
+bool SaveStage(Stage* stage, bool editingRunningStage);
+bool SaveStageAs(Stage* stage);
+} // namespace StageEditorFiles

@@ -1,0 +1,161 @@
+#include "stage_editor/StageEditorFiles.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "cv/Audio.h"
+#include "cv/AudioManager.h"
+#include "cv/Core.h"
+#include "cv/File.h"
+#include "cv/ProgramConfig.h"
+#include "framework/EmberlineCore.h"
+#include "framework/screens/ScreenManager.h"
+#include "world/Stage.h"
+
+namespace
+{
+const char* SkipPrefix(const char* text, const char* prefix)
+{
+    size_t length = strlen(prefix);
+    return strncmp(text, prefix, length) == 0 ? text + length : text;
+}
+
+void SwitchMusicTo(const char* track)
+{
+    AudioManager* audio = AudioManager::Get();
+    if (audio != nullptr)
+    {
+        audio->SwitchMusic(CV_Audio_GetSound(track), 0.0f, 1.0f);
+    }
+}
+} // namespace
+
+namespace StageEditorFiles
+{
+String StripDataPrefix(const char* path)
+{
+    return String(SkipPrefix(path != nullptr ? path : "", "res://data/"));
+}
+
+String MusicTrackFromPath(const char* path)
+{
+    const char* text = SkipPrefix(path != nullptr ? path : "", "res://data/");
+    text = SkipPrefix(text, "res://data-src/");
+    const char* dot = strrchr(text, '.');
+    const char* slash = strrchr(text, '/');
+    if (dot != nullptr && (slash == nullptr || dot > slash))
+    {
+        return String(text, (int)(dot - text));
+    }
+    return String(text);
+}
+
+String SaveAsFileName(const char* answer)
+{
+    String name(answer != nullptr ? answer : "");
+    if (strstr(name.CStr(), ".xml") == nullptr)
+    {
+        name.Append(".xml");
+    }
+    return name;
+}
+
+bool OpenLoadStageDialog(Stage* stage, bool shift)
+{
+    if (!shift)
+    {
+        GetEmberlineCore().OpenFilePicker("FilePickerLoadStage", "stages", "*.xml;*.nut", true, false);
+        return true;
+    }
+    const char* answer = CV_Core_CallExtension("OpenFileDialog", "Stage definitions (*.xml, *.nut)");
+    if (answer == nullptr || answer[0] == 0 || stage == nullptr)
+    {
+        return false;
+    }
+    stage->Load(StripDataPrefix(answer).CStr());
+    return true;
+}
+
+bool OpenStageScriptDialog(Stage* stage, bool shift)
+{
+    if (!shift)
+    {
+        GetEmberlineCore().OpenFilePicker("FilePickerStageScript", "scripts/stage-scripts", "*.nut", true, false);
+        return true;
+    }
+    const char* answer = CV_Core_CallExtension("OpenFileDialog", "Squirrel scripts (*.nut)");
+    if (answer == nullptr || answer[0] == 0 || stage == nullptr)
+    {
+        return false;
+    }
+    stage->SetStageScript(StripDataPrefix(answer).CStr());
+    return true;
+}
+
+bool OpenMusicTrackDialog(Stage* stage, bool shift)
+{
+    if (!shift)
+    {
+        GetEmberlineCore().OpenFilePicker("FilePickerMusicTrack", "music", "*.*", true, false);
+        return true;
+    }
+    const char* answer = CV_Core_CallExtension("OpenFileDialog", "WAV files");
+    if (answer == nullptr || answer[0] == 0 || stage == nullptr)
+    {
+        return false;
+    }
+    stage->musicTrack = MusicTrackFromPath(answer);
+    SwitchMusicTo(stage->musicTrack.CStr());
+    return true;
+}
+
+bool SaveStageAs(Stage* stage)
+{
+    const char* answer = CV_Core_CallExtension("SaveFileDialog", "Stage definitions xml");
+    CV_Core_DeveloperPrint("Selected '%s'\n", answer != nullptr ? answer : "(null)");
+    if (answer == nullptr || answer[0] == 0 || stage == nullptr)
+    {
+        return false;
+    }
+    String path = SaveAsFileName(answer);
+    if (!stage->SaveToFile(path.CStr()))
+    {
+        return false;
+    }
+    stage->fileName = path;
+    return true;
+}
+
+bool SaveStage(Stage* stage, bool editingRunningStage)
+{
+    if (stage == nullptr)
+    {
+        return false;
+    }
+    if (editingRunningStage)
+    {
+        GetScreenManager().ShowPopup("Saving disabled",
+                                     "You're editing paused stage. Saving is disabled in this mode.", nullptr,
+                                     nullptr, nullptr);
+        return false;
+    }
+    if (stage->fileName.IsEmpty())
+    {
+        return SaveStageAs(stage);
+    }
+    String target;
+    if (strstr(stage->fileName.CStr(), "://") != nullptr)
+    {
+        target = stage->fileName;
+    }
+    else
+    {
+        target = FindFileInSearchPaths(stage->fileName.CStr());
+    }
+    bool saved = !target.IsEmpty() && stage->SaveToFile(target.CStr());
+    char line[600];
+    snprintf(line, sizeof(line), "Saving stage '%s'...", stage->fileName.CStr());
+    GetEmberlineCore().GetConsole().AddLine(line);
+    return saved;
+}
+} // namespace StageEditorFiles
