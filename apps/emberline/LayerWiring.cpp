@@ -13,7 +13,12 @@
 #include "cv/AudioManager.h"
 #include "cv/Core.h"
 #include "cv/Manager.h"
+#include "cv/Model.h"
+#include "cv/ModelInstance.h"
+#include "cv/ModelManager.h"
 #include "cv/ModelShaderEffects.h"
+#include "cv/Skeleton.h"
+#include "cv/SkeletonAnimation.h"
 #include "cv/ShaderEffect.h"
 #include "cv/ShaderEffectMaterial.h"
 #include "cv/ShaderEffectPostProcessing.h"
@@ -44,7 +49,11 @@
 #include "screens/menus/ScreenMainMenu.h"
 #include "screens/menus/ScreenPlanes.h"
 #include "screens/menus/MissionScreenLinks.h"
+#include "screens/menus/NewsFeed.h"
+#include "screens/menus/ScreenLeaderboards.h"
+#include "screens/menus/ScreenProfiles.h"
 #include "screens/menus/ScreenQuests.h"
+#include "screens/menus/ScreenWhatsNew.h"
 #include "screens/menus/ScreenWorldMap.h"
 #include "screens/options/ScreenControls.h"
 #include "screens/options/ScreenDisplayOptions.h"
@@ -53,6 +62,7 @@
 #include "scripting/ScriptStageServices.h"
 #include "scripting/SquirrelManager.h"
 #include "stage_editor/ScreenStageEditor.h"
+#include "ui/UICompModel.h"
 #include "ui/UIContext.h"
 #include "ui/input/InputManager.h"
 #include "ui/input/VirtualControls.h"
@@ -399,6 +409,94 @@ void InstallInput()
         };
     }
 }
+
+// Model components of the UI draw through the content layer's model manager, draw states and animations.
+void InstallUIModels()
+{
+    UIHooks ui = UI_GetHooks();
+    if (ui.findOrCreateModel == nullptr)
+    {
+        ui.findOrCreateModel = [](const char* name) { return ModelManager::GetInstance()->FindOrCreateModel(name); };
+        ui.getModel = [](const char* name) { return ModelManager::GetInstance()->GetModel(name); };
+        ui.releaseModel = [](Model* model) { ModelManager::GetInstance()->ReleaseModel(model); };
+        ui.getModelName = [](Model* model) -> const char* { return model != nullptr ? model->name.CStr() : nullptr; };
+        UI_SetHooks(&ui);
+    }
+    struct UIModelDraw
+    {
+        ModelDrawState state;
+        SkeletonPose* pose = nullptr;
+    };
+    UIModelHooks hooks;
+    hooks.acquireModel = [](Model* model) { ModelManager::GetInstance()->AcquireModel(model); };
+    hooks.getReferenceCount = [](Model* model) { return (int)model->referenceCount; };
+    hooks.isSkinned = [](Model* model) { return model->IsSkinned(); };
+    hooks.createDrawState = [](Model* model) -> void*
+    {
+        UIModelDraw* draw = new UIModelDraw();
+        if (model->IsSkinned())
+        {
+            draw->pose = SkeletonPose::Create(model->skeleton);
+        }
+        draw->state.Init(model, draw->pose);
+        return draw;
+    };
+    hooks.freeDrawState = [](void* state)
+    {
+        UIModelDraw* draw = (UIModelDraw*)state;
+        delete draw->pose;
+        delete draw;
+    };
+    hooks.selectShaderEffects = [](void* state) { ((UIModelDraw*)state)->state.SelectShaderEffects(true); };
+    hooks.loadAnimation = [](const char* fileName, Model* model) -> void*
+    {
+        SkeletonAnimation* animation = SkeletonAnimation::LoadFromFile(fileName);
+        if (animation != nullptr)
+        {
+            animation->BindToSkeleton(model->skeleton);
+        }
+        return animation;
+    };
+    hooks.isAnimationBoundTo = [](void* animation, Model* model)
+    { return ((SkeletonAnimation*)animation)->IsBoundToSkeleton(model->skeleton); };
+    hooks.freeAnimation = [](void* animation) { SkeletonAnimation::Delete((SkeletonAnimation*)animation); };
+    hooks.getAnimationLength = [](void* animation) { return (int)(((SkeletonAnimation*)animation)->duration * 1000); };
+    hooks.getUIClockMs = [] { return (double)GetScreenManager().uiTimeMs; };
+    hooks.draw = [](Model* model, void* state, void* animation, const UIModelDrawInput* input)
+    {
+        UIModelDraw* draw = (UIModelDraw*)state;
+        if (draw == nullptr)
+        {
+            return;
+        }
+        if (input->editorMode)
+        {
+            Model_DrawBoundingBox(model);
+        }
+        ModelDrawState& drawState = draw->state;
+        for (int i = 0; i < drawState.itemCount; ++i)
+        {
+            drawState.items[i].color = {input->color[0], input->color[1], input->color[2], input->color[3] * input->alpha};
+        }
+        drawState.UpdateSurfaces();
+        ModelInstanceLightSetup& lighting = drawState.lighting;
+        lighting.lightCount = input->lightCount;
+        for (int i = 0; i < input->lightCount; ++i)
+        {
+            const UIModelLight& light = input->lights[i];
+            float values[8] = {light.position[0], light.position[1], light.position[2], light.radius,
+                               light.color[0],    light.color[1],    light.color[2],    light.color[3]};
+            memcpy(lighting.lights[i], values, sizeof(values));
+        }
+        if (draw->pose != nullptr && animation != nullptr)
+        {
+            draw->pose->ApplyAnimation((SkeletonAnimation*)animation, 0, input->animationTime);
+            draw->pose->SetRootTransform(drawState.worldMatrix);
+        }
+        Model_Draw(model, &drawState);
+    };
+    UI_SetModelHooks(&hooks);
+}
 } // namespace
 
 void EmberlineInstallLayers()
@@ -432,6 +530,11 @@ void EmberlineInstallLayers()
     ScreenLevelEnded_Register();
     ScreenTutorialOverlay_Register();
     ScreenQuests_Register();
+    ScreenProfiles_Register();
+    // Leaderboards (they take the online answers the achievements leave), the news feed and what's new.
+    ScreenLeaderboards_Register();
+    ScreenVexlorNews_Register();
+    ScreenWhatsNew_Register();
     // Developer mode: the stage editor and its sub-screens.
     StageEditor_RegisterScreens();
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
@@ -462,6 +565,7 @@ void EmberlineInstallLayers()
     Hud_InstallGameHooks();
     // Player input through the input manager's bindings, in place of the rules' stand-in.
     InstallInput();
+    InstallUIModels();
     // The framework's games registry runs the game the timeline and the core activate.
     EmberlineRulesHooks& rulesHooks = GetEmberlineHooks().rules;
     if (rulesHooks.SetActiveGame == nullptr)
