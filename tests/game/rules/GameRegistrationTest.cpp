@@ -8,9 +8,11 @@
 #include "actors/core/AIBehavior.h"
 #include "actors/core/ActorAI.h"
 #include "actors/render/ActorRenderer.h"
+#include "actors/collision/ActorRulesHooks.h"
 #include "actors/core/ActorFrameworkHooks.h"
 #include "framework/EmberlineCore.h"
 #include "rules/director/GameDirector.h"
+#include "rules/director/GameListener.h"
 #include "rules/director/GameRegistration.h"
 #include "rules/director/QrvEmberlineListener.h"
 #include "ui/UIComp.h"
@@ -81,4 +83,16 @@ TEST(GameListener, StageScreenComponentsReachTheHudAndTheLevelBarLevelsUp)
 
     director.Services() = savedServices;
     director.HudHooks() = savedHud;
+}
+
+TEST(GameListener, TheActorsReadMetaPerksAndTheProfileThroughTheDirector)
+{
+    Rules_InstallDirector();
+    const ActorRulesHooks& hooks = Actors_GetRulesHooks();
+    ASSERT_NE(hooks.getMetaPerkLevel, nullptr);
+    ASSERT_NE(hooks.getProfileValue, nullptr);
+    // Without an active profile: no levels and no values.
+    EXPECT_EQ(ActorRules_GetMetaPerkLevel("mech_armor"), 0);
+    EXPECT_EQ(ActorRules_GetProfileValue("!INFO", "show_virtual_controls", "value"), nullptr);
+    Actors_SetRulesHooks(nullptr);
 }

@@ -15,6 +15,7 @@
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/MusicManager.h"
 #include "rules/progress/ProfileManager.h"
+#include "rules/progress/UnlockManager.h"
 #include "world/CameraManager.h"
 #include "world/Pathfinding.h"
 #include "cv/ParticleEffect.h"
@@ -353,6 +354,14 @@ void Rules_InstallDirector()
     { return (int)GameDirector::Get().GetLevelState().batteries; };
     actorHooks.addCameraShake = [](float amplitude, float frequency, float duration, void*)
     { GameDirector::Get().GetCamera().AddCamShake(amplitude, frequency, duration); };
+    actorHooks.getMetaPerkLevel = [](const char* id, void*)
+    { return UnlockManager::Get().GetMetaPerkLevel(id); };
+    actorHooks.getProfileValue = [](const char* array, const char* node, const char* attribute,
+                                    void*) -> const char*
+    {
+        Profile* profile = ProfileManager::Get().GetActiveProfile();
+        return profile != nullptr ? profile->GetValue(array, node, attribute) : nullptr;
+    };
     Actors_SetRulesHooks(&actorHooks);
 
     // Input, HUD, sounds and the screen are not the director's: they stay empty.
