@@ -192,3 +192,108 @@ TEST_F(EditorCameraTest, PickingFindsTheNearestAllowedObjectUnderThePoint)
     EXPECT_EQ(selection.hovered, nullptr);
 }
 } // namespace
+
+namespace
+{
+class EditorSelectionTest : public EditorCameraTest
+{
+  protected:
+    StageObject* Light(float x, float y, float r = 1.0f)
+    {
+        StageObject* light = stage.CreateLight(1, Color{r, 1, 1, 1}, Vector3{x, y, 0});
+        stage.SetObjectPosition(light, Vector3{x, y, 0});
+        return light;
+    }
+    cv_event_t At(uint32_t type, float worldX, float worldY, uint16_t button = EDITOR_KEY_MOUSE_LEFT)
+    {
+        Vector3 p = stage.WorldToScreen(Vector3{worldX, worldY, 0});
+        return Pointer(type, (int)lroundf(p.x), (int)lroundf(p.y), button);
+    }
+    EditorSelection selection;
+};
+
+TEST_F(EditorSelectionTest, ClicksSelectAloneAddWithShiftAndStartMoves)
+{
+    StageObject* a = Light(500, 500);
+    StageObject* b = Light(700, 700);
+    cv_event_t press = At(CV_EVENT_POINTER_PRESSED, 500, 500);
+    cv_event_t release = At(CV_EVENT_POINTER_RELEASED, 500, 500);
+    selection.hovered = a;
+    EXPECT_FALSE(selection.HandlePointer(&stage, &press));
+    EXPECT_EQ(selection.state, 7u);
+    EXPECT_EQ(selection.Count(), 1);
+    selection.HandlePointer(&stage, &release);
+    EXPECT_EQ(selection.state, 0u);
+    // SHIFT adds an unselected object; SHIFT on a selected one removes it without a move.
+    CV_Core_SetKeyState(EDITOR_KEY_SHIFT, 1);
+    selection.hovered = b;
+    selection.HandlePointer(&stage, &press);
+    EXPECT_EQ(selection.Count(), 2);
+    selection.HandlePointer(&stage, &release);
+    selection.hovered = a;
+    EXPECT_TRUE(selection.HandlePointer(&stage, &press));
+    EXPECT_EQ(selection.state, 0u);
+    EXPECT_EQ(selection.Count(), 1);
+    EXPECT_EQ(selection.GetFirst(), b);
+    CV_Core_SetKeyState(EDITOR_KEY_SHIFT, 0);
+    // A plain click on a selected object keeps the selection and moves it with the pointer.
+    selection.Add(a);
+    selection.hovered = b;
+    cv_event_t grab = At(CV_EVENT_POINTER_PRESSED, 700, 700);
+    selection.HandlePointer(&stage, &grab);
+    EXPECT_EQ(selection.Count(), 2);
+    cv_event_t drag = At(CV_EVENT_POINTER_MOVED, 740, 700, 0);
+    EXPECT_TRUE(selection.HandlePointer(&stage, &drag));
+    EXPECT_NEAR(b->transform.position.x, 740.0f, 2.0f);
+    EXPECT_NEAR(a->transform.position.x, 540.0f, 2.0f);
+    // The right button drops everything.
+    cv_event_t right = At(CV_EVENT_POINTER_PRESSED, 0, 0, 511);
+    selection.HandlePointer(&stage, &right);
+    EXPECT_EQ(selection.Count(), 0);
+    EXPECT_EQ(selection.state, 0u);
+}
+
+TEST_F(EditorSelectionTest, BoxesSelectTheSameEitherWayAndSkipFilteredKinds)
+{
+    StageObject* inside = Light(550, 550);
+    Light(900, 900);
+    StageObject* marker = stage.CreateMarker(Vector3{560, 560, 0}, 10.0f);
+    selection.typeFilter[SO_KIND_MARKER] = false;
+    selection.SelectInRectangle(&stage, 600, 600, 500, 500);
+    ASSERT_EQ(selection.Count(), 1);
+    EXPECT_EQ(selection.GetFirst(), inside);
+    selection.Clear();
+    cv_event_t press = At(CV_EVENT_POINTER_PRESSED, 500, 500);
+    cv_event_t move = At(CV_EVENT_POINTER_MOVED, 600, 600, 0);
+    cv_event_t release = At(CV_EVENT_POINTER_RELEASED, 600, 600);
+    selection.HandlePointer(&stage, &press);
+    EXPECT_EQ(selection.state, 1u);
+    EXPECT_TRUE(selection.HandlePointer(&stage, &move));
+    EXPECT_TRUE(selection.HandlePointer(&stage, &release));
+    EXPECT_EQ(selection.Count(), 1);
+    EXPECT_FALSE(selection.Contains(marker));
+    // The main camera never joins, whatever the box.
+    selection.typeFilter[SO_KIND_MARKER] = true;
+    selection.SelectInRectangle(&stage, -100000, -100000, 100000, 100000);
+    EXPECT_FALSE(selection.Contains(stage.GetMainCamera()));
+}
+
+TEST_F(EditorSelectionTest, SimilarObjectsShareKindAndLook)
+{
+    StageObject* white = Light(100, 100);
+    StageObject* white2 = Light(200, 100);
+    StageObject* red = Light(300, 100, 0.5f);
+    StageObject* gate = stage.CreateMarker(Vector3{}, 10.0f);
+    StageObject* gate2 = stage.CreateMarker(Vector3{}, 10.0f);
+    StageObject* unnamed = stage.CreateMarker(Vector3{}, 10.0f);
+    gate->SetName("gate");
+    gate2->SetName("gate");
+    EXPECT_TRUE(EditorSelection::IsLike(white2, white));
+    EXPECT_FALSE(EditorSelection::IsLike(red, white));
+    EXPECT_FALSE(EditorSelection::IsLike(gate, white));
+    EXPECT_TRUE(EditorSelection::IsLike(gate2, gate));
+    EXPECT_FALSE(EditorSelection::IsLike(unnamed, unnamed));
+    selection.SelectAllLike(&stage, white);
+    EXPECT_EQ(selection.Count(), 2);
+}
+} // namespace

@@ -280,3 +280,31 @@ TEST_F(EditorCommandsTest, ClearingTheGroundRemovesEveryTile)
     EXPECT_EQ(stage.GetCell(7, 5)->tileType, sand);
 }
 } // namespace
+
+namespace
+{
+TEST_F(EditorCommandsTest, TheObjectFilterFindsNamesKindsTypesAndKeys)
+{
+    StageObject* decal = stage.CreateStageObject(SO_KIND_DECAL, Vector3{});
+    StageObject* light = stage.CreateLight(SO_LIGHT_TYPE_SPOT, Color{1, 1, 1, 1}, Vector3{});
+    StageObject* actor = CreateActor("walker");
+    light->keyValues.SetInteger("flicker", 1);
+    struct Case
+    {
+        StageObject* object;
+        const char* filter;
+        bool matches;
+    };
+    const Case cases[] = {
+        {decal, "decal", true},   {decal, "DECAL", false},  {light, "spot", true},  {light, "flick", true},
+        {actor, "walker", true},  {actor, "light", false},  {decal, "", true},      {decal, nullptr, true},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(EditorCommands::MatchesObjectFilter(c.object, c.filter), c.matches) << (c.filter ? c.filter : "");
+    }
+    char serial[16];
+    snprintf(serial, sizeof(serial), "%u", light->GetSerial());
+    EXPECT_TRUE(EditorCommands::MatchesObjectFilter(light, serial));
+}
+} // namespace

@@ -1,5 +1,6 @@
 #include "stage_editor/EditorCommands.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -249,4 +250,61 @@ bool EditorCommands::FormatObjectLine(StageObject* object, String* line)
     }
     line->AppendFormat("%s ", object->GetName());
     return true;
+}
+
+namespace
+{
+String Lowered(const char* text)
+{
+    String out(text != nullptr ? text : "");
+    char* data = const_cast<char*>(out.CStr());
+    for (int i = 0; i < out.Length(); ++i)
+    {
+        data[i] = (data[i] >= 'A' && data[i] <= 'Z') ? (char)(data[i] - 'A' + 'a') : data[i];
+    }
+    return out;
+}
+bool Has(const char* text, const char* filter) { return text != nullptr && strstr(text, filter) != nullptr; }
+} // namespace
+
+bool EditorCommands::MatchesObjectFilter(StageObject* object, const char* filter)
+{
+    if (filter == nullptr || filter[0] == 0)
+    {
+        return true;
+    }
+    if (object == nullptr)
+    {
+        return false;
+    }
+    char serial[32];
+    snprintf(serial, sizeof(serial), "%d", (int)object->GetSerial());
+    if (Has(object->GetName(), filter) || Has(Lowered(StageObject::GetTypeName(object->GetKind())).CStr(), filter) ||
+        Has(serial, filter))
+    {
+        return true;
+    }
+    if (object->IsType(SO_KIND_LIGHT) && Has(Lowered(static_cast<SOLight*>(object)->GetLightTypeName()).CStr(), filter))
+    {
+        return true;
+    }
+    if (object->IsType(SO_KIND_ACTOR))
+    {
+        StageActorServices* actors = GetStageActorServices();
+        ActorType* type = actors != nullptr ? actors->GetActorType(object) : nullptr;
+        const char* typeName = type != nullptr ? actors->GetActorTypeName(type) : nullptr;
+        if (Has(typeName, filter))
+        {
+            return true;
+        }
+    }
+    for (int i = 0; i < object->keyValues.GetNumberOfKeyValues(); ++i)
+    {
+        KeyValue* value = object->keyValues.GetKeyValueByIndex(i);
+        if (value != nullptr && Has(value->GetName(), filter))
+        {
+            return true;
+        }
+    }
+    return false;
 }

@@ -1,11 +1,19 @@
 // The editor's selected objects (by handle, so deleted objects drop out) and the object under the cursor.
+#include <cmath>
 #include <cstring>
+
+#include "cv/Input.h"
 
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "stage_editor/EditorCamera.h"
 #include "stage_editor/ScreenStageEditor.h"
 #include "world/Camera.h"
+#include "world/SODecal.h"
+#include "world/SOLight.h"
+#include "world/SOParticleEmitter.h"
+#include "world/SOSoundSource.h"
+#include "cv/ParticleEmitterCore.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
 
@@ -205,4 +213,216 @@ Vector3 ComputeSelectionFocusPoint(Stage* stage, const EditorSelection& selectio
 Vector3 GetStageEditorFocusPoint()
 {
     return ComputeSelectionFocusPoint(GetCurrentStage(), GetStageEditorSelection());
+}
+
+void EditorSelection::SelectInRectangle(Stage* stage, float x1, float y1, float x2, float y2)
+{
+    if (stage == nullptr)
+    {
+        return;
+    }
+    float left = fminf(x1, x2), top = fminf(y1, y2);
+    float right = left + fabsf(x1 - x2), bottom = top + fabsf(y1 - y2);
+    for (int i = 0; i < stage->GetNumberOfStageObjects(); ++i)
+    {
+        StageObject* object = stage->GetStageObjectByIndex(i);
+        if (object == nullptr || object->GetKind() >= 8 || !typeFilter[object->GetKind()])
+        {
+            continue;
+        }
+        const Vector3& p = object->transform.worldPosition;
+        if (p.x >= left && p.x <= right && p.y >= top && p.y <= bottom)
+        {
+            Add(object);
+        }
+    }
+}
+
+bool EditorSelection::IsLike(StageObject* candidate, StageObject* object)
+{
+    if (candidate == nullptr || object == nullptr || candidate->GetKind() != object->GetKind())
+    {
+        return false;
+    }
+    switch (object->GetKind())
+    {
+    case SO_KIND_ACTOR:
+    {
+        StageActorServices* actors = GetStageActorServices();
+        return actors != nullptr && actors->GetActorType(candidate) == actors->GetActorType(object);
+    }
+    case SO_KIND_PARTICLE_EMITTER:
+        return static_cast<SOParticleEmitter*>(candidate)->GetCore().effect ==
+               static_cast<SOParticleEmitter*>(object)->GetCore().effect;
+    case SO_KIND_DECAL:
+        return static_cast<SODecal*>(candidate)->bitmap == static_cast<SODecal*>(object)->bitmap;
+    case SO_KIND_SOUND_SOURCE:
+        return static_cast<SOSoundSource*>(candidate)->GetSound() == static_cast<SOSoundSource*>(object)->GetSound();
+    case SO_KIND_MARKER:
+        return object->GetName()[0] != 0 && strcmp(candidate->GetName(), object->GetName()) == 0;
+    case SO_KIND_LIGHT:
+    {
+        const SOLight* a = static_cast<SOLight*>(candidate);
+        const SOLight* b = static_cast<SOLight*>(object);
+        return fabsf(a->colorR - b->colorR) <= 0.000001f && fabsf(a->colorG - b->colorG) <= 0.000001f &&
+               fabsf(a->colorB - b->colorB) <= 0.000001f && fabsf(a->colorA - b->colorA) <= 0.000001f;
+    }
+    default:
+        return true;
+    }
+}
+
+void EditorSelection::SelectAllLike(Stage* stage, StageObject* object)
+{
+    for (int i = 0; stage != nullptr && i < stage->GetNumberOfStageObjects(); ++i)
+    {
+        StageObject* candidate = stage->GetStageObjectByIndex(i);
+        if (IsLike(candidate, object))
+        {
+            Add(candidate);
+        }
+    }
+}
+
+namespace
+{
+Vector3 PointerOnPlane(Stage* stage, const cv_event_t* event, float z)
+{
+    float x = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_X);
+    float y = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_Y);
+    return stage->ScreenToWorld(x, y, z);
+}
+bool Held(int key) { return CV_Core_GetKeyState(key) != 0; }
+} // namespace
+
+bool EditorSelection::HandlePointer(Stage* stage, const cv_event_t* event)
+{
+    if (stage == nullptr || event == nullptr)
+    {
+        return false;
+    }
+    uint16_t button = CV_EventGet<uint16_t>(event, CV_EVENT_AT_POINTER_BUTTON);
+    bool shift = Held(EDITOR_KEY_SHIFT);
+    if (event->type == CV_EVENT_POINTER_PRESSED && button == 511)
+    {
+        if (state == 1 || (state >= 7 && state <= 10))
+        {
+            state = 0;
+        }
+        Clear();
+        return false;
+    }
+    if (event->type == CV_EVENT_POINTER_PRESSED && button == EDITOR_KEY_MOUSE_LEFT)
+    {
+        Vector3 point;
+        StageObject* target = hovered != nullptr && hovered->IsLive() ? hovered : nullptr;
+        if (target != nullptr)
+        {
+            point = PointerOnPlane(stage, event, target->transform.worldPosition.z);
+            if (!Held(18)) // ALT boxes anyway
+            {
+                bool selected = Contains(target);
+                if (selected && shift)
+                {
+                    Remove(target);
+                    return true;
+                }
+                if (!shift && !selected)
+                {
+                    Clear();
+                }
+                Add(target);
+                StageObject* pivot = target;
+                if (pivot->GetParent() != nullptr && Contains(pivot->GetParent()) && GetFirst() != nullptr)
+                {
+                    pivot = GetFirst();
+                    point = PointerOnPlane(stage, event, pivot->transform.worldPosition.z);
+                }
+                state = 7;
+                grabPivot.Set(pivot);
+                const Vector3& p = pivot->transform.worldPosition;
+                grabOffset = Vector3{p.x - point.x, p.y - point.y, p.z - point.z};
+            }
+        }
+        else
+        {
+            point = PointerOnPlane(stage, event, 0.0f);
+        }
+        if (state != 0)
+        {
+            return false;
+        }
+        state = 1;
+        boxStart = boxEnd = point;
+        if (!shift)
+        {
+            Clear();
+        }
+        return false;
+    }
+    if (event->type == CV_EVENT_POINTER_MOVED && state == 1)
+    {
+        boxEnd = PointerOnPlane(stage, event, 0.0f);
+        if (!shift)
+        {
+            Clear();
+        }
+        SelectInRectangle(stage, boxStart.x, boxStart.y, boxEnd.x, boxEnd.y);
+        return true;
+    }
+    if (event->type == CV_EVENT_POINTER_MOVED && state >= 7 && state <= 10)
+    {
+        StageObject* pivot = grabPivot.Get();
+        if (pivot == nullptr)
+        {
+            return true;
+        }
+        Vector3 p = pivot->transform.worldPosition;
+        Vector3 point = PointerOnPlane(stage, event, p.z);
+        Vector3 delta{point.x + grabOffset.x - p.x, point.y + grabOffset.y - p.y, 0.0f};
+        for (int i = 0; i < Count(); ++i)
+        {
+            StageObject* object = Get(i);
+            bool childOfSelected = false;
+            for (StageObject* up = object != nullptr ? object->GetParent() : nullptr; up != nullptr; up = up->GetParent())
+            {
+                childOfSelected = childOfSelected || Contains(up);
+            }
+            if (object != nullptr && !childOfSelected)
+            {
+                Vector3 q = object->transform.position;
+                stage->SetObjectPosition(object, Vector3{q.x + delta.x, q.y + delta.y, q.z});
+            }
+        }
+        return true;
+    }
+    if (event->type == CV_EVENT_POINTER_RELEASED)
+    {
+        if (state == 1)
+        {
+            boxEnd = PointerOnPlane(stage, event, 0.0f);
+            state = 0;
+            if (hovered != nullptr && hovered->IsLive())
+            {
+                Add(hovered);
+            }
+            return true;
+        }
+        if (state >= 7 && state <= 10)
+        {
+            state = 0;
+        }
+        grabPivot = StageObjectHandle();
+        stage->BakeGroundDecals();
+        for (int i = 0; i < Count(); ++i)
+        {
+            StageObject* object = Get(i);
+            if (object != nullptr)
+            {
+                object->UpdateTransform();
+            }
+        }
+        return false;
+    }
+    return false;
 }

@@ -345,6 +345,40 @@ EditorPalette* ScreenStageEditor::GetOpenPalette()
     return paletteSet.Find(paletteName);
 }
 
+Vector3 ScreenStageEditor::ReadStageCameraAngles()
+{
+    SOCamera* main = GetEditorMainCamera();
+    Vector3 current = main != nullptr ? main->GetEulerAngles() : Vector3{};
+    const char* names[3] = {"StageCamera_rotation_x", "StageCamera_rotation_y", "StageCamera_rotation_z"};
+    float values[3] = {current.x, current.y, current.z};
+    for (int i = 0; i < 3; ++i)
+    {
+        UIComp* field = uiSet != nullptr ? GetComp(names[i]) : nullptr;
+        String text = field != nullptr ? ScreenManager::GetCompText(field) : String();
+        float degrees = text.IsEmpty() ? values[i] * 57.29577951308232f : (float)atof(text.CStr());
+        values[i] = degrees * 0.017453292519943295f;
+    }
+    return Vector3{values[0], values[1], values[2]};
+}
+
+Vector3 ScreenStageEditor::ReadStageCameraPosition()
+{
+    SOCamera* main = GetEditorMainCamera();
+    Vector3 current = main != nullptr ? main->transform.position : Vector3{};
+    const char* names[3] = {"StageCamera_position_x", "StageCamera_position_y", "StageCamera_position_z"};
+    float values[3] = {current.x, current.y, current.z};
+    for (int i = 0; i < 3; ++i)
+    {
+        UIComp* field = uiSet != nullptr ? GetComp(names[i]) : nullptr;
+        String text = field != nullptr ? ScreenManager::GetCompText(field) : String();
+        if (!text.IsEmpty())
+        {
+            values[i] = (float)atof(text.CStr());
+        }
+    }
+    return Vector3{values[0], values[1], values[2]};
+}
+
 void ScreenStageEditor::ReloadPalettes()
 {
     GroundTileType::LoadGroundTileTypes();
@@ -479,8 +513,7 @@ int ScreenStageEditor::RefreshObjectList()
         {
             continue;
         }
-        if (!objectFilter.IsEmpty() && strstr(line.CStr(), objectFilter.CStr()) == nullptr &&
-            strstr(StageObject::GetTypeName(object->GetKind()), objectFilter.CStr()) == nullptr)
+        if (!EditorCommands::MatchesObjectFilter(object, objectFilter.CStr()))
         {
             continue;
         }
@@ -576,6 +609,14 @@ bool ScreenStageEditor::HandleListClick(UIComp* comp)
         }
         return true;
     }
+    if (shift && control)
+    {
+        selection.Clear();
+        SendToEditor("ShowInspectorForSelectedStageObject", "");
+        selection.SelectAllLike(GetCurrentStage(), object);
+        SendToEditor("ShowInspectorForSelectedStageObject", "");
+        return true;
+    }
     if (shift || control)
     {
         if (!selection.Remove(object))
@@ -604,6 +645,24 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
     if (HandleListClick(comp))
     {
         return true;
+    }
+    if (StartsWith(compName, "StageCamera_") && stage != nullptr)
+    {
+        SOCamera* main = GetEditorMainCamera();
+        if (main != nullptr)
+        {
+            main->SetEulerAngles(ReadStageCameraAngles());
+            stage->SetObjectPosition(main, ReadStageCameraPosition());
+        }
+        return true;
+    }
+    if (Is(compName, "ToolSelectAllObjects") && stage != nullptr)
+    {
+        for (int i = 0; i < stage->GetNumberOfStageObjects(); ++i)
+        {
+            selection.Add(stage->GetStageObjectByIndex(i));
+        }
+        SendToEditor("ShowInspectorForSelectedStageObject", "");
     }
     if (StartsWith(compName, "SetGroundTileBrushMode_"))
     {
@@ -826,18 +885,17 @@ bool ScreenStageEditor::OnInputEvent(cv_event_t* event)
             stage->BakeGroundDecals();
             return true;
         }
-        StageObject* picked = selection.PickAt(stage, x, y);
-        if (!KeyHeld(EDITOR_KEY_SHIFT))
-        {
-            selection.Clear();
-        }
-        if (picked != nullptr)
-        {
-            selection.Add(picked);
-        }
-        inspected = selection.Count() == 1 ? selection.GetFirst() : nullptr;
+    }
+    if (stage != nullptr && selection.HandlePointer(stage, event))
+    {
         SendToEditor("ShowInspectorForSelectedStageObject", "");
         return true;
+    }
+    if (event->type == CV_EVENT_POINTER_PRESSED && selection.state >= 7)
+    {
+        // A move starts: the stage before it is the undo point.
+        PushUndoPoint();
+        SendToEditor("ShowInspectorForSelectedStageObject", "");
     }
     if (event->type == CV_EVENT_KEY_DOWN)
     {
@@ -845,6 +903,11 @@ bool ScreenStageEditor::OnInputEvent(cv_event_t* event)
         if (key == 'S' && KeyHeld(EDITOR_KEY_CONTROL))
         {
             StageEditorFiles::SaveStage(stage, enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE);
+            return true;
+        }
+        if (key == 'D' && KeyHeld(EDITOR_KEY_CONTROL))
+        {
+            ResetInspector();
             return true;
         }
         if (key == 46) // DELETE

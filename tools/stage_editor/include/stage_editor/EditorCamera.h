@@ -88,13 +88,26 @@ class EditorSelection
     // Every object of the stage except the main camera, passing the type filter.
     void SelectAll(Stage* stage);
     void SelectAllOfType(Stage* stage, uint32_t kind);
+    // Adds every object of an allowed kind whose world x and y lie in the rectangle (either corner order).
+    void SelectInRectangle(Stage* stage, float x1, float y1, float x2, float y2);
+    // Same kind and the same actor type, effect, decal, sound, marker name or light colour.
+    static bool IsLike(StageObject* candidate, StageObject* object);
+    void SelectAllLike(Stage* stage, StageObject* object);
+    // The stage view's pointer: a click selects (SHIFT adds or removes, ALT boxes), a drag boxes or moves
+    // the selection. True when the event was consumed.
+    bool HandlePointer(Stage* stage, const cv_event_t* event);
     // Deletable selected objects leave the stage; answers how many.
     int DeleteSelected(Stage* stage);
     // Drops handles whose objects are gone.
     void Update(float dt);
 
+    // 0 idle, 1 box selection, 7 moving the selection.
     uint32_t state = 0;
     StageObject* hovered = nullptr;
+    Vector3 boxStart;
+    Vector3 boxEnd;
+    StageObjectHandle grabPivot;
+    Vector3 grabOffset;
     bool typeFilter[8] = {true, true, true, true, true, true, true, true};
     Array<StageObjectHandle> handles;
 };

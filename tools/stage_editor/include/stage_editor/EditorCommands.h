@@ -45,6 +45,9 @@ class EditorCommands
     // The object list line of an object: id, then its kind's detail, then its name, each followed by a space.
     // False for objects the list leaves out (actors without a type).
     static bool FormatObjectLine(StageObject* object, String* line);
+    // An empty filter matches; otherwise the text occurs in the name, the lower-case kind name, the serial,
+    // a light's lower-case type, an actor's type name or display name, or a key-value name.
+    static bool MatchesObjectFilter(StageObject* object, const char* filter);
     // "x,y,z" with integers; missing or overlong parts read as 0.
     static Vector3 ParsePosition(const char* text);
 

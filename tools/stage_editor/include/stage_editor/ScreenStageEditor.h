@@ -46,6 +46,9 @@ class ScreenStageEditor : public Screen
     void PushUndoPoint();
     void SetStageFromTopUndoState();
     void RefreshStageInfoPanel();
+    // The stage camera's edit boxes; an empty box keeps the camera's current value.
+    Vector3 ReadStageCameraAngles();
+    Vector3 ReadStageCameraPosition();
     // Ground tile types and the editor's data file again, then every palette rebuilt.
     void ReloadPalettes();
     // Selected count 0, inspector announced, panel state refreshed.
