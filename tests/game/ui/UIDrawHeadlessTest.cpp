@@ -8,11 +8,15 @@
 #include "../../engine/graphics/RendererTestSupport.cpp"
 #include "UITestSupport.h"
 #include "cv/Bitmap.h"
+#include "cv/GLEntryPoints.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/ShaderTable.h"
 #include "ui/UICompImage.h"
+#include "ui/UICompLight.h"
 #include "ui/UICompMarker.h"
+#include "ui/UICompPath.h"
 #include "ui/UICompRectangle.h"
+#include "ui/UICompWarpGrid.h"
 
 namespace
 {
@@ -214,4 +218,47 @@ TEST_F(UIDrawHeadlessTest, MirroredImagesDrawFlippedAndLeaveTheBitmapAsItWas)
     EXPECT_EQ(Pixel(20, 40), kRedPixel);
     EXPECT_EQ(Pixel(44, 40), kGreenPixel);
     image.bitmap = nullptr;
+}
+
+TEST_F(UIDrawHeadlessTest, AnUnwarpedGridDrawsItsBitmapCellByCell)
+{
+    cv_bitmap_t* bitmap = MakeBitmap(32, 32);
+    UICompWarpGrid grid;
+    grid.bitmap = bitmap;
+    grid.warpType = UIWARP_HEAT_HAZE;
+    grid.warpPower = 0;
+    ASSERT_TRUE(grid.AllocateGridVertices(4, 4));
+    grid.UpdateLayout();
+    DrawComp(&grid);
+    EXPECT_EQ(Pixel(4, 16), kRedPixel);
+    EXPECT_EQ(Pixel(28, 16), kGreenPixel);
+    EXPECT_EQ(Pixel(40, 16), kBlackPixel);
+    // A grid of one column draws nothing.
+    CV_Graphics_ClearRGB(0, 0, 0);
+    ASSERT_TRUE(grid.AllocateGridVertices(1, 4));
+    DrawComp(&grid);
+    EXPECT_EQ(Pixel(4, 16), kBlackPixel);
+    EXPECT_EQ(g_cvGL.GetError(), (GLenum)GL_NO_ERROR);
+}
+
+TEST_F(UIDrawHeadlessTest, LightsAndPathsShowOnlyInTheEditor)
+{
+    UICompLight light;
+    light.position = Vector3{0.25f, 0.25f, 0};
+    light.color = Color{1, 0, 0, 1};
+    light.UpdateLayout();
+    UICompPath path;
+    path.AddPoint(0, 40);
+    path.AddPoint(60, 40);
+    path.Refresh();
+    DrawComp(&light);
+    DrawComp(&path);
+    UIPoint c = light.GetCenter();
+    EXPECT_EQ(Pixel((int)c.x, (int)c.y), kBlackPixel);
+    UI_GetContext()->editorMode = true;
+    DrawComp(&light);
+    DrawComp(&path);
+    UI_GetContext()->editorMode = false;
+    EXPECT_EQ(Pixel((int)c.x, (int)c.y), kRedPixel);
+    EXPECT_EQ(g_cvGL.GetError(), (GLenum)GL_NO_ERROR);
 }
