@@ -315,16 +315,9 @@ void ScreenKeepDisplaySettings::Update(float dt)
     countdown -= dt;
     if (countdown <= 0.0f && !leaving)
     {
-        GetScreenManager().PopScreen(this, true);
-        if (UIComp* revert = GetComp("Revert"))
-        {
-            GetScreenManager().ClickComponent(revert, uiSet);
-        }
-        else
-        {
-            // Without the button the mode still goes back.
-            Reinitialize(&previous);
-        }
+        // Reverted directly: a click on "Revert" would be refused by the screen manager once this screen
+        // is leaving (or not yet fully shown, or under a popup), and the new mode would then stay unasked.
+        Revert();
     }
     UIComp* text = GetComp("Countdown");
     if (text == nullptr)
@@ -361,10 +354,15 @@ bool ScreenKeepDisplaySettings::OnClick(UIComp* comp)
     }
     else if (strcmp(name, "Revert") == 0)
     {
-        Reinitialize(&previous);
-        GetScreenManager().PopScreen(this, true);
+        Revert();
     }
     return true;
+}
+
+void ScreenKeepDisplaySettings::Revert()
+{
+    Reinitialize(&previous);
+    GetScreenManager().PopScreen(this, true);
 }
 
 void ScreenKeepDisplaySettings::SaveSettings()

@@ -41,6 +41,8 @@ class ScreenKeepDisplaySettings : public Screen
     bool OnInputEvent(cv_event_t*) override { return true; }
 
     void SaveSettings();
+    // Back to the mode before the change, and away.
+    void Revert();
 
     cv_parameters_t previous{};
     cv_parameters_t applied{};
