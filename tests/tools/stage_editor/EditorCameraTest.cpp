@@ -24,9 +24,9 @@ class EditorCameraTest : public WorldQueryFixture
     }
     void TearDown() override
     {
-        for (int key : {EDITOR_KEY_SHIFT, EDITOR_KEY_SPACE, EDITOR_KEY_LEFT, EDITOR_KEY_RIGHT, EDITOR_KEY_UP,
-                        EDITOR_KEY_DOWN, EDITOR_KEY_MOUSE_MIDDLE, EDITOR_KEY_MOUSE_DELTA_X,
-                        EDITOR_KEY_MOUSE_DELTA_Y})
+        for (int key :
+             {EDITOR_KEY_SHIFT, EDITOR_KEY_SPACE, EDITOR_KEY_LEFT, EDITOR_KEY_RIGHT, EDITOR_KEY_UP,
+              EDITOR_KEY_DOWN, EDITOR_KEY_MOUSE_MIDDLE, EDITOR_KEY_MOUSE_DELTA_X, EDITOR_KEY_MOUSE_DELTA_Y})
         {
             CV_Core_SetKeyState(key, 0);
         }

@@ -46,11 +46,17 @@ TEST_F(EditorCommandsTest, EveryEditIsUndoneByItsUndoPoint)
         std::function<int(EditorCommands&, Stage&)> edit;
     };
     const Case cases[] = {
-        {"move", [](EditorCommands& c, Stage& s) { return c.MoveSelected(&s, Vector3{30, -20, 0}); }},
+        {"move",
+         [](EditorCommands& c, Stage& s) {
+             return c.MoveSelected(&s, Vector3{30, -20, 0});
+         }},
         {"rotate", [](EditorCommands& c, Stage& s) { return c.RotateSelected(&s, 0.5f); }},
         {"scale", [](EditorCommands& c, Stage& s) { return c.ScaleSelected(&s, 2.0f); }},
         {"delete", [](EditorCommands& c, Stage& s) { return c.DeleteSelected(&s); }},
-        {"duplicate", [](EditorCommands& c, Stage& s) { return c.DuplicateSelected(&s, Vector3{60, 0, 0}); }},
+        {"duplicate",
+         [](EditorCommands& c, Stage& s) {
+             return c.DuplicateSelected(&s, Vector3{60, 0, 0});
+         }},
     };
     for (const Case& c : cases)
     {
@@ -234,13 +240,8 @@ TEST_F(EditorCommandsTest, PositionsAreReadFromTheirTextForm)
     };
     std::string overlong = std::string(600, '7') + ",5,6";
     const Case cases[] = {
-        {"12,-7", {12, -7, 0}},
-        {"3", {3, 0, 0}},
-        {"1,2,3", {1, 2, 3}},
-        {"", {0, 0, 0}},
-        {nullptr, {0, 0, 0}},
-        {"a,b,9", {0, 0, 9}},
-        {overlong.c_str(), {0, 5, 6}},
+        {"12,-7", {12, -7, 0}}, {"3", {3, 0, 0}},     {"1,2,3", {1, 2, 3}},          {"", {0, 0, 0}},
+        {nullptr, {0, 0, 0}},   {"a,b,9", {0, 0, 9}}, {overlong.c_str(), {0, 5, 6}},
     };
     for (const Case& c : cases)
     {
@@ -296,12 +297,13 @@ TEST_F(EditorCommandsTest, TheObjectFilterFindsNamesKindsTypesAndKeys)
         bool matches;
     };
     const Case cases[] = {
-        {decal, "decal", true},   {decal, "DECAL", false},  {light, "spot", true},  {light, "flick", true},
-        {actor, "walker", true},  {actor, "light", false},  {decal, "", true},      {decal, nullptr, true},
+        {decal, "decal", true},  {decal, "DECAL", false}, {light, "spot", true}, {light, "flick", true},
+        {actor, "walker", true}, {actor, "light", false}, {decal, "", true},     {decal, nullptr, true},
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(EditorCommands::MatchesObjectFilter(c.object, c.filter), c.matches) << (c.filter ? c.filter : "");
+        EXPECT_EQ(EditorCommands::MatchesObjectFilter(c.object, c.filter), c.matches)
+            << (c.filter ? c.filter : "");
     }
     char serial[16];
     snprintf(serial, sizeof(serial), "%u", light->GetSerial());

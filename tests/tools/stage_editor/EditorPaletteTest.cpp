@@ -22,7 +22,10 @@ UIComp* FindComp(const char* name)
     auto found = s_comps->find(name);
     return found != s_comps->end() ? found->second.get() : nullptr;
 }
-int CompCount() { return (int)s_comps->size(); }
+int CompCount()
+{
+    return (int)s_comps->size();
+}
 UIComp* CompByIndex(int index)
 {
     auto it = s_comps->begin();
@@ -44,7 +47,8 @@ class EditorPaletteTest : public StageFileFixture
         ASSERT_TRUE(stage.Init(6, 4, 60, 2));
         s_comps = &comps;
         saved = GetEditorPaletteEnvironment();
-        GetEditorPaletteEnvironment() = EditorPaletteEnvironment{&FindComp, &CompCount, &CompByIndex, &Pointer};
+        GetEditorPaletteEnvironment() =
+            EditorPaletteEnvironment{&FindComp, &CompCount, &CompByIndex, &Pointer};
         database = DataManager::GetFrameworkInstance()->CreateDatabase(kEditorDataFile);
         ASSERT_NE(database, nullptr);
     }
@@ -71,7 +75,8 @@ class EditorPaletteTest : public StageFileFixture
     }
     DMNode* Template(const char* array, const char* id)
     {
-        DMArray* a = database->GetArray(array) != nullptr ? database->GetArray(array) : database->CreateArray(array);
+        DMArray* a =
+            database->GetArray(array) != nullptr ? database->GetArray(array) : database->CreateArray(array);
         return a->GetOrCreateNode(id);
     }
 
@@ -298,8 +303,9 @@ TEST_F(EditorPaletteTest, TheGroundTilePaletteStartsWithTheClearingItem)
         const char* id;
         const char* shown;
     };
-    for (Case c : {Case{"ground-tiles/grass.xml", "grass"}, Case{"grass", "grass"}, Case{"dir.old/file", "dir.old/file"},
-                   Case{"ground-tiles/rock/stone.png", "rock/stone"}, Case{nullptr, ""}})
+    for (Case c : {Case{"ground-tiles/grass.xml", "grass"}, Case{"grass", "grass"},
+                   Case{"dir.old/file", "dir.old/file"}, Case{"ground-tiles/rock/stone.png", "rock/stone"},
+                   Case{nullptr, ""}})
     {
         EXPECT_EQ(std::string(EditorGroundTilePalette::GetDisplayName(c.id).CStr()), c.shown);
     }
@@ -332,9 +338,11 @@ TEST_F(EditorPaletteTest, ActorTypesAreListedFromTheirFilesWithoutAnimationSets)
     EditorActorPalette palette;
     palette.Refresh(nullptr, 0);
     EXPECT_EQ(palette.GetItemCount(), 0);
-    for (const char* name : {"actors/monsters/crab.xml", "actors/animation-sets/walk.xml", "actors/heroes/orc-chief.xml"})
+    for (const char* name :
+         {"actors/monsters/crab.xml", "actors/animation-sets/walk.xml", "actors/heroes/orc-chief.xml"})
     {
-        std::string native = CV_ConvertStaticPathToNativeOSPath((std::string("docs://") + name).c_str()).CStr();
+        std::string native =
+            CV_ConvertStaticPathToNativeOSPath((std::string("docs://") + name).c_str()).CStr();
         std::string folder = native.substr(0, native.rfind('/'));
         (void)!system(("mkdir -p '" + folder + "'").c_str());
         std::ofstream(native) << "<root/>";

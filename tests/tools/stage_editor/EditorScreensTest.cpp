@@ -76,8 +76,8 @@ TEST_F(EditorScreensTest, FilterKeysToggleOneKindEach)
         uint32_t kind;
     };
     for (Case c : {Case{'L', SO_KIND_LIGHT}, Case{'M', SO_KIND_MARKER}, Case{'A', SO_KIND_ACTOR},
-                   Case{'S', SO_KIND_SOUND_SOURCE}, Case{'D', SO_KIND_DECAL}, Case{'P', SO_KIND_PARTICLE_EMITTER},
-                   Case{'C', SO_KIND_CAMERA}, Case{'Q', 0}})
+                   Case{'S', SO_KIND_SOUND_SOURCE}, Case{'D', SO_KIND_DECAL},
+                   Case{'P', SO_KIND_PARTICLE_EMITTER}, Case{'C', SO_KIND_CAMERA}, Case{'Q', 0}})
     {
         EXPECT_EQ(ScreenEditorStageObjectSelectionFilters::GetTypeForKey(c.key), c.kind);
     }

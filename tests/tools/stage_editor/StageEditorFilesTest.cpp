@@ -20,8 +20,9 @@ TEST(StageEditorFilesNames, DialogAnswersBecomeStageAndTrackNames)
     {
         EXPECT_EQ(std::string(StripDataPrefix(c.in).CStr()), c.out);
     }
-    for (Case c : {Case{"res://data-src/music/theme.mp3", "music/theme"}, Case{"music/theme", "music/theme"},
-                   Case{"res://data/music/a.b/theme", "music/a.b/theme"}, Case{"res://data/music/x.wav", "music/x"}})
+    for (Case c :
+         {Case{"res://data-src/music/theme.mp3", "music/theme"}, Case{"music/theme", "music/theme"},
+          Case{"res://data/music/a.b/theme", "music/a.b/theme"}, Case{"res://data/music/x.wav", "music/x"}})
     {
         EXPECT_EQ(std::string(MusicTrackFromPath(c.in).CStr()), c.out);
     }

@@ -91,8 +91,8 @@ void EditorActorPalette::DrawItemPreview(int index, UIComp* comp)
         HighLevelRenderer::ClearDepth(1.0f);
     }
     // One type at a time, and only while nothing else waits.
-    if (!ready && type->GetLoadState() != ACTOR_TYPE_LOADING && GetEmberlineTaskQueue().GetPendingCount() == 0 &&
-        GetEmberlineTaskQueue().GetCurrentTask() == nullptr)
+    if (!ready && type->GetLoadState() != ACTOR_TYPE_LOADING &&
+        GetEmberlineTaskQueue().GetPendingCount() == 0 && GetEmberlineTaskQueue().GetCurrentTask() == nullptr)
     {
         ActorType::QueueLoad(type->GetName());
     }

@@ -1,4 +1,5 @@
-// The editor camera eases the stage's main camera toward a target that drags, keys, the wheel and orbits move.
+// The editor camera eases the stage's main camera toward a target that drags, keys, the wheel and orbits
+// move.
 #include "stage_editor/EditorCamera.h"
 
 #include <cmath>
@@ -14,11 +15,23 @@
 
 namespace
 {
-Vector3 Add(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Sub(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Scale(const Vector3& a, float s) { return Vector3{a.x * s, a.y * s, a.z * s}; }
+Vector3 Add(const Vector3& a, const Vector3& b)
+{
+    return Vector3{a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vector3 Sub(const Vector3& a, const Vector3& b)
+{
+    return Vector3{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vector3 Scale(const Vector3& a, float s)
+{
+    return Vector3{a.x * s, a.y * s, a.z * s};
+}
 
-bool KeyHeld(int index) { return CV_Core_GetKeyState(index) != 0; }
+bool KeyHeld(int index)
+{
+    return CV_Core_GetKeyState(index) != 0;
+}
 
 // A delta from the platform's mouse reader; warps count as no motion.
 float MouseDelta(int key)
@@ -133,8 +146,9 @@ void EditorCamera::UpdateOrbit(float)
     }
     orbitYaw += 0.002f * MouseDelta(EDITOR_KEY_MOUSE_DELTA_X);
     orbitPitch += 0.002f * MouseDelta(EDITOR_KEY_MOUSE_DELTA_Y);
-    orbitPitch = orbitPitch < -kEditorPitchLimit ? -kEditorPitchLimit
-                                                 : (orbitPitch > kEditorPitchLimit ? kEditorPitchLimit : orbitPitch);
+    orbitPitch = orbitPitch < -kEditorPitchLimit
+                     ? -kEditorPitchLimit
+                     : (orbitPitch > kEditorPitchLimit ? kEditorPitchLimit : orbitPitch);
     Vector3 o = Sub(orbitStartCamera, orbitPivot);
     float c = cosf(orbitYaw);
     float s = sinf(orbitYaw);
@@ -207,7 +221,8 @@ void EditorCamera::CenterStage()
     float x = (float)(stage->GetWidth() * stage->GetCellSize() / 2);
     float y = (float)(stage->GetHeight() * stage->GetCellSize() / 2);
     Screen* editor = Screen::FindScreen("StageEditor");
-    UIComp* panel = editor != nullptr && editor->uiSet != nullptr ? editor->GetComp("EditorSidePanel") : nullptr;
+    UIComp* panel =
+        editor != nullptr && editor->uiSet != nullptr ? editor->GetComp("EditorSidePanel") : nullptr;
     if (panel != nullptr)
     {
         ScreenManager& manager = GetScreenManager();

@@ -84,7 +84,8 @@ int EditorCommands::DuplicateSelected(Stage* stage, const Vector3& offset)
             continue;
         }
         Vector3 p = source->transform.worldPosition;
-        StageObject* copy = stage->CloneStageObject(source, Vector3{p.x + offset.x, p.y + offset.y, p.z + offset.z});
+        StageObject* copy =
+            stage->CloneStageObject(source, Vector3{p.x + offset.x, p.y + offset.y, p.z + offset.z});
         if (copy != nullptr)
         {
             selection->Add(copy);
@@ -264,7 +265,10 @@ String Lowered(const char* text)
     }
     return out;
 }
-bool Has(const char* text, const char* filter) { return text != nullptr && strstr(text, filter) != nullptr; }
+bool Has(const char* text, const char* filter)
+{
+    return text != nullptr && strstr(text, filter) != nullptr;
+}
 } // namespace
 
 bool EditorCommands::MatchesObjectFilter(StageObject* object, const char* filter)
@@ -279,12 +283,13 @@ bool EditorCommands::MatchesObjectFilter(StageObject* object, const char* filter
     }
     char serial[32];
     snprintf(serial, sizeof(serial), "%d", (int)object->GetSerial());
-    if (Has(object->GetName(), filter) || Has(Lowered(StageObject::GetTypeName(object->GetKind())).CStr(), filter) ||
-        Has(serial, filter))
+    if (Has(object->GetName(), filter) ||
+        Has(Lowered(StageObject::GetTypeName(object->GetKind())).CStr(), filter) || Has(serial, filter))
     {
         return true;
     }
-    if (object->IsType(SO_KIND_LIGHT) && Has(Lowered(static_cast<SOLight*>(object)->GetLightTypeName()).CStr(), filter))
+    if (object->IsType(SO_KIND_LIGHT) &&
+        Has(Lowered(static_cast<SOLight*>(object)->GetLightTypeName()).CStr(), filter))
     {
         return true;
     }

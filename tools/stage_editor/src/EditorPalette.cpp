@@ -14,7 +14,10 @@
 
 namespace
 {
-Screen* EditorScreen() { return Screen::FindScreen("StageEditor"); }
+Screen* EditorScreen()
+{
+    return Screen::FindScreen("StageEditor");
+}
 
 UIComp* FindEditorComp(const char* name)
 {
@@ -46,9 +49,18 @@ void Color3(float r, float g, float b)
 {
     CV_Graphics_SetColor(&r, &g, &b);
 }
-void Alpha(float a) { CV_Graphics_SetAlpha(&a); }
-void Rect(float x, float y, float w, float h) { CV_Graphics_DrawRect(&x, &y, &w, &h); }
-void Line(float x0, float y0, float x1, float y1) { CV_Graphics_DrawLine(&x0, &y0, &x1, &y1); }
+void Alpha(float a)
+{
+    CV_Graphics_SetAlpha(&a);
+}
+void Rect(float x, float y, float w, float h)
+{
+    CV_Graphics_DrawRect(&x, &y, &w, &h);
+}
+void Line(float x0, float y0, float x1, float y1)
+{
+    CV_Graphics_DrawLine(&x0, &y0, &x1, &y1);
+}
 } // namespace
 
 EditorPaletteEnvironment& GetEditorPaletteEnvironment()
@@ -58,7 +70,10 @@ EditorPaletteEnvironment& GetEditorPaletteEnvironment()
     return environment;
 }
 
-EditorPalette::~EditorPalette() { targets.Free(); }
+EditorPalette::~EditorPalette()
+{
+    targets.Free();
+}
 
 bool EditorPalette::MatchesFilter(const char* itemName) const
 {
@@ -178,7 +193,8 @@ void EditorPaletteBase::Update(float dt)
     UIComp* slider = FindUIComp("_PageSlider");
     if (slider != nullptr)
     {
-        ScreenManager::SetSliderValue(slider, (float)currentPage / (float)(pageCount - 1 > 1 ? pageCount - 1 : 1));
+        ScreenManager::SetSliderValue(slider,
+                                      (float)currentPage / (float)(pageCount - 1 > 1 ? pageCount - 1 : 1));
     }
 }
 
@@ -200,8 +216,8 @@ void EditorPaletteBase::RebuildFilterFromCheckboxes()
     for (int i = 0; i < count; ++i)
     {
         UIComp* comp = environment.getCompByIndex(i);
-        if (comp == nullptr || comp->type != UICOMP_CHECKBOX || !StartsWith(comp->name.CStr(), prefix.CStr()) ||
-            !ScreenManager::IsChecked(comp))
+        if (comp == nullptr || comp->type != UICOMP_CHECKBOX ||
+            !StartsWith(comp->name.CStr(), prefix.CStr()) || !ScreenManager::IsChecked(comp))
         {
             continue;
         }

@@ -17,13 +17,34 @@ namespace
 constexpr float kDegreesPerRadian = 57.29577951308232f;
 constexpr float kPi = 3.14159265358979f;
 
-void Color3(float r, float g, float b) { CV_Graphics_SetColor(&r, &g, &b); }
-void Alpha(float a) { CV_Graphics_SetAlpha(&a); }
-void Rect(float x, float y, float w, float h) { CV_Graphics_DrawRect(&x, &y, &w, &h); }
-void TextAlign(int32_t flags) { CV_Graphics_SetTextAlign(&flags); }
-void TextWrap(float w) { CV_Graphics_SetTextWrapWidth(&w); }
-void TextTransform(float sx, float sy, float angle) { CV_Graphics_SetTextTransform(&sx, &sy, &angle); }
-void Text(float x, float y, const char* text) { CV_Graphics_DrawText(GetStageEditorResources().smallFont, &x, &y, "%s", text); }
+void Color3(float r, float g, float b)
+{
+    CV_Graphics_SetColor(&r, &g, &b);
+}
+void Alpha(float a)
+{
+    CV_Graphics_SetAlpha(&a);
+}
+void Rect(float x, float y, float w, float h)
+{
+    CV_Graphics_DrawRect(&x, &y, &w, &h);
+}
+void TextAlign(int32_t flags)
+{
+    CV_Graphics_SetTextAlign(&flags);
+}
+void TextWrap(float w)
+{
+    CV_Graphics_SetTextWrapWidth(&w);
+}
+void TextTransform(float sx, float sy, float angle)
+{
+    CV_Graphics_SetTextTransform(&sx, &sy, &angle);
+}
+void Text(float x, float y, const char* text)
+{
+    CV_Graphics_DrawText(GetStageEditorResources().smallFont, &x, &y, "%s", text);
+}
 void Picture(cv_bitmap_t* bitmap, float scale)
 {
     if (bitmap == nullptr)
@@ -33,7 +54,10 @@ void Picture(cv_bitmap_t* bitmap, float scale)
     float x = 0.0f, y = 0.0f, angle = 0.0f;
     CV_Graphics_DrawBitmapRS(bitmap, &x, &y, &angle, &scale);
 }
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+float Clamp01(float v)
+{
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
 
 DMArray* EditorArray(const char* id)
 {
@@ -117,7 +141,9 @@ void EditorLightPalette::LoadItems()
         int32_t type = 0;
         if (typeName != nullptr)
         {
-            type = strcmp(typeName, "POINT") == 0 ? 1 : (strcmp(typeName, "DIRECTIONAL") == 0 ? 2 : (strcmp(typeName, "SPOT") == 0 ? 3 : 0));
+            type = strcmp(typeName, "POINT") == 0
+                       ? 1
+                       : (strcmp(typeName, "DIRECTIONAL") == 0 ? 2 : (strcmp(typeName, "SPOT") == 0 ? 3 : 0));
         }
         if (type == 0)
         {
@@ -146,7 +172,8 @@ void EditorLightPalette::LoadItems()
 SOLight* EditorLightPalette::CreateAt(Stage* stage, const SOLight* light, const Vector3& point)
 {
     Color color{light->colorR, light->colorG, light->colorB, light->colorA};
-    SOLight* created = dynamic_cast<SOLight*>(stage->CreateLight(light->lightType, color, Vector3{point.x, point.y, -120.0f}));
+    SOLight* created = dynamic_cast<SOLight*>(
+        stage->CreateLight(light->lightType, color, Vector3{point.x, point.y, -120.0f}));
     if (created != nullptr)
     {
         created->direction = light->direction;
@@ -161,7 +188,8 @@ String EditorLightPalette::GetLabel(const SOLight* light)
     String label;
     if (light->lightType == SO_LIGHT_TYPE_SPOT)
     {
-        label.AppendFormat("%s %d", light->GetLightTypeName(), (int)(light->coneAngleSpread * kDegreesPerRadian));
+        label.AppendFormat("%s %d", light->GetLightTypeName(),
+                           (int)(light->coneAngleSpread * kDegreesPerRadian));
     }
     else
     {
@@ -210,9 +238,11 @@ void EditorSoundSourcePalette::LoadItems()
     AddEntry("", holder);
 }
 
-SOSoundSource* EditorSoundSourcePalette::CreateAt(Stage* stage, const SOSoundSource* source, const Vector3& point)
+SOSoundSource* EditorSoundSourcePalette::CreateAt(Stage* stage, const SOSoundSource* source,
+                                                  const Vector3& point)
 {
-    SOSoundSource* created = dynamic_cast<SOSoundSource*>(stage->CreateSoundSource(point, source->innerRadius, source->outerRadius));
+    SOSoundSource* created = dynamic_cast<SOSoundSource*>(
+        stage->CreateSoundSource(point, source->innerRadius, source->outerRadius));
     if (created != nullptr)
     {
         created->looping = source->looping;
@@ -378,7 +408,10 @@ void EditorCameraPalette::DrawItemPreview(int index, UIComp* comp)
 // ---------------------------------------------------------------------------------------------------------
 // Ground tiles
 
-void EditorGroundTilePalette::AddItem(GroundTileType* type) { AddEntry(type != nullptr ? type->id.CStr() : "", type); }
+void EditorGroundTilePalette::AddItem(GroundTileType* type)
+{
+    AddEntry(type != nullptr ? type->id.CStr() : "", type);
+}
 
 void EditorGroundTilePalette::LoadItems()
 {

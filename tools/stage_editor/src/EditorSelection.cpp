@@ -257,7 +257,8 @@ bool EditorSelection::IsLike(StageObject* candidate, StageObject* object)
     case SO_KIND_DECAL:
         return static_cast<SODecal*>(candidate)->bitmap == static_cast<SODecal*>(object)->bitmap;
     case SO_KIND_SOUND_SOURCE:
-        return static_cast<SOSoundSource*>(candidate)->GetSound() == static_cast<SOSoundSource*>(object)->GetSound();
+        return static_cast<SOSoundSource*>(candidate)->GetSound() ==
+               static_cast<SOSoundSource*>(object)->GetSound();
     case SO_KIND_MARKER:
         return object->GetName()[0] != 0 && strcmp(candidate->GetName(), object->GetName()) == 0;
     case SO_KIND_LIGHT:
@@ -292,7 +293,10 @@ Vector3 PointerOnPlane(Stage* stage, const cv_event_t* event, float z)
     float y = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_Y);
     return stage->ScreenToWorld(x, y, z);
 }
-bool Held(int key) { return CV_Core_GetKeyState(key) != 0; }
+bool Held(int key)
+{
+    return CV_Core_GetKeyState(key) != 0;
+}
 } // namespace
 
 bool EditorSelection::HandlePointer(Stage* stage, const cv_event_t* event)
@@ -384,7 +388,8 @@ bool EditorSelection::HandlePointer(Stage* stage, const cv_event_t* event)
         {
             StageObject* object = Get(i);
             bool childOfSelected = false;
-            for (StageObject* up = object != nullptr ? object->GetParent() : nullptr; up != nullptr; up = up->GetParent())
+            for (StageObject* up = object != nullptr ? object->GetParent() : nullptr; up != nullptr;
+                 up = up->GetParent())
             {
                 childOfSelected = childOfSelected || Contains(up);
             }

@@ -20,14 +20,26 @@
 
 namespace
 {
-bool Is(const char* a, const char* b) { return a != nullptr && strcmp(a, b) == 0; }
+bool Is(const char* a, const char* b)
+{
+    return a != nullptr && strcmp(a, b) == 0;
+}
 bool StartsWith(const char* text, const char* prefix)
 {
     return text != nullptr && strncmp(text, prefix, strlen(prefix)) == 0;
 }
-bool KeyHeld(int key) { return CV_Core_GetKeyState(key) != 0; }
-float ClampPitch(float p) { return p < -kEditorPitchLimit ? -kEditorPitchLimit : (p > kEditorPitchLimit ? kEditorPitchLimit : p); }
-UIComp* Comp(Screen* screen, const char* name) { return screen->uiSet != nullptr ? screen->GetComp(name) : nullptr; }
+bool KeyHeld(int key)
+{
+    return CV_Core_GetKeyState(key) != 0;
+}
+float ClampPitch(float p)
+{
+    return p < -kEditorPitchLimit ? -kEditorPitchLimit : (p > kEditorPitchLimit ? kEditorPitchLimit : p);
+}
+UIComp* Comp(Screen* screen, const char* name)
+{
+    return screen->uiSet != nullptr ? screen->GetComp(name) : nullptr;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -51,7 +63,10 @@ void ScreenEditorFlyMode::Draw()
     DrawComponents();
 }
 
-void ScreenEditorFlyMode::OnBackAction() { GetScreenManager().PopScreen(this, true); }
+void ScreenEditorFlyMode::OnBackAction()
+{
+    GetScreenManager().PopScreen(this, true);
+}
 
 void ScreenEditorFlyMode::OnEnter()
 {
@@ -122,7 +137,8 @@ void ScreenEditorFlyMode::Fly(float dt)
         p.z -= r;
     }
     stage->SetObjectPosition(camera, p);
-    camera->LookAt(p, Vector3{p.x + 10.0f * d.x, p.y + 10.0f * d.y, p.z + 10.0f * d.z}, Vector3{0.0f, 0.0f, -1.0f});
+    camera->LookAt(p, Vector3{p.x + 10.0f * d.x, p.y + 10.0f * d.y, p.z + 10.0f * d.z},
+                   Vector3{0.0f, 0.0f, -1.0f});
     if (KeyHeld('J'))
     {
         camera->SetAngles(camera->GetFlyAngles());
@@ -195,7 +211,10 @@ bool ScreenEditorFlyMode::OnInputEvent(cv_event_t* event)
 // ---------------------------------------------------------------------------------------------------------
 // New stage
 
-ScreenStageEditorNewStage::ScreenStageEditorNewStage() { SetName("StageEditorNewStage"); }
+ScreenStageEditorNewStage::ScreenStageEditorNewStage()
+{
+    SetName("StageEditorNewStage");
+}
 
 bool ScreenStageEditorNewStage::Preload()
 {
@@ -217,7 +236,10 @@ void ScreenStageEditorNewStage::OnEnter()
     }
 }
 
-void ScreenStageEditorNewStage::OnBackAction() { GetScreenManager().PopScreen(this, true); }
+void ScreenStageEditorNewStage::OnBackAction()
+{
+    GetScreenManager().PopScreen(this, true);
+}
 
 bool ScreenStageEditorNewStage::CreateStage(int width, int height)
 {
@@ -326,7 +348,10 @@ void ScreenEditorStageObjectSelectionFilters::OnEnter()
     }
 }
 
-void ScreenEditorStageObjectSelectionFilters::OnBackAction() { GetScreenManager().PopScreen(this, true); }
+void ScreenEditorStageObjectSelectionFilters::OnBackAction()
+{
+    GetScreenManager().PopScreen(this, true);
+}
 
 void ScreenEditorStageObjectSelectionFilters::SetAll(bool value)
 {
@@ -365,14 +390,22 @@ uint32_t ScreenEditorStageObjectSelectionFilters::GetTypeForKey(int key)
 {
     switch (key)
     {
-    case 'L': return SO_KIND_LIGHT;
-    case 'M': return SO_KIND_MARKER;
-    case 'A': return SO_KIND_ACTOR;
-    case 'S': return SO_KIND_SOUND_SOURCE;
-    case 'D': return SO_KIND_DECAL;
-    case 'P': return SO_KIND_PARTICLE_EMITTER;
-    case 'C': return SO_KIND_CAMERA;
-    default: return 0;
+    case 'L':
+        return SO_KIND_LIGHT;
+    case 'M':
+        return SO_KIND_MARKER;
+    case 'A':
+        return SO_KIND_ACTOR;
+    case 'S':
+        return SO_KIND_SOUND_SOURCE;
+    case 'D':
+        return SO_KIND_DECAL;
+    case 'P':
+        return SO_KIND_PARTICLE_EMITTER;
+    case 'C':
+        return SO_KIND_CAMERA;
+    default:
+        return 0;
     }
 }
 
@@ -459,7 +492,10 @@ void ScreenStageEditorSetPosition::OnEnter()
     camera.targetPosition = main != nullptr ? main->transform.position : Vector3{};
 }
 
-void ScreenStageEditorSetPosition::OnBackAction() { GetScreenManager().PopScreen(this, true); }
+void ScreenStageEditorSetPosition::OnBackAction()
+{
+    GetScreenManager().PopScreen(this, true);
+}
 
 void ScreenStageEditorSetPosition::Update(float dt)
 {

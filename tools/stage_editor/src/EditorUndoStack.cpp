@@ -8,7 +8,10 @@
 #include "world/Camera.h"
 #include "world/Stage.h"
 
-EditorUndoStack::~EditorUndoStack() { Clear(); }
+EditorUndoStack::~EditorUndoStack()
+{
+    Clear();
+}
 
 void EditorUndoStack::RemoveAt(int position)
 {
@@ -124,7 +127,8 @@ bool EditorUndoStack::Pop(Stage* stage)
     uint32_t elapsed = CV_Core_GetTime() - t0;
     if (elapsed > 300)
     {
-        CV_Core_DeveloperPrint("Undo pop took %d msecs (size %d index %d)", (int)elapsed, states.Count(), index);
+        CV_Core_DeveloperPrint("Undo pop took %d msecs (size %d index %d)", (int)elapsed, states.Count(),
+                               index);
     }
     return restored;
 }

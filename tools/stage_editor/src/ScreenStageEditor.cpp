@@ -34,8 +34,14 @@ bool StartsWith(const char* text, const char* prefix)
 {
     return text != nullptr && strncmp(text, prefix, strlen(prefix)) == 0;
 }
-bool Is(const char* a, const char* b) { return a != nullptr && strcmp(a, b) == 0; }
-bool KeyHeld(int key) { return CV_Core_GetKeyState(key) != 0; }
+bool Is(const char* a, const char* b)
+{
+    return a != nullptr && strcmp(a, b) == 0;
+}
+bool KeyHeld(int key)
+{
+    return CV_Core_GetKeyState(key) != 0;
+}
 
 void SendToEditor(const char* key, const char* value)
 {
@@ -82,11 +88,26 @@ ScreenStageEditor& GetStageEditor()
     static ScreenStageEditor* editor = new ScreenStageEditor();
     return *editor;
 }
-EditorCamera& GetStageEditorCamera() { return GetStageEditor().camera; }
-EditorSelection& GetStageEditorSelection() { return GetStageEditor().selection; }
-int RefreshStageEditorObjectList() { return GetStageEditor().RefreshObjectList(); }
-void QueueActorForRelighting(StageObject* actor) { GetStageEditor().QueueActorForRelighting(actor); }
-void QueueAllActorsForRelighting() { GetStageEditor().QueueAllActorsForRelighting(); }
+EditorCamera& GetStageEditorCamera()
+{
+    return GetStageEditor().camera;
+}
+EditorSelection& GetStageEditorSelection()
+{
+    return GetStageEditor().selection;
+}
+int RefreshStageEditorObjectList()
+{
+    return GetStageEditor().RefreshObjectList();
+}
+void QueueActorForRelighting(StageObject* actor)
+{
+    GetStageEditor().QueueActorForRelighting(actor);
+}
+void QueueAllActorsForRelighting()
+{
+    GetStageEditor().QueueAllActorsForRelighting();
+}
 
 ScreenStageEditor::ScreenStageEditor() : commands(&selection, &undoStack, &enterMode)
 {
@@ -205,7 +226,10 @@ void ScreenStageEditor::OnLeave()
     }
 }
 
-void ScreenStageEditor::OnBackAction() { GetScreenManager().PopScreen(this, true); }
+void ScreenStageEditor::OnBackAction()
+{
+    GetScreenManager().PopScreen(this, true);
+}
 
 void ScreenStageEditor::OnFocusLost(PointerState*, UIComp* comp)
 {
@@ -287,7 +311,8 @@ void ScreenStageEditor::OpenTab(const char* tabName)
     UIComp* title = GetComp("TabTitle");
     if (title != nullptr)
     {
-        const char* text = DataManager::GetFrameworkInstance()->GetValue(kEditorDataFile, "tab_titles", currentTab.CStr(), "title");
+        const char* text = DataManager::GetFrameworkInstance()->GetValue(kEditorDataFile, "tab_titles",
+                                                                         currentTab.CStr(), "title");
         ScreenManager::SetCompText(title, "%s", text != nullptr ? text : "???");
     }
     for (int i = 0; i < uiSet->GetNumComps(); ++i)
@@ -340,8 +365,8 @@ EditorPalette* ScreenStageEditor::GetOpenPalette()
     {
         return paletteSet.Find(currentPalette.CStr());
     }
-    const char* paletteName =
-        DataManager::GetFrameworkInstance()->GetValue(kEditorDataFile, "tab_titles", currentTab.CStr(), "palette_name");
+    const char* paletteName = DataManager::GetFrameworkInstance()->GetValue(
+        kEditorDataFile, "tab_titles", currentTab.CStr(), "palette_name");
     return paletteSet.Find(paletteName);
 }
 
@@ -708,7 +733,8 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
     {
         PushUndoPoint();
         ResetInspector();
-        if (StageEditorFiles::OpenLoadStageDialog(stage, KeyHeld(EDITOR_KEY_SHIFT)) && KeyHeld(EDITOR_KEY_SHIFT))
+        if (StageEditorFiles::OpenLoadStageDialog(stage, KeyHeld(EDITOR_KEY_SHIFT)) &&
+            KeyHeld(EDITOR_KEY_SHIFT))
         {
             RefreshStageInfoPanel();
         }

@@ -80,7 +80,8 @@ bool OpenStageScriptDialog(Stage* stage, bool shift)
 {
     if (!shift)
     {
-        GetEmberlineCore().OpenFilePicker("FilePickerStageScript", "scripts/stage-scripts", "*.nut", true, false);
+        GetEmberlineCore().OpenFilePicker("FilePickerStageScript", "scripts/stage-scripts", "*.nut", true,
+                                          false);
         return true;
     }
     const char* answer = CV_Core_CallExtension("OpenFileDialog", "Squirrel scripts (*.nut)");

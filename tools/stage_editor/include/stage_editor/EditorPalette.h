@@ -109,7 +109,10 @@ template <typename Item> class EditorPaletteTemplate : public EditorPaletteBase
     Entry* GetSelectedItem() { return GetItem(selectedIndex); }
     Entry* GetItem(int index) { return index >= 0 && index < items.Count() ? &items[index] : nullptr; }
     int GetItemCount() const override { return items.Count(); }
-    float* GetHighlight(int index) override { return GetItem(index) != nullptr ? &items[index].highlight : nullptr; }
+    float* GetHighlight(int index) override
+    {
+        return GetItem(index) != nullptr ? &items[index].highlight : nullptr;
+    }
     void ClearItems() override
     {
         for (int i = 0; i < items.Count(); ++i)

@@ -14,7 +14,10 @@ class GroundTileType;
 
 // Members a class's own CopyFrom leaves behind, copied for templates.
 inline void CopyTemplateExtras(StageObject*, const StageObject*) {}
-inline void CopyTemplateExtras(SOLight* to, const SOLight* from) { to->coneAngleSpread = from->coneAngleSpread; }
+inline void CopyTemplateExtras(SOLight* to, const SOLight* from)
+{
+    to->coneAngleSpread = from->coneAngleSpread;
+}
 
 // A stage object kept as a template: it never enters a stage; copies are full object copies.
 template <class T> class EditorTemplateObject
@@ -55,7 +58,8 @@ template <class T> class EditorTemplateObject
     T* object = nullptr;
 };
 
-// Field n of a comma-separated value: missing fields (or a missing value) read 1, empty ones 0, overlong ones 1.
+// Field n of a comma-separated value: missing fields (or a missing value) read 1, empty ones 0, overlong
+// ones 1.
 float EditorXmlField(const char* value, int index);
 // The editor's data file, where the templates and tab titles live.
 constexpr const char* kEditorDataFile = "editor/editor.xml";

@@ -54,7 +54,10 @@ class ScreenStageEditor : public Screen
     // Selected count 0, inspector announced, panel state refreshed.
     void ResetInspector();
     // The near plane the stage view uses for a camera height (z grows downward).
-    static float GetViewNearPlane(float cameraZ) { return cameraZ > -500.0f ? 50.0f : fmaxf(100.0f - 0.5f * cameraZ, 10.0f); }
+    static float GetViewNearPlane(float cameraZ)
+    {
+        return cameraZ > -500.0f ? 50.0f : fmaxf(100.0f - 0.5f * cameraZ, 10.0f);
+    }
     static float GetViewFarPlane(float cameraZ) { return 5000.0f - cameraZ; }
 
     EditorUndoStack undoStack;
