@@ -604,8 +604,6 @@ struct SQFunctionProto : public SQRefCounted
     SQInteger _stacksize = 0;
     bool _bgenerator = false;
     SQInteger _varparams = 0;
-    // the argument count of a plain call (fixed parameters, not a generator), -1 for other functions
-    SQInteger _plainnargs = -1;
     void Release() override { delete this; }
     SQInteger GetLine(const SQInstruction* curr) const;
     const SQChar* GetLocal(SQVM* v, SQUnsignedInteger stackbase, SQUnsignedInteger nseq,

@@ -1562,8 +1562,9 @@ SQ_INLINE bool SQVM::EnterPlainCall(const SQObjectPtr& closure, SQInteger target
     SQClosure* cl = _closure(closure);
     SQFunctionProto* func = cl->_function;
     const SQInteger newtop = newbase + func->_stacksize;
-    if (func->_plainnargs != nargs || cl->_env || _debughook ||
-        _callsstacksize >= (SQInteger)_callsstack.size() || newtop + MIN_STACK_OVERHEAD > _stacksize)
+    if (func->_varparams || func->_bgenerator || cl->_env || _debughook ||
+        (SQInteger)func->_parameters.size() != nargs || _callsstacksize >= (SQInteger)_callsstack.size() ||
+        newtop + MIN_STACK_OVERHEAD > _stacksize)
         return false;
     SQCallInfo* c = &_callsstack[_callsstacksize++];
     c->_prevstkbase = (SQInt32)(newbase - _stackbase);
