@@ -211,3 +211,36 @@ TEST_F(EditorScreensTest, TheViewPlanesFollowTheCameraHeight)
     EXPECT_FLOAT_EQ(ScreenStageEditor::GetViewNearPlane(-5000.0f), 2600.0f);
 }
 } // namespace
+
+namespace
+{
+TEST_F(EditorScreensTest, EnteringToRestartBringsBackTheStageAsTheEditorLeftIt)
+{
+    StageObject* marker = stage.CreateMarker(Vector3{60, 60, 0}, 20.0f);
+    marker->SetName("start");
+    editor.OnScreenMessage("EnterMode", "RESTART_STAGE");
+    ASSERT_EQ(editor.undoStack.Count(), 1);
+    // Play changes the stage; entering again restores it and keeps the view.
+    stage.DeleteStageObject(marker);
+    stage.CreateLight(1, Color{1, 1, 1, 1}, Vector3{});
+    stage.SetObjectPosition(main, Vector3{10, 20, -700});
+    editor.OnEnter();
+    EXPECT_TRUE(stage.editing);
+    EXPECT_EQ(stage.GetNumberOfObjectsOfKind(SO_KIND_LIGHT), 0);
+    ASSERT_EQ(stage.GetNumberOfObjectsOfKind(SO_KIND_MARKER), 1);
+    EXPECT_STREQ(stage.GetObjectOfKind(SO_KIND_MARKER, 0)->GetName(), "start");
+    EXPECT_FLOAT_EQ(stage.GetMainCamera()->transform.position.z, -700.0f);
+    editor.OnLeave();
+    EXPECT_FALSE(stage.editing);
+}
+
+TEST_F(EditorScreensTest, EditingInPlaceKeepsTheRunningStage)
+{
+    editor.OnScreenMessage("EnterMode", "EDIT_CURRENT_STAGE");
+    stage.CreateLight(1, Color{1, 1, 1, 1}, Vector3{});
+    editor.OnEnter();
+    EXPECT_EQ(stage.GetNumberOfObjectsOfKind(SO_KIND_LIGHT), 1);
+    EXPECT_EQ(editor.undoStack.Count(), 0);
+    editor.OnLeave();
+}
+} // namespace
