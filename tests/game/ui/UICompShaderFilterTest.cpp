@@ -56,6 +56,11 @@ TEST_F(UIShaderFilterTest, TheLayoutKeepsAtLeastOnePixelAndFollowsTheScreen)
     EXPECT_FLOAT_EQ(filter.width, 80);
     EXPECT_FLOAT_EQ(filter.height_before_scaling, 30);
 
+    // Sizes that are not numbers count as one pixel.
+    filter.SetPropertyValueFromString("shaderfilter.rectangle_width", "nan");
+    filter.UpdateLayout();
+    EXPECT_FLOAT_EQ(filter.rectangleWidth, 1);
+
     filter.coversScreen = true;
     filter.UpdateLayout();
     EXPECT_FLOAT_EQ(filter.width, 1024);

@@ -12,6 +12,29 @@
 #include "cv/ShaderTable.h"
 #include "ui/UIContext.h"
 
+namespace
+{
+// Render-target sides from the rectangle size: values from UI files may be huge or not numbers at all.
+int TargetSide(float value)
+{
+    if (!(value >= 1.0f))
+    {
+        return 1;
+    }
+    return value < 4096.0f ? (int)value : 4096;
+}
+
+void ResetState()
+{
+    UI_SetTextTransform(1, 1, 0);
+    UI_SetTextAlign(0);
+    float one = 1.0f;
+    CV_Graphics_SetAlpha(&one);
+    CV_Graphics_SetColor(&one, &one, &one);
+    CV_Graphics_SetBlendMode(1);
+}
+} // namespace
+
 UICompShaderFilter::UICompShaderFilter()
 {
     type = UICOMP_SHADERFILTER;
@@ -76,8 +99,9 @@ bool UICompShaderFilter::CopyFromTemplate(UIComp* templateComp)
 
 void UICompShaderFilter::UpdateLayout()
 {
-    rectangleWidth = std::max(rectangleWidth, 1.0f);
-    rectangleHeight = std::max(rectangleHeight, 1.0f);
+    // Below one (or not a number) becomes one.
+    rectangleWidth = rectangleWidth >= 1.0f ? rectangleWidth : 1.0f;
+    rectangleHeight = rectangleHeight >= 1.0f ? rectangleHeight : 1.0f;
     width = width_before_scaling = rectangleWidth;
     height = height_before_scaling = rectangleHeight;
     UpdateScale();
@@ -120,26 +144,13 @@ void UICompShaderFilter::ApplyCacheMode(int mode)
         desc.format = 8;
         desc.type = 1;
         desc.mip_levels = 1;
-        desc.width = std::max(1, (int)rectangleWidth);
-        desc.height = std::max(1, (int)rectangleHeight);
+        desc.width = TargetSide(rectangleWidth);
+        desc.height = TargetSide(rectangleHeight);
         desc.depth = 1;
         desc.render_target = 1;
         renderTarget = CV_Graphics_CreateBitmap(targetName, &desc);
     }
 }
-
-namespace
-{
-void ResetState()
-{
-    UI_SetTextTransform(1, 1, 0);
-    UI_SetTextAlign(0);
-    float one = 1.0f;
-    CV_Graphics_SetAlpha(&one);
-    CV_Graphics_SetColor(&one, &one, &one);
-    CV_Graphics_SetBlendMode(1);
-}
-} // namespace
 
 void UICompShaderFilter::Draw()
 {
@@ -161,8 +172,8 @@ void UICompShaderFilter::Draw()
     }
     if (!coversScreen)
     {
-        drawW = (float)(int)rectangleWidth;
-        drawH = (float)(int)rectangleHeight;
+        drawW = (float)TargetSide(rectangleWidth);
+        drawH = (float)TargetSide(rectangleHeight);
     }
     cv_bitmap_t* screen = CV_Graphics_GetBitmap("SMAN_RT_COLOR");
     if (renderTarget == nullptr || screen == nullptr)
@@ -231,8 +242,8 @@ void UICompShaderFilter::DrawScreenPicture(float scale, float offset)
 void UICompShaderFilter::DrawBlur(float a, float drawW, float drawH)
 {
     float m = UI_GetContext()->minScale != 0.0f ? UI_GetContext()->minScale : 1.0f;
-    float w2 = (float)((int)rectangleWidth / 2);
-    float h2 = (float)((int)rectangleHeight / 2);
+    float w2 = (float)(TargetSide(rectangleWidth) / 2);
+    float h2 = (float)(TargetSide(rectangleHeight) / 2);
     CV_Graphics_ResizeBitmap(renderTarget, (int)(w2 + 8), (int)(h2 + 8));
     renderTarget->width = (int)w2;
     renderTarget->height = (int)h2;
@@ -263,8 +274,7 @@ void UICompShaderFilter::DrawBlur(float a, float drawW, float drawH)
 void UICompShaderFilter::DrawColorShift(float a, float drawW, float drawH)
 {
     float m = UI_GetContext()->minScale != 0.0f ? UI_GetContext()->minScale : 1.0f;
-    CV_Graphics_ResizeBitmap(renderTarget, std::max(1, (int)rectangleWidth),
-                             std::max(1, (int)rectangleHeight));
+    CV_Graphics_ResizeBitmap(renderTarget, TargetSide(rectangleWidth), TargetSide(rectangleHeight));
     CV_Graphics_PushRenderTarget(renderTarget);
     DrawScreenPicture(1.0f / m, 0.0f);
     HighLevelRenderer::PopRenderTargets();
