@@ -61,84 +61,6 @@ String UserPath(const char* savefile)
     return String::Format("user://%s", savefile);
 }
 
-String Arg(cv_script_call_t* call, int index)
-{
-    const char* text = call != nullptr && call->GetStringArgument != nullptr
-                           ? call->GetStringArgument(call, index)
-                           : nullptr;
-    return String(text != nullptr ? text : "");
-}
-
-int LuaSetActiveGame(cv_script_call_t* call)
-{
-    const char* name =
-        call != nullptr && call->GetStringArgument != nullptr ? call->GetStringArgument(call, 0) : nullptr;
-    GameManager::Get().SetActiveGame(name);
-    return 0;
-}
-
-int LuaGetActiveGame(cv_script_call_t* call)
-{
-    GameImplementation* game = GameManager::Get().GetActiveGame();
-    call->PushString(call, game != nullptr ? game->GetName() : "NULL");
-    return 1;
-}
-
-// Integers reach these through their text form (the registry's calls carry strings).
-int LuaGetGameNameByIndex(cv_script_call_t* call)
-{
-    String text = Arg(call, 0);
-    char* end = nullptr;
-    long index = strtol(text.CStr(), &end, 10);
-    GameImplementation* game = !text.IsEmpty() && end != nullptr && *end == 0 && index >= 0 && index < 32
-                                   ? GameImplementation_GetByIndex((int)index)
-                                   : nullptr;
-    call->PushString(call, game != nullptr ? game->GetName() : "NULL");
-    return 1;
-}
-
-int LuaGetNumberOfGames(cv_script_call_t* call)
-{
-    String count = String::Format("%d", GameImplementation_GetCount());
-    call->PushString(call, count.CStr());
-    return 1;
-}
-
-int LuaSaveGameExists(cv_script_call_t* call)
-{
-    call->PushBool(call, GameManager::Get().SaveGameExists());
-    return 1;
-}
-
-int LuaInitGameLevel(cv_script_call_t* call)
-{
-    GameImplementation* game = GameManager::Get().GetActiveGame();
-    const char* level = call->GetStringArgument != nullptr ? call->GetStringArgument(call, 0) : nullptr;
-    if (game != nullptr && level != nullptr)
-    {
-        game->LoadLevel(level);
-    }
-    return 0;
-}
-
-int LuaLoadGameState(cv_script_call_t* call)
-{
-    call->PushBool(call, GameManager::Get().LoadGameState());
-    return 1;
-}
-
-int LuaSaveGameState(cv_script_call_t* call)
-{
-    const char* event = call->GetStringArgument != nullptr ? call->GetStringArgument(call, 0) : nullptr;
-    GameManager::Get().StoreTimelineEvent(event != nullptr ? event : "");
-    return 0;
-}
-
-int LuaDeleteGameState(cv_script_call_t*)
-{
-    GameManager::Get().DiscardSavedGame();
-    return 0;
-}
 } // namespace
 
 GameManager& GameManager::Get()
@@ -149,20 +71,11 @@ GameManager& GameManager::Get()
 
 void GameManager::Initialize()
 {
-    const cv_script_registry_hooks_t* scripts = CVI_GetScriptRegistryHooks();
-    if (scripts->AddLuaFunction == nullptr)
+    // The Lua functions take numbers, which only the script layer's own bindings read.
+    if (registerLuaFunctions != nullptr)
     {
-        return;
+        registerLuaFunctions();
     }
-    scripts->AddLuaFunction("SetActiveGame", LuaSetActiveGame);
-    scripts->AddLuaFunction("GetActiveGame", LuaGetActiveGame);
-    scripts->AddLuaFunction("GetGameNameByIndex", LuaGetGameNameByIndex);
-    scripts->AddLuaFunction("GetNumberOfGames", LuaGetNumberOfGames);
-    scripts->AddLuaFunction("SaveGameExists", LuaSaveGameExists);
-    scripts->AddLuaFunction("InitGameLevel", LuaInitGameLevel);
-    scripts->AddLuaFunction("LoadGameState", LuaLoadGameState);
-    scripts->AddLuaFunction("SaveGameState", LuaSaveGameState);
-    scripts->AddLuaFunction("DeleteGameState", LuaDeleteGameState);
 }
 
 String GameManager::GetSaveFilePath(int slot)

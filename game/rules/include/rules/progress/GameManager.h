@@ -18,8 +18,9 @@ class GameManager
 
     static GameManager& Get();
 
-    // "SetActiveGame" to "DeleteGameState" for every Lua state (through the script registry).
+    // "SetActiveGame" to "DeleteGameState" for every Lua state, through the script layer's registration.
     void Initialize();
+    void (*registerLuaFunctions)() = nullptr;
     // "!DEFAULT" (any case) is the first registered game; false (with a report) for an unknown name.
     bool SetActiveGame(const char* name);
     GameImplementation* GetActiveGame() const;
