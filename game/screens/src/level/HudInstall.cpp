@@ -2,9 +2,11 @@
 #include "screens/level/HudInstall.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "HudDraw.h"
+#include "actors/behaviors/BehaviorServices.h"
 #include "actors/brains/Player.h"
 #include "actors/brains/PlayerServices.h"
 #include "actors/collision/ActorRulesHooks.h"
@@ -387,6 +389,77 @@ class HudDirectorGame : public HudGame
 };
 
 HudDirectorGame s_game;
+
+// A HUD anchor by its name; false for names the HUD does not know.
+bool FindAnchor(const char* name, float* x, float* y)
+{
+    Hud& hud = Hud::Get();
+    const float* point = nullptr;
+    int slot = 0;
+    char part[16] = {0};
+    if (name == nullptr)
+    {
+        return false;
+    }
+    if (strcmp(name, "mech_button") == 0)
+    {
+        point = hud.mechAnchor;
+    }
+    else if (strcmp(name, "crystal_helper") == 0)
+    {
+        point = hud.crystalAnchor;
+    }
+    else if (strcmp(name, "battery_helper") == 0)
+    {
+        point = hud.batteryAnchor;
+    }
+    else if (strcmp(name, "top_centre") == 0)
+    {
+        point = hud.messageAnchor;
+    }
+    else if (sscanf(name, "player_%d_%15s", &slot, part) == 2 && slot >= 0 && slot < 4)
+    {
+        const HudPlayerSlot& record = hud.GetSlot(slot);
+        point = strcmp(part, "weapon") == 0     ? record.weaponAnchor
+                : strcmp(part, "ability") == 0  ? record.abilityAnchor
+                : strcmp(part, "powerups") == 0 ? record.powerupsAnchor
+                                                : nullptr;
+    }
+    if (point == nullptr)
+    {
+        return false;
+    }
+    *x = point[0];
+    *y = point[1];
+    return true;
+}
+
+// The behaviours' flying icons: to their anchor, with the command for the actor on arrival.
+void AddBehaviorFlyingIcon(const BehaviorFlyingIcon* icon, void*)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    if (icon == nullptr || icon->bitmap == nullptr || !FindAnchor(icon->anchor, &x, &y))
+    {
+        return;
+    }
+    HudFlyingIcon flight;
+    if (!icon->simple)
+    {
+        flight.target = icon->actor;
+        flight.targetSerial = icon->actor != nullptr ? icon->actor->GetSerial() : 0;
+        flight.command = icon->command;
+    }
+    flight.start[0] = icon->startX;
+    flight.start[1] = icon->startY;
+    flight.end[0] = x;
+    flight.end[1] = y;
+    flight.bitmap = icon->bitmap;
+    flight.duration = icon->duration;
+    flight.startScale = icon->startScale;
+    flight.endScale = icon->endScale;
+    Hud::Get().AddFlyingIcon(flight);
+}
 } // namespace
 
 void Hud_InstallGameHooks()
@@ -510,6 +583,22 @@ void Hud_InstallGameHooks()
                               record->colour);
     };
     Actors_SetPlayerServices(&services);
+
+    // The behaviours' messages, flying icons and tooltips.
+    ActorBehaviorServices behaviors = Actors_GetBehaviorServices();
+    behaviors.showHudMessage = [](const char* text, int32_t kind, float r, float g, float b, float a,
+                                  float seconds, void*)
+    { Hud::Get().ShowMessage(text, kind, nullptr, r, g, b, a, seconds); };
+    behaviors.addFlyingIcon = AddBehaviorFlyingIcon;
+    behaviors.addTooltip = [](StageObject* object, const char* text, int32_t flags, float scale, void*)
+    {
+        if (object != nullptr)
+        {
+            TooltipManager::Get().AddTooltip(object, object->GetSerial(), text, flags, scale);
+        }
+    };
+    behaviors.removeTooltip = [](StageObject* object, void*) { TooltipManager::Get().RemoveTooltip(object); };
+    Actors_SetBehaviorServices(&behaviors);
 
     GetEmberlineHooks().screens.UpdateHudLayout = [] { Hud::Get().UpdateLayout(); };
     EmberlineRulesHooks& framework = GetEmberlineHooks().rules;
