@@ -244,3 +244,35 @@ TEST_F(EditorScreensTest, EditingInPlaceKeepsTheRunningStage)
     editor.OnLeave();
 }
 } // namespace
+
+namespace
+{
+TEST_F(EditorScreensTest, TheStageCameraAndASelectedCameraCopyEachOther)
+{
+    SOCamera* other = static_cast<SOCamera*>(stage.CreateCamera(Vector3{300, 200, -900}));
+    ASSERT_NE(other, nullptr);
+    other->SetPerspective(20.0f, 4000.0f, 0.5f, 1.0f);
+    UIComp button;
+    button.name.Assign("SetStageCameraToSelectedCamera");
+    // Nothing selected: nothing copied.
+    editor.OnClick(&button);
+    EXPECT_NE(main->GetFarZ(), 4000.0f);
+    editor.selection.Add(other);
+    editor.OnClick(&button);
+    EXPECT_FLOAT_EQ(main->GetFarZ(), 4000.0f);
+    EXPECT_FLOAT_EQ(main->transform.position.x, 300.0f);
+    EXPECT_FLOAT_EQ(editor.camera.targetPosition.x, 300.0f);
+    EXPECT_EQ(stage.GetMainCamera(), main);
+
+    main->SetPerspective(5.0f, 2500.0f, 1.0f, 1.0f);
+    button.name.Assign("SetSelectedCameraFromStageCamera");
+    editor.OnClick(&button);
+    EXPECT_FLOAT_EQ(other->GetFarZ(), 2500.0f);
+    // A marker selected instead changes nothing.
+    editor.selection.Clear();
+    editor.selection.Add(stage.CreateMarker(Vector3{}, 10.0f));
+    main->SetPerspective(5.0f, 1234.0f, 1.0f, 1.0f);
+    editor.OnClick(&button);
+    EXPECT_FLOAT_EQ(other->GetFarZ(), 2500.0f);
+}
+} // namespace

@@ -33,6 +33,25 @@ TEST(StageEditorFilesNames, DialogAnswersBecomeStageAndTrackNames)
     }
 }
 
+TEST(StageEditorFilesNames, CameraPreviewsAndBrushButtonsNameTheirFiles)
+{
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    };
+    for (Case c : {Case{"shots/a.png", "shots/a.png"}, Case{"shots/a.jpg", "shots/a.jpg"},
+                   Case{"shots/a.PNG", "shots/a.PNG.jpg"}, Case{"a.p", "a.p.jpg"}, Case{"abc", "abc.jpg"}})
+    {
+        EXPECT_EQ(std::string(CameraPreviewFileName(c.in).CStr()), c.out);
+    }
+    for (Case c : {Case{"SetGroundTileBrush_grass", "grass"}, Case{"SetGroundTileBrush_rock_edge", "rock"},
+                   Case{"SetGroundTileBrush", ""}})
+    {
+        EXPECT_EQ(std::string(GroundBrushNameFromButton(c.in).CStr()), c.out);
+    }
+}
+
 class StageEditorFilesTest : public StageFileFixture
 {
   protected:

@@ -20,6 +20,7 @@
 #include "stage_editor/StageEditorResources.h"
 #include "world/GroundTileType.h"
 #include "world/Tileset.h"
+#include "ui/UICompDropDownList.h"
 #include "ui/UICompListbox.h"
 #include "ui/UISet.h"
 #include "world/Camera.h"
@@ -809,6 +810,164 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
     {
         PushUndoPoint();
         stage->name = ScreenManager::GetCompText(comp);
+        RefreshStageInfoPanel();
+    }
+    else if (Is(compName, "Stage_KeyValues") && stage != nullptr)
+    {
+        PushUndoPoint();
+        Screen* editorScreen = Screen::FindScreen("KeyValueStoreEditor");
+        if (editorScreen != nullptr)
+        {
+            GetScreenManager().SendScreenObjectMessage(editorScreen, "KeyValueStore", &stage->keyValues);
+            GetScreenManager().PushScreen(editorScreen, 0);
+        }
+    }
+    else if (Is(compName, "StageObject_KeyValues"))
+    {
+        PushUndoPoint();
+        Screen* editorScreen = Screen::FindScreen("KeyValueStoreEditor");
+        if (editorScreen != nullptr)
+        {
+            GetScreenManager().SendScreenObjectMessage(editorScreen, "StageObject", selection.GetFirst());
+            GetScreenManager().PushScreen(editorScreen, 0);
+        }
+    }
+    else if (Is(compName, "Decal_SetFont"))
+    {
+        PushUndoPoint();
+        GetEmberlineCore().OpenFilePicker("FilePickerDecal_SetFont", "fonts", "*.qfn", true, false);
+    }
+    else if (Is(compName, "Stage_Listener") && comp->type == UICOMP_DROPDOWNLIST)
+    {
+        DropDownLine* line = static_cast<UICompDropDownList*>(comp)->GetSelectedLine();
+        if (line != nullptr)
+        {
+            GetEmberlineCore().SetActiveListener(line->id.CStr());
+        }
+        RefreshStageInfoPanel();
+    }
+    else if (Is(compName, "StageObjectPropertiesSetParent"))
+    {
+        Screen* picker = Screen::FindScreen("StageEditorSelectStageObject");
+        if (picker != nullptr)
+        {
+            GetScreenManager().SendScreenMessage(picker, "ReturnMessageKey", "SelectStageObjectParent");
+            GetScreenManager().SendScreenMessage(picker, "Message",
+                                                 "Select parent for selected stage object(s).");
+            GetScreenManager().PushScreen(picker, 0);
+        }
+    }
+    else if ((Is(compName, "SetStageCameraToSelectedCamera") ||
+              Is(compName, "SetSelectedCameraFromStageCamera")) &&
+             stage != nullptr)
+    {
+        PushUndoPoint();
+        SOCamera* selected = dynamic_cast<SOCamera*>(selection.GetFirst());
+        SOCamera* main = GetEditorMainCamera();
+        if (selected != nullptr && main != nullptr && selected != main)
+        {
+            if (Is(compName, "SetStageCameraToSelectedCamera"))
+            {
+                main->Assign(selected);
+                camera.targetPosition = selected->transform.position;
+            }
+            else
+            {
+                selected->Assign(main);
+            }
+        }
+    }
+    else if (Is(compName, "SaveStageCameraPreview"))
+    {
+        SOCamera* selected = dynamic_cast<SOCamera*>(selection.GetFirst());
+        const char* answer =
+            selected != nullptr ? CV_Core_CallExtension("SaveFileDialog", "Images (*.jpg, *.png)") : nullptr;
+        if (selected != nullptr)
+        {
+            CV_Core_DeveloperPrint("Saving to '%s'", answer != nullptr ? answer : "(null)");
+        }
+        if (answer != nullptr && answer[0] != 0)
+        {
+            // Rendering the preview needs the stage preview view, which this program does not have yet.
+            String path = StageEditorFiles::CameraPreviewFileName(answer);
+            CV_Core_Report(1, "Camera previews cannot be saved here ('%s').", path.CStr());
+        }
+    }
+    else if (Is(compName, "Setting_SnapToGrid"))
+    {
+        snapToGrid = !snapToGrid;
+        ScreenManager::SetChecked(comp, snapToGrid);
+    }
+    else if (Is(compName, "ToolMiscTest") && stage != nullptr)
+    {
+        stage->BakeGroundDecals();
+    }
+    else if (Is(compName, "ToolEngineSettings"))
+    {
+        GetScreenManager().PushScreenByName("EngineSettings", 0);
+    }
+    else if ((Is(compName, "ToolModelViewer") || Is(compName, "ToolActorTypeEditor")) && stage != nullptr)
+    {
+        if (Is(compName, "ToolActorTypeEditor") && enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE)
+        {
+            enterMode = STAGE_EDITOR_ENTER_RESTART_STAGE;
+            SetStageFromTopUndoState();
+        }
+        PushUndoPoint();
+        stage->Init(4, 4, 60, 2);
+        GetScreenManager().PushScreenByName(
+            Is(compName, "ToolModelViewer") ? "ModelViewer" : "ActorTypeEditor", 0);
+    }
+    else if (Is(compName, "ToolResizeStage"))
+    {
+        ResetInspector();
+        PushUndoPoint();
+        GetScreenManager().PushScreenByName("StageEditorResizeStage", 0);
+    }
+    else if (Is(compName, "ToolParticleEffectEditor"))
+    {
+        ResetInspector();
+        GetScreenManager().PushScreenByName("ParticleEffectEditor", 0);
+    }
+    else if (Is(compName, "ToolRunScript") || (Is(compName, "ToolRunScriptAgain") && runScriptPath.IsEmpty()))
+    {
+        ResetInspector();
+        if (Is(compName, "ToolRunScript"))
+        {
+            PushUndoPoint();
+        }
+        GetEmberlineCore().OpenFilePicker("FilePickerRunScript", "scripts/level-generation", "*.nut", true,
+                                          false);
+    }
+    else if (Is(compName, "ToolRunScriptAgain") && stage != nullptr)
+    {
+        ResetInspector();
+        MainCameraKeeper keeper(stage);
+        stage->Load(runScriptPath.CStr());
+        RefreshStageInfoPanel();
+    }
+    else if (Is(compName, "ToolRunScriptDebugSimulation") && stage != nullptr)
+    {
+        const char* answer = CV_Core_CallExtension("EditValue: Number of simulation runs", "5");
+        if (answer != nullptr)
+        {
+            UIComp again;
+            again.name.Assign("ToolRunScriptAgain");
+            OnClick(&again);
+            runScriptRepeats = atoi(answer) - 1;
+        }
+    }
+    else if (Is(compName, "SetGroundTileBrushScript"))
+    {
+        GetEmberlineCore().OpenFilePicker("FilePickerBrushScript", "scripts/ground-tile-brushes", "*.nut",
+                                          true, false);
+        RefreshStageInfoPanel();
+    }
+    else if (StartsWith(compName, "SetGroundTileBrush_"))
+    {
+        String brush = StageEditorFiles::GroundBrushNameFromButton(compName);
+        brushScript.Assign("");
+        brushScript.AppendFormat("scripts/ground-tile-brushes/%s.nut", brush.CStr());
         RefreshStageInfoPanel();
     }
     else if (Is(compName, "NewStage"))

@@ -60,6 +60,33 @@ String SaveAsFileName(const char* answer)
     return name;
 }
 
+String CameraPreviewFileName(const char* path)
+{
+    String name(path != nullptr ? path : "");
+    int n = name.Length();
+    bool image =
+        n >= 4 && (strcmp(name.CStr() + n - 4, ".png") == 0 || strcmp(name.CStr() + n - 4, ".jpg") == 0);
+    if (!image)
+    {
+        CV_Core_DeveloperPrint("Assuming jpg file extension.");
+        name.Append(".jpg");
+    }
+    return name;
+}
+
+String GroundBrushNameFromButton(const char* componentName)
+{
+    const char* start = componentName != nullptr ? strchr(componentName, '_') : nullptr;
+    if (start == nullptr)
+    {
+        return String();
+    }
+    ++start;
+    const char* end = strchr(start, '_');
+    size_t length = end != nullptr ? (size_t)(end - start) : strlen(start);
+    return length < 512 ? String(start, (int)length) : String();
+}
+
 bool OpenLoadStageDialog(Stage* stage, bool shift)
 {
     if (!shift)

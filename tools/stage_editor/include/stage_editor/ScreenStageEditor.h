@@ -81,6 +81,8 @@ class ScreenStageEditor : public Screen
     int brushSpanY = 1;
     String brushScript;
     String brushMode;
+    // The editor's snap-to-grid setting.
+    bool snapToGrid = false;
 
   private:
     void UpdatePanelSlide(float dt);

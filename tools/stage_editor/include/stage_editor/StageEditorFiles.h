@@ -15,6 +15,11 @@ String MusicTrackFromPath(const char* path);
 // The save dialog's answer as a stage file name: ".xml" appended unless it holds ".xml" anywhere.
 String SaveAsFileName(const char* answer);
 
+// A camera preview's image file: ".jpg" appended unless it ends in ".png" or ".jpg".
+String CameraPreviewFileName(const char* path);
+// The brush named by a "SetGroundTileBrush_" button: the word after the first "_" up to the next one.
+String GroundBrushNameFromButton(const char* componentName);
+
 // Each false when the command ended without a change (a dialog that answered nothing, saving disabled).
 bool OpenLoadStageDialog(Stage* stage, bool shift);
 bool OpenStageScriptDialog(Stage* stage, bool shift);
