@@ -35,6 +35,7 @@
 #include "rules/director/GameDirector.h"
 #include "rules/director/GameListener.h"
 #include "rules/missions/MissionLinks.h"
+#include "rules/progress/GameManager.h"
 #include "rules/modes/PerkLinks.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
@@ -59,6 +60,7 @@
 #include "screens/options/ScreenDisplayOptions.h"
 #include "screens/options/ScreenGameplay.h"
 #include "screens/options/ScreenPerformance.h"
+#include "scripting/GameManagerLuaAPI.h"
 #include "scripting/ScriptStageServices.h"
 #include "scripting/SquirrelManager.h"
 #include "stage_editor/ScreenStageEditor.h"
@@ -559,6 +561,7 @@ void EmberlineInstallLayers()
     // Perks, modifiers and loot behind the actors' and the director's hooks the director left empty.
     Rules_InstallPerks();
     // Missions and achievements behind the director's events, the quest screens and the banner steps.
+    GameManager::Get().registerLuaFunctions = GameManagerLua_Register;
     Missions_InstallServices();
     MissionScreens_InstallServices();
     // The HUD goes behind the director's and the actors' HUD hooks once those layers have theirs in.
