@@ -1,11 +1,13 @@
 #include "rules/missions/MissionLinks.h"
 
 #include "cv/FeatureManager.h"
+#include "cv/Manager.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
 #include "rules/missions/AchievementManager.h"
 #include "rules/missions/MissionManager.h"
+#include "rules/progress/GameManager.h"
 
 namespace
 {
@@ -87,6 +89,20 @@ void Missions_InstallServices()
         screens.tickAchievementNotification = [](float dt) { AchievementManager::Get().UpdateBanners(dt); };
         screens.drawAchievementNotification = [] { AchievementManager::Get().DrawBanners(); };
     }
+    // The game manager's start-up steps: the games and their Lua functions after the profiles, then the
+    // achievements; the missions are built at both, the second time with the unlocked achievements known.
+    cv_game_manager_hooks_t manager = *CVI_GetGameManagerHooks();
+    Fill(
+        manager.InitializeGames,
+        +[]
+        {
+            GameManager::Get().Initialize();
+            MissionManager::Get().Init();
+        });
+    Fill(
+        manager.InitializeAchievements, +[] { Missions_StartAfterProfiles(); });
+    CVI_SetGameManagerHooks(&manager);
+
     if (screens.serviceResultEvent != ServiceResult)
     {
         s_nextServiceResult = screens.serviceResultEvent;
