@@ -161,9 +161,17 @@ void TimelineTransition::Step()
         DoTransitionPhasePop();
         break;
     case 2:
-        // No news feed in this build: nothing to show between events.
+    {
+        // The news screen, when one shows, goes on top and holds the transition until it leaves.
+        TimelineServices& services = Timeline_Services();
         phase = 3;
+        if (services.hasPendingNews != nullptr && services.tryShowNews != nullptr && services.hasPendingNews())
+        {
+            String trigger = String::Format("Before_%s", eventId.CStr());
+            services.tryShowNews(trigger.CStr());
+        }
         break;
+    }
     case 3:
         if (!eventId.IsEmpty())
         {

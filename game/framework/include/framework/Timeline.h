@@ -64,6 +64,9 @@ struct TimelineServices
     bool (*hasSavedGame)();
     void (*loadSavedGame)();
     void (*stopMusic)(float fadeSeconds);
+    // The news feed: a pending item is offered at each transition with the trigger "Before_<event id>".
+    bool (*hasPendingNews)();
+    void (*tryShowNews)(const char* trigger);
 };
 TimelineServices& Timeline_Services();
 
