@@ -106,6 +106,7 @@ UIComp* MakeComp(Screen* screen, const char* typeName, const char* uiTemplate, U
 ScreenPlanes::ScreenPlanes()
 {
     SetName("Planes");
+    crystalIcon.Assign("|img src='ui/gfx/crystal_shard.png' scale=0.3|");
 }
 
 ScreenPlanes::~ScreenPlanes()
