@@ -10,6 +10,7 @@
 #include "cv/Bitmap.h"
 #include "cv/Input.h"
 #include "cv/KeyValueStore.h"
+#include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
 #include "rules/missions/AchievementManager.h"
 #include "rules/missions/MissionManager.h"
@@ -27,6 +28,8 @@ std::vector<std::string> s_sent;
 std::vector<std::string> s_messages;
 int s_released = 0;
 cv_bitmap_t s_bitmap = {};
+std::vector<std::string> s_loaded;
+std::vector<float> s_rects;
 
 const char* const kQuests = R"(<?xml version="1.0"?>
 <root>
@@ -85,7 +88,13 @@ class MissionTest : public ProfileFixture
         {
             graphics = *api.graphics;
         }
-        graphics.LoadBitmap = [](const char*, int) { return &s_bitmap; };
+        s_loaded.clear();
+        s_rects.clear();
+        graphics.LoadBitmap = [](const char* name, int)
+        {
+            s_loaded.push_back(name);
+            return &s_bitmap;
+        };
         graphics.ReleaseBitmap = [](cv_bitmap_t*) { ++s_released; };
         api.graphics = &graphics;
 
@@ -163,6 +172,16 @@ struct Victim
     ActorType type;
     SOActor actor;
 };
+
+float TextHeight(cv_font_t*, const char*, ...)
+{
+    return 10.0f;
+}
+
+float TextWidth(cv_font_t*, const char*, ...)
+{
+    return 50.0f;
+}
 
 MissionDefinition Definition(DMDatabase& database, const char* xml, const char* id)
 {
@@ -647,4 +666,35 @@ TEST_F(MissionTest, ServiceAnswersAndSignIn)
     cv_event_t other = {};
     other.type = CV_EVENT_NAMED_MESSAGE;
     EXPECT_FALSE(achievements.HandleEvent(&other));
+}
+
+TEST_F(MissionTest, BannerWithoutIconAndBarHeightFromTheFont)
+{
+    AchievementManager& achievements = AchievementManager::Get();
+    ASSERT_TRUE(achievements.InitWithDatabase(&achievementDb));
+    achievements.UnlockAchievement("A_MECH");
+    ASSERT_EQ(s_loaded.size(), 1u);
+    EXPECT_EQ(s_loaded[0], "!NONE");
+
+    // Only what the banner needs: the renderer itself is not there.
+    graphics = {};
+    graphics.ReleaseBitmap = [](cv_bitmap_t*) { ++s_released; };
+    graphics.DrawRect = [](const float*, const float*, const float*, const float* h)
+    { s_rects.push_back(*h); };
+    graphics.GetTextHeight = TextHeight;
+    graphics.GetTextWidth = TextWidth;
+    ScreenManager& manager = GetScreenManager();
+    cv_font_t* savedFont = manager.defaultTextFont;
+    float savedScale = manager.uiScale;
+    manager.defaultTextFont = reinterpret_cast<cv_font_t*>(&s_bitmap);
+    manager.uiScale = 2.0f;
+    achievements.UpdateBanners(1.0f);
+    achievements.DrawBanners();
+    s_bitmap.height = 0;
+    achievements.DrawBanners();
+    manager.defaultTextFont = savedFont;
+    manager.uiScale = savedScale;
+    ASSERT_EQ(s_rects.size(), 2u);
+    EXPECT_FLOAT_EQ(s_rects[0], 0.8f * 16.0f * 2.0f);
+    EXPECT_FLOAT_EQ(s_rects[1], 2.0f * 10.0f * 2.0f);
 }

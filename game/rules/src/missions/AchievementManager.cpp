@@ -49,6 +49,15 @@ const char* Translate(const char* key)
     return text != nullptr ? text : (key != nullptr ? key : "");
 }
 
+// The renderer's table may lack members (tests, headless start-up).
+template <typename F, typename... A> void Call(F function, A... arguments)
+{
+    if (function != nullptr)
+    {
+        function(arguments...);
+    }
+}
+
 float Clamp01(float value)
 {
     return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
@@ -396,7 +405,10 @@ void AchievementManager::DrawBanners()
         v = Clamp01(4.071429f - 1.4285715f * t);
         s = 1.0f - v * v * (3.0f - 2.0f * v);
     }
-    g->SetBlendMode(1);
+    if (g->SetBlendMode != nullptr)
+    {
+        g->SetBlendMode(1);
+    }
     float y = y0 + 0.9f * h;
     float barHeight = 0.8f * bh * u;
     if (barHeight == 0.0f && g->GetTextHeight != nullptr)
@@ -406,27 +418,30 @@ void AchievementManager::DrawBanners()
     float black = 0.0f;
     float white = 1.0f;
     float alpha = 0.6f * v;
-    g->SetColor(&black, &black, &black);
-    g->SetAlpha(&alpha);
+    Call(g->SetColor, &black, &black, &black);
+    Call(g->SetAlpha, &alpha);
     float top = y - barHeight / 2.0f;
-    g->DrawRect(&x0, &top, &w, &barHeight);
-    g->SetColor(&white, &white, &white);
-    g->SetAlpha(&v);
+    Call(g->DrawRect, &x0, &top, &w, &barHeight);
+    Call(g->SetColor, &white, &white, &white);
+    Call(g->SetAlpha, &v);
     float centre = x0 + w / 2.0f + s * w;
     float tw = g->GetTextWidth != nullptr ? g->GetTextWidth(font, "%s", banner.name.CStr()) : 0.0f;
     float x = centre + bw / 2.0f - (tw + 10.0f + bw) * u / 2.0f;
     float angle = 0.0f;
     float scale = u + 0.2f * sinf(3.14159265f * Clamp01(1.5f * t - 0.525f));
-    g->DrawBitmapRS(banner.bitmap, &x, &y, &angle, &scale);
+    Call(g->DrawBitmapRS, banner.bitmap, &x, &y, &angle, &scale);
     int32_t align = 4;
-    g->SetTextAlign(&align);
+    Call(g->SetTextAlign, &align);
     float zero = 0.0f;
     float one = 1.0f;
-    g->SetTextTransform(&u, &u, &zero);
+    Call(g->SetTextTransform, &u, &u, &zero);
     float tx = x + u * (0.5f * bh + bw / 2.0f);
-    g->DrawText(font, &tx, &y, "%s", banner.name.CStr());
-    g->SetTextTransform(&one, &one, &zero);
-    g->SetAlpha(&one);
+    if (g->DrawText != nullptr)
+    {
+        g->DrawText(font, &tx, &y, "%s", banner.name.CStr());
+    }
+    Call(g->SetTextTransform, &one, &one, &zero);
+    Call(g->SetAlpha, &one);
 }
 
 void AchievementManager::ShowAchievementsView()
