@@ -59,8 +59,10 @@ class ScreenPerformanceTest : public MenuFixture
         {
             AddComp(screen, name, UICOMP_CHECKBOX);
         }
-        particles = static_cast<UICompDropDownList*>(AddComp(screen, "particle_details", UICOMP_DROPDOWNLIST));
-        resolution = static_cast<UICompDropDownList*>(AddComp(screen, "resolution_detail", UICOMP_DROPDOWNLIST));
+        particles =
+            static_cast<UICompDropDownList*>(AddComp(screen, "particle_details", UICOMP_DROPDOWNLIST));
+        resolution =
+            static_cast<UICompDropDownList*>(AddComp(screen, "resolution_detail", UICOMP_DROPDOWNLIST));
         restart = AddComp(screen, "textbox_requires_restart", UICOMP_TEXTBOX);
         reset = AddComp(screen, "reset", UICOMP_BUTTON);
         // As the preload leaves it.
@@ -287,7 +289,8 @@ class ScreenDisplayOptionsTest : public MenuFixture
         std::vector<std::string> lines;
         for (int i = 0; UIListboxLine* line = list->GetLine(i); ++i)
         {
-            lines.push_back(std::string(line->text) + "|" + (line->secondText != nullptr ? line->secondText : ""));
+            lines.push_back(std::string(line->text) + "|" +
+                            (line->secondText != nullptr ? line->secondText : ""));
         }
         return lines;
     }
@@ -323,7 +326,7 @@ TEST_F(ScreenDisplayOptionsTest, TheListHoldsTheModesThatFit)
     const char* marker = "|img src='editor/ui/gfx/checkbox-marker.png'| ";
     // In a window: nothing below 640 x 480, nothing that leaves no room around the window but the desktop.
     EXPECT_EQ(Lines(), (std::vector<std::string>{"800x600|", std::string("1280x720|(active) ") + marker,
-                                                  std::string("1920x1080|") + marker}));
+                                                 std::string("1920x1080|") + marker}));
     EXPECT_STREQ(list->GetSelectedLine()->text, "1280x720");
     EXPECT_FALSE(apply->active);
 
@@ -448,12 +451,14 @@ class ScreenControlsTest : public MenuFixture
     {
         MenuFixture::SetUp();
         savedHooks = Input_Hooks();
-        Input_Hooks().getProfileValue = [](const char* array, const char* node, const char* key) -> const char*
+        Input_Hooks().getProfileValue = [](const char* array, const char* node,
+                                           const char* key) -> const char*
         {
             Profile* active = ProfileManager::Get().GetActiveProfile();
             return active != nullptr ? active->GetValue(array, node, key) : nullptr;
         };
-        Input_Hooks().setProfileValue = [](const char* array, const char* node, const char* key, const char* value)
+        Input_Hooks().setProfileValue =
+            [](const char* array, const char* node, const char* key, const char* value)
         {
             if (Profile* active = ProfileManager::Get().GetActiveProfile())
             {
@@ -465,16 +470,16 @@ class ScreenControlsTest : public MenuFixture
         screen->preloaded = true;
         screen->uiSet = new UISet("ui/Controls.xml");
         screen->uiSet->screen = screen;
-        for (const char* name : {"ClipCursorToWindow", "GamepadVibration", "GamepadAutoFire", "TeleportDirection",
-                                 "WeaponLock", "VirtualTeleportButton", "VirtualAbilityButton",
-                                 "MoveVirtualSticks", "ShowVirtualControls"})
+        for (const char* name :
+             {"ClipCursorToWindow", "GamepadVibration", "GamepadAutoFire", "TeleportDirection", "WeaponLock",
+              "VirtualTeleportButton", "VirtualAbilityButton", "MoveVirtualSticks", "ShowVirtualControls"})
         {
             AddComp(screen, name, UICOMP_CHECKBOX);
         }
         AddComp(screen, "Deadzone", UICOMP_SLIDER);
         AddComp(screen, "ButtonScale", UICOMP_SLIDER);
-        for (const char* name : {"Key_FIRE", "Pad_FIRE", "Key_UP", "Pad_ABILITY", "Key_ABILITY", "Pad_NOTHING_x",
-                                 "ResetDefaults", "Ok"})
+        for (const char* name : {"Key_FIRE", "Pad_FIRE", "Key_UP", "Pad_ABILITY", "Key_ABILITY",
+                                 "Pad_NOTHING_x", "ResetDefaults", "Ok"})
         {
             AddComp(screen, name, UICOMP_BUTTON);
         }
@@ -558,12 +563,12 @@ TEST_F(ScreenControlsTest, WaitsEndAsTheCodeDecides)
         int kind;
         int bound; // expected binding afterwards; -1 unchanged
     } cases[] = {
-        {"Key_FIRE", 27, false, INPUT_ACTION_FIRE, 0, -1},          // Escape cancels
-        {"Pad_FIRE", 'Q', false, INPUT_ACTION_FIRE, 1, -1},         // a key for a pad button
-        {"Key_ABILITY", 826, false, INPUT_ACTION_ABILITY, 0, -1},   // a pad button for a key
-        {"Pad_FIRE", 804, true, INPUT_ACTION_FIRE, 1, -1},          // a stick does not end the wait
-        {"Pad_FIRE", 890, false, INPUT_ACTION_FIRE, 1, 826},        // the second pad's button, generic
-        {"Pad_NOTHING_x", 'Z', false, INPUT_ACTION_FIRE, 0, -1},    // an unknown action binds nothing
+        {"Key_FIRE", 27, false, INPUT_ACTION_FIRE, 0, -1},        // Escape cancels
+        {"Pad_FIRE", 'Q', false, INPUT_ACTION_FIRE, 1, -1},       // a key for a pad button
+        {"Key_ABILITY", 826, false, INPUT_ACTION_ABILITY, 0, -1}, // a pad button for a key
+        {"Pad_FIRE", 804, true, INPUT_ACTION_FIRE, 1, -1},        // a stick does not end the wait
+        {"Pad_FIRE", 890, false, INPUT_ACTION_FIRE, 1, 826},      // the second pad's button, generic
+        {"Pad_NOTHING_x", 'Z', false, INPUT_ACTION_FIRE, 0, -1},  // an unknown action binds nothing
         {"Key_UP", 'I', false, INPUT_ACTION_UP, 0, 'I'},
     };
     for (const Case& c : cases)
@@ -656,7 +661,8 @@ TEST_F(ScreenControlsTest, ResetRestoresBindingsAndOptions)
     {
         EXPECT_FALSE(ScreenManager::IsChecked(Comp(box))) << box;
     }
-    for (const char* box : {"MoveVirtualSticks", "ShowVirtualControls", "ClipCursorToWindow", "GamepadVibration"})
+    for (const char* box :
+         {"MoveVirtualSticks", "ShowVirtualControls", "ClipCursorToWindow", "GamepadVibration"})
     {
         EXPECT_TRUE(ScreenManager::IsChecked(Comp(box))) << box;
     }

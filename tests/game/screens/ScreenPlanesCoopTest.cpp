@@ -25,16 +25,16 @@ class ScreenPlanesTest : public MenuFixture
         screen->uiSet->screen = screen;
         screen->UpdateLocalizations();
         list = AddComp(screen, "planes_aligner", UICOMP_ALIGNER);
-        for (const auto& [name, type] : std::vector<std::pair<const char*, int>>{
-                 {"plane_group_aligner", UICOMP_ALIGNER},
-                 {"plane_button", UICOMP_BUTTON},
-                 {"plane_title", UICOMP_TEXTBOX},
-                 {"plane_signs", UICOMP_TEXTBOX},
-                 {"plane_dummy_marker", UICOMP_MARKER},
-                 {"plane_desc", UICOMP_TEXTBOX},
-                 {"slider", UICOMP_SLIDER},
-                 {"selected_plane_indicator", UICOMP_MARKER},
-                 {"fader", UICOMP_BUTTON}})
+        for (const auto& [name, type] :
+             std::vector<std::pair<const char*, int>>{{"plane_group_aligner", UICOMP_ALIGNER},
+                                                      {"plane_button", UICOMP_BUTTON},
+                                                      {"plane_title", UICOMP_TEXTBOX},
+                                                      {"plane_signs", UICOMP_TEXTBOX},
+                                                      {"plane_dummy_marker", UICOMP_MARKER},
+                                                      {"plane_desc", UICOMP_TEXTBOX},
+                                                      {"slider", UICOMP_SLIDER},
+                                                      {"selected_plane_indicator", UICOMP_MARKER},
+                                                      {"fader", UICOMP_BUTTON}})
         {
             AddComp(screen, name, type);
         }
@@ -65,7 +65,10 @@ class ScreenPlanesTest : public MenuFixture
         return comp != nullptr ? ScreenManager::GetCompText(comp).CStr() : "(missing)";
     }
 
-    void SetHighest(int plane) { profile->SetValueFormat("INFO", "highest_difficulty", "value", "%d", plane); }
+    void SetHighest(int plane)
+    {
+        profile->SetValueFormat("INFO", "highest_difficulty", "value", "%d", plane);
+    }
 
     ScreenPlanes* screen = nullptr;
     sctest::LogScreen* map = nullptr;
@@ -99,7 +102,8 @@ TEST_F(ScreenPlanesTest, TheHighestPlaneSetsTheListAndSignsAreCounted)
     profile->SetValue("ELDER_SIGNS", "LEVEL_4_2_0", "elder_sign", "1");
     MetaGame::Get().SetActiveDifficulty(4);
     screen->OnEnter();
-    const char* titles[] = {"Normal", "Aether", "Eldritch", "Dreamlands I", "Dreamlands II", "Dreamlands III"};
+    const char* titles[] = {"Normal",       "Aether",        "Eldritch",
+                            "Dreamlands I", "Dreamlands II", "Dreamlands III"};
     for (int plane = 0; plane < 6; ++plane)
     {
         EXPECT_EQ(Text("plane_title_%d", plane), titles[plane]);
@@ -188,8 +192,14 @@ class ScreenCoopTest : public MenuFixture
     }
     void A(int pad) { Pad(pad, 26); }
     void Y(int pad) { Pad(pad, 29); }
-    void Tap(const char* format, int n) { screen->OnClick(screen->GetComp(String::Format(format, n).CStr())); }
-    bool Shown(const char* format, int n) { return screen->GetComp(String::Format(format, n).CStr())->visible; }
+    void Tap(const char* format, int n)
+    {
+        screen->OnClick(screen->GetComp(String::Format(format, n).CStr()));
+    }
+    bool Shown(const char* format, int n)
+    {
+        return screen->GetComp(String::Format(format, n).CStr())->visible;
+    }
     int Players() { return GameDirector::Get().GetNumberOfPlayers(); }
 
     ScreenCharacterSelectionCoop* screen = nullptr;

@@ -218,7 +218,9 @@ bool ScreenCharacterSelectionCoop::OnClick(UIComp* comp)
     else if (HasPrefix(name, "Player_") && FindSlot(kTouchDevice) < 0)
     {
         const char* number = name + 7;
-        int n = number[0] >= '1' && number[0] <= '4' && (number[1] == '\0' || number[1] == '_') ? number[0] - '0' : 0;
+        int n = number[0] >= '1' && number[0] <= '4' && (number[1] == '\0' || number[1] == '_')
+                    ? number[0] - '0'
+                    : 0;
         if (n >= 1)
         {
             JoinOrAccept(kTouchDevice, n - 1);
@@ -234,7 +236,8 @@ bool ScreenCharacterSelectionCoop::OnInputEvent(cv_event_t* event)
         return true;
     }
     int code = CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX);
-    int device = code >= kGamepadCodeBase && code < kGamepadCodeEnd - 1 ? (code - kGamepadCodeBase) / 64 : kTouchDevice;
+    int device = code >= kGamepadCodeBase && code < kGamepadCodeEnd - 1 ? (code - kGamepadCodeBase) / 64
+                                                                        : kTouchDevice;
     int base = kGamepadCodeBase + 64 * device;
     if (code == base + kButtonB)
     {

@@ -21,9 +21,15 @@ namespace
 {
 ScreenPlanes* s_screen = nullptr;
 
-const char* const kSourceTexts[ScreenPlanes::TEXT_COUNT] = {
-    "Dreamlands",           "Normal",  "Aether", "Eldritch", "%d %s per Level", "No Elite monsters",
-    "+%.0f%% Quest Rewards", "+%.0f%% Monster Damage", "+%.0f%% Monster Health"};
+const char* const kSourceTexts[ScreenPlanes::TEXT_COUNT] = {"Dreamlands",
+                                                            "Normal",
+                                                            "Aether",
+                                                            "Eldritch",
+                                                            "%d %s per Level",
+                                                            "No Elite monsters",
+                                                            "+%.0f%% Quest Rewards",
+                                                            "+%.0f%% Monster Damage",
+                                                            "+%.0f%% Monster Health"};
 const char* const kPictures[5] = {"achievements/normal-plane.png", "achievements/aether-plane.png",
                                   "achievements/eldritch-plane.png", "achievements/plane-dreamlands-1.png",
                                   "achievements/plane-dreamlands-2.png"};
@@ -164,7 +170,8 @@ String ScreenPlanes::GetPlaneTitle(int plane) const
         return text(TEXT_ELDRITCH);
     }
     String title;
-    title.AssignFormat("%s %s", text(TEXT_DREAMLANDS).CStr(), FormatRomanNumeral((uint32_t)(plane - 2)).CStr());
+    title.AssignFormat("%s %s", text(TEXT_DREAMLANDS).CStr(),
+                       FormatRomanNumeral((uint32_t)(plane - 2)).CStr());
     return title;
 }
 
@@ -217,7 +224,8 @@ void ScreenPlanes::BuildList()
     UIComp* list = GetComp("planes_aligner");
     for (int plane = 0; plane < count; ++plane)
     {
-        UIComp* group = MakeComp(this, "ALIGNER", nullptr, groupTemplate, list, "plane_group_aligner_%d", plane);
+        UIComp* group =
+            MakeComp(this, "ALIGNER", nullptr, groupTemplate, list, "plane_group_aligner_%d", plane);
         if (group == nullptr)
         {
             continue;
@@ -232,22 +240,24 @@ void ScreenPlanes::BuildList()
             button->SetBitmapPressed(picture);
             ScreenManager::SetCompVisible(button, true);
         }
-        if (UIComp* title = MakeComp(this, "TEXTBOX", "DefaultTextbox", titleTemplate, group, "plane_title_%d", plane))
+        if (UIComp* title =
+                MakeComp(this, "TEXTBOX", "DefaultTextbox", titleTemplate, group, "plane_title_%d", plane))
         {
             ScreenManager::SetCompText(title, "%s", GetPlaneTitle(plane).CStr());
             ScreenManager::SetCompVisible(title, true);
         }
         if (signsTemplate != nullptr)
         {
-            if (UIComp* signs =
-                    MakeComp(this, "TEXTBOX", "DefaultTextbox", signsTemplate, group, "plane_signs_%d", plane))
+            if (UIComp* signs = MakeComp(this, "TEXTBOX", "DefaultTextbox", signsTemplate, group,
+                                         "plane_signs_%d", plane))
             {
                 ScreenManager::SetCompText(signs, "%d/%d|img src='ui/gfx/elder_sign.png' scale=0.3|",
                                            MetaCrystals::Get().GetElderSignCount(plane), kElderSignTotal);
             }
         }
         MakeComp(this, "MARKER", "DefaultMarker", markerTemplate, group, "plane_dummy_marker_%d", plane);
-        if (UIComp* desc = MakeComp(this, "TEXTBOX", "DefaultTextbox", descTemplate, group, "plane_desc_%d", plane))
+        if (UIComp* desc =
+                MakeComp(this, "TEXTBOX", "DefaultTextbox", descTemplate, group, "plane_desc_%d", plane))
         {
             ScreenManager::SetCompText(desc, "%s", GetPlaneDescription(plane).CStr());
             ScreenManager::SetCompVisible(desc, true);

@@ -30,11 +30,16 @@ struct ActionRow
 };
 
 // WEAPONLOCK is the manager's "reload" and TELEPORT its "melee".
-const ActionRow kActions[] = {{"FIRE", INPUT_ACTION_FIRE, true},   {"ABILITY", INPUT_ACTION_ABILITY, true},
-                              {"WEAPONLOCK", INPUT_ACTION_RELOAD, true}, {"LEVELUP", INPUT_ACTION_LEVEL_UP, true},
-                              {"USE", INPUT_ACTION_USE, true},     {"TELEPORT", INPUT_ACTION_MELEE, true},
-                              {"UP", INPUT_ACTION_UP, false},      {"DOWN", INPUT_ACTION_DOWN, false},
-                              {"LEFT", INPUT_ACTION_LEFT, false},  {"RIGHT", INPUT_ACTION_RIGHT, false}};
+const ActionRow kActions[] = {{"FIRE", INPUT_ACTION_FIRE, true},
+                              {"ABILITY", INPUT_ACTION_ABILITY, true},
+                              {"WEAPONLOCK", INPUT_ACTION_RELOAD, true},
+                              {"LEVELUP", INPUT_ACTION_LEVEL_UP, true},
+                              {"USE", INPUT_ACTION_USE, true},
+                              {"TELEPORT", INPUT_ACTION_MELEE, true},
+                              {"UP", INPUT_ACTION_UP, false},
+                              {"DOWN", INPUT_ACTION_DOWN, false},
+                              {"LEFT", INPUT_ACTION_LEFT, false},
+                              {"RIGHT", INPUT_ACTION_RIGHT, false}};
 
 constexpr int kEscape = 27;
 
@@ -147,10 +152,13 @@ void ScreenControls::RefreshOptions()
     ScreenManager::SetChecked(GetComp("ClipCursorToWindow"), input.GetLockCursorToWindow());
     ScreenManager::SetChecked(GetComp("GamepadVibration"), input.GetGamepadVibration());
     ScreenManager::SetChecked(GetComp("GamepadAutoFire"), OptionOn("enable_gamepad_autofire", false));
-    ScreenManager::SetChecked(GetComp("TeleportDirection"), OptionOn("use_aiming_direction_to_teleport", false));
+    ScreenManager::SetChecked(GetComp("TeleportDirection"),
+                              OptionOn("use_aiming_direction_to_teleport", false));
     ScreenManager::SetChecked(GetComp("WeaponLock"), OptionOn("enable_weapon_lock", false));
-    ScreenManager::SetChecked(GetComp("VirtualTeleportButton"), OptionOn("enable_virtual_teleport_button", false));
-    ScreenManager::SetChecked(GetComp("VirtualAbilityButton"), OptionOn("enable_virtual_ability_button", false));
+    ScreenManager::SetChecked(GetComp("VirtualTeleportButton"),
+                              OptionOn("enable_virtual_teleport_button", false));
+    ScreenManager::SetChecked(GetComp("VirtualAbilityButton"),
+                              OptionOn("enable_virtual_ability_button", false));
     ScreenManager::SetChecked(GetComp("MoveVirtualSticks"), OptionOn("move_virtual_sticks", true));
     ScreenManager::SetChecked(GetComp("ShowVirtualControls"), OptionOn("show_virtual_controls", true));
     ScreenManager::SetSliderValue(GetComp("Deadzone"), Clamp01(input.GetDeadZone() * 1.3333334f));
@@ -278,9 +286,9 @@ bool ScreenControls::OnClick(UIComp* comp)
         input.SetButtonScale(1.0f);
         input.SetLockCursorToWindow(true);
         input.SetGamepadVibration(true);
-        for (const char* node : {"enable_weapon_lock", "enable_virtual_teleport_button",
-                                 "enable_virtual_ability_button", "use_aiming_direction_to_teleport",
-                                 "enable_gamepad_autofire"})
+        for (const char* node :
+             {"enable_weapon_lock", "enable_virtual_teleport_button", "enable_virtual_ability_button",
+              "use_aiming_direction_to_teleport", "enable_gamepad_autofire"})
         {
             SetOption(node, false);
         }

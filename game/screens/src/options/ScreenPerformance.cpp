@@ -132,7 +132,8 @@ void ScreenPerformance::ApplySettings()
     bool textures = ScreenManager::IsChecked(GetComp("checkbox_uhq_textures"));
     bool thirty = ScreenManager::IsChecked(GetComp("checkbox_30fps_mode"));
     auto* particles = GetComp<UICompDropDownList>("particle_details");
-    int detail = particles != nullptr ? particles->GetSelectedLineIndex() : DeviceTierSettings::Get().particleDetailLevel;
+    int detail = particles != nullptr ? particles->GetSelectedLineIndex()
+                                      : DeviceTierSettings::Get().particleDetailLevel;
     // Without a chosen line the level stays within the three the particle manager knows.
     detail = detail < 0 ? 0 : (detail > 2 ? 2 : detail);
     auto* resolutionList = GetComp<UICompDropDownList>("resolution_detail");
@@ -192,8 +193,8 @@ void ScreenPerformance::OnLeave()
     ProfileManager::Get().SaveAllProfiles();
     if (restartRequired && !ProductFeatureExists("NO_RESTART"))
     {
-        GetScreenManager().ShowPopup(Translated("Restart Required"), Translated("Restart now?"), "Yes,No", this,
-                                     "restart_required");
+        GetScreenManager().ShowPopup(Translated("Restart Required"), Translated("Restart now?"), "Yes,No",
+                                     this, "restart_required");
     }
 }
 
@@ -239,7 +240,8 @@ bool ScreenPerformance::OnClick(UIComp* comp)
 
 void ScreenPerformance::OnScreenMessage(const char* key, const char* value)
 {
-    if (key == nullptr || value == nullptr || strcmp(key, "restart_required") != 0 || strcmp(value, "Yes") != 0)
+    if (key == nullptr || value == nullptr || strcmp(key, "restart_required") != 0 ||
+        strcmp(value, "Yes") != 0)
     {
         return;
     }
