@@ -819,17 +819,22 @@ bool InputManager::LoadBindings(int action, int kind)
         {
             const char* comma = strchr(p, ',');
             size_t length = comma != nullptr ? (size_t)(comma - p) : strlen(p);
-            int v = 0;
+            long long v = 0;
             if (length <= 511)
             {
                 char piece[512];
                 memcpy(piece, p, length);
                 piece[length] = '\0';
-                v = atoi(piece);
+                v = strtoll(piece, nullptr, 10);
             }
-            if (v != 0)
+            if (kind == 1 && v != 0)
             {
-                list.push_back(kind == 1 ? kGamepadCodeBase + 64 * device + v : v);
+                v += kGamepadCodeBase + 64 * device;
+            }
+            // Numbers beyond any input index are no codes (and must not overflow).
+            if (v != 0 && v > -1000000 && v < 1000000)
+            {
+                list.push_back((int)v);
             }
             p = comma != nullptr ? comma + 1 : nullptr;
         }
