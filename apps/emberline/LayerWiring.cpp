@@ -394,6 +394,9 @@ void InstallInput()
     {
         screens.tickVirtualControls = [](float dt)
         {
+            // Touches steer only while a level is on top; elsewhere every control lets go.
+            Screen* top = GetScreenManager().PeekScreen(0);
+            GetVirtualControls().SetInputEnabled(top != nullptr && strcmp(top->GetName(), "Stage") == 0);
             GetVirtualControls().Update(dt);
             GetInputManager().UpdateVibration(dt);
         };
