@@ -679,6 +679,57 @@ void VirtualControl::Draw(float alpha) const
         CV_Graphics_DrawBitmapRS(dot, &dx, &dy, &zero, &drawScale);
         CV_Graphics_SetColor(&one, &one, &one);
     }
+    if (CV_Core_IsDeveloperModeEnabled() && CV_Core_GetKeyState(112) != 0)
+    {
+        DrawOutline(alpha, cx, cy);
+    }
+}
+
+// The developer's view of the hit areas (F1 held).
+void VirtualControl::DrawOutline(float alpha, float cx, float cy) const
+{
+    const UIContext* ui = UI_GetContext();
+    float one = 1.0f, zero = 0.0f, green = 0.8f;
+    float lineAlpha = alpha * (held ? 0.8f : 0.4f);
+    CV_Graphics_SetBlendMode(1);
+    CV_Graphics_SetAlpha(&lineAlpha);
+    if (held)
+    {
+        CV_Graphics_SetColor(&zero, &green, &zero);
+    }
+    else
+    {
+        CV_Graphics_SetColor(&one, &one, &one);
+    }
+    if (shape == 0)
+    {
+        for (float radius : {outerRadius * ui->scaleY, innerRadius * ui->scaleY})
+        {
+            int segments = (int)std::fmin(512.0f, radius * 0.5f + 10);
+            for (int i = 0; i < segments; ++i)
+            {
+                float a0 = 6.2831853f * (float)i / (float)segments;
+                float a1 = 6.2831853f * (float)(i + 1) / (float)segments;
+                float x0 = cx + radius * std::cos(a0), y0 = cy + radius * std::sin(a0);
+                float x1 = cx + radius * std::cos(a1), y1 = cy + radius * std::sin(a1);
+                CV_Graphics_DrawLine(&x0, &y0, &x1, &y1);
+            }
+        }
+        float tx = touchPosition[0], ty = touchPosition[1];
+        CV_Graphics_DrawLine(&cx, &cy, &tx, &ty);
+    }
+    else
+    {
+        float x0 = cx - rectangleWidth * ui->scaleX, y0 = cy - rectangleHeight * ui->scaleY;
+        float x1 = cx + rectangleWidth * ui->scaleX, y1 = cy + rectangleHeight * ui->scaleY;
+        CV_Graphics_DrawLine(&x0, &y0, &x1, &y0);
+        CV_Graphics_DrawLine(&x1, &y0, &x1, &y1);
+        CV_Graphics_DrawLine(&x1, &y1, &x0, &y1);
+        CV_Graphics_DrawLine(&x0, &y1, &x0, &y0);
+    }
+    float sx = touchPosition[0] - 3, sy = touchPosition[1] - 3, side = 7;
+    CV_Graphics_DrawRect(&sx, &sy, &side, &side);
+    CV_Graphics_SetColor(&one, &one, &one);
 }
 
 void VirtualControls::Draw()

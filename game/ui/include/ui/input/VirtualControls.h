@@ -47,6 +47,7 @@ struct VirtualControl
 
     bool ContainsPoint(bool withMargin, float x, float y, float extra) const;
     void Draw(float alpha) const;
+    void DrawOutline(float alpha, float cx, float cy) const;
 };
 
 struct VirtualTouchSlot
