@@ -305,3 +305,16 @@ TEST_F(ScreenCoopTest, AFifthDeviceFindsNoSlotAndEnteringEmptiesThem)
     EXPECT_EQ(Players(), 0);
 }
 } // namespace
+
+namespace
+{
+// A translation that asks for other arguments than the source's is shown as it stands, never formatted.
+TEST_F(ScreenPlanesTest, TranslationsCannotReadArgumentsThatAreNotThere)
+{
+    screen->texts[ScreenPlanes::TEXT_CRYSTALS_PER_LEVEL] = "%s crystals %d";
+    screen->texts[ScreenPlanes::TEXT_QUEST_REWARDS] = "%s%n rewards";
+    screen->texts[ScreenPlanes::TEXT_MONSTER_DAMAGE] = "%%%.0f%% harder";
+    EXPECT_EQ(std::string(screen->GetPlaneDescription(1).CStr()),
+              "%s crystals %d\n%s%n rewards\n%120% harder\n+20% Monster Health");
+}
+} // namespace

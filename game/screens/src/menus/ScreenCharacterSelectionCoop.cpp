@@ -236,8 +236,8 @@ bool ScreenCharacterSelectionCoop::OnInputEvent(cv_event_t* event)
         return true;
     }
     int code = CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX);
-    int device = code >= kGamepadCodeBase && code < kGamepadCodeEnd - 1 ? (code - kGamepadCodeBase) / 64
-                                                                        : kTouchDevice;
+    int device =
+        code >= kGamepadCodeBase && code < kGamepadCodeEnd ? (code - kGamepadCodeBase) / 64 : kTouchDevice;
     int base = kGamepadCodeBase + 64 * device;
     if (code == base + kButtonB)
     {

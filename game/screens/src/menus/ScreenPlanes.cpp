@@ -34,32 +34,35 @@ const char* const kPictures[5] = {"achievements/normal-plane.png", "achievements
                                   "achievements/eldritch-plane.png", "achievements/plane-dreamlands-1.png",
                                   "achievements/plane-dreamlands-2.png"};
 
-// One number into a translated line: the translation decides the text, never what it reads.
-String FormatNumber(const char* format, double value)
+// "%%" stands for one percent sign.
+String CollapsePercents(const char* text)
 {
-    String text;
-    // A line whose conversions are not the source's own is shown as it stands.
-    const char* percent = strstr(format, "%.0f");
-    if (percent == nullptr)
-    {
-        text.Assign(format);
-        return text;
-    }
-    String head;
-    head.Assign(format, (int)(percent - format));
-    text.AssignFormat("%s%.0f", head.CStr(), value);
-    String tail;
-    tail.Assign(percent + 4);
-    // "%%" stands for one percent sign in the rest of the line.
-    for (const char* c = tail.CStr(); *c != '\0'; ++c)
+    String out;
+    for (const char* c = text; *c != '\0'; ++c)
     {
         if (c[0] == '%' && c[1] == '%')
         {
             ++c;
         }
-        char one[2] = {*c, '\0'};
-        text.Append(one);
+        out.Append(c, 1);
     }
+    return out;
+}
+
+// One number into a translated line: the translation decides the text, never what printf reads, so a line
+// whose conversions are not the source's own is shown as it stands.
+String FormatNumber(const char* format, double value)
+{
+    const char* percent = strstr(format, "%.0f");
+    if (percent == nullptr)
+    {
+        return String(format);
+    }
+    String head;
+    head.Assign(format, (int)(percent - format));
+    String text = CollapsePercents(head.CStr());
+    text.AppendFormat("%.0f", value);
+    text.Append(CollapsePercents(percent + 4).CStr());
     return text;
 }
 
