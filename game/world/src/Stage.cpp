@@ -24,7 +24,6 @@
 #include "world/StageObjectPool.h"
 #include "world/StageServices.h"
 #include "world/StageParticles.h"
-#include "cv/ParticleSystem.h"
 
 namespace
 {
@@ -151,10 +150,6 @@ bool Stage::Init(int newWidth, int newHeight, int newCellSize, int pointsPerCell
     fileName.Clear();
     StageDeveloperPrint("Stage::Init #%d (%d, %d)", s_initCount, newWidth, newHeight);
     ambientLight = Color{1.0f, 1.0f, 1.0f, 1.0f};
-    if (ParticleSystem* particles = Stage_FindParticleSystem(this))
-    {
-        particles->Clear();
-    }
     cameraTarget = Vector3{};
     width = newWidth;
     height = newHeight;
@@ -296,6 +291,8 @@ void Stage::Free()
 {
     StageDeveloperPrint("Freeing stage.");
     valid = false;
+    // Made again on first use; a freed stage keeps no effects.
+    Stage_ReleaseParticleSystem(this);
     gameStarted = false;
     for (int i = debugShapes.Count() - 1; i >= 0; --i)
     {

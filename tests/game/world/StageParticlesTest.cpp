@@ -1,5 +1,5 @@
 // The stage's shared particle system: made on first use, advanced by the stage's object update, emptied when
-// the stage is initialised again and released with the stage.
+// the stage is initialised again and released when it is freed.
 #include <gtest/gtest.h>
 
 #include "WorldQueryTestSupport.h"
@@ -18,7 +18,7 @@ class StageParticlesTest : public WorldQueryFixture
     cv_bitmap_t bitmap{};
 };
 
-TEST_F(StageParticlesTest, OneSystemPerStageAdvancedByTheUpdateAndEmptiedByInit)
+TEST_F(StageParticlesTest, OneSystemPerStageAdvancedByTheUpdateAndGoneWithTheStage)
 {
     EXPECT_EQ(Stage_FindParticleSystem(&stage), nullptr) << "nothing is made before it is asked for";
     EXPECT_EQ(Stage_GetParticleSystem(nullptr), nullptr);
@@ -36,9 +36,10 @@ TEST_F(StageParticlesTest, OneSystemPerStageAdvancedByTheUpdateAndEmptiedByInit)
 
     ASSERT_NE(particles->SpawnBitmapParticle(5.0f, 0, &bitmap, Vector3{100, 100, 0}, Vector3{}), nullptr);
     stage.Free();
+    EXPECT_EQ(Stage_FindParticleSystem(&stage), nullptr) << "a freed stage keeps no effects";
+    Stage_GetParticleSystem(&stage);
     ASSERT_TRUE(stage.Init(40, 40, 60, 2));
-    EXPECT_EQ(Stage_FindParticleSystem(&stage), particles);
-    EXPECT_EQ(particles->GetLiveCount(), 0) << "a new stage starts without the old effects";
+    EXPECT_EQ(Stage_FindParticleSystem(&stage), nullptr) << "a new stage starts without the old effects";
 
     Stage_ReleaseParticleSystem(&stage);
     EXPECT_EQ(Stage_FindParticleSystem(&stage), nullptr);
