@@ -1,7 +1,7 @@
 // The stage's shared particle system: the effects of hits, deaths and animation events that belong to no
 // emitter. Kept beside the stage like its pathfinder (main thread only), made on first use with pools of
-// 4096 bitmap, 256 model and 64 text particles, emptied at the stage's Init, advanced by its update, drawn
-// after the emitters and released with the stage.
+// 4096 bitmap, 256 model and 64 text particles, advanced by the stage's update, drawn after the emitters and
+// released when the stage is freed (Init frees first, so a new stage starts without old effects).
 #pragma once
 
 class ParticleSystem;
