@@ -17,6 +17,8 @@
 #include "cv/ModelInstance.h"
 #include "cv/ModelManager.h"
 #include "cv/ModelShaderEffects.h"
+#include "cv/ParticleEffect.h"
+#include "cv/ParticleSystem.h"
 #include "cv/Skeleton.h"
 #include "cv/SkeletonAnimation.h"
 #include "cv/ShaderEffect.h"
@@ -53,7 +55,10 @@
 #include "screens/menus/NewsFeed.h"
 #include "screens/menus/ScreenLeaderboards.h"
 #include "screens/menus/ScreenProfiles.h"
+#include "screens/menus/ScreenCollection.h"
 #include "screens/menus/ScreenQuests.h"
+#include "screens/menus/ScreenUnlocks.h"
+#include "scripting/GameScriptAPI.h"
 #include "screens/menus/ScreenWhatsNew.h"
 #include "screens/menus/ScreenWorldMap.h"
 #include "screens/options/ScreenControls.h"
@@ -64,6 +69,7 @@
 #include "scripting/ScriptStageServices.h"
 #include "scripting/SquirrelManager.h"
 #include "stage_editor/ScreenStageEditor.h"
+#include "ui/UICompEmitter.h"
 #include "ui/UICompModel.h"
 #include "ui/UIContext.h"
 #include "ui/input/InputManager.h"
@@ -502,6 +508,84 @@ void InstallUIModels()
     };
     UI_SetModelHooks(&hooks);
 }
+
+// A UI emitter's particles: a particle system of the content layer drawn as flat quads in the component's
+// frame, with the stage's particle hooks set aside while it draws.
+class UIParticleSystemPool : public UIParticlePool
+{
+  public:
+    void Init(int count) override
+    {
+        size = count > 0 ? count : 0;
+        int extra = size / 8 > 8 ? size / 8 : 8;
+        system.SetPoolSizes(size, extra, extra);
+    }
+    int GetSize() const override { return size; }
+    void Update(float dt) override { system.Update(dt); }
+    void Emit(ParticleEffect* effect, float x, float y, bool playSounds, float angle, float ageOffset) override
+    {
+        float position[3] = {x, y, 0};
+        float angles[3] = {0, 0, angle};
+        ParticleEffectManager::GetInstance()->SpawnEffect(effect, &system, position, angles, ageOffset, nullptr,
+                                                          playSounds);
+    }
+    void Draw(float alpha, float, float, float) override
+    {
+        ParticleWorldHooks saved = Particle_GetWorldHooks();
+        ParticleWorldHooks flat = {};
+        flat.getCamera = [](float* right, float* up, float* forward, float* position)
+        {
+            const float r[3] = {1, 0, 0}, u[3] = {0, -1, 0}, f[3] = {0, 0, 1}, p[3] = {0, 0, -1000};
+            memcpy(right, r, sizeof(r));
+            memcpy(up, u, sizeof(u));
+            memcpy(forward, f, sizeof(f));
+            memcpy(position, p, sizeof(p));
+            return true;
+        };
+        flat.drawQuad = [](void* renderer, cv_bitmap_t* bitmap, const ParticleVertex* vertices, int blendMode, float)
+        {
+            float fade = *(const float*)renderer;
+            cv_quad_t quad;
+            memcpy(quad.v, vertices, sizeof(quad.v));
+            for (cv_vertex_2d_t& v : quad.v)
+            {
+                uint32_t a = (uint32_t)((float)(v.color >> 24) * fade);
+                v.color = (v.color & 0x00FFFFFFu) | (a << 24);
+            }
+            CV_Graphics_SetBlendMode(blendMode);
+            CV_Graphics_DrawBitmapQuad(bitmap, &quad);
+        };
+        Particle_SetWorldHooks(&flat);
+        system.Draw(&alpha);
+        Particle_SetWorldHooks(&saved);
+    }
+    void Clear() override { system.Clear(); }
+
+  private:
+    ParticleSystem system;
+    int size = 0;
+};
+
+void InstallUIParticles()
+{
+    UIHooks ui = UI_GetHooks();
+    if (ui.acquireFX == nullptr)
+    {
+        ui.acquireFX = [](const char* name) { return ParticleEffectManager::GetInstance()->GetEffect(name); };
+        ui.getFXName = [](ParticleEffect* effect) -> const char*
+        { return effect != nullptr ? effect->GetName().CStr() : nullptr; };
+        UI_SetHooks(&ui);
+    }
+    UIParticleHooks hooks;
+    hooks.createPool = []() -> UIParticlePool* { return new UIParticleSystemPool(); };
+    hooks.estimateParticleCount = [](ParticleEffect* effect, float interval)
+    {
+        int32_t counts[4] = {0, 0, 0, 0};
+        effect->EstimatePoolCounts(counts, interval);
+        return (int)counts[0];
+    };
+    UI_SetParticleHooks(&hooks);
+}
 } // namespace
 
 void EmberlineInstallLayers()
@@ -540,6 +624,15 @@ void EmberlineInstallLayers()
     ScreenLeaderboards_Register();
     ScreenVexlorNews_Register();
     ScreenWhatsNew_Register();
+    // The unlocks and the collection; the unlocks screen's weapon numbers come from the script side.
+    ScreenUnlocks_Register();
+    ScreenUnlocks_Services().ComputeWeaponDPS = [](const char* path)
+    {
+        float exact = 0.0f;
+        GameScript_ComputeWeaponDPS(path, &exact);
+        return exact;
+    };
+    ScreenCollection_Register();
     // Developer mode: the stage editor and its sub-screens.
     StageEditor_RegisterScreens();
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
@@ -572,6 +665,7 @@ void EmberlineInstallLayers()
     // Player input through the input manager's bindings, in place of the rules' stand-in.
     InstallInput();
     InstallUIModels();
+    InstallUIParticles();
     // The framework's games registry runs the game the timeline and the core activate.
     EmberlineRulesHooks& rulesHooks = GetEmberlineHooks().rules;
     if (rulesHooks.SetActiveGame == nullptr)
