@@ -199,16 +199,18 @@ Mission* MissionManager::GetMission(int index) const
 
 void MissionManager::SaveQuests()
 {
+    // Without a profile there is nothing of the missions to write.
     Profile* profile = Active();
-    if (profile != nullptr)
+    if (profile == nullptr)
     {
-        profile->RemoveArray(kQuestArray);
-        for (int i = 0; i < missions.Count(); ++i)
+        return;
+    }
+    profile->RemoveArray(kQuestArray);
+    for (int i = 0; i < missions.Count(); ++i)
+    {
+        if (!missions[i]->isAchievement)
         {
-            if (!missions[i]->isAchievement)
-            {
-                missions[i]->SaveProgress(i);
-            }
+            missions[i]->SaveProgress(i);
         }
     }
     ProfileManager::Get().SaveAllProfiles();
