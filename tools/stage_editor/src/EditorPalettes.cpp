@@ -1,5 +1,7 @@
 #include "stage_editor/EditorPalettes.h"
 
+#include "stage_editor/EditorContentPalettes.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -525,6 +527,11 @@ EditorPaletteSet::EditorPaletteSet()
     list.Add(&marker);
     list.Add(&groundTile);
     list.Add(&camera);
+    list.Add(&decal);
+    list.Add(&particleEmitter);
+    list.Add(&wallTile);
+    list.Add(&prefab);
+    list.Add(&scriptBrush);
 }
 
 EditorPalette* EditorPaletteSet::Find(const char* paletteName) const

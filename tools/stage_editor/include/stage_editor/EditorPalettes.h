@@ -132,19 +132,3 @@ class EditorGroundTilePalette : public EditorPaletteTemplate<GroundTileType*>
 
     StageCellTile target;
 };
-
-// The editor's palettes in their list order, each named (the marker palette names itself).
-struct EditorPaletteSet
-{
-    EditorPaletteSet();
-
-    EditorActorPalette actor;
-    EditorLightPalette light;
-    EditorSoundSourcePalette soundSource;
-    EditorMarkerPalette marker;
-    EditorCameraPalette camera;
-    EditorGroundTilePalette groundTile;
-    Array<EditorPalette*> list;
-
-    EditorPalette* Find(const char* paletteName) const;
-};

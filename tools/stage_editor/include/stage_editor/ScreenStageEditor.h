@@ -9,7 +9,7 @@
 #include "framework/screens/Screen.h"
 #include "stage_editor/EditorCamera.h"
 #include "stage_editor/EditorCommands.h"
-#include "stage_editor/EditorPalettes.h"
+#include "stage_editor/EditorContentPalettes.h"
 #include "stage_editor/EditorUndoStack.h"
 
 class StageObject;
