@@ -7,6 +7,7 @@
 #include "rules/director/GameDirector.h"
 #include "screens/level/Hud.h"
 #include "screens/level/HudInstall.h"
+#include "screens/level/TargetPointers.h"
 #include "screens/level/TooltipManager.h"
 
 TEST(HudBehaviorLinks, FlyingIconsGoToTheirAnchorAndMessagesToTheHud)
@@ -49,6 +50,12 @@ TEST(HudBehaviorLinks, FlyingIconsGoToTheirAnchorAndMessagesToTheHud)
     EXPECT_EQ(hud.GetMessages().Count(), 1);
     EXPECT_NE(services.addTooltip, nullptr);
     EXPECT_NE(services.removeTooltip, nullptr);
+
+    // The director's pointers go to the HUD's target pointers; no object, no pointer.
+    DirectorServices& director = GameDirector::Get().Services();
+    ASSERT_NE(director.AddTargetPointer, nullptr);
+    director.AddTargetPointer(nullptr);
+    EXPECT_EQ(TargetPointers::Get().GetCount(), 0);
 
     hud.Clear();
     Actors_SetBehaviorServices(nullptr);

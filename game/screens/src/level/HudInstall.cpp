@@ -500,6 +500,14 @@ void Hud_InstallGameHooks()
     {
         director.UpdateLevelUpDisplay = [] { Hud::Get().UpdateLevelUpDisplay(); };
     }
+    // Pick-ups, objectives and bosses get their pointer on the screen's edge.
+    director.AddTargetPointer = [](StageObject* object)
+    {
+        if (object != nullptr)
+        {
+            TargetPointers::Get().AddPointer(object, object->GetSerial());
+        }
+    };
 
     ActorRulesHooks rules = Actors_GetRulesHooks();
     rules.drawActorMarkers = [](void* object, SOActor* actor, uint32_t flags, void*)
