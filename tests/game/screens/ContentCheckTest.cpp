@@ -558,6 +558,17 @@ const CompUse kCompsUsed[] = {
     {"DisplayOptions", "Windowed", UICOMP_CHECKBOX},
     {"DisplayOptions", "Apply", UICOMP_BUTTON},
     {"DisplayOptions", "HidingModesLargerThanDesktop", UICOMP_UNKNOWN},
+    {"Planes", "plane_group_aligner", UICOMP_ALIGNER},
+    {"Planes", "plane_button", UICOMP_BUTTON},
+    {"Planes", "plane_title", UICOMP_TEXTBOX},
+    {"Planes", "plane_signs", UICOMP_TEXTBOX},
+    {"Planes", "plane_dummy_marker", UICOMP_MARKER},
+    {"Planes", "plane_desc", UICOMP_TEXTBOX},
+    {"Planes", "planes_aligner", UICOMP_ALIGNER},
+    {"Planes", "slider", UICOMP_SLIDER},
+    {"Planes", "tf", UICOMP_TOUCHFIELD},
+    {"Planes", "selected_plane_indicator", UICOMP_UNKNOWN},
+    {"Planes", "fader", UICOMP_UNKNOWN},
 };
 // clang-format on
 } // namespace
