@@ -10,6 +10,7 @@
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIComp.h"
+#include "ui/UICompMarker.h"
 #include "ui/UICompTouchField.h"
 
 namespace
@@ -350,7 +351,13 @@ void LeaderboardsScoreList::LayoutMarker(UIComp* marker)
     {
         return;
     }
-    marker->height = marker->height_before_scaling = rowHeight * (float)(records.Count() + 1);
+    float height = rowHeight * (float)(records.Count() + 1);
+    if (marker->type == UICOMP_MARKER)
+    {
+        // A marker's layout takes its height from its area.
+        static_cast<UICompMarker*>(marker)->areaHeight = height;
+    }
+    marker->height = marker->height_before_scaling = height;
     for (UIComp* comp = marker; comp != nullptr; comp = comp->parent)
     {
         comp->UpdateLayout();

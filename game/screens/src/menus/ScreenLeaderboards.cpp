@@ -420,6 +420,9 @@ void ScreenLeaderboards::UpdateLocalizations()
     {
         labels[i].Assign(Translate(kLabels[i]));
     }
+    // The filter boxes' captions are the screen's own texts.
+    ScreenManager::SetCompText(GetComp("cb_global"), "%s", Translate("Global"));
+    ScreenManager::SetCompText(GetComp("cb_friends"), "%s", Translate("Friends"));
 }
 
 void ScreenLeaderboards::OnBackAction()

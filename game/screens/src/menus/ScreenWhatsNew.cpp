@@ -75,6 +75,15 @@ void ScreenWhatsNew::OnBackAction()
     GetScreenManager().PopScreen(this, true);
 }
 
+bool ScreenWhatsNew::OnClick(UIComp* comp)
+{
+    if (comp != nullptr && strcmp(comp->name.CStr(), "close") == 0)
+    {
+        OnBackAction();
+    }
+    return true;
+}
+
 String ScreenWhatsNew::HeadingOf(const char* arrayId)
 {
     String heading;

@@ -23,7 +23,8 @@ class ScreenWhatsNew : public Screen
     bool Preload() override;
     void OnEnter() override;
     void OnBackAction() override;
-    bool OnClick(UIComp*) override { return true; }
+    // The UI file's close control leaves like the back action; other clicks do nothing.
+    bool OnClick(UIComp* comp) override;
     bool OnInputEvent(cv_event_t*) override { return true; }
 
     void BuildList();
