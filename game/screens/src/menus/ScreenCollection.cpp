@@ -140,6 +140,7 @@ void ScreenCollection::UpdateLocalizations()
     {
         texts[i].Assign(Translate(kSources[i]));
     }
+    ScreenManager::SetCompText(GetComp("button_purchase"), "%s", Translate("Buy"));
     LoadCollectibles();
 }
 
@@ -402,7 +403,12 @@ bool ScreenCollection::OnClick(UIComp* comp)
         return true;
     }
     const char* name = comp->name.CStr();
-    if (strcmp(name, "button_purchase") == 0)
+    if (strcmp(name, "close") == 0)
+    {
+        // The UI file's close control.
+        GetScreenManager().PopScreen(this, true);
+    }
+    else if (strcmp(name, "button_purchase") == 0)
     {
         Purchase();
     }

@@ -553,7 +553,12 @@ bool ScreenUnlocks::OnClick(UIComp* comp)
         return true;
     }
     const char* name = comp->name.CStr();
-    if (strcmp(name, "show_weapons") == 0)
+    if (strcmp(name, "close") == 0)
+    {
+        // The UI file's close control.
+        OnBackAction();
+    }
+    else if (strcmp(name, "show_weapons") == 0)
     {
         SelectCategory(CATEGORY_WEAPONS);
     }
