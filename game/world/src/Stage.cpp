@@ -82,8 +82,10 @@ Stage::~Stage()
     {
         delete shape;
     }
-    // A stage destroyed without Free must not leave its grid behind for a later stage at this address.
+    // A stage destroyed without Free must not leave its grid or particles behind for a later stage at this
+    // address.
     GroundGrid_FreeForStage(this);
+    Stage_ReleaseParticleSystem(this);
 }
 
 void Stage::AddDebugShape(DebugHelper* shape)

@@ -11,12 +11,17 @@ struct StageParticles
     ParticleSystem* particles;
 };
 
-Array<StageParticles> s_systems;
+// Never destroyed: systems of stages alive at exit stay reachable (nothing is released on exit).
+Array<StageParticles>& Systems()
+{
+    static Array<StageParticles>& systems = *new Array<StageParticles>();
+    return systems;
+}
 } // namespace
 
 ParticleSystem* Stage_FindParticleSystem(Stage* stage)
 {
-    for (const StageParticles& entry : s_systems)
+    for (const StageParticles& entry : Systems())
     {
         if (entry.stage == stage)
         {
@@ -37,18 +42,19 @@ ParticleSystem* Stage_GetParticleSystem(Stage* stage)
         return found;
     }
     ParticleSystem* particles = new ParticleSystem(4096, 256, 64);
-    s_systems.Add(StageParticles{stage, particles});
+    Systems().Add(StageParticles{stage, particles});
     return particles;
 }
 
 void Stage_ReleaseParticleSystem(Stage* stage)
 {
-    for (int i = 0; i < s_systems.count; ++i)
+    Array<StageParticles>& systems = Systems();
+    for (int i = 0; i < systems.count; ++i)
     {
-        if (s_systems[i].stage == stage)
+        if (systems[i].stage == stage)
         {
-            delete s_systems[i].particles;
-            s_systems.RemoveAt(i);
+            delete systems[i].particles;
+            systems.RemoveAt(i);
             return;
         }
     }

@@ -191,9 +191,9 @@ void Stage::UpdateActor(StageObject* actor, float timeDelta)
         {
             return;
         }
+        // The stage script hears of the birth from the game's listener when the actor is created.
         *state.lifeState = STAGE_ACTOR_LIVING;
         *state.stateProgress = 0.0f;
-        RunScriptActorBirth(actor);
         break;
     case STAGE_ACTOR_LIVING:
     {
@@ -383,11 +383,8 @@ void Stage::KillActor(StageObject* actor)
     {
         KillActor(actors->GetChildActor(actor, c));
     }
+    // The stage script hears of the death from the game's listener (OnActorKilled), once.
     frame->Kill(actor);
-    if (actor->IsLive() && frame->GetState(actor, &state) && IsDying(state))
-    {
-        RunScriptActorDeath(actor);
-    }
 }
 
 void Stage::DealDamage(StageObject* source, StageObject* target, int32_t damageType, float amount)

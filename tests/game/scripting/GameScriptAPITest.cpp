@@ -4,7 +4,10 @@
 #include <string>
 
 #include "StageApiTestSupport.h"
+#include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
+#include "framework/EmberlineCore.h"
+#include "framework/EmberlineListener.h"
 #include "world/SOLight.h"
 #include "world/SOParticleEmitter.h"
 
@@ -116,8 +119,40 @@ TEST_F(GameScriptAPITest, DamageToAListSparesTheRootOwner)
     EXPECT_TRUE(Reports().empty()) << AllReports();
 }
 
+namespace
+{
+// Runs the stage script's death handler as the game's listener does; only while a test asks for it.
+bool g_reapOnKill = false;
+class ReaperListener : public EmberlineListener
+{
+  public:
+    const char* GetName() override { return "ScriptTestReaper"; }
+    void OnActorKilled(SOActor* actor) override
+    {
+        Stage* stage = GetCurrentStage();
+        if (g_reapOnKill && stage != nullptr)
+        {
+            stage->RunScriptActorDeath(actor);
+        }
+    }
+};
+
+void UseReaperListener()
+{
+    static ReaperListener* listener = nullptr;
+    if (listener == nullptr)
+    {
+        listener = new ReaperListener();
+        GetEmberlineCore().AddListener(listener);
+    }
+    GetEmberlineCore().SetActiveListener("ScriptTestReaper");
+}
+} // namespace
+
 TEST_F(GameScriptAPITest, ASourceDeletedByItsOwnDamageIsNotWrittenTo)
 {
+    UseReaperListener();
+    g_reapOnKill = true;
     // The stage script deletes whatever dies, the damage's source included.
     std::string script =
         WriteUserFile("reaper.nut", "function OnActorDeath(h) { Stage_DeleteStageObject(h); }");
@@ -132,6 +167,7 @@ TEST_F(GameScriptAPITest, ASourceDeletedByItsOwnDamageIsNotWrittenTo)
     EXPECT_FALSE(shot->IsLive()) << "the script deleted the source";
     EXPECT_FALSE(other->IsLive()) << "the rest of the list is still dealt with";
     EXPECT_TRUE(Reports().empty()) << AllReports();
+    g_reapOnKill = false;
     stage.SetStageScript(nullptr);
 }
 

@@ -459,7 +459,7 @@ TEST_F(StageUpdateFixture, ActorsThinkThenMoveAndAreBornOnTheirFirstUpdate)
     // Newborns do not think; their birth comes in the move phase, with the script told after the brain.
     EXPECT_EQ(frame.log,
               (std::vector<std::string>{"script-update", "messages:a", "messages:b", "move:a", "birth:a",
-                                        "script-birth:a", "move:b", "birth:b", "script-birth:b"}));
+                                        "move:b", "birth:b"}));
     EXPECT_EQ(a->lifeState, STAGE_ACTOR_LIVING);
     frame.log.clear();
     stage.Update(1.0f / 60.0f);
@@ -519,8 +519,7 @@ TEST_F(StageUpdateFixture, KillingGoesChildrenFirstAndTellsTheScript)
     MotionActor* child = Actor("child", Vector3{110, 100, 0});
     parent->children.push_back(child);
     stage.KillActor(parent);
-    EXPECT_EQ(frame.log, (std::vector<std::string>{"kill:child", "script-death:child", "kill:parent",
-                                                   "script-death:parent"}));
+    EXPECT_EQ(frame.log, (std::vector<std::string>{"kill:child", "kill:parent"}));
     // Already dying: nothing more; null is ignored.
     frame.log.clear();
     stage.KillActor(parent);
