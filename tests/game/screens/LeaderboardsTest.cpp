@@ -452,6 +452,7 @@ class ScreenLeaderboardsTest : public LeaderboardsTest
     void SetUp() override
     {
         LeaderboardsTest::SetUp();
+        savedDirector = GameDirector::Get().Services();
         screen = ScreenLeaderboards_Register();
         screen->preloaded = true;
         screen->uiSet = new UISet("ui/Leaderboards.xml");
@@ -467,8 +468,12 @@ class ScreenLeaderboardsTest : public LeaderboardsTest
     {
         GetScreenManager().ResetState();
         ScreenLeaderboards_Destroy();
+        // Registration fills the director's leaderboard services.
+        GameDirector::Get().Services() = savedDirector;
         LeaderboardsTest::TearDown();
     }
+
+    DirectorServices savedDirector;
 
     UIComp* Named(const char* name)
     {

@@ -9,6 +9,7 @@
 #include "MenuTestSupport.h"
 #include "cv/Bitmap.h"
 #include "cv/Memory.h"
+#include "framework/Timeline.h"
 #include "screens/menus/NewsFeed.h"
 #include "screens/menus/ScreenWhatsNew.h"
 #include "ui/UICompTextbox.h"
@@ -271,6 +272,7 @@ TEST_F(NewsFeedTest, AFailingFetchLeavesTheFeedIdle)
 
 TEST_F(NewsFeedTest, TheNewsScreenReportsASkipOnce)
 {
+    TimelineServices savedTimeline = Timeline_Services();
     ScreenVexlorNews* screen = ScreenVexlorNews_Register();
     screen->preloaded = true;
     screen->uiSet = new UISet("ui/VexlorNews.xml");
@@ -298,6 +300,8 @@ TEST_F(NewsFeedTest, TheNewsScreenReportsASkipOnce)
     EXPECT_NE(N().requests[0].find("event=skipped"), std::string::npos);
     Manager().ResetState();
     ScreenVexlorNews_Destroy();
+    // Registration fills the timeline's news hooks.
+    Timeline_Services() = savedTimeline;
 }
 
 // ---------------------------------------------------------------------------------------------------------
