@@ -10,6 +10,7 @@
 #include "cv/Core.h"
 #include "cv/DataManager.h"
 #include "cv/Font.h"
+#include "stage_editor/EditorShortcuts.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
 #include "cv/ProgramConfig.h"
@@ -1084,38 +1085,118 @@ bool ScreenStageEditor::OnInputEvent(cv_event_t* event)
     }
     if (event->type == CV_EVENT_KEY_DOWN)
     {
-        int key = CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX);
-        if (key == 'S' && KeyHeld(EDITOR_KEY_CONTROL))
-        {
-            StageEditorFiles::SaveStage(stage, enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE);
-            return true;
-        }
-        if (key == 'D' && KeyHeld(EDITOR_KEY_CONTROL))
-        {
-            ResetInspector();
-            return true;
-        }
-        if (key == 46) // DELETE
-        {
-            commands.DeleteSelected(stage);
-            ResetInspector();
-            RefreshObjectList();
-            return true;
-        }
-        if (KeyHeld(EDITOR_KEY_CONTROL) && (key == 'Y' || (key == 'Z' && KeyHeld(EDITOR_KEY_SHIFT))))
-        {
-            commands.Redo(stage);
-            RefreshObjectList();
-            return true;
-        }
-        if (key == 'Z' && KeyHeld(EDITOR_KEY_CONTROL))
-        {
-            commands.Undo(stage);
-            RefreshObjectList();
-            return true;
-        }
+        return HandleShortcutKey(stage, CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX));
     }
     return false;
+}
+
+bool ScreenStageEditor::HandleShortcutKey(Stage* stage, int key)
+{
+    ScreenManager& manager = GetScreenManager();
+    UIComp* focused = manager.pointers[0].focusedComp;
+    bool editing = focused != nullptr && focused->type == UICOMP_EDITBOX;
+    bool control = KeyHeld(EDITOR_KEY_CONTROL);
+    switch (EditorShortcuts::Map(key, control, KeyHeld(EDITOR_KEY_SHIFT), editing))
+    {
+    case EDITOR_SHORTCUT_DECAL_LAYER_UP:
+    case EDITOR_SHORTCUT_DECAL_LAYER_DOWN:
+        EditorShortcuts::MoveSelectedDecalLayers(&selection, key == EditorShortcuts::kPageUp ? 1 : -1);
+        if (stage != nullptr)
+        {
+            stage->BakeGroundDecals();
+        }
+        return true;
+    case EDITOR_SHORTCUT_COPY:
+    {
+        Array<StageObject*> copied;
+        for (int i = 0; i < selection.Count(); ++i)
+        {
+            if (selection.Get(i) != nullptr)
+            {
+                copied.Add(selection.Get(i));
+            }
+        }
+        clipboard.Copy(stage, copied);
+        return true;
+    }
+    case EDITOR_SHORTCUT_PASTE:
+        if (stage != nullptr)
+        {
+            Vector3 ground = stage->ScreenToGroundPosition(manager.pointers[0].x, manager.pointers[0].y);
+            PushUndoPoint();
+            EditorShortcuts::PasteAndSelect(stage, &selection, &clipboard, ground.x, ground.y);
+            RefreshObjectList();
+            SendToEditor("ShowInspectorForSelectedStageObject", "");
+        }
+        return true;
+    case EDITOR_SHORTCUT_PICK_PARENT:
+        OpenParentPicker();
+        return true;
+    case EDITOR_SHORTCUT_SELECTION_FILTERS:
+        manager.PushScreenByName("EditorStageObjectSelectionFilters", 0);
+        return true;
+    case EDITOR_SHORTCUT_ENGINE_SETTINGS:
+        manager.PushScreenByName("EngineSettings", 0);
+        return true;
+    case EDITOR_SHORTCUT_FLY_MODE:
+        manager.PushScreenByName("EditorFlyMode", 0);
+        return true;
+    case EDITOR_SHORTCUT_SAVE:
+        StageEditorFiles::SaveStage(stage, enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE);
+        return true;
+    case EDITOR_SHORTCUT_SELECT_NONE:
+        ResetInspector();
+        return true;
+    case EDITOR_SHORTCUT_SELECT_ALL:
+        if (stage != nullptr)
+        {
+            selection.SelectAll(stage);
+            SendToEditor("ShowInspectorForSelectedStageObject", "");
+        }
+        return true;
+    case EDITOR_SHORTCUT_DELETE:
+        commands.DeleteSelected(stage);
+        ResetInspector();
+        RefreshObjectList();
+        return true;
+    case EDITOR_SHORTCUT_REDO:
+        commands.Redo(stage);
+        RefreshObjectList();
+        return true;
+    case EDITOR_SHORTCUT_UNDO:
+        commands.Undo(stage);
+        RefreshObjectList();
+        return true;
+    case EDITOR_SHORTCUT_DUPLICATE:
+        if (stage != nullptr)
+        {
+            PushUndoPoint();
+            Vector3 ground = stage->ScreenToGroundPosition(manager.pointers[0].x, manager.pointers[0].y);
+            EditorTransformTools::DuplicateSelected(stage, &selection, ground);
+            RefreshObjectList();
+            SendToEditor("ShowInspectorForSelectedStageObject", "");
+            PushUndoPoint();
+            stage->BakeGroundDecals();
+        }
+        return true;
+    case EDITOR_SHORTCUT_LEAVE_FOR_TEST_PLAY:
+    case EDITOR_SHORTCUT_NONE:
+        break;
+    }
+    return false;
+}
+
+void ScreenStageEditor::OpenParentPicker()
+{
+    Screen* picker = Screen::FindScreen("StageEditorSelectStageObject");
+    ScreenManager& manager = GetScreenManager();
+    if (picker == nullptr)
+    {
+        return;
+    }
+    manager.SendScreenMessage(picker, "ReturnMessageKey", "SelectStageObjectParent");
+    manager.SendScreenMessage(picker, "Message", "Select parent for selected stage object(s).");
+    manager.PushScreenByName("StageEditorSelectStageObject", 0);
 }
 
 void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
@@ -1136,6 +1217,15 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
         {
             stage->SetObjectPosition(main, camera.targetPosition);
         }
+    }
+    else if (Is(key, "SelectStageObjectParent") && stage != nullptr)
+    {
+        // The picker answers a handle; "0" or no value detaches the selection.
+        long handle = value != nullptr ? strtol(value, nullptr, 10) : 0;
+        StageObject* parent = handle > 0 && handle <= (long)UINT32_MAX ? stage->GetStageObject((so_handle)handle) : nullptr;
+        PushUndoPoint();
+        EditorTransformTools::SetParentOfSelected(stage, &selection, parent);
+        RefreshObjectList();
     }
     else if (Is(key, "ShowInspectorForSelectedStageObject"))
     {

@@ -10,6 +10,7 @@
 #include "stage_editor/EditorCamera.h"
 #include "stage_editor/EditorCommands.h"
 #include "stage_editor/EditorContentPalettes.h"
+#include "stage_editor/EditorTransformTools.h"
 #include "stage_editor/EditorUndoStack.h"
 
 class StageObject;
@@ -53,6 +54,10 @@ class ScreenStageEditor : public Screen
     void ReloadPalettes();
     // Selected count 0, inspector announced, panel state refreshed.
     void ResetInspector();
+    // A key press as a shortcut; false leaves it to the stage view's tools.
+    bool HandleShortcutKey(Stage* stage, int key);
+    // Asks the object picker for the selection's new parent.
+    void OpenParentPicker();
     // The near plane the stage view uses for a camera height (z grows downward).
     static float GetViewNearPlane(float cameraZ)
     {
@@ -76,6 +81,7 @@ class ScreenStageEditor : public Screen
     String runScriptPath;
     StageEditorEnterMode enterMode = STAGE_EDITOR_ENTER_NONE;
     EditorCommands commands;
+    StageClipboard clipboard;
     // The ground tile brush: span in cells and its script.
     int brushSpanX = 1;
     int brushSpanY = 1;
