@@ -12,6 +12,7 @@
 #include "framework/EmberlineCore.h"
 #include "framework/screens/ScreenManager.h"
 #include "stage_editor/EditorCommands.h"
+#include "stage_editor/EditorResizeStage.h"
 #include "stage_editor/ScreenStageEditor.h"
 #include "stage_editor/StageEditorResources.h"
 #include "ui/UISet.h"
@@ -672,4 +673,5 @@ void StageEditor_RegisterScreens()
     new ScreenStageEditorNewStage();
     new ScreenEditorStageObjectSelectionFilters();
     new ScreenStageEditorSetPosition();
+    new ScreenStageEditorResizeStage();
 }
