@@ -551,3 +551,21 @@ TEST_F(ScreenLeaderboardsTest, HeldKeysAccelerateAndReleasedOnesDecay)
     EXPECT_EQ(screen->scrollSpeed, 0.0f);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ScreenLeaderboardsTest, TheDirectorsSurvivalScoreGoesThroughTheManager)
+{
+    DirectorServices& director = GameDirector::Get().Services();
+    ASSERT_NE(director.SubmitLeaderboardScore, nullptr);
+    cv_leaderboard_score_t record = DetailRecord(1, {4});
+    record.data[24] = 0x39; // 1337 points
+    record.data[25] = 0x05;
+    LeaderboardsManager::Get().LoginLocalUsers();
+    B().calls.clear();
+    director.SubmitLeaderboardScore(0, "survival_1", record.data, GameDirector::kScoreRecordSize);
+    EXPECT_EQ(B().calls, std::vector<std::string>({"submit 0 1337 survival_1"}));
+    // No native view here: the director opens the screen instead.
+    EXPECT_FALSE(director.ShowPlatformLeaderboard("survival_1"));
+}
+} // namespace

@@ -766,6 +766,18 @@ ScreenLeaderboards* ScreenLeaderboards_Register()
     DirectorServices& director = GameDirector::Get().Services();
     director.SubmitLeaderboardScore = SubmitSurvivalScore;
     director.GetLeaderboardScore = CachedScore;
+    director.ShowPlatformLeaderboard = [](const char* name)
+    {
+        cv_api_t* api = menus::Api();
+        cv_leaderboards_api_t* boards = api != nullptr ? api->leaderboards : nullptr;
+        if (boards == nullptr || boards->IsNativeViewSupported == nullptr ||
+            !boards->IsNativeViewSupported() || boards->ShowNativeView == nullptr)
+        {
+            return false;
+        }
+        boards->ShowNativeView(0, name);
+        return true;
+    };
     return s_screen;
 }
 
