@@ -15,7 +15,8 @@
 
 namespace
 {
-Array<GroundTileType*> s_types;
+// Never destroyed: types still loaded at exit stay reachable (nothing is released on exit).
+Array<GroundTileType*>& s_types = *new Array<GroundTileType*>();
 
 cv_bitmap_t* EngineLoader(const char* path)
 {

@@ -345,8 +345,8 @@ TEST(Emberline, FirstRunLogsStartUpProgramInitialisationAndShutdownInOrder)
     int height = 0;
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(ReadPNG(shot, &width, &height, &pixels));
-    // Not the green of the engine's default program: the game's own descriptor was accepted.
-    EXPECT_EQ(pixels[1], 0);
+    // Not the pure green of the engine's default program: the game's own descriptor was accepted.
+    EXPECT_FALSE(pixels[0] == 0 && pixels[1] == 255 && pixels[2] == 0);
 
     std::vector<std::string> lines = ReadLogFolder(user + "/logs");
     ASSERT_FALSE(lines.empty());

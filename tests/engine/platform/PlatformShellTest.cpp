@@ -208,13 +208,11 @@ TEST(Emberline, HeadlessRunExitsCleanlyWithTheGamesOwnFrame)
     ASSERT_TRUE(ReadPNG(shot, &width, &height, &pixels));
     ASSERT_GT(width, 0);
     ASSERT_GT(height, 0);
-    // The game's own program runs, not the engine's green default; with no screens plugged into its screen
-    // stack yet it draws nothing over the cleared frame.
+    // The game's own program runs (its loading screen over the cleared frame), not the engine's default,
+    // which clears to pure green.
     for (size_t at : {size_t(0), pixels.size() / 2 & ~size_t(3), pixels.size() - 4})
     {
-        EXPECT_EQ(pixels[at + 0], 0);
-        EXPECT_EQ(pixels[at + 1], 0);
-        EXPECT_EQ(pixels[at + 2], 0);
+        EXPECT_FALSE(pixels[at + 0] == 0 && pixels[at + 1] == 255 && pixels[at + 2] == 0) << at;
         EXPECT_EQ(pixels[at + 3], 255);
     }
 }
@@ -290,10 +288,8 @@ TEST(Emberline, WindowedRunUnderAVirtualDisplay)
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(ReadPNG(shot, &width, &height, &pixels));
     EXPECT_GT(width, 0);
-    // The game's own frame: nothing drawn over the cleared window (not the default program's green).
-    EXPECT_EQ(pixels[0], 0);
-    EXPECT_EQ(pixels[1], 0);
-    EXPECT_EQ(pixels[2], 0);
+    // The game's own frame, not the default program's pure green.
+    EXPECT_FALSE(pixels[0] == 0 && pixels[1] == 255 && pixels[2] == 0);
 }
 
 TEST(Emberline, BadOptionsExitWithUsageError)
