@@ -15,6 +15,7 @@
 #include "rules/modes/PerkManager.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "screens/menus/LeaderboardsManager.h"
 
 namespace
 {
@@ -194,13 +195,8 @@ SQInteger m_randi(HSQUIRRELVM vm)
 SQInteger Leaderboards_LoginLocalUsers(HSQUIRRELVM vm)
 {
     (void)vm;
-    cv_api_t* api = Api();
-    cv_leaderboards_api_t* leaderboards = Leaderboards();
-    if (api != nullptr && api->IsFeatureEnabled != nullptr && api->IsFeatureEnabled("LEADERBOARDS") &&
-        leaderboards != nullptr && leaderboards->Login != nullptr)
-    {
-        leaderboards->Login(0);
-    }
+    // Through the manager, which remembers the log-in that score submissions wait for.
+    LeaderboardsManager::Get().LoginLocalUsers();
     return 0;
 }
 
