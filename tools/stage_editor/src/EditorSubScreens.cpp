@@ -12,6 +12,7 @@
 #include "framework/EmberlineCore.h"
 #include "framework/screens/ScreenManager.h"
 #include "stage_editor/EditorCommands.h"
+#include "stage_editor/EditorEditPath.h"
 #include "stage_editor/EditorResizeStage.h"
 #include "stage_editor/ScreenStageEditor.h"
 #include "stage_editor/StageEditorResources.h"
@@ -674,4 +675,5 @@ void StageEditor_RegisterScreens()
     new ScreenEditorStageObjectSelectionFilters();
     new ScreenStageEditorSetPosition();
     new ScreenStageEditorResizeStage();
+    new ScreenStageEditorEditPath();
 }
