@@ -483,6 +483,15 @@ void ScreenStageEditor::Update(float dt)
     }
     selection.Update(dt);
     selection.UpdateHover();
+    if (stage != nullptr && drag.mode != EDITOR_TRANSFORM_NONE)
+    {
+        EditorDragKeys keys;
+        keys.control = KeyHeld(EDITOR_KEY_CONTROL);
+        keys.shift = KeyHeld(EDITOR_KEY_SHIFT);
+        keys.space = KeyHeld(EDITOR_KEY_SPACE);
+        drag.Update(stage, &selection,
+                    stage->ScreenToGroundPosition(manager.pointers[0].x, manager.pointers[0].y), keys);
+    }
     if (stage != nullptr)
     {
         stage->UpdateVisibleParticleEmitters(dt);
@@ -1028,11 +1037,23 @@ bool ScreenStageEditor::OnInputEvent(cv_event_t* event)
     {
         return false;
     }
+    Stage* stage = GetCurrentStage();
+    if (event->type == CV_EVENT_KEY_DOWN)
+    {
+        int key = CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX);
+        if (HandleShortcutKey(stage, key))
+        {
+            return true;
+        }
+    }
     if (camera.OnInputEvent(event, false))
     {
         return true;
     }
-    Stage* stage = GetCurrentStage();
+    if (HandleTransformEvent(stage, event))
+    {
+        return true;
+    }
     if (event->type == CV_EVENT_POINTER_PRESSED &&
         CV_EventGet<uint16_t>(event, CV_EVENT_AT_POINTER_BUTTON) == EDITOR_KEY_MOUSE_LEFT)
     {
@@ -1082,10 +1103,6 @@ bool ScreenStageEditor::OnInputEvent(cv_event_t* event)
         // A move starts: the stage before it is the undo point.
         PushUndoPoint();
         SendToEditor("ShowInspectorForSelectedStageObject", "");
-    }
-    if (event->type == CV_EVENT_KEY_DOWN)
-    {
-        return HandleShortcutKey(stage, CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX));
     }
     return false;
 }
@@ -1199,6 +1216,60 @@ void ScreenStageEditor::OpenParentPicker()
     manager.PushScreenByName("StageEditorSelectStageObject", 0);
 }
 
+bool ScreenStageEditor::HandleTransformEvent(Stage* stage, cv_event_t* event)
+{
+    bool dragging = drag.mode >= EDITOR_TRANSFORM_ROTATE_X && drag.mode <= EDITOR_TRANSFORM_HEIGHT;
+    if (stage == nullptr)
+    {
+        return false;
+    }
+    if (event->type == CV_EVENT_POINTER_PRESSED && dragging)
+    {
+        // The tool stops where the objects are.
+        drag.End();
+        RefreshObjectList();
+        return true;
+    }
+    if (event->type != CV_EVENT_KEY_DOWN)
+    {
+        return dragging;
+    }
+    int key = CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX);
+    if (drag.mode >= EDITOR_TRANSFORM_ROTATE_X && drag.mode <= EDITOR_TRANSFORM_ROTATE_Z && key >= 'X' &&
+        key <= 'Z')
+    {
+        drag.mode = EDITOR_TRANSFORM_ROTATE_X + (key - 'X');
+        return true;
+    }
+    if (dragging)
+    {
+        if (key == 'S' || key == 'R' || key == EditorShortcuts::kEscape)
+        {
+            drag.End();
+            RefreshObjectList();
+        }
+        return true;
+    }
+    UIComp* panel = uiSet != nullptr ? GetComp("Editor") : nullptr;
+    PointerState& pointer = GetScreenManager().pointers[0];
+    if (drag.mode != EDITOR_TRANSFORM_NONE ||
+        (panel != nullptr && panel->ContainsPoint(UIPoint{pointer.x, pointer.y})))
+    {
+        return false;
+    }
+    int32_t mode =
+        key == 'S' ? EDITOR_TRANSFORM_SCALE
+                   : (key == 'R' ? EDITOR_TRANSFORM_ROTATE_Z : (key == 'D' ? EDITOR_TRANSFORM_HEIGHT : 0));
+    if (mode == 0 || selection.GetFirst() == nullptr)
+    {
+        return false;
+    }
+    // The state before the drag is what undo gives back.
+    PushUndoPoint();
+    drag.Begin(&selection, mode, stage->ScreenToGroundPosition(pointer.x, pointer.y));
+    return drag.mode != EDITOR_TRANSFORM_NONE;
+}
+
 void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
 {
     Stage* stage = GetCurrentStage();
@@ -1222,7 +1293,8 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
     {
         // The picker answers a handle; "0" or no value detaches the selection.
         long handle = value != nullptr ? strtol(value, nullptr, 10) : 0;
-        StageObject* parent = handle > 0 && handle <= (long)UINT32_MAX ? stage->GetStageObject((so_handle)handle) : nullptr;
+        StageObject* parent =
+            handle > 0 && handle <= (long)UINT32_MAX ? stage->GetStageObject((so_handle)handle) : nullptr;
         PushUndoPoint();
         EditorTransformTools::SetParentOfSelected(stage, &selection, parent);
         RefreshObjectList();

@@ -10,6 +10,7 @@
 #include "stage_editor/EditorCamera.h"
 #include "stage_editor/EditorCommands.h"
 #include "stage_editor/EditorContentPalettes.h"
+#include "stage_editor/EditorTransformDrag.h"
 #include "stage_editor/EditorTransformTools.h"
 #include "stage_editor/EditorUndoStack.h"
 
@@ -58,6 +59,9 @@ class ScreenStageEditor : public Screen
     bool HandleShortcutKey(Stage* stage, int key);
     // Asks the object picker for the selection's new parent.
     void OpenParentPicker();
+    // The scale (S), rotate (R, then X, Y or Z) and height (D) drags: started, switched and ended by keys,
+    // ended by a button press; while one runs the pointer does nothing else.
+    bool HandleTransformEvent(Stage* stage, cv_event_t* event);
     // The near plane the stage view uses for a camera height (z grows downward).
     static float GetViewNearPlane(float cameraZ)
     {
@@ -82,6 +86,7 @@ class ScreenStageEditor : public Screen
     StageEditorEnterMode enterMode = STAGE_EDITOR_ENTER_NONE;
     EditorCommands commands;
     StageClipboard clipboard;
+    EditorTransformDrag drag;
     // The ground tile brush: span in cells and its script.
     int brushSpanX = 1;
     int brushSpanY = 1;
