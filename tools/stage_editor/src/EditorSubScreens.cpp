@@ -14,6 +14,7 @@
 #include "stage_editor/EditorCommands.h"
 #include "stage_editor/EditorEditPath.h"
 #include "stage_editor/EditorResizeStage.h"
+#include "stage_editor/EditorSelectStageObject.h"
 #include "stage_editor/ScreenStageEditor.h"
 #include "stage_editor/StageEditorResources.h"
 #include "ui/UISet.h"
@@ -676,4 +677,5 @@ void StageEditor_RegisterScreens()
     new ScreenStageEditorSetPosition();
     new ScreenStageEditorResizeStage();
     new ScreenStageEditorEditPath();
+    new ScreenStageEditorSelectStageObject();
 }
