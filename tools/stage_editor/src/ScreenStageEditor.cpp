@@ -10,6 +10,7 @@
 #include "cv/Core.h"
 #include "cv/DataManager.h"
 #include "cv/Font.h"
+#include "stage_editor/EditorBrushes.h"
 #include "stage_editor/EditorShortcuts.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
@@ -1054,6 +1055,10 @@ bool ScreenStageEditor::OnInputEvent(cv_event_t* event)
     {
         return true;
     }
+    if (stage != nullptr && GetOpenPalette() == &paletteSet.wallTile && HandleWallInput(stage, event))
+    {
+        return true;
+    }
     if (event->type == CV_EVENT_POINTER_PRESSED &&
         CV_EventGet<uint16_t>(event, CV_EVENT_AT_POINTER_BUTTON) == EDITOR_KEY_MOUSE_LEFT)
     {
@@ -1268,6 +1273,48 @@ bool ScreenStageEditor::HandleTransformEvent(Stage* stage, cv_event_t* event)
     PushUndoPoint();
     drag.Begin(&selection, mode, stage->ScreenToGroundPosition(pointer.x, pointer.y));
     return drag.mode != EDITOR_TRANSFORM_NONE;
+}
+
+bool ScreenStageEditor::HandleWallInput(Stage* stage, cv_event_t* event)
+{
+    bool press = event->type == CV_EVENT_POINTER_PRESSED &&
+                 CV_EventGet<uint16_t>(event, CV_EVENT_AT_POINTER_BUTTON) == EDITOR_KEY_MOUSE_LEFT;
+    bool stroke = event->type == CV_EVENT_POINTER_MOVED && KeyHeld(EDITOR_KEY_MOUSE_LEFT);
+    if (!press && !stroke)
+    {
+        return false;
+    }
+    float x = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_X);
+    float y = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_Y);
+    // Presses on the panel's items and buttons stay theirs.
+    UIComp* under = GetScreenManager().GetCursorComp();
+    if (paletteSet.wallTile.GetItemIndexAt(x, y) >= 0 ||
+        (under != nullptr && under->type != UICOMP_UNKNOWN && !Is(under->name.CStr(), "Game")))
+    {
+        return false;
+    }
+    Vector3 ground = stage->ScreenToGroundPosition(x, y);
+    if (press)
+    {
+        wallStrokeOrigin = ground;
+        PushUndoPoint();
+    }
+    Vector3 point = EditorBrushes::StraightenStroke(wallStrokeOrigin, ground, KeyHeld(EDITOR_KEY_SHIFT),
+                                                    stage->GetCellSize());
+    auto* entry = paletteSet.wallTile.GetSelectedItem();
+    if (entry == nullptr)
+    {
+        return true;
+    }
+    if (!entry->item.tilesetId.IsEmpty())
+    {
+        TilesetManager::Get().SetWallTileFromTileset(entry->item.tilesetId.CStr(), point.x, point.y);
+    }
+    else if (entry->item.brushScript.IsEmpty())
+    {
+        TilesetManager::Get().RemoveWallTile(stage->GetCellSize(), point.x, point.y);
+    }
+    return true;
 }
 
 void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)

@@ -62,6 +62,8 @@ class ScreenStageEditor : public Screen
     // The scale (S), rotate (R, then X, Y or Z) and height (D) drags: started, switched and ended by keys,
     // ended by a button press; while one runs the pointer does nothing else.
     bool HandleTransformEvent(Stage* stage, cv_event_t* event);
+    // The Walls tab: presses and strokes with the left button place or erase wall tiles.
+    bool HandleWallInput(Stage* stage, cv_event_t* event);
     // The near plane the stage view uses for a camera height (z grows downward).
     static float GetViewNearPlane(float cameraZ)
     {
@@ -87,6 +89,8 @@ class ScreenStageEditor : public Screen
     EditorCommands commands;
     StageClipboard clipboard;
     EditorTransformDrag drag;
+    // Where the current wall stroke began (SHIFT keeps the stroke straight from it).
+    Vector3 wallStrokeOrigin;
     // The ground tile brush: span in cells and its script.
     int brushSpanX = 1;
     int brushSpanY = 1;
