@@ -95,11 +95,21 @@ def quad(x0, y0, x1, y1):
     return [((0, 0, -1), [(x0, y0, 0), (x1, y0, 0), (x1, y1, 0), (x0, y1, 0)])]
 
 
-def write_model(path, material, texture, faces):
+def write_model(path, material, texture, faces, skeleton=None):
+    """skeleton: (name, [(bone, parent or None, rows)]) with the bind matrix's four rows, see bone_at."""
     lines = ['<?xml version="1.0" encoding="iso-8859-1"?>', "<root>", ""]
     lines += [' <array id="INFO">', '  <node id="format" version="0.9.2" />',
               '  <node id="coordinate_system" left="-x" up="-y" forward="+z" />', " </array>", ""]
     lines += [' <array id="MATERIALS">', '  <node id="%s" diffuse_map="%s" />' % (material, texture), " </array>", ""]
+    if skeleton is not None:
+        name, bones = skeleton
+        lines.append(' <array id="SKELETON" name="%s">' % name)
+        for bone, parent, rows in bones:
+            lines.append('  <node id="%s" %s' % (bone, 'parent="%s" ' % parent if parent else ""))
+            for r, row in enumerate(rows, 1):
+                lines.append("   " + "".join('m%d%d="%.5f" ' % (r, c, v) for c, v in enumerate(row, 1)))
+            lines.append("  />")
+        lines += [" </array>", ""]
     lines += [' <array id="SURFACES">',
               '  <node id="body" primitive_format="TRIANGLES" material="%s" />' % material, " </array>", ""]
     positions, normals, uvs, indices = [], [], [], []
@@ -125,6 +135,13 @@ def write_model(path, material, texture, faces):
         out.write("\n".join(lines))
 
 
+def bone_at(x, y, z, along_x=False):
+    """A bone's bind rows at a point; along_x turns its y axis, the direction shots leave a muzzle in, to +x."""
+    if along_x:
+        return ((0, 1, 0, x), (-1, 0, 0, y), (0, 0, 1, z), (0, 0, 0, 1))
+    return ((1, 0, 0, x), (0, 1, 0, y), (0, 0, 1, z), (0, 0, 0, 1))
+
+
 def models():
     write_model("models/arena/stone-ground.xml", "stone_ground", "ground-tiles/stone-diffuse.png",
                 quad(-30, -30, 30, 30))
@@ -132,10 +149,16 @@ def models():
                 box(-30, -30, -60, 30, 30, 0))
     # The hero: body and head; its weapon is a prop of its own, held on the right and pointing along +x,
     # the facing direction.
+    # The hand bone sits at the origin, as the blaster's own boxes are placed in the hero's frame; a prop hangs
+    # from its root bone, so the blaster's root stays at the origin and its muzzle, the barrel's tip where shots
+    # start, is a child.
     write_model("models/characters/quillon.xml", "quillon", "models/textures/quillon.png",
-                box(-10, -12, -34, 10, 12, 0) + box(-7, -7, -46, 7, 7, -34))
+                box(-10, -12, -34, 10, 12, 0) + box(-7, -7, -46, 7, 7, -34),
+                ("quillon", [("root", None, bone_at(0, 0, 0)), ("weapon-primary", "root", bone_at(0, 0, 0))]))
     write_model("models/weapons/quillon-blaster.xml", "quillon_blaster", "models/textures/quillon-blaster.png",
-                box(4, 8, -26, 24, 14, -20) + box(6, 9, -20, 10, 13, -16))
+                box(4, 8, -26, 24, 14, -20) + box(6, 9, -20, 10, 13, -16),
+                ("quillon_blaster", [("root", None, bone_at(0, 0, 0)),
+                                     ("muzzle", "root", bone_at(24, 11, -23, along_x=True))]))
     # The wave spawner: a flat pad with a post at each corner.
     write_model("models/props/spawner.xml", "spawner", "models/textures/spawner.png",
                 box(-24, -24, -4, 24, 24, 0) + box(-24, -24, -20, -18, -18, -4) + box(18, -24, -20, 24, -18, -4)

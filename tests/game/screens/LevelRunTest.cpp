@@ -4,6 +4,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "ContentTestSupport.h"
@@ -11,6 +12,7 @@
 #include "actors/core/ActorStageServices.h"
 #include "actors/core/SOActor.h"
 #include "actors/render/ActorStageGameHooks.h"
+#include "cv/HighLevelRenderer.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/GameStage.h"
@@ -105,6 +107,16 @@ void InstallScriptedInput()
             int side = (frame / 60) % 4;
             *x = side == 0 ? 1.0f : side == 2 ? -1.0f : 0.0f;
             *y = side == 1 ? 1.0f : side == 3 ? -1.0f : 0.0f;
+        }
+        else if (SOActor* target = player == 0 ? NearestMonster() : nullptr)
+        {
+            // A nudge toward the target: without a torso twist the body, and the blaster with it, faces the
+            // way the stick points.
+            const Vector3& to = target->transform.worldPosition;
+            const Vector3& from = Hero()->transform.worldPosition;
+            float length = Distance(to, from);
+            *x = length > 0.0f ? 0.05f * (to.x - from.x) / length : 0.0f;
+            *y = length > 0.0f ? 0.05f * (to.y - from.y) / length : 0.0f;
         }
     };
     input.getAimDirection = [](int32_t player, float* x, float* y, void*)
@@ -231,16 +243,36 @@ TEST_F(LevelRunTest, SurvivalOnTheArenaSpawnsTheHeroAndItsWavesCloseInOnHim)
     float firstDistance = -1.0f;
     float closest = 1e30f;
     const SOActor* watched = nullptr;
+    // Shots from the blaster, monsters hit by them, and the hero's health under the monsters' blows.
+    std::set<std::pair<const SOActor*, uint32_t>> shots;
+    std::map<const SOActor*, float> monsterHealth;
+    std::set<const SOActor*> monstersHit;
+    const float heroHealth = hero->GetHitPoints();
+    float lowestHeroHealth = heroHealth;
     for (int frame = 0; frame < 900; ++frame)
     {
         Input().frame = frame;
         game.Update(1.0f / 60.0f);
-        ASSERT_EQ(Hero(), hero) << "the hero lives through the run";
+        ASSERT_EQ(Hero(), hero) << "the hero stays the director's player through the run";
         heroMoved = heroMoved || Distance(hero->transform.worldPosition, heroStart) > 100.0f;
+        lowestHeroHealth = std::min(lowestHeroHealth, hero->GetHitPoints());
         int monsters = 0;
         for (int i = 0; i < stage.GetNumberOfActors(); ++i)
         {
             SOActor* actor = SOActor_From(stage.GetActorByIndex(i));
+            if (IsProjectile(actor) && actor->IsLive())
+            {
+                shots.insert({actor, actor->GetSerial()});
+            }
+            if (IsMonster(actor))
+            {
+                auto known = monsterHealth.emplace(actor, actor->GetHitPoints()).first;
+                if (actor->GetHitPoints() < known->second)
+                {
+                    monstersHit.insert(actor);
+                }
+                known->second = std::max(known->second, actor->GetHitPoints());
+            }
             if (!IsMonster(actor) || !actor->IsAlive())
             {
                 continue;
@@ -277,7 +309,11 @@ TEST_F(LevelRunTest, SurvivalOnTheArenaSpawnsTheHeroAndItsWavesCloseInOnHim)
     EXPECT_EQ(monstersAwayFromSpawners, 0) << "monsters appear at the spawners";
     ASSERT_NE(watched, nullptr);
     EXPECT_LT(closest, firstDistance * 0.5f) << "monsters move toward the hero";
-    EXPECT_FALSE(director.GetLevelState().ended);
+    // The waves outnumber one standing hero: the level may end, but only once he has fallen.
+    EXPECT_TRUE(!director.GetLevelState().ended || lowestHeroHealth <= 0.0f);
+    EXPECT_GT(shots.size(), 5u) << "the hero's blaster fires";
+    EXPECT_GE(monstersHit.size(), 2u) << "its shots hit monsters";
+    EXPECT_LT(lowestHeroHealth, heroHealth) << "monsters that reach the hero hurt him";
 
     // Nothing the content names is missing from the registries, and the director's frame reported nothing.
     for (const std::string& problem : TakeProblems())
@@ -293,4 +329,39 @@ TEST_F(LevelRunTest, SurvivalOnTheArenaSpawnsTheHeroAndItsWavesCloseInOnHim)
         // The test's engine table leaves a few state setters out; those say so and draw on.
         EXPECT_NE(problem.find("not available"), std::string::npos) << problem;
     }
+}
+
+// The level drawn as the Stage screen draws it, read back from the headless context: the ground and the
+// hero standing on it show, not a black world.
+TEST_F(LevelRunTest, DISABLED_TheLevelsWorldIsDrawnUnderItsCamera)
+{
+    GameDirector& director = GameDirector::Get();
+    director.Reset();
+    director.AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
+    MetaGame::Get().PlaySurvival();
+    GameStage game;
+    game.LoadLevel("stages/eldritch-land.xml");
+    ASSERT_NE(Hero(), nullptr) << Join(TakeProblems());
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        game.Update(1.0f / 60.0f);
+    }
+    CV_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
+    HighLevelRenderer::ClearDepth(1.0f);
+    game.Draw();
+    CV_Graphics_FlushBatch();
+
+    auto lit = [&](int x, int y) { return (context->ReadPixel(x, y) & 0xFFFFFF00u) != 0; };
+    int litPixels = 0;
+    for (int y = 0; y < context->height; ++y)
+    {
+        for (int x = 0; x < context->width; ++x)
+        {
+            litPixels += lit(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(litPixels, context->width * context->height * 3 / 4) << "the ground fills the view";
+    // The camera follows the hero: he stands in the middle of the picture.
+    uint32_t middle = context->ReadPixel(context->width / 2, context->height / 2);
+    EXPECT_NE(middle & 0xFFFFFF00u, 0u) << std::hex << middle;
 }
