@@ -93,4 +93,31 @@ TEST_F(EditorScreenKeysTest, CopyPasteAndDuplicateSelectTheNewObjects)
     ASSERT_EQ(editor.selection.Count(), 1);
     EXPECT_NE(editor.selection.Get(0), marker);
 }
+
+TEST_F(EditorScreenKeysTest, PlacementsDroppedOnThePanelAreDeletedElseKept)
+{
+    StageObject* light = stage.CreateLight(1, Color{1, 1, 1, 1}, Vector3{10, 10, -120});
+    editor.paletteSet.light.SetTarget(light);
+    light->SetEnabled(false);
+    editor.ShowPlacedObjects(true);
+    EXPECT_TRUE(light->IsEnabled());
+    EXPECT_EQ(editor.EndPalettePlacement(&stage, false), 0);
+    EXPECT_EQ(editor.paletteSet.light.GetTarget(), nullptr);
+    EXPECT_EQ(stage.GetNumberOfObjectsOfKind(SO_KIND_LIGHT), 1);
+
+    // A held prefab: the parent goes, its child with it; the cursor object goes too.
+    StageObject* parent = stage.CreateMarker(Vector3{200, 200, 0}, 10.0f);
+    StageObject* child = stage.CreateMarker(Vector3{}, 10.0f);
+    child->SetParent(parent);
+    Array<StageObject*> held;
+    held.Add(parent);
+    held.Add(child);
+    editor.paletteSet.prefab.SetTargets(held);
+    editor.paletteSet.light.SetTarget(light);
+    int markers = stage.GetNumberOfObjectsOfKind(SO_KIND_MARKER);
+    EXPECT_EQ(editor.EndPalettePlacement(&stage, true), 2);
+    EXPECT_EQ(stage.GetNumberOfObjectsOfKind(SO_KIND_MARKER), markers - 2);
+    EXPECT_EQ(stage.GetNumberOfObjectsOfKind(SO_KIND_LIGHT), 0);
+    EXPECT_EQ(editor.paletteSet.prefab.GetTargets().Count(), 0);
+}
 } // namespace

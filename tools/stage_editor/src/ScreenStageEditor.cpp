@@ -1072,12 +1072,7 @@ bool ScreenStageEditor::OnInputEvent(cv_event_t* event)
             {
                 palette->SelectItem(index);
                 PushUndoPoint();
-                if (palette->CreateObject() == nullptr)
-                {
-                    palette->CreateObjects();
-                }
-                palette->SetTarget(nullptr);
-                palette->SetTargets(Array<StageObject*>());
+                BeginPalettePlacement(stage, palette);
                 RefreshObjectList();
                 return true;
             }
@@ -1097,6 +1092,14 @@ bool ScreenStageEditor::OnInputEvent(cv_event_t* event)
             stage->BakeGroundDecals();
             return true;
         }
+    }
+    if (event->type == CV_EVENT_POINTER_MOVED)
+    {
+        ShowPlacedObjects(!IsOverSidePanel());
+    }
+    if (event->type == CV_EVENT_POINTER_RELEASED)
+    {
+        EndPalettePlacement(stage, IsOverSidePanel());
     }
     if (stage != nullptr && selection.HandlePointer(stage, event))
     {
@@ -1315,6 +1318,135 @@ bool ScreenStageEditor::HandleWallInput(Stage* stage, cv_event_t* event)
         TilesetManager::Get().RemoveWallTile(stage->GetCellSize(), point.x, point.y);
     }
     return true;
+}
+
+bool ScreenStageEditor::IsOverSidePanel()
+{
+    PointerState& pointer = GetScreenManager().pointers[0];
+    for (const char* name : {"Editor", "EditorTabs"})
+    {
+        UIComp* comp = uiSet != nullptr ? GetComp(name) : nullptr;
+        if (comp != nullptr && comp->ContainsPoint(UIPoint{pointer.x, pointer.y}))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ScreenStageEditor::BeginPalettePlacement(Stage* stage, EditorPalette* palette)
+{
+    Array<StageObject*> placed;
+    StageObject* made = palette->CreateObject();
+    if (made != nullptr)
+    {
+        placed.Add(made);
+    }
+    else
+    {
+        placed = palette->CreateObjects();
+    }
+    selection.Clear();
+    if (stage == nullptr || placed.Count() == 0)
+    {
+        return;
+    }
+    // Hidden while the pointer is still over the panel; they follow the pointer until the release.
+    for (int i = 0; i < placed.Count(); ++i)
+    {
+        if (placed[i] != nullptr)
+        {
+            placed[i]->SetEnabled(false);
+            if (placed[i]->GetParent() == nullptr)
+            {
+                selection.Add(placed[i]);
+            }
+        }
+    }
+    if (selection.GetFirst() != nullptr)
+    {
+        selection.state = 7;
+        selection.grabPivot.Set(placed[0]);
+        selection.grabOffset = Vector3{};
+    }
+    SendToEditor("ShowInspectorForSelectedStageObject", "");
+}
+
+void ScreenStageEditor::ShowPlacedObjects(bool visible)
+{
+    for (int i = 0; i < paletteSet.list.Count(); ++i)
+    {
+        EditorPalette* palette = paletteSet.list[i];
+        if (palette->GetTarget() != nullptr)
+        {
+            palette->GetTarget()->SetEnabled(visible);
+        }
+        Array<StageObject*> held = palette->GetTargets();
+        for (int j = 0; j < held.Count(); ++j)
+        {
+            if (held[j] != nullptr)
+            {
+                held[j]->SetEnabled(visible);
+            }
+        }
+    }
+}
+
+int ScreenStageEditor::EndPalettePlacement(Stage* stage, bool cancel)
+{
+    int deleted = 0;
+    bool light = false;
+    for (int i = 0; i < paletteSet.list.Count(); ++i)
+    {
+        EditorPalette* palette = paletteSet.list[i];
+        if (cancel && stage != nullptr)
+        {
+            Array<StageObject*> doomed;
+            if (palette->GetTarget() != nullptr)
+            {
+                doomed.Add(palette->GetTarget());
+            }
+            Array<StageObject*> held = palette->GetTargets();
+            for (int j = 0; j < held.Count(); ++j)
+            {
+                // Children go with their held parent.
+                bool parentHeld = false;
+                for (int k = 0; k < held.Count() && held[j] != nullptr; ++k)
+                {
+                    parentHeld = parentHeld || held[k] == held[j]->GetParent();
+                }
+                if (held[j] != nullptr && !parentHeld)
+                {
+                    doomed.Add(held[j]);
+                }
+            }
+            if (doomed.Count() > 0)
+            {
+                selection.Clear();
+            }
+            for (int j = 0; j < doomed.Count(); ++j)
+            {
+                light = light || doomed[j]->GetKind() == SO_KIND_LIGHT;
+                stage->DeleteStageObject(doomed[j]);
+                ++deleted;
+            }
+        }
+        else
+        {
+            ShowPlacedObjects(true);
+        }
+        palette->SetTarget(nullptr);
+        palette->SetTargets(Array<StageObject*>());
+    }
+    if (light)
+    {
+        stage->RecalculateLighting();
+    }
+    if (deleted > 0)
+    {
+        RefreshObjectList();
+    }
+    return deleted;
 }
 
 void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)

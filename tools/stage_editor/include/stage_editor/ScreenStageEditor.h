@@ -64,6 +64,14 @@ class ScreenStageEditor : public Screen
     bool HandleTransformEvent(Stage* stage, cv_event_t* event);
     // The Walls tab: presses and strokes with the left button place or erase wall tiles.
     bool HandleWallInput(Stage* stage, cv_event_t* event);
+    // Whether the pointer lies over the side panel ("Editor") or its tab bar ("EditorTabs").
+    bool IsOverSidePanel();
+    // A palette press: the palette's new object (or its list) becomes the selection, moved with the pointer.
+    void BeginPalettePlacement(Stage* stage, EditorPalette* palette);
+    // Objects under placement show only away from the panel.
+    void ShowPlacedObjects(bool visible);
+    // The release: kept where they are, or deleted when dropped back onto the panel; answers how many went.
+    int EndPalettePlacement(Stage* stage, bool cancel);
     // The near plane the stage view uses for a camera height (z grows downward).
     static float GetViewNearPlane(float cameraZ)
     {
