@@ -120,4 +120,27 @@ TEST_F(EditorScreenKeysTest, PlacementsDroppedOnThePanelAreDeletedElseKept)
     EXPECT_EQ(stage.GetNumberOfObjectsOfKind(SO_KIND_LIGHT), 0);
     EXPECT_EQ(editor.paletteSet.prefab.GetTargets().Count(), 0);
 }
+
+TEST_F(EditorScreenKeysTest, GMovesTheSelectionAndXKeepsItsY)
+{
+    EXPECT_TRUE(Press('G'));
+    EXPECT_EQ(editor.selection.state, 7u);
+    Press('X');
+    EXPECT_EQ(editor.selection.state, 8u);
+    for (int x : {300, 520})
+    {
+        cv_event_t move{};
+        move.type = CV_EVENT_POINTER_MOVED;
+        CV_EventSet<int32_t>(&move, CV_EVENT_AT_POINTER_X, x);
+        CV_EventSet<int32_t>(&move, CV_EVENT_AT_POINTER_Y, 200 + x);
+        editor.OnInputEvent(&move);
+        EXPECT_FLOAT_EQ(marker->transform.position.y, 100.0f);
+    }
+    cv_event_t press{};
+    press.type = CV_EVENT_POINTER_PRESSED;
+    CV_EventSet<uint16_t>(&press, CV_EVENT_AT_POINTER_BUTTON, EDITOR_KEY_MOUSE_LEFT);
+    EXPECT_TRUE(editor.OnInputEvent(&press));
+    EXPECT_EQ(editor.selection.state, 0u);
+    EXPECT_FALSE(editor.keyMove);
+}
 } // namespace

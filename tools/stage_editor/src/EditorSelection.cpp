@@ -384,6 +384,19 @@ bool EditorSelection::HandlePointer(Stage* stage, const cv_event_t* event)
         Vector3 p = pivot->transform.worldPosition;
         Vector3 point = PointerOnPlane(stage, event, p.z);
         Vector3 delta{point.x + grabOffset.x - p.x, point.y + grabOffset.y - p.y, 0.0f};
+        // X and Y keys keep a move to one axis.
+        if (state == 8)
+        {
+            delta.y = 0.0f;
+        }
+        else if (state == 9)
+        {
+            delta.x = 0.0f;
+        }
+        else if (state == 10)
+        {
+            delta = Vector3{};
+        }
         for (int i = 0; i < Count(); ++i)
         {
             StageObject* object = Get(i);

@@ -1238,11 +1238,25 @@ bool ScreenStageEditor::HandleTransformEvent(Stage* stage, cv_event_t* event)
         RefreshObjectList();
         return true;
     }
+    bool moving = selection.state >= 7 && selection.state <= 10;
+    if (event->type == CV_EVENT_POINTER_PRESSED && moving && keyMove)
+    {
+        // A key-started move ends at the next press, where the objects are.
+        selection.state = 0;
+        keyMove = false;
+        RefreshObjectList();
+        return true;
+    }
     if (event->type != CV_EVENT_KEY_DOWN)
     {
         return dragging;
     }
     int key = CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX);
+    if (moving && key >= 'X' && key <= 'Z')
+    {
+        selection.state = 8 + (uint32_t)(key - 'X');
+        return false;
+    }
     if (drag.mode >= EDITOR_TRANSFORM_ROTATE_X && drag.mode <= EDITOR_TRANSFORM_ROTATE_Z && key >= 'X' &&
         key <= 'Z')
     {
@@ -1264,6 +1278,18 @@ bool ScreenStageEditor::HandleTransformEvent(Stage* stage, cv_event_t* event)
         (panel != nullptr && panel->ContainsPoint(UIPoint{pointer.x, pointer.y})))
     {
         return false;
+    }
+    if (key == 'G' && selection.GetFirst() != nullptr && !moving)
+    {
+        StageObject* pivot = selection.GetFirst();
+        Vector3 p = pivot->transform.worldPosition;
+        Vector3 w = stage->ScreenToWorld(pointer.x, pointer.y, p.z);
+        PushUndoPoint();
+        selection.state = 7;
+        selection.grabPivot.Set(pivot);
+        selection.grabOffset = Vector3{p.x - w.x, p.y - w.y, 0.0f};
+        keyMove = true;
+        return true;
     }
     int32_t mode =
         key == 'S' ? EDITOR_TRANSFORM_SCALE

@@ -99,6 +99,8 @@ class ScreenStageEditor : public Screen
     EditorTransformDrag drag;
     // Where the current wall stroke began (SHIFT keeps the stroke straight from it).
     Vector3 wallStrokeOrigin;
+    // The running move was started by G (a press ends it) rather than by a drag.
+    bool keyMove = false;
     // The ground tile brush: span in cells and its script.
     int brushSpanX = 1;
     int brushSpanY = 1;
