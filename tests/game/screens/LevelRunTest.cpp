@@ -13,6 +13,9 @@
 #include "actors/core/SOActor.h"
 #include "actors/render/ActorStageGameHooks.h"
 #include "cv/HighLevelRenderer.h"
+#include "cv/ModelManager.h"
+#include "cv/ModelShaderEffects.h"
+#include "cv/ShaderEffect.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/GameStage.h"
@@ -331,37 +334,29 @@ TEST_F(LevelRunTest, SurvivalOnTheArenaSpawnsTheHeroAndItsWavesCloseInOnHim)
     }
 }
 
-// The level drawn as the Stage screen draws it, read back from the headless context: the ground and the
-// hero standing on it show, not a black world.
-TEST_F(LevelRunTest, DISABLED_TheLevelsWorldIsDrawnUnderItsCamera)
+// The program draws every model surface through a material effect of the shaders folder: each surface of
+// the game's models finds one, lit (actors) and unlit, with its program built.
+TEST_F(LevelRunTest, EveryModelSurfaceHasAMaterialEffectToDrawIt)
 {
-    GameDirector& director = GameDirector::Get();
-    director.Reset();
-    director.AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
-    MetaGame::Get().PlaySurvival();
-    GameStage game;
-    game.LoadLevel("stages/eldritch-land.xml");
-    ASSERT_NE(Hero(), nullptr) << Join(TakeProblems());
-    for (int frame = 0; frame < 10; ++frame)
+    ShaderEffectManager::Get()->Initialize();
+    std::vector<std::string> models = FindData("models/", "*.xml");
+    ASSERT_FALSE(models.empty());
+    for (const std::string& path : models)
     {
-        game.Update(1.0f / 60.0f);
-    }
-    CV_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
-    HighLevelRenderer::ClearDepth(1.0f);
-    game.Draw();
-    CV_Graphics_FlushBatch();
-
-    auto lit = [&](int x, int y) { return (context->ReadPixel(x, y) & 0xFFFFFF00u) != 0; };
-    int litPixels = 0;
-    for (int y = 0; y < context->height; ++y)
-    {
-        for (int x = 0; x < context->width; ++x)
+        Model* model = ModelManager::GetInstance()->GetModel(path.c_str());
+        ASSERT_NE(model, nullptr) << path;
+        for (ModelSurface* surface : model->surfaces)
         {
-            litPixels += lit(x, y) ? 1 : 0;
+            for (bool lit : {false, true})
+            {
+                ShaderEffectSurface described;
+                ModelShaderEffects_DescribeMaterial(surface->material, &described);
+                ShaderEffect* effect = ShaderEffectManager::Get()->FindMaterialEffect(&described, false, lit);
+                ASSERT_NE(effect, nullptr) << path << (lit ? " lit" : " unlit");
+                EXPECT_NE(effect->shader, nullptr) << path << " " << effect->name.CStr();
+            }
         }
+        ModelManager::GetInstance()->ReleaseModel(model);
     }
-    EXPECT_GT(litPixels, context->width * context->height * 3 / 4) << "the ground fills the view";
-    // The camera follows the hero: he stands in the middle of the picture.
-    uint32_t middle = context->ReadPixel(context->width / 2, context->height / 2);
-    EXPECT_NE(middle & 0xFFFFFF00u, 0u) << std::hex << middle;
+    ShaderEffectManager::Get()->Shutdown();
 }
