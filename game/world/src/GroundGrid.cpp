@@ -1104,7 +1104,8 @@ void GroundGrid::UpdateBlockGeometry(Block* block)
     model->CalculateBounds();
     model->RebuildSurfaceBuffers();
     block->drawState.Init(model, nullptr);
-    block->drawState.SelectShaderEffects(true);
+    // The grid's light colours are in the vertex colours already: the unlit effects draw them as they are.
+    block->drawState.SelectShaderEffects(false);
 }
 
 void GroundGrid::HideCellsUnderGroundTextureActors()
@@ -1536,9 +1537,9 @@ void DrawGroundBlocksWithTags(Stage* stage, SOCamera* camera, const char* tag)
     tags.Add(tag);
     for (ModelDrawState* state : *visible)
     {
-        state->SelectShaderEffectsWithTags(true, tags);
+        state->SelectShaderEffectsWithTags(false, tags);
         state->Draw();
-        state->SelectShaderEffects(true);
+        state->SelectShaderEffects(false);
     }
     delete visible;
 }
