@@ -247,6 +247,9 @@ class AudioFixture : public ::testing::Test
         CV_File_AddSearchPath("res://", false);
         cv_console_t* console = CVI_GetConsole();
         console->enabled = 1;
+        // The mixer thread logs beside the test's own thread: the console needs its lock, as the engine
+        // gives it when it opens the log.
+        console->lock = CV_Threading_GetMutex("CV_CONSOLE");
         g_cvState.logging_verbose_level = 0;
         g_cvState.developer_mode = 1;
         g_cvState.reference_counting = 1;
