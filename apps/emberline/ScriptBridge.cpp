@@ -15,6 +15,7 @@ extern "C"
 #include "actors/collision/ActorRulesHooks.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/modes/PerkScriptHooks.h"
+#include "scripting/AbilityManager.h"
 #include "scripting/GameScriptAPI.h"
 #include "scripting/LuaManager.h"
 #include "scripting/Script.h"
@@ -270,4 +271,5 @@ void EmberlineInstallScriptBridge()
     scripts.FindConstant = FindConstant;
     scripts.FindFunction = FindFunction;
     InstallPerkScripts();
+    Scripting_InstallAbilityServices();
 }

@@ -18,6 +18,7 @@
 #include "rules/modes/PerkManager.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "scripting/AbilityManager.h"
 #include "scripting/GameScriptAPI.h"
 
 namespace
@@ -239,8 +240,22 @@ SQInteger Game_GetAbilityInfo(HSQUIRRELVM vm)
     {
         return 0;
     }
-    SCRIPT_REPORT(1, "Game_GetAbilityInfo - the ability definitions are not available.");
-    return 0;
+    Ability* ability = AbilityManager::GetAbility(id);
+    if (ability == nullptr)
+    {
+        return 0;
+    }
+    char number[64];
+    sq_newtable(vm);
+    AddEntry(vm, "name", Translate(ability->name.CStr()));
+    AddEntry(vm, "icon", ability->iconName.CStr());
+    AddEntry(vm, "desc", Translate(ability->description.CStr()));
+    AddEntry(vm, "id", ability->id.CStr());
+    std::snprintf(number, sizeof(number), "%d", ability->numberOfActivations);
+    AddEntry(vm, "charges", number);
+    std::snprintf(number, sizeof(number), "%g", (double)ability->cooldownTime);
+    AddEntry(vm, "cooldown", number);
+    return 1;
 }
 
 SQInteger Game_GetMetaInfo(HSQUIRRELVM vm)

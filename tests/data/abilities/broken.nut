@@ -1,0 +1,1 @@
+function OnMetaDataRead() { return { id = "broken" ; }

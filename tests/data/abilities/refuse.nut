@@ -1,0 +1,2 @@
+function OnMetaDataRead() { return { id = "refuse", hidden = "True" }; }
+function OnInitialize(first, second) { return false; }
