@@ -204,12 +204,14 @@ void AbilityInstance::Destroy()
 
 namespace
 {
+SquirrelManager* g_instanceManager = nullptr;
+
 // Definitions are read on first use when the game has not loaded them yet.
 void EnsureLoaded()
 {
     if (!AbilityManager::IsLoaded())
     {
-        AbilityManager::Load();
+        AbilityManager::Load(g_instanceManager);
     }
 }
 
@@ -225,8 +227,9 @@ void Fill(Ability* ability, BehaviorAbilityDefinition* out)
 }
 } // namespace
 
-void Scripting_InstallAbilityServices()
+void Scripting_InstallAbilityServices(SquirrelManager* manager)
 {
+    g_instanceManager = manager;
     ActorBehaviorServices services = Actors_GetBehaviorServices();
     services.getNumberOfAbilities = [](void*) -> int32_t
     {
@@ -262,7 +265,7 @@ void Scripting_InstallAbilityServices()
         {
             return nullptr;
         }
-        AbilityInstance* instance = new AbilityInstance();
+        AbilityInstance* instance = new AbilityInstance(g_instanceManager);
         if (!instance->Initialize((int32_t)actor->GetHandle(), id))
         {
             // A refused use is not used further; its VM goes without OnDestroy.

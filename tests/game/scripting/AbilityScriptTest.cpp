@@ -6,7 +6,9 @@
 
 #include "ScriptTestSupport.h"
 #include "SquirrelTestSupport.h"
+#include "actors/behaviors/AIBehaviorAbility.h"
 #include "actors/behaviors/BehaviorServices.h"
+#include "actors/core/SOActor.h"
 #include "cv/File.h"
 #include "scripting/AbilityManager.h"
 #include "scripting/GameScriptAPI.h"
@@ -40,6 +42,7 @@ class AbilityScriptTest : public ScriptFixture
     void TearDown() override
     {
         AbilityManager::Clear();
+        Scripting_InstallAbilityServices(nullptr);
         Actors_SetBehaviorServices(nullptr);
         manager.Shutdown();
         CV_File_RemoveSearchPath("docs://");
@@ -149,7 +152,7 @@ TEST_F(AbilityScriptTest, RefusedUnknownAndHooklessInstances)
 
 TEST_F(AbilityScriptTest, BehaviourServicesCreateOnlyAcceptedInstances)
 {
-    Scripting_InstallAbilityServices();
+    Scripting_InstallAbilityServices(&manager);
     const ActorBehaviorServices& services = Actors_GetBehaviorServices();
     ASSERT_NE(services.getNumberOfAbilities, nullptr);
     EXPECT_EQ(services.getNumberOfAbilities(services.user), 3);
@@ -181,5 +184,19 @@ TEST_F(AbilityScriptTest, GetAbilityInfoAnswersTheDefinitionOrNull)
     manager.ExecString(vm, "Game_GetAbilityInfo(4);");
     ASSERT_FALSE(Reports().empty());
     EXPECT_EQ(Reports().back().second, "sqf_GetAbilityInfo - bad id");
+}
+TEST_F(AbilityScriptTest, AUseTheScriptRefusesCountsNothing)
+{
+    Scripting_InstallAbilityServices(&manager);
+    SOActor actor;
+    AIBehaviorAbility behaviour;
+    behaviour.Activate(&actor, "refuse");
+    EXPECT_EQ(behaviour.instances.Count(), 0);
+    EXPECT_EQ(behaviour.GetActivationCounter("refuse"), 0);
+    behaviour.Activate(&actor, "dash");
+    ASSERT_EQ(behaviour.instances.Count(), 1);
+    EXPECT_EQ(behaviour.GetActivationCounter("dash"), 1);
+    behaviour.RemoveInstance(0);
+    EXPECT_EQ(behaviour.instances.Count(), 0);
 }
 } // namespace

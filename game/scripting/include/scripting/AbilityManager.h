@@ -84,5 +84,6 @@ class AbilityInstance
     Ability* ability = nullptr;
 };
 
-// Fills the actors' ability members (definitions and instances) of the behaviour services table.
-void Scripting_InstallAbilityServices();
+// Fills the actors' ability members (definitions and instances) of the behaviour services table; instances
+// run in `manager` (the program's one when null).
+void Scripting_InstallAbilityServices(SquirrelManager* manager = nullptr);
