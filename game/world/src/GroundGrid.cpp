@@ -1192,13 +1192,9 @@ void GroundGrid::Bake()
         desc.height = h;
         desc.render_target = 1;
         cv_bitmap_t* texture = CV_Graphics_CreateBitmap("GROUND_DIFFUSE_0", &desc);
-        if (groundTexture != nullptr && groundTexture != texture)
+        // The old texture's reference goes, also when the same slot came back (one reference, not two).
+        if (groundTexture != nullptr)
         {
-            CV_Graphics_ReleaseBitmap(groundTexture);
-        }
-        else if (groundTexture != nullptr)
-        {
-            // The same slot again: keep one reference, not two.
             CV_Graphics_ReleaseBitmap(groundTexture);
         }
         groundTexture = texture;
