@@ -69,6 +69,7 @@
 #include "scripting/ScriptStageServices.h"
 #include "scripting/SquirrelManager.h"
 #include "stage_editor/ScreenStageEditor.h"
+#include "editors/EditorsRegistration.h"
 #include "ui/UICompEmitter.h"
 #include "ui/UICompModel.h"
 #include "ui/UIContext.h"
@@ -635,6 +636,8 @@ void EmberlineInstallLayers()
     ScreenCollection_Register();
     // Developer mode: the stage editor and its sub-screens.
     StageEditor_RegisterScreens();
+    // The content tools, mods and diagnostics reached from the editors menu.
+    Editors_RegisterScreens();
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
     s_pushScreen = screens.PushScreen;
     screens.PushScreen = PushScreen;
