@@ -725,14 +725,9 @@ void EmberlineInstallLayers()
         Profile* profile = ProfileManager::Get().GetActiveProfile();
         return profile != nullptr ? profile->QueryValue(query) : nullptr;
     };
-    // The event part of the saved progress; the saved-game keys belong to the game director.
-    timeline.storeTimelineEvent = [](const char* name, const char* event)
-    {
-        if (Profile* profile = ProfileManager::Get().GetActiveProfile())
-        {
-            profile->SetValue("!TIMELINES", name, "event", event);
-        }
-    };
+    // The saved progress: the event, its game and (where the game can save now) the game state.
+    timeline.storeTimelineEvent = [](const char* /*name*/, const char* event)
+    { GameManager::Get().StoreTimelineEvent(event); };
     timeline.stopMusic = [](float seconds) { AudioManager::Get()->StopMusic(seconds); };
     timeline.loadLevel = [](const char* level)
     {
@@ -746,4 +741,8 @@ void EmberlineInstallLayers()
         EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
         return rules.SetActiveGame != nullptr && rules.SetActiveGame(name);
     };
+    // A resumed event loads the saved game state; a restart throws it away.
+    timeline.hasSavedGame = [] { return GameManager::Get().SaveGameExists(); };
+    timeline.loadSavedGame = [] { (void)GameManager::Get().LoadGameState(); };
+    timeline.discardSavedGame = [] { GameManager::Get().DiscardSavedGame(); };
 }
