@@ -1,0 +1,193 @@
+#include "editors/EditorCommon.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/screens/ScreenManager.h"
+#include "ui/UISet.h"
+
+void Editor_MarkEditbox(UIComp* editbox, bool edited)
+{
+    if (editbox != nullptr)
+    {
+        editbox->color = edited ? kEditorEditedTextColor : kEditorAppliedTextColor;
+    }
+}
+
+bool Editor_IsEditboxMarkedEdited(const UIComp* editbox)
+{
+    return editbox != nullptr && editbox->color.r == kEditorEditedTextColor.r &&
+           editbox->color.g == kEditorEditedTextColor.g && editbox->color.b == kEditorEditedTextColor.b;
+}
+
+float Editor_ReadEditboxNumber(UIComp* editbox, float current)
+{
+    String text = ScreenManager::GetCompText(editbox);
+    if (text.Data() == nullptr)
+    {
+        return current;
+    }
+    return (float)atof(text.CStr());
+}
+
+int Editor_ReadEditboxInteger(UIComp* editbox, int current)
+{
+    String text = ScreenManager::GetCompText(editbox);
+    if (text.Data() == nullptr)
+    {
+        return current;
+    }
+    return atoi(text.CStr());
+}
+
+bool Editor_ParseRowName(const char* name, const char* prefix, int* index, String* action)
+{
+    if (!Editor_StartsWith(name, prefix))
+    {
+        return false;
+    }
+    const char* field = name + strlen(prefix);
+    const char* end = strchr(field, '_');
+    size_t length = end != nullptr ? (size_t)(end - field) : strlen(field);
+    if (length >= 512)
+    {
+        return false;
+    }
+    char number[512];
+    memcpy(number, field, length);
+    number[length] = 0;
+    if (index != nullptr)
+    {
+        *index = atoi(number);
+    }
+    if (action != nullptr)
+    {
+        action->Assign(end != nullptr ? end + 1 : "");
+    }
+    return true;
+}
+
+UIComp* Editor_CreateComp(Screen* screen, const char* typeName, const char* templateName, const char* name,
+                          UIComp* parent)
+{
+    if (screen == nullptr || screen->uiSet == nullptr)
+    {
+        return nullptr;
+    }
+    ScreenManager& manager = GetScreenManager();
+    UIComp* comp = manager.CreateComponentAtPosition(screen, typeName, 0.0f, 0.0f);
+    if (comp == nullptr)
+    {
+        return nullptr;
+    }
+    UIComp* templateComp = templateName != nullptr ? manager.GetTemplate(templateName) : nullptr;
+    if (templateComp != nullptr)
+    {
+        manager.ChangeComponentInheritTemplate(comp, templateComp);
+    }
+    comp->name.Assign(name != nullptr ? name : "");
+    comp->save_to_ui_xml = false;
+    if (parent != nullptr)
+    {
+        manager.ChangeComponentParent(comp, parent);
+    }
+    return comp;
+}
+
+bool Editor_PreloadScreen(Screen* screen, float fadeSpeed)
+{
+    if (screen == nullptr)
+    {
+        return false;
+    }
+    screen->LoadUISet("editor/ui");
+    screen->selectorDisabled = true;
+    if (fadeSpeed > 0.0f)
+    {
+        screen->fadeInSpeed = fadeSpeed;
+        screen->fadeOutSpeed = fadeSpeed;
+    }
+    return true;
+}
+
+void Editor_UpdateHidesScreensBelow(Screen* screen)
+{
+    if (screen != nullptr)
+    {
+        screen->hidesScreensBelow = !screen->leaving && screen->alpha >= 1.0f;
+    }
+}
+
+void Editor_SendToScreenBelow(const char* key, const char* value)
+{
+    ScreenManager& manager = GetScreenManager();
+    Screen* below = manager.PeekScreen(1);
+    if (below != nullptr)
+    {
+        manager.SendScreenMessage(below, key, value);
+    }
+}
+
+bool EditorDoublePress::Press(float px, float py, int pressedLine, bool topIsList)
+{
+    const float dx = px - x;
+    const float dy = py - y;
+    const bool isDouble = pressedLine >= 0 && sqrtf(dx * dx + dy * dy) < 8.0f && timer < 0.5f && topIsList &&
+                          pressedLine == line;
+    line = pressedLine;
+    x = px;
+    y = py;
+    timer = 0.0f;
+    return isDouble;
+}
+
+bool Editor_StartsWith(const char* text, const char* prefix)
+{
+    return text != nullptr && prefix != nullptr && strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
+bool Editor_MatchesFilter(const char* text, const char* filter)
+{
+    if (filter == nullptr || filter[0] == 0)
+    {
+        return true;
+    }
+    return text != nullptr && strstr(text, filter) != nullptr;
+}
+
+String Editor_RemoveSpaces(const char* text)
+{
+    String out;
+    if (text == nullptr)
+    {
+        return out;
+    }
+    out.Assign("");
+    for (const char* p = text; *p != 0;)
+    {
+        const char* space = strchr(p, ' ');
+        if (space == nullptr)
+        {
+            out.Append(p);
+            break;
+        }
+        out.Append(p, (int)(space - p));
+        p = space + 1;
+    }
+    return out;
+}
+
+String Editor_RemoveSoundExtensions(const char* text)
+{
+    String out(text != nullptr ? text : "");
+    out.Replace(".wav", "");
+    out.Replace(".mp3", "");
+    out.Replace(".ogg", "");
+    return out;
+}
+
+bool Editor_IsTrueText(const char* text)
+{
+    return text != nullptr && (strcmp(text, "1") == 0 || strcmp(text, "true") == 0 || strcmp(text, "TRUE") == 0);
+}
