@@ -23,6 +23,8 @@ const char* SQTypeName(SQObjectType t);
 
 void* SQAllocSmall(size_t size);
 void SQFreeSmall(void* p, size_t size);
+// asks for huge pages under the 2 MB stretches of a large block
+void SQAdviseHuge(void* p, size_t size);
 
 template <class T> struct SQSmallAllocator
 {

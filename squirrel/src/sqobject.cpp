@@ -2,6 +2,7 @@
 #include "sqvm.h"
 
 #include <cstdio>
+#include <sys/mman.h>
 
 const char* SQTypeName(SQObjectType t)
 {
@@ -44,6 +45,22 @@ const char* SQTypeName(SQObjectType t)
     default:
         return nullptr;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Large blocks
+
+// Big table indexes, entry lists and the string table are probed at random: on 4 KB pages nearly every
+// probe of a large one also misses the TLB, so their whole 2 MB stretches ask for huge pages.
+void SQAdviseHuge(void* p, size_t size)
+{
+    constexpr uintptr_t kHuge = (uintptr_t)2 << 20;
+    if (!p || size < 2 * kHuge)
+        return;
+    const uintptr_t b = ((uintptr_t)p + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t e = ((uintptr_t)p + size) & ~(kHuge - 1);
+    if (e > b)
+        madvise((void*)b, e - b, MADV_HUGEPAGE);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -117,7 +134,11 @@ void* SQAllocSmall(size_t size)
 {
     const size_t c = SizeClass(size);
     if (c == 0)
-        return malloc(size);
+    {
+        void* p = malloc(size);
+        SQAdviseHuge(p, size);
+        return p;
+    }
     SmallCache& sc = t_small;
     void* p = sc.head[c - 1];
     if (p)
@@ -265,6 +286,7 @@ SQStringTable::~SQStringTable()
 void SQStringTable::Resize(SQInteger size)
 {
     Slot* ns = (Slot*)calloc((size_t)size, sizeof(Slot));
+    SQAdviseHuge(ns, (size_t)size * sizeof(Slot));
     const SQHash mask = (SQHash)size - 1;
     for (SQInteger i = 0; i < _numofslots; i++)
     {
@@ -669,6 +691,7 @@ bool SQTable::Set(const SQObject& key, const SQObject& val)
 void SQTable::Rehash(SQInteger newsize, bool fromentries)
 {
     Slot* ni = (Slot*)malloc(sizeof(Slot) * (size_t)newsize);
+    SQAdviseHuge(ni, sizeof(Slot) * (size_t)newsize);
     for (SQInteger i = 0; i < newsize; i++)
         ni[i] = Slot{-1, 0};
     const SQHash mask = (SQHash)newsize - 1;
