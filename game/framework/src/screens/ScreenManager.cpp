@@ -175,6 +175,7 @@ void ScreenManager_ForgetScreen(Screen* screen)
             manager.editorSubScreens.RemoveAt(i);
         }
     }
+    manager.undoHistory.ForgetScreen(screen);
     if (screen->uiSet != nullptr)
     {
         manager.ResetPointerStates();

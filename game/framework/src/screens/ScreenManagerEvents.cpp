@@ -570,9 +570,15 @@ void ScreenManager::HandleDeveloperKeys(cv_event_t* event)
                     DMNode* node = sizes->GetNodeByIndex(i);
                     const char* w = node->GetValue("width");
                     const char* h = node->GetValue("height");
+                    int sw = w != nullptr ? atoi(w) : 0;
+                    int sh = h != nullptr ? atoi(h) : 0;
                     if (services.saveScreenshot != nullptr)
                     {
-                        services.saveScreenshot(w != nullptr ? atoi(w) : 0, h != nullptr ? atoi(h) : 0);
+                        services.saveScreenshot(sw, sh);
+                    }
+                    else
+                    {
+                        SaveScreenshot(sw, sh);
                     }
                 }
             }
@@ -690,6 +696,10 @@ void ScreenManager::HandleDeveloperKeys(cv_event_t* event)
         if (services.handleEditorInputEvent != nullptr)
         {
             services.handleEditorInputEvent(event);
+        }
+        else
+        {
+            HandleEditorInputEvent(event);
         }
     }
     else if (type == CV_EVENT_CONSOLE_COMMAND)

@@ -591,6 +591,10 @@ void ScreenManager::Draw(float dt)
         services.drawVirtualControls();
     }
     DrawLoadingIndicator();
+    if (editorMode && stack.count > 0)
+    {
+        DrawEditorMarks();
+    }
     if (IsDeveloperMode() && (displayW != width || displayH != height || resizeMode))
     {
         float w = (float)width, h = (float)height;
@@ -631,6 +635,10 @@ void ScreenManager::Draw(float dt)
         services.drawAutoPlayerOverlay != nullptr)
     {
         services.drawAutoPlayerOverlay();
+    }
+    if (editorMode)
+    {
+        DrawEditorOverlay(dt);
     }
 }
 

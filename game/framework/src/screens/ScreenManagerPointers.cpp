@@ -151,6 +151,11 @@ void ScreenManager::ResetPointerStates()
 
 void ScreenManager::UpdatePointers(float dt)
 {
+    if (editorMode)
+    {
+        UpdateEditorPointers(dt);
+        return;
+    }
     PointerState& p0 = pointers[0];
     p0.inputSource = 1;
     p0.isSelector = false;

@@ -7,6 +7,7 @@
 #include "cv/Array.h"
 #include "cv/String.h"
 #include "framework/screens/Screen.h"
+#include "framework/screens/UIEditorHistory.h"
 #include "ui/UIComp.h"
 
 struct cv_bitmap_t;
@@ -272,6 +273,25 @@ class ScreenManager
     bool DispatchInputEventToScreen(cv_event_t* event, Screen* screen);
     bool IsNavigationInput(int inputIndex);
 
+    // The in-game UI editor.
+    int HandleEditorInputEvent(cv_event_t* event);
+    void UpdateEditorPointers(float dt);
+    void EditComponentKey(int key);
+    bool ChangeComponentZOrder(UIComp* comp, int step);
+    void OpenComponentProperties(float x, float y);
+    void OpenAddComponentPicker(float x, float y);
+    void OpenComponentPicker(const char* kind, UIComp* comp, bool visibleOnly, float x, float y);
+    void OpenComponentPickerAt(UIComp* comp, const char* kind, UIComp* current);
+    // Applies the snapshot before (redo: after) the shown one to the top screen and enters it again.
+    void UndoEditorChange(bool redo);
+    // The component marks of the top screen (under the developer overlay).
+    void DrawEditorMarks();
+    // The centre cross, the isolated component or the editor screens, the measurement and the help.
+    void DrawEditorOverlay(float dt);
+    void DrawEditorLabel(int x, int y, const char* text, int flags);
+    void DrawEditorHelp();
+    void SaveScreenshot(int w, int h);
+
     // Helpers of the whole manager.
     Screen* GetTopScreen() const { return stack.count > 0 ? stack[stack.count - 1] : nullptr; }
     UIComp* GetPlaceholder();
@@ -294,6 +314,7 @@ class ScreenManager
     bool selectorNavigationEnabled = true;
     bool gamepadConnected = false;
     float longPressTime = 0.75f;
+    UIEditorHistory undoHistory;
     PointerState pointers[16];
     int pointerCount = 0;
     bool selectorsUpdated = true;

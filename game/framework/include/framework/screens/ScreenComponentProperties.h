@@ -1,0 +1,54 @@
+// The UI editor's property sheet: a floating table of one component's reflective properties, scrolled,
+// dragged by its title row, and edited one value at a time through the platform's text and file dialogs.
+#pragma once
+
+#include "framework/screens/Screen.h"
+
+struct cv_font_t;
+class UIValue;
+
+class ScreenComponentProperties : public Screen
+{
+  public:
+    ScreenComponentProperties();
+    ~ScreenComponentProperties() override;
+    // The one sheet ("ComponentProperties"), made on the first call.
+    static ScreenComponentProperties* Register();
+    static ScreenComponentProperties* Find();
+
+    bool Preload() override;
+    void Draw() override;
+    void Update(float) override {}
+    void OnEnter() override { dragging = false; }
+    void OnLeave() override;
+    bool OnClick(UIComp*) override { return true; }
+    bool OnInputEvent(cv_event_t* event) override;
+
+    // Column widths, row height and the sheet's size for the shown component.
+    void Measure();
+    // The listed (not hidden) properties, in registration order.
+    int GetListedCount() const;
+    UIValue* GetListed(int index) const;
+    // Edits one property with the dialog its kind and the button choose.
+    void EditProperty(UIValue* value, int button);
+    // The value as one short line of the sheet.
+    static String DisplayText(const UIValue* value);
+    // The search-path-relative form of a chosen file for the property's kind; false when the path lies
+    // under no search path.
+    static bool RelativeValueForFile(const char* path, int kind, String* value);
+
+    UIComp* comp = nullptr;
+    float x = 0;
+    float y = 0;
+    cv_font_t* font = nullptr;
+    int nameColumn = 120;
+    int valueColumn = 100;
+    int columnGap = 10;
+    int totalHeight = 0;
+    int totalWidth = 0;
+    int margin = 2;
+    int rowHeight = 0;
+    int scroll = 0;
+    bool dragging = false;
+    float lastPointer[2] = {0, 0};
+};

@@ -1,0 +1,420 @@
+// The UI editor's property sheet.
+#include "framework/screens/ScreenComponentProperties.h"
+
+#include <cstring>
+
+#include "ScreenEngine.h"
+#include "UIEditorSupport.h"
+#include "cv/Input.h"
+#include "framework/FrameworkApi.h"
+#include "framework/screens/ScreenManager.h"
+#include "ui/UICompEmitter.h"
+#include "ui/UIContext.h"
+#include "ui/UISet.h"
+#include "ui/UIValue.h"
+
+using namespace screens;
+
+namespace
+{
+const int kKeyEscape = 27;
+const int kRightButton = 511;
+const int kShownLength = 36;
+
+ScreenComponentProperties* s_sheet = nullptr;
+
+bool Listed(const UIValue* value)
+{
+    return value != nullptr && (value->flags & UIVALUE_HIDDEN) == 0;
+}
+
+void Square(float x, float y, float size)
+{
+    DrawRect(x - size * 0.5f, y - size * 0.5f, size, size);
+}
+
+// Every occurrence of the pattern taken out of the text.
+String RemoveAll(const String& text, const char* pattern)
+{
+    String result;
+    size_t length = strlen(pattern);
+    const char* s = text.CStr();
+    while (*s != 0)
+    {
+        if (strncmp(s, pattern, length) == 0)
+        {
+            s += length;
+            continue;
+        }
+        result.Append(s, 1);
+        ++s;
+    }
+    return result;
+}
+
+bool EndsWith(const String& text, const char* suffix)
+{
+    size_t n = text.Length(), m = strlen(suffix);
+    return n >= m && strcmp(text.CStr() + n - m, suffix) == 0;
+}
+
+// The description the platform's file dialog shows for a property kind; null: the text dialog.
+const char* FileDescription(int kind)
+{
+    switch (kind)
+    {
+    case UIVALUE_BITMAP:
+        return "All";
+    case UIVALUE_FONT:
+        return "Tamsin/Corvid Font Files";
+    case UIVALUE_SOUND:
+        return "All";
+    case UIVALUE_FX:
+        return "FX scripts";
+    case UIVALUE_MODEL:
+        return "Models ";
+    case UIVALUE_SHADEREFFECT:
+        return "Shader effects";
+    case UIVALUE_FILE:
+        return "Files";
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+ScreenComponentProperties::ScreenComponentProperties()
+{
+    SetName("ComponentProperties");
+    selectorDisabled = true;
+}
+
+ScreenComponentProperties::~ScreenComponentProperties()
+{
+    if (s_sheet == this)
+    {
+        s_sheet = nullptr;
+    }
+}
+
+ScreenComponentProperties* ScreenComponentProperties::Register()
+{
+    if (s_sheet == nullptr)
+    {
+        s_sheet = new ScreenComponentProperties();
+    }
+    return s_sheet;
+}
+
+ScreenComponentProperties* ScreenComponentProperties::Find()
+{
+    return s_sheet;
+}
+
+bool ScreenComponentProperties::Preload()
+{
+    comp = nullptr;
+    return true;
+}
+
+void ScreenComponentProperties::OnLeave()
+{
+    GetScreenManager().editorPropertiesTarget = nullptr;
+}
+
+int ScreenComponentProperties::GetListedCount() const
+{
+    int count = 0;
+    for (int i = 0; comp != nullptr && i < comp->GetNumProperties(); ++i)
+    {
+        count += Listed(comp->GetPropertyByIndex(i)) ? 1 : 0;
+    }
+    return count;
+}
+
+UIValue* ScreenComponentProperties::GetListed(int index) const
+{
+    for (int i = 0; comp != nullptr && i < comp->GetNumProperties() && index >= 0; ++i)
+    {
+        UIValue* value = comp->GetPropertyByIndex(i);
+        if (Listed(value) && index-- == 0)
+        {
+            return value;
+        }
+    }
+    return nullptr;
+}
+
+String ScreenComponentProperties::DisplayText(const UIValue* value)
+{
+    if (value == nullptr)
+    {
+        return String();
+    }
+    String text = value->ToString();
+    String shown;
+    for (const char* s = text.CStr(); *s != 0; ++s)
+    {
+        if (*s == '\n')
+        {
+            shown.Append("\\n");
+        }
+        else if (*s == '\t')
+        {
+            shown.Append("\\t");
+        }
+        else
+        {
+            shown.Append(s, 1);
+        }
+    }
+    if (shown.Length() > kShownLength)
+    {
+        String cut = String::Format("%.*s", kShownLength, shown.CStr());
+        cut.Append("|#00ff00|...|#ffffff| ");
+        return cut;
+    }
+    return shown;
+}
+
+bool ScreenComponentProperties::RelativeValueForFile(const char* path, int kind, String* value)
+{
+    String relative;
+    if (!uieditor::RelativeToSearchPath(path, &relative))
+    {
+        return false;
+    }
+    static const char* const kSoundEndings[] = {".wav", ".mp3", ".ogg"};
+    for (const char* ending : kSoundEndings)
+    {
+        if (EndsWith(relative, ending))
+        {
+            relative = RemoveAll(relative, ending);
+        }
+    }
+    if (kind == UIVALUE_SHADEREFFECT)
+    {
+        const char* marker = "shaders/ui-";
+        const char* found = strstr(relative.CStr(), marker);
+        if (found == nullptr)
+        {
+            relative.Clear();
+        }
+        else
+        {
+            const char* start = found + strlen(marker);
+            const char* further = strstr(start, marker);
+            String effect =
+                further != nullptr ? String::Format("%.*s", (int)(further - start), start) : String(start);
+            relative = RemoveAll(effect, ".xml");
+        }
+    }
+    *value = relative;
+    return true;
+}
+
+void ScreenComponentProperties::Measure()
+{
+    rowHeight = (int)uieditor::LineHeight(font) + 2;
+    nameColumn = 120;
+    valueColumn = 100;
+    columnGap = 10;
+    int listed = GetListedCount();
+    totalHeight = rowHeight * (listed + 1);
+    for (int i = 0; i < listed; ++i)
+    {
+        UIValue* value = GetListed(i);
+        int nameWidth = (int)uieditor::TextWidth(font, value->name != nullptr ? value->name : "") + 20;
+        int valueWidth = (int)uieditor::TextWidth(font, DisplayText(value).CStr()) + 10;
+        nameColumn = nameWidth > nameColumn ? nameWidth : nameColumn;
+        valueColumn = valueWidth > valueColumn ? valueWidth : valueColumn;
+    }
+    totalWidth = columnGap + nameColumn + valueColumn;
+    margin = 2;
+}
+
+void ScreenComponentProperties::Draw()
+{
+    if (comp == nullptr)
+    {
+        return;
+    }
+    Measure();
+    float scale = 1.0f, angle = 0.0f;
+    int32_t align = 0;
+    CV_SCREENS_GFX(if (g->SetTextTransform) g->SetTextTransform(&scale, &scale, &angle));
+    CV_SCREENS_GFX(if (g->SetTextAlign) g->SetTextAlign(&align));
+    SetBlendMode(1);
+    uieditor::SetColor(1, 1, 1, 1);
+    UIPoint at = comp->GetPosition();
+    DrawLine(at.x, at.y, x, y);
+    Square(at.x, at.y, 7);
+    Square(x, y, 7);
+    uieditor::SetColor(0, 0, 0, 0.6f);
+    DrawRect(x - margin, y - margin, (float)(totalWidth + 2 * margin), (float)(totalHeight + 2 * margin));
+    uieditor::SetColor(1, 1, 1, 1);
+    String title = String::Format("Properties for '%s'", comp->name.CStr());
+    uieditor::DrawText(font, x, y, title.CStr());
+    int listed = GetListedCount();
+    int hovered = -1;
+    if (lastPointer[0] >= x && lastPointer[0] <= x + totalWidth && rowHeight > 0)
+    {
+        int row = (int)((lastPointer[1] - y) / (float)rowHeight);
+        row = row > listed ? -1 : row;
+        hovered = row >= 0 ? row + scroll - 1 : -1;
+    }
+    for (int i = scroll; i < listed; ++i)
+    {
+        UIValue* value = GetListed(i);
+        float rowY = y + (float)((i - scroll + 1) * rowHeight);
+        bool readOnly = (value->flags & UIVALUE_READ_ONLY) != 0;
+        if (readOnly)
+        {
+            uieditor::SetColor(0.75f, 0.75f, 0.75f, 1);
+        }
+        else
+        {
+            if (i == hovered)
+            {
+                uieditor::SetColor(0.5f, 0.5f, 0.5f, 0.5f);
+                DrawRect(x, rowY - 3, (float)totalWidth, (float)rowHeight);
+            }
+            uieditor::SetColor(1, 1, 1, 1);
+        }
+        String shown = DisplayText(value);
+        uieditor::DrawText(font, x + 8, rowY, value->name != nullptr ? value->name : "");
+        float valueX = x + (float)(nameColumn + columnGap);
+        uieditor::DrawText(font, valueX, rowY, shown.CStr());
+        if (value->kind == UIVALUE_COLOR && value->GetValuePointer() != nullptr)
+        {
+            const Color* c = (const Color*)value->GetValuePointer();
+            uieditor::SetColor(c->r, c->g, c->b, c->a);
+            DrawRect(valueX + uieditor::TextWidth(font, shown.CStr()) + 10, rowY, 16, 16);
+        }
+    }
+    uieditor::SetColor(1, 1, 1, 1);
+}
+
+bool ScreenComponentProperties::OnInputEvent(cv_event_t* event)
+{
+    ScreenManager& m = GetScreenManager();
+    uint32_t type = event->type;
+    float px = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_X);
+    float py = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_Y);
+    bool pointer = type == CV_EVENT_POINTER_MOVED || type == CV_EVENT_POINTER_PRESSED ||
+                   type == CV_EVENT_POINTER_RELEASED;
+    bool outside = px < x || px > x + totalWidth || py < y || py > y + totalHeight;
+    if ((type == CV_EVENT_KEY_DOWN && CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX) == kKeyEscape) ||
+        (type == CV_EVENT_POINTER_PRESSED && outside))
+    {
+        m.LeaveScreen(this);
+        if (m.editorSubScreens.count > 0)
+        {
+            m.editorSubScreens.RemoveLast();
+        }
+        dragging = false;
+        return true;
+    }
+    if (type == CV_EVENT_POINTER_PRESSED && rowHeight > 0)
+    {
+        int row = (int)((py - y) / (float)rowHeight);
+        if (row == 0)
+        {
+            dragging = true;
+        }
+        else
+        {
+            UIValue* value = GetListed(row - 1 + scroll);
+            if (value != nullptr)
+            {
+                EditProperty(value, CV_EventGet<uint16_t>(event, CV_EVENT_AT_POINTER_BUTTON));
+            }
+        }
+    }
+    else if (type == CV_EVENT_MOUSE_WHEEL && rowHeight > 0)
+    {
+        int delta = CV_EventGet<int16_t>(event, CV_EVENT_AT_WHEEL_DELTA);
+        scroll -= delta / 120;
+        int last = GetListedCount() - m.height / rowHeight;
+        scroll = scroll > last ? last : scroll;
+        scroll = scroll < 0 ? 0 : scroll;
+    }
+    else if (type == CV_EVENT_POINTER_MOVED && dragging)
+    {
+        x += px - lastPointer[0];
+        y += py - lastPointer[1];
+    }
+    else if (type == CV_EVENT_POINTER_RELEASED)
+    {
+        dragging = false;
+    }
+    if (pointer)
+    {
+        lastPointer[0] = px;
+        lastPointer[1] = py;
+    }
+    return true;
+}
+
+void ScreenComponentProperties::EditProperty(UIValue* value, int button)
+{
+    if (value == nullptr || comp == nullptr || (value->flags & UIVALUE_READ_ONLY) != 0)
+    {
+        return;
+    }
+    const char* name = value->name != nullptr ? value->name : "";
+    const char* description = button == kRightButton ? nullptr : FileDescription(value->kind);
+    if (description == nullptr)
+    {
+        String title;
+        if (strstr(name, "script") != nullptr)
+        {
+            title = String::Format("EditValueMultiline: %s", name);
+        }
+        else if (value->kind == UIVALUE_ENUMERATION)
+        {
+            const char* names = static_cast<UIValueEnumeration*>(value)->names;
+            title = String::Format("EditValue: %s (%s)", name, names != nullptr ? names : "");
+        }
+        else
+        {
+            title = String::Format("EditValue: %s", name);
+        }
+        String current = value->ToString();
+        const char* answer = CallExtension(title.CStr(), current.CStr());
+        if (answer != nullptr)
+        {
+            String text(answer);
+            value->SetFromString(text.CStr());
+            comp->Initialize();
+        }
+    }
+    else
+    {
+        const char* answer = CallExtension("OpenFileDialog", description);
+        if (answer != nullptr)
+        {
+            String path(answer);
+            String relative;
+            if (!RelativeValueForFile(path.CStr(), value->kind, &relative))
+            {
+                UI_Report(
+                    1, "The file needs to be located under one of added CV search paths.\nThis isn't: '%s'",
+                    path.CStr());
+                return;
+            }
+            value->SetFromString(relative.CStr());
+            if (comp->type == UICOMP_EMITTER)
+            {
+                UICompEmitter* emitter = dynamic_cast<UICompEmitter*>(comp);
+                if (emitter != nullptr)
+                {
+                    emitter->SetFX(emitter->effect);
+                }
+            }
+            comp->Initialize();
+        }
+    }
+    comp->UpdateLocalization();
+    comp->UpdateLayout();
+}
