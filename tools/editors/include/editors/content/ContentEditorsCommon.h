@@ -1,0 +1,58 @@
+// What the actor-type editors share: the requests they make of other screens (pickers, value selector,
+// popups, screen pushes and messages), routed through one table so that the screens behind them stay
+// exchangeable, and the edit box conventions of the editors.
+#pragma once
+
+#include "cv/Array.h"
+#include "cv/Color.h"
+#include "cv/String.h"
+#include "editors/EditorCommon.h"
+
+class Screen;
+class UIComp;
+
+struct ContentEditorRequests
+{
+    void (*openFilePicker)(const char* returnKey, const char* folder, const char* wildcard, bool recurse,
+                           bool allowNone);
+    // A null reply screen answers the top screen.
+    void (*openValueSelector)(const char* title, Screen* replyScreen, const char* replyKey,
+                              const Array<String>& values, const char* current, bool allowNone);
+    void (*openColorPicker)(const char* title, const char* replyKey, const Color& color);
+    void (*showPopup)(const char* title, const char* text, const char* buttons, Screen* replyScreen,
+                      const char* replyKey);
+    // The platform's extension functions ("SaveFileDialog", "GetNativeOSPath", "OpenURL").
+    const char* (*callExtension)(const char* name, const char* parameter);
+    void (*pushScreen)(const char* screenName, int depth);
+    void (*popScreen)(Screen* screen);
+    bool (*isScreenInStack)(const char* screenName);
+    void (*sendMessage)(const char* screenName, const char* key, const char* value);
+    void (*sendObjectMessage)(const char* screenName, const char* key, void* object);
+    // A short notice on the on-screen message console.
+    void (*notice)(const char* text);
+};
+
+// The table in use; ContentEditors_ResetRequests puts the framework's own services back.
+ContentEditorRequests& ContentEditors_Requests();
+void ContentEditors_ResetRequests();
+
+// Edit boxes: a typed character tints a box until its value is applied.
+extern const Color kEditedTint;
+void ContentEditor_MarkEdited(UIComp* comp);
+// Every EDITBOX of the screen back to white.
+void ContentEditor_ClearEditedTints(Screen* screen);
+// The text of the named component; false when the component is missing or its box holds no text.
+bool ContentEditor_GetText(Screen* screen, const char* name, String* text);
+// atof of the box's text; without text the value stays as it was.
+void ContentEditor_ReadFloat(Screen* screen, const char* name, float* value);
+// atof of the box's text; without text the value becomes the default.
+void ContentEditor_ReadFloatOr(Screen* screen, const char* name, float* value, float noTextValue);
+// Sets the text of a named component (null-safe).
+void ContentEditor_SetText(Screen* screen, const char* name, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+bool ContentEditor_EndsWith(const char* text, const char* suffix);
+
+// Parses "r,g,b,a" (the colour picker's answer): a missing component, or one longer than 127 characters,
+// is 1; no text gives white.
+Color ParseColorComponents(const char* text);

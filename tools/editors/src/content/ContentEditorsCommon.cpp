@@ -1,0 +1,182 @@
+#include "editors/content/ContentEditorsCommon.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cv/Core.h"
+#include "cv/ProgramConfig.h"
+#include "framework/EmberlineCore.h"
+#include "framework/screens/ScreenManager.h"
+#include "ui/UIComp.h"
+#include "ui/UICompEditbox.h"
+#include "ui/UISet.h"
+
+const Color kEditedTint{0.2f, 1.0f, 0.3f, 1.0f};
+
+namespace
+{
+Screen* ScreenByName(const char* name)
+{
+    return name != nullptr ? Screen::GetScreen(name) : nullptr;
+}
+
+ContentEditorRequests DefaultRequests()
+{
+    ContentEditorRequests r{};
+    r.openFilePicker = [](const char* key, const char* folder, const char* wildcard, bool recurse, bool none)
+    { GetEmberlineCore().OpenFilePicker(key, folder, wildcard, recurse, none); };
+    r.openValueSelector = [](const char* title, Screen*, const char* key, const Array<String>&, const char*,
+                             bool) { CV_Core_Log(1, "No value selector for '%s' (%s).", title, key); };
+    r.openColorPicker = [](const char* title, const char* key, const Color&)
+    { CV_Core_Log(1, "No colour picker for '%s' (%s).", title, key); };
+    r.showPopup = [](const char* title, const char* text, const char* buttons, Screen* reply, const char* key)
+    { GetScreenManager().ShowPopup(title, text, buttons, reply, key); };
+    r.callExtension = [](const char* name, const char* parameter)
+    { return CV_Core_CallExtension(name, parameter); };
+    r.pushScreen = [](const char* name, int depth) { GetScreenManager().PushScreenByName(name, depth); };
+    r.popScreen = [](Screen* screen) { GetScreenManager().PopScreen(screen, true); };
+    r.isScreenInStack = [](const char* name) { return GetScreenManager().IsScreenInStackByName(name); };
+    r.sendMessage = [](const char* name, const char* key, const char* value)
+    {
+        Screen* screen = ScreenByName(name);
+        if (screen != nullptr)
+        {
+            GetScreenManager().SendScreenMessage(screen, key, value);
+        }
+    };
+    r.sendObjectMessage = [](const char* name, const char* key, void* object)
+    {
+        Screen* screen = ScreenByName(name);
+        if (screen != nullptr)
+        {
+            GetScreenManager().SendScreenObjectMessage(screen, key, object);
+        }
+    };
+    r.notice = [](const char* text) { GetEmberlineCore().GetConsole().AddLine(text, 2.0f); };
+    return r;
+}
+
+ContentEditorRequests g_requests = DefaultRequests();
+} // namespace
+
+ContentEditorRequests& ContentEditors_Requests()
+{
+    return g_requests;
+}
+
+void ContentEditors_ResetRequests()
+{
+    g_requests = DefaultRequests();
+}
+
+void ContentEditor_MarkEdited(UIComp* comp)
+{
+    Editor_MarkEditbox(comp, true);
+}
+
+void ContentEditor_ClearEditedTints(Screen* screen)
+{
+    if (screen == nullptr || screen->uiSet == nullptr)
+    {
+        return;
+    }
+    for (int i = 0; i < screen->uiSet->GetNumComps(); ++i)
+    {
+        UIComp* comp = screen->uiSet->GetCompByIndex(i);
+        if (comp != nullptr && comp->type == UICOMP_EDITBOX)
+        {
+            Editor_MarkEditbox(comp, false);
+        }
+    }
+}
+
+bool ContentEditor_GetText(Screen* screen, const char* name, String* text)
+{
+    UIComp* comp = screen != nullptr ? screen->GetComp(name) : nullptr;
+    if (comp == nullptr)
+    {
+        return false;
+    }
+    if (comp->type == UICOMP_EDITBOX)
+    {
+        // A box cleared whole holds no text (its field keeps its value); one emptied by hand holds "".
+        const String& boxText = static_cast<UICompEditbox*>(comp)->text;
+        if (boxText.Data() == nullptr)
+        {
+            return false;
+        }
+        if (text != nullptr)
+        {
+            text->Assign(boxText.CStr(), boxText.Length());
+        }
+        return true;
+    }
+    String value = ScreenManager::GetCompText(comp);
+    if (text != nullptr)
+    {
+        text->Assign(value.CStr());
+    }
+    return true;
+}
+
+void ContentEditor_ReadFloat(Screen* screen, const char* name, float* value)
+{
+    String text;
+    if (ContentEditor_GetText(screen, name, &text))
+    {
+        *value = (float)atof(text.CStr());
+    }
+}
+
+void ContentEditor_ReadFloatOr(Screen* screen, const char* name, float* value, float noTextValue)
+{
+    String text;
+    *value = ContentEditor_GetText(screen, name, &text) ? (float)atof(text.CStr()) : noTextValue;
+}
+
+void ContentEditor_SetText(Screen* screen, const char* name, const char* format, ...)
+{
+    UIComp* comp = screen != nullptr ? screen->GetComp(name) : nullptr;
+    if (comp == nullptr)
+    {
+        return;
+    }
+    char buffer[2048];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    ScreenManager::SetCompText(comp, "%s", buffer);
+}
+
+Color ParseColorComponents(const char* text)
+{
+    float values[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const char* p = text;
+    for (int i = 0; i < 4 && p != nullptr; ++i)
+    {
+        const char* end = strchr(p, ',');
+        size_t length = end != nullptr ? (size_t)(end - p) : strlen(p);
+        if (length > 0 && length <= 127)
+        {
+            char part[128];
+            memcpy(part, p, length);
+            part[length] = 0;
+            values[i] = (float)atof(part);
+        }
+        p = end != nullptr ? end + 1 : nullptr;
+    }
+    return Color{values[0], values[1], values[2], values[3]};
+}
+
+bool ContentEditor_EndsWith(const char* text, const char* suffix)
+{
+    if (text == nullptr || suffix == nullptr)
+    {
+        return false;
+    }
+    size_t a = strlen(text), b = strlen(suffix);
+    return a >= b && strcmp(text + a - b, suffix) == 0;
+}

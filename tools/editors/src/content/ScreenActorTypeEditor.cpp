@@ -1,0 +1,667 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "actors/collision/FriendGroups.h"
+#include "actors/types/ActorFlags.h"
+#include "actors/types/ActorType.h"
+#include "cv/Core.h"
+#include "cv/DataManager.h"
+#include "cv/File.h"
+#include "cv/Input.h"
+#include "cv/Memory.h"
+#include "editors/content/ActorTypeEditors.h"
+#include "editors/content/ContentEditorsCommon.h"
+#include "framework/EmberlineCore.h"
+#include "framework/EmberlineListener.h"
+#include "framework/screens/ScreenManager.h"
+#include "ui/UICompCheckbox.h"
+#include "ui/UICompTouchField.h"
+#include "world/PhysicsMaterial.h"
+#include "world/Stage.h"
+#include "world/StageServices.h"
+
+const int kActorTypeEditorFlagBits[16] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 17};
+
+namespace
+{
+struct AttributeField
+{
+    const char* component;
+    float ActorProperties::*field;
+    float noTextValue;
+};
+
+const AttributeField kAttributes[] = {
+    {"Actor_max_hit_points", &ActorProperties::maxHitPoints, 100.0f},
+    {"Actor_mass", &ActorProperties::mass, 100.0f},
+    {"Actor_gravity_multiplier", &ActorProperties::gravityMultiplier, 1.0f},
+    {"Actor_turn_speed", &ActorProperties::turnSpeed, 10.0f},
+    {"Actor_move_acceleration", &ActorProperties::moveAcceleration, 1000.0f},
+    {"Actor_max_move_speed", &ActorProperties::maxMoveSpeed, 500.0f},
+    {"Actor_dampening_factor", &ActorProperties::dampeningFactor, 0.0f},
+    {"Actor_restitution_coefficient", &ActorProperties::restitutionCoefficient, 0.5f},
+    {"Actor_friction", &ActorProperties::friction, 0.5f},
+    {"Actor_initial_scale", &ActorProperties::initialScale, 1.0f},
+    {"Actor_friend_avoidance_radius", &ActorProperties::friendAvoidanceRadius, 1.0f},
+    {"Actor_aggro_radius", &ActorProperties::aggroRadius, 1.0f},
+    {"Actor_minimum_damage_threshold", &ActorProperties::minimumDamageThreshold, 1.0f},
+    {"Actor_range", &ActorProperties::range, 1.0f},
+    {"Actor_damage", &ActorProperties::damage, 1.0f},
+};
+
+const char* const kUnsavedTitle = "Unsaved changes";
+
+void OpenActorTypePicker()
+{
+    ContentEditors_Requests().openFilePicker("FilePickerLoadActorType", "actors", "*.xml", true, false);
+}
+
+// The whole file of that name, or false when it cannot be read.
+bool ReadWholeFile(const char* path, String* bytes)
+{
+    cv_file_t* file = CV_File_OpenFile(path, "rb");
+    if (file == nullptr)
+    {
+        return false;
+    }
+    bool ok = true;
+    // Sizes come from the file system: refuse what cannot be an actor type before allocating.
+    if (file->size > 64u * 1024u * 1024u)
+    {
+        ok = false;
+    }
+    else if (file->size > 0)
+    {
+        char* buffer = (char*)malloc((size_t)file->size);
+        ok = buffer != nullptr && CV_File_ReadFile(buffer, file->size, file) == file->size;
+        if (ok)
+        {
+            bytes->Assign(buffer, (int)file->size);
+        }
+        free(buffer);
+    }
+    CV_File_CloseFile(file);
+    return ok;
+}
+} // namespace
+
+ScreenActorTypeEditor::ScreenActorTypeEditor()
+{
+    SetName("ActorTypeEditor");
+    preview.Init();
+}
+
+bool ScreenActorTypeEditor::Preload()
+{
+    LoadUISet("editor/ui");
+    ScreenManager::SetCompVisible(GetComp("ActorTypeInfo"), false);
+    actor_type = ActorTypeRegistry::Global().GetByIndex(0);
+    selectorDisabled = true;
+    return true;
+}
+
+void ScreenActorTypeEditor::OnEnter()
+{
+    if (actor_type == nullptr)
+    {
+        actor_type = ActorTypeRegistry::Global().GetByIndex(0);
+    }
+    EmberlineCore& core = GetEmberlineCore();
+    EmberlineListener* listener = core.GetActiveListener();
+    saved_listener_name.Assign(listener != nullptr ? listener->GetName() : "");
+    if (core.GetListenerCount() > 0)
+    {
+        core.SetActiveListener("Editor");
+    }
+    preview.Create(kActorTypePreviewStage, actor_type, this);
+    preview.run_ai = true;
+    CreateFlagCheckboxes();
+    Refresh();
+}
+
+void ScreenActorTypeEditor::OnLeave()
+{
+    preview.Release();
+    if (!saved_listener_name.IsEmpty())
+    {
+        GetEmberlineCore().SetActiveListener(saved_listener_name.CStr());
+    }
+    ContentEditorRequests& requests = ContentEditors_Requests();
+    if (requests.isScreenInStack("StageEditor"))
+    {
+        requests.sendMessage("StageEditor", "SetStageFromTopUndoState", nullptr);
+    }
+}
+
+void ScreenActorTypeEditor::OnBecomeTopScreen()
+{
+    preview.ShowActorType(actor_type);
+}
+
+void ScreenActorTypeEditor::OnScreenPushedOnTop(Screen*)
+{
+    preview.Release();
+}
+
+void ScreenActorTypeEditor::OnBackAction()
+{
+    ContentEditors_Requests().popScreen(this);
+}
+
+void ScreenActorTypeEditor::Update(float dt)
+{
+    preview.Update(dt);
+    if (alpha >= 1.0f && !leaving)
+    {
+        hidesScreensBelow = true;
+    }
+}
+
+void ScreenActorTypeEditor::OnDrawComponent(UIComp* comp)
+{
+    if (comp != nullptr && comp->name.Equals("Preview"))
+    {
+        preview.DrawToComponent(comp);
+    }
+}
+
+void ScreenActorTypeEditor::OnEditboxInput(UIComp* comp, int character)
+{
+    if (comp == nullptr || comp->type != UICOMP_EDITBOX)
+    {
+        return;
+    }
+    if (character == 13)
+    {
+        ApplyFields();
+        preview.Reload();
+    }
+    else
+    {
+        ContentEditor_MarkEdited(comp);
+    }
+}
+
+void ScreenActorTypeEditor::OnFocusLost(PointerState*, UIComp* comp)
+{
+    if (comp != nullptr && comp->type == UICOMP_EDITBOX)
+    {
+        ApplyFields();
+        preview.Reload();
+    }
+}
+
+bool ScreenActorTypeEditor::OnInputEvent(cv_event_t* event)
+{
+    preview.HandleInput(event);
+    if ((event->type == CV_EVENT_KEY_DOWN && CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX) == 13) ||
+        event->type == CV_EVENT_POINTER_PRESSED)
+    {
+        ApplyFields();
+    }
+    return true;
+}
+
+void ScreenActorTypeEditor::CreateFlagCheckboxes()
+{
+    ScreenManager& manager = GetScreenManager();
+    for (int bit : kActorTypeEditorFlagBits)
+    {
+        const char* flagName = GetActorFlagName(bit);
+        String name = String::Format("ActorFlag_%s", flagName);
+        UIComp* box = GetComp(name.CStr());
+        if (box == nullptr && manager.GetTopScreen() == this)
+        {
+            box = manager.CreateComponentOnTopScreen("CHECKBOX", 0.0f, 0.0f);
+        }
+        if (box == nullptr)
+        {
+            continue;
+        }
+        box->name.Assign(name.CStr());
+        box->save_to_ui_xml = false;
+        UIComp* checkboxTemplate = manager.GetTemplate("EditorCheckbox");
+        if (checkboxTemplate != nullptr)
+        {
+            manager.ChangeComponentInheritTemplate(box, checkboxTemplate);
+        }
+        UIComp* parent = GetComp("AlignerFlags");
+        if (parent != nullptr)
+        {
+            manager.ChangeComponentParent(box, parent);
+        }
+        box->SetPropertyValueFromString("align", "4");
+        box->localize = false;
+        if (box->type == UICOMP_CHECKBOX)
+        {
+            static_cast<UICompCheckbox*>(box)->toggleValueOnClick = true;
+        }
+        ScreenManager::SetCompText(box, "%s", flagName);
+    }
+}
+
+void ScreenActorTypeEditor::Refresh()
+{
+    bool has = actor_type != nullptr;
+    for (const char* name : {"TF", "SaveActorType", "SaveActorTypeAs", "ReloadAllActorTypes"})
+    {
+        ScreenManager::SetCompVisible(GetComp(name), has);
+    }
+    if (!has)
+    {
+        ScreenManager::SetCompVisibleWithAnimation(GetComp("ActorTypeInfo"), false);
+        return;
+    }
+    ScreenManager::SetCompVisibleWithAnimation(GetComp("ActorTypeInfo"), true);
+    if (actor_type->GetUseCount() == 0)
+    {
+        actor_type->Acquire();
+    }
+    ContentEditor_SetText(this, "ActorTypeFilename", "%s", actor_type->GetName());
+    ContentEditor_SetText(this, "ActorName", "%s", actor_type->displayName.CStr());
+    ShowAttributes();
+    ShowFlags();
+}
+
+void ScreenActorTypeEditor::ShowAttributes()
+{
+    if (actor_type == nullptr)
+    {
+        return;
+    }
+    ActorProperties& p = actor_type->properties;
+    for (const AttributeField& a : kAttributes)
+    {
+        ContentEditor_SetText(this, a.component, "%g", (double)(p.*a.field));
+    }
+    ContentEditor_SetText(this, "PhysicsMaterial", "%s",
+                          p.physicsMaterial != nullptr ? p.physicsMaterial->name.CStr() : "<select>");
+    ContentEditor_SetText(this, "Actor_friend_group", "%s",
+                          p.friendGroup.group != nullptr ? p.friendGroup.group->name.CStr() : "<select>");
+    String tags = actor_type->tags.Format();
+    ContentEditor_SetText(this, "Actor_tags", "%s%s", tags.CStr(), tags.IsEmpty() ? "" : ",");
+}
+
+void ScreenActorTypeEditor::ShowFlags()
+{
+    if (actor_type == nullptr)
+    {
+        return;
+    }
+    for (int bit : kActorTypeEditorFlagBits)
+    {
+        String name = String::Format("ActorFlag_%s", GetActorFlagName(bit));
+        ScreenManager::SetChecked(GetComp(name.CStr()), (actor_type->properties.flags >> bit) & 1u);
+    }
+}
+
+void ScreenActorTypeEditor::ApplyFields()
+{
+    if (actor_type == nullptr)
+    {
+        return;
+    }
+    String text;
+    if (ContentEditor_GetText(this, "ActorName", &text))
+    {
+        actor_type->displayName.Assign(text.CStr());
+    }
+    ActorProperties& p = actor_type->properties;
+    for (const AttributeField& a : kAttributes)
+    {
+        if (GetComp(a.component) != nullptr)
+        {
+            ContentEditor_ReadFloatOr(this, a.component, &(p.*a.field), a.noTextValue);
+        }
+    }
+    if (!(p.initialScale > 0.0f))
+    {
+        p.initialScale = 1.0f;
+    }
+    if (GetComp("Actor_tags") != nullptr)
+    {
+        actor_type->tags.Clear();
+        if (ContentEditor_GetText(this, "Actor_tags", &text))
+        {
+            actor_type->tags.Parse(text.CStr());
+        }
+    }
+    ContentEditor_ClearEditedTints(this);
+}
+
+bool ScreenActorTypeEditor::HasUnsavedChanges()
+{
+    if (actor_type == nullptr || !actor_type->IsUsable())
+    {
+        return false;
+    }
+    DMDatabase* database = actor_type->WriteToDatabase();
+    if (database == nullptr)
+    {
+        return true;
+    }
+    TextBuffer* written = database->SaveToMemory();
+    DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
+    String onDisk;
+    bool same = written != nullptr && ReadWholeFile(actor_type->GetName(), &onDisk) &&
+                (size_t)onDisk.Length() == written->Length() &&
+                memcmp(onDisk.CStr(), written->CStr(), written->Length()) == 0;
+    delete written;
+    return !same;
+}
+
+void ScreenActorTypeEditor::Save()
+{
+    if (actor_type != nullptr)
+    {
+        actor_type->SaveToFile();
+    }
+}
+
+void ScreenActorTypeEditor::SaveAs()
+{
+    if (actor_type == nullptr)
+    {
+        return;
+    }
+    ContentEditorRequests& requests = ContentEditors_Requests();
+    requests.notice("Saving actor type as...");
+    const char* chosen = requests.callExtension("SaveFileDialog", "Actor (*.xml)");
+    if (chosen == nullptr)
+    {
+        return;
+    }
+    String fileName(chosen);
+    if (!ContentEditor_EndsWith(fileName.CStr(), ".xml"))
+    {
+        fileName.Append(".xml");
+    }
+    DMDatabase* database = actor_type->WriteToDatabase();
+    if (database != nullptr)
+    {
+        database->Save(fileName.CStr(), 0);
+        DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
+    }
+    // A name under a search path becomes a type name relative to it.
+    String relative;
+    cv_string_list_t* paths = CV_File_GetSearchPaths();
+    for (int i = 0; paths != nullptr && i < paths->count; ++i)
+    {
+        const char* root = paths->items[i];
+        size_t length = root != nullptr ? strlen(root) : 0;
+        if (length > 0 && strncmp(fileName.CStr(), root, length) == 0)
+        {
+            const char* rest = fileName.CStr() + length;
+            while (*rest == '/')
+            {
+                ++rest;
+            }
+            relative.Assign(rest);
+            break;
+        }
+    }
+    if (paths != nullptr)
+    {
+        CV_Core_FreeStringList(paths);
+    }
+    if (relative.IsEmpty())
+    {
+        return;
+    }
+    ActorType* copy = ActorTypeRegistry::Global().GetActorType(relative.CStr(), true);
+    if (copy == nullptr)
+    {
+        return;
+    }
+    actor_type = copy;
+    actor_type->displayName = actor_type->GetDefaultDisplayName();
+    Refresh();
+    preview.ShowActorType(actor_type);
+}
+
+void ScreenActorTypeEditor::SelectActorType(const char* name)
+{
+    if (name == nullptr || name[0] == 0)
+    {
+        return;
+    }
+    actor_type = ActorTypeRegistry::Global().GetActorType(name, true);
+    Refresh();
+    preview.ShowActorType(actor_type);
+}
+
+bool ScreenActorTypeEditor::OnClick(UIComp* comp)
+{
+    if (comp == nullptr)
+    {
+        return false;
+    }
+    ContentEditorRequests& requests = ContentEditors_Requests();
+    const String& name = comp->name;
+    const char* typeName = actor_type != nullptr ? actor_type->GetName() : "";
+    if (name.Equals("Back"))
+    {
+        if (HasUnsavedChanges())
+        {
+            String text = String::Format(
+                "Actor type '%s' has unsaved changes.\n\nSave changes before leaving editor?", typeName);
+            requests.showPopup(kUnsavedTitle, text.CStr(), "Save,Exit,Cancel", this, "SaveUnsavedChanges");
+        }
+        else
+        {
+            requests.popScreen(this);
+        }
+    }
+    else if (Editor_StartsWith(name.CStr(), "ActorFlag_"))
+    {
+        if (actor_type != nullptr)
+        {
+            uint32_t bits = ParseActorFlags(name.CStr() + strlen("ActorFlag_"));
+            uint32_t& flags = actor_type->properties.flags;
+            flags = (flags & bits) != 0 ? (flags & ~bits) : (flags | bits);
+            preview.Reload();
+        }
+    }
+    else if (name.Equals("SelectActorType"))
+    {
+        if (HasUnsavedChanges())
+        {
+            String text =
+                String::Format("Actor type '%s' has unsaved changes.\n\nSave changes before selecting "
+                               "new actor type?",
+                               typeName);
+            requests.showPopup(kUnsavedTitle, text.CStr(), "Save,Don't Save Yet,Cancel", this,
+                               "SaveUnsavedChangesAndSelectActorType");
+        }
+        else
+        {
+            OpenActorTypePicker();
+        }
+    }
+    else if (name.Equals("ReloadActorType") || name.Equals("ReloadAllActorTypes"))
+    {
+        if (name.Equals("ReloadActorType") && actor_type == nullptr)
+        {
+            return true;
+        }
+        Stage* current = GetCurrentStage();
+        if (current != nullptr)
+        {
+            current->Init(current->GetWidth(), current->GetHeight(), 60, 2);
+        }
+        preview.Release();
+        if (name.Equals("ReloadActorType"))
+        {
+            actor_type->Load();
+        }
+        else
+        {
+            ActorTypeRegistry& registry = ActorTypeRegistry::Global();
+            for (int i = 0; i < registry.GetCount(); ++i)
+            {
+                registry.GetByIndex(i)->Load();
+            }
+        }
+        preview.Create(kActorTypePreviewStage, actor_type, this);
+        Refresh();
+    }
+    else if (name.Equals("SaveActorType"))
+    {
+        requests.notice("Saving actor type...");
+        Save();
+    }
+    else if (name.Equals("SaveActorTypeAs"))
+    {
+        SaveAs();
+    }
+    else if (name.Equals("ActorEditCustomKeyValues"))
+    {
+        if (actor_type != nullptr)
+        {
+            if (actor_type->properties.customKeyValues == nullptr)
+            {
+                actor_type->properties.customKeyValues = new KeyValueStore();
+            }
+            requests.sendObjectMessage("KeyValueStoreEditor", "KeyValueStore",
+                                       actor_type->properties.customKeyValues);
+            requests.pushScreen("KeyValueStoreEditor", 0);
+        }
+    }
+    else if (name.Equals("AIProperties") || name.Equals("Animations") || name.Equals("Props") ||
+             name.Equals("ColliderProperties") || name.Equals("RendererProperties"))
+    {
+        if (actor_type == nullptr)
+        {
+            return true;
+        }
+        const char* target = name.Equals("AIProperties")         ? "ActorTypeAIProperties"
+                             : name.Equals("Animations")         ? "ActorTypeAnimations"
+                             : name.Equals("Props")              ? "ActorTypePropsEditor"
+                             : name.Equals("ColliderProperties") ? "ActorTypeColliderProperties"
+                                                                 : "ActorTypeRendererProperties";
+        requests.sendMessage(target, "SetActorType", typeName);
+        if (name.Equals("Animations"))
+        {
+            requests.sendObjectMessage(target, "SetAnimationSet", &actor_type->animations);
+        }
+        requests.pushScreen(target, 0);
+    }
+    else if (name.Equals("PhysicsMaterial"))
+    {
+        Array<String> names;
+        for (int i = 0; i < PhysicsMaterial::GetNumberOfMaterials(); ++i)
+        {
+            names.Add(String(PhysicsMaterial::GetByIndex(i)->name.CStr()));
+        }
+        PhysicsMaterial* current = actor_type != nullptr ? actor_type->properties.physicsMaterial : nullptr;
+        requests.openValueSelector("Select Physics Material", this, "SelectedPhysicsMaterial", names,
+                                   current != nullptr ? current->name.CStr() : nullptr, false);
+    }
+    else if (name.Equals("Actor_friend_group"))
+    {
+        Array<String> names;
+        for (int i = 0; i < GetNumberOfFriendGroups(); ++i)
+        {
+            names.Add(String(GetFriendGroupByIndex(i)->name.CStr()));
+        }
+        const FriendGroup* current =
+            actor_type != nullptr ? actor_type->properties.friendGroup.group : nullptr;
+        requests.openValueSelector("Select Friend Group", this, "SelectedFriendGroup", names,
+                                   current != nullptr ? current->name.CStr() : nullptr, false);
+    }
+    else if (name.Equals("OpenActorXMLSource"))
+    {
+        if (actor_type != nullptr)
+        {
+            String path = FindFileInSearchPaths(actor_type->GetName());
+            const char* native = requests.callExtension("GetNativeOSPath", path.CStr());
+            if (native != nullptr)
+            {
+                requests.callExtension("OpenURL", native);
+            }
+        }
+    }
+    else if (name.Equals("AddNewActorType"))
+    {
+        requests.pushScreen("AddActorType", 0);
+    }
+    else
+    {
+        return false;
+    }
+    return true;
+}
+
+void ScreenActorTypeEditor::OnScreenMessage(const char* key, const char* value)
+{
+    if (key == nullptr)
+    {
+        return;
+    }
+    ContentEditorRequests& requests = ContentEditors_Requests();
+    bool hasValue = value != nullptr && value[0] != 0;
+    if (strcmp(key, "ActorType") == 0 || strcmp(key, "FilePickerLoadActorType") == 0)
+    {
+        if (!hasValue)
+        {
+            return;
+        }
+        SelectActorType(value);
+        UICompTouchField* field = strcmp(key, "FilePickerLoadActorType") == 0 && GetComp("TF") != nullptr &&
+                                          GetComp("TF")->type == UICOMP_TOUCHFIELD
+                                      ? static_cast<UICompTouchField*>(GetComp("TF"))
+                                      : nullptr;
+        if (field != nullptr)
+        {
+            field->SetValueY(0.0f);
+        }
+    }
+    else if (strcmp(key, "SelectedPhysicsMaterial") == 0)
+    {
+        if (actor_type != nullptr)
+        {
+            actor_type->properties.physicsMaterial = hasValue ? PhysicsMaterial::GetByName(value) : nullptr;
+            Refresh();
+        }
+    }
+    else if (strcmp(key, "SelectedFriendGroup") == 0)
+    {
+        if (actor_type != nullptr)
+        {
+            actor_type->properties.friendGroup.Set(hasValue ? FindFriendGroup(value) : nullptr);
+            Refresh();
+        }
+    }
+    else if (strcmp(key, "SaveUnsavedChanges") == 0)
+    {
+        if (!hasValue)
+        {
+            return;
+        }
+        if (strcmp(value, "Exit") == 0)
+        {
+            requests.popScreen(this);
+        }
+        else if (strcmp(value, "Save") == 0)
+        {
+            Save();
+            requests.popScreen(this);
+        }
+    }
+    else if (strcmp(key, "SaveUnsavedChangesAndSelectActorType") == 0)
+    {
+        if (!hasValue)
+        {
+            return;
+        }
+        if (strcmp(value, "Don't Save Yet") == 0)
+        {
+            OpenActorTypePicker();
+        }
+        else if (strcmp(value, "Save") == 0)
+        {
+            Save();
+            OpenActorTypePicker();
+        }
+    }
+}
