@@ -152,12 +152,6 @@ struct CommandWordIds
 };
 extern CommandWordIds g_commandWordIds;
 
-// One mod's description from its mod-info.xml.
-struct ModInfo
-{
-    String texts[11];
-};
-
 class EmberlineCore
 {
   public:
@@ -235,7 +229,6 @@ class EmberlineCore
     OnScreenConsole console;
     Stage* stage = nullptr;
     bool stageInitialized = false;
-    Array<ModInfo> mods;
 };
 
 // The framework's one core.

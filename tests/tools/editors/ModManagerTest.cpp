@@ -1,0 +1,320 @@
+// Mod packages: mod-info.xml reading and validation, scanning the mods folder with hostile folders and files,
+// enable states in active-mods.xml, search paths with mod folders first, and the autoexec scripts.
+#include <unistd.h>
+
+extern "C"
+{
+#include <lua.h>
+}
+
+#include "ModsTestSupport.h"
+#include "cv/Memory.h"
+#include "scripting/LuaManager.h"
+#include "scripting/SquirrelManager.h"
+
+using namespace modstest;
+
+namespace
+{
+class ModManagerTest : public ModsFixture
+{
+  protected:
+    ModManager& mods = GetModManager();
+
+    int IndexOfFolder(const std::string& folder)
+    {
+        for (int i = 0; i < mods.GetModCount(); ++i)
+        {
+            if (folder == mods.GetMod(i)->folder.CStr())
+            {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    std::vector<std::string> SearchPaths()
+    {
+        std::vector<std::string> paths;
+        cv_string_list_t* list = CV_File_GetSearchPaths();
+        for (int i = 0; list != nullptr && i < list->count; ++i)
+        {
+            paths.push_back(list->items[i]);
+        }
+        CV_Core_FreeStringList(list);
+        return paths;
+    }
+};
+} // namespace
+
+TEST_F(ModManagerTest, ThreePartVersions)
+{
+    struct Case
+    {
+        const char* text;
+        bool valid;
+    };
+    for (Case c : {Case{"1.2.3", true}, Case{"10.0.12", true}, Case{"1..3", true}, Case{"1.2", false},
+                   Case{"1.2.3.4", false}, Case{"1.a.3", false}, Case{"", false}, Case{"1.2.-3", false}})
+    {
+        EXPECT_EQ(ModInfo::IsThreePartVersion(c.text), c.valid) << c.text;
+    }
+}
+
+TEST_F(ModManagerTest, ReadsTheInfoFileAndValidatesAgainstTheProgram)
+{
+    std::string folder = AddMod("Good", ModInfoText("Good Mod", "1.0.0", "emberline",
+                                                    "<array id=\"PLAY\"><node id=\"launch_stage\" "
+                                                    "value=\"stages/arena.xml\" /></array>\n"));
+    ModInfo info;
+    ASSERT_TRUE(info.ReadFromFolder((folder + "/").c_str()));
+    EXPECT_STREQ(info.title.CStr(), "Good Mod");
+    EXPECT_STREQ(info.author.CStr(), "Ann Author");
+    EXPECT_STREQ(info.tags.CStr(), "weapons,fun");
+    EXPECT_STREQ(info.launch_stage.CStr(), "stages/arena.xml");
+    EXPECT_EQ(info.source_folder, (folder + "/").c_str());
+    // Without its preview it may not be published.
+    EXPECT_STREQ(info.Validate().CStr(), "-Missing /preview.jpg file.\n");
+    Write(folder + "/preview.jpg", "jpg");
+    EXPECT_TRUE(info.IsValid());
+
+    std::string other = AddMod("Other", ModInfoText("X", "1.0", "another-game"));
+    ModInfo wrong;
+    ASSERT_TRUE(wrong.ReadFromFolder(other.c_str()));
+    EXPECT_STREQ(
+        wrong.Validate().CStr(),
+        "-Required_program_id value should be set to 'emberline'.\n"
+        "-mod_version value should be set to three part version string (MAJOR.MINOR.PATCH) like 1.0.0.\n"
+        "-Missing /preview.jpg file.\n"
+        "-Title needs to be at least 2 charactes.\n");
+
+    // A file without "INFO" leaves the record as it was.
+    Write(other + "/mod-info.xml", "<root><array id=\"OTHER\"></array></root>");
+    EXPECT_FALSE(wrong.ReadFromFolder(other.c_str()));
+    EXPECT_STREQ(wrong.title.CStr(), "X");
+}
+
+TEST_F(ModManagerTest, LaunchStagesStayInsideTheModFolder)
+{
+    struct Case
+    {
+        const char* stage;
+        bool kept;
+    };
+    for (Case c : {Case{"stages/arena.xml", true}, Case{"../../user/x.xml", false},
+                   Case{"res://stages/a.xml", false}, Case{"/etc/passwd.xml", false},
+                   Case{"stages/build.nut", false}, Case{"a//b.xml", false}, Case{"st;ages.xml", false}})
+    {
+        EXPECT_EQ(ModInfo::IsSafeLaunchStage(c.stage), c.kept) << c.stage;
+    }
+    std::string folder = AddMod("Sneaky", ModInfoText("Sneaky", "1.0.0", "emberline",
+                                                      "<array id=\"PLAY\"><node id=\"launch_stage\" "
+                                                      "value=\"../Other/stages/a.xml\" /></array>\n"));
+    ModInfo info;
+    ASSERT_TRUE(info.ReadFromFolder(folder.c_str()));
+    EXPECT_STREQ(info.launch_stage.CStr(), "");
+}
+
+TEST_F(ModManagerTest, ScanningListsLocalModsAndSkipsHostileFolders)
+{
+    std::string good = AddMod("Good", ModInfoText("Good"));
+    std::string nested = AddMod("Pack/Inner", ModInfoText("Inner"));
+    std::string broken = AddMod("Broken", "<root><array id=\"INFO\"><node id=\"title\" value=\"unterminated");
+    std::string noInfo = AddMod("NoInfo", "<root><array id=\"PLAY\"></array></root>");
+    // Names the file layer refuses, the mods folder itself, a folder linked to outside, an oversized file.
+    AddMod("semi;colon", ModInfoText("Semicolon"));
+    AddMod("quote'name", ModInfoText("Quote"));
+    Write(std::string(kModsFolder) + "/mod-info.xml", ModInfoText("Root"));
+    Write("user://outside/mod-info.xml", ModInfoText("Outside"));
+    ASSERT_EQ(symlink(Native("user://outside").c_str(), Native(std::string(kModsFolder) + "/Linked").c_str()),
+              0);
+    std::string huge = AddMod("Huge", ModInfoText("Huge") + std::string(kModInfoMaxBytes, ' '));
+    Write(std::string(kModsFolder) + "/Empty/readme.txt", "no info here");
+
+    ASSERT_TRUE(mods.Load());
+    mods.RefreshModList();
+    std::vector<std::string> titles;
+    for (int i = 0; i < mods.GetModCount(); ++i)
+    {
+        const ModInfo* mod = mods.GetMod(i);
+        EXPECT_TRUE(mod->is_local);
+        EXPECT_EQ(mod->id, mod->folder);
+        titles.push_back(mod->title.CStr());
+    }
+    EXPECT_EQ(mods.GetModCount(), 5);
+    ASSERT_GE(IndexOfFolder(good), 0);
+    EXPECT_STREQ(mods.GetMod(IndexOfFolder(good))->title.CStr(), "[LOCAL] Good");
+    ASSERT_GE(IndexOfFolder(nested), 0);
+    EXPECT_STREQ(mods.GetMod(IndexOfFolder(nested))->title.CStr(), "[LOCAL] Inner");
+    // Unreadable info files keep the mod in the list with empty texts.
+    ASSERT_GE(IndexOfFolder(noInfo), 0);
+    EXPECT_STREQ(mods.GetMod(IndexOfFolder(noInfo))->title.CStr(), "[LOCAL] ");
+    ASSERT_GE(IndexOfFolder(huge), 0);
+    EXPECT_STREQ(mods.GetMod(IndexOfFolder(huge))->title.CStr(), "[LOCAL] ");
+    EXPECT_GE(IndexOfFolder(broken), 0);
+    EXPECT_EQ(IndexOfFolder(std::string(kModsFolder) + "/Linked"), -1);
+    EXPECT_EQ(IndexOfFolder(kModsFolder), -1);
+
+    for (const char* folder : {"docs://Emberline Mods/A", "docs://Emberline Mods/A/B C (2)"})
+    {
+        Write(std::string(folder) + "/x", "");
+        EXPECT_TRUE(ModManager::IsValidLocalModFolder(folder)) << folder;
+    }
+    for (const char* folder :
+         {"docs://Emberline Mods", "docs://Emberline Mods/", "docs://Emberline Mods/../x",
+          "docs://Emberline Mods//A", "docs://Emberline Mods/./A", "docs://Other/A",
+          "docs://Emberline Mods/Missing", "docs://Emberline ModsX/A"})
+    {
+        EXPECT_FALSE(ModManager::IsValidLocalModFolder(folder)) << folder;
+    }
+}
+
+TEST_F(ModManagerTest, EnableStatesRoundTripAndDisabledEntriesGoAtTheNextLoad)
+{
+    std::string a = AddMod("A", ModInfoText("A"));
+    std::string b = AddMod("B", ModInfoText("B"));
+    ASSERT_TRUE(mods.Load());
+    mods.RefreshModList();
+    EXPECT_FALSE(mods.IsModEnabled(a.c_str()));
+    mods.SetModEnabled(a.c_str(), true);
+    mods.SetModEnabled(b.c_str(), false);
+    EXPECT_TRUE(mods.IsModEnabled(a.c_str()));
+    EXPECT_FALSE(mods.IsModEnabled(b.c_str()));
+    mods.SaveActiveMods();
+    std::string saved = Read(kActiveModsFile);
+    EXPECT_NE(saved.find("enabled=\"true\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("enabled=\"false\""), std::string::npos) << saved;
+
+    // "1" and "TRUE" count as enabled; "0" loses its node at the next load, the file keeps it until a save.
+    Write(kActiveModsFile, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array id=\"MODS\">"
+                           "<node id=\"" +
+                               a + "\" enabled=\"1\" /><node id=\"" + b +
+                               "\" enabled=\"0\" />"
+                               "<node id=\"docs://Emberline Mods/C\" enabled=\"TRUE\" /></array></root>\n");
+    mods.Reset();
+    DataManager::GetFrameworkInstance()->ReleaseAll();
+    ASSERT_TRUE(mods.Load());
+    EXPECT_TRUE(mods.IsModEnabled(a.c_str()));
+    EXPECT_FALSE(mods.IsModEnabled(b.c_str()));
+    EXPECT_TRUE(mods.IsModEnabled("docs://Emberline Mods/C"));
+    EXPECT_EQ(mods.active_mods->GetArray("MODS")->GetNumberOfNodes(), 2);
+    EXPECT_NE(Read(kActiveModsFile).find("enabled=\"0\""), std::string::npos);
+    mods.SaveActiveMods();
+    EXPECT_EQ(Read(kActiveModsFile).find("enabled=\"0\""), std::string::npos);
+}
+
+TEST_F(ModManagerTest, ACorruptActiveModsFileStartsEveryModDisabled)
+{
+    std::string a = AddMod("A", ModInfoText("A"));
+    Write(kActiveModsFile, "<root><array id=\"MODS\"><node id=\"" + a + "\" enabled=\"true\"\x01\x02<<<");
+    ASSERT_TRUE(mods.Load());
+    mods.RefreshModList();
+    EXPECT_EQ(mods.GetModCount(), 1);
+    mods.SetModEnabled(a.c_str(), true);
+    mods.SaveActiveMods();
+    mods.Reset();
+    DataManager::GetFrameworkInstance()->ReleaseAll();
+    ASSERT_TRUE(mods.Load());
+    EXPECT_TRUE(mods.IsModEnabled(a.c_str()));
+}
+
+TEST_F(ModManagerTest, EnabledModFoldersAreSearchedFirstLaterModsBeforeEarlierOnes)
+{
+    std::string a = AddMod("A", ModInfoText("A"));
+    std::string b = AddMod("B", ModInfoText("B"));
+    Write(a + "/monsterpedia.xml", "from A");
+    Write(b + "/monsterpedia.xml", "from B");
+    CV_File_AddSearchPath("res://", false);
+    ASSERT_TRUE(mods.Load());
+    mods.RefreshModList();
+    ASSERT_EQ(mods.GetModCount(), 2);
+    std::string first = mods.GetMod(0)->folder.CStr();
+    std::string second = mods.GetMod(1)->folder.CStr();
+    mods.SetModEnabled(a.c_str(), true);
+    mods.SetModEnabled(b.c_str(), true);
+    mods.ApplySearchPaths();
+    std::vector<std::string> paths = SearchPaths();
+    ASSERT_EQ(paths.size(), 3u);
+    EXPECT_EQ(paths[0], second + "/");
+    EXPECT_EQ(paths[1], first + "/");
+    EXPECT_EQ(paths[2], "res://");
+    cv_file_t* file = CV_File_OpenFile("monsterpedia.xml", "rb");
+    ASSERT_NE(file, nullptr);
+    char text[16] = {};
+    CV_File_ReadFile(text, 6, file);
+    CV_File_CloseFile(file);
+    EXPECT_EQ(std::string(text), "from " + second.substr(second.size() - 1));
+    // Applying saved the states; removing leaves the game's own files.
+    EXPECT_NE(Read(kActiveModsFile).find("enabled=\"true\""), std::string::npos);
+    mods.RemoveSearchPaths();
+    EXPECT_EQ(SearchPaths(), std::vector<std::string>{"res://"});
+    CV_File_RemoveSearchPath("res://");
+}
+
+TEST_F(ModManagerTest, SubscribedItemsComeFirstAndTwoWithOneIdShareTheFirstFolder)
+{
+    // The service keeps its items' files in folders of its own.
+    std::string one = "docs://Workshop/One";
+    std::string two = "docs://Workshop/Two";
+    Write(one + "/mod-info.xml", ModInfoText("One"));
+    Write(two + "/mod-info.xml", ModInfoText("Two"));
+    AddMod("Local", ModInfoText("Local"));
+    Ugc().items = {{"42", "One", one.c_str()}, {"42", "Two", two.c_str()}};
+    ASSERT_TRUE(mods.Load());
+    mods.RefreshModList();
+    ASSERT_EQ(mods.GetModCount(), 3);
+    EXPECT_STREQ(mods.GetMod(0)->id.CStr(), "42");
+    EXPECT_STREQ(mods.GetMod(0)->title.CStr(), "One");
+    EXPECT_EQ(mods.GetMod(0)->ugc_item, &Ugc().items[0]);
+    EXPECT_FALSE(mods.GetMod(0)->is_local);
+    EXPECT_TRUE(mods.GetMod(2)->is_local);
+    mods.SetModEnabled("42", true);
+    mods.ApplySearchPaths();
+    EXPECT_EQ(SearchPaths(), (std::vector<std::string>{one + "/"}));
+
+    mods.Unsubscribe("42");
+    EXPECT_EQ(SearchPaths(), std::vector<std::string>{});
+    EXPECT_FALSE(mods.IsModEnabled("42"));
+    EXPECT_EQ(Ugc().calls.back(), "unsubscribe 42");
+    ASSERT_EQ(mods.GetModCount(), 2);
+    EXPECT_STREQ(mods.GetMod(0)->title.CStr(), "Two");
+}
+
+TEST_F(ModManagerTest, AutoexecScriptsOfEnabledModsRunAndMarkTheAppliedSet)
+{
+    ASSERT_TRUE(GetLuaManager().Init());
+    ASSERT_TRUE(GetSquirrelManager().Init());
+    std::string on = AddMod("On", ModInfoText("On"));
+    std::string off = AddMod("Off", ModInfoText("Off"));
+    Write(on + "/mod-autoexec.lua", "lua_on = 1\n");
+    Write(on + "/mod-autoexec.nut", "::nut_on <- 1;\n");
+    Write(off + "/mod-autoexec.lua", "lua_off = 1\n");
+    Write(off + "/mod-autoexec.nut", "::nut_off <- 1;\n");
+    Write(kActiveModsFile,
+          "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array id=\"MODS\"><node id=\"" + on +
+              "\" enabled=\"true\" /></array></root>\n");
+
+    // Nothing is listed before the first refresh, so the load itself runs nothing.
+    ASSERT_TRUE(mods.Load());
+    EXPECT_FALSE(mods.HaveActiveModsChanged());
+    mods.RefreshModList();
+    EXPECT_TRUE(mods.HaveActiveModsChanged());
+    mods.RunAutoexecs();
+    EXPECT_FALSE(mods.HaveActiveModsChanged());
+    lua_State* state = GetLuaManager().GetMainState();
+    lua_getfield(state, LUA_GLOBALSINDEX, "lua_on");
+    EXPECT_FALSE(lua_isnil(state, -1));
+    lua_getfield(state, LUA_GLOBALSINDEX, "lua_off");
+    EXPECT_TRUE(lua_isnil(state, -1));
+    lua_pop(state, 2);
+    SquirrelManager& squirrel = GetSquirrelManager();
+    EXPECT_TRUE(squirrel.FunctionExists(squirrel.GetMainVM(), "nut_on"));
+    EXPECT_FALSE(squirrel.FunctionExists(squirrel.GetMainVM(), "nut_off"));
+
+    mods.SetModEnabled(off.c_str(), true);
+    EXPECT_TRUE(mods.HaveActiveModsChanged());
+    mods.SetModEnabled(off.c_str(), false);
+    EXPECT_FALSE(mods.HaveActiveModsChanged());
+    GetSquirrelManager().Shutdown();
+    GetLuaManager().Shutdown();
+}

@@ -1,0 +1,453 @@
+#include "editors/mods/ModManager.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "cv/Core.h"
+#include "cv/DataManager.h"
+#include "cv/File.h"
+#include "cv/Memory.h"
+#include "framework/FrameworkApi.h"
+#include "scripting/LuaManager.h"
+#include "scripting/SquirrelManager.h"
+
+namespace
+{
+// Our own bookkeeping file; anything bigger is not ours.
+const uint64_t kActiveModsMaxBytes = 1024 * 1024;
+
+cv_ugc_api_t* Ugc()
+{
+    cv_api_t* api = Framework_GetEngineApi();
+    return api != nullptr ? api->ugc : nullptr;
+}
+
+bool IsTrue(const char* value)
+{
+    return value != nullptr &&
+           (strcmp(value, "1") == 0 || strcmp(value, "true") == 0 || strcmp(value, "TRUE") == 0);
+}
+
+uint64_t FileSize(const char* path)
+{
+    cv_file_t* file = CV_File_OpenFile(path, "rb");
+    if (file == nullptr)
+    {
+        return 0;
+    }
+    uint64_t size = file->size;
+    CV_File_CloseFile(file);
+    return size;
+}
+
+// The directory on disk with every link followed; empty when it does not exist.
+String RealNativePath(const char* path)
+{
+    String native = CV_ConvertStaticPathToNativeOSPath(path);
+    if (native.IsEmpty())
+    {
+        return String();
+    }
+    char* resolved = realpath(native.CStr(), nullptr);
+    if (resolved == nullptr)
+    {
+        return String();
+    }
+    String result(resolved);
+    free(resolved);
+    return result;
+}
+} // namespace
+
+bool ModsUGC_IsAvailable()
+{
+    cv_ugc_api_t* ugc = Ugc();
+    return ugc != nullptr && ugc->IsAvailable != nullptr && ugc->IsAvailable();
+}
+
+void ModsUGC_RefreshItems()
+{
+    cv_ugc_api_t* ugc = Ugc();
+    if (ugc != nullptr && ugc->RefreshItems != nullptr)
+    {
+        ugc->RefreshItems();
+    }
+}
+
+bool ModsUGC_IsItemListReady()
+{
+    cv_ugc_api_t* ugc = Ugc();
+    return ugc == nullptr || ugc->IsItemListReady == nullptr || ugc->IsItemListReady();
+}
+
+int ModsUGC_GetItemCount()
+{
+    cv_ugc_api_t* ugc = Ugc();
+    return ugc != nullptr && ugc->GetItemCount != nullptr ? ugc->GetItemCount() : 0;
+}
+
+cv_ugc_item_t* ModsUGC_GetItem(int index)
+{
+    cv_ugc_api_t* ugc = Ugc();
+    return ugc != nullptr && ugc->GetItem != nullptr ? ugc->GetItem(index) : nullptr;
+}
+
+void ModsUGC_Unsubscribe(const char* id)
+{
+    cv_ugc_api_t* ugc = Ugc();
+    if (ugc != nullptr && ugc->Unsubscribe != nullptr)
+    {
+        ugc->Unsubscribe(id);
+    }
+}
+
+void ModsUGC_BrowseItems()
+{
+    cv_ugc_api_t* ugc = Ugc();
+    if (ugc != nullptr && ugc->BrowseItems != nullptr)
+    {
+        ugc->BrowseItems();
+    }
+}
+
+uint64_t ModsUGC_PublishItem(const cv_ugc_publish_desc_t* description)
+{
+    cv_ugc_api_t* ugc = Ugc();
+    return ugc != nullptr && ugc->PublishItem != nullptr ? ugc->PublishItem(description) : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+ModManager& GetModManager()
+{
+    static ModManager manager;
+    return manager;
+}
+
+DMArray* ModManager::ModsArray() const
+{
+    if (active_mods == nullptr)
+    {
+        return nullptr;
+    }
+    DMArray* array = active_mods->GetArray("MODS");
+    return array != nullptr ? array : active_mods->CreateArray("MODS");
+}
+
+ModInfo* ModManager::GetMod(int index)
+{
+    return index >= 0 && index < mods.Count() ? &mods[index] : nullptr;
+}
+
+const ModInfo* ModManager::FirstWithId(const char* id) const
+{
+    for (const ModInfo& mod : mods)
+    {
+        if (mod.id.Equals(id != nullptr ? id : ""))
+        {
+            return &mod;
+        }
+    }
+    return nullptr;
+}
+
+bool ModManager::Load()
+{
+    if (loaded)
+    {
+        return true;
+    }
+    CV_File_CreateDirectory(kModsFolder);
+    DataManager* data = DataManager::GetFrameworkInstance();
+    if (CV_File_FileExists(kActiveModsFile) && FileSize(kActiveModsFile) <= kActiveModsMaxBytes)
+    {
+        active_mods = data->GetDatabase(kActiveModsFile);
+    }
+    else
+    {
+        if (CV_File_FileExists(kActiveModsFile))
+        {
+            CV_Core_Log(CV_LOG_WARNING, "'%s' is too large; the mods start disabled.", kActiveModsFile);
+        }
+        active_mods = data->CreateDatabase(kActiveModsFile);
+    }
+    if (active_mods == nullptr)
+    {
+        return false;
+    }
+    DMArray* array = ModsArray();
+    loaded = true;
+    for (int i = array->GetNumberOfNodes() - 1; i >= 0; --i)
+    {
+        DMNode* node = array->GetNodeByIndex(i);
+        if (node == nullptr || !IsTrue(node->GetValue("enabled")))
+        {
+            array->RemoveNodeByIndex(i);
+        }
+    }
+    RunAutoexecs();
+    return true;
+}
+
+bool ModManager::IsModEnabled(const char* id) const
+{
+    DMArray* array = ModsArray();
+    if (array == nullptr || id == nullptr)
+    {
+        return false;
+    }
+    DMNode* node = array->GetNode(id);
+    return node != nullptr && IsTrue(node->GetValue("enabled"));
+}
+
+void ModManager::SetModEnabled(const char* id, bool enabled)
+{
+    DMArray* array = ModsArray();
+    if (array == nullptr || id == nullptr || id[0] == 0)
+    {
+        return;
+    }
+    DMNode* node = array->GetOrCreateNode(id);
+    if (node != nullptr)
+    {
+        node->SetValue("enabled", enabled ? "true" : "false");
+    }
+}
+
+Array<String> ModManager::EnabledFolders() const
+{
+    Array<String> folders;
+    for (const ModInfo& mod : mods)
+    {
+        if (!mod.folder.IsEmpty() && IsModEnabled(mod.id.CStr()))
+        {
+            folders.Add(mod.folder);
+        }
+    }
+    return folders;
+}
+
+void ModManager::RunAutoexecs()
+{
+    if (!loaded)
+    {
+        return;
+    }
+    applied_folders = EnabledFolders();
+    for (const ModInfo& mod : mods)
+    {
+        if (mod.folder.IsEmpty() || !IsModEnabled(mod.id.CStr()))
+        {
+            continue;
+        }
+        String lua = String::Format("%s/mod-autoexec.lua", mod.folder.CStr());
+        if (CV_File_FileExists(lua.CStr()))
+        {
+            GetLuaManager().ExecLuaFile(nullptr, lua.CStr());
+        }
+        String nut = String::Format("%s/mod-autoexec.nut", mod.folder.CStr());
+        if (CV_File_FileExists(nut.CStr()))
+        {
+            SquirrelManager& squirrel = GetSquirrelManager();
+            squirrel.ExecFile(squirrel.GetMainVM(), nut.CStr());
+        }
+    }
+}
+
+bool ModManager::HaveActiveModsChanged() const
+{
+    if (!loaded)
+    {
+        return false;
+    }
+    Array<String> folders = EnabledFolders();
+    if (folders.Count() != applied_folders.Count())
+    {
+        return true;
+    }
+    for (int i = 0; i < folders.Count(); ++i)
+    {
+        if (!folders[i].Equals(applied_folders[i].CStr()))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ModManager::RemoveSearchPaths()
+{
+    for (const ModInfo& mod : mods)
+    {
+        if (mod.id.IsEmpty())
+        {
+            continue;
+        }
+        const ModInfo* first = FirstWithId(mod.id.CStr());
+        if (first != nullptr && !first->folder.IsEmpty())
+        {
+            CV_File_RemoveSearchPath(first->folder.CStr());
+        }
+    }
+}
+
+void ModManager::ApplySearchPaths()
+{
+    if (!loaded)
+    {
+        return;
+    }
+    SaveActiveMods();
+    RemoveSearchPaths();
+    for (const ModInfo& mod : mods)
+    {
+        if (!IsModEnabled(mod.id.CStr()))
+        {
+            continue;
+        }
+        const ModInfo* first = FirstWithId(mod.id.CStr());
+        if (first == nullptr || first->folder.IsEmpty())
+        {
+            continue;
+        }
+        if (!CV_File_IsPathValid(first->folder.CStr()))
+        {
+            CV_Core_Log(CV_LOG_WARNING, "Mod folder '%s' is not a valid path; not searched.",
+                        first->folder.CStr());
+            continue;
+        }
+        CV_File_AddSearchPath(first->folder.CStr(), true);
+    }
+}
+
+void ModManager::SaveActiveMods()
+{
+    if (loaded && active_mods != nullptr)
+    {
+        active_mods->Save(kActiveModsFile, 0);
+    }
+}
+
+bool ModManager::IsValidLocalModFolder(const char* folder)
+{
+    size_t rootLength = strlen(kModsFolder);
+    if (folder == nullptr || strncmp(folder, kModsFolder, rootLength) != 0 || folder[rootLength] != '/' ||
+        folder[rootLength + 1] == 0 || strlen(folder) > (size_t)kModFolderMaxLength ||
+        !CV_File_IsPathValid(folder))
+    {
+        return false;
+    }
+    // "." segments would name the mods folder itself.
+    for (const char* segment = folder + rootLength + 1; segment != nullptr;)
+    {
+        const char* slash = strchr(segment, '/');
+        size_t length = slash != nullptr ? (size_t)(slash - segment) : strlen(segment);
+        if (length == 0 || (length == 1 && segment[0] == '.'))
+        {
+            return false;
+        }
+        segment = slash != nullptr ? slash + 1 : nullptr;
+    }
+    // A linked folder may point anywhere on disk: the mod must really live under the mods folder.
+    String root = RealNativePath(kModsFolder);
+    String real = RealNativePath(folder);
+    if (root.IsEmpty() || real.IsEmpty())
+    {
+        return false;
+    }
+    return strncmp(real.CStr(), root.CStr(), (size_t)root.Length()) == 0 && real.CStr()[root.Length()] == '/';
+}
+
+void ModManager::RefreshModList()
+{
+    if (!loaded)
+    {
+        return;
+    }
+    mods.Free();
+    int count = ModsUGC_GetItemCount();
+    for (int i = 0; i < count; ++i)
+    {
+        cv_ugc_item_t* item = ModsUGC_GetItem(i);
+        if (item == nullptr)
+        {
+            continue;
+        }
+        ModInfo mod;
+        mod.id = item->id;
+        mod.folder = item->folder;
+        mod.ReadFromFolder(mod.folder.CStr());
+        mod.ugc_item = item;
+        mods.Add(mod);
+    }
+    cv_string_list_t* found = CV_File_FindFiles(kModsFolder, kModInfoFileName, true);
+    if (found == nullptr)
+    {
+        return;
+    }
+    for (int i = 0; i < found->count; ++i)
+    {
+        const char* path = found->items[i];
+        if (path == nullptr)
+        {
+            continue;
+        }
+        const char* slash = strrchr(path, '/');
+        String folderPath;
+        if (slash != nullptr)
+        {
+            folderPath.Assign(path, (int)(slash - path));
+        }
+        if (!IsValidLocalModFolder(folderPath.CStr()))
+        {
+            CV_Core_Log(CV_LOG_WARNING, "Skipping mod folder '%s': not a valid mod folder name.",
+                        folderPath.CStr());
+            continue;
+        }
+        ModInfo mod;
+        mod.ReadFromFolder(folderPath.CStr());
+        mod.title = String::Format("[LOCAL] %s", mod.title.CStr());
+        mod.folder = folderPath;
+        mod.id = folderPath;
+        mod.is_local = true;
+        mods.Add(mod);
+    }
+    CV_Core_FreeStringList(found);
+}
+
+void ModManager::Unsubscribe(const char* id)
+{
+    if (!loaded || id == nullptr)
+    {
+        return;
+    }
+    const ModInfo* first = FirstWithId(id);
+    if (first != nullptr && !first->folder.IsEmpty())
+    {
+        CV_File_RemoveSearchPath(first->folder.CStr());
+    }
+    SetModEnabled(id, false);
+    ModsUGC_Unsubscribe(id);
+    for (int i = 0; i < mods.Count(); ++i)
+    {
+        if (mods[i].id.Equals(id))
+        {
+            mods.RemoveAt(i);
+            break;
+        }
+    }
+}
+
+void ModManager::Reset()
+{
+    RemoveSearchPaths();
+    if (active_mods != nullptr)
+    {
+        DataManager::GetFrameworkInstance()->ReleaseDatabase(active_mods);
+    }
+    active_mods = nullptr;
+    loaded = false;
+    applied_folders.Free();
+    mods.Free();
+}

@@ -1,0 +1,433 @@
+#include "editors/EditorCommon.h"
+#include "editors/mods/ScreenCreateMod.h"
+
+#include <cstring>
+
+#include "cv/Core.h"
+#include "cv/File.h"
+#include "cv/Input.h"
+#include "editors/mods/ModManager.h"
+#include "framework/EmberlineCore.h"
+#include "framework/FrameworkApi.h"
+#include "framework/screens/ScreenManager.h"
+#include "ui/UICompDropDownList.h"
+#include "ui/UICompImage.h"
+
+const char* const kModdingWebsite = "https://emberline.example/modding";
+
+namespace
+{
+// Through the engine table, so that the platform's extensions answer.
+const char* CallExtension(const char* name, const char* parameter)
+{
+    cv_api_t* api = Framework_GetEngineApi();
+    return api != nullptr && api->CallExtension != nullptr ? api->CallExtension(name, parameter) : nullptr;
+}
+
+ScreenCreateMod* s_create = nullptr;
+ScreenPublishMod* s_publish = nullptr;
+ScreenPublishingMod* s_publishing = nullptr;
+
+// A path inside a local mod folder (a "mod-info.xml" or the folder itself with its "/").
+bool IsInLocalModFolder(const char* path)
+{
+    if (path == nullptr)
+    {
+        return false;
+    }
+    const char* slash = strrchr(path, '/');
+    if (slash == nullptr)
+    {
+        return false;
+    }
+    String folder(path, (int)(slash - path));
+    if (!ModManager::IsValidLocalModFolder(folder.CStr()))
+    {
+        CV_Core_Log(CV_LOG_WARNING, "'%s' is not inside a mod folder of '%s'.", path, kModsFolder);
+        return false;
+    }
+    return true;
+}
+
+void ShowCommonFields(Screen* screen, const ModInfo& mod)
+{
+    ScreenManager::SetCompText(screen->GetComp("ModFolder"), "%s", mod.source_folder.CStr());
+    ScreenManager::SetCompText(screen->GetComp("ModTitle"), "%s", mod.title.CStr());
+    ScreenManager::SetCompText(screen->GetComp("ModAuthor"), "%s", mod.author.CStr());
+    ScreenManager::SetCompText(screen->GetComp("ModDesc"), "%s", mod.description.CStr());
+    ScreenManager::SetCompActive(screen->GetComp("Publish"), mod.source_folder.Length() > 4);
+}
+
+// The operating system's path of an engine path, opened by the system; nothing when no extension answers.
+void OpenNativePath(const char* path)
+{
+    const char* native = CallExtension("GetNativeOSPath", path);
+    if (native != nullptr)
+    {
+        CallExtension("OpenURL", native);
+    }
+}
+} // namespace
+
+ScreenCreateMod* GetScreenCreateMod()
+{
+    return s_create;
+}
+
+ScreenPublishMod* GetScreenPublishMod()
+{
+    return s_publish;
+}
+
+ScreenPublishingMod* GetScreenPublishingMod()
+{
+    return s_publishing;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+ScreenCreateMod::ScreenCreateMod()
+{
+    SetName("CreateMod");
+}
+
+bool ScreenCreateMod::Preload()
+{
+    Editor_PreloadScreen(this);
+    return true;
+}
+
+void ScreenCreateMod::ShowFields()
+{
+    ShowCommonFields(this, mod);
+}
+
+void ScreenCreateMod::OnEnter()
+{
+    ShowFields();
+}
+
+void ScreenCreateMod::Update(float)
+{
+    Editor_UpdateHidesScreensBelow(this);
+    ShowFields();
+}
+
+bool ScreenCreateMod::OnClick(UIComp* comp)
+{
+    if (comp == nullptr)
+    {
+        return false;
+    }
+    const char* name = comp->name.CStr();
+    if (strcmp(name, "SelectFolder") == 0)
+    {
+        GetEmberlineCore().OpenFilePicker("SelectedFolder", kModsFolder, kModInfoFileName, true, false);
+    }
+    else if (strcmp(name, "Refresh") == 0)
+    {
+        if (IsInLocalModFolder(mod.source_folder.CStr()))
+        {
+            mod.ReadFromFolder(mod.source_folder.CStr());
+        }
+    }
+    else if (strcmp(name, "OpenMyDocuments") == 0)
+    {
+        CV_File_CreateDirectory(kModsFolder);
+        OpenNativePath(kModsFolder);
+    }
+    else if (strcmp(name, "OpenWebsite") == 0)
+    {
+        CallExtension("OpenURL", kModdingWebsite);
+    }
+    else if (strcmp(name, "Back") == 0)
+    {
+        GetScreenManager().PopScreen(this, true);
+    }
+    else
+    {
+        return false;
+    }
+    return true;
+}
+
+void ScreenCreateMod::OnScreenMessage(const char* key, const char* value)
+{
+    if (key != nullptr && strcmp(key, "SelectedFolder") == 0)
+    {
+        if (IsInLocalModFolder(value))
+        {
+            mod.Read(value);
+        }
+        ShowFields();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+ScreenPublishMod::ScreenPublishMod()
+{
+    SetName("PublishMod");
+}
+
+bool ScreenPublishMod::Preload()
+{
+    Editor_PreloadScreen(this);
+    if (UICompDropDownList* list = GetComp<UICompDropDownList>("Visibility"))
+    {
+        list->RemoveAllLines();
+        list->AddLine("PUBLIC", "Public");
+        list->AddLine("FRIENDS_ONLY", "Friends Only");
+        list->AddLine("PRIVATE", "Private");
+    }
+    return true;
+}
+
+void ScreenPublishMod::Update(float)
+{
+    Editor_UpdateHidesScreensBelow(this);
+}
+
+void ScreenPublishMod::ShowFields()
+{
+    ShowCommonFields(this, mod);
+    ScreenManager::SetCompText(GetComp("ModId"), "%s%s", mod.id.CStr(),
+                               mod.id.IsEmpty() ? "(No id yet, publish as new item)"
+                                                : " (Update existing item)");
+    UIComp* preview = GetComp("ModPreview");
+    if (preview != nullptr && preview->type == UICOMP_IMAGE)
+    {
+        static_cast<UICompImage*>(preview)->SetBitmap(
+            String::Format("%spreview.jpg", mod.source_folder.CStr()).CStr());
+    }
+}
+
+void ScreenPublishMod::OnEnter()
+{
+    String found;
+    if (!mod.title.IsEmpty())
+    {
+        int count = ModsUGC_GetItemCount();
+        for (int i = 0; i < count; ++i)
+        {
+            cv_ugc_item_t* item = ModsUGC_GetItem(i);
+            if (item != nullptr && item->name != nullptr && mod.title.Equals(item->name))
+            {
+                found = item->id;
+                break;
+            }
+        }
+    }
+    mod.id = found;
+    ScreenManager::SetCompText(GetComp("Publish"), "%s", found.IsEmpty() ? "Publish" : "Update Item");
+    ShowFields();
+}
+
+void ScreenPublishMod::OnScreenMessage(const char* key, const char* value)
+{
+    if (key != nullptr && strcmp(key, "ModFolder") == 0)
+    {
+        if (IsInLocalModFolder(value))
+        {
+            mod.ReadFromFolder(value);
+        }
+        ShowFields();
+    }
+}
+
+void ScreenPublishMod::ShowValidation()
+{
+    String report = mod.Validate();
+    GetScreenManager().ShowPopup("Mod validation Result", report.IsEmpty() ? "OK" : report.CStr(), "OK",
+                                 nullptr, nullptr);
+}
+
+void ScreenPublishMod::Publish()
+{
+    CV_Core_DeveloperPrint("Publishing mod '%s'...", mod.title.CStr());
+    if (!mod.IsValid())
+    {
+        ShowValidation();
+        return;
+    }
+    if (UICompDropDownList* list = GetComp<UICompDropDownList>("Visibility"))
+    {
+        if (DropDownLine* line = list->GetSelectedLine())
+        {
+            if (line->id.Equals("PUBLIC"))
+            {
+                mod.visibility = 0;
+            }
+            else if (line->id.Equals("FRIENDS_ONLY"))
+            {
+                mod.visibility = 1;
+            }
+            else if (line->id.Equals("PRIVATE"))
+            {
+                mod.visibility = 2;
+            }
+        }
+    }
+    mod.subscribe_after_upload = ScreenManager::IsChecked(GetComp("SubscribeAfterUpload")) ? 1 : 0;
+    if (s_publishing != nullptr)
+    {
+        s_publishing->mod = mod;
+    }
+    GetScreenManager().PushScreenByName("PublishingMod", 0);
+}
+
+bool ScreenPublishMod::OnClick(UIComp* comp)
+{
+    if (comp == nullptr)
+    {
+        return false;
+    }
+    const char* name = comp->name.CStr();
+    if (strcmp(name, "Refresh") == 0)
+    {
+        if (IsInLocalModFolder(mod.source_folder.CStr()))
+        {
+            mod.ReadFromFolder(mod.source_folder.CStr());
+        }
+        ShowFields();
+    }
+    else if (strcmp(name, "OpenModFolder") == 0)
+    {
+        OpenNativePath(mod.source_folder.CStr());
+    }
+    else if (strcmp(name, "Validate") == 0)
+    {
+        ShowValidation();
+    }
+    else if (strcmp(name, "Publish") == 0)
+    {
+        Publish();
+    }
+    else if (strcmp(name, "Back") == 0)
+    {
+        GetScreenManager().PopScreen(this, true);
+    }
+    else
+    {
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+ScreenPublishingMod::ScreenPublishingMod()
+{
+    SetName("PublishingMod");
+}
+
+bool ScreenPublishingMod::Preload()
+{
+    Editor_PreloadScreen(this);
+    return true;
+}
+
+void ScreenPublishingMod::OnEnter()
+{
+    elapsed = 0;
+    upload_started = false;
+    finished = false;
+    finish_timer = 0;
+    request = 0;
+    ScreenManager::SetCompText(GetComp("Text"), "%s", "Publishing to Steam Workshop...");
+    ++GetScreenManager().loadingIndicatorRequests;
+}
+
+void ScreenPublishingMod::OnLeave()
+{
+    ScreenManager& manager = GetScreenManager();
+    if (manager.loadingIndicatorRequests > 0)
+    {
+        --manager.loadingIndicatorRequests;
+    }
+}
+
+void ScreenPublishingMod::Update(float dt)
+{
+    elapsed += dt;
+    bool faded = leaving ? alpha <= 0.0f : alpha >= 1.0f;
+    if (!upload_started && !finished && elapsed > 2.0f && faded)
+    {
+        upload_started = true;
+        ScreenManager::SetCompText(GetComp("Text"), "%s", "Uploading...");
+        cv_ugc_publish_desc_t* description = mod.BuildPublishDescription();
+        if (description != nullptr)
+        {
+            description->visibility = mod.visibility;
+            description->subscribe_after_upload = mod.subscribe_after_upload;
+            request = ModsUGC_PublishItem(description);
+            ModInfo::FreePublishDescription(description);
+        }
+    }
+    if (finished && !leaving)
+    {
+        finish_timer += dt;
+        if (finish_timer > 1.5f)
+        {
+            GetScreenManager().PopScreen(this, true);
+        }
+    }
+}
+
+void ScreenPublishingMod::Finish(const char* text, const char* popupText)
+{
+    ScreenManager::SetCompText(GetComp("Text"), "%s", text);
+    GetScreenManager().ShowPopup("Publish Result", popupText, "OK", nullptr, nullptr);
+    finished = true;
+}
+
+bool ScreenPublishingMod::OnInputEvent(cv_event_t* event)
+{
+    if (finished || event == nullptr)
+    {
+        return true;
+    }
+    if (upload_started)
+    {
+        if (event->type == 42)
+        {
+            int32_t result = CV_EventGet<int32_t>(event, 4);
+            if (result == 0)
+            {
+                Finish("Item uploaded to Steam Workshop successfully",
+                       "Item uploaded to Steam Workshop successfully");
+            }
+            else if (result == 1)
+            {
+                Finish("Failed to uploaded to Steam Workshop...", "Failed to uploaded to Steam Workshop.");
+            }
+        }
+    }
+    else if (event->type == CV_EVENT_KEY_DOWN && CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX) == 27)
+    {
+        Finish("Cancelled before started!", "User cancelled upload.");
+    }
+    return true;
+}
+
+bool ScreenPublishingMod::OnClick(UIComp* comp)
+{
+    if (comp != nullptr && comp->name.Equals("Back"))
+    {
+        GetScreenManager().PopScreen(this, true);
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+void Mods_CreatePublishScreens()
+{
+    if (s_create == nullptr)
+    {
+        s_create = new ScreenCreateMod();
+        s_publish = new ScreenPublishMod();
+        s_publishing = new ScreenPublishingMod();
+    }
+}
