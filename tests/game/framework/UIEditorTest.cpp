@@ -224,8 +224,10 @@ TEST_F(UIEditorTest, AClickSelectsTheComponentUnderThePointerAndTabStepsThroughT
 
     m.editorSelected = nullptr;
     KeyTap(9);
+    m.Update(0.0f);
     EXPECT_EQ(m.editorSelected, a); // the first TAB selects the first component
     KeyTap(9);
+    m.Update(0.0f);
     EXPECT_EQ(m.editorSelected, b);
     KeyTap(9);
     KeyTap(9);
@@ -847,4 +849,34 @@ TEST_F(UIEditorTest, AScreenshotOfNoSizeOnlyReportsTheSize)
     {
         EXPECT_EQ(line.find("create SCREENSHOT"), std::string::npos) << line;
     }
+}
+
+TEST_F(UIEditorTest, DeletingAComponentTheEditorScreensShowLeavesNoDanglingReference)
+{
+    LogScreen* screen = EditedScreen();
+    ScreenManager& m = Manager();
+    m.editorSelected = b;
+    m.OpenComponentProperties(10, 10);
+    ScreenComponentProperties* sheet = ScreenComponentProperties::Find();
+    ASSERT_EQ(sheet->comp, b);
+    screen->uiSet->DeleteComp(b);
+    EXPECT_EQ(sheet->comp, nullptr);
+    EXPECT_EQ(m.editorSelected, nullptr);
+    EXPECT_EQ(m.editorPropertiesTarget, nullptr);
+    EditorFrame();
+    KeyDown(kEscape);
+    EXPECT_EQ(m.editorSubScreens.count, 0);
+
+    m.editorSelected = c;
+    KeyDown('P');
+    ScreenComponentPicker* picker = ScreenComponentPicker::Find();
+    ASSERT_EQ(picker->target, c);
+    screen->uiSet->DeleteComp(a);
+    EXPECT_EQ(picker->picker.entries[1].comp, nullptr);
+    screen->uiSet->DeleteComp(c);
+    EXPECT_EQ(picker->target, nullptr);
+    KeyDown(kDown);
+    KeyDown(kReturn);
+    EditorFrame();
+    EXPECT_EQ(m.editorSubScreens.count, 0);
 }

@@ -91,8 +91,9 @@ void ScreenManager::PreDispatch(cv_event_t* event)
         }
     }
     Screen* top = GetTopScreen();
-    if (IsDeveloperMode() && type == CV_EVENT_KEY_DOWN && KeyOf(event) == kKeyTab && top != nullptr &&
-        top->enterDone && top->uiSet != nullptr)
+    // The UI editor steps its selection with TAB itself; the focus cycling would step a second time.
+    if (!editorMode && IsDeveloperMode() && type == CV_EVENT_KEY_DOWN && KeyOf(event) == kKeyTab &&
+        top != nullptr && top->enterDone && top->uiSet != nullptr)
     {
         PointerState& p0 = pointers[0];
         Array<UIComp*>& comps = top->uiSet->comps;

@@ -640,6 +640,10 @@ void ScreenManager::Draw(float dt)
     {
         DrawEditorOverlay(dt);
     }
+    if (resizeMode && secondCycle < 0.5f)
+    {
+        DrawEditorLabel(displayW - 94, 10, "Resize Mode", 0);
+    }
 }
 
 void ScreenManager::DrawLoadingIndicator()

@@ -14,6 +14,8 @@
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/BracketUICompSelector.h"
+#include "framework/screens/ScreenComponentPicker.h"
+#include "framework/screens/ScreenComponentProperties.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UICompButton.h"
 #include "ui/UICompCheckbox.h"
@@ -607,6 +609,22 @@ void ClearEditorReferences(UIComp* comp)
     if (m.editorPropertiesTarget == comp)
     {
         m.editorPropertiesTarget = nullptr;
+    }
+    // The editor's open screens must not keep it either.
+    ScreenComponentProperties* sheet = ScreenComponentProperties::Find();
+    if (sheet != nullptr && sheet->comp == comp)
+    {
+        sheet->comp = nullptr;
+    }
+    ScreenComponentPicker* picker = ScreenComponentPicker::Find();
+    if (picker != nullptr)
+    {
+        picker->target = picker->target == comp ? nullptr : picker->target;
+        picker->reference = picker->reference == comp ? nullptr : picker->reference;
+        for (ValuePicker::Entry& entry : picker->picker.entries)
+        {
+            entry.comp = entry.comp == comp ? nullptr : entry.comp;
+        }
     }
     // Records that only remember the component (last click, last selection) must not keep it either.
     for (PointerState& p : m.pointers)
