@@ -379,12 +379,12 @@ void ParticleFXSystem::EnsureLuaState()
     if (luaState == nullptr && g_scriptHooks.createState != nullptr)
     {
         luaState = g_scriptHooks.createState();
+        RegisterScriptGlobals();
     }
 }
 
-void ParticleFXSystem::RegisterLuaFunctions()
+void ParticleFXSystem::RegisterScriptGlobals()
 {
-    EnsureLuaState();
     if (luaState != nullptr && g_scriptHooks.registerFunction != nullptr)
     {
         for (const char* setter : {"PartBurstParm", "PartFXParm", "FXParm"})
@@ -396,6 +396,13 @@ void ParticleFXSystem::RegisterLuaFunctions()
             g_scriptHooks.registerFunction(luaState, adder, &ParticleFXSystem::ScriptAddNew);
         }
     }
+}
+
+void ParticleFXSystem::RegisterLuaFunctions()
+{
+    // A state made before the scripting layer was ready has no globals yet; registering again is harmless.
+    EnsureLuaState();
+    RegisterScriptGlobals();
     int n = 0;
     const ParticleFXMotionEntry* entries = ParticleFX_GetMotionFunctions(&n);
     for (int i = 0; i < n; ++i)

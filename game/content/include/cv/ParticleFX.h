@@ -235,7 +235,9 @@ class ParticleFXSystem
     static void ScriptAddNew(const ParticleFXScriptArgs* args);
 
   private:
+    // A state comes with its setter and adder globals.
     void EnsureLuaState();
+    void RegisterScriptGlobals();
     ParticleFX* FindLoaded(const char* name);
     void SetParameter(ParticleFX* fx, const ParticleFXScriptArgs& args);
     void MarkLoadedWithBitmaps(ParticleFX* fx);

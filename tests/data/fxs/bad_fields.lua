@@ -1,0 +1,13 @@
+-- Fields with values of the wrong kind, missing values and keys that do not exist.
+PartFXParm("num_parts", {})
+PartFXParm("speed")
+PartFXParm("scale", "big", nil)
+PartFXParm("bitmap")
+PartFXParm("emitter_fx")
+PartFXParm("blend_mode", "GLOWING")
+PartFXParm("colour_r", 1, 1)
+PartFXParm(42, 1)
+PartFXParm()
+PartFXParm("age_to_die", 1e300, -1e300)
+PartFXParm("num_parts", 1e12)
+PartFXParm("trail_max_len", 0/0, 1/0)
