@@ -30,6 +30,8 @@ class EditorScreenKeysTest : public StageFileFixture
     }
     void TearDown() override
     {
+        // The inspector must not outlive this test's stage objects.
+        editor.inspector.object = nullptr;
         CV_Core_SetKeyState(EDITOR_KEY_CONTROL, 0);
         editor.drag.End();
         editor.undoStack.Clear();

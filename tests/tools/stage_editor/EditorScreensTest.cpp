@@ -30,6 +30,8 @@ class EditorScreensTest : public StageFileFixture
     }
     void TearDown() override
     {
+        // The inspector must not outlive this test's stage objects.
+        editor.inspector.object = nullptr;
         for (int key : {(int)'W', (int)'A', (int)'S', (int)'D', 33, 34, (int)EDITOR_KEY_SHIFT})
         {
             CV_Core_SetKeyState(key, 0);

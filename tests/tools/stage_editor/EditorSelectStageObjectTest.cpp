@@ -20,6 +20,8 @@ class EditorSelectStageObjectTest : public StageFileFixture
     }
     void TearDown() override
     {
+        // The inspector must not outlive this test's stage objects.
+        editor.inspector.object = nullptr;
         editor.undoStack.Clear();
         editor.selection.Clear();
         StageFileFixture::TearDown();

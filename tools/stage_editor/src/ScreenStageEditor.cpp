@@ -11,6 +11,12 @@
 #include "cv/DataManager.h"
 #include "cv/Font.h"
 #include "stage_editor/EditorBrushes.h"
+#include "stage_editor/StageEditorPreviewHooks.h"
+#include "scripting/SquirrelManager.h"
+#include "ui/UICompTouchField.h"
+#include "world/SODecal.h"
+#include "world/SOParticleEmitter.h"
+#include "actors/types/ActorType.h"
 #include "stage_editor/EditorShortcuts.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
@@ -44,6 +50,12 @@ bool Is(const char* a, const char* b)
 bool KeyHeld(int key)
 {
     return CV_Core_GetKeyState(key) != 0;
+}
+
+// A short notice on the on-screen console.
+void ConsoleNotice(const char* text)
+{
+    GetEmberlineCore().DeveloperPrint("%s", text);
 }
 
 void SendToEditor(const char* key, const char* value)
@@ -129,13 +141,15 @@ bool ScreenStageEditor::Preload()
 {
     LoadUISet("editor/ui");
     selectorDisabled = true;
-    brushMode.Assign("Paint");
+    inspector.screen = this;
+    SetGroundTileBrushMode("Paint");
     GetStageEditorResources().Load();
-    panelOpen = false;
-    panelSlide = 0.0f;
-    UpdatePanelSlide(10.0f);
-    OpenTab("None");
-    SelectPalette("ActorPalette");
+    sidePanelOpen = false;
+    sidePanelSlide = 0.0f;
+    // A closed panel goes fully out of view at once.
+    UpdateSidePanel(10.0f);
+    SelectTab("None");
+    SelectObjectPalette("ActorPalette");
     enterMode = STAGE_EDITOR_ENTER_NONE;
     runScriptRepeats = 0;
     return true;
@@ -147,17 +161,100 @@ void ScreenStageEditor::Unload()
     {
         paletteSet.list[i]->Unload();
     }
+    groundTileBrush.Release();
+    const StageEditorPreviewHooks& hooks = StageEditor_GetPreviewHooks();
+    if (cameraPreview != nullptr && hooks.free != nullptr)
+    {
+        hooks.free(cameraPreview);
+    }
+    cameraPreview = nullptr;
 }
 
-void ScreenStageEditor::UpdatePanelSlide(float dt)
+float ScreenStageEditor::GetSidePanelOffset(float factor, float slide, float scaleX, float scaleY)
 {
-    float target = panelOpen ? 1.0f : 0.0f;
-    float step = 4.0f * dt;
-    panelSlide = panelSlide < target ? fminf(panelSlide + step, target) : fmaxf(panelSlide - step, target);
+    float s = slide;
+    float widthFactor = scaleX > 0.0f ? fminf(1.3f / scaleX, 1.38f) : 1.38f;
+    return factor * scaleY * widthFactor * s * s * (3.0f - 2.0f * s);
+}
+
+void ScreenStageEditor::UpdateSidePanel(float dt)
+{
+    UIComp* panel = uiSet != nullptr ? GetComp("Editor") : nullptr;
+    if (panel == nullptr)
+    {
+        return;
+    }
+    ScreenManager& manager = GetScreenManager();
+    float factor = 0.35714287f;
+    float direction = 1.0f;
+    if (manager.GetTopScreen() == this)
+    {
+        panel->SetVisibleWithAnimation(true);
+        factor = 0.1725f;
+        direction = sidePanelOpen ? -1.0f : 1.0f;
+    }
+    else
+    {
+        panel->SetVisibleWithAnimation(false);
+    }
+    sidePanelSlide = fminf(fmaxf(sidePanelSlide + dt * 2.5f * direction, 0.0f), 1.0f);
+    panel->position_offset.x = GetSidePanelOffset(factor, sidePanelSlide, manager.scaleX, manager.scaleY);
     UIComp* toggle = GetComp("TogglePanel");
     if (toggle != nullptr)
     {
-        ScreenManager::SetCompText(toggle, "%s", panelOpen ? ">" : "<");
+        ScreenManager::SetCompText(toggle, "%s", sidePanelOpen ? ">" : "<");
+    }
+}
+
+void ScreenStageEditor::SetGroundTileBrushMode(const char* mode)
+{
+    groundTileBrushMode.Assign(mode != nullptr ? mode : "");
+    if (uiSet == nullptr)
+    {
+        return;
+    }
+    for (int i = 0; i < uiSet->GetNumComps(); ++i)
+    {
+        UIComp* comp = uiSet->GetCompByIndex(i);
+        const char* compName = comp != nullptr ? comp->name.CStr() : nullptr;
+        if (StartsWith(compName, "SetGroundTileBrushMode_"))
+        {
+            ScreenManager::SetCompActive(comp, true);
+        }
+        else if (StartsWith(compName, "TabGroundTileBrushMode_"))
+        {
+            ScreenManager::SetCompVisible(comp, false);
+        }
+    }
+    String button = String::Format("SetGroundTileBrushMode_%s", groundTileBrushMode.CStr());
+    String group = String::Format("TabGroundTileBrushMode_%s", groundTileBrushMode.CStr());
+    ScreenManager::SetCompActive(GetComp(button.CStr()), false);
+    ScreenManager::SetCompVisible(GetComp(group.CStr()), true);
+}
+
+void GroundTileBrush::Release()
+{
+    if (vm != nullptr)
+    {
+        GetSquirrelManager().ReleaseVM((HSQUIRRELVM)vm);
+        vm = nullptr;
+    }
+}
+
+void GroundTileBrush::Reset()
+{
+    screen = Screen::FindScreen("StageEditor");
+    Release();
+    vm = GetSquirrelManager().CreateVM();
+    scriptPath.Assign(kDefaultScript);
+    if (vm != nullptr)
+    {
+        GetSquirrelManager().ExecFile((HSQUIRRELVM)vm, scriptPath.CStr());
+    }
+    if (screen != nullptr && screen->uiSet != nullptr)
+    {
+        ScreenManager::SetCompText(screen->GetComp("GroundTileBrush_span_x"), "%d", 1);
+        ScreenManager::SetCompText(screen->GetComp("GroundTileBrush_span_y"), "%d", 1);
     }
 }
 
@@ -189,16 +286,24 @@ void ScreenStageEditor::OnEnter()
         paletteSet.list[i]->Refresh(nullptr, 0);
     }
     brushSpanX = brushSpanY = 1;
+    groundTileBrush.Reset();
     selection.state = 0;
     selection.hovered = nullptr;
     selection.Clear();
+    RefreshAmbientFields();
+    inspector.screen = this;
+    inspector.object = nullptr;
+    inspector.Show();
+    RefreshPanels();
+    RefreshPanels();
+    SyncPaletteFilter();
     CV_Core_DeveloperPrint("Initializing editor palettes took %d msecs", (int)(CV_Core_GetTime() - t0));
     uint32_t t1 = CV_Core_GetTime();
     if (enterMode == STAGE_EDITOR_ENTER_RESTART_STAGE)
     {
         if (undoStack.Count() > 0)
         {
-            SetStageFromTopUndoState();
+            RestoreTopUndoState();
         }
         else if (!stage->fileName.IsEmpty())
         {
@@ -215,9 +320,6 @@ void ScreenStageEditor::OnEnter()
         }
     }
     CV_Core_DeveloperPrint("Loading stage took %d msecs", (int)(CV_Core_GetTime() - t1));
-    SendToEditor("ShowInspectorForSelectedStageObject", "");
-    inspected = nullptr;
-    RefreshStageInfoPanel();
 }
 
 void ScreenStageEditor::OnLeave()
@@ -239,6 +341,7 @@ void ScreenStageEditor::OnFocusLost(PointerState*, UIComp* comp)
     if (comp != nullptr && comp->type == UICOMP_EDITBOX)
     {
         OnClick(comp);
+        inspector.Apply();
     }
 }
 
@@ -250,7 +353,8 @@ void ScreenStageEditor::OnBecomeTopScreen()
         stage->BakeGroundDecals();
         stage->LoadSkyReflection();
     }
-    RefreshStageInfoPanel();
+    inspector.Show();
+    RefreshPanels();
 }
 
 void ScreenStageEditor::PushUndoPoint()
@@ -258,7 +362,7 @@ void ScreenStageEditor::PushUndoPoint()
     commands.PushUndoPoint(GetCurrentStage());
 }
 
-void ScreenStageEditor::SetStageFromTopUndoState()
+void ScreenStageEditor::RestoreTopUndoState()
 {
     if (enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE)
     {
@@ -266,111 +370,311 @@ void ScreenStageEditor::SetStageFromTopUndoState()
     }
     selection.Clear();
     selection.hovered = nullptr;
-    SendToEditor("ShowInspectorForSelectedStageObject", "");
-    inspected = nullptr;
-    undoStack.SetStageFromTopState(GetCurrentStage());
-    RefreshStageInfoPanel();
-}
-
-void ScreenStageEditor::RefreshStageInfoPanel()
-{
+    SendToEditor("ShowInspectorForSelectedStageObject", nullptr);
+    inspector.object = nullptr;
+    inspector.Show();
+    RefreshPanels();
     Stage* stage = GetCurrentStage();
-    if (stage == nullptr || uiSet == nullptr)
+    undoStack.SetStageFromTopState(stage);
+    RefreshPanels();
+    if (stage != nullptr)
     {
-        return;
-    }
-    UIComp* count = GetComp("NumberOfStageObjects");
-    if (count != nullptr)
-    {
-        ScreenManager::SetCompText(count, "%d", stage->GetNumberOfStageObjects());
-    }
-    UIComp* stageName = GetComp("StageName");
-    if (stageName != nullptr)
-    {
-        ScreenManager::SetCompText(stageName, "%s", stage->name.CStr());
-    }
-    UIComp* music = GetComp("StageMusic");
-    if (music != nullptr)
-    {
-        ScreenManager::SetCompText(music, "%s", stage->musicTrack.CStr());
+        stage->PrepareForPlay();
     }
 }
 
 void ScreenStageEditor::ResetInspector()
 {
     selection.Clear();
-    SendToEditor("ShowInspectorForSelectedStageObject", "");
-    inspected = nullptr;
-    RefreshStageInfoPanel();
+    SendToEditor("ShowInspectorForSelectedStageObject", nullptr);
+    inspector.object = nullptr;
+    inspector.Show();
+    RefreshPanels();
 }
 
-void ScreenStageEditor::OpenTab(const char* tabName)
+void ScreenStageEditor::SelectTab(const char* tabName)
 {
-    currentTab.Assign(tabName != nullptr ? tabName : "None");
-    if (uiSet == nullptr)
+    DataManager* data = DataManager::GetFrameworkInstance();
+    const char* title =
+        tabName != nullptr ? data->GetValue(kEditorDataFile, "tab_titles", tabName, "title") : nullptr;
+    if (uiSet != nullptr)
     {
-        return;
+        ScreenManager::SetCompText(GetComp("TabTitle"), "%s", title != nullptr ? title : "???");
     }
-    UIComp* title = GetComp("TabTitle");
-    if (title != nullptr)
+    if (Is(tabName, "Walls") || Is(tabName, "Scripting"))
     {
-        const char* text = DataManager::GetFrameworkInstance()->GetValue(kEditorDataFile, "tab_titles",
-                                                                         currentTab.CStr(), "title");
-        ScreenManager::SetCompText(title, "%s", text != nullptr ? text : "???");
+        selection.Clear();
+        SendToEditor("ShowInspectorForSelectedStageObject", nullptr);
+        inspector.object = nullptr;
+        inspector.Show();
+        RefreshPanels();
     }
-    for (int i = 0; i < uiSet->GetNumComps(); ++i)
+    currentTab.Assign(tabName != nullptr ? tabName : "");
+    for (int i = 0; uiSet != nullptr && i < uiSet->GetNumComps(); ++i)
     {
         UIComp* comp = uiSet->GetCompByIndex(i);
         const char* compName = comp != nullptr ? comp->name.CStr() : nullptr;
         if (StartsWith(compName, "Tab_"))
         {
-            ScreenManager::SetCompActive(comp, !Is(compName + 4, currentTab.CStr()));
+            ScreenManager::SetCompActive(comp, !Is(compName + 4, tabName));
         }
         else if (StartsWith(compName, "TabGroup_"))
         {
-            ScreenManager::SetCompVisible(comp, Is(compName + 9, currentTab.CStr()));
+            bool shown = Is(compName + 9, tabName);
+            comp->SetVisible(shown);
+            // A hidden group also moves out of view.
+            comp->position_offset.x = shown ? 0.0f : 2.0f;
         }
     }
-    RefreshStageInfoPanel();
+    RefreshPanels();
 }
 
-void ScreenStageEditor::SelectPalette(const char* paletteName)
+void ScreenStageEditor::SelectObjectPalette(const char* paletteName)
 {
-    currentPalette.Assign(paletteName != nullptr ? paletteName : "");
-    if (uiSet == nullptr)
+    objectPalette.Assign(paletteName != nullptr ? paletteName : "");
+    EditorPalette* palette = paletteName != nullptr ? paletteSet.Find(paletteName) : nullptr;
+    if (palette == nullptr || uiSet == nullptr)
     {
         return;
     }
-    EditorPalette* palette = paletteSet.Find(paletteName);
     UIComp* filterBox = GetComp("ObjectPaletteFilter");
-    if (filterBox != nullptr && palette != nullptr)
+    if (filterBox != nullptr)
     {
         ScreenManager::SetCompText(filterBox, "%s", palette->GetFilterText().CStr());
     }
+    RefreshObjectList();
     for (int i = 0; i < uiSet->GetNumComps(); ++i)
     {
         UIComp* comp = uiSet->GetCompByIndex(i);
         const char* compName = comp != nullptr ? comp->name.CStr() : nullptr;
         if (StartsWith(compName, "Add_"))
         {
-            ScreenManager::SetCompActive(comp, !Is(compName + 4, currentPalette.CStr()));
+            ScreenManager::SetCompActive(comp, !Is(compName + 4, objectPalette.CStr()));
         }
     }
 }
 
-EditorPalette* ScreenStageEditor::GetOpenPalette()
+EditorPalette* ScreenStageEditor::GetCurrentPalette()
 {
-    if (currentTab.IsEmpty() || Is(currentTab.CStr(), "None"))
-    {
-        return nullptr;
-    }
+    const char* wanted = nullptr;
     if (Is(currentTab.CStr(), "AddStageObjects"))
     {
-        return paletteSet.Find(currentPalette.CStr());
+        wanted = objectPalette.CStr();
     }
-    const char* paletteName = DataManager::GetFrameworkInstance()->GetValue(
-        kEditorDataFile, "tab_titles", currentTab.CStr(), "palette_name");
-    return paletteSet.Find(paletteName);
+    else if (!currentTab.IsEmpty())
+    {
+        wanted = DataManager::GetFrameworkInstance()->GetValue(kEditorDataFile, "tab_titles",
+                                                               currentTab.CStr(), "palette_name");
+    }
+    return wanted != nullptr ? paletteSet.Find(wanted) : nullptr;
+}
+
+void ScreenStageEditor::SyncPaletteFilter()
+{
+    EditorPalette* palette = GetCurrentPalette();
+    UIComp* filterBox = uiSet != nullptr ? GetComp("ObjectPaletteFilter") : nullptr;
+    if (!Is(currentTab.CStr(), "AddStageObjects") || palette == nullptr || filterBox == nullptr)
+    {
+        return;
+    }
+    String text = ScreenManager::GetCompText(filterBox);
+    String current = palette->GetFilterText();
+    bool same = text.IsEmpty() ? current.IsEmpty() : Is(text.CStr(), current.CStr());
+    if (!same)
+    {
+        palette->Refresh(text.IsEmpty() ? nullptr : text.CStr(), 0);
+    }
+}
+
+String ScreenStageEditor::GetShortStageFileName(const char* fileName)
+{
+    String shortName = EditorReplaceAll(fileName != nullptr ? fileName : "", "res://data/stages/", "");
+    return EditorReplaceAll(shortName.CStr(), "stages/", "");
+}
+
+void ScreenStageEditor::RefreshPanels()
+{
+    Stage* stage = GetCurrentStage();
+    if (stage == nullptr || uiSet == nullptr)
+    {
+        return;
+    }
+    ScreenManager::SetCompText(GetComp("NumberOfStageObjects"), "%d", stage->GetNumberOfStageObjects());
+    UIComp* save = GetComp("Save");
+    ScreenManager::SetCompVisible(save, !stage->fileName.IsEmpty());
+    ScreenManager::SetCompText(save, "Save %s", GetShortStageFileName(stage->fileName.CStr()).CStr());
+    const char* script = stage->GetStageScriptFileName();
+    String scriptName = EditorReplaceAll(script != nullptr ? script : "", "scripts/stage-scripts/", "");
+    ScreenManager::SetCompText(GetComp("SetStageScript"), "%s",
+                               scriptName.IsEmpty() ? "<none>" : scriptName.CStr());
+    ScreenManager::SetCompText(GetComp("SetStageName"), "%s", stage->name.CStr());
+    ScreenManager::SetCompText(GetComp("StageName"), "%s", stage->name.CStr());
+    ScreenManager::SetCompText(GetComp("SetStageMusic"), "%s",
+                               stage->musicTrack.IsEmpty() ? "<none>" : stage->musicTrack.CStr());
+    const char* brush = groundTileBrush.scriptPath.CStr();
+    const char* brushFolder = "scripts/ground-tile-brushes/";
+    ScreenManager::SetCompText(GetComp("SetGroundTileBrushScript"), "%s",
+                               StartsWith(brush, brushFolder) ? brush + strlen(brushFolder) : brush);
+    ScreenManager::SetCompText(GetComp("ScriptFilename"), "%s", lastRunScript.CStr());
+    ScreenManager::SetCompText(GetComp("Stage_KeyValues"), "Edit Key Values.. (%d)",
+                               stage->keyValues.GetNumberOfKeyValues());
+    UIComp* listenerComp = GetComp("Stage_Listener");
+    if (listenerComp != nullptr && listenerComp->type == UICOMP_DROPDOWNLIST)
+    {
+        UICompDropDownList* list = static_cast<UICompDropDownList*>(listenerComp);
+        EmberlineCore& core = GetEmberlineCore();
+        list->RemoveAllLines();
+        for (int i = 0; i < core.GetListenerCount(); ++i)
+        {
+            const char* listenerName = core.GetListener(i)->GetName();
+            list->AddLine(listenerName, listenerName);
+        }
+        EmberlineListener* active = core.GetActiveListener();
+        if (active != nullptr)
+        {
+            list->SelectLineById(active->GetName());
+        }
+    }
+    SyncPaletteFilter();
+    RefreshStageCameraFields();
+    RefreshAmbientFields();
+    ScreenManager::SetChecked(GetComp("Setting_SnapToGrid"), snapToGrid);
+    RefreshObjectList();
+}
+
+void ScreenStageEditor::RefreshStageCameraFields()
+{
+    SOCamera* main = GetEditorMainCamera();
+    if (main == nullptr || uiSet == nullptr)
+    {
+        return;
+    }
+    Vector3 p = main->transform.worldPosition;
+    Vector3 a = main->GetEulerAngles();
+    const char* names[6] = {"StageCamera_position_x", "StageCamera_position_y", "StageCamera_position_z",
+                            "StageCamera_rotation_x", "StageCamera_rotation_y", "StageCamera_rotation_z"};
+    const float values[6] = {p.x, p.y, p.z, a.x, a.y, a.z};
+    ScreenManager& manager = GetScreenManager();
+    for (int i = 0; i < 6; ++i)
+    {
+        UIComp* box = GetComp(names[i]);
+        // A value being typed stays.
+        if (box == nullptr || manager.IsCompFocused(box) || manager.pointers[0].focusedComp == box)
+        {
+            continue;
+        }
+        if (i < 3)
+        {
+            ScreenManager::SetCompText(box, "%.0f", values[i]);
+        }
+        else
+        {
+            ScreenManager::SetCompText(box, "%.1f", values[i] * 57.29577951308232);
+        }
+    }
+}
+
+void ScreenStageEditor::RefreshAmbientFields()
+{
+    Stage* stage = GetCurrentStage();
+    if (stage == nullptr || uiSet == nullptr)
+    {
+        return;
+    }
+    const float values[3] = {stage->ambientLight.r, stage->ambientLight.g, stage->ambientLight.b};
+    const char* channels[3] = {"r", "g", "b"};
+    for (int i = 0; i < 3; ++i)
+    {
+        ScreenManager::SetSliderValue(GetComp(String::Format("Ambient_%s", channels[i]).CStr()), values[i]);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        ScreenManager::SetCompText(GetComp(String::Format("AmbientColorValue_%s", channels[i]).CStr()),
+                                   "%.2f", values[i]);
+    }
+}
+
+void ScreenStageEditor::SelectAllObjectsOfType(uint32_t typeId)
+{
+    Stage* stage = GetCurrentStage();
+    selection.Clear();
+    SendToEditor("ShowInspectorForSelectedStageObject", nullptr);
+    for (int i = 0; stage != nullptr && i < stage->GetNumberOfStageObjects(); ++i)
+    {
+        StageObject* object = stage->GetStageObjectByIndex(i);
+        if (object != nullptr && (typeId == 0 || object->GetKind() == typeId))
+        {
+            selection.Add(object);
+        }
+    }
+    SendToEditor("ShowInspectorForSelectedStageObject", nullptr);
+}
+
+void ScreenStageEditor::SelectAllObjects()
+{
+    SelectAllObjectsOfType(0);
+}
+
+void ScreenStageEditor::ShowInspectorFor(StageObject* object)
+{
+    for (int i = 0; i < paletteSet.list.Count(); ++i)
+    {
+        EditorPalette* palette = paletteSet.list[i];
+        if (object == palette->GetTarget())
+        {
+            return;
+        }
+        Array<StageObject*> held = palette->GetTargets();
+        for (int j = 0; j < held.Count(); ++j)
+        {
+            if (held[j] == object)
+            {
+                return;
+            }
+        }
+    }
+    inspector.object = object;
+    inspector.screen = this;
+    inspector.Show();
+    UIComp* field = uiSet != nullptr ? GetComp("InspectorTouchField") : nullptr;
+    if (field != nullptr && field->type == UICOMP_TOUCHFIELD)
+    {
+        UICompTouchField* touch = static_cast<UICompTouchField*>(field);
+        // Back to the start, or the nearest offset the limits allow.
+        float x = fminf(fmaxf(0.0f, touch->xAxis.min), touch->xAxis.max);
+        float y = fminf(fmaxf(0.0f, touch->yAxis.min), touch->yAxis.max);
+        touch->xAxis.value = touch->xAxis.target = x;
+        touch->SetValueY(y);
+    }
+    SelectTab("Inspect");
+    inspector.Show();
+}
+
+void ScreenStageEditor::EditActorType(ActorType* type)
+{
+    Stage* stage = GetCurrentStage();
+    if (enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE)
+    {
+        enterMode = STAGE_EDITOR_ENTER_RESTART_STAGE;
+        RestoreTopUndoState();
+    }
+    undoStack.Push(stage);
+    if (stage != nullptr)
+    {
+        stage->Init(4, 4, 60, 2);
+    }
+    ScreenManager& manager = GetScreenManager();
+    Screen* typeEditor = Screen::FindScreen("ActorTypeEditor");
+    if (typeEditor == nullptr)
+    {
+        CV_Core_Report(1, "There is no actor type editor.");
+        return;
+    }
+    manager.PushScreen(typeEditor, 0);
+    if (type != nullptr)
+    {
+        manager.SendScreenMessage(typeEditor, "ActorType", type->name.CStr());
+    }
 }
 
 Vector3 ScreenStageEditor::ReadStageCameraAngles()
@@ -453,12 +757,14 @@ void ScreenStageEditor::QueueAllActorsForRelighting()
 void ScreenStageEditor::Update(float dt)
 {
     GetScreenManager().pointers[0].hoverAge = 0;
-    UpdatePanelSlide(dt);
+    UpdateSidePanel(dt);
     ScreenManager& manager = GetScreenManager();
     if (manager.GetTopScreen() != this)
     {
         return;
     }
+    RefreshStageCameraFields();
+    UpdateDecalPlacement();
     Stage* stage = GetCurrentStage();
     if (relightQueue.Count() > 0)
     {
@@ -497,15 +803,11 @@ void ScreenStageEditor::Update(float dt)
     {
         stage->UpdateVisibleParticleEmitters(dt);
     }
-    EditorPalette* palette = GetOpenPalette();
-    if (focused != nullptr && Is(focused->name.CStr(), "ObjectPaletteFilter") && palette != nullptr)
+    if (focused != nullptr && Is(focused->name.CStr(), "ObjectPaletteFilter"))
     {
-        String text = ScreenManager::GetCompText(focused);
-        if (!Is(text.CStr(), palette->GetFilterText().CStr()))
-        {
-            palette->Refresh(text.IsEmpty() ? nullptr : text.CStr(), 0);
-        }
+        SyncPaletteFilter();
     }
+    EditorPalette* palette = GetCurrentPalette();
     if (palette != nullptr)
     {
         palette->Update(dt);
@@ -526,7 +828,7 @@ void ScreenStageEditor::Update(float dt)
         --runScriptRepeats;
         MainCameraKeeper keeper(stage);
         stage->Load(runScriptPath.CStr());
-        RefreshStageInfoPanel();
+        RefreshPanels();
     }
 }
 
@@ -598,7 +900,7 @@ void ScreenStageEditor::SelectAndFocus(StageObject* object)
     selection.Clear();
     SendToEditor("ShowInspectorForSelectedStageObject", "");
     selection.Add(object);
-    inspected = object;
+    SendToEditor("ShowInspectorForSelectedStageObject", nullptr);
     SOCamera* main = GetEditorMainCamera();
     if (stage == nullptr || main == nullptr || object == nullptr)
     {
@@ -673,7 +975,7 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
         return true;
     }
     Stage* stage = GetCurrentStage();
-    EditorPalette* palette = GetOpenPalette();
+    EditorPalette* palette = GetCurrentPalette();
     if (palette != nullptr)
     {
         palette->OnClick(comp);
@@ -681,65 +983,62 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
     const char* compName = comp->name.CStr();
     if (HandleListClick(comp))
     {
+        RefreshPanels();
         return true;
     }
-    if (StartsWith(compName, "StageCamera_") && stage != nullptr)
+    // The screen's own names; some of them still reach the inspector, which applies its panels.
+    bool handled = true;
+    bool toInspector = false;
+    StageObject* first = selection.GetFirst();
+    if (StartsWith(compName, "StageCamera_"))
     {
         SOCamera* main = GetEditorMainCamera();
-        if (main != nullptr)
+        if (main != nullptr && stage != nullptr)
         {
             main->SetEulerAngles(ReadStageCameraAngles());
             stage->SetObjectPosition(main, ReadStageCameraPosition());
         }
-        return true;
     }
-    if (Is(compName, "ToolSelectAllObjects") && stage != nullptr)
+    else if (Is(compName, "ToolSelectAllObjects"))
     {
-        for (int i = 0; i < stage->GetNumberOfStageObjects(); ++i)
+        SelectAllObjects();
+    }
+    else if (StartsWith(compName, "SetGroundTileBrushMode_"))
+    {
+        SetGroundTileBrushMode(compName + strlen("SetGroundTileBrushMode_"));
+    }
+    else if (Is(compName, "StageObjectsTypeAmounts"))
+    {
+        int index =
+            comp->type == UICOMP_LISTBOX ? static_cast<UICompListbox*>(comp)->GetSelectedLineIndex() : -1;
+        if (index >= 7)
         {
-            selection.Add(stage->GetStageObjectByIndex(i));
+            SelectAllObjects();
         }
-        SendToEditor("ShowInspectorForSelectedStageObject", "");
-    }
-    if (StartsWith(compName, "SetGroundTileBrushMode_"))
-    {
-        brushMode.Assign(compName + strlen("SetGroundTileBrushMode_"));
-    }
-    else if (Is(compName, "StageObjectsTypeAmounts") && comp->type == UICOMP_LISTBOX)
-    {
-        int index = static_cast<UICompListbox*>(comp)->GetSelectedLineIndex();
-        if (index >= 0)
+        else if (index >= 0)
         {
-            selection.Clear();
-            SendToEditor("ShowInspectorForSelectedStageObject", "");
-            if (index >= 7)
-            {
-                selection.SelectAll(stage);
-            }
-            else
-            {
-                selection.SelectAllOfType(stage, (uint32_t)index + 1);
-            }
-            SendToEditor("ShowInspectorForSelectedStageObject", "");
+            SelectAllObjectsOfType((uint32_t)index + 1);
         }
     }
-
-    if (Is(compName, "TogglePanel"))
+    else if (Is(compName, "Actor_type"))
     {
-        panelOpen = !panelOpen;
+        SOActor* actor = dynamic_cast<SOActor*>(first);
+        if (actor != nullptr)
+        {
+            EditActorType(actor->GetActorType());
+        }
     }
-    else if (Is(compName, "EditorTabs") || Is(compName, "EditorSidePanel"))
+    else if (Is(compName, "EditParticleEffect"))
     {
-        panelOpen = true;
-    }
-    else if (StartsWith(compName, "Add_"))
-    {
-        SelectPalette(compName + 4);
-    }
-    else if (StartsWith(compName, "Tab_"))
-    {
-        panelOpen = true;
-        OpenTab(compName + 4);
+        SOParticleEmitter* emitter = dynamic_cast<SOParticleEmitter*>(first);
+        Screen* effectEditor = Screen::FindScreen("ParticleEffectEditor");
+        if (emitter != nullptr && emitter->GetCore().effect != nullptr && effectEditor != nullptr)
+        {
+            GetScreenManager().PushScreen(effectEditor, 0);
+            GetScreenManager().SendScreenMessage(effectEditor, "SelectEffect",
+                                                 emitter->GetCore().effect->GetName().CStr());
+        }
+        toInspector = true;
     }
     else if (Is(compName, "Load"))
     {
@@ -748,36 +1047,36 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
         if (StageEditorFiles::OpenLoadStageDialog(stage, KeyHeld(EDITOR_KEY_SHIFT)) &&
             KeyHeld(EDITOR_KEY_SHIFT))
         {
-            RefreshStageInfoPanel();
+            RefreshPanels();
         }
     }
     else if (Is(compName, "Save"))
     {
         StageEditorFiles::SaveStage(stage, enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE);
-        RefreshStageInfoPanel();
+        RefreshPanels();
     }
     else if (Is(compName, "SaveAs"))
     {
         StageEditorFiles::SaveStageAs(stage);
-        RefreshStageInfoPanel();
+        RefreshPanels();
     }
     else if (Is(compName, "SetStageScript"))
     {
         PushUndoPoint();
         StageEditorFiles::OpenStageScriptDialog(stage, KeyHeld(EDITOR_KEY_SHIFT));
-        RefreshStageInfoPanel();
+        RefreshPanels();
     }
     else if (Is(compName, "RemoveStageScript") && stage != nullptr)
     {
         PushUndoPoint();
         stage->SetStageScript(nullptr);
-        RefreshStageInfoPanel();
+        RefreshPanels();
     }
     else if (Is(compName, "SetStageMusic"))
     {
         PushUndoPoint();
         StageEditorFiles::OpenMusicTrackDialog(stage, KeyHeld(EDITOR_KEY_SHIFT));
-        RefreshStageInfoPanel();
+        RefreshPanels();
     }
     else if (Is(compName, "StageObjectPropertiesDelete"))
     {
@@ -805,7 +1104,7 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
         {
             AudioManager::Get()->StopMusic(2.0f);
         }
-        RefreshStageInfoPanel();
+        RefreshPanels();
     }
     else if (Is(compName, "SetStageName") && stage != nullptr)
     {
@@ -815,13 +1114,13 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
         {
             stage->name.Assign(answer);
         }
-        RefreshStageInfoPanel();
+        RefreshPanels();
     }
     else if (Is(compName, "StageName") && comp->type == UICOMP_EDITBOX && stage != nullptr)
     {
         PushUndoPoint();
         stage->name = ScreenManager::GetCompText(comp);
-        RefreshStageInfoPanel();
+        RefreshPanels();
     }
     else if (Is(compName, "Stage_KeyValues") && stage != nullptr)
     {
@@ -839,14 +1138,20 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
         Screen* editorScreen = Screen::FindScreen("KeyValueStoreEditor");
         if (editorScreen != nullptr)
         {
-            GetScreenManager().SendScreenObjectMessage(editorScreen, "StageObject", selection.GetFirst());
+            if (first != nullptr)
+            {
+                GetScreenManager().SendScreenObjectMessage(editorScreen, "KeyValueStore", &first->keyValues);
+            }
+            GetScreenManager().SendScreenObjectMessage(editorScreen, "StageObject", first);
             GetScreenManager().PushScreen(editorScreen, 0);
         }
+        toInspector = true;
     }
     else if (Is(compName, "Decal_SetFont"))
     {
         PushUndoPoint();
         GetEmberlineCore().OpenFilePicker("FilePickerDecal_SetFont", "fonts", "*.qfn", true, false);
+        toInspector = true;
     }
     else if (Is(compName, "Stage_Listener") && comp->type == UICOMP_DROPDOWNLIST)
     {
@@ -855,7 +1160,7 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
         {
             GetEmberlineCore().SetActiveListener(line->id.CStr());
         }
-        RefreshStageInfoPanel();
+        RefreshPanels();
     }
     else if (Is(compName, "StageObjectPropertiesSetParent"))
     {
@@ -922,7 +1227,7 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
         if (Is(compName, "ToolActorTypeEditor") && enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE)
         {
             enterMode = STAGE_EDITOR_ENTER_RESTART_STAGE;
-            SetStageFromTopUndoState();
+            RestoreTopUndoState();
         }
         PushUndoPoint();
         stage->Init(4, 4, 60, 2);
@@ -955,7 +1260,7 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
         ResetInspector();
         MainCameraKeeper keeper(stage);
         stage->Load(runScriptPath.CStr());
-        RefreshStageInfoPanel();
+        RefreshPanels();
     }
     else if (Is(compName, "ToolRunScriptDebugSimulation") && stage != nullptr)
     {
@@ -972,14 +1277,14 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
     {
         GetEmberlineCore().OpenFilePicker("FilePickerBrushScript", "scripts/ground-tile-brushes", "*.nut",
                                           true, false);
-        RefreshStageInfoPanel();
+        RefreshPanels();
     }
     else if (StartsWith(compName, "SetGroundTileBrush_"))
     {
         String brush = StageEditorFiles::GroundBrushNameFromButton(compName);
-        brushScript.Assign("");
-        brushScript.AppendFormat("scripts/ground-tile-brushes/%s.nut", brush.CStr());
-        RefreshStageInfoPanel();
+        groundTileBrush.scriptPath.Assign("");
+        groundTileBrush.scriptPath.AppendFormat("scripts/ground-tile-brushes/%s.nut", brush.CStr());
+        RefreshPanels();
     }
     else if (Is(compName, "NewStage"))
     {
@@ -1009,7 +1314,7 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
         if (enterMode == STAGE_EDITOR_ENTER_RESTART_STAGE)
         {
             PushUndoPoint();
-            SetStageFromTopUndoState();
+            RestoreTopUndoState();
             stage->NotifyActorsStageLoaded();
             stage->StartGame();
             stage->testingFromEditor = true;
@@ -1020,13 +1325,50 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
     else if (Is(compName, "ReloadPalettes"))
     {
         ReloadPalettes();
-        GetEmberlineCore().GetConsole().AddLine("Reloaded all editor palettes.");
+        ConsoleNotice("Reloaded all editor palettes.");
     }
     else if (Is(compName, "ReloadTilesets"))
     {
         TilesetManager::Get().Reload();
         ReloadPalettes();
-        GetEmberlineCore().GetConsole().AddLine("Reloaded all tilesets.");
+        ConsoleNotice("Reloaded all tilesets.");
+    }
+    else
+    {
+        handled = false;
+    }
+    if (!handled || toInspector)
+    {
+        handled = inspector.OnClick(comp) || handled;
+    }
+    if (!handled)
+    {
+        handled = true;
+        if (Is(compName, "TogglePanel"))
+        {
+            sidePanelOpen = !sidePanelOpen;
+        }
+        else if (Is(compName, "EditorTabs") || Is(compName, "EditorSidePanel"))
+        {
+            sidePanelOpen = true;
+        }
+        else if (StartsWith(compName, "Add_"))
+        {
+            SelectObjectPalette(compName + 4);
+        }
+        else if (StartsWith(compName, "Tab_"))
+        {
+            sidePanelOpen = true;
+            SelectTab(compName + 4);
+        }
+        else
+        {
+            handled = false;
+        }
+    }
+    if (handled)
+    {
+        RefreshPanels();
     }
     return true;
 }
@@ -1055,7 +1397,7 @@ bool ScreenStageEditor::OnInputEvent(cv_event_t* event)
     {
         return true;
     }
-    if (stage != nullptr && GetOpenPalette() == &paletteSet.wallTile && HandleWallInput(stage, event))
+    if (stage != nullptr && GetCurrentPalette() == &paletteSet.wallTile && HandleWallInput(stage, event))
     {
         return true;
     }
@@ -1064,7 +1406,7 @@ bool ScreenStageEditor::OnInputEvent(cv_event_t* event)
     {
         float x = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_X);
         float y = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_Y);
-        EditorPalette* palette = GetOpenPalette();
+        EditorPalette* palette = GetCurrentPalette();
         if (palette != nullptr)
         {
             int index = palette->GetItemIndexAt(x, y);
@@ -1478,7 +1820,7 @@ int ScreenStageEditor::EndPalettePlacement(Stage* stage, bool cancel)
 void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
 {
     Stage* stage = GetCurrentStage();
-    if (key == nullptr)
+    if (key == nullptr || inspector.OnScreenMessage(key, value))
     {
         return;
     }
@@ -1486,7 +1828,7 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
     {
         ResetInspector();
         stage->Load(value);
-        RefreshStageInfoPanel();
+        RefreshPanels();
         camera.CenterStage();
         SOCamera* main = GetEditorMainCamera();
         if (main != nullptr)
@@ -1506,12 +1848,12 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
     }
     else if (Is(key, "ShowInspectorForSelectedStageObject"))
     {
-        inspected = selection.Count() == 1 ? selection.GetFirst() : nullptr;
+        ShowInspectorFor(selection.Count() == 1 ? selection.GetFirst() : nullptr);
     }
     else if (Is(key, "FilePickerStageScript") && stage != nullptr)
     {
         stage->SetStageScript(value);
-        RefreshStageInfoPanel();
+        RefreshPanels();
     }
     else if (Is(key, "FilePickerMusicTrack") && stage != nullptr)
     {
@@ -1521,13 +1863,38 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
         {
             AudioManager::Get()->SwitchMusic(CV_Audio_GetSound(stage->musicTrack.CStr()), 0.0f, 1.0f);
         }
-        RefreshStageInfoPanel();
+        RefreshPanels();
+    }
+    else if (Is(key, "FilePickerDecal_SetFont"))
+    {
+        SODecal* decal = dynamic_cast<SODecal*>(selection.GetFirst());
+        if (decal != nullptr && value != nullptr && value[0] != 0)
+        {
+            decal->SetFont(value);
+            decal->UpdateTransform();
+            if (stage != nullptr)
+            {
+                stage->BakeGroundDecals();
+            }
+        }
+        inspector.Show();
+        RefreshPanels();
+    }
+    else if (Is(key, "FilePickerBrushScript") && value != nullptr && value[0] != 0)
+    {
+        groundTileBrush.scriptPath.Assign(value);
+        if (groundTileBrush.vm != nullptr)
+        {
+            GetSquirrelManager().ExecFile((HSQUIRRELVM)groundTileBrush.vm, value);
+        }
+        RefreshPanels();
     }
     else if (Is(key, "FilePickerRunScript") && stage != nullptr && value != nullptr)
     {
         runScriptPath.Assign(value);
+        lastRunScript.Assign(value);
         stage->Load(runScriptPath.CStr());
-        RefreshStageInfoPanel();
+        RefreshPanels();
     }
     else if (Is(key, "PushUndo"))
     {
@@ -1562,7 +1929,7 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
     }
     else if (Is(key, "SetStageFromTopUndoState"))
     {
-        SetStageFromTopUndoState();
+        RestoreTopUndoState();
     }
     else if (Is(key, "EnterMode"))
     {
@@ -1630,27 +1997,22 @@ void ScreenStageEditor::OnDrawComponent(UIComp* comp)
         }
         float z = main->transform.position.z;
         main->PushTransforms();
-        for (int i = 0; i < selection.Count(); ++i)
-        {
-            StageObject* object = selection.Get(i);
-            if (object != nullptr)
-            {
-                object->DrawDebug(true);
-            }
-        }
-        if (selection.hovered != nullptr && selection.hovered->IsLive())
-        {
-            selection.hovered->DrawDebug(false);
-        }
+        DrawGrid();
         main->PopTransforms();
+        DrawOverlays();
         ScreenManager& manager = GetScreenManager();
         float aspect = manager.height > 0 ? (float)manager.width / (float)manager.height : 1.0f;
         main->SetPerspective(GetViewNearPlane(z), GetViewFarPlane(z), main->GetFieldOfView(), aspect);
         return;
     }
+    if (Is(compName, "Camera_Preview"))
+    {
+        DrawCameraPreview(comp);
+        return;
+    }
     if (StartsWith(compName, "ObjectPalette_"))
     {
-        EditorPalette* palette = paletteSet.Find(currentPalette.CStr());
+        EditorPalette* palette = paletteSet.Find(objectPalette.CStr());
         if (palette != nullptr)
         {
             palette->DrawItemButton(comp, atoi(compName + 14));

@@ -13,8 +13,27 @@
 #include "stage_editor/EditorTransformDrag.h"
 #include "stage_editor/EditorTransformTools.h"
 #include "stage_editor/EditorUndoStack.h"
+#include "stage_editor/StageObjectInspector.h"
 
+class ActorType;
+class SOCamera;
 class StageObject;
+
+// The ground-tile brush: its script, run in a Squirrel machine of its own, and the editor screen whose span
+// boxes it reads.
+struct GroundTileBrush
+{
+    static constexpr const char* kDefaultScript = "scripts/ground-tile-brushes/brush-paint.nut";
+
+    // Restarts with the default script in a new machine and spans of one cell.
+    void Reset();
+    // Releases the machine (the screen's unload).
+    void Release();
+
+    String scriptPath;
+    void* vm = nullptr;
+    Screen* screen = nullptr;
+};
 
 class ScreenStageEditor : public Screen
 {
@@ -41,19 +60,61 @@ class ScreenStageEditor : public Screen
     int RefreshObjectList();
     void QueueActorForRelighting(StageObject* actor);
     void QueueAllActorsForRelighting();
-    void OpenTab(const char* tabName);
-    void SelectPalette(const char* paletteName);
-    EditorPalette* GetOpenPalette();
+
+    // Side panel and tabs.
+    // Opens a tab (null: every tab button active, every tab group hidden). "Walls" and "Scripting" empty
+    // the selection and the inspector.
+    void SelectTab(const char* tabName);
+    // The palette of the "AddStageObjects" tab; a name no palette has is only stored.
+    void SelectObjectPalette(const char* paletteName);
+    // The palette that gets the per-frame update and the clicks while the current tab is open, or null.
+    EditorPalette* GetCurrentPalette();
+    // The filter box into the current object palette, when the texts differ.
+    void SyncPaletteFilter();
+    // Slides the panel (dt in seconds): out while another screen is on top.
+    void UpdateSidePanel(float dt);
+    // "Paint" or "Fill".
+    void SetGroundTileBrushMode(const char* mode);
+    // The panel offset for a slide (0 shown .. 1 out) and the screen manager's scales.
+    static float GetSidePanelOffset(float factor, float slide, float scaleX, float scaleY);
+
+    // Stage settings.
+    // Fills the stage settings, the camera and ambient fields and the object list.
+    void RefreshPanels();
+    // The six stage camera boxes, except one a cursor focuses.
+    void RefreshStageCameraFields();
+    void RefreshAmbientFields();
+    // Back to the stage on top of the undo stack (not while a running stage is edited).
+    void RestoreTopUndoState();
+    void SelectAllObjects();
+    void SelectAllObjectsOfType(uint32_t typeId);
+    // The stage's file name without "res://data/stages/" and "stages/".
+    static String GetShortStageFileName(const char* fileName);
+
+    // Inspector.
+    // Inspects the object unless a palette is placing it; opens the tab "Inspect".
+    void ShowInspectorFor(StageObject* object);
+    // Leaves the stage (kept on the undo stack) for the actor type editor on an empty stage.
+    void EditActorType(ActorType* type);
+
+    // Stage view overlays (drawn over the "Game" component).
+    void DrawGrid();
+    void DrawOverlays();
+    void DrawStageBounds();
+    void DrawObjectIcons();
+    void DrawFillCursor(float x, float y);
+    void DrawKeyValueLinks(StageObject* object);
+    // Sticks the selected decal onto the actor under the pointer while the left button drags it.
+    void UpdateDecalPlacement();
+
     // An undo point unless a running stage is edited in place.
     void PushUndoPoint();
-    void SetStageFromTopUndoState();
-    void RefreshStageInfoPanel();
     // The stage camera's edit boxes; an empty box keeps the camera's current value.
     Vector3 ReadStageCameraAngles();
     Vector3 ReadStageCameraPosition();
     // Ground tile types and the editor's data file again, then every palette rebuilt.
     void ReloadPalettes();
-    // Selected count 0, inspector announced, panel state refreshed.
+    // Selection emptied, the inspector on no object, panels refreshed.
     void ResetInspector();
     // A key press as a shortcut; false leaves it to the stage view's tools.
     bool HandleShortcutKey(Stage* stage, int key);
@@ -81,16 +142,18 @@ class ScreenStageEditor : public Screen
 
     EditorUndoStack undoStack;
     String currentTab;
-    String currentPalette;
+    // The palette of the "AddStageObjects" tab.
+    String objectPalette;
     Array<StageObjectHandle> relightQueue;
-    StageObject* inspected = nullptr;
+    StageObjectInspector inspector;
     EditorPaletteSet paletteSet;
     EditorSelection selection;
     EditorCamera camera;
     String objectFilter;
     bool objectFilterSet = false;
-    bool panelOpen = false;
-    float panelSlide = 0.0f;
+    // The user asked for the panel; how far it has slid out (0 shown .. 1 out).
+    bool sidePanelOpen = false;
+    float sidePanelSlide = 0.0f;
     int runScriptRepeats = 0;
     String runScriptPath;
     StageEditorEnterMode enterMode = STAGE_EDITOR_ENTER_NONE;
@@ -101,17 +164,23 @@ class ScreenStageEditor : public Screen
     Vector3 wallStrokeOrigin;
     // The running move was started by G (a press ends it) rather than by a drag.
     bool keyMove = false;
-    // The ground tile brush: span in cells and its script.
+    // The ground tile brush: span in cells, its mode and script.
     int brushSpanX = 1;
     int brushSpanY = 1;
-    String brushScript;
-    String brushMode;
+    String groundTileBrushMode;
+    GroundTileBrush groundTileBrush;
+    // The file of the script last run on the stage ("ToolRunScript").
+    String lastRunScript;
     // The editor's snap-to-grid setting.
     bool snapToGrid = false;
+    // A decal is being stuck onto actors while the left button is held.
+    bool stickingDecal = false;
+    // The camera view's stage preview (made through the preview hooks), or null.
+    void* cameraPreview = nullptr;
 
   private:
-    void UpdatePanelSlide(float dt);
     void SelectAndFocus(StageObject* object);
+    void DrawCameraPreview(UIComp* comp);
     bool HandleListClick(UIComp* comp);
 };
 
