@@ -1416,9 +1416,25 @@ SQ_INLINE void SQVM::LeaveFrameFast()
         CloseOuters(last_stackbase);
     if (last_top >= _stacksize)
         last_top = _stacksize - 1;
-    SQObjectPtr* stk = _stackvals;
-    while (last_top >= newtop)
-        stk[last_top--].Null();
+    // most of a frame's top slots were never written (or hold no reference): only those holding
+    // something are stored to
+    SQObjectPtr* p = _stackvals + last_top;
+    SQObjectPtr* const end = _stackvals + newtop;
+    for (; p >= end; --p)
+    {
+        const SQObjectType t = p->_type;
+        if (ISREFCOUNTED(t))
+        {
+            SQRefCounted* r = p->_unVal.pRefCounted;
+            p->_type = OT_NULL;
+            p->_unVal.raw = 0;
+            if (--r->_uiRef == 0)
+                r->Release();
+            continue;
+        }
+        p->_type = OT_NULL;
+        p->_unVal.raw = 0;
+    }
 }
 
 void SQVM::LeaveFrame()
