@@ -18,6 +18,7 @@
 #include "cv/ModelManager.h"
 #include "cv/ModelShaderEffects.h"
 #include "cv/ParticleEffect.h"
+#include "cv/ParticleFX.h"
 #include "cv/ParticleSystem.h"
 #include "cv/Skeleton.h"
 #include "cv/SkeletonAnimation.h"
@@ -59,6 +60,7 @@
 #include "screens/menus/ScreenQuests.h"
 #include "screens/menus/ScreenUnlocks.h"
 #include "scripting/GameScriptAPI.h"
+#include "scripting/ParticleFXLua.h"
 #include "screens/menus/ScreenWhatsNew.h"
 #include "screens/menus/ScreenWorldMap.h"
 #include "screens/options/ScreenControls.h"
@@ -669,6 +671,17 @@ void EmberlineInstallLayers()
     InstallInput();
     InstallUIModels();
     InstallUIParticles();
+    // UI effects named "*.lua" come from the FX library; the screen manager registers its Lua functions,
+    // and the developer's Ctrl+E runs its definition files again.
+    Scripting_InstallUIParticleFX();
+    if (ScreenManager_Services().registerParticleLuaFunctions == nullptr)
+    {
+        ScreenManager_Services().registerParticleLuaFunctions = [] { GetParticleFXSystem().RegisterLuaFunctions(); };
+    }
+    if (GetEmberlineHooks().content.ReloadAllParticleEffects == nullptr)
+    {
+        GetEmberlineHooks().content.ReloadAllParticleEffects = [] { GetParticleFXSystem().ReloadAll(); };
+    }
     // The framework's games registry runs the game the timeline and the core activate.
     EmberlineRulesHooks& rulesHooks = GetEmberlineHooks().rules;
     if (rulesHooks.SetActiveGame == nullptr)

@@ -18,6 +18,7 @@ extern "C"
 #include "scripting/AbilityManager.h"
 #include "scripting/GameScriptAPI.h"
 #include "scripting/LuaManager.h"
+#include "scripting/ParticleFXLua.h"
 #include "scripting/Script.h"
 #include "scripting/SquirrelManager.h"
 #include "scripting/StageScriptAPI.h"
@@ -272,4 +273,5 @@ void EmberlineInstallScriptBridge()
     scripts.FindFunction = FindFunction;
     InstallPerkScripts();
     Scripting_InstallAbilityServices();
+    Scripting_InstallParticleFX();
 }

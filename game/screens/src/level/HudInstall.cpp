@@ -20,6 +20,8 @@
 #include "screens/level/Hud.h"
 #include "screens/level/TargetPointers.h"
 #include "screens/level/TooltipManager.h"
+#include "ui/UICompEmitter.h"
+#include "ui/UIContext.h"
 #include "world/Stage.h"
 
 namespace
@@ -319,6 +321,17 @@ class HudDirectorGame : public HudGame
         Stage* stage = D().GetStage();
         EmberlineWorldHooks& world = GetEmberlineHooks().world;
         return stage != nullptr && world.IsStageEditorOpen != nullptr && world.IsStageEditorOpen(stage);
+    }
+    // The effect library behind the UI's effect names; the emitter keeps the effect's particles.
+    void SpawnEffect(UIComp* comp, const char* name, float x, float y) override
+    {
+        UICompEmitter* emitter = dynamic_cast<UICompEmitter*>(comp);
+        const UIHooks& ui = UI_GetHooks();
+        ParticleEffect* effect = emitter != nullptr && ui.acquireFX != nullptr ? ui.acquireFX(name) : nullptr;
+        if (effect != nullptr)
+        {
+            emitter->SpawnEffect(effect, 1, x, y, 0, 0);
+        }
     }
     cv_bitmap_t* GetPerkIcon(const char* id) override
     {
