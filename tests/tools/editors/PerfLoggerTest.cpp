@@ -2,9 +2,14 @@
 // popups, the upload line and request on the "PerfLogger" thread (no network: the request is recorded),
 // and the results chart built from the endpoint's answer.
 #include "../../game/framework/ScreenTestSupport.h"
+#include <memory>
+
+#include "actors/core/ActorAI.h"
 #include "editors/EditorsRegistration.h"
+#include "editors/diagnostics/ActorAIPerformanceTestRunner.h"
 #include "editors/diagnostics/PerfLogger.h"
 #include "editors/diagnostics/ScreenPerformanceTests.h"
+#include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenPopupMessage.h"
 
 namespace
@@ -303,4 +308,56 @@ TEST_F(PerfLoggerTest, TheChartDownloadRunsOffTheMainThreadAndOnlyA200Counts)
     EXPECT_EQ(R().urls[0], "1 http://perf.test/cv-log/perf-logger.php?command=access&program_id=emberline 0");
     tests->Update(0.0f);
     EXPECT_FALSE(GetScreenManager().IsScreenInStack(GetScreenPerformanceChart()));
+}
+
+TEST_F(PerfLoggerTest, TheStageAndTheLevelScreenReachTheMeasurementThroughTheHookTables)
+{
+    static int started = 0;
+    static const char* top = "Stage";
+    started = 0;
+    EmberlineHooks& hooks = GetEmberlineHooks();
+    hooks.world.StartStageGame = [](Stage*) { ++started; };
+    hooks.world.UpdateStage = [](Stage*, float) {};
+    hooks.screens.HandleInputEvent = [](cv_event_t*) { return 1; };
+    hooks.screens.GetTopScreenName = [] { return top; };
+    PerfLogger_InstallHooks();
+    PerfLogger_InstallHooks();
+    PerfLogger_Requested() = true;
+    sctest::Input().timeMs = 1000;
+    hooks.world.StartStageGame(nullptr);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(GetPerfLogger().state, PERF_WARMING_UP);
+    sctest::Input().timeMs = 1600;
+    hooks.world.UpdateStage(nullptr, 0.016f);
+    EXPECT_EQ(GetPerfLogger().state, PERF_MEASURING);
+    EXPECT_FLOAT_EQ(hooks.screens.GetPerformanceTestSecondsLeft(), 20.0f);
+
+    cv_event_t event = {};
+    event.type = CV_EVENT_POINTER_MOVED;
+    EXPECT_EQ(hooks.screens.HandleInputEvent(&event), 1);
+    EXPECT_FALSE(GetPerfLogger().interfered);
+    top = "MainMenu";
+    event.type = CV_EVENT_KEY_DOWN;
+    hooks.screens.HandleInputEvent(&event);
+    EXPECT_FALSE(GetPerfLogger().interfered);
+    top = "Stage";
+    hooks.screens.HandleInputEvent(&event);
+    EXPECT_TRUE(GetPerfLogger().interfered);
+
+    // The benchmark brain is registered once and walks its actors in circles.
+    int runners = 0;
+    for (int i = 0; i < ActorAIRegistry::Global().GetCount(); ++i)
+    {
+        runners += ActorAIRegistry::Global().GetByIndex(i)->name.Equals("PerformanceTestRunner") ? 1 : 0;
+    }
+    EXPECT_EQ(runners, 1);
+    ActorAIPerformanceTestRunner runner;
+    EXPECT_FALSE(runner.IsShareable());
+    EXPECT_TRUE(runner.IsAlwaysActive());
+    std::unique_ptr<ActorAI> clone(runner.Clone());
+    EXPECT_STREQ(clone->name.CStr(), "PerformanceTestRunner");
+    EXPECT_FLOAT_EQ(ActorAIPerformanceTestRunner::NextAngle(1.0f, 0.5f, 142), 1.0f + 0.5f * 0.01f * 42.0f);
+    EXPECT_NEAR(ActorAIPerformanceTestRunner::NextAngle(6.28f, 1.0f, 99), 6.28f + 0.99f - 6.28318530718f,
+                1e-5f);
+    ActorAIRegistry::Global().Clear();
 }

@@ -6,6 +6,7 @@
 #include "cv/Core.h"
 #include "cv/Input.h"
 #include "cv/Memory.h"
+#include "editors/diagnostics/ActorAIPerformanceTestRunner.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/Screen.h"
@@ -126,6 +127,8 @@ void PerfLogger_InstallHooks()
         hooks.screens.HandleInputEvent = HandleInputEvent;
     }
     hooks.screens.GetPerformanceTestSecondsLeft = SecondsLeft;
+    // Before the benchmark stage loads its actor types.
+    ActorAIPerformanceTestRunner_Register();
 }
 
 void PerfLogger_OnStageGameStart(Stage* stage)
