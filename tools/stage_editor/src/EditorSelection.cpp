@@ -6,7 +6,9 @@
 
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
+#include "framework/EmberlineCore.h"
 #include "stage_editor/EditorCamera.h"
+#include "stage_editor/EditorTransformTools.h"
 #include "stage_editor/ScreenStageEditor.h"
 #include "world/Camera.h"
 #include "world/SODecal.h"
@@ -299,6 +301,110 @@ bool Held(int key)
 }
 } // namespace
 
+void EditorSelection::Regrab(Stage* stage, float px, float py)
+{
+    StageObject* pivot = grabPivot.Get();
+    if (stage == nullptr || pivot == nullptr)
+    {
+        return;
+    }
+    Vector3 p = pivot->transform.worldPosition;
+    Vector3 w = stage->ScreenToWorld(px, py, p.z);
+    grabOffset = Vector3{p.x - w.x, p.y - w.y, p.z - w.z};
+    lastPointerY = py;
+}
+
+void EditorSelection::DropToSurface(Stage* stage, float px, float py)
+{
+    SOCamera* main = stage != nullptr ? dynamic_cast<SOCamera*>(stage->GetMainCamera()) : nullptr;
+    if (main == nullptr)
+    {
+        return;
+    }
+    Vector3 from = main->transform.worldPosition;
+    Vector3 to = stage->ScreenToWorld(px, py, 5000.0f);
+    Vector3 ground = stage->ScreenToGroundPosition(px, py);
+    ground.z = stage->GetGroundHeightAtPosition(ground.x, ground.y);
+    for (int i = 0; i < Count(); ++i)
+    {
+        StageObject* object = Get(i);
+        if (object == nullptr)
+        {
+            continue;
+        }
+        // The selected objects never catch the ray themselves.
+        StageRaycastResult hit = stage->RaycastExcluding(from, to, 0, handles);
+        bool onActor = hit.hit && hit.object != nullptr && hit.object->GetKind() == SO_KIND_ACTOR;
+        stage->SetObjectPosition(object, onActor ? hit.point : ground);
+    }
+}
+
+void EditorSelection::MoveGrabbed(Stage* stage, float px, float py)
+{
+    StageObject* pivot = grabPivot.Get();
+    if (stage == nullptr || pivot == nullptr || Count() == 0)
+    {
+        return;
+    }
+    Vector3 p = pivot->transform.worldPosition;
+    Vector3 w = stage->ScreenToWorld(px, py, p.z);
+    Vector3 delta{w.x + grabOffset.x - p.x, w.y + grabOffset.y - p.y, grabOffset.z};
+    // X and Y keep a move to one axis; Z lifts by the pointer's vertical motion.
+    if (state == 8)
+    {
+        delta.y = 0.0f;
+    }
+    else if (state == 9)
+    {
+        delta.x = 0.0f;
+    }
+    else if (state == 10)
+    {
+        delta = Vector3{0.0f, 0.0f, 2.0f * (py - lastPointerY)};
+        lastPointerY = py;
+    }
+    bool snap = (snapToGrid || Held(17)) && state != 10;
+    int step = EditorTransformTools::SnapStep(stage->GetCellSize(), Held(16));
+    bool stack = Held('A') || GetEmberlineCore().GetSettingBool(SETTING_EDITOR_SNAP_MOVED_ACTORS_ON_GROUND);
+    for (int i = 0; i < Count(); ++i)
+    {
+        StageObject* object = Get(i);
+        bool childOfSelected = false;
+        for (StageObject* up = object != nullptr ? object->GetParent() : nullptr; up != nullptr;
+             up = up->GetParent())
+        {
+            childOfSelected = childOfSelected || Contains(up);
+        }
+        if (object == nullptr || childOfSelected)
+        {
+            continue;
+        }
+        Vector3 q = object->transform.worldPosition;
+        Vector3 target{q.x + delta.x, q.y + delta.y, q.z + delta.z};
+        if (snap)
+        {
+            target = EditorTransformTools::SnapMovedPosition(target, (int)state, step);
+        }
+        if (object->GetParent() != nullptr)
+        {
+            target = EditorTransformTools::TransformPoint(object->GetParent()->transform.inverseWorldMatrix,
+                                                          target);
+        }
+        if (stack)
+        {
+            stage->SetPositionByStackingOnTop(object, target.x, target.y);
+        }
+        else
+        {
+            stage->SetObjectPosition(object, target);
+        }
+    }
+    if (stack)
+    {
+        Regrab(stage, px, py);
+    }
+}
+
 bool EditorSelection::HandlePointer(Stage* stage, const cv_event_t* event)
 {
     if (stage == nullptr || event == nullptr)
@@ -376,42 +482,8 @@ bool EditorSelection::HandlePointer(Stage* stage, const cv_event_t* event)
     }
     if (event->type == CV_EVENT_POINTER_MOVED && state >= 7 && state <= 10)
     {
-        StageObject* pivot = grabPivot.Get();
-        if (pivot == nullptr)
-        {
-            return true;
-        }
-        Vector3 p = pivot->transform.worldPosition;
-        Vector3 point = PointerOnPlane(stage, event, p.z);
-        Vector3 delta{point.x + grabOffset.x - p.x, point.y + grabOffset.y - p.y, 0.0f};
-        // X and Y keys keep a move to one axis.
-        if (state == 8)
-        {
-            delta.y = 0.0f;
-        }
-        else if (state == 9)
-        {
-            delta.x = 0.0f;
-        }
-        else if (state == 10)
-        {
-            delta = Vector3{};
-        }
-        for (int i = 0; i < Count(); ++i)
-        {
-            StageObject* object = Get(i);
-            bool childOfSelected = false;
-            for (StageObject* up = object != nullptr ? object->GetParent() : nullptr; up != nullptr;
-                 up = up->GetParent())
-            {
-                childOfSelected = childOfSelected || Contains(up);
-            }
-            if (object != nullptr && !childOfSelected)
-            {
-                Vector3 q = object->transform.position;
-                stage->SetObjectPosition(object, Vector3{q.x + delta.x, q.y + delta.y, q.z});
-            }
-        }
+        MoveGrabbed(stage, (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_X),
+                    (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_Y));
         return true;
     }
     if (event->type == CV_EVENT_POINTER_RELEASED)

@@ -5,7 +5,9 @@
 #include "stage_editor/EditorCamera.h"
 #include "stage_editor/EditorTransformTools.h"
 #include "world/SOLight.h"
+#include "world/SOMarker.h"
 #include "world/SOSoundSource.h"
+#include "world/StageServices.h"
 #include "world/Stage.h"
 
 namespace
@@ -156,7 +158,11 @@ void EditorTransformDrag::UpdateScale(Stage* stage, EditorSelection* selection, 
             float ratio = sound->outerRadius > 0.0f ? sound->innerRadius / sound->outerRadius : 0.0f;
             sound->SetRadii(d * ratio, d);
         }
-        else if (object->GetKind() != SO_KIND_MARKER)
+        else if (SOMarker* marker = dynamic_cast<SOMarker*>(object))
+        {
+            ResizeMarkerCollider(marker, d);
+        }
+        else
         {
             object->SetScale(e * t.scale);
         }
@@ -166,6 +172,28 @@ void EditorTransformDrag::UpdateScale(Stage* stage, EditorSelection* selection, 
             mode = EDITOR_TRANSFORM_NONE;
         }
         object->UpdateTransform();
+    }
+}
+
+void EditorTransformDrag::ResizeMarkerCollider(SOMarker* marker, float d)
+{
+    StageActorServices* actors = GetStageActorServices();
+    if (actors == nullptr || marker->GetCollider() == nullptr)
+    {
+        return;
+    }
+    float radius = 0.0f, height = 0.0f;
+    Vector3 box;
+    int shape = actors->GetColliderShape(marker->GetCollider(), &radius, &height, &box);
+    if (shape == 4)
+    {
+        // The footprint keeps its proportions.
+        float ratio = box.x != 0.0f ? box.y / box.x : 1.0f;
+        actors->InitBoxCollider(marker->GetCollider(), Vector3{2.0f * d, 2.0f * d * ratio, box.z});
+    }
+    else if (shape == 3)
+    {
+        actors->InitCylinderCollider(marker->GetCollider(), d, 10.0f);
     }
 }
 

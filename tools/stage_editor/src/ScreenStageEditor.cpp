@@ -538,7 +538,7 @@ void ScreenStageEditor::RefreshPanels()
     SyncPaletteFilter();
     RefreshStageCameraFields();
     RefreshAmbientFields();
-    ScreenManager::SetChecked(GetComp("Setting_SnapToGrid"), snapToGrid);
+    ScreenManager::SetChecked(GetComp("Setting_SnapToGrid"), selection.snapToGrid);
     RefreshObjectList();
 }
 
@@ -1211,8 +1211,8 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
     }
     else if (Is(compName, "Setting_SnapToGrid"))
     {
-        snapToGrid = !snapToGrid;
-        ScreenManager::SetChecked(comp, snapToGrid);
+        selection.snapToGrid = !selection.snapToGrid;
+        ScreenManager::SetChecked(comp, selection.snapToGrid);
     }
     else if (Is(compName, "ToolMiscTest") && stage != nullptr)
     {
@@ -1596,7 +1596,13 @@ bool ScreenStageEditor::HandleTransformEvent(Stage* stage, cv_event_t* event)
     int key = CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX);
     if (moving && key >= 'X' && key <= 'Z')
     {
-        selection.state = 8 + (uint32_t)(key - 'X');
+        uint32_t state = 8 + (uint32_t)(key - 'X');
+        if (state != selection.state)
+        {
+            PointerState& pointer = GetScreenManager().pointers[0];
+            selection.state = state;
+            selection.Regrab(stage, pointer.x, pointer.y);
+        }
         return false;
     }
     if (drag.mode >= EDITOR_TRANSFORM_ROTATE_X && drag.mode <= EDITOR_TRANSFORM_ROTATE_Z && key >= 'X' &&
@@ -1624,14 +1630,19 @@ bool ScreenStageEditor::HandleTransformEvent(Stage* stage, cv_event_t* event)
     if (key == 'G' && selection.GetFirst() != nullptr && !moving)
     {
         StageObject* pivot = selection.GetFirst();
-        Vector3 p = pivot->transform.worldPosition;
-        Vector3 w = stage->ScreenToWorld(pointer.x, pointer.y, p.z);
         PushUndoPoint();
         selection.state = 7;
         selection.grabPivot.Set(pivot);
-        selection.grabOffset = Vector3{p.x - w.x, p.y - w.y, 0.0f};
+        selection.Regrab(stage, pointer.x, pointer.y);
         keyMove = true;
         return true;
+    }
+    if (key == 'M' && selection.GetFirst() != nullptr && !moving)
+    {
+        PushUndoPoint();
+        selection.DropToSurface(stage, pointer.x, pointer.y);
+        RefreshObjectList();
+        return false;
     }
     int32_t mode =
         key == 'S' ? EDITOR_TRANSFORM_SCALE

@@ -96,6 +96,14 @@ class EditorSelection
     // The stage view's pointer: a click selects (SHIFT adds or removes, ALT boxes), a drag boxes or moves
     // the selection. True when the event was consumed.
     bool HandlePointer(Stage* stage, const cv_event_t* event);
+    // One pointer step of a move (states 7 to 10): free, along x or y, or lifted by the pointer's vertical
+    // motion; snapped to the grid while snapping is on or CONTROL is held; stacked on what lies below while
+    // A is held or the engine setting asks for it.
+    void MoveGrabbed(Stage* stage, float px, float py);
+    // The grab offset and the pointer's height from the pivot at its height (a move's axis changed).
+    void Regrab(Stage* stage, float px, float py);
+    // Every selected object onto the actor hit under the pointer, or onto the ground there.
+    void DropToSurface(Stage* stage, float px, float py);
     // Deletable selected objects leave the stage; answers how many.
     int DeleteSelected(Stage* stage);
     // Drops handles whose objects are gone.
@@ -108,6 +116,9 @@ class EditorSelection
     Vector3 boxEnd;
     StageObjectHandle grabPivot;
     Vector3 grabOffset;
+    float lastPointerY = 0.0f;
+    // The editor's snap-to-grid setting ("Setting_SnapToGrid").
+    bool snapToGrid = false;
     bool typeFilter[8] = {true, true, true, true, true, true, true, true};
     Array<StageObjectHandle> handles;
 };

@@ -9,6 +9,7 @@
 #include "world/StageObject.h"
 
 class EditorSelection;
+class SOMarker;
 class Stage;
 
 enum EditorTransformMode : int32_t
@@ -43,6 +44,8 @@ class EditorTransformDrag
     // Saves the transforms of the selected objects; an empty selection starts nothing (mode 0).
     void Begin(EditorSelection* selection, int32_t newMode, const Vector3& groundAnchor);
     void End() { mode = EDITOR_TRANSFORM_NONE; }
+    // A box keeps its proportions at 2 d wide; a cylinder gets the radius d and the height 10.
+    static void ResizeMarkerCollider(SOMarker* marker, float d);
     // The saved world position of one object, or the mean of those that move.
     Vector3 GetPivot(EditorSelection* selection) const;
     // One frame with the ground point under the pointer.

@@ -171,8 +171,6 @@ class ScreenStageEditor : public Screen
     GroundTileBrush groundTileBrush;
     // The file of the script last run on the stage ("ToolRunScript").
     String lastRunScript;
-    // The editor's snap-to-grid setting.
-    bool snapToGrid = false;
     // A decal is being stuck onto actors while the left button is held.
     bool stickingDecal = false;
     // The camera view's stage preview (made through the preview hooks), or null.
