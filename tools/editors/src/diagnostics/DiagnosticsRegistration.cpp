@@ -6,5 +6,7 @@ void Diagnostics_CreatePerformanceScreens();
 void Diagnostics_RegisterScreens()
 {
     PlayLogging_Install();
+    // Bound into every Squirrel machine made from now on; a second registration is ignored.
+    PlayLogger::Get().RegisterScriptFunctions();
     Diagnostics_CreatePerformanceScreens();
 }
