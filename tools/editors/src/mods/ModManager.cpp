@@ -377,7 +377,10 @@ void ModManager::RefreshModList()
         ModInfo mod;
         mod.id = item->id;
         mod.folder = item->folder;
-        mod.ReadFromFolder(mod.folder.CStr());
+        if (!mod.folder.IsEmpty())
+        {
+            mod.ReadFromFolder(mod.folder.CStr());
+        }
         mod.ugc_item = item;
         mods.Add(mod);
     }
