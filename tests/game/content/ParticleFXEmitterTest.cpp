@@ -358,3 +358,71 @@ TEST_F(FXEmitterTest, ManyEmittersRunSideBySide)
     }
     EXPECT_EQ(emitters[0]->GetPoolSize(), 10);
 }
+
+TEST_F(FXEmitterTest, SubEmissionByDistanceAndTheSpawnScale)
+{
+    lua.files["fx/dot"] = {{"num_parts", {1}}, {"age_to_die", {10, 10}}};
+    ParticleFX* fx = Define("fx/comet", {{"num_parts", {1}},
+                                         {"speed", {100, 100}},
+                                         {"age_to_die", {10, 10}},
+                                         {"emitter_fx", {"fx/dot"}},
+                                         {"emitter_interval", {25}}});
+    ASSERT_FALSE(fx->emitterTypeIsTime);
+    // A step of 100 units drops a dot every 25, the first at the step's end.
+    FXParticle* p = EmitAt(*emitter, fx, 0, 0);
+    emitter->Update(1.0f);
+    std::vector<FXParticle*> list = LiveParticles(*emitter);
+    ASSERT_EQ(list.size(), 5u);
+    std::vector<float> xs;
+    for (size_t i = 1; i < list.size(); ++i)
+    {
+        xs.push_back(list[i]->position[0]);
+    }
+    EXPECT_EQ(xs, (std::vector<float>{100, 75, 50, 25}));
+    EXPECT_NEAR(p->emitCountdown, 0, 1e-4);
+
+    // Spawn scale 2 spreads positions about the emit point and doubles speed, mass and the distance interval.
+    emitter->Reset();
+    emitter->spawnScale = 2;
+    ParticleFX* offset = Define("fx/offset", {{"num_parts", {1}},
+                                              {"pos_offset", {5, 0}},
+                                              {"speed", {10, 10}},
+                                              {"mass", {1, 1}},
+                                              {"age_to_die", {10, 10}},
+                                              {"emitter_fx", {"fx/dot"}},
+                                              {"emitter_interval", {25}}});
+    FXParticle* s = EmitAt(*emitter, offset, 100, 0);
+    EXPECT_FLOAT_EQ(s->position[0], 110.0f);
+    EXPECT_FLOAT_EQ(s->velocity[0], 20.0f);
+    EXPECT_FLOAT_EQ(s->mass, 2.0f);
+    EXPECT_FLOAT_EQ(s->emitInterval, 50.0f);
+}
+
+TEST_F(FXEmitterTest, SoundsAtEmissionAndAtBirth)
+{
+    static std::vector<std::pair<void*, float>> played;
+    played.clear();
+    ParticleFXResourceHooks hooks = ParticleFX_GetResourceHooks();
+    hooks.loadSound = [](const char* name) -> void* { return (void*)(uintptr_t)(strlen(name) + 1); };
+    hooks.playSound = [](void* sound, float delay, float, float, float)
+    { played.emplace_back(sound, delay); };
+    ParticleFX_SetResourceHooks(&hooks);
+    ParticleFX* once =
+        Define("fx/bang", {{"num_parts", {3}}, {"sound", {"sfx/bang"}}, {"age_to_die", {1, 1}}});
+    ParticleFX* each = Define("fx/pops", {{"num_parts", {3}},
+                                          {"sound", {"sfx/pop"}},
+                                          {"sound_on_part_birth", {"1"}},
+                                          {"age", {0.5, 0.5}},
+                                          {"age_to_die", {1, 1}}});
+    ASSERT_EQ(once->sounds.Count(), 1);
+    const float at[2] = {0, 0};
+    emitter->Emit(once, at, true, nullptr, 0, nullptr, 0, 0.25f, 1, 1, 1);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_FLOAT_EQ(played[0].second, 0.25f);
+    emitter->Emit(each, at, true, nullptr, 0, nullptr, 0, 0.25f, 1, 1, 1);
+    ASSERT_EQ(played.size(), 4u);
+    EXPECT_FLOAT_EQ(played[3].second, -0.25f);
+    // Without the sounds flag nothing plays.
+    emitter->Emit(each, at, false, nullptr, 0, nullptr, 0, 0, 1, 1, 1);
+    EXPECT_EQ(played.size(), 4u);
+}
