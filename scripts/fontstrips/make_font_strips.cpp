@@ -226,6 +226,7 @@ int main(int argc, char** argv)
         {"fonts/quillon_large", "DejaVuSans-Bold.ttf", 28, 3, false, 5},
         {"core/console", "DejaVuSansMono.ttf", 13, 0, true, 3},
         {"editor/ui/fonts/small", "DejaVuSans.ttf", 12, 2, false, 3},
+        {"editor/ui/fonts/medium", "DejaVuSans.ttf", 16, 2, false, 3},
     };
     FT_Library library;
     if (FT_Init_FreeType(&library) != 0)

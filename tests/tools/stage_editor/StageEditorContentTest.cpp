@@ -8,6 +8,7 @@
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "stage_editor/EditorContentPalettes.h"
+#include "stage_editor/StageEditorResources.h"
 #include "ui/UIComp.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
@@ -125,4 +126,34 @@ TEST_F(StageEditorContentTest, UIFileLoadsWithEveryComponentTheEditorUses)
     UI_GetContext()->templateSet = nullptr;
     delete templates;
     EXPECT_EQ(Join(TakeProblems()), "");
+}
+
+TEST_F(StageEditorContentTest, EditorFontsAndIconsLoad)
+{
+    for (const char* name : {"editor/ui/fonts/small.qfn", "editor/ui/fonts/medium.qfn"})
+    {
+        cv_font_t* font = CV_Graphics_LoadFont(name);
+        EXPECT_NE(font, nullptr) << name;
+        EXPECT_EQ(Join(TakeProblems()), "") << name;
+        if (font != nullptr)
+        {
+            CV_Graphics_ReleaseFont(font);
+        }
+    }
+    int icons = 0;
+    for (uint32_t type = 0; type < (uint32_t)StageEditorResources::kIconCount; ++type)
+    {
+        const char* file = StageEditorResources::GetIconFile(type);
+        if (file == nullptr)
+        {
+            continue;
+        }
+        ++icons;
+        cv_bitmap_t* bitmap = CV_Graphics_LoadBitmap(file, 4);
+        ASSERT_NE(bitmap, nullptr) << file;
+        EXPECT_EQ(bitmap->pixel_width, 32) << file;
+        EXPECT_EQ(Join(TakeProblems()), "") << file;
+        CV_Graphics_ReleaseBitmap(bitmap);
+    }
+    EXPECT_EQ(icons, 5);
 }

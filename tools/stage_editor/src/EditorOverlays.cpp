@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "actors/collision/Collider.h"
+#include "actors/core/SOActor.h"
+#include "actors/types/ActorType.h"
 #include "cv/Bitmap.h"
 #include "cv/Core.h"
 #include "cv/Font.h"
@@ -107,6 +110,24 @@ void EditorOverlayCanvas::PopWorld()
 void EditorOverlayCanvas::ObjectDebug(StageObject* object, bool selected)
 {
     object->DrawDebug(selected);
+}
+bool EditorOverlayCanvas::ActorOutline(StageObject* actor, float r, float g, float b, float a)
+{
+    SOActor* soActor = dynamic_cast<SOActor*>(actor);
+    ActorType* type = soActor != nullptr ? soActor->GetActorType() : nullptr;
+    if (type == nullptr || type->GetLoadState() != ACTOR_TYPE_DONE || type->renderer == nullptr)
+    {
+        return false;
+    }
+    CV_Graphics_SetRenderStateValue(2, 1);
+    CV_Graphics_SetRenderStateValue(4, 0);
+    HighLevelRenderer::PushWorldTransform(&actor->transform.worldMatrix);
+    type->collider.DrawDebug(Color{r, g, b, a});
+    HighLevelRenderer::PopWorldTransform();
+    CV_Graphics_SetRenderStateValue(2, 0);
+    CV_Graphics_SetRenderStateValue(4, 0);
+    CV_Graphics_SetBlendMode(1);
+    return true;
 }
 
 namespace
@@ -600,6 +621,10 @@ void DrawObjectOutline(EditorOverlayCanvas& canvas, StageObject* object, float r
         {
             canvas.Line3D(v[e[0]], c, v[e[1]], c);
         }
+        return;
+    }
+    if (object->GetKind() == SO_KIND_ACTOR && canvas.ActorOutline(object, r, g, b, a))
+    {
         return;
     }
     Vector3 centre = object->bounds.center;

@@ -37,6 +37,9 @@ class EditorOverlayCanvas
     virtual void PopWorld();
     // The object's own debug drawing (a marker's shape, a camera's frustum).
     virtual void ObjectDebug(StageObject* object, bool selected);
+    // An actor of a loaded type with a renderer: its type's collider under the actor's matrix, drawn with
+    // depth testing. False for other actors, which the overlays outline with a circle.
+    virtual bool ActorOutline(StageObject* actor, float r, float g, float b, float a);
 };
 
 // The canvas the overlays draw on; a null argument puts the graphics canvas back. Answers the previous one.
