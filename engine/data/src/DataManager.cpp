@@ -677,6 +677,17 @@ void DataManager::ReleaseAll()
     }
 }
 
+void DataManager::CopyDatabaseList(Array<DMDatabase*>* out) const
+{
+    if (out == nullptr)
+    {
+        return;
+    }
+    DataLockManager();
+    *out = databases;
+    DataUnlockManager();
+}
+
 bool CVI_Data_LoadManifest(const char* path, void** database, void** firstArray)
 {
     *database = nullptr;

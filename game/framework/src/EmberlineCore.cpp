@@ -633,7 +633,7 @@ void EmberlineCore::DeveloperPrint(const char* format, ...)
     va_start(args, format);
     vsnprintf(text, sizeof(text), format, args);
     va_end(args);
-    console.AddLine(text, 2.0f);
+    console.AddLine(1, text, 2.0f);
 }
 
 void EmberlineCore::OpenStageEditor(int mode)

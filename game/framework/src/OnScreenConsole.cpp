@@ -1,21 +1,39 @@
-// The on-screen developer console of the framework core.
+// The on-screen message console of the framework core.
 #include "framework/OnScreenConsole.h"
 
+#include <cstdarg>
+#include <cstdio>
+
+#include "cv/Font.h"
 #include "framework/FrameworkApi.h"
 
 namespace
 {
-const float kLineHeight = 14.0f;
-const float kMargin = 8.0f;
+int Now()
+{
+    cv_api_t* api = Framework_GetEngineApi();
+    return api != nullptr && api->GetTime != nullptr ? (int)api->GetTime() : 0;
+}
 } // namespace
+
+OnScreenConsole::~OnScreenConsole()
+{
+    for (OnScreenConsoleLine* line : lines)
+    {
+        delete line;
+    }
+    lines.Free();
+}
 
 void OnScreenConsole::Initialize()
 {
-    cv_threading_api_t* threading = Framework_GetEngineApi()->threading;
-    if (mutex == nullptr && threading != nullptr)
+    cv_api_t* api = Framework_GetEngineApi();
+    cv_threading_api_t* threading = api != nullptr ? api->threading : nullptr;
+    if (mutex == nullptr && threading != nullptr && threading->GetMutex != nullptr)
     {
         mutex = threading->GetMutex("EB_Console");
     }
+    initialised = true;
 }
 
 void OnScreenConsole::Lock()
@@ -34,61 +52,144 @@ void OnScreenConsole::Unlock()
     }
 }
 
-void OnScreenConsole::AddLine(const char* text, float seconds)
+OnScreenConsoleLine* OnScreenConsole::AddLine(int level, const char* text, float seconds)
 {
-    Line line;
-    line.text.Assign(text != nullptr ? text : "");
-    line.secondsLeft = seconds;
+    if (!initialised)
+    {
+        return nullptr;
+    }
+    // Made and logged before the lock: only the array needs guarding.
+    OnScreenConsoleLine* line = new OnScreenConsoleLine();
+    line->level = level;
+    line->text.Assign(text != nullptr ? text : "");
+    line->created = Now();
+    line->duration = (int)(seconds * 1000.0f);
+    cv_api_t* api = Framework_GetEngineApi();
+    if (line->duration > 0 && api != nullptr && api->Log != nullptr)
+    {
+        api->Log(level, "%s", line->text.CStr());
+    }
     Lock();
     lines.Add(line);
     Unlock();
+    return line;
 }
 
-void OnScreenConsole::Update(float dt)
+void OnScreenConsole::Printf(int level, const char* format, ...)
 {
-    Lock();
-    for (int i = lines.Count() - 1; i >= 0; --i)
+    if (format == nullptr)
     {
-        lines[i].secondsLeft -= dt;
-        if (lines[i].secondsLeft <= 0.0f)
+        return;
+    }
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    AddLine(level, text, 2.0f);
+}
+
+void OnScreenConsole::Update(float)
+{
+    if (!initialised)
+    {
+        return;
+    }
+    const int now = Now();
+    Lock();
+    for (int i = 0; i < lines.Count();)
+    {
+        OnScreenConsoleLine* line = lines[i];
+        if (now >= line->created + line->duration)
         {
+            delete line;
             lines.RemoveAt(i);
+        }
+        else
+        {
+            ++i;
         }
     }
     Unlock();
 }
 
+float OnScreenConsole::GetLineAlpha(const OnScreenConsoleLine& line, int now)
+{
+    const int fadeStart = line.created + line.duration - 250;
+    if (line.duration >= 1 && now > fadeStart)
+    {
+        return 1.0f - (float)(now - fadeStart) * 0.004f;
+    }
+    return 1.0f;
+}
+
 void OnScreenConsole::Draw()
 {
-    cv_graphics_api_t* graphics = Framework_GetEngineApi()->graphics;
-    if (graphics == nullptr)
+    cv_api_t* api = Framework_GetEngineApi();
+    cv_graphics_api_t* graphics = api != nullptr ? api->graphics : nullptr;
+    if (!initialised || graphics == nullptr || graphics->GetFont == nullptr || graphics->DrawText == nullptr ||
+        graphics->GetTextHeight == nullptr || lines.Count() == 0)
     {
         return;
     }
-    Lock();
-    // Asked once: a missing font would otherwise be reported every frame.
-    if (lines.Count() > 0 && !fontRequested)
+    if (!fontRequested)
     {
         fontRequested = true;
         font = graphics->GetFont("editor/ui/fonts/small.qfn");
     }
+    const int now = Now();
+    const float one = 1.0f;
+    const float zero = 0.0f;
+    const int32_t noAlign = 0;
+    graphics->SetTextTransform(&one, &one, &zero);
+    graphics->SetTextAlign(&noAlign);
+    graphics->SetAlpha(&one);
+    graphics->SetColor(&one, &one, &one);
+    graphics->SetBlendMode(1);
+
+    cv_program_t* program = Framework_GetProgram();
+    const int displayWidth = program != nullptr ? program->parameters.width : 0;
+    const float x = (float)(displayWidth / 2);
+    float y = 10.0f;
+    const int32_t centred = 8;
+    const float wrap = 0.8f * (float)displayWidth;
+    graphics->SetTextAlign(&centred);
+    graphics->SetTextWrapWidth(&wrap);
+    graphics->SetTextTransform(&one, &one, &zero);
+
+    Lock();
     for (int i = 0; i < lines.Count() && font != nullptr; ++i)
     {
-        float x = kMargin;
-        float y = kMargin + kLineHeight * (float)i;
-        graphics->DrawText(font, &x, &y, "%s", lines[i].text.CStr());
+        const OnScreenConsoleLine* line = lines[i];
+        const float h = graphics->GetTextHeight(font, "%s", line->text.CStr());
+        const float blue = line->level == 1 ? 0.0f : 1.0f;
+        graphics->SetColor(&one, &one, &blue);
+        const float alpha = GetLineAlpha(*line, now);
+        graphics->SetAlpha(&alpha);
+        graphics->DrawText(font, &x, &y, "%s", line->text.CStr());
+        y += (float)(int)(h + (float)font->line_height * 0.1f);
     }
     Unlock();
+    graphics->SetTextAlign(&noAlign);
 }
 
 void OnScreenConsole::Clear()
 {
     Lock();
+    for (OnScreenConsoleLine* line : lines)
+    {
+        delete line;
+    }
     lines.Free();
     Unlock();
 }
 
 const char* OnScreenConsole::GetLineText(int index) const
 {
-    return index >= 0 && index < lines.Count() ? lines[index].text.CStr() : nullptr;
+    return index >= 0 && index < lines.Count() ? lines[index]->text.CStr() : nullptr;
+}
+
+const OnScreenConsoleLine* OnScreenConsole::GetLine(int index) const
+{
+    return index >= 0 && index < lines.Count() ? lines[index] : nullptr;
 }

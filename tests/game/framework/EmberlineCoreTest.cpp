@@ -1,6 +1,7 @@
 // The framework core: its fixed start and stop order, a quit on the way, the engine settings, command
 // words, listeners and the developer entry points.
 #include "FrameworkTestSupport.h"
+#include "cv/Font.h"
 #include "cv/KeyValue.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
@@ -376,15 +377,22 @@ TEST_F(CoreTest, LoadsEngineAssetsAndStopsInOrder)
 
 TEST_F(CoreTest, DeveloperPrintAddsTimedConsoleLines)
 {
+    static uint32_t now = 1000;
+    api.GetTime = []() { return now; };
     EmberlineCore core;
+    core.GetConsole().Initialize();
     core.DeveloperPrint("hidden %d", 1);
     EXPECT_EQ(core.GetConsole().GetLineCount(), 0);
     program->parameters.developer_mode = 1;
     core.DeveloperPrint("shown %d", 2);
     ASSERT_EQ(core.GetConsole().GetLineCount(), 1);
     EXPECT_STREQ(core.GetConsole().GetLineText(0), "shown 2");
+    // A developer print is a level 1 line for 2 seconds of the engine clock.
+    EXPECT_EQ(core.GetConsole().GetLine(0)->level, 1);
+    now += 1500;
     core.GetConsole().Update(1.5f);
     EXPECT_EQ(core.GetConsole().GetLineCount(), 1);
+    now += 600;
     core.GetConsole().Update(0.6f);
     EXPECT_EQ(core.GetConsole().GetLineCount(), 0);
     // Long texts are cut, not overrun.
@@ -451,11 +459,17 @@ float RecordDrawText(cv_font_t*, const float*, const float* y, const char*, ...)
     Call("DrawText " + fwtest::Format(*y));
     return 0.0f;
 }
+
+float LineTextHeight(cv_font_t*, const char*, ...)
+{
+    return 16.0f;
+}
 } // namespace
 
 TEST_F(CoreTest, ConsoleDrawsItsLinesAndAsksForItsFontOnce)
 {
     graphics.DrawText = RecordDrawText;
+    graphics.GetTextHeight = LineTextHeight;
     graphics.GetFont = [](const char* name) -> cv_font_t*
     {
         Call(std::string("GetFont ") + name);
@@ -470,7 +484,11 @@ TEST_F(CoreTest, ConsoleDrawsItsLinesAndAsksForItsFontOnce)
     console.Draw();
     EXPECT_EQ(Calls(), (std::vector<std::string>{"GetFont editor/ui/fonts/small.qfn"}));
 
-    graphics.GetFont = [](const char*) { return reinterpret_cast<cv_font_t*>(0x30); };
+    static cv_font_t font = {};
+    font.line_height = 20;
+    graphics.GetFont = [](const char*) { return &font; };
+    static uint32_t now = 1000;
+    api.GetTime = []() { return now; };
     OnScreenConsole shown;
     shown.Initialize();
     shown.AddLine("first");
@@ -478,6 +496,7 @@ TEST_F(CoreTest, ConsoleDrawsItsLinesAndAsksForItsFontOnce)
     Calls().clear();
     shown.Draw();
     EXPECT_EQ(Calls().size(), 2u);
+    now += 3000;
     shown.Update(3.0f);
     ASSERT_EQ(shown.GetLineCount(), 1);
     EXPECT_STREQ(shown.GetLineText(0), "second");

@@ -196,6 +196,8 @@ class DataManager
     void ReleaseAll();
 
     int GetNumberOfDatabases() const { return databases.count; }
+    // A copy of the list of loaded databases, in load order, taken under the manager's lock.
+    void CopyDatabaseList(Array<DMDatabase*>* out) const;
 
   private:
     DMDatabase* FindLocked(const char* name, uint32_t hash) const;

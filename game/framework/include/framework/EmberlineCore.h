@@ -6,13 +6,35 @@
 #include <cstdint>
 
 #include "cv/Array.h"
+#include "cv/Color.h"
 #include "cv/KeyValueStore.h"
 #include "cv/String.h"
 #include "framework/OnScreenConsole.h"
 
 class EmberlineListener;
 class KeyValue;
+class Screen;
 class Stage;
+
+// What EmberlineCore::OpenValueSelector hands the screen "EditorValueSelector" (object message
+// "OpenValueSelector"); valid only during that call.
+struct EditorValueSelectorRequest
+{
+    const char* title;
+    Screen* replyScreen;
+    const char* replyKey;
+    const Array<String>* values;
+    const char* currentValue;
+    bool enableSelectNone;
+};
+
+// What EmberlineCore::OpenColorPicker hands the screen "ColorPicker" (object message "OpenColorPicker").
+struct EditorColorPickerRequest
+{
+    const char* title;
+    const char* replyKey;
+    Color color;
+};
 
 // The engine settings, in the order Initialize declares them.
 enum EngineSetting
@@ -183,6 +205,15 @@ class EmberlineCore
     void OpenStageEditor(int mode);
     void OpenFilePicker(const char* returnKey, const char* folder, const char* wildcard, bool recurse,
                         bool allowNone);
+    // The screen manager's popup: comma-separated captions (null: "OK"); the reply screen gets the reply key
+    // with the pressed caption, or with no value when the popup is closed by the back action.
+    void ShowPopup(const char* title, const char* text, const char* buttons, Screen* replyScreen,
+                   const char* replyKey);
+    // Fills and pushes "EditorValueSelector"; a null reply screen is the screen on top of the stack.
+    void OpenValueSelector(const char* title, Screen* replyScreen, const char* replyKey,
+                           const Array<String>& values, const char* currentValue, bool enableSelectNone);
+    // Fills and pushes "ColorPicker"; the answer goes to the screen beneath the picker.
+    void OpenColorPicker(const char* title, const char* replyKey, const Color& initial);
     // "HIGH", "MEDIUM" or "LOW"; another name changes nothing.
     void SetQualityLevel(const char* name);
     void LoadAndSaveAllActorTypes();

@@ -1,41 +1,58 @@
-// Timed developer text lines drawn over the game. Lines may be added from the loader thread; the named
-// lock "EB_Console" guards them.
+// Short notices drawn over everything else: each line stays for its time and fades out during its last
+// quarter second. Lines may be added from loader threads; the named lock "EB_Console" guards them.
 #pragma once
 
 #include "cv/Array.h"
 #include "cv/String.h"
 #include "cv/cv_api.h"
 
+struct OnScreenConsoleLine
+{
+    // 0 information (white), 1 errors and developer prints (yellow).
+    int level = 0;
+    String text;
+    // Engine clock in milliseconds when added, and how long the line stays.
+    int created = 0;
+    int duration = 0;
+};
+
 class OnScreenConsole
 {
   public:
     OnScreenConsole() = default;
+    ~OnScreenConsole();
     OnScreenConsole(const OnScreenConsole&) = delete;
     OnScreenConsole& operator=(const OnScreenConsole&) = delete;
 
+    // Takes the named mutex; until then nothing is added, updated or drawn.
     void Initialize();
-    // Shows the text for the given seconds.
-    void AddLine(const char* text, float seconds = 2.0f);
-    // Ages the lines; those whose time ran out go.
-    void Update(float dt);
+    bool IsInitialized() const { return initialised; }
+    // The new line (owned by the console), or null before Initialize. A line of more than 0 seconds is also
+    // written to the engine log.
+    OnScreenConsoleLine* AddLine(int level, const char* text, float seconds = 2.0f);
+    // An information line (level 0).
+    OnScreenConsoleLine* AddLine(const char* text, float seconds = 2.0f) { return AddLine(0, text, seconds); }
+    // Formatted (cut at 2048 characters), for 2 seconds.
+    void Printf(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // Removes the lines whose time is over (by the engine clock; the frame time is not needed).
+    void Update(float dt = 0.0f);
     void Draw();
     void Clear();
 
     int GetLineCount() const { return lines.Count(); }
     const char* GetLineText(int index) const;
-
-    struct Line
-    {
-        String text;
-        float secondsLeft = 0.0f;
-    };
+    const OnScreenConsoleLine* GetLine(int index) const;
+    // The alpha a line is drawn with at the time (milliseconds).
+    static float GetLineAlpha(const OnScreenConsoleLine& line, int now);
 
   private:
     void Lock();
     void Unlock();
 
+    bool initialised = false;
     cv_mutex_t* mutex = nullptr;
+    // Asked once: a missing font would otherwise be reported every frame.
     cv_font_t* font = nullptr;
     bool fontRequested = false;
-    Array<Line> lines;
+    Array<OnScreenConsoleLine*> lines;
 };

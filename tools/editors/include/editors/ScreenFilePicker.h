@@ -1,0 +1,56 @@
+// The shared file chooser of the content tools: the files of one or more folders that match a wildcard,
+// narrowed by a filter text, with image and sound previews; the chosen name is answered to the screen
+// directly beneath the picker.
+#pragma once
+
+#include <cstdint>
+
+#include "cv/Array.h"
+#include "cv/String.h"
+#include "editors/EditorCommon.h"
+#include "framework/screens/Screen.h"
+
+class UICompListbox;
+
+class ScreenFilePicker : public Screen
+{
+  public:
+    ScreenFilePicker();
+    bool Preload() override;
+    void Draw() override;
+    void OnDrawComponent(UIComp* comp) override;
+    void Update(float dt) override;
+    void OnEnter() override;
+    void OnLeave() override;
+    void OnBackAction() override;
+    bool OnClick(UIComp* comp) override;
+    bool OnInputEvent(cv_event_t* event) override;
+    void OnScreenMessage(const char* key, const char* value) override;
+
+    // The file search into `files`.
+    void SearchFiles();
+    // The list from `files` and `filter`, keeping the selected text.
+    void FillList();
+    // Chooses the selected line (pops the picker) when there is one and a reply key; false otherwise.
+    bool Choose();
+    void PreviewSound();
+    // The selected line's text, or null.
+    const char* GetSelectedText();
+    bool IsImageSelected();
+    // The last filter used with the folder, or null.
+    const char* GetFolderFilter(const char* folder) const;
+
+    String searchFolder;
+    String searchWildcard;
+    bool recurseSubdirectories = false;
+    Array<String> files;
+    String replyKey;
+    String answer;
+    bool cancelled = false;
+    String filter;
+    uint64_t previewChannel = 0;
+    EditorDoublePress press;
+    // Pairs: folder text, filter text.
+    Array<String> folderFilters;
+    bool enableSelectNone = false;
+};
