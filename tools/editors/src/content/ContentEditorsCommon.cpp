@@ -27,12 +27,13 @@ ContentEditorRequests DefaultRequests()
     ContentEditorRequests r{};
     r.openFilePicker = [](const char* key, const char* folder, const char* wildcard, bool recurse, bool none)
     { GetEmberlineCore().OpenFilePicker(key, folder, wildcard, recurse, none); };
-    r.openValueSelector = [](const char* title, Screen*, const char* key, const Array<String>&, const char*,
-                             bool) { CV_Core_Log(1, "No value selector for '%s' (%s).", title, key); };
-    r.openColorPicker = [](const char* title, const char* key, const Color&)
-    { CV_Core_Log(1, "No colour picker for '%s' (%s).", title, key); };
+    r.openValueSelector = [](const char* title, Screen* reply, const char* key, const Array<String>& values,
+                             const char* current, bool none)
+    { GetEmberlineCore().OpenValueSelector(title, reply, key, values, current, none); };
+    r.openColorPicker = [](const char* title, const char* key, const Color& color)
+    { GetEmberlineCore().OpenColorPicker(title, key, color); };
     r.showPopup = [](const char* title, const char* text, const char* buttons, Screen* reply, const char* key)
-    { GetScreenManager().ShowPopup(title, text, buttons, reply, key); };
+    { GetEmberlineCore().ShowPopup(title, text, buttons, reply, key); };
     r.callExtension = [](const char* name, const char* parameter)
     { return CV_Core_CallExtension(name, parameter); };
     r.pushScreen = [](const char* name, int depth) { GetScreenManager().PushScreenByName(name, depth); };
@@ -54,7 +55,7 @@ ContentEditorRequests DefaultRequests()
             GetScreenManager().SendScreenObjectMessage(screen, key, object);
         }
     };
-    r.notice = [](const char* text) { GetEmberlineCore().GetConsole().AddLine(text, 2.0f); };
+    r.notice = [](const char* text) { GetEmberlineCore().GetConsole().AddLine(0, text, 2.0f); };
     return r;
 }
 
