@@ -1,6 +1,7 @@
 // The FX library: definitions loaded once by name, the parameter keys, chains, emitted FX, the table's
 // limit, reloading, bitmap references, area bitmaps and pool estimates.
 #include <cmath>
+#include <thread>
 
 #include "ParticleFXTestSupport.h"
 
@@ -369,4 +370,42 @@ TEST_F(FXFixture, OwnsRecordTellsRecordsFromOtherPointers)
     EXPECT_FALSE(system->OwnsRecord(&other));
     EXPECT_FALSE(system->OwnsRecord((const char*)fx + 4));
     EXPECT_FALSE(system->OwnsRecord(nullptr));
+}
+
+TEST_F(FXFixture, ConcurrentLoadsMakeOneRecordPerName)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        lua.files["fx/t" + std::to_string(i)] = {{"num_parts", {i}}, {"add", {}}};
+    }
+    std::vector<std::thread> threads;
+    std::vector<std::vector<ParticleFX*>> found(4);
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            [this, t, &found]
+            {
+                for (int i = 0; i < 20; ++i)
+                {
+                    found[t].push_back(
+                        system->LoadFX(("fx/t" + std::to_string((i + t * 5) % 20)).c_str(), false, 4));
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(system->GetRecordCount(), 40);
+    EXPECT_EQ(lua.runs.size(), 20u);
+    for (int t = 0; t < 4; ++t)
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            ParticleFX* fx = found[t][i];
+            ASSERT_NE(fx, nullptr);
+            EXPECT_EQ(fx->particleCount, (i + t * 5) % 20);
+            EXPECT_EQ(fx, system->LoadFX(fx->name, false, 4));
+        }
+    }
 }

@@ -318,3 +318,21 @@ TEST_F(ParticleFXLuaTest, UIEmittersRunFXAndAreFreedWhileRunning)
     UI_SetHooks(nullptr);
     UI_SetParticleHooks(nullptr);
 }
+
+TEST_F(ParticleFXLuaTest, ReloadAllTakesEditedFiles)
+{
+    std::string path =
+        WriteUserFile("glow.lua", "PartFXParm('num_parts', 2)\nFXAddNew()\nFXParm('num_parts', 1)\n");
+    ParticleFX* fx = GetParticleFXSystem().AcquireFX(path.c_str());
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->particleCount, 2);
+    WriteUserFile("glow.lua", "PartFXParm('num_parts', 6)\nFXAddNew()\nFXParm('num_parts', 4)\n");
+    GetParticleFXSystem().ReloadAll();
+    // The definition stays where it was, so what holds it sees the edit.
+    EXPECT_EQ(GetParticleFXSystem().AcquireFX(path.c_str()), fx);
+    EXPECT_EQ(fx->particleCount, 6);
+    ASSERT_NE(fx->next, nullptr);
+    EXPECT_EQ(fx->next->particleCount, 4);
+    EXPECT_TRUE(fx->loaded);
+    EXPECT_TRUE(Capture().reports.empty()) << AllReports();
+}
