@@ -9,6 +9,8 @@ extern "C"
 
 #include "ModsTestSupport.h"
 #include "cv/Memory.h"
+#include "editors/EditorsRegistration.h"
+#include "editors/mods/ScreenCreateMod.h"
 #include "scripting/LuaManager.h"
 #include "scripting/SquirrelManager.h"
 
@@ -317,4 +319,47 @@ TEST_F(ModManagerTest, AutoexecScriptsOfEnabledModsRunAndMarkTheAppliedSet)
     EXPECT_FALSE(mods.HaveActiveModsChanged());
     GetSquirrelManager().Shutdown();
     GetLuaManager().Shutdown();
+}
+
+TEST_F(ModManagerTest, CreateAndPublishReadOnlyFromModFolders)
+{
+    Mods_RegisterScreens();
+    std::string good = AddMod("Good", ModInfoText("Good"));
+    Write("docs://Elsewhere/mod-info.xml", ModInfoText("Elsewhere"));
+    Write("docs://Emberline Mods/semi;colon/mod-info.xml", ModInfoText("Semicolon"));
+    ScreenCreateMod* create = GetScreenCreateMod();
+    ASSERT_NE(create, nullptr);
+    create->mod = ModInfo();
+    for (const char* path :
+         {"docs://Elsewhere/mod-info.xml", "docs://Emberline Mods/../Elsewhere/mod-info.xml",
+          "docs://Emberline Mods/semi;colon/mod-info.xml", "docs://Emberline Mods/mod-info.xml",
+          "mod-info.xml", "/etc/mod-info.xml"})
+    {
+        create->OnScreenMessage("SelectedFolder", path);
+        EXPECT_STREQ(create->mod.title.CStr(), "") << path;
+    }
+    create->OnScreenMessage("SelectedFolder", nullptr);
+    create->OnScreenMessage("SelectedFolder", (good + "/mod-info.xml").c_str());
+    EXPECT_STREQ(create->mod.title.CStr(), "Good");
+    EXPECT_EQ(create->mod.source_folder, (good + "/").c_str());
+
+    // The publish screen recognises a published item by its title.
+    ScreenPublishMod* publish = GetScreenPublishMod();
+    publish->mod = ModInfo();
+    publish->OnScreenMessage("ModFolder", "docs://Elsewhere/");
+    EXPECT_STREQ(publish->mod.title.CStr(), "");
+    publish->OnScreenMessage("ModFolder", (good + "/").c_str());
+    EXPECT_STREQ(publish->mod.title.CStr(), "Good");
+    publish->OnEnter();
+    EXPECT_STREQ(publish->mod.id.CStr(), "");
+    Ugc().items = {{"77", "Other", "docs://Workshop/Other"}, {"91", "Good", "docs://Workshop/Good"}};
+    publish->OnEnter();
+    EXPECT_STREQ(publish->mod.id.CStr(), "91");
+    cv_ugc_publish_desc_t* description = publish->mod.BuildPublishDescription();
+    ASSERT_NE(description, nullptr);
+    EXPECT_STREQ(description->id, "91");
+    EXPECT_STREQ(description->title, "Good");
+    EXPECT_EQ(description->folder, nullptr);
+    EXPECT_EQ(description->visibility, 2);
+    ModInfo::FreePublishDescription(description);
 }
