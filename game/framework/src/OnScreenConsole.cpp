@@ -127,8 +127,8 @@ void OnScreenConsole::Draw()
 {
     cv_api_t* api = Framework_GetEngineApi();
     cv_graphics_api_t* graphics = api != nullptr ? api->graphics : nullptr;
-    if (!initialised || graphics == nullptr || graphics->GetFont == nullptr || graphics->DrawText == nullptr ||
-        graphics->GetTextHeight == nullptr || lines.Count() == 0)
+    if (!initialised || graphics == nullptr || graphics->GetFont == nullptr ||
+        graphics->DrawText == nullptr || graphics->GetTextHeight == nullptr || lines.Count() == 0)
     {
         return;
     }

@@ -43,7 +43,8 @@ class EditorFilePickerTest : public EditorScreenFixture
         WriteFile("stages/arena.xml");
     }
 
-    void Open(const char* folder, const char* wildcard, bool recurse, bool allowNone, const char* key = "Picked")
+    void Open(const char* folder, const char* wildcard, bool recurse, bool allowNone,
+              const char* key = "Picked")
     {
         GetEmberlineCore().OpenFilePicker(key, folder, wildcard, recurse, allowNone);
         Manager().Update(0.0f);
@@ -205,8 +206,9 @@ TEST_F(EditorFilePickerTest, ASecondPressOnTheSameLineSoonAfterChoosesIt)
         int line;
         bool overList;
     };
-    for (Case c : {Case{0.6f, 100, 100, 2, true}, Case{0.1f, 110, 100, 2, true}, Case{0.1f, 100, 100, 3, true},
-                   Case{0.1f, 100, 100, 2, false}, Case{0.1f, 100, 100, -1, true}})
+    for (Case c :
+         {Case{0.6f, 100, 100, 2, true}, Case{0.1f, 110, 100, 2, true}, Case{0.1f, 100, 100, 3, true},
+          Case{0.1f, 100, 100, 2, false}, Case{0.1f, 100, 100, -1, true}})
     {
         press.Press(100, 100, 2, true);
         press.Tick(c.wait);

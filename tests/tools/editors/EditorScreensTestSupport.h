@@ -156,9 +156,15 @@ class EditorScreenFixture : public sctest::ScreenFixture
         return screen;
     }
 
-    static constexpr const char* kSharedScreens[] = {"Editors",          "EditorPopup",         "FilePicker",
-                                                     "ColorPicker",      "EditorValueSelector", "KeyValueStoreEditor",
-                                                     "KeyValueStoreEditorSub", "EngineSettings", "DatabaseSearcher"};
+    static constexpr const char* kSharedScreens[] = {"Editors",
+                                                     "EditorPopup",
+                                                     "FilePicker",
+                                                     "ColorPicker",
+                                                     "EditorValueSelector",
+                                                     "KeyValueStoreEditor",
+                                                     "KeyValueStoreEditorSub",
+                                                     "EngineSettings",
+                                                     "DatabaseSearcher"};
 
     std::string root;
     TestActorServices actors;

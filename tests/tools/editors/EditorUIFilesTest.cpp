@@ -111,7 +111,8 @@ TEST_F(EditorUIFilesTest, SharedEditorScreensLoadWithTheComponentsTheyUse)
         {
             UIComp* comp = screen->uiSet->GetCompByIndex(i);
             EXPECT_TRUE(comp->loaded) << comp->name.CStr();
-            EXPECT_EQ(screen->uiSet->GetComp(comp->name.CStr()), comp) << "two components named " << comp->name.CStr();
+            EXPECT_EQ(screen->uiSet->GetComp(comp->name.CStr()), comp)
+                << "two components named " << comp->name.CStr();
         }
     }
     for (const CompUse& use : kCompsUsed)

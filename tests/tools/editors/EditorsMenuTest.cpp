@@ -52,8 +52,9 @@ TEST_F(EditorsMenuTest, ButtonsPushTheToolsByName)
         const char* button;
         const char* screen;
     };
-    for (Case c : {Case{"ActorTypeEditor", "ActorTypeEditor"}, Case{"ParticleEffectEditor", "ParticleEffectEditor"},
-                   Case{"ModelViewer", "ModelViewer"}, Case{"EngineSettings", "EngineSettings"}})
+    for (Case c :
+         {Case{"ActorTypeEditor", "ActorTypeEditor"}, Case{"ParticleEffectEditor", "ParticleEffectEditor"},
+          Case{"ModelViewer", "ModelViewer"}, Case{"EngineSettings", "EngineSettings"}})
     {
         SCOPED_TRACE(c.button);
         ResetStack();
@@ -151,7 +152,9 @@ class EditorPopupTest : public EditorScreenFixture
         EditorScreenFixture::SetUp();
         popup = Editor<ScreenEditorPopup>("EditorPopup");
         ASSERT_NE(popup, nullptr);
-        GiveComps(popup, {{"Title", "TEXTBOX"}, {"Button_0", "BUTTON"}, {"Button_1", "BUTTON"}, {"Button_2", "BUTTON"}});
+        GiveComps(
+            popup,
+            {{"Title", "TEXTBOX"}, {"Button_0", "BUTTON"}, {"Button_1", "BUTTON"}, {"Button_2", "BUTTON"}});
         reply = new ReplyScreen("Asker");
         owned.push_back(reply);
         reply->preloaded = true;

@@ -118,7 +118,8 @@ class DatabaseSearcherTest : public EditorScreenFixture
         EditorScreenFixture::SetUp();
         searcher = Editor<ScreenDatabaseSearcher>("DatabaseSearcher");
         ASSERT_NE(searcher, nullptr);
-        GiveComps(searcher, {{"Filter", "EDITBOX"}, {"DatabaseList", "LISTBOX"}, {"NumberOfFiles", "TEXTBOX"}});
+        GiveComps(searcher,
+                  {{"Filter", "EDITBOX"}, {"DatabaseList", "LISTBOX"}, {"NumberOfFiles", "TEXTBOX"}});
         DataManager* data = DataManager::GetFrameworkInstance();
         data->ReleaseAll();
         DMDatabase* weapons = data->CreateDatabase("weapons.xml");
@@ -165,10 +166,10 @@ TEST_F(DatabaseSearcherTest, NamesKeysAndValuesOfEveryLoadedDatabaseMatch)
         const char* filter;
         std::vector<std::string> lines;
     };
-    for (const Case& c : {Case{"weap", {"weapons.xml"}}, Case{"damage", {"weapons.xml"}},
-                          Case{"roar", {"monsters.xml"}}, Case{"glow_colour", {"weapons.xml"}},
-                          Case{"dagon", {"monsters.xml"}}, Case{".xml", {"weapons.xml", "monsters.xml"}},
-                          Case{"Roar", {}}})
+    for (const Case& c :
+         {Case{"weap", {"weapons.xml"}}, Case{"damage", {"weapons.xml"}}, Case{"roar", {"monsters.xml"}},
+          Case{"glow_colour", {"weapons.xml"}}, Case{"dagon", {"monsters.xml"}},
+          Case{".xml", {"weapons.xml", "monsters.xml"}}, Case{"Roar", {}}})
     {
         SCOPED_TRACE(c.filter);
         TypeFilter(c.filter);
@@ -184,7 +185,8 @@ TEST_F(DatabaseSearcherTest, NamesKeysAndValuesOfEveryLoadedDatabaseMatch)
 
 TEST_F(DatabaseSearcherTest, LoadingAllDatabasesAddsTheDataFiles)
 {
-    WriteFile("extra.xml", "<?xml version=\"1.0\"?><root><array id=\"A\"><node id=\"n\" v=\"roar\"/></array></root>");
+    WriteFile("extra.xml",
+              "<?xml version=\"1.0\"?><root><array id=\"A\"><node id=\"n\" v=\"roar\"/></array></root>");
     Show(searcher);
     TypeFilter("roar");
     EXPECT_EQ(Count(), "1 files");

@@ -15,8 +15,8 @@ using namespace edtest;
 
 namespace
 {
-const char* const kTypes[] = {"BOOLEAN", "FLOAT",           "INTEGER", "STRING",   "STAGE_OBJECT_REFERENCE",
-                              "BITMAP",  "SOUND",           "ACTOR_TYPE", "PARTICLE_EFFECT", "POSITION",
+const char* const kTypes[] = {"BOOLEAN", "FLOAT", "INTEGER",    "STRING",          "STAGE_OBJECT_REFERENCE",
+                              "BITMAP",  "SOUND", "ACTOR_TYPE", "PARTICLE_EFFECT", "POSITION",
                               "PATH"};
 
 // Sounds by name: the resource is the name's own text.
@@ -83,7 +83,10 @@ class KeyValueStoreEditorTest : public EditorScreenFixture
         return editor->GetComp(String::Format("value_%d_%s", row, suffix).CStr());
     }
 
-    std::string Text(int row, const char* suffix) { return ScreenManager::GetCompText(Cell(row, suffix)).CStr(); }
+    std::string Text(int row, const char* suffix)
+    {
+        return ScreenManager::GetCompText(Cell(row, suffix)).CStr();
+    }
 
     void Type(int row, const char* suffix, const char* text)
     {
@@ -153,7 +156,8 @@ TEST_F(KeyValueStoreEditorTest, TypedNamesAndValuesAreCommittedByTheirRules)
         const char* typed;
         const char* name;
     };
-    for (Case c : {Case{"9lives", "lives"}, Case{"12", "NewKey"}, Case{"a b", "ab"}, Case{"fast_one", "fast_one"}})
+    for (Case c :
+         {Case{"9lives", "lives"}, Case{"12", "NewKey"}, Case{"a b", "ab"}, Case{"fast_one", "fast_one"}})
     {
         SCOPED_TRACE(c.typed);
         Type(0, "id", c.typed);
@@ -177,8 +181,9 @@ TEST_F(KeyValueStoreEditorTest, TypedNamesAndValuesAreCommittedByTheirRules)
         const char* typed;
         const char* stored;
     };
-    for (ValueCase c : {ValueCase{0, "2.25", "2.25"}, ValueCase{0, "abc", "0"}, ValueCase{0, "", "0"},
-                        ValueCase{1, "12.7", "12"}, ValueCase{1, "x5", "0"}, ValueCase{2, "new text", "new text"}})
+    for (ValueCase c :
+         {ValueCase{0, "2.25", "2.25"}, ValueCase{0, "abc", "0"}, ValueCase{0, "", "0"},
+          ValueCase{1, "12.7", "12"}, ValueCase{1, "x5", "0"}, ValueCase{2, "new text", "new text"}})
     {
         SCOPED_TRACE(c.typed);
         Type(c.row, "value", c.typed);
@@ -249,8 +254,10 @@ TEST_F(KeyValueStoreEditorTest, PickerRepliesLandInThePendingKeyOnly)
 
     Click("value_0_value");
     EXPECT_EQ(editor->pendingReference, store.GetKeyValue("target"));
-    editor->OnScreenMessage("SelectStageObjectReference", String::Format("%d", (int)marker->GetHandle()).CStr());
-    EXPECT_EQ(static_cast<KeyValueStageObjectReference*>(store.GetKeyValue("target"))->GetStageObject(), marker);
+    editor->OnScreenMessage("SelectStageObjectReference",
+                            String::Format("%d", (int)marker->GetHandle()).CStr());
+    EXPECT_EQ(static_cast<KeyValueStageObjectReference*>(store.GetKeyValue("target"))->GetStageObject(),
+              marker);
     EXPECT_EQ(Text(0, "value"), String::Format("#%d MARKER", (int)marker->GetHandle()).CStr());
     // The object gone, the reference shows that it is empty.
     stage.DeleteStageObject(marker);

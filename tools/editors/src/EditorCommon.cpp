@@ -189,5 +189,6 @@ String Editor_RemoveSoundExtensions(const char* text)
 
 bool Editor_IsTrueText(const char* text)
 {
-    return text != nullptr && (strcmp(text, "1") == 0 || strcmp(text, "true") == 0 || strcmp(text, "TRUE") == 0);
+    return text != nullptr &&
+           (strcmp(text, "1") == 0 || strcmp(text, "true") == 0 || strcmp(text, "TRUE") == 0);
 }

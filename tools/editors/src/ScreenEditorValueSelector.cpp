@@ -126,8 +126,8 @@ void ScreenEditorValueSelector::SelectNone()
 {
     if (replyScreen != nullptr)
     {
-        CV_Core_DeveloperPrint("Sending selection message NONE to screen %s: %s = null", replyScreen->GetName(),
-                               replyKey.CStr());
+        CV_Core_DeveloperPrint("Sending selection message NONE to screen %s: %s = null",
+                               replyScreen->GetName(), replyKey.CStr());
         GetScreenManager().SendScreenMessage(replyScreen, replyKey.CStr(), nullptr);
     }
     GetScreenManager().PopScreen(this, true);

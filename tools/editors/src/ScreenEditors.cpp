@@ -43,9 +43,7 @@ bool ScreenEditors::Preload()
     return true;
 }
 
-void ScreenEditors::Update(float)
-{
-}
+void ScreenEditors::Update(float) {}
 
 void ScreenEditors::OpenStageEditorOnNewStage()
 {

@@ -30,7 +30,8 @@ bool Is(const char* a, const char* b)
 
 String RowName(int index, const char* suffix)
 {
-    return suffix != nullptr ? String::Format("value_%d_%s", index, suffix) : String::Format("value_%d", index);
+    return suffix != nullptr ? String::Format("value_%d_%s", index, suffix)
+                             : String::Format("value_%d", index);
 }
 
 void CopyColumn(UIComp* cell, UIComp* heading)
@@ -129,31 +130,32 @@ String ScreenKeyValueStoreEditor::GetValueButtonText(KeyValue* value)
     }
     switch (value->GetType())
     {
-        case KEY_VALUE_TYPE_STAGE_OBJECT_REFERENCE:
+    case KEY_VALUE_TYPE_STAGE_OBJECT_REFERENCE:
+    {
+        StageObject* object = static_cast<KeyValueStageObjectReference*>(value)->GetStageObject();
+        if (object == nullptr)
         {
-            StageObject* object = static_cast<KeyValueStageObjectReference*>(value)->GetStageObject();
-            if (object == nullptr)
-            {
-                return String("NONE - Pick...");
-            }
-            String text = String::Format("#%d %s", (int)object->GetHandle(), StageObject::GetTypeName(object->GetKind()));
-            if (object->IsType(SO_KIND_ACTOR))
-            {
-                ActorType* type = static_cast<SOActor*>(object)->GetActorType();
-                String typeName(type != nullptr ? type->GetName() : "");
-                typeName.Replace("actors/", "");
-                typeName.Replace(".xml", "");
-                text.AppendFormat(": %s", typeName.CStr());
-            }
-            return text;
+            return String("NONE - Pick...");
         }
-        case KEY_VALUE_TYPE_PATH:
-            return String::Format("%d points - Edit...", static_cast<KeyValuePath*>(value)->points.Count());
-        default:
+        String text =
+            String::Format("#%d %s", (int)object->GetHandle(), StageObject::GetTypeName(object->GetKind()));
+        if (object->IsType(SO_KIND_ACTOR))
         {
-            String text = value->GetValueAsString();
-            return text.IsEmpty() ? String("NONE - Pick...") : text;
+            ActorType* type = static_cast<SOActor*>(object)->GetActorType();
+            String typeName(type != nullptr ? type->GetName() : "");
+            typeName.Replace("actors/", "");
+            typeName.Replace(".xml", "");
+            text.AppendFormat(": %s", typeName.CStr());
         }
+        return text;
+    }
+    case KEY_VALUE_TYPE_PATH:
+        return String::Format("%d points - Edit...", static_cast<KeyValuePath*>(value)->points.Count());
+    default:
+    {
+        String text = value->GetValueAsString();
+        return text.IsEmpty() ? String("NONE - Pick...") : text;
+    }
     }
 }
 
@@ -167,7 +169,8 @@ void ScreenKeyValueStoreEditor::RebuildRows()
     UIComp* title = GetComp("StageObjectName");
     if (stageObject != nullptr)
     {
-        ScreenManager::SetCompText(title, "%s #%d %s Key Values", StageObject::GetTypeName(stageObject->GetKind()),
+        ScreenManager::SetCompText(title, "%s #%d %s Key Values",
+                                   StageObject::GetTypeName(stageObject->GetKind()),
                                    (int)stageObject->GetHandle(), stageObject->GetName());
     }
     else
@@ -196,8 +199,10 @@ void ScreenKeyValueStoreEditor::RebuildRows()
         row->align = 4;
         if (group != nullptr)
         {
-            SetProperty(row, "marker.area_width", group->GetPropertyValueAsString("marker.area_width").CStr());
-            SetProperty(row, "marker.area_height", group->GetPropertyValueAsString("marker.area_height").CStr());
+            SetProperty(row, "marker.area_width",
+                        group->GetPropertyValueAsString("marker.area_width").CStr());
+            SetProperty(row, "marker.area_height",
+                        group->GetPropertyValueAsString("marker.area_height").CStr());
         }
 
         UIComp* id = Editor_CreateComp(this, "EDITBOX", "EditorEditboxWide", RowName(i, "id").CStr(), row);
@@ -212,7 +217,8 @@ void ScreenKeyValueStoreEditor::RebuildRows()
             ScreenManager::SetCompText(id, "%s", value->GetName() != nullptr ? value->GetName() : "");
         }
 
-        UIComp* type = Editor_CreateComp(this, "TEXTBOX", "EditorSmallTextbox", RowName(i, "type").CStr(), row);
+        UIComp* type =
+            Editor_CreateComp(this, "TEXTBOX", "EditorSmallTextbox", RowName(i, "type").CStr(), row);
         if (type != nullptr)
         {
             CopyColumn(type, headingType);
@@ -372,58 +378,58 @@ void ScreenKeyValueStoreEditor::RowAction(int index, const char* action)
     EmberlineCore& core = GetEmberlineCore();
     switch (value->GetType())
     {
-        case KEY_VALUE_TYPE_BOOLEAN:
+    case KEY_VALUE_TYPE_BOOLEAN:
+    {
+        KeyValueBoolean* flag = static_cast<KeyValueBoolean*>(value);
+        flag->value = !flag->value;
+        break;
+    }
+    case KEY_VALUE_TYPE_STAGE_OBJECT_REFERENCE:
+    {
+        Screen* selector = Screen::FindScreen("StageEditorSelectStageObject");
+        if (selector != nullptr)
         {
-            KeyValueBoolean* flag = static_cast<KeyValueBoolean*>(value);
-            flag->value = !flag->value;
-            break;
+            manager.SendScreenMessage(selector, "ReturnMessageKey", "SelectStageObjectReference");
+            manager.SendScreenMessage(selector, "Message", "Select stage object reference.");
+            manager.PushScreen(selector, 0);
         }
-        case KEY_VALUE_TYPE_STAGE_OBJECT_REFERENCE:
+        pendingReference = value;
+        break;
+    }
+    case KEY_VALUE_TYPE_BITMAP:
+        pendingFile = value;
+        core.OpenFilePicker("SelectedValue", "", "*.png;*.jpg", true, true);
+        break;
+    case KEY_VALUE_TYPE_SOUND:
+        pendingFile = value;
+        core.OpenFilePicker("SelectedValue", "", "*.wav;*.ogg;*.mp3", true, true);
+        break;
+    case KEY_VALUE_TYPE_ACTOR_TYPE:
+        pendingFile = value;
+        core.OpenFilePicker("SelectedValue", "actors/", "*.xml", true, true);
+        break;
+    case KEY_VALUE_TYPE_PARTICLE_EFFECT:
+        pendingFile = value;
+        core.OpenFilePicker("SelectedValue", "effects/", "*.xml", true, true);
+        break;
+    case KEY_VALUE_TYPE_POSITION:
+    case KEY_VALUE_TYPE_PATH:
+    {
+        const bool isPath = value->GetType() == KEY_VALUE_TYPE_PATH;
+        Screen* target = Screen::FindScreen(isPath ? "StageEditorEditPath" : "StageEditorSetPosition");
+        if (target != nullptr)
         {
-            Screen* selector = Screen::FindScreen("StageEditorSelectStageObject");
-            if (selector != nullptr)
-            {
-                manager.SendScreenMessage(selector, "ReturnMessageKey", "SelectStageObjectReference");
-                manager.SendScreenMessage(selector, "Message", "Select stage object reference.");
-                manager.PushScreen(selector, 0);
-            }
-            pendingReference = value;
-            break;
+            manager.SendScreenMessage(target, "ReturnMessageKey",
+                                      isPath ? "EditKeyValuePath" : "SetKeyValuePosition");
+            manager.SendScreenMessage(target, "Message", isPath ? "Edit Path" : "Set key value position");
+            manager.SendScreenMessage(target, "Value", value->GetValueAsString().CStr());
+            manager.PushScreen(target, 0);
         }
-        case KEY_VALUE_TYPE_BITMAP:
-            pendingFile = value;
-            core.OpenFilePicker("SelectedValue", "", "*.png;*.jpg", true, true);
-            break;
-        case KEY_VALUE_TYPE_SOUND:
-            pendingFile = value;
-            core.OpenFilePicker("SelectedValue", "", "*.wav;*.ogg;*.mp3", true, true);
-            break;
-        case KEY_VALUE_TYPE_ACTOR_TYPE:
-            pendingFile = value;
-            core.OpenFilePicker("SelectedValue", "actors/", "*.xml", true, true);
-            break;
-        case KEY_VALUE_TYPE_PARTICLE_EFFECT:
-            pendingFile = value;
-            core.OpenFilePicker("SelectedValue", "effects/", "*.xml", true, true);
-            break;
-        case KEY_VALUE_TYPE_POSITION:
-        case KEY_VALUE_TYPE_PATH:
-        {
-            const bool isPath = value->GetType() == KEY_VALUE_TYPE_PATH;
-            Screen* target = Screen::FindScreen(isPath ? "StageEditorEditPath" : "StageEditorSetPosition");
-            if (target != nullptr)
-            {
-                manager.SendScreenMessage(target, "ReturnMessageKey",
-                                          isPath ? "EditKeyValuePath" : "SetKeyValuePosition");
-                manager.SendScreenMessage(target, "Message", isPath ? "Edit Path" : "Set key value position");
-                manager.SendScreenMessage(target, "Value", value->GetValueAsString().CStr());
-                manager.PushScreen(target, 0);
-            }
-            pendingPositionOrPath = value;
-            break;
-        }
-        default:
-            break;
+        pendingPositionOrPath = value;
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -605,8 +611,8 @@ void ScreenKeyValueStoreEditor::Draw()
     CV_Graphics_SetAlpha(&half);
     CV_Graphics_DrawRect(&zero, &boxY, &boxWidth, &boxHeight);
     CV_Graphics_SetColor(&one, &one, &one);
-    const Array<String>& used = KeyValue::GetUsedKeyNames(
-        store->GetKeyValueByIndex(atoi(focused->name.CStr() + 6))->GetType());
+    const Array<String>& used =
+        KeyValue::GetUsedKeyNames(store->GetKeyValueByIndex(atoi(focused->name.CStr() + 6))->GetType());
     const float textX = 5.0f;
     for (int i = 0; i < count; ++i)
     {

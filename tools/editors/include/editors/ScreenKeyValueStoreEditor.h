@@ -33,7 +33,8 @@ class ScreenKeyValueStoreEditor : public Screen
     // Copies the edit box texts (names; FLOAT, INTEGER and STRING values) into the store.
     void Commit();
     void RowAction(int index, const char* action);
-    // A key of the type named (e.g. "FLOAT") named "new_%d" from the shared counter; null for an unknown type.
+    // A key of the type named (e.g. "FLOAT") named "new_%d" from the shared counter; null for an unknown
+    // type.
     KeyValue* AddKey(const char* typeName);
     // The row's value cell text of a picker value.
     static String GetValueButtonText(KeyValue* value);
