@@ -229,6 +229,8 @@ TEST_F(KeyValueStoreEditorTest, BooleansFlipAndRowsAreDeleted)
     EXPECT_EQ(Text(0, "value"), "true");
     // A row index outside the store and a marker's own name do nothing.
     Click("value_7_value");
+    Click("value_-1_value");
+    Click("value_99999999999999999999_value");
     Click("value_0");
     EXPECT_TRUE(store.GetBoolean("on", false));
     Click("value_0_delete");

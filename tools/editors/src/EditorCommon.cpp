@@ -1,5 +1,6 @@
 #include "editors/EditorCommon.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +60,9 @@ bool Editor_ParseRowName(const char* name, const char* prefix, int* index, Strin
     number[length] = 0;
     if (index != nullptr)
     {
-        *index = atoi(number);
+        // atoi's reading, kept inside the int range: names come from UI files.
+        const long long value = strtoll(number, nullptr, 10);
+        *index = value > INT_MAX ? INT_MAX : (value < INT_MIN ? INT_MIN : (int)value);
     }
     if (action != nullptr)
     {

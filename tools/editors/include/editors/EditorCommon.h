@@ -23,8 +23,9 @@ float Editor_ReadEditboxNumber(UIComp* editbox, float current);
 int Editor_ReadEditboxInteger(UIComp* editbox, int current);
 
 // Row component names "<prefix><index>_<action>" such as "value_3_id": true when the name begins with the
-// prefix; the index is the number up to the next "_" (atoi rule; a field of 512 characters or more gives no
-// index and false), the action is the text after that "_" (empty for a row marker "value_3").
+// prefix; the index is the number up to the next "_" (atoi rule, limited to the int range; a field of 512
+// characters or more gives no index and false), the action is the text after that "_" (empty for a row marker
+// "value_3").
 bool Editor_ParseRowName(const char* name, const char* prefix, int* index, String* action);
 
 // A component made at run time on the screen for a table row or a generated check box: created at (0, 0),
