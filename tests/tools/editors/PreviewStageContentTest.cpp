@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../game/screens/ContentTestSupport.h"
 #include "actors/core/ActorStageServices.h"
 #include "cv/Core.h"
 #include "cv/DataManager.h"
@@ -28,69 +29,9 @@ namespace
 {
 const int kPreviewCells = 10;
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-class PreviewStageContentTest : public ::testing::Test
+class PreviewStageContentTest : public contenttest::ContentFixture
 {
   protected:
-    void SetUp() override
-    {
-        const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/cv_preview_stage_XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        char* made = mkdtemp(buffer.data());
-        ASSERT_NE(made, nullptr);
-        root = made;
-        char resolved[PATH_MAX];
-        ASSERT_NE(realpath((std::string(CV_TEST_DATA_DIR) + "/../../assets").c_str(), resolved), nullptr);
-        assets = resolved;
-        CVI_SetBundleDirectory(assets.c_str());
-        CVI_SetUserBaseDirectory((root + "/user").c_str());
-        CVI_InitializeFileSystems();
-        CVI_InitializeUserPaths("Developer", "Game");
-        CV_File_AddSearchPath("res://", false);
-        CV_File_AddSearchPath("res://data", true);
-        Actors_InstallStageServices();
-        for (uint32_t kind = 1; kind < SO_KIND_COUNT; ++kind)
-        {
-            StageObjectPool::SetSize(kind, 16);
-        }
-        StageObjectPool::Global()->Init();
-        SetCurrentStage(&stage);
-        GroundTileType::LoadGroundTileTypes();
-    }
-    void TearDown() override
-    {
-        SetActiveStageListener(nullptr);
-        stage.Free();
-        SetCurrentStage(nullptr);
-        StageObjectPool::Global()->Destroy();
-        for (uint32_t kind = 1; kind < SO_KIND_COUNT; ++kind)
-        {
-            StageObjectPool::SetSize(kind, StageObjectPool::GetDefaultSize(kind));
-        }
-        StageObjectPool::SetKindClass(SO_KIND_ACTOR, nullptr);
-        SetStageActorServices(nullptr);
-        GroundTileType::FreeAll();
-        CV_File_RemoveSearchPath("res://data");
-        CV_File_RemoveSearchPath("res://");
-        DataManager::GetFrameworkInstance()->ReleaseAll();
-        CVI_ShutdownFileSystems();
-        CVI_SetUserBaseDirectory(nullptr);
-        CVI_SetBundleDirectory(nullptr);
-        if (root.size() > 5)
-        {
-            (void)!system(("rm -rf '" + root + "'").c_str());
-        }
-    }
-
     // Size, ambient light and every cell's tile type of a stage file as the reader leaves it.
     std::string Summary(const char* path)
     {
@@ -119,15 +60,13 @@ class PreviewStageContentTest : public ::testing::Test
         }
         return text;
     }
-
-    std::string root;
-    std::string assets;
-    Stage stage;
 };
 } // namespace
 
 TEST_F(PreviewStageContentTest, ThePreviewStageIsAStoneFloorWrittenByTheStageWriter)
 {
+    MakeStage();
+    GroundTileType::LoadGroundTileTypes();
     GroundTileType* stone = GroundTileType::GetById("ground-tiles/stone");
     ASSERT_NE(stone, nullptr);
     ASSERT_TRUE(stage.Init(kPreviewCells, kPreviewCells, 60, 2));
@@ -165,12 +104,13 @@ TEST_F(PreviewStageContentTest, ThePreviewStageIsAStoneFloorWrittenByTheStageWri
         const std::string target = std::string(out) + "/" + kActorTypePreviewStage;
         mkdir((std::string(out) + "/stages").c_str(), 0755);
         std::ofstream(target, std::ios::binary)
-            << ReadBytes(CV_ConvertStaticPathToNativeOSPath(written.c_str()).CStr());
+            << contenttest::ReadBytes(CV_ConvertStaticPathToNativeOSPath(written.c_str()).CStr());
     }
 
     const std::string rebuilt = Summary(written.c_str());
     const std::string committed = Summary(kActorTypePreviewStage);
     EXPECT_EQ(rebuilt.substr(0, 8), "10x10 60");
+    EXPECT_EQ(Join(TakeProblems()), "");
     EXPECT_EQ(rebuilt, committed) << kActorTypePreviewStage
                                   << " differs from the stage built here: run scripts/make_content.sh";
 }
