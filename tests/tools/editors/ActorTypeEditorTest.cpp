@@ -95,6 +95,21 @@ TEST_F(ActorTypeEditorTest, FieldsApplyTheirTextAndTheDefaultsOfEmptyBoxes)
 TEST_F(ActorTypeEditorTest, AFlagBoxTogglesItsOwnBitOnly)
 {
     ActorType* type = Open("actors/test/big-spider.xml");
+    // One box per flag bit, made at run time and never saved, ticked from the type's flags.
+    int boxes = 0;
+    for (int i = 0; i < editor.uiSet->GetNumComps(); ++i)
+    {
+        UIComp* comp = editor.uiSet->GetCompByIndex(i);
+        if (strncmp(comp->name.CStr(), "ActorFlag_", 10) == 0)
+        {
+            ++boxes;
+            EXPECT_FALSE(comp->save_to_ui_xml) << comp->name.CStr();
+            EXPECT_EQ(comp->type, UICOMP_CHECKBOX);
+        }
+    }
+    EXPECT_EQ(boxes, 16);
+    EXPECT_TRUE(ScreenManager::IsChecked(editor.GetComp("ActorFlag_SOLID")));
+    EXPECT_FALSE(ScreenManager::IsChecked(editor.GetComp("ActorFlag_STATIC")));
     uint32_t before = type->properties.flags;
     Click(editor, "ActorFlag_PROJECTILE", UICOMP_CHECKBOX);
     EXPECT_EQ(type->properties.flags, before | ACTOR_FLAG_PROJECTILE);

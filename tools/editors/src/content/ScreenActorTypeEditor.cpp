@@ -205,32 +205,34 @@ bool ScreenActorTypeEditor::OnInputEvent(cv_event_t* event)
 void ScreenActorTypeEditor::CreateFlagCheckboxes()
 {
     ScreenManager& manager = GetScreenManager();
+    UIComp* parent = GetComp("AlignerFlags");
     for (int bit : kActorTypeEditorFlagBits)
     {
         const char* flagName = GetActorFlagName(bit);
         String name = String::Format("ActorFlag_%s", flagName);
         UIComp* box = GetComp(name.CStr());
-        if (box == nullptr && manager.GetTopScreen() == this)
+        if (box == nullptr)
         {
-            box = manager.CreateComponentOnTopScreen("CHECKBOX", 0.0f, 0.0f);
+            box = Editor_CreateComp(this, "CHECKBOX", "EditorCheckbox", name.CStr(), parent);
+        }
+        else
+        {
+            UIComp* checkboxTemplate = manager.GetTemplate("EditorCheckbox");
+            if (checkboxTemplate != nullptr)
+            {
+                manager.ChangeComponentInheritTemplate(box, checkboxTemplate);
+            }
+            if (parent != nullptr && box->parent != parent)
+            {
+                manager.ChangeComponentParent(box, parent);
+            }
+            box->save_to_ui_xml = false;
         }
         if (box == nullptr)
         {
             continue;
         }
-        box->name.Assign(name.CStr());
-        box->save_to_ui_xml = false;
-        UIComp* checkboxTemplate = manager.GetTemplate("EditorCheckbox");
-        if (checkboxTemplate != nullptr)
-        {
-            manager.ChangeComponentInheritTemplate(box, checkboxTemplate);
-        }
-        UIComp* parent = GetComp("AlignerFlags");
-        if (parent != nullptr)
-        {
-            manager.ChangeComponentParent(box, parent);
-        }
-        box->SetPropertyValueFromString("align", "4");
+        box->SetPropertyValueFromString("align", "VCENTER");
         box->localize = false;
         if (box->type == UICOMP_CHECKBOX)
         {
@@ -485,7 +487,7 @@ bool ScreenActorTypeEditor::OnClick(UIComp* comp)
             return true;
         }
         Stage* current = GetCurrentStage();
-        if (current != nullptr)
+        if (current != nullptr && current->HasCells())
         {
             current->Init(current->GetWidth(), current->GetHeight(), 60, 2);
         }
