@@ -7,6 +7,7 @@
 #include "cv/Input.h"
 #include "cv/Memory.h"
 #include "editors/diagnostics/ActorAIPerformanceTestRunner.h"
+#include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/Screen.h"
@@ -241,7 +242,7 @@ void PerfLogger::Finish()
     cv_program_t* program = Framework_GetProgram();
     String text = GetResultText(gpu, program != nullptr ? program->parameters.width : 0,
                                 program != nullptr ? program->parameters.height : 0);
-    GetScreenManager().ShowPopup("Measurement", text.CStr(), GetResultButtons(),
+    GetEmberlineCore().ShowPopup("Measurement", text.CStr(), GetResultButtons(),
                                  Screen::FindScreen("PerformanceTests"), "SubmitResultsOnline");
 }
 
@@ -256,7 +257,7 @@ void PerfLogger::SendResult()
     text.Append(
         "The result has been sent to Vexlor online database. You can browse the results in Performance "
         "Tests screen.");
-    GetScreenManager().ShowPopup("Measurement", text.CStr(), "OK", Screen::FindScreen("PerformanceTests"),
+    GetEmberlineCore().ShowPopup("Measurement", text.CStr(), "OK", Screen::FindScreen("PerformanceTests"),
                                  "TestRan");
     state = PERF_IDLE;
     // A compromised result is never sent.

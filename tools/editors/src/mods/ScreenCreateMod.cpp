@@ -238,7 +238,7 @@ void ScreenPublishMod::OnScreenMessage(const char* key, const char* value)
 void ScreenPublishMod::ShowValidation()
 {
     String report = mod.Validate();
-    GetScreenManager().ShowPopup("Mod validation Result", report.IsEmpty() ? "OK" : report.CStr(), "OK",
+    GetEmberlineCore().ShowPopup("Mod validation Result", report.IsEmpty() ? "OK" : report.CStr(), "OK",
                                  nullptr, nullptr);
 }
 
@@ -377,7 +377,7 @@ void ScreenPublishingMod::Update(float dt)
 void ScreenPublishingMod::Finish(const char* text, const char* popupText)
 {
     ScreenManager::SetCompText(GetComp("Text"), "%s", text);
-    GetScreenManager().ShowPopup("Publish Result", popupText, "OK", nullptr, nullptr);
+    GetEmberlineCore().ShowPopup("Publish Result", popupText, "OK", nullptr, nullptr);
     finished = true;
 }
 

@@ -174,13 +174,13 @@ void ScreenMods::OnEnter()
     ModsUGC_RefreshItems();
     if (!ModsUGC_IsAvailable())
     {
-        GetScreenManager().ShowPopup("Mods not enabled", kNotEnabledText, "OK", nullptr, nullptr);
+        GetEmberlineCore().ShowPopup("Mods not enabled", kNotEnabledText, "OK", nullptr, nullptr);
         return;
     }
     if (show_about)
     {
         show_about = false;
-        GetScreenManager().ShowPopup("About Mods", kAboutText, "I Agree,I Don't Agree", this, "Agreement");
+        GetEmberlineCore().ShowPopup("About Mods", kAboutText, "I Agree,I Don't Agree", this, "Agreement");
     }
 }
 
