@@ -15,6 +15,7 @@
 #include "stage_editor/EditorOverlays.h"
 #include "stage_editor/ScreenStageEditor.h"
 #include "ui/UICompDropDownList.h"
+#include "ui/UICompTouchField.h"
 #include "ui/UISet.h"
 #include "world/Camera.h"
 #include "world/SODecal.h"
@@ -99,6 +100,7 @@ const char* const kMarkers[] = {"Editor",
                                 "TabGroundTileBrushMode_Paint",
                                 "TabGroundTileBrushMode_Fill"};
 const char* const kDropDowns[] = {"SoundSource_play_type", "Decal_blend", "Decal_sort_layer"};
+const char* const kTouchFields[] = {"InspectorTouchField"};
 
 const char* const kEditorData =
     "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><root><array id=\"tab_titles\">"
@@ -139,6 +141,10 @@ std::string UIText()
     for (const char* name : kDropDowns)
     {
         add(name, "DROPDOWNLIST");
+    }
+    for (const char* name : kTouchFields)
+    {
+        add(name, "TOUCHFIELD");
     }
     return xml + "</array></root>\n";
 }
@@ -630,9 +636,13 @@ TEST_F(EditorSidePanelTest, AnObjectBeingPlacedIsNotInspected)
     editor.ShowInspectorFor(light);
     EXPECT_EQ(editor.inspector.object, nullptr);
     editor.paletteSet.light.SetTarget(nullptr);
+    UICompTouchField* field = static_cast<UICompTouchField*>(Comp("InspectorTouchField"));
+    ASSERT_NE(field, nullptr);
+    field->SetValueY(200.0f);
     editor.ShowInspectorFor(light);
     EXPECT_EQ(editor.inspector.object, light);
     EXPECT_STREQ(editor.currentTab.CStr(), "Inspect");
+    EXPECT_FLOAT_EQ(field->GetValueY(), 0.0f);
     editor.ShowInspectorFor(nullptr);
     EXPECT_EQ(editor.inspector.object, light);
 }
@@ -712,4 +722,54 @@ TEST_F(EditorSidePanelTest, CursorCornersAndCircles)
     EXPECT_TRUE(EditorOverlays::IsDarkLight(0, 0, 0));
     EXPECT_FALSE(EditorOverlays::IsDarkLight(0.35f, 0.35f, 0.35f));
     EXPECT_EQ(EditorOverlays::PackColor(1, 0, 1, 0.5f), 0x80FF00FFu);
+}
+
+TEST_F(EditorSidePanelTest, EditingAnActorTypeLeavesARunningStageForAnEmptyOne)
+{
+    editor.undoStack.Push(&stage);
+    stage.CreateMarker(Vector3{100, 100, 0}, 10.0f);
+    editor.enterMode = STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE;
+    editor.EditActorType(nullptr);
+    EXPECT_EQ(editor.enterMode, STAGE_EDITOR_ENTER_RESTART_STAGE);
+    EXPECT_EQ(stage.GetWidth(), 4);
+    EXPECT_EQ(stage.GetHeight(), 4);
+    EXPECT_EQ(stage.GetNumberOfObjectsOfKind(SO_KIND_MARKER), 0);
+}
+
+TEST_F(EditorSidePanelTest, OverlaysFollowTheOpenTab)
+{
+    // The script brush: a circle of the default radius 10 under the pointer.
+    editor.SelectTab("Scripting");
+    editor.DrawOverlays();
+    EXPECT_EQ(recorder.lines.size(), (size_t)EditorOverlays::CircleSegments(10.0f));
+
+    // A prefab stage shows its pivot, dimmed while something is selected.
+    recorder.texts.clear();
+    recorder.rects.clear();
+    recorder.rectColors.clear();
+    stage.fileName.Assign("stages/prefabs/camp.xml");
+    editor.SelectTab("Inspect");
+    editor.DrawOverlays();
+    ASSERT_EQ(recorder.texts.size(), 1u);
+    EXPECT_EQ(recorder.texts[0], "Prefab pivot");
+    // The pivot's 4 x 4 mark at the stage centre (120, 90).
+    auto pivotAlpha = [this]()
+    {
+        for (size_t i = 0; i < recorder.rects.size(); ++i)
+        {
+            if (recorder.rects[i] == std::vector<float>{118, 88, 4, 4})
+            {
+                return recorder.rectColors[i][3];
+            }
+        }
+        return -1.0f;
+    };
+    EXPECT_FLOAT_EQ(pivotAlpha(), 1.0f);
+    StageObject* marker = stage.CreateMarker(Vector3{100, 100, 0}, 10.0f);
+    editor.selection.Add(marker);
+    recorder.rects.clear();
+    recorder.rectColors.clear();
+    editor.DrawOverlays();
+    EXPECT_FLOAT_EQ(pivotAlpha(), 0.3f);
+    stage.fileName.Assign("");
 }
