@@ -475,3 +475,59 @@ TEST_F(ModsScreensTest, ChartBarsScaleToTheBestAverage)
     EXPECT_FALSE(screen->GetComp("value_0")->save_to_ui_xml);
     EXPECT_EQ(Join(TakeProblems()), "");
 }
+
+namespace
+{
+std::vector<std::string>& Published()
+{
+    static std::vector<std::string> published;
+    return published;
+}
+} // namespace
+
+TEST_F(ModsScreensTest, PublishingTakesTheChosenVisibilityAndRefusesAnInvalidMod)
+{
+    snprintf(Framework_GetProgram()->id, sizeof(Framework_GetProgram()->id), "%s", "emberline");
+    std::string folder = std::string(kModsFolder) + "/Good";
+    WriteFile(
+        folder + "/mod-info.xml",
+        "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array id=\"INFO\">"
+        "<node id=\"title\" value=\"Good\" /><node id=\"author\" value=\"Ann\" />"
+        "<node id=\"description\" value=\"Changes things\" /><node id=\"mod_version\" value=\"1.0.0\" />"
+        "<node id=\"required_program_id\" value=\"emberline\" />"
+        "<node id=\"required_mod_api_version\" value=\"1\" /></array></root>\n");
+    Published().clear();
+    ugc.PublishItem = [](const cv_ugc_publish_desc_t* d) -> uint64_t
+    {
+        Published().push_back(std::string(d->title) + " " + std::to_string(d->visibility) + " " +
+                              std::to_string(d->subscribe_after_upload));
+        return 5;
+    };
+    ScreenManager& manager = GetScreenManager();
+    ScreenPublishMod* publish = GetScreenPublishMod();
+    ASSERT_TRUE(Screen::EnsurePreloaded(publish));
+    manager.SendScreenMessage(publish, "ModFolder", (folder + "/").c_str());
+    manager.PushScreen(publish, 0);
+    EXPECT_EQ(Text(publish, "ModId"), "(No id yet, publish as new item)");
+    EXPECT_EQ(Text(publish, "Publish"), "Publish");
+    EXPECT_TRUE(publish->GetComp("Publish")->active);
+
+    // Without its preview the mod is refused with the report.
+    int popups = manager.popupQueue.Count();
+    publish->OnClick(publish->GetComp("Publish"));
+    EXPECT_FALSE(manager.IsScreenInStack(GetScreenPublishingMod()));
+    ASSERT_EQ(manager.popupQueue.Count(), popups + 1);
+    EXPECT_STREQ(manager.popupQueue[popups]->text.CStr(), "-Missing /preview.jpg file.\n");
+
+    WriteFile(folder + "/preview.jpg", "not really a jpeg");
+    publish->GetComp<UICompDropDownList>("Visibility")->SelectLineById("FRIENDS_ONLY");
+    ScreenManager::SetChecked(publish->GetComp("SubscribeAfterUpload"), false);
+    publish->OnClick(publish->GetComp("Publish"));
+    ScreenPublishingMod* publishing = GetScreenPublishingMod();
+    ASSERT_EQ(manager.PeekScreen(0), publishing);
+    EXPECT_EQ(publishing->mod.visibility, 1);
+    EXPECT_EQ(publishing->mod.subscribe_after_upload, 0);
+    Run(publishing, 2.1f);
+    EXPECT_EQ(Published(), std::vector<std::string>{"Good 1 0"});
+    EXPECT_EQ(publishing->request, 5u);
+}
