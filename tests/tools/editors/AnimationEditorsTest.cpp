@@ -6,6 +6,7 @@
 #include "ContentEditorsTestSupport.h"
 #include "actors/core/SOActor.h"
 #include "actors/render/ActorAnimationPlayback.h"
+#include "actors/types/CommandWordTable.h"
 #include "cv/Model.h"
 #include "cv/Skeleton.h"
 #include "ui/UICompSlider.h"
@@ -320,4 +321,42 @@ TEST_F(AnimationEventsTest, ScrubbingPosesThePreviewWithinTheAnimation)
     EXPECT_FALSE(screen.scrubbing);
     Click(screen, "PreviewStop");
     EXPECT_TRUE(screen.preview.paused);
+}
+
+TEST_F(AnimationEventsTest, BoneAndCommandWordRepliesResolveTheEvent)
+{
+    ActorTypeAnimationEvent* e = AddEvent("hit", 0.5f);
+    e->boneId.Assign("hand");
+    screen.RefreshList();
+    List(screen, "Events")->selectedLine = 0;
+    screen.Refresh();
+    // Without a skeleton there is no bone to offer: the bone id is cleared.
+    Requests().clear();
+    Click(screen, "EventBoneId");
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_STREQ(e->boneId.CStr(), "");
+    EXPECT_EQ(e->boneIndex, -1);
+    screen.OnScreenMessage("SelectedCommandWord", "death_start");
+    EXPECT_STREQ(e->commandWordName.CStr(), "death_start");
+    EXPECT_EQ(e->message.command, CommandWordTable::Global().FindIndex("death_start"));
+    EXPECT_NE(e->message.command, CommandWordTable::Global().FindIndex("null"));
+    screen.OnScreenMessage("SelectedCommandWord", nullptr);
+    EXPECT_EQ(e->message.command, CommandWordTable::Global().FindIndex("null"));
+}
+
+TEST_F(AnimationEventsTest, SpacePausesOnlyWhileNoEditBoxHasTheFocus)
+{
+    cv_event_t space{};
+    space.type = CV_EVENT_KEY_DOWN;
+    CV_EventSet<int32_t>(&space, CV_EVENT_AT_KEY_INDEX, 32);
+    Add(screen, "PreviewPause", UICOMP_BUTTON);
+    bool before = screen.preview.paused;
+    screen.OnInputEvent(&space);
+    EXPECT_NE(screen.preview.paused, before);
+    PointerState& pointer = GetScreenManager().pointers[0];
+    UIComp* saved = pointer.focusedComp;
+    pointer.focusedComp = screen.GetComp("EventId");
+    screen.OnInputEvent(&space);
+    EXPECT_NE(screen.preview.paused, before);
+    pointer.focusedComp = saved;
 }
