@@ -3,6 +3,7 @@
 // data file names a title for every tab button and only palettes the editor has.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../../game/screens/ContentTestSupport.h"
 #include "framework/screens/Screen.h"
@@ -20,7 +21,7 @@ namespace
 class EditorUIScreen : public Screen
 {
   public:
-    EditorUIScreen() { SetName("StageEditor"); }
+    explicit EditorUIScreen(const char* screenName = "StageEditor") { SetName(screenName); }
     ~EditorUIScreen() override
     {
         delete uiSet;
@@ -156,4 +157,46 @@ TEST_F(StageEditorContentTest, EditorFontsAndIconsLoad)
         CV_Graphics_ReleaseBitmap(bitmap);
     }
     EXPECT_EQ(icons, 5);
+}
+
+// The sub-screens' files, each with the components its screen looks up.
+TEST_F(StageEditorContentTest, SubScreenUIFilesLoad)
+{
+    struct SubScreen
+    {
+        const char* screen;
+        std::vector<const char*> comps;
+    };
+    const SubScreen screens[] = {
+        {"StageEditorSelectStageObject", {"Message", "Cancel", "SelectNone"}},
+        {"StageEditorEditPath", {"Message", "Cancel", "Select"}},
+        {"StageEditorResizeStage",
+         {"StageSize", "Back", "Left-", "Left+", "Right-", "Right+", "Top-", "Top+", "Bottom-", "Bottom+"}},
+        {"StageEditorSetPosition",
+         {"Message", "Position_x", "Position_y", "Position_z", "Select", "SelectNone", "Cancel"}},
+        {"EditorStageObjectSelectionFilters",
+         {"CheckboxAligner", "Toggle:editor_snap_moved_actors_on_ground", "SelectAll", "SelectNone", "Back"}},
+        {"StageEditorNewStage", {"StageWidth", "StageHeight", "Create", "Back"}},
+        {"EditorFlyMode", {"MessageText"}},
+    };
+    ScreenManager& manager = GetScreenManager();
+    manager.templateSet = nullptr;
+    UI_GetContext()->templateSet = nullptr;
+    UISet* templates = manager.GetUISetForScreen("ui/templates.xml", nullptr);
+    ASSERT_NE(templates, nullptr);
+    TakeProblems();
+    for (const SubScreen& sub : screens)
+    {
+        SCOPED_TRACE(sub.screen);
+        EditorUIScreen screen(sub.screen);
+        ASSERT_TRUE(screen.LoadUISet("editor/ui"));
+        EXPECT_EQ(Join(TakeProblems()), "");
+        for (const char* name : sub.comps)
+        {
+            EXPECT_NE(screen.GetComp(name), nullptr) << name;
+        }
+    }
+    manager.templateSet = nullptr;
+    UI_GetContext()->templateSet = nullptr;
+    delete templates;
 }
