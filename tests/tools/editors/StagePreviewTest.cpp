@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "ContentEditorsTestSupport.h"
+#include "actors/brains/PlayerServices.h"
+#include "stage_editor/StageEditorPreviewHooks.h"
 #include "world/Camera.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
@@ -201,4 +203,22 @@ TEST_F(StagePreviewTest, TheWheelZoomsInProportionAndTheArrowsTurnTheActorOverTh
     cv_event_t left = Key(37);
     preview.HandleInput(&left);
     EXPECT_NEAR(preview.actor->transform.angles.z, 0.3926991f, 1e-5f);
+}
+
+TEST_F(StagePreviewTest, TheStageEditorAndThePlayerBrainReachThePreviewThroughTheirHooks)
+{
+    StagePreview_InstallHooks();
+    const StageEditorPreviewHooks& hooks = StageEditor_GetPreviewHooks();
+    ASSERT_NE(hooks.create, nullptr);
+    ASSERT_NE(hooks.free, nullptr);
+    void* record = hooks.create();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(static_cast<StagePreview*>(record)->stage, nullptr);
+    hooks.free(record);
+
+    preview.Create(kActorTypePreviewStage, nullptr, &owner);
+    const PlayerServices& players = Actors_GetPlayerServices();
+    ASSERT_NE(players.isPreviewStage, nullptr);
+    EXPECT_TRUE(players.isPreviewStage(preview.stage, players.user));
+    EXPECT_FALSE(players.isPreviewStage(&stage, players.user));
 }
