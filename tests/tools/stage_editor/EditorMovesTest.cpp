@@ -5,6 +5,7 @@
 #include "scripting/SquirrelManager.h"
 #include "stage_editor/ScreenStageEditor.h"
 #include "stage_editor/StageEditorResources.h"
+#include "world/Camera.h"
 #include "world/SOMarker.h"
 
 namespace
@@ -138,4 +139,25 @@ TEST_F(EditorMovesTest, TheBrushKeepsOneMachineAndTheAssetsLoadOnce)
         EXPECT_EQ(StageEditorResources::GetIconFile(type), nullptr);
     }
     EXPECT_STREQ(StageEditorResources::GetIconFile(7), "editor/ui/gfx/tab-cameras.png");
+}
+
+TEST_F(EditorMovesTest, ReloadingModelsKeepsTheStageAndTheView)
+{
+    ScreenStageEditor& editor = GetStageEditor();
+    editor.enterMode = STAGE_EDITOR_ENTER_RESTART_STAGE;
+    editor.undoStack.Clear();
+    SOCamera* main = static_cast<SOCamera*>(stage.GetMainCamera());
+    stage.SetObjectPosition(main, Vector3{10, 20, -700});
+    editor.undoStack.Push(&stage);
+    uint32_t pushes = editor.undoStack.GetPushCount();
+    int markers = stage.GetNumberOfObjectsOfKind(SO_KIND_MARKER);
+    editor.ReloadAllModels();
+    EXPECT_EQ(stage.GetNumberOfObjectsOfKind(SO_KIND_MARKER), markers);
+    EXPECT_EQ(editor.undoStack.Count(), 1) << "nothing changed since the last push";
+    EXPECT_GE(editor.undoStack.GetPushCount(), pushes);
+    main = static_cast<SOCamera*>(stage.GetMainCamera());
+    EXPECT_FLOAT_EQ(main->transform.position.z, -700.0f);
+    editor.enterMode = STAGE_EDITOR_ENTER_NONE;
+    editor.undoStack.Clear();
+    editor.selection.Clear();
 }

@@ -17,6 +17,10 @@
 #include "world/SODecal.h"
 #include "world/SOParticleEmitter.h"
 #include "actors/types/ActorType.h"
+#include "cv/Model.h"
+#include "cv/ModelManager.h"
+#include "world/StageDrawing.h"
+#include "world/StageRenderer.h"
 #include "stage_editor/EditorShortcuts.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
@@ -728,6 +732,69 @@ void ScreenStageEditor::ReloadPalettes()
     }
 }
 
+namespace
+{
+// Steps 1 to 3 and 5 of the reload tools around the reload itself.
+template <typename Reload> void ReloadAroundEmptyStage(ScreenStageEditor* editor, Reload reload)
+{
+    Stage* stage = GetCurrentStage();
+    if (stage == nullptr)
+    {
+        return;
+    }
+    editor->PushUndoPoint();
+    StageRenderer* renderer = stage->drawing.PeekRenderer();
+    if (renderer != nullptr)
+    {
+        renderer->ClearRenderQueues();
+    }
+    MainCameraKeeper keeper(stage);
+    stage->Init(stage->GetWidth(), stage->GetHeight(), 60, 2);
+    reload();
+    editor->RestoreTopUndoState();
+}
+} // namespace
+
+void ScreenStageEditor::ReloadAllActorTypes()
+{
+    ReloadAroundEmptyStage(this,
+                           []()
+                           {
+                               ActorTypeRegistry& registry = ActorTypeRegistry::Global();
+                               for (int i = 0; i < registry.GetCount(); ++i)
+                               {
+                                   ActorType* type = registry.GetByIndex(i);
+                                   if (type == nullptr)
+                                   {
+                                       continue;
+                                   }
+                                   type->Load();
+                                   if (type->model != nullptr)
+                                   {
+                                       ModelManager::GetInstance()->ReloadModel(type->model);
+                                   }
+                               }
+                           });
+}
+
+void ScreenStageEditor::ReloadAllModels()
+{
+    ReloadAroundEmptyStage(this,
+                           []()
+                           {
+                               ModelManager* models = ModelManager::GetInstance();
+                               for (int i = 0; i < models->GetNumberOfModels(); ++i)
+                               {
+                                   Model* model = models->GetModelByIndex(i);
+                                   if (model != nullptr)
+                                   {
+                                       CV_Core_DeveloperPrint("MODEL #%d - '%s'", i, model->name.CStr());
+                                       models->ReloadModel(model);
+                                   }
+                               }
+                           });
+}
+
 void ScreenStageEditor::QueueActorForRelighting(StageObject* actor)
 {
     if (actor == nullptr)
@@ -1321,6 +1388,14 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
         }
         enterMode = STAGE_EDITOR_ENTER_NONE;
         GetScreenManager().PopScreen(this, false);
+    }
+    else if (Is(compName, "ToolReloadAllActorTypes"))
+    {
+        ReloadAllActorTypes();
+    }
+    else if (Is(compName, "ToolReloadAllModels"))
+    {
+        ReloadAllModels();
     }
     else if (Is(compName, "ReloadPalettes"))
     {

@@ -114,6 +114,10 @@ class ScreenStageEditor : public Screen
     Vector3 ReadStageCameraPosition();
     // Ground tile types and the editor's data file again, then every palette rebuilt.
     void ReloadPalettes();
+    // Every actor type (with its model), or every loaded model, read again; the stage is rebuilt from the
+    // top undo state so that its objects take the new data, the view staying where it was.
+    void ReloadAllActorTypes();
+    void ReloadAllModels();
     // Selection emptied, the inspector on no object, panels refreshed.
     void ResetInspector();
     // A key press as a shortcut; false leaves it to the stage view's tools.
