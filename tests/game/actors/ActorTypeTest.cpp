@@ -4,6 +4,7 @@
 
 #include "ActorTypeTestSupport.h"
 #include "actors/types/ActorFlags.h"
+#include "cv/Bitmap.h"
 #include "cv/Model.h"
 #include "cv/SkeletonAnimation.h"
 
@@ -406,4 +407,44 @@ TEST_F(ActorTypeTest, KeyValuesNameActorTypes)
     StageObjectPool::SetKindClass(SO_KIND_ACTOR, nullptr);
     SetStageActorServices(nullptr);
     SetActiveStageListener(nullptr);
+}
+
+// The entry's length: skeletal, then a bitmap sequence (A before B) that has frames, else the forced one.
+TEST(ActorTypeAnimationTest, LengthComesFromTheSequenceTheSkeletonOrTheForcedValue)
+{
+    struct Case
+    {
+        float skeletal; // < 0: no skeletal animation
+        int framesA;
+        int framesB;
+        float forced;
+        float expected;
+    };
+    const Case cases[] = {
+        {-1.0f, 0, 0, 0.75f, 0.75f}, {2.0f, 0, 0, 0.75f, 2.0f}, {-1.0f, 12, 0, 0.0f, 1.0f},
+        {-1.0f, 0, 6, 0.0f, 0.5f},   {2.0f, 12, 0, 0.0f, 1.0f}, {2.0f, 0, 0, 0.0f, 2.0f},
+        {0.0f, 0, 0, 0.25f, 0.25f},
+    };
+    for (const Case& c : cases)
+    {
+        cv_bitmap_t a = {};
+        cv_bitmap_t b = {};
+        a.frame_count = c.framesA;
+        a.frame_rate = 12.0f;
+        b.frame_count = c.framesB;
+        b.frame_rate = 12.0f;
+        ActorTypeAnimation entry;
+        entry.bitmapSequenceA = c.framesA > 0 ? &a : nullptr;
+        entry.bitmapSequenceB = c.framesB > 0 ? &b : nullptr;
+        if (c.skeletal >= 0.0f)
+        {
+            entry.skeletonAnimation = new SkeletonAnimation();
+            entry.skeletonAnimation->duration = c.skeletal;
+        }
+        entry.forcedLength = c.forced;
+        entry.Resolve(nullptr);
+        EXPECT_FLOAT_EQ(entry.length, c.expected) << c.skeletal << " " << c.framesA << " " << c.framesB;
+        entry.bitmapSequenceA = nullptr;
+        entry.bitmapSequenceB = nullptr;
+    }
 }

@@ -210,13 +210,11 @@ void ActorTypeAnimation::Resolve(const Model* typeModel)
         }
         length = skeletonAnimation->duration;
     }
-    else
+    // A bitmap sequence's own length wins over the skeletal one when an entry has both.
+    const cv_bitmap_t* sequence = bitmapSequenceA != nullptr ? bitmapSequenceA : bitmapSequenceB;
+    if (sequence != nullptr && sequence->frame_count > 0 && sequence->frame_rate > 0.0f)
     {
-        const cv_bitmap_t* sequence = bitmapSequenceA != nullptr ? bitmapSequenceA : bitmapSequenceB;
-        if (sequence != nullptr && sequence->frame_count > 0 && sequence->frame_rate > 0.0f)
-        {
-            length = (float)sequence->frame_count / sequence->frame_rate;
-        }
+        length = (float)sequence->frame_count / sequence->frame_rate;
     }
     for (ActorTypeAnimationEvent* e : events)
     {
