@@ -18,7 +18,6 @@ namespace
 cv_program_t s_program;
 QrvProfileChangeListener s_profileListener;
 ScreenTintOverlay s_overlay;
-FramePhase s_phases[2];
 GameSettings s_settings;
 
 const int kKeyControl = 17;
@@ -83,14 +82,12 @@ const char* ProfileValue(const char* array, const char* node, const char* key)
 
 void BeginPhase(int phase)
 {
-    s_phases[phase].active = true;
-    s_phases[phase].start = Api()->GetTime();
+    GetFrameStatistics().BeginPhase(phase);
 }
 
 void EndPhase(int phase)
 {
-    s_phases[phase].total += Api()->GetTime() - s_phases[phase].start;
-    s_phases[phase].active = false;
+    GetFrameStatistics().EndPhase(phase);
 }
 
 bool IsWordInList(const char* list, const char* word)
@@ -600,7 +597,7 @@ ScreenTintOverlay& GetScreenTintOverlay()
 
 FramePhase& GetFramePhase(int phase)
 {
-    return s_phases[phase == FRAME_PHASE_DRAW ? FRAME_PHASE_DRAW : FRAME_PHASE_UPDATE];
+    return GetFrameStatistics().phases[phase == FRAME_PHASE_DRAW ? FRAME_PHASE_DRAW : FRAME_PHASE_UPDATE];
 }
 
 GameSettings& GetGameSettings()

@@ -9,6 +9,7 @@
 #include "world/GroundGrid.h"
 #include "world/GroundTileType.h"
 #include "world/Pathfinding.h"
+#include "world/PhysicsMaterial.h"
 #include "world/StageParticles.h"
 #include "world/SOParticleEmitter.h"
 #include "world/Stage.h"
@@ -180,6 +181,11 @@ void World_InstallFrameworkHooks()
     world.RebuildPathfinding = &Stage_RebuildPathfinding;
     world.LoadTilesets = [] { TilesetManager::Get().LoadTilesets(); };
     world.LoadGroundTileTypes = [] { GroundTileType::LoadGroundTileTypes(); };
+    world.CountStageObjects = [](Stage* stage, int type)
+    { return stage != nullptr ? stage->GetNumberOfObjectsOfKind((uint32_t)type) : 0; };
+    world.GetStageObjectTypeName = [](int type) { return StageObject::GetTypeName((uint32_t)type); };
+    // The materials live in the world; the core loads them among the actors' start-up steps.
+    GetEmberlineHooks().actors.LoadPhysicsMaterials = [](const char* file) { PhysicsMaterial::LoadAll(file); };
     if (GetActiveStageListener() == nullptr)
     {
         SetActiveStageListener(&s_listener);

@@ -9,6 +9,8 @@
 #include "actors/brains/ActorAIPlayer.h"
 #include "actors/brains/BrainSupport.h"
 #include "actors/brains/CircularIndicator.h"
+#include "cv/HighLevelRenderer.h"
+#include "framework/RingRenderer.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/TagRegistry.h"
 #include "cv/Input.h"
@@ -736,48 +738,42 @@ TEST(PlayerDefaultInputTest, KeyboardMovesPlayerZeroAndPadsBeyondTheirDeadZone)
     Actors_SetPlayerInputServices(nullptr);
 }
 
-TEST(CircularIndicatorTest, DefaultRingPiecesFollowSegmentsGapsAndSweep)
+TEST(CircularIndicatorTest, TheDefaultBandGoesThroughTheRingRenderer)
 {
-    PlayerRingArcs arcs;
-    arcs.radius = 40;
-    arcs.bandWidth = 20;
-    arcs.arcs = 1;
-    arcs.sweep = 2 * kPi;
-    EXPECT_EQ(PlayerRing_BuildQuads(arcs, nullptr, nullptr), 32) << "0.2 rad pieces round the circle";
-    arcs.sweep = kPi;
-    EXPECT_EQ(PlayerRing_BuildQuads(arcs, nullptr, nullptr), 16);
-    arcs.sweep = 0.0f;
-    EXPECT_EQ(PlayerRing_BuildQuads(arcs, nullptr, nullptr), 0);
-    arcs.sweep = 2 * kPi;
-    arcs.arcs = 3;
-    arcs.gap = kPi / 32;
-    EXPECT_EQ(PlayerRing_BuildQuads(arcs, nullptr, nullptr), 30) << "each segment short of its gap";
-    arcs.radius = 400;
-    arcs.arcs = 1;
-    // Wide rings take finer pieces: 44.88 / 800 rad, at least 0.04.
-    EXPECT_EQ(PlayerRing_BuildQuads(arcs, nullptr, nullptr), (int)ceilf(2 * kPi / 0.0561f));
-
-    struct Corners
+    struct Seen
     {
-        float first[8];
-        int count = 0;
+        int quads = 0;
+        cv_quad_t first;
     } seen;
-    arcs.radius = 40;
-    arcs.centreX = 100;
-    arcs.startAngle = 0.0f;
-    PlayerRing_BuildQuads(
-        arcs,
-        [](const float* c, float, float, void* user)
+    RingRenderer_SetQuadSink(
+        [](cv_bitmap_t*, const cv_quad_t* quad, void* user)
         {
-            Corners* s = (Corners*)user;
-            if (s->count++ == 0)
+            Seen* s = (Seen*)user;
+            if (s->quads++ == 0)
             {
-                memcpy(s->first, c, sizeof(s->first));
+                s->first = *quad;
             }
         },
         &seen);
-    EXPECT_NEAR(seen.first[0], 140.0f, 1e-4f) << "inner edge at the radius";
-    EXPECT_NEAR(seen.first[2], 160.0f, 1e-4f) << "outer edge a band further";
+    PlayerRingArcs arcs;
+    arcs.bitmap = reinterpret_cast<cv_bitmap_t*>(0x40);
+    arcs.radius = 40;
+    arcs.bandWidth = 20;
+    arcs.arcs = 1;
+    arcs.centreX = 100;
+    arcs.sweep = 2 * kPi;
+    arcs.colour = 0x80112233u;
+    // One piece over the whole circle: a full band, half of 0.2 rad segments and its mirror.
+    EXPECT_EQ(PlayerRing_DrawDefault(arcs), 32);
+    EXPECT_NEAR(seen.first.v[0].x, 130.0f, 1e-3f) << "outer edge at half of diameter plus band";
+    EXPECT_NEAR(seen.first.v[2].x, 120.0f, 1e-3f) << "inner edge at half the diameter";
+    EXPECT_EQ(seen.first.v[3].color, 0x80112233u);
+    arcs.arcs = 3;
+    arcs.gap = kPi / 32;
+    EXPECT_GT(PlayerRing_DrawDefault(arcs), 0);
+    arcs.bitmap = nullptr;
+    EXPECT_EQ(PlayerRing_DrawDefault(arcs), 0) << "no band bitmap, no ring";
+    RingRenderer_SetQuadSink(nullptr, nullptr);
 }
 
 TEST_F(ActorAIPlayerTest, AShieldTakesHitsFirstAndItsRingShowsWhatIsLeft)

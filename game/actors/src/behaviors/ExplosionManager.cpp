@@ -8,6 +8,7 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
 #include "cv/BlendMode.h"
+#include "framework/RingRenderer.h"
 #include "cv/ParticleEffect.h"
 #include "world/Geometry.h"
 #include "world/Stage.h"
@@ -254,6 +255,13 @@ void ExplosionManager::Update(float dt)
             active.RemoveAt(i);
         }
     }
+}
+
+void ExplosionManager::DrawRingWithRenderer(const ExplosionRing& ring, void*)
+{
+    RingRenderer renderer;
+    renderer.DrawRing(ring.innerDiameter, ring.bandWidth, ring.colour, ring.bitmap, ring.centreX, ring.centreY,
+                      ring.height, 0.0f, 2.0f * 3.14159265358979f);
 }
 
 void ExplosionManager::Draw()

@@ -5,6 +5,7 @@
 #include "actors/brains/PlayerServices.h"
 #include "cv/BitmapTable.h"
 #include "cv/HighLevelRenderer.h"
+#include "framework/RingRenderer.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
 
@@ -179,67 +180,14 @@ void CircularIndicator::Draw(float x, float y, const uint8_t* colourOverride, bo
     PlayerRing_DrawDefault(fill);
 }
 
-int PlayerRing_BuildQuads(const PlayerRingArcs& arcs,
-                          void (*quad)(const float* corners, float u0, float u1, void* user), void* user)
-{
-    int n = arcs.arcs < 1 ? 1 : (arcs.arcs > 64 ? 64 : arcs.arcs);
-    float inner = (float)arcs.radius;
-    float outer = inner + (float)arcs.bandWidth;
-    float diameter = 2.0f * inner;
-    if (!(arcs.sweep > 0.0f) || !(outer > 0.0f) || !std::isfinite(arcs.sweep))
-    {
-        return 0;
-    }
-    float step = diameter > 0.0f ? 44.88f / diameter : 0.2f;
-    step = step > 0.2f ? 0.2f : (step < 0.04f ? 0.04f : step);
-    float segment = 2.0f * kPi / (float)n;
-    float sweep = arcs.sweep > 2.0f * kPi ? 2.0f * kPi : arcs.sweep;
-    int count = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        float from = (float)i * segment;
-        float to = from + segment - (n > 1 ? arcs.gap : 0.0f);
-        to = to > sweep ? sweep : to;
-        for (float a = from; a < to - 1e-6f; a += step)
-        {
-            float b = a + step < to ? a + step : to;
-            float a0 = arcs.startAngle + a;
-            float a1 = arcs.startAngle + b;
-            float corners[8] = {arcs.centreX + cosf(a0) * inner, arcs.centreY + sinf(a0) * inner,
-                                arcs.centreX + cosf(a0) * outer, arcs.centreY + sinf(a0) * outer,
-                                arcs.centreX + cosf(a1) * inner, arcs.centreY + sinf(a1) * inner,
-                                arcs.centreX + cosf(a1) * outer, arcs.centreY + sinf(a1) * outer};
-            if (quad != nullptr)
-            {
-                quad(corners, a / (2.0f * kPi), b / (2.0f * kPi), user);
-            }
-            ++count;
-        }
-    }
-    return count;
-}
-
-void PlayerRing_DrawDefault(const PlayerRingArcs& arcs)
+int PlayerRing_DrawDefault(const PlayerRingArcs& arcs)
 {
     if (arcs.bitmap == nullptr)
     {
-        return;
+        return 0;
     }
-    struct Context
-    {
-        const PlayerRingArcs* arcs;
-    } context{&arcs};
-    PlayerRing_BuildQuads(
-        arcs,
-        [](const float* c, float u0, float u1, void* user)
-        {
-            const PlayerRingArcs& ring = *((Context*)user)->arcs;
-            cv_quad_t quad;
-            quad.v[0] = cv_vertex_2d_t{c[0], c[1], ring.depth, ring.colour, u0, 0.0f};
-            quad.v[1] = cv_vertex_2d_t{c[2], c[3], ring.depth, ring.colour, u0, 1.0f};
-            quad.v[2] = cv_vertex_2d_t{c[4], c[5], ring.depth, ring.colour, u1, 0.0f};
-            quad.v[3] = cv_vertex_2d_t{c[6], c[7], ring.depth, ring.colour, u1, 1.0f};
-            CV_Graphics_DrawBitmapQuad(ring.bitmap, &quad);
-        },
-        &context);
+    RingRenderer ring;
+    ring.SetBitmap(arcs.bitmap);
+    return ring.DrawArc(arcs.radius, arcs.bandWidth, arcs.colour, arcs.arcs, nullptr, arcs.depthTest,
+                        arcs.centreX, arcs.centreY, arcs.depth, arcs.startAngle, arcs.sweep, arcs.gap);
 }

@@ -14,6 +14,7 @@
 #include "actors/types/CommandWordTable.h"
 #include "actors/types/TagRegistry.h"
 #include "actors/weapons/ActorAIProjectile.h"
+#include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 
 namespace
@@ -124,6 +125,22 @@ void Actors_InstallFrameworkHooks()
     hooks.world.InternCommandWord = &Actors_InternCommandWord;
     hooks.actors.RegisterActorAI = &Actors_RegisterActorAI;
     hooks.actors.ResetPrototypes = &Actors_ResetPrototypes;
+    hooks.actors.PreloadAIPrototypes = []
+    {
+        ActorAIRegistry& registry = ActorAIRegistry::Global();
+        for (int i = 0; i < registry.GetCount() && !Framework_IsQuitSignalled(); ++i)
+        {
+            registry.GetByIndex(i)->Preload();
+        }
+    };
+    hooks.actors.PreloadRenderers = []
+    {
+        ActorRendererRegistry& registry = ActorRendererRegistry::Global();
+        for (int i = 0; i < registry.GetCount() && !Framework_IsQuitSignalled(); ++i)
+        {
+            registry.GetByIndex(i)->Preload();
+        }
+    };
     hooks.actors.ClearActorAIRegistry = &ClearActorAIRegistry;
     hooks.actors.FindOrRegisterTag = &FindOrRegisterTag;
     hooks.actors.RegisterActorRenderer = &Actors_RegisterActorRenderer;

@@ -57,6 +57,9 @@ struct EmberlineWorldHooks
     void (*DrawDebugShapes)(Stage* stage);
     // The main camera's near plane, far plane and field of view; false without a camera.
     bool (*GetCameraPerspective)(Stage* stage, float* near_value, float* far_value, float* field_of_view);
+    // The frame statistics' object counts: objects of a stage object type (1 to 7) and the type's name.
+    int (*CountStageObjects)(Stage* stage, int type);
+    const char* (*GetStageObjectTypeName)(int type);
 };
 
 struct EmberlineActorHooks
@@ -119,6 +122,10 @@ struct EmberlineRulesHooks
     void (*ResetDirector)();
     // Appends a player with the director's player colour.
     void (*AddPlayer)(const char* character_file);
+    int (*GetNumberOfPlayers)();
+    // The campaign's chapter, then the director starts that level of it.
+    void (*SetChapter)(int chapter);
+    void (*StartLevel)(int level);
     int (*GetHighestDifficulty)();
     void (*SetActiveDifficulty)(int difficulty);
     bool (*IsAchievementUnlocked)(const char* id);

@@ -6,6 +6,7 @@
 
 #include "cv/Manager.h"
 #include "cv/cv_api.h"
+#include "framework/FrameStatistics.h"
 
 // Fills the descriptor (interface version, windowed flag, callbacks; everything else cleared) and returns
 // it. The engine calls it once while it loads the program.
@@ -59,20 +60,7 @@ struct ScreenTintOverlay
 
 ScreenTintOverlay& GetScreenTintOverlay();
 
-// The frame statistics' timing of one phase of the frame, in milliseconds.
-struct FramePhase
-{
-    bool active = false;
-    uint32_t start = 0;
-    uint32_t total = 0;
-};
-
-enum
-{
-    FRAME_PHASE_UPDATE = 0,
-    FRAME_PHASE_DRAW = 1,
-};
-
+// The program's own phases of the frame statistics (update and draw).
 FramePhase& GetFramePhase(int phase);
 
 // The settings record of the game manager's initialisation.

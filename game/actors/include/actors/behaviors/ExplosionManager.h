@@ -93,7 +93,10 @@ class ExplosionManager
     // Each started wave with a ring bitmap through the ring drawer, additively.
     void Draw();
 
-    // The drawer of the rings and the particle system the creation effects go to; unset, neither happens.
+    // The rings through the framework's ring renderer (the default drawer).
+    static void DrawRingWithRenderer(const ExplosionRing& ring, void* user);
+    // The drawer of the rings (null draws none) and the particle system the creation effects go to; without
+    // a target no effect is emitted.
     void SetRingDrawer(ring_drawer_t drawer, void* user)
     {
         ringDrawer = drawer;
@@ -122,6 +125,6 @@ class ExplosionManager
     Stage* stage = nullptr;
     Array<ExplosionWave> active;
     Array<ExplosionWave> pending;
-    ring_drawer_t ringDrawer = nullptr;
+    ring_drawer_t ringDrawer = &ExplosionManager::DrawRingWithRenderer;
     void* ringUser = nullptr;
 };

@@ -8,15 +8,9 @@
 struct cv_bitmap_t;
 #include "actors/brains/PlayerServices.h"
 
-// The ring band's pieces when no ring drawer is installed: the circle is cut into the arcs' equal segments
-// (each shortened by the gap), and the sweep from the start angle fills them in order; each piece is a
-// quad from the radius out to radius + band width, at most min(44.88 / diameter, 0.2) radians wide (at
-// least 0.04). The callback gets the four corners (inner start, outer start, inner end, outer end) and the
-// texture u at both ends; returns the number of quads.
-int PlayerRing_BuildQuads(const PlayerRingArcs& arcs,
-                          void (*quad)(const float* corners, float u0, float u1, void* user), void* user);
-// Draws the band with the engine's bitmap quads at the arcs' depth.
-void PlayerRing_DrawDefault(const PlayerRingArcs& arcs);
+// The band through the framework's ring renderer (RingRenderer::DrawArc): the arcs' radius is the ring's
+// inner diameter, the sweep cut into that many pieces, each short of the gap. Returns the quads drawn.
+int PlayerRing_DrawDefault(const PlayerRingArcs& arcs);
 
 // The part that holds and animates the value.
 class AnimatedIndicator

@@ -29,7 +29,8 @@ class ActorAI
     // Once per prototype at framework start, after every registration.
     virtual void OnRegistered() {}
     virtual void Reset() {}
-    virtual void EmptyHook6() {}
+    // While the engine assets load: nothing any kind needs yet.
+    virtual void Preload() {}
     virtual void EmptyHook7() {}
     virtual void OnActorTypeLoaded(ActorType* type) { (void)type; }
     virtual void SetupActor(SOActor* actor, float initialScale) { (void)actor, (void)initialScale; }

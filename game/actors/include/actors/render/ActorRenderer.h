@@ -51,7 +51,8 @@ class ActorRenderer
     ActorRenderer(const ActorRenderer&) = delete;
     ActorRenderer& operator=(const ActorRenderer&) = delete;
 
-    virtual void EmptyHook2(SOActor* actor) { (void)actor; }
+    // While the engine assets load: nothing any kind needs yet.
+    virtual void Preload() {}
     virtual void EmptyHook3(SOActor* actor) { (void)actor; }
     virtual void EmptyHook4(SOActor* actor) { (void)actor; }
     virtual void EmptyHook5(SOActor* actor) { (void)actor; }
