@@ -1,7 +1,9 @@
 // Heap objects of the script VM, the string table, the shared state and the cycle collector.
 #include "sqvm.h"
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <sys/mman.h>
 
 const char* SQTypeName(SQObjectType t)
@@ -86,27 +88,119 @@ constexpr size_t kSmallClasses = 32;   // blocks of 16 .. 512 bytes
 constexpr size_t kMediumGranule = 256; // then blocks of 768 .. 4096 bytes, such as growing strings
 constexpr size_t kMediumLimit = 4096;
 constexpr size_t kClasses = kSmallClasses + (kMediumLimit - kSmallClasses * kSmallGranule) / kMediumGranule;
-constexpr unsigned kSmallDepth = 64;  // blocks kept per small class and thread
+constexpr unsigned kSmallDepth = 64;  // malloc'ed blocks kept per small class and thread
 constexpr unsigned kMediumDepth = 16; // and per medium class
+
+// Blocks are carved from 2 MB chunks of one reserved address range on huge pages: objects made by the
+// hundred thousand (strings, table entries) are then reached without a TLB miss each, and a block costs a
+// pointer bump. Chunk blocks never go back to malloc: freed ones wait on the free lists for reuse (a
+// thread that ends hands its lists and the rest of its chunk to the next thread that needs a chunk).
+constexpr size_t kChunk = (size_t)2 << 20;
+constexpr size_t kArenaReserve = (size_t)64 << 30; // address space only; chunks are committed one by one
+
+struct Arena
+{
+    std::atomic<uintptr_t> base{0};
+    std::atomic<size_t> size{0};
+    std::atomic<size_t> next{0};
+    std::mutex lock;                   // guards the reservation and the orphans
+    std::atomic<bool> reserved{false}; // tried to reserve (set under lock)
+    std::atomic<bool> full{false};     // no more chunks to be had
+    void* orphans[kClasses] = {};
+    struct Rest // the unused rest of an ended thread's chunk, kept at its start
+    {
+        Rest* next;
+        char* end;
+    };
+    Rest* rests = nullptr;
+
+    bool Owns(const void* p) const
+    {
+        // size is published after base: a thread that sees the range sees where it starts
+        const size_t sz = size.load(std::memory_order_acquire);
+        return (uintptr_t)p - base.load(std::memory_order_relaxed) < sz;
+    }
+    // a fresh chunk, or null when the range cannot be had, is used up or cannot be committed
+    char* NewChunk()
+    {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            if (!reserved.load(std::memory_order_relaxed))
+            {
+                // less where the address space is limited
+                for (size_t want = kArenaReserve; want >= 64 * kChunk; want /= 4)
+                {
+                    void* m = mmap(nullptr, want + kChunk, PROT_NONE,
+                                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+                    if (m == MAP_FAILED)
+                        continue;
+                    base.store(((uintptr_t)m + kChunk - 1) & ~(uintptr_t)(kChunk - 1),
+                               std::memory_order_relaxed);
+                    size.store(want, std::memory_order_release);
+                    break;
+                }
+                reserved.store(true, std::memory_order_relaxed);
+            }
+        }
+        const size_t sz = size.load(std::memory_order_relaxed);
+        const size_t off = sz ? next.fetch_add(kChunk, std::memory_order_relaxed) : sz;
+        char* c = (char*)(base.load(std::memory_order_relaxed) + off);
+        if (!sz || off + kChunk > sz || mprotect(c, kChunk, PROT_READ | PROT_WRITE) != 0)
+        {
+            full.store(true, std::memory_order_relaxed);
+            return nullptr;
+        }
+        madvise(c, kChunk, MADV_HUGEPAGE);
+        return c;
+    }
+};
+
+// constant-initialized and never destroyed: threads' exit handlers may free blocks at any time
+constinit Arena g_arena;
+
+void PushOrphan(size_t c, void* p)
+{
+    std::lock_guard<std::mutex> g(g_arena.lock);
+    *static_cast<void**>(p) = g_arena.orphans[c];
+    g_arena.orphans[c] = p;
+}
 
 struct SmallCache
 {
     void* head[kClasses] = {};
-    unsigned count[kClasses] = {};
+    unsigned count[kClasses] = {}; // malloc'ed blocks on each list
+    char* bump = nullptr;
+    char* bumpend = nullptr;
     bool dead = false;
     ~SmallCache()
     {
         dead = true;
+        Arena& a = g_arena;
+        std::lock_guard<std::mutex> g(a.lock);
         for (size_t c = 0; c < kClasses; c++)
         {
             while (head[c])
             {
-                void* next = *static_cast<void**>(head[c]);
-                free(head[c]);
-                head[c] = next;
+                void* p = head[c];
+                head[c] = *static_cast<void**>(p);
+                if (a.Owns(p))
+                {
+                    *static_cast<void**>(p) = a.orphans[c];
+                    a.orphans[c] = p;
+                }
+                else
+                    free(p);
             }
             count[c] = 0;
         }
+        if (bumpend - bump >= 256)
+        {
+            Arena::Rest* r = reinterpret_cast<Arena::Rest*>(bump);
+            r->next = a.rests;
+            r->end = bumpend;
+            a.rests = r;
+        }
+        bump = bumpend = nullptr;
     }
 };
 
@@ -128,6 +222,52 @@ inline size_t ClassBytes(size_t c)
                               : kSmallClasses * kSmallGranule + (c - kSmallClasses) * kMediumGranule;
 }
 
+// the class's list is empty: carve a block, taking a new chunk (or what ended threads left) when needed
+__attribute__((noinline)) void* Refill(SmallCache& sc, size_t c)
+{
+    const size_t bytes = ClassBytes(c);
+    if (sc.bump + bytes > sc.bumpend)
+    {
+        Arena& a = g_arena;
+        // after the thread's cache is gone (exit handlers) blocks come from malloc and go back to it
+        if (sc.dead || a.full.load(std::memory_order_relaxed))
+            return malloc(bytes);
+        char* chunk = nullptr;
+        char* chunkend = nullptr;
+        {
+            std::lock_guard<std::mutex> g(a.lock);
+            if (a.orphans[c - 1])
+            {
+                void* p = a.orphans[c - 1];
+                a.orphans[c - 1] = nullptr;
+                sc.head[c - 1] = *static_cast<void**>(p);
+                return p;
+            }
+            if (a.rests)
+            {
+                Arena::Rest* r = a.rests;
+                a.rests = r->next;
+                chunk = reinterpret_cast<char*>(r);
+                chunkend = r->end;
+            }
+        }
+        if (!chunk)
+        {
+            chunk = a.NewChunk();
+            if (!chunk)
+                return malloc(bytes);
+            chunkend = chunk + kChunk;
+        }
+        sc.bump = chunk;
+        sc.bumpend = chunkend;
+        if (sc.bump + bytes > sc.bumpend)
+            return malloc(bytes);
+    }
+    void* p = sc.bump;
+    sc.bump += bytes;
+    return p;
+}
+
 } // namespace
 
 void* SQAllocSmall(size_t size)
@@ -144,18 +284,28 @@ void* SQAllocSmall(size_t size)
     if (p)
     {
         sc.head[c - 1] = *static_cast<void**>(p);
-        sc.count[c - 1]--;
+        if (sc.count[c - 1])
+            sc.count[c - 1]--;
         return p;
     }
-    return malloc(ClassBytes(c));
+    return Refill(sc, c);
 }
 
-void SQFreeSmall(void* p, size_t size)
+namespace
+{
+
+__attribute__((noinline)) void FreeSlow(void* p, size_t c)
 {
     if (!p)
         return;
-    const size_t c = SizeClass(size);
     SmallCache& sc = t_small;
+    if (g_arena.Owns(p))
+    {
+        if (c == 0)
+            return;           // not a size any block was carved for: never seen, kept out of the lists
+        PushOrphan(c - 1, p); // the thread's cache is gone
+        return;
+    }
     if (c == 0 || sc.dead || sc.count[c - 1] >= (c <= kSmallClasses ? kSmallDepth : kMediumDepth))
     {
         free(p);
@@ -164,6 +314,24 @@ void SQFreeSmall(void* p, size_t size)
     *static_cast<void**>(p) = sc.head[c - 1];
     sc.head[c - 1] = p;
     sc.count[c - 1]++;
+}
+
+} // namespace
+
+void SQFreeSmall(void* p, size_t size)
+{
+    const size_t c = SizeClass(size);
+    if (c != 0 && g_arena.Owns(p))
+    {
+        SmallCache& sc = t_small;
+        if (!sc.dead)
+        {
+            *static_cast<void**>(p) = sc.head[c - 1];
+            sc.head[c - 1] = p;
+            return;
+        }
+    }
+    FreeSlow(p, c);
 }
 #else
 // under the address sanitizer every block goes back to malloc, so use after free stays visible
