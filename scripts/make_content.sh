@@ -4,7 +4,8 @@
 #   2. with --fonts, the glyph strips and font descriptions (scripts/make_font_strips.sh, needs FreeType);
 #   3. the .qfn fonts, .model containers and the first arena's stage file, made by our own engine: the
 #      ContentBuildTest tests of game_screens_tests leave them in CV_CONTENT_OUT and they are copied over;
-#      the actor type preview stage likewise from PreviewStageContentTest of editors_tests.
+#      the actor type and particle preview stages likewise from PreviewStageContentTest and
+#      ParticleStageContentTest of editors_tests.
 # Usage: scripts/make_content.sh [--fonts] [path to game_screens_tests]
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,7 +26,7 @@ done
 # The content editors' preview stage comes from the tools' tests beside the game's.
 editors_tests="$(dirname "$(dirname "$(dirname "$tests")")")/tools/editors/editors_tests"
 if [ -x "$editors_tests" ]; then
-    CV_CONTENT_OUT="$out" "$editors_tests" --gtest_filter='PreviewStageContentTest.*' > "$out.log" 2>&1 || true
+    CV_CONTENT_OUT="$out" "$editors_tests" --gtest_filter='PreviewStageContentTest.*:ParticleStageContentTest.*' > "$out.log" 2>&1 || true
     cp -R "$out"/. "$repo/assets/data/"
 fi
 rm -f "$out.log"
