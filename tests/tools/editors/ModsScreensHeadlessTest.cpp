@@ -8,6 +8,7 @@
 
 #include "../../game/screens/ContentTestSupport.h"
 #include "cv/Input.h"
+#include "cv/ShaderEffect.h"
 #include "editors/EditorCommon.h"
 #include "editors/EditorsRegistration.h"
 #include "editors/diagnostics/ScreenPerformanceTests.h"
@@ -78,6 +79,8 @@ class ModsScreensTest : public ContentFixture
         manager.ResetState();
         GetModManager().Reset();
         ResetScreens();
+        // Effects the applying screen's shader step found in the game's data.
+        ShaderEffectManager::Get()->Shutdown();
         // The manager's reset took the templates along.
         UI_GetContext()->templateSet = nullptr;
         templates = nullptr;
@@ -530,4 +533,35 @@ TEST_F(ModsScreensTest, PublishingTakesTheChosenVisibilityAndRefusesAnInvalidMod
     Run(publishing, 2.1f);
     EXPECT_EQ(Published(), std::vector<std::string>{"Good 1 0"});
     EXPECT_EQ(publishing->request, 5u);
+}
+
+TEST_F(ModsScreensTest, AppliedModsAnswerAfterEveryReloadStepAndRunTheirAutoexecs)
+{
+    std::string folder = AddMod("A", "A");
+    ScreenMods* mods = GetScreenMods();
+    ScreenApplyingMods* applying = GetScreenApplyingMods();
+    ScreenManager& manager = GetScreenManager();
+    manager.PushScreen(mods, 0);
+    mods->Update(0.0f);
+    ModManager& manager_mods = GetModManager();
+    manager_mods.SetModEnabled(folder.c_str(), true);
+    EXPECT_TRUE(manager_mods.HaveActiveModsChanged());
+    EXPECT_TRUE(mods->OnClick(mods->GetComp("ApplyMods")));
+    ASSERT_EQ(manager.PeekScreen(0), applying);
+    // The steps wait out the fade-in and 0.3 seconds each; "Done." stays half a second before the answer.
+    Run(applying, 0.3f, 0.1f);
+    EXPECT_EQ(applying->step, 0);
+    Run(applying, 1.0f, 0.1f);
+    EXPECT_GT(applying->step, 0);
+    EXPECT_LT(applying->step, 8);
+    Run(applying, 2.2f, 0.1f);
+    EXPECT_EQ(applying->step, 8);
+    EXPECT_TRUE(applying->done);
+    EXPECT_FALSE(applying->running);
+    EXPECT_EQ(Text(applying, "Text"), "Done.");
+    EXPECT_FALSE(mods->leaving);
+    Run(applying, 0.6f, 0.1f);
+    EXPECT_TRUE(applying->leaving);
+    EXPECT_TRUE(mods->leaving);
+    EXPECT_FALSE(manager_mods.HaveActiveModsChanged());
 }
