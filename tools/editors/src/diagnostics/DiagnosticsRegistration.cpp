@@ -1,7 +1,6 @@
 #include "editors/EditorsRegistration.h"
 #include "editors/diagnostics/PlayLogging.h"
-
-void Diagnostics_CreatePerformanceScreens();
+#include "editors/diagnostics/ScreenPerformanceTests.h"
 
 void Diagnostics_RegisterScreens()
 {

@@ -1,7 +1,6 @@
 #include "editors/EditorsRegistration.h"
-
-void Mods_CreateScreens();
-void Mods_CreatePublishScreens();
+#include "editors/mods/ScreenCreateMod.h"
+#include "editors/mods/ScreenMods.h"
 
 void Mods_RegisterScreens()
 {

@@ -106,5 +106,7 @@ class ScreenPerformanceChart : public Screen
     void FillChart(const PerformanceChart& chart);
 };
 
+// Builds the two screens once (later calls find them made).
+void Diagnostics_CreatePerformanceScreens();
 ScreenPerformanceTests* GetScreenPerformanceTests();
 ScreenPerformanceChart* GetScreenPerformanceChart();

@@ -72,6 +72,8 @@ class ScreenPublishingMod : public Screen
     void Finish(const char* text, const char* popupText);
 };
 
+// Builds the three screens once (later calls find them made).
+void Mods_CreatePublishScreens();
 ScreenCreateMod* GetScreenCreateMod();
 ScreenPublishMod* GetScreenPublishMod();
 ScreenPublishingMod* GetScreenPublishingMod();

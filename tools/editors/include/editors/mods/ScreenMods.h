@@ -70,6 +70,8 @@ class ScreenApplyingMods : public Screen
     int step = 0;
 };
 
+// Builds the two screens once (later calls find them made).
+void Mods_CreateScreens();
 // The registered screens (null before Mods_RegisterScreens).
 ScreenMods* GetScreenMods();
 ScreenApplyingMods* GetScreenApplyingMods();
