@@ -1,6 +1,7 @@
 #!/bin/sh
 # Rebuilds the game's generated content in assets/data:
-#   1. images and XML models (scripts/make_content.py);
+#   1. images and XML models (scripts/make_content.py), then the rest of the actor types, models, effect
+#      pictures and sounds (scripts/make_content_extra.py);
 #   2. with --fonts, the glyph strips and font descriptions (scripts/make_font_strips.sh, needs FreeType);
 #   3. the .qfn fonts, .model containers and the first arena's stage file, made by our own engine: the
 #      ContentBuildTest tests of game_screens_tests leave them in CV_CONTENT_OUT and they are copied over;
@@ -16,6 +17,7 @@ if [ "$1" = "--fonts" ]; then
 fi
 tests=${1:-"$repo/build/test/tests/game/screens/game_screens_tests"}
 python3 "$here/make_content.py"
+python3 "$here/make_content_extra.py"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # Twice: the stage is built from actor types whose model containers the first pass made.

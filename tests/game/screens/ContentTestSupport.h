@@ -72,14 +72,32 @@ inline const std::set<std::string>& KnownBrainNames()
 // The behaviours the game registers at start, by the names their files use.
 inline const std::set<std::string>& KnownBehaviorNames()
 {
-    static const std::set<std::string> names = {
-        "Ability",        "AreaDamage",          "BeamerAttack", "BeamWeapon",
-        "Breaker",        "ChargeAttack",        "ChaseTarget",  "ExplodeOnContact",
-        "ExplodeOnDeath", "MeleeAttack",         "Player",       "ProjectileWeapon",
-        "SeekEnemies",    "SpawnOnDeath",        "SpawnOnTimer", "Spawner",
-        "Statue",         "SummoningProtection", "SweepAttack",  "Swing",
-        "TentacleAttack", "TimeScope",           "Weight",       "Whirlwind",
-        "WhirlwindAttack"};
+    static const std::set<std::string> names = {"Ability",
+                                                "AreaDamage",
+                                                "BeamerAttack",
+                                                "BeamWeapon",
+                                                "Breaker",
+                                                "ChargeAttack",
+                                                "ChaseTarget",
+                                                "Collectible",
+                                                "ExplodeOnContact",
+                                                "ExplodeOnDeath",
+                                                "MeleeAttack",
+                                                "Player",
+                                                "ProjectileWeapon",
+                                                "SeekEnemies",
+                                                "SpawnOnDeath",
+                                                "SpawnOnTimer",
+                                                "Spawner",
+                                                "Statue",
+                                                "SummoningProtection",
+                                                "SweepAttack",
+                                                "Swing",
+                                                "TentacleAttack",
+                                                "TimeScope",
+                                                "Weight",
+                                                "Whirlwind",
+                                                "WhirlwindAttack"};
     return names;
 }
 
