@@ -17,6 +17,7 @@
 #include "stage_editor/EditorSelectStageObject.h"
 #include "stage_editor/ScreenStageEditor.h"
 #include "stage_editor/StageEditorResources.h"
+#include "ui/UIContext.h"
 #include "ui/UISet.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
@@ -479,6 +480,26 @@ ScreenStageEditorSetPosition::ScreenStageEditorSetPosition()
     SOCamera* main = GetEditorMainCamera();
     camera.targetPosition = main != nullptr ? main->transform.position : Vector3{};
     SetName("StageEditorSetPosition");
+}
+
+ScreenStageEditorSetPosition::~ScreenStageEditorSetPosition()
+{
+    // The first set loaded becomes the manager's template set; it goes with this screen, so the manager
+    // must not keep pointing at it.
+    if (uiSet != nullptr)
+    {
+        ScreenManager& manager = GetScreenManager();
+        if (manager.templateSet == uiSet)
+        {
+            manager.templateSet = nullptr;
+        }
+        if (UI_GetContext()->templateSet == uiSet)
+        {
+            UI_GetContext()->templateSet = nullptr;
+        }
+        delete uiSet;
+        uiSet = nullptr;
+    }
 }
 
 bool ScreenStageEditorSetPosition::Preload()

@@ -25,9 +25,11 @@
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
 #include "cv/ProgramConfig.h"
+#include "cv/ShaderEffect.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/screens/ScreenManager.h"
+#include "stage_editor/StageEditorActorInfo.h"
 #include "stage_editor/StageEditorFiles.h"
 #include "stage_editor/StageEditorResources.h"
 #include "world/GroundTileType.h"
@@ -137,6 +139,7 @@ ScreenStageEditor::ScreenStageEditor() : commands(&selection, &undoStack, &enter
 
 ScreenStageEditor::~ScreenStageEditor()
 {
+    delete actorAttributes;
     relightQueue.Free();
     selection.handles.Free();
 }
@@ -248,13 +251,8 @@ void GroundTileBrush::Release()
 void GroundTileBrush::Reset()
 {
     screen = Screen::FindScreen("StageEditor");
-    Release();
-    vm = GetSquirrelManager().CreateVM();
-    scriptPath.Assign(kDefaultScript);
-    if (vm != nullptr)
-    {
-        GetSquirrelManager().ExecFile((HSQUIRRELVM)vm, scriptPath.CStr());
-    }
+    spanDragActive = false;
+    SetScript(kDefaultScript);
     if (screen != nullptr && screen->uiSet != nullptr)
     {
         ScreenManager::SetCompText(screen->GetComp("GroundTileBrush_span_x"), "%d", 1);
@@ -1087,6 +1085,21 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
             SelectAllObjectsOfType((uint32_t)index + 1);
         }
     }
+    else if (Is(compName, "Actor_Attributes"))
+    {
+        EditActorAttributes(first);
+        toInspector = true;
+    }
+    else if (Is(compName, "Actor_AnimationStack"))
+    {
+        ShowActorAnimationStack(first);
+        toInspector = true;
+    }
+    else if (Is(compName, "Actor_Props"))
+    {
+        ShowActorProps(first);
+        toInspector = true;
+    }
     else if (Is(compName, "Actor_type"))
     {
         SOActor* actor = dynamic_cast<SOActor*>(first);
@@ -1281,6 +1294,13 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
         selection.snapToGrid = !selection.snapToGrid;
         ScreenManager::SetChecked(comp, selection.snapToGrid);
     }
+    else if (Is(compName, "ToolReloadAllShaders"))
+    {
+        if (ShaderEffectManager::Get() != nullptr)
+        {
+            ShaderEffectManager::Get()->ReloadAll();
+        }
+    }
     else if (Is(compName, "ToolMiscTest") && stage != nullptr)
     {
         stage->BakeGroundDecals();
@@ -1349,8 +1369,7 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
     else if (StartsWith(compName, "SetGroundTileBrush_"))
     {
         String brush = StageEditorFiles::GroundBrushNameFromButton(compName);
-        groundTileBrush.scriptPath.Assign("");
-        groundTileBrush.scriptPath.AppendFormat("scripts/ground-tile-brushes/%s.nut", brush.CStr());
+        groundTileBrush.SetScript(String::Format("scripts/ground-tile-brushes/%s.nut", brush.CStr()).CStr());
         RefreshPanels();
     }
     else if (Is(compName, "NewStage"))
@@ -1499,16 +1518,20 @@ bool ScreenStageEditor::OnInputEvent(cv_event_t* event)
         {
             return false;
         }
-        if (palette == &paletteSet.groundTile && stage != nullptr)
+    }
+    // The brush tabs take every pointer and wheel event; a release ends a stroke or a fill, which the
+    // undo point records.
+    bool brushTab = Is(currentTab.CStr(), "Ground") || Is(currentTab.CStr(), "Scripting");
+    if (stage != nullptr && brushTab &&
+        (event->type == CV_EVENT_POINTER_MOVED || event->type == CV_EVENT_POINTER_PRESSED ||
+         event->type == CV_EVENT_POINTER_RELEASED || event->type == CV_EVENT_MOUSE_WHEEL))
+    {
+        if (event->type == CV_EVENT_POINTER_RELEASED)
         {
-            Vector3 ground = stage->ScreenToGroundPosition(x, y);
-            int column = 0, row = 0;
-            stage->GetCellIndexAtPosition(ground.x, ground.y, &column, &row);
             PushUndoPoint();
-            paletteSet.groundTile.Paint(stage, column, row, brushSpanX, brushSpanY);
-            stage->BakeGroundDecals();
-            return true;
         }
+        return Is(currentTab.CStr(), "Ground") ? HandleGroundInput(stage, event)
+                                               : HandleScriptBrushInput(stage, event);
     }
     if (event->type == CV_EVENT_POINTER_MOVED)
     {
@@ -1771,6 +1794,21 @@ bool ScreenStageEditor::HandleWallInput(Stage* stage, cv_event_t* event)
     {
         TilesetManager::Get().RemoveWallTile(stage->GetCellSize(), point.x, point.y);
     }
+    else
+    {
+        // A fresh machine per event: a wall brush keeps no state from one event to the next.
+        float half = 0.5f * (float)stage->GetCellSize();
+        int column = 0, row = 0;
+        stage->GetCellIndexAtPosition(point.x + half, point.y + half, &column, &row);
+        SquirrelManager& scripts = GetSquirrelManager();
+        HSQUIRRELVM vm = scripts.CreateVM();
+        if (vm != nullptr)
+        {
+            scripts.ExecFile(vm, entry->item.brushScript.CStr());
+            scripts.CallFunctionWithIntegers(vm, "SetWallTile", column, row);
+            scripts.ReleaseVM(vm);
+        }
+    }
     return true;
 }
 
@@ -1968,11 +2006,7 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
     }
     else if (Is(key, "FilePickerBrushScript") && value != nullptr && value[0] != 0)
     {
-        groundTileBrush.scriptPath.Assign(value);
-        if (groundTileBrush.vm != nullptr)
-        {
-            GetSquirrelManager().ExecFile((HSQUIRRELVM)groundTileBrush.vm, value);
-        }
+        groundTileBrush.SetScript(value);
         RefreshPanels();
     }
     else if (Is(key, "FilePickerRunScript") && stage != nullptr && value != nullptr)

@@ -66,6 +66,8 @@ class ScreenStageEditorSetPosition : public Screen
 {
   public:
     ScreenStageEditorSetPosition();
+    // Frees the UI set of an instance destroyed before exit (a tool's or a test's).
+    ~ScreenStageEditorSetPosition() override;
     bool Preload() override;
     void Draw() override;
     void Update(float dt) override;

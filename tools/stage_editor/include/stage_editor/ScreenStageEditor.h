@@ -15,12 +15,15 @@
 #include "stage_editor/EditorUndoStack.h"
 #include "stage_editor/StageObjectInspector.h"
 
+class ActorAttributeStore;
 class ActorType;
+class GroundTileType;
 class SOCamera;
+class Stage;
 class StageObject;
 
-// The ground-tile brush: its script, run in a Squirrel machine of its own, and the editor screen whose span
-// boxes it reads.
+// The ground-tile brush: its script, run in a Squirrel machine of its own that keeps the script's state
+// between calls, and the editor screen whose span boxes it reads.
 struct GroundTileBrush
 {
     static constexpr const char* kDefaultScript = "scripts/ground-tile-brushes/brush-paint.nut";
@@ -29,10 +32,31 @@ struct GroundTileBrush
     void Reset();
     // Releases the machine (the screen's unload).
     void Release();
+    // The old machine released, a new one made and the file run in it; false when the file is missing.
+    bool SetScript(const char* path);
+
+    // The span boxes "GroundTileBrush_span_x" and "GroundTileBrush_span_y": 1 when missing or empty.
+    int GetSpanX() const;
+    int GetSpanY() const;
+    void SetSpans(int spanX, int spanY);
+
+    // One cell: a type goes through the script's "SetGroundTile" (column, row, the type's id); the eraser
+    // through "RemoveGroundTile" when the script has it, otherwise the cell only loses its type.
+    void ApplyToCell(Stage* stage, int column, int row, GroundTileType* type);
+    // Paints the span footprint from the ground point, 60 units per cell, each cell through the script
+    // (the eraser writes the cell directly). With snap the footprint starts on its own grid. Answers the
+    // number of cells painted.
+    int Paint(Stage* stage, float groundX, float groundY, bool snap, GroundTileType* type, bool eraser);
+    // The flood fill from the cell under the ground point, each cell through ApplyToCell.
+    int Fill(Stage* stage, float groundX, float groundY, GroundTileType* type);
+    // SHIFT drags and SHIFT wheel turns set the span; ground is the point under the pointer.
+    bool HandleSpanInput(cv_event_t* event, const Vector3& ground);
 
     String scriptPath;
     void* vm = nullptr;
     Screen* screen = nullptr;
+    bool spanDragActive = false;
+    float spanDragStart[2] = {0.0f, 0.0f};
 };
 
 class ScreenStageEditor : public Screen
@@ -129,6 +153,17 @@ class ScreenStageEditor : public Screen
     bool HandleTransformEvent(Stage* stage, cv_event_t* event);
     // The Walls tab: presses and strokes with the left button place or erase wall tiles.
     bool HandleWallInput(Stage* stage, cv_event_t* event);
+    // The Ground tab: paints or fills ground tiles through the brush script; always handled.
+    bool HandleGroundInput(Stage* stage, cv_event_t* event);
+    // The Scripting tab: the selected script brush gets the ground point on press, drag and release.
+    bool HandleScriptBrushInput(Stage* stage, cv_event_t* event);
+    // Runs one script brush callback in a fresh machine: kind 0 press, 1 move, 2 release.
+    void RunScriptBrush(const char* script, int kind, int x, int y);
+    // The actor buttons of the inspector: the attribute store for the key-value store editor, the
+    // animation stack and the props as popups.
+    void EditActorAttributes(StageObject* object);
+    void ShowActorAnimationStack(StageObject* object);
+    void ShowActorProps(StageObject* object);
     // Whether the pointer lies over the side panel ("Editor") or its tab bar ("EditorTabs").
     bool IsOverSidePanel();
     // A palette press: the palette's new object (or its list) becomes the selection, moved with the pointer.
@@ -179,6 +214,9 @@ class ScreenStageEditor : public Screen
     bool stickingDecal = false;
     // The camera view's stage preview (made through the preview hooks), or null.
     void* cameraPreview = nullptr;
+    // The store last built for the key-value store editor from an actor's attributes; the editor edits
+    // it in place and the stage editor owns it.
+    ActorAttributeStore* actorAttributes = nullptr;
 
   private:
     void SelectAndFocus(StageObject* object);
