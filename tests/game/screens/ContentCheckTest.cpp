@@ -12,7 +12,10 @@
 #include <memory>
 
 #include "ContentTestSupport.h"
+#include "cv/Audio.h"
 #include "cv/Model.h"
+#include "cv/ParticleEffect.h"
+#include "cv/SoundReader.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIComp.h"
@@ -787,5 +790,233 @@ TEST_F(ContentCheckTest, CampaignFilesNameExistingStagesAndMonsters)
         }
     }
     EXPECT_EQ(total, kCampaignLevels);
+    EXPECT_EQ(Join(TakeProblems()), "");
+}
+
+namespace
+{
+// The effects the director preloads and the ones the actors name.
+const char* const kEffectsUsed[] = {
+    "effects/explosion.xml",      "effects/spawn_marker.xml",    "effects/loot-teleport-appear.xml",
+    "effects/critical-mass.xml",  "effects/dodged.xml",          "effects/spawn-enemy.xml",
+    "effects/statue-appears.xml", "effects/timescope-center.xml"};
+
+// The sounds the game plays by name, without an extension.
+const char* const kSoundsUsed[] = {"sfx/mech/mech-powerdown",
+                                   "sfx/mech/mech-powerup",
+                                   "sfx/mech/mech-unmount",
+                                   "sfx/mech/mech-hit",
+                                   "sfx/pickup",
+                                   "sfx/mech-piece-get",
+                                   "sfx/big_hit",
+                                   "sfx/scroll-bar",
+                                   "sfx/invention_upgrade",
+                                   "sfx/locked",
+                                   "sfx/timescope-woosh"};
+
+// The kinds a mission definition may name.
+const char* const kMissionKinds[] = {"FINISH_LEVEL", "KILL_ENEMIES",      "USE_MECH",   "COLLECT_ITEMS",
+                                     "REACH",        "RECEIVE_META_PERK", "CHOOSE_PERK"};
+
+bool SoundFileExists(const std::string& name)
+{
+    for (const char* extension : {".ogg", ".mp3", ".wav"})
+    {
+        if (CV_File_FileExists((name + extension).c_str()))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+TEST_F(ContentCheckTest, ParticleEffectsLoadWithTheirBitmapsAndFonts)
+{
+    // Effects that earlier loads left in the manager were made without the loaders; they are loaded afresh.
+    ParticleEffectManager::GetInstance()->Shutdown();
+    ParticleEffect_InstallEngineLoaders(nullptr);
+    const std::vector<std::string> files = FindData("effects/", "*.xml");
+    for (const char* name : kEffectsUsed)
+    {
+        EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
+    }
+    ParticleEffectManager* manager = ParticleEffectManager::GetInstance();
+    for (const std::string& name : files)
+    {
+        SCOPED_TRACE(name);
+        ParticleEffect* effect = manager->GetEffect(name.c_str());
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(Join(TakeProblems()), "");
+        ASSERT_NE(effect->lists[0], nullptr) << "a DEFAULT detail level";
+        ASSERT_GT(effect->lists[0]->Count(), 0);
+        for (ParticleEffectComponent* component : *effect->lists[0])
+        {
+            const bool text = component->particleClass->value == PARTICLE_CLASS_TEXT;
+            ParticleEffectParameterList* resources = text ? component->font : component->bitmaps;
+            ASSERT_GT(resources->entries.Count(), 0);
+            for (const ParticleEffectParameterList::Entry& entry : resources->entries)
+            {
+                EXPECT_NE(entry.handle, nullptr) << entry.name.CStr();
+            }
+        }
+    }
+    manager->Shutdown();
+    EXPECT_EQ(Join(TakeProblems()), "");
+}
+
+TEST_F(ContentCheckTest, SoundsAreShortPCMWaves)
+{
+    for (const char* name : kSoundsUsed)
+    {
+        EXPECT_TRUE(SoundFileExists(name)) << name;
+    }
+    std::vector<std::string> files = FindData("sfx/", "*.wav");
+    const std::vector<std::string> music = FindData("music/", "*.wav");
+    ASSERT_GE(files.size(), std::size(kSoundsUsed));
+    files.insert(files.end(), music.begin(), music.end());
+    for (const std::string& name : files)
+    {
+        SCOPED_TRACE(name);
+        const std::string bytes = ReadBytes(DataPath(name));
+        cv_sound_data_t data;
+        ASSERT_TRUE(CVI_ParsePCMWave(&data, (const uint8_t*)bytes.data(), bytes.size(), name.c_str()));
+        EXPECT_EQ(Join(TakeProblems()), "");
+        EXPECT_EQ(data.channels, 1);
+        EXPECT_EQ(data.bytes_per_sample, 2);
+        ASSERT_GE(data.sample_rate, 11025);
+        const double seconds = (double)data.samples.size() / (2.0 * data.sample_rate);
+        EXPECT_GT(seconds, 0.02);
+        // Effects are short; a music loop is a few seconds.
+        EXPECT_LT(seconds, name.rfind("music/", 0) == 0 ? 30.0 : 1.5);
+    }
+}
+
+TEST_F(ContentCheckTest, BitmapSequencesAndJPEGsLoad)
+{
+    struct Sequence
+    {
+        const char* name;
+        int frames;
+    };
+    // The HUD's bar draws frames 0 (back) and 1 (fill); the electric aura four rings.
+    for (const Sequence& sequence :
+         {Sequence{"ui/gfx/health-bar.bms", 2}, Sequence{"effects/gfx/lightning.bms", 4}})
+    {
+        SCOPED_TRACE(sequence.name);
+        cv_bitmap_t* bitmap = CV_Graphics_LoadBitmap(sequence.name, 4);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(Join(TakeProblems()), "");
+        EXPECT_EQ(bitmap->frame_count, sequence.frames);
+        for (int i = 0; i < bitmap->frame_count; ++i)
+        {
+            EXPECT_GT(bitmap->frames[i].pixel_width, 0);
+            EXPECT_LT(bitmap->frames[i].uv_left, bitmap->frames[i].uv_right);
+        }
+        CV_Graphics_ReleaseBitmap(bitmap);
+    }
+    for (const std::string& name : FindData("", "*.jpg"))
+    {
+        SCOPED_TRACE(name);
+        cv_bitmap_t* bitmap = CV_Graphics_LoadBitmap(name.c_str(), 4);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(Join(TakeProblems()), "");
+        EXPECT_GT(bitmap->pixel_width, 0);
+        CV_Graphics_ReleaseBitmap(bitmap);
+    }
+}
+
+TEST_F(ContentCheckTest, MetaGameFilesNameWhatExists)
+{
+    DataManager* data = DataManager::GetFrameworkInstance();
+    // Achievements and quests: known kinds, existing icons, a name and a description.
+    for (const char* file : {"achievements/achievements.xml", "quests/quests.xml"})
+    {
+        SCOPED_TRACE(file);
+        DMDatabase* database = data->GetDatabase(file);
+        ASSERT_NE(database, nullptr);
+        const bool quests = strcmp(file, "quests/quests.xml") == 0;
+        DMArray* missions = database->GetArray(quests ? "QUESTS" : "ACHIEVEMENTS");
+        ASSERT_NE(missions, nullptr);
+        ASSERT_GE(missions->GetNumberOfNodes(), 6);
+        for (int i = 0; i < missions->GetNumberOfNodes(); ++i)
+        {
+            DMNode* node = missions->GetNodeByIndex(i);
+            SCOPED_TRACE(node->GetId());
+            const char* type = node->GetValue("type");
+            ASSERT_NE(type, nullptr);
+            EXPECT_NE(std::find_if(std::begin(kMissionKinds), std::end(kMissionKinds),
+                                   [&](const char* kind) { return strcmp(kind, type) == 0; }),
+                      std::end(kMissionKinds));
+            ASSERT_NE(node->GetValue("icon"), nullptr);
+            EXPECT_TRUE(CV_File_FileExists(node->GetValue("icon")));
+            EXPECT_NE(node->GetValue("name"), nullptr);
+            EXPECT_NE(node->GetValue(quests ? "description" : "desc_pre"), nullptr);
+        }
+        data->ReleaseDatabase(database);
+    }
+
+    // The collection: every picture exists; the assembled items' pieces too.
+    DMDatabase* collectibles = data->GetDatabase("meta-game/collectibles/collectibles.xml");
+    ASSERT_NE(collectibles, nullptr);
+    DMArray* descriptions = collectibles->GetArray("DESCRIPTIONS");
+    ASSERT_NE(descriptions, nullptr);
+    for (int a = 0; a < collectibles->GetNumberOfArrays(); ++a)
+    {
+        DMArray* array = collectibles->GetArrayByIndex(a);
+        for (int i = 0; i < array->GetNumberOfNodes(); ++i)
+        {
+            const char* bitmap = array->GetNodeByIndex(i)->GetValue("bitmap");
+            ASSERT_NE(bitmap, nullptr) << array->GetId() << "/" << array->GetNodeByIndex(i)->GetId();
+            EXPECT_TRUE(CV_File_FileExists(bitmap)) << bitmap;
+        }
+    }
+
+    // The unlock queue: weapons with a type file, meta perks the collection describes.
+    DMDatabase* queue = data->GetDatabase("unlock-queue.xml");
+    ASSERT_NE(queue, nullptr);
+    int entries = 0;
+    for (const char* arrayName : {"DEFAULT", "UNLOCKS"})
+    {
+        DMArray* array = queue->GetArray(arrayName);
+        ASSERT_NE(array, nullptr) << arrayName;
+        for (int i = 0; i < array->GetNumberOfNodes(); ++i, ++entries)
+        {
+            DMNode* node = array->GetNodeByIndex(i);
+            const std::string id = node->GetId();
+            const std::string type = node->GetValue("type") != nullptr ? node->GetValue("type") : "";
+            if (type == "weapon")
+            {
+                EXPECT_TRUE(CV_File_FileExists(("actors/weapons/" + id + ".xml").c_str())) << id;
+            }
+            else
+            {
+                EXPECT_EQ(type, "meta") << id;
+                EXPECT_NE(descriptions->GetNode(id.c_str()), nullptr) << id;
+            }
+        }
+    }
+    EXPECT_GE(entries, 5);
+    data->ReleaseDatabase(queue);
+    data->ReleaseDatabase(collectibles);
+
+    // The playlist: every category the game asks for, each track a sound file named without extension.
+    DMDatabase* playlist = data->GetDatabase("playlist.xml");
+    ASSERT_NE(playlist, nullptr);
+    for (const char* category :
+         {"INTRO", "BATTLE", "MECH_BATTLE", "STORMHAVEN", "SURVIVAL", "LOADING", "MAP"})
+    {
+        DMArray* tracks = playlist->GetArray(category);
+        ASSERT_NE(tracks, nullptr) << category;
+        ASSERT_GE(tracks->GetNumberOfNodes(), 1) << category;
+        for (int i = 0; i < tracks->GetNumberOfNodes(); ++i)
+        {
+            const char* track = tracks->GetNodeByIndex(i)->GetValue("file");
+            ASSERT_NE(track, nullptr) << category;
+            EXPECT_EQ(strchr(track, '.'), nullptr) << track;
+            EXPECT_TRUE(SoundFileExists(track)) << track;
+        }
+    }
+    data->ReleaseDatabase(playlist);
     EXPECT_EQ(Join(TakeProblems()), "");
 }
