@@ -6,6 +6,7 @@
 #include "cv/BitmapTable.h"
 #include "cv/Core.h"
 #include "cv/DataManager.h"
+#include "cv/File.h"
 #include "cv/Font.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
@@ -445,11 +446,18 @@ bool ScreenEditorFloatCurveEditor::SavePreset()
                                         (float)atof(node->GetValue(String::Format("v%d", i).CStr()))});
     }
     preset_array = array;
-    const bool saved = database->Save(kPresetSavePath);
+    // Written back where the search paths found it (a writable folder in front of the read-only res:// holds
+    // the developer's copy), else into the data folder.
+    String path = FindFileInSearchPaths(kPresetFile);
+    if (path.IsEmpty())
+    {
+        path.Assign(kPresetSavePath);
+    }
+    const bool saved = database->Save(path.CStr());
     manager->ReleaseDatabase(database);
     if (!saved)
     {
-        CV_Core_Report(1, "Unable to save curve presets to '%s'.", kPresetSavePath);
+        CV_Core_Report(1, "Unable to save curve presets to '%s'.", path.CStr());
     }
     presets.Add(preset);
     MakeThumbnail(presets[presets.Count() - 1]);

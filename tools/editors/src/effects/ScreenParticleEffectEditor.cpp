@@ -363,8 +363,15 @@ void ScreenParticleEffectEditor::Save()
         SaveAs();
         return;
     }
-    ContentEditors_Requests().notice(String::Format("Effect '%s' saved.", path.CStr()).CStr());
-    edited_effect->Save(path.CStr());
+    // The notice only for a file that was written: a failed write is not shown as saved.
+    if (edited_effect->Save(path.CStr()))
+    {
+        ContentEditors_Requests().notice(String::Format("Effect '%s' saved.", path.CStr()).CStr());
+    }
+    else
+    {
+        CV_Core_Report(1, "Unable to save effect '%s'.", path.CStr());
+    }
 }
 
 void ScreenParticleEffectEditor::SaveAs()
