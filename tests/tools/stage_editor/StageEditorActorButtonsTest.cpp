@@ -1,10 +1,17 @@
 // The inspector's actor buttons: the attribute store bound to a live actor, which the key-value store
-// editor edits in place, and the texts of the animation stack and props popups.
+// editor edits in place, and the texts of the animation stack and props popups; model surfaces that refuse
+// decals stuck on by the editor.
+#include <cstring>
 #include <string>
 
 #include "../../game/world/StageFileTestSupport.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorType.h"
+#include "cv/Model.h"
+#include "cv/ModelInstance.h"
+#include "stage_editor/EditorOverlays.h"
+#include "stage_editor/ScreenStageEditor.h"
+#include "ui/UISet.h"
 #include "stage_editor/StageEditorActorInfo.h"
 #include "world/StageObjectPool.h"
 
@@ -107,4 +114,95 @@ TEST_F(StageEditorActorButtonsTest, AnimationStackAndPropsTexts)
     actor.childActors.Empty();
     lamp.type = nullptr;
     EXPECT_STREQ(StageEditorActorInfo::PropsText(nullptr).CStr(), "");
+}
+
+TEST(StageEditorDecalSticking, ModelSurfacesTaggedNoDecalsRefuseDecals)
+{
+    SOActor actor;
+    EXPECT_FALSE(EditorOverlays::RefusesDecals(&actor)) << "no surfaces";
+    EXPECT_FALSE(EditorOverlays::RefusesDecals(nullptr));
+    ModelSurfaceMaterial plain;
+    plain.tags.Parse("METAL,");
+    ModelSurfaceMaterial glass;
+    glass.tags.Parse("GLASS,NO_DECALS,");
+    ModelInstanceSurface surface;
+    surface.material = &plain;
+    actor.modelInstance.surfaces.Add(surface);
+    EXPECT_FALSE(EditorOverlays::RefusesDecals(&actor));
+    // The instance's own copy of a material decides over the model's.
+    actor.modelInstance.surfaces[0].materialOverride = &glass;
+    EXPECT_TRUE(EditorOverlays::RefusesDecals(&actor));
+    actor.modelInstance.surfaces[0].materialOverride = nullptr;
+    surface.material = &glass;
+    actor.modelInstance.surfaces.Add(surface);
+    EXPECT_TRUE(EditorOverlays::RefusesDecals(&actor)) << "any surface";
+    actor.modelInstance.surfaces.Empty();
+}
+
+namespace
+{
+// Stands in for the key-value store editor of the content editors' library.
+class StoreEditorStub : public Screen
+{
+  public:
+    StoreEditorStub() { SetName("KeyValueStoreEditor"); }
+    void OnScreenObjectMessage(const char* key, void* object) override
+    {
+        if (strcmp(key, "KeyValueStore") == 0)
+        {
+            store = static_cast<KeyValueStore*>(object);
+            ++messages;
+        }
+    }
+    KeyValueStore* store = nullptr;
+    int messages = 0;
+};
+} // namespace
+
+TEST_F(StageEditorActorButtonsTest, TheAttributesButtonNeedsAnActorAndHandsTheEditorTheStore)
+{
+    StoreEditorStub stub;
+    ScreenStageEditor& editor = GetStageEditor();
+    UISet ui("StageEditor.xml");
+    ASSERT_TRUE(
+        ui.LoadFromText("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array id=\"COMPONENTS\">"
+                        "<node name=\"StageName\" type=\"EDITBOX\" /></array></root>\n"));
+    editor.uiSet = &ui;
+    editor.inspector.screen = &editor;
+    editor.inspector.object = nullptr;
+    editor.undoStack.Clear();
+    editor.selection.Clear();
+    editor.enterMode = STAGE_EDITOR_ENTER_NONE;
+    UIComp button;
+    button.name.Assign("Actor_Attributes");
+
+    editor.selection.Add(stage.CreateMarker(Vector3{30, 30, 0}, 10.0f));
+    editor.OnClick(&button);
+    EXPECT_EQ(stub.messages, 0) << "a marker has no attributes";
+    EXPECT_EQ(editor.undoStack.Count(), 0) << "and no undo point is pushed";
+
+    // While a running stage is edited no undo point is pushed, which keeps the actor out of the stage file.
+    editor.enterMode = STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE;
+    SOActor* actor = SOActor_From(stage.CreateStageObject(SO_KIND_ACTOR, Vector3{60, 60, 0}));
+    ASSERT_NE(actor, nullptr);
+    actor->properties.mass = 80.0f;
+    editor.selection.Clear();
+    editor.selection.Add(actor);
+    editor.OnClick(&button);
+    ASSERT_EQ(stub.messages, 1);
+    EXPECT_EQ(stub.store, editor.actorAttributes);
+    EXPECT_FLOAT_EQ(stub.store->GetFloat("mass", 0.0f), 80.0f);
+    // A second click replaces the store; the editor is handed the new one before the old one goes.
+    editor.OnClick(&button);
+    EXPECT_EQ(stub.messages, 2);
+    EXPECT_EQ(stub.store, editor.actorAttributes);
+    stub.store->GetKeyValue("turn_speed")->SetValueFromString("3");
+    EXPECT_FLOAT_EQ(actor->properties.turnSpeed, 3.0f);
+
+    delete editor.actorAttributes;
+    editor.actorAttributes = nullptr;
+    editor.selection.Clear();
+    editor.inspector.object = nullptr;
+    editor.enterMode = STAGE_EDITOR_ENTER_NONE;
+    editor.uiSet = nullptr;
 }

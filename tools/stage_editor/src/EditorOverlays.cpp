@@ -13,6 +13,8 @@
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
 #include "cv/KeyValuePath.h"
+#include "cv/Model.h"
+#include "cv/ModelInstance.h"
 #include "framework/EmberlineCore.h"
 #include "framework/screens/ScreenManager.h"
 #include "stage_editor/ScreenStageEditor.h"
@@ -121,9 +123,33 @@ bool EditorOverlayCanvas::ActorOutline(StageObject* actor, float r, float g, flo
     }
     CV_Graphics_SetRenderStateValue(2, 1);
     CV_Graphics_SetRenderStateValue(4, 0);
-    HighLevelRenderer::PushWorldTransform(&actor->transform.worldMatrix);
-    type->collider.DrawDebug(Color{r, g, b, a});
-    HighLevelRenderer::PopWorldTransform();
+    ModelInstance& instance = soActor->modelInstance;
+    int32_t kind = type->collider.kind;
+    if (instance.model != nullptr && (kind == COLLIDER_KIND_MESH || kind == COLLIDER_KIND_NONE))
+    {
+        HighLevelRenderer::PushWorldTransform(&instance.transform);
+        Model_DrawWireframe(instance.model, r, g, b, a);
+        HighLevelRenderer::PopWorldTransform();
+    }
+    else if (instance.model == nullptr && kind == COLLIDER_KIND_NONE)
+    {
+        const float rgba[4] = {r, g, b, a};
+        CV_Graphics_SetColorRGBA(rgba);
+        DrawBoxEdges(&actor->bounds.boxMin.x, &actor->bounds.boxMax.x);
+    }
+    else
+    {
+        HighLevelRenderer::PushWorldTransform(&actor->transform.worldMatrix);
+        type->collider.DrawDebug(Color{r, g, b, a});
+        HighLevelRenderer::PopWorldTransform();
+    }
+    if (type->model != nullptr && GetEmberlineCore().GetSettingBool(SETTING_DRAW_NORMALS))
+    {
+        HighLevelRenderer::PushWorldTransform(&actor->transform.worldMatrix);
+        Model_DrawNormals(type->model, 1.0f, 1.0f, 0.0f, 1.0f);
+        Model_DrawBoundingCylinder(type->model, 0.0f, 1.0f, 0.0f, 1.0f);
+        HighLevelRenderer::PopWorldTransform();
+    }
     CV_Graphics_SetRenderStateValue(2, 0);
     CV_Graphics_SetRenderStateValue(4, 0);
     CV_Graphics_SetBlendMode(1);
@@ -266,6 +292,25 @@ uint32_t PackColor(float r, float g, float b, float a)
 {
     auto byte = [](float v) { return (uint32_t)(fminf(fmaxf(v, 0.0f), 1.0f) * 255.0f + 0.5f); };
     return (byte(a) << 24) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
+}
+
+bool RefusesDecals(StageObject* object)
+{
+    SOActor* actor = dynamic_cast<SOActor*>(object);
+    if (actor == nullptr)
+    {
+        return false;
+    }
+    for (const ModelInstanceSurface& surface : actor->modelInstance.surfaces)
+    {
+        const ModelSurfaceMaterial* material =
+            surface.materialOverride != nullptr ? surface.materialOverride : surface.material;
+        if (material != nullptr && material->tags.Has(kNoDecalTag))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 int32_t GetTransformMode(const EditorSelection& selection, int32_t dragMode)
@@ -855,7 +900,8 @@ void ScreenStageEditor::UpdateDecalPlacement()
     {
         return;
     }
-    if (hit.point.z > stage->GetGroundHeightAtPosition(hit.point.x, hit.point.y))
+    if (EditorOverlays::RefusesDecals(hit.object) ||
+        hit.point.z > stage->GetGroundHeightAtPosition(hit.point.x, hit.point.y))
     {
         return;
     }

@@ -6,6 +6,7 @@
 #include "actors/core/SOActor.h"
 #include "cv/Audio.h"
 #include "cv/AudioManager.h"
+#include "cv/BitmapTable.h"
 #include "cv/Clock.h"
 #include "cv/Core.h"
 #include "cv/DataManager.h"
@@ -1282,11 +1283,26 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
         {
             CV_Core_DeveloperPrint("Saving to '%s'", answer != nullptr ? answer : "(null)");
         }
-        if (answer != nullptr && answer[0] != 0)
+        if (answer != nullptr && answer[0] != 0 && stage != nullptr)
         {
-            // Rendering the preview needs the stage preview view, which this program does not have yet.
             String path = StageEditorFiles::CameraPreviewFileName(answer);
-            CV_Core_Report(1, "Camera previews cannot be saved here ('%s').", path.CStr());
+            // The width is 3960 on purpose: the saved previews have always been that wide.
+            cv_bitmap_desc_t desc{};
+            desc.format = 8;
+            desc.type = 1;
+            desc.mip_levels = 1;
+            desc.width = 3960;
+            desc.height = 2160;
+            desc.depth = 1;
+            desc.render_target = 1;
+            cv_bitmap_t* target = CV_Graphics_CreateBitmap("STAGE_CAMERA_PREVIEW", &desc);
+            if (target != nullptr)
+            {
+                stage->RenderToTarget(selected, target, nullptr);
+                CV_Graphics_RefreshBitmap(target);
+                CV_Graphics_SaveBitmap(target, path.CStr(), 100);
+                CV_Graphics_ReleaseBitmap(target);
+            }
         }
     }
     else if (Is(compName, "Setting_SnapToGrid"))

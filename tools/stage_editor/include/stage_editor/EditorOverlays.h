@@ -65,4 +65,8 @@ bool IsDarkLight(float r, float g, float b);
 uint32_t PackColor(float r, float g, float b, float a);
 // The mode the overlays follow: a running drag's, else the selection's (1 box, 7 to 10 moves).
 int32_t GetTransformMode(const EditorSelection& selection, int32_t dragMode);
+// The material tag word of model surfaces that take no decals.
+constexpr const char* kNoDecalTag = "NO_DECALS";
+// Whether a surface of the actor's model instance carries the no-decal tag (false for other objects).
+bool RefusesDecals(StageObject* object);
 } // namespace EditorOverlays
