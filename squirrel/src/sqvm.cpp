@@ -1,6 +1,10 @@
 // The interpreter loop and the object protocol (get/set/slots/compare/arithmetic).
 #include "sqvm.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <atomic>
 #include <cassert>
 #include <cmath>
@@ -1450,6 +1454,20 @@ void SQVM::LeaveFrame()
 // checks, each of which starts slower than the whole plain loop takes.
 static SQ_INLINE void MoveSlots(SQObject* dst, SQObject* src, SQInteger n, bool clearsrc)
 {
+#if defined(__SSE2__)
+    // a value is 16 bytes (type, padding, payload): one vector load and store each
+    static_assert(sizeof(SQObject) == 16, "a value is two words");
+    const __m128i null = _mm_set_epi64x(0, (long long)OT_NULL);
+    for (SQInteger i = 0; i < n; i++)
+    {
+        __asm__ volatile("");
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+        if (clearsrc)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(src + i), null);
+    }
+    return;
+#endif
     for (SQInteger i = 0; i < n; i++)
     {
         __asm__ volatile("");
