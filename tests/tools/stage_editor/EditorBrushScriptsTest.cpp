@@ -10,10 +10,12 @@
 
 #include "../../game/world/StageFileTestSupport.h"
 #include "cv/File.h"
+#include "cv/Input.h"
 #include "framework/screens/ScreenManager.h"
 #include "scripting/ScriptEngine.h"
 #include "scripting/SquirrelManager.h"
 #include "scripting/StageScriptAPI.h"
+#include "stage_editor/EditorBrushes.h"
 #include "stage_editor/ScreenStageEditor.h"
 #include "ui/UISet.h"
 
@@ -336,4 +338,147 @@ TEST_F(EditorBrushScriptsTest, TheShippedBrushScriptsRunAndDefineTheirCallbacks)
         editor.RunScriptBrush("scripts/script-brushes/raise-ground.nut", kind, 100, 100);
     }
     EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+}
+
+namespace
+{
+cv_event_t Pointer(uint32_t type, int x, int y, uint16_t button)
+{
+    cv_event_t event{};
+    event.type = type;
+    CV_EventSet<int32_t>(&event, CV_EVENT_AT_POINTER_X, x);
+    CV_EventSet<int32_t>(&event, CV_EVENT_AT_POINTER_Y, y);
+    CV_EventSet<uint16_t>(&event, CV_EVENT_AT_POINTER_BUTTON, button);
+    return event;
+}
+
+// The editor's brush tabs with their palettes, left as the other tests expect them.
+class EditorBrushTabsTest : public EditorBrushScriptsTest
+{
+  protected:
+    void TearDown() override
+    {
+        for (int key : {16, 17, 510})
+        {
+            CV_Core_SetKeyState(key, 0);
+        }
+        editor.paletteSet.groundTile.ClearItems();
+        editor.paletteSet.scriptBrush.ClearItems();
+        editor.currentTab.Assign("");
+        EditorBrushScriptsTest::TearDown();
+    }
+    bool Send(uint32_t type, int x, int y, uint16_t button = 0)
+    {
+        cv_event_t event = Pointer(type, x, y, button);
+        return editor.OnInputEvent(&event);
+    }
+    void CellUnder(int x, int y, int* column, int* row)
+    {
+        Vector3 ground = stage.ScreenToGroundPosition((float)x, (float)y);
+        stage.GetCellIndexAtPosition(ground.x, ground.y, column, row);
+    }
+};
+} // namespace
+
+TEST_F(EditorBrushTabsTest, TheGroundTabPaintsUnderThePointerAndShiftSetsTheSpan)
+{
+    ASSERT_TRUE(brush().SetScript(Write("scripts/ground-tile-brushes/count.nut", kCountingBrush).c_str()));
+    EditorGroundTilePalette& palette = editor.paletteSet.groundTile;
+    palette.ClearItems();
+    palette.AddItem(nullptr);
+    palette.AddItem(grass);
+    palette.selectedIndex = 1;
+    editor.currentTab.Assign("Ground");
+    editor.SetGroundTileBrushMode("Paint");
+    int column = 0, row = 0;
+    CellUnder(300, 200, &column, &row);
+
+    EXPECT_TRUE(Send(CV_EVENT_POINTER_PRESSED, 300, 200, EDITOR_KEY_MOUSE_LEFT));
+    EXPECT_EQ(stage.GetCell(column, row)->tileType, grass);
+    EXPECT_EQ(RootInteger("calls"), 1);
+    EXPECT_TRUE(Send(CV_EVENT_POINTER_MOVED, 300, 200)) << "the tab takes moves without the button too";
+    EXPECT_EQ(RootInteger("calls"), 1);
+    CV_Core_SetKeyState(EDITOR_KEY_MOUSE_LEFT, 1);
+    Send(CV_EVENT_POINTER_MOVED, 300, 200);
+    EXPECT_EQ(RootInteger("calls"), 2) << "a stroke paints on every move";
+    CV_Core_SetKeyState(EDITOR_KEY_MOUSE_LEFT, 0);
+    uint32_t pushes = editor.undoStack.GetPushCount();
+    Send(CV_EVENT_POINTER_RELEASED, 300, 200, EDITOR_KEY_MOUSE_LEFT);
+    EXPECT_EQ(editor.undoStack.GetPushCount(), pushes + 1) << "the release records the stroke";
+
+    // A SHIFT drag sets the span from the ground distance and paints nothing.
+    CV_Core_SetKeyState(EDITOR_KEY_SHIFT, 1);
+    Vector3 from = stage.ScreenToGroundPosition(300, 200);
+    Vector3 to = stage.ScreenToGroundPosition(420, 260);
+    Send(CV_EVENT_POINTER_PRESSED, 300, 200, EDITOR_KEY_MOUSE_LEFT);
+    Send(CV_EVENT_POINTER_MOVED, 420, 260);
+    EXPECT_EQ(brush().GetSpanX(), EditorBrushes::SpanFromDrag(from.x, to.x));
+    EXPECT_EQ(brush().GetSpanY(), EditorBrushes::SpanFromDrag(from.y, to.y));
+    EXPECT_EQ(RootInteger("calls"), 2);
+    cv_event_t wheel{};
+    wheel.type = CV_EVENT_MOUSE_WHEEL;
+    CV_EventSet<int16_t>(&wheel, CV_EVENT_AT_WHEEL_DELTA, 120);
+    SetBox("GroundTileBrush_span_x", "1");
+    SetBox("GroundTileBrush_span_y", "4");
+    EXPECT_TRUE(editor.OnInputEvent(&wheel));
+    EXPECT_EQ(brush().GetSpanX(), 2);
+    EXPECT_EQ(brush().GetSpanY(), 5);
+    CV_Core_SetKeyState(EDITOR_KEY_SHIFT, 0);
+
+    // Fill without a palette selection erases the region under the pointer.
+    palette.selectedIndex = 7;
+    editor.SetGroundTileBrushMode("Fill");
+    Send(CV_EVENT_POINTER_PRESSED, 300, 200, EDITOR_KEY_MOUSE_LEFT);
+    EXPECT_EQ(stage.GetCell(column, row)->tileType, nullptr);
+}
+
+TEST_F(EditorBrushTabsTest, TheScriptingTabRunsTheSelectedBrush)
+{
+    std::string script =
+        Write("scripts/script-brushes/mark.nut",
+              "function OnMouseDownAtGroundPosition(x, y) { Stage_SetGroundTile(0, 0, \"grass\", 0.0, "
+              "1.0); }\n"
+              "function OnMouseUpAtGroundPosition(x, y) { Stage_SetGroundTile(1, 0, \"sand\", 0.0, "
+              "1.0); }\n");
+    editor.currentTab.Assign("Scripting");
+    EXPECT_TRUE(Send(CV_EVENT_POINTER_PRESSED, 300, 200, EDITOR_KEY_MOUSE_LEFT)) << "no brush selected";
+    EXPECT_EQ(stage.GetCell(0, 0)->tileType, nullptr);
+    editor.paletteSet.scriptBrush.ClearItems();
+    editor.paletteSet.scriptBrush.AddBrush(script.c_str());
+    editor.paletteSet.scriptBrush.selectedIndex = 0;
+    Send(CV_EVENT_POINTER_PRESSED, 300, 200, EDITOR_KEY_MOUSE_LEFT);
+    EXPECT_EQ(stage.GetCell(0, 0)->tileType, grass);
+    uint32_t pushes = editor.undoStack.GetPushCount();
+    Send(CV_EVENT_POINTER_RELEASED, 300, 200, EDITOR_KEY_MOUSE_LEFT);
+    EXPECT_EQ(stage.GetCell(1, 0)->tileType, sand);
+    EXPECT_EQ(editor.undoStack.GetPushCount(), pushes + 1)
+        << "the pointer's and the brush's push see one state";
+}
+
+TEST_F(EditorBrushTabsTest, AWallBrushScriptGetsTheCellHalfACellOnInAFreshMachine)
+{
+    // Each event runs the file again: a counter in the script never passes 1.
+    std::string script =
+        Write("scripts/wall-tile-brushes/brush-mark.nut",
+              "count <- 0;\n"
+              "function SetWallTile(column, row) { count++; Stage_SetGroundTile(column, row, count == 1 "
+              "? \"grass\" : \"sand\", 0.0, 1.0); }\n");
+    EditorWallTilePalette& walls = editor.paletteSet.wallTile;
+    walls.ClearItems();
+    walls.AddTile("", script.c_str());
+    walls.selectedIndex = 0;
+    Vector3 ground = stage.ScreenToGroundPosition(300, 200);
+    int column = 0, row = 0;
+    stage.GetCellIndexAtPosition(ground.x + 30.0f, ground.y + 30.0f, &column, &row);
+    int machines = GetSquirrelManager().GetLiveVMCount();
+    cv_event_t press = Pointer(CV_EVENT_POINTER_PRESSED, 300, 200, EDITOR_KEY_MOUSE_LEFT);
+    EXPECT_TRUE(editor.HandleWallInput(&stage, &press));
+    EXPECT_EQ(stage.GetCell(column, row)->tileType, grass);
+    CV_Core_SetKeyState(EDITOR_KEY_MOUSE_LEFT, 1);
+    stage.GetCell(column, row)->tileType = nullptr;
+    cv_event_t move = Pointer(CV_EVENT_POINTER_MOVED, 300, 200, 0);
+    EXPECT_TRUE(editor.HandleWallInput(&stage, &move));
+    EXPECT_EQ(stage.GetCell(column, row)->tileType, grass) << "the script kept no state";
+    EXPECT_EQ(GetSquirrelManager().GetLiveVMCount(), machines);
+    walls.ClearItems();
 }
