@@ -1,7 +1,9 @@
-// File commands: names from the platform dialog, saving as and the commands without a platform dialog.
+// File commands: names from the platform dialog, saving as, the commands without a platform dialog and the
+// console notice of a save.
 #include <fstream>
 
 #include "../../game/world/StageFileTestSupport.h"
+#include "framework/EmberlineCore.h"
 #include "stage_editor/StageEditorFiles.h"
 
 namespace
@@ -86,5 +88,19 @@ TEST_F(StageEditorFilesTest, SavingWritesToTheNamedFileUnlessARunningStageIsEdit
     // A plain name that no search path holds writes nothing.
     stage.fileName.Assign("stages/nowhere.xml");
     EXPECT_FALSE(SaveStage(&stage, false));
+}
+
+TEST_F(StageEditorFilesTest, SavingNamesTheStageOnTheConsole)
+{
+    OnScreenConsole& console = GetEmberlineCore().GetConsole();
+    console.Initialize();
+    console.Clear();
+    stage.name.Assign("Harbour");
+    stage.fileName.Assign("user://harbour.xml");
+    EXPECT_TRUE(SaveStage(&stage, false));
+    ASSERT_EQ(console.GetLineCount(), 1);
+    EXPECT_STREQ(console.GetLineText(0), "Saving stage 'Harbour'...");
+    EXPECT_EQ(console.GetLine(0)->level, 0) << "a notice, shown outside developer mode too";
+    console.Clear();
 }
 } // namespace

@@ -62,7 +62,7 @@ bool KeyHeld(int key)
 // A short notice on the on-screen console.
 void ConsoleNotice(const char* text)
 {
-    GetEmberlineCore().DeveloperPrint("%s", text);
+    GetEmberlineCore().GetConsole().AddLine(0, text, 2.0f);
 }
 
 void SendToEditor(const char* key, const char* value)

@@ -182,7 +182,7 @@ bool SaveStage(Stage* stage, bool editingRunningStage)
     }
     bool saved = !target.IsEmpty() && stage->SaveToFile(target.CStr());
     char line[600];
-    snprintf(line, sizeof(line), "Saving stage '%s'...", stage->fileName.CStr());
+    snprintf(line, sizeof(line), "Saving stage '%s'...", stage->name.CStr());
     GetEmberlineCore().GetConsole().AddLine(line);
     return saved;
 }
