@@ -123,6 +123,10 @@ ScreenParticleEffectEditor::~ScreenParticleEffectEditor()
         SOSoundSource_SetListenerFunction(nullptr);
     }
     delete spare_component;
+    for (ParticleEffectComponent* component : removed_components)
+    {
+        delete component;
+    }
 }
 
 bool ScreenParticleEffectEditor::Preload()
@@ -458,6 +462,7 @@ void ScreenParticleEffectEditor::RemoveComponent()
     if (list != nullptr && index >= 0 && index < list->Count() && list->Count() > 1)
     {
         // The component stays alive: the panel or a pending reply may still point at it.
+        removed_components.Add((*list)[index]);
         list->RemoveAt(index);
     }
     FillComponentList();

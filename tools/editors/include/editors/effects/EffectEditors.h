@@ -153,6 +153,9 @@ class ScreenParticleEffectEditor : public Screen
     StagePreview preview;
     String saved_listener;
     String last_filter;
+    // Components taken out of a level: kept alive (replies and the panel may still name them), freed with
+    // the editor.
+    Array<ParticleEffectComponent*> removed_components;
 };
 
 class ScreenModelViewer : public Screen
