@@ -101,6 +101,15 @@ DebugHelper* Stage::GetDebugShape(int index) const
     return index >= 0 && index < debugShapes.Count() ? debugShapes[index] : nullptr;
 }
 
+void Stage::DeleteDebugShapes()
+{
+    for (int i = debugShapes.Count() - 1; i >= 0; --i)
+    {
+        delete debugShapes[i];
+    }
+    debugShapes.Empty();
+}
+
 int Stage::GetInitCount()
 {
     return s_initCount;

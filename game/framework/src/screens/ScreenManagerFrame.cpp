@@ -250,7 +250,7 @@ void ScreenManager::Update(float dt)
         if (services.isAutoPlayerActive != nullptr && services.isAutoPlayerActive() &&
             services.tickAutoPlayer != nullptr)
         {
-            services.tickAutoPlayer();
+            services.tickAutoPlayer(dt);
         }
         Array<Screen*> copy = stack;
         for (int i = 0; i < copy.count; ++i)

@@ -309,6 +309,8 @@ class Stage
     void AddDebugShape(DebugHelper* shape);
     int GetNumberOfDebugShapes() const { return debugShapes.Count(); }
     DebugHelper* GetDebugShape(int index) const;
+    // Deletes every debug shape, timed or not (helpers that rebuild their lines each step).
+    void DeleteDebugShapes();
 
     // The number of Init calls so far (all stages).
     static int GetInitCount();

@@ -108,7 +108,8 @@ struct ScreenManagerServices
     void (*tickAchievementNotification)(float dt);
     void (*drawAchievementNotification)();
     bool (*isAutoPlayerActive)();
-    void (*tickAutoPlayer)();
+    // The automatic test player's step with the frame's time step, before the screens update.
+    void (*tickAutoPlayer)(float dt);
     void (*drawAutoPlayerOverlay)();
     bool (*autoPlayerInputEvent)(cv_event_t* event);
     bool (*virtualControlsInputEvent)(cv_event_t* event);
