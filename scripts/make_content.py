@@ -154,7 +154,8 @@ def models():
     # start, is a child.
     write_model("models/characters/quillon.xml", "quillon", "models/textures/quillon.png",
                 box(-10, -12, -34, 10, 12, 0) + box(-7, -7, -46, 7, 7, -34),
-                ("quillon", [("root", None, bone_at(0, 0, 0)), ("weapon-primary", "root", bone_at(0, 0, 0))]))
+                ("quillon", [("root", None, bone_at(0, 0, 0)), ("weapon-primary", "root", bone_at(0, 0, 0)),
+                             ("chest", "root", bone_at(0, 0, 0))]))
     write_model("models/weapons/quillon-blaster.xml", "quillon_blaster", "models/textures/quillon-blaster.png",
                 box(4, 8, -26, 24, 14, -20) + box(6, 9, -20, 10, 13, -16),
                 ("quillon_blaster", [("root", None, bone_at(0, 0, 0)),

@@ -343,6 +343,15 @@ def images():
         write_png("meta-game/collectibles/icons/%s.png" % name, 64, 64, emblem(64, colour), alpha=True)
     write_png("meta-game/collectibles/icons/mech-bg.png", 64, 64,
               framed_box(64, 8, 2, (40, 40, 50, 230), (25, 25, 32, 230), (110, 110, 130, 255)), alpha=True)
+    # The monsters' trophies.
+    for name, colour in (("dagon", (150, 50, 60)), ("crab", (200, 80, 50)), ("cultist", (120, 90, 140)),
+                         ("giant-tentacle", (170, 110, 160))):
+        write_png("ui/gfx/monsters/%s.png" % name, 64, 64, emblem(64, colour), alpha=True)
+    # The sky the water reflects: dark, brighter towards the horizon, a few faint stars.
+    rng = random.Random(21)
+    stars = {(rng.randrange(64), rng.randrange(40)) for _ in range(24)}
+    write_jpeg_grey("models/textures/water-reflection-sky-dark.jpg", 64, 64,
+                    lambda x, y: 140 if (x, y) in stars else int(12 + 50 * (y / 63) ** 2))
     # Achievement and quest icons.
     for name, colour in (("level", (250, 200, 90)), ("kill", (220, 80, 70)), ("mech", (230, 140, 50)),
                          ("crystal", (120, 220, 255))):
@@ -435,6 +444,7 @@ TEXTURES = {
     "mech-part": two_tone((150, 150, 160), (230, 140, 50)),
     "mech": two_tone((120, 125, 135), (230, 140, 50)),
     "quillon-cockpit": two_tone((60, 140, 220), (200, 220, 240)),
+    "backpack": two_tone((90, 80, 70), (120, 200, 255)),
     "mech-minigun": two_tone((60, 60, 66), (180, 180, 190)),
     "fire": flat((255, 120, 30)),
     "frost": flat((150, 210, 255)),
@@ -487,6 +497,8 @@ def model_files():
     simple("models/player/mech.xml", "mech",
            box(-10, -18, -24, 10, -8, 0) + box(-10, 8, -24, 10, 18, 0) + box(-16, -20, -52, 14, 20, -24)
            + box(-6, 20, -46, 6, 28, -30) + box(-6, -28, -46, 6, -20, -30), ("mech", mech_bones))
+    # The hero's teleport pack on his back; it hangs from the chest bone at the origin like the blaster.
+    simple("models/player/backpack.xml", "backpack", box(-16, -7, -32, -10, 7, -16) + box(-18, -4, -30, -16, 4, -20))
     simple("models/player/quillon-cockpit.xml", "quillon-cockpit",
            box(-8, -9, -66, 8, 9, -52) + box(-5, -5, -74, 5, 5, -66))
     # The guns under the arms (+y is the right arm), barrels along +x close to the body's middle line with the
@@ -622,7 +634,7 @@ def monsters():
                attributes(MONSTER_FLAGS, "ENEMIES", hp=45, mass=80, speed=120, accel=800, damage=8, range_=36,
                           turn=5, radius=30, aggro=700, effect_on_death="effects/explosion.xml", material="flesh"),
                "models/monsters/cultist.xml", "Monster", ("SeekEnemies", "ChaseTarget", "MeleeAttack"),
-               (melee(0.7),), (("monster_type", "STRING", "cultist"),), collider=("CYLINDER", 12, -42))
+               (melee(0.7),), (("monster_type", "STRING", "Cultist"),), collider=("CYLINDER", 12, -42))
     actor_type("actors/monsters/giant-tentacle.xml", "Giant Tentacle", "MONSTER,IMMUNE_TO_IMPULSE",
                attributes("STATIC,SOLID,FRIEND_OR_FOE", "ENEMIES", hp=400, mass=2000, damage=15, range_=140,
                           turn=2, gravity=0, radius=40, aggro=500, effect_on_death="effects/explosion.xml"),
@@ -633,7 +645,7 @@ def monsters():
                           ("forced_animation_length_in_seconds", "2"))),
                 ("attack", (("wrap_mode", "PLAY_ONCE"), ("forced_animation_length_in_seconds", "1.2"),
                             ("event_0_trigger_time", "0.7"), ("event_0_command_word", "melee_attack")))),
-               (("monster_type", "STRING", "giant-tentacle"),), collider=("CYLINDER", 22, -130))
+               (("monster_type", "STRING", "GiantTentacle"),), collider=("CYLINDER", 22, -130))
 
 
 def pickups():
@@ -674,6 +686,12 @@ def player_types():
                shadow=(0.3, 0))
 
 
+def backpack():
+    actor_type("actors/player/backpack.xml", "Backpack", "",
+               attributes("PROP", "PLAYERS", hp=1, mass=1, gravity=0, damping=0, radius=0),
+               "models/player/backpack.xml", "Behavioral", collider=("NONE",), casts_shadow=False, shadow=(0.3, 0))
+
+
 def weapon(path, name, model, projectile, interval, speed, spread, title, description):
     actor_type(path, name, "WEAPON", attributes("PROP", "PLAYERS", hp=1, mass=1, gravity=0, damping=0, radius=0,
                                                 range_=600),
@@ -693,10 +711,10 @@ def weapon(path, name, model, projectile, interval, speed, spread, title, descri
 def weapons():
     # The first of the mech's weapons hangs on its right hand, the second (".R") on its left.
     weapon("actors/weapons/mech-minigun.xml", "Mech Minigun", "models/weapons/mech-minigun.xml",
-           "actors/projectiles/revolver-projectile.xml", "0.08", "900", "0.08", "Mech Minigun",
+           "actors/projectiles/revolver-projectile.xml", "0.08", "1100", "0.03", "Mech Minigun",
            "The mech's right-arm gun: a fast stream of heavy rounds.")
     weapon("actors/weapons/mech-minigun.R.xml", "Mech Minigun (Left)", "models/weapons/mech-minigun-left.xml",
-           "actors/projectiles/revolver-projectile.xml", "0.08", "900", "0.08", "Mech Minigun",
+           "actors/projectiles/revolver-projectile.xml", "0.08", "1100", "0.03", "Mech Minigun",
            "The mech's left-arm gun: a fast stream of heavy rounds.")
 
 
@@ -704,7 +722,7 @@ def weapons():
 PROJECTILES = [
     ("gauss-projectile", "Gauss Projectile", "gauss", 40, 700, 1200, 5, None),
     ("lightning-ball", "Lightning Ball", "lightning-ball", 18, 450, 400, 7, "ELECTRIC"),
-    ("revolver-projectile", "Revolver Projectile", "revolver", 22, 550, 900, 4, None),
+    ("revolver-projectile", "Revolver Projectile", "revolver", 22, 800, 1100, 4, None),
     ("shell-projectile", "Shell Projectile", "shell", 9, 300, 800, 4, None),
     ("laser", "Laser", "laser", 14, 600, 1500, 3, None),
     ("grenade", "Grenade", "grenade", 60, 400, 500, 6, "EXPLOSION"),
@@ -771,6 +789,7 @@ def actor_types():
     monsters()
     pickups()
     player_types()
+    backpack()
     weapons()
     projectiles()
     props()
