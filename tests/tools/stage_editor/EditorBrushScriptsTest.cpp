@@ -482,3 +482,21 @@ TEST_F(EditorBrushTabsTest, AWallBrushScriptGetsTheCellHalfACellOnInAFreshMachin
     EXPECT_EQ(GetSquirrelManager().GetLiveVMCount(), machines);
     walls.ClearItems();
 }
+
+TEST_F(EditorBrushScriptsTest, BrushButtonsAndTheFilePickerLoadTheScriptInANewMachine)
+{
+    Write("scripts/ground-tile-brushes/stripes.nut", kCountingBrush);
+    brush().SetScript(Write("scripts/ground-tile-brushes/old.nut", "old <- 1;\n").c_str());
+    UIComp button;
+    button.name.Assign("SetGroundTileBrush_stripes_wide");
+    editor.OnClick(&button);
+    EXPECT_STREQ(brush().scriptPath.CStr(), "scripts/ground-tile-brushes/stripes.nut")
+        << "the first word only";
+    EXPECT_EQ(RootInteger("calls"), 0);
+    EXPECT_EQ(RootInteger("old"), -1) << "the old script's state went with its machine";
+
+    editor.OnScreenMessage("FilePickerBrushScript", "scripts/ground-tile-brushes/old.nut");
+    EXPECT_STREQ(brush().scriptPath.CStr(), "scripts/ground-tile-brushes/old.nut");
+    EXPECT_EQ(RootInteger("old"), 1);
+    EXPECT_EQ(RootInteger("calls"), -1);
+}
