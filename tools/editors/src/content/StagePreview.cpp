@@ -19,7 +19,9 @@
 #include "stage_editor/StageEditorPreviewHooks.h"
 #include "ui/UIComp.h"
 #include "world/Camera.h"
+#include "world/Pathfinding.h"
 #include "world/Stage.h"
+#include "world/StageParticles.h"
 #include "world/StageServices.h"
 
 const char* const kActorTypePreviewStage = "stages/actor-type-preview.xml";
@@ -148,6 +150,9 @@ void StagePreview::FreeStage()
     GetScreenManager().SkipNextFrameTime();
     SetCurrentStage(stage);
     stage->Free();
+    // The world keeps these per stage pointer: a later stage at the same address must not find them.
+    Stage_ReleasePathfinding(stage);
+    Stage_ReleaseParticleSystem(stage);
     ForgetPreviewStage(stage);
     delete stage;
     stage = nullptr;
