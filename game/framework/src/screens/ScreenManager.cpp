@@ -123,6 +123,12 @@ void ScreenManager::ResetState()
     {
         delete templateSet;
     }
+    // Components waiting for the next frame's delete belong to no set any more.
+    for (UIComp* comp : deleteQueue)
+    {
+        delete comp;
+    }
+    deleteQueue.count = 0;
     this->~ScreenManager();
     new (this) ScreenManager();
     UI_GetContext()->templateSet = nullptr;

@@ -194,6 +194,12 @@ void ScreenManager::ShutdownScreens()
         PopScreen(copy[i], false);
     }
     Screen::UnloadAll();
+    // No frame comes to delete what the sets handed over.
+    for (UIComp* comp : deleteQueue)
+    {
+        delete comp;
+    }
+    deleteQueue.count = 0;
 }
 
 ScreenTemplate* ScreenManager::CreateScreenFromTemplate(const char* screenName, const char* uiFileName)
