@@ -58,6 +58,17 @@ void ScreenParticleEffectEditor::BuildParameterPanel()
         return;
     }
     UIComp* aligner = GetComp("setting_aligner");
+    // Making a component focuses it; the keys belong to the spawn point until the user picks a field.
+    ScreenManager& manager = GetScreenManager();
+    UIComp* focused = manager.pointers[0].focusedComp;
+    UIComp* editorSelected = manager.editorSelected;
+    BuildParameterRows(component, aligner);
+    manager.pointers[0].focusedComp = focused;
+    manager.editorSelected = editorSelected;
+}
+
+void ScreenParticleEffectEditor::BuildParameterRows(ParticleEffectComponent* component, UIComp* aligner)
+{
     for (ParticleEffectParameter* p : component->parameters)
     {
         const String rowName = String::Format("PARM_%s", p->name);

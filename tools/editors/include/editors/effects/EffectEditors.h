@@ -144,6 +144,7 @@ class ScreenParticleEffectEditor : public Screen
     ParticleEffectParameter* GetRowParameter(const char* compName) const;
     void AddFileToParameter(const char* parameterName);
     void PickCurve(UIComp* button);
+    void BuildParameterRows(ParticleEffectComponent* component, UIComp* aligner);
 
     ParticleEffectComponent* spare_component = nullptr;
     ParticleEffect* edited_effect = nullptr;
