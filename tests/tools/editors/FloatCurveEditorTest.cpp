@@ -301,3 +301,46 @@ TEST_F(FloatCurveEditorTest, AnUnreadablePresetFileGivesNoPresets)
     EXPECT_EQ(editor->presets.Count(), 0);
     EXPECT_EQ(static_cast<UICompListbox*>(editor->GetComp("Values"))->lines.Count(), 0);
 }
+
+TEST_F(FloatCurveEditorTest, ADoublePressOnAPresetSendsItAndSlowPressesOnlySelect)
+{
+    WriteDocs("editor/preset_curves.xml", kPresets);
+    Open("0,0;1,1");
+    UICompListbox* list = static_cast<UICompListbox*>(editor->GetComp("Values"));
+    list->position.x = 0.75f;
+    list->position.y = 0.5f;
+    list->width = list->width_before_scaling = 200.0f;
+    list->height = list->height_before_scaling = 300.0f;
+    editor->GetComp("Visual")->position.x = 0.2f;
+    editor->uiSet->RefreshComps();
+    // Lines of a fixed height, as a font would give them; the list is never drawn here.
+    list->font = reinterpret_cast<cv_font_t*>(&asker);
+    list->lineHeight = 20;
+    list->scroll = 0.0f;
+    // A point on the second line that only the list covers.
+    UIPoint point;
+    bool found = false;
+    const UIPoint centre = list->GetCenter();
+    for (float y = centre.y - 150.0f; y < centre.y + 150.0f && !found; y += 1.0f)
+    {
+        point.x = centre.x;
+        point.y = y;
+        found = list->GetLineAtPosition(point) == 1 && Manager().GetCompAtPosition(editor, point.x, point.y) == list;
+    }
+    ASSERT_TRUE(found);
+    const int x = (int)point.x, y = (int)point.y;
+    auto press = [&](float afterSeconds)
+    {
+        editor->Update(afterSeconds);
+        cv_event_t event = PointerEvent(CV_EVENT_POINTER_PRESSED, x, y);
+        editor->OnInputEvent(&event);
+    };
+    press(0.0f);
+    press(0.6f); // too slow: a new first press
+    EXPECT_TRUE(asker->messages.empty());
+    EXPECT_FALSE(HasRequest("pop EditorFloatCurveEditor"));
+    press(0.2f);
+    EXPECT_EQ(asker->messages, (std::vector<std::string>{"Parm,alpha_curve=0,0;1,4"}));
+    EXPECT_TRUE(HasRequest("pop EditorFloatCurveEditor"));
+    list->font = nullptr;
+}

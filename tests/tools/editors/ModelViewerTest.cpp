@@ -426,3 +426,50 @@ TEST_F(ModelViewerTest, TheViewDrawsAModelAndFindsTheVertexUnderTheCursor)
     EXPECT_FALSE(viewer->FindVertexAt(Matrix4(), 800.0f, 600.0f, 410.0f, 300.0f, &surface, &vertex));
     viewer->SetModel(nullptr);
 }
+
+TEST_F(ModelViewerTest, TheWheelZoomsWithinBoundsAndDragsTurnAndPanTheModel)
+{
+    Load();
+    viewer->uiSet->RefreshComps();
+    ScreenManager& manager = GetScreenManager();
+    const UIPoint centre = viewer->GetComp("Model")->GetCenter();
+    ASSERT_TRUE(viewer->GetComp("Model")->ContainsPoint(centre));
+    manager.pointers[0].x = centre.x;
+    manager.pointers[0].y = centre.y;
+    const int cx = (int)centre.x, cy = (int)centre.y;
+    ScreenManager::SetSliderValue(viewer->GetComp("DrawScale"), 0.5f);
+    for (int16_t delta : {1200, 30000, 30000, -30000, -30000, -30000})
+    {
+        cv_event_t wheel = {};
+        wheel.type = CV_EVENT_MOUSE_WHEEL;
+        CV_EventSet<int16_t>(&wheel, CV_EVENT_AT_WHEEL_DELTA, delta);
+        viewer->OnInputEvent(&wheel);
+        const float scale = ScreenManager::GetSliderValue(viewer->GetComp("DrawScale"));
+        EXPECT_GE(scale, 0.0f);
+        EXPECT_LE(scale, 1.0f);
+    }
+    EXPECT_EQ(ScreenManager::GetSliderValue(viewer->GetComp("DrawScale")), 0.0f);
+
+    cv_event_t move = {};
+    move.type = CV_EVENT_POINTER_MOVED;
+    CV_EventSet<int32_t>(&move, CV_EVENT_AT_POINTER_X, cx + 10);
+    CV_EventSet<int32_t>(&move, CV_EVENT_AT_POINTER_Y, cy - 5);
+    CV_EventSet<int32_t>(&move, CV_EVENT_AT_POINTER_PREVIOUS_X, cx);
+    CV_EventSet<int32_t>(&move, CV_EVENT_AT_POINTER_PREVIOUS_Y, cy);
+    CV_Core_SetKeyState(510, 1);
+    viewer->OnInputEvent(&move);
+    CV_Core_SetKeyState(510, 0);
+    EXPECT_FLOAT_EQ(viewer->angles[2], 0.2f);
+    EXPECT_FLOAT_EQ(viewer->angles[0], 0.1f);
+    CV_Core_SetKeyState(511, 1);
+    viewer->OnInputEvent(&move);
+    CV_Core_SetKeyState(511, 0);
+    EXPECT_FLOAT_EQ(viewer->pan[0], 10.0f);
+    EXPECT_FLOAT_EQ(viewer->pan[1], -5.0f);
+
+    Click("LoadModel");
+    EXPECT_EQ(Requests().back(), "file picker LoadModel models/ *.model recurse");
+    CV_Core_SetKeyState(16, 1);
+    Click("LoadModel");
+    EXPECT_EQ(Requests().back(), "file picker LoadModel models/ *.model;*.xml recurse");
+}

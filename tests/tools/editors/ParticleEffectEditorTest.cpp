@@ -396,3 +396,26 @@ TEST_F(ParticleEffectEditorTest, FilesAreAppendedToListsAndCurvesComeBackFromThe
     EXPECT_EQ(editor->selected_component->alphaCurve->ToString().CStr(), std::string("0,1;1,0"));
     EXPECT_EQ(ScreenManager::GetCompText(Row("VALUE_", "alpha_curve")).CStr(), std::string("0,1;1,0"));
 }
+
+TEST_F(ParticleEffectEditorTest, ThePanelComponentsLeadBackToTheirParameters)
+{
+    Open();
+    const struct
+    {
+        const char* comp;
+        const char* parameter; // null: none
+    } cases[] = {{"BOOLEAN_immortal", "immortal"},   {"VALUE_move_speed", "move_speed"},
+                 {"TEXTBOX_class", "class"},         {"PARM_alpha_curve", "alpha_curve"},
+                 {"AddVALUE_bitmaps", nullptr},      {"VALUE_", nullptr},
+                 {"EffectComponents", nullptr}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.comp);
+        ParticleEffectParameter* p = editor->GetRowParameter(c.comp);
+        EXPECT_EQ(p != nullptr ? std::string(p->name) : std::string("(none)"),
+                  c.parameter != nullptr ? std::string(c.parameter) : std::string("(none)"));
+    }
+    ScreenManager::SetCompText(editor->GetComp("Tooltip"), "old");
+    editor->UpdateTooltip(); // no component under the cursor
+    EXPECT_EQ(ScreenManager::GetCompText(editor->GetComp("Tooltip")).CStr(), std::string(""));
+}
