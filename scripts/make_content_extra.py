@@ -259,23 +259,27 @@ def sounds():
                                                   tone(0.2, 150, 90, noise=0.5, volume=0.3, seed=9)))
 
 
-def music():
-    """One short looping theme: a low drone under a slow arpeggio, 8 s at a low rate to stay small."""
-    rate = 11025
-    notes = [110.0, 130.81, 164.81, 196.0, 164.81, 130.81, 98.0, 123.47]
+def write_music(path, notes, drone, rate=11025, seconds=8):
+    """A short loop: a low drone under a slow arpeggio, one note a second, at a low rate to stay small."""
     out = []
-    for i in range(8 * rate):
+    for i in range(seconds * rate):
         t = i / rate
         note = notes[int(t) % len(notes)]
         local = t - int(t)
-        drone = 0.18 * math.sin(2 * math.pi * 55.0 * t) + 0.08 * math.sin(2 * math.pi * 82.5 * t)
+        low = 0.18 * math.sin(2 * math.pi * drone * t) + 0.08 * math.sin(2 * math.pi * drone * 1.5 * t)
         lead = 0.22 * math.sin(2 * math.pi * note * t) * math.exp(-2.5 * local)
-        out.append(drone + lead)
+        out.append(low + lead)
     pcm = b"".join(struct.pack("<h", int(max(-1.0, min(1.0, s)) * 30000)) for s in out)
     header = b"RIFF" + struct.pack("<I", 36 + len(pcm)) + b"WAVE"
     header += b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16)
     header += b"data" + struct.pack("<I", len(pcm))
-    write_bytes("music/ember-theme.wav", header + pcm)
+    write_bytes(path, header + pcm)
+
+
+def music():
+    # The playlist's loop, and the title theme the intro ends on.
+    write_music("music/ember-theme.wav", [110.0, 130.81, 164.81, 196.0, 164.81, 130.81, 98.0, 123.47], 55.0)
+    write_music("music/main_title.wav", [146.83, 174.61, 220.0, 261.63, 220.0, 196.0, 174.61, 164.81], 73.42)
 
 
 # --- Pictures ---

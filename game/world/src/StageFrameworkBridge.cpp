@@ -36,8 +36,10 @@ void InitializePools()
 void ShutdownPools()
 {
     StageObjectPool::Global()->Destroy();
-    // The framework's last world step, after its stage is gone: the ground tile types loaded at start go too.
+    // The framework's last world step, after its stage is gone: the ground tile types and physics materials
+    // loaded at start go too.
     GroundTileType::FreeAll();
+    PhysicsMaterial::FreeAll();
 }
 
 Stage* CreateStage()

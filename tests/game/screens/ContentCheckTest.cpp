@@ -21,6 +21,7 @@
 #include "ui/UIComp.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
+#include "world/PhysicsMaterial.h"
 #include "world/StageDefinition.h"
 
 using namespace contenttest;
@@ -1018,5 +1019,90 @@ TEST_F(ContentCheckTest, MetaGameFilesNameWhatExists)
         }
     }
     data->ReleaseDatabase(playlist);
+
+    // The encyclopedia: an entry with existing pictures and models for every monster type of the actor files.
+    DMDatabase* monsterpedia = data->GetDatabase("monsterpedia.xml");
+    ASSERT_NE(monsterpedia, nullptr);
+    for (int a = 0; a < monsterpedia->GetNumberOfArrays(); ++a)
+    {
+        DMArray* monster = monsterpedia->GetArrayByIndex(a);
+        SCOPED_TRACE(monster->GetId());
+        for (const char* file : {"icon", "model", "actor"})
+        {
+            const char* name = monster->GetNodeValue(file, "value");
+            ASSERT_NE(name, nullptr) << file;
+            EXPECT_TRUE(CV_File_FileExists(name)) << name;
+        }
+        EXPECT_NE(monster->GetNodeValue("title", "value"), nullptr);
+        EXPECT_GT(atoi(monster->GetNodeValue("base", "value")), 0);
+    }
+    for (const std::string& path : FindData("actors/monsters/", "*.xml"))
+    {
+        const char* type = data->GetValue(path.c_str(), "CUSTOM_KEY_VALUES", "monster_type", "value");
+        ASSERT_NE(type, nullptr) << path;
+        EXPECT_NE(monsterpedia->GetArray(type), nullptr) << path << ": " << type;
+    }
+    data->ReleaseDatabase(monsterpedia);
+
+    // The HUD's target pointers: their pictures exist.
+    DMDatabase* pointers = data->GetDatabase("pointers.xml");
+    ASSERT_NE(pointers, nullptr);
+    DMArray* styles = pointers->GetArray("POINTERS");
+    ASSERT_NE(styles, nullptr);
+    for (int i = 0; i < styles->GetNumberOfNodes(); ++i)
+    {
+        const char* icon = styles->GetNodeByIndex(i)->GetValue("icon");
+        EXPECT_TRUE(icon == nullptr || CV_File_FileExists(icon)) << icon;
+    }
+    data->ReleaseDatabase(pointers);
     EXPECT_EQ(Join(TakeProblems()), "");
+}
+
+TEST_F(ContentCheckTest, PhysicsMaterialsLoadWithEveryReaction)
+{
+    ParticleEffectManager::GetInstance()->Shutdown();
+    ParticleEffect_InstallEngineLoaders(nullptr);
+    static int soundsAsked = 0;
+    soundsAsked = 0;
+    PhysicsMaterialHooks hooks = {};
+    hooks.loadBitmap = [](const char* name) { return CV_Graphics_LoadBitmap(name, 4); };
+    // Sounds are only looked up: the test has no audio layer to load them into.
+    hooks.loadSound = [](const char* name) -> cv_sound_t*
+    {
+        ++soundsAsked;
+        EXPECT_TRUE(SoundFileExists(name)) << name;
+        return nullptr;
+    };
+    hooks.getEffect = [](const char* name) { return ParticleEffectManager::GetInstance()->GetEffect(name); };
+    PhysicsMaterial::SetHooks(&hooks);
+    PhysicsMaterial::LoadAll();
+    EXPECT_EQ(Join(TakeProblems()), "");
+    ASSERT_GE(PhysicsMaterial::GetNumberOfMaterials(), 2);
+    int reactions = 0;
+    for (int i = 0; i < PhysicsMaterial::GetNumberOfMaterials(); ++i)
+    {
+        PhysicsMaterial* material = PhysicsMaterial::GetByIndex(i);
+        for (const PhysicsMaterialReaction* reaction : material->reactions)
+        {
+            ++reactions;
+            EXPECT_NE(reaction->other, nullptr);
+            EXPECT_GT(reaction->velocity_threshold, 0.0f);
+            if (reaction->hit_effect != nullptr)
+            {
+                ASSERT_NE(reaction->hit_effect->lists[0], nullptr) << material->name.CStr();
+            }
+        }
+    }
+    EXPECT_GT(reactions, 0);
+    EXPECT_GT(soundsAsked, 0);
+    // The actor types name materials of the file.
+    for (const std::string& path : FindData("actors/", "*.xml"))
+    {
+        const char* name = DataManager::GetFrameworkInstance()->GetValue(path.c_str(), "ATTRIBUTES",
+                                                                         "physics_material", "value");
+        EXPECT_TRUE(name == nullptr || PhysicsMaterial::GetByName(name) != nullptr) << path << ": " << name;
+    }
+    PhysicsMaterial::FreeAll();
+    PhysicsMaterial::SetHooks(nullptr);
+    ParticleEffectManager::GetInstance()->Shutdown();
 }
