@@ -1420,8 +1420,7 @@ SQ_INLINE void SQVM::LeaveFrameFast()
         CloseOuters(last_stackbase);
     if (last_top >= _stacksize)
         last_top = _stacksize - 1;
-    // most of a frame's top slots were never written (or hold no reference): only those holding
-    // something are stored to
+    // the old value is read for its type only: a reference is released, anything else overwritten
     SQObjectPtr* p = _stackvals + last_top;
     SQObjectPtr* const end = _stackvals + newtop;
     for (; p >= end; --p)
