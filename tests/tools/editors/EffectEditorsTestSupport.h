@@ -45,10 +45,12 @@ class EffectEditorsFixture : public EditorScreenFixture
         EffectRequests().clear();
         SaveDialogAnswer().clear();
         ContentEditorRequests& r = ContentEditors_Requests();
-        r.openFilePicker = [](const char* key, const char* folder, const char* wildcard, bool recurse, bool none)
+        r.openFilePicker =
+            [](const char* key, const char* folder, const char* wildcard, bool recurse, bool none)
         {
-            EffectRequests().push_back("file picker " + Text(key) + " " + Text(folder) + " " + Text(wildcard) +
-                                       (recurse ? " recurse" : " flat") + (none ? " none" : ""));
+            EffectRequests().push_back("file picker " + Text(key) + " " + Text(folder) + " " +
+                                       Text(wildcard) + (recurse ? " recurse" : " flat") +
+                                       (none ? " none" : ""));
         };
         r.openColorPicker = [](const char* title, const char* key, const Color&)
         { EffectRequests().push_back("colour picker " + Text(title) + " " + Text(key)); };
@@ -64,7 +66,8 @@ class EffectEditorsFixture : public EditorScreenFixture
         r.pushScreen = [](const char* name, int depth)
         { EffectRequests().push_back("push " + Text(name) + " " + std::to_string(depth)); };
         r.popScreen = [](Screen* screen) { EffectRequests().push_back("pop " + Text(screen->GetName())); };
-        r.isScreenInStack = [](const char* name) { return stageEditorInStack && std::string(name) == "StageEditor"; };
+        r.isScreenInStack = [](const char* name)
+        { return stageEditorInStack && std::string(name) == "StageEditor"; };
         r.sendMessage = [](const char* screen, const char* key, const char* value)
         { EffectRequests().push_back("message " + Text(screen) + " " + Text(key) + "=" + Text(value)); };
         r.notice = [](const char* text) { EffectRequests().push_back("notice " + Text(text)); };
@@ -103,7 +106,8 @@ class EffectEditorsFixture : public EditorScreenFixture
     }
     std::string ReadDocs(const std::string& name)
     {
-        std::ifstream in(CV_ConvertStaticPathToNativeOSPath(("docs://" + name).c_str()).CStr(), std::ios::binary);
+        std::ifstream in(CV_ConvertStaticPathToNativeOSPath(("docs://" + name).c_str()).CStr(),
+                         std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();

@@ -1,6 +1,6 @@
 // The UI files of the float curve editor, the particle effect editor and the model viewer load from the
-// game's data on the game's templates without a warning or an error, and hold every component the screens look
-// up, with the kind they read it as; the curve presets file reads as the editor reads it.
+// game's data on the game's templates without a warning or an error, and hold every component the screens
+// look up, with the kind they read it as; the curve presets file reads as the editor reads it.
 #include <map>
 #include <memory>
 
@@ -60,15 +60,32 @@ const std::vector<ScreenComps>& Uses()
           {"plus", B},
           {"fader", ANY}}},
         {"ParticleEffectEditor",
-         {{"EffectFilename", T},     {"EffectPanel", ANY},        {"EffectSaved", ANY},
-          {"DetailLevel", D},        {"RemoveDetailLevel", B},    {"EffectComponents", L},
-          {"SaveEffect", B},         {"SaveEffectAs", B},         {"NewEffect", B},
-          {"OpenEffect", B},         {"ReloadEffects", B},        {"Reset", B},
-          {"AddComponent", B},       {"DuplicateComponent", B},   {"RemoveComponent", B},
-          {"SpawnTest", B},          {"Effects", B},              {"Back", B},
-          {"Preview", M},            {"SpawnAutomatically", C},   {"SpawnInterval", E},
-          {"VisualizeVelocity", C},  {"TF", UICOMP_TOUCHFIELD},   {"FilterParameters", E},
-          {"Tooltip", T},            {"setting_aligner", UICOMP_ALIGNER}}},
+         {{"EffectFilename", T},
+          {"EffectPanel", ANY},
+          {"EffectSaved", ANY},
+          {"DetailLevel", D},
+          {"RemoveDetailLevel", B},
+          {"EffectComponents", L},
+          {"SaveEffect", B},
+          {"SaveEffectAs", B},
+          {"NewEffect", B},
+          {"OpenEffect", B},
+          {"ReloadEffects", B},
+          {"Reset", B},
+          {"AddComponent", B},
+          {"DuplicateComponent", B},
+          {"RemoveComponent", B},
+          {"SpawnTest", B},
+          {"Effects", B},
+          {"Back", B},
+          {"Preview", M},
+          {"SpawnAutomatically", C},
+          {"SpawnInterval", E},
+          {"VisualizeVelocity", C},
+          {"TF", UICOMP_TOUCHFIELD},
+          {"FilterParameters", E},
+          {"Tooltip", T},
+          {"setting_aligner", UICOMP_ALIGNER}}},
         {"ModelViewer",
          {{"Model", M},
           {"Title", ANY},

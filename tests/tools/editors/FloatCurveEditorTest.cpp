@@ -12,11 +12,12 @@ using namespace edtest;
 
 namespace
 {
-const char* const kPresets = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"curves\">\n"
-                             " <node id=\"fade_out\" t0=\"0\" v0=\"1\" t1=\"1\" v1=\"0\" />\n"
-                             " <node id=\"grow\" t0=\"0\" v0=\"0\" t1=\"1\" v1=\"4\" />\n"
-                             " <node id=\"fade_in\" t0=\"0\" v0=\"0\" t1=\"0.5\" v1=\"2.5\" t2=\"1\" v2=\"1\" />\n"
-                             "</array>\n</root>\n";
+const char* const kPresets =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"curves\">\n"
+    " <node id=\"fade_out\" t0=\"0\" v0=\"1\" t1=\"1\" v1=\"0\" />\n"
+    " <node id=\"grow\" t0=\"0\" v0=\"0\" t1=\"1\" v1=\"4\" />\n"
+    " <node id=\"fade_in\" t0=\"0\" v0=\"0\" t1=\"0.5\" v1=\"2.5\" t2=\"1\" v2=\"1\" />\n"
+    "</array>\n</root>\n";
 
 class FloatCurveEditorTest : public EffectEditorsFixture
 {
@@ -325,7 +326,8 @@ TEST_F(FloatCurveEditorTest, ADoublePressOnAPresetSendsItAndSlowPressesOnlySelec
     {
         point.x = centre.x;
         point.y = y;
-        found = list->GetLineAtPosition(point) == 1 && Manager().GetCompAtPosition(editor, point.x, point.y) == list;
+        found = list->GetLineAtPosition(point) == 1 &&
+                Manager().GetCompAtPosition(editor, point.x, point.y) == list;
     }
     ASSERT_TRUE(found);
     const int x = (int)point.x, y = (int)point.y;

@@ -59,7 +59,8 @@ class ModelViewerTest : public ContentFixture
         Requests().clear();
         DialogAnswer().clear();
         ContentEditorRequests& r = ContentEditors_Requests();
-        r.openFilePicker = [](const char* key, const char* folder, const char* wildcard, bool recurse, bool none)
+        r.openFilePicker =
+            [](const char* key, const char* folder, const char* wildcard, bool recurse, bool none)
         {
             Requests().push_back("file picker " + S(key) + " " + S(folder) + " " + S(wildcard) +
                                  (recurse ? " recurse" : " flat") + (none ? " none" : ""));
@@ -69,7 +70,10 @@ class ModelViewerTest : public ContentFixture
         r.showPopup = [](const char* title, const char* text, const char*, Screen*, const char*)
         { Requests().push_back("popup " + S(title) + " / " + S(text)); };
         r.callExtension = [](const char* name, const char*) -> const char*
-        { return std::string(name) == "SaveFileDialog" && !DialogAnswer().empty() ? DialogAnswer().c_str() : nullptr; };
+        {
+            return std::string(name) == "SaveFileDialog" && !DialogAnswer().empty() ? DialogAnswer().c_str()
+                                                                                    : nullptr;
+        };
         r.popScreen = [](Screen* screen) { Requests().push_back("pop " + S(screen->GetName())); };
         r.isScreenInStack = [](const char*) { return false; };
         r.sendMessage = [](const char* screen, const char* key, const char* value)
@@ -212,7 +216,8 @@ TEST_F(ModelViewerTest, ALoadedModelShowsItsCountsListsAndFirstBone)
     EXPECT_EQ(Text("NumberOfBones"), std::to_string(boneCount) + " Bones");
     EXPECT_EQ(DropDown("Surfaces")->GetLineCount(), model->surfaces.Count());
     EXPECT_EQ(DropDown("Materials")->GetLineCount(), model->materials.Count());
-    EXPECT_EQ(Text("Surface_num_triangles"), "Triangles: " + std::to_string(model->surfaces[0]->indexCount / 3));
+    EXPECT_EQ(Text("Surface_num_triangles"),
+              "Triangles: " + std::to_string(model->surfaces[0]->indexCount / 3));
     UICompListbox* bones = static_cast<UICompListbox*>(viewer->GetComp("Bones"));
     ASSERT_EQ(bones->lines.Count(), boneCount);
     EXPECT_STREQ(bones->lines[1].text, model->skeleton->bones[1].name.CStr());
@@ -274,7 +279,8 @@ TEST_F(ModelViewerTest, AnimationsLoadIntoTwoSlotsAndPlayAtTheSpeedSliderRate)
     EXPECT_FALSE(Visible("Animation_1_controls"));
     EXPECT_EQ(Text("LoadAnimationSequence_0"), "walk");
     EXPECT_EQ(Text("Animation_0_length"), "1.00");
-    for (const char* key : {"LoadAnimationSequence_2", "LoadAnimationSequence_-1", "LoadAnimationSequence_x1"})
+    for (const char* key :
+         {"LoadAnimationSequence_2", "LoadAnimationSequence_-1", "LoadAnimationSequence_x1"})
     {
         viewer->OnScreenMessage(key, "user://walk.xml");
     }
@@ -339,7 +345,8 @@ TEST_F(ModelViewerTest, RepairsFlipNormalsAndReverseWholeTrianglesOnly)
     EXPECT_EQ(made->surfaces[1]->normals[2], -2.0f);
     Click("ReverseTriangleOrder");
     const uint16_t* reversed = made->surfaces[0]->indices;
-    EXPECT_EQ((std::vector<int>{reversed[0], reversed[1], reversed[2], reversed[3]}), (std::vector<int>{2, 1, 0, 2}));
+    EXPECT_EQ((std::vector<int>{reversed[0], reversed[1], reversed[2], reversed[3]}),
+              (std::vector<int>{2, 1, 0, 2}));
     const uint16_t* kept = made->surfaces[1]->indices;
     EXPECT_EQ((std::vector<int>{kept[0], kept[1], kept[2], kept[6]}), (std::vector<int>{0, 1, 2, 0}));
     viewer->SetModel(nullptr);

@@ -14,10 +14,11 @@ using namespace edtest;
 
 namespace
 {
-const char* const kEffect = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"DEFAULT\">\n"
-                            " <node class=\"BITMAP\" bitmaps=\"fx/a.png;fx/b.png\" move_speed=\"2;3\" />\n"
-                            " <node class=\"MODEL\" models=\"models/rock.model\" line_length=\"5;5\" />\n"
-                            "</array>\n</root>\n";
+const char* const kEffect =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"DEFAULT\">\n"
+    " <node class=\"BITMAP\" bitmaps=\"fx/a.png;fx/b.png\" move_speed=\"2;3\" />\n"
+    " <node class=\"MODEL\" models=\"models/rock.model\" line_length=\"5;5\" />\n"
+    "</array>\n</root>\n";
 
 class ParticleEffectEditorTest : public EffectEditorsFixture
 {
@@ -131,11 +132,20 @@ TEST_F(ParticleEffectEditorTest, ChoosingAnEffectListsItsLevelsAndComponents)
     ASSERT_NE(editor->edited_effect, nullptr);
     EXPECT_EQ(LevelLines(), (std::vector<std::string>{"DEFAULT", "Add MEDIUM", "Add LOW"}));
     EXPECT_FALSE(editor->GetComp("RemoveDetailLevel")->visible);
-    EXPECT_EQ(Lines(Components()), (std::vector<std::string>{"#0: BITMAP a.png ...", "#1: MODEL rock.model"}));
+    EXPECT_EQ(Lines(Components()),
+              (std::vector<std::string>{"#0: BITMAP a.png ...", "#1: MODEL rock.model"}));
     EXPECT_EQ(editor->selected_component, (*editor->edited_effect->lists[0])[0]);
     EXPECT_EQ(ScreenManager::GetCompText(editor->GetComp("EffectFilename")).CStr(),
               std::string("effects/spark.xml"));
     EXPECT_TRUE(editor->GetComp("SaveEffect")->visible);
+
+    // A selection change the drop-down reports is a click on it.
+    Levels()->SetSelectedLineIndex(2);
+    editor->OnDropDownListSelectionChanged(Levels(), 0);
+    EXPECT_EQ(editor->detail_level, 2);
+    EXPECT_NE(editor->edited_effect->lists[2], nullptr);
+    EXPECT_EQ(LevelLines(), (std::vector<std::string>{"DEFAULT", "Add MEDIUM", "LOW"}));
+    EXPECT_EQ(Levels()->GetSelectedLineIndex(), 2);
 }
 
 TEST_F(ParticleEffectEditorTest, AddingALevelCopiesTheSavedDefaultComponentsAndADerivedLevelIsReplaced)
@@ -221,7 +231,8 @@ TEST_F(ParticleEffectEditorTest, SaveAsAppendsXmlAndEditsTheCopyNamedUnderTheDat
     {
         const char* answer;
         const char* written;
-    } cases[] = {{"docs://effects/b", "effects/b.xml"}, {"docs://a.xm", "a.xm.xml"}, {"docs://c.xml", "c.xml"}};
+    } cases[] = {
+        {"docs://effects/b", "effects/b.xml"}, {"docs://a.xm", "a.xm.xml"}, {"docs://c.xml", "c.xml"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.answer);
@@ -263,9 +274,9 @@ TEST_F(ParticleEffectEditorTest, EachParameterKindGetsItsRow)
     const struct
     {
         const char* parameter;
-        const char* label;   // "BOOLEAN_" or "TEXTBOX_"
-        int valueType;       // UICOMP_UNKNOWN: no value control
-        const char* extra;   // extra button prefix or null
+        const char* label; // "BOOLEAN_" or "TEXTBOX_"
+        int valueType;     // UICOMP_UNKNOWN: no value control
+        const char* extra; // extra button prefix or null
     } rows[] = {
         {"immortal", "BOOLEAN_", UICOMP_UNKNOWN, nullptr},
         {"class", "TEXTBOX_", UICOMP_DROPDOWNLIST, nullptr},
@@ -404,9 +415,9 @@ TEST_F(ParticleEffectEditorTest, ThePanelComponentsLeadBackToTheirParameters)
     {
         const char* comp;
         const char* parameter; // null: none
-    } cases[] = {{"BOOLEAN_immortal", "immortal"},   {"VALUE_move_speed", "move_speed"},
-                 {"TEXTBOX_class", "class"},         {"PARM_alpha_curve", "alpha_curve"},
-                 {"AddVALUE_bitmaps", nullptr},      {"VALUE_", nullptr},
+    } cases[] = {{"BOOLEAN_immortal", "immortal"}, {"VALUE_move_speed", "move_speed"},
+                 {"TEXTBOX_class", "class"},       {"PARM_alpha_curve", "alpha_curve"},
+                 {"AddVALUE_bitmaps", nullptr},    {"VALUE_", nullptr},
                  {"EffectComponents", nullptr}};
     for (const auto& c : cases)
     {

@@ -1,7 +1,7 @@
-// The particle effect editor's stage of the game's data is what the stage writer makes of the stage built here:
-// a dim floor of stone cells for effects to be spawned on, with the spawn point and spawner markers that every
-// stage of the game's data carries in its corners. With CV_CONTENT_OUT naming a folder the rebuilt file is
-// left there under its data path (scripts/make_content.sh copies such files into assets/data).
+// The particle effect editor's stage of the game's data is what the stage writer makes of the stage built
+// here: a dim floor of stone cells for effects to be spawned on, with the spawn point and spawner markers
+// that every stage of the game's data carries in its corners. With CV_CONTENT_OUT naming a folder the rebuilt
+// file is left there under its data path (scripts/make_content.sh copies such files into assets/data).
 #include <sys/stat.h>
 
 #include <climits>

@@ -41,7 +41,8 @@ void Rect(float x, float y, float w, float h)
 
 void Line3(const float* from, const float* to, uint32_t colour)
 {
-    cv_vertex_2d_t v[2] = {{from[0], from[1], from[2], colour, 0.0f, 0.0f}, {to[0], to[1], to[2], colour, 0.0f, 0.0f}};
+    cv_vertex_2d_t v[2] = {{from[0], from[1], from[2], colour, 0.0f, 0.0f},
+                           {to[0], to[1], to[2], colour, 0.0f, 0.0f}};
     CV_Graphics_DrawLineVertices(v);
 }
 
@@ -171,7 +172,8 @@ void ScreenModelViewer::Draw()
     ResetDrawing();
 }
 
-void ScreenModelViewer::DrawLabel(float x, float y, float z, float scale, const Color& color, const char* text)
+void ScreenModelViewer::DrawLabel(float x, float y, float z, float scale, const Color& color,
+                                  const char* text)
 {
     cv_font_t* font = GetScreenManager().defaultTextFont;
     if (font == nullptr)
@@ -270,7 +272,8 @@ void ScreenModelViewer::OnDrawComponent(UIComp* comp)
     scale.At(0, 0) = s;
     scale.At(1, 1) = s;
     scale.At(2, 2) = s;
-    Matrix4 modelMatrix = translation * scale * RotationX(angles[0]) * RotationY(angles[1]) * RotationZ(angles[2]);
+    Matrix4 modelMatrix =
+        translation * scale * RotationX(angles[0]) * RotationY(angles[1]) * RotationZ(angles[2]);
     HighLevelRenderer::PushWorldTransform(&modelMatrix);
     CV_Graphics_SetRenderStateValue(1, 2);
 
@@ -364,7 +367,8 @@ void ScreenModelViewer::OnDrawComponent(UIComp* comp)
             const uint32_t colours[3] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu};
             for (int axis = 0; axis < 3; ++axis)
             {
-                const float end[3] = {position[0] + m.At(0, axis) * 16.0f, position[1] + m.At(1, axis) * 16.0f,
+                const float end[3] = {position[0] + m.At(0, axis) * 16.0f,
+                                      position[1] + m.At(1, axis) * 16.0f,
                                       position[2] + m.At(2, axis) * 16.0f};
                 Line3(position, end, colours[axis]);
             }
@@ -377,7 +381,8 @@ void ScreenModelViewer::OnDrawComponent(UIComp* comp)
         Model_DrawSkeleton(model);
         for (const SkeletonBone& b : model->skeleton->bones)
         {
-            DrawLabel(b.bind.At(0, 3), b.bind.At(1, 3), b.bind.At(2, 3), 0.1f, Color{1, 1, 1, 1}, b.name.CStr());
+            DrawLabel(b.bind.At(0, 3), b.bind.At(1, 3), b.bind.At(2, 3), 0.1f, Color{1, 1, 1, 1},
+                      b.name.CStr());
         }
         if (bone >= 0)
         {

@@ -417,8 +417,8 @@ bool ScreenEditorFloatCurveEditor::SavePreset()
         }
         if (same)
         {
-            String text = String::Format("Identical curve preset already exists with name: %s",
-                                         preset.name.CStr());
+            String text =
+                String::Format("Identical curve preset already exists with name: %s", preset.name.CStr());
             return Fail("Duplicate curve", text.CStr());
         }
     }

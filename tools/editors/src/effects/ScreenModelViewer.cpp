@@ -22,6 +22,21 @@
 
 namespace
 {
+// Marks the editor as busy for the length of one of its handlers.
+struct SelectionGuard
+{
+    explicit SelectionGuard(bool* flag) : flag(flag), outer(!*flag) { *flag = true; }
+    ~SelectionGuard()
+    {
+        if (outer)
+        {
+            *flag = false;
+        }
+    }
+    bool* flag;
+    bool outer;
+};
+
 const char* const kTextureKinds[6] = {"", "Diffuse", "Normal", "Specular", "Glow", "SphereMap"};
 const char* const kTabs[] = {"File", "Skeleton", "Materials", "Surfaces", "Animation", "View"};
 
@@ -78,6 +93,7 @@ bool ScreenModelViewer::Preload()
 
 void ScreenModelViewer::OnEnter()
 {
+    SelectionGuard guard(&handling_selection);
     SelectTab("File");
     camera[0] = 0.0f;
     camera[1] = 0.0f;
@@ -198,7 +214,8 @@ void ScreenModelViewer::RefreshDetails()
     ContentEditor_SetText(this, "ModelSurfaces", "Surfaces: %d", model->surfaces.Count());
     ContentEditor_SetText(this, "ModelBones", "Bones: %d", model->GetNumberOfBones());
     ContentEditor_SetText(this, "NumberOfBones", "%d Bones", model->GetNumberOfBones());
-    ContentEditor_SetText(this, "ModelVertexWeights", "Vertex Weights: %d", model->GetNumberOfVertexWeights());
+    ContentEditor_SetText(this, "ModelVertexWeights", "Vertex Weights: %d",
+                          model->GetNumberOfVertexWeights());
     UICompDropDownList* surfaces = uiSet != nullptr ? GetComp<UICompDropDownList>("Surfaces") : nullptr;
     if (surfaces != nullptr)
     {
@@ -218,7 +235,8 @@ void ScreenModelViewer::RefreshDetails()
     {
         ContentEditor_SetText(this, "Surface_num_vertices", "Vertices: %d", surface->vertexCount);
         ContentEditor_SetText(this, "Surface_num_triangles", "Triangles: %d", surface->indexCount / 3);
-        ContentEditor_SetText(this, "Surface_num_vertex_weights", "Vertex Weights: %d", surface->vertexWeightCount);
+        ContentEditor_SetText(this, "Surface_num_vertex_weights", "Vertex Weights: %d",
+                              surface->vertexWeightCount);
     }
     UICompDropDownList* materials = uiSet != nullptr ? GetComp<UICompDropDownList>("Materials") : nullptr;
     if (materials != nullptr)
@@ -318,8 +336,8 @@ void ScreenModelViewer::ShowBone(int index)
     ContentEditor_SetText(this, "BoneId", "%s", bone.name.CStr());
     ContentEditor_SetText(this, "BoneParentId", "%s",
                           bone.parentName.IsEmpty() ? "<no parent>" : bone.parentName.CStr());
-    ContentEditor_SetText(this, "BonePosition", "x=%.2f y=%.2f z=%.2f", (double)m.At(0, 3), (double)m.At(1, 3),
-                          (double)m.At(2, 3));
+    ContentEditor_SetText(this, "BonePosition", "x=%.2f y=%.2f z=%.2f", (double)m.At(0, 3),
+                          (double)m.At(1, 3), (double)m.At(2, 3));
     ContentEditor_SetText(this, "BoneRotation",
                           "x-axis: (%.2f %.2f %.2f)\ny-axis: (%.2f %.2f %.2f)\nz-axis: (%.2f %.2f %.2f)\n",
                           (double)m.At(0, 0), (double)m.At(0, 1), (double)m.At(0, 2), (double)m.At(1, 0),
@@ -365,7 +383,8 @@ void ScreenModelViewer::UpdatePlayback(float dt)
     for (int i = 0; i < 2; ++i)
     {
         AnimationSlot& s = slots[i];
-        if (s.animation == nullptr || !ScreenManager::IsChecked(GetComp(String::Format("Animation_%d_play", i).CStr())))
+        if (s.animation == nullptr ||
+            !ScreenManager::IsChecked(GetComp(String::Format("Animation_%d_play", i).CStr())))
         {
             continue;
         }
@@ -385,6 +404,7 @@ void ScreenModelViewer::UpdatePlayback(float dt)
 
 void ScreenModelViewer::Update(float dt)
 {
+    SelectionGuard guard(&handling_selection);
     const bool skeleton = model != nullptr && model->skeleton != nullptr;
     ScreenManager::SetCompVisible(GetComp("Tab_Skeleton"), skeleton);
     ScreenManager::SetCompVisible(GetComp("Tab_Animation"), skeleton);
@@ -397,7 +417,8 @@ void ScreenModelViewer::Update(float dt)
     {
         const char* name;
         const Color* color;
-    } swatches[] = {{"AmbientLightColor", &ambient_color}, {"LightColor", &light_color},
+    } swatches[] = {{"AmbientLightColor", &ambient_color},
+                    {"LightColor", &light_color},
                     {"BackgroundColor", &background_color}};
     for (const auto& swatch : swatches)
     {
@@ -527,8 +548,8 @@ bool ScreenModelViewer::SaveModel()
     }
     String path = FindFileInSearchPaths(model->name.CStr());
     const bool saved = !path.IsEmpty() && model->SaveToFile(path.CStr());
-    ContentEditors_Requests().showPopup(saved ? "Save Successful" : "Save Failed", path.CStr(), nullptr, nullptr,
-                                        nullptr);
+    ContentEditors_Requests().showPopup(saved ? "Save Successful" : "Save Failed", path.CStr(), nullptr,
+                                        nullptr, nullptr);
     return saved;
 }
 
@@ -618,6 +639,7 @@ void ScreenModelViewer::ReverseTriangleOrder()
 
 bool ScreenModelViewer::OnClick(UIComp* comp)
 {
+    SelectionGuard guard(&handling_selection);
     if (comp == nullptr)
     {
         return false;
@@ -656,8 +678,8 @@ bool ScreenModelViewer::OnClick(UIComp* comp)
     }
     else if (Is(name, "LoadModel"))
     {
-        requests.openFilePicker("LoadModel", "models/", CV_Core_GetKeyState(16) != 0 ? "*.model;*.xml" : "*.model",
-                                true, false);
+        requests.openFilePicker("LoadModel", "models/",
+                                CV_Core_GetKeyState(16) != 0 ? "*.model;*.xml" : "*.model", true, false);
     }
     else if (Is(name, "ReloadModel"))
     {
@@ -726,6 +748,7 @@ bool ScreenModelViewer::OnClick(UIComp* comp)
 
 void ScreenModelViewer::OnScreenMessage(const char* key, const char* value)
 {
+    SelectionGuard guard(&handling_selection);
     if (key == nullptr)
     {
         return;
@@ -781,7 +804,8 @@ bool ScreenModelViewer::OnInputEvent(cv_event_t* event)
         {
             float scale = ScreenManager::GetSliderValue(GetComp("DrawScale"));
             scale += (float)CV_EventGet<int16_t>(event, CV_EVENT_AT_WHEEL_DELTA) * 0.000125f;
-            ScreenManager::SetSliderValue(GetComp("DrawScale"), scale < 0.0f ? 0.0f : (scale > 1.0f ? 1.0f : scale));
+            ScreenManager::SetSliderValue(GetComp("DrawScale"),
+                                          scale < 0.0f ? 0.0f : (scale > 1.0f ? 1.0f : scale));
         }
         return true;
     }
@@ -810,4 +834,13 @@ bool ScreenModelViewer::OnInputEvent(cv_event_t* event)
         pan[1] += dy;
     }
     return true;
+}
+
+void ScreenModelViewer::OnDropDownListSelectionChanged(UIComp* list, int)
+{
+    // Changes made by the editor's own refills are not the user's choice.
+    if (list != nullptr && !handling_selection)
+    {
+        OnClick(list);
+    }
 }

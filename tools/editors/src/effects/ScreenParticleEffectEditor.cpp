@@ -25,6 +25,21 @@
 
 namespace
 {
+// Marks the editor as busy for the length of one of its handlers.
+struct SelectionGuard
+{
+    explicit SelectionGuard(bool* flag) : flag(flag), outer(!*flag) { *flag = true; }
+    ~SelectionGuard()
+    {
+        if (outer)
+        {
+            *flag = false;
+        }
+    }
+    bool* flag;
+    bool outer;
+};
+
 const char* const kLevelNames[3] = {"DEFAULT", "MEDIUM", "LOW"};
 const char* const kParticleStage = "stages/particle-stage.xml";
 const char* const kNewEffectName = "effects/new-untitled-effect.xml";
@@ -148,6 +163,7 @@ bool ScreenParticleEffectEditor::Preload()
 
 void ScreenParticleEffectEditor::OnEnter()
 {
+    SelectionGuard guard(&handling_selection);
     last_filter.Assign("FilterReset");
     EmberlineCore& core = GetEmberlineCore();
     EmberlineListener* active = core.GetActiveListener();
@@ -384,7 +400,8 @@ void ScreenParticleEffectEditor::SaveAs()
     {
         return;
     }
-    const char* answer = ContentEditors_Requests().callExtension("SaveFileDialog", "Particle effect definitions xml");
+    const char* answer =
+        ContentEditors_Requests().callExtension("SaveFileDialog", "Particle effect definitions xml");
     CV_Core_DeveloperPrint("Selected '%s'\n", answer != nullptr ? answer : "(null)");
     if (answer == nullptr)
     {
@@ -509,6 +526,7 @@ void ScreenParticleEffectEditor::ResetSpawnPosition()
 
 bool ScreenParticleEffectEditor::OnClick(UIComp* comp)
 {
+    SelectionGuard guard(&handling_selection);
     if (comp == nullptr)
     {
         return false;
@@ -633,6 +651,7 @@ void ScreenParticleEffectEditor::OnFocusLost(PointerState*, UIComp* comp)
 
 void ScreenParticleEffectEditor::OnScreenMessage(const char* key, const char* value)
 {
+    SelectionGuard guard(&handling_selection);
     if (key == nullptr)
     {
         return;
@@ -656,8 +675,9 @@ void ScreenParticleEffectEditor::OnScreenMessage(const char* key, const char* va
         size_t length = end != nullptr ? (size_t)(end - rest) : strlen(rest);
         length = length > 511 ? 511 : length;
         String parameterName(rest, (int)length);
-        ParticleEffectParameter* p =
-            selected_component != nullptr ? selected_component->GetParameterByName(parameterName.CStr()) : nullptr;
+        ParticleEffectParameter* p = selected_component != nullptr
+                                         ? selected_component->GetParameterByName(parameterName.CStr())
+                                         : nullptr;
         if (p == nullptr || value == nullptr)
         {
             return;
@@ -683,6 +703,7 @@ void ScreenParticleEffectEditor::OnScreenMessage(const char* key, const char* va
 
 void ScreenParticleEffectEditor::Update(float dt)
 {
+    SelectionGuard guard(&handling_selection);
     CheckParameterFilter();
     preview.Update(dt);
     UpdateTooltip();
@@ -711,12 +732,14 @@ void ScreenParticleEffectEditor::Update(float dt)
         int key;
         int axis;
         float sign;
-    } moves[] = {{'A', 0, -1.0f}, {'D', 0, 1.0f}, {'W', 1, -1.0f}, {'S', 1, 1.0f}, {'R', 2, -1.0f}, {'F', 2, 1.0f}};
+    } moves[] = {{'A', 0, -1.0f}, {'D', 0, 1.0f},  {'W', 1, -1.0f},
+                 {'S', 1, 1.0f},  {'R', 2, -1.0f}, {'F', 2, 1.0f}};
     for (const auto& m : moves)
     {
         if (CV_Core_GetKeyState(m.key) != 0)
         {
-            float* axis = m.axis == 0 ? &spawn_position.x : (m.axis == 1 ? &spawn_position.y : &spawn_position.z);
+            float* axis =
+                m.axis == 0 ? &spawn_position.x : (m.axis == 1 ? &spawn_position.y : &spawn_position.z);
             *axis += m.sign * step;
         }
     }
@@ -805,5 +828,14 @@ void ScreenParticleEffectEditor::DrawMarkers()
             {spawn_position.x + velocity.x, spawn_position.y + velocity.y, spawn_position.z + velocity.z,
              0x66FFFFFFu, 0.0f, 0.0f}};
         CV_Graphics_DrawLineVertices(line);
+    }
+}
+
+void ScreenParticleEffectEditor::OnDropDownListSelectionChanged(UIComp* list, int)
+{
+    // Changes made by the editor's own refills are not the user's choice.
+    if (list != nullptr && !handling_selection)
+    {
+        OnClick(list);
     }
 }

@@ -114,6 +114,8 @@ class ScreenParticleEffectEditor : public Screen
     bool OnClick(UIComp* comp) override;
     bool OnInputEvent(cv_event_t* event) override;
     void OnScreenMessage(const char* key, const char* value) override;
+    // A line picked in a drop-down list counts as a click on the list.
+    void OnDropDownListSelectionChanged(UIComp* list, int previous) override;
 
     // Makes the effect the edited one (null changes nothing).
     void ChooseEffect(ParticleEffect* effect);
@@ -157,6 +159,10 @@ class ScreenParticleEffectEditor : public Screen
     // Components taken out of a level: kept alive (replies and the panel may still name them), freed with
     // the editor.
     Array<ParticleEffectComponent*> removed_components;
+
+  private:
+    // Set while a selection change is handled: refilling the lists selects again.
+    bool handling_selection = false;
 };
 
 class ScreenModelViewer : public Screen
@@ -175,6 +181,8 @@ class ScreenModelViewer : public Screen
     bool OnClick(UIComp* comp) override;
     bool OnInputEvent(cv_event_t* event) override;
     void OnScreenMessage(const char* key, const char* value) override;
+    // A line picked in a drop-down list counts as a click on the list.
+    void OnDropDownListSelectionChanged(UIComp* list, int previous) override;
 
     void SetModel(Model* newModel);
     void RebuildView();
@@ -230,6 +238,7 @@ class ScreenModelViewer : public Screen
     String current_tab;
 
   private:
+    bool handling_selection = false;
     void DrawLabel(float x, float y, float z, float scale, const Color& color, const char* text);
     void DrawBoneLabel(int bone, const float* position);
 };
