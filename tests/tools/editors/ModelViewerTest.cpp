@@ -480,3 +480,25 @@ TEST_F(ModelViewerTest, TheWheelZoomsWithinBoundsAndDragsTurnAndPanTheModel)
     Click("LoadModel");
     EXPECT_EQ(Requests().back(), "file picker LoadModel models/ *.model;*.xml recurse");
 }
+
+TEST_F(ModelViewerTest, ReloadingKeepsTheModelAndLeavingAsksTheStageEditorToRestoreItsStage)
+{
+    Load();
+    Model* model = viewer->model;
+    const int vertices = model->GetNumberOfVertices();
+    model->surfaces[0]->normals[0] = 5.0f; // an edit the file does not hold
+    Click("ReloadModel");
+    ASSERT_EQ(viewer->model, model);
+    EXPECT_EQ(viewer->model->GetNumberOfVertices(), vertices);
+    EXPECT_NE(viewer->model->surfaces[0]->normals[0], 5.0f);
+    Click("GenerateTangentsAndBitangents");
+    EXPECT_NE(viewer->model->surfaces[0]->tangents, nullptr);
+
+    ContentEditors_Requests().isScreenInStack = [](const char* name)
+    { return std::string(name) == "StageEditor"; };
+    viewer->OnLeave();
+    EXPECT_EQ(viewer->model, nullptr);
+    EXPECT_FALSE(Visible("ModelDetails"));
+    EXPECT_EQ(Requests().back(), "message StageEditor SetStageFromTopUndoState=");
+    EXPECT_EQ(Join(TakeProblems()), "");
+}
