@@ -10,6 +10,8 @@
 #include "actors/core/SOActor.h"
 #include "actors/render/ActorRenderer.h"
 #include "actors/render/ActorStageGameHooks.h"
+#include "actors/core/AIBehavior.h"
+#include "actors/types/ActorType.h"
 #include "cv/AudioManager.h"
 #include "cv/Core.h"
 #include "cv/Manager.h"
@@ -27,8 +29,11 @@
 #include "cv/ShaderEffectPostProcessing.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineTask.h"
+#include "framework/FrameStatistics.h"
+#include "framework/GameTexts.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/GameStage.h"
+#include "framework/ScreenIntro.h"
 #include "framework/ScreenLoadingStage.h"
 #include "framework/Timeline.h"
 #include "framework/screens/Screen.h"
@@ -44,7 +49,9 @@
 #include "rules/progress/ProfileManager.h"
 #include "rules/progress/ProgressHooks.h"
 #include "screens/level/HudInstall.h"
+#include "screens/level/ScreenChooseGadget.h"
 #include "screens/level/ScreenLevelEnded.h"
+#include "screens/level/ScreenPauseMenu.h"
 #include "screens/level/ScreenStage.h"
 #include "screens/level/ScreenTutorialOverlay.h"
 #include "screens/menus/ScreenLoading.h"
@@ -60,6 +67,7 @@
 #include "screens/menus/ScreenQuests.h"
 #include "screens/menus/ScreenUnlocks.h"
 #include "scripting/GameScriptAPI.h"
+#include "scripting/Script.h"
 #include "scripting/ParticleFXLua.h"
 #include "screens/menus/ScreenWhatsNew.h"
 #include "screens/menus/ScreenWorldMap.h"
@@ -608,6 +616,39 @@ void EmberlineInstallLayers()
     ScreenLoading_Register();
     // The loading screen goes on to the main menu; the campaign is played from the world map.
     ScreenMainMenu_Register();
+    // The intro the loading screen shows at the first start and the main menu's Play opens.
+    ScreenIntro_Register();
+    // The game text pass reads the ability and perk scripts' metadata and the actor types' texts.
+    GameTextSources& texts = GameTexts_Sources();
+    texts.readScriptMetaData = [](const char* path, void (*visit)(const char*, const char*, void*), void* user)
+    {
+        Script script(path);
+        StringMap values = script.ReadMetaData();
+        for (const StringMapEntry& entry : values)
+        {
+            visit(entry.key.CStr(), entry.value.CStr(), user);
+        }
+    };
+    texts.readActorTypeTexts = [](const char* path, String* name, String* description, String* title)
+    {
+        ActorType* type = ActorTypeRegistry::Global().GetActorType(path, true);
+        if (type == nullptr)
+        {
+            return false;
+        }
+        for (AIBehavior* behavior : type->properties.behaviors)
+        {
+            if (behavior != nullptr && behavior->name == "Collectible")
+            {
+                name->Assign(behavior->parameters.GetString("display_name", ""));
+                break;
+            }
+        }
+        const KeyValueStore* values = type->properties.customKeyValues;
+        description->Assign(values != nullptr ? values->GetString("description", "") : "");
+        title->Assign(values != nullptr ? values->GetString("title", "") : "");
+        return true;
+    };
     ScreenWorldMap_Register();
     ScreenPlanes_Register();
     ScreenCharacterSelectionCoop_Register();
@@ -621,6 +662,9 @@ void EmberlineInstallLayers()
     // The summary after a level; it becomes the director's level-ended view.
     ScreenLevelEnded_Register();
     ScreenTutorialOverlay_Register();
+    // The pause menu over the level and the level-up perk choice.
+    ScreenPauseMenu_Register();
+    ScreenChooseGadget_Register();
     ScreenQuests_Register();
     ScreenProfiles_Register();
     // Leaderboards (they take the online answers the achievements leave), the news feed and what's new.
@@ -702,6 +746,7 @@ void EmberlineInstallLayers()
     CVI_SetGameManagerHooks(&manager);
     GetEmberlineHooks().services.CreateGroundEffect = CreateGroundEffect;
     EmberlineTaskQueue_InstallHooks();
+    FrameStatistics_InstallHooks();
     // The stage loading screen queues the world's next-stage task.
     ScreenLoadingStage_Register();
     EmberlineServiceHooks& services = GetEmberlineHooks().services;

@@ -1,6 +1,8 @@
 // World hooks of the framework core and the forwarding listener.
 #include "world/StageFrameworkBridge.h"
 
+#include <cstdlib>
+
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/FrameworkHooks.h"
@@ -186,8 +188,18 @@ void World_InstallFrameworkHooks()
     world.CountStageObjects = [](Stage* stage, int type)
     { return stage != nullptr ? stage->GetNumberOfObjectsOfKind((uint32_t)type) : 0; };
     world.GetStageObjectTypeName = [](int type) { return StageObject::GetTypeName((uint32_t)type); };
-    // The materials live in the world; the core loads them among the actors' start-up steps.
-    GetEmberlineHooks().actors.LoadPhysicsMaterials = [](const char* file) { PhysicsMaterial::LoadAll(file); };
+    // The materials live in the world until the process ends; the core loads them among the actors'
+    // start-up steps.
+    GetEmberlineHooks().actors.LoadPhysicsMaterials = [](const char* file)
+    {
+        static bool freedAtExit = false;
+        if (!freedAtExit)
+        {
+            freedAtExit = true;
+            atexit([] { PhysicsMaterial::FreeAll(); });
+        }
+        PhysicsMaterial::LoadAll(file);
+    };
     if (GetActiveStageListener() == nullptr)
     {
         SetActiveStageListener(&s_listener);

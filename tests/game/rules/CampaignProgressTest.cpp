@@ -7,7 +7,7 @@
 
 #include "rules/director/GameDirector.h"
 #include "cv/Manager.h"
-#include "rules/progress/GameTextList.h"
+#include "framework/GameTexts.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/ProgressHooks.h"
 
@@ -529,9 +529,9 @@ TEST_F(CampaignProgressTest, TheDirectorAndTheFrameworkReachTheCampaignThroughTh
     CVI_SetGameManagerHooks(&savedManager);
 }
 
-TEST_F(CampaignProgressTest, PlaneNamesComeFromTheGamesTextList)
+TEST_F(CampaignProgressTest, PlaneNamesComeFromTheGameTexts)
 {
-    GameTextList& texts = GameTextList::Get();
+    GameTexts& texts = GetGameTexts();
     texts.Clear();
     struct Case
     {
@@ -545,13 +545,12 @@ TEST_F(CampaignProgressTest, PlaneNamesComeFromTheGamesTextList)
         EXPECT_STREQ(Meta().GetPlaneName(), c.name) << c.plane;
     }
     // Built: copies of the translations (here the sources, no language is loaded), in the table's order.
-    texts.Rebuild();
-    EXPECT_TRUE(texts.IsBuilt());
-    EXPECT_STREQ(texts.Text(TEXT_WEAPON), "Weapon");
-    EXPECT_STREQ(texts.Text(TEXT_LOW), "Low");
-    EXPECT_STREQ(texts.Text(TEXT_SURVIVAL), "Survival");
-    EXPECT_STREQ(texts.Text(GAME_TEXT_COUNT), "");
-    EXPECT_STREQ(texts.Text(-1), "");
+    texts.Localize();
+    EXPECT_STREQ(texts.Get(GAME_TEXT_WEAPON_TOOLTIP), "Weapon");
+    EXPECT_STREQ(texts.Get(GAME_TEXT_QUALITY_LOW), "Low");
+    EXPECT_STREQ(texts.Get(GAME_TEXT_SURVIVAL), "Survival");
+    EXPECT_STREQ(texts.Get(GAME_TEXT_COUNT), "");
+    EXPECT_STREQ(texts.Get(-1), "");
     texts.Clear();
 }
 } // namespace

@@ -347,8 +347,9 @@ void GameDirector::OnDamageDealt(DamageRecord* record)
     }
     SOActor* source = record->source.Get();
     SOActor* root = SOActor_GetRootOwner(source);
-    bool ignored = (record->type == 5 && target->HasFlags(ACTOR_FLAG_STATIC | ACTOR_FLAG_SOLID)) ||
-                   HasTag(target, TAG_ABILITY_PROJECTILE);
+    // Type 5 only: against ability projectiles and static solid props it counts as nothing.
+    bool ignored = record->type == 5 && (target->HasFlags(ACTOR_FLAG_STATIC | ACTOR_FLAG_SOLID) ||
+                                         HasTag(target, TAG_ABILITY_PROJECTILE));
     if (ignored)
     {
         record->amount = 0.0f;

@@ -8,6 +8,7 @@
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/collision/FriendGroups.h"
 #include "actors/core/SOActor.h"
+#include "actors/types/ActorFlags.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
@@ -138,6 +139,28 @@ bool QrvEmberlineListener::OnStageScreenClick(UIComp* comp)
         OnStageMessage(&message);
     }
     return false;
+}
+
+bool QrvEmberlineListener::ShouldActorsCollide(SOActor* actor, SOActor* other)
+{
+    bool answer = EmberlineListener::ShouldActorsCollide(actor, other);
+    if (actor == nullptr || other == nullptr)
+    {
+        return answer;
+    }
+    GameDirector& director = GameDirector::Get();
+    bool flyingOverLow = (director.HasTag(actor, TAG_FLYING) && director.HasTag(other, TAG_LOW_HEIGHT)) ||
+                         (director.HasTag(actor, TAG_LOW_HEIGHT) && director.HasTag(other, TAG_FLYING));
+    if (flyingOverLow)
+    {
+        return false;
+    }
+    if (director.HasTag(other, TAG_CRYSTAL) && actor->HasFlags(ACTOR_FLAG_FRIEND_OR_FOE) &&
+        !actor->HasFlags(ACTOR_FLAG_PROJECTILE))
+    {
+        return false;
+    }
+    return answer;
 }
 
 namespace
@@ -395,6 +418,9 @@ void Rules_InstallDirector()
     rules.ResetDirector = [] { GameDirector::Get().Reset(); };
     rules.AddPlayer = [](const char* file)
     { GameDirector::Get().AddPlayer(file, GameDirector::kHeroColour); };
+    rules.GetNumberOfPlayers = [] { return GameDirector::Get().GetNumberOfPlayers(); };
+    rules.SetChapter = [](int chapter) { MetaGame::Get().SetChapter(chapter); };
+    rules.StartLevel = [](int level) { GameDirector::Get().StartLevel(level); };
     Rules_InstallPlayerLinks();
     Rules_InstallMechLinks();
     Rules_InstallBehaviorLinks();

@@ -11,7 +11,7 @@
 #include "cv/DataManager.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
-#include "rules/progress/GameTextList.h"
+#include "framework/GameTexts.h"
 #include "rules/progress/ProfileManager.h"
 
 namespace
@@ -352,8 +352,9 @@ const char* MetaGame::GetPlaneName() const
     {
         return "";
     }
-    static const int names[] = {TEXT_NORMAL_PLANE, TEXT_AETHER_PLANE, TEXT_ELDRITCH_PLANE, TEXT_DREAMLANDS};
-    return GameTextList::Get().Text(names[activeDifficulty < 3 ? activeDifficulty : 3]);
+    static const int names[] = {GAME_TEXT_NORMAL_PLANE, GAME_TEXT_AETHER_PLANE, GAME_TEXT_ELDRITCH_PLANE,
+                                GAME_TEXT_DREAMLANDS};
+    return GetGameTexts().Get(names[activeDifficulty < 3 ? activeDifficulty : 3]);
 }
 
 // ---------------------------------------------------------------------------------------------------------

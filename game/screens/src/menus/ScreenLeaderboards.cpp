@@ -13,7 +13,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
 #include "rules/modes/PerkManager.h"
-#include "rules/progress/GameTextList.h"
+#include "framework/GameTexts.h"
 #include "screens/level/Hud.h"
 #include "ui/UIComp.h"
 #include "ui/UICompTouchField.h"
@@ -129,13 +129,13 @@ void QrvLeaderboardsScoreRenderer::DetailTexts(int view, const SurvivalScoreDeta
     {
         texts[i].Assign("");
     }
-    GameTextList& gameTexts = GameTextList::Get();
+    GameTexts& gameTexts = GetGameTexts();
     if (view == 0)
     {
         if (details.level != 0)
         {
             // The translated format takes one number only.
-            const char* format = gameTexts.Text(TEXT_LEVEL_NUMBER);
+            const char* format = gameTexts.Get(GAME_TEXT_LEADERBOARD_LEVEL);
             texts[0] = strstr(format, "%d") != nullptr && strchr(strstr(format, "%d") + 2, '%') == nullptr
                            ? String::Format(format, details.level)
                            : String::Format("Level %d", details.level);
@@ -143,7 +143,7 @@ void QrvLeaderboardsScoreRenderer::DetailTexts(int view, const SurvivalScoreDeta
         int kills = details.TotalKills();
         if (kills != 0)
         {
-            const char* format = gameTexts.Text(TEXT_KILLS);
+            const char* format = gameTexts.Get(GAME_TEXT_LEADERBOARD_KILLS);
             texts[1] = strstr(format, "%d") != nullptr && strchr(strstr(format, "%d") + 2, '%') == nullptr
                            ? String::Format(format, kills)
                            : String::Format("%d kills", kills);

@@ -16,7 +16,7 @@
 #include "framework/Timeline.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
-#include "rules/progress/GameTextList.h"
+#include "framework/GameTexts.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/MusicManager.h"
 #include "rules/progress/ProfileManager.h"
@@ -106,7 +106,7 @@ bool ScreenMainMenu::Preload()
         CV_Core_Log(CV_LOG_WARNING, "MainMenu: the screen's UI file could not be loaded.");
     }
     testerVersion = ProductFeatureExists("TESTER_VERSION");
-    GameTextList::Get().Rebuild();
+    GetGameTexts().Localize();
     FillLanguageList();
     return true;
 }
@@ -152,7 +152,7 @@ String ScreenMainMenu::GetVersionText() const
 
 void ScreenMainMenu::UpdateLocalizations()
 {
-    GameTextList::Get().Rebuild();
+    GetGameTexts().Localize();
     LocalizationManager* localization = LocalizationManager::GetInstance();
     const char* format = localization != nullptr ? localization->Translate("Version %s") : nullptr;
     versionFormat.Assign(format != nullptr ? format : "Version %s");

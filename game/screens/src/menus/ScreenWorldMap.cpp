@@ -21,7 +21,7 @@
 #include "cv/ShaderEffectUI.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
-#include "rules/progress/GameTextList.h"
+#include "framework/GameTexts.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/MusicManager.h"
 #include "rules/progress/ProfileManager.h"
@@ -155,18 +155,18 @@ const char* ScreenWorldMap::GetPlaneName(int plane)
 
 String ScreenWorldMap::GetPlaneTitle(int plane)
 {
-    static const int titles[] = {TEXT_NORMAL_PLANE, TEXT_AETHER_PLANE, TEXT_ELDRITCH_PLANE};
+    static const int titles[] = {GAME_TEXT_NORMAL_PLANE, GAME_TEXT_AETHER_PLANE, GAME_TEXT_ELDRITCH_PLANE};
     if (plane < 0)
     {
         return String("unknown");
     }
-    GameTextList& texts = GameTextList::Get();
+    GameTexts& texts = GetGameTexts();
     if (plane < 3)
     {
-        return String(texts.Text(titles[plane]));
+        return String(texts.Get(titles[plane]));
     }
     String numeral = FormatRomanNumeral((uint32_t)(plane - 2));
-    return String::Format("%s %s", texts.Text(TEXT_DREAMLANDS), numeral.CStr());
+    return String::Format("%s %s", texts.Get(GAME_TEXT_DREAMLANDS), numeral.CStr());
 }
 
 UIComp* ScreenWorldMap::GetPlaneContainer(int forPlane) const

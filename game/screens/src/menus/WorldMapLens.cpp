@@ -9,7 +9,7 @@
 #include "cv/DataManager.h"
 #include "cv/HighLevelRenderer.h"
 #include "framework/screens/ScreenManager.h"
-#include "rules/progress/GameTextList.h"
+#include "framework/GameTexts.h"
 #include "rules/progress/MetaGame.h"
 #include "screens/menus/ScreenWorldMap.h"
 #include "ui/UICompImage.h"
@@ -181,7 +181,7 @@ void ScreenWorldMap::ShowLensForSurvival(UIComp* button)
     SetImage(lens, kBitmapNames[BITMAP_SURVIVAL_PREVIEW]);
     if (UIComp* title = GetComp("lens_title"))
     {
-        ScreenManager::SetCompText(title, "%s", GameTextList::Get().Text(TEXT_SURVIVAL));
+        ScreenManager::SetCompText(title, "%s", GetGameTexts().Get(GAME_TEXT_SURVIVAL));
         PlaceLensBox(button);
         // The survival lens shows no crystals, whatever the unlock says.
         ScreenManager::SetCompVisible(GetComp("crystal_info_top"), false);

@@ -12,7 +12,7 @@
 #include "framework/EmberlineCore.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/DeviceTierSettings.h"
-#include "rules/progress/GameTextList.h"
+#include "framework/GameTexts.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "ui/UICompDropDownList.h"
@@ -104,10 +104,10 @@ void ScreenPerformance::OnEnter()
     if (auto* particles = GetComp<UICompDropDownList>("particle_details"))
     {
         particles->RemoveAllLines();
-        GameTextList& texts = GameTextList::Get();
-        particles->AddLine("0", texts.Text(TEXT_HIGH));
-        particles->AddLine("1", texts.Text(TEXT_MEDIUM));
-        particles->AddLine("2", texts.Text(TEXT_LOW));
+        GameTexts& texts = GetGameTexts();
+        particles->AddLine("0", texts.Get(GAME_TEXT_QUALITY_HIGH));
+        particles->AddLine("1", texts.Get(GAME_TEXT_QUALITY_MEDIUM));
+        particles->AddLine("2", texts.Get(GAME_TEXT_QUALITY_LOW));
         particles->SetSelectedLineIndex(detail);
     }
     const char* resolution = ProfileValue("!INFO", "resolution_detail", "value");

@@ -6,7 +6,7 @@
 class QrvEmberlineListener : public EmberlineListener
 {
   public:
-    const char* GetName() override { return "Game"; }
+    const char* GetName() override { return "Qrv"; }
     // The game's brains, behaviours and renderers after the framework's own.
     void RegisterActorAIs() override;
     void RegisterActorRenderers() override;
@@ -28,4 +28,7 @@ class QrvEmberlineListener : public EmberlineListener
     // The Stage screen's custom-drawn components go to the HUD; a click on the level bar levels up.
     void DrawStageScreenComponent(UIComp* comp) override;
     bool OnStageScreenClick(UIComp* comp) override;
+    // The default answer, except that flying and low actors pass over each other and friend-or-foe actors
+    // that are no projectiles pass through crystals.
+    bool ShouldActorsCollide(SOActor* actor, SOActor* other) override;
 };
