@@ -347,6 +347,20 @@ def images():
         write_png("meta-game/collectibles/icons/%s.png" % name, 64, 64, emblem(64, colour), alpha=True)
     write_png("meta-game/collectibles/icons/mech-bg.png", 64, 64,
               framed_box(64, 8, 2, (40, 40, 50, 230), (25, 25, 32, 230), (110, 110, 130, 255)), alpha=True)
+    # The planes' colour grading: the identity table (red across each slice, green down, blue by slice) tinted.
+    for name, tint, amount in (("deep_blue", (40, 80, 200), 0.25), ("deep_green", (40, 170, 90), 0.25),
+                               ("red", (220, 50, 40), 0.3), ("yellow", (240, 210, 80), 0.3)):
+        write_png("color-grading/RGBTable-%s.png" % name, 256, 16,
+                  lambda x, y, tint=tint, amount=amount: _mix((17 * (x % 16), 17 * y, 17 * (x // 16)), tint, amount))
+    # The selection corner of selector components, the HUD's beta badge and the editor's untranslated mark.
+    write_png("ui/gfx/selector-corner.png", 16, 16,
+              lambda x, y: (255, 210, 140, 255) if (x < 3 or y < 3) and x < 14 and y < 14 else (0, 0, 0, 0),
+              alpha=True)
+    write_png("logo/beta-logo.png", 64, 24,
+              framed_box(24, 6, 2, (200, 60, 40, 230), (150, 40, 30, 230), (255, 200, 150, 255), 0.2, width=64),
+              alpha=True)
+    write_png("core/icon-not-localized.png", 16, 16, disc(16, (230, 60, 60, 255), (255, 255, 255, 255), 1.5),
+              alpha=True)
     # The monsters' trophies.
     for name, colour in (("dagon", (150, 50, 60)), ("crab", (200, 80, 50)), ("cultist", (120, 90, 140)),
                          ("giant-tentacle", (170, 110, 160))):
@@ -446,6 +460,8 @@ TEXTURES = {
     "crystal": flat((120, 220, 255)),
     "crystal-green": flat((120, 255, 150)),
     "mech-part": two_tone((150, 150, 160), (230, 140, 50)),
+    "perk": two_tone((250, 200, 90), (120, 70, 160)),
+    "instant-nuke": two_tone((255, 80, 40), (250, 230, 80)),
     "mech": two_tone((120, 125, 135), (230, 140, 50)),
     "quillon-cockpit": two_tone((60, 140, 220), (200, 220, 240)),
     "backpack": two_tone((90, 80, 70), (120, 200, 255)),
@@ -489,6 +505,9 @@ def model_files():
     # Pick-ups.
     simple("models/pick-ups/battery.xml", "battery", box(-6, -4, -18, 6, 4, 0) + box(-2, -2, -21, 2, 2, -18))
     simple("models/pick-ups/crystal.xml", "crystal", box(-4, -4, -16, 4, 4, 0) + box(-2, -2, -22, 2, 2, -16))
+    simple("models/pick-ups/perk.xml", "perk", box(-7, -7, -14, 7, 7, 0) + box(-3, -3, -20, 3, 3, -14))
+    simple("models/pick-ups/instant-nuke.xml", "instant-nuke", box(-6, -6, -12, 6, 6, 0) + box(-8, -2, -10, 8, 2, -2)
+           + box(-2, -8, -10, 2, 8, -2))
     for i in range(1, 7):
         w = 6 + i
         simple("models/pick-ups/mech-part-%d.xml" % i, "mech-part",
@@ -655,9 +674,9 @@ def monsters():
 def pickups():
     flags = "AFFECTED_BY_GRAVITY"
 
-    def pickup(path, name, model, kind, keys, extra_custom=()):
+    def pickup(path, name, model, kind, keys, extra_custom=(), tags="COLLECTIBLE"):
         behavior = ("Collectible", (("STRING_collectible_type", kind),) + keys)
-        actor_type(path, name, "COLLECTIBLE", attributes(flags, "PLAYERS", hp=1, mass=5, damping=4, radius=0),
+        actor_type(path, name, tags, attributes(flags, "PLAYERS", hp=1, mass=5, damping=4, radius=0),
                    model, "Behavioral", (behavior,),
                    (("on_ground", (("wrap_mode", "LOOP"), ("play_on_create", "true"),
                                    ("forced_animation_length_in_seconds", "1.5"))),),
@@ -667,6 +686,11 @@ def pickups():
            (("STRING_display_name", "Battery"), ("INTEGER_value_integer", "5")))
     pickup("actors/pick-ups/crystal.xml", "Crystal", "models/pick-ups/crystal.xml", "CRYSTAL",
            (("STRING_display_name", "Crystal"), ("INTEGER_value_integer", "1")))
+    # A perk drop: the loot logic names the perk when it places one.
+    pickup("actors/pick-ups/perk.xml", "Perk", "models/pick-ups/perk.xml", "PERK", (("STRING_display_name", "Perk"),))
+    # What every powerup drop becomes under the perk that turns powerups into nukes.
+    pickup("actors/pick-ups/instant-nuke.xml", "Instant Nuke", "models/pick-ups/instant-nuke.xml", "POWERUP",
+           (("STRING_display_name", "Nuke"), ("STRING_value_string", "nuke")), tags="COLLECTIBLE,POWERUP")
     for i in range(1, 7):
         pickup("actors/pick-ups/mech-part-%d.xml" % i, "Mech Part %d" % i, "models/pick-ups/mech-part-%d.xml" % i,
                "MECH_PART", (("STRING_display_name", "Mech Part"), ("INTEGER_value_integer", str(i))))
@@ -696,15 +720,15 @@ def backpack():
                "models/player/backpack.xml", "Behavioral", collider=("NONE",), casts_shadow=False, shadow=(0.3, 0))
 
 
-def weapon(path, name, model, projectile, interval, speed, spread, title, description):
+def weapon(path, name, model, projectile, interval, speed, spread, title, description, per_shot=1, fan=0):
     actor_type(path, name, "WEAPON", attributes("PROP", "PLAYERS", hp=1, mass=1, gravity=0, damping=0, radius=0,
                                                 range_=600),
                model, "Behavioral",
                (("ProjectileWeapon", (("ACTOR_TYPE_projectile_actor", projectile), ("INTEGER_clip_size", "0"),
                                       ("INTEGER_ammo_cost_per_shot", "1"), ("STRING_bone_name", "muzzle"),
                                       ("FLOAT_shot_interval", interval), ("FLOAT_projectile_speed", speed),
-                                      ("INTEGER_projectiles_per_shot", "1"), ("FLOAT_accuracy_spread", spread),
-                                      ("FLOAT_projectile_spread", "0"),
+                                      ("INTEGER_projectiles_per_shot", str(per_shot)),
+                                      ("FLOAT_accuracy_spread", spread), ("FLOAT_projectile_spread", str(fan)),
                                       ("BOOLEAN_always_shoot_towards_target", "false"),
                                       ("FLOAT_reload_time", "0.5"))),),
                custom=(("title", "STRING", title), ("description", "STRING", description),
@@ -713,13 +737,14 @@ def weapon(path, name, model, projectile, interval, speed, spread, title, descri
 
 
 def weapons():
-    # The first of the mech's weapons hangs on its right hand, the second (".R") on its left.
+    # The first of the mech's weapons hangs on its right hand, the second (".R") on its left. Each shot is a fan of
+    # three rounds: the mech turns slowly, and the fan still finds what it turns towards.
     weapon("actors/weapons/mech-minigun.xml", "Mech Minigun", "models/weapons/mech-minigun.xml",
-           "actors/projectiles/revolver-projectile.xml", "0.08", "1100", "0.03", "Mech Minigun",
-           "The mech's right-arm gun: a fast stream of heavy rounds.")
+           "actors/projectiles/revolver-projectile.xml", "0.12", "1100", "0.03", "Mech Minigun",
+           "The mech's right-arm gun: a fast stream of heavy rounds.", per_shot=3, fan=0.3)
     weapon("actors/weapons/mech-minigun.R.xml", "Mech Minigun (Left)", "models/weapons/mech-minigun-left.xml",
-           "actors/projectiles/revolver-projectile.xml", "0.08", "1100", "0.03", "Mech Minigun",
-           "The mech's left-arm gun: a fast stream of heavy rounds.")
+           "actors/projectiles/revolver-projectile.xml", "0.12", "1100", "0.03", "Mech Minigun",
+           "The mech's left-arm gun: a fast stream of heavy rounds.", per_shot=3, fan=0.3)
 
 
 # (file, name, model, damage, range, speed, radius, damage type, on-death effect)

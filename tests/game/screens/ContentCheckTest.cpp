@@ -1044,6 +1044,25 @@ TEST_F(ContentCheckTest, MetaGameFilesNameWhatExists)
     }
     data->ReleaseDatabase(monsterpedia);
 
+    // The news and the loading tips: every line has a text.
+    for (const char* file : {"whatsnew.xml", "loading-tips.xml"})
+    {
+        DMDatabase* lines = data->GetDatabase(file);
+        ASSERT_NE(lines, nullptr) << file;
+        ASSERT_GE(lines->GetNumberOfArrays(), 1) << file;
+        for (int a = 0; a < lines->GetNumberOfArrays(); ++a)
+        {
+            DMArray* array = lines->GetArrayByIndex(a);
+            ASSERT_GE(array->GetNumberOfNodes(), 1) << file;
+            for (int i = 0; i < array->GetNumberOfNodes(); ++i)
+            {
+                const char* text = array->GetNodeByIndex(i)->GetValue("text");
+                EXPECT_TRUE(text != nullptr && text[0] != 0) << file << " " << array->GetId() << " #" << i;
+            }
+        }
+        data->ReleaseDatabase(lines);
+    }
+
     // The HUD's target pointers: their pictures exist.
     DMDatabase* pointers = data->GetDatabase("pointers.xml");
     ASSERT_NE(pointers, nullptr);
