@@ -17,6 +17,7 @@
 #include "rules/director/GameDirector.h"
 #include "rules/director/PlayerLinks.h"
 #include "rules/missions/MissionManager.h"
+#include "rules/modes/PerkOffers.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "screens/level/Hud.h"
@@ -265,7 +266,7 @@ SQInteger Game_DropPerk(HSQUIRRELVM vm)
 SQInteger Game_RequestNewGadgets(HSQUIRRELVM vm)
 {
     (void)vm;
-    SCRIPT_REPORT(1, "Game_RequestNewGadgets - the gadget offer is not available.");
+    PerkOffers::Get().RerollOffers();
     return 0;
 }
 

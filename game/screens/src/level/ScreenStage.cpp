@@ -204,7 +204,21 @@ bool ScreenStage::OnClick(UIComp* comp)
         return false;
     }
     EmberlineListener* listener = GetEmberlineCore().GetActiveListener();
-    return listener != nullptr && listener->OnStageScreenClick(comp);
+    if (listener != nullptr && listener->OnStageScreenClick(comp))
+    {
+        return true;
+    }
+    // The pause button (Esc and a pad's start button click it too) opens the pause menu over the level.
+    if (comp != nullptr && strcmp(comp->name.CStr(), "Pause") == 0)
+    {
+        ScreenManager& manager = GetScreenManager();
+        if (manager.GetTopScreen() == this && !manager.IsScreenInStackByName("PauseMenu"))
+        {
+            manager.PushScreenByName("PauseMenu", 0);
+        }
+        return true;
+    }
+    return false;
 }
 
 bool ScreenStage::OnInputEvent(cv_event_t* event)

@@ -1,0 +1,129 @@
+// The pause menu over a running level.
+#include "screens/level/ScreenPauseMenu.h"
+
+#include <cstring>
+
+#include "cv/Core.h"
+#include "cv/Input.h"
+#include "framework/screens/ScreenManager.h"
+#include "ui/UISet.h"
+#include "rules/director/GameDirector.h"
+
+namespace
+{
+ScreenPauseMenu* s_screen = nullptr;
+} // namespace
+
+ScreenPauseMenu::ScreenPauseMenu()
+{
+    SetName("PauseMenu");
+}
+
+ScreenPauseMenu::~ScreenPauseMenu()
+{
+    delete uiSet;
+    uiSet = nullptr;
+}
+
+bool ScreenPauseMenu::Preload()
+{
+    if (!LoadUISet("ui/"))
+    {
+        CV_Core_Log(CV_LOG_WARNING, "PauseMenu: the screen's UI file could not be loaded.");
+    }
+    return true;
+}
+
+void ScreenPauseMenu::OnEnter()
+{
+    // Pads and keys start on Resume.
+    if (UIComp* resume = GetComp("Resume"))
+    {
+        GetScreenManager().SetSelectedComp(resume);
+    }
+}
+
+void ScreenPauseMenu::Resume()
+{
+    GetScreenManager().PopScreen(this, true);
+}
+
+void ScreenPauseMenu::Restart()
+{
+    GetScreenManager().PopScreen(this, false);
+    GameDirector::Get().OnLevelEndedAction("Restart");
+}
+
+void ScreenPauseMenu::Quit()
+{
+    GetScreenManager().SwitchScreen("MainMenu");
+}
+
+void ScreenPauseMenu::OnBackAction()
+{
+    // Esc and a pad's B: the screen manager calls this only for the top screen; a screen pushed over the
+    // menu (the options) handles its own back action.
+    if (GetScreenManager().GetTopScreen() == this && !leaving)
+    {
+        Resume();
+    }
+}
+
+bool ScreenPauseMenu::OnClick(UIComp* comp)
+{
+    if (comp == nullptr || leaving)
+    {
+        return true;
+    }
+    const char* name = comp->name.CStr();
+    if (strcmp(name, "Resume") == 0)
+    {
+        Resume();
+    }
+    else if (strcmp(name, "Options") == 0)
+    {
+        GetScreenManager().PushScreenByName("Gameplay", 0);
+    }
+    else if (strcmp(name, "Restart") == 0)
+    {
+        Restart();
+    }
+    else if (strcmp(name, "Quit") == 0)
+    {
+        Quit();
+    }
+    return true;
+}
+
+bool ScreenPauseMenu::OnInputEvent(cv_event_t* event)
+{
+    if (event != nullptr && event->type == CV_EVENT_KEY_DOWN && GetScreenManager().GetTopScreen() == this &&
+        !leaving)
+    {
+        int code = CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX);
+        for (int pad = 0; pad < CV_INPUT_GAMEPAD_COUNT; ++pad)
+        {
+            if (code == CV_INPUT_GAMEPAD_START + CV_INPUT_GAMEPAD_STRIDE * pad)
+            {
+                Resume();
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+ScreenPauseMenu* ScreenPauseMenu_Register()
+{
+    if (s_screen == nullptr)
+    {
+        s_screen = new ScreenPauseMenu();
+    }
+    return s_screen;
+}
+
+void ScreenPauseMenu_Destroy()
+{
+    delete s_screen;
+    s_screen = nullptr;
+}
