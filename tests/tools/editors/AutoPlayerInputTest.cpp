@@ -15,6 +15,7 @@
 #include "framework/FrameworkApi.h"
 #include "rules/director/GameDirector.h"
 #include "ui/input/InputManager.h"
+#include "world/Camera.h"
 
 using namespace braintest;
 
@@ -193,4 +194,34 @@ TEST_F(AutoPlayerInputTest, PathLinesAreRebuiltOnEveryStepWhileThePlayerIsEnable
     EXPECT_FLOAT_EQ(DrawnLines()[0].z, 3.0f);
     EXPECT_FLOAT_EQ(DrawnLines()[1].y, 5.0f);
     EXPECT_EQ(DrawnLines()[1].color, 0xffffffffu);
+}
+
+TEST_F(AutoPlayerInputTest, AHostileInSightIsAimedAtAndFiredOnAndALaterMeleeExpiryStrikesIt)
+{
+    SOCamera* camera = dynamic_cast<SOCamera*>(stage.GetMainCamera());
+    ASSERT_NE(camera, nullptr);
+    camera->LookAt(Vector3{240, 240, -1500}, Vector3{240, 240, 0}, Vector3{0, -1, 0});
+    camera->UpdateMatrices();
+    SOActor* monster = Monster(400, 240);
+    ASSERT_TRUE(monster->HasFlags(0x20));
+    AutoPlayerInput input;
+    input.Reset(0);
+    Run(0.2f);
+    input.Update();
+    ASSERT_EQ(input.target.Get(), monster);
+    const Vector3 to{monster->transform.worldPosition.x - hero->transform.worldPosition.x,
+                     monster->transform.worldPosition.y - hero->transform.worldPosition.y, 0.0f};
+    EXPECT_GT(to.x, 100.0f);
+    EXPECT_FLOAT_EQ(CV_Core_GetAxisValue(CV_INPUT_GAMEPAD_RIGHT_THUMB_X), to.x) << "aimed at the monster";
+    EXPECT_FLOAT_EQ(CV_Core_GetAxisValue(CV_INPUT_GAMEPAD_RIGHT_THUMB_Y), to.y);
+    EXPECT_TRUE(Held(fire));
+    EXPECT_FALSE(Held(melee));
+    // A later expiry of the melee timer pushes away from the target and strikes.
+    input.nextMelee = 1;
+    input.Update();
+    EXPECT_TRUE(Held(melee));
+    EXPECT_FLOAT_EQ(CV_Core_GetAxisValue(CV_INPUT_GAMEPAD_LEFT_THUMB_X), -to.x);
+    EXPECT_EQ(input.path.Count(), 0);
+    input.Update();
+    EXPECT_FALSE(Held(melee)) << "for one frame";
 }

@@ -1,0 +1,125 @@
+// The game's own "ai-player.xml": read at start-up from the game's data, every navigation rule names a
+// screen of the game, every component it forwards to is in that screen's UI file, every key it presses is
+// a key name of the engine, and the forward rules name buttons the game's screens have.
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../../game/screens/ContentTestSupport.h"
+#include "cv/Core.h"
+#include "cv/DataManager.h"
+#include "editors/diagnostics/AIPlayer.h"
+#include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
+#include "ui/UIContext.h"
+#include "ui/UISet.h"
+
+using namespace contenttest;
+
+namespace
+{
+class RulesScreen : public Screen
+{
+  public:
+    explicit RulesScreen(const char* screenName) { SetName(screenName); }
+    ~RulesScreen() override
+    {
+        delete uiSet;
+        uiSet = nullptr;
+    }
+};
+
+// Screens the game registers without a UI file of their own name.
+const std::set<std::string> kScreensWithoutUIFile = {"Profiles"};
+
+class AIPlayerRulesContentTest : public ContentFixture
+{
+  protected:
+    void TearDown() override
+    {
+        AIPlayerManager::Get().Clear();
+        if (!IsSkipped())
+        {
+            DataManager::GetFrameworkInstance()->ReleaseDatabaseByName("ai-player.xml");
+        }
+        ContentFixture::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(AIPlayerRulesContentTest, TheShippedRulesNameRealScreensComponentsAndKeys)
+{
+    // The game's templates first, as its screens load on them.
+    ScreenManager& screens = GetScreenManager();
+    screens.templateSet = nullptr;
+    UI_GetContext()->templateSet = nullptr;
+    UISet* templates = screens.GetUISetForScreen("ui/templates.xml", nullptr);
+    ASSERT_NE(templates, nullptr);
+    std::vector<std::unique_ptr<RulesScreen>> loaded;
+    AIPlayerManager& manager = AIPlayerManager::Get();
+    manager.Initialize();
+    ASSERT_NE(manager.navigationRules, nullptr);
+    ASSERT_NE(manager.forwardRules, nullptr);
+    ASSERT_GT(manager.navigationRules->GetNumberOfNodes(), 10);
+    std::set<std::string> forwardNames;
+    for (int i = 0; i < manager.forwardRules->GetNumberOfNodes(); ++i)
+    {
+        forwardNames.insert(manager.forwardRules->GetNodeByIndex(i)->GetId());
+    }
+    std::set<std::string> forwardSeen;
+    for (int i = 0; i < manager.navigationRules->GetNumberOfNodes(); ++i)
+    {
+        const DMNode* rule = manager.navigationRules->GetNodeByIndex(i);
+        const std::string screenName = rule->GetId();
+        SCOPED_TRACE(screenName);
+        const char* probability = rule->GetValue("probability");
+        if (probability != nullptr)
+        {
+            EXPECT_GE(atoi(probability), 0);
+            EXPECT_LE(atoi(probability), 100);
+        }
+        bool acts = false;
+        for (int v = 0; v < rule->GetNumberOfValues(); ++v)
+        {
+            std::string key = rule->GetValueKeyByIndex(v);
+            if (key.rfind("press_button_", 0) == 0)
+            {
+                EXPECT_GT(CVI_KeyCodeFromName(rule->GetValueByIndex(v)), 0) << key;
+                acts = true;
+            }
+        }
+        const char* forward = rule->GetValue("forward");
+        if (kScreensWithoutUIFile.count(screenName) != 0)
+        {
+            EXPECT_EQ(forward, nullptr) << "nothing to click on a screen without components";
+            EXPECT_TRUE(acts);
+            continue;
+        }
+        loaded.push_back(std::make_unique<RulesScreen>(screenName.c_str()));
+        RulesScreen* screen = loaded.back().get();
+        ASSERT_TRUE(screen->LoadUISet("ui")) << "a screen of the game has its UI file";
+        if (forward != nullptr)
+        {
+            UIComp* comp = screen->GetComp(forward);
+            ASSERT_NE(comp, nullptr) << forward;
+            EXPECT_TRUE(comp->type == UICOMP_BUTTON || comp->type == UICOMP_CHECKBOX ||
+                        comp->type == UICOMP_IMAGE)
+                << forward;
+            acts = true;
+        }
+        EXPECT_TRUE(acts) << "a rule clicks or presses something";
+        for (const std::string& name : forwardNames)
+        {
+            if (screen->GetComp(name.c_str()) != nullptr)
+            {
+                forwardSeen.insert(name);
+            }
+        }
+    }
+    EXPECT_EQ(forwardSeen, forwardNames) << "every forward rule is found on some screen";
+    loaded.clear();
+    screens.templateSet = nullptr;
+    UI_GetContext()->templateSet = nullptr;
+    delete templates;
+}

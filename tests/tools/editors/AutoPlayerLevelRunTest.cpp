@@ -1,0 +1,152 @@
+// A short run of the survival level on the game's own content, the hero driven only by an automatic player
+// input: its gamepad sticks and buttons go through the input manager's bindings to the player behaviour,
+// as a person's would.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "../../game/screens/ContentTestSupport.h"
+#include "actors/brains/PlayerServices.h"
+#include "actors/collision/ActorRulesHooks.h"
+#include "actors/core/SOActor.h"
+#include "actors/render/ActorStageGameHooks.h"
+#include "cv/Input.h"
+#include "editors/diagnostics/AIPlayer.h"
+#include "editors/diagnostics/AutoPlayerInput.h"
+#include "framework/EmberlineCore.h"
+#include "framework/FrameworkHooks.h"
+#include "framework/GameStage.h"
+#include "rules/director/GameDirector.h"
+#include "rules/director/GameListener.h"
+#include "rules/modes/PerkLinks.h"
+#include "rules/progress/MetaGame.h"
+#include "rules/progress/MusicManager.h"
+#include "rules/progress/ProgressHooks.h"
+#include "screens/level/HudInstall.h"
+#include "ui/input/InputManager.h"
+#include "world/CameraManager.h"
+#include "world/GroundGrid.h"
+#include "world/Pathfinding.h"
+#include "world/SpatialDatabase.h"
+#include "world/StageDrawingServices.h"
+#include "world/StageFrameworkBridge.h"
+#include "world/StageGameHooks.h"
+#include "world/StageParticles.h"
+
+using namespace contenttest;
+
+namespace
+{
+// The player behaviour reads the input manager, as the program wires it.
+void InstallManagerInput()
+{
+    PlayerInputServices input;
+    input.getMoveDirection = [](int32_t player, float* x, float* y, void*)
+    { GetInputManager().GetMoveDirection(player, x, y); };
+    input.getAimDirection = [](int32_t player, float* x, float* y, void*)
+    {
+        bool valid = false;
+        GetInputManager().GetAimDirection(player, &valid, x, y);
+        return valid;
+    };
+    input.getPlayerScheme = [](int32_t player, void*) -> int32_t
+    {
+        return GetInputManager().GetPlayerScheme(player) == CONTROL_SCHEME_GAMEPAD
+                   ? PLAYER_SCHEME_GAMEPAD
+                   : PLAYER_SCHEME_KEYBOARD_MOUSE;
+    };
+    input.isActionPressed = [](int32_t player, int32_t action, void*)
+    { return GetInputManager().IsActionPressed(player, action); };
+    Actors_SetPlayerInputServices(&input);
+}
+
+void ReleaseControls()
+{
+    for (int index = 1; index < CV_INPUT_INDEX_COUNT; ++index)
+    {
+        CV_Core_SetKeyState(index, 0);
+        CV_Core_SetAxisValue(index, 0.0f);
+    }
+}
+
+class LevelStageServices : public GroundGridStageServices<StageLightingServices<SpatialDatabaseStageServices>>
+{
+};
+
+// The level runs in a child process: the layers' start-up fills tables and framework listeners for good,
+// and the other tests of this binary must not meet them.
+class AutoPlayerLevelRunTest : public ContentFixture
+{
+  protected:
+    // The child's whole run; its exit code says how it went.
+    int RunLevel()
+    {
+        World_InstallFrameworkHooks();
+        World_InstallStageGameHooks();
+        SetStageServices(&services);
+        Actors_InstallFrameworkHooks();
+        Actors_InstallStageGameHooks();
+        Rules_InstallProgressHooks();
+        Rules_InstallDirector();
+        Rules_InstallPerks();
+        Hud_InstallGameHooks();
+        InstallManagerInput();
+        FillActorRegistries();
+        EmberlineCore::InternCommandWords();
+        GetEmberlineCore().DeclareEngineSettings();
+        GroundTileType::LoadGroundTileTypes();
+        MakeStage();
+        TilesetManager::Get().LoadTilesets();
+        GameDirector& director = GameDirector::Get();
+        director.Initialize();
+        director.PreloadResources();
+        ReleaseControls();
+
+        director.Reset();
+        director.AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
+        MetaGame::Get().PlaySurvival();
+        GameStage game;
+        game.LoadLevel("stages/eldritch-land.xml");
+        SOActor* hero = director.GetPlayerActor(0, false);
+        if (hero == nullptr)
+        {
+            fprintf(stderr, "no hero: %s\n", Join(TakeProblems()).c_str());
+            return 2;
+        }
+        GetInputManager().SetupPlayers(1);
+        GetInputManager().AssignPlayerSources(0, CONTROL_SCHEME_GAMEPAD, 0, CONTROL_SCHEME_UNDECIDED, 0);
+        srand(11);
+
+        AutoPlayerInput input;
+        input.Reset(0);
+        const Vector3 start = hero->transform.worldPosition;
+        float farthest = 0.0f;
+        int framesWithPath = 0;
+        for (int frame = 0; frame < 600 && director.GetPlayerActor(0, false) == hero; ++frame)
+        {
+            input.Update();
+            framesWithPath += input.path.Count() > 0 ? 1 : 0;
+            game.Update(1.0f / 60.0f);
+            farthest = std::max(farthest, std::hypot(hero->transform.worldPosition.x - start.x,
+                                                     hero->transform.worldPosition.y - start.y));
+        }
+        fprintf(stderr, "frames with a path %d, farthest %.0f\n", framesWithPath, farthest);
+        // The way is planned on the arena's pathfinder and the stick walks the hero along it.
+        if (framesWithPath <= 300 || farthest <= 150.0f || input.skipped)
+        {
+            return 1;
+        }
+        return 0;
+    }
+
+    LevelStageServices services;
+};
+} // namespace
+
+TEST_F(AutoPlayerLevelRunTest, TheAutomaticInputWalksTheHeroThroughTheArenaOnItsGamepad)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(RunLevel()), ::testing::ExitedWithCode(0), "frames with a path");
+}
