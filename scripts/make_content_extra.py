@@ -250,6 +250,10 @@ def sounds():
                                                                                      volume=0.4)))
     write_wav("sfx/locked.wav", concat(tone(0.08, 220, wave="square", volume=0.25),
                                        tone(0.12, 165, wave="square", volume=0.25)))
+    write_wav("sfx/achievement-unlock.wav", concat(tone(0.09, 784, volume=0.4), tone(0.09, 988, volume=0.4),
+                                                   tone(0.35, 1175, decay=0.15, volume=0.4)))
+    write_wav("sfx/thumps.wav", concat(tone(0.12, 90, 50, decay=0.05, volume=0.8), tone(0.1, 0, volume=0.0),
+                                       tone(0.12, 80, 45, decay=0.05, volume=0.8)))
     write_wav("sfx/timescope-woosh.wav", tone(0.6, 300, 1200, noise=0.6, attack=0.2, volume=0.4, seed=5))
     write_wav("sfx/mech/mech-hit.wav", mix(tone(0.15, 320, 120, wave="saw", decay=0.05, volume=0.5),
                                            tone(0.1, 400, noise=0.9, decay=0.03, volume=0.4, seed=7)))

@@ -833,7 +833,10 @@ const char* const kSoundsUsed[] = {"sfx/mech/mech-powerdown",
                                    "sfx/scroll-bar",
                                    "sfx/invention_upgrade",
                                    "sfx/locked",
-                                   "sfx/timescope-woosh"};
+                                   "sfx/timescope-woosh",
+                                   "sfx/achievement-unlock",
+                                   "sfx/thumps",
+                                   "music/main_title"};
 
 // The kinds a mission definition may name.
 const char* const kMissionKinds[] = {"FINISH_LEVEL", "KILL_ENEMIES",      "USE_MECH",   "COLLECT_ITEMS",
@@ -894,8 +897,8 @@ TEST_F(ContentCheckTest, SoundsAreShortPCMWaves)
     }
     std::vector<std::string> files = FindData("sfx/", "*.wav");
     const std::vector<std::string> music = FindData("music/", "*.wav");
-    ASSERT_GE(files.size(), std::size(kSoundsUsed));
     files.insert(files.end(), music.begin(), music.end());
+    ASSERT_GE(files.size(), std::size(kSoundsUsed));
     for (const std::string& name : files)
     {
         SCOPED_TRACE(name);

@@ -24,6 +24,7 @@
 #include "rules/modes/PerkLinks.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/MusicManager.h"
+#include "rules/progress/ProfileManager.h"
 #include "rules/progress/ProgressHooks.h"
 #include "screens/level/HudInstall.h"
 #include "world/GroundGrid.h"
@@ -191,6 +192,8 @@ class LevelRunTest : public ContentFixture
             // The run's databases go with the fixture: nothing may keep pointing at them.
             MusicManager::Get().Reset();
             MetaGame::Get().Clear();
+            // A lost level saves the profiles: their databases go with this fixture too.
+            ProfileManager::Get().Shutdown();
             // The framework's stage release does this for the stages it makes.
             Stage_ReleasePathfinding(&stage);
             Stage_ReleaseParticleSystem(&stage);
@@ -215,6 +218,8 @@ TEST_F(LevelRunTest, SurvivalOnTheArenaSpawnsTheHeroAndItsWavesCloseInOnHim)
     director.AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
     MetaGame::Get().PlaySurvival();
     EXPECT_EQ(director.GetLevelParameters().gameType, 1);
+    // On foot: survival would seat the hero in the mech, and this run follows his blaster.
+    director.GetLevelParameters().mechDisabled = true;
     GameStage game;
     game.LoadLevel("stages/eldritch-land.xml");
 
@@ -332,6 +337,56 @@ TEST_F(LevelRunTest, SurvivalOnTheArenaSpawnsTheHeroAndItsWavesCloseInOnHim)
         // The test's engine table leaves a few state setters out; those say so and draw on.
         EXPECT_NE(problem.find("not available"), std::string::npos) << problem;
     }
+}
+
+// Survival seats the hero in the mech: it starts charged with both guns on its hands, moves with the stick,
+// fires fans of rounds at the monsters and drains its charge.
+TEST_F(LevelRunTest, SurvivalSeatsTheHeroInTheChargedMechWhoseGunsFire)
+{
+    ASSERT_TRUE(standIns.empty());
+    TakeProblems();
+    GameDirector& director = GameDirector::Get();
+    director.Reset();
+    director.AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
+    MetaGame::Get().PlaySurvival();
+    GameStage game;
+    game.LoadLevel("stages/eldritch-land.xml");
+
+    SOActor* mech = director.GetMechManager().GetMechActor();
+    ASSERT_NE(mech, nullptr);
+    EXPECT_EQ(director.GetPlayerActor(0, true), mech) << "the hero rides from the start";
+    EXPECT_FLOAT_EQ(director.GetMechManager().GetEnergy(), director.GetMechManager().GetMaxEnergy());
+    std::set<std::string> props;
+    for (int i = 0; i < mech->GetNumberOfChildActors(); ++i)
+    {
+        SOActor* prop = mech->GetChildActor(i);
+        props.insert(prop != nullptr && prop->type != nullptr ? prop->type->name.CStr() : "");
+    }
+    EXPECT_EQ(props.count("actors/weapons/mech-minigun.xml"), 1u);
+    EXPECT_EQ(props.count("actors/weapons/mech-minigun.R.xml"), 1u);
+    EXPECT_EQ(props.count("actors/player/quillon-cockpit.xml"), 1u);
+
+    const Vector3 start = mech->transform.worldPosition;
+    bool moved = false;
+    std::set<std::pair<const SOActor*, uint32_t>> rounds;
+    for (int frame = 0; frame < 360; ++frame)
+    {
+        Input().frame = frame;
+        game.Update(1.0f / 60.0f);
+        moved = moved || Distance(mech->transform.worldPosition, start) > 100.0f;
+        for (int i = 0; i < stage.GetNumberOfActors(); ++i)
+        {
+            SOActor* actor = SOActor_From(stage.GetActorByIndex(i));
+            if (actor != nullptr && actor->IsLive() && actor->type != nullptr &&
+                actor->type->name.Equals("actors/projectiles/revolver-projectile.xml"))
+            {
+                rounds.insert({actor, actor->GetSerial()});
+            }
+        }
+    }
+    EXPECT_TRUE(moved) << "the stick walks the mech";
+    EXPECT_GT(rounds.size(), 10u) << "the guns fire at the monsters";
+    EXPECT_LT(director.GetMechManager().GetEnergy(), director.GetMechManager().GetMaxEnergy());
 }
 
 // The program draws every model surface through a material effect of the shaders folder: each surface of
