@@ -13,6 +13,7 @@
 #include "editors/diagnostics/AutoPlayer.h"
 #include "rules/director/GameDirector.h"
 #include "rules/modes/PerkManager.h"
+#include "ui/input/InputManager.h"
 
 using namespace sctest;
 
@@ -225,4 +226,39 @@ TEST_F(AutoPlayerTest, SwitchingOffReleasesEverySimulatedControl)
     EXPECT_EQ(Input().keys['W'], 0u);
     EXPECT_FALSE(player.inputs[0].skipped);
     EXPECT_STREQ(player.GetName(), "QuillonGameAutoPlayer");
+}
+
+TEST_F(AutoPlayerTest, TheCoopChordFiresOncePerPressAndWithShiftLeavesPlayerOneToTheKeyboard)
+{
+    GameDirector& director = GameDirector::Get();
+    director.DeletePlayers();
+    for (int k = 0; k < 4; ++k)
+    {
+        director.AddPlayer("characters/test.xml", director.GetPlayerColour(k));
+    }
+    GetInputManager().SetupPlayers(4);
+    Shown("Stage");
+    player.OnUpdate(0.0f);
+    player.inputs[2].skipped = true;
+    Input().keys['0'] = 1;
+    player.OnUpdate(0.0f);
+    EXPECT_FALSE(player.inputs[2].skipped) << "four players already: only the inputs are reset";
+    EXPECT_EQ(director.GetNumberOfPlayers(), 4);
+    player.inputs[2].skipped = true;
+    player.OnUpdate(0.0f);
+    EXPECT_TRUE(player.inputs[2].skipped) << "held: the latch stops a repeat";
+    Input().keys['0'] = 0;
+    player.OnUpdate(0.0f);
+    Input().keys['0'] = 1;
+    Input().keys[16] = 1;
+    player.OnUpdate(0.0f);
+    EXPECT_FALSE(player.inputs[2].skipped);
+    EXPECT_FALSE(player.inputs[0].active) << "the first player stays with the person at the keyboard";
+    EXPECT_TRUE(player.inputs[1].active);
+    const std::vector<InputSource>& sources = GetInputManager().GetPlayerSources(0);
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[0].kind, CONTROL_SCHEME_WASDMOUSE);
+    EXPECT_EQ(sources[1].kind, CONTROL_SCHEME_GAMEPAD);
+    director.DeletePlayers();
+    GetInputManager().SetupPlayers(0);
 }
