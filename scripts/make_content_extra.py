@@ -705,7 +705,7 @@ def player_types():
                attributes("SOLID,FRIEND_OR_FOE,AFFECTED_BY_GRAVITY,COLLIDE_AGAINST_STATIC_EDGES", "PLAYERS", hp=400,
                           mass=600, speed=170, accel=1000, turn=12, damping=8, radius=40, aggro=600,
                           material="metal"),
-               "models/player/mech.xml", "Player", ("Player",),
+               "models/player/mech.xml", "Player", ("Player", ("Collector", (("FLOAT_collect_radius", "140"),))),
                (("shutdown", (("wrap_mode", "PLAY_ONCE"), ("pause_at_end", "true"),
                               ("forced_animation_length_in_seconds", "0.8"))),
                 ("mount", (("wrap_mode", "PLAY_ONCE"), ("forced_animation_length_in_seconds", "0.6"))),

@@ -80,6 +80,7 @@ inline const std::set<std::string>& KnownBehaviorNames()
                                                 "ChargeAttack",
                                                 "ChaseTarget",
                                                 "Collectible",
+                                                "Collector",
                                                 "ExplodeOnContact",
                                                 "ExplodeOnDeath",
                                                 "MeleeAttack",
