@@ -5,6 +5,7 @@
 #include <set>
 
 #include "MenuTestSupport.h"
+#include "actors/brains/PlayerServices.h"
 #include "actors/core/SOActor.h"
 #include "cv/Input.h"
 #include "framework/FrameworkHooks.h"
@@ -36,6 +37,12 @@ class ScreenChooseGadgetTest : public MenuFixture
         GetEmberlineHooks().screens.PushScreen = [](const char* name, int depth)
         { GetScreenManager().PushScreenByName(name, depth); };
 
+        // Every perk is unlocked; earlier tests' perks and services are gone.
+        savedPlayerServices = Actors_GetPlayerServices();
+        PlayerServices services = savedPlayerServices;
+        services.isUnlocked = nullptr;
+        Actors_SetPlayerServices(&services);
+        PerkManager::Get().Clear();
         for (const char* id : {"a", "b", "c", "d", "e", "f", "g"})
         {
             ScriptedPerkDefinition* perk = new ScriptedPerkDefinition();
@@ -76,6 +83,7 @@ class ScreenChooseGadgetTest : public MenuFixture
         GetScreenManager().ResetState();
         ScreenChooseGadget_Destroy();
         PerkManager::Get().Clear();
+        Actors_SetPlayerServices(&savedPlayerServices);
         GetEmberlineHooks().screens = savedScreens;
         MenuFixture::TearDown();
     }
@@ -117,6 +125,7 @@ class ScreenChooseGadgetTest : public MenuFixture
     }
 
     EmberlineScreenHooks savedScreens;
+    PlayerServices savedPlayerServices;
     ScreenChooseGadget* screen = nullptr;
     sctest::LogScreen* below = nullptr;
     SOActor actors[3];
@@ -173,7 +182,7 @@ TEST_F(ScreenChooseGadgetTest, ChoosingGivesThePerkToTheListedPlayersAndSpendsAL
     // One more to spend: the screen stays with fresh offers from the perk offers.
     EXPECT_EQ(screen->levels, 1);
     EXPECT_FALSE(screen->leaving);
-    EXPECT_EQ(Offers().size(), 3u);
+    ASSERT_EQ(Offers().size(), 3u);
     EXPECT_FALSE(Visible("levels"));
 
     // The last one: key 1 takes the first offer and the screen goes.

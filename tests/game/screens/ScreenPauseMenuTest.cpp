@@ -22,7 +22,7 @@ bool s_stagePaused = false;
 class PauseListener : public EmberlineListener
 {
   public:
-    const char* GetName() override { return "Game"; }
+    const char* GetName() override { return "PauseTest"; }
     bool OnStageScreenClick(UIComp*) override { return false; }
 };
 
@@ -41,6 +41,8 @@ class ScreenPauseMenuTest : public MenuFixture
         world.UpdateStage = [](Stage*, float) { Event("stage update"); };
         // The core owns its listeners.
         GetEmberlineCore().AddListener(new PauseListener());
+        // Ahead of any game listener an earlier test left in the core.
+        GetEmberlineCore().SetActiveListener("PauseTest");
         GetEmberlineCore().DeclareEngineSettings();
 
         stage = ScreenStage_Register();
