@@ -1607,7 +1607,11 @@ SQ_INLINE bool SQVM::EnterPlainCall(const SQObjectPtr& closure, SQInteger target
     c->_generator = nullptr;
     c->_root = false;
     c->_target = (SQInt32)target;
-    c->_closure = closure;
+    // a frame above the top holds no closure (leaving one clears it): nothing to release
+    assert(sqtype(c->_closure) == OT_NULL);
+    c->_closure._type = OT_CLOSURE;
+    c->_closure._unVal.pClosure = cl;
+    cl->_uiRef++;
     c->_literals = func->_literals.data();
     c->_ip = func->_instructions.data();
     ci = c;
