@@ -12,6 +12,7 @@
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
+#include "framework/screens/Screen.h"
 
 namespace
 {
@@ -277,6 +278,11 @@ int ProgramInit()
     if (textures4k != nullptr && strcmp(textures4k, "1") == 0 && api->file != nullptr)
     {
         api->file->AddSearchPath("res://data-2160p", true);
+    }
+    // Preloaded first: the push of a screen that is not warns.
+    if (Screen* loading = Screen::FindScreen("Loading"))
+    {
+        Screen::EnsurePreloaded(loading);
     }
     if (hooks.screens.PushScreen != nullptr)
     {

@@ -1,5 +1,6 @@
 // The game's program module: its descriptor, and the callbacks' steps in their fixed order under the quit
 // flag, the open console and the reconnect prompt.
+#include <algorithm>
 #include <map>
 
 #include "FrameworkTestSupport.h"
@@ -7,6 +8,7 @@
 #include "cv/Input.h"
 #include "cv/Manager.h"
 #include "framework/EmberlineCore.h"
+#include "framework/screens/Screen.h"
 
 using fwtest::Call;
 using fwtest::Calls;
@@ -535,4 +537,28 @@ TEST_F(ProgramTest, CloseButtonRule)
         EXPECT_EQ(Emberline_ShouldShowCloseButton(c.pointer, c.consoleControls, c.accessible), c.shown)
             << c.pointer << c.consoleControls << c.accessible;
     }
+}
+
+// The first screen is preloaded before its push, so that the push has nothing to warn about.
+TEST_F(ProgramTest, InitPreloadsTheLoadingScreenBeforeItsPush)
+{
+    class LoadingScreen : public Screen
+    {
+      public:
+        LoadingScreen() { SetName("Loading"); }
+        bool Preload() override
+        {
+            Call("Preload Loading");
+            return true;
+        }
+    };
+    LoadingScreen loading;
+    EXPECT_EQ(program->Init(), 1);
+    std::vector<std::string> calls = Calls();
+    auto preload = std::find(calls.begin(), calls.end(), "Preload Loading");
+    auto push = std::find(calls.begin(), calls.end(), "Push Loading 0");
+    ASSERT_NE(preload, calls.end());
+    ASSERT_NE(push, calls.end());
+    EXPECT_LT(preload, push);
+    EXPECT_TRUE(loading.preloaded);
 }
