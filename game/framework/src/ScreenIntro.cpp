@@ -90,7 +90,8 @@ void PlayMusic(const char* name)
         // Volume 1 of the player's music volume, no fade-in.
         audio->PlayMusic(sound, AudioManager::Get()->musicVolume, 0.0f);
     }
-    ReleaseSound(sound);
+    // Kept, as the music manager keeps its tracks: playing music holds no reference of its own, and the
+    // track released here would be unloaded while it plays.
 }
 
 const char* Translate(const char* text)

@@ -471,3 +471,19 @@ TEST_F(IntroTest, TheContentAreaIsLetterboxedToSixteenByNine)
     manager.referenceWidth = 800;
     manager.referenceHeight = 600;
 }
+
+// Playing music holds no reference of its own: the title track the intro starts on leaving stays acquired,
+// or it would be unloaded while it plays.
+TEST_F(IntroTest, TheTitleMusicStaysAcquiredWhileItPlays)
+{
+    ASSERT_TRUE(Load(R"(<root><array id="A">
+        <node type="OBJECT" id="o" text="Hello"/>
+        <node type="EVENT" id="show" action="FADE_IN_OUT" target_object="o" delay="0" duration="100"/>
+      </array></root>)"));
+    audio.ReleaseSound = [](cv_sound_t*) { Call("ReleaseSound"); };
+    intro->running = true;
+    RunTo(50);
+    intro->OnLeave();
+    EXPECT_EQ(CountCalls("PlayMusic 0"), 1);
+    EXPECT_EQ(CountCalls("ReleaseSound"), 0);
+}
