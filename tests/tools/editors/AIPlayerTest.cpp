@@ -13,6 +13,7 @@
 #include "cv/DataManager.h"
 #include "cv/Input.h"
 #include "editors/diagnostics/AIPlayer.h"
+#include "editors/diagnostics/PlayLogging.h"
 
 using namespace sctest;
 
@@ -352,4 +353,18 @@ TEST_F(AIPlayerTest, WithoutARegisteredPlayerAPlainOnePressesOk)
     ASSERT_NE(AIPlayerManager::Get().activePlayer, nullptr);
     EXPECT_STREQ(AIPlayerManager::Get().activePlayer->GetName(), "Generic");
     EXPECT_EQ(Count("comp click Ok"), 1);
+}
+
+TEST_F(AIPlayerTest, AutoTestingModeSwitchesThePlayerOnAtStartAndThePlayLogsHearOfIt)
+{
+    AIPlayer_Services().productFeatureExists = [](const char* word)
+    { return std::string(word) == "AUTO_TESTING_MODE"; };
+    AIPlayerManager::Get().Initialize();
+    EXPECT_TRUE(AIPlayerManager::Get().IsEnabled());
+    ASSERT_NE(PlayLog_Services().isAIPlayerEnabled, nullptr);
+    EXPECT_TRUE(PlayLog_Services().isAIPlayerEnabled());
+    EXPECT_TRUE(ScreenManager_Services().isAutoPlayerActive());
+    AIPlayer_Services().productFeatureExists = [](const char*) { return false; };
+    AIPlayerManager::Get().Initialize();
+    EXPECT_FALSE(PlayLog_Services().isAIPlayerEnabled());
 }
