@@ -1,6 +1,7 @@
 // The game's listener: it registers every brain, behaviour and renderer the game's content names, once.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,7 +11,12 @@
 #include "actors/render/ActorRenderer.h"
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/core/ActorFrameworkHooks.h"
+#include "actors/core/SOActor.h"
+#include "actors/types/ActorFlags.h"
+#include "cv/Input.h"
 #include "framework/EmberlineCore.h"
+#include "framework/FrameworkHooks.h"
+#include "framework/ProgramModule.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/GameListener.h"
 #include "rules/director/GameRegistration.h"
@@ -95,4 +101,67 @@ TEST(GameListener, TheActorsReadMetaPerksAndTheProfileThroughTheDirector)
     EXPECT_EQ(ActorRules_GetMetaPerkLevel("mech_armor"), 0);
     EXPECT_EQ(ActorRules_GetProfileValue("!INFO", "show_virtual_controls", "value"), nullptr);
     Actors_SetRulesHooks(nullptr);
+}
+
+// The game's listener by its name, and its own collision rules over the default answer.
+TEST(GameListener, FlyersPassLowActorsAndFriendOrFoeActorsPassCrystals)
+{
+    GameDirector& director = GameDirector::Get();
+    director.Initialize();
+    QrvEmberlineListener listener;
+    EXPECT_STREQ(listener.GetName(), "Qrv");
+    auto tag = [&](SOActor* actor, int which)
+    {
+        ASSERT_GT(director.GetTagId(which), 0);
+        actor->tags.Set((uint32_t)director.GetTagId(which));
+    };
+    SOActor flyer, low, crystal, walker, bullet, plain;
+    tag(&flyer, TAG_FLYING);
+    tag(&low, TAG_LOW_HEIGHT);
+    tag(&crystal, TAG_CRYSTAL);
+    walker.properties.flags = ACTOR_FLAG_FRIEND_OR_FOE;
+    bullet.properties.flags = ACTOR_FLAG_FRIEND_OR_FOE | ACTOR_FLAG_PROJECTILE;
+    const struct
+    {
+        SOActor* a;
+        SOActor* b;
+        bool collide;
+        const char* what;
+    } cases[] = {{&flyer, &low, false, "a flyer over a low actor"},
+                 {&low, &flyer, false, "and the reverse"},
+                 {&flyer, &plain, true, "a flyer against anything else"},
+                 {&walker, &crystal, false, "friend-or-foe through a crystal"},
+                 {&crystal, &walker, true, "only with the crystal second"},
+                 {&bullet, &crystal, true, "a projectile does not pass"},
+                 {&plain, &crystal, true, "nor an actor without friend-or-foe"}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(listener.ShouldActorsCollide(c.a, c.b), c.collide) << c.what;
+    }
+}
+
+// Losing the focus pauses the game outside developer mode; getting it back does nothing.
+TEST(GameListener, LosingTheFocusPausesOutsideDeveloperMode)
+{
+    static std::vector<std::string> pushed;
+    pushed.clear();
+    EmberlineScreenHooks saved = GetEmberlineHooks().screens;
+    GetEmberlineHooks().screens.PushScreen = [](const char* name, int) { pushed.push_back(name); };
+    cv_program_t* program = GetProgramDescriptor();
+    QrvEmberlineListener listener;
+    cv_event_t event;
+    memset(&event, 0, sizeof(event));
+    event.type = CV_EVENT_FOCUS;
+    CV_EventSet<uint8_t>(&event, CV_EVENT_AT_FLAG, 0);
+    EXPECT_TRUE(listener.OnInputEvent(&event));
+    EXPECT_EQ(pushed, (std::vector<std::string>{"PauseMenu"}));
+    CV_EventSet<uint8_t>(&event, CV_EVENT_AT_FLAG, 1);
+    EXPECT_FALSE(listener.OnInputEvent(&event));
+    program->parameters.developer_mode = 1;
+    CV_EventSet<uint8_t>(&event, CV_EVENT_AT_FLAG, 0);
+    EXPECT_FALSE(listener.OnInputEvent(&event));
+    EXPECT_EQ(pushed.size(), 1u) << "developers keep the game running in the background";
+    EXPECT_FALSE(listener.OnInputEvent(nullptr));
+    program->parameters.developer_mode = 0;
+    GetEmberlineHooks().screens = saved;
 }

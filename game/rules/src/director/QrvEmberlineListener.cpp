@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "rules/director/GameListener.h"
 
@@ -10,7 +11,11 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
 #include "framework/EmberlineCore.h"
+#include "cv/Input.h"
+#include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
+#include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/PlayerLinks.h"
 #include "rules/progress/MetaGame.h"
@@ -23,6 +28,8 @@
 #include "world/Stage.h"
 #include "world/StageMessage.h"
 #include "ui/UIComp.h"
+#include "ui/input/InputManager.h"
+#include "ui/input/VirtualControls.h"
 
 void QrvEmberlineListener::OnFrameworkInitialized()
 {
@@ -69,6 +76,13 @@ void QrvEmberlineListener::OnStageMessage(StageMessage* message)
 
 void QrvEmberlineListener::Update(Stage* stage, float dt)
 {
+    // Twin-stick play aims with the mouse drawn by the game: no system cursor over the stage.
+    EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
+    const char* top = screens.GetTopScreenName != nullptr ? screens.GetTopScreenName() : nullptr;
+    if (top != nullptr && strcmp(top, "Stage") == 0 && !GetInputManager().IsUsingVirtualControls())
+    {
+        GetScreenManager().SetMouseCursor(nullptr);
+    }
     // A paused stage (the level-ended screen is up) leaves the director alone: camera and HUD only.
     if (stage != nullptr && !stage->IsPaused())
     {
@@ -137,6 +151,79 @@ bool QrvEmberlineListener::OnStageScreenClick(UIComp* comp)
         StageMessage message;
         message.command = g_commandWordIds.ids[CW_LEVEL_UP];
         OnStageMessage(&message);
+    }
+    return false;
+}
+
+bool QrvEmberlineListener::OnInputEvent(cv_event_t* event)
+{
+    if (event == nullptr)
+    {
+        return false;
+    }
+    const bool developer = Framework_IsDeveloperMode();
+    EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
+    if (event->type == CV_EVENT_FOCUS && !developer)
+    {
+        if (CV_EventGet<uint8_t>(event, CV_EVENT_AT_FLAG) != 0)
+        {
+            return false;
+        }
+        if (screens.PushScreen != nullptr)
+        {
+            screens.PushScreen("PauseMenu", 0);
+        }
+        return true;
+    }
+    GameDirector& director = GameDirector::Get();
+    int key = event->type == CV_EVENT_KEY_DOWN ? CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX) : 0;
+    if (event->type == CV_EVENT_WINDOW_SIZE)
+    {
+        GetVirtualControls().Initialize();
+        if (screens.UpdateHudLayout != nullptr)
+        {
+            screens.UpdateHudLayout();
+        }
+        director.GetCamera().MarkCameraDirty();
+    }
+    else if (key == 27 || key == 820 || key == 884 || key == 948 || key == 1012)
+    {
+        Screen* stageScreen = Screen::FindScreen("Stage");
+        UIComp* pause = stageScreen != nullptr ? stageScreen->GetComp("Pause") : nullptr;
+        if (pause != nullptr)
+        {
+            GetScreenManager().ClickComponent(pause, stageScreen->uiSet);
+        }
+    }
+    if (!developer || event->type != CV_EVENT_KEY_DOWN)
+    {
+        return false;
+    }
+    const char* top = screens.GetTopScreenName != nullptr ? screens.GetTopScreenName() : nullptr;
+    switch (key)
+    {
+    case 'N':
+        MusicManager::Get().PlayCategory(nullptr);
+        break;
+    case 'C':
+        if (top != nullptr && strcmp(top, "Stage") == 0)
+        {
+            director.CompleteLevel();
+        }
+        break;
+    case '5':
+        for (int i = 0; i < director.GetNumberOfPlayers(); ++i)
+        {
+            Player* player = director.GetPlayer(i);
+            SOActor* actor = player != nullptr ? player->GetActor() : nullptr;
+            if (actor != nullptr)
+            {
+                actor->properties.hitPoints = actor->properties.maxHitPoints;
+            }
+        }
+        break;
+    default:
+        break;
     }
     return false;
 }

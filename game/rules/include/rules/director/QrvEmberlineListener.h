@@ -31,4 +31,7 @@ class QrvEmberlineListener : public EmberlineListener
     // The default answer, except that flying and low actors pass over each other and friend-or-foe actors
     // that are no projectiles pass through crystals.
     bool ShouldActorsCollide(SOActor* actor, SOActor* other) override;
+    // Losing the application's focus pauses (outside developer mode), a resize lays the controls and the
+    // HUD out again, Esc or a pad's pause button clicks the Stage screen's "Pause"; developer keys.
+    bool OnInputEvent(cv_event_t* event) override;
 };
