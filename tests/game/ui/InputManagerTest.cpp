@@ -220,6 +220,10 @@ TEST_F(InputManagerTest, PlayersGetTheirSourcesAndSchemesFromTheProductFeatures)
     }
     input.AssignPlayerSources(0, 0, 0, 1, 3);
     EXPECT_EQ(input.GetPlayerSources(0).size(), 2u);
+    EXPECT_EQ(input.GetPlayerGamepadIndex(0), 3);
+    input.AssignPlayerSources(0, 1, 2, 1, 3);
+    EXPECT_EQ(input.GetPlayerGamepadIndex(0), 2);
+    input.AssignPlayerSources(0, 0, 0, 1, 3);
     EXPECT_EQ(input.GetPlayerScheme(4), CONTROL_SCHEME_UNDECIDED);
     EXPECT_EQ(input.GetPlayerScheme(-1), CONTROL_SCHEME_UNDECIDED);
     EXPECT_EQ(input.GetPlayerGamepadIndex(7), -1);

@@ -279,6 +279,11 @@ void InputManager::AssignPlayerSources(int player, int kind1, int device1, int k
     if (kind2 != 4)
     {
         list.push_back({kind2, device2});
+        // A pad given second (keyboard first) is still the player's pad: rumble and prompts go to it.
+        if (kind2 == 1 && kind1 != 1)
+        {
+            gamepads[(size_t)player] = device2;
+        }
     }
     schemes[(size_t)player] = ResolveScheme();
 }
