@@ -1549,8 +1549,13 @@ SQ_INLINE bool SQGenerator::ResumeInline(SQVM* v, SQObjectPtr& dest)
     SQCallInfo* c = v->ci;
     c->_generator = this;
     c->_target = (SQInt32)target;
-    // the running frame holds the closure; the generator's own _closure keeps it alive meanwhile
-    c->_closure = std::move(_ci._closure);
+    // the running frame holds the closure; the generator's own _closure keeps it alive meanwhile (the
+    // new frame holds none yet: the reference moves without a release)
+    assert(sqtype(c->_closure) == OT_NULL);
+    c->_closure._type = _ci._closure._type;
+    c->_closure._unVal = _ci._closure._unVal;
+    _ci._closure._type = OT_NULL;
+    _ci._closure._unVal.raw = 0;
     c->_ip = _ci._ip;
     c->_literals = _ci._literals;
     c->_ncalls = _ci._ncalls;
@@ -1720,7 +1725,11 @@ bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger newb
     // the frame's closure reference keeps the native alive while it runs
     if (!EnterFrameFast(newbase, newtop, false))
         return false;
-    ci->_closure = nclosure;
+    // a new frame holds no closure yet (leaving one clears it): nothing to release
+    assert(sqtype(ci->_closure) == OT_NULL);
+    ci->_closure._type = OT_NATIVECLOSURE;
+    ci->_closure._unVal.pNativeClosure = nclosure;
+    nclosure->_uiRef++;
     ci->_target = target;
     for (SQInteger i = 0; i < nouters; i++)
         _stackvals[newbase + nargs + i] = nclosure->_outervalues[i];
