@@ -6,6 +6,7 @@
 #include "HudDraw.h"
 #include "cv/BlendMode.h"
 #include "cv/String.h"
+#include "framework/RingRenderer.h"
 #include "framework/screens/ScreenManager.h"
 #include "screens/level/Hud.h"
 
@@ -89,37 +90,16 @@ void SetCompProperty(UIComp* comp, const char* property, const char* value)
     }
 }
 
-// A ring band of the bitmap around (x, y): inner radius, band width, repeated along the circle.
+// A ring band of the bitmap around (x, y) through the framework's ring renderer: inner radius, band width.
 void DrawRing(cv_bitmap_t* bitmap, float x, float y, float innerRadius, float bandWidth)
 {
     if (bitmap == nullptr || innerRadius <= 0.0f)
     {
         return;
     }
-    const int segments = 48;
-    cv_vertex_2d_t vertices[(segments + 1) * 2];
-    uint16_t indices[segments * 6];
-    float outer = innerRadius + bandWidth;
-    float repeats = floorf(2.0f * kPi * outer / (bitmap->width > 0 ? (float)bitmap->width : 16.0f)) + 1.0f;
-    for (int i = 0; i <= segments; ++i)
-    {
-        float a = 2.0f * kPi * (float)i / (float)segments;
-        float u = repeats * (float)i / (float)segments;
-        vertices[i * 2] = {x + cosf(a) * innerRadius, y + sinf(a) * innerRadius, 0.0f, 0xffffffffu, u, 1.0f};
-        vertices[i * 2 + 1] = {x + cosf(a) * outer, y + sinf(a) * outer, 0.0f, 0xffffffffu, u, 0.0f};
-    }
-    for (int i = 0; i < segments; ++i)
-    {
-        uint16_t b = (uint16_t)(i * 2);
-        uint16_t* t = &indices[i * 6];
-        t[0] = b;
-        t[1] = (uint16_t)(b + 1);
-        t[2] = (uint16_t)(b + 2);
-        t[3] = (uint16_t)(b + 1);
-        t[4] = (uint16_t)(b + 3);
-        t[5] = (uint16_t)(b + 2);
-    }
-    hud::DrawTriangles(bitmap, vertices, (segments + 1) * 2, indices, segments * 6);
+    RingRenderer ring;
+    const uint32_t white = 0xFFFFFFFFu;
+    ring.DrawRing((int32_t)(2.0f * innerRadius), (int32_t)bandWidth, white, bitmap, x, y, 0.0f, 0.0f, 2.0f * kPi);
 }
 } // namespace
 
