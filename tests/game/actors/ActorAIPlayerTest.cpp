@@ -1,4 +1,5 @@
 // The player brain and the player behaviour on a hero bound to its player, and the circular indicator.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -441,6 +442,31 @@ TEST_F(ActorAIPlayerTest, ReloadsRearmAHeldTrigger)
     EXPECT_EQ(CountMessages(hero, g_commandWords.ranged_attack_end), 2);
     EXPECT_EQ(Press(), std::vector<uint16_t>{g_commandWords.ranged_attack_start})
         << "held through: fires again";
+}
+
+TEST_F(ActorAIPlayerTest, ATriggerHeldThroughTheRideFiresAgainOnceEnabled)
+{
+    Hero();
+    behavior->player = player;
+    input.actions[PLAYER_ACTION_FIRE] = true;
+    input.actions[PLAYER_ACTION_ABILITY] = true;
+    Press();
+    StageMessage disable;
+    disable.command = g_commandWords.disable;
+    behavior->OnMessage(hero, disable);
+    // While the hero sits in the mech the held trigger latches again, but its start goes nowhere.
+    Press();
+    ASSERT_TRUE(behavior->fireLatch);
+
+    StageMessage enable;
+    enable.command = g_commandWords.enable;
+    behavior->OnMessage(hero, enable);
+    EXPECT_FALSE(behavior->fireLatch);
+    EXPECT_FALSE(behavior->abilityLatch);
+    std::vector<uint16_t> sent = Press();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), g_commandWords.ranged_attack_start), 2)
+        << "the held fire and ability buttons start again on the first frame out";
+    EXPECT_TRUE(Press().empty()) << "and only once";
 }
 
 TEST_F(ActorAIPlayerTest, UseBelowFourEnergyBoardsTheMech)

@@ -510,6 +510,62 @@ TEST_F(AnimationFixture, PropsOnBonesThatDoNotExistKeepTheirTransformAndFollowTh
     stage.DeleteStageObject(prop);
 }
 
+TEST_F(AnimationFixture, APropFollowsItsBoneAsPosedNotAtRest)
+{
+    Model model;
+    model.skeleton = new Skeleton();
+    model.skeleton->AddBone("root", nullptr, Matrix4::Identity());
+    Matrix4 hand = Matrix4::Identity();
+    hand.At(0, 3) = 10.0f;
+    model.skeleton->AddBone("hand", "root", hand);
+    model.skeleton->LinkBoneParents();
+    SkeletonPose* pose = SkeletonPose::Create(model.skeleton);
+    actor->modelInstance.pose = pose;
+    actor->modelInstance.model = &model;
+    Matrix4 placed = Matrix4::Identity();
+    placed.At(0, 3) = 100.0f;
+    placed.At(1, 3) = 200.0f;
+    actor->modelInstance.SetTransform(placed);
+    ActorPropMount* gun = actor->AddPropWithId("gun", "hand", type);
+    ASSERT_NE(gun, nullptr);
+    pose->dirty = false;
+
+    // An animation swings the root a quarter turn about z and lifts the hand: the hand leaves its rest place.
+    const float h = std::sqrt(0.5f);
+    struct Case
+    {
+        float rotation[4];
+        float lift;
+        Vector3 expected;
+    } cases[] = {
+        {{1, 0, 0, 0}, 0.0f, Vector3{110, 200, 0}},
+        {{h, 0, 0, h}, 0.0f, Vector3{100, 210, 0}},
+        {{h, 0, 0, h}, -4.0f, Vector3{100, 210, -4}},
+    };
+    for (const Case& c : cases)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            pose->bones[0].rotation[k] = c.rotation[k];
+        }
+        pose->bones[1].position[2] = c.lift;
+        pose->dirty = true;
+        actor->PrepareDraw();
+        Vector3 at = gun->prop->transform.worldPosition;
+        EXPECT_NEAR(at.x, c.expected.x, 1e-3f) << c.lift;
+        EXPECT_NEAR(at.y, c.expected.y, 1e-3f) << c.lift;
+        EXPECT_NEAR(at.z, c.expected.z, 1e-3f) << c.lift;
+        EXPECT_TRUE(pose->dirty) << "the owner's own skinning still runs";
+    }
+
+    actor->RemovePropWithId("gun");
+    actor->modelInstance.model = nullptr;
+    actor->modelInstance.pose = nullptr;
+    delete pose;
+    delete model.skeleton;
+    model.skeleton = nullptr;
+}
+
 TEST_F(AnimationFixture, TheOwnersDrawPreparationPlacesItsPropsOnTheirBones)
 {
     Model model;
@@ -522,8 +578,8 @@ TEST_F(AnimationFixture, TheOwnersDrawPreparationPlacesItsPropsOnTheirBones)
     ActorPropMount* hat = actor->AddPropWithId("hat", "head", type);
     ASSERT_NE(hat, nullptr);
     hat->mountMatrix.At(2, 3) = -5.0f;
-    pose->bones[1].world.At(0, 3) = 40.0f;
-    pose->bones[1].world.At(1, 3) = 50.0f;
+    pose->bones[1].position[0] = 40.0f;
+    pose->bones[1].position[1] = 50.0f;
     actor->modelInstance.model = &model;
     actor->PrepareDraw();
     Vector3 at = hat->prop->transform.worldPosition;

@@ -461,6 +461,9 @@ void AIBehaviorPlayer::OnMessage(SOActor* actor, const StageMessage& message)
     {
         // A use button held through the disabled time does not fire.
         useLatch = player != nullptr && PlayerInput_IsActionPressed(player->GetIndex(), PLAYER_ACTION_USE);
+        // No attack is in force after the disabled time: a trigger held through it starts again on the
+        // next frame instead of waiting for a release that the latch would need.
+        fireLatch = abilityLatch = false;
     }
     else if (command == g_commandWords.dealt_damage)
     {

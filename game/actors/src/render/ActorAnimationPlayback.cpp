@@ -230,6 +230,14 @@ void ActorPropMount::Update()
         ownerModel->skeleton->GetRootBoneIndex() >= 0 && ownerPose != nullptr &&
         boneIndex < ownerPose->bones.Count())
     {
+        if (ownerPose->dirty)
+        {
+            // The owner's pose took new bone values since its matrices were last made (its skinning may
+            // not run before this frame's draw, or not at all): hang the prop from the bone as posed now.
+            // The pose stays dirty so the owner's own skinning still runs.
+            ownerPose->skeleton = ownerModel->skeleton;
+            ownerPose->SetRootTransform(owner->modelInstance.transform);
+        }
         const Matrix4& b = ownerPose->bones[boneIndex].world;
         Matrix4 r;
         const Model* propModel = prop->modelInstance.model;
