@@ -282,6 +282,15 @@ TEST(PlatformExtensions, NamesAndTheirAnswers)
     EXPECT_STREQ(CVI_CallPlatformExtensionFunction("GetDeviceUID", nullptr), "0000");
 }
 
+// Without a window the clipboard lives in the process: what is set is read back, null sets it empty.
+TEST(PlatformExtensions, ClipboardKeepsTheLastTextWithoutAWindow)
+{
+    EXPECT_STREQ(CVI_CallPlatformExtensionFunction("Clipboard_SetText", "copied, with a comma"), "OK");
+    EXPECT_STREQ(CVI_CallPlatformExtensionFunction("Clipboard_GetText", nullptr), "copied, with a comma");
+    EXPECT_STREQ(CVI_CallPlatformExtensionFunction("Clipboard_SetText", nullptr), "OK");
+    EXPECT_STREQ(CVI_CallPlatformExtensionFunction("Clipboard_GetText", nullptr), "");
+}
+
 TEST(PlatformFunctions, WindowCreationIsLoggedAndItsSizeDeveloperPrinted)
 {
     CVI_InitThreading();

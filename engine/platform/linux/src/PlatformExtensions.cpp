@@ -17,6 +17,8 @@ char s_language[32];
 char s_region[32];
 char s_playerName[64];
 String s_feedbackText;
+// The clipboard's text as last set or read; it alone serves while no window (video) is open.
+String s_clipboard;
 
 bool Is(const char* name, const char* a, const char* b = nullptr)
 {
@@ -154,6 +156,28 @@ const char* CVI_CallPlatformExtensionFunction(const char* name, const char* para
     if (Is(name, "EVERYPLAY_IsAvailable"))
     {
         return "NO";
+    }
+    if (Is(name, "Clipboard_SetText"))
+    {
+        s_clipboard.Assign(parameter != nullptr ? parameter : "");
+        if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        {
+            SDL_SetClipboardText(s_clipboard.CStr());
+        }
+        return "OK";
+    }
+    if (Is(name, "Clipboard_GetText"))
+    {
+        if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_HasClipboardText() == SDL_TRUE)
+        {
+            char* text = SDL_GetClipboardText();
+            if (text != nullptr)
+            {
+                s_clipboard.Assign(text);
+                SDL_free(text);
+            }
+        }
+        return s_clipboard.CStr();
     }
     // A desktop keyboard types at all times: text entry needs no opening or closing.
     if (Is(name, "BeginKeyboardInput", "IPHONE_BeginKeyboardInput") ||

@@ -691,6 +691,70 @@ void ScreenManager_InstallHooks()
     ui.getScreenName = [](Screen* screen) { return screen != nullptr ? screen->GetName() : ""; };
     ui.clearScreenSelection = ClearScreenSelection;
     ui.getTransitionValue = TransitionValue;
+    // The components' questions about pointers and screens, and the chains they start.
+    ui.focusAndClickComponent = [](UIComp* comp, PointerState* pointer)
+    {
+        ScreenManager& m = M();
+        Screen* screen = pointer != nullptr && comp != nullptr ? comp->ownerScreen : m.GetTopScreen();
+        if (comp == nullptr || screen == nullptr || screen->uiSet == nullptr)
+        {
+            return;
+        }
+        m.FocusAndClickComponent(comp, screen->uiSet, pointer != nullptr ? pointer : &m.pointers[0]);
+    };
+    ui.isPointerButtonDown = [](PointerState* pointer) { return pointer != nullptr && pointer->buttonDown; };
+    ui.isCompPressed = [](UIComp* comp)
+    {
+        for (const PointerState& p : M().pointers)
+        {
+            if (p.active && comp != nullptr && p.pressedComp == comp)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    ui.isCompFocused = [](UIComp* comp)
+    {
+        for (const PointerState& p : M().pointers)
+        {
+            if (p.active && comp != nullptr && p.focusedComp == comp)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    ui.listboxSelectionChanged = [](Screen* screen, UIComp* listbox, int previous)
+    {
+        if (screen != nullptr)
+        {
+            screen->OnListboxSelectionChanged(listbox, previous);
+        }
+    };
+    ui.dropDownListSelectionChanged = [](Screen* screen, UIComp* list, int previous)
+    {
+        if (screen != nullptr)
+        {
+            screen->OnDropDownListSelectionChanged(list, previous);
+        }
+    };
+    ui.isTopScreen = [](Screen* screen) { return screen != nullptr && M().PeekScreen(0) == screen; };
+    ui.getCompAtPosition = [](Screen* screen, float x, float y) { return M().GetCompAtPosition(screen, x, y); };
+    ui.touchFieldTap = [](Screen* screen, UIComp* field, float x, float y)
+    { return screen != nullptr && screen->OnTouchFieldTap(field, UIPoint{x, y}); };
+    ui.cancelPointerPresses = []()
+    {
+        ScreenManager& m = M();
+        m.ResetPointerStates();
+        for (PointerState& p : m.pointers)
+        {
+            if (p.active)
+            {
+                p.pressedComp = m.GetPlaceholder();
+            }
+        }
+    };
     UI_SetHooks(&ui);
 
     ShaderEffectHooks effects = ShaderEffect_Hooks();
