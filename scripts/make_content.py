@@ -765,6 +765,9 @@ def stage_ui():
                       position__y="%g" % row, visible="false", image__bitmap="ui/gfx/monster-counter.png"))
         n.append(node("player_%d_powerups" % slot, "MARKER", "DefaultMarker", panel, position__x="%g" % (0.5 * side),
                       position__y="%g" % (row * 3), marker__area_width="16", marker__area_height="16"))
+    # The pause button over the HUD; Esc and a pad's start button click it too, and it opens the pause menu.
+    n.append(node("Pause", "BUTTON", "SmallSquareButton", None, position__x="0.94", position__y="0.05",
+                  button__ninepatch_width="96", button__ninepatch_height="36", button__text="Pause"))
     text = ['<?xml version="1.0" encoding="iso-8859-1"?>', "<root>", '\t<array id="COMPONENTS">']
     text += n
     text += ["\t</array>", "</root>", ""]
