@@ -904,6 +904,8 @@ CODE_TEXTS = [
     "Damage", "Kills", "Powerups", "Next", "Continue", "Leave", "Item Completed", "Item Piece Found",
     "%d/%d parts found", "%s Level %d", "+%d%% damage bonus", "+%d%% damage", "No Perks Used", "Retry",
     "Leaderboards", "LEVEL SKIPPED",
+    # The level-up perk choice's counters.
+    "Rerolls left:", "Level-ups to spend:",
 ]
 
 
