@@ -14,6 +14,11 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON >/de
 cmake --build build/test -j"$JOBS"
 (cd build/test && ctest --output-on-failure -j"$JOBS")
 
+# The script interpreter's own block allocator is left out of sanitizer builds; its tests run once optimised.
+cmake -S . -B build/release-squirrel -G Ninja -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_BENCH=OFF >/dev/null
+cmake --build build/release-squirrel -j"$JOBS" --target squirrel_tests
+build/release-squirrel/tests/squirrel/squirrel_tests --gtest_brief=1
+
 # The fuzz targets need clang's libFuzzer; each runs for a few seconds.
 if command -v clang++ >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCV_FUZZ=ON >/dev/null
