@@ -1,10 +1,12 @@
 #!/bin/sh
 # Rebuilds the game's generated content in assets/data:
 #   1. images and XML models (scripts/make_content.py), then the rest of the actor types, models, effect
-#      pictures and sounds (scripts/make_content_extra.py);
+#      pictures and sounds (scripts/make_content_extra.py), then the weapons on the ground, the loot list,
+#      the ability, perk, powerup and elite scripts and the smaller arenas' tiles (scripts/make_content_more.py);
 #   2. with --fonts, the glyph strips and font descriptions (scripts/make_font_strips.sh, needs FreeType);
-#   3. the .qfn fonts, .model containers and the first arena's stage file, made by our own engine: the
-#      ContentBuildTest tests of game_screens_tests leave them in CV_CONTENT_OUT and they are copied over;
+#   3. the .qfn fonts, .model containers and the arenas' and prefabs' stage files, made by our own engine: the
+#      ContentBuildTest and ArenaBuildTest tests of game_screens_tests leave them in CV_CONTENT_OUT and they
+#      are copied over;
 #      the actor type and particle preview stages likewise from PreviewStageContentTest and
 #      ParticleStageContentTest of editors_tests.
 # Usage: scripts/make_content.sh [--fonts] [path to game_screens_tests]
@@ -18,11 +20,12 @@ fi
 tests=${1:-"$repo/build/test/tests/game/screens/game_screens_tests"}
 python3 "$here/make_content.py"
 python3 "$here/make_content_extra.py"
+python3 "$here/make_content_more.py"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # Twice: the stage is built from actor types whose model containers the first pass made.
 for pass in 1 2; do
-    CV_CONTENT_OUT="$out" "$tests" --gtest_filter='ContentBuildTest.*' > "$out.log" 2>&1 || true
+    CV_CONTENT_OUT="$out" "$tests" --gtest_filter='ContentBuildTest.*:ArenaBuildTest.*' > "$out.log" 2>&1 || true
     cp -R "$out"/. "$repo/assets/data/"
 done
 # The content editors' preview stage comes from the tools' tests beside the game's.
@@ -32,4 +35,4 @@ if [ -x "$editors_tests" ]; then
     cp -R "$out"/. "$repo/assets/data/"
 fi
 rm -f "$out.log"
-"$tests" --gtest_filter='ContentBuildTest.*:ContentCheckTest.*'
+"$tests" --gtest_filter='ContentBuildTest.*:ArenaBuildTest.*:ContentCheckTest.*'

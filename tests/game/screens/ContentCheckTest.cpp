@@ -18,6 +18,9 @@
 #include "cv/SoundReader.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
+#include "actors/types/ActorFlags.h"
+#include "actors/types/TagRegistry.h"
+#include "rules/modes/LootManager.h"
 #include "ui/UIComp.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
@@ -261,6 +264,10 @@ TEST_F(ContentCheckTest, StagesLoadWithTheirSpawnPoints)
     EXPECT_NE(std::find(files.begin(), files.end(), "stages/eldritch-land.xml"), files.end());
     for (const std::string& path : files)
     {
+        if (path.rfind("stages/prefabs/", 0) == 0)
+        {
+            continue; // pasted into a running stage, see PrefabsHoldTheStatueAndTheMonsterGroups
+        }
         SCOPED_TRACE(path);
         DMDatabase* database = DataManager::GetFrameworkInstance()->GetDatabase(path.c_str());
         ASSERT_NE(database, nullptr);
@@ -1013,6 +1020,10 @@ TEST_F(ContentCheckTest, MetaGameFilesNameWhatExists)
             {
                 EXPECT_TRUE(CV_File_FileExists(("actors/weapons/" + id + ".xml").c_str())) << id;
             }
+            else if (type == "perk")
+            {
+                EXPECT_TRUE(CV_File_FileExists(("perks/" + id + ".nut").c_str())) << id;
+            }
             else
             {
                 EXPECT_EQ(type, "meta") << id;
@@ -1147,4 +1158,120 @@ TEST_F(ContentCheckTest, PhysicsMaterialsLoadWithEveryReaction)
     PhysicsMaterial::FreeAll();
     PhysicsMaterial::SetHooks(nullptr);
     ParticleEffectManager::GetInstance()->Shutdown();
+}
+
+TEST_F(ContentCheckTest, LootListNamesWeaponsThatLieOnTheGroundAndBoosters)
+{
+    FillActorRegistries();
+    LootManager& loot = LootManager::Get();
+    loot.Clear();
+    loot.Reset();
+    EXPECT_EQ(Join(TakeProblems()), "");
+    DMDatabase* database = DataManager::GetFrameworkInstance()->GetDatabase("loot-manager.xml");
+    ASSERT_NE(database, nullptr);
+    DMArray* weapons = database->GetArray("WEAPON_LIST");
+    DMArray* boosters = database->GetArray("BOOSTER_LIST");
+    ASSERT_NE(weapons, nullptr);
+    ASSERT_NE(boosters, nullptr);
+    EXPECT_GE(weapons->GetNumberOfNodes(), 3);
+    // Every listed type loaded: none was left out.
+    ASSERT_EQ(loot.GetEntries().Count(), weapons->GetNumberOfNodes() + boosters->GetNumberOfNodes());
+    EXPECT_GE(loot.GetHighestTier(), 2);
+    const uint32_t collectible = TagRegistry::Global().FindOrRegister("COLLECTIBLE");
+    const uint32_t weapon = TagRegistry::Global().FindOrRegister("WEAPON");
+    for (int i = 0; i < loot.GetEntries().Count(); ++i)
+    {
+        const LootEntry& entry = loot.GetEntries()[i];
+        SCOPED_TRACE(entry.type->GetName());
+        EXPECT_GE(entry.weight, 1);
+        EXPECT_TRUE(entry.type->tags.Test(collectible));
+        std::string kind;
+        const char* projectile = nullptr;
+        for (AIBehavior* behavior : entry.type->properties.behaviors)
+        {
+            if (behavior->name.Equals("Collectible"))
+            {
+                kind = behavior->parameters.GetString("collectible_type", "");
+            }
+            if (behavior->name.Equals("ProjectileWeapon"))
+            {
+                ActorType* shot = behavior->parameters.GetActorType("projectile_actor", nullptr);
+                projectile = shot != nullptr ? shot->GetName() : "";
+            }
+        }
+        if (i < weapons->GetNumberOfNodes())
+        {
+            // A weapon on the ground is the very type the hero then carries: it collects and it fires.
+            EXPECT_EQ(kind, "WEAPON");
+            EXPECT_TRUE(entry.type->tags.Test(weapon));
+            EXPECT_GE(entry.tier, 0);
+            ASSERT_NE(projectile, nullptr);
+            EXPECT_TRUE(CV_File_FileExists(projectile)) << projectile;
+            EXPECT_NE(entry.type->properties.flags & ACTOR_FLAG_AFFECTED_BY_GRAVITY, 0u);
+        }
+        else
+        {
+            EXPECT_NE(kind, "WEAPON");
+            EXPECT_FALSE(entry.type->tags.Test(weapon));
+        }
+    }
+    // The ability pick-up is found by the scan of the pick-ups.
+    bool repulse = false;
+    for (const StringMapEntry& entry : loot.GetAbilityPickups())
+    {
+        repulse = repulse || (entry.key == "abilities/repulse.nut" &&
+                              entry.value == "actors/pick-ups/ability-repulse.xml");
+    }
+    EXPECT_TRUE(repulse);
+    DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
+    loot.Clear();
+    EXPECT_EQ(Join(TakeProblems()), "");
+}
+
+TEST_F(ContentCheckTest, PrefabsHoldTheStatueAndTheMonsterGroups)
+{
+    FillActorRegistries();
+    GroundTileType::LoadGroundTileTypes();
+    MakeStage();
+    TilesetManager::Get().LoadTilesets();
+    TakeProblems();
+    // Named by the statue behaviour and the waves mode.
+    const char* const prefabs[] = {"stages/prefabs/cthulhu-altar.xml",      "stages/prefabs/3-dagons.xml",
+                                   "stages/prefabs/5-dagons.xml",           "stages/prefabs/7-dagons.xml",
+                                   "stages/prefabs/bullfish-4-dagons.xml", "stages/prefabs/3-bullfish.xml",
+                                   "stages/prefabs/shoggoths.xml"};
+    ASSERT_TRUE(stage.Init(20, 20, 60, 2));
+    int before = 0;
+    for (const char* path : prefabs)
+    {
+        SCOPED_TRACE(path);
+        DMDatabase* database = DataManager::GetFrameworkInstance()->GetDatabase(path);
+        ASSERT_NE(database, nullptr);
+        DMArray* actors = database->GetArray("ACTOR");
+        ASSERT_NE(actors, nullptr);
+        const int inFile = actors->GetNumberOfNodes();
+        EXPECT_GE(inFile, 1);
+        StageDefinition definition(&stage);
+        definition.Paste(database, false, 600.0f, 600.0f, 0.0f);
+        EXPECT_EQ(Join(TakeProblems()), "");
+        EXPECT_EQ(stage.GetNumberOfActors(), before + inFile);
+        Array<StageObject*>* created = definition.GetCreatedStageObjects();
+        bool statue = false;
+        for (StageObject* object : *created)
+        {
+            ActorType* type = GetStageActorServices()->GetActorType(object);
+            ASSERT_NE(type, nullptr);
+            statue = statue || type->name.Equals("actors/props/cthulhu-statue.xml");
+            float x = 0.0f;
+            float y = 0.0f;
+            object->transform.GetWorldPositionXY(&x, &y);
+            // Around the point it was pasted at.
+            EXPECT_LT(fabsf(x - 600.0f), 180.0f);
+            EXPECT_LT(fabsf(y - 600.0f), 180.0f);
+        }
+        delete created;
+        EXPECT_EQ(statue, strcmp(path, "stages/prefabs/cthulhu-altar.xml") == 0);
+        before = stage.GetNumberOfActors();
+        DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
+    }
 }
