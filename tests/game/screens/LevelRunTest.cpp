@@ -8,6 +8,8 @@
 #include <set>
 
 #include "ContentTestSupport.h"
+#include "actors/brains/Player.h"
+#include "actors/types/ActorFlags.h"
 #include "actors/brains/PlayerServices.h"
 #include "actors/core/ActorStageServices.h"
 #include "actors/core/SOActor.h"
@@ -21,6 +23,8 @@
 #include "framework/GameStage.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/GameListener.h"
+#include "rules/director/PlayerLinks.h"
+#include "rules/modes/LootManager.h"
 #include "rules/modes/PerkLinks.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/MusicManager.h"
@@ -387,6 +391,85 @@ TEST_F(LevelRunTest, SurvivalSeatsTheHeroInTheChargedMechWhoseGunsFire)
     EXPECT_TRUE(moved) << "the stick walks the mech";
     EXPECT_GT(rounds.size(), 10u) << "the guns fire at the monsters";
     EXPECT_LT(director.GetMechManager().GetEnergy(), director.GetMechManager().GetMaxEnergy());
+}
+
+// One of the smaller arenas: the hero starts at its player_1 with a spawner on each spawn marker, monsters
+// come, and a shotgun dropped beside him is collected, carried in place of the blaster and fired in fans.
+TEST_F(LevelRunTest, ASmallerArenaPlaysAndAShotgunOnTheGroundIsCollectedAndFired)
+{
+    ASSERT_TRUE(standIns.empty());
+    TakeProblems();
+    GameDirector& director = GameDirector::Get();
+    director.Reset();
+    director.AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
+    MetaGame::Get().PlaySurvival();
+    director.GetLevelParameters().mechDisabled = true;
+    GameStage game;
+    game.LoadLevel("stages/moss-gate.xml");
+
+    SOActor* hero = Hero();
+    ASSERT_NE(hero, nullptr) << Join(TakeProblems());
+    StageObject* start = stage.GetMarkerById("player_1");
+    ASSERT_NE(start, nullptr);
+    EXPECT_LT(Distance(hero->transform.worldPosition, start->transform.worldPosition), 1.0f);
+    int spawners = 0;
+    for (int i = 0; i < stage.GetNumberOfActors(); ++i)
+    {
+        SOActor* actor = SOActor_From(stage.GetActorByIndex(i));
+        spawners += actor != nullptr && actor->type != nullptr &&
+                            strstr(actor->type->name.CStr(), "spawner") != nullptr
+                        ? 1
+                        : 0;
+    }
+    EXPECT_EQ(spawners, 3);
+    actors::Player* logic = Rules_GetPlayerLogic(director.GetPlayer(0));
+    ASSERT_NE(logic, nullptr);
+    ASSERT_NE(logic->GetWeaponType(), nullptr);
+    EXPECT_TRUE(logic->GetWeaponType()->name.Equals("actors/weapons/quillon-blaster.xml"));
+    ActorType* shotgun = ActorTypeRegistry::Global().GetActorType("actors/weapons/shotgun.xml", true);
+    ASSERT_NE(shotgun, nullptr);
+
+    bool carried = false;
+    int mostMonsters = 0;
+    std::set<std::pair<const SOActor*, uint32_t>> shells;
+    for (int frame = 0; frame < 600; ++frame)
+    {
+        Input().frame = frame;
+        if (frame == 30)
+        {
+            // Where the hero started: open floor, no wall stands between them.
+            const Vector3 at = start->transform.worldPosition;
+            ASSERT_NE(LootManager::Get().SpawnPickup(&stage, shotgun, at.x, at.y, -20.0f, 0.0f), nullptr);
+        }
+        game.Update(1.0f / 60.0f);
+        carried = carried || logic->GetWeaponType() == shotgun;
+        int monsters = 0;
+        for (int i = 0; i < stage.GetNumberOfActors(); ++i)
+        {
+            SOActor* actor = SOActor_From(stage.GetActorByIndex(i));
+            // The supply drops' other weapons are taken away: this run follows the shotgun.
+            if (actor != nullptr && actor->type != nullptr && actor->type != shotgun && actor->IsLive() &&
+                !actor->HasFlags(ACTOR_FLAG_PROP) && strstr(actor->type->name.CStr(), "actors/weapons/") != nullptr)
+            {
+                stage.KillActor(actor);
+                continue;
+            }
+            if (actor != nullptr && actor->IsLive() && actor->type != nullptr &&
+                actor->type->name.Equals("actors/projectiles/shell-projectile.xml"))
+            {
+                shells.insert({actor, actor->GetSerial()});
+            }
+            monsters += IsMonster(actor) && actor->IsAlive() ? 1 : 0;
+        }
+        mostMonsters = std::max(mostMonsters, monsters);
+    }
+    EXPECT_TRUE(carried) << "the hero collects the shotgun lying beside him";
+    EXPECT_GT(shells.size(), 12u) << "the shotgun fires fans of shells";
+    EXPECT_GT(mostMonsters, 2) << "the waves come on this arena too";
+    for (const std::string& problem : TakeProblems())
+    {
+        EXPECT_EQ(problem.find("Unknown SOActor"), std::string::npos) << problem;
+    }
 }
 
 // The program draws every model surface through a material effect of the shaders folder: each surface of
