@@ -22,7 +22,7 @@ from make_content_extra import actor_type, attributes, write_text  # noqa: E402
 
 # --- Pictures ---
 
-def silhouette(w, h, rects):
+def silhouette(rects):
     def pixel(x, y):
         inside = any(x0 <= x < x1 and y0 <= y < y1 for x0, y0, x1, y1 in rects)
         return (235, 235, 225, 255) if inside else (0, 0, 0, 0)
@@ -68,9 +68,9 @@ def pictures():
     write_png("stages/preview/moss-gate.png", 64, 36, stone((62, 86, 58), 64, 12, 9))
     write_png("stages/preview/ruined-ring.png", 64, 36, stone((96, 104, 92), 64, 12, 11))
     write_png("ui/hud-guns/shotgun_silhouette.png", 64, 24,
-              silhouette(64, 24, [(4, 6, 60, 12), (4, 12, 16, 22), (30, 12, 42, 16)]), alpha=True)
+              silhouette([(4, 6, 60, 12), (4, 12, 16, 22), (30, 12, 42, 16)]), alpha=True)
     write_png("ui/hud-guns/grenade_launcher_silhouette.png", 64, 24,
-              silhouette(64, 24, [(4, 4, 48, 14), (48, 6, 60, 12), (10, 14, 20, 22), (26, 14, 38, 20)]), alpha=True)
+              silhouette([(4, 4, 48, 14), (48, 6, 60, 12), (10, 14, 20, 22), (26, 14, 38, 20)]), alpha=True)
     for name, colour, shape in PERK_ICONS:
         write_png("perks/icons/%s.png" % name, 64, 64, icon(64, colour, shape), alpha=True)
         write_png("perks/icons/small/%s.png" % name, 24, 24, icon(24, colour, shape), alpha=True)
