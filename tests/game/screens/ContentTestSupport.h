@@ -22,6 +22,7 @@
 #include "actors/core/ActorAI.h"
 #include "actors/core/ActorFrameworkHooks.h"
 #include "actors/core/ActorStageServices.h"
+#include "actors/render/ActorAnimationController.h"
 #include "actors/render/ActorRenderer.h"
 #include "actors/types/ActorType.h"
 #include "actors/types/CommandWordTable.h"
@@ -187,6 +188,9 @@ class ContentFixture : public cvtest::RendererFixture
         g_cvState.logging_verbose_level = 0;
         g_cvState.developer_mode = 1;
         CVI_Data_InstallConfigDatabase();
+        // As the program's start-up leaves it: prog.xml's variant of the platform it runs as, where the
+        // program's parameters (the score record's version among them) are read.
+        g_cvState.variant_id.Assign(CVI_GetPlatformName(CV_PLATFORM_IOS));
         CVI_ResetBitmapTable();
         CVI_InitializeBitmapTable();
         CVI_ResetFontTable();
@@ -236,6 +240,8 @@ class ContentFixture : public cvtest::RendererFixture
         CVI_SetBundleDirectory(nullptr);
         g_cvState.logging_verbose_level = savedVerbose;
         g_cvState.developer_mode = savedDeveloper;
+        g_cvState.variant_id.Clear();
+        ActorAnimationControllerRegistry::Global().Clear();
         if (root.size() > 5)
         {
             std::string command = "rm -rf '" + root + "'";
@@ -343,6 +349,9 @@ class ContentFixture : public cvtest::RendererFixture
                 AIBehaviorRegistry::Global().Register(new StandInBehavior(behavior.c_str()));
             }
         }
+        // As the framework core's start-up: the engine's animation controllers, which actor types name.
+        ActorAnimationControllerRegistry::Global().Clear();
+        ActorAnimationControllerRegistry::Global().RegisterEngineControllers();
         TakeProblems(); // the registries' own "unknown" lines of the probes above
         Actors_ResetPrototypes();
         LoadFriendGroups("friend-groups.xml");
