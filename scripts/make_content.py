@@ -142,6 +142,11 @@ def bone_at(x, y, z, along_x=False):
     return ((1, 0, 0, x), (0, 1, 0, y), (0, 0, 1, z), (0, 0, 0, 1))
 
 
+def bone_upright():
+    """A bone's bind rows at the origin with its y axis up (-z) and its x axis forward (+x)."""
+    return ((1, 0, 0, 0), (0, 0, 1, 0), (0, -1, 0, 0), (0, 0, 0, 1))
+
+
 def models():
     write_model("models/arena/stone-ground.xml", "stone_ground", "ground-tiles/stone-diffuse.png",
                 quad(-30, -30, 30, 30))
@@ -152,10 +157,14 @@ def models():
     # The hand bone sits at the origin, as the blaster's own boxes are placed in the hero's frame; a prop hangs
     # from its root bone, so the blaster's root stays at the origin and its muzzle, the barrel's tip where shots
     # start, is a child.
+    # The twin-stick controller turns "root" (the hips) and "hip-root" (the torso, through the twist animation
+    # of scripts/make_animations.py) about their own y axes: both are bound with y pointing up. The hand hangs
+    # from the torso, so the blaster turns with the aim.
     write_model("models/characters/quillon.xml", "quillon", "models/textures/quillon.png",
                 box(-10, -12, -34, 10, 12, 0) + box(-7, -7, -46, 7, 7, -34),
-                ("quillon", [("root", None, bone_at(0, 0, 0)), ("weapon-primary", "root", bone_at(0, 0, 0)),
-                             ("chest", "root", bone_at(0, 0, 0))]))
+                ("quillon", [("root", None, bone_upright()), ("hip-root", "root", bone_upright()),
+                             ("weapon-primary", "hip-root", bone_at(0, 0, 0)),
+                             ("chest", "hip-root", bone_at(0, 0, 0))]))
     write_model("models/weapons/quillon-blaster.xml", "quillon_blaster", "models/textures/quillon-blaster.png",
                 box(4, 8, -26, 24, 14, -20) + box(6, 9, -20, 10, 13, -16),
                 ("quillon_blaster", [("root", None, bone_at(0, 0, 0)),
