@@ -12,6 +12,7 @@
 #include "actors/render/ActorStageGameHooks.h"
 #include "actors/core/AIBehavior.h"
 #include "actors/types/ActorType.h"
+#include "cv/AccountManager.h"
 #include "cv/AudioManager.h"
 #include "cv/Core.h"
 #include "cv/Manager.h"
@@ -44,6 +45,7 @@
 #include "rules/director/GameListener.h"
 #include "rules/missions/MissionLinks.h"
 #include "rules/progress/GameManager.h"
+#include "rules/progress/MetaGame.h"
 #include "rules/modes/PerkLinks.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
@@ -433,6 +435,61 @@ void InstallInput()
 }
 
 // Model components of the UI draw through the content layer's model manager, draw states and animations.
+// Accounts: the platform's account manager over the screen manager, the timeline and the campaign.
+void InstallAccounts()
+{
+    cv_account_screen_hooks_t screens = {};
+    screens.AreScreensReady = [] { return GetScreenManager().allScreensPreloaded; };
+    screens.SetInputSuspended = [](bool suspended) { GetScreenManager().inputDisabled = suspended; };
+    screens.GetBusyCount = [] { return (int32_t)GetScreenManager().loadingIndicatorRequests; };
+    screens.ChangeBusyCount = [](int32_t delta) { GetScreenManager().loadingIndicatorRequests += delta; };
+    screens.IsTopScreenSettled = []
+    {
+        Screen* top = GetScreenManager().PeekScreen(0);
+        return top == nullptr || (top->leaving ? top->alpha <= 0.0f : top->alpha >= 1.0f);
+    };
+    screens.GetScreenSize = [](int32_t* width, int32_t* height)
+    {
+        *width = GetScreenManager().width;
+        *height = GetScreenManager().height;
+    };
+    screens.GetTextScale = [] { return GetScreenManager().uiScale; };
+    screens.StartTimelineEvent = [](const char* id)
+    {
+        TimelineStartParameters parameters;
+        parameters.resume = false;
+        parameters.request = TIMELINE_REQUEST_DEFAULT;
+        parameters.store = true;
+        GetTimeline().StartEvent(id, parameters);
+    };
+    GetAccountManager().SetScreenHooks(screens);
+
+    cv_game_manager_hooks_t manager = *CVI_GetGameManagerHooks();
+    manager.InitializeAccounts = [] { GetAccountManager().Initialize(); };
+    manager.ShutdownAccounts = [] { GetAccountManager().Shutdown(); };
+    CVI_SetGameManagerHooks(&manager);
+
+    EmberlineServiceHooks& services = GetEmberlineHooks().services;
+    services.SetupWelcomeText = [](cv_font_t* font, const float* primary, const float* secondary, float scale,
+                                   float seconds)
+    { GetAccountManager().SetNotificationStyle(font, primary, secondary, scale, seconds); };
+    services.SetupReconnectPrompt = [](cv_font_t* font, const float* primary, const float* secondary, float scale,
+                                       const char* image)
+    { GetAccountManager().SetReconnectOverlayStyle(font, primary, secondary, image, scale); };
+    services.IsGameRunning = [] { return GetAccountManager().IsGameRunning(); };
+    services.UpdateAccounts = [](float dt)
+    {
+        const char* top = GetEmberlineHooks().screens.GetTopScreenName != nullptr
+                              ? GetEmberlineHooks().screens.GetTopScreenName()
+                              : nullptr;
+        GetAccountManager().Update(top != nullptr && strcmp(top, "Stage") == 0, dt);
+    };
+    services.DrawAccounts = [] { GetAccountManager().Draw(); };
+    services.HandleAccountEvent = [](cv_event_t* event) { return GetAccountManager().OnInputEvent(event); };
+    MetaGame::Get().Services().UpdateRichPresence = [](const char* text)
+    { GetAccountManager().UpdateRichPresence(text); };
+}
+
 void InstallUIModels()
 {
     UIHooks ui = UI_GetHooks();
@@ -713,6 +770,7 @@ void EmberlineInstallLayers()
     Hud_InstallGameHooks();
     // Player input through the input manager's bindings, in place of the rules' stand-in.
     InstallInput();
+    InstallAccounts();
     InstallUIModels();
     InstallUIParticles();
     // UI effects named "*.lua" come from the FX library; the screen manager registers its Lua functions,
