@@ -321,10 +321,18 @@ void GameDirector::SetupLevel(Stage* newStage)
         {
             newStage->keyValues.SetString("color_grading_bm_name", parameters.colorGrading.CStr());
         }
+        // The camera follows a "fixed_camera_position" marker when the stage has one (the last one wins);
+        // a marker of an earlier stage is forgotten, its object may be gone.
+        camera.SetFixedTarget(nullptr);
+        StageObject** markers = newStage->AcquireQueryBuffer();
+        int count = newStage->GetMarkersById(markers, 2048, "fixed_camera_position");
+        for (int i = 0; i < count; ++i)
+        {
+            camera.SetFixedTarget(markers[i]);
+        }
         // Every "spawn_enemies" marker gets a spawner actor, which registers itself with the spawn budget.
         ActorType* spawner = ActorTypeRegistry::Global().GetActorType("actors/props/spawner.xml", true);
-        StageObject** markers = newStage->AcquireQueryBuffer();
-        int count = newStage->GetMarkersById(markers, 2048, "spawn_enemies");
+        count = newStage->GetMarkersById(markers, 2048, "spawn_enemies");
         Array<StageObject*> found;
         for (int i = 0; i < count; ++i)
         {
