@@ -3,6 +3,7 @@
 #   1. images and XML models (scripts/make_content.py), then the rest of the actor types, models, effect
 #      pictures and sounds (scripts/make_content_extra.py), then the weapons on the ground, the loot list,
 #      the ability, perk, powerup and elite scripts and the smaller arenas' tiles (scripts/make_content_more.py);
+#      the last controller art and the elder sign (scripts/make_content_last.py);
 #   2. with --fonts, the glyph strips and font descriptions (scripts/make_font_strips.sh, needs FreeType);
 #   3. the .qfn fonts, .model containers and the arenas' and prefabs' stage files, made by our own engine: the
 #      ContentBuildTest and ArenaBuildTest tests of game_screens_tests leave them in CV_CONTENT_OUT and they
@@ -21,6 +22,7 @@ tests=${1:-"$repo/build/test/tests/game/screens/game_screens_tests"}
 python3 "$here/make_content.py"
 python3 "$here/make_content_extra.py"
 python3 "$here/make_content_more.py"
+python3 "$here/make_content_last.py"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # Twice: the stage is built from actor types whose model containers the first pass made.

@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""The last pictures the game asks for, after make_content.py, make_content_extra.py and make_content_more.py:
+
+- the controller art of the input hints: the gamepad's shoulder and trigger buttons beside its face buttons,
+  the keyboard keys (W, A, S, D, E, R, Space, Tab) and the mouse buttons;
+- the elder sign shown beside the planes' sign counts.
+
+Run from anywhere.
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_content import EMBER_LIGHT, _clamp01, _mix, framed_box, write_png  # noqa: E402
+
+# 5 x 7 capitals, enough for the key and button labels.
+GLYPHS = {
+    "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    "B": ["####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."],
+    "D": ["###..", "#..#.", "#...#", "#...#", "#...#", "#..#.", "###.."],
+    "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
+    "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
+    "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
+    "S": [".####", "#....", "#....", ".###.", "....#", "....#", "####."],
+    "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
+    "W": ["#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"],
+}
+
+KEY_TOP = (70, 66, 74, 255)
+KEY_BOTTOM = (34, 32, 40, 255)
+KEY_EDGE = (220, 210, 196, 255)
+LABEL = (255, 244, 226, 255)
+PAD_TOP = (60, 60, 68, 255)
+PAD_BOTTOM = (26, 26, 32, 255)
+
+
+def label(text, width, height, scale, colour):
+    """pixel(x, y) -> colour or None: text drawn from GLYPHS, centred, each glyph pixel scale x scale."""
+    glyph_w = 5 * scale
+    gap = scale
+    total = len(text) * glyph_w + (len(text) - 1) * gap
+    x0 = (width - total) // 2
+    y0 = (height - 7 * scale) // 2
+
+    def pixel(x, y):
+        gx, gy = x - x0, y - y0
+        if gx < 0 or gy < 0 or gy >= 7 * scale or gx >= total:
+            return None
+        index, within = divmod(gx, glyph_w + gap)
+        if within >= glyph_w:
+            return None
+        row = GLYPHS[text[index]][gy // scale]
+        return colour if row[within // scale] == "#" else None
+
+    return pixel
+
+
+def over(base, top):
+    """Draws top's pixels (None where it leaves the base) over base."""
+    def pixel(x, y):
+        colour = top(x, y)
+        return colour if colour is not None else base(x, y)
+
+    return pixel
+
+
+def key(text, width, height=32, scale=2):
+    cap = framed_box(height, 6, 2, KEY_TOP, KEY_BOTTOM, KEY_EDGE, shade=0.25, width=width)
+    return over(cap, label(text, width, height, scale, LABEL))
+
+
+def space_key(width, height=32):
+    cap = framed_box(height, 6, 2, KEY_TOP, KEY_BOTTOM, KEY_EDGE, shade=0.25, width=width)
+
+    def bracket(x, y):
+        # A space mark: a bar with two short upright ends.
+        left, right = width * 0.25, width * 0.75
+        on_bar = left <= x <= right and 19 <= y <= 20
+        on_end = (left <= x <= left + 1 or right - 1 <= x <= right) and 14 <= y <= 20
+        return LABEL if on_bar or on_end else None
+
+    return over(cap, bracket)
+
+
+def gamepad_button(text, width, height, radius):
+    """The shoulder and trigger buttons: rounded bars in the face buttons' white outline."""
+    cap = framed_box(height, radius, 2, PAD_TOP, PAD_BOTTOM, (255, 255, 255, 255), shade=0.2, width=width)
+    return over(cap, label(text, width, height, 2, LABEL))
+
+
+def mouse(size, left):
+    """A mouse seen from above, the pressed button lit in ember."""
+    body_w, body_h = size * 0.62, size * 0.9
+    cx, cy = size / 2, size / 2
+
+    def pixel(x, y):
+        px, py = x + 0.5 - cx, y + 0.5 - cy
+        # An ellipse for the body.
+        r = ((px / (body_w / 2)) ** 2 + (py / (body_h / 2)) ** 2) ** 0.5
+        d = (r - 1.0) * min(body_w, body_h) / 2
+        coverage = _clamp01(0.5 - d)
+        if coverage <= 0.0:
+            return (0, 0, 0, 0)
+        inside = _clamp01(-d - 1.5)
+        colour = KEY_TOP
+        button_row = py < -body_h * 0.08
+        if button_row and abs(px) > 0.8:
+            lit = px < 0 if left else px > 0
+            if lit:
+                colour = EMBER_LIGHT
+        if abs(px) <= 0.8 and button_row or abs(py + body_h * 0.08) <= 0.6:
+            colour = KEY_EDGE
+        colour = _mix(KEY_EDGE, colour, inside)
+        return colour[:3] + (int(colour[3] * coverage),)
+
+    return pixel
+
+
+def elder_sign(size):
+    """A five-armed star inside a ring, an eye at its heart: green-grey stone with a pale glow."""
+    stone = (118, 160, 120, 255)
+    edge = (210, 236, 200, 255)
+    eye = (250, 236, 150, 255)
+
+    def pixel(x, y):
+        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
+        r = (dx * dx + dy * dy) ** 0.5 / (size / 2)
+        a = math.atan2(dy, dx) + math.pi / 2
+        arm = 0.3 + 0.6 * ((math.cos(5 * a) + 1) / 2) ** 3
+        ring_d = abs(r - 0.92) * size / 2 - 1.5
+        if r < 0.16:
+            return eye
+        if r < 0.2:
+            return edge
+        star_d = (r - arm) * size / 2
+        if star_d < -1.5:
+            return stone
+        if star_d < 0.5:
+            return edge[:3] + (int(255 * _clamp01(0.5 - star_d)),)
+        if ring_d < 0.5:
+            return edge[:3] + (int(220 * _clamp01(0.5 - ring_d)),)
+        return (0, 0, 0, 0)
+
+    return pixel
+
+
+def controller_art():
+    write_png("controller-art/gamepad/left-shoulder.png", 48, 32, gamepad_button("LB", 48, 32, 8), alpha=True)
+    write_png("controller-art/gamepad/left-trigger.png", 48, 32, gamepad_button("LT", 48, 32, 12), alpha=True)
+    write_png("controller-art/gamepad/right-trigger.png", 48, 32, gamepad_button("RT", 48, 32, 12), alpha=True)
+    for letter in "ADERSW":
+        write_png("controller-art/wasdmouse/button-%s.png" % letter, 32, 32, key(letter, 32), alpha=True)
+    write_png("controller-art/wasdmouse/button-Tab.png", 48, 32, key("TAB", 48), alpha=True)
+    write_png("controller-art/wasdmouse/button-Space.png", 96, 32, space_key(96), alpha=True)
+    write_png("controller-art/wasdmouse/mouse-left.png", 32, 32, mouse(32, True), alpha=True)
+    write_png("controller-art/wasdmouse/mouse-right.png", 32, 32, mouse(32, False), alpha=True)
+
+
+if __name__ == "__main__":
+    controller_art()
+    write_png("ui/gfx/elder_sign.png", 64, 64, elder_sign(64), alpha=True)
