@@ -8,6 +8,7 @@
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/FrameworkHooks.h"
+#include "rules/director/QrvEmberlineListener.h"
 #include "screens/level/ScreenPauseMenu.h"
 #include "screens/level/ScreenStage.h"
 
@@ -198,4 +199,35 @@ TEST_F(ScreenPauseMenuTest, EscAndAPadsStartButtonResume)
     menu->OnBackAction();
     EXPECT_TRUE(Manager().IsScreenInStack(menu));
     EXPECT_FALSE(menu->leaving);
+}
+
+TEST_F(ScreenPauseMenuTest, TheGameListenerOpensItOnEscAndWhenTheFocusIsLost)
+{
+    EmberlineScreenHooks saved = GetEmberlineHooks().screens;
+    GetEmberlineHooks().screens.PushScreen = [](const char* name, int depth)
+    { GetScreenManager().PushScreenByName(name, depth); };
+    QrvEmberlineListener game;
+    Manager().PushScreen(stage, 0);
+    Settle();
+
+    // Esc clicks the level's pause button.
+    cv_event_t esc = KeyEvent(CV_EVENT_KEY_DOWN, 27);
+    game.OnInputEvent(&esc);
+    Settle();
+    EXPECT_EQ(Manager().GetTopScreen(), menu);
+    EXPECT_FALSE(StageAdvances());
+    menu->Resume();
+    Settle();
+    EXPECT_EQ(Manager().GetTopScreen(), stage);
+
+    // The application loses the focus: the menu is pushed over the level.
+    cv_event_t focus;
+    memset(&focus, 0, sizeof(focus));
+    focus.type = CV_EVENT_FOCUS;
+    CV_EventSet<uint8_t>(&focus, CV_EVENT_AT_FLAG, 0);
+    EXPECT_TRUE(game.OnInputEvent(&focus));
+    Settle();
+    EXPECT_EQ(Manager().GetTopScreen(), menu);
+    EXPECT_FALSE(StageAdvances());
+    GetEmberlineHooks().screens = saved;
 }
