@@ -915,6 +915,12 @@ CODE_TEXTS = [
     "Leaderboards", "LEVEL SKIPPED",
     # The level-up perk choice's counters.
     "Rerolls left:", "Level-ups to spend:",
+    # The profiles screen's texts.
+    "Empty", "Yes, Delete", "Delete Profile in Slot #%d?", "Time played %s",
+    # The intro's skip hint and the lines of tutorial-intro.xml.
+    "Tap and hold to skip intro.", "Beyond the last harbour, the ember line still burns.",
+    "Something old is waking beneath the waves.", "Hold the line. Keep the lights burning.",
+    "Quillon, the first lantern has gone dark.", "Walk the ember line and light it again.",
 ]
 
 
