@@ -35,6 +35,23 @@ const char* const kGameFonts[] = {"fonts/quillon_small.qfn", "fonts/quillon_medi
                                   "fonts/quillon_large.qfn", "core/console.qfn", "editor/ui/fonts/small.qfn"};
 const char* const kDefaultTextures[] = {"models/textures/black.png", "models/textures/white.png",
                                         "models/textures/up_normals.png"};
+// Pictures the code names directly: the input hints' controller art, the planes' elder sign count and the
+// sky every stage's water reflects.
+const char* const kBitmapsAskedFor[] = {"controller-art/gamepad/left-shoulder.png",
+                                        "controller-art/gamepad/left-trigger.png",
+                                        "controller-art/gamepad/right-trigger.png",
+                                        "controller-art/wasdmouse/button-A.png",
+                                        "controller-art/wasdmouse/button-D.png",
+                                        "controller-art/wasdmouse/button-E.png",
+                                        "controller-art/wasdmouse/button-R.png",
+                                        "controller-art/wasdmouse/button-S.png",
+                                        "controller-art/wasdmouse/button-W.png",
+                                        "controller-art/wasdmouse/button-Space.png",
+                                        "controller-art/wasdmouse/button-Tab.png",
+                                        "controller-art/wasdmouse/mouse-left.png",
+                                        "controller-art/wasdmouse/mouse-right.png",
+                                        "ui/gfx/elder_sign.png",
+                                        "models/textures/water-reflection-sky-dark.jpg"};
 
 float Width(cv_font_t* font, const char* text)
 {
@@ -123,6 +140,15 @@ TEST_F(ContentCheckTest, TexturesLoad)
         EXPECT_EQ(Join(TakeProblems()), "");
         CV_Graphics_ReleaseBitmap(bitmap);
     }
+    for (const char* name : kBitmapsAskedFor)
+    {
+        SCOPED_TRACE(name);
+        cv_bitmap_t* bitmap = CV_Graphics_LoadBitmap(name, 4);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_GT(bitmap->pixel_width, 0);
+        EXPECT_EQ(Join(TakeProblems()), "");
+        CV_Graphics_ReleaseBitmap(bitmap);
+    }
 }
 
 TEST_F(ContentCheckTest, ModelsLoadFromTheirContainersAsFromTheirXML)
@@ -185,7 +211,8 @@ TEST_F(ContentCheckTest, ActorTypesLoadWithTheirBrainRendererAndModel)
     ASSERT_GE(files.size(), 4u);
     for (const char* name : {"actors/player/quillon.xml", "actors/monsters/dagon.xml",
                              "actors/projectiles/quillon-projectile.xml", "actors/walls/stone-wall.xml",
-                             "actors/weapons/quillon-blaster.xml", "actors/props/spawner.xml"})
+                             "actors/weapons/quillon-blaster.xml", "actors/weapons/death-ray-gun.xml",
+                             "actors/props/spawner.xml"})
     {
         EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
     }
@@ -624,6 +651,15 @@ const CompUse kCompsUsed[] = {
     {"ChooseGadget", "Reroll", UICOMP_BUTTON},
     {"ChooseGadget", "rerolls_left", UICOMP_TEXTBOX},
     {"ChooseGadget", "levels", UICOMP_TEXTBOX},
+    {"Profiles", "SelectSlot_0", UICOMP_BUTTON},
+    {"Profiles", "SelectSlot_1", UICOMP_BUTTON},
+    {"Profiles", "SelectSlot_2", UICOMP_BUTTON},
+    {"Profiles", "SelectSlot_3", UICOMP_BUTTON},
+    {"Profiles", "DeleteSlot_0", UICOMP_BUTTON},
+    {"Profiles", "DeleteSlot_1", UICOMP_BUTTON},
+    {"Profiles", "DeleteSlot_2", UICOMP_BUTTON},
+    {"Profiles", "DeleteSlot_3", UICOMP_BUTTON},
+    {"Profiles", "active_profile_marker", UICOMP_UNKNOWN},
 };
 // clang-format on
 } // namespace
