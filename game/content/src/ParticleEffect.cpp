@@ -5,6 +5,7 @@
 #include "ParticleEffectLog.h"
 #include "cv/DataManager.h"
 #include "cv/ParticleEffect.h"
+#include "cv/ParticleSystem.h"
 
 namespace
 {
@@ -253,6 +254,32 @@ ParticleEffectManager* ParticleEffectManager::GetInstance()
 ParticleEffectManager::~ParticleEffectManager()
 {
     Shutdown();
+}
+
+ParticleSystem* ParticleEffectManager::CreateParticleSystem(ParticleEffect* effect, float interval)
+{
+    ParticleSystem* system = new ParticleSystem(128, 32, 0);
+    particleSystems.shrinkOnRemove = true;
+    particleSystems.Add(system);
+    if (effect != nullptr && interval > 0.01f)
+    {
+        system->ResizeForEffect(effect, interval);
+    }
+    return system;
+}
+
+void ParticleEffectManager::DestroyParticleSystem(ParticleSystem* system)
+{
+    if (system == nullptr)
+    {
+        return;
+    }
+    int index = particleSystems.IndexOf(system);
+    if (index >= 0)
+    {
+        particleSystems.RemoveAt(index);
+    }
+    delete system;
 }
 
 void ParticleEffectManager::Initialize(bool developerMode)

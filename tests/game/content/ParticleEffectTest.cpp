@@ -1,5 +1,6 @@
 // Effect files and detail levels, and the registry that shares effects by file name.
 #include "ParticleTestSupport.h"
+#include "cv/ParticleSystem.h"
 
 namespace
 {
@@ -245,4 +246,39 @@ TEST_F(ParticleFixture, DeveloperStartWritesTheHelpFile)
     manager->Initialize(true);
     std::string help = ReadBytes("res://data/effects/help.txt");
     EXPECT_NE(help.find("effect_emit_time_interval"), std::string::npos);
+}
+
+TEST_F(ParticleFixture, ManagerMakesAndFreesParticleSystems)
+{
+    ParticleEffectManager* manager = ParticleEffectManager::GetInstance();
+    auto capacity = [](const ParticlePool* pool) { return pool != nullptr ? pool->capacity : 0; };
+
+    // Without an effect (as actors ask), or with too short an interval: the small default pools.
+    ParticleEffect* effect = manager->GetEffect(WriteEffect("Sized.xml", kDefault).c_str());
+    ParticleSystem* plain = manager->CreateParticleSystem(nullptr, 1.0f);
+    ParticleSystem* quick = manager->CreateParticleSystem(effect, 0.01f);
+    for (ParticleSystem* system : {plain, quick})
+    {
+        ASSERT_NE(system, nullptr);
+        EXPECT_EQ(capacity(system->bitmapPool), 128);
+        EXPECT_EQ(capacity(system->modelPool), 32);
+        EXPECT_EQ(capacity(system->textPool), 0);
+    }
+    // With an effect and an interval: pools sized for the effect (a large enough bitmap pool is kept).
+    ParticleSystem* sized = manager->CreateParticleSystem(effect, 0.5f);
+    int32_t counts[4] = {0, 0, 0, 0};
+    effect->EstimatePoolCounts(counts, 0.5f);
+    EXPECT_EQ(capacity(sized->bitmapPool), counts[1] > 128 ? counts[1] : 128);
+    EXPECT_EQ(capacity(sized->modelPool), counts[2]);
+    EXPECT_EQ(manager->GetNumberOfParticleSystems(), 3);
+
+    manager->DestroyParticleSystem(quick);
+    manager->DestroyParticleSystem(nullptr);
+    EXPECT_EQ(manager->GetNumberOfParticleSystems(), 2);
+    // A system made elsewhere is freed all the same and leaves the list alone.
+    manager->DestroyParticleSystem(new ParticleSystem(4, 4, 4));
+    EXPECT_EQ(manager->GetNumberOfParticleSystems(), 2);
+    manager->DestroyParticleSystem(sized);
+    manager->DestroyParticleSystem(plain);
+    EXPECT_EQ(manager->GetNumberOfParticleSystems(), 0);
 }

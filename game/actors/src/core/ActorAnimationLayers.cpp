@@ -485,7 +485,7 @@ ParticleSystem* SOActor::GetLocalParticleSystem(int boneIndex, bool positionOnly
             return attached.system;
         }
     }
-    ParticleSystem* system = new ParticleSystem();
+    ParticleSystem* system = ParticleEffectManager::GetInstance()->CreateParticleSystem(nullptr, 0.0f);
     system->localSpace = true;
     system->localToWorld = Matrix4::Identity();
     ActorAttachedParticleSystem attached;
@@ -526,7 +526,7 @@ void SOActor::FreeLocalParticleSystems()
 {
     for (ActorAttachedParticleSystem& attached : particleSystems)
     {
-        delete attached.system;
+        ParticleEffectManager::GetInstance()->DestroyParticleSystem(attached.system);
     }
     particleSystems.Free();
 }

@@ -388,10 +388,17 @@ class ParticleEffectManager
                      const float* angles, float ageOffset, void* owner, bool playSounds);
     void ReloadEffects();
     int GetNumberOfEffects() const { return effects.count; }
+    // A system with small pools (128 bitmap, 32 model, no text particles), sized for the effect when one is
+    // given with an interval above 0.01 s. It lives until DestroyParticleSystem.
+    ParticleSystem* CreateParticleSystem(ParticleEffect* effect, float interval);
+    // Nothing for null; a system the manager did not make is still freed.
+    void DestroyParticleSystem(ParticleSystem* system);
+    int GetNumberOfParticleSystems() const { return particleSystems.count; }
     // Frees every effect (program exit, tests).
     void Shutdown();
 
   private:
     Array<ParticleEffect*> effects;
+    Array<ParticleSystem*> particleSystems;
     int detailLevel = 0;
 };
