@@ -21,6 +21,8 @@
 #include "actors/types/ActorFlags.h"
 #include "actors/types/TagRegistry.h"
 #include "rules/modes/LootManager.h"
+#include "rules/progress/ProfileManager.h"
+#include "screens/menus/ScreenProfiles.h"
 #include "ui/UIComp.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
@@ -37,21 +39,15 @@ const char* const kDefaultTextures[] = {"models/textures/black.png", "models/tex
                                         "models/textures/up_normals.png"};
 // Pictures the code names directly: the input hints' controller art, the planes' elder sign count and the
 // sky every stage's water reflects.
-const char* const kBitmapsAskedFor[] = {"controller-art/gamepad/left-shoulder.png",
-                                        "controller-art/gamepad/left-trigger.png",
-                                        "controller-art/gamepad/right-trigger.png",
-                                        "controller-art/wasdmouse/button-A.png",
-                                        "controller-art/wasdmouse/button-D.png",
-                                        "controller-art/wasdmouse/button-E.png",
-                                        "controller-art/wasdmouse/button-R.png",
-                                        "controller-art/wasdmouse/button-S.png",
-                                        "controller-art/wasdmouse/button-W.png",
-                                        "controller-art/wasdmouse/button-Space.png",
-                                        "controller-art/wasdmouse/button-Tab.png",
-                                        "controller-art/wasdmouse/mouse-left.png",
-                                        "controller-art/wasdmouse/mouse-right.png",
-                                        "ui/gfx/elder_sign.png",
-                                        "models/textures/water-reflection-sky-dark.jpg"};
+const char* const kBitmapsAskedFor[] = {
+    "controller-art/gamepad/left-shoulder.png",     "controller-art/gamepad/left-trigger.png",
+    "controller-art/gamepad/right-trigger.png",     "controller-art/wasdmouse/button-A.png",
+    "controller-art/wasdmouse/button-D.png",        "controller-art/wasdmouse/button-E.png",
+    "controller-art/wasdmouse/button-R.png",        "controller-art/wasdmouse/button-S.png",
+    "controller-art/wasdmouse/button-W.png",        "controller-art/wasdmouse/button-Space.png",
+    "controller-art/wasdmouse/button-Tab.png",      "controller-art/wasdmouse/mouse-left.png",
+    "controller-art/wasdmouse/mouse-right.png",     "ui/gfx/elder_sign.png",
+    "models/textures/water-reflection-sky-dark.jpg"};
 
 float Width(cv_font_t* font, const char* text)
 {
@@ -810,6 +806,46 @@ TEST_F(ContentCheckTest, UIFilesLoadWithTheComponentsTheScreensUse)
 
 // Every campaign file holds its levels in order, each naming a stage and monsters that exist; survival has
 // its own file; the world map reads the same files.
+// The profiles screen on its shipped UI file: every slot is found, the active slot carries the marker and the
+// slot texts come from the language file.
+TEST_F(ContentCheckTest, ProfilesScreenRunsOnItsUIFile)
+{
+    ScreenManager& manager = GetScreenManager();
+    manager.templateSet = nullptr;
+    UI_GetContext()->templateSet = nullptr;
+    ASSERT_NE(manager.GetUISetForScreen("ui/templates.xml", nullptr), nullptr);
+    ProfileManager& profiles = ProfileManager::Get();
+    profiles.Shutdown();
+    ProfileSwitches switches;
+    switches.threadedWrites = false;
+    profiles.SetSwitches(switches);
+    profiles.LoadAllProfiles();
+    ASSERT_NE(profiles.GetActiveProfile(), nullptr);
+    TakeProblems();
+
+    ScreenProfiles* screen = ScreenProfiles_Register();
+    ASSERT_TRUE(screen->Preload());
+    ASSERT_NE(screen->uiSet, nullptr);
+    screen->UpdateLocalizations();
+    screen->OnEnter();
+    EXPECT_EQ(Join(TakeProblems()), "");
+    const int active = profiles.GetActiveProfile()->GetSlot();
+    for (int n = 0; n < ProfileManager::SLOT_COUNT; ++n)
+    {
+        UIComp* select = screen->GetComp(String::Format("SelectSlot_%d", n).CStr());
+        ASSERT_NE(select, nullptr);
+        EXPECT_EQ(std::string(ScreenManager::GetCompText(select).CStr()).rfind("Time played ", 0) == 0,
+                  n == active)
+            << n;
+        EXPECT_FALSE(screen->GetComp(String::Format("DeleteSlot_%d", n).CStr())->visible) << n;
+    }
+    EXPECT_EQ(screen->GetComp("active_profile_marker")->parent,
+              screen->GetComp(String::Format("SelectSlot_%d", active).CStr()));
+    ScreenProfiles_Destroy();
+    profiles.Shutdown();
+    profiles.SetSwitches(ProfileSwitches());
+}
+
 TEST_F(ContentCheckTest, CampaignFilesNameExistingStagesAndMonsters)
 {
     DataManager* data = DataManager::GetFrameworkInstance();
