@@ -34,6 +34,10 @@ class AutoPlayerInputTest : public BrainFixture
     void SetUp() override
     {
         BrainFixture::SetUp();
+        // The automatic input reads the clock and writes keys and axes through the engine's function table:
+        // filled here, not left to whichever test happened to run before in the same process.
+        CVI_InitializeApi(&api);
+        Framework_SetEngineApi(&api);
         AIPlayer_SetRandom([] { return 0; });
         GameDirector& director = GameDirector::Get();
         director.DeletePlayers();
@@ -58,6 +62,7 @@ class AutoPlayerInputTest : public BrainFixture
         AIPlayer_SetRandom(nullptr);
         AIPlayerManager::Get().Clear();
         AutoPlayerInput_SetDropPathRequest(false);
+        Framework_SetEngineApi(nullptr);
         BrainFixture::TearDown();
     }
     static void ReleaseAll()
@@ -70,6 +75,7 @@ class AutoPlayerInputTest : public BrainFixture
     }
     static bool Held(int code) { return code > 0 && (CV_Core_GetKeyState(code) & 1) != 0; }
 
+    cv_api_t api{};
     SOActor* hero = nullptr;
     int fire = 0;
     int melee = 0;

@@ -1,6 +1,7 @@
 // The model viewer on its own UI file, with a model of the game's data loaded on the headless renderer: the
 // counts, surface, material and bone lists, tabs, animation slots and their playback, material textures,
 // geometry repairs, saving under new names and reading back, and the 3D view drawn without a report.
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -44,6 +45,25 @@ std::string& DialogAnswer()
 std::string S(const char* text)
 {
     return text != nullptr ? text : "(null)";
+}
+
+// What the bone panel shows of a bind matrix: the translation column and the rotation rows.
+std::string BonePositionText(const Matrix4& m)
+{
+    char text[128];
+    std::snprintf(text, sizeof(text), "x=%.2f y=%.2f z=%.2f", (double)m.At(0, 3), (double)m.At(1, 3),
+                  (double)m.At(2, 3));
+    return text;
+}
+
+std::string BoneRotationText(const Matrix4& m)
+{
+    char text[256];
+    std::snprintf(
+        text, sizeof(text), "x-axis: (%.2f %.2f %.2f)\ny-axis: (%.2f %.2f %.2f)\nz-axis: (%.2f %.2f %.2f)\n",
+        (double)m.At(0, 0), (double)m.At(0, 1), (double)m.At(0, 2), (double)m.At(1, 0), (double)m.At(1, 1),
+        (double)m.At(1, 2), (double)m.At(2, 0), (double)m.At(2, 1), (double)m.At(2, 2));
+    return text;
 }
 
 class ModelViewerTest : public ContentFixture
@@ -222,11 +242,14 @@ TEST_F(ModelViewerTest, ALoadedModelShowsItsCountsListsAndFirstBone)
     ASSERT_EQ(bones->lines.Count(), boneCount);
     EXPECT_STREQ(bones->lines[1].text, model->skeleton->bones[1].name.CStr());
     EXPECT_TRUE(Visible("BoneInfoGroup"));
-    EXPECT_EQ(Text("BoneId"), "root");
+    // The first bone is shown; the expected texts come from the loaded skeleton, so content changes to the
+    // hero's rig do not break the check.
+    const SkeletonBone& first = model->skeleton->bones[0];
+    EXPECT_TRUE(first.parentName.IsEmpty()) << "the first bone is a root";
+    EXPECT_EQ(Text("BoneId"), first.name.CStr());
     EXPECT_EQ(Text("BoneParentId"), "<no parent>");
-    EXPECT_EQ(Text("BonePosition"), "x=0.00 y=0.00 z=0.00");
-    EXPECT_EQ(Text("BoneRotation"),
-              "x-axis: (1.00 0.00 0.00)\ny-axis: (0.00 1.00 0.00)\nz-axis: (0.00 0.00 1.00)\n");
+    EXPECT_EQ(Text("BonePosition"), BonePositionText(first.bind));
+    EXPECT_EQ(Text("BoneRotation"), BoneRotationText(first.bind));
     bones->selectedLine = 1;
     Click("Bones");
     EXPECT_EQ(Text("BoneId"), model->skeleton->bones[1].name.CStr());
