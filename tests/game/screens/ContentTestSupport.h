@@ -37,6 +37,7 @@
 #include "cv/ModelManager.h"
 #include "cv/ProgramConfig.h"
 #include "cv/State.h"
+#include "rules/progress/ProfileManager.h"
 #include "cv/Threading.h"
 #include "rules/director/QrvEmberlineListener.h"
 #include "world/GroundTileType.h"
@@ -200,6 +201,8 @@ class ContentFixture : public cvtest::RendererFixture
 
     void TearDown() override
     {
+        // A profile save a level left running writes under the user folder and logs: it ends before either goes.
+        ProfileManager::Get().WaitForSaving();
         if (context == nullptr || !context->IsAvailable())
         {
             RendererFixture::TearDown();
