@@ -1235,6 +1235,8 @@ TEST_F(ContentCheckTest, PhysicsMaterialsLoadWithEveryReaction)
 TEST_F(ContentCheckTest, LootListNamesWeaponsThatLieOnTheGroundAndBoosters)
 {
     FillActorRegistries();
+    // The stage's actor services resolve the actor types the weapons' key values name.
+    MakeStage();
     LootManager& loot = LootManager::Get();
     loot.Clear();
     loot.Reset();
