@@ -1,46 +1,14 @@
 // The UI files of the float curve editor, the particle effect editor and the model viewer load from the
 // game's data on the game's templates without a warning or an error, and hold every component the screens
 // look up, with the kind they read it as; the curve presets file reads as the editor reads it.
-#include <map>
-#include <memory>
-
-#include "../../game/screens/ContentTestSupport.h"
-#include "framework/screens/Screen.h"
-#include "framework/screens/ScreenManager.h"
-#include "ui/UIContext.h"
-#include "ui/UISet.h"
+#include "UIFilesTestSupport.h"
 #include "cv/DataManager.h"
 
 using namespace contenttest;
+using namespace uifilestest;
 
 namespace
 {
-class UIFileScreen : public Screen
-{
-  public:
-    explicit UIFileScreen(const char* screenName) { SetName(screenName); }
-    ~UIFileScreen() override
-    {
-        delete uiSet;
-        uiSet = nullptr;
-    }
-};
-
-struct CompUse
-{
-    const char* name;
-    int type;
-};
-
-struct ScreenComps
-{
-    const char* file;
-    std::vector<CompUse> comps;
-};
-
-const int B = UICOMP_BUTTON, E = UICOMP_EDITBOX, T = UICOMP_TEXTBOX, C = UICOMP_CHECKBOX, L = UICOMP_LISTBOX,
-          ANY = UICOMP_UNKNOWN;
-
 const std::vector<ScreenComps>& Uses()
 {
     const int D = UICOMP_DROPDOWNLIST, S = UICOMP_SLIDER, M = UICOMP_MARKER;
@@ -170,45 +138,14 @@ const std::vector<ScreenComps>& Uses()
     return uses;
 }
 
-class EffectEditorsUIFilesTest : public ContentFixture
+class EffectEditorsUIFilesTest : public UIFilesFixture
 {
 };
 } // namespace
 
 TEST_F(EffectEditorsUIFilesTest, EffectEditorScreensLoadWithTheComponentsTheyUse)
 {
-    ScreenManager& manager = GetScreenManager();
-    manager.templateSet = nullptr;
-    UI_GetContext()->templateSet = nullptr;
-    UISet* templates = manager.GetUISetForScreen("ui/templates.xml", nullptr);
-    ASSERT_EQ(manager.templateSet, templates);
-    TakeProblems();
-    for (const ScreenComps& uses : Uses())
-    {
-        SCOPED_TRACE(uses.file);
-        UIFileScreen screen(uses.file);
-        ASSERT_TRUE(screen.LoadUISet("editor/ui"));
-        EXPECT_EQ(Join(TakeProblems()), "");
-        for (int i = 0; i < screen.uiSet->GetNumComps(); ++i)
-        {
-            UIComp* comp = screen.uiSet->GetCompByIndex(i);
-            EXPECT_EQ(screen.uiSet->GetComp(comp->name.CStr()), comp)
-                << "two components named " << comp->name.CStr();
-        }
-        for (const CompUse& use : uses.comps)
-        {
-            UIComp* comp = screen.GetComp(use.name);
-            ASSERT_NE(comp, nullptr) << use.name;
-            if (use.type != UICOMP_UNKNOWN)
-            {
-                EXPECT_STREQ(UICompTypeToString(comp->type), UICompTypeToString(use.type)) << use.name;
-            }
-        }
-    }
-    manager.templateSet = nullptr;
-    UI_GetContext()->templateSet = nullptr;
-    delete templates;
-    EXPECT_EQ(Join(TakeProblems()), "");
+    ExpectScreensLoadWithComps(Uses());
 }
 
 TEST_F(EffectEditorsUIFilesTest, CurvePresetsReadAsNamedCurvesFromZeroToOne)
