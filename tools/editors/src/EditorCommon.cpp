@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cv/Input.h"
 #include "framework/screens/ScreenManager.h"
+#include "ui/UICompListbox.h"
 #include "ui/UISet.h"
 
 void Editor_MarkEditbox(UIComp* editbox, bool edited)
@@ -143,6 +145,48 @@ bool EditorDoublePress::Press(float px, float py, int pressedLine, bool topIsLis
     y = py;
     timer = 0.0f;
     return isDouble;
+}
+
+bool Editor_PressListLine(Screen* screen, UICompListbox* list, EditorDoublePress& press, cv_event_t* event)
+{
+    const float x = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_X);
+    const float y = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_Y);
+    UIPoint point;
+    point.x = x;
+    point.y = y;
+    const int line = list != nullptr ? list->GetLineAtPosition(point) : -1;
+    const bool overList = list != nullptr && GetScreenManager().GetCompAtPosition(screen, x, y) == list;
+    if (!press.Press(x, y, line, overList))
+    {
+        return false;
+    }
+    list->selectedLine = line;
+    return true;
+}
+
+bool Editor_UpdateFilterFromBox(UIComp* filterBox, String& filter)
+{
+    if (filterBox == nullptr)
+    {
+        return false;
+    }
+    String typed = ScreenManager::GetCompText(filterBox);
+    String text = Editor_RemoveSpaces(typed.CStr());
+    if (!typed.Equals(text.CStr()))
+    {
+        ScreenManager::SetCompText(filterBox, "%s", text.CStr());
+    }
+    if (text.Equals(filter.CStr()))
+    {
+        return false;
+    }
+    filter = text;
+    return true;
+}
+
+bool Editor_Is(const char* a, const char* b)
+{
+    return a != nullptr && b != nullptr && strcmp(a, b) == 0;
 }
 
 bool Editor_StartsWith(const char* text, const char* prefix)

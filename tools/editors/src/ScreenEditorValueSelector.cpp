@@ -10,14 +10,6 @@
 #include "ui/UICompListbox.h"
 #include "ui/UISet.h"
 
-namespace
-{
-bool Is(const char* a, const char* b)
-{
-    return a != nullptr && strcmp(a, b) == 0;
-}
-} // namespace
-
 ScreenEditorValueSelector::ScreenEditorValueSelector()
 {
     SetName("EditorValueSelector");
@@ -32,7 +24,7 @@ bool ScreenEditorValueSelector::Preload()
 
 void ScreenEditorValueSelector::OnScreenObjectMessage(const char* key, void* object)
 {
-    if (!Is(key, "OpenValueSelector") || object == nullptr)
+    if (!Editor_Is(key, "OpenValueSelector") || object == nullptr)
     {
         return;
     }
@@ -83,20 +75,9 @@ void ScreenEditorValueSelector::OnEnter()
 
 void ScreenEditorValueSelector::Update(float dt)
 {
-    UIComp* filterBox = uiSet != nullptr ? GetComp("Filter") : nullptr;
-    if (filterBox != nullptr)
+    if (Editor_UpdateFilterFromBox(uiSet != nullptr ? GetComp("Filter") : nullptr, filter))
     {
-        String typed = ScreenManager::GetCompText(filterBox);
-        String text = Editor_RemoveSpaces(typed.CStr());
-        if (!typed.Equals(text.CStr()))
-        {
-            ScreenManager::SetCompText(filterBox, "%s", text.CStr());
-        }
-        if (!text.Equals(filter.CStr()))
-        {
-            filter = text;
-            FillList();
-        }
+        FillList();
     }
     press.Tick(dt);
 }
@@ -142,15 +123,15 @@ void ScreenEditorValueSelector::Cancel()
 bool ScreenEditorValueSelector::OnClick(UIComp* comp)
 {
     const char* name = comp != nullptr ? comp->name.CStr() : nullptr;
-    if (Is(name, "Select"))
+    if (Editor_Is(name, "Select"))
     {
         Choose();
     }
-    else if (Is(name, "SelectNone"))
+    else if (Editor_Is(name, "SelectNone"))
     {
         SelectNone();
     }
-    else if (Is(name, "Cancel") || Is(name, "fader"))
+    else if (Editor_Is(name, "Cancel") || Editor_Is(name, "fader"))
     {
         Cancel();
     }
@@ -190,20 +171,9 @@ bool ScreenEditorValueSelector::OnInputEvent(cv_event_t* event)
             list->OnKeyDown(key);
         }
     }
-    else if (event->type == CV_EVENT_POINTER_PRESSED)
+    else if (event->type == CV_EVENT_POINTER_PRESSED && Editor_PressListLine(this, list, press, event))
     {
-        const float x = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_X);
-        const float y = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_Y);
-        UIPoint point;
-        point.x = x;
-        point.y = y;
-        const int line = list != nullptr ? list->GetLineAtPosition(point) : -1;
-        const bool overList = list != nullptr && manager.GetCompAtPosition(this, x, y) == list;
-        if (press.Press(x, y, line, overList))
-        {
-            list->selectedLine = line;
-            Choose();
-        }
+        Choose();
     }
     return true;
 }

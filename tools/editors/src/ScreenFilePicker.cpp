@@ -18,11 +18,6 @@
 
 namespace
 {
-bool Is(const char* a, const char* b)
-{
-    return a != nullptr && strcmp(a, b) == 0;
-}
-
 bool EndsWithOneOf(const char* text, const char* const* endings, int count)
 {
     const size_t length = text != nullptr ? strlen(text) : 0;
@@ -62,11 +57,11 @@ bool ScreenFilePicker::Preload()
 
 void ScreenFilePicker::OnScreenMessage(const char* key, const char* value)
 {
-    if (Is(key, "ReturnMessageKey"))
+    if (Editor_Is(key, "ReturnMessageKey"))
     {
         replyKey.Assign(value);
     }
-    else if (Is(key, "SearchFolder"))
+    else if (Editor_Is(key, "SearchFolder"))
     {
         searchFolder.Assign(value);
         if (searchFolder.Length() > 0 && searchFolder[searchFolder.Length() - 1] == '/')
@@ -74,15 +69,15 @@ void ScreenFilePicker::OnScreenMessage(const char* key, const char* value)
             searchFolder = searchFolder.Substring(0, searchFolder.Length() - 1);
         }
     }
-    else if (Is(key, "SearchWildcard"))
+    else if (Editor_Is(key, "SearchWildcard"))
     {
         searchWildcard.Assign(value);
     }
-    else if (Is(key, "RecurseSubdirectories"))
+    else if (Editor_Is(key, "RecurseSubdirectories"))
     {
         recurseSubdirectories = Editor_IsTrueText(value);
     }
-    else if (Is(key, "EnableSelectNone"))
+    else if (Editor_Is(key, "EnableSelectNone"))
     {
         enableSelectNone = Editor_IsTrueText(value);
     }
@@ -211,20 +206,9 @@ bool ScreenFilePicker::IsImageSelected()
 
 void ScreenFilePicker::Update(float dt)
 {
-    UIComp* filterBox = uiSet != nullptr ? GetComp("Filter") : nullptr;
-    if (filterBox != nullptr)
+    if (Editor_UpdateFilterFromBox(uiSet != nullptr ? GetComp("Filter") : nullptr, filter))
     {
-        String typed = ScreenManager::GetCompText(filterBox);
-        String text = Editor_RemoveSpaces(typed.CStr());
-        if (!typed.Equals(text.CStr()))
-        {
-            ScreenManager::SetCompText(filterBox, "%s", text.CStr());
-        }
-        if (!text.Equals(filter.CStr()))
-        {
-            filter = text;
-            FillList();
-        }
+        FillList();
     }
     const char* selected = GetSelectedText();
     ScreenManager::SetCompActive(uiSet != nullptr ? GetComp("Select") : nullptr,
@@ -244,7 +228,7 @@ void ScreenFilePicker::Draw()
 
 void ScreenFilePicker::OnDrawComponent(UIComp* comp)
 {
-    if (comp == nullptr || !Is(comp->name.CStr(), "Preview") || !IsImageSelected())
+    if (comp == nullptr || !Editor_Is(comp->name.CStr(), "Preview") || !IsImageSelected())
     {
         return;
     }
@@ -343,20 +327,20 @@ bool ScreenFilePicker::OnClick(UIComp* comp)
         return false;
     }
     const char* name = comp->name.CStr();
-    if (Is(name, "Preview") || Is(name, "PlayPreview"))
+    if (Editor_Is(name, "Preview") || Editor_Is(name, "PlayPreview"))
     {
         PreviewSound();
     }
-    else if (Is(name, "Cancel") || Is(name, "fader"))
+    else if (Editor_Is(name, "Cancel") || Editor_Is(name, "fader"))
     {
         cancelled = true;
         GetScreenManager().PopScreen(this, true);
     }
-    else if (Is(name, "Select"))
+    else if (Editor_Is(name, "Select"))
     {
         Choose();
     }
-    else if (Is(name, "SelectNone"))
+    else if (Editor_Is(name, "SelectNone"))
     {
         answer.Clear();
         GetScreenManager().PopScreen(this, true);
@@ -403,23 +387,9 @@ bool ScreenFilePicker::OnInputEvent(cv_event_t* event)
             list->OnKeyDown(key);
         }
     }
-    else if (event->type == CV_EVENT_POINTER_PRESSED)
+    else if (event->type == CV_EVENT_POINTER_PRESSED && Editor_PressListLine(this, list, press, event))
     {
-        const float x = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_X);
-        const float y = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_Y);
-        UIPoint point;
-        point.x = x;
-        point.y = y;
-        const int line = list != nullptr ? list->GetLineAtPosition(point) : -1;
-        const bool overList = list != nullptr && manager.GetCompAtPosition(this, x, y) == list;
-        if (press.Press(x, y, line, overList))
-        {
-            if (list != nullptr)
-            {
-                list->selectedLine = line;
-            }
-            Choose();
-        }
+        Choose();
     }
     return true;
 }

@@ -8,6 +8,8 @@
 
 class Screen;
 class UIComp;
+class UICompListbox;
+struct cv_event_t;
 
 // An edit box holding typed text that is not applied yet is green; applying makes it white again.
 constexpr Color kEditorEditedTextColor = {0.2f, 1.0f, 0.3f, 1.0f};
@@ -58,6 +60,33 @@ struct EditorDoublePress
     bool Press(float px, float py, int pressedLine, bool topIsList);
 };
 
+// A pointer press event on the screen fed to the double press of its list; true when it completes a double
+// press on a line, which the list then selects.
+bool Editor_PressListLine(Screen* screen, UICompListbox* list, EditorDoublePress& press, cv_event_t* event);
+
+// Takes the spaces out of the filter box's text; when that text differs from `filter`, `filter` takes it and
+// the result is true (the list is to be filled again). A null box changes nothing.
+bool Editor_UpdateFilterFromBox(UIComp* filterBox, String& filter);
+
+// Marks an editor as busy for the length of one of its handlers; a nested guard leaves the flag to the outer.
+struct EditorSelectionGuard
+{
+    explicit EditorSelectionGuard(bool* flag) : flag(flag), outer(!*flag) { *flag = true; }
+    ~EditorSelectionGuard()
+    {
+        if (outer)
+        {
+            *flag = false;
+        }
+    }
+    EditorSelectionGuard(const EditorSelectionGuard&) = delete;
+    EditorSelectionGuard& operator=(const EditorSelectionGuard&) = delete;
+    bool* flag;
+    bool outer;
+};
+
+// The same text; null matches nothing.
+bool Editor_Is(const char* a, const char* b);
 bool Editor_StartsWith(const char* text, const char* prefix);
 // An empty or null filter matches everything; otherwise a case-sensitive substring test.
 bool Editor_MatchesFilter(const char* text, const char* filter);

@@ -22,28 +22,8 @@
 
 namespace
 {
-// Marks the editor as busy for the length of one of its handlers.
-struct SelectionGuard
-{
-    explicit SelectionGuard(bool* flag) : flag(flag), outer(!*flag) { *flag = true; }
-    ~SelectionGuard()
-    {
-        if (outer)
-        {
-            *flag = false;
-        }
-    }
-    bool* flag;
-    bool outer;
-};
-
 const char* const kTextureKinds[6] = {"", "Diffuse", "Normal", "Specular", "Glow", "SphereMap"};
 const char* const kTabs[] = {"File", "Skeleton", "Materials", "Surfaces", "Animation", "View"};
-
-bool Is(const char* a, const char* b)
-{
-    return a != nullptr && strcmp(a, b) == 0;
-}
 
 const char* ShaderEffectName(ModelSurfaceMaterial* material, bool skinned, bool lit)
 {
@@ -93,7 +73,7 @@ bool ScreenModelViewer::Preload()
 
 void ScreenModelViewer::OnEnter()
 {
-    SelectionGuard guard(&handling_selection);
+    EditorSelectionGuard guard(&handling_selection);
     SelectTab("File");
     camera[0] = 0.0f;
     camera[1] = 0.0f;
@@ -404,7 +384,7 @@ void ScreenModelViewer::UpdatePlayback(float dt)
 
 void ScreenModelViewer::Update(float dt)
 {
-    SelectionGuard guard(&handling_selection);
+    EditorSelectionGuard guard(&handling_selection);
     const bool skeleton = model != nullptr && model->skeleton != nullptr;
     ScreenManager::SetCompVisible(GetComp("Tab_Skeleton"), skeleton);
     ScreenManager::SetCompVisible(GetComp("Tab_Animation"), skeleton);
@@ -510,7 +490,7 @@ int ScreenModelViewer::TextureSlotOfKind(const char* kind)
 {
     for (int slot = 0; slot < 6; ++slot)
     {
-        if (Is(kind, kTextureKinds[slot]))
+        if (Editor_Is(kind, kTextureKinds[slot]))
         {
             return slot;
         }
@@ -639,7 +619,7 @@ void ScreenModelViewer::ReverseTriangleOrder()
 
 bool ScreenModelViewer::OnClick(UIComp* comp)
 {
-    SelectionGuard guard(&handling_selection);
+    EditorSelectionGuard guard(&handling_selection);
     if (comp == nullptr)
     {
         return false;
@@ -661,7 +641,7 @@ bool ScreenModelViewer::OnClick(UIComp* comp)
     {
         SelectTab(name + 4);
     }
-    else if (Is(name, "Bones"))
+    else if (Editor_Is(name, "Bones"))
     {
         UICompListbox* bones = GetComp<UICompListbox>("Bones");
         ShowBone(bones != nullptr ? bones->GetSelectedLineIndex() : -1);
@@ -676,24 +656,24 @@ bool ScreenModelViewer::OnClick(UIComp* comp)
             requests.openFilePicker(name, "models/animations", wildcard.CStr(), false, false);
         }
     }
-    else if (Is(name, "LoadModel"))
+    else if (Editor_Is(name, "LoadModel"))
     {
         requests.openFilePicker("LoadModel", "models/",
                                 CV_Core_GetKeyState(16) != 0 ? "*.model;*.xml" : "*.model", true, false);
     }
-    else if (Is(name, "ReloadModel"))
+    else if (Editor_Is(name, "ReloadModel"))
     {
         ReloadModel();
     }
-    else if (Is(name, "SaveModel"))
+    else if (Editor_Is(name, "SaveModel"))
     {
         SaveModel();
     }
-    else if (Is(name, "SaveModelAs"))
+    else if (Editor_Is(name, "SaveModelAs"))
     {
         SaveModelAs();
     }
-    else if (Is(name, "GenerateTangentsAndBitangents"))
+    else if (Editor_Is(name, "GenerateTangentsAndBitangents"))
     {
         if (model != nullptr)
         {
@@ -702,40 +682,40 @@ bool ScreenModelViewer::OnClick(UIComp* comp)
             RebuildView();
         }
     }
-    else if (Is(name, "FlipNormals"))
+    else if (Editor_Is(name, "FlipNormals"))
     {
         FlipNormals();
     }
-    else if (Is(name, "ReverseTriangleOrder"))
+    else if (Editor_Is(name, "ReverseTriangleOrder"))
     {
         ReverseTriangleOrder();
     }
-    else if (Is(name, "ReloadShaders"))
+    else if (Editor_Is(name, "ReloadShaders"))
     {
         ShaderEffectManager::Get()->ReloadAll();
         RebuildView();
     }
-    else if (Is(name, "LightingEnabled"))
+    else if (Editor_Is(name, "LightingEnabled"))
     {
         RebuildView();
     }
-    else if (Is(name, "AmbientLightColor"))
+    else if (Editor_Is(name, "AmbientLightColor"))
     {
         requests.openColorPicker("Select Ambient Light Color", "Select Ambient Light Color", ambient_color);
     }
-    else if (Is(name, "LightColor"))
+    else if (Editor_Is(name, "LightColor"))
     {
         requests.openColorPicker("Select Light Color", "Select Light Color", light_color);
     }
-    else if (Is(name, "BackgroundColor"))
+    else if (Editor_Is(name, "BackgroundColor"))
     {
         requests.openColorPicker("Select BackgroundColor", "Select BackgroundColor", background_color);
     }
-    else if (Is(name, "Materials") || Is(name, "Surfaces"))
+    else if (Editor_Is(name, "Materials") || Editor_Is(name, "Surfaces"))
     {
         RefreshDetails();
     }
-    else if (Is(name, "Exit"))
+    else if (Editor_Is(name, "Exit"))
     {
         requests.popScreen(this);
     }
@@ -748,27 +728,27 @@ bool ScreenModelViewer::OnClick(UIComp* comp)
 
 void ScreenModelViewer::OnScreenMessage(const char* key, const char* value)
 {
-    SelectionGuard guard(&handling_selection);
+    EditorSelectionGuard guard(&handling_selection);
     if (key == nullptr)
     {
         return;
     }
-    if (Is(key, "LoadModel"))
+    if (Editor_Is(key, "LoadModel"))
     {
         if (value != nullptr && value[0] != 0)
         {
             SetModel(ModelManager::GetInstance()->GetModel(value));
         }
     }
-    else if (Is(key, "AmbientLightColor") || Is(key, "Select Ambient Light Color"))
+    else if (Editor_Is(key, "AmbientLightColor") || Editor_Is(key, "Select Ambient Light Color"))
     {
         ambient_color = ParseColorComponents(value);
     }
-    else if (Is(key, "LightColor") || Is(key, "Select Light Color"))
+    else if (Editor_Is(key, "LightColor") || Editor_Is(key, "Select Light Color"))
     {
         light_color = ParseColorComponents(value);
     }
-    else if (Is(key, "BackgroundColor") || Is(key, "Select BackgroundColor"))
+    else if (Editor_Is(key, "BackgroundColor") || Editor_Is(key, "Select BackgroundColor"))
     {
         background_color = ParseColorComponents(value);
     }

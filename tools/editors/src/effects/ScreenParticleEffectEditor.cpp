@@ -25,31 +25,11 @@
 
 namespace
 {
-// Marks the editor as busy for the length of one of its handlers.
-struct SelectionGuard
-{
-    explicit SelectionGuard(bool* flag) : flag(flag), outer(!*flag) { *flag = true; }
-    ~SelectionGuard()
-    {
-        if (outer)
-        {
-            *flag = false;
-        }
-    }
-    bool* flag;
-    bool outer;
-};
-
 const char* const kLevelNames[3] = {"DEFAULT", "MEDIUM", "LOW"};
 const char* const kParticleStage = "stages/particle-stage.xml";
 const char* const kNewEffectName = "effects/new-untitled-effect.xml";
 
 ScreenParticleEffectEditor* s_listening = nullptr;
-
-bool Is(const char* a, const char* b)
-{
-    return a != nullptr && strcmp(a, b) == 0;
-}
 
 Vector3 StageCentre(const Stage* stage)
 {
@@ -103,7 +83,7 @@ int LevelOfId(const char* id)
 {
     for (int level = 0; level < 3; ++level)
     {
-        if (Is(id, kLevelNames[level]))
+        if (Editor_Is(id, kLevelNames[level]))
         {
             return level;
         }
@@ -163,7 +143,7 @@ bool ScreenParticleEffectEditor::Preload()
 
 void ScreenParticleEffectEditor::OnEnter()
 {
-    SelectionGuard guard(&handling_selection);
+    EditorSelectionGuard guard(&handling_selection);
     last_filter.Assign("FilterReset");
     EmberlineCore& core = GetEmberlineCore();
     EmberlineListener* active = core.GetActiveListener();
@@ -526,25 +506,25 @@ void ScreenParticleEffectEditor::ResetSpawnPosition()
 
 bool ScreenParticleEffectEditor::OnClick(UIComp* comp)
 {
-    SelectionGuard guard(&handling_selection);
+    EditorSelectionGuard guard(&handling_selection);
     if (comp == nullptr)
     {
         return false;
     }
     const char* name = comp->name.CStr();
     ContentEditorRequests& requests = ContentEditors_Requests();
-    if (Is(name, "Effects"))
+    if (Editor_Is(name, "Effects"))
     {
         FillComponentList();
         RefreshParameterPanel();
     }
-    else if (Is(name, "DetailLevel"))
+    else if (Editor_Is(name, "DetailLevel"))
     {
         SelectDetailLevel();
         FillComponentList();
         RefreshParameterPanel();
     }
-    else if (Is(name, "RemoveDetailLevel"))
+    else if (Editor_Is(name, "RemoveDetailLevel"))
     {
         if (edited_effect != nullptr)
         {
@@ -553,27 +533,27 @@ bool ScreenParticleEffectEditor::OnClick(UIComp* comp)
             SelectDetailLevel();
         }
     }
-    else if (Is(name, "EffectComponents"))
+    else if (Editor_Is(name, "EffectComponents"))
     {
         RefreshParameterPanel();
     }
-    else if (Is(name, "ReloadEffects"))
+    else if (Editor_Is(name, "ReloadEffects"))
     {
         ReloadEffects();
     }
-    else if (Is(name, "SaveEffect"))
+    else if (Editor_Is(name, "SaveEffect"))
     {
         Save();
     }
-    else if (Is(name, "SaveEffectAs"))
+    else if (Editor_Is(name, "SaveEffectAs"))
     {
         SaveAs();
     }
-    else if (Is(name, "NewEffect"))
+    else if (Editor_Is(name, "NewEffect"))
     {
         ChooseEffect(ParticleEffectManager::GetInstance()->CreateEffect(kNewEffectName));
     }
-    else if (Is(name, "OpenEffect"))
+    else if (Editor_Is(name, "OpenEffect"))
     {
         requests.sendMessage("FilePicker", "ReturnMessageKey", "FilePickerSelectedEffect");
         requests.sendMessage("FilePicker", "SearchFolder", "effects");
@@ -581,27 +561,27 @@ bool ScreenParticleEffectEditor::OnClick(UIComp* comp)
         requests.sendMessage("FilePicker", "RecurseSubdirectories", "0");
         requests.pushScreen("FilePicker", 0);
     }
-    else if (Is(name, "Reset"))
+    else if (Editor_Is(name, "Reset"))
     {
         ResetSpawnPosition();
     }
-    else if (Is(name, "AddComponent"))
+    else if (Editor_Is(name, "AddComponent"))
     {
         AddComponent();
     }
-    else if (Is(name, "DuplicateComponent"))
+    else if (Editor_Is(name, "DuplicateComponent"))
     {
         DuplicateComponent();
     }
-    else if (Is(name, "RemoveComponent"))
+    else if (Editor_Is(name, "RemoveComponent"))
     {
         RemoveComponent();
     }
-    else if (Is(name, "SpawnTest"))
+    else if (Editor_Is(name, "SpawnTest"))
     {
         TestSpawn();
     }
-    else if (Is(name, "Back"))
+    else if (Editor_Is(name, "Back"))
     {
         requests.popScreen(this);
     }
@@ -651,19 +631,19 @@ void ScreenParticleEffectEditor::OnFocusLost(PointerState*, UIComp* comp)
 
 void ScreenParticleEffectEditor::OnScreenMessage(const char* key, const char* value)
 {
-    SelectionGuard guard(&handling_selection);
+    EditorSelectionGuard guard(&handling_selection);
     if (key == nullptr)
     {
         return;
     }
-    if (Is(key, "SelectEffect") || Is(key, "FilePickerSelectedEffect"))
+    if (Editor_Is(key, "SelectEffect") || Editor_Is(key, "FilePickerSelectedEffect"))
     {
         if (value != nullptr && value[0] != 0)
         {
             ChooseEffect(ParticleEffectManager::GetInstance()->GetEffect(value));
         }
     }
-    else if (Is(key, "DrawMarkers"))
+    else if (Editor_Is(key, "DrawMarkers"))
     {
         DrawMarkers();
     }
@@ -703,7 +683,7 @@ void ScreenParticleEffectEditor::OnScreenMessage(const char* key, const char* va
 
 void ScreenParticleEffectEditor::Update(float dt)
 {
-    SelectionGuard guard(&handling_selection);
+    EditorSelectionGuard guard(&handling_selection);
     CheckParameterFilter();
     preview.Update(dt);
     UpdateTooltip();
