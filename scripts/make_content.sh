@@ -22,6 +22,8 @@ tests=${1:-"$repo/build/test/tests/game/screens/game_screens_tests"}
 python3 "$here/make_content.py"
 python3 "$here/make_content_extra.py"
 python3 "$here/make_content_more.py"
+# The hero's leg cycles for his skeleton (scripts/make_animations.py).
+python3 "$here/make_animations.py"
 python3 "$here/make_content_last.py"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
