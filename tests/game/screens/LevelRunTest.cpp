@@ -118,8 +118,7 @@ void InstallScriptedInput()
         }
         else if (SOActor* target = player == 0 ? NearestMonster() : nullptr)
         {
-            // A nudge toward the target: without a torso twist the body, and the blaster with it, faces the
-            // way the stick points.
+            // A nudge toward the target keeps the hero close enough for his shots to land.
             const Vector3& to = target->transform.worldPosition;
             const Vector3& from = Hero()->transform.worldPosition;
             float length = Distance(to, from);
