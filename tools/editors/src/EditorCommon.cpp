@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UICompListbox.h"
@@ -122,6 +123,24 @@ void Editor_UpdateHidesScreensBelow(Screen* screen)
     {
         screen->hidesScreensBelow = !screen->leaving && screen->alpha >= 1.0f;
     }
+}
+
+void Editor_ResetDrawState()
+{
+    const float one = 1.0f;
+    CV_Graphics_SetAlpha(&one);
+    CV_Graphics_SetColor(&one, &one, &one);
+    CV_Graphics_SetBlendMode(1);
+}
+
+void Editor_DrawCoveringScreen(Screen* screen)
+{
+    if (!screen->leaving && screen->alpha >= 1.0f)
+    {
+        screen->hidesScreensBelow = true;
+    }
+    screen->DrawComponents();
+    Editor_ResetDrawState();
 }
 
 void Editor_SendToScreenBelow(const char* key, const char* value)

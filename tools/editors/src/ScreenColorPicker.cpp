@@ -124,10 +124,7 @@ void ScreenColorPicker::Update(float)
 void ScreenColorPicker::Draw()
 {
     DrawComponents();
-    const float one = 1.0f;
-    CV_Graphics_SetAlpha(&one);
-    CV_Graphics_SetColor(&one, &one, &one);
-    CV_Graphics_SetBlendMode(1);
+    Editor_ResetDrawState();
 }
 
 void ScreenColorPicker::OnEnter()

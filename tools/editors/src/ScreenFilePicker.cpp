@@ -220,10 +220,7 @@ void ScreenFilePicker::Draw()
 {
     DrawComponents();
     ScreenManager::SetCompVisible(uiSet != nullptr ? GetComp("PreviewPanel") : nullptr, IsImageSelected());
-    const float one = 1.0f;
-    CV_Graphics_SetAlpha(&one);
-    CV_Graphics_SetColor(&one, &one, &one);
-    CV_Graphics_SetBlendMode(1);
+    Editor_ResetDrawState();
 }
 
 void ScreenFilePicker::OnDrawComponent(UIComp* comp)

@@ -43,6 +43,13 @@ bool Editor_PreloadScreen(Screen* screen, float fadeSpeed = 0.0f);
 // Once an editor has faded in fully it hides the screens below; never while it is leaving.
 void Editor_UpdateHidesScreensBelow(Screen* screen);
 
+// Opaque white in blend mode 1: the state the next drawing expects after a screen has drawn.
+void Editor_ResetDrawState();
+
+// Draws an editor that covers the screens below: once it has faded in fully, and is not leaving, it hides
+// them (it never shows them again itself); then its components, then the draw state reset.
+void Editor_DrawCoveringScreen(Screen* screen);
+
 // The answer of a picker: the screen directly beneath the top of the stack gets the message.
 void Editor_SendToScreenBelow(const char* key, const char* value);
 

@@ -429,15 +429,7 @@ void ScreenActorTypeAnimationEvents::Update(float dt)
 
 void ScreenActorTypeAnimationEvents::Draw()
 {
-    if (!leaving && alpha >= 1.0f)
-    {
-        hidesScreensBelow = true;
-    }
-    DrawComponents();
-    float one = 1.0f;
-    CV_Graphics_SetAlpha(&one);
-    CV_Graphics_SetColor(&one, &one, &one);
-    CV_Graphics_SetBlendMode(1);
+    Editor_DrawCoveringScreen(this);
 }
 
 void ScreenActorTypeAnimationEvents::OnDrawComponent(UIComp* comp)
@@ -684,10 +676,7 @@ void ScreenActorTypeAnimationEvents::DrawEffectSpawnMarker()
     }
     int32_t align = 0;
     CV_Graphics_SetTextAlign(&align);
-    float one = 1.0f;
-    CV_Graphics_SetAlpha(&one);
-    CV_Graphics_SetColor(&one, &one, &one);
-    CV_Graphics_SetBlendMode(1);
+    Editor_ResetDrawState();
     const ActorTypeAnimationEvent* e = selected_event;
     SOActor* live = preview.GetLiveActor();
     Vector3 p, d(1.0f, 0.0f, 0.0f);

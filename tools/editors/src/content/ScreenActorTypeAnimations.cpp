@@ -143,15 +143,7 @@ void ScreenActorTypeAnimations::Update(float dt)
 
 void ScreenActorTypeAnimations::Draw()
 {
-    if (alpha >= 1.0f && !leaving)
-    {
-        hidesScreensBelow = true;
-    }
-    DrawComponents();
-    float one = 1.0f;
-    CV_Graphics_SetAlpha(&one);
-    CV_Graphics_SetColor(&one, &one, &one);
-    CV_Graphics_SetBlendMode(1);
+    Editor_DrawCoveringScreen(this);
 }
 
 void ScreenActorTypeAnimations::OnDrawComponent(UIComp* comp)
