@@ -11,11 +11,6 @@
 
 namespace
 {
-bool Is(const char* a, const char* b)
-{
-    return a != nullptr && strcmp(a, b) == 0;
-}
-
 const char* const kSliders[4] = {"SliderRed", "SliderGreen", "SliderBlue", "SliderAlpha"};
 
 float* Channel(Color& color, int index)
@@ -137,13 +132,13 @@ void ScreenColorPicker::OnEnter()
 bool ScreenColorPicker::OnClick(UIComp* comp)
 {
     const char* name = comp != nullptr ? comp->name.CStr() : nullptr;
-    if (Is(name, "Cancel") || Is(name, "fader"))
+    if (Editor_Is(name, "Cancel") || Editor_Is(name, "fader"))
     {
         cancelled = true;
         GetScreenManager().PopScreen(this, true);
         return true;
     }
-    if (Is(name, "Select"))
+    if (Editor_Is(name, "Select"))
     {
         GetScreenManager().PopScreen(this, true);
         return true;
@@ -170,11 +165,11 @@ void ScreenColorPicker::OnLeave()
 
 void ScreenColorPicker::OnScreenMessage(const char* key, const char* value)
 {
-    if (Is(key, "ReturnMessageKey"))
+    if (Editor_Is(key, "ReturnMessageKey"))
     {
         replyKey.Assign(value);
     }
-    else if (Is(key, "InitialColor"))
+    else if (Editor_Is(key, "InitialColor"))
     {
         color = ParseColor(value);
     }
@@ -182,7 +177,7 @@ void ScreenColorPicker::OnScreenMessage(const char* key, const char* value)
 
 void ScreenColorPicker::OnScreenObjectMessage(const char* key, void* object)
 {
-    if (!Is(key, "OpenColorPicker") || object == nullptr)
+    if (!Editor_Is(key, "OpenColorPicker") || object == nullptr)
     {
         return;
     }

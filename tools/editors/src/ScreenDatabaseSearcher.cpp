@@ -15,11 +15,6 @@
 
 namespace
 {
-bool Is(const char* a, const char* b)
-{
-    return a != nullptr && strcmp(a, b) == 0;
-}
-
 bool Contains(const char* text, const char* filter)
 {
     return text != nullptr && strstr(text, filter) != nullptr;
@@ -118,20 +113,8 @@ void ScreenDatabaseSearcher::RefreshList()
 
 void ScreenDatabaseSearcher::Update(float)
 {
-    UIComp* filterBox = uiSet != nullptr ? GetComp("Filter") : nullptr;
-    if (filterBox == nullptr)
+    if (Editor_UpdateFilterFromBox(uiSet != nullptr ? GetComp("Filter") : nullptr, filter))
     {
-        return;
-    }
-    String typed = ScreenManager::GetCompText(filterBox);
-    String text = Editor_RemoveSpaces(typed.CStr());
-    if (!typed.Equals(text.CStr()))
-    {
-        ScreenManager::SetCompText(filterBox, "%s", text.CStr());
-    }
-    if (!text.Equals(filter.CStr()))
-    {
-        filter = text;
         RefreshList();
     }
 }
@@ -177,11 +160,11 @@ void ScreenDatabaseSearcher::LoadAllDatabases()
 bool ScreenDatabaseSearcher::OnClick(UIComp* comp)
 {
     const char* name = comp != nullptr ? comp->name.CStr() : nullptr;
-    if (Is(name, "Back") || Is(name, "fader"))
+    if (Editor_Is(name, "Back") || Editor_Is(name, "fader"))
     {
         GetScreenManager().PopScreen(this, true);
     }
-    else if (Is(name, "Help"))
+    else if (Editor_Is(name, "Help"))
     {
         GetEmberlineCore().ShowPopup("About Database Searcher",
                                      "A tool which can be used to find references to strings in databases. "
@@ -189,7 +172,7 @@ bool ScreenDatabaseSearcher::OnClick(UIComp* comp)
                                      "match any comments.",
                                      nullptr, nullptr, nullptr);
     }
-    else if (Is(name, "OpenInTextEditor"))
+    else if (Editor_Is(name, "OpenInTextEditor"))
     {
         UICompListbox* list = uiSet != nullptr ? GetComp<UICompListbox>("DatabaseList") : nullptr;
         UIListboxLine* line = list != nullptr ? list->GetSelectedLine() : nullptr;
@@ -200,7 +183,7 @@ bool ScreenDatabaseSearcher::OnClick(UIComp* comp)
             CV_Core_CallExtension("OpenURL", native);
         }
     }
-    else if (Is(name, "LoadAllDatabases"))
+    else if (Editor_Is(name, "LoadAllDatabases"))
     {
         LoadAllDatabases();
     }

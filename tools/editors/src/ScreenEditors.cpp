@@ -14,11 +14,6 @@
 
 namespace
 {
-bool Is(const char* a, const char* b)
-{
-    return a != nullptr && strcmp(a, b) == 0;
-}
-
 void SendToStageEditor(const char* key)
 {
     Screen* editor = Screen::FindScreen("StageEditor");
@@ -66,7 +61,7 @@ void ScreenEditors::OpenStageEditorOnFile(const char* fileName)
     for (int i = 0; i < core.GetListenerCount(); ++i)
     {
         EmberlineListener* listener = core.GetListener(i);
-        if (listener != nullptr && Is(listener->GetName(), "Qrv"))
+        if (listener != nullptr && Editor_Is(listener->GetName(), "Qrv"))
         {
             core.SetActiveListener("Qrv");
             break;
@@ -93,45 +88,45 @@ bool ScreenEditors::OnClick(UIComp* comp)
     const char* name = comp->name.CStr();
     ScreenManager& manager = GetScreenManager();
     EmberlineCore& core = GetEmberlineCore();
-    if (Is(name, "ActorTypeEditor"))
+    if (Editor_Is(name, "ActorTypeEditor"))
     {
         core.SetActiveListener("MyEBGame");
         manager.PushScreenByName("ActorTypeEditor", 0);
     }
-    else if (Is(name, "ParticleEffectEditor"))
+    else if (Editor_Is(name, "ParticleEffectEditor"))
     {
         core.SetActiveListener("MyEBGame");
         manager.PushScreenByName("ParticleEffectEditor", 0);
     }
-    else if (Is(name, "ModelViewer"))
+    else if (Editor_Is(name, "ModelViewer"))
     {
         manager.PushScreenByName("ModelViewer", 0);
     }
-    else if (Is(name, "EngineSettings"))
+    else if (Editor_Is(name, "EngineSettings"))
     {
         manager.PushScreenByName("EngineSettings", 0);
     }
-    else if (Is(name, "Mods"))
+    else if (Editor_Is(name, "Mods"))
     {
         manager.PopScreen(this, true);
         manager.PushScreenByName("Mods", 0);
     }
-    else if (Is(name, "OpenMyDocuments"))
+    else if (Editor_Is(name, "OpenMyDocuments"))
     {
         CV_File_CreateDirectory("docs://Emberline Mods");
         const char* native = CV_Core_CallExtension("GetNativeOSPath", "docs://Emberline Mods");
         // No extension of this platform gives the native path; "OpenURL" then does nothing.
         CV_Core_CallExtension("OpenURL", native);
     }
-    else if (Is(name, "StageEditor"))
+    else if (Editor_Is(name, "StageEditor"))
     {
         OpenStageEditorOnNewStage();
     }
-    else if (Is(name, "OpenStageInStageEditor"))
+    else if (Editor_Is(name, "OpenStageInStageEditor"))
     {
         core.OpenFilePicker("OpenStage", "stages", "*.xml", true, false);
     }
-    else if (Is(name, "Back"))
+    else if (Editor_Is(name, "Back"))
     {
         manager.PopScreen(this, true);
     }
@@ -144,7 +139,7 @@ bool ScreenEditors::OnClick(UIComp* comp)
 
 void ScreenEditors::OnScreenMessage(const char* key, const char* value)
 {
-    if (Is(key, "OpenStage") && value != nullptr && value[0] != 0)
+    if (Editor_Is(key, "OpenStage") && value != nullptr && value[0] != 0)
     {
         OpenStageEditorOnFile(value);
     }
@@ -251,15 +246,15 @@ void ScreenEditorPopup::OnLeave()
 
 void ScreenEditorPopup::OnScreenMessage(const char* key, const char* value)
 {
-    if (Is(key, "Buttons"))
+    if (Editor_Is(key, "Buttons"))
     {
         buttons.Assign(value);
     }
-    else if (Is(key, "ReplyScreen"))
+    else if (Editor_Is(key, "ReplyScreen"))
     {
         replyScreen = Screen::FindScreen(value);
     }
-    else if (Is(key, "ReplyKey"))
+    else if (Editor_Is(key, "ReplyKey"))
     {
         replyKey.Assign(value);
     }

@@ -13,11 +13,6 @@
 
 namespace
 {
-bool Is(const char* a, const char* b)
-{
-    return a != nullptr && strcmp(a, b) == 0;
-}
-
 const char kPrefix[] = "BOOLEAN_";
 } // namespace
 
@@ -148,11 +143,11 @@ bool ScreenEngineSettings::OnClick(UIComp* comp)
     WriteBack();
     const char* name = comp != nullptr ? comp->name.CStr() : nullptr;
     EmberlineCore& core = GetEmberlineCore();
-    if (Is(name, "Back"))
+    if (Editor_Is(name, "Back"))
     {
         GetScreenManager().PopScreen(this, true);
     }
-    else if (Is(name, "ReloadShaders"))
+    else if (Editor_Is(name, "ReloadShaders"))
     {
         ShaderEffectManager* shaders = ShaderEffectManager::Get();
         if (shaders != nullptr)
@@ -165,7 +160,7 @@ bool ScreenEngineSettings::OnClick(UIComp* comp)
         core.SetQualityLevel(name + strlen("Detail_"));
         ShowValues();
     }
-    else if (Is(name, "ReloadEffects"))
+    else if (Editor_Is(name, "ReloadEffects"))
     {
         ParticleEffectManager* effects = ParticleEffectManager::GetInstance();
         if (effects != nullptr)
@@ -173,7 +168,7 @@ bool ScreenEngineSettings::OnClick(UIComp* comp)
             effects->ReloadEffects();
         }
     }
-    else if (Is(name, "LoadAndSaveAllActorTypes"))
+    else if (Editor_Is(name, "LoadAndSaveAllActorTypes"))
     {
         core.LoadAndSaveAllActorTypes();
     }

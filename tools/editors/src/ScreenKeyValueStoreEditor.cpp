@@ -23,11 +23,6 @@ int32_t ScreenKeyValueStoreEditor::newKeyCounter = 0;
 
 namespace
 {
-bool Is(const char* a, const char* b)
-{
-    return a != nullptr && strcmp(a, b) == 0;
-}
-
 String RowName(int index, const char* suffix)
 {
     return suffix != nullptr ? String::Format("value_%d_%s", index, suffix)
@@ -102,12 +97,12 @@ bool ScreenKeyValueStoreEditorSub::Preload()
 
 void ScreenKeyValueStoreEditor::OnScreenObjectMessage(const char* key, void* object)
 {
-    if (Is(key, "KeyValueStore"))
+    if (Editor_Is(key, "KeyValueStore"))
     {
         store = static_cast<KeyValueStore*>(object);
         stageObject = nullptr;
     }
-    else if (Is(key, "StageObject"))
+    else if (Editor_Is(key, "StageObject"))
     {
         stageObject = static_cast<StageObject*>(object);
         store = stageObject != nullptr ? &stageObject->keyValues : nullptr;
@@ -352,7 +347,7 @@ void ScreenKeyValueStoreEditor::RowAction(int index, const char* action)
         return;
     }
     KeyValue* value = store->GetKeyValueByIndex(index);
-    if (Is(action, "delete"))
+    if (Editor_Is(action, "delete"))
     {
         if (value == pendingReference)
         {
@@ -370,7 +365,7 @@ void ScreenKeyValueStoreEditor::RowAction(int index, const char* action)
         return;
     }
     Commit();
-    if (!Is(action, "value"))
+    if (!Editor_Is(action, "value"))
     {
         return;
     }
@@ -455,7 +450,7 @@ bool ScreenKeyValueStoreEditor::OnClick(UIComp* comp)
         }
         return true;
     }
-    if (Is(name, "Back") || Is(name, "fader"))
+    if (Editor_Is(name, "Back") || Editor_Is(name, "fader"))
     {
         Commit();
         manager.PopScreen(this, true);
@@ -493,7 +488,7 @@ void ScreenKeyValueStoreEditor::OnFocusLost(PointerState*, UIComp* comp)
 
 void ScreenKeyValueStoreEditor::OnScreenMessage(const char* key, const char* value)
 {
-    if (Is(key, "SelectStageObjectReference"))
+    if (Editor_Is(key, "SelectStageObjectReference"))
     {
         if (pendingReference == nullptr)
         {
@@ -505,7 +500,7 @@ void ScreenKeyValueStoreEditor::OnScreenMessage(const char* key, const char* val
         static_cast<KeyValueStageObjectReference*>(pendingReference)->SetStageObject(object);
         RebuildRows();
     }
-    else if (Is(key, "SetKeyValuePosition") || Is(key, "EditKeyValuePath"))
+    else if (Editor_Is(key, "SetKeyValuePosition") || Editor_Is(key, "EditKeyValuePath"))
     {
         if (pendingPositionOrPath == nullptr)
         {
@@ -514,7 +509,7 @@ void ScreenKeyValueStoreEditor::OnScreenMessage(const char* key, const char* val
         pendingPositionOrPath->SetValueFromString(value != nullptr ? value : "");
         RebuildRows();
     }
-    else if (Is(key, "SelectedValue"))
+    else if (Editor_Is(key, "SelectedValue"))
     {
         if (pendingFile == nullptr)
         {

@@ -22,11 +22,6 @@ const char* const kPresetFile = "editor/preset_curves.xml";
 const char* const kPresetSavePath = "res://data/editor/preset_curves.xml";
 const float kOrange[3] = {1.0f, 0.5647059f, 0.0f};
 
-bool Is(const char* a, const char* b)
-{
-    return a != nullptr && strcmp(a, b) == 0;
-}
-
 float Clamp01(float value)
 {
     return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
@@ -317,20 +312,9 @@ void ScreenEditorFloatCurveEditor::OnLeave()
 
 void ScreenEditorFloatCurveEditor::Update(float dt)
 {
-    UIComp* filterBox = uiSet != nullptr ? GetComp("Filter") : nullptr;
-    if (filterBox != nullptr)
+    if (Editor_UpdateFilterFromBox(uiSet != nullptr ? GetComp("Filter") : nullptr, filter))
     {
-        String typed = ScreenManager::GetCompText(filterBox);
-        String text = Editor_RemoveSpaces(typed.CStr());
-        if (!typed.Equals(text.CStr()))
-        {
-            ScreenManager::SetCompText(filterBox, "%s", text.CStr());
-        }
-        if (!text.Equals(filter.CStr()))
-        {
-            filter = text;
-            FillList();
-        }
+        FillList();
     }
     if (limited)
     {
@@ -608,26 +592,26 @@ void ScreenEditorFloatCurveEditor::DragTo(float x, float y)
 bool ScreenEditorFloatCurveEditor::OnClick(UIComp* comp)
 {
     const char* name = comp != nullptr ? comp->name.CStr() : nullptr;
-    if (Is(name, "Select"))
+    if (Editor_Is(name, "Select"))
     {
         Select();
     }
-    else if (Is(name, "Cancel") || Is(name, "fader"))
+    else if (Editor_Is(name, "Cancel") || Editor_Is(name, "fader"))
     {
         Cancel();
     }
-    else if (Is(name, "save"))
+    else if (Editor_Is(name, "save"))
     {
         SavePreset();
     }
-    else if (Is(name, "minus"))
+    else if (Editor_Is(name, "minus"))
     {
         if (multiplier > 1.0f)
         {
             multiplier -= 1.0f;
         }
     }
-    else if (Is(name, "plus"))
+    else if (Editor_Is(name, "plus"))
     {
         multiplier += 1.0f;
     }
