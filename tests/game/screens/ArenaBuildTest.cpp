@@ -297,7 +297,7 @@ TEST_F(ArenaBuildTest, TheSmallerArenasAreWrittenByTheStageWriter)
         {
             ActorType* type = ActorTypeRegistry::Global().GetActorType(placed.type, true);
             ASSERT_NE(type, nullptr) << placed.type;
-            ASSERT_NE(stage.CreateActor(type, Vector3((float)placed.x, (float)placed.y, 0.0f), true, 0.0f), nullptr);
+            ASSERT_NE(stage.CreateActor(type, Vector3{(float)placed.x, (float)placed.y, 0.0f}, true, 0.0f), nullptr);
             ++made;
         }
         EXPECT_EQ(stage.GetNumberOfActors(), made);
@@ -305,7 +305,7 @@ TEST_F(ArenaBuildTest, TheSmallerArenasAreWrittenByTheStageWriter)
         const float cy = plan.height * kCellSize / 2.0f;
         for (const PlacedMarker& m : plan.markers)
         {
-            StageObject* marker = stage.CreateMarker(Vector3((float)m.x, (float)m.y, 0.0f), 60.0f);
+            StageObject* marker = stage.CreateMarker(Vector3{(float)m.x, (float)m.y, 0.0f}, 60.0f);
             ASSERT_NE(marker, nullptr);
             marker->SetName(m.name);
             // Spawners face the middle of the arena.

@@ -208,7 +208,7 @@ TEST_F(ContentBuildTest, TheFirstArenaIsWrittenByTheStageWriter)
     }
     for (const ArenaMarker& m : kArenaMarkers)
     {
-        StageObject* marker = stage.CreateMarker(Vector3((float)m.x, (float)m.y, 0.0f), 60.0f);
+        StageObject* marker = stage.CreateMarker(Vector3{(float)m.x, (float)m.y, 0.0f}, 60.0f);
         ASSERT_NE(marker, nullptr);
         marker->SetName(m.name);
         marker->transform.SetAngle(m.angle);

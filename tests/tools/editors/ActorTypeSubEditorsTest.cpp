@@ -258,7 +258,7 @@ TEST_F(SubEditorsTest, SlicingAModelAndTheConvexHullOfAnOutline)
     UIComp* sliceZ = Add(screen, "MESH_edge_list_slice_generation_z", UICOMP_EDITBOX);
     ActorType* crate = Load("actors/test/crate.xml");
     screen.OnScreenMessage("SetActorType", "actors/test/crate.xml");
-    Model* box = MakeBoxModel(Vector3(-10, -20, -60), Vector3(10, 20, 0));
+    Model* box = MakeBoxModel(Vector3{-10, -20, -60}, Vector3{10, 20, 0});
     crate->model = box;
 
     // A sphere: slicing does nothing at all.

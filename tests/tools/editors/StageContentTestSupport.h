@@ -83,7 +83,7 @@ class StageContentFixture : public contenttest::ContentFixture
         } markers[] = {{"player_1", 60, 60}, {"spawn_enemies", far, 60}, {"spawn_enemies", far, far}};
         for (const auto& m : markers)
         {
-            StageObject* marker = stage.CreateMarker(Vector3(m.x, m.y, 0.0f), 60.0f);
+            StageObject* marker = stage.CreateMarker(Vector3{m.x, m.y, 0.0f}, 60.0f);
             ASSERT_NE(marker, nullptr);
             marker->SetName(m.name);
         }

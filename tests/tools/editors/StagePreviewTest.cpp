@@ -111,7 +111,7 @@ TEST_F(StagePreviewTest, TheCameraStartsFromTheActorAndSurvivesOnlyTheSameType)
     EXPECT_FLOAT_EQ(preview.distance, preview.actor->bounds.radius * 1.8f + 150.0f);
     preview.yaw = 1.0f;
     preview.pitch = 0.3f;
-    preview.pan = Vector3(5, 6, 7);
+    preview.pan = Vector3{5, 6, 7};
     preview.target_distance = 400.0f;
     preview.ShowActorType(spider);
     EXPECT_FLOAT_EQ(preview.yaw, 1.0f);

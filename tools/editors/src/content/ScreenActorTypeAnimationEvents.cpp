@@ -43,16 +43,16 @@ UICompSlider* Slider(Screen* screen)
 // Row-major, translation in the fourth column.
 Vector3 TransformPoint(const Matrix4& m, const Vector3& v)
 {
-    return Vector3(m.At(0, 0) * v.x + m.At(0, 1) * v.y + m.At(0, 2) * v.z + m.At(0, 3),
+    return Vector3{m.At(0, 0) * v.x + m.At(0, 1) * v.y + m.At(0, 2) * v.z + m.At(0, 3),
                    m.At(1, 0) * v.x + m.At(1, 1) * v.y + m.At(1, 2) * v.z + m.At(1, 3),
-                   m.At(2, 0) * v.x + m.At(2, 1) * v.y + m.At(2, 2) * v.z + m.At(2, 3));
+                   m.At(2, 0) * v.x + m.At(2, 1) * v.y + m.At(2, 2) * v.z + m.At(2, 3)};
 }
 
 Vector3 TransformDirection(const Matrix4& m, const Vector3& v)
 {
-    return Vector3(m.At(0, 0) * v.x + m.At(0, 1) * v.y + m.At(0, 2) * v.z,
+    return Vector3{m.At(0, 0) * v.x + m.At(0, 1) * v.y + m.At(0, 2) * v.z,
                    m.At(1, 0) * v.x + m.At(1, 1) * v.y + m.At(1, 2) * v.z,
-                   m.At(2, 0) * v.x + m.At(2, 1) * v.y + m.At(2, 2) * v.z);
+                   m.At(2, 0) * v.x + m.At(2, 1) * v.y + m.At(2, 2) * v.z};
 }
 
 Matrix4 RotationZ(float c)
@@ -687,7 +687,7 @@ void ScreenActorTypeAnimationEvents::DrawEffectSpawnMarker()
         p = TransformPoint(frame, e->spawnEffectOffset);
         if (e->boneId.IsEmpty())
         {
-            d = TransformDirection(live->transform.worldMatrix, Vector3(1.0f, 0.0f, 0.0f));
+            d = TransformDirection(live->transform.worldMatrix, Vector3{1.0f, 0.0f, 0.0f});
         }
         else
         {
@@ -697,7 +697,7 @@ void ScreenActorTypeAnimationEvents::DrawEffectSpawnMarker()
                 frame = Matrix4();
                 angle += live->transform.GetWorldAngle();
             }
-            d = TransformDirection(frame * RotationZ(angle), Vector3(1.0f, 0.0f, 0.0f));
+            d = TransformDirection(frame * RotationZ(angle), Vector3{1.0f, 0.0f, 0.0f});
         }
     }
     CV_Graphics_SetDepth(&p.z);

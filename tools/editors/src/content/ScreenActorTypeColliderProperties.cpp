@@ -163,7 +163,7 @@ void ScreenActorTypeColliderProperties::GenerateBySlicing()
     else if (actor_type->initialBitmapA != nullptr)
     {
         cv_bitmap_t* bitmap = actor_type->initialBitmapA;
-        c.InitBox(Vector3(), Vector3((float)bitmap->width, (float)bitmap->height, 1.0f));
+        c.InitBox(Vector3(), Vector3{(float)bitmap->width, (float)bitmap->height, 1.0f});
     }
     Refresh();
 }

@@ -52,7 +52,7 @@ void ForgetPreviewStage(const Stage* stage)
 // The centre of the stage's area at ground level; cells times cell size halved by integer division.
 Vector3 StageCentre(const Stage* stage)
 {
-    return Vector3((float)(stage->GetWorldWidth() / 2), (float)(stage->GetWorldHeight() / 2), 0.0f);
+    return Vector3{(float)(stage->GetWorldWidth() / 2), (float)(stage->GetWorldHeight() / 2), 0.0f};
 }
 
 float Length(const Vector3& v)
@@ -62,7 +62,7 @@ float Length(const Vector3& v)
 
 Vector3 Cross(const Vector3& a, const Vector3& b)
 {
-    return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 // The preview stage's update must see its own AI switch; an undeclared setting is left alone.
@@ -311,7 +311,7 @@ void StagePreview::PlaceCamera()
     Vector3 eye(t.x + distance * cosf(yaw) + pan.x, t.y + distance * sinf(yaw) + pan.y,
                 t.z + distance * (-0.3f - 4.0f * pitch) + pan.z);
     Vector3 look(t.x + pan.x, t.y + pan.y, t.z + pan.z);
-    camera->LookAt(eye, look, Vector3(0.0f, 0.0f, -1.0f));
+    camera->LookAt(eye, look, Vector3{0.0f, 0.0f, -1.0f});
     stage->SetObjectPosition(camera, eye);
 }
 
@@ -507,13 +507,13 @@ void StagePreview::HandleInput(const cv_event_t* event)
                 {
                     Vector3 p = live->transform.position;
                     SetCurrentStage(stage);
-                    stage->SetObjectPosition(live, Vector3(p.x - m.x, p.y - m.y, p.z - m.z));
+                    stage->SetObjectPosition(live, Vector3{p.x - m.x, p.y - m.y, p.z - m.z});
                     SetCurrentStage(GetHomeStage());
                 }
             }
             else
             {
-                pan = Vector3(pan.x + m.x, pan.y + m.y, pan.z + m.z);
+                pan = Vector3{pan.x + m.x, pan.y + m.y, pan.z + m.z};
             }
         }
         break;

@@ -35,10 +35,10 @@ Vector3 StageCentre(const Stage* stage)
 {
     if (stage == nullptr)
     {
-        return Vector3(0.0f, 0.0f, -60.0f);
+        return Vector3{0.0f, 0.0f, -60.0f};
     }
     const int cells = stage->GetCellSize();
-    return Vector3((float)(stage->GetWidth() * cells / 2), (float)(stage->GetHeight() * cells / 2), -60.0f);
+    return Vector3{(float)(stage->GetWidth() * cells / 2), (float)(stage->GetHeight() * cells / 2), -60.0f};
 }
 
 // Positional sounds of the preview stage are heard from the spawn point; other stages keep the camera rule.
@@ -135,7 +135,7 @@ bool ScreenParticleEffectEditor::Preload()
     {
         spare_component = new ParticleEffectComponent();
     }
-    spawn_position = Vector3(0.0f, 0.0f, -120.0f);
+    spawn_position = Vector3{0.0f, 0.0f, -120.0f};
     preview.paused = false;
     saved_listener.Clear();
     return true;
