@@ -679,7 +679,7 @@ void ScreenActorTypeAnimationEvents::DrawEffectSpawnMarker()
     Editor_ResetDrawState();
     const ActorTypeAnimationEvent* e = selected_event;
     SOActor* live = preview.GetLiveActor();
-    Vector3 p, d(1.0f, 0.0f, 0.0f);
+    Vector3 p, d{1.0f, 0.0f, 0.0f};
     if (live != nullptr)
     {
         Matrix4 frame =
@@ -703,7 +703,7 @@ void ScreenActorTypeAnimationEvents::DrawEffectSpawnMarker()
     CV_Graphics_SetDepth(&p.z);
     float x = p.x - 1.5f, y = p.y - 1.5f, size = 3.0f;
     CV_Graphics_DrawRect(&x, &y, &size, &size);
-    Vector3 end(p.x + 16.0f * d.x, p.y + 16.0f * d.y, p.z + 16.0f * d.z);
+    Vector3 end{p.x + 16.0f * d.x, p.y + 16.0f * d.y, p.z + 16.0f * d.z};
     cv_vertex_2d_t line[2] = {{p.x, p.y, p.z, 0xffffffffu, 0.0f, 0.0f},
                               {end.x, end.y, end.z, 0xffffffffu, 0.0f, 0.0f}};
     CV_Graphics_DrawLineVertices(line);

@@ -308,9 +308,9 @@ void StagePreview::PlaceCamera()
         return;
     }
     Vector3 t = GetTargetPoint();
-    Vector3 eye(t.x + distance * cosf(yaw) + pan.x, t.y + distance * sinf(yaw) + pan.y,
-                t.z + distance * (-0.3f - 4.0f * pitch) + pan.z);
-    Vector3 look(t.x + pan.x, t.y + pan.y, t.z + pan.z);
+    Vector3 eye{t.x + distance * cosf(yaw) + pan.x, t.y + distance * sinf(yaw) + pan.y,
+                t.z + distance * (-0.3f - 4.0f * pitch) + pan.z};
+    Vector3 look{t.x + pan.x, t.y + pan.y, t.z + pan.z};
     camera->LookAt(eye, look, Vector3{0.0f, 0.0f, -1.0f});
     stage->SetObjectPosition(camera, eye);
 }
@@ -332,7 +332,7 @@ void StagePreview::Render(Stage* target, int width, int height, float alpha, flo
             {
                 to.z = -60.0f;
             }
-            Vector3 d(to.x - from.x, to.y - from.y, to.z - from.z);
+            Vector3 d{to.x - from.x, to.y - from.y, to.z - from.z};
             float aspect = height > 0 ? (float)width / (float)height : 1.0f;
             camera->SetPerspective(40.0f, Length(d) + 800.0f, 0.5235988f, aspect);
             if (color_target != nullptr)
@@ -499,7 +499,7 @@ void StagePreview::HandleInput(const cv_event_t* event)
             Vector3 u = Cross(r, f);
             float a = -0.7f * distance * dx / w;
             float b = 0.7f * distance * dy / w;
-            Vector3 m(r.x * a + u.x * b, r.y * a + u.y * b, r.z * a + u.z * b);
+            Vector3 m{r.x * a + u.x * b, r.y * a + u.y * b, r.z * a + u.z * b};
             if (CV_Core_GetKeyState(16) != 0)
             {
                 SOActor* live = GetLiveActor();
