@@ -55,3 +55,16 @@ function(cv_add_fuzzer name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
+
+# Every .cpp of the calling folder is one fuzz target named after it, linked to the given library
+# (skipped while that library is not part of the build).
+function(cv_add_fuzz_folder lib)
+  if(NOT TARGET ${lib})
+    return()
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(s ${srcs})
+    get_filename_component(n ${s} NAME_WE)
+    cv_add_fuzzer(fuzz_${n} SOURCES ${s} DEPS ${lib})
+  endforeach()
+endfunction()
