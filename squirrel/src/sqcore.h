@@ -25,16 +25,11 @@ void* SQAllocSmall(size_t size);
 void SQFreeSmall(void* p, size_t size);
 // asks for huge pages under the 2 MB stretches of a large block
 void SQAdviseHuge(void* p, size_t size);
-
-template <class T> struct SQSmallAllocator
-{
-    using value_type = T;
-    SQSmallAllocator() = default;
-    template <class U> SQSmallAllocator(const SQSmallAllocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(SQAllocSmall(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) { SQFreeSmall(p, n * sizeof(T)); }
-    template <class U> bool operator==(const SQSmallAllocator<U>&) const { return true; }
-};
+// Blocks of any size, for the big arrays of tables and the string table: freed with the size they were
+// allocated (or last reallocated) with; reallocation moves the bytes, not the objects.
+void* SQAllocLarge(size_t size);
+void* SQReallocLarge(void* p, size_t oldsize, size_t newsize);
+void SQFreeLarge(void* p, size_t size);
 
 // ---------------------------------------------------------------------------------------------
 // Reference counting
@@ -362,8 +357,67 @@ struct SQTable : public SQDelegable
         int32_t idx; // entry index; -1 empty, -2 deleted
         uint32_t hash;
     };
-    std::vector<Entry, SQSmallAllocator<Entry>> _entries; // deleted entries have a null key
-    Slot* _index = nullptr;                               // open addressing from four entries on
+    // Entries in insertion order. Nothing points into the list, so growing it moves its bytes: a large
+    // list is remapped rather than copied, and the old and new copies never exist side by side.
+    class EntryList
+    {
+      public:
+        EntryList() = default;
+        EntryList(const EntryList&) = delete;
+        EntryList& operator=(const EntryList&) = delete;
+        ~EntryList()
+        {
+            clear();
+            SQFreeLarge(_p, _cap * sizeof(Entry));
+        }
+        size_t size() const { return _n; }
+        Entry* data() const { return _p; }
+        Entry* begin() const { return _p; }
+        Entry* end() const { return _p + _n; }
+        Entry& operator[](size_t i) const { return _p[i]; }
+        void reserve(size_t n)
+        {
+            if (n > _cap)
+                Grow(n);
+        }
+        void push_back(Entry&& e)
+        {
+            if (_n == _cap)
+                Grow(_cap ? _cap * 2 : 1);
+            new (&_p[_n]) Entry(std::move(e));
+            _n++;
+        }
+        void pop_back() { _p[--_n].~Entry(); }
+        void resize(size_t n) // shrinks only
+        {
+            const size_t old = _n;
+            _n = n;
+            for (size_t i = n; i < old; i++)
+                _p[i].~Entry();
+        }
+        void clear() { resize(0); }
+        void swap(EntryList& o)
+        {
+            std::swap(_p, o._p);
+            std::swap(_n, o._n);
+            std::swap(_cap, o._cap);
+        }
+
+      private:
+        void Grow(size_t cap)
+        {
+            void* np = SQReallocLarge(_p, _cap * sizeof(Entry), cap * sizeof(Entry));
+            if (!np)
+                throw std::bad_alloc();
+            _p = static_cast<Entry*>(np);
+            _cap = cap;
+        }
+        Entry* _p = nullptr;
+        size_t _n = 0;
+        size_t _cap = 0;
+    };
+    EntryList _entries;     // deleted entries have a null key
+    Slot* _index = nullptr; // open addressing from four entries on
     SQInteger _indexsize = 0;
     SQInteger _count = 0;
     SQInteger _deleted = 0;

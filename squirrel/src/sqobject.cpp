@@ -347,6 +347,154 @@ void SQFreeSmall(void* p, size_t)
 #endif
 
 // ---------------------------------------------------------------------------------------------
+// Large blocks: table entry lists and indexes, the string table
+
+#if SQ_SMALL_CACHE
+namespace
+{
+
+// From 2 MB on a block is a mapping of its own, aligned to 2 MB so that every stretch can be a huge page
+// (malloc's mappings start 16 bytes past a page, which leaves the first and last stretch on 4 KB pages).
+// Fresh pages are slow to fault in, so a few freed mappings are kept for the next block of their length,
+// and a growing block is remapped rather than copied.
+constexpr size_t kHugeLen = (size_t)2 << 20;
+constexpr int kKeptMaps = 8;
+constexpr size_t kKeptBytes = (size_t)64 << 20;
+
+struct KeptMaps
+{
+    std::mutex lock;
+    void* p[kKeptMaps] = {};
+    size_t len[kKeptMaps] = {};
+    size_t bytes = 0;
+};
+constinit KeptMaps g_kept;
+
+inline size_t MapLen(size_t size)
+{
+    return (size + kHugeLen - 1) & ~(kHugeLen - 1);
+}
+
+// an aligned stretch of len bytes of address space, inaccessible (prot none) or ready to use
+void* ReserveAligned(size_t len, int prot)
+{
+    void* m = mmap(nullptr, len + kHugeLen, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (m == MAP_FAILED)
+        return nullptr;
+    const uintptr_t b = ((uintptr_t)m + kHugeLen - 1) & ~(uintptr_t)(kHugeLen - 1);
+    if (b > (uintptr_t)m)
+        munmap(m, b - (uintptr_t)m);
+    const uintptr_t e = (uintptr_t)m + len + kHugeLen;
+    if (e > b + len)
+        munmap((void*)(b + len), e - (b + len));
+    return (void*)b;
+}
+
+void* MapLarge(size_t len)
+{
+    {
+        std::lock_guard<std::mutex> g(g_kept.lock);
+        for (int i = 0; i < kKeptMaps; i++)
+            if (g_kept.p[i] && g_kept.len[i] == len)
+            {
+                void* p = g_kept.p[i];
+                g_kept.p[i] = nullptr;
+                g_kept.bytes -= len;
+                return p;
+            }
+    }
+    void* p = ReserveAligned(len, PROT_READ | PROT_WRITE);
+    if (p)
+        madvise(p, len, MADV_HUGEPAGE);
+    return p;
+}
+
+void UnmapLarge(void* p, size_t len)
+{
+    {
+        std::lock_guard<std::mutex> g(g_kept.lock);
+        if (g_kept.bytes + len <= kKeptBytes)
+            for (int i = 0; i < kKeptMaps; i++)
+                if (!g_kept.p[i])
+                {
+                    g_kept.p[i] = p;
+                    g_kept.len[i] = len;
+                    g_kept.bytes += len;
+                    return;
+                }
+    }
+    munmap(p, len);
+}
+
+} // namespace
+
+void* SQAllocLarge(size_t size)
+{
+    if (size < kHugeLen)
+        return SQAllocSmall(size);
+    if (void* p = MapLarge(MapLen(size)))
+        return p;
+    return nullptr;
+}
+
+void SQFreeLarge(void* p, size_t size)
+{
+    if (!p)
+        return;
+    if (size < kHugeLen)
+        SQFreeSmall(p, size);
+    else
+        UnmapLarge(p, MapLen(size));
+}
+
+void* SQReallocLarge(void* p, size_t oldsize, size_t newsize)
+{
+    if (!p)
+        return SQAllocLarge(newsize);
+    if (oldsize >= kHugeLen && newsize >= kHugeLen)
+    {
+        const size_t oldlen = MapLen(oldsize), newlen = MapLen(newsize);
+        if (oldlen == newlen)
+            return p;
+        // moved whole into an aligned range, so its huge pages stay huge
+        if (void* dest = ReserveAligned(newlen, PROT_NONE))
+        {
+            void* r = mremap(p, oldlen, newlen, MREMAP_MAYMOVE | MREMAP_FIXED, dest);
+            if (r != MAP_FAILED)
+            {
+                madvise(r, newlen, MADV_HUGEPAGE);
+                return r;
+            }
+            munmap(dest, newlen);
+        }
+    }
+    else if (oldsize > kMediumLimit && oldsize < kHugeLen && newsize > kMediumLimit && newsize < kHugeLen)
+        return realloc(p, newsize); // both from malloc
+    void* n = SQAllocLarge(newsize);
+    if (!n)
+        return nullptr;
+    memcpy(n, p, std::min(oldsize, newsize));
+    SQFreeLarge(p, oldsize);
+    return n;
+}
+#else
+void* SQAllocLarge(size_t size)
+{
+    return malloc(size ? size : 1);
+}
+
+void SQFreeLarge(void* p, size_t)
+{
+    free(p);
+}
+
+void* SQReallocLarge(void* p, size_t, size_t newsize)
+{
+    return realloc(p, newsize ? newsize : 1);
+}
+#endif
+
+// ---------------------------------------------------------------------------------------------
 
 SQRefCounted::~SQRefCounted()
 {
@@ -448,13 +596,15 @@ SQStringTable::~SQStringTable()
         _spare->~SQString();
         SQFreeSmall(_spare, sizeof(SQString) + (size_t)_sparecap);
     }
-    free(_slots);
+    SQFreeLarge(_slots, (size_t)_numofslots * sizeof(Slot));
 }
 
 void SQStringTable::Resize(SQInteger size)
 {
-    Slot* ns = (Slot*)calloc((size_t)size, sizeof(Slot));
-    SQAdviseHuge(ns, (size_t)size * sizeof(Slot));
+    Slot* ns = static_cast<Slot*>(SQAllocLarge((size_t)size * sizeof(Slot)));
+    if (!ns)
+        throw std::bad_alloc();
+    memset(static_cast<void*>(ns), 0, (size_t)size * sizeof(Slot));
     const SQHash mask = (SQHash)size - 1;
     for (SQInteger i = 0; i < _numofslots; i++)
     {
@@ -465,7 +615,7 @@ void SQStringTable::Resize(SQInteger size)
             p = (p + 1) & mask;
         ns[p] = _slots[i];
     }
-    free(_slots);
+    SQFreeLarge(_slots, (size_t)_numofslots * sizeof(Slot));
     _slots = ns;
     _numofslots = size;
 }
@@ -767,7 +917,7 @@ SQTable::~SQTable()
 {
     // most tables are small and have no index
     if (_index)
-        free(_index);
+        SQFreeLarge(_index, (size_t)_indexsize * sizeof(Slot));
 }
 
 void SQTable::ReleaseNow()
@@ -858,8 +1008,9 @@ bool SQTable::Set(const SQObject& key, const SQObject& val)
 
 void SQTable::Rehash(SQInteger newsize, bool fromentries)
 {
-    Slot* ni = (Slot*)malloc(sizeof(Slot) * (size_t)newsize);
-    SQAdviseHuge(ni, sizeof(Slot) * (size_t)newsize);
+    Slot* ni = static_cast<Slot*>(SQAllocLarge(sizeof(Slot) * (size_t)newsize));
+    if (!ni)
+        throw std::bad_alloc();
     for (SQInteger i = 0; i < newsize; i++)
         ni[i] = Slot{-1, 0};
     const SQHash mask = (SQHash)newsize - 1;
@@ -889,7 +1040,7 @@ void SQTable::Rehash(SQInteger newsize, bool fromentries)
             ni[p] = Slot{(int32_t)i, (uint32_t)h};
         }
     }
-    free(_index);
+    SQFreeLarge(_index, (size_t)_indexsize * sizeof(Slot));
     _index = ni;
     _indexsize = newsize;
 }
@@ -988,7 +1139,7 @@ void SQTable::Clear()
     old.swap(_entries);
     _count = 0;
     _deleted = 0;
-    free(_index);
+    SQFreeLarge(_index, (size_t)_indexsize * sizeof(Slot));
     _index = nullptr;
     _indexsize = 0;
 }

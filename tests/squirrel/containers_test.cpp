@@ -87,6 +87,21 @@ TEST(SquirrelContainers, TableKeysSurviveGrowthDeletionAndCompaction)
          "w.a <- 1; w.b <- 2; local c = 0; foreach (k, v in w) c++;\n"
          "print(c + \" \" + w.len() + \" \" + (\"a\" in w) + w.b + (\"x1_0\" in w));",
          "2 2 true2false"},
+        // tables and a string table of several megabytes: grown, cloned, freed, made again, compacted,
+        // cleared
+        {"local t = {};\n"
+         "for (local i = 0; i < 150000; i++) t[\"s\" + i] <- i;\n"
+         "for (local i = 0; i < 150000; i += 2) delete t[\"s\" + i];\n"
+         "local c = clone t; t = null;\n"
+         "local u = {};\n"
+         "for (local i = 0; i < 150000; i++) u[i] <- i;\n"
+         "for (local i = 0; i < 140000; i++) delete u[i];\n"
+         "for (local i = 0; i < 10; i++) u[\"n\" + i] <- i;\n"
+         "local s = 0, first = null; foreach (k, v in u) s += v; foreach (k, v in c) { first = k; break; }\n"
+         "print(c.len() + \" \" + c.s1 + (\"s2\" in c) + first + c[\"s149999\"] + \" \" + u.len() + \" \" + "
+         "s);\n"
+         "u.clear(); u.x <- 1; print(\" \" + u.len() + u.x + (149999 in u));",
+         "75000 1falses1149999 10010 1449995045 11false"},
     };
     RunCases(cases, sizeof(cases) / sizeof(cases[0]));
 }
