@@ -294,6 +294,9 @@ struct SQCollectable : public SQRefCounted
     SQCollectable* _gcprev = nullptr;
     SQSharedState* _sharedstate = nullptr;
     bool _marked = false;
+    // a table whose new keys bump the class epoch: the instance default delegate, whose misses the
+    // member caches remember (sits in padding)
+    bool _epochkeys = false;
     void AddToChain(SQSharedState* ss);
     void RemoveFromChain();
     SQCollectable* _pendingnext = nullptr;

@@ -1076,6 +1076,8 @@ void SQTable::NewSlot(const SQObject& key, const SQObject& val)
         if (_index)
             Rehash(_indexsize, true);
     }
+    if (_epochkeys && _sharedstate)
+        _sharedstate->BumpClassEpoch();
     Entry e;
     e.key = key;
     e.val = val;
@@ -1602,6 +1604,8 @@ bool SQClass::NewSlot(SQSharedState* ss, const SQObjectPtr& key, const SQObjectP
             (mmidx = ss->GetMetaMethodIdxByName(key)) != -1)
         {
             _metamethods[mmidx] = val;
+            // member caches remember that a class had no _get
+            ss->BumpClassEpoch();
         }
         else
         {
@@ -1812,6 +1816,7 @@ void SQSharedState::Init()
     _thread_default_delegate = CreateDefaultDelegate(this, SQ_thread_default_delegate_funcz);
     _class_default_delegate = CreateDefaultDelegate(this, SQ_class_default_delegate_funcz);
     _instance_default_delegate = CreateDefaultDelegate(this, SQ_instance_default_delegate_funcz);
+    _table(_instance_default_delegate)->_epochkeys = true;
     _weakref_default_delegate = CreateDefaultDelegate(this, SQ_weakref_default_delegate_funcz);
 }
 

@@ -2115,12 +2115,24 @@ FastGetInline(SQSharedState* ss, const SQObjectPtr& self, const SQObjectPtr& key
     return FastGet(ss, self, key);
 }
 
-// The tagged member index of key in cls (-1: not a member), remembered for the next lookup through mc.
+// What member caches hold for a name that is not a member: kNotMember, or kRootName when the class has
+// no _get and the instance default delegate lacks the name too, so that a lookup on an instance's this
+// goes straight to the root table (the delegate's new keys and new metamethods bump the class epoch).
+static constexpr SQInteger kNotMember = -1;
+static constexpr SQInteger kRootName = -2;
+
+// The tagged member index of key in cls (or one of the above), remembered for the next lookup through mc.
 static __attribute__((noinline)) SQInteger ResolveMember(SQSharedState* ss, const SQClass* cls,
                                                          const SQObjectPtr& key, SQMemberCache& mc)
 {
     const SQObjectPtr* idx = cls->_members->GetPtrFast(key);
-    const SQInteger r = idx ? _integer(*idx) : -1;
+    SQInteger r = idx ? _integer(*idx) : kNotMember;
+    if (!idx && sqtype(key) == OT_STRING && sqtype(cls->_metamethods[MT_GET]) == OT_NULL)
+    {
+        const SQObjectPtr& ddel = ss->_instance_default_delegate;
+        if (sqtype(ddel) == OT_TABLE && _table(ddel)->_epochkeys && !_table(ddel)->GetPtrFast(key))
+            r = kRootName;
+    }
     if (mc.epoch != ss->_classepoch)
     {
         mc.epoch = ss->_classepoch;
@@ -2143,10 +2155,22 @@ __attribute__((always_inline)) static inline SQInteger CachedMember(SQSharedStat
     return ResolveMember(ss, cls, key, mc);
 }
 
-// FastGetInline for a literal key: members of instances and classes are found through the key's cache.
-__attribute__((always_inline)) static inline const SQObjectPtr*
-FastGetCached(SQSharedState* ss, const SQObjectPtr& self, const SQObjectPtr& key, SQMemberCache& mc)
+// The root table slot of a name looked up on this in the running closure (nullptr: not there).
+static inline const SQObjectPtr* RootSlot(SQVM* v, const SQObjectPtr& key)
 {
+    SQWeakRef* w = _closure(v->ci->_closure)->_root;
+    const SQObject& root = (w && sqtype(w->_obj) != OT_NULL) ? w->_obj : v->_roottable;
+    if (sqtype(root) != OT_TABLE)
+        return nullptr;
+    return _table(root)->GetPtrFast(key);
+}
+
+// FastGetInline for a literal key: members of instances and classes are found through the key's cache,
+// and (onthis) a name an instance and its default delegate lack through the root table.
+__attribute__((always_inline)) static inline const SQObjectPtr*
+FastGetCached(SQVM* v, const SQObjectPtr& self, const SQObjectPtr& key, SQMemberCache& mc, bool onthis)
+{
+    SQSharedState* ss = v->_ss;
     if (sqtype(self) == OT_TABLE)
         return _table(self)->GetPtrFast(key);
     if (sqtype(self) == OT_INSTANCE)
@@ -2155,7 +2179,7 @@ FastGetCached(SQSharedState* ss, const SQObjectPtr& self, const SQObjectPtr& key
         SQClass* cls = inst->_class;
         const SQInteger idx = CachedMember(ss, cls, key, mc);
         if (idx < 0)
-            return nullptr;
+            return idx == kRootName && onthis ? RootSlot(v, key) : nullptr;
         if (idx & MEMBER_TYPE_FIELD)
             return &inst->_values[(size_t)(idx & MEMBER_MAX_COUNT)];
         return &cls->_methods[(size_t)(idx & MEMBER_MAX_COUNT)].val;
@@ -2546,7 +2570,7 @@ exception_restore:
             const SQObjectPtr& o = STK(arg2);
             const SQObjectPtr* hit =
                 _i_.op == _OP_PREPCALLK
-                    ? FastGetCached(_ss, o, key, SQLiteralBlock::Cache(ci->_literals, arg1))
+                    ? FastGetCached(this, o, key, SQLiteralBlock::Cache(ci->_literals, arg1), arg2 == 0)
                     : FastGetInline(_ss, o, key);
             if (!hit)
                 hit = NameFallback(this, o, key, arg2 == 0);
@@ -2566,8 +2590,8 @@ exception_restore:
         case _OP_GETK:
         L_OP_GETK:
         {
-            const SQObjectPtr* hit = FastGetCached(_ss, STK(arg2), ci->_literals[arg1],
-                                                   SQLiteralBlock::Cache(ci->_literals, arg1));
+            const SQObjectPtr* hit = FastGetCached(this, STK(arg2), ci->_literals[arg1],
+                                                   SQLiteralBlock::Cache(ci->_literals, arg1), arg2 == 0);
             if (!hit)
                 hit = NameFallback(this, STK(arg2), ci->_literals[arg1], arg2 == 0);
             if (hit)

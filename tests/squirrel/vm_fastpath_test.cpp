@@ -152,6 +152,13 @@ TEST(SquirrelVmFastPaths, NamesMissingFromThisFallBackInOrder)
          "print(t.f());",
          "delegate"},
         {"v <- \"root\"; local t = { function f() { return v + \",\" + len(); } }; print(t.f());", "root,1"},
+        // a root name read through this again after the class gained a _get, or the root lost the name
+        {"x <- \"root\"; class C { function m() { return x; } } local c = C(); local r = c.m();\n"
+         "C._get <- function(k) { return \"get:\" + k; }; print(r + \",\" + c.m() + \",\" + C().m());",
+         "root,get:x,get:x"},
+        {"x <- 1; class C { function m() { try { return x; } catch (e) { return e; } } } local c = C();\n"
+         "local r = c.m(); delete getroottable().x; r += \",\" + c.m(); x <- 2; print(r + \",\" + c.m());",
+         "1,the index 'x' does not exist,2"},
     };
     for (const auto& c : cases)
     {
@@ -162,6 +169,29 @@ TEST(SquirrelVmFastPaths, NamesMissingFromThisFallBackInOrder)
     Host host;
     EXPECT_FALSE(host.Run("class C { function m() { return nowhere; } } C().m();"));
     EXPECT_EQ(host.LastError(), "the index 'nowhere' does not exist");
+}
+
+TEST(SquirrelVmFastPaths, RootNamesFollowTheInstanceDefaultDelegate)
+{
+    // a name read through this from the root table, then given to every instance by the host
+    Host host;
+    ASSERT_TRUE(host.Run("extra <- function() { return \"root\"; };\n"
+                         "class C { function m() { return extra(); } } c <- C(); print(c.m());"));
+    const SQInteger top = sq_gettop(host.vm);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_getdefaultdelegate(host.vm, OT_INSTANCE)));
+    sq_pushstring(host.vm, "extra", -1);
+    sq_newclosure(
+        host.vm,
+        [](HSQUIRRELVM v) -> SQInteger
+        {
+            sq_pushstring(v, "delegate", -1);
+            return 1;
+        },
+        0);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_newslot(host.vm, -3, SQFalse)));
+    sq_settop(host.vm, top);
+    ASSERT_TRUE(host.Run("print(\",\" + c.m());"));
+    EXPECT_EQ(host.output.out, "root,delegate");
 }
 
 TEST(SquirrelVmFastPaths, RememberedLookupsTailCallsGeneratorsAndThreads)
