@@ -1096,10 +1096,12 @@ void SQTable::NewSlot(const SQObject& key, const SQObject& val)
         return;
     }
     // an index, once made, covers every entry (also when compaction left only a few)
-    if (n * 2 > _indexsize)
+    // at most 5/8 full (deleted slots included): the hashes kept in the slots make probing a run cheap, and
+    // a big table's index stays half the size it would be at 1/2
+    if (n * 8 > _indexsize * 5)
     {
         SQInteger sz = _indexsize;
-        while (sz < n * 3)
+        while (sz * 5 < n * 8)
             sz <<= 1;
         Rehash(sz, false);
     }
