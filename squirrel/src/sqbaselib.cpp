@@ -321,7 +321,7 @@ static SQInteger base_newthread(HSQUIRRELVM v)
     return 1;
 }
 
-static SQInteger base_suspend(HSQUIRRELVM v)
+SQInteger SQ_base_suspend(HSQUIRRELVM v)
 {
     return sq_suspendvm(v);
 }
@@ -377,7 +377,7 @@ static const SQRegFunction base_funcs[] = {{"seterrorhandler", base_seterrorhand
                                            {"error", base_error, 2, nullptr},
                                            {"compilestring", base_compilestring, -2, ".ss"},
                                            {"newthread", base_newthread, 2, ".c"},
-                                           {"suspend", base_suspend, -1, nullptr},
+                                           {"suspend", SQ_base_suspend, -1, nullptr},
                                            {"array", base_array, -2, ".n"},
                                            {"type", base_type, 2, nullptr},
                                            {"callee", base_callee, 0, nullptr},
@@ -1325,7 +1325,7 @@ static SQInteger thread_call(HSQUIRRELVM v)
     return sq_throwerror(v, "wrong parameter");
 }
 
-static SQInteger thread_wakeup(HSQUIRRELVM v)
+SQInteger SQ_thread_wakeup(HSQUIRRELVM v)
 {
     SQObjectPtr o = stack_get(v, 1);
     if (sqtype(o) == OT_THREAD)
@@ -1418,7 +1418,7 @@ static SQInteger thread_getstackinfos(HSQUIRRELVM v)
 }
 
 const SQRegFunction SQ_thread_default_delegate_funcz[] = {{"call", thread_call, -1, "v"},
-                                                          {"wakeup", thread_wakeup, -1, "v"},
+                                                          {"wakeup", SQ_thread_wakeup, -1, "v"},
                                                           {"wakeupthrow", thread_wakeupthrow, -2, "v.b"},
                                                           {"getstatus", thread_getstatus, 1, "v"},
                                                           {"weakref", obj_delegate_weakref, 1, nullptr},

@@ -1037,6 +1037,9 @@ extern const SQRegFunction SQ_class_default_delegate_funcz[];
 extern const SQRegFunction SQ_instance_default_delegate_funcz[];
 extern const SQRegFunction SQ_weakref_default_delegate_funcz[];
 void sq_base_register(HSQUIRRELVM v);
+// suspend() and thread.wakeup(): the call instruction switches threads through them without a native frame
+SQInteger SQ_base_suspend(HSQUIRRELVM v);
+SQInteger SQ_thread_wakeup(HSQUIRRELVM v);
 
 inline SQString* SQStr(SQSharedState* ss, const SQChar* s, SQInteger len = -1)
 {

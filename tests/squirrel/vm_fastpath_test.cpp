@@ -353,6 +353,65 @@ TEST(SquirrelVmFastPaths, GeneratorsYieldAndResumeInsideTheLoop)
     }
 }
 
+TEST(SquirrelVmFastPaths, ThreadSwitchesMatchTheNativeCalls)
+{
+    const OutCase cases[] = {
+        // suspend hands its last argument (or this) to the waker; wakeup passes its first one (or null)
+        {"function f() { local a = suspend(); local b = suspend(1, 2); return typeof a + \",\" + b; }\n"
+         "local th = newthread(f); local r = typeof th.call(); r += \",\" + th.wakeup(\"x\") + \",\" + "
+         "th.wakeup(\"y\", \"z\");\n"
+         "r += \",\" + th.getstatus() + \",\" + typeof th.call() + \",\" + th.getstatus(); print(r);",
+         "table,2,string,y,idle,table,suspended"},
+        // suspended inside nested calls and try blocks, which catch what the thread throws later
+        {"function inner(v) { try { local x = suspend(v); if (x == \"t\") throw \"thrown\"; return x; } "
+         "catch "
+         "(e) { return \"c:\" + e; } }\n"
+         "function w() { local r = inner(1); r += inner(2); r += inner(3); return r; }\n"
+         "local th = newthread(w); print(th.call() + \";\" + th.wakeup(\"a\") + \";\" + th.wakeup(\"t\") + "
+         "\";\" + th.wakeup(\"b\"));",
+         "1;2;3;ac:thrownb"},
+        // the errors of both, and the natives reached other ways (bound to an environment, through call)
+        {"local r = \"\"; local t0 = newthread(function() { return 1; });\n"
+         "try { t0.wakeup(1); } catch (e) { r += e + \";\"; }\n"
+         "::self <- null; ::self = newthread(function() { try { ::self.wakeup(); } catch (e) { return e; } "
+         "});\n"
+         "r += ::self.call() + \";\";\n"
+         "local t1 = newthread(function() { try { [3, 1, 2].sort(function(a, b) { suspend(a); return a <=> "
+         "b; "
+         "}); } catch (e) { return e; } });\n"
+         "r += t1.call() + \";\";\n"
+         "local env = {k = 5}; local s2 = suspend.bindenv(env); local t2 = newthread(function() { return "
+         "s2(); "
+         "});\n"
+         "r += (t2.call() == env) + \",\" + t2.wakeup(7) + \";\";\n"
+         "local t3 = newthread(function(a) { local x = suspend(a); return x * 2; }); t3.call(1);\n"
+         "r += t3.wakeup.call(t3, 21) + \";\"; try { t3.wakeup(1); } catch (e) { r += e + \";\"; }\n"
+         "local t4 = newthread(function() { local x = suspend(1); throw \"err\" + x; }); t4.call();\n"
+         "try { t4.wakeup(9); } catch (e) { r += e + \",\" + t4.getstatus() + \";\"; }\n"
+         "try { local w = t4.wakeup; w(); } catch (e) { r += e + \";\"; }\n"
+         "try { local w = t4.wakeup; w.call(5); } catch (e) { r += e + \";\"; } print(r);",
+         "cannot wakeup a idle thread;cannot wakeup a running thread;cannot suspend through native "
+         "calls/metamethods;true,7;42;cannot wakeup a idle thread;err9,idle;parameter 0 has an invalid type "
+         "'table' ; expected: 'thread';parameter 0 has an invalid type 'integer' ; expected: 'thread';"},
+        // a thread waking another, and one suspended inside a generator it resumes
+        {"local b = newthread(function() { local v = suspend(1); return v + 2; });\n"
+         "local a = newthread(function() { local x = b.call(); local y = suspend(x * 10); return y + "
+         "b.wakeup(x + 100); });\n"
+         "local r = a.call() + \",\" + b.getstatus() + \",\" + a.getstatus(); r += \",\" + a.wakeup(1000) + "
+         "\",\" + b.getstatus() + \",\" + a.getstatus();\n"
+         "local g = newthread(function() { local gen = (function() { yield suspend(\"in\"); yield 2; })(); "
+         "local v = resume gen; return v + (resume gen); });\n"
+         "r += \",\" + g.call() + \",\" + g.wakeup(40); print(r);",
+         "10,suspended,suspended,1103,idle,idle,in,42"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        EXPECT_TRUE(host.Run(c.src)) << c.src << ": " << host.LastError();
+        EXPECT_EQ(host.output.out, c.out) << c.src;
+    }
+}
+
 TEST(SquirrelVmFastPaths, StackTraceLinesAfterFastCalls)
 {
     Host host;
