@@ -1508,8 +1508,6 @@ SQ_INLINE bool SQGenerator::YieldInline(SQVM* v, SQInteger target)
     _ci._literals = c->_literals;
     _ci._ncalls = c->_ncalls;
     _ci._etraps = c->_etraps;
-    _ci._root = c->_root;
-    _ci._generator = nullptr;
     // the frame's reference moves here (the generator's own _closure keeps the closure alive too); a
     // debug hook still reads it from the frame before the frame is left
     if (v->_debughook)
@@ -1542,13 +1540,32 @@ SQ_INLINE bool SQGenerator::ResumeInline(SQVM* v, SQObjectPtr& dest)
         return false;
     }
     const SQInteger size = _framesize;
-    const SQInteger target = &dest - &(v->_stackvals[v->_stackbase]);
+    const SQInteger oldbase = v->_stackbase;
+    const SQInteger target = &dest - &(v->_stackvals[oldbase]);
     const SQInteger newbase = v->_top;
-    if (!v->EnterFrameFast(newbase, newbase + size, false))
-        return false;
-    SQCallInfo* c = v->ci;
+    const SQInteger css = v->_callsstacksize;
+    SQCallInfo* c;
+    if (css < (SQInteger)v->_callsstack.size() && newbase + size + MIN_STACK_OVERHEAD <= v->_stacksize)
+    {
+        // the frame fits: entered here, each field written once
+        c = &v->_callsstack[css];
+        v->_callsstacksize = css + 1;
+        v->ci = c;
+        c->_prevstkbase = (SQInt32)(newbase - oldbase);
+        c->_prevtop = (SQInt32)(newbase - oldbase);
+        v->_stackbase = newbase;
+        v->_top = newbase + size;
+    }
+    else
+    {
+        if (!v->EnterFrameFast(newbase, newbase + size, false))
+            return false;
+        c = v->ci;
+    }
     c->_generator = this;
     c->_target = (SQInt32)target;
+    // a resumed frame is never a root: a resume from the host marks it after this
+    c->_root = false;
     // the running frame holds the closure; the generator's own _closure keeps it alive meanwhile (the
     // new frame holds none yet: the reference moves without a release)
     assert(sqtype(c->_closure) == OT_NULL);
@@ -1560,7 +1577,6 @@ SQ_INLINE bool SQGenerator::ResumeInline(SQVM* v, SQObjectPtr& dest)
     c->_literals = _ci._literals;
     c->_ncalls = _ci._ncalls;
     c->_etraps = _ci._etraps;
-    c->_root = _ci._root;
     if (_ci._etraps)
     {
         for (SQInteger i = 0; i < _ci._etraps; i++)
@@ -1577,8 +1593,7 @@ SQ_INLINE bool SQGenerator::ResumeInline(SQVM* v, SQObjectPtr& dest)
     for (SQInteger i = 0; i < size; i++)
         assert(sqtype(frame[i]) == OT_NULL);
 #endif
-    const SQInteger live = _live;
-    MoveSlots(frame, _stack.data(), live, false);
+    MoveSlots(frame, _stack.data(), _live, false);
     // the references moved to the frame; the saved copies are scratch now
     _live = 0;
     _state = eRunning;
@@ -3360,6 +3375,79 @@ exception_restore:
         case _OP_YIELD:
         L_OP_YIELD:
         {
+            SQGenerator* const gen = ci->_generator;
+            if (gen && gen->_state == eRunning && !ci->_root && !ci->_etraps && !_debughook)
+            {
+                // yield to a script caller in this run: the frame is saved and left here in one pass
+                if (_openouters && _openouters->_idx >= _stackbase)
+                    CloseOuters(_stackbase);
+                SQCallInfo* const c = ci;
+                const SQInteger size = _top - _stackbase;
+                if ((SQInteger)gen->_stack.size() < size)
+                    gen->_stack.resize((size_t)size);
+                const SQInteger keep = std::min((SQInteger)arg2, size);
+                // the yielded value: a saved local is shared with the saved frame, a temporary moves out
+                SQObject val;
+                val._type = OT_NULL;
+                val._unVal.raw = 0;
+                if (arg0 != 0xFF)
+                {
+                    SQObjectPtr& src = STK(arg1);
+                    val._type = src._type;
+                    val._unVal = src._unVal;
+                    if ((SQInteger)arg1 < keep)
+                    {
+                        SQ_ADDREF(val._type, val._unVal);
+                    }
+                    else
+                    {
+                        src._type = OT_NULL;
+                        src._unVal.raw = 0;
+                    }
+                }
+                MoveSlots(gen->_stack.data(), stk, keep, true);
+                for (SQInteger j = keep; j < size; j++)
+                    stk[j].Null();
+                gen->_live = keep;
+                gen->_framesize = size;
+                gen->_ci._ip = ip;
+                gen->_ci._literals = c->_literals;
+                gen->_ci._ncalls = c->_ncalls;
+                gen->_ci._etraps = 0;
+                // the frame's reference moves (the generator's own _closure keeps the closure alive too)
+                gen->_ci._closure._type = c->_closure._type;
+                gen->_ci._closure._unVal = c->_closure._unVal;
+                c->_closure._type = OT_NULL;
+                c->_closure._unVal.raw = 0;
+                gen->_state = eSuspended;
+                // leave the frame: every slot of it is null already
+                const SQInteger css = --_callsstacksize;
+                const SQInteger newbase = _stackbase - c->_prevstkbase;
+                const SQInteger target = c->_target;
+                _top = newbase + c->_prevtop;
+                _stackbase = newbase;
+                ci = &_callsstack[css - 1];
+                stk = _stackvals + newbase;
+                if (target != -1)
+                {
+                    SQObjectPtr& dest = stk[target];
+                    const SQObjectType told = dest._type;
+                    const SQObjectValue vold = dest._unVal;
+                    dest._type = val._type;
+                    dest._unVal = val._unVal;
+                    SQ_RELEASE(told, vold);
+                }
+                else
+                {
+                    SQ_RELEASE(val._type, val._unVal);
+                }
+                ip = ci->_ip;
+                // the caller resumed this generator from a foreach (only a foreach is followed by a
+                // postforeach): the generator is suspended, so the postforeach has nothing to do
+                if (ip->op == _OP_POSTFOREACH)
+                    ip++;
+                DISPATCH();
+            }
             SQObjectPtr val;
             if (ci->_generator)
             {

@@ -340,6 +340,28 @@ TEST(SquirrelApi, ThreadsRunAndSuspendFromTheHost)
     sq_pop(v, 1); // the thread object
 }
 
+TEST(SquirrelApi, GeneratorResumedByTheHostThenByScripts)
+{
+    Host host;
+    ASSERT_TRUE(host.Run("function gen() { yield 1; yield 2; yield 3; yield 4; } ::g <- gen();"));
+    HSQUIRRELVM v = host.vm;
+    SQInteger top = sq_gettop(v);
+    sq_pushroottable(v);
+    sq_pushstring(v, "g", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_resume(v, SQTrue, SQTrue)));
+    SQInteger i = 0;
+    sq_getinteger(v, -1, &i);
+    EXPECT_EQ(i, 1);
+    sq_settop(v, top);
+    // the frame the host resumed was the outermost of its run; resumed from a script it is not
+    ASSERT_TRUE(host.Run("local s = \"\" + resume ::g; foreach (x in ::g) s += \",\" + x; print(s + \" \" + "
+                         "::g.getstatus());"))
+        << host.LastError();
+    EXPECT_EQ(host.output.out, "2,3,4 dead");
+    EXPECT_EQ(sq_gettop(v), top);
+}
+
 TEST(SquirrelApi, ClassesAndInstancesFromTheHost)
 {
     Host host;

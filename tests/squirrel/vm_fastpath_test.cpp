@@ -338,6 +338,19 @@ TEST(SquirrelVmFastPaths, GeneratorsYieldAndResumeInsideTheLoop)
          "function wrap(g) { local keep = [1, {k = 2}]; foreach (v in g) yield v + keep[1].k; }\n"
          "local r = \"\"; foreach (v in wrap(gt(4))) r += v + \",\"; print(r);",
          "2,3,boom22,"},
+        // yielded temporaries and shared locals holding references, bare yields, results discarded
+        {"function gv() { local t = [1]; yield [t[0] + 1]; yield t; yield; t.push(5); yield t; }\n"
+         "local r = \"\"; foreach (v in gv()) r += (v == null ? \"n\" : v.len() + \":\" + v.top()) + \",\";\n"
+         "local g = gv(); resume g; resume g; local last = resume g; local l = resume g; print(r + \" \" + "
+         "(last == null) + "
+         "\" \" + l.top());",
+         "1:2,1:1,n,2:5, true 5"},
+        // a generator that ends inside a foreach and one whose loop breaks before it ends
+        {"function up(n) { for (local i = 0; i < n; i++) yield i; return 99; }\n"
+         "local s = 0; foreach (v in up(4)) s += v; foreach (v in up(10)) { if (v == 3) break; s += v * 10; "
+         "}\n"
+         "local g = up(1); foreach (v in g) s += 100; print(s + \" \" + g.getstatus());",
+         "136 dead"},
         // a generator dropped while suspended, and one resumed after it died
         {"function g3() { local t = {x = 1}; yield t.x; yield t.x + 1; }\n"
          "local g = g3(); local a = resume g; g = null; local h = g3(); foreach (v in h) a += v;\n"
