@@ -200,6 +200,10 @@ struct SQRex
     // Bytes a match can start with, when the pattern tells; lets search skip hopeless positions.
     ByteSet firstBytes;
     bool firstKnown = false;
+    // A repetition of one byte set, at least once and without bound, that every match starts with (as
+    // in "(\\w+)=..."), when nothing it probes for costs steps; -1 otherwise. See the search loop.
+    int lead = -1;
+    const unsigned char* leadEnd = nullptr; // where it stopped in the last attempt
 
     // Compile state.
     const char* p = nullptr;
@@ -622,7 +626,33 @@ struct SQRex
         for (int i = 0; i < (int)nodes.size(); ++i)
             BuildByteSet(i);
         firstKnown = FirstBytes(nodes[root].sub, firstBytes, 0);
+        lead = FindLead();
         return true;
+    }
+
+    int FindLead() const
+    {
+        // down the first elements of nested groups; the repetition stops where the innermost group with a
+        // successor continues
+        int stop = -1;
+        int n = root;
+        while (n != -1 && nodes[n].type == NodeType::Group)
+        {
+            if (nodes[n].next != -1)
+                stop = nodes[n].next;
+            n = nodes[n].sub;
+        }
+        if (!firstKnown || n == -1)
+            return -1;
+        const Node& g = nodes[n];
+        if (g.type != NodeType::Greedy || g.a != 1 || g.b != kInfinite || nodes[g.sub].set < 0)
+            return -1;
+        if (g.next != -1)
+            stop = g.next;
+        const bool checkStop = stop != -1 && !(nodes[stop].type == NodeType::Greedy && nodes[stop].a == 0);
+        if (checkStop && nodes[stop].set < 0)
+            return -1;
+        return n;
     }
 
     // Single-byte elements get a 256-bit table so that matching them is one lookup.
@@ -809,7 +839,11 @@ struct SQRex
             }
         }
         if (count >= lo && (unbounded || count <= hi))
+        {
+            if (lead >= 0 && &node == nodes.data() + lead)
+                leadEnd = good;
             return good;
+        }
         return nullptr;
     }
 
@@ -908,6 +942,7 @@ struct SQRex
         undo.clear();
         probing = 0;
         depth = 0;
+        leadEnd = nullptr;
         return MatchNode(root, s, -1);
     }
 };
@@ -972,6 +1007,7 @@ SQBool sqstd_rex_searchrange(SQRex* exp, const SQChar* text_begin, const SQChar*
     {
         if (exp->firstKnown && !exp->firstBytes.Has(*s))
             continue;
+        const unsigned long long before = exp->steps;
         const unsigned char* r = exp->TryAt(s);
         if (r)
         {
@@ -983,6 +1019,21 @@ SQBool sqstd_rex_searchrange(SQRex* exp, const SQChar* text_begin, const SQChar*
         }
         if (exp->matchError)
             break;
+        if (exp->leadEnd && exp->leadEnd > s + 1)
+        {
+            // Started anywhere before where the leading repetition stopped, an attempt would run it to the
+            // same place and fail the same way, one step sooner per byte: those attempts are skipped and
+            // only their steps counted, so the budget runs out exactly when it would have.
+            const unsigned long long m = (unsigned long long)(exp->leadEnd - s - 1);
+            const unsigned long long per = exp->steps - before;
+            exp->steps += m * per - m * (m + 1) / 2;
+            if (exp->steps > exp->budget)
+            {
+                exp->matchError = kTooComplex;
+                break;
+            }
+            s = exp->leadEnd - 1;
+        }
     }
     return SQFalse;
 }

@@ -309,6 +309,90 @@ TEST(Rex, TextsMayHoldNulBytes)
     EXPECT_FALSE(sqstd_rex_search(r.get(), text.c_str(), nullptr, nullptr));
 }
 
+// The first attempt of a search started at offset x, or "none": a search from x that found its match
+// right there. Without anchors and word boundaries in the pattern this is the attempt at x of a search
+// of the whole text.
+std::string AttemptAt(SQRex* r, const std::string& text, size_t x)
+{
+    const SQChar* b = nullptr;
+    const SQChar* e = nullptr;
+    if (!sqstd_rex_searchrange(r, text.data() + x, text.data() + text.size(), &b, &e) || b != text.data() + x)
+        return "none";
+    std::string res = std::to_string(x) + "-" + std::to_string(e - text.data());
+    for (SQInteger i = 0; i < sqstd_rex_getsubexpcount(r); ++i)
+    {
+        SQRexMatch m{};
+        sqstd_rex_getsubexp(r, i, &m);
+        res += " " + (m.begin ? std::to_string(m.begin - text.data()) + "+" + std::to_string(m.len) : "-");
+    }
+    return res;
+}
+
+TEST(Rex, SearchSkipsAttemptsInsideALeadingRepetitionWithTheSameResults)
+{
+    // Patterns that start with a repetition of one byte set (the search skips the attempts inside what
+    // it consumed) and ones that do not; the search must find what trying every offset finds.
+    const char* const patterns[] = {
+        R"((\w+)=(\d+))", "a+b",       R"(\w+\s)", "(?:(x+))y", "[ab]+c|d", R"((\d+)(\w+)=)",
+        "a+b*c",          "(a+)(b?)c", R"(\w+$)",  "x+x*y",     "(a+)",     R"(\w{1,}=)",
+    };
+    const std::string texts[] = {
+        "beta42 gamma_7 delta=3; x9 omega id_1234=6; zeta",
+        "aaac aab aaaa baaab",
+        "xxxy xx xxxyy xy",
+        "abd abac bbbc aaad",
+        "12ab= 34 56cd=7",
+        "aaacc abbbc aac",
+        "word1 word2",
+    };
+    for (const char* p : patterns)
+    {
+        RexPtr r = Compile(p);
+        ASSERT_TRUE(r) << p;
+        for (const std::string& text : texts)
+        {
+            for (size_t start = 0; start < text.size(); start += 3)
+            {
+                std::string expected = "none";
+                for (size_t x = start; x < text.size(); ++x)
+                    if ((expected = AttemptAt(r.get(), text, x)) != "none")
+                        break;
+                std::string got = "none";
+                const SQChar* b = nullptr;
+                if (sqstd_rex_searchrange(r.get(), text.data() + start, text.data() + text.size(), &b,
+                                          nullptr))
+                    got = AttemptAt(r.get(), text, (size_t)(b - text.data()));
+                EXPECT_EQ(got, expected) << p << " on '" << text << "' from " << start;
+                EXPECT_EQ(sqstd_rex_geterror(r.get()), nullptr);
+            }
+        }
+    }
+}
+
+TEST(Rex, SkippedAttemptsStillSpendTheStepBudget)
+{
+    // Every attempt inside the leading "c+" runs the costly look-ahead chain after "b" again: the skipped
+    // ones count as if made, so the search gives up when all of them would have exhausted the budget.
+    std::string chain = "c+b(?:";
+    for (int i = 0; i < 30; ++i)
+        chain += "a+";
+    chain += "z)";
+    RexPtr r = Compile(chain);
+    ASSERT_TRUE(r);
+    const struct
+    {
+        int cs, as;
+        const char* error;
+    } cases[] = {{1, 800, nullptr}, {2000, 200, nullptr}, {2000, 800, "pattern too complex"}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Search(r.get(), std::string((size_t)c.cs, 'c') + "b" + std::string((size_t)c.as, 'a')),
+                  "none");
+        const char* err = sqstd_rex_geterror(r.get());
+        EXPECT_STREQ(err ? err : "", c.error ? c.error : "") << c.cs << " " << c.as;
+    }
+}
+
 TEST(Rex, HostilePatternsFailCleanly)
 {
     // Deep nesting is refused at compile time.
