@@ -143,11 +143,15 @@ bool SaveStageAs(Stage* stage)
     CV_Core_DeveloperPrint("Selected '%s'\n", answer != nullptr ? answer : "(null)");
     if (answer == nullptr || answer[0] == 0 || stage == nullptr)
     {
+        // Without a dialog (this platform has none) the command ends here; the author is told so.
+        GetEmberlineCore().GetConsole().AddLine(1, "Stage NOT saved: no file name was chosen.");
         return false;
     }
     String path = SaveAsFileName(answer);
     if (!stage->SaveToFile(path.CStr()))
     {
+        CV_Core_Report(1, "Stage '%s' could not be saved to '%s'.", stage->name.CStr(), path.CStr());
+        GetEmberlineCore().GetConsole().Printf(1, "Stage NOT saved: '%s' cannot be written.", path.CStr());
         return false;
     }
     stage->fileName = path;
@@ -183,7 +187,15 @@ bool SaveStage(Stage* stage, bool editingRunningStage)
     bool saved = !target.IsEmpty() && stage->SaveToFile(target.CStr());
     char line[600];
     snprintf(line, sizeof(line), "Saving stage '%s'...", stage->name.CStr());
-    GetEmberlineCore().GetConsole().AddLine(line);
+    OnScreenConsole& console = GetEmberlineCore().GetConsole();
+    console.AddLine(line);
+    if (!saved)
+    {
+        // The content folder is read-only: without this the author would take the notice for a save.
+        const char* where = target.IsEmpty() ? stage->fileName.CStr() : target.CStr();
+        CV_Core_Report(1, "Stage '%s' could not be saved to '%s'.", stage->name.CStr(), where);
+        console.Printf(1, "Stage NOT saved: '%s' cannot be written.", where);
+    }
     return saved;
 }
 } // namespace StageEditorFiles

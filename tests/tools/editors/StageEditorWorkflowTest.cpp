@@ -1,0 +1,363 @@
+// The stage editor as an author uses it on the game's own arenas: objects of every palette placed, moved and
+// deleted, undone and redone, the stage saved, read back and compared, a new stage saved and reopened, and
+// bad input that reports and loses nothing.
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "../../game/screens/ContentTestSupport.h"
+#include "editors/EditorsRegistration.h"
+#include "framework/EmberlineCore.h"
+#include "framework/EmberlineTask.h"
+#include "framework/FrameworkApi.h"
+#include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
+#include "framework/screens/ScreenPopupMessage.h"
+#include "stage_editor/ScreenStageEditor.h"
+#include "ui/UIContext.h"
+#include "ui/UISet.h"
+#include "world/StageObject.h"
+
+using namespace contenttest;
+
+namespace
+{
+class StageEditorWorkflowTest : public ContentFixture
+{
+  protected:
+    void SetUp() override
+    {
+        ContentFixture::SetUp();
+        if (IsSkipped())
+        {
+            return;
+        }
+        FillActorRegistries();
+        EmberlineCore::InternCommandWords();
+        GetEmberlineCore().DeclareEngineSettings();
+        GroundTileType::LoadGroundTileTypes();
+        MakeStage();
+        TilesetManager::Get().LoadTilesets();
+        Framework_SetEngineApi(CVI_GetApi());
+        // Background tasks run in the frame that takes them, so that a test sees them end.
+        GetEmberlineTaskQueue().processInline = 1;
+        ScreenManager& manager = GetScreenManager();
+        manager.ResetState();
+        manager.SetResolution(1280, 720);
+        manager.templateSet = nullptr;
+        UI_GetContext()->templateSet = nullptr;
+        manager.GetUISetForScreen("ui/templates.xml", nullptr);
+        // The text font the program's start takes from the templates (text decals are written in it).
+        manager.defaultTextFont = CV_Graphics_GetFont("fonts/quillon_medium.qfn");
+        ScreenPopupMessage::Register();
+        StageEditor_RegisterScreens();
+        Editors_RegisterScreens();
+        ResetScreens();
+        Screen::PreloadAll(false);
+        GetEmberlineCore().GetConsole().Initialize();
+        GetEmberlineCore().GetConsole().Clear();
+        TakeProblems();
+    }
+
+    void TearDown() override
+    {
+        if (IsSkipped())
+        {
+            ContentFixture::TearDown();
+            return;
+        }
+        // The editor is the program's singleton: it keeps no handle into this test's object pools.
+        GetStageEditor().selection.Clear();
+        GetStageEditor().undoStack.Clear();
+        EmberlineTaskQueue& tasks = GetEmberlineTaskQueue();
+        for (int i = 0; i < 100 && (tasks.GetPendingCount() > 0 || tasks.GetCurrentTask() != nullptr); ++i)
+        {
+            tasks.Update();
+        }
+        tasks.processInline = -1;
+        ScreenManager& manager = GetScreenManager();
+        manager.ShutdownScreens();
+        manager.ResetState();
+        ResetScreens();
+        GetEmberlineCore().GetConsole().Clear();
+        UI_GetContext()->templateSet = nullptr;
+        Framework_SetEngineApi(nullptr);
+        ContentFixture::TearDown();
+    }
+
+    static void ResetScreens()
+    {
+        Screen* screen = Screen::GetFirstScreen();
+        for (int i = 0; screen != nullptr && i < Screen::GetScreenCount(); ++i, screen = screen->next)
+        {
+            delete screen->uiSet;
+            screen->uiSet = nullptr;
+            screen->preloaded = false;
+            screen->preloadFailed = false;
+            screen->inStack = false;
+            screen->leaving = false;
+            screen->alpha = 0;
+            screen->enterDone = false;
+            screen->leaveDone = false;
+            screen->fullyShown = false;
+        }
+    }
+
+    static void Run(int frames)
+    {
+        ScreenManager& manager = GetScreenManager();
+        for (int i = 0; i < frames; ++i)
+        {
+            // The engine's tick runs the background tasks (actor types the palette loads) before the screens.
+            GetEmberlineTaskQueue().Update();
+            manager.UpdateFrame(1.0f / 30.0f);
+            manager.Draw(1.0f / 30.0f);
+        }
+    }
+
+    // The editor on the arena, entered as the editors menu enters it.
+    ScreenStageEditor* OpenEditorOn(const char* stageFile)
+    {
+        stage.editing = true;
+        if (stageFile != nullptr)
+        {
+            stage.Load(stageFile);
+        }
+        ScreenStageEditor* editor = static_cast<ScreenStageEditor*>(Screen::FindScreen("StageEditor"));
+        GetScreenManager().PushScreenByName("StageEditor", 0);
+        Run(20);
+        return editor;
+    }
+
+    void Click(Screen* screen, const char* name)
+    {
+        UIComp* comp = screen->GetComp(name);
+        ASSERT_NE(comp, nullptr) << name;
+        screen->OnClick(comp);
+    }
+
+    std::string Native(const char* path) { return CV_ConvertStaticPathToNativeOSPath(path).CStr(); }
+
+    static std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // The stage as its file says it: written to a scratch file and read back as text.
+    std::string StageText()
+    {
+        EXPECT_TRUE(stage.SaveToFile("user://scratch.xml"));
+        return ReadAll(Native("user://scratch.xml"));
+    }
+
+    std::vector<int> KindCounts()
+    {
+        std::vector<int> counts;
+        for (uint32_t kind = 1; kind < SO_KIND_COUNT; ++kind)
+        {
+            counts.push_back(stage.GetNumberOfObjectsOfKind(kind));
+        }
+        return counts;
+    }
+
+    std::vector<std::string> ConsoleLines()
+    {
+        std::vector<std::string> lines;
+        OnScreenConsole& console = GetEmberlineCore().GetConsole();
+        for (int i = 0; i < console.GetLineCount(); ++i)
+        {
+            lines.push_back(console.GetLineText(i));
+        }
+        return lines;
+    }
+};
+
+const char* const kPlacingPalettes[] = {"ActorPalette",  "LightPalette", "SoundSourcePalette",
+                                        "MarkerPalette", "DecalPalette", "ParticleEmitterPalette",
+                                        "CameraPalette", "PrefabPalette"};
+} // namespace
+
+TEST_F(StageEditorWorkflowTest, ObjectsOfEveryPaletteSurviveUndoRedoSaveAndReload)
+{
+    ScreenStageEditor* editor = OpenEditorOn("stages/ruined-ring.xml");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(GetScreenManager().GetTopScreen(), editor);
+    const std::string original = StageText();
+    const int before = stage.GetNumberOfStageObjects();
+    ASSERT_GT(before, 0);
+
+    // One object of each palette, dropped away from the panel and moved a little.
+    for (const char* name : kPlacingPalettes)
+    {
+        SCOPED_TRACE(name);
+        EditorPalette* palette = editor->paletteSet.Find(name);
+        ASSERT_NE(palette, nullptr);
+        editor->SelectTab("AddStageObjects");
+        editor->SelectObjectPalette(name);
+        palette->Refresh("", 0);
+        if (strcmp(name, "ActorPalette") == 0)
+        {
+            // The shown page loads its types in the background, one at a time.
+            auto* actors = static_cast<EditorPaletteTemplate<ActorType*>*>(palette);
+            for (int frame = 0; frame < 600 && actors->GetItem(0)->item->GetLoadState() != ACTOR_TYPE_DONE;
+                 ++frame)
+            {
+                Run(1);
+            }
+            EXPECT_EQ(actors->GetItem(0)->item->GetLoadState(), ACTOR_TYPE_DONE) << "loaded while shown";
+        }
+        const int count = stage.GetNumberOfStageObjects();
+        editor->PushUndoPoint();
+        // The first item that is ready makes the object (actor types finish loading on their own).
+        editor->selection.Clear();
+        const int items = static_cast<EditorPaletteBase*>(palette)->GetItemCount();
+        ASSERT_GT(items, 0);
+        for (int item = 0; item < items && editor->selection.Count() == 0; ++item)
+        {
+            palette->SelectItem(item);
+            editor->BeginPalettePlacement(&stage, palette);
+        }
+        ASSERT_GT(editor->selection.Count(), 0) << "the palette made something";
+        editor->commands.MoveSelected(&stage, Vector3{300.0f, 320.0f, 0.0f});
+        EXPECT_EQ(editor->EndPalettePlacement(&stage, false), 0);
+        EXPECT_GT(stage.GetNumberOfStageObjects(), count);
+        Run(2);
+    }
+    const int placed = stage.GetNumberOfStageObjects();
+    const std::string edited = StageText();
+    EXPECT_NE(edited, original);
+
+    // Undo back to the arena as it was loaded, then redo to the edited one.
+    int undos = 0;
+    while (editor->commands.Undo(&stage) && undos < 40)
+    {
+        ++undos;
+    }
+    EXPECT_EQ(stage.GetNumberOfStageObjects(), before);
+    EXPECT_EQ(StageText(), original);
+    for (int i = 0; i < undos; ++i)
+    {
+        editor->commands.Redo(&stage);
+    }
+    EXPECT_EQ(stage.GetNumberOfStageObjects(), placed);
+    EXPECT_EQ(StageText(), edited);
+
+    // Saved under a writable name and read back: the same stage.
+    stage.fileName.Assign("user://edited-ring.xml");
+    GetEmberlineCore().GetConsole().Clear();
+    Click(editor, "Save");
+    ASSERT_TRUE(std::ifstream(Native("user://edited-ring.xml")).good());
+    std::vector<int> counts = KindCounts();
+    stage.Load("user://edited-ring.xml");
+    EXPECT_EQ(KindCounts(), counts);
+    EXPECT_EQ(StageText(), edited);
+
+    // Delete the selection: the count falls, undo brings it back.
+    StageObject* first = stage.GetStageObjectByIndex(0);
+    ASSERT_NE(first, nullptr);
+    editor->selection.Clear();
+    editor->selection.Add(first);
+    Click(editor, "StageObjectPropertiesDelete");
+    EXPECT_EQ(stage.GetNumberOfStageObjects(), placed - 1);
+    editor->commands.Undo(&stage);
+    EXPECT_EQ(stage.GetNumberOfStageObjects(), placed);
+    std::vector<std::string> problems = TakeProblems();
+    for (const std::string& line : problems)
+    {
+        // Drawing calls the test process has no device for.
+        if (line.find(": not available") == std::string::npos)
+        {
+            ADD_FAILURE() << line;
+        }
+    }
+}
+
+TEST_F(StageEditorWorkflowTest, ANewStageIsSavedAndReopened)
+{
+    ScreenStageEditor* editor = OpenEditorOn("stages/moss-gate.xml");
+    ASSERT_NE(editor, nullptr);
+    Click(editor, "NewStage");
+    Run(10);
+    Screen* newStage = Screen::FindScreen("StageEditorNewStage");
+    ASSERT_EQ(GetScreenManager().GetTopScreen(), newStage);
+    ScreenManager::SetCompText(newStage->GetComp("StageWidth"), "%d", 6);
+    ScreenManager::SetCompText(newStage->GetComp("StageHeight"), "%d", 5);
+    Click(newStage, "Create");
+    Run(20);
+    ASSERT_EQ(GetScreenManager().GetTopScreen(), editor);
+    EXPECT_EQ(stage.GetWidth(), 6);
+    EXPECT_EQ(stage.GetHeight(), 5);
+    EXPECT_EQ(stage.GetNumberOfActors(), 0);
+    EXPECT_TRUE(stage.fileName.IsEmpty()) << "a new stage never writes over the arena it replaced";
+    // This platform has no save dialog: the unnamed stage is not saved, and the author is told.
+    GetEmberlineCore().GetConsole().Clear();
+    Click(editor, "Save");
+    std::vector<std::string> lines = ConsoleLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("NOT saved"), std::string::npos);
+    // Named where the user folder is: saved and reopened as it was.
+    editor->commands.CreateObject(&stage, SO_KIND_MARKER, Vector3{90.0f, 90.0f, 0.0f});
+    stage.fileName.Assign("user://fresh.xml");
+    Click(editor, "Save");
+    const std::string saved = ReadAll(Native("user://fresh.xml"));
+    ASSERT_FALSE(saved.empty());
+    stage.Init(3, 3, 60, 2);
+    stage.Load("user://fresh.xml");
+    EXPECT_EQ(stage.GetWidth(), 6);
+    EXPECT_EQ(stage.GetHeight(), 5);
+    EXPECT_EQ(stage.GetNumberOfObjectsOfKind(SO_KIND_MARKER), 1);
+    EXPECT_EQ(StageText(), saved);
+    TakeProblems();
+}
+
+TEST_F(StageEditorWorkflowTest, SavingAnArenaOfTheReadOnlyContentFolderSaysItWroteNothing)
+{
+    ScreenStageEditor* editor = OpenEditorOn("stages/ruined-ring.xml");
+    ASSERT_NE(editor, nullptr);
+    const std::string before = ReadAll(DataPath("stages/ruined-ring.xml"));
+    GetEmberlineCore().GetConsole().Clear();
+    TakeProblems();
+    Click(editor, "Save");
+    EXPECT_EQ(ReadAll(DataPath("stages/ruined-ring.xml")), before);
+    std::vector<std::string> lines = ConsoleLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Saving stage 'Ruined Ring'...");
+    EXPECT_NE(lines[1].find("NOT saved"), std::string::npos) << lines[1];
+    EXPECT_NE(Join(TakeProblems()).find("could not be saved"), std::string::npos);
+}
+
+TEST_F(StageEditorWorkflowTest, BadStageFilesReportAndTheEditedStageComesBackWithUndo)
+{
+    ScreenStageEditor* editor = OpenEditorOn("stages/ruined-ring.xml");
+    ASSERT_NE(editor, nullptr);
+    const std::string original = StageText();
+    // A file that does not parse leaves the stage as it was.
+    WriteBytes(Native("user://broken.xml"), "<?xml version=\"1.0\"?><root><array id=\"INFO\"><node id=");
+    TakeProblems();
+    editor->PushUndoPoint();
+    editor->OnScreenMessage("FilePickerLoadStage", "user://broken.xml");
+    Run(2);
+    EXPECT_NE(Join(TakeProblems()), "");
+    EXPECT_EQ(StageText(), original);
+    // A missing file empties the stage; the undo point the Load button pushed brings it back.
+    editor->PushUndoPoint();
+    editor->OnScreenMessage("FilePickerLoadStage", "user://missing.xml");
+    Run(2);
+    EXPECT_NE(Join(TakeProblems()), "");
+    editor->commands.Undo(&stage);
+    EXPECT_EQ(StageText(), original);
+    // An actor of a type nobody has: reported, the rest of the stage loads.
+    std::string text = original;
+    size_t at = text.find("actors/props/timescope.xml");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, strlen("actors/props/timescope.xml"), "actors/props/no-such-thing.xml");
+    WriteBytes(Native("user://unknown.xml"), text);
+    const int actors = stage.GetNumberOfActors();
+    editor->OnScreenMessage("FilePickerLoadStage", "user://unknown.xml");
+    Run(2);
+    EXPECT_NE(Join(TakeProblems()).find("no-such-thing"), std::string::npos);
+    EXPECT_EQ(stage.GetNumberOfActors(), actors - 1);
+}
