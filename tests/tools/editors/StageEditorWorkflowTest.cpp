@@ -16,7 +16,9 @@
 #include "stage_editor/ScreenStageEditor.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
+#include "world/Pathfinding.h"
 #include "world/StageObject.h"
+#include "world/StageParticles.h"
 
 using namespace contenttest;
 
@@ -75,6 +77,9 @@ class StageEditorWorkflowTest : public ContentFixture
             tasks.Update();
         }
         tasks.processInline = -1;
+        // The framework's stage release does this for the stages it makes (a played stage has both).
+        Stage_ReleasePathfinding(&stage);
+        Stage_ReleaseParticleSystem(&stage);
         ScreenManager& manager = GetScreenManager();
         manager.ShutdownScreens();
         manager.ResetState();
@@ -360,4 +365,39 @@ TEST_F(StageEditorWorkflowTest, BadStageFilesReportAndTheEditedStageComesBackWit
     Run(2);
     EXPECT_NE(Join(TakeProblems()).find("no-such-thing"), std::string::npos);
     EXPECT_EQ(stage.GetNumberOfActors(), actors - 1);
+}
+
+TEST_F(StageEditorWorkflowTest, PlayingTheStageFromTheEditorAndComingBackRestoresTheEditedStage)
+{
+    stage.editing = true;
+    stage.Load("stages/ruined-ring.xml");
+    ScreenManager& manager = GetScreenManager();
+    ScreenStageEditor* editor = static_cast<ScreenStageEditor*>(Screen::FindScreen("StageEditor"));
+    // As the level's "Editor" button enters it.
+    manager.SendScreenMessage(editor, "EnterMode", "RESTART_STAGE");
+    manager.PushScreenByName("StageEditor", 0);
+    Run(20);
+    ASSERT_EQ(manager.GetTopScreen(), editor);
+    editor->PushUndoPoint();
+    editor->commands.CreateObject(&stage, SO_KIND_MARKER, Vector3{420.0f, 420.0f, 0.0f});
+    const std::string edited = StageText();
+
+    Click(editor, "ToolTestStage");
+    Run(20);
+    EXPECT_FALSE(manager.IsScreenInStack(editor)) << "the editor makes way for the game";
+    EXPECT_FALSE(stage.editing);
+    EXPECT_TRUE(stage.testingFromEditor);
+    // What play does to the stage is not kept: the marker goes.
+    StageObject* marker =
+        stage.GetObjectOfKind(SO_KIND_MARKER, stage.GetNumberOfObjectsOfKind(SO_KIND_MARKER) - 1);
+    ASSERT_NE(marker, nullptr);
+    stage.DeleteStageObject(marker);
+
+    manager.SendScreenMessage(editor, "EnterMode", "RESTART_STAGE");
+    manager.PushScreenByName("StageEditor", 0);
+    Run(20);
+    ASSERT_EQ(manager.GetTopScreen(), editor);
+    EXPECT_TRUE(stage.editing);
+    EXPECT_EQ(StageText(), edited) << "back in the editor, the stage is the one that was edited";
+    TakeProblems();
 }
