@@ -853,7 +853,35 @@ struct FuncState
         _targetstack.push_back(n);
         return n;
     }
+    // Registers holding the literal key of a member assignment whose load is left out: the assignment
+    // stores with the literal itself (SETK). Anything else that pops such a register gets the load first;
+    // the register is reserved until then, so loading it late reads the same.
+    std::vector<std::pair<SQInteger, SQInteger>> _pendingkeys; // register, literal index
+    void PushPendingKey(SQInteger literal) { _pendingkeys.emplace_back(PushTarget(), literal); }
+    // the literal of register n when its load is pending (-1: none), no longer pending
+    SQInteger TakePendingKey(SQInteger n)
+    {
+        for (size_t i = _pendingkeys.size(); i-- > 0;)
+            if (_pendingkeys[i].first == n)
+            {
+                SQInteger lit = _pendingkeys[i].second;
+                _pendingkeys.erase(_pendingkeys.begin() + (std::ptrdiff_t)i);
+                return lit;
+            }
+        return -1;
+    }
     SQInteger PopTarget()
+    {
+        SQInteger n = PopTargetKeepKey();
+        if (!_pendingkeys.empty())
+        {
+            SQInteger lit = TakePendingKey(n);
+            if (lit != -1)
+                AddInstruction(_OP_LOAD, n, lit);
+        }
+        return n;
+    }
+    SQInteger PopTargetKeepKey()
     {
         if (_targetstack.empty())
         {
@@ -987,6 +1015,7 @@ struct FuncState
             switch (pi.op)
             {
             case _OP_SET:
+            case _OP_SETK:
             case _OP_NEWSLOT:
             case _OP_SETOUTER:
             case _OP_CALL:
@@ -1819,8 +1848,17 @@ class Compiler
                 }
                 case OBJECT:
                 case BASE:
-                    EmitDerefOp(_OP_SET);
+                {
+                    SQInteger val = _fs->PopTarget();
+                    SQInteger key = _fs->PopTargetKeepKey();
+                    SQInteger lit = _fs->TakePendingKey(key);
+                    SQInteger src = _fs->PopTarget();
+                    if (lit != -1)
+                        _fs->AddInstruction(_OP_SETK, _fs->PushTarget(), lit, src, val);
+                    else
+                        _fs->AddInstruction(_OP_SET, _fs->PushTarget(), src, key, val);
                     break;
+                }
                 case OUTER:
                 {
                     SQInteger src = _fs->PopTarget();
@@ -2144,6 +2182,12 @@ class Compiler
                 SQObjectPtr id = Expect(TK_IDENTIFIER);
                 if (Failed())
                     return;
+                if (_es.etype != BASE && _token == '=')
+                {
+                    _fs->PushPendingKey(_fs->GetConstant(id));
+                    _es.etype = OBJECT;
+                    break;
+                }
                 _fs->AddInstruction(_OP_LOAD, _fs->PushTarget(), _fs->GetConstant(id));
                 if (_es.etype == BASE)
                 {
@@ -2394,9 +2438,14 @@ class Compiler
             else
             {
                 _fs->PushTarget(0);
-                _fs->AddInstruction(_OP_LOAD, _fs->PushTarget(), _fs->GetConstant(id));
-                if (NeedGet())
-                    Emit2ArgsOP(_OP_GET);
+                if (_token == '=')
+                    _fs->PushPendingKey(_fs->GetConstant(id));
+                else
+                {
+                    _fs->AddInstruction(_OP_LOAD, _fs->PushTarget(), _fs->GetConstant(id));
+                    if (NeedGet())
+                        Emit2ArgsOP(_OP_GET);
+                }
                 _es.etype = OBJECT;
             }
             return _es.epos;

@@ -2322,7 +2322,7 @@ __attribute__((optimize("no-gcse"))) bool SQVM::Execute(SQObjectPtr& closure, SQ
         &&L_OP_PUSHTRAP,  &&L_OP_POPTRAP,  &&L_OP_THROW,       &&L_OP_NEWSLOTA,  &&L_OP_GETBASE,
         &&L_OP_CLOSE,     &&L_OP_JNZ,      &&L_OP_ADDI,        &&L_OP_SUBI,      &&L_OP_MULI,
         &&L_OP_MODI,      &&L_OP_BITWI,    &&L_OP_CMPI,        &&L_OP_JCMPI,     &&L_OP_JCMPIW,
-        &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_OP_SETK,      &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
@@ -2714,6 +2714,31 @@ exception_restore:
             if (arg0 != 0xFF)
                 TARGET = STK(arg3);
             DISPATCH();
+        case _OP_SETK:
+        L_OP_SETK:
+        {
+            // instance fields through the key's member cache, existing table slots in place
+            const SQObjectPtr& self = STK(arg2);
+            const SQObjectPtr& key = ci->_literals[arg1];
+            SQObjectPtr* slot = nullptr;
+            if (sqtype(self) == OT_INSTANCE)
+            {
+                SQInstance* inst = _instance(self);
+                const SQInteger idx =
+                    CachedMember(_ss, inst->_class, key, SQLiteralBlock::Cache(ci->_literals, arg1));
+                if (idx >= 0 && (idx & MEMBER_TYPE_FIELD))
+                    slot = &inst->_values[(size_t)(idx & MEMBER_MAX_COUNT)];
+            }
+            else if (sqtype(self) == OT_TABLE)
+                slot = _table(self)->GetPtrFast(key);
+            if (slot)
+                *slot = STK(arg3);
+            else
+                _GUARD(Set(self, key, STK(arg3), arg2));
+            if (arg0 != 0xFF)
+                TARGET = STK(arg3);
+            DISPATCH();
+        }
         case _OP_GET:
         L_OP_GET:
         {

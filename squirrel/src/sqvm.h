@@ -77,6 +77,8 @@ enum SQOpcode
     _OP_JCMPI,
     // CMPI fused with the JZ that follows it; the JZ stays in place and carries the jump
     _OP_JCMPIW,
+    // SET with a literal key (arg1); the object is arg2, the value arg3
+    _OP_SETK,
 };
 
 enum BitWiseOP

@@ -320,6 +320,57 @@ TEST(SquirrelVmFastPaths, MemberCachesFollowClassesAndTheirChanges)
     }
 }
 
+TEST(SquirrelVmFastPaths, AssignmentsToNamedMembers)
+{
+    const OutCase cases[] = {
+        // one site stores into instances of classes with other layouts, and into a method's name
+        {"class A { x = 1; y = 2; function m() {} } class B { y = 0; x = 0; } class E extends A { z = 0; }\n"
+         "class M { function x() {} } function setx(o, v) { try { o.x = v; return o.x; } catch (e) { return "
+         "e; } }\n"
+         "local r = \"\"; foreach (i, o in [A(), B(), E(), M(), B(), A()]) r += setx(o, i) + \";\"; "
+         "print(r);",
+         "0;1;2;the index 'x' does not exist;4;5;"},
+        // constructors and methods assign through this, plainly and chained; the value of an assignment
+        {"class P { a = 0; b = null; constructor(v) { a = v; this.b = a * 2; } function s(v) { a = b = v; "
+         "return "
+         "(a = v + 1); } }\n"
+         "local p = P(3); local r = p.a + \",\" + p.b; r += \",\" + p.s(5) + \",\" + p.a + \",\" + p.b; "
+         "print(r);",
+         "3,6,6,6,5"},
+        // missing members: errors, a class _set, a table delegate's _set, the root table through this
+        {"log <- \"\"; class S { v = 0; function _set(k, val) { ::log += k + \"=\" + val; } } local s = S(); "
+         "s.v = 1; "
+         "s.w = 2;\n"
+         "local t = {}; t.setdelegate({ function _set(k, v) { ::log += \",d\" + k; } }); t.q = 1;\n"
+         "g <- 1; function f() { g = 3; return g; } local e = \"\"; try { ({}).nope = 1; } catch (x) { e = "
+         "x; }\n"
+         "print(s.v + \" \" + log + \" \" + f() + \" \" + e);",
+         "1 w=2,dq 3 the index 'nope' does not exist"},
+        // classes collected and made anew with the field elsewhere
+        {"function mk(i) { if (i % 2) return class { p = 0; q = 0; v = 0; }; return class { v = 0; }; }\n"
+         "function put(o, n) { o.v = n; return o.v; } local s = 0;\n"
+         "for (local i = 0; i < 50; i++) { s += put(mk(i)(), i); collectgarbage(); } print(s);",
+         "1225"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        EXPECT_TRUE(host.Run(c.src)) << c.src << ": " << host.LastError();
+        EXPECT_EQ(host.output.out, c.out) << c.src;
+    }
+    // an assignment's error names the line it starts on; assigning to an expression stays an error
+    Host host;
+    EXPECT_FALSE(host.Run(
+        "class A { x = 0; }\nlocal a = A();\nfunction g() {\n  a.nothere =\n    1 +\n    2;\n}\ng();"));
+    EXPECT_EQ(host.LastError(), "the index 'nothere' does not exist");
+    EXPECT_NE(host.output.err.find("line [4]"), std::string::npos) << host.output.err;
+    for (const char* bad : {"local a = {b = 1}; -a.b = 3;", "local a = {b = 1}; delete a.b = 3;"})
+    {
+        Host h;
+        EXPECT_FALSE(h.Run(bad)) << bad;
+    }
+}
+
 TEST(SquirrelVmFastPaths, GeneratorsYieldAndResumeInsideTheLoop)
 {
     const OutCase cases[] = {
