@@ -486,6 +486,9 @@ void InstallAccounts()
     };
     services.DrawAccounts = [] { GetAccountManager().Draw(); };
     services.HandleAccountEvent = [](cv_event_t* event) { return GetAccountManager().OnInputEvent(event); };
+    services.IsAccountManagementOn = [] { return GetAccountManager().enabled; };
+    services.IsAccountInteractionAllowed = [] { return GetAccountManager().interactionAllowed; };
+    services.PairAccountGamepad = [](int gamepad) { GetAccountManager().PairGamepad(gamepad); };
     MetaGame::Get().Services().UpdateRichPresence = [](const char* text)
     { GetAccountManager().UpdateRichPresence(text); };
 }

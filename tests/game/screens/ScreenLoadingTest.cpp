@@ -2,12 +2,14 @@
 // goes on, a failing step stops the loading with a report, and a quit ends the loader between two screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
 
 #include "../framework/ScreenTestSupport.h"
 #include "cv/Features.h"
+#include "framework/FrameworkHooks.h"
 #include "screens/menus/ScreenLoading.h"
 
 using namespace sctest;
@@ -22,6 +24,8 @@ std::atomic<bool> s_quit{false};
 std::atomic<bool> s_initOk{true};
 std::atomic<int> s_preloads{0};
 bool s_introSeen = true;
+bool s_accountsOn = false;
+bool s_interactionAllowed = false;
 
 void Step(const std::string& text)
 {
@@ -77,6 +81,13 @@ class ScreenLoadingTest : public ScreenFixture
         steps.isIntroSeen = [] { return s_introSeen; };
         steps.markIntroSeen = [] { Step("intro seen"); };
         steps.switchScreen = [](const char* names) { Step(std::string("switch ") + names); };
+        steps.resendAchievements = [] { Step("achievements resent"); };
+        s_accountsOn = false;
+        s_interactionAllowed = false;
+        EmberlineServiceHooks& services = GetEmberlineHooks().services;
+        services.IsAccountManagementOn = [] { return s_accountsOn; };
+        services.IsAccountInteractionAllowed = [] { return s_interactionAllowed; };
+        services.PairAccountGamepad = [](int gamepad) { Step("pair " + std::to_string(gamepad)); };
     }
 
     // The push already runs a first update: features go in before it.
@@ -93,6 +104,10 @@ class ScreenLoadingTest : public ScreenFixture
         GetScreenManager().ResetState();
         ScreenLoading_Destroy();
         CVI_SetFeatureList(CV_FEATURE_LEVEL_APPLICATION, nullptr);
+        EmberlineServiceHooks& services = GetEmberlineHooks().services;
+        services.IsAccountManagementOn = nullptr;
+        services.IsAccountInteractionAllowed = nullptr;
+        services.PairAccountGamepad = nullptr;
         ScreenFixture::TearDown();
     }
 
@@ -111,6 +126,20 @@ class ScreenLoadingTest : public ScreenFixture
             }
         }
         return false;
+    }
+
+    int CountOf(const std::string& text)
+    {
+        std::vector<std::string> steps = Steps();
+        return (int)std::count(steps.begin(), steps.end(), text);
+    }
+
+    static cv_event_t AccountEvent(int32_t kind)
+    {
+        cv_event_t event = {};
+        event.type = 43;
+        CV_EventSet<int32_t>(&event, 8, kind);
+        return event;
     }
 
     ScreenLoading* screen = nullptr;
@@ -314,4 +343,68 @@ TEST_F(ScreenLoadingTest, TheMainMenuButtonSwitchesAndEveryClickIsTaken)
     EXPECT_TRUE(screen->OnClick(&other));
     EXPECT_TRUE(screen->OnClick(nullptr));
     EXPECT_EQ(Count("manager MainMenu"), 1);
+}
+
+TEST_F(ScreenLoadingTest, WithAccountInteractionThePlayerPairsAndTheSignInLetsTheGameGoOn)
+{
+    s_accountsOn = true;
+    s_interactionAllowed = true;
+    Push();
+    EXPECT_TRUE(screen->waitForPress);
+    // Preloaded and seconds later: nothing goes on before a player pairs a gamepad and signs in.
+    EXPECT_FALSE(RunUntil("profiles reloaded", 0.25f, 60));
+    EXPECT_FALSE(screen->proceed);
+    EXPECT_EQ(CountOf("pair 0"), 0);
+
+    cv_event_t up = {};
+    up.type = CV_EVENT_KEY_UP;
+    CV_EventSet<int32_t>(&up, CV_EVENT_AT_KEY_INDEX, 890);
+    EXPECT_TRUE(screen->ScreenLoadingBase::OnInputEvent(&up));
+    EXPECT_EQ(CountOf("pair 1"), 1);
+    EXPECT_TRUE(screen->paired);
+
+    cv_event_t signedIn = AccountEvent(1);
+    EXPECT_FALSE(screen->ScreenLoadingBase::OnInputEvent(&signedIn));
+    EXPECT_TRUE(screen->proceed);
+    // Account management reloads the profiles and sends the achievements again.
+    ASSERT_TRUE(RunUntil("switch MainMenu", 0.25f, 20));
+    EXPECT_EQ(CountOf("profiles reloaded"), 1);
+    EXPECT_EQ(CountOf("achievements resent"), 1);
+}
+
+TEST_F(ScreenLoadingTest, WithoutAccountInteractionTheFirstGamepadIsPairedAfterASecond)
+{
+    s_accountsOn = true;
+    Push();
+    EXPECT_FALSE(screen->waitForPress);
+    ASSERT_TRUE(RunUntil("pair 0", 0.25f, 400));
+    EXPECT_GE(screen->timer, 1.0f);
+    EXPECT_TRUE(screen->paired);
+    EXPECT_FALSE(screen->proceed);
+    // An undone pairing goes on all the same where no one may be asked; a click pairs once more.
+    cv_event_t undone = AccountEvent(2);
+    EXPECT_FALSE(screen->ScreenLoadingBase::OnInputEvent(&undone));
+    EXPECT_FALSE(screen->paired);
+    EXPECT_TRUE(screen->proceed);
+    EXPECT_TRUE(screen->ScreenLoadingBase::OnClick(nullptr));
+    EXPECT_EQ(CountOf("pair 0"), 2);
+    ASSERT_TRUE(RunUntil("switch MainMenu", 0.25f, 20));
+    EXPECT_EQ(CountOf("profiles reloaded"), 1);
+}
+
+TEST_F(ScreenLoadingTest, WithoutAccountManagementNothingIsPairedOrResent)
+{
+    // The interaction flag alone means nothing while account management is off.
+    s_interactionAllowed = true;
+    Push();
+    EXPECT_FALSE(screen->waitForPress);
+    ASSERT_TRUE(RunUntil("switch MainMenu", 0.25f, 400));
+    cv_event_t up = {};
+    up.type = CV_EVENT_KEY_UP;
+    CV_EventSet<int32_t>(&up, CV_EVENT_AT_KEY_INDEX, 826);
+    screen->paired = false;
+    EXPECT_TRUE(screen->ScreenLoadingBase::OnInputEvent(&up));
+    EXPECT_EQ(CountOf("pair 0"), 0);
+    EXPECT_EQ(CountOf("achievements resent"), 0);
+    EXPECT_EQ(CountOf("profiles ready"), 1);
 }

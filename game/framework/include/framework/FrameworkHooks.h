@@ -180,6 +180,10 @@ struct EmberlineServiceHooks
     void (*UpdateAccounts)(float dt);
     void (*DrawAccounts)();
     bool (*HandleAccountEvent)(cv_event_t* event);
+    // The account manager's flags as it read them at start-up (null reads as off) and its pairing request.
+    bool (*IsAccountManagementOn)();
+    bool (*IsAccountInteractionAllowed)();
+    void (*PairAccountGamepad)(int gamepad);
     // Timeline.
     void (*InstallTimelineProcessor)();
     void (*StartTimelineEvent)(const char* name, bool resume, int request, bool store);

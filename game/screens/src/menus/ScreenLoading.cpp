@@ -13,9 +13,11 @@
 #include "cv/cv_api.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
+#include "framework/FrameworkHooks.h"
 #include "framework/Timeline.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UISet.h"
+#include "rules/missions/AchievementManager.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "world/Stage.h"
@@ -101,10 +103,35 @@ void SetVisible(Screen* screen, const char* compName, bool visible, bool animate
     }
 }
 
-// No account service exists in this build: account management is never on.
+// The account event the platform posts (type 43): its kind, an i32 at byte 8.
+constexpr uint32_t kAccountEvent = 43;
+constexpr int kAccountEventKind = 8;
+
+// The account manager lives in the platform shell; the program fills these hooks with its flags.
 bool IsAccountManagementOn()
 {
-    return false;
+    const EmberlineServiceHooks& services = GetEmberlineHooks().services;
+    return services.IsAccountManagementOn != nullptr && services.IsAccountManagementOn();
+}
+
+bool IsAccountInteractionAllowed()
+{
+    const EmberlineServiceHooks& services = GetEmberlineHooks().services;
+    return services.IsAccountInteractionAllowed != nullptr && services.IsAccountInteractionAllowed();
+}
+
+void PairGamepad(int gamepad)
+{
+    const EmberlineServiceHooks& services = GetEmberlineHooks().services;
+    if (IsAccountManagementOn() && services.PairAccountGamepad != nullptr)
+    {
+        services.PairAccountGamepad(gamepad);
+    }
+}
+
+void ResendAchievements()
+{
+    AchievementManager::Get().ResendAchievements(false);
 }
 
 bool IsMultithreaded()
@@ -143,6 +170,7 @@ void ScreenLoading_ResetSteps()
     s_steps.profilesReady = ProfilesReady;
     s_steps.isIntroSeen = IsIntroSeen;
     s_steps.markIntroSeen = MarkIntroSeen;
+    s_steps.resendAchievements = ResendAchievements;
     s_steps.switchScreen = SwitchTo;
 }
 
@@ -171,8 +199,7 @@ void ScreenLoadingBase::OnEnter()
 {
     timer = 0;
     profilesLoaded = false;
-    waitForPress = waitForPress || (IsAccountManagementOn() &&
-                                    !CV_Core_IsFeatureEnabled("ACCOUNT_MANAGEMENT_NO_INTERACTION"));
+    waitForPress = waitForPress || (IsAccountManagementOn() && IsAccountInteractionAllowed());
     paired = false;
     SetVisible(this, "Start", false, false);
     CV_Core_CallExtension("HideSplashScreen", "");
@@ -194,8 +221,23 @@ bool ScreenLoadingBase::OnInputEvent(cv_event_t* event)
         int pad = PairedGamepadOfKey(CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX));
         if (pad >= 0)
         {
+            PairGamepad(pad);
             paired = true;
             return true;
+        }
+    }
+    if (event->type == kAccountEvent)
+    {
+        int32_t kind = CV_EventGet<int32_t>(event, kAccountEventKind);
+        if (kind == 1)
+        {
+            proceed = true;
+        }
+        else if (kind == 2)
+        {
+            // The pairing was undone: ask again, or go on where no one may be asked.
+            paired = false;
+            proceed = !IsAccountInteractionAllowed();
         }
     }
     return false;
@@ -213,6 +255,7 @@ bool ScreenLoadingBase::OnClick(UIComp*)
     }
     else if (!paired)
     {
+        PairGamepad(0);
         paired = true;
     }
     return true;
@@ -225,16 +268,33 @@ void ScreenLoadingBase::Update(float dt)
         return;
     }
     timer += dt;
-    if (!proceed && !IsAccountManagementOn() && !waitForPress)
+    bool accounts = IsAccountManagementOn();
+    if (!proceed)
     {
-        paired = true;
-        proceed = true;
+        if (accounts)
+        {
+            // No one may be asked to press: the first gamepad is paired after a second.
+            if (!IsAccountInteractionAllowed() && !paired && timer >= 1.0f)
+            {
+                PairGamepad(0);
+                paired = true;
+            }
+        }
+        else if (!waitForPress)
+        {
+            paired = true;
+            proceed = true;
+        }
     }
     if (proceed && !profilesLoaded)
     {
         if (s_steps.profilesReady != nullptr)
         {
-            s_steps.profilesReady(IsAccountManagementOn() || CV_Core_IsFeatureEnabled("CLOUD"));
+            s_steps.profilesReady(accounts || CV_Core_IsFeatureEnabled("CLOUD"));
+        }
+        if (accounts && s_steps.resendAchievements != nullptr)
+        {
+            s_steps.resendAchievements();
         }
         profilesLoaded = true;
     }

@@ -43,6 +43,8 @@ struct ScreenLoadingSteps
     void (*createGroundEffects)() = nullptr;
     // Reloads the profiles (account management or the cloud) and makes them ready to log in.
     void (*profilesReady)(bool reload) = nullptr;
+    // With account management: the active profile's achievements go to the service again, all of them.
+    void (*resendAchievements)() = nullptr;
     bool (*isIntroSeen)() = nullptr;
     void (*markIntroSeen)() = nullptr;
     void (*switchScreen)(const char* names) = nullptr;
