@@ -153,6 +153,9 @@ class ActorTypeFixture : public ::testing::Test
         ActorRendererRegistry::Global().Clear();
         ActorAIRegistry::Global().Clear();
         AIBehaviorRegistry::Global().Clear();
+        // The words go too: a test that runs later in the same process starts from an empty table.
+        CommandWordTable::Global().Clear();
+        g_commandWords = CommandWords();
         ClearFriendGroups();
         ActorType_SetTaskPusher(nullptr);
         ModelManager::GetInstance()->FreeAllModels();

@@ -64,6 +64,8 @@ TEST(GameRegistration, EveryGameClassIsRegisteredInTheTablesOrderAndOnlyOnce)
 // level bar is the level-up command.
 TEST(GameListener, StageScreenComponentsReachTheHudAndTheLevelBarLevelsUp)
 {
+    // The actor layer's hooks answer friend questions for every later test of the process: put them back.
+    const EmberlineHooks savedHooks = GetEmberlineHooks();
     Actors_InstallFrameworkHooks();
     EmberlineCore::InternCommandWords();
     GameDirector& director = GameDirector::Get();
@@ -89,6 +91,7 @@ TEST(GameListener, StageScreenComponentsReachTheHudAndTheLevelBarLevelsUp)
 
     director.Services() = savedServices;
     director.HudHooks() = savedHud;
+    GetEmberlineHooks() = savedHooks;
 }
 
 TEST(GameListener, TheActorsReadMetaPerksAndTheProfileThroughTheDirector)
