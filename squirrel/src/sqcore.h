@@ -4,6 +4,7 @@
 #include "squirrel.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@ const char* SQTypeName(SQObjectType t);
 
 void* SQAllocSmall(size_t size);
 void SQFreeSmall(void* p, size_t size);
+constexpr size_t SQ_SMALL_BLOCK_MAX = 4096; // larger ones go to malloc
 // asks for huge pages under the 2 MB stretches of a large block
 void SQAdviseHuge(void* p, size_t size);
 // Blocks of any size, for the big arrays of tables and the string table: freed with the size they were
@@ -371,7 +373,11 @@ struct SQTable : public SQDelegable
         ~EntryList()
         {
             clear();
-            SQFreeLarge(_p, _cap * sizeof(Entry));
+            const size_t bytes = _cap * sizeof(Entry);
+            if (bytes <= SQ_SMALL_BLOCK_MAX)
+                SQFreeSmall(_p, bytes);
+            else
+                SQFreeLarge(_p, bytes);
         }
         size_t size() const { return _n; }
         Entry* data() const { return _p; }
@@ -383,11 +389,17 @@ struct SQTable : public SQDelegable
             if (n > _cap)
                 Grow(n);
         }
-        void push_back(Entry&& e)
+        // key and val may live in the list itself: they are copied before it grows
+        void emplace_back(const SQObject& key, const SQObject& val)
         {
             if (_n == _cap)
+            {
+                SQObjectPtr k(key), v(val);
                 Grow(_cap ? _cap * 2 : 1);
-            new (&_p[_n]) Entry(std::move(e));
+                new (&_p[_n]) Entry{std::move(k), std::move(v)};
+            }
+            else
+                new (&_p[_n]) Entry{SQObjectPtr(key), SQObjectPtr(val)};
             _n++;
         }
         void pop_back() { _p[--_n].~Entry(); }
@@ -409,7 +421,19 @@ struct SQTable : public SQDelegable
       private:
         void Grow(size_t cap)
         {
-            void* np = SQReallocLarge(_p, _cap * sizeof(Entry), cap * sizeof(Entry));
+            const size_t bytes = cap * sizeof(Entry);
+            void* np;
+            if (bytes <= SQ_SMALL_BLOCK_MAX) // most tables: straight from the free lists
+            {
+                np = SQAllocSmall(bytes);
+                if (np && _p)
+                {
+                    memcpy(np, static_cast<const void*>(_p), _n * sizeof(Entry));
+                    SQFreeSmall(_p, _cap * sizeof(Entry));
+                }
+            }
+            else
+                np = SQReallocLarge(_p, _cap * sizeof(Entry), bytes);
             if (!np)
                 throw std::bad_alloc();
             _p = static_cast<Entry*>(np);
@@ -477,6 +501,13 @@ struct SQTable : public SQDelegable
     }
     bool Set(const SQObject& key, const SQObject& val); // existing only
     void NewSlot(const SQObject& key, const SQObject& val);
+    // NewSlot for a key known to be absent, into a table of at most three entries (no index yet)
+    void NewSlotAbsent(const SQObject& key, const SQObject& val)
+    {
+        assert(!_index && _entries.size() < 3 && _deleted == 0);
+        _entries.emplace_back(key, val);
+        _count++;
+    }
     bool Remove(const SQObject& key);
     SQInteger CountUsed() const { return _count; }
     void Clear();

@@ -86,7 +86,7 @@ namespace
 constexpr size_t kSmallGranule = 16;
 constexpr size_t kSmallClasses = 32;   // blocks of 16 .. 512 bytes
 constexpr size_t kMediumGranule = 256; // then blocks of 768 .. 4096 bytes, such as growing strings
-constexpr size_t kMediumLimit = 4096;
+constexpr size_t kMediumLimit = SQ_SMALL_BLOCK_MAX;
 constexpr size_t kClasses = kSmallClasses + (kMediumLimit - kSmallClasses * kSmallGranule) / kMediumGranule;
 constexpr unsigned kSmallDepth = 64;  // malloc'ed blocks kept per small class and thread
 constexpr unsigned kMediumDepth = 16; // and per medium class
@@ -1078,10 +1078,7 @@ void SQTable::NewSlot(const SQObject& key, const SQObject& val)
     }
     if (_epochkeys && _sharedstate)
         _sharedstate->BumpClassEpoch();
-    Entry e;
-    e.key = key;
-    e.val = val;
-    _entries.push_back(std::move(e));
+    _entries.emplace_back(key, val);
     _count++;
     SQInteger n = (SQInteger)_entries.size();
     if (!_index)

@@ -396,8 +396,8 @@ SQObjectPtr MakeMatch(SQSharedState* ss, const SQChar* str, const SQChar* begin,
     SQObjectPtr tp(t);
     static const SQChar kBegin[] = "begin";
     static const SQChar kEnd[] = "end";
-    t->NewSlot(SQObjectPtr(ss->LiteralStr(kBegin, 5)), SQObjectPtr((SQInteger)(begin - str)));
-    t->NewSlot(SQObjectPtr(ss->LiteralStr(kEnd, 3)), SQObjectPtr((SQInteger)(end - str)));
+    t->NewSlotAbsent(SQObjectPtr(ss->LiteralStr(kBegin, 5)), SQObjectPtr((SQInteger)(begin - str)));
+    t->NewSlotAbsent(SQObjectPtr(ss->LiteralStr(kEnd, 3)), SQObjectPtr((SQInteger)(end - str)));
     return tp;
 }
 
