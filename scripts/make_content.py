@@ -743,8 +743,9 @@ def stage_ui():
                   position__y="0.13", localize="false", color="1,0.85,0.4,1"))
     n.append(node("crystal_helper", "TEXTBOX", "BodyText", None, position__x="0.5", position__y="0.18", visible="false",
                   localize="false"))
-    n.append(node("battery_helper", "MARKER", "DefaultMarker", None, position__x="0.5", position__y="0.24",
-                  marker__area_width="16", marker__area_height="16"))
+    # The battery counter: the level writes a battery picture and "n/4" into it and shows it on the battery level.
+    n.append(node("battery_helper", "TEXTBOX", "BodyText", None, position__x="0.5", position__y="0.24", visible="false",
+                  localize="false"))
     n.append(node("player_perks", "MARKER", "DefaultMarker", None, position__x="0.5", position__y="0.96",
                   marker__area_width="16", marker__area_height="16"))
     n.append(node("mech_place", "MARKER", "DefaultMarker", None, position__x="0.93", position__y="0.5",

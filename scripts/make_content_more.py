@@ -198,7 +198,7 @@ function OnMetaDataRead()
         cooldown_time = 6.0,
         activation_cost = 0,
         cost_per_second = 0,
-        activation_sound = "sfx/big_hit.wav",
+        activation_sound = "sfx/big_hit",
         icon = "abilities/icons/nova.png"
     };
 }
@@ -254,7 +254,7 @@ function OnMetaDataRead()
         cooldown_time = 4.0,
         activation_cost = 0,
         cost_per_second = 0,
-        activation_sound = "sfx/thumps.wav",
+        activation_sound = "sfx/thumps",
         icon = "abilities/icons/repulse.png"
     };
 }

@@ -13,7 +13,7 @@ function OnMetaDataRead()
         cooldown_time = 4.0,
         activation_cost = 0,
         cost_per_second = 0,
-        activation_sound = "sfx/thumps.wav",
+        activation_sound = "sfx/thumps",
         icon = "abilities/icons/repulse.png"
     };
 }
