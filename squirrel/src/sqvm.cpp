@@ -1403,7 +1403,7 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
     return EnterFrameFast(newbase, newtop, tailcall);
 }
 
-SQ_INLINE void SQVM::LeaveFrameFast()
+SQ_INLINE void SQVM::LeaveFrameFast(bool hascaller)
 {
     SQInteger last_top = _top;
     SQInteger last_stackbase = _stackbase;
@@ -1414,7 +1414,8 @@ SQ_INLINE void SQVM::LeaveFrameFast()
     SQInteger newtop = newbase + c->_prevtop;
     _stackbase = newbase;
     _top = newtop;
-    ci = css ? &_callsstack[css - 1] : nullptr;
+    // the frame below this one is the caller's (the running frame is always the top of the call stack)
+    ci = hascaller || css ? c - 1 : nullptr;
     // outers of an outer frame may stay open across many calls: test before calling
     if (_openouters && _openouters->_idx >= last_stackbase)
         CloseOuters(last_stackbase);
@@ -2861,13 +2862,25 @@ exception_restore:
                 const SQInteger target = ci->_target;
                 if (target != -1)
                 {
+                    // the caller's slot lies below this frame: a plain move, the old value released
                     SQObjectPtr& dest = stk[target - ci->_prevstkbase];
+                    const SQObject old = dest;
                     if (arg0 != 0xFF)
-                        dest = std::move(STK(arg1));
+                    {
+                        SQObjectPtr& src = STK(arg1);
+                        dest._type = src._type;
+                        dest._unVal = src._unVal;
+                        src._type = OT_NULL;
+                        src._unVal.raw = 0;
+                    }
                     else
-                        dest.Null();
+                    {
+                        dest._type = OT_NULL;
+                        dest._unVal.raw = 0;
+                    }
+                    SQ_RELEASE(old._type, old._unVal);
                 }
-                LeaveFrameFast();
+                LeaveFrameFast(true);
                 RELOAD();
                 DISPATCH();
             }

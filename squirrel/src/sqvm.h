@@ -213,7 +213,8 @@ struct SQVM : public SQCollectable
     void LeaveFrame();
     // inlined bodies of the two above for the call paths of the interpreter loop
     bool EnterFrameFast(SQInteger newbase, SQInteger newtop, bool tailcall);
-    void LeaveFrameFast();
+    // hascaller: the frame is known not to be the bottom one
+    void LeaveFrameFast(bool hascaller = false);
     bool GrowCallStack();
     bool EnterFrameSlow(SQInteger newbase, SQInteger newtop, bool tailcall);
     bool Return(SQInteger _arg0, SQInteger _arg1, SQObjectPtr& retval);

@@ -94,6 +94,14 @@ TEST(SquirrelVmFastPaths, CallsAndReturnsInsideTheLoop)
         {"local n = 0; function inc() { n++; } function none() { return; } inc(); inc(); print(n + \",\" + "
          "(none() == null));",
          "2,true"},
+        // results replacing references in the caller's slot: the last one to the object, one the callee
+        // still holds, no value at all
+        {"class O { v = 0; constructor(x) { v = x; } } function nx(o) { return O(o.v + 1); } function nil() "
+         "{ return; }\n"
+         "local o = O(1); for (local i = 0; i < 5; i++) o = nx(o); local t = {k = 2}; t = (@(x) x.k)(t); "
+         "local u = [1]; u = nil();\n"
+         "print(o.v + \",\" + t + \",\" + (u == null));",
+         "6,2,true"},
         // default parameters, varargs, bound environments and generators take the general path
         {"function d(a, b = 10) { return a + b; } print(d(1) + \",\" + d(1, 2));", "11,3"},
         {"function v(...) { return vargv.len(); } print(v(1, 2, 3));", "3"},
