@@ -7,6 +7,7 @@
 // step budget at match time; hitting a bound makes the match fail and sqstd_rex_geterror() say so.
 #include "sqstdstring.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
@@ -799,45 +800,72 @@ struct SQRex
         const ByteSet* opSet = nodes[node.sub].set >= 0 ? &sets[(size_t)nodes[node.sub].set] : nullptr;
         const ByteSet* stopSet =
             checkStop && nodes[stopNode].set >= 0 ? &sets[(size_t)nodes[stopNode].set] : nullptr;
-        while (unbounded || count < hi)
+        if (opSet && (!checkStop || stopSet))
         {
-            if (!Step())
-                return nullptr;
-            const unsigned char* r;
-            if (opSet)
-                r = (s < eol && opSet->Has(*s)) ? s + 1 : nullptr;
-            else
-                r = MatchNode(node.sub, s, stopNode);
-            if (!r)
-                break;
-            ++count;
-            const bool empty = r == s;
-            s = good = r;
-            if (checkStop)
+            // the loop below without calls: its steps are added up and spent at the end, which runs out
+            // of budget exactly when spending them one by one would
+            unsigned long long spent = 0;
+            while (unbounded || count < hi)
             {
-                bool stop;
-                if (stopSet)
-                    stop = s < eol && stopSet->Has(*s);
-                else
-                {
-                    ++probing;
-                    stop = MatchNode(stopNode, s, nodes[stopNode].next) != nullptr;
-                    --probing;
-                }
-                if (stop && count >= lo && (unbounded || count <= hi))
+                ++spent;
+                if (s >= eol || !opSet->Has(*s))
+                    break;
+                ++count;
+                ++s;
+                if (stopSet && s < eol && stopSet->Has(*s) && count >= lo && (unbounded || count <= hi))
+                    break;
+                if (s >= eol)
                     break;
             }
-            if (s >= eol)
-                break;
-            if (empty)
+            if (spent > budget - std::min(steps, budget))
             {
-                // Every further occurrence would again match nothing here, so the count can grow to
-                // whatever the bounds need.
-                if (count < lo && (unbounded || lo <= hi))
-                    count = lo;
-                break;
+                steps = budget + 1;
+                matchError = kTooComplex;
+                return nullptr;
             }
+            steps += spent;
+            good = s;
         }
+        else
+            while (unbounded || count < hi)
+            {
+                if (!Step())
+                    return nullptr;
+                const unsigned char* r;
+                if (opSet)
+                    r = (s < eol && opSet->Has(*s)) ? s + 1 : nullptr;
+                else
+                    r = MatchNode(node.sub, s, stopNode);
+                if (!r)
+                    break;
+                ++count;
+                const bool empty = r == s;
+                s = good = r;
+                if (checkStop)
+                {
+                    bool stop;
+                    if (stopSet)
+                        stop = s < eol && stopSet->Has(*s);
+                    else
+                    {
+                        ++probing;
+                        stop = MatchNode(stopNode, s, nodes[stopNode].next) != nullptr;
+                        --probing;
+                    }
+                    if (stop && count >= lo && (unbounded || count <= hi))
+                        break;
+                }
+                if (s >= eol)
+                    break;
+                if (empty)
+                {
+                    // Every further occurrence would again match nothing here, so the count can grow to
+                    // whatever the bounds need.
+                    if (count < lo && (unbounded || lo <= hi))
+                        count = lo;
+                    break;
+                }
+            }
         if (count >= lo && (unbounded || count <= hi))
         {
             if (lead >= 0 && &node == nodes.data() + lead)
