@@ -446,6 +446,7 @@ SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar* 
     if (!sq_isnativeclosure(o))
         return sq_throwerror(v, "native closure expected");
     SQNativeClosure* nc = _nativeclosure(o);
+    nc->_switch = SQNativeClosure::eNoSwitch;
     nc->_nparamscheck = nparamscheck;
     if (typemask)
     {

@@ -87,6 +87,8 @@ bool CompileTypemask(std::vector<SQInteger>& res, const SQChar* typemask)
     return true;
 }
 
+static SQInteger thread_wakeup(HSQUIRRELVM v);
+
 SQObjectPtr CreateDefaultDelegate(SQSharedState* ss, const SQRegFunction* funcz)
 {
     SQTable* t = SQTable::Create(ss, 0);
@@ -99,6 +101,8 @@ SQObjectPtr CreateDefaultDelegate(SQSharedState* ss, const SQRegFunction* funcz)
         nc->_name = SQStr(ss, funcz[i].name);
         if (funcz[i].typemask)
             CompileTypemask(nc->_typecheck, funcz[i].typemask);
+        if (funcz[i].f == thread_wakeup)
+            nc->_switch = SQNativeClosure::eWakeup;
         t->NewSlot(SQObjectPtr(SQStr(ss, funcz[i].name)), ncp);
     }
     return ret;
@@ -321,7 +325,7 @@ static SQInteger base_newthread(HSQUIRRELVM v)
     return 1;
 }
 
-SQInteger SQ_base_suspend(HSQUIRRELVM v)
+static SQInteger base_suspend(HSQUIRRELVM v)
 {
     return sq_suspendvm(v);
 }
@@ -377,7 +381,7 @@ static const SQRegFunction base_funcs[] = {{"seterrorhandler", base_seterrorhand
                                            {"error", base_error, 2, nullptr},
                                            {"compilestring", base_compilestring, -2, ".ss"},
                                            {"newthread", base_newthread, 2, ".c"},
-                                           {"suspend", SQ_base_suspend, -1, nullptr},
+                                           {"suspend", base_suspend, -1, nullptr},
                                            {"array", base_array, -2, ".n"},
                                            {"type", base_type, 2, nullptr},
                                            {"callee", base_callee, 0, nullptr},
@@ -395,6 +399,8 @@ void sq_base_register(HSQUIRRELVM v)
         sq_newclosure(v, base_funcs[i].f, 0);
         sq_setnativeclosurename(v, -1, base_funcs[i].name);
         sq_setparamscheck(v, base_funcs[i].nparamscheck, base_funcs[i].typemask);
+        if (base_funcs[i].f == base_suspend)
+            _nativeclosure(stack_get(v, -1))->_switch = SQNativeClosure::eSuspend;
         sq_newslot(v, -3, SQFalse);
     }
     sq_pushstring(v, "_versionnumber_", -1);
@@ -1325,7 +1331,7 @@ static SQInteger thread_call(HSQUIRRELVM v)
     return sq_throwerror(v, "wrong parameter");
 }
 
-SQInteger SQ_thread_wakeup(HSQUIRRELVM v)
+static SQInteger thread_wakeup(HSQUIRRELVM v)
 {
     SQObjectPtr o = stack_get(v, 1);
     if (sqtype(o) == OT_THREAD)
@@ -1418,7 +1424,7 @@ static SQInteger thread_getstackinfos(HSQUIRRELVM v)
 }
 
 const SQRegFunction SQ_thread_default_delegate_funcz[] = {{"call", thread_call, -1, "v"},
-                                                          {"wakeup", SQ_thread_wakeup, -1, "v"},
+                                                          {"wakeup", thread_wakeup, -1, "v"},
                                                           {"wakeupthrow", thread_wakeupthrow, -2, "v.b"},
                                                           {"getstatus", thread_getstatus, 1, "v"},
                                                           {"weakref", obj_delegate_weakref, 1, nullptr},

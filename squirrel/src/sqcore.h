@@ -743,6 +743,14 @@ struct SQNativeClosure : public SQCollectable
     std::vector<SQInteger> _typecheck;
     SQInteger _nparamscheck = 0;
     SQWeakRef* _env = nullptr;
+    // suspend() or thread.wakeup() with the parameter checks the base library gave it: the call
+    // instruction runs these without a native frame (any other checks set later clear the tag)
+    enum SwitchKind : unsigned char
+    {
+        eNoSwitch,
+        eSuspend,
+        eWakeup
+    } _switch = eNoSwitch;
     static SQNativeClosure* Create(SQSharedState* ss, SQFUNCTION func, SQInteger nouters);
     ~SQNativeClosure() override;
     void ReleaseNow() override;
@@ -1068,9 +1076,6 @@ extern const SQRegFunction SQ_class_default_delegate_funcz[];
 extern const SQRegFunction SQ_instance_default_delegate_funcz[];
 extern const SQRegFunction SQ_weakref_default_delegate_funcz[];
 void sq_base_register(HSQUIRRELVM v);
-// suspend() and thread.wakeup(): the call instruction switches threads through them without a native frame
-SQInteger SQ_base_suspend(HSQUIRRELVM v);
-SQInteger SQ_thread_wakeup(HSQUIRRELVM v);
 
 inline SQString* SQStr(SQSharedState* ss, const SQChar* s, SQInteger len = -1)
 {

@@ -1449,6 +1449,7 @@ SQNativeClosure* SQNativeClosure::Clone()
     ret->_name = _name;
     ret->_typecheck = _typecheck;
     ret->_nparamscheck = _nparamscheck;
+    ret->_switch = _switch;
     return ret;
 }
 

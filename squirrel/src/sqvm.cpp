@@ -1707,25 +1707,6 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger args, SQInt
     return true;
 }
 
-// CallNative's checks pass, and the native has no outer values or environment to place in its frame
-static SQ_INLINE bool NativeCallFits(const SQVM* v, const SQNativeClosure* nc, SQInteger nargs,
-                                     const SQObjectPtr* args)
-{
-    if (v->_nnativecalls + 1 > MAX_NATIVE_CALLS || nc->_env || !nc->_outervalues.empty())
-        return false;
-    const SQInteger n = nc->_nparamscheck;
-    if (n && ((n > 0 && n != nargs) || (n < 0 && nargs < -n)))
-        return false;
-    const SQInteger tcs = (SQInteger)nc->_typecheck.size();
-    for (SQInteger i = 0; i < nargs && i < tcs; i++)
-    {
-        const SQInteger m = nc->_typecheck[i];
-        if (m != -1 && !(sqtype(args[i]) & m))
-            return false;
-    }
-    return true;
-}
-
 bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr& retval,
                       SQInt32 target, bool& suspend)
 {
@@ -2506,48 +2487,53 @@ exception_restore:
             if (sqtype(STK(arg1)) == OT_NATIVECLOSURE)
             {
                 SQNativeClosure* nc = _nativeclosure(STK(arg1));
-                if (nc->_function == SQ_base_suspend && !_suspended && _nnativecalls == 1 &&
-                    NativeCallFits(this, nc, arg3, &STK(arg2)))
+                if (nc->_switch) // suspend() or wakeup() with their own checks (see sq_base_register)
                 {
-                    // suspend() as CallNative and sq_suspendvm would run it: the native's last argument
-                    // leaves its (unentered) frame for the waker
-                    SAVE_IP();
-                    _suspended = true;
-                    _suspended_target = sarg0;
-                    _suspended_root = ci->_root;
-                    _suspended_traps = traps;
-                    outres = std::move(STK(arg2 + arg3 - 1));
-                    const SQInteger base = _stackbase + arg2;
-                    if (_openouters && _openouters->_idx >= base)
-                        CloseOuters(base);
-                    return true;
-                }
-                if (nc->_function == SQ_thread_wakeup && sqtype(STK(arg2)) == OT_THREAD &&
-                    _thread(STK(arg2))->_suspended && NativeCallFits(this, nc, arg3, &STK(arg2)))
-                {
-                    // thread.wakeup() resumes the thread from here, as the native would
-                    SQVM* thread = _thread(STK(arg2));
-                    const SQInteger target = thread->_suspended_target;
-                    if (target != -1)
+                    if (nc->_switch == SQNativeClosure::eSuspend && !nc->_env && !_suspended &&
+                        _nnativecalls == 1 && arg3 >= 1)
                     {
-                        if (arg3 > 1)
-                            thread->_stackvals[thread->_stackbase + target] = STK(arg2 + 1);
-                        else
-                            thread->_stackvals[thread->_stackbase + target].Null();
+                        // as CallNative and sq_suspendvm would run it: the native's last argument
+                        // leaves its (unentered) frame for the waker
+                        SAVE_IP();
+                        _suspended = true;
+                        _suspended_target = sarg0;
+                        _suspended_root = ci->_root;
+                        _suspended_traps = traps;
+                        outres = std::move(STK(arg2 + arg3 - 1));
+                        const SQInteger base = _stackbase + arg2;
+                        if (_openouters && _openouters->_idx >= base)
+                            CloseOuters(base);
+                        return true;
                     }
-                    SAVE_IP();
-                    SQObjectPtr dummy, ret;
-                    if (!thread->Execute(dummy, -1, -1, ret, SQTrue, ET_RESUME_VM))
+                    if (nc->_switch == SQNativeClosure::eWakeup && !nc->_env &&
+                        _nnativecalls + 1 <= MAX_NATIVE_CALLS && sqtype(STK(arg2)) == OT_THREAD &&
+                        _thread(STK(arg2))->_suspended)
                     {
-                        sq_settop(thread, 1);
-                        _lasterror = thread->_lasterror;
-                        SQ_THROW();
+                        // resumes the thread from here, as the native would
+                        SQVM* thread = _thread(STK(arg2));
+                        const SQInteger target = thread->_suspended_target;
+                        if (target != -1)
+                        {
+                            if (arg3 > 1)
+                                thread->_stackvals[thread->_stackbase + target] = STK(arg2 + 1);
+                            else
+                                thread->_stackvals[thread->_stackbase + target].Null();
+                        }
+                        SAVE_IP();
+                        SQObjectPtr ret;
+                        // the closure argument is not read when a vm resumes
+                        if (!thread->Execute(ret, -1, -1, ret, SQTrue, ET_RESUME_VM))
+                        {
+                            sq_settop(thread, 1);
+                            _lasterror = thread->_lasterror;
+                            SQ_THROW();
+                        }
+                        if (!thread->_suspended && thread->_callsstacksize == 0)
+                            sq_settop(thread, 1);
+                        if (sarg0 != -1)
+                            STK(arg0) = std::move(ret);
+                        DISPATCH();
                     }
-                    if (!thread->_suspended && thread->_callsstacksize == 0)
-                        sq_settop(thread, 1);
-                    if (sarg0 != -1)
-                        STK(arg0) = std::move(ret);
-                    DISPATCH();
                 }
                 // the native's frame holds a reference to it while it runs
                 bool suspend;

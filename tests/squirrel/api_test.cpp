@@ -362,6 +362,32 @@ TEST(SquirrelApi, GeneratorResumedByTheHostThenByScripts)
     EXPECT_EQ(sq_gettop(v), top);
 }
 
+TEST(SquirrelApi, ParamChecksSetOnSuspendAndWakeupApply)
+{
+    Host host;
+    HSQUIRRELVM v = host.vm;
+    // suspend wants exactly one argument, wakeup a string
+    sq_pushroottable(v);
+    sq_pushstring(v, "suspend", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_setparamscheck(v, 2, nullptr)));
+    sq_pop(v, 2);
+    HSQUIRRELVM t = sq_newthread(v, 64);
+    ASSERT_NE(t, nullptr);
+    sq_pushstring(v, "wakeup", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_setparamscheck(v, 2, "vs")));
+    sq_pop(v, 2);
+    EXPECT_TRUE(host.Run("local t = newthread(function() { local a = suspend(1); local m = \"\";\n"
+                         "  try { suspend(); } catch (e) { m = e; } return a + \"|\" + m; });\n"
+                         "local r = t.call() + \";\"; try { t.wakeup(5); } catch (e) { r += e + \";\"; }\n"
+                         "r += t.wakeup(\"x\"); print(r);"))
+        << host.LastError();
+    EXPECT_EQ(host.output.out,
+              "1;parameter 1 has an invalid type 'integer' ; expected: 'string';x|wrong number "
+              "of parameters");
+}
+
 TEST(SquirrelApi, ClassesAndInstancesFromTheHost)
 {
     Host host;
