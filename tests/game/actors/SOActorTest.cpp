@@ -7,6 +7,7 @@
 #include "cv/Skeleton.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
+#include "world/StageLog.h"
 
 using namespace actortest;
 
@@ -408,4 +409,69 @@ TEST_F(SOActorTest, PropsMountOnBonesAndGoBackToThePool)
     EXPECT_EQ(StageObjectPool::Global()->GetFreeCount(SO_KIND_ACTOR), freeBefore + 1) << "props go with it";
     delete actor->modelInstance.pose;
     actor->modelInstance.pose = nullptr;
+}
+
+namespace
+{
+void KeepStageReport(int severity, const char* text, void* user)
+{
+    if (severity >= 0)
+    {
+        static_cast<std::vector<std::string>*>(user)->push_back(text);
+    }
+}
+} // namespace
+
+// The stage deletes an owner's stage children (its props among them) before the owner; a prop deleted
+// that way, or on its own, must leave its owner's record so the owner never frees it a second time.
+TEST_F(SOActorTest, APropDeletedByTheStageIsNotFreedAgainByItsOwner)
+{
+    std::vector<std::string> reports;
+    Stage_SetReportHook(KeepStageReport, &reports);
+    Skeleton skeleton;
+    skeleton.AddBone("root", nullptr, Matrix4::Identity());
+    skeleton.AddBone("head", "root", Matrix4::Identity());
+    skeleton.LinkBoneParents();
+    ActorType* type = Load(kCrate);
+    ActorType* propType = Load(kSpider);
+    auto makeOwner = [&]()
+    {
+        SOActor* owner = Create(type, Vector3{10, 20, 0}, true);
+        owner->modelInstance.pose = SkeletonPose::Create(&skeleton);
+        return owner;
+    };
+    auto deleteOwner = [&](SOActor* owner)
+    {
+        SkeletonPose* pose = owner->modelInstance.pose;
+        stage.DeleteStageObject(owner);
+        owner->modelInstance.pose = nullptr;
+        delete pose;
+    };
+    int freeBefore = StageObjectPool::Global()->GetFreeCount(SO_KIND_ACTOR);
+
+    // The hero goes with its prop still mounted.
+    SOActor* hero = makeOwner();
+    ASSERT_NE(hero->AddPropWithId("gun", "head", propType), nullptr);
+    deleteOwner(hero);
+    EXPECT_EQ(StageObjectPool::Global()->GetFreeCount(SO_KIND_ACTOR), freeBefore);
+    EXPECT_EQ(reports, std::vector<std::string>{});
+
+    // The prop goes first; the actor that takes its pooled object next outlives the prop's old owner.
+    hero = makeOwner();
+    ActorPropMount* gun = hero->AddPropWithId("gun", "head", propType);
+    ASSERT_NE(gun, nullptr);
+    SOActor* prop = gun->prop;
+    stage.DeleteStageObject(prop);
+    EXPECT_EQ(gun->prop, nullptr);
+    EXPECT_EQ(hero->GetChildActor(0), nullptr);
+    SOActor* next = Create(propType, Vector3{0, 0, 0}, true);
+    ASSERT_EQ(next, prop) << "the pool hands out the object freed last";
+    so_handle nextHandle = next->GetHandle();
+    deleteOwner(hero);
+    EXPECT_TRUE(next->IsLive());
+    EXPECT_EQ(stage.GetStageObject(nextHandle), next);
+    stage.DeleteStageObject(next);
+    EXPECT_EQ(StageObjectPool::Global()->GetFreeCount(SO_KIND_ACTOR), freeBefore);
+    EXPECT_EQ(reports, std::vector<std::string>{});
+    Stage_SetReportHook(nullptr, nullptr);
 }

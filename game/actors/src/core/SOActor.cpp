@@ -72,6 +72,7 @@ void SOActor::Reset()
 void SOActor::Release()
 {
     StopAllAnimations();
+    DetachFromOwnerRecord();
     StageObject::Release();
     if (type != nullptr && type->ai != nullptr)
     {
@@ -621,6 +622,28 @@ void SOActor::RemoveChildActor(ActorPropMount* record)
         }
     }
     delete record;
+}
+
+void SOActor::DetachFromOwnerRecord()
+{
+    // A prop is also a stage child of its owner, so the stage deletes it with (or before) the owner; the
+    // owner's record must not keep the pooled object, which would be freed again or handed to a new actor.
+    if (!HasFlags(ACTOR_FLAG_PROP))
+    {
+        return;
+    }
+    SOActor* mount = SOActor_From(owner.Get());
+    if (mount == nullptr)
+    {
+        return;
+    }
+    for (ActorPropMount* record : mount->childActors)
+    {
+        if (record->prop == this)
+        {
+            record->prop = nullptr;
+        }
+    }
 }
 
 void SOActor::RemovePropWithId(const char* id)

@@ -103,6 +103,8 @@ class SOActor : public StageObject
     void RemovePropWithId(const char* id);
     void RemoveChildActor(ActorPropMount* record);
     void RemoveAllChildActors();
+    // A prop going back to the pool empties its owner's record of it.
+    void DetachFromOwnerRecord();
     // The props of the actor's type with their mount matrices.
     void AddTypeProps();
 
