@@ -937,7 +937,7 @@ struct SQInstanceValues
     SQObjectPtr* end() { return _p + _n; }
 };
 
-struct SQInstance : public SQDelegable
+struct SQInstance final : public SQDelegable
 {
     SQClass* _class = nullptr;
     SQUserPointer _userpointer = nullptr;
@@ -945,6 +945,8 @@ struct SQInstance : public SQDelegable
     SQInteger _memsize = 0;
     SQInstanceValues _values;
     void* _uddata = nullptr;
+    // the field values (_values._p) from the instance's own address, one dependent load shorter
+    SQObjectPtr* Fields() { return reinterpret_cast<SQObjectPtr*>(this + 1); }
     static SQInstance* Create(SQSharedState* ss, SQClass* theclass);
     SQInstance* Clone(SQSharedState* ss);
     ~SQInstance() override;

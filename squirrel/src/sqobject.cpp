@@ -1698,7 +1698,7 @@ SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* theclass)
     inst->AddToChain(ss);
     inst->_class = theclass;
     theclass->_uiRef++;
-    SQObjectPtr* vals = reinterpret_cast<SQObjectPtr*>(inst + 1);
+    SQObjectPtr* vals = inst->Fields();
     const SQClassMember* defs = theclass->_defaultvalues.data();
     for (size_t i = 0; i < n; i++)
         new (&vals[i]) SQObjectPtr(defs[i].val);
@@ -1733,12 +1733,15 @@ SQInstance::~SQInstance()
 
 void SQInstance::ReleaseNow()
 {
-    _uiRef++;
     if (_hook)
+    {
+        // the hook may take a new reference
+        _uiRef++;
         _hook(_userpointer, 0);
-    _uiRef--;
-    if (_uiRef > 0)
-        return;
+        _uiRef--;
+        if (_uiRef > 0)
+            return;
+    }
     RemoveFromChain();
     const size_t bytes = sizeof(SQInstance) + (size_t)_values._n * sizeof(SQObjectPtr);
     this->~SQInstance();

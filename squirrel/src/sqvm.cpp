@@ -2187,8 +2187,6 @@ __attribute__((always_inline)) static inline const SQObjectPtr*
 FastGetCached(SQVM* v, const SQObjectPtr& self, const SQObjectPtr& key, SQMemberCache& mc, bool onthis)
 {
     SQSharedState* ss = v->_ss;
-    if (sqtype(self) == OT_TABLE)
-        return _table(self)->GetPtrFast(key);
     if (sqtype(self) == OT_INSTANCE)
     {
         SQInstance* inst = _instance(self);
@@ -2197,9 +2195,11 @@ FastGetCached(SQVM* v, const SQObjectPtr& self, const SQObjectPtr& key, SQMember
         if (idx < 0)
             return idx == kRootName && onthis ? RootSlot(v, key) : nullptr;
         if (idx & MEMBER_TYPE_FIELD)
-            return &inst->_values[(size_t)(idx & MEMBER_MAX_COUNT)];
+            return inst->Fields() + (idx & MEMBER_MAX_COUNT);
         return &cls->_methods[(size_t)(idx & MEMBER_MAX_COUNT)].val;
     }
+    if (sqtype(self) == OT_TABLE)
+        return _table(self)->GetPtrFast(key);
     if (sqtype(self) == OT_CLASS)
     {
         SQClass* cls = _class(self);
@@ -2714,7 +2714,7 @@ exception_restore:
                 const SQInteger idx =
                     CachedMember(_ss, inst->_class, key, SQLiteralBlock::Cache(ci->_literals, arg1));
                 if (idx >= 0 && (idx & MEMBER_TYPE_FIELD))
-                    slot = &inst->_values[(size_t)(idx & MEMBER_MAX_COUNT)];
+                    slot = inst->Fields() + (idx & MEMBER_MAX_COUNT);
             }
             else if (sqtype(self) == OT_TABLE)
                 slot = _table(self)->GetPtrFast(key);
