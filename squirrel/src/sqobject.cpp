@@ -359,7 +359,7 @@ namespace
 // and a growing block is remapped rather than copied.
 constexpr size_t kHugeLen = (size_t)2 << 20;
 constexpr int kKeptMaps = 8;
-constexpr size_t kKeptBytes = (size_t)64 << 20;
+constexpr size_t kKeptBytes = (size_t)32 << 20;
 
 struct KeptMaps
 {
