@@ -1,6 +1,6 @@
 // The quests screen closes from its close control; the screen's code handles the rest.
 function OnClick(name)
 {
-	if (name == "close")
+	if (name == "Close")
 		UI_PopScreen("Quests");
 }

@@ -387,6 +387,9 @@ const CompUse kCompsUsed[] = {
     {"Collection", "collectible_icon", UICOMP_UNKNOWN},
     {"Collection", "button_purchase", UICOMP_BUTTON},
     {"Collection", "currency", UICOMP_TEXTBOX},
+    // The close controls, by the names the automatic test player presses.
+    {"Collection", "ok", UICOMP_BUTTON},
+    {"Quests", "Close", UICOMP_BUTTON},
     {"Collection", "collectible_emitter", UICOMP_EMITTER},
     {"Unlocks", "unlock_0", UICOMP_BUTTON},
     {"Unlocks", "unlock_35", UICOMP_BUTTON},

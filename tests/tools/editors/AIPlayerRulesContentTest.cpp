@@ -1,6 +1,7 @@
 // The game's own "ai-player.xml": read at start-up from the game's data, every navigation rule names a
 // screen of the game, every component it forwards to is in that screen's UI file, every key it presses is
-// a key name of the engine, and the forward rules name buttons the game's screens have.
+// a key name of the engine, and the forward rules name buttons the game's screens have. The game's own
+// automatic player presses buttons that the shipped UI files have.
 #include <memory>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include "cv/Core.h"
 #include "cv/DataManager.h"
 #include "editors/diagnostics/AIPlayer.h"
+#include "editors/diagnostics/AutoPlayer.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIContext.h"
@@ -45,16 +47,28 @@ class AIPlayerRulesContentTest : public ContentFixture
         }
         ContentFixture::TearDown();
     }
+
+    // The game's templates, as its screens load on them.
+    static UISet* LoadTemplates()
+    {
+        ScreenManager& screens = GetScreenManager();
+        screens.templateSet = nullptr;
+        UI_GetContext()->templateSet = nullptr;
+        return screens.GetUISetForScreen("ui/templates.xml", nullptr);
+    }
+
+    static void FreeTemplates(UISet* templates)
+    {
+        GetScreenManager().templateSet = nullptr;
+        UI_GetContext()->templateSet = nullptr;
+        delete templates;
+    }
 };
 } // namespace
 
 TEST_F(AIPlayerRulesContentTest, TheShippedRulesNameRealScreensComponentsAndKeys)
 {
-    // The game's templates first, as its screens load on them.
-    ScreenManager& screens = GetScreenManager();
-    screens.templateSet = nullptr;
-    UI_GetContext()->templateSet = nullptr;
-    UISet* templates = screens.GetUISetForScreen("ui/templates.xml", nullptr);
+    UISet* templates = LoadTemplates();
     ASSERT_NE(templates, nullptr);
     std::vector<std::unique_ptr<RulesScreen>> loaded;
     AIPlayerManager& manager = AIPlayerManager::Get();
@@ -119,7 +133,37 @@ TEST_F(AIPlayerRulesContentTest, TheShippedRulesNameRealScreensComponentsAndKeys
     }
     EXPECT_EQ(forwardSeen, forwardNames) << "every forward rule is found on some screen";
     loaded.clear();
-    screens.templateSet = nullptr;
-    UI_GetContext()->templateSet = nullptr;
-    delete templates;
+    FreeTemplates(templates);
+}
+
+// Where the game ships a screen's UI file, the button the automatic player chooses on it is there by that
+// exact name (the lookup is case-sensitive); screens it answers at random are left to their own tests.
+TEST_F(AIPlayerRulesContentTest, TheAutoPlayersFixedChoicesAreButtonsOfTheShippedScreens)
+{
+    UISet* templates = LoadTemplates();
+    ASSERT_NE(templates, nullptr);
+    const char* const fixed[] = {"Loading",         "MainMenu",       "Collection",    "CollectibleShowcase",
+                                 "FeatureUnlocked", "QuestCompleted", "WelcomeTester", "FeedbackForm",
+                                 "DifficultyInfo",  "SurvivalNote",   "Monsterpedia",  "Quests"};
+    AutoPlayer player;
+    int checked = 0;
+    for (const char* name : fixed)
+    {
+        SCOPED_TRACE(name);
+        std::string file = std::string("ui/") + name + ".xml";
+        if (!CV_File_FileExists(file.c_str()))
+        {
+            continue;
+        }
+        RulesScreen screen(name);
+        ASSERT_TRUE(screen.LoadUISet("ui"));
+        const char* chosen = player.ChooseComponent(&screen);
+        ASSERT_NE(chosen, nullptr);
+        UIComp* comp = screen.GetComp(chosen);
+        ASSERT_NE(comp, nullptr) << chosen;
+        EXPECT_EQ(comp->type, UICOMP_BUTTON) << chosen;
+        ++checked;
+    }
+    EXPECT_GE(checked, 4) << "the loading, main menu, collection and quests screens ship";
+    FreeTemplates(templates);
 }

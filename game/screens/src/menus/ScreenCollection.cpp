@@ -403,7 +403,7 @@ bool ScreenCollection::OnClick(UIComp* comp)
         return true;
     }
     const char* name = comp->name.CStr();
-    if (strcmp(name, "close") == 0)
+    if (strcmp(name, "ok") == 0)
     {
         // The UI file's close control.
         GetScreenManager().PopScreen(this, true);
