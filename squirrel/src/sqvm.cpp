@@ -2520,9 +2520,11 @@ exception_restore:
                                 thread->_stackvals[thread->_stackbase + target].Null();
                         }
                         SAVE_IP();
-                        SQObjectPtr ret;
+                        // the thread's result goes straight to the target, which a failed run leaves alone;
                         // the closure argument is not read when a vm resumes
-                        if (!thread->Execute(ret, -1, -1, ret, SQTrue, ET_RESUME_VM))
+                        SQObjectPtr discard;
+                        SQObjectPtr& dest = sarg0 != -1 ? STK(arg0) : discard;
+                        if (!thread->Execute(dest, -1, -1, dest, SQTrue, ET_RESUME_VM))
                         {
                             sq_settop(thread, 1);
                             _lasterror = thread->_lasterror;
@@ -2530,8 +2532,6 @@ exception_restore:
                         }
                         if (!thread->_suspended && thread->_callsstacksize == 0)
                             sq_settop(thread, 1);
-                        if (sarg0 != -1)
-                            STK(arg0) = std::move(ret);
                         DISPATCH();
                     }
                 }
