@@ -550,6 +550,8 @@ LEVEL_TITLES = [
 ]
 CHAPTER_SIZES = [3, 10, 10, 10, 1]
 STAGE = "stages/eldritch-land.xml"
+# The tutorial levels have no waves of their own: their copy of the arena runs the script that brings them.
+TUTORIAL_STAGE = "stages/eldritch-land-tutorial.xml"
 PREVIEW = "stages/preview/eldritch-land.png"
 MONSTER = "actors/monsters/dagon.xml"
 
@@ -561,12 +563,12 @@ def write_text(path, text):
         out.write(text)
 
 
-def level_array(number, title, difficulty, rules, tab="\t"):
+def level_array(number, title, difficulty, rules, tab="\t", stage=STAGE):
     lines = ['%s<array id="LEVEL_%d">' % (tab, number),
              '%s\t<node id="difficulty" value="%g"/>' % (tab, difficulty),
              '%s\t<node id="title" value="%s"/>' % (tab, title),
              '%s\t<node id="preview" value="%s"/>' % (tab, PREVIEW),
-             '%s\t<node id="stage" value="%s"/>' % (tab, STAGE),
+             '%s\t<node id="stage" value="%s"/>' % (tab, stage),
              '%s\t<node id="monster_1" probability="1" actor_type="%s" power="1"/>' % (tab, MONSTER),
              '%s\t<node id="node_rules" %s/>' % (tab, " ".join('key_%s="%s"' % kv for kv in rules)),
              "%s</array>" % tab]
@@ -587,7 +589,8 @@ def chapter_file(chapter, first_index):
         if chapter > 0 and level == count - 1:
             rules.append(("BOOLEAN_boss_level", "true"))
         difficulty = 1.0 + 0.25 * index
-        lines += level_array(level + 1, LEVEL_TITLES[index], difficulty, rules)
+        lines += level_array(level + 1, LEVEL_TITLES[index], difficulty, rules,
+                             stage=TUTORIAL_STAGE if chapter == 0 else STAGE)
     lines += ["</root>", ""]
     return "\n".join(lines)
 

@@ -310,6 +310,23 @@ PERKS = [
 PERK_ICONS = [(p[0], p[6], p[7]) for p in PERKS]
 
 
+TUTORIAL = """// The tutorial levels' stage script: a tutorial level has no waves of its own, so this one brings a few
+// small ones at the start and lets the level end once they are beaten (the waves mode still waits for the
+// last wave, its ten seconds and the last living enemy).
+function OnGameStart()
+{
+    Game_AddMonsterWave(12, 2.0);
+    Game_AddMonsterWave(16, 6.0);
+    Game_AddMonsterWave(20, 6.0);
+    Game_SetTutorialLevelCompleted();
+}
+
+function OnUpdate(dt)
+{
+}
+"""
+
+
 def squirrel_table(values, indent="        "):
     lines = []
     for key, value in values:
@@ -332,6 +349,7 @@ def perk_script(meta, modifiers, comment, extra=""):
 def scripts():
     write_text("abilities/nova.nut", NOVA)
     write_text("abilities/repulse.nut", REPULSE)
+    write_text("stages/tutorial.nut", TUTORIAL)
     for ident, serial, name, desc, flavour, modifiers, _, _ in PERKS:
         meta = [("id", ident), ("name", name), ("desc", desc), ("flavor", flavour), ("serial_number", serial),
                 ("icon", "perks/icons/%s.png" % ident), ("small_icon", "perks/icons/small/%s.png" % ident)]

@@ -13,6 +13,7 @@
 #include "ContentTestSupport.h"
 #include "cv/Model.h"
 #include "world/StageDefinition.h"
+#include "world/StageServices.h"
 
 using namespace contenttest;
 
@@ -22,6 +23,17 @@ namespace
 // four pillars, the first player's spawn point in the middle and the wave spawners' markers near the
 // corners.
 const char* const kArenaStage = "stages/eldritch-land.xml";
+// The tutorial levels' copy of it: the same arena with the stage script that brings their waves (a tutorial
+// level has none of its own) and marks the tutorial done.
+const char* const kTutorialStage = "stages/eldritch-land-tutorial.xml";
+const char* const kTutorialScript = "stages/tutorial.nut";
+
+// The stage writer reads the script's name from the stage services.
+class TutorialScriptServices : public StageServices
+{
+  public:
+    const char* GetStageScriptFileName(Stage*) override { return kTutorialScript; }
+};
 const int kArenaWidth = 20;
 const int kArenaHeight = 14;
 const int kCellSize = 60;
@@ -227,10 +239,25 @@ TEST_F(ContentBuildTest, TheFirstArenaIsWrittenByTheStageWriter)
     EXPECT_EQ(Join(TakeProblems()), "");
     const std::string bytes = ReadBytes(UserNative(std::string("gen/") + kArenaStage));
     Export(kArenaStage, bytes);
+    TutorialScriptServices scriptServices;
+    SetStageServices(&scriptServices);
+    StageFile_SetCreator("emberline", "0.1.0");
+    const std::string tutorialWritten = std::string("user://gen/") + kTutorialStage;
+    const bool tutorialOk = StageWriter(&stage).WriteStageFile(tutorialWritten.c_str());
+    StageFile_SetCreator("emberline", "1.0");
+    SetStageServices(nullptr);
+    ASSERT_TRUE(tutorialOk);
+    Export(kTutorialStage, ReadBytes(UserNative(std::string("gen/") + kTutorialStage)));
 
     const std::vector<std::string> rebuilt = StageSummary(written.c_str());
     const std::vector<std::string> committed = StageSummary(kArenaStage);
     EXPECT_EQ(rebuilt.size(), (size_t)(kArenaWidth * kArenaHeight + walls_made + 5));
     EXPECT_TRUE(rebuilt == committed)
         << kArenaStage << " differs from the arena built here: run scripts/make_content.sh";
+    // The tutorial copy: the same arena, naming its script.
+    EXPECT_TRUE(StageSummary(kTutorialStage) == committed)
+        << kTutorialStage << " differs from the arena built here: run scripts/make_content.sh";
+    EXPECT_NE(ReadBytes(DataPath(kTutorialStage)).find("<node id=\"script\" value=\"stages/tutorial.nut\""),
+              std::string::npos);
+    EXPECT_TRUE(CV_File_FileExists(kTutorialScript));
 }

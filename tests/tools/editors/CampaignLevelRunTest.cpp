@@ -1,0 +1,175 @@
+// The campaign's first level as the main menu's Play starts it, on the game's own content and with the stage
+// scripts the program runs: the hero is driven by the automatic player input; the tutorial level's script
+// must bring monsters onto the arena, and the level must be won once they are beaten.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "../../game/screens/ContentTestSupport.h"
+#include "actors/brains/PlayerServices.h"
+#include "actors/collision/ActorRulesHooks.h"
+#include "actors/core/SOActor.h"
+#include "actors/types/CommandWordTable.h"
+#include "actors/render/ActorStageGameHooks.h"
+#include "cv/Input.h"
+#include "editors/diagnostics/AIPlayer.h"
+#include "editors/diagnostics/AutoPlayerInput.h"
+#include "framework/EmberlineCore.h"
+#include "framework/FrameworkHooks.h"
+#include "framework/GameStage.h"
+#include "rules/director/GameDirector.h"
+#include "rules/director/GameListener.h"
+#include "rules/modes/PerkLinks.h"
+#include "rules/progress/MetaGame.h"
+#include "rules/progress/MusicManager.h"
+#include "rules/progress/ProgressHooks.h"
+#include "screens/level/HudInstall.h"
+#include "ui/input/InputManager.h"
+#include "world/CameraManager.h"
+#include "world/GroundGrid.h"
+#include "world/Pathfinding.h"
+#include "world/SpatialDatabase.h"
+#include "world/StageDrawingServices.h"
+#include "world/StageFrameworkBridge.h"
+#include "world/StageGameHooks.h"
+#include "world/StageParticles.h"
+#include "scripting/GameScriptAPI.h"
+#include "scripting/ScriptStageServices.h"
+#include "scripting/SquirrelManager.h"
+
+using namespace contenttest;
+
+namespace
+{
+void InstallManagerInput()
+{
+    PlayerInputServices input;
+    input.getMoveDirection = [](int32_t player, float* x, float* y, void*)
+    { GetInputManager().GetMoveDirection(player, x, y); };
+    input.getAimDirection = [](int32_t player, float* x, float* y, void*)
+    {
+        bool valid = false;
+        GetInputManager().GetAimDirection(player, &valid, x, y);
+        return valid;
+    };
+    input.getPlayerScheme = [](int32_t player, void*) -> int32_t
+    {
+        return GetInputManager().GetPlayerScheme(player) == CONTROL_SCHEME_GAMEPAD
+                   ? PLAYER_SCHEME_GAMEPAD
+                   : PLAYER_SCHEME_KEYBOARD_MOUSE;
+    };
+    input.isActionPressed = [](int32_t player, int32_t action, void*)
+    { return GetInputManager().IsActionPressed(player, action); };
+    Actors_SetPlayerInputServices(&input);
+}
+
+class LevelStageServices
+    : public GroundGridStageServices<StageLightingServices<ScriptStageServices<SpatialDatabaseStageServices>>>
+{
+};
+
+// In a child process: the layers' start-up fills tables for good.
+class CampaignLevelRunTest : public ContentFixture
+{
+  protected:
+    int RunLevel()
+    {
+        // Stage scripts run in the game's Squirrel manager with the game's script functions, as in the
+        // program.
+        GetSquirrelManager().Init();
+        RegisterGameScriptAPI(&GetSquirrelManager());
+        World_InstallFrameworkHooks();
+        World_InstallStageGameHooks();
+        SetStageServices(&services);
+        Actors_InstallFrameworkHooks();
+        Actors_InstallStageGameHooks();
+        Rules_InstallProgressHooks();
+        Rules_InstallDirector();
+        Rules_InstallPerks();
+        Hud_InstallGameHooks();
+        InstallManagerInput();
+        FillActorRegistries();
+        EmberlineCore::InternCommandWords();
+        GetEmberlineCore().DeclareEngineSettings();
+        GroundTileType::LoadGroundTileTypes();
+        MakeStage();
+        TilesetManager::Get().LoadTilesets();
+        GameDirector& director = GameDirector::Get();
+        director.Initialize();
+        director.PreloadResources();
+        for (int index = 1; index < CV_INPUT_INDEX_COUNT; ++index)
+        {
+            CV_Core_SetKeyState(index, 0);
+            CV_Core_SetAxisValue(index, 0.0f);
+        }
+
+        director.Reset();
+        director.AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
+        MetaGame& meta = MetaGame::Get();
+        meta.SetChapter(0);
+        meta.StartLevel(0);
+        const LevelDefinition& level = meta.GetLevel(0);
+        GameStage game;
+        game.LoadLevel(level.stage.CStr());
+        SOActor* hero = director.GetPlayerActor(0, false);
+        if (hero == nullptr)
+        {
+            fprintf(stderr, "no hero: %s\n", Join(TakeProblems()).c_str());
+            return 2;
+        }
+        GetInputManager().SetupPlayers(1);
+        GetInputManager().AssignPlayerSources(0, CONTROL_SCHEME_GAMEPAD, 0, CONTROL_SCHEME_UNDECIDED, 0);
+        srand(11);
+        AutoPlayerInput input;
+        input.Reset(0);
+        // The player's part stands in for a good player: the hero does not fall, and every monster is beaten
+        // a second after it appears.
+        const float heroHealth = hero->properties.hitPoints;
+        const int selfDestruct = CommandWordTable::Global().FindIndex("self_destruct");
+        // Pooled objects come back for new monsters: one is known by its place and its serial.
+        std::map<std::pair<StageObject*, uint32_t>, int> monsters;
+        int frame = 0;
+        for (; frame < 2400 && !director.GetLevelState().won && !director.GetLevelState().lost; ++frame)
+        {
+            input.Update();
+            game.Update(1.0f / 30.0f);
+            hero->properties.hitPoints = heroHealth;
+            for (int i = 0; i < stage.GetNumberOfStageObjects(); ++i)
+            {
+                StageObject* object = stage.GetStageObjectByIndex(i);
+                SOActor* actor = SOActor_From(object);
+                if (actor == nullptr || actor->type == nullptr ||
+                    strstr(actor->type->name.CStr(), "monsters/") == nullptr ||
+                    actor->properties.hitPoints <= 0.0f)
+                {
+                    continue;
+                }
+                int& seen = monsters[{object, object->serial}];
+                if (++seen == 30)
+                {
+                    stage.SendCommand(object, selfDestruct);
+                }
+            }
+        }
+        const LevelState& state = director.GetLevelState();
+        fprintf(stderr, "stage %s: %d monsters, %d killed, won %d after %d frames\n", level.stage.CStr(),
+                (int)monsters.size(), state.enemiesKilled, state.won ? 1 : 0, frame);
+        if (monsters.empty())
+        {
+            return 1;
+        }
+        return state.won ? 0 : 3;
+    }
+
+    LevelStageServices services;
+};
+} // namespace
+
+TEST_F(CampaignLevelRunTest, TheFirstTutorialLevelBringsItsMonstersAndIsWonOnceTheyAreBeaten)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(RunLevel()), ::testing::ExitedWithCode(0), "monsters");
+}
