@@ -134,6 +134,14 @@ class ScreenLoadingTest : public ScreenFixture
         return (int)std::count(steps.begin(), steps.end(), text);
     }
 
+    static cv_event_t KeyUp(int32_t key)
+    {
+        cv_event_t up = {};
+        up.type = CV_EVENT_KEY_UP;
+        CV_EventSet<int32_t>(&up, CV_EVENT_AT_KEY_INDEX, key);
+        return up;
+    }
+
     static cv_event_t AccountEvent(int32_t kind)
     {
         cv_event_t event = {};
@@ -314,9 +322,7 @@ TEST_F(ScreenLoadingTest, AfterLoadingAKeyUpOfStartOrAOnAnyGamepadPairs)
     {
         SCOPED_TRACE(c.key);
         screen->paired = false;
-        cv_event_t up = {};
-        up.type = CV_EVENT_KEY_UP;
-        CV_EventSet<int32_t>(&up, CV_EVENT_AT_KEY_INDEX, c.key);
+        cv_event_t up = KeyUp(c.key);
         EXPECT_EQ(screen->ScreenLoadingBase::OnInputEvent(&up), c.pairs);
         EXPECT_EQ(screen->paired, c.pairs);
         // The screen itself takes every event.
@@ -356,9 +362,7 @@ TEST_F(ScreenLoadingTest, WithAccountInteractionThePlayerPairsAndTheSignInLetsTh
     EXPECT_FALSE(screen->proceed);
     EXPECT_EQ(CountOf("pair 0"), 0);
 
-    cv_event_t up = {};
-    up.type = CV_EVENT_KEY_UP;
-    CV_EventSet<int32_t>(&up, CV_EVENT_AT_KEY_INDEX, 890);
+    cv_event_t up = KeyUp(890);
     EXPECT_TRUE(screen->ScreenLoadingBase::OnInputEvent(&up));
     EXPECT_EQ(CountOf("pair 1"), 1);
     EXPECT_TRUE(screen->paired);
@@ -399,9 +403,7 @@ TEST_F(ScreenLoadingTest, WithoutAccountManagementNothingIsPairedOrResent)
     Push();
     EXPECT_FALSE(screen->waitForPress);
     ASSERT_TRUE(RunUntil("switch MainMenu", 0.25f, 400));
-    cv_event_t up = {};
-    up.type = CV_EVENT_KEY_UP;
-    CV_EventSet<int32_t>(&up, CV_EVENT_AT_KEY_INDEX, 826);
+    cv_event_t up = KeyUp(826);
     screen->paired = false;
     EXPECT_TRUE(screen->ScreenLoadingBase::OnInputEvent(&up));
     EXPECT_EQ(CountOf("pair 0"), 0);

@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "actors/types/ActorType.h"
 #include "cv/Core.h"
+#include "cv/KeyValue.h"
 #include "cv/ProgramConfig.h"
+#include "editors/content/ActorTypeEditors.h"
 #include "framework/EmberlineCore.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIComp.h"
@@ -180,4 +183,45 @@ bool ContentEditor_EndsWith(const char* text, const char* suffix)
     }
     size_t a = strlen(text), b = strlen(suffix);
     return a >= b && strcmp(text + a - b, suffix) == 0;
+}
+
+bool ContentEditor_SwapBooleanSetting(int setting, bool value)
+{
+    KeyValue* kv = GetEmberlineCore().GetSetting(setting);
+    if (kv == nullptr || kv->GetType() != KEY_VALUE_TYPE_BOOLEAN)
+    {
+        return value;
+    }
+    KeyValueBoolean* flag = static_cast<KeyValueBoolean*>(kv);
+    bool old = flag->value;
+    flag->value = value;
+    return old;
+}
+
+void ActorTypeToolScreen::OnBackAction()
+{
+    ContentEditors_Requests().popScreen(this);
+}
+
+bool ActorTypeToolScreen::LeaveOnBackClick(const String& name)
+{
+    if (!name.Equals("Back") && !name.Equals("fader"))
+    {
+        return false;
+    }
+    ContentEditors_Requests().popScreen(this);
+    return true;
+}
+
+bool ActorTypeSubEditor::TakeActorType(const char* key, const char* value)
+{
+    if (key == nullptr || strcmp(key, "SetActorType") != 0)
+    {
+        return false;
+    }
+    if (value != nullptr && value[0] != 0)
+    {
+        actor_type = ActorTypeRegistry::Global().GetActorType(value, true);
+    }
+    return true;
 }

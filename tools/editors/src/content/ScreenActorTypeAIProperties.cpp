@@ -40,11 +40,6 @@ void ScreenActorTypeAIProperties::OnBecomeTopScreen()
     Refresh();
 }
 
-void ScreenActorTypeAIProperties::OnBackAction()
-{
-    ContentEditors_Requests().popScreen(this);
-}
-
 int ScreenActorTypeAIProperties::GetSelectedBehavior()
 {
     UICompListbox* list = ListOf(this);
@@ -151,11 +146,11 @@ bool ScreenActorTypeAIProperties::OnClick(UIComp* comp)
     }
     ContentEditorRequests& requests = ContentEditors_Requests();
     const String& name = comp->name;
-    if (name.Equals("Back") || name.Equals("fader"))
+    if (LeaveOnBackClick(name))
     {
-        requests.popScreen(this);
+        return true;
     }
-    else if (name.Equals("AIBehaviors"))
+    if (name.Equals("AIBehaviors"))
     {
         Refresh();
     }
@@ -216,12 +211,8 @@ void ScreenActorTypeAIProperties::OnScreenMessage(const char* key, const char* v
     {
         return;
     }
-    if (strcmp(key, "SetActorType") == 0)
+    if (TakeActorType(key, value))
     {
-        if (value != nullptr && value[0] != 0)
-        {
-            actor_type = ActorTypeRegistry::Global().GetActorType(value, true);
-        }
         Refresh();
     }
     else if (strcmp(key, "SelectedActorAI") == 0)

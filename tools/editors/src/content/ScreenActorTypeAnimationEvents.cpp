@@ -166,11 +166,6 @@ void ScreenActorTypeAnimationEvents::OnLeave()
     preview.Release();
 }
 
-void ScreenActorTypeAnimationEvents::OnBackAction()
-{
-    ContentEditors_Requests().popScreen(this);
-}
-
 int ScreenActorTypeAnimationEvents::GetSelectedLine()
 {
     UICompListbox* list = EventList(this);
@@ -505,10 +500,7 @@ bool ScreenActorTypeAnimationEvents::OnClick(UIComp* comp)
     }
     ContentEditorRequests& requests = ContentEditors_Requests();
     const String& name = comp->name;
-    if (name.Equals("Back") || name.Equals("fader"))
-    {
-        requests.popScreen(this);
-    }
+    LeaveOnBackClick(name);
     // The first group acts before the fields are applied.
     if (name.Equals("Events"))
     {

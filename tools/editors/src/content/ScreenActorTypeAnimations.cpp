@@ -108,11 +108,6 @@ void ScreenActorTypeAnimations::OnBecomeTopScreen()
     preview.paused = false;
 }
 
-void ScreenActorTypeAnimations::OnBackAction()
-{
-    ContentEditors_Requests().popScreen(this);
-}
-
 int ScreenActorTypeAnimations::GetSelectedLine()
 {
     UICompListbox* list = AnimList(this);
@@ -424,10 +419,7 @@ bool ScreenActorTypeAnimations::OnClick(UIComp* comp)
     }
     ContentEditorRequests& requests = ContentEditors_Requests();
     const String& name = comp->name;
-    if (name.Equals("Back") || name.Equals("fader"))
-    {
-        requests.popScreen(this);
-    }
+    LeaveOnBackClick(name);
     if (name.Equals("Animations"))
     {
         ActorTypeAnimation* before = animation;
@@ -526,12 +518,8 @@ void ScreenActorTypeAnimations::OnScreenMessage(const char* key, const char* val
         return;
     }
     bool hasValue = value != nullptr && value[0] != 0;
-    if (strcmp(key, "SetActorType") == 0)
+    if (TakeActorType(key, value))
     {
-        if (hasValue)
-        {
-            actor_type = ActorTypeRegistry::Global().GetActorType(value, true);
-        }
         return;
     }
     if (strcmp(key, "SelectedAnimationTemplate") == 0)

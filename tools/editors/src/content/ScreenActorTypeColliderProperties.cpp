@@ -14,20 +14,6 @@
 namespace
 {
 const char* const kKindNames[4] = {"NONE", "SPHERE", "CYLINDER", "MESH"};
-
-// Swaps a boolean engine setting for the length of one draw; an undeclared one is left alone.
-bool SwapSetting(int setting, bool value)
-{
-    KeyValue* kv = GetEmberlineCore().GetSetting(setting);
-    if (kv == nullptr || kv->GetType() != KEY_VALUE_TYPE_BOOLEAN)
-    {
-        return value;
-    }
-    KeyValueBoolean* flag = static_cast<KeyValueBoolean*>(kv);
-    bool old = flag->value;
-    flag->value = value;
-    return old;
-}
 } // namespace
 
 int ColliderTypeFromString(const char* text)
@@ -80,11 +66,6 @@ void ScreenActorTypeColliderProperties::OnLeave()
     preview.Release();
 }
 
-void ScreenActorTypeColliderProperties::OnBackAction()
-{
-    ContentEditors_Requests().popScreen(this);
-}
-
 void ScreenActorTypeColliderProperties::OnBecomeTopScreen()
 {
     preview.ShowActorType(actor_type);
@@ -100,9 +81,9 @@ void ScreenActorTypeColliderProperties::OnDrawComponent(UIComp* comp)
 {
     if (comp != nullptr && comp->name.Equals("Preview") && actor_type != nullptr)
     {
-        bool saved = SwapSetting(SETTING_DRAW_COLLIDERS, true);
+        bool saved = ContentEditor_SwapBooleanSetting(SETTING_DRAW_COLLIDERS, true);
         preview.DrawToComponent(comp);
-        SwapSetting(SETTING_DRAW_COLLIDERS, saved);
+        ContentEditor_SwapBooleanSetting(SETTING_DRAW_COLLIDERS, saved);
     }
 }
 
@@ -246,11 +227,11 @@ bool ScreenActorTypeColliderProperties::OnClick(UIComp* comp)
     {
         ApplyFields();
     }
-    if (name.Equals("Back") || name.Equals("fader"))
+    if (LeaveOnBackClick(name))
     {
-        requests.popScreen(this);
+        return true;
     }
-    else if (name.Equals("GenerateEdgeListBySlicing"))
+    if (name.Equals("GenerateEdgeListBySlicing"))
     {
         GenerateBySlicing();
     }
@@ -282,12 +263,8 @@ void ScreenActorTypeColliderProperties::OnScreenMessage(const char* key, const c
     {
         return;
     }
-    if (strcmp(key, "SetActorType") == 0)
+    if (TakeActorType(key, value))
     {
-        if (value != nullptr && value[0] != 0)
-        {
-            actor_type = ActorTypeRegistry::Global().GetActorType(value, true);
-        }
         Refresh();
     }
     else if (strcmp(key, "SelectedColliderType") == 0)

@@ -143,11 +143,6 @@ void ScreenActorTypeEditor::OnScreenPushedOnTop(Screen*)
     preview.Release();
 }
 
-void ScreenActorTypeEditor::OnBackAction()
-{
-    ContentEditors_Requests().popScreen(this);
-}
-
 void ScreenActorTypeEditor::Update(float dt)
 {
     preview.Update(dt);

@@ -61,11 +61,6 @@ void ScreenActorTypePropsEditor::OnLeave()
     preview.Release();
 }
 
-void ScreenActorTypePropsEditor::OnBackAction()
-{
-    ContentEditors_Requests().popScreen(this);
-}
-
 void ScreenActorTypePropsEditor::Update(float dt)
 {
     preview.Update(dt);
@@ -274,10 +269,7 @@ bool ScreenActorTypePropsEditor::OnClick(UIComp* comp)
     }
     ContentEditorRequests& requests = ContentEditors_Requests();
     const String& name = comp->name;
-    if (name.Equals("Back") || name.Equals("fader"))
-    {
-        requests.popScreen(this);
-    }
+    LeaveOnBackClick(name);
     if (Editor_StartsWith(name.CStr(), "Prop_"))
     {
         ApplyFields();
@@ -328,12 +320,8 @@ void ScreenActorTypePropsEditor::OnScreenMessage(const char* key, const char* va
     {
         return;
     }
-    if (strcmp(key, "SetActorType") == 0)
+    if (TakeActorType(key, value))
     {
-        if (value != nullptr && value[0] != 0)
-        {
-            actor_type = ActorTypeRegistry::Global().GetActorType(value, true);
-        }
         Refresh();
     }
     else if (strcmp(key, "SelectedPropActorType") == 0)

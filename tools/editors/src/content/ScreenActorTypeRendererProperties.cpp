@@ -38,19 +38,6 @@ void ReplaceBitmap(cv_bitmap_t** slot, cv_bitmap_t* bitmap)
     }
     *slot = bitmap;
 }
-
-bool SwapSetting(int setting, bool value)
-{
-    KeyValue* kv = GetEmberlineCore().GetSetting(setting);
-    if (kv == nullptr || kv->GetType() != KEY_VALUE_TYPE_BOOLEAN)
-    {
-        return value;
-    }
-    KeyValueBoolean* flag = static_cast<KeyValueBoolean*>(kv);
-    bool old = flag->value;
-    flag->value = value;
-    return old;
-}
 } // namespace
 
 ScreenActorTypeRendererProperties::ScreenActorTypeRendererProperties()
@@ -80,11 +67,6 @@ void ScreenActorTypeRendererProperties::OnLeave()
     preview.Release();
 }
 
-void ScreenActorTypeRendererProperties::OnBackAction()
-{
-    ContentEditors_Requests().popScreen(this);
-}
-
 void ScreenActorTypeRendererProperties::OnScreenPushedOnTop(Screen*)
 {
     preview.Release();
@@ -105,9 +87,9 @@ void ScreenActorTypeRendererProperties::OnDrawComponent(UIComp* comp)
 {
     if (comp != nullptr && comp->name.Equals("Preview") && actor_type != nullptr)
     {
-        bool saved = SwapSetting(SETTING_DRAW_STAGE_OBJECT_BOUNDS, draw_bounds);
+        bool saved = ContentEditor_SwapBooleanSetting(SETTING_DRAW_STAGE_OBJECT_BOUNDS, draw_bounds);
         preview.DrawToComponent(comp);
-        SwapSetting(SETTING_DRAW_STAGE_OBJECT_BOUNDS, saved);
+        ContentEditor_SwapBooleanSetting(SETTING_DRAW_STAGE_OBJECT_BOUNDS, saved);
     }
 }
 
@@ -170,10 +152,7 @@ bool ScreenActorTypeRendererProperties::OnClick(UIComp* comp)
     }
     ContentEditorRequests& requests = ContentEditors_Requests();
     const String& name = comp->name;
-    if (name.Equals("Back") || name.Equals("fader"))
-    {
-        requests.popScreen(this);
-    }
+    LeaveOnBackClick(name);
     if (Editor_StartsWith(name.CStr(), "Actor_"))
     {
         ApplySwitches();
@@ -236,12 +215,8 @@ void ScreenActorTypeRendererProperties::OnScreenMessage(const char* key, const c
         return;
     }
     bool hasValue = value != nullptr && value[0] != 0;
-    if (strcmp(key, "SetActorType") == 0)
+    if (TakeActorType(key, value))
     {
-        if (hasValue)
-        {
-            actor_type = ActorTypeRegistry::Global().GetActorType(value, true);
-        }
         Refresh();
         return;
     }

@@ -32,11 +32,6 @@ void ScreenAddActorType::OnEnter()
     Refresh();
 }
 
-void ScreenAddActorType::OnBackAction()
-{
-    ContentEditors_Requests().popScreen(this);
-}
-
 void ScreenAddActorType::Refresh()
 {
     ContentEditor_SetText(this, "Name", "%s", name.CStr());
@@ -74,11 +69,11 @@ bool ScreenAddActorType::OnClick(UIComp* comp)
         return false;
     }
     ContentEditorRequests& requests = ContentEditors_Requests();
-    if (comp->name.Equals("Back") || comp->name.Equals("fader"))
+    if (LeaveOnBackClick(comp->name))
     {
-        requests.popScreen(this);
+        return true;
     }
-    else if (comp->name.Equals("SelectModel"))
+    if (comp->name.Equals("SelectModel"))
     {
         requests.openFilePicker("FilePickerSelectModel", "models", "*.model", true, false);
     }

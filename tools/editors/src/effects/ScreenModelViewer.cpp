@@ -815,12 +815,3 @@ bool ScreenModelViewer::OnInputEvent(cv_event_t* event)
     }
     return true;
 }
-
-void ScreenModelViewer::OnDropDownListSelectionChanged(UIComp* list, int)
-{
-    // Changes made by the editor's own refills are not the user's choice.
-    if (list != nullptr && !handling_selection)
-    {
-        OnClick(list);
-    }
-}

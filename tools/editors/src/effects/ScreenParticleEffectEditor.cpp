@@ -811,7 +811,7 @@ void ScreenParticleEffectEditor::DrawMarkers()
     }
 }
 
-void ScreenParticleEffectEditor::OnDropDownListSelectionChanged(UIComp* list, int)
+void ScreenWithDropDownClicks::OnDropDownListSelectionChanged(UIComp* list, int)
 {
     // Changes made by the editor's own refills are not the user's choice.
     if (list != nullptr && !handling_selection)

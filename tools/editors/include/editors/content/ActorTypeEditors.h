@@ -18,7 +18,30 @@ class Collider;
 // The actor flags the editor offers a check box for, by bit: 0-7, 9-15 and 17.
 extern const int kActorTypeEditorFlagBits[16];
 
-class ScreenActorTypeEditor : public Screen
+// What every actor-type screen shares: the back action leaves it.
+class ActorTypeToolScreen : public Screen
+{
+  public:
+    void OnBackAction() override;
+
+  protected:
+    // "Back", or the dimmed "fader" behind the screen, leaves it; true when the name was one of them.
+    bool LeaveOnBackClick(const String& name);
+};
+
+// A sub-editor of the type the hub hands it with the message "SetActorType".
+class ActorTypeSubEditor : public ActorTypeToolScreen
+{
+  public:
+    ActorType* actor_type = nullptr;
+
+  protected:
+    // "SetActorType": a type name makes that type (loaded when needed) the edited one, an empty one keeps
+    // the type; true when the key was "SetActorType".
+    bool TakeActorType(const char* key, const char* value);
+};
+
+class ScreenActorTypeEditor : public ActorTypeToolScreen
 {
   public:
     ScreenActorTypeEditor();
@@ -27,7 +50,6 @@ class ScreenActorTypeEditor : public Screen
     void OnDrawComponent(UIComp* comp) override;
     void OnEnter() override;
     void OnLeave() override;
-    void OnBackAction() override;
     void OnEditboxInput(UIComp* comp, int character) override;
     void OnFocusLost(PointerState* pointer, UIComp* comp) override;
     void OnBecomeTopScreen() override;
@@ -54,13 +76,12 @@ class ScreenActorTypeEditor : public Screen
     String saved_listener_name;
 };
 
-class ScreenAddActorType : public Screen
+class ScreenAddActorType : public ActorTypeToolScreen
 {
   public:
     ScreenAddActorType();
     bool Preload() override;
     void OnEnter() override;
-    void OnBackAction() override;
     bool OnClick(UIComp* comp) override;
     void OnScreenMessage(const char* key, const char* value) override;
 
@@ -78,14 +99,13 @@ class ScreenAddActorType : public Screen
     ActorType* template_type = nullptr;
 };
 
-class ScreenActorTypeAIProperties : public Screen
+class ScreenActorTypeAIProperties : public ActorTypeSubEditor
 {
   public:
     ScreenActorTypeAIProperties();
     bool Preload() override;
     void Update(float dt) override;
     void OnEnter() override;
-    void OnBackAction() override;
     void OnBecomeTopScreen() override;
     bool OnClick(UIComp* comp) override;
     void OnScreenMessage(const char* key, const char* value) override;
@@ -96,11 +116,9 @@ class ScreenActorTypeAIProperties : public Screen
     void SetAI(const char* name);
     void AddBehavior(const char* name);
     void RemoveSelectedBehavior();
-
-    ActorType* actor_type = nullptr;
 };
 
-class ScreenActorTypePropsEditor : public Screen
+class ScreenActorTypePropsEditor : public ActorTypeSubEditor
 {
   public:
     ScreenActorTypePropsEditor();
@@ -109,7 +127,6 @@ class ScreenActorTypePropsEditor : public Screen
     void Update(float dt) override;
     void OnEnter() override;
     void OnLeave() override;
-    void OnBackAction() override;
     void OnFocusLost(PointerState* pointer, UIComp* comp) override;
     bool OnClick(UIComp* comp) override;
     bool OnInputEvent(cv_event_t* event) override;
@@ -125,11 +142,10 @@ class ScreenActorTypePropsEditor : public Screen
     // False (nothing changed) for the edited type itself.
     bool SetSelectedPropActorType(const char* name);
 
-    ActorType* actor_type = nullptr;
     StagePreview preview;
 };
 
-class ScreenActorTypeColliderProperties : public Screen
+class ScreenActorTypeColliderProperties : public ActorTypeSubEditor
 {
   public:
     ScreenActorTypeColliderProperties();
@@ -138,7 +154,6 @@ class ScreenActorTypeColliderProperties : public Screen
     void Update(float dt) override;
     void OnEnter() override;
     void OnLeave() override;
-    void OnBackAction() override;
     void OnEditboxInput(UIComp* comp, int character) override;
     void OnBecomeTopScreen() override;
     bool OnClick(UIComp* comp) override;
@@ -151,7 +166,6 @@ class ScreenActorTypeColliderProperties : public Screen
     void SimplifyToConvexHull();
     void AutoDetect();
 
-    ActorType* actor_type = nullptr;
     StagePreview preview;
 };
 
@@ -161,7 +175,7 @@ int ColliderTypeFromString(const char* text);
 // "NONE", "SPHERE", "CYLINDER", "MESH", or "NULL" outside 1 to 4.
 const char* ColliderTypeName(int kind);
 
-class ScreenActorTypeRendererProperties : public Screen
+class ScreenActorTypeRendererProperties : public ActorTypeSubEditor
 {
   public:
     ScreenActorTypeRendererProperties();
@@ -170,7 +184,6 @@ class ScreenActorTypeRendererProperties : public Screen
     void Update(float dt) override;
     void OnEnter() override;
     void OnLeave() override;
-    void OnBackAction() override;
     void OnBecomeTopScreen() override;
     void OnScreenPushedOnTop(Screen* screen) override;
     bool OnClick(UIComp* comp) override;
@@ -180,12 +193,11 @@ class ScreenActorTypeRendererProperties : public Screen
     void Refresh();
     void ApplySwitches();
 
-    ActorType* actor_type = nullptr;
     StagePreview preview;
     bool draw_bounds = false;
 };
 
-class ScreenActorTypeAnimations : public Screen
+class ScreenActorTypeAnimations : public ActorTypeSubEditor
 {
   public:
     ScreenActorTypeAnimations();
@@ -195,7 +207,6 @@ class ScreenActorTypeAnimations : public Screen
     void OnDrawComponent(UIComp* comp) override;
     void OnEnter() override;
     void OnLeave() override;
-    void OnBackAction() override;
     void OnEditboxInput(UIComp* comp, int character) override;
     void OnFocusLost(PointerState* pointer, UIComp* comp) override;
     void OnBecomeTopScreen() override;
@@ -217,14 +228,13 @@ class ScreenActorTypeAnimations : public Screen
 
     Array<ActorTypeAnimation*>* animation_list = nullptr;
     ActorTypeAnimation* animation = nullptr;
-    ActorType* actor_type = nullptr;
     StagePreview preview;
 };
 
 // Removes and destroys the first entry of that name; later entries move down.
 void ActorAnimationList_RemoveByName(Array<ActorTypeAnimation*>* list, const char* name);
 
-class ScreenActorTypeAnimationEvents : public Screen
+class ScreenActorTypeAnimationEvents : public ActorTypeSubEditor
 {
   public:
     ScreenActorTypeAnimationEvents();
@@ -234,7 +244,6 @@ class ScreenActorTypeAnimationEvents : public Screen
     void OnDrawComponent(UIComp* comp) override;
     void OnEnter() override;
     void OnLeave() override;
-    void OnBackAction() override;
     void OnBecomeTopScreen() override;
     bool OnClick(UIComp* comp) override;
     bool OnInputEvent(cv_event_t* event) override;
@@ -256,7 +265,6 @@ class ScreenActorTypeAnimationEvents : public Screen
 
     Array<ActorTypeAnimation*>* animation_list = nullptr;
     ActorTypeAnimation* animation = nullptr;
-    ActorType* actor_type = nullptr;
     ActorTypeAnimationEvent* selected_event = nullptr;
     StagePreview preview;
     bool scrubbing = false;

@@ -53,6 +53,11 @@ void ContentEditor_SetText(Screen* screen, const char* name, const char* format,
 
 bool ContentEditor_EndsWith(const char* text, const char* suffix);
 
+// Sets a boolean engine setting (EmberlineCore::GetSetting) and answers its old value, so that a preview
+// can switch it for the length of one draw; an undeclared or non-boolean setting is left alone and the
+// value given comes back.
+bool ContentEditor_SwapBooleanSetting(int setting, bool value);
+
 // Parses "r,g,b,a" (the colour picker's answer): a missing component, or one longer than 127 characters,
 // is 1; no text gives white.
 Color ParseColorComponents(const char* text);

@@ -98,7 +98,19 @@ class ScreenEditorFloatCurveEditor : public Screen
 void Editors_OpenFloatCurveEditor(const char* title, Screen* replyScreen, const char* replyKey,
                                   const char* curveText, bool limitedCurve);
 
-class ScreenParticleEffectEditor : public Screen
+// The particle effect editor and the model viewer: a line picked in a drop-down list counts as a click on the
+// list, unless the editor is refilling its own lists.
+class ScreenWithDropDownClicks : public Screen
+{
+  public:
+    void OnDropDownListSelectionChanged(UIComp* list, int previous) override;
+
+  protected:
+    // Set while a selection change is handled: refilling the lists selects again.
+    bool handling_selection = false;
+};
+
+class ScreenParticleEffectEditor : public ScreenWithDropDownClicks
 {
   public:
     ScreenParticleEffectEditor();
@@ -114,8 +126,6 @@ class ScreenParticleEffectEditor : public Screen
     bool OnClick(UIComp* comp) override;
     bool OnInputEvent(cv_event_t* event) override;
     void OnScreenMessage(const char* key, const char* value) override;
-    // A line picked in a drop-down list counts as a click on the list.
-    void OnDropDownListSelectionChanged(UIComp* list, int previous) override;
 
     // Makes the effect the edited one (null changes nothing).
     void ChooseEffect(ParticleEffect* effect);
@@ -159,13 +169,9 @@ class ScreenParticleEffectEditor : public Screen
     // Components taken out of a level: kept alive (replies and the panel may still name them), freed with
     // the editor.
     Array<ParticleEffectComponent*> removed_components;
-
-  private:
-    // Set while a selection change is handled: refilling the lists selects again.
-    bool handling_selection = false;
 };
 
-class ScreenModelViewer : public Screen
+class ScreenModelViewer : public ScreenWithDropDownClicks
 {
   public:
     ScreenModelViewer();
@@ -181,8 +187,6 @@ class ScreenModelViewer : public Screen
     bool OnClick(UIComp* comp) override;
     bool OnInputEvent(cv_event_t* event) override;
     void OnScreenMessage(const char* key, const char* value) override;
-    // A line picked in a drop-down list counts as a click on the list.
-    void OnDropDownListSelectionChanged(UIComp* list, int previous) override;
 
     void SetModel(Model* newModel);
     void RebuildView();
@@ -238,7 +242,6 @@ class ScreenModelViewer : public Screen
     String current_tab;
 
   private:
-    bool handling_selection = false;
     void DrawLabel(float x, float y, float z, float scale, const Color& color, const char* text);
     void DrawBoneLabel(int bone, const float* position);
 };
