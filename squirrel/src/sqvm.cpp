@@ -2437,7 +2437,8 @@ exception_restore:
             {
                 SQObjectPtr clo = t;
                 SQInteger last_top = _top;
-                if (_openouters)
+                // an outer frame's open outers (below this one) stay open: test before calling
+                if (_openouters && _openouters->_idx >= _stackbase)
                     CloseOuters(_stackbase);
                 for (SQInteger i = 0; i < arg3; i++)
                     STK(i) = STK(arg2 + i);
@@ -3638,7 +3639,7 @@ exception_restore:
         }
         case _OP_CLOSE:
         L_OP_CLOSE:
-            if (_openouters)
+            if (_openouters && _openouters->_idx >= _stackbase + arg1)
                 CloseOuters(_stackbase + arg1);
             DISPATCH();
         default:

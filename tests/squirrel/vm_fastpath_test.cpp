@@ -256,6 +256,14 @@ TEST(SquirrelVmFastPaths, RememberedLookupsTailCallsGeneratorsAndThreads)
          "+= \",\" + h();\n"
          "local cyc = null; cyc = function() { return cyc; }; cyc = null; collectgarbage(); print(r);",
          "4,5,31,32,55,0,10,20"},
+        // loop bodies and tail calls close their own captured locals while an outer frame's stay open
+        {"local b0 = 1; local g = @() b0; local fs = [];\n"
+         "for (local i = 0; i < 3; i++) { local j = i; fs.push(@() j * 10 + g()); }\n"
+         "function tc(n, acc) { local v = n; local f = @() v; if (n == 0) return acc; return tc(n - 1, acc + "
+         "f()); }\n"
+         "b0 = 5; local r = tc(4, 0) + \":\"; foreach (h in fs) r += h() + \",\"; b0 = 7; print(r + "
+         "g());",
+         "10:5,15,25,7"},
         // wakeup passes its value or null, returns the thread's result, and rethrows its error
         {"function w(a) { local x = suspend(a); if (x == \"bad\") throw \"no \" + x; return x; }\n"
          "local th = newthread(w); local r = th.call(1) + \",\"; r += th.wakeup(2) + \",\" + "
