@@ -3,6 +3,10 @@
 
 #include <cstdlib>
 
+#include "cv/Audio.h"
+#include "cv/BitmapTable.h"
+#include "cv/KeyValue.h"
+#include "cv/ParticleEffect.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/FrameworkHooks.h"
@@ -161,8 +165,59 @@ bool IsParticleEditorShowing(bool collisionDecal)
 }
 } // namespace
 
+namespace
+{
+void* AcquireBitmap(const char* name, void*)
+{
+    return name != nullptr && name[0] != 0 ? CV_Graphics_GetBitmap(name) : nullptr;
+}
+
+const char* BitmapName(const void* bitmap, void*)
+{
+    return bitmap != nullptr ? static_cast<const cv_bitmap_t*>(bitmap)->name : nullptr;
+}
+
+void* AcquireSound(const char* name, void*)
+{
+    return name != nullptr && name[0] != 0 ? CV_Audio_GetSound(name) : nullptr;
+}
+
+const char* SoundName(const void* sound, void*)
+{
+    return sound != nullptr ? static_cast<const cv_sound_t*>(sound)->name : nullptr;
+}
+
+void* AcquireParticleEffect(const char* name, void*)
+{
+    return name != nullptr && name[0] != 0 ? ParticleEffectManager::GetInstance()->GetEffect(name) : nullptr;
+}
+
+const char* ParticleEffectName(const void* effect, void*)
+{
+    return effect != nullptr ? static_cast<const ParticleEffect*>(effect)->GetName().CStr() : nullptr;
+}
+
+// The tables keep their resources for the program's life, as the stage file reader's own lookups do.
+void KeepResource(void*, void*) {}
+} // namespace
+
+void World_InstallKeyValueResources()
+{
+    static const cv_key_value_resource_hooks_t bitmaps = {&AcquireBitmap, &KeepResource, &BitmapName,
+                                                          nullptr};
+    static const cv_key_value_resource_hooks_t sounds = {&AcquireSound, &KeepResource, &SoundName, nullptr};
+    static const cv_key_value_resource_hooks_t effects = {&AcquireParticleEffect, &KeepResource,
+                                                          &ParticleEffectName, nullptr};
+    CVI_KeyValue_SetResourceHooks(KEY_VALUE_RESOURCE_BITMAP, &bitmaps);
+    CVI_KeyValue_SetResourceHooks(KEY_VALUE_RESOURCE_SOUND, &sounds);
+    CVI_KeyValue_SetResourceHooks(KEY_VALUE_RESOURCE_PARTICLE_EFFECT, &effects);
+}
+
 void World_InstallFrameworkHooks()
 {
+    // Bitmap, sound and particle effect key values (stage, stage object and actor type files) name their
+    // resources through these: without them such values read as none and are dropped by the next save.
+    World_InstallKeyValueResources();
     Stage::SetParticleEditorQuery(&IsParticleEditorShowing);
     SOParticleEmitter_InstallParticleHooks();
     // Stages whose services keep a ground grid relight it; others keep the plain reach.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "../../game/screens/ContentTestSupport.h"
+#include "cv/Input.h"
 #include "editors/EditorsRegistration.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineTask.h"
@@ -13,6 +14,8 @@
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
+#include "scripting/SquirrelManager.h"
+#include "scripting/StageScriptAPI.h"
 #include "stage_editor/ScreenStageEditor.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
@@ -52,10 +55,14 @@ class StageEditorWorkflowTest : public ContentFixture
         // The text font the program's start takes from the templates (text decals are written in it).
         manager.defaultTextFont = CV_Graphics_GetFont("fonts/quillon_medium.qfn");
         ScreenPopupMessage::Register();
+        // The stage functions the brush scripts call.
+        RegisterStageScriptAPI(&GetSquirrelManager());
         StageEditor_RegisterScreens();
         Editors_RegisterScreens();
         ResetScreens();
         Screen::PreloadAll(false);
+        // The editor outlives each test's ground tile types and data: its palettes list them afresh.
+        GetStageEditor().ReloadPalettes();
         GetEmberlineCore().GetConsole().Initialize();
         GetEmberlineCore().GetConsole().Clear();
         TakeProblems();
@@ -399,5 +406,76 @@ TEST_F(StageEditorWorkflowTest, PlayingTheStageFromTheEditorAndComingBackRestore
     ASSERT_EQ(manager.GetTopScreen(), editor);
     EXPECT_TRUE(stage.editing);
     EXPECT_EQ(StageText(), edited) << "back in the editor, the stage is the one that was edited";
+    TakeProblems();
+}
+
+TEST_F(StageEditorWorkflowTest, WallsAndGroundTilesPaintedWithThePointerAreSavedAndReadBack)
+{
+    ScreenStageEditor* editor = OpenEditorOn("stages/ruined-ring.xml");
+    ASSERT_NE(editor, nullptr);
+    ScreenManager& manager = GetScreenManager();
+    // A left press in the stage view, left of the side panel.
+    auto press = [&](float x, float y)
+    {
+        manager.pointers[0].x = x;
+        manager.pointers[0].y = y;
+        cv_event_t event = {};
+        event.type = CV_EVENT_POINTER_PRESSED;
+        CV_EventSet<int32_t>(&event, CV_EVENT_AT_POINTER_X, (int32_t)x);
+        CV_EventSet<int32_t>(&event, CV_EVENT_AT_POINTER_Y, (int32_t)y);
+        CV_EventSet<uint16_t>(&event, CV_EVENT_AT_POINTER_BUTTON, EDITOR_KEY_MOUSE_LEFT);
+        return editor->OnInputEvent(&event);
+    };
+
+    // A wall of the first tileset the Walls tab offers.
+    Click(editor, "Tab_Walls");
+    Run(5);
+    EditorWallTilePalette& walls = editor->paletteSet.wallTile;
+    int wall = -1;
+    for (int i = 0; i < walls.GetItemCount() && wall < 0; ++i)
+    {
+        wall = walls.GetItem(i)->item.tilesetId.IsEmpty() ? -1 : i;
+    }
+    ASSERT_GE(wall, 0) << "the Walls tab offers a tileset";
+    walls.SelectItem(wall);
+    const int actors = stage.GetNumberOfActors();
+    EXPECT_TRUE(press(300.0f, 330.0f));
+    EXPECT_GT(stage.GetNumberOfActors(), actors) << "the press built a wall";
+
+    // A ground tile of the second type the Ground tab offers.
+    Click(editor, "Tab_Ground");
+    Run(5);
+    EditorGroundTilePalette& ground = editor->paletteSet.groundTile;
+    ASSERT_GT(ground.GetItemCount(), 1);
+    ground.SelectItem(1);
+    GroundTileType* type = ground.GetSelectedItem()->item;
+    ASSERT_NE(type, nullptr);
+    // A point of the view over a cell of another ground, away from the panel.
+    float screenX = -1.0f, screenY = -1.0f;
+    Vector3 point;
+    for (float y = 40.0f; y < 700.0f && screenX < 0.0f; y += 40.0f)
+    {
+        for (float x = 40.0f; x < 800.0f && screenX < 0.0f; x += 40.0f)
+        {
+            point = stage.ScreenToGroundPosition(x, y);
+            if (stage.IsPositionInside(point.x, point.y) &&
+                stage.GetCellAtPosition(point.x, point.y)->tileType != type)
+            {
+                screenX = x;
+                screenY = y;
+            }
+        }
+    }
+    ASSERT_GE(screenX, 0.0f) << "the view shows the stage";
+    EXPECT_TRUE(press(screenX, screenY));
+    StageCellTile* cell = stage.GetCellAtPosition(point.x, point.y);
+    EXPECT_EQ(cell->tileType, type) << "the press painted the cell";
+
+    const std::string edited = StageText();
+    stage.fileName.Assign("user://walled.xml");
+    Click(editor, "Save");
+    stage.Load("user://walled.xml");
+    EXPECT_EQ(StageText(), edited);
+    EXPECT_EQ(stage.GetCellAtPosition(point.x, point.y)->tileType, type);
     TakeProblems();
 }

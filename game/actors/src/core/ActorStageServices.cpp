@@ -7,9 +7,11 @@
 #include "actors/core/SOActor.h"
 #include "actors/render/ActorRenderer.h"
 #include "actors/types/ActorFlags.h"
+#include "actors/types/ActorType.h"
 #include "actors/types/CommandWordTable.h"
 #include "cv/KeyValue.h"
 #include "world/GroundGrid.h"
+#include "world/PhysicsMaterial.h"
 #include "world/StageParticles.h"
 
 Collider* ActorStageServices::CreateCollider()
@@ -407,6 +409,16 @@ void* AcquireActorType(const char* name, void*)
 
 void ReleaseActorType(void*, void*) {}
 
+PhysicsMaterial* FindPhysicsMaterial(const char* name)
+{
+    return PhysicsMaterial::GetByName(name);
+}
+
+const char* PhysicsMaterialName(const PhysicsMaterial* material)
+{
+    return material != nullptr ? material->name.CStr() : nullptr;
+}
+
 const char* GetActorTypeName(const void* type, void*)
 {
     return type != nullptr ? static_cast<const ActorType*>(type)->GetName() : nullptr;
@@ -435,4 +447,6 @@ void Actors_InstallStageServices()
     static const cv_key_value_resource_hooks_t hooks = {&AcquireActorType, &ReleaseActorType,
                                                         &GetActorTypeName, nullptr};
     CVI_KeyValue_SetResourceHooks(KEY_VALUE_RESOURCE_ACTOR_TYPE, &hooks);
+    // Types name their material of the stage layer's table: read into the type, written back by name.
+    ActorType_SetPhysicsMaterialLookup(&FindPhysicsMaterial, &PhysicsMaterialName);
 }

@@ -17,3 +17,5 @@ class StageFrameworkListener : public StageListener
 // Fills GetEmberlineHooks().world, lets the stage ask the screen stack for the particle effect editor and,
 // when no stage listener is active, installs a StageFrameworkListener.
 void World_InstallFrameworkHooks();
+// Bitmap, sound and particle effect key values find their resources by name (part of the above).
+void World_InstallKeyValueResources();
