@@ -8,6 +8,7 @@
 #include "../../game/screens/ContentTestSupport.h"
 #include "cv/Input.h"
 #include "editors/EditorsRegistration.h"
+#include "editors/effects/EffectEditors.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineTask.h"
 #include "framework/FrameworkApi.h"
@@ -478,4 +479,35 @@ TEST_F(StageEditorWorkflowTest, WallsAndGroundTilesPaintedWithThePointerAreSaved
     EXPECT_EQ(StageText(), edited);
     EXPECT_EQ(stage.GetCellAtPosition(point.x, point.y)->tileType, type);
     TakeProblems();
+}
+
+TEST_F(StageEditorWorkflowTest, TheModelViewerShowsEveryShippedModel)
+{
+    ScreenManager& manager = GetScreenManager();
+    Screen* viewer = Screen::FindScreen("ModelViewer");
+    ASSERT_NE(viewer, nullptr);
+    manager.PushScreenByName("ModelViewer", 0);
+    Run(10);
+    ASSERT_EQ(manager.GetTopScreen(), viewer);
+    std::vector<std::string> models = FindData("models/", "*.model");
+    ASSERT_FALSE(models.empty());
+    TakeProblems();
+    for (const std::string& name : models)
+    {
+        SCOPED_TRACE(name);
+        manager.SendScreenMessage(viewer, "LoadModel", name.c_str());
+        Run(3);
+        ScreenModelViewer* shown = static_cast<ScreenModelViewer*>(viewer);
+        ASSERT_NE(shown->model, nullptr);
+        EXPECT_STREQ(shown->model->name.CStr(), name.c_str());
+        for (const std::string& line : TakeProblems())
+        {
+            if (line.find(": not available") == std::string::npos)
+            {
+                ADD_FAILURE() << line;
+            }
+        }
+    }
+    manager.PopScreen(viewer, false);
+    Run(5);
 }
