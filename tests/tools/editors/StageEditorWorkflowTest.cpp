@@ -7,6 +7,8 @@
 
 #include "../../game/screens/ContentTestSupport.h"
 #include "cv/Input.h"
+#include "cv/KeyValue.h"
+#include "cv/KeyValueStore.h"
 #include "editors/EditorsRegistration.h"
 #include "editors/effects/EffectEditors.h"
 #include "framework/EmberlineCore.h"
@@ -21,6 +23,7 @@
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
 #include "world/Pathfinding.h"
+#include "world/StageFrameworkBridge.h"
 #include "world/StageObject.h"
 #include "world/StageParticles.h"
 
@@ -56,6 +59,8 @@ class StageEditorWorkflowTest : public ContentFixture
         // The text font the program's start takes from the templates (text decals are written in it).
         manager.defaultTextFont = CV_Graphics_GetFont("fonts/quillon_medium.qfn");
         ScreenPopupMessage::Register();
+        // Key values that name bitmaps, sounds and effects, as the program's start installs them.
+        World_InstallKeyValueResources();
         // The stage functions the brush scripts call.
         RegisterStageScriptAPI(&GetSquirrelManager());
         StageEditor_RegisterScreens();
@@ -88,6 +93,11 @@ class StageEditorWorkflowTest : public ContentFixture
         // The framework's stage release does this for the stages it makes (a played stage has both).
         Stage_ReleasePathfinding(&stage);
         Stage_ReleaseParticleSystem(&stage);
+        for (int kind :
+             {KEY_VALUE_RESOURCE_BITMAP, KEY_VALUE_RESOURCE_SOUND, KEY_VALUE_RESOURCE_PARTICLE_EFFECT})
+        {
+            CVI_KeyValue_SetResourceHooks(kind, nullptr);
+        }
         ScreenManager& manager = GetScreenManager();
         manager.ShutdownScreens();
         manager.ResetState();
@@ -510,4 +520,28 @@ TEST_F(StageEditorWorkflowTest, TheModelViewerShowsEveryShippedModel)
     }
     manager.PopScreen(viewer, false);
     Run(5);
+}
+
+TEST_F(StageEditorWorkflowTest, KeyValuesNamingABitmapAndAnEffectSurviveTheStageFile)
+{
+    ScreenStageEditor* editor = OpenEditorOn("stages/ruined-ring.xml");
+    ASSERT_NE(editor, nullptr);
+    StageObject* marker =
+        editor->commands.CreateObject(&stage, SO_KIND_MARKER, Vector3{200.0f, 200.0f, 0.0f});
+    ASSERT_NE(marker, nullptr);
+    // As the key-value store editor adds them: kept with the stage.
+    marker->keyValues.Add("glow", KEY_VALUE_TYPE_BITMAP, "effects/gfx/spark.png")
+        ->SetFlag(KEY_VALUE_FLAG_PERSISTENT, true);
+    marker->keyValues.Add("burst", KEY_VALUE_TYPE_PARTICLE_EFFECT, "effects/explosion.xml")
+        ->SetFlag(KEY_VALUE_FLAG_PERSISTENT, true);
+    ASSERT_NE(marker->keyValues.GetKeyValueBitmap("glow")->value, nullptr);
+    ASSERT_NE(marker->keyValues.GetKeyValueParticleEffect("burst")->value, nullptr);
+    stage.fileName.Assign("user://keyed.xml");
+    Click(editor, "Save");
+    const std::string saved = ReadAll(Native("user://keyed.xml"));
+    EXPECT_NE(saved.find("effects/gfx/spark.png"), std::string::npos);
+    EXPECT_NE(saved.find("effects/explosion.xml"), std::string::npos);
+    stage.Load("user://keyed.xml");
+    EXPECT_EQ(StageText(), saved);
+    TakeProblems();
 }
