@@ -813,9 +813,10 @@ struct SQGenerator : public SQCollectable
     SQObjectType GetType() override { return OT_GENERATOR; }
     bool Yield(SQVM* v, SQInteger target);
     bool Resume(SQVM* v, SQObjectPtr& dest);
-    // the bodies of the two above, inlined into the interpreter loop's yield, resume and foreach
+    // the bodies of the two above, inlined into the interpreter loop's yield, resume and foreach (resume's
+    // caller has found the generator suspended; its value goes to slot target of the current frame)
     bool YieldInline(SQVM* v, SQInteger target);
-    bool ResumeInline(SQVM* v, SQObjectPtr& dest);
+    bool ResumeInline(SQVM* v, SQInteger target);
     void Kill()
     {
         _state = eDead;

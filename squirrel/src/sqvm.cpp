@@ -1533,16 +1533,11 @@ bool SQGenerator::Yield(SQVM* v, SQInteger target)
     return YieldInline(v, target);
 }
 
-SQ_INLINE bool SQGenerator::ResumeInline(SQVM* v, SQObjectPtr& dest)
+SQ_INLINE bool SQGenerator::ResumeInline(SQVM* v, SQInteger target)
 {
-    if (_state != eSuspended)
-    {
-        v->Raise_Error(_state == eDead ? "resuming dead generator" : "resuming active generator");
-        return false;
-    }
+    assert(_state == eSuspended);
     const SQInteger size = _framesize;
     const SQInteger oldbase = v->_stackbase;
-    const SQInteger target = &dest - &(v->_stackvals[oldbase]);
     const SQInteger newbase = v->_top;
     const SQInteger css = v->_callsstacksize;
     SQCallInfo* c;
@@ -1605,7 +1600,12 @@ SQ_INLINE bool SQGenerator::ResumeInline(SQVM* v, SQObjectPtr& dest)
 
 bool SQGenerator::Resume(SQVM* v, SQObjectPtr& dest)
 {
-    return ResumeInline(v, dest);
+    if (_state != eSuspended)
+    {
+        v->Raise_Error(_state == eDead ? "resuming dead generator" : "resuming active generator");
+        return false;
+    }
+    return ResumeInline(v, &dest - &(v->_stackvals[v->_stackbase]));
 }
 
 // A closure with fixed parameters, no environment, not a generator, called with exactly its parameters
@@ -3556,7 +3556,7 @@ exception_restore:
                 STK(arg2) = idx;
                 itr = idx;
                 // the loop's hidden container slot keeps the generator alive meanwhile
-                _GUARD(_generator(STK(arg0))->ResumeInline(this, STK(arg2 + 1)));
+                _GUARD(_generator(STK(arg0))->ResumeInline(this, arg2 + 1));
                 traps += ci->_etraps;
                 RELOAD();
                 DISPATCH();

@@ -418,6 +418,11 @@ TEST(SquirrelVmFastPaths, GeneratorsYieldAndResumeInsideTheLoop)
          "}\n"
          "local g = up(1); foreach (v in g) s += 100; print(s + \" \" + g.getstatus());",
          "136 dead"},
+        // a running generator resumed by itself, directly and from a foreach
+        {"local g, h; function r1() { local e = \"\"; try { resume g; } catch (x) { e = x; } yield e; }\n"
+         "function r2() { local e = \"\"; try { foreach (v in h) {} } catch (x) { e = x; } yield e; }\n"
+         "g = r1(); h = r2(); print(resume g + \", \" + resume h);",
+         "resuming active generator, resuming active generator"},
         // a generator dropped while suspended, and one resumed after it died
         {"function g3() { local t = {x = 1}; yield t.x; yield t.x + 1; }\n"
          "local g = g3(); local a = resume g; g = null; local h = g3(); foreach (v in h) a += v;\n"
