@@ -11,6 +11,7 @@
 #include "cv/KeyValueStore.h"
 #include "editors/EditorsRegistration.h"
 #include "editors/effects/EffectEditors.h"
+#include "editors/mods/ModManager.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineTask.h"
 #include "framework/FrameworkApi.h"
@@ -543,5 +544,49 @@ TEST_F(StageEditorWorkflowTest, KeyValuesNamingABitmapAndAnEffectSurviveTheStage
     EXPECT_NE(saved.find("effects/explosion.xml"), std::string::npos);
     stage.Load("user://keyed.xml");
     EXPECT_EQ(StageText(), saved);
+    TakeProblems();
+}
+
+TEST_F(StageEditorWorkflowTest, AnArenaSavedIntoAnAppliedModIsFoundByTheGame)
+{
+    // The author's mod, as the create-mod screen expects one in the mods folder.
+    const std::string folder = "docs://Emberline Mods/Ruins Pack";
+    ASSERT_TRUE(CV_File_CreateDirectory((folder + "/stages").c_str()));
+    WriteBytes(Native((folder + "/mod-info.xml").c_str()),
+               "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"INFO\">\n"
+               "<node id=\"title\" value=\"Ruins Pack\" />\n<node id=\"mod_version\" value=\"1.0.0\" />\n"
+               "<node id=\"required_program_id\" value=\"emberline\" />\n"
+               "<node id=\"required_mod_api_version\" value=\"1\" />\n</array>\n</root>\n");
+    // An arena edited and saved into the mod.
+    ScreenStageEditor* editor = OpenEditorOn("stages/ruined-ring.xml");
+    ASSERT_NE(editor, nullptr);
+    editor->commands.CreateObject(&stage, SO_KIND_MARKER, Vector3{330.0f, 330.0f, 0.0f});
+    stage.fileName.Assign((folder + "/stages/ruins-plus.xml").c_str());
+    Click(editor, "Save");
+    const std::string saved = StageText();
+    ASSERT_TRUE(CV_File_FileExists((folder + "/stages/ruins-plus.xml").c_str()));
+    GetScreenManager().PopScreen(editor, false);
+    Run(5);
+
+    // Enabled and applied: its folder is searched before the game's content.
+    ModManager& mods = GetModManager();
+    mods.Reset();
+    ASSERT_TRUE(mods.Load());
+    mods.RefreshModList();
+    ASSERT_EQ(mods.GetModCount(), 1);
+    mods.SetModEnabled(mods.GetMod(0)->folder.CStr(), true);
+    mods.ApplySearchPaths();
+    EXPECT_FALSE(FindFileInSearchPaths("stages/ruins-plus.xml").IsEmpty());
+    bool listed = false;
+    for (const std::string& name : FindData("stages", "*.xml"))
+    {
+        listed = listed || name.find("ruins-plus.xml") != std::string::npos;
+    }
+    EXPECT_TRUE(listed) << "the stage picker lists the mod's arena";
+    stage.Init(4, 4, 60, 2);
+    stage.Load("stages/ruins-plus.xml");
+    EXPECT_EQ(StageText(), saved);
+    mods.RemoveSearchPaths();
+    mods.Reset();
     TakeProblems();
 }
