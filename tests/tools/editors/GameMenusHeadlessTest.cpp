@@ -97,6 +97,9 @@ class GameMenusHeadlessTest : public ContentFixture
             ResetScreens();
             UI_GetContext()->templateSet = nullptr;
             Framework_SetEngineApi(nullptr);
+            // The profiles go with the databases the fixture releases: later tests must not meet them.
+            ProfileManager::Get().WaitForSaving();
+            ProfileManager::Get().Shutdown();
         }
         ContentFixture::TearDown();
         GLTestContext::Get()->width = savedSize[0];
