@@ -1245,8 +1245,38 @@ struct FuncState
         delete child;
         _childstates.pop_back();
     }
+    SQInteger LineOf(SQInteger op) const
+    {
+        SQInteger line = 0;
+        for (const SQLineInfo& li : _lineinfos)
+        {
+            if (li._op > op)
+                break;
+            line = li._line;
+        }
+        return line;
+    }
+
+    // A forward jump to a return on the same line becomes that return: "c ? a : b" and branches ending in
+    // a return save a dispatch. A forward jump does nothing but move, so the return behaves as it would
+    // after the jump, and a hook or stack trace sees the same line.
+    void JumpsToReturns()
+    {
+        const SQInteger n = (SQInteger)_instructions.size();
+        for (SQInteger i = 0; i < n; i++)
+        {
+            const SQInstruction& j = _instructions[(size_t)i];
+            if (j.op != _OP_JMP || j._arg1 < 0)
+                continue;
+            const SQInteger t = i + 1 + j._arg1;
+            if (t < n && _instructions[(size_t)t].op == _OP_RETURN && LineOf(i) == LineOf(t))
+                _instructions[(size_t)i] = _instructions[(size_t)t];
+        }
+    }
+
     SQFunctionProto* BuildProto()
     {
+        JumpsToReturns();
         SQFunctionProto* f = new SQFunctionProto();
         f->_ss = _ss;
         f->_literals.resize((size_t)_nliterals);

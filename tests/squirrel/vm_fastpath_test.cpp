@@ -497,6 +497,43 @@ TEST(SquirrelVmFastPaths, ThreadSwitchesMatchTheNativeCalls)
     }
 }
 
+TEST(SquirrelVmFastPaths, JumpsToReturnsReturnThereWithTheSameLines)
+{
+    // a jump to a return on its line returns where it stands: results, traps and the lines a hook sees
+    // on return stay those of the return jumped to (a jump to the closing brace from another line is kept)
+    Host host;
+    EXPECT_TRUE(host.Run(
+        "local log = [];\n"
+        "function t(x) { return x ? \"a\" : x == null ? \"n\" : \"b\"; }\n"
+        "function f(x) {\n"
+        "  if (x) {\n"
+        "    log.push(\"y\");\n"
+        "  } else {\n"
+        "    log.push(\"n\");\n"
+        "  }\n"
+        "}\n"
+        "function g(x) { if (x) { log.push(\"Y\"); } else { log.push(\"N\"); } }\n"
+        "function h(x) { try { return x ? 1 : 2; } catch (e) { return 3; } }\n"
+        "function w(x) {\n"
+        "  while (true) {\n"
+        "    if (x > 2) return x;\n"
+        "    x++;\n"
+        "  }\n"
+        "}\n"
+        "setdebughook(function(type, src, line, fname) {\n"
+        "  if (type == 'r' && fname != null && fname != \"setdebughook\") log.push(\"r\" + fname + line);\n"
+        "});\n"
+        "local s = t(1) + t(0) + t(null);\n"
+        "f(1); f(0); g(1); g(0);\n"
+        "local hs = h(1) + h(0) + w(0);\n"
+        "setdebughook(null);\n"
+        "local out = s + \" \" + hs;\n"
+        "foreach (e in log) out += \" \" + e;\n"
+        "print(out);\n"))
+        << host.LastError();
+    EXPECT_EQ(host.output.out, "abn 6 rt2 rt2 rt2 y rf9 n rf9 Y rg10 N rg10 rh11 rh11 rw14");
+}
+
 TEST(SquirrelVmFastPaths, StackTraceLinesAfterFastCalls)
 {
     Host host;
