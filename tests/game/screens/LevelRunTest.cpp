@@ -31,6 +31,7 @@
 #include "rules/progress/ProfileManager.h"
 #include "rules/progress/ProgressHooks.h"
 #include "screens/level/HudInstall.h"
+#include "screens/level/TooltipManager.h"
 #include "world/GroundGrid.h"
 #include "world/Pathfinding.h"
 #include "world/StageParticles.h"
@@ -158,6 +159,8 @@ class LevelRunTest : public ContentFixture
   protected:
     void SetUp() override
     {
+        // The unlock rules installed below would lock the loot of later tests in the process.
+        savedPlayerServices = Actors_GetPlayerServices();
         ContentFixture::SetUp();
         if (IsSkipped())
         {
@@ -192,6 +195,8 @@ class LevelRunTest : public ContentFixture
         if (stageReady)
         {
             GameDirector::Get().Clear();
+            // Tooltips name actors of this fixture's pool, which goes with it.
+            TooltipManager::Get().Clear();
             // The run's databases go with the fixture: nothing may keep pointing at them.
             MusicManager::Get().Reset();
             MetaGame::Get().Clear();
@@ -202,11 +207,13 @@ class LevelRunTest : public ContentFixture
             Stage_ReleaseParticleSystem(&stage);
         }
         Actors_SetPlayerInputServices(nullptr);
+        Actors_SetPlayerServices(&savedPlayerServices);
         ContentFixture::TearDown();
         SetStageServices(nullptr);
     }
 
     LevelStageServices services;
+    PlayerServices savedPlayerServices;
 };
 } // namespace
 

@@ -87,6 +87,8 @@ class ScreenStageTest : public ScreenFixture
         };
         listener = new StageScreenListener();
         GetEmberlineCore().AddListener(listener);
+        // Another test's game listener may still be the active one: this test's listener takes over.
+        GetEmberlineCore().SetActiveListener("Game");
         GetEmberlineCore().DeclareEngineSettings();
 
         stage = ScreenStage_Register();
