@@ -288,8 +288,8 @@ class EmberlineTaskLoadActorType : public EmberlineTask
 typedef void (*actor_type_task_pusher_t)(EmberlineTaskLoadActorType* task);
 void ActorType_SetTaskPusher(actor_type_task_pusher_t pusher);
 
-// Physics materials of "physics-materials.xml" belong to the stage's layer; it installs their lookups.
-// Unset, no type has a material.
+// Physics materials of "physics-materials.xml" belong to the stage's layer; Actors_InstallStageServices
+// installs these lookups into it. Unset, no type has a material (and saving a type drops it).
 typedef PhysicsMaterial* (*actor_physics_material_find_t)(const char* name);
 typedef const char* (*actor_physics_material_name_t)(const PhysicsMaterial* material);
 void ActorType_SetPhysicsMaterialLookup(actor_physics_material_find_t find,
