@@ -10,6 +10,7 @@
 #include "cv/KeyValue.h"
 #include "cv/KeyValueStore.h"
 #include "editors/EditorsRegistration.h"
+#include "editors/content/ActorTypeEditors.h"
 #include "editors/effects/EffectEditors.h"
 #include "editors/mods/ModManager.h"
 #include "framework/EmberlineCore.h"
@@ -586,6 +587,55 @@ TEST_F(StageEditorWorkflowTest, AnArenaSavedIntoAnAppliedModIsFoundByTheGame)
     stage.Init(4, 4, 60, 2);
     stage.Load("stages/ruins-plus.xml");
     EXPECT_EQ(StageText(), saved);
+    mods.RemoveSearchPaths();
+    mods.Reset();
+    TakeProblems();
+}
+
+TEST_F(StageEditorWorkflowTest, AnActorTypeEditedInTheEditorIsSavedIntoTheAuthorsModAndReloaded)
+{
+    // The author's mod holds a copy of the type to change; applied, it is the file the game reads.
+    const std::string folder = "docs://Emberline Mods/Tuning";
+    ASSERT_TRUE(CV_File_CreateDirectory((folder + "/actors/props").c_str()));
+    WriteBytes(Native((folder + "/mod-info.xml").c_str()),
+               "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"INFO\">\n"
+               "<node id=\"title\" value=\"Tuning\" />\n<node id=\"mod_version\" value=\"1.0.0\" />\n"
+               "<node id=\"required_program_id\" value=\"emberline\" />\n"
+               "<node id=\"required_mod_api_version\" value=\"1\" />\n</array>\n</root>\n");
+    const std::string shipped = ReadAll(DataPath("actors/props/timescope.xml"));
+    const std::string copy = Native((folder + "/actors/props/timescope.xml").c_str());
+    WriteBytes(copy, shipped);
+    ModManager& mods = GetModManager();
+    mods.Reset();
+    ASSERT_TRUE(mods.Load());
+    mods.RefreshModList();
+    ASSERT_EQ(mods.GetModCount(), 1);
+    mods.SetModEnabled(mods.GetMod(0)->folder.CStr(), true);
+    mods.ApplySearchPaths();
+
+    ScreenManager& manager = GetScreenManager();
+    auto* editor = static_cast<ScreenActorTypeEditor*>(Screen::FindScreen("ActorTypeEditor"));
+    ASSERT_NE(editor, nullptr);
+    manager.PushScreenByName("ActorTypeEditor", 0);
+    Run(10);
+    manager.SendScreenMessage(editor, "ActorType", "actors/props/timescope.xml");
+    Run(5);
+    ASSERT_NE(editor->actor_type, nullptr);
+    EXPECT_FLOAT_EQ(editor->actor_type->properties.mass, 5000.0f);
+    ScreenManager::SetCompText(editor->GetComp("Actor_mass"), "%s", "321");
+    editor->ApplyFields();
+    EXPECT_TRUE(editor->HasUnsavedChanges());
+    Click(editor, "SaveActorType");
+    EXPECT_FALSE(editor->HasUnsavedChanges()) << "the file now holds what the editor shows";
+    EXPECT_NE(ReadAll(copy).find("\"321\""), std::string::npos);
+    EXPECT_EQ(ReadAll(DataPath("actors/props/timescope.xml")), shipped) << "the game's own file is untouched";
+    // A change not saved goes with a reload; the saved one stays.
+    editor->actor_type->properties.mass = 1.0f;
+    Click(editor, "ReloadActorType");
+    Run(5);
+    EXPECT_FLOAT_EQ(editor->actor_type->properties.mass, 321.0f);
+    manager.PopScreen(editor, false);
+    Run(5);
     mods.RemoveSearchPaths();
     mods.Reset();
     TakeProblems();
