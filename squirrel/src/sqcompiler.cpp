@@ -2842,14 +2842,31 @@ class Compiler
         if (Failed())
             return;
         Breakable b = BeginBreakable();
-        _fs->AddInstruction(_OP_JZ, _fs->PopTarget());
-        SQInteger jzpos = _fs->GetCurrentPos();
+        const SQInteger cond = _fs->PopTarget();
+        // a condition that is one constant true (while (true), while (1)) is loaded once on entry (and
+        // by continue) but never tested: the jump back skips it
+        const SQInteger condpos = _fs->GetCurrentPos();
+        bool always = false;
+        if (condpos >= 0 && condpos == jmppos + 1)
+        {
+            const SQInstruction& in = _fs->_instructions[(size_t)condpos];
+            always = in._arg0 == cond && in._arg1 != 0 && (in.op == _OP_LOADBOOL || in.op == _OP_LOADINT);
+        }
+        SQInteger jzpos = -1;
+        if (always)
+            _fs->SnoozeOpt();
+        else
+        {
+            _fs->AddInstruction(_OP_JZ, cond);
+            jzpos = _fs->GetCurrentPos();
+        }
         SQScope old;
         BeginScope(old);
         Statement();
         EndScope(old);
-        _fs->AddInstruction(_OP_JMP, 0, jmppos - _fs->GetCurrentPos() - 1);
-        _fs->SetIntructionParam(jzpos, 1, _fs->GetCurrentPos() - jzpos);
+        _fs->AddInstruction(_OP_JMP, 0, (always ? condpos : jmppos) - _fs->GetCurrentPos() - 1);
+        if (!always)
+            _fs->SetIntructionParam(jzpos, 1, _fs->GetCurrentPos() - jzpos);
         EndBreakable(b, jmppos);
     }
     void DoWhileStatement()

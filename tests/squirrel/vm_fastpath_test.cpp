@@ -534,6 +534,42 @@ TEST(SquirrelVmFastPaths, JumpsToReturnsReturnThereWithTheSameLines)
     EXPECT_EQ(host.output.out, "abn 6 rt2 rt2 rt2 y rf9 n rf9 Y rg10 N rg10 rh11 rh11 rw14");
 }
 
+TEST(SquirrelVmFastPaths, LoopsOnAConstantTrueCondition)
+{
+    const OutCase cases[] = {
+        // continue and break, a local of the body, and the constant conditions that stay tested
+        {"local r = \"\"; local i = 0; while (true) { i++; if (i % 2) continue; if (i > 9) break; r += i; }\n"
+         "local j = 0; while (1) { local x = j * 2; j++; if (x > 6) break; r += x; }\n"
+         "local k = 0; while (0) k++; while (false) k++; while (k < 3) k++; print(r + \";\" + j + \";\" + "
+         "k);",
+         "24680246;5;3"},
+        // nested, left by return and by a throw caught outside
+        {"local n = 0; while (true) { local m = 0; while (true) { m++; if (m == 3) break; } n += m; if (n >= "
+         "9) "
+         "break; }\n"
+         "function f(a) { while (true) { a--; if (a == 0) return \"done\"; } }\n"
+         "function g() { local q = 0; while (true) if (++q == 2) throw \"boom\" + q; }\n"
+         "local e = \"\"; try { g(); } catch (x) { e = x; } print(n + \",\" + f(3) + \",\" + e);",
+         "9,done,boom2"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        EXPECT_TRUE(host.Run(c.src)) << c.src << ": " << host.LastError();
+        EXPECT_EQ(host.output.out, c.out) << c.src;
+    }
+    Host host;
+    EXPECT_FALSE(host.Run("local i = 0;\n"
+                          "while (true) {\n"
+                          "  i++;\n"
+                          "  if (i == 3)\n"
+                          "    i = i + \"x\" - 1;\n"
+                          "}\n",
+                          "loop.nut"));
+    EXPECT_NE(host.output.err.find("*FUNCTION [main()] loop.nut line [5]"), std::string::npos)
+        << host.output.err;
+}
+
 TEST(SquirrelVmFastPaths, StackTraceLinesAfterFastCalls)
 {
     Host host;
