@@ -1,6 +1,8 @@
-// The stage editor as an author uses it on the game's own arenas: objects of every palette placed, moved and
-// deleted, undone and redone, the stage saved, read back and compared, a new stage saved and reopened, and
-// bad input that reports and loses nothing.
+// The content tools as an author uses them on the game's own content, through their screens: the stage editor
+// places, paints, moves and deletes objects of every kind, undoes and redoes, saves, reads back and compares,
+// plays the stage and comes back, makes a new stage, and meets bad input that reports and loses nothing; the
+// model viewer shows every model; actor types and particle effects are edited and saved into the author's
+// applied mod, which the game then reads in place of its own read-only files.
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -22,6 +24,7 @@
 #include "scripting/SquirrelManager.h"
 #include "scripting/StageScriptAPI.h"
 #include "stage_editor/ScreenStageEditor.h"
+#include "ui/UICompListbox.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
 #include "world/Pathfinding.h"
@@ -33,7 +36,7 @@ using namespace contenttest;
 
 namespace
 {
-class StageEditorWorkflowTest : public ContentFixture
+class ContentToolsWorkflowTest : public ContentFixture
 {
   protected:
     void SetUp() override
@@ -205,7 +208,7 @@ const char* const kPlacingPalettes[] = {"ActorPalette",  "LightPalette", "SoundS
                                         "CameraPalette", "PrefabPalette"};
 } // namespace
 
-TEST_F(StageEditorWorkflowTest, ObjectsOfEveryPaletteSurviveUndoRedoSaveAndReload)
+TEST_F(ContentToolsWorkflowTest, ObjectsOfEveryPaletteSurviveUndoRedoSaveAndReload)
 {
     ScreenStageEditor* editor = OpenEditorOn("stages/ruined-ring.xml");
     ASSERT_NE(editor, nullptr);
@@ -300,7 +303,7 @@ TEST_F(StageEditorWorkflowTest, ObjectsOfEveryPaletteSurviveUndoRedoSaveAndReloa
     }
 }
 
-TEST_F(StageEditorWorkflowTest, ANewStageIsSavedAndReopened)
+TEST_F(ContentToolsWorkflowTest, ANewStageIsSavedAndReopened)
 {
     ScreenStageEditor* editor = OpenEditorOn("stages/moss-gate.xml");
     ASSERT_NE(editor, nullptr);
@@ -338,7 +341,7 @@ TEST_F(StageEditorWorkflowTest, ANewStageIsSavedAndReopened)
     TakeProblems();
 }
 
-TEST_F(StageEditorWorkflowTest, SavingAnArenaOfTheReadOnlyContentFolderSaysItWroteNothing)
+TEST_F(ContentToolsWorkflowTest, SavingAnArenaOfTheReadOnlyContentFolderSaysItWroteNothing)
 {
     ScreenStageEditor* editor = OpenEditorOn("stages/ruined-ring.xml");
     ASSERT_NE(editor, nullptr);
@@ -354,7 +357,7 @@ TEST_F(StageEditorWorkflowTest, SavingAnArenaOfTheReadOnlyContentFolderSaysItWro
     EXPECT_NE(Join(TakeProblems()).find("could not be saved"), std::string::npos);
 }
 
-TEST_F(StageEditorWorkflowTest, BadStageFilesReportAndTheEditedStageComesBackWithUndo)
+TEST_F(ContentToolsWorkflowTest, BadStageFilesReportAndTheEditedStageComesBackWithUndo)
 {
     ScreenStageEditor* editor = OpenEditorOn("stages/ruined-ring.xml");
     ASSERT_NE(editor, nullptr);
@@ -387,7 +390,7 @@ TEST_F(StageEditorWorkflowTest, BadStageFilesReportAndTheEditedStageComesBackWit
     EXPECT_EQ(stage.GetNumberOfActors(), actors - 1);
 }
 
-TEST_F(StageEditorWorkflowTest, PlayingTheStageFromTheEditorAndComingBackRestoresTheEditedStage)
+TEST_F(ContentToolsWorkflowTest, PlayingTheStageFromTheEditorAndComingBackRestoresTheEditedStage)
 {
     stage.editing = true;
     stage.Load("stages/ruined-ring.xml");
@@ -422,7 +425,7 @@ TEST_F(StageEditorWorkflowTest, PlayingTheStageFromTheEditorAndComingBackRestore
     TakeProblems();
 }
 
-TEST_F(StageEditorWorkflowTest, WallsAndGroundTilesPaintedWithThePointerAreSavedAndReadBack)
+TEST_F(ContentToolsWorkflowTest, WallsAndGroundTilesPaintedWithThePointerAreSavedAndReadBack)
 {
     ScreenStageEditor* editor = OpenEditorOn("stages/ruined-ring.xml");
     ASSERT_NE(editor, nullptr);
@@ -493,7 +496,7 @@ TEST_F(StageEditorWorkflowTest, WallsAndGroundTilesPaintedWithThePointerAreSaved
     TakeProblems();
 }
 
-TEST_F(StageEditorWorkflowTest, TheModelViewerShowsEveryShippedModel)
+TEST_F(ContentToolsWorkflowTest, TheModelViewerShowsEveryShippedModel)
 {
     ScreenManager& manager = GetScreenManager();
     Screen* viewer = Screen::FindScreen("ModelViewer");
@@ -524,7 +527,7 @@ TEST_F(StageEditorWorkflowTest, TheModelViewerShowsEveryShippedModel)
     Run(5);
 }
 
-TEST_F(StageEditorWorkflowTest, KeyValuesNamingABitmapAndAnEffectSurviveTheStageFile)
+TEST_F(ContentToolsWorkflowTest, KeyValuesNamingABitmapAndAnEffectSurviveTheStageFile)
 {
     ScreenStageEditor* editor = OpenEditorOn("stages/ruined-ring.xml");
     ASSERT_NE(editor, nullptr);
@@ -548,7 +551,7 @@ TEST_F(StageEditorWorkflowTest, KeyValuesNamingABitmapAndAnEffectSurviveTheStage
     TakeProblems();
 }
 
-TEST_F(StageEditorWorkflowTest, AnArenaSavedIntoAnAppliedModIsFoundByTheGame)
+TEST_F(ContentToolsWorkflowTest, AnArenaSavedIntoAnAppliedModIsFoundByTheGame)
 {
     // The author's mod, as the create-mod screen expects one in the mods folder.
     const std::string folder = "docs://Emberline Mods/Ruins Pack";
@@ -592,7 +595,7 @@ TEST_F(StageEditorWorkflowTest, AnArenaSavedIntoAnAppliedModIsFoundByTheGame)
     TakeProblems();
 }
 
-TEST_F(StageEditorWorkflowTest, AnActorTypeEditedInTheEditorIsSavedIntoTheAuthorsModAndReloaded)
+TEST_F(ContentToolsWorkflowTest, AnActorTypeEditedInTheEditorIsSavedIntoTheAuthorsModAndReloaded)
 {
     // The author's mod holds a copy of the type to change; applied, it is the file the game reads.
     const std::string folder = "docs://Emberline Mods/Tuning";
@@ -634,6 +637,53 @@ TEST_F(StageEditorWorkflowTest, AnActorTypeEditedInTheEditorIsSavedIntoTheAuthor
     Click(editor, "ReloadActorType");
     Run(5);
     EXPECT_FLOAT_EQ(editor->actor_type->properties.mass, 321.0f);
+    manager.PopScreen(editor, false);
+    Run(5);
+    mods.RemoveSearchPaths();
+    mods.Reset();
+    TakeProblems();
+}
+
+TEST_F(ContentToolsWorkflowTest, AParticleEffectEditedInTheEditorIsSavedIntoTheAuthorsMod)
+{
+    const std::string folder = "docs://Emberline Mods/Sparks";
+    ASSERT_TRUE(CV_File_CreateDirectory((folder + "/effects").c_str()));
+    WriteBytes(Native((folder + "/mod-info.xml").c_str()),
+               "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"INFO\">\n"
+               "<node id=\"title\" value=\"Sparks\" />\n<node id=\"mod_version\" value=\"1.0.0\" />\n"
+               "<node id=\"required_program_id\" value=\"emberline\" />\n"
+               "<node id=\"required_mod_api_version\" value=\"1\" />\n</array>\n</root>\n");
+    const std::string shipped = ReadAll(DataPath("effects/explosion.xml"));
+    const std::string copy = Native((folder + "/effects/explosion.xml").c_str());
+    WriteBytes(copy, shipped);
+    ModManager& mods = GetModManager();
+    mods.Reset();
+    ASSERT_TRUE(mods.Load());
+    mods.RefreshModList();
+    ASSERT_EQ(mods.GetModCount(), 1);
+    mods.SetModEnabled(mods.GetMod(0)->folder.CStr(), true);
+    mods.ApplySearchPaths();
+
+    ScreenManager& manager = GetScreenManager();
+    auto* editor = static_cast<ScreenParticleEffectEditor*>(Screen::FindScreen("ParticleEffectEditor"));
+    ASSERT_NE(editor, nullptr);
+    manager.PushScreenByName("ParticleEffectEditor", 0);
+    Run(10);
+    manager.SendScreenMessage(editor, "SelectEffect", "effects/explosion.xml");
+    Run(5);
+    ASSERT_NE(editor->edited_effect, nullptr);
+    auto* components = static_cast<UICompListbox*>(editor->GetComp("EffectComponents"));
+    ASSERT_NE(components, nullptr);
+    components->selectedLine = 0;
+    Click(editor, "EffectComponents");
+    Run(2);
+    UIComp* speed = editor->GetComp("VALUE_move_speed");
+    ASSERT_NE(speed, nullptr);
+    ScreenManager::SetCompText(speed, "%s", "4;6");
+    editor->OnEditboxInput(speed, 13);
+    Click(editor, "SaveEffect");
+    EXPECT_NE(ReadAll(copy).find("move_speed=\"4;6\""), std::string::npos);
+    EXPECT_EQ(ReadAll(DataPath("effects/explosion.xml")), shipped) << "the game's own file is untouched";
     manager.PopScreen(editor, false);
     Run(5);
     mods.RemoveSearchPaths();
