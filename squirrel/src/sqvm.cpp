@@ -2240,6 +2240,82 @@ static inline SQObjectPtr* FastSlot(const SQObjectPtr& self, const SQObjectPtr& 
     }
 }
 
+// A yield to a script caller in the same run (see the yield instruction): the frame is saved and left in
+// one pass; returns where the caller goes on. Out of the loop: inline, its many live values made the
+// compiler form the dispatch table's address anew before every dispatch jump of the interpreter.
+__attribute__((noinline)) const SQInstruction* SQVM::YieldToScript(SQGenerator* gen, const SQInstruction* ip)
+{
+    SQObjectPtr* stk = _stackvals + _stackbase;
+    if (_openouters && _openouters->_idx >= _stackbase)
+        CloseOuters(_stackbase);
+    SQCallInfo* const c = ci;
+    const SQInteger size = _top - _stackbase;
+    if ((SQInteger)gen->_stack.size() < size)
+        gen->_stack.resize((size_t)size);
+    const SQInteger keep = std::min((SQInteger)ip[-1]._arg2, size);
+    // the yielded value: a saved local is shared with the saved frame, a temporary moves out
+    SQObject val;
+    val._type = OT_NULL;
+    val._unVal.raw = 0;
+    if (ip[-1]._arg0 != 0xFF)
+    {
+        SQObjectPtr& src = stk[ip[-1]._arg1];
+        val._type = src._type;
+        val._unVal = src._unVal;
+        if ((SQInteger)ip[-1]._arg1 < keep)
+        {
+            SQ_ADDREF(val._type, val._unVal);
+        }
+        else
+        {
+            src._type = OT_NULL;
+            src._unVal.raw = 0;
+        }
+    }
+    MoveSlots(gen->_stack.data(), stk, keep, true);
+    for (SQInteger j = keep; j < size; j++)
+        stk[j].Null();
+    gen->_live = keep;
+    gen->_framesize = size;
+    gen->_ci._ip = ip;
+    gen->_ci._literals = c->_literals;
+    gen->_ci._ncalls = c->_ncalls;
+    gen->_ci._etraps = 0;
+    // the frame's reference moves (the generator's own _closure keeps the closure alive too)
+    gen->_ci._closure._type = c->_closure._type;
+    gen->_ci._closure._unVal = c->_closure._unVal;
+    c->_closure._type = OT_NULL;
+    c->_closure._unVal.raw = 0;
+    gen->_state = eSuspended;
+    // leave the frame: every slot of it is null already
+    const SQInteger css = --_callsstacksize;
+    const SQInteger newbase = _stackbase - c->_prevstkbase;
+    const SQInteger target = c->_target;
+    _top = newbase + c->_prevtop;
+    _stackbase = newbase;
+    ci = &_callsstack[css - 1];
+    stk = _stackvals + newbase;
+    if (target != -1)
+    {
+        SQObjectPtr& dest = stk[target];
+        const SQObjectType told = dest._type;
+        const SQObjectValue vold = dest._unVal;
+        dest._type = val._type;
+        dest._unVal = val._unVal;
+        SQ_RELEASE(told, vold);
+    }
+    else
+    {
+        SQ_RELEASE(val._type, val._unVal);
+    }
+    ip = ci->_ip;
+    // the caller resumed this generator from a foreach (only a foreach is followed by a
+    // postforeach): the generator is suspended, so the postforeach has nothing to do
+    if (ip->op == _OP_POSTFOREACH)
+        ip++;
+    return ip;
+}
+
 // The instruction pointer and the frame base live in locals; ci->_ip is written back before anything
 // that may read it (errors, stack traces, hooks, nested calls, frame changes) and both are reloaded
 // after the current frame may have changed.
@@ -3403,74 +3479,8 @@ exception_restore:
             SQGenerator* const gen = ci->_generator;
             if (gen && gen->_state == eRunning && !ci->_root && !ci->_etraps && !_debughook)
             {
-                // yield to a script caller in this run: the frame is saved and left here in one pass
-                if (_openouters && _openouters->_idx >= _stackbase)
-                    CloseOuters(_stackbase);
-                SQCallInfo* const c = ci;
-                const SQInteger size = _top - _stackbase;
-                if ((SQInteger)gen->_stack.size() < size)
-                    gen->_stack.resize((size_t)size);
-                const SQInteger keep = std::min((SQInteger)arg2, size);
-                // the yielded value: a saved local is shared with the saved frame, a temporary moves out
-                SQObject val;
-                val._type = OT_NULL;
-                val._unVal.raw = 0;
-                if (arg0 != 0xFF)
-                {
-                    SQObjectPtr& src = STK(arg1);
-                    val._type = src._type;
-                    val._unVal = src._unVal;
-                    if ((SQInteger)arg1 < keep)
-                    {
-                        SQ_ADDREF(val._type, val._unVal);
-                    }
-                    else
-                    {
-                        src._type = OT_NULL;
-                        src._unVal.raw = 0;
-                    }
-                }
-                MoveSlots(gen->_stack.data(), stk, keep, true);
-                for (SQInteger j = keep; j < size; j++)
-                    stk[j].Null();
-                gen->_live = keep;
-                gen->_framesize = size;
-                gen->_ci._ip = ip;
-                gen->_ci._literals = c->_literals;
-                gen->_ci._ncalls = c->_ncalls;
-                gen->_ci._etraps = 0;
-                // the frame's reference moves (the generator's own _closure keeps the closure alive too)
-                gen->_ci._closure._type = c->_closure._type;
-                gen->_ci._closure._unVal = c->_closure._unVal;
-                c->_closure._type = OT_NULL;
-                c->_closure._unVal.raw = 0;
-                gen->_state = eSuspended;
-                // leave the frame: every slot of it is null already
-                const SQInteger css = --_callsstacksize;
-                const SQInteger newbase = _stackbase - c->_prevstkbase;
-                const SQInteger target = c->_target;
-                _top = newbase + c->_prevtop;
-                _stackbase = newbase;
-                ci = &_callsstack[css - 1];
-                stk = _stackvals + newbase;
-                if (target != -1)
-                {
-                    SQObjectPtr& dest = stk[target];
-                    const SQObjectType told = dest._type;
-                    const SQObjectValue vold = dest._unVal;
-                    dest._type = val._type;
-                    dest._unVal = val._unVal;
-                    SQ_RELEASE(told, vold);
-                }
-                else
-                {
-                    SQ_RELEASE(val._type, val._unVal);
-                }
-                ip = ci->_ip;
-                // the caller resumed this generator from a foreach (only a foreach is followed by a
-                // postforeach): the generator is suspended, so the postforeach has nothing to do
-                if (ip->op == _OP_POSTFOREACH)
-                    ip++;
+                ip = YieldToScript(gen, ip);
+                stk = _stackvals + _stackbase;
                 DISPATCH();
             }
             SQObjectPtr val;

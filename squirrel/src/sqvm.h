@@ -218,6 +218,7 @@ struct SQVM : public SQCollectable
     bool GrowCallStack();
     bool EnterFrameSlow(SQInteger newbase, SQInteger newtop, bool tailcall);
     bool Return(SQInteger _arg0, SQInteger _arg1, SQObjectPtr& retval);
+    const SQInstruction* YieldToScript(SQGenerator* gen, const SQInstruction* ip);
 
     bool Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, SQUnsignedInteger getflags,
              SQInteger selfidx);
