@@ -2629,6 +2629,29 @@ exception_restore:
                     STK(arg0) = std::move(ret);
                 DISPATCH();
             }
+            if (sqtype(STK(arg1)) == OT_CLASS)
+            {
+                SQClass* cls = _class(STK(arg1));
+                const SQInteger ctoridx = cls->_constructoridx;
+                if (ctoridx != -1 && sqtype(cls->_methods[ctoridx].val) == OT_CLOSURE)
+                {
+                    // a script constructor: the instance holds the class (also once the target slot,
+                    // possibly the class's own, is overwritten) and the constructor's frame holds it
+                    if (!cls->_locked)
+                        cls->Lock();
+                    SQObjectPtr inst(SQInstance::Create(_ss, cls));
+                    if (sarg0 != -1)
+                        STK(arg0) = inst;
+                    const SQObjectPtr& ctor = cls->_methods[ctoridx].val;
+                    SQInteger stkbase = _stackbase + arg2;
+                    _stackvals[stkbase] = std::move(inst);
+                    SAVE_IP();
+                    if (!EnterPlainCall(ctor, -1, arg3, stkbase))
+                        _GUARD(StartCall(_closure(ctor), -1, arg3, stkbase, false));
+                    RELOAD();
+                    DISPATCH();
+                }
+            }
             SQObjectPtr clo = STK(arg1);
             switch (sqtype(clo))
             {

@@ -319,6 +319,12 @@ TEST(SquirrelVmFastPaths, MemberCachesFollowClassesAndTheirChanges)
          "+ "
          "A(arr[0].v).v);",
          "6,3,15,1,3,3,wrong number of parameters,17"},
+        // a class reachable only from the slot its instance replaces, also once collected
+        {"local r = (class { v = 1; constructor(x) { v = x; } })(4).v; local C = class { w = 0; "
+         "constructor() { w = "
+         "3; } };\n"
+         "C = C(); collectgarbage(); print(r + \",\" + C.w + \",\" + (typeof C.getclass()));",
+         "4,3,class"},
         // weak references held in fields, base calls and class members through the same paths
         {"class P { w = null; function get() { return w; } } local t = {k = 5}; local p = P(); p.w = "
          "t.weakref();\n"
