@@ -96,7 +96,9 @@ TEST_F(ContentScriptsTest, AbilitiesLoadWithTheirHooksAndIcons)
         EXPECT_GE(ability->numberOfActivations, 1);
         EXPECT_GT(ability->cooldownTime, 0.0f);
         EXPECT_TRUE(CV_File_FileExists(ability->iconName.CStr())) << ability->iconName.CStr();
-        EXPECT_TRUE(CV_File_FileExists(ability->activationSoundName.CStr())) << ability->activationSoundName.CStr();
+        // Sounds are named without their extension; the sound system adds it.
+        const std::string sound = std::string(ability->activationSoundName.CStr()) + ".wav";
+        EXPECT_TRUE(CV_File_FileExists(sound.c_str())) << sound;
         HSQUIRRELVM vm = ability->script.GetVM();
         ASSERT_NE(vm, nullptr);
         for (const char* hook :
