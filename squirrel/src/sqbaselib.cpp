@@ -674,21 +674,31 @@ static SQInteger array_resize(HSQUIRRELVM v)
     return 0;
 }
 
+// sq_call(v, n, SQTrue, SQFalse) for the callback of the array functions below, fn being the value under
+// the n arguments on top of the stack: the result lands in res instead of on the stack.
+static bool CallBack(HSQUIRRELVM v, SQObjectPtr& fn, SQInteger n, SQObjectPtr& res)
+{
+    const bool ok = v->Call(fn, n, v->_top - n, res, SQFalse);
+    if (!ok || !v->_suspended)
+        v->Pop(n);
+    return ok;
+}
+
 static SQInteger __map_array(SQArray* dest, SQArray* src, HSQUIRRELVM v)
 {
-    SQObjectPtr temp;
+    SQObjectPtr temp, res;
     SQInteger size = src->Size();
     SQObjectPtr srcobj(src);
+    SQObjectPtr fn = v->GetUp(-1);
     for (SQInteger n = 0; n < size; n++)
     {
         if (!src->Get(n, temp))
             break;
         v->Push(srcobj);
         v->Push(temp);
-        if (SQ_FAILED(sq_call(v, 2, SQTrue, SQFalse)))
+        if (!CallBack(v, fn, 2, res))
             return SQ_ERROR;
-        dest->Set(n, v->GetUp(-1));
-        v->Pop();
+        dest->Set(n, res);
     }
     return 0;
 }
@@ -724,6 +734,7 @@ static SQInteger array_reduce(HSQUIRRELVM v)
     if (size > 1)
     {
         SQObjectPtr other;
+        SQObjectPtr fn = v->GetUp(-1);
         for (SQInteger n = 1; n < size; n++)
         {
             if (!a->Get(n, other))
@@ -731,10 +742,8 @@ static SQInteger array_reduce(HSQUIRRELVM v)
             v->Push(o);
             v->Push(res);
             v->Push(other);
-            if (SQ_FAILED(sq_call(v, 3, SQTrue, SQFalse)))
+            if (!CallBack(v, fn, 3, res))
                 return SQ_ERROR;
-            res = v->GetUp(-1);
-            v->Pop();
         }
     }
     v->Push(res);
@@ -747,7 +756,8 @@ static SQInteger array_filter(HSQUIRRELVM v)
     SQArray* a = _array(o);
     SQObjectPtr ret = SQArray::Create(v->_ss, 0);
     SQInteger size = a->Size();
-    SQObjectPtr val;
+    SQObjectPtr val, res;
+    SQObjectPtr fn = v->GetUp(-1);
     for (SQInteger n = 0; n < size; n++)
     {
         if (!a->Get(n, val))
@@ -755,11 +765,10 @@ static SQInteger array_filter(HSQUIRRELVM v)
         v->Push(o);
         v->Push(SQObjectPtr(n));
         v->Push(val);
-        if (SQ_FAILED(sq_call(v, 3, SQTrue, SQFalse)))
+        if (!CallBack(v, fn, 3, res))
             return SQ_ERROR;
-        if (!IsFalse(v->GetUp(-1)))
+        if (!IsFalse(res))
             _array(ret)->_values.push_back(val);
-        v->Pop();
     }
     v->Push(ret);
     return 1;

@@ -393,6 +393,29 @@ TEST(SquirrelVmFastPaths, AssignmentsToNamedMembers)
     }
 }
 
+TEST(SquirrelVmFastPaths, ArrayFunctionsCallingBack)
+{
+    Host host;
+    EXPECT_TRUE(host.Run(
+        "local r = []; local a = [1, -2, 3];\n"
+        "r.push(a.map(abs).reduce(@(x, y) x + \",\" + y));\n"
+        "r.push(a.map(@(v) v * 10).filter(@(i, v) i != 1).reduce(@(x, y) x + y));\n"
+        "r.push([].reduce(@(x, y) x + y) == null); r.push([7].reduce(@(x, y) x + y));\n"
+        "local b = [1, 2, 3]; b.apply(@(v) v + 100); r.push(b.reduce(@(x, y) x + \";\" + y));\n"
+        "r.push([1, 2].map(function(v) {}).reduce(@(x, y) (x == null) + \"\" + (y == null)));\n"
+        "try { [1, 2].map(@(x, y) x); } catch (e) { r.push(e); }\n"
+        "try { [1, 2, 3].filter(function(i, v) { if (v == 2) throw \"bad \" + v; return true; }); } catch "
+        "(e) { "
+        "r.push(e); }\n"
+        "local c = [1, 2, 3, 4]; r.push(c.map(function(v) { if (c.len() > 2) c.pop(); return v; }).len());\n"
+        "class K { k = 5; function f(v) { return v + k; } } local inst = K();\n"
+        "r.push([1, 2].map(inst.f.bindenv(inst)).reduce(@(x, y) x + y));\n"
+        "print(r.reduce(@(x, y) x + \" | \" + y));"))
+        << host.LastError();
+    EXPECT_EQ(host.output.out,
+              "1,2,3 | 40 | true | 7 | 101;102;103 | truetrue | wrong number of parameters | bad 2 | 4 | 13");
+}
+
 TEST(SquirrelVmFastPaths, GeneratorsYieldAndResumeInsideTheLoop)
 {
     const OutCase cases[] = {
