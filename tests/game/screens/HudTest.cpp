@@ -18,6 +18,7 @@
 #include "ui/UICompMarker.h"
 #include "ui/UICompSlider.h"
 #include "ui/UICompTextbox.h"
+#include "ui/UISet.h"
 
 using namespace sctest;
 
@@ -370,6 +371,40 @@ TEST_F(HudTest, MissingStageScreenLeavesEveryBindingEmpty)
     hud.Update(0.1f);
     hud.DrawPerkRow();
     EXPECT_TRUE(Log().empty() || IndexOf("rs perk") < 0);
+}
+
+// A UI reload (the mods screen reloads every screen's set) or the Stage screen's end deletes the set the HUD
+// bound: the HUD drops its bindings at once and binds the Stage screen's new set at its next update.
+TEST_F(HudTest, DeletedStageSetIsForgottenAndTheNewOneBound)
+{
+    AddPanels();
+    Bind();
+    game.players = 1;
+    ASSERT_EQ(H().GetSlot(0).panel, stage->GetComp("player_ui_0"));
+
+    UISet* old = stage->uiSet;
+    stage->uiSet = new UISet("ui/Stage.xml");
+    stage->uiSet->screen = stage;
+    delete old;
+    EXPECT_EQ(H().GetStageScreen(), nullptr);
+    EXPECT_EQ(H().GetSlot(0).panel, nullptr);
+    EXPECT_EQ(H().GetSlot(0).weapon, nullptr);
+
+    AddPanels();
+    H().Update(0.016f);
+    EXPECT_EQ(H().GetStageScreen(), stage);
+    ASSERT_EQ(H().GetSlot(0).panel, stage->GetComp("player_ui_0"));
+    EXPECT_TRUE(H().GetSlot(0).panel->visible);
+    EXPECT_FALSE(H().GetSlot(1).panel->visible);
+
+    // Without a Stage screen left, the HUD stays unbound and its updates touch nothing.
+    stage->SetName("NotStage");
+    delete stage->uiSet;
+    stage->uiSet = nullptr;
+    H().Update(0.016f);
+    H().UpdateLayout();
+    EXPECT_EQ(H().GetStageScreen(), nullptr);
+    EXPECT_EQ(H().GetSlot(0).panel, nullptr);
 }
 
 TEST_F(HudTest, PanelFallbackAnchorsMirrorOddSlots)

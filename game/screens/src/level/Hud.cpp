@@ -16,6 +16,8 @@
 #include "ui/UICompImage.h"
 #include "ui/UICompSlider.h"
 #include "ui/UICompTextbox.h"
+#include "ui/UIContext.h"
+#include "ui/UISet.h"
 
 namespace
 {
@@ -89,6 +91,54 @@ Hud& Hud::Get()
     return hud;
 }
 
+namespace
+{
+void OnSetDeleted(UISet* set, void* user)
+{
+    static_cast<Hud*>(user)->ForgetSet(set);
+}
+} // namespace
+
+Hud::~Hud()
+{
+    if (listening)
+    {
+        UI_RemoveSetDeletedListener(OnSetDeleted, this);
+    }
+}
+
+void Hud::DropBindings()
+{
+    for (HudPlayerSlot& slot : slots)
+    {
+        slot.panel = slot.weapon = slot.weaponLock = slot.ability = slot.abilityCharges = slot.skull =
+            slot.powerups = nullptr;
+        slot.lockShown = false;
+    }
+    stageScreen = nullptr;
+    boundSet = nullptr;
+    crystalHelper = lockEmitter = playerPerks = messageEmitter = nullptr;
+}
+
+void Hud::ForgetSet(UISet* set)
+{
+    if (set == nullptr || set != boundSet)
+    {
+        return;
+    }
+    DropBindings();
+    rebindPending = true;
+}
+
+void Hud::RebindIfPending()
+{
+    if (rebindPending)
+    {
+        rebindPending = false;
+        BindComponents(false);
+    }
+}
+
 void Hud::SetGame(HudGame* newGame)
 {
     game = newGame;
@@ -109,8 +159,8 @@ void Hud::Clear()
     {
         slot = HudPlayerSlot();
     }
-    stageScreen = nullptr;
-    crystalHelper = lockEmitter = playerPerks = messageEmitter = nullptr;
+    DropBindings();
+    rebindPending = false;
     aimingDot = ringBand = perkSizeReference = nullptr;
     crystalTimer = 0;
     displayedCharge = 0;
@@ -170,7 +220,14 @@ void Hud::BindComponents(bool clearQueues)
         messages.Empty();
         flyingIcons.Empty();
     }
+    if (!listening)
+    {
+        UI_AddSetDeletedListener(OnSetDeleted, this);
+        listening = true;
+    }
+    rebindPending = false;
     stageScreen = Screen::FindScreen("Stage");
+    boundSet = stageScreen != nullptr ? stageScreen->uiSet : nullptr;
     crystalHelper = Find("crystal_helper");
     lockEmitter = Find("lock_emitter");
     playerPerks = Find("player_perks");
@@ -209,6 +266,7 @@ void Hud::BindComponents(bool clearQueues)
 
 void Hud::UpdateLayout()
 {
+    RebindIfPending();
     EmberlineCore& core = GetEmberlineCore();
     bool drawUI = core.GetSetting(SETTING_DRAW_UI) == nullptr || core.GetSettingBool(SETTING_DRAW_UI);
     if (!drawUI || stageScreen == nullptr)
@@ -537,6 +595,7 @@ void Hud::UpdatePanels()
 
 void Hud::Update(float dt)
 {
+    RebindIfPending();
     HudGame* g = GetGame();
     if (g->IsDeveloperMode())
     {

@@ -12,6 +12,7 @@
 #include "framework/GameStage.h"
 #include "framework/screens/ScreenManager.h"
 #include "screens/level/Hud.h"
+#include "ui/UISet.h"
 
 namespace
 {
@@ -72,6 +73,13 @@ void ResetDrawState()
 ScreenStage::ScreenStage()
 {
     SetName("Stage");
+}
+
+ScreenStage::~ScreenStage()
+{
+    // The HUD hears of the set's end and drops what it bound in it.
+    delete uiSet;
+    uiSet = nullptr;
 }
 
 bool ScreenStage::Preload()

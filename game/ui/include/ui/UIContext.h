@@ -134,6 +134,13 @@ struct UIHooks
 void UI_SetHooks(const UIHooks* hooks);
 const UIHooks& UI_GetHooks();
 
+// Holders of component pointers from outside a set (the HUD) hear of the set's deletion before its components
+// go, so that they drop them; a screen's UI reload and a destroyed screen both delete its set. At most 8.
+typedef void (*cv_ui_set_deleted_hook_t)(UISet* set, void* user);
+void UI_AddSetDeletedListener(cv_ui_set_deleted_hook_t hook, void* user);
+void UI_RemoveSetDeletedListener(cv_ui_set_deleted_hook_t hook, void* user);
+void UI_NotifySetDeleted(UISet* set);
+
 // Every report and log line of the UI passes here on its way to the engine (tests and tools watch it).
 typedef void (*cv_ui_report_hook_t)(int severity, const char* text, void* user);
 void UI_SetReportHook(cv_ui_report_hook_t hook, void* user);

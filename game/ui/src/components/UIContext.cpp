@@ -62,6 +62,63 @@ const UIHooks& UI_GetHooks()
     return s_hooks;
 }
 
+namespace
+{
+struct SetDeletedListener
+{
+    cv_ui_set_deleted_hook_t hook;
+    void* user;
+};
+// Plain storage: listeners may come and go during static destruction.
+SetDeletedListener s_setListeners[8];
+int s_setListenerCount = 0;
+} // namespace
+
+void UI_AddSetDeletedListener(cv_ui_set_deleted_hook_t hook, void* user)
+{
+    if (hook == nullptr)
+    {
+        return;
+    }
+    for (int i = 0; i < s_setListenerCount; ++i)
+    {
+        if (s_setListeners[i].hook == hook && s_setListeners[i].user == user)
+        {
+            return;
+        }
+    }
+    if (s_setListenerCount >= 8)
+    {
+        UI_Report(1, "UI_AddSetDeletedListener: too many listeners");
+        return;
+    }
+    s_setListeners[s_setListenerCount++] = {hook, user};
+}
+
+void UI_RemoveSetDeletedListener(cv_ui_set_deleted_hook_t hook, void* user)
+{
+    for (int i = 0; i < s_setListenerCount; ++i)
+    {
+        if (s_setListeners[i].hook == hook && s_setListeners[i].user == user)
+        {
+            s_setListeners[i] = s_setListeners[--s_setListenerCount];
+            return;
+        }
+    }
+}
+
+void UI_NotifySetDeleted(UISet* set)
+{
+    // A listener may remove itself while it is told.
+    for (int i = s_setListenerCount - 1; i >= 0; --i)
+    {
+        if (i < s_setListenerCount)
+        {
+            s_setListeners[i].hook(set, s_setListeners[i].user);
+        }
+    }
+}
+
 void UI_SetReportHook(cv_ui_report_hook_t hook, void* user)
 {
     s_reportHook = hook;

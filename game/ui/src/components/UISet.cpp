@@ -26,6 +26,7 @@ UISet::UISet(const char* file)
 
 UISet::~UISet()
 {
+    UI_NotifySetDeleted(this);
     DeleteAllComps();
     UIScriptRunner* runner = UI_GetScriptRunner();
     if (runner != nullptr && scriptVM != nullptr)

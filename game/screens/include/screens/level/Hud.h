@@ -10,6 +10,7 @@
 #include "cv/String.h"
 
 class UIComp;
+class UISet;
 class Screen;
 class SOActor;
 class StageObject;
@@ -208,6 +209,7 @@ class Hud
     static constexpr float kTwoPi = 6.28318530718f;
 
     static Hud& Get();
+    ~Hud();
 
     // The game the HUD reads; null restores the plain one that shows nothing.
     void SetGame(HudGame* newGame);
@@ -297,8 +299,13 @@ class Hud
 
     // Back to the program-start state (tests).
     void Clear();
+    // The Stage screen's set went away (its screen destroyed or its UI reloaded): every binding into it is
+    // dropped, and the next update binds the Stage screen's set again.
+    void ForgetSet(UISet* set);
 
   private:
+    void DropBindings();
+    void RebindIfPending();
     void UpdatePanels();
     void UpdateVirtualButtons();
     void AgeIcons(float dt);
@@ -306,6 +313,10 @@ class Hud
 
     HudGame* game = nullptr;
     Screen* stageScreen = nullptr;
+    // The set the bindings point into and whether the HUD hears of deleted sets.
+    UISet* boundSet = nullptr;
+    bool listening = false;
+    bool rebindPending = false;
     UIComp* crystalHelper = nullptr;
     UIComp* lockEmitter = nullptr;
     UIComp* playerPerks = nullptr;

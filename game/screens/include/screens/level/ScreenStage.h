@@ -9,6 +9,7 @@ class ScreenStage : public Screen
 {
   public:
     ScreenStage();
+    ~ScreenStage() override;
     bool Preload() override;
     void Draw() override;
     void OnDrawComponent(UIComp* comp) override;
