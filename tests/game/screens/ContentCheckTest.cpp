@@ -816,7 +816,8 @@ TEST_F(ContentCheckTest, ProfilesScreenRunsOnItsUIFile)
     ScreenManager& manager = GetScreenManager();
     manager.templateSet = nullptr;
     UI_GetContext()->templateSet = nullptr;
-    ASSERT_NE(manager.GetUISetForScreen("ui/templates.xml", nullptr), nullptr);
+    UISet* templates = manager.GetUISetForScreen("ui/templates.xml", nullptr);
+    ASSERT_NE(templates, nullptr);
     ProfileManager& profiles = ProfileManager::Get();
     profiles.Shutdown();
     ProfileSwitches switches;
@@ -847,6 +848,9 @@ TEST_F(ContentCheckTest, ProfilesScreenRunsOnItsUIFile)
     ScreenProfiles_Destroy();
     profiles.Shutdown();
     profiles.SetSwitches(ProfileSwitches());
+    manager.templateSet = nullptr;
+    UI_GetContext()->templateSet = nullptr;
+    delete templates;
 }
 
 TEST_F(ContentCheckTest, CampaignFilesNameExistingStagesAndMonsters)

@@ -54,8 +54,9 @@ TEST(HudBehaviorLinks, FlyingIconsGoToTheirAnchorAndMessagesToTheHud)
     // The director's pointers go to the HUD's target pointers; no object, no pointer.
     DirectorServices& director = GameDirector::Get().Services();
     ASSERT_NE(director.AddTargetPointer, nullptr);
+    const int pointersBefore = TargetPointers::Get().GetCount();
     director.AddTargetPointer(nullptr);
-    EXPECT_EQ(TargetPointers::Get().GetCount(), 0);
+    EXPECT_EQ(TargetPointers::Get().GetCount(), pointersBefore);
 
     hud.Clear();
     Actors_SetBehaviorServices(nullptr);

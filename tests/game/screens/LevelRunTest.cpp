@@ -31,6 +31,7 @@
 #include "rules/progress/ProfileManager.h"
 #include "rules/progress/ProgressHooks.h"
 #include "screens/level/HudInstall.h"
+#include "screens/level/TargetPointers.h"
 #include "screens/level/TooltipManager.h"
 #include "world/GroundGrid.h"
 #include "world/Pathfinding.h"
@@ -195,8 +196,9 @@ class LevelRunTest : public ContentFixture
         if (stageReady)
         {
             GameDirector::Get().Clear();
-            // Tooltips name actors of this fixture's pool, which goes with it.
+            // Tooltips and target pointers name actors of this fixture's pool, which goes with it.
             TooltipManager::Get().Clear();
+            TargetPointers::Get().Clear();
             // The run's databases go with the fixture: nothing may keep pointing at them.
             MusicManager::Get().Reset();
             MetaGame::Get().Clear();
