@@ -455,8 +455,10 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
         else if (!otherStatic && *otherState.lifeState != STAGE_ACTOR_DYING)
         {
             float t = 0.0f;
+            // The heights are compared between the colliders' centres: a creature's column rises from its
+            // feet, so a shot at chest height is more than half its height above the origin.
             if (SegmentCrossesCircle(start, end, op, HorizontalRadius(actors, other), &t) &&
-                fabsf(position.z - op.z) <= halfHeight * actor->transform.GetWorldScale() +
+                fabsf(centre.z - oc.z) <= halfHeight * actor->transform.GetWorldScale() +
                                                 HalfHeight(actors, other) * other->transform.GetWorldScale())
             {
                 point = position;

@@ -742,6 +742,34 @@ TEST_F(StageUpdateFixture, ProjectileHitsDealDamageShareMomentumAndEnd)
     EXPECT_EQ(pierce->lifeState, STAGE_ACTOR_LIVING);
 }
 
+// A creature's column stands on its position: a shot at chest height hits it, one over its head does not.
+TEST_F(StageUpdateFixture, ProjectileHeightIsMeasuredAgainstTheTargetsColumn)
+{
+    struct Case
+    {
+        float shotZ;
+        bool hits;
+    };
+    const Case cases[] = {{-24.0f, true}, {-34.0f, true}, {-6.0f, true}, {-60.0f, false}};
+    float y = 300.0f;
+    for (const Case& c : cases)
+    {
+        MotionActor* target = Actor("target", Vector3{300, y, 0}, STAGE_ACTOR_FLAG_SOLID);
+        target->height = 36.0f;
+        target->radius = 20.0f;
+        target->UpdateBounds();
+        MotionActor* shot =
+            Actor("shot", Vector3{250, y, c.shotZ}, STAGE_ACTOR_FLAG_SOLID | STAGE_ACTOR_FLAG_PROJECTILE);
+        shot->radius = 5.0f;
+        shot->height = 10.0f;
+        shot->damage = 10.0f;
+        shot->UpdateBounds();
+        Move(shot, Vector3{100, 0, 0});
+        EXPECT_EQ(target->hitPoints, c.hits ? 90.0f : 100.0f) << c.shotZ;
+        y += 100.0f;
+    }
+}
+
 TEST_F(StageUpdateFixture, ProjectilesSpareTheirOwnerAndEachOther)
 {
     MotionActor* owner = Actor("owner", Vector3{300, 300, 0}, STAGE_ACTOR_FLAG_SOLID);
