@@ -376,6 +376,10 @@ TEST_F(UIScriptTest, NumbersAndTimesWithTheLanguagesSeparators)
 
     localisation->Shutdown();
     CVI_SetCurrentProgram(previous);
+    // The separators outlive a shutdown: starting again without the French program puts the defaults back
+    // for later tests in the process.
+    localisation->Initialize();
+    localisation->Shutdown();
 }
 
 TEST_F(UIScriptTest, ScreensFromTheFilesOfAFolder)
