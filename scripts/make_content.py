@@ -675,12 +675,24 @@ def world_map_ui():
     n.append(node("image_gamepad_rb", "IMAGE", "DefaultImage", None, position__x="0.7", position__y="0.06",
                   visible="false", image__bitmap="ui/gfx/icon-right.png"))
     n.append(node("bottom_panel", "NINEPATCH", "Panel", None, position__x="0.5", position__y="0.935",
-                  ninepatch__rectangle_width="760", ninepatch__rectangle_height="76"))
-    n.append(node("survival_shortcut", "BUTTON", "MenuButton", "bottom_panel", position__x="-0.3",
-                  visible="false", button__ninepatch_width="220", button__ninepatch_height="52",
+                  ninepatch__rectangle_width="1200", ninepatch__rectangle_height="76"))
+    # The panel's buttons keep the names the screen and the automatic test player look up; "button_1" opens
+    # the planes screen. The map's event script says where each one leads; "daily_quests" and
+    # "survival_shortcut" are shown by the screen when their meta perks are active.
+    panel_buttons = [("button_1", "Planes", None), ("collection", "Collection", None),
+                     ("monsterpedia", "Monsters", None), ("daily_quests", "Quests", "false"),
+                     ("unlocks", "Unlocks", None)]
+    for place, (name, label, visible) in enumerate(panel_buttons):
+        values = dict(position__x="%.2f" % (-0.42 + 0.12 * place), button__ninepatch_width="130",
+                      button__ninepatch_height="44", button__text=label)
+        if visible is not None:
+            values["visible"] = visible
+        n.append(node(name, "BUTTON", "MenuButton", "bottom_panel", **values))
+    n.append(node("survival_shortcut", "BUTTON", "MenuButton", "bottom_panel", position__x="0.2",
+                  visible="false", button__ninepatch_width="150", button__ninepatch_height="52",
                   button__text="Survival"))
-    n.append(node("play_shortcut", "BUTTON", "MenuButton", "bottom_panel", position__x="0.3",
-                  button__ninepatch_width="220", button__ninepatch_height="52", button__text="Play"))
+    n.append(node("play_shortcut", "BUTTON", "MenuButton", "bottom_panel", position__x="0.37",
+                  button__ninepatch_width="200", button__ninepatch_height="52", button__text="Play"))
     n.append(node("close", "BUTTON", "RoundButton", None, position__x="0.95", position__y="0.08", scale="0.8",
                   button__bm_icon="ui/gfx/icon-close.png"))
     n.append(node("vcursor", "IMAGE", "DefaultImage", None, position__x="0.5", position__y="0.5", visible="false",

@@ -1,6 +1,22 @@
-// The map's close control leads back to the title menu; the screen's code handles the rest.
+// Where the map's close control and panel buttons lead; the screen's code handles the rest.
+monstersShown <- false;
+
 function OnClick(name)
 {
 	if (name == "close")
 		UI_SwitchScreen("MainMenu");
+	else if (name == "button_1")
+		UI_PushScreen("Planes");
+	else if (name == "collection")
+		UI_PushScreen("Collection");
+	else if (name == "daily_quests")
+		UI_PushScreen("Quests");
+	else if (name == "unlocks")
+		UI_PushScreen("Unlocks");
+	else if (name == "monsterpedia")
+	{
+		// The campaign's monster is marked on every level where it is met; a second press clears the marks.
+		monstersShown = !monstersShown;
+		UI_SendScreenMessage("WorldMap", "display_monsters", monstersShown ? "actors/monsters/dagon.xml" : "");
+	}
 }

@@ -2,6 +2,8 @@
 // screen of the game, every component it forwards to is in that screen's UI file, every key it presses is
 // a key name of the engine, and the forward rules name buttons the game's screens have. The game's own
 // automatic player presses buttons that the shipped UI files have.
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -165,5 +167,62 @@ TEST_F(AIPlayerRulesContentTest, TheAutoPlayersFixedChoicesAreButtonsOfTheShippe
         ++checked;
     }
     EXPECT_GE(checked, 4) << "the loading, main menu, collection and quests screens ship";
+    FreeTemplates(templates);
+}
+
+// On the shipped world map the automatic player finds its panel buttons: every name it picks over many draws
+// is a button of the map, and with survival shown it reaches the planes button ("button_1"), play, survival,
+// the quests, the monster list, the collection and the level buttons; with nothing to play it still moves on.
+TEST_F(AIPlayerRulesContentTest, TheAutoPlayersWorldMapChoicesAreButtonsOfTheShippedMap)
+{
+    UISet* templates = LoadTemplates();
+    ASSERT_NE(templates, nullptr);
+    RulesScreen map("WorldMap");
+    ASSERT_TRUE(map.LoadUISet("ui"));
+    for (const char* name : {"button_1", "play_shortcut", "survival_shortcut", "collection", "monsterpedia",
+                             "daily_quests", "unlocks"})
+    {
+        UIComp* comp = map.GetComp(name);
+        ASSERT_NE(comp, nullptr) << name;
+        EXPECT_EQ(comp->type, UICOMP_BUTTON) << name;
+        EXPECT_EQ(comp->parent, map.GetComp("bottom_panel")) << name;
+    }
+    // As the screen leaves them with the survival and quests perks active.
+    map.GetComp("survival_shortcut")->SetVisible(true);
+    map.GetComp("daily_quests")->SetVisible(true);
+
+    AutoPlayer player;
+    srand(7);
+    std::set<std::string> chosen;
+    bool level = false;
+    for (int draw = 0; draw < 3000; ++draw)
+    {
+        const char* name = player.ChooseComponent(&map);
+        ASSERT_NE(name, nullptr);
+        UIComp* comp = map.GetComp(name);
+        ASSERT_NE(comp, nullptr) << name;
+        EXPECT_EQ(comp->type, UICOMP_BUTTON) << name;
+        EXPECT_TRUE(comp->IsVisible()) << name;
+        if (strstr(name, "_level_") != nullptr)
+        {
+            level = true;
+        }
+        else
+        {
+            chosen.insert(name);
+        }
+    }
+    EXPECT_TRUE(level);
+    EXPECT_EQ(chosen, (std::set<std::string>{"button_1", "play_shortcut", "survival_shortcut", "daily_quests",
+                                             "monsterpedia", "collection"}));
+
+    // Nothing to play: the planes button or a level, never the hidden play button.
+    map.GetComp("play_shortcut")->SetVisible(false);
+    for (int draw = 0; draw < 200; ++draw)
+    {
+        const char* name = player.ChooseComponent(&map);
+        ASSERT_NE(name, nullptr);
+        EXPECT_STRNE(name, "play_shortcut");
+    }
     FreeTemplates(templates);
 }
