@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cv/Core.h"
+#include "cv/PlatformDialogs.h"
 #include "cv/PlatformLinux.h"
 #include "cv/PlatformServices.h"
 
@@ -148,6 +149,18 @@ const char* CVI_CallPlatformExtensionFunction(const char* name, const char* para
     if (Is(name, "GamepadDiscoveryStop"))
     {
         return nullptr;
+    }
+    // The developer tools' mouse look and dialogs.
+    if (Is(name, "ReadMouseDelta"))
+    {
+        CVI_PlatformReadMouseDelta();
+        return "OK";
+    }
+    bool dialog = false;
+    const char* answer = CVI_PlatformDialogExtension(name, parameter, &dialog);
+    if (dialog)
+    {
+        return answer;
     }
     if (Is(name, "FACEBOOK_GetStatus"))
     {
