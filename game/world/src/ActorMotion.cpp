@@ -459,7 +459,7 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
             // feet, so a shot at chest height is more than half its height above the origin.
             if (SegmentCrossesCircle(start, end, op, HorizontalRadius(actors, other), &t) &&
                 fabsf(centre.z - oc.z) <= halfHeight * actor->transform.GetWorldScale() +
-                                                HalfHeight(actors, other) * other->transform.GetWorldScale())
+                                              HalfHeight(actors, other) * other->transform.GetWorldScale())
             {
                 point = position;
                 normal = Normalized(Horizontal(Sub(P, op)));

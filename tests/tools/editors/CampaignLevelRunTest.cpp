@@ -75,7 +75,8 @@ class LevelStageServices
 class CampaignLevelRunTest : public ContentFixture
 {
   protected:
-    int RunLevel()
+    // The campaign's first level as Play starts it, with the automatic player input on player 0's gamepad.
+    SOActor* StartFirstLevel()
     {
         // Stage scripts run in the game's Squirrel manager with the game's script functions, as in the
         // program.
@@ -111,20 +112,29 @@ class CampaignLevelRunTest : public ContentFixture
         MetaGame& meta = MetaGame::Get();
         meta.SetChapter(0);
         meta.StartLevel(0);
-        const LevelDefinition& level = meta.GetLevel(0);
-        GameStage game;
-        game.LoadLevel(level.stage.CStr());
+        game.LoadLevel(meta.GetLevel(0).stage.CStr());
         SOActor* hero = director.GetPlayerActor(0, false);
         if (hero == nullptr)
         {
             fprintf(stderr, "no hero: %s\n", Join(TakeProblems()).c_str());
-            return 2;
+            return nullptr;
         }
         GetInputManager().SetupPlayers(1);
         GetInputManager().AssignPlayerSources(0, CONTROL_SCHEME_GAMEPAD, 0, CONTROL_SCHEME_UNDECIDED, 0);
         srand(11);
-        AutoPlayerInput input;
         input.Reset(0);
+        return hero;
+    }
+
+    int RunLevel()
+    {
+        SOActor* hero = StartFirstLevel();
+        if (hero == nullptr)
+        {
+            return 2;
+        }
+        GameDirector& director = GameDirector::Get();
+        const LevelDefinition& level = MetaGame::Get().GetLevel(0);
         // The player's part stands in for a good player: the hero does not fall, and every monster is beaten
         // a second after it appears.
         const float heroHealth = hero->properties.hitPoints;
@@ -164,7 +174,40 @@ class CampaignLevelRunTest : public ContentFixture
         return state.won ? 0 : 3;
     }
 
+    // The same level without the monsters' self-destruction: the automatic player has to shoot them itself.
+    // The hero is kept standing so that the run lasts; the draw's pose update turns the weapon to the aim.
+    int PlayLevelShooting(int frames)
+    {
+        SOActor* hero = StartFirstLevel();
+        if (hero == nullptr)
+        {
+            return 2;
+        }
+        GameDirector& director = GameDirector::Get();
+        const float heroHealth = hero->properties.hitPoints;
+        int frame = 0;
+        for (; frame < frames && !director.GetLevelState().won && !director.GetLevelState().lost; ++frame)
+        {
+            input.Update();
+            game.Update(1.0f / 30.0f);
+            hero->properties.hitPoints = heroHealth;
+            // As the stage's drawing does each frame: the hero's pose takes its aim, and the weapon on it
+            // turns.
+            if (SOActor* actor = director.GetPlayerActor(0, true))
+            {
+                actor->MarkLightingDirty();
+                actor->PrepareDraw();
+            }
+        }
+        const LevelState& state = director.GetLevelState();
+        fprintf(stderr, "shooting: %d killed, won %d after %d frames\n", state.enemiesKilled,
+                state.won ? 1 : 0, frame);
+        return state.enemiesKilled >= 3 ? 0 : 3;
+    }
+
     LevelStageServices services;
+    GameStage game;
+    AutoPlayerInput input;
 };
 } // namespace
 
@@ -172,4 +215,10 @@ TEST_F(CampaignLevelRunTest, TheFirstTutorialLevelBringsItsMonstersAndIsWonOnceT
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(_exit(RunLevel()), ::testing::ExitedWithCode(0), "monsters");
+}
+
+TEST_F(CampaignLevelRunTest, TheAutomaticPlayersShotsKillMonsters)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(PlayLevelShooting(1800)), ::testing::ExitedWithCode(0), "shooting");
 }
