@@ -1158,6 +1158,32 @@ TEST_F(HudTest, OnePointerPerTargetAndDeadTargetsStopAtOnce)
     EXPECT_EQ(pointers.GetCount(), 0);
 }
 
+// The pointer's emitter lives in the Stage screen's set: when a UI reload deletes that set, the pointer goes on
+// without it and pruning it later touches nothing freed.
+TEST_F(HudTest, PointersLoseTheirEmitterWithTheStageSet)
+{
+    HudPointerTarget target;
+    target.typeName = "actors/props/statue.xml";
+    target.live = true;
+    target.hitPoints = 10;
+    game.targets[kObject] = {target, 3};
+    TargetPointers& pointers = TargetPointers::Get();
+    pointers.AddPointer(kObject, 3);
+    ASSERT_EQ(pointers.GetCount(), 1);
+    ASSERT_NE(pointers.GetRecord(0).emitter, nullptr);
+    EXPECT_EQ(stage->uiSet->comps.IndexOf(pointers.GetRecord(0).emitter) >= 0, true);
+
+    UISet* old = stage->uiSet;
+    stage->uiSet = new UISet("ui/Stage.xml");
+    stage->uiSet->screen = stage;
+    delete old;
+    EXPECT_EQ(pointers.GetRecord(0).emitter, nullptr);
+    pointers.Draw();
+    game.targets[kObject].first.live = false;
+    pointers.RemoveDeadPointers();
+    EXPECT_EQ(pointers.GetCount(), 0);
+}
+
 TEST_F(HudTest, TimeScopePointerNeedsFourBatteriesAndUse)
 {
     static cv_bitmap_t s_arrow = MakeBitmap(16, 16);

@@ -11,6 +11,7 @@
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "screens/level/Hud.h"
+#include "ui/UIContext.h"
 #include "ui/UISet.h"
 
 namespace
@@ -65,6 +66,34 @@ TargetPointers& TargetPointers::Get()
 {
     static TargetPointers pointers;
     return pointers;
+}
+
+namespace
+{
+void OnPointerSetDeleted(UISet* set, void* user)
+{
+    static_cast<TargetPointers*>(user)->ForgetSet(set);
+}
+} // namespace
+
+TargetPointers::~TargetPointers()
+{
+    if (listening)
+    {
+        UI_RemoveSetDeletedListener(OnPointerSetDeleted, this);
+    }
+}
+
+void TargetPointers::ForgetSet(UISet* set)
+{
+    for (PointerRecord& record : records)
+    {
+        if (set != nullptr && record.emitterSet == set)
+        {
+            record.emitter = nullptr;
+            record.emitterSet = nullptr;
+        }
+    }
 }
 
 Color TargetPointers::ParseColour(const char* text)
@@ -178,6 +207,12 @@ void TargetPointers::AddPointer(StageObject* object, uint32_t serial)
     record.emitter = GetScreenManager().CreateComponentAtPosition(stage, "EMITTER", 0.0f, 0.0f);
     if (record.emitter != nullptr)
     {
+        record.emitterSet = stage->uiSet;
+        if (!listening)
+        {
+            UI_AddSetDeletedListener(OnPointerSetDeleted, this);
+            listening = true;
+        }
         record.emitter->save_to_ui_xml = false;
         SetCompProperty(record.emitter, "emitter.time_interval", "0.5");
         SetEmitting(record.emitter, false);
@@ -226,7 +261,6 @@ void TargetPointers::AddPointer(StageObject* object, uint32_t serial)
 void TargetPointers::RemoveDeadPointers()
 {
     HudGame* game = Hud::Get().GetGame();
-    Screen* stage = Screen::FindScreen("Stage");
     for (int i = records.Count() - 1; i >= 0; --i)
     {
         HudPointerTarget target;
@@ -234,9 +268,9 @@ void TargetPointers::RemoveDeadPointers()
         {
             continue;
         }
-        if (records[i].emitter != nullptr && stage != nullptr && stage->uiSet != nullptr)
+        if (records[i].emitter != nullptr && records[i].emitterSet != nullptr)
         {
-            stage->uiSet->DeleteComp(records[i].emitter);
+            records[i].emitterSet->DeleteComp(records[i].emitter);
         }
         records.RemoveAt(i);
     }

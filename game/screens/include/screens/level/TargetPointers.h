@@ -11,6 +11,7 @@
 class DMDatabase;
 class StageObject;
 class UIComp;
+class UISet;
 struct cv_bitmap_t;
 
 // One style of "pointers.xml".
@@ -34,6 +35,8 @@ struct PointerRecord
     StageObject* object = nullptr;
     uint32_t serial = 0;
     UIComp* emitter = nullptr;
+    // The Stage screen's set the emitter lives in; when that set goes, the pointer keeps going without it.
+    UISet* emitterSet = nullptr;
     String initialFx;
     String fx;
     float fxInterval = 0;
@@ -50,6 +53,7 @@ class TargetPointers
 {
   public:
     static TargetPointers& Get();
+    ~TargetPointers();
 
     void Init() {}
     void AddPointer(StageObject* object, uint32_t serial);
@@ -68,7 +72,10 @@ class TargetPointers
 
     int GetCount() const { return records.Count(); }
     const PointerRecord& GetRecord(int index) const { return records[index]; }
+    // A deleted set takes its emitters with it.
+    void ForgetSet(UISet* set);
 
   private:
     Array<PointerRecord> records;
+    bool listening = false;
 };
