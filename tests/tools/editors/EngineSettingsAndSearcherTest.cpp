@@ -3,6 +3,8 @@
 // databases whose name, keys or values contain the filter text.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "EditorScreensTestSupport.h"
 #include "cv/DataManager.h"
 #include "editors/ScreenDatabaseSearcher.h"
@@ -13,6 +15,12 @@ using namespace edtest;
 
 namespace
 {
+// The store's own list of values, which the test sets aside and puts back unchanged.
+struct SettingValues : KeyValueStore
+{
+    static Array<KeyValue*>& Of(KeyValueStore& store) { return store.*(&SettingValues::values); }
+};
+
 class EngineSettingsTest : public EditorScreenFixture
 {
   protected:
@@ -23,8 +31,12 @@ class EngineSettingsTest : public EditorScreenFixture
         ASSERT_NE(screen, nullptr);
         GiveComps(screen, {{"Filter", "EDITBOX"}, {"setting_aligner", "ALIGNER"}, {"Back", "BUTTON"}});
         KeyValueStore& settings = GetEmberlineCore().GetEngineSettings();
-        saved = KeyValueStore::Clone(&settings);
-        settings.Clear();
+        // The core keeps pointers to its own setting values: they step aside for the test and come back.
+        for (int i = 0; i < SettingValues::Of(settings).Count(); ++i)
+        {
+            saved.push_back(SettingValues::Of(settings)[i]);
+        }
+        SettingValues::Of(settings).count = 0;
         settings.SetBoolean("draw_shadows", true);
         settings.SetBoolean("enabled_ai", false);
         settings.SetBoolean("third_person_mode", false);
@@ -34,8 +46,10 @@ class EngineSettingsTest : public EditorScreenFixture
     {
         KeyValueStore& settings = GetEmberlineCore().GetEngineSettings();
         settings.Clear();
-        settings.CopyFrom(saved);
-        delete saved;
+        for (KeyValue* value : saved)
+        {
+            SettingValues::Of(settings).Add(value);
+        }
         EditorScreenFixture::TearDown();
     }
 
@@ -50,7 +64,7 @@ class EngineSettingsTest : public EditorScreenFixture
     }
 
     ScreenEngineSettings* screen = nullptr;
-    KeyValueStore* saved = nullptr;
+    std::vector<KeyValue*> saved;
 };
 
 TEST_F(EngineSettingsTest, EveryBooleanGetsACheckBoxShowingItsValue)
