@@ -54,8 +54,9 @@ struct SQRefCounted
     {                                                                                                        \
         (v).pRefCounted->_uiRef++;                                                                           \
     }
+// freeing is the rarer outcome: the call stays off the straight path
 #define SQ_RELEASE(t, v)                                                                                     \
-    if (ISREFCOUNTED(t) && (--(v).pRefCounted->_uiRef == 0))                                                 \
+    if (ISREFCOUNTED(t) && __builtin_expect(--(v).pRefCounted->_uiRef == 0, 0))                              \
     {                                                                                                        \
         (v).pRefCounted->Release();                                                                          \
     }
@@ -172,7 +173,11 @@ struct SQObjectPtr : public SQObject
     }
     SQ_INLINE SQObjectPtr& operator=(SQInteger n)
     {
-        SQ_RELEASE(_type, _unVal);
+        // numbers mostly overwrite numbers: the release stays off the straight path
+        if (ISREFCOUNTED(_type)) [[unlikely]]
+        {
+            SQ_RELEASE(_type, _unVal);
+        }
         _type = OT_INTEGER;
         _unVal.raw = 0;
         _unVal.nInteger = n;
@@ -180,7 +185,11 @@ struct SQObjectPtr : public SQObject
     }
     SQ_INLINE SQObjectPtr& operator=(SQFloat f)
     {
-        SQ_RELEASE(_type, _unVal);
+        // numbers mostly overwrite numbers: the release stays off the straight path
+        if (ISREFCOUNTED(_type)) [[unlikely]]
+        {
+            SQ_RELEASE(_type, _unVal);
+        }
         _type = OT_FLOAT;
         _unVal.raw = 0;
         _unVal.fFloat = f;

@@ -2341,9 +2341,19 @@ __attribute__((noinline)) const SQInstruction* SQVM::YieldToScript(SQGenerator* 
 #define STK(a) stk[(a)]
 #define TARGET stk[arg0]
 #define _i_ (ip[-1])
-// a plain goto runs the destructors of the scope being left; the compiler duplicates the
-// computed jump at dispatch_next into every handler (allowed to by the build, see CMakeLists.txt)
-#define DISPATCH() goto dispatch_next
+// a plain goto runs the destructors of the scope being left. GCC copies the computed jump at
+// dispatch_next only into blocks that end in a plain jump to it (allowed to by the build, see
+// CMakeLists.txt): the empty asm, different at every site, gives each DISPATCH such a block of its own,
+// so fast paths that end in a conditional branch (a release test) do not share one jump and its
+// prediction, and no two copies can be merged back into one
+#define SQ_DISPATCH_STR2(x) #x
+#define SQ_DISPATCH_STR(x) SQ_DISPATCH_STR2(x)
+#define DISPATCH()                                                                                           \
+    do                                                                                                       \
+    {                                                                                                        \
+        asm volatile("# dispatch " SQ_DISPATCH_STR(__COUNTER__));                                            \
+        goto dispatch_next;                                                                                  \
+    } while (0)
 #define arg0 (_i_._arg0)
 #define sarg0 ((SQInteger) * ((const signed char*)&_i_._arg0))
 #define arg1 (_i_._arg1)
@@ -2477,7 +2487,7 @@ exception_restore:
         {
         case _OP_LINE:
         L_OP_LINE:
-            if (_debughook)
+            if (_debughook) [[unlikely]]
             {
                 SAVE_IP();
                 CallDebugHook('l', arg1);
@@ -2543,10 +2553,13 @@ exception_restore:
         case _OP_CALL:
         L_OP_CALL:
         {
-            if (_ss->_instrlimit > 0 && --_ss->_instrbudget < 0)
+            if (_ss->_instrlimit > 0) [[unlikely]]
             {
-                Raise_Error("instruction limit exceeded");
-                SQ_THROW();
+                if (--_ss->_instrbudget < 0)
+                {
+                    Raise_Error("instruction limit exceeded");
+                    SQ_THROW();
+                }
             }
             if (sqtype(STK(arg1)) == OT_CLOSURE)
             {
@@ -2736,9 +2749,9 @@ exception_restore:
                 _i_.op == _OP_PREPCALLK
                     ? FastGetCached(this, o, key, SQLiteralBlock::Cache(ci->_literals, arg1), arg2 == 0)
                     : FastGetInline(_ss, o, key);
-            if (!hit)
+            if (!hit) [[unlikely]]
                 hit = NameFallback(this, o, key, arg2 == 0);
-            if (hit && sqtype(*hit) != OT_WEAKREF)
+            if (hit && sqtype(*hit) != OT_WEAKREF) [[likely]]
             {
                 SQObjectPtr fn = *hit;
                 STK(arg3) = o;
@@ -2756,11 +2769,11 @@ exception_restore:
         {
             const SQObjectPtr* hit = FastGetCached(this, STK(arg2), ci->_literals[arg1],
                                                    SQLiteralBlock::Cache(ci->_literals, arg1), arg2 == 0);
-            if (!hit)
+            if (!hit) [[unlikely]]
                 hit = NameFallback(this, STK(arg2), ci->_literals[arg1], arg2 == 0);
-            if (hit)
+            if (hit) [[likely]]
             {
-                if (sqtype(*hit) == OT_WEAKREF)
+                if (sqtype(*hit) == OT_WEAKREF) [[unlikely]]
                     TARGET = _weakref(*hit)->_obj;
                 else
                     TARGET = *hit;
@@ -2793,7 +2806,7 @@ exception_restore:
         L_OP_SET:
         {
             SQObjectPtr* slot = FastSlot(STK(arg1), STK(arg2));
-            if (slot)
+            if (slot) [[likely]]
                 *slot = STK(arg3);
             else
                 _GUARD(Set(STK(arg1), STK(arg2), STK(arg3), arg1));
@@ -2818,7 +2831,7 @@ exception_restore:
             }
             else if (sqtype(self) == OT_TABLE)
                 slot = _table(self)->GetPtrFast(key);
-            if (slot)
+            if (slot) [[likely]]
                 *slot = STK(arg3);
             else
                 _GUARD(Set(self, key, STK(arg3), arg2));
@@ -2830,9 +2843,9 @@ exception_restore:
         L_OP_GET:
         {
             const SQObjectPtr* hit = FastGet(_ss, STK(arg1), STK(arg2));
-            if (hit)
+            if (hit) [[likely]]
             {
-                if (sqtype(*hit) == OT_WEAKREF)
+                if (sqtype(*hit) == OT_WEAKREF) [[unlikely]]
                     TARGET = _weakref(*hit)->_obj;
                 else
                     TARGET = *hit;
@@ -2858,7 +2871,7 @@ exception_restore:
         {
             SQObjectPtr& o1 = STK(arg2);
             SQObjectPtr& o2 = STK(arg1);
-            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER)
+            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER) [[likely]]
                 TARGET = WrapAdd(_integer(o1), _integer(o2));
             else if ((sqtype(o1) | sqtype(o2)) == OT_FLOAT)
                 TARGET = _float(o1) + _float(o2);
@@ -2875,7 +2888,7 @@ exception_restore:
         {
             SQObjectPtr& o1 = STK(arg2);
             SQObjectPtr& o2 = STK(arg1);
-            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER)
+            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER) [[likely]]
                 TARGET = WrapSub(_integer(o1), _integer(o2));
             else
             {
@@ -2890,7 +2903,7 @@ exception_restore:
         {
             SQObjectPtr& o1 = STK(arg2);
             SQObjectPtr& o2 = STK(arg1);
-            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER)
+            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER) [[likely]]
                 TARGET = WrapMul(_integer(o1), _integer(o2));
             else
             {
@@ -2913,7 +2926,7 @@ exception_restore:
         {
             SQObjectPtr& o1 = STK(arg2);
             SQObjectPtr& o2 = STK(arg1);
-            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER && _integer(o2) > 0)
+            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER && _integer(o2) > 0) [[likely]]
                 TARGET = _integer(o1) % _integer(o2);
             else
             {
@@ -2928,7 +2941,7 @@ exception_restore:
         {
             SQObjectPtr& o1 = STK(arg2);
             SQObjectPtr& o2 = STK(arg1);
-            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER && arg3 <= BW_XOR)
+            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER && arg3 <= BW_XOR) [[likely]]
             {
                 SQInteger a = _integer(o1), b = _integer(o2);
                 TARGET = arg3 == BW_AND ? (a & b) : arg3 == BW_OR ? (a | b) : (a ^ b);
@@ -2942,7 +2955,7 @@ exception_restore:
         case _OP_RETURN:
         L_OP_RETURN:
         {
-            if (!ci->_generator && !ci->_root && !_debughook)
+            if (!ci->_generator && !ci->_root && !_debughook) [[likely]]
             {
                 // return to a script caller: the result goes straight into the caller's target
                 const SQInteger target = ci->_target;
@@ -3022,10 +3035,13 @@ exception_restore:
             // ip moves first, so the jump is read before it (_i_ is the instruction behind ip)
             const SQInteger dist = sarg1;
             ip += dist;
-            if (_ss->_instrlimit > 0 && dist < 0 && --_ss->_instrbudget < 0)
+            if (_ss->_instrlimit > 0) [[unlikely]]
             {
-                Raise_Error("instruction limit exceeded");
-                SQ_THROW();
+                if (dist < 0 && --_ss->_instrbudget < 0)
+                {
+                    Raise_Error("instruction limit exceeded");
+                    SQ_THROW();
+                }
             }
             DISPATCH();
         }
@@ -3043,7 +3059,7 @@ exception_restore:
         L_OP_ADDI:
         {
             SQObjectPtr& o1 = STK(arg2);
-            if (sqtype(o1) == OT_INTEGER)
+            if (sqtype(o1) == OT_INTEGER) [[likely]]
                 TARGET = WrapAdd(_integer(o1), (SQInteger)sarg1);
             else
             {
@@ -3057,7 +3073,7 @@ exception_restore:
         L_OP_SUBI:
         {
             SQObjectPtr& o1 = STK(arg2);
-            if (sqtype(o1) == OT_INTEGER)
+            if (sqtype(o1) == OT_INTEGER) [[likely]]
                 TARGET = WrapSub(_integer(o1), (SQInteger)sarg1);
             else
             {
@@ -3071,7 +3087,7 @@ exception_restore:
         L_OP_MULI:
         {
             SQObjectPtr& o1 = STK(arg2);
-            if (sqtype(o1) == OT_INTEGER)
+            if (sqtype(o1) == OT_INTEGER) [[likely]]
                 TARGET = WrapMul(_integer(o1), (SQInteger)sarg1);
             else
             {
@@ -3085,7 +3101,7 @@ exception_restore:
         L_OP_MODI:
         {
             SQObjectPtr& o1 = STK(arg2);
-            if (sqtype(o1) == OT_INTEGER && sarg1 > 0)
+            if (sqtype(o1) == OT_INTEGER && sarg1 > 0) [[likely]]
                 TARGET = _integer(o1) % (SQInteger)sarg1;
             else
             {
@@ -3099,7 +3115,7 @@ exception_restore:
         L_OP_BITWI:
         {
             SQObjectPtr& o1 = STK(arg2);
-            if (sqtype(o1) == OT_INTEGER && arg3 <= BW_XOR)
+            if (sqtype(o1) == OT_INTEGER && arg3 <= BW_XOR) [[likely]]
             {
                 SQInteger a = _integer(o1), b = (SQInteger)sarg1;
                 TARGET = arg3 == BW_AND ? (a & b) : arg3 == BW_OR ? (a | b) : (a ^ b);
@@ -3114,7 +3130,7 @@ exception_restore:
         L_OP_CMPI:
         {
             SQObjectPtr& o1 = STK(arg2);
-            if (sqtype(o1) == OT_INTEGER)
+            if (sqtype(o1) == OT_INTEGER) [[likely]]
             {
                 SQInteger a = _integer(o1), b = (SQInteger)sarg1;
                 bool r = false;
@@ -3153,7 +3169,7 @@ exception_restore:
             SQObjectPtr& o1 = STK(arg0);
             const SQInteger b = (SQInteger)(signed char)arg2;
             bool holds = false;
-            if (sqtype(o1) == OT_INTEGER)
+            if (sqtype(o1) == OT_INTEGER) [[likely]]
             {
                 SQInteger a = _integer(o1);
                 switch (arg3)
@@ -3190,7 +3206,7 @@ exception_restore:
             const SQInteger b = (SQInteger)sarg1;
             const SQInteger cmp = arg3;
             bool holds = false;
-            if (sqtype(o1) == OT_INTEGER)
+            if (sqtype(o1) == OT_INTEGER) [[likely]]
             {
                 SQInteger a = _integer(o1);
                 switch (cmp)
@@ -3228,7 +3244,7 @@ exception_restore:
             SQObjectPtr& o1 = STK(arg0);
             SQObjectPtr& o2 = STK(arg2);
             bool holds = false;
-            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER)
+            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER) [[likely]]
             {
                 SQInteger a = _integer(o1), b = _integer(o2);
                 switch (arg3)
@@ -3350,7 +3366,7 @@ exception_restore:
         L_OP_INCL:
         {
             SQObjectPtr& a = STK(arg1);
-            if (sqtype(a) == OT_INTEGER)
+            if (sqtype(a) == OT_INTEGER) [[likely]]
             {
                 a._unVal.nInteger = WrapAdd(a._unVal.nInteger, sarg3);
             }
@@ -3378,7 +3394,7 @@ exception_restore:
         L_OP_PINCL:
         {
             SQObjectPtr& a = STK(arg1);
-            if (sqtype(a) == OT_INTEGER)
+            if (sqtype(a) == OT_INTEGER) [[likely]]
             {
                 SQInteger old = _integer(a);
                 a._unVal.nInteger = WrapAdd(old, sarg3);
@@ -3398,7 +3414,7 @@ exception_restore:
         {
             SQObjectPtr& o1 = STK(arg2);
             SQObjectPtr& o2 = STK(arg1);
-            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER)
+            if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER) [[likely]]
             {
                 SQInteger a = _integer(o1), b = _integer(o2);
                 if (arg3 == CMP_3W)
