@@ -48,6 +48,12 @@ class FloatCurveEditorTest : public EffectEditorsFixture
     }
     void TearDown() override
     {
+        // The stack is emptied without leave procedures: the preset thumbnails go back while their bitmap
+        // table still stands, not in a later test's.
+        if (editor != nullptr)
+        {
+            editor->OnLeave();
+        }
         EffectEditorsFixture::TearDown();
         delete asker;
     }
