@@ -1158,8 +1158,8 @@ TEST_F(HudTest, OnePointerPerTargetAndDeadTargetsStopAtOnce)
     EXPECT_EQ(pointers.GetCount(), 0);
 }
 
-// The pointer's emitter lives in the Stage screen's set: when a UI reload deletes that set, the pointer goes on
-// without it and pruning it later touches nothing freed.
+// The pointer's emitter lives in the Stage screen's set: when a UI reload deletes that set, the pointer goes
+// on without it and pruning it later touches nothing freed.
 TEST_F(HudTest, PointersLoseTheirEmitterWithTheStageSet)
 {
     HudPointerTarget target;
