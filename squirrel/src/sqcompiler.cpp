@@ -1679,7 +1679,10 @@ class Compiler
                 if (op == _OP_RETURN && _fs->_traps > 0)
                     _fs->AddInstruction(_OP_POPTRAP, _fs->_traps, 0);
                 _fs->_returnexp = retexp;
-                _fs->AddInstruction(op, 1, _fs->PopTarget(), _fs->GetStackSize());
+                // arg3 marks a named local returned: a closure may have captured it
+                SQInteger src = _fs->PopTarget();
+                _fs->AddInstruction(op, 1, src, _fs->GetStackSize(),
+                                    op == _OP_RETURN && _fs->IsLocal(src) ? 1 : 0);
             }
             else
             {
@@ -3400,7 +3403,10 @@ class Compiler
         {
             Expression();
             if (!Failed())
-                _fs->AddInstruction(_OP_RETURN, 1, _fs->PopTarget());
+            {
+                SQInteger src = _fs->PopTarget();
+                _fs->AddInstruction(_OP_RETURN, 1, src, 0, _fs->IsLocal(src) ? 1 : 0);
+            }
         }
         else
         {

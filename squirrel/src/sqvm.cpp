@@ -2955,6 +2955,9 @@ exception_restore:
         case _OP_RETURN:
         L_OP_RETURN:
         {
+            // a returned local (arg3) may be captured: its outer takes a copy before the result moves out
+            if (arg3 && _openouters && _openouters->_idx >= _stackbase)
+                CloseOuters(_stackbase);
             if (!ci->_generator && !ci->_root && !_debughook) [[likely]]
             {
                 // return to a script caller: the result goes straight into the caller's target

@@ -619,4 +619,26 @@ TEST(SquirrelVmFastPaths, StackTraceLinesAfterFastCalls)
         << host.output.err;
 }
 
+TEST(SquirrelVmFastPaths, ReturnedLocalsStayInTheirClosures)
+{
+    const OutCase cases[] = {
+        // a returned parameter and a returned local, captured by a closure that outlives the call
+        {"local gg = null; function f(n) { gg = @() n; return n; }\n"
+         "function g(n) { local m = n * 2; gg = @() m; return m; }\n"
+         "print(f(7) + \" \" + gg() + \" \" + g(4) + \" \" + gg());",
+         "7 7 8 8"},
+        // a returned local of a generator, and one reached from the top level of the script
+        {"local gg = null; function gen(n) { gg = @() n; yield 1; return n; }\n"
+         "local it = gen(\"v\"); resume it; local r = resume it; print(r + gg());\n"
+         "local s = \"t\"; gg = @() s; print(\" \" + gg());",
+         "vv t"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        EXPECT_TRUE(host.Run(c.src)) << c.src << ": " << host.LastError();
+        EXPECT_EQ(host.output.out, c.out) << c.src;
+    }
+}
+
 } // namespace
