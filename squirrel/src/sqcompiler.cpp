@@ -1073,6 +1073,17 @@ struct FuncState
                     pi._arg2 = imm;
                     return;
                 }
+                if (pi.op == _OP_EQNULL && pi._arg0 == i._arg0 && !IsLocal(pi._arg0))
+                {
+                    // x == null jumps when x is not null, x != null when it is
+                    unsigned char operand = pi._arg2;
+                    pi.op = _OP_JNULL;
+                    pi._arg0 = operand;
+                    pi._arg1 = i._arg1;
+                    pi._arg2 = pi._arg3;
+                    pi._arg3 = 0;
+                    return;
+                }
                 if (pi.op == _OP_CMPI && pi._arg3 != CMP_3W && pi._arg0 == i._arg0 && !IsLocal(pi._arg0))
                 {
                     // a wider constant keeps its slot: the compare reads the jump from this JZ and skips it
@@ -1112,6 +1123,21 @@ struct FuncState
                         pi.op = _OP_CMPI;
                         break;
                     }
+                    return;
+                }
+                break;
+            case _OP_EQ:
+            case _OP_NE:
+                // a null loaded into a temporary just to be compared with: test the other side's type
+                if (pi.op == _OP_LOADNULLS && pi._arg1 == 1 && !IsLocal(pi._arg0) && i._arg3 == 0 &&
+                    i._arg1 != i._arg2 && (pi._arg0 == i._arg1 || pi._arg0 == i._arg2))
+                {
+                    unsigned char operand = pi._arg0 == i._arg1 ? i._arg2 : (unsigned char)i._arg1;
+                    pi.op = _OP_EQNULL;
+                    pi._arg0 = i._arg0;
+                    pi._arg1 = 0;
+                    pi._arg2 = operand;
+                    pi._arg3 = i.op == _OP_NE ? 1 : 0;
                     return;
                 }
                 break;

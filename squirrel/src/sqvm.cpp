@@ -2390,7 +2390,7 @@ __attribute__((optimize("no-gcse"))) bool SQVM::Execute(SQObjectPtr& closure, SQ
         &&L_OP_PUSHTRAP,  &&L_OP_POPTRAP,  &&L_OP_THROW,       &&L_OP_NEWSLOTA,  &&L_OP_GETBASE,
         &&L_OP_CLOSE,     &&L_OP_JNZ,      &&L_OP_ADDI,        &&L_OP_SUBI,      &&L_OP_MULI,
         &&L_OP_MODI,      &&L_OP_BITWI,    &&L_OP_CMPI,        &&L_OP_JCMPI,     &&L_OP_JCMPIW,
-        &&L_OP_SETK,      &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
+        &&L_OP_SETK,      &&L_OP_EQNULL,   &&L_OP_JNULL,       &&L_BADOP,        &&L_BADOP,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
@@ -2866,6 +2866,16 @@ exception_restore:
             TARGET = SQObjectPtr(_i_.op == _OP_EQ ? res : !res);
             DISPATCH();
         }
+        case _OP_EQNULL:
+        L_OP_EQNULL:
+            // nothing but null equals null, and == calls no metamethod
+            TARGET = SQObjectPtr((sqtype(STK(arg2)) == OT_NULL) != (arg3 != 0));
+            DISPATCH();
+        case _OP_JNULL:
+        L_OP_JNULL:
+            if ((sqtype(STK(arg0)) == OT_NULL) == (arg2 != 0))
+                ip += sarg1;
+            DISPATCH();
         case _OP_ADD:
         L_OP_ADD:
         {

@@ -79,6 +79,10 @@ enum SQOpcode
     _OP_JCMPIW,
     // SET with a literal key (arg1); the object is arg2, the value arg3
     _OP_SETK,
+    // arg0 = (arg2 is null), negated when arg3 is 1
+    _OP_EQNULL,
+    // jump by arg1 when (arg0 is null) equals arg2 (an EQNULL fused with the JZ testing it)
+    _OP_JNULL,
 };
 
 enum BitWiseOP

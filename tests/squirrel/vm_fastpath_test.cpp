@@ -641,4 +641,42 @@ TEST(SquirrelVmFastPaths, ReturnedLocalsStayInTheirClosures)
     }
 }
 
+TEST(SquirrelVmFastPaths, ComparisonsWithNull)
+{
+    // each value against null in every spelling, as a value, as a condition and through a local null
+    const char* prelude =
+        "class C { function _cmp(o) { throw \"cmp\"; } }\n"
+        "local vals = [null, 0, 0.0, false, \"\", [], {}, C(), @() null, \"null\"];\n"
+        "function row(v) {\n"
+        "  local n = null, r = \"\";\n"
+        "  r += (v == null) + \",\" + (v != null) + \",\" + (null == v) + \",\" + (null != v) + \",\";\n"
+        "  if (v == null) r += \"a\"; else r += \"b\";\n"
+        "  if (v != null) r += \"c\"; else r += \"d\";\n"
+        "  if (null == v) r += \"e\";\n"
+        "  if (null != v) r += \"f\";\n"
+        "  if (v != null && v == n) r += \"g\";\n"
+        "  if (v == n || v != null) r += \"h\";\n"
+        "  local k = 0; while (v != null && k < 2) k++;\n"
+        "  r += k + (v == null ? \"i\" : \"j\") + (!(v == null) ? \"k\" : \"l\");\n"
+        "  return r;\n"
+        "}\n"
+        "function isnull(v) { return v == null; }\n";
+    const OutCase cases[] = {
+        {"foreach (v in vals) print(row(v) + \";\");",
+         "true,false,true,false,adeh0il;"
+         "false,true,false,true,bcfh2jk;false,true,false,true,bcfh2jk;false,true,false,true,bcfh2jk;"
+         "false,true,false,true,bcfh2jk;false,true,false,true,bcfh2jk;false,true,false,true,bcfh2jk;"
+         "false,true,false,true,bcfh2jk;false,true,false,true,bcfh2jk;false,true,false,true,bcfh2jk;"},
+        {"print(isnull(null) + \" \" + isnull(1) + \" \" + (null == null) + \" \" + (null != null));",
+         "true false true false"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        const std::string src = std::string(prelude) + c.src;
+        EXPECT_TRUE(host.Run(src.c_str())) << c.src << ": " << host.LastError();
+        EXPECT_EQ(host.output.out, c.out) << c.src;
+    }
+}
+
 } // namespace
