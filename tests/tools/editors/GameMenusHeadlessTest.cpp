@@ -9,6 +9,7 @@
 
 #include "../../game/screens/ContentTestSupport.h"
 #include "editors/EditorsRegistration.h"
+#include "cv/BitmapTable.h"
 #include "cv/Engine.h"
 #include "cv/HighLevelRenderer.h"
 #include "framework/EmberlineCore.h"
@@ -65,6 +66,9 @@ class GameMenusHeadlessTest : public ContentFixture
         ScreenManager& manager = GetScreenManager();
         manager.ResetState();
         manager.SetResolution(kWidth, kHeight);
+        // The components ask the screen manager, as in the program, whether their screen is entered: a
+        // picture swapped on an entered screen gives its old reference back.
+        ScreenManager_InstallHooks();
         manager.templateSet = nullptr;
         UI_GetContext()->templateSet = nullptr;
         manager.GetUISetForScreen("ui/templates.xml", nullptr);
@@ -147,18 +151,14 @@ class GameMenusHeadlessTest : public ContentFixture
 };
 
 // Warnings and errors, without the lines of the engine functions a test process has no device for and the
-// one of the game listener the rules layer adds at the program's start. The bitmap reference-count
-// complaints of the screens that swap their slots' pictures (collection, unlocks, perk choice) are an open
-// fault of their own, kept apart here so that anything else they report still fails.
+// one of the game listener the rules layer adds at the program's start.
 std::vector<std::string> Faults(const std::vector<std::string>& problems)
 {
     std::vector<std::string> faults;
     for (const std::string& line : problems)
     {
         if (line.find(": not available") == std::string::npos &&
-            line.find("Unknown listener 'Qrv'.") == std::string::npos &&
-            line.find("reference count less than zero") == std::string::npos &&
-            line.find("too many times: ref counting") == std::string::npos)
+            line.find("Unknown listener 'Qrv'.") == std::string::npos)
         {
             faults.push_back(line);
         }
@@ -211,11 +211,25 @@ TEST_F(GameMenusHeadlessTest, EveryMenuOpensWithoutAReportAndKeepsItsTextsOnScre
     const char* const screens[] = {"MainMenu",   "Credits",        "Gameplay",  "Performance",
                                    "Controls",   "DisplayOptions", "Profiles",  "Quests",
                                    "Collection", "Unlocks",        "PauseMenu", "ChooseGadget"};
+    // The pictures the slot screens swap in and out: a visit gives back every reference it took.
+    const char* const pictures[] = {"ui/gfx/empty.png", "perks/icons/empty.png",
+                                    "abilities/icons/locked-icon.png", "perks/icons/locked-icon.png"};
+    auto references = [&pictures]()
+    {
+        std::vector<int> counts;
+        for (const char* picture : pictures)
+        {
+            cv_bitmap_t* bitmap = CV_Graphics_LoadBitmap(picture, CV_CACHE_LOOKUP_ONLY);
+            counts.push_back(bitmap != nullptr ? bitmap->reference_count : -1);
+        }
+        return counts;
+    };
     for (const char* name : screens)
     {
         SCOPED_TRACE(name);
         Screen* screen = Screen::FindScreen(name);
         ASSERT_NE(screen, nullptr);
+        const std::vector<int> before = references();
         manager.PushScreenByName(name, 0);
         Run(40);
         EXPECT_TRUE(manager.IsScreenInStack(screen));
@@ -228,6 +242,7 @@ TEST_F(GameMenusHeadlessTest, EveryMenuOpensWithoutAReportAndKeepsItsTextsOnScre
             Run(2);
         }
         EXPECT_EQ(manager.GetTopScreen(), nullptr);
+        EXPECT_EQ(references(), before);
         EXPECT_EQ(Join(Faults(TakeProblems())), "");
     }
 }
