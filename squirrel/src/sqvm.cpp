@@ -2431,6 +2431,9 @@ __attribute__((optimize("no-gcse"))) bool SQVM::Execute(SQObjectPtr& closure, SQ
     const SQInstruction* ip = nullptr;
     SQObjectPtr* stk = nullptr;
     SQInteger traps = 0;
+    // which of the two prepcall instructions runs: no handler reads the opcode, so the dispatch
+    // need not keep it in a register for them
+    bool prepk = false;
     SQCallInfo* prevci = ci;
     SQInteger prevcss = _callsstacksize;
     (void)prevci;
@@ -2739,16 +2742,19 @@ exception_restore:
         }
         case _OP_PREPCALL:
         L_OP_PREPCALL:
+            prepk = false;
+            goto prepcall;
         case _OP_PREPCALLK:
         L_OP_PREPCALLK:
+            prepk = true;
+        prepcall:
         {
             // the stack never moves, so these references stay valid across metamethod calls
-            const SQObjectPtr& key = _i_.op == _OP_PREPCALLK ? ci->_literals[arg1] : STK(arg1);
+            const SQObjectPtr& key = prepk ? ci->_literals[arg1] : STK(arg1);
             const SQObjectPtr& o = STK(arg2);
             const SQObjectPtr* hit =
-                _i_.op == _OP_PREPCALLK
-                    ? FastGetCached(this, o, key, SQLiteralBlock::Cache(ci->_literals, arg1), arg2 == 0)
-                    : FastGetInline(_ss, o, key);
+                prepk ? FastGetCached(this, o, key, SQLiteralBlock::Cache(ci->_literals, arg1), arg2 == 0)
+                      : FastGetInline(_ss, o, key);
             if (!hit) [[unlikely]]
                 hit = NameFallback(this, o, key, arg2 == 0);
             if (hit && sqtype(*hit) != OT_WEAKREF) [[likely]]
@@ -2858,12 +2864,18 @@ exception_restore:
         }
         case _OP_EQ:
         L_OP_EQ:
+        {
+            bool res;
+            IsEqual(STK(arg2), arg3 ? ci->_literals[arg1] : STK(arg1), res);
+            TARGET = SQObjectPtr(res);
+            DISPATCH();
+        }
         case _OP_NE:
         L_OP_NE:
         {
             bool res;
             IsEqual(STK(arg2), arg3 ? ci->_literals[arg1] : STK(arg1), res);
-            TARGET = SQObjectPtr(_i_.op == _OP_EQ ? res : !res);
+            TARGET = SQObjectPtr(!res);
             DISPATCH();
         }
         case _OP_EQNULL:
