@@ -3,8 +3,9 @@
 
 Everything here is generated: flat colours, a seeded stone pattern, boxes, and UI shapes (panels, buttons,
 icons, HUD and world map pictures). It also writes the files that follow the level list: the campaign's
-chapter files, the world map's and the Stage screen's UI files and the English language file (data-en). The
-other UI files are written by hand. Run from anywhere; the binary forms (.qfn fonts, .model containers, the
+chapter files, the world map's and the Stage screen's UI files, the monster encyclopedia's UI file (one row
+per monster of monsterpedia.xml) and the English language file (data-en). The other UI files are written by
+hand. Run from anywhere; the binary forms (.qfn fonts, .model containers, the
 stage file) are then made by the engine itself, see scripts/make_content.sh.
 """
 import os
@@ -709,6 +710,53 @@ def world_map_ui():
     write_text("ui/WorldMap.xml", "\n".join(text))
 
 
+def monsterpedia_ui():
+    """The monster encyclopedia: a row per monster of monsterpedia.xml, in file order, with its trophy picture,
+    name and description and a button (named after the monster's id) that marks it on the world map. The rows'
+    parts sit at offsets from the row's centre; sizes are in reference pixels (1.2 screen pixels at 720p)."""
+    import re
+
+    with open(os.path.join(ROOT, "monsterpedia.xml")) as source:
+        book = source.read()
+    monsters = []
+    for found in re.finditer(r'<array id="([^"]*)">(.*?)</array>', book, re.S):
+        body = found.group(2)
+
+        def value(key):
+            match = re.search(r'<node id="%s" value="([^"]*)"' % key, body)
+            return match.group(1) if match else ""
+
+        monsters.append((found.group(1), value("title"), value("desc"), value("icon")))
+    step = min(0.16, 0.62 / max(1, len(monsters)))
+    text = [
+        '<?xml version="1.0" encoding="iso-8859-1"?>',
+        "<root>",
+        '\t<array id="COMPONENTS">',
+        node("dim", "RECTANGLE", "ScreenCover", color="0,0,0,0.8"),
+        node("title", "TEXTBOX", "TitleText", position__x="0.5", position__y="0.1", textbox__text="Monsters"),
+    ]
+    for i, (ident, title, desc, icon) in enumerate(monsters):
+        row = "monster_%d" % i
+        text.append(node(row, "NINEPATCH", "QuillonNinePatchSimple", position__x="0.5",
+                         position__y="%.3f" % (0.2 + step * i + step / 2), ninepatch__rectangle_width="900",
+                         ninepatch__rectangle_height=str(int(step * 600 - 8))))
+        text.append(node("monster_icon_%d" % i, "IMAGE", "DefaultImage", row, position__x="-0.38",
+                         position__y="0", scale="0.5", image__bitmap=icon))
+        text.append(node("monster_title_%d" % i, "TEXTBOX", "BodyText", row, position__x="-0.3", position__y="-0.04",
+                         align="VCENTER", textbox__text_align="VCENTER", textbox__text=title))
+        text.append(node("monster_desc_%d" % i, "TEXTBOX", "SmallText", row, position__x="-0.3",
+                         position__y="0.025", align="VCENTER", textbox__text_align="VCENTER",
+                         textbox__textbox_width="600", textbox__text=desc))
+        text.append(node("show_" + ident, "BUTTON", "SmallSquareButton", row, position__x="0.36", position__y="0",
+                         button__text="On map"))
+    text.append(node("hide_marks", "BUTTON", "MenuButton", position__x="0.5", position__y="0.9",
+                     button__ninepatch_width="260", button__ninepatch_height="52", button__text="Clear the map"))
+    text.append(node("Close", "BUTTON", "RoundButton", position__x="0.95", position__y="0.08", scale="0.8",
+                     button__bm_icon="ui/gfx/icon-close.png"))
+    text += ["\t</array>", "</root>", ""]
+    write_text("ui/Monsterpedia.xml", "\n".join(text))
+
+
 def star(size, colour, points=5):
     import math
 
@@ -985,5 +1033,6 @@ if __name__ == "__main__":
     hud_icons()
     stage_ui()
     level_ended_ui()
+    monsterpedia_ui()
     english_texts()
     models()

@@ -1,6 +1,4 @@
 // Where the map's close control and panel buttons lead; the screen's code handles the rest.
-monstersShown <- false;
-
 function OnClick(name)
 {
 	if (name == "close")
@@ -14,9 +12,5 @@ function OnClick(name)
 	else if (name == "unlocks")
 		UI_PushScreen("Unlocks");
 	else if (name == "monsterpedia")
-	{
-		// The campaign's monster is marked on every level where it is met; a second press clears the marks.
-		monstersShown = !monstersShown;
-		UI_SendScreenMessage("WorldMap", "display_monsters", monstersShown ? "actors/monsters/dagon.xml" : "");
-	}
+		UI_PushScreen("Monsterpedia");
 }

@@ -1,6 +1,6 @@
 // The world map's shipped event script in a real Squirrel VM: its close control and panel buttons lead to
-// the screens they name, and the monster button asks the map to mark the campaign's monster and then to
-// clear the marks.
+// the screens they name, the monster button opens the encyclopedia, and the encyclopedia's rows ask the map
+// to mark their monster.
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,9 +15,9 @@ using sctest::LogScreen;
 
 namespace
 {
-std::string ShippedMapScript()
+std::string ShippedScript(const char* name)
 {
-    std::ifstream in(std::string(CV_TEST_DATA_DIR) + "/../../assets/data/ui/WorldMap.nut");
+    std::ifstream in(std::string(CV_TEST_DATA_DIR) + "/../../assets/data/ui/" + name + ".nut");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -30,10 +30,10 @@ class WorldMapEventScriptTest : public ScriptFixture
 
 TEST_F(WorldMapEventScriptTest, PanelButtonsLeadToTheirScreens)
 {
-    const std::string script = ShippedMapScript();
+    const std::string script = ShippedScript("WorldMap");
     ASSERT_FALSE(script.empty());
     LogScreen* map = ScriptScreen("WorldMap");
-    for (const char* name : {"Planes", "Collection", "Quests", "Unlocks", "MainMenu"})
+    for (const char* name : {"Planes", "Collection", "Quests", "Unlocks", "Monsterpedia", "MainMenu"})
     {
         ScriptScreen(name);
     }
@@ -48,7 +48,8 @@ TEST_F(WorldMapEventScriptTest, PanelButtonsLeadToTheirScreens)
     const Case cases[] = {{"button_1", "Planes"},
                           {"collection", "Collection"},
                           {"daily_quests", "Quests"},
-                          {"unlocks", "Unlocks"}};
+                          {"unlocks", "Unlocks"},
+                          {"monsterpedia", "Monsterpedia"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.button);
@@ -60,10 +61,75 @@ TEST_F(WorldMapEventScriptTest, PanelButtonsLeadToTheirScreens)
     const int screens = Manager().stack.count;
     ASSERT_TRUE(Exec(vm, "OnClick(\"play_shortcut\"); OnClick(\"normal_level_3\");"));
     EXPECT_EQ(Manager().stack.count, screens);
-    EXPECT_STREQ(Manager().PeekScreen(0)->GetName(), "Unlocks");
+    EXPECT_STREQ(Manager().PeekScreen(0)->GetName(), "Monsterpedia");
+}
 
-    ASSERT_TRUE(Exec(vm, "OnClick(\"monsterpedia\");"));
-    EXPECT_EQ(sctest::Count("message WorldMap display_monsters=actors/monsters/dagon.xml"), 1);
-    ASSERT_TRUE(Exec(vm, "OnClick(\"monsterpedia\");"));
+TEST_F(WorldMapEventScriptTest, EncyclopediaRowsMarkTheirMonsterOnTheMap)
+{
+    const std::string script = ShippedScript("Monsterpedia");
+    ASSERT_FALSE(script.empty());
+    ScriptScreen("WorldMap");
+    LogScreen* book = ScriptScreen("Monsterpedia");
+    HSQUIRRELVM vm = VMOf(book);
+    ASSERT_TRUE(Exec(vm, script));
+    // The script's pops are deferred to the frame; the screen goes at once here for the next visit.
+    auto leave = [book]()
+    {
+        Manager().PopScreen(book, false);
+        book->leaving = false;
+    };
+
+    Manager().PushScreen(book, 0);
+    ASSERT_TRUE(Exec(vm, "OnClick(\"show_crab\");"));
+    EXPECT_EQ(sctest::Count("message WorldMap display_monsters=crab"), 1);
+    EXPECT_TRUE(book->leaving);
+    leave();
+
+    Manager().PushScreen(book, 0);
+    ASSERT_TRUE(Exec(vm, "OnClick(\"hide_marks\");"));
     EXPECT_EQ(sctest::Count("message WorldMap display_monsters="), 1);
+    EXPECT_TRUE(book->leaving);
+    leave();
+
+    Manager().PushScreen(book, 0);
+    ASSERT_TRUE(Exec(vm, "OnClick(\"Close\");"));
+    EXPECT_TRUE(book->leaving);
+    leave();
+    EXPECT_EQ(sctest::Count("message WorldMap display_monsters=crab"), 1);
+    EXPECT_EQ(sctest::Count("message WorldMap display_monsters="), 1);
+}
+
+TEST_F(WorldMapEventScriptTest, MapNotesCloseOnEitherButtonAndThePlanesNoteLeadsToThePlanes)
+{
+    ScriptScreen("WorldMap");
+    ScriptScreen("Planes");
+    LogScreen* notes[] = {ScriptScreen("SurvivalNote"), ScriptScreen("DifficultyInfo")};
+    for (LogScreen* note : notes)
+    {
+        const std::string script = ShippedScript(note->GetName());
+        ASSERT_FALSE(script.empty());
+        ASSERT_TRUE(Exec(VMOf(note), script));
+    }
+    struct Case
+    {
+        int note;
+        const char* button;
+        const char* top; // the top screen afterwards: the leaving note, or what it led to
+    };
+    const Case cases[] = {{0, "button_1", "SurvivalNote"},
+                          {0, "button_2", "SurvivalNote"},
+                          {1, "button_2", "DifficultyInfo"},
+                          {1, "button_1", "Planes"}};
+    for (const Case& c : cases)
+    {
+        LogScreen* note = notes[c.note];
+        SCOPED_TRACE(std::string(note->GetName()) + " " + c.button);
+        Manager().PushScreen(note, 0);
+        ASSERT_TRUE(Exec(VMOf(note), std::string("OnClick(\"") + c.button + "\");"));
+        EXPECT_TRUE(note->leaving);
+        ASSERT_NE(Manager().PeekScreen(0), nullptr);
+        EXPECT_STREQ(Manager().PeekScreen(0)->GetName(), c.top);
+        Manager().PopAllScreens(false);
+        note->leaving = false;
+    }
 }
