@@ -59,6 +59,7 @@
 #include "screens/menus/ScreenLoading.h"
 #include "screens/menus/ScreenCharacterSelectionCoop.h"
 #include "screens/menus/ScreenCredits.h"
+#include "screens/menus/TemplateScreens.h"
 #include "screens/menus/ScreenMainMenu.h"
 #include "screens/menus/ScreenPlanes.h"
 #include "screens/menus/MissionScreenLinks.h"
@@ -710,6 +711,8 @@ void EmberlineInstallLayers()
         return true;
     };
     ScreenWorldMap_Register();
+    // The notes and the monster encyclopedia the map pushes by name: UI files and event scripts only.
+    TemplateScreens_Register();
     ScreenPlanes_Register();
     ScreenCharacterSelectionCoop_Register();
     ScreenCredits_Register();
