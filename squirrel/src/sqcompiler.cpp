@@ -1303,6 +1303,16 @@ struct FuncState
     SQFunctionProto* BuildProto()
     {
         JumpsToReturns();
+        // only a closure made by this function can capture its locals
+        bool makesclosures = false;
+        for (const SQInstruction& i : _instructions)
+            makesclosures = makesclosures || i.op == _OP_CLOSURE;
+        if (makesclosures)
+        {
+            for (SQInstruction& i : _instructions)
+                if (i.op == _OP_RETURN && i._arg3)
+                    i.op = _OP_RETURNL;
+        }
         SQFunctionProto* f = new SQFunctionProto();
         f->_ss = _ss;
         f->_literals.resize((size_t)_nliterals);
@@ -1705,7 +1715,7 @@ class Compiler
                 if (op == _OP_RETURN && _fs->_traps > 0)
                     _fs->AddInstruction(_OP_POPTRAP, _fs->_traps, 0);
                 _fs->_returnexp = retexp;
-                // arg3 marks a named local returned: a closure may have captured it
+                // arg3 marks a named local returned (see BuildProto)
                 SQInteger src = _fs->PopTarget();
                 _fs->AddInstruction(op, 1, src, _fs->GetStackSize(),
                                     op == _OP_RETURN && _fs->IsLocal(src) ? 1 : 0);

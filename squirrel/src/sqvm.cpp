@@ -2389,7 +2389,7 @@ __attribute__((optimize("no-gcse"))) bool SQVM::Execute(SQObjectPtr& closure, SQ
         &&L_OP_PUSHTRAP,  &&L_OP_POPTRAP,  &&L_OP_THROW,       &&L_OP_NEWSLOTA,  &&L_OP_GETBASE,
         &&L_OP_CLOSE,     &&L_OP_JNZ,      &&L_OP_ADDI,        &&L_OP_SUBI,      &&L_OP_MULI,
         &&L_OP_MODI,      &&L_OP_BITWI,    &&L_OP_CMPI,        &&L_OP_JCMPI,     &&L_OP_JCMPIW,
-        &&L_OP_SETK,      &&L_OP_EQNULL,   &&L_OP_JNULL,       &&L_BADOP,        &&L_BADOP,
+        &&L_OP_SETK,      &&L_OP_EQNULL,   &&L_OP_JNULL,       &&L_OP_RETURNL,   &&L_BADOP,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
@@ -2973,12 +2973,15 @@ exception_restore:
             TARGET = std::move(r);
             DISPATCH();
         }
+        case _OP_RETURNL:
+        L_OP_RETURNL:
+            // the returned local's outer takes a copy before the result moves out of its slot
+            if (_openouters && _openouters->_idx >= _stackbase)
+                CloseOuters(_stackbase);
+            goto L_OP_RETURN;
         case _OP_RETURN:
         L_OP_RETURN:
         {
-            // a returned local (arg3) may be captured: its outer takes a copy before the result moves out
-            if (arg3 && _openouters && _openouters->_idx >= _stackbase)
-                CloseOuters(_stackbase);
             if (!ci->_generator && !ci->_root && !_debughook) [[likely]]
             {
                 // return to a script caller: the result goes straight into the caller's target

@@ -83,6 +83,8 @@ enum SQOpcode
     _OP_EQNULL,
     // jump by arg1 when (arg0 is null) equals arg2 (an EQNULL fused with the JZ testing it)
     _OP_JNULL,
+    // RETURN of a named local in a function that makes closures, which may have captured it
+    _OP_RETURNL,
 };
 
 enum BitWiseOP

@@ -627,6 +627,11 @@ TEST(SquirrelVmFastPaths, ReturnedLocalsStayInTheirClosures)
          "function g(n) { local m = n * 2; gg = @() m; return m; }\n"
          "print(f(7) + \" \" + gg() + \" \" + g(4) + \" \" + gg());",
          "7 7 8 8"},
+        // the return comes before the capture in the text but after it when run
+        {"local gg = null; function f(n) { for (local i = 0; i < 3; i++) { if (i == 2) return n; gg = @() n; "
+         "} }\n"
+         "print(f(\"w\") + gg());",
+         "ww"},
         // a returned local of a generator, and one reached from the top level of the script
         {"local gg = null; function gen(n) { gg = @() n; yield 1; return n; }\n"
          "local it = gen(\"v\"); resume it; local r = resume it; print(r + gg());\n"
