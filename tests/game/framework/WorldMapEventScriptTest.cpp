@@ -133,3 +133,17 @@ TEST_F(WorldMapEventScriptTest, MapNotesCloseOnEitherButtonAndThePlanesNoteLeads
         note->leaving = false;
     }
 }
+
+TEST_F(WorldMapEventScriptTest, TesterGreetingClosesOnItsButton)
+{
+    ScriptScreen("MainMenu");
+    LogScreen* greeting = ScriptScreen("WelcomeTester");
+    const std::string script = ShippedScript("WelcomeTester");
+    ASSERT_FALSE(script.empty());
+    ASSERT_TRUE(Exec(VMOf(greeting), script));
+    Manager().PushScreen(greeting, 0);
+    ASSERT_TRUE(Exec(VMOf(greeting), "OnClick(\"title\");"));
+    EXPECT_FALSE(greeting->leaving);
+    ASSERT_TRUE(Exec(VMOf(greeting), "OnClick(\"button_1\");"));
+    EXPECT_TRUE(greeting->leaving);
+}

@@ -185,8 +185,10 @@ TEST_F(NamedScreensHeadlessTest, EveryNamedScreenOpensWithoutAReportAndKeepsItsT
         const char* button; // the control the automatic test player presses
         int texts;          // at least this many visible texts and labelled buttons
     };
-    const Case cases[] = {
-        {"SurvivalNote", "button_2", 4}, {"DifficultyInfo", "button_2", 4}, {"Monsterpedia", "Close", 10}};
+    const Case cases[] = {{"SurvivalNote", "button_2", 4},
+                          {"DifficultyInfo", "button_2", 4},
+                          {"Monsterpedia", "Close", 10},
+                          {"WelcomeTester", "button_1", 3}};
     int count = 0;
     TemplateScreens_GetNames(&count);
     EXPECT_EQ(count, (int)(sizeof(cases) / sizeof(cases[0])));

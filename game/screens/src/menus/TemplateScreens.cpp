@@ -6,7 +6,7 @@
 
 namespace
 {
-const char* const kNames[] = {"SurvivalNote", "DifficultyInfo", "Monsterpedia"};
+const char* const kNames[] = {"SurvivalNote", "DifficultyInfo", "Monsterpedia", "WelcomeTester"};
 } // namespace
 
 const char* const* TemplateScreens_GetNames(int* count)

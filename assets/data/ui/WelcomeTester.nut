@@ -1,0 +1,6 @@
+// The greeting of tester builds, shown over the main menu on every entry; OK goes back to the menu.
+function OnClick(name)
+{
+	if (name == "button_1")
+		UI_PopScreen("WelcomeTester");
+}
