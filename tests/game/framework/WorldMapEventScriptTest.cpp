@@ -1,6 +1,7 @@
-// The world map's shipped event script in a real Squirrel VM: its close control and panel buttons lead to
-// the screens they name, the monster button opens the encyclopedia, and the encyclopedia's rows ask the map
-// to mark their monster.
+// The shipped event scripts of the world map and of the screens made from their UI files alone, each in a
+// real Squirrel VM: the map's close control and panel buttons lead to the screens they name, the monster
+// button opens the encyclopedia, whose rows ask the map to mark their monster; the notes, the tester greeting
+// and the exit question close, lead on or quit as their buttons say.
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -146,4 +147,26 @@ TEST_F(WorldMapEventScriptTest, TesterGreetingClosesOnItsButton)
     EXPECT_FALSE(greeting->leaving);
     ASSERT_TRUE(Exec(VMOf(greeting), "OnClick(\"button_1\");"));
     EXPECT_TRUE(greeting->leaving);
+}
+
+TEST_F(WorldMapEventScriptTest, ExitQuestionQuitsOrGoesBackToTheMenu)
+{
+    ScriptScreen("MainMenu");
+    LogScreen* question = ScriptScreen("ExitConfirm");
+    const std::string script = ShippedScript("ExitConfirm");
+    ASSERT_FALSE(script.empty());
+    HSQUIRRELVM vm = VMOf(question);
+    // The engine's shutdown signal, as the script machine binds it in the program.
+    ASSERT_TRUE(Exec(vm, "quits <- 0; function CV_SignalShutdown() { ::quits++; }"));
+    ASSERT_TRUE(Exec(vm, script));
+    Manager().PushScreen(question, 0);
+    ASSERT_TRUE(Exec(vm, "OnClick(\"button_2\");"));
+    EXPECT_TRUE(question->leaving);
+    EXPECT_TRUE(Exec(vm, "if (quits != 0) throw \"quit on cancel\";"));
+    Manager().PopAllScreens(false);
+    question->leaving = false;
+
+    Manager().PushScreen(question, 0);
+    ASSERT_TRUE(Exec(vm, "OnClick(\"button_1\");"));
+    EXPECT_TRUE(Exec(vm, "if (quits != 1) throw \"no quit\";"));
 }

@@ -131,7 +131,7 @@ TEST(ScreenNamesContentTest, ScreensPushedByTheProgramsCodeHaveAClassOrAUIFile)
     EXPECT_EQ(pushed.count("DifficultyInfo"), 1u);
     // Screens the code asks for that no class and no UI file make yet; a name leaves this list when its
     // screen is built.
-    const std::set<std::string> notYetMade = {"CharacterSelection", "ExitConfirm", "ModdingTools"};
+    const std::set<std::string> notYetMade = {"CharacterSelection", "ModdingTools"};
     std::set<std::string> missing;
     for (const std::string& name : pushed)
     {
@@ -147,7 +147,7 @@ TEST(ScreenNamesContentTest, ScreensWithoutAClassAreMadeFromTheirFilesByName)
 {
     int count = 0;
     const char* const* names = TemplateScreens_GetNames(&count);
-    ASSERT_EQ(count, 4);
+    ASSERT_EQ(count, 5);
     std::set<std::string> before;
     for (int i = 0; i < count; ++i)
     {

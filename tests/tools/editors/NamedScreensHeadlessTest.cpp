@@ -188,7 +188,8 @@ TEST_F(NamedScreensHeadlessTest, EveryNamedScreenOpensWithoutAReportAndKeepsItsT
     const Case cases[] = {{"SurvivalNote", "button_2", 4},
                           {"DifficultyInfo", "button_2", 4},
                           {"Monsterpedia", "Close", 10},
-                          {"WelcomeTester", "button_1", 3}};
+                          {"WelcomeTester", "button_1", 3},
+                          {"ExitConfirm", "button_2", 4}};
     int count = 0;
     TemplateScreens_GetNames(&count);
     EXPECT_EQ(count, (int)(sizeof(cases) / sizeof(cases[0])));

@@ -6,7 +6,8 @@
 
 namespace
 {
-const char* const kNames[] = {"SurvivalNote", "DifficultyInfo", "Monsterpedia", "WelcomeTester"};
+const char* const kNames[] = {"SurvivalNote", "DifficultyInfo", "Monsterpedia", "WelcomeTester",
+                              "ExitConfirm"};
 } // namespace
 
 const char* const* TemplateScreens_GetNames(int* count)

@@ -1,0 +1,9 @@
+// Asked from the main menu's back action in builds with an exit button: "Quit" ends the program, "Cancel"
+// goes back to the menu.
+function OnClick(name)
+{
+	if (name == "button_1")
+		CV_SignalShutdown();
+	else if (name == "button_2")
+		UI_PopScreen("ExitConfirm");
+}
