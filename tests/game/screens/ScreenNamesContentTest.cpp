@@ -127,6 +127,17 @@ TEST(ScreenNamesContentTest, ScreensPushedByTheProgramsCodeHaveAClassOrAUIFile)
             }
         }
     }
+    // The screens the automatic test player's navigation table expects to meet.
+    const std::string file = ReadAll(DataRoot() / "ai-player.xml");
+    const size_t from = file.find("<array id=\"navigation\">");
+    ASSERT_NE(from, std::string::npos);
+    const std::string player = file.substr(from, file.find("</array>", from) - from);
+    const std::regex rule(R"re(<node id="([^"]+)")re");
+    for (std::sregex_iterator it(player.begin(), player.end(), rule), end; it != end; ++it)
+    {
+        pushed.insert((*it)[1].str());
+    }
+    EXPECT_EQ(pushed.count("Timeline"), 1u);
     EXPECT_EQ(pushed.count("SurvivalNote"), 1u);
     EXPECT_EQ(pushed.count("DifficultyInfo"), 1u);
     // Screens the code asks for that no class and no UI file make yet; a name leaves this list when its
