@@ -1,6 +1,6 @@
 // Every screen the game reaches by name exists: the names pushed or switched to by the shipped event
-// scripts, by the game's code and by the automatic test player each have a UI file in "ui", and the screens
-// without a class of their own also have their event script beside it and are registered by name.
+// scripts, by the game's code and by the automatic test player each have a class or a UI file in "ui", and
+// the screens without a class of their own also have their event script beside it and are registered by name.
 #include <filesystem>
 #include <fstream>
 #include <regex>
