@@ -1725,17 +1725,16 @@ bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger newb
         Raise_Error("wrong number of parameters");
         return false;
     }
-    SQInteger tcs = (SQInteger)nclosure->_typecheck.size();
-    if (tcs)
+    // every type has a bit set, so the any-type mask (-1) passes the test without a case of its own
+    const SQInteger ntc = std::min(nargs, (SQInteger)nclosure->_typecheck.size());
+    const SQInteger* const masks = nclosure->_typecheck.data();
+    const SQObjectPtr* const args = _stackvals + newbase;
+    for (SQInteger i = 0; i < ntc; i++)
     {
-        for (SQInteger i = 0; i < nargs && i < tcs; i++)
+        if (!(sqtype(args[i]) & masks[i])) [[unlikely]]
         {
-            SQInteger m = nclosure->_typecheck[i];
-            if (m != -1 && !(sqtype(_stackvals[newbase + i]) & m))
-            {
-                Raise_ParamTypeError(i, m, sqtype(_stackvals[newbase + i]));
-                return false;
-            }
+            Raise_ParamTypeError(i, masks[i], sqtype(args[i]));
+            return false;
         }
     }
     // the frame's closure reference keeps the native alive while it runs
