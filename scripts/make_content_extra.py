@@ -656,12 +656,12 @@ def monsters():
                attributes(MONSTER_FLAGS, "ENEMIES", hp=20, mass=40, speed=170, accel=1200, damage=5, range_=30,
                           turn=8, radius=24, aggro=800, effect_on_death="effects/explosion.xml", material="flesh"),
                "models/monsters/crab.xml", "Monster", ("SeekEnemies", "ChaseTarget", "MeleeAttack"),
-               (melee(0.4),), (("monster_type", "STRING", "crab"),), collider=("CYLINDER", 14, -10))
+               (melee(0.4),), (("monster_type", "STRING", "crab"), ("experience", "FLOAT", "60")), collider=("CYLINDER", 14, -10))
     actor_type("actors/monsters/cultist.xml", "Cultist", "MONSTER",
                attributes(MONSTER_FLAGS, "ENEMIES", hp=45, mass=80, speed=120, accel=800, damage=8, range_=36,
                           turn=5, radius=30, aggro=700, effect_on_death="effects/explosion.xml", material="flesh"),
                "models/monsters/cultist.xml", "Monster", ("SeekEnemies", "ChaseTarget", "MeleeAttack"),
-               (melee(0.7),), (("monster_type", "STRING", "Cultist"),), collider=("CYLINDER", 12, -42))
+               (melee(0.7),), (("monster_type", "STRING", "Cultist"), ("experience", "FLOAT", "150")), collider=("CYLINDER", 12, -42))
     actor_type("actors/monsters/giant-tentacle.xml", "Giant Tentacle", "MONSTER,IMMUNE_TO_IMPULSE",
                attributes("STATIC,SOLID,FRIEND_OR_FOE", "ENEMIES", hp=400, mass=2000, damage=15, range_=140,
                           turn=2, gravity=0, radius=40, aggro=500, effect_on_death="effects/explosion.xml"),
@@ -672,7 +672,7 @@ def monsters():
                           ("forced_animation_length_in_seconds", "2"))),
                 ("attack", (("wrap_mode", "PLAY_ONCE"), ("forced_animation_length_in_seconds", "1.2"),
                             ("event_0_trigger_time", "0.7"), ("event_0_command_word", "melee_attack")))),
-               (("monster_type", "STRING", "GiantTentacle"),), collider=("CYLINDER", 22, -130))
+               (("monster_type", "STRING", "GiantTentacle"), ("experience", "FLOAT", "500")), collider=("CYLINDER", 22, -130))
 
 
 def pickups():
