@@ -1036,6 +1036,51 @@ struct FuncState
         }
     }
     void SnoozeOpt() { _optimization = false; }
+    // `o = v; return o` with o an outer: the return reads v's register instead of reading o back,
+    // unless the read is reached by a jump (another path would not have set the register)
+    void ReturnWrittenOuter()
+    {
+        const size_t n = _instructions.size();
+        if (n < 2 || _traps > 0)
+            return;
+        const SQInstruction& so = _instructions[n - 2];
+        const SQInstruction& go = _instructions[n - 1];
+        if (so.op != _OP_SETOUTER || go.op != _OP_GETOUTER || so._arg1 != go._arg1 || IsLocal(so._arg2) ||
+            _targetstack.empty() || go._arg0 != _targetstack.back() ||
+            (!_lineinfos.empty() && _lineinfos.back()._op > (SQInteger)n - 1))
+            return;
+        const SQInteger readpos = (SQInteger)n - 1;
+        for (size_t k = 0; k + 1 < n; k++)
+        {
+            switch (_instructions[k].op)
+            {
+            case _OP_JMP:
+            case _OP_JCMP:
+            case _OP_JZ:
+            case _OP_JNZ:
+            case _OP_JCMPI:
+            case _OP_JCMPIW:
+            case _OP_JNULL:
+            case _OP_AND:
+            case _OP_OR:
+            case _OP_FOREACH:
+            case _OP_POSTFOREACH:
+            case _OP_PUSHTRAP:
+            {
+                const SQInteger d = readpos - (SQInteger)k - _instructions[k]._arg1;
+                if (d >= 0 && d <= 2)
+                    return;
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        const SQInteger src = so._arg2;
+        _instructions.pop_back();
+        PopTarget();
+        PushTarget(src);
+    }
     void AddInstruction(int op, SQInteger arg0 = 0, SQInteger arg1 = 0, SQInteger arg2 = 0,
                         SQInteger arg3 = 0)
     {
@@ -1712,6 +1757,8 @@ class Compiler
             {
                 SQInteger retexp = _fs->GetCurrentPos() + 1;
                 CommaExpr();
+                if (op == _OP_RETURN)
+                    _fs->ReturnWrittenOuter();
                 if (op == _OP_RETURN && _fs->_traps > 0)
                     _fs->AddInstruction(_OP_POPTRAP, _fs->_traps, 0);
                 _fs->_returnexp = retexp;

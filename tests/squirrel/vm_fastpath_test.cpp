@@ -646,6 +646,61 @@ TEST(SquirrelVmFastPaths, ReturnedLocalsStayInTheirClosures)
     }
 }
 
+TEST(SquirrelVmFastPaths, ReturnOfAnOuterJustWritten)
+{
+    // `o = v; return o` returns v's register unless another path reaches the read of o
+    const OutCase cases[] = {
+        {"function mk(s) { local n = 0; return function() { n += s; return n; }; }\n"
+         "local c = mk(3); print(c() + \" \" + c());",
+         "3 6"},
+        // the read is a jump target: an if without else, after an if/else, after a loop
+        {"function mk(f) { local n = 1; return function() { if (f) n += 10; return n; }; }\n"
+         "local a = mk(false), b = mk(true); print(a() + \" \" + b() + \" \" + b());",
+         "1 11 21"},
+        {"function mk(f) { local n = 1; return function() { if (f) n += 10; else n += 20; return n; }; }\n"
+         "local a = mk(true), b = mk(false); print(a() + \" \" + b() + \" \" + a());",
+         "11 21 21"},
+        {"function mk() { local n = 0; return function() { for (local i = 0; i < 3; i++) n += i; return n; "
+         "}; "
+         "}\n"
+         "print(mk()());",
+         "3"},
+        // a value from a local, a conditional, a logical and, a postfix increment, inside a trap
+        {"function mk() { local n = 0, m = 5; return function(x) { n = x; return n; }; }\n"
+         "print(mk()(\"q\"));",
+         "q"},
+        {"function mk(x) { local n = 0; return function() { n = x ? 1 : 2; return n; }; }\n"
+         "print(mk(true)() + \" \" + mk(false)());",
+         "1 2"},
+        {"function mk() { local n = 0; return function(v) { n = v && 7; return n; }; }\n"
+         "print(mk()(true) + \" \" + mk()(false));",
+         "7 false"},
+        {"function mk() { local n = 0; return function() { n++; return n; }; }\n"
+         "local f = mk(); print(f() + \" \" + f());",
+         "1 2"},
+        {"function mk() { local n = 0; return function() { try { n += 2; return n; } catch (e) {} }; }\n"
+         "print(mk()());",
+         "2"},
+        // on separate lines: the value, and the line a hook sees on return
+        {"local log = [];\n"
+         "function mk() { local n = 0; return function() {\n"
+         "  n += 2;\n"
+         "  return n;\n"
+         "}; }\n"
+         "local c = mk();\n"
+         "setdebughook(function(t, s, line, f) { if (line < 6 && t != 'c') log.push(t.tochar() + line); });\n"
+         "local v = c(); setdebughook(null);\n"
+         "local out = \"\" + v; foreach (e in log) out += \" \" + e; print(out);",
+         "2 r4"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        EXPECT_TRUE(host.Run(c.src)) << c.src << ": " << host.LastError();
+        EXPECT_EQ(host.output.out, c.out) << c.src;
+    }
+}
+
 TEST(SquirrelVmFastPaths, ComparisonsWithNull)
 {
     // each value against null in every spelling, as a value, as a condition and through a local null
