@@ -3,17 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../../game/screens/ContentTestSupport.h"
+#include "HeadlessScreensTestSupport.h"
 #include "editors/EditorsRegistration.h"
 #include "cv/BitmapTable.h"
-#include "cv/Engine.h"
-#include "cv/HighLevelRenderer.h"
-#include "framework/EmberlineCore.h"
-#include "framework/FrameworkApi.h"
-#include "framework/screens/Screen.h"
-#include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
-#include "rules/progress/ProfileManager.h"
 #include "screens/level/ScreenChooseGadget.h"
 #include "screens/menus/ScreenPlanes.h"
 #include "screens/level/ScreenPauseMenu.h"
@@ -27,48 +20,17 @@
 #include "screens/options/ScreenDisplayOptions.h"
 #include "screens/options/ScreenGameplay.h"
 #include "screens/options/ScreenPerformance.h"
-#include "ui/UIContext.h"
-#include "ui/UISet.h"
 
 using namespace contenttest;
+using namespace headlesstest;
 
 namespace
 {
-const int kWidth = 1280;
-const int kHeight = 720;
-
-class PlanesHeadlessTest : public ContentFixture
+class PlanesHeadlessTest : public HeadlessScreensFixture
 {
   protected:
-    void SetUp() override
+    void RegisterScreens() override
     {
-        GLTestContext* gl = GLTestContext::Get();
-        savedSize[0] = gl->width;
-        savedSize[1] = gl->height;
-        gl->width = kWidth;
-        gl->height = kHeight;
-        ContentFixture::SetUp();
-        if (IsSkipped())
-        {
-            return;
-        }
-        // The screens draw through the engine's table: the real graphics functions in it.
-        CVI_FillGraphicsApi(CVI_GetApi()->graphics);
-        FillActorRegistries();
-        EmberlineCore::InternCommandWords();
-        GetEmberlineCore().DeclareEngineSettings();
-        MakeStage();
-        Framework_SetEngineApi(CVI_GetApi());
-        ProfileManager::Get().LoadAllProfiles();
-        ScreenManager& manager = GetScreenManager();
-        manager.ResetState();
-        manager.SetResolution(kWidth, kHeight);
-        // The components ask the screen manager, as in the program, whether their screen is entered: a
-        // picture swapped on an entered screen gives its old reference back.
-        ScreenManager_InstallHooks();
-        manager.templateSet = nullptr;
-        UI_GetContext()->templateSet = nullptr;
-        manager.GetUISetForScreen("ui/templates.xml", nullptr);
         ScreenPopupMessage::Register();
         ScreenMainMenu_Register();
         ScreenCredits_Register();
@@ -84,68 +46,7 @@ class PlanesHeadlessTest : public ContentFixture
         ScreenPauseMenu_Register();
         ScreenChooseGadget_Register();
         ScreenPlanes_Register();
-        ResetScreens();
-        Screen::PreloadAll(false);
-        TakeProblems();
     }
-
-    void TearDown() override
-    {
-        if (!IsSkipped())
-        {
-            ScreenManager& manager = GetScreenManager();
-            manager.ShutdownScreens();
-            manager.ResetState();
-            ResetScreens();
-            UI_GetContext()->templateSet = nullptr;
-            Framework_SetEngineApi(nullptr);
-            // The profiles go with the databases the fixture releases: later tests must not meet them.
-            ProfileManager::Get().WaitForSaving();
-            ProfileManager::Get().Shutdown();
-        }
-        ContentFixture::TearDown();
-        GLTestContext::Get()->width = savedSize[0];
-        GLTestContext::Get()->height = savedSize[1];
-    }
-
-    // The screens are the program's singletons: loaded afresh here, unloaded again for the next test.
-    static void ResetScreens()
-    {
-        Screen* screen = Screen::GetFirstScreen();
-        for (int i = 0; screen != nullptr && i < Screen::GetScreenCount(); ++i, screen = screen->next)
-        {
-            delete screen->uiSet;
-            screen->uiSet = nullptr;
-            screen->preloaded = false;
-            screen->preloadFailed = false;
-            screen->inStack = false;
-            screen->leaving = false;
-            screen->alpha = 0;
-            screen->enterDone = false;
-            screen->leaveDone = false;
-            screen->fullyShown = false;
-        }
-    }
-
-    static void Run(int frames)
-    {
-        ScreenManager& manager = GetScreenManager();
-        const cv_renderer_hooks_t* renderer = CVI_GetRendererHooks();
-        for (int i = 0; i < frames; ++i)
-        {
-            CV_Graphics_ClearRGBA(0.0f, 0.0f, 0.0f, 1.0f);
-            manager.UpdateFrame(1.0f / 30.0f);
-            manager.Draw(1.0f / 30.0f);
-            // As the frame ends: texture uploads and buffer work, then the batch goes out.
-            if (renderer != nullptr && renderer->ProcessQueuedWork != nullptr)
-            {
-                renderer->ProcessQueuedWork();
-            }
-            CV_Graphics_FlushBatch();
-        }
-    }
-
-    int savedSize[2] = {64, 64};
 };
 
 } // namespace
@@ -179,10 +80,6 @@ TEST_F(PlanesHeadlessTest, EveryListedPlaneIsOnScreen)
             EXPECT_LE(topLeft.y + comp->height, kHeight + 0.5f);
         }
     }
-    for (int i = 0; i < 20 && manager.GetTopScreen() != nullptr; ++i)
-    {
-        manager.PopScreen(manager.GetTopScreen(), false);
-        Run(2);
-    }
+    PopAll();
     EXPECT_EQ(manager.GetTopScreen(), nullptr);
 }
