@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <set>
 
-#include "../../game/screens/ContentTestSupport.h"
+#include "LevelRunTestSupport.h"
 #include "actors/brains/PlayerServices.h"
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/core/SOActor.h"
@@ -36,88 +36,31 @@
 #include "world/StageParticles.h"
 
 using namespace contenttest;
+using namespace levelruntest;
 
 namespace
 {
-// The player behaviour reads the input manager, as the program wires it.
-void InstallManagerInput()
-{
-    PlayerInputServices input;
-    input.getMoveDirection = [](int32_t player, float* x, float* y, void*)
-    { GetInputManager().GetMoveDirection(player, x, y); };
-    input.getAimDirection = [](int32_t player, float* x, float* y, void*)
-    {
-        bool valid = false;
-        GetInputManager().GetAimDirection(player, &valid, x, y);
-        return valid;
-    };
-    input.getPlayerScheme = [](int32_t player, void*) -> int32_t
-    {
-        return GetInputManager().GetPlayerScheme(player) == CONTROL_SCHEME_GAMEPAD
-                   ? PLAYER_SCHEME_GAMEPAD
-                   : PLAYER_SCHEME_KEYBOARD_MOUSE;
-    };
-    input.isActionPressed = [](int32_t player, int32_t action, void*)
-    { return GetInputManager().IsActionPressed(player, action); };
-    Actors_SetPlayerInputServices(&input);
-}
-
-void ReleaseControls()
-{
-    for (int index = 1; index < CV_INPUT_INDEX_COUNT; ++index)
-    {
-        CV_Core_SetKeyState(index, 0);
-        CV_Core_SetAxisValue(index, 0.0f);
-    }
-}
-
 class LevelStageServices : public GroundGridStageServices<StageLightingServices<SpatialDatabaseStageServices>>
 {
 };
 
-// The level runs in a child process: the layers' start-up fills tables and framework listeners for good,
-// and the other tests of this binary must not meet them.
-class AutoPlayerLevelRunTest : public ContentFixture
+// The level runs in a child process (see LevelRunFixture).
+class AutoPlayerLevelRunTest : public LevelRunFixture
 {
   protected:
     // The child's whole run; its exit code says how it went.
     int RunLevel()
     {
-        World_InstallFrameworkHooks();
-        World_InstallStageGameHooks();
-        SetStageServices(&services);
-        Actors_InstallFrameworkHooks();
-        Actors_InstallStageGameHooks();
-        Rules_InstallProgressHooks();
-        Rules_InstallDirector();
-        Rules_InstallPerks();
-        Hud_InstallGameHooks();
-        InstallManagerInput();
-        FillActorRegistries();
-        EmberlineCore::InternCommandWords();
-        GetEmberlineCore().DeclareEngineSettings();
-        GroundTileType::LoadGroundTileTypes();
-        MakeStage();
-        TilesetManager::Get().LoadTilesets();
+        StartLayers(&services);
         GameDirector& director = GameDirector::Get();
-        director.Initialize();
-        director.PreloadResources();
-        ReleaseControls();
-
-        director.Reset();
-        director.AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
         MetaGame::Get().PlaySurvival();
         GameStage game;
         game.LoadLevel("stages/eldritch-land.xml");
-        SOActor* hero = director.GetPlayerActor(0, false);
+        SOActor* hero = HeroOnGamepad();
         if (hero == nullptr)
         {
-            fprintf(stderr, "no hero: %s\n", Join(TakeProblems()).c_str());
             return 2;
         }
-        GetInputManager().SetupPlayers(1);
-        GetInputManager().AssignPlayerSources(0, CONTROL_SCHEME_GAMEPAD, 0, CONTROL_SCHEME_UNDECIDED, 0);
-        srand(11);
 
         AutoPlayerInput input;
         input.Reset(0);

@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "../../game/screens/ContentTestSupport.h"
+#include "LevelRunTestSupport.h"
 #include "actors/brains/PlayerServices.h"
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/core/SOActor.h"
@@ -41,38 +41,16 @@
 #include "scripting/SquirrelManager.h"
 
 using namespace contenttest;
+using namespace levelruntest;
 
 namespace
 {
-void InstallManagerInput()
-{
-    PlayerInputServices input;
-    input.getMoveDirection = [](int32_t player, float* x, float* y, void*)
-    { GetInputManager().GetMoveDirection(player, x, y); };
-    input.getAimDirection = [](int32_t player, float* x, float* y, void*)
-    {
-        bool valid = false;
-        GetInputManager().GetAimDirection(player, &valid, x, y);
-        return valid;
-    };
-    input.getPlayerScheme = [](int32_t player, void*) -> int32_t
-    {
-        return GetInputManager().GetPlayerScheme(player) == CONTROL_SCHEME_GAMEPAD
-                   ? PLAYER_SCHEME_GAMEPAD
-                   : PLAYER_SCHEME_KEYBOARD_MOUSE;
-    };
-    input.isActionPressed = [](int32_t player, int32_t action, void*)
-    { return GetInputManager().IsActionPressed(player, action); };
-    Actors_SetPlayerInputServices(&input);
-}
-
 class LevelStageServices
     : public GroundGridStageServices<StageLightingServices<ScriptStageServices<SpatialDatabaseStageServices>>>
 {
 };
 
-// In a child process: the layers' start-up fills tables for good.
-class CampaignLevelRunTest : public ContentFixture
+class CampaignLevelRunTest : public LevelRunFixture
 {
   protected:
     // The campaign's first level as Play starts it, with the automatic player input on player 0's gamepad.
@@ -82,46 +60,16 @@ class CampaignLevelRunTest : public ContentFixture
         // program.
         GetSquirrelManager().Init();
         RegisterGameScriptAPI(&GetSquirrelManager());
-        World_InstallFrameworkHooks();
-        World_InstallStageGameHooks();
-        SetStageServices(&services);
-        Actors_InstallFrameworkHooks();
-        Actors_InstallStageGameHooks();
-        Rules_InstallProgressHooks();
-        Rules_InstallDirector();
-        Rules_InstallPerks();
-        Hud_InstallGameHooks();
-        InstallManagerInput();
-        FillActorRegistries();
-        EmberlineCore::InternCommandWords();
-        GetEmberlineCore().DeclareEngineSettings();
-        GroundTileType::LoadGroundTileTypes();
-        MakeStage();
-        TilesetManager::Get().LoadTilesets();
-        GameDirector& director = GameDirector::Get();
-        director.Initialize();
-        director.PreloadResources();
-        for (int index = 1; index < CV_INPUT_INDEX_COUNT; ++index)
-        {
-            CV_Core_SetKeyState(index, 0);
-            CV_Core_SetAxisValue(index, 0.0f);
-        }
-
-        director.Reset();
-        director.AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
+        StartLayers(&services);
         MetaGame& meta = MetaGame::Get();
         meta.SetChapter(0);
         meta.StartLevel(0);
         game.LoadLevel(meta.GetLevel(0).stage.CStr());
-        SOActor* hero = director.GetPlayerActor(0, false);
+        SOActor* hero = HeroOnGamepad();
         if (hero == nullptr)
         {
-            fprintf(stderr, "no hero: %s\n", Join(TakeProblems()).c_str());
             return nullptr;
         }
-        GetInputManager().SetupPlayers(1);
-        GetInputManager().AssignPlayerSources(0, CONTROL_SCHEME_GAMEPAD, 0, CONTROL_SCHEME_UNDECIDED, 0);
-        srand(11);
         input.Reset(0);
         return hero;
     }
