@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "../../game/screens/ContentTestSupport.h"
+#include "HeadlessScreensTestSupport.h"
 #include "cv/Input.h"
 #include "cv/KeyValue.h"
 #include "cv/KeyValueStore.h"
@@ -70,7 +70,7 @@ class ContentToolsWorkflowTest : public ContentFixture
         RegisterStageScriptAPI(&GetSquirrelManager());
         StageEditor_RegisterScreens();
         Editors_RegisterScreens();
-        ResetScreens();
+        headlesstest::ResetScreens();
         Screen::PreloadAll(false);
         // The editor outlives each test's ground tile types and data: its palettes list them afresh.
         GetStageEditor().ReloadPalettes();
@@ -106,29 +106,11 @@ class ContentToolsWorkflowTest : public ContentFixture
         ScreenManager& manager = GetScreenManager();
         manager.ShutdownScreens();
         manager.ResetState();
-        ResetScreens();
+        headlesstest::ResetScreens();
         GetEmberlineCore().GetConsole().Clear();
         UI_GetContext()->templateSet = nullptr;
         Framework_SetEngineApi(nullptr);
         ContentFixture::TearDown();
-    }
-
-    static void ResetScreens()
-    {
-        Screen* screen = Screen::GetFirstScreen();
-        for (int i = 0; screen != nullptr && i < Screen::GetScreenCount(); ++i, screen = screen->next)
-        {
-            delete screen->uiSet;
-            screen->uiSet = nullptr;
-            screen->preloaded = false;
-            screen->preloadFailed = false;
-            screen->inStack = false;
-            screen->leaving = false;
-            screen->alpha = 0;
-            screen->enterDone = false;
-            screen->leaveDone = false;
-            screen->fullyShown = false;
-        }
     }
 
     static void Run(int frames)
@@ -165,6 +147,44 @@ class ContentToolsWorkflowTest : public ContentFixture
     }
 
     std::string Native(const char* path) { return CV_ConvertStaticPathToNativeOSPath(path).CStr(); }
+
+    // An author's mod in the mods folder, as the create-mod screen expects one: its folder with `dir` in it
+    // and its info file.
+    ::testing::AssertionResult MakeMod(const std::string& folder, const std::string& title,
+                                       const std::string& dir)
+    {
+        if (!CV_File_CreateDirectory((folder + "/" + dir).c_str()))
+        {
+            return ::testing::AssertionFailure() << "no folder " << folder << "/" << dir;
+        }
+        WriteBytes(Native((folder + "/mod-info.xml").c_str()),
+                   "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"INFO\">\n"
+                   "<node id=\"title\" value=\"" +
+                       title +
+                       "\" />\n<node id=\"mod_version\" value=\"1.0.0\" />\n"
+                       "<node id=\"required_program_id\" value=\"emberline\" />\n"
+                       "<node id=\"required_mod_api_version\" value=\"1\" />\n</array>\n</root>\n");
+        return ::testing::AssertionSuccess();
+    }
+
+    // The only mod in the folder, enabled and applied: its folder is searched before the game's content.
+    static ::testing::AssertionResult ApplyTheOnlyMod()
+    {
+        ModManager& mods = GetModManager();
+        mods.Reset();
+        if (!mods.Load())
+        {
+            return ::testing::AssertionFailure() << "the mods do not load";
+        }
+        mods.RefreshModList();
+        if (mods.GetModCount() != 1)
+        {
+            return ::testing::AssertionFailure() << mods.GetModCount() << " mods instead of 1";
+        }
+        mods.SetModEnabled(mods.GetMod(0)->folder.CStr(), true);
+        mods.ApplySearchPaths();
+        return ::testing::AssertionSuccess();
+    }
 
     static std::string ReadAll(const std::string& path)
     {
@@ -555,12 +575,7 @@ TEST_F(ContentToolsWorkflowTest, AnArenaSavedIntoAnAppliedModIsFoundByTheGame)
 {
     // The author's mod, as the create-mod screen expects one in the mods folder.
     const std::string folder = "docs://Emberline Mods/Ruins Pack";
-    ASSERT_TRUE(CV_File_CreateDirectory((folder + "/stages").c_str()));
-    WriteBytes(Native((folder + "/mod-info.xml").c_str()),
-               "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"INFO\">\n"
-               "<node id=\"title\" value=\"Ruins Pack\" />\n<node id=\"mod_version\" value=\"1.0.0\" />\n"
-               "<node id=\"required_program_id\" value=\"emberline\" />\n"
-               "<node id=\"required_mod_api_version\" value=\"1\" />\n</array>\n</root>\n");
+    ASSERT_TRUE(MakeMod(folder, "Ruins Pack", "stages"));
     // An arena edited and saved into the mod.
     ScreenStageEditor* editor = OpenEditorOn("stages/ruined-ring.xml");
     ASSERT_NE(editor, nullptr);
@@ -573,13 +588,8 @@ TEST_F(ContentToolsWorkflowTest, AnArenaSavedIntoAnAppliedModIsFoundByTheGame)
     Run(5);
 
     // Enabled and applied: its folder is searched before the game's content.
+    ASSERT_TRUE(ApplyTheOnlyMod());
     ModManager& mods = GetModManager();
-    mods.Reset();
-    ASSERT_TRUE(mods.Load());
-    mods.RefreshModList();
-    ASSERT_EQ(mods.GetModCount(), 1);
-    mods.SetModEnabled(mods.GetMod(0)->folder.CStr(), true);
-    mods.ApplySearchPaths();
     EXPECT_FALSE(FindFileInSearchPaths("stages/ruins-plus.xml").IsEmpty());
     bool listed = false;
     for (const std::string& name : FindData("stages", "*.xml"))
@@ -599,22 +609,12 @@ TEST_F(ContentToolsWorkflowTest, AnActorTypeEditedInTheEditorIsSavedIntoTheAutho
 {
     // The author's mod holds a copy of the type to change; applied, it is the file the game reads.
     const std::string folder = "docs://Emberline Mods/Tuning";
-    ASSERT_TRUE(CV_File_CreateDirectory((folder + "/actors/props").c_str()));
-    WriteBytes(Native((folder + "/mod-info.xml").c_str()),
-               "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"INFO\">\n"
-               "<node id=\"title\" value=\"Tuning\" />\n<node id=\"mod_version\" value=\"1.0.0\" />\n"
-               "<node id=\"required_program_id\" value=\"emberline\" />\n"
-               "<node id=\"required_mod_api_version\" value=\"1\" />\n</array>\n</root>\n");
+    ASSERT_TRUE(MakeMod(folder, "Tuning", "actors/props"));
     const std::string shipped = ReadAll(DataPath("actors/props/timescope.xml"));
     const std::string copy = Native((folder + "/actors/props/timescope.xml").c_str());
     WriteBytes(copy, shipped);
+    ASSERT_TRUE(ApplyTheOnlyMod());
     ModManager& mods = GetModManager();
-    mods.Reset();
-    ASSERT_TRUE(mods.Load());
-    mods.RefreshModList();
-    ASSERT_EQ(mods.GetModCount(), 1);
-    mods.SetModEnabled(mods.GetMod(0)->folder.CStr(), true);
-    mods.ApplySearchPaths();
 
     ScreenManager& manager = GetScreenManager();
     auto* editor = static_cast<ScreenActorTypeEditor*>(Screen::FindScreen("ActorTypeEditor"));
@@ -647,22 +647,12 @@ TEST_F(ContentToolsWorkflowTest, AnActorTypeEditedInTheEditorIsSavedIntoTheAutho
 TEST_F(ContentToolsWorkflowTest, AParticleEffectEditedInTheEditorIsSavedIntoTheAuthorsMod)
 {
     const std::string folder = "docs://Emberline Mods/Sparks";
-    ASSERT_TRUE(CV_File_CreateDirectory((folder + "/effects").c_str()));
-    WriteBytes(Native((folder + "/mod-info.xml").c_str()),
-               "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"INFO\">\n"
-               "<node id=\"title\" value=\"Sparks\" />\n<node id=\"mod_version\" value=\"1.0.0\" />\n"
-               "<node id=\"required_program_id\" value=\"emberline\" />\n"
-               "<node id=\"required_mod_api_version\" value=\"1\" />\n</array>\n</root>\n");
+    ASSERT_TRUE(MakeMod(folder, "Sparks", "effects"));
     const std::string shipped = ReadAll(DataPath("effects/explosion.xml"));
     const std::string copy = Native((folder + "/effects/explosion.xml").c_str());
     WriteBytes(copy, shipped);
+    ASSERT_TRUE(ApplyTheOnlyMod());
     ModManager& mods = GetModManager();
-    mods.Reset();
-    ASSERT_TRUE(mods.Load());
-    mods.RefreshModList();
-    ASSERT_EQ(mods.GetModCount(), 1);
-    mods.SetModEnabled(mods.GetMod(0)->folder.CStr(), true);
-    mods.ApplySearchPaths();
 
     ScreenManager& manager = GetScreenManager();
     auto* editor = static_cast<ScreenParticleEffectEditor*>(Screen::FindScreen("ParticleEffectEditor"));

@@ -23,6 +23,26 @@ namespace headlesstest
 const int kWidth = 1280;
 const int kHeight = 720;
 
+// The screens are the program's singletons: each test loads them afresh, and leaves them unloaded for the
+// next.
+inline void ResetScreens()
+{
+    Screen* screen = Screen::GetFirstScreen();
+    for (int i = 0; screen != nullptr && i < Screen::GetScreenCount(); ++i, screen = screen->next)
+    {
+        delete screen->uiSet;
+        screen->uiSet = nullptr;
+        screen->preloaded = false;
+        screen->preloadFailed = false;
+        screen->inStack = false;
+        screen->leaving = false;
+        screen->alpha = 0;
+        screen->enterDone = false;
+        screen->leaveDone = false;
+        screen->fullyShown = false;
+    }
+}
+
 class HeadlessScreensFixture : public contenttest::ContentFixture
 {
   protected:
@@ -85,25 +105,6 @@ class HeadlessScreensFixture : public contenttest::ContentFixture
     virtual void RegisterScreens() = 0;
     // Runs after the screens are unloaded, for a test that made screens of its own.
     virtual void ForgetScreens() {}
-
-    // The screens are the program's singletons: loaded afresh here, unloaded again for the next test.
-    static void ResetScreens()
-    {
-        Screen* screen = Screen::GetFirstScreen();
-        for (int i = 0; screen != nullptr && i < Screen::GetScreenCount(); ++i, screen = screen->next)
-        {
-            delete screen->uiSet;
-            screen->uiSet = nullptr;
-            screen->preloaded = false;
-            screen->preloadFailed = false;
-            screen->inStack = false;
-            screen->leaving = false;
-            screen->alpha = 0;
-            screen->enterDone = false;
-            screen->leaveDone = false;
-            screen->fullyShown = false;
-        }
-    }
 
     static void Run(int frames)
     {

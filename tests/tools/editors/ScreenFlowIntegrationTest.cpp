@@ -5,7 +5,7 @@
 #include <memory>
 #include <set>
 
-#include "../../game/screens/ContentTestSupport.h"
+#include "HeadlessScreensTestSupport.h"
 #include "cv/Input.h"
 #include "editors/EditorsRegistration.h"
 #include "framework/EmberlineCore.h"
@@ -61,7 +61,7 @@ class ScreenFlowIntegrationTest : public ContentFixture
         StageEditor_RegisterScreens();
         Editors_RegisterScreens();
         // As the loading screen does before any of them is pushed.
-        ResetScreens();
+        headlesstest::ResetScreens();
         Screen::PreloadAll(false);
         TakeProblems();
     }
@@ -76,30 +76,10 @@ class ScreenFlowIntegrationTest : public ContentFixture
         ScreenManager& manager = GetScreenManager();
         manager.ShutdownScreens();
         manager.ResetState();
-        ResetScreens();
+        headlesstest::ResetScreens();
         UI_GetContext()->templateSet = nullptr;
         Framework_SetEngineApi(nullptr);
         ContentFixture::TearDown();
-    }
-
-    // The screens are the program's singletons: each test loads them afresh on its own tables, and leaves
-    // them unloaded for the next.
-    static void ResetScreens()
-    {
-        Screen* screen = Screen::GetFirstScreen();
-        for (int i = 0; screen != nullptr && i < Screen::GetScreenCount(); ++i, screen = screen->next)
-        {
-            delete screen->uiSet;
-            screen->uiSet = nullptr;
-            screen->preloaded = false;
-            screen->preloadFailed = false;
-            screen->inStack = false;
-            screen->leaving = false;
-            screen->alpha = 0;
-            screen->enterDone = false;
-            screen->leaveDone = false;
-            screen->fullyShown = false;
-        }
     }
 
     // Frames as the program runs them: the manager's update, then its drawing.
