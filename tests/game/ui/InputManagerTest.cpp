@@ -40,7 +40,8 @@ TEST_F(InputManagerTest, StoredBindingsLoadPerPadAndSaveBackAsPadZeroControls)
 {
     SetupOne();
     ASSERT_TRUE(input.SaveSettings());
-    profile[Key("KEYS", "fire", "gamepad")] = "2,1";
+    // A pad number beyond any index is dropped before the pad's offset is added (the sum would overflow).
+    profile[Key("KEYS", "fire", "gamepad")] = "2,1,99999999999999999999";
     // Pieces that read as no number or as none of the input indices are skipped; a repeated code stays.
     profile[Key("KEYS", "up", "wasdmouse")] = "87,x,87,38,99999999999999";
     profile[Key("KEYS", "deadzone", "value")] = "0.25000";

@@ -832,11 +832,16 @@ bool InputManager::LoadBindings(int action, int kind)
                 piece[length] = '\0';
                 v = strtoll(piece, nullptr, 10);
             }
+            // Numbers beyond any input index are no codes; dropping them before the pad offset keeps the sum
+            // from overflowing.
+            if (v <= -1000000 || v >= 1000000)
+            {
+                v = 0;
+            }
             if (kind == 1 && v != 0)
             {
                 v += kGamepadCodeBase + 64 * device;
             }
-            // Numbers beyond any input index are no codes (and must not overflow).
             if (v != 0 && v > -1000000 && v < 1000000)
             {
                 list.push_back((int)v);
