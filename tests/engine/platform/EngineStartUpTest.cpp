@@ -1,6 +1,7 @@
 // The engine's start-up, frames and shutdown in one process with a content folder of its own, and the game
 // executable's first run.
 #include <dirent.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -332,12 +333,36 @@ TEST(Emberline, FirstRunLogsStartUpProgramInitialisationAndShutdownInOrder)
         {
             _exit(126);
         }
-        execl(EMBERLINE_EXECUTABLE, EMBERLINE_EXECUTABLE, "--headless", "--frames", "120", "--screenshot",
+        execl(EMBERLINE_EXECUTABLE, EMBERLINE_EXECUTABLE, "--headless", "--frames", "20000", "--screenshot",
               shot.c_str(), "--user-base", user.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    // The loading thread runs beside the frames at whatever speed the machine's load leaves it, so no frame
+    // count is sure to see it end: the run is asked to quit (as Ctrl+C does) once the ground effects, which
+    // follow the loading, are in the log. The frame count only bounds a run that never gets there.
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    pid_t ended = 0;
+    bool asked = false;
+    for (int wait = 0; wait < 3000 && ended == 0; ++wait)
+    {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0 && !asked && Find(ReadLogFolder(user + "/logs"), "Caching shader 'shaders/water.xml'") >= 0)
+        {
+            kill(child, SIGTERM);
+            asked = true;
+        }
+        if (ended == 0)
+        {
+            usleep(50 * 1000);
+        }
+    }
+    if (ended == 0)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the run did not end";
+    }
+    ASSERT_EQ(ended, child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
