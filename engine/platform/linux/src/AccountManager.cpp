@@ -408,23 +408,26 @@ void AccountManager::DrawText(cv_font_t* font, const float* color, float scale, 
     g->SetColor(&one, &one, &one);
 }
 
+void AccountManager::DrawPanel(const float* background, float x, float y, float width, float height)
+{
+    cv_graphics_api_t* g = Api()->graphics;
+    g->SetColor(&background[0], &background[1], &background[2]);
+    g->SetAlpha(&background[3]);
+    g->DrawRect(&x, &y, &width, &height);
+}
+
 void AccountManager::DrawNotification(float progress)
 {
     if (Api() == nullptr || Api()->graphics == nullptr)
     {
         return;
     }
-    cv_graphics_api_t* g = Api()->graphics;
     float width = 0;
     float height = 0;
     ScreenSize(&width, &height);
     float h = 0.1f * height;
     float y = std::sin(progress * kPi / 2) * h - h;
-    const float* bg = notification->background;
-    g->SetColor(&bg[0], &bg[1], &bg[2]);
-    g->SetAlpha(&bg[3]);
-    const float x0 = 0;
-    g->DrawRect(&x0, &y, &width, &h);
+    DrawPanel(notification->background, 0, y, width, h);
     DrawText(notification->font, notification->textColor, notification->textScale, 0.5f * width,
              y + 0.05f * height, notification->text.CStr());
 }
@@ -435,18 +438,10 @@ void AccountManager::DrawReconnectOverlay()
     {
         return;
     }
-    cv_graphics_api_t* g = Api()->graphics;
     float width = 0;
     float height = 0;
     ScreenSize(&width, &height);
-    const float* bg = reconnectOverlay->background;
-    g->SetColor(&bg[0], &bg[1], &bg[2]);
-    g->SetAlpha(&bg[3]);
-    float x = 0.2f * width;
-    float y = 0.45f * height;
-    float w = 0.6f * width;
-    float h = 0.1f * height;
-    g->DrawRect(&x, &y, &w, &h);
+    DrawPanel(reconnectOverlay->background, 0.2f * width, 0.45f * height, 0.6f * width, 0.1f * height);
     DrawText(reconnectOverlay->font, reconnectOverlay->textColor, reconnectOverlay->textScale, 0.5f * width,
              0.5f * height, reconnectOverlay->text.CStr());
 }

@@ -100,6 +100,7 @@ class AccountManager
     void ShowNotification(const char* text);
     void DrawNotification(float progress);
     void DrawReconnectOverlay();
+    void DrawPanel(const float* background, float x, float y, float width, float height);
     void DrawText(cv_font_t* font, const float* color, float scale, float x, float y, const char* text);
     void ScreenSize(float* width, float* height) const;
 
