@@ -801,8 +801,9 @@ enum SQGeneratorState
 struct SQGenerator : public SQCollectable
 {
     SQObjectPtr _closure;
-    // the frame saved while suspended: the first _live values hold references, the rest is
-    // scratch (while running, the frame lives on the VM's stack and _live is 0)
+    // the frame saved while suspended: the first _live values (the whole frame) hold references, then
+    // nulls up to a multiple of four; while running, the frame lives on the VM's stack, _live is 0 and
+    // the copy is scratch (a yield writes it whole again)
     std::vector<SQObject> _stack;
     SQInteger _live = 0;
     SQInteger _framesize = 0;
@@ -820,11 +821,11 @@ struct SQGenerator : public SQCollectable
         _closure.Null();
     }
     SQObjectType GetType() override { return OT_GENERATOR; }
-    bool Yield(SQVM* v, SQInteger target);
+    bool Yield(SQVM* v);
     bool Resume(SQVM* v, SQObjectPtr& dest);
     // the bodies of the two above, inlined into the interpreter loop's yield, resume and foreach (resume's
     // caller has found the generator suspended; its value goes to slot target of the current frame)
-    bool YieldInline(SQVM* v, SQInteger target);
+    bool YieldInline(SQVM* v);
     bool ResumeInline(SQVM* v, SQInteger target);
     void Kill()
     {

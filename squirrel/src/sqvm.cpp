@@ -1449,26 +1449,47 @@ void SQVM::LeaveFrame()
 // ---------------------------------------------------------------------------------------------
 // Generators (here so that frame entry inlines)
 
-// Moves n values as raw bits (optionally leaving nulls behind). A frame holds a handful of values: the
-// empty asm keeps the compiler from turning this into a memcpy call, rep movs or vector code with alias
-// checks, each of which starts slower than the whole plain loop takes.
+// A suspended generator keeps its whole frame, rounded up to groups of four values: the copies run a
+// trip count fixed per generator function, with no test per value. Above a frame's top every slot is null
+// (and a frame always has MIN_STACK_OVERHEAD slots above it), so the values past the frame that a group
+// copies are nulls, and the saved copy holds nulls past the frame as well.
+static SQ_INLINE SQInteger SavedSlots(SQInteger n)
+{
+    return (n + 3) & ~(SQInteger)3;
+}
+
+// Moves the groups of four values covering n values as raw bits (leaving nulls behind when clearsrc).
+// The empty asm keeps the compiler from turning this into a memcpy call or rep movs, whose start-up
+// costs more than the whole loop takes for a frame of a few values.
 static SQ_INLINE void MoveSlots(SQObject* dst, SQObject* src, SQInteger n, bool clearsrc)
 {
-#if defined(__SSE2__)
-    // a value is 16 bytes (type, padding, payload): one vector load and store each
     static_assert(sizeof(SQObject) == 16, "a value is two words");
+#if defined(__SSE2__)
     const __m128i null = _mm_set_epi64x(0, (long long)OT_NULL);
-    for (SQInteger i = 0; i < n; i++)
+    for (SQInteger i = 0; i < n; i += 4)
     {
         __asm__ volatile("");
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+        const __m128i* s = reinterpret_cast<const __m128i*>(src + i);
+        __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i v0 = _mm_loadu_si128(s);
+        const __m128i v1 = _mm_loadu_si128(s + 1);
+        const __m128i v2 = _mm_loadu_si128(s + 2);
+        const __m128i v3 = _mm_loadu_si128(s + 3);
+        _mm_storeu_si128(d, v0);
+        _mm_storeu_si128(d + 1, v1);
+        _mm_storeu_si128(d + 2, v2);
+        _mm_storeu_si128(d + 3, v3);
         if (clearsrc)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(src + i), null);
+        {
+            __m128i* c = reinterpret_cast<__m128i*>(src + i);
+            _mm_storeu_si128(c, null);
+            _mm_storeu_si128(c + 1, null);
+            _mm_storeu_si128(c + 2, null);
+            _mm_storeu_si128(c + 3, null);
+        }
     }
-    return;
-#endif
-    for (SQInteger i = 0; i < n; i++)
+#else
+    for (SQInteger i = 0; i < SavedSlots(n); i++)
     {
         __asm__ volatile("");
         const SQObjectType t = src[i]._type;
@@ -1481,9 +1502,29 @@ static SQ_INLINE void MoveSlots(SQObject* dst, SQObject* src, SQInteger n, bool 
             src[i]._unVal.raw = 0;
         }
     }
+#endif
 }
 
-SQ_INLINE bool SQGenerator::YieldInline(SQVM* v, SQInteger target)
+// Room for a saved frame of size values; what is added holds nulls. A frame a resume entered lies above
+// its resumer's, where the values past it are nulls (checked when frame is given).
+static SQ_INLINE void ReserveSaved(std::vector<SQObject>& stack, const SQObjectPtr* frame, SQInteger size)
+{
+#ifndef NDEBUG
+    for (SQInteger i = size; frame && i < SavedSlots(size); i++)
+        assert(sqtype(frame[i]) == OT_NULL);
+#else
+    (void)frame;
+#endif
+    if ((SQInteger)stack.size() < SavedSlots(size)) [[unlikely]]
+    {
+        SQObject null;
+        null._type = OT_NULL;
+        null._unVal.raw = 0;
+        stack.resize((size_t)SavedSlots(size), null);
+    }
+}
+
+SQ_INLINE bool SQGenerator::YieldInline(SQVM* v)
 {
     if (_state != eRunning)
     {
@@ -1492,16 +1533,27 @@ SQ_INLINE bool SQGenerator::YieldInline(SQVM* v, SQInteger target)
         return false;
     }
     const SQInteger size = v->_top - v->_stackbase;
-    if ((SQInteger)_stack.size() < size)
-        _stack.resize((size_t)size);
     SQObjectPtr* frame = &v->_stackvals[v->_stackbase];
-    const SQInteger keep = std::min(target, size);
-    // _live is 0 while running: the saved slots hold nothing to release
-    MoveSlots(_stack.data(), frame, keep, true);
-    _live = keep;
+    ReserveSaved(_stack, nullptr, size);
+    // the whole frame moves (temporaries too, as a running frame keeps them); _live is 0 while running:
+    // the saved slots hold nothing to release. Value by value: a new generator's frame lies inside its
+    // caller's, whose values may follow it.
+    for (SQInteger i = 0; i < SavedSlots(size); i++)
+    {
+        if (i < size)
+        {
+            _stack[(size_t)i] = frame[i];
+            frame[i]._type = OT_NULL;
+            frame[i]._unVal.raw = 0;
+        }
+        else
+        {
+            _stack[(size_t)i]._type = OT_NULL;
+            _stack[(size_t)i]._unVal.raw = 0;
+        }
+    }
+    _live = size;
     _framesize = size;
-    for (SQInteger j = keep; j < size; j++)
-        frame[j].Null();
     // every slot of the frame is empty now: leaving it has nothing left to clear
     v->_top = v->_stackbase;
     SQCallInfo* c = v->ci;
@@ -1528,9 +1580,9 @@ SQ_INLINE bool SQGenerator::YieldInline(SQVM* v, SQInteger target)
     return true;
 }
 
-bool SQGenerator::Yield(SQVM* v, SQInteger target)
+bool SQGenerator::Yield(SQVM* v)
 {
-    return YieldInline(v, target);
+    return YieldInline(v);
 }
 
 SQ_INLINE bool SQGenerator::ResumeInline(SQVM* v, SQInteger target)
@@ -1586,8 +1638,8 @@ SQ_INLINE bool SQGenerator::ResumeInline(SQVM* v, SQInteger target)
     // pops clear what they pop): the saved values are written over nothing
     SQObjectPtr* frame = &v->_stackvals[newbase];
 #ifndef NDEBUG
-    for (SQInteger i = 0; i < size; i++)
-        assert(sqtype(frame[i]) == OT_NULL);
+    for (SQInteger i = 0; i < SavedSlots(size); i++)
+        assert(sqtype(frame[i]) == OT_NULL && (i < _live || sqtype(_stack[(size_t)i]) == OT_NULL));
 #endif
     MoveSlots(frame, _stack.data(), _live, false);
     // the references moved to the frame; the saved copies are scratch now
@@ -1694,7 +1746,7 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger args, SQInt
     {
         SQGenerator* gen = SQGenerator::Create(_ss, closure);
         SQObjectPtr genobj(gen);
-        if (!gen->Yield(this, func->_stacksize))
+        if (!gen->Yield(this))
             return false;
         SQObjectPtr temp;
         bool isroot = ci->_root;
@@ -2249,10 +2301,9 @@ __attribute__((noinline)) const SQInstruction* SQVM::YieldToScript(SQGenerator* 
         CloseOuters(_stackbase);
     SQCallInfo* const c = ci;
     const SQInteger size = _top - _stackbase;
-    if ((SQInteger)gen->_stack.size() < size)
-        gen->_stack.resize((size_t)size);
-    const SQInteger keep = std::min((SQInteger)ip[-1]._arg2, size);
-    // the yielded value: a saved local is shared with the saved frame, a temporary moves out
+    ReserveSaved(gen->_stack, stk, size);
+    const SQInteger keep = ip[-1]._arg2;
+    // the yielded value: a local is shared with the saved frame, a temporary moves out
     SQObject val;
     val._type = OT_NULL;
     val._unVal.raw = 0;
@@ -2271,10 +2322,8 @@ __attribute__((noinline)) const SQInstruction* SQVM::YieldToScript(SQGenerator* 
             src._unVal.raw = 0;
         }
     }
-    MoveSlots(gen->_stack.data(), stk, keep, true);
-    for (SQInteger j = keep; j < size; j++)
-        stk[j].Null();
-    gen->_live = keep;
+    MoveSlots(gen->_stack.data(), stk, size, true);
+    gen->_live = size;
     gen->_framesize = size;
     gen->_ci._ip = ip;
     gen->_ci._literals = c->_literals;
@@ -3556,7 +3605,7 @@ exception_restore:
                     val = STK(arg1);
                 if (_openouters)
                     CloseOuters(_stackbase);
-                _GUARD(ci->_generator->YieldInline(this, arg2));
+                _GUARD(ci->_generator->YieldInline(this));
                 traps -= ci->_etraps;
             }
             else

@@ -458,6 +458,25 @@ TEST(SquirrelVmFastPaths, GeneratorsYieldAndResumeInsideTheLoop)
          "local msg = \"\"; try { resume h; } catch (e) { msg = e; } print(a + \" \" + msg + \" \" + "
          "h.getstatus());",
          "4 resuming dead generator dead"},
+        // frames of one value, of a few, and of more than fit in the slots past a frame, each local
+        // kept across yields and calls in between, resumed by foreach and by resume
+        {"function g1() { yield 7; }\n"
+         "function g5(a, b) { local c = a * b; yield c; c += a; yield c + b; }\n"
+         "function g19(n) { local a = 1, b = 2, c = 3, d = 4, e = 5, f = 6, g = 7, h = 8, i = 9, j = 10, k = "
+         "11,"
+         " l = 12, m = 13, o = 14, p = 15, q = 16; for (local x = 0; x < n; x++) { yield a + b + c + d + e + "
+         "f"
+         " + g + h + i + j + k + l + m + o + p + q + x; a++; q--; } }\n"
+         "function deep(n) { return n == 0 ? 0 : 1 + deep(n - 1); }\n"
+         "local r = \"\"; foreach (v in g1()) r += v + \",\"; foreach (v in g5(3, 4)) r += (v + deep(30)) + "
+         "\",\";\n"
+         "local g = g19(3); r += resume g; foreach (v in g) r += \",\" + (v + deep(5)); print(r);",
+         "7,42,49,136,142,143"},
+        // a cycle through a suspended generator's locals is collected
+        {"function holder(t) { local keep = t; yield 1; yield keep; }\n"
+         "local t = {}; t.g <- holder(t); resume t.g; local w = t.weakref(); t = null; collectgarbage();\n"
+         "print(w.ref() == null);",
+         "true"},
     };
     for (const auto& c : cases)
     {
