@@ -1045,8 +1045,10 @@ struct FuncState
             return;
         const SQInstruction& so = _instructions[n - 2];
         const SQInstruction& go = _instructions[n - 1];
-        if (so.op != _OP_SETOUTER || go.op != _OP_GETOUTER || so._arg1 != go._arg1 || IsLocal(so._arg2) ||
-            _targetstack.empty() || go._arg0 != _targetstack.back() ||
+        // the register holding the value written: SETOUTER's source, ARITHOUTER's result
+        const SQInteger src = so.op == _OP_ARITHOUTER ? so._arg0 : so._arg2;
+        if ((so.op != _OP_SETOUTER && so.op != _OP_ARITHOUTER) || go.op != _OP_GETOUTER ||
+            so._arg1 != go._arg1 || IsLocal(src) || _targetstack.empty() || go._arg0 != _targetstack.back() ||
             (!_lineinfos.empty() && _lineinfos.back()._op > (SQInteger)n - 1))
             return;
         const SQInteger readpos = (SQInteger)n - 1;
@@ -1076,7 +1078,6 @@ struct FuncState
                 break;
             }
         }
-        const SQInteger src = so._arg2;
         _instructions.pop_back();
         PopTarget();
         PushTarget(src);
@@ -1886,13 +1887,9 @@ class Compiler
         }
         case OUTER:
         {
-            SQInteger val = _fs->TopTarget();
-            SQInteger tmp = _fs->PushTarget();
-            _fs->AddInstruction(_OP_GETOUTER, tmp, pos);
-            _fs->AddInstruction(ChooseArithOpByToken(tok), tmp, val, tmp, 0);
-            _fs->PopTarget();
-            _fs->PopTarget();
-            _fs->AddInstruction(_OP_SETOUTER, _fs->PushTarget(), pos, tmp);
+            // read, operation and store in one instruction; the result register is always written
+            SQInteger val = _fs->PopTarget();
+            _fs->AddInstruction(_OP_ARITHOUTER, _fs->PushTarget(), pos, val, ChooseCompArithCharByToken(tok));
             break;
         }
         }

@@ -2438,7 +2438,7 @@ __attribute__((optimize("no-gcse"))) bool SQVM::Execute(SQObjectPtr& closure, SQ
         &&L_OP_PUSHTRAP,  &&L_OP_POPTRAP,  &&L_OP_THROW,       &&L_OP_NEWSLOTA,  &&L_OP_GETBASE,
         &&L_OP_CLOSE,     &&L_OP_JNZ,      &&L_OP_ADDI,        &&L_OP_SUBI,      &&L_OP_MULI,
         &&L_OP_MODI,      &&L_OP_BITWI,    &&L_OP_CMPI,        &&L_OP_JCMPI,     &&L_OP_JCMPIW,
-        &&L_OP_SETK,      &&L_OP_EQNULL,   &&L_OP_JNULL,       &&L_OP_RETURNL,   &&L_BADOP,
+        &&L_OP_SETK,      &&L_OP_EQNULL,   &&L_OP_JNULL,       &&L_OP_RETURNL,   &&L_OP_ARITHOUTER,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
         &&L_BADOP,        &&L_BADOP,       &&L_BADOP,          &&L_BADOP,        &&L_BADOP,
@@ -3365,6 +3365,28 @@ exception_restore:
             *(otr->_valptr) = STK(arg2);
             if (arg0 != 0xFF)
                 TARGET = STK(arg2);
+            DISPATCH();
+        }
+        case _OP_ARITHOUTER:
+        L_OP_ARITHOUTER:
+        {
+            SQOuter* otr = _outer(_closure(ci->_closure)->Outers()[arg1]);
+            SQObjectPtr& o1 = *(otr->_valptr);
+            const SQObjectPtr& o2 = STK(arg2);
+            if (arg3 == '+' && (sqtype(o1) | sqtype(o2)) == OT_INTEGER) [[likely]]
+            {
+                const SQInteger r = WrapAdd(_integer(o1), _integer(o2));
+                _integer(o1) = r;
+                TARGET = r;
+                DISPATCH();
+            }
+            // as the read, the operation and the store would run one by one (a metamethod may change the
+            // outer meanwhile)
+            SQObjectPtr cur = o1;
+            SQObjectPtr r;
+            _GUARD(ARITH_OP(arg3, r, cur, o2));
+            *(otr->_valptr) = r;
+            TARGET = std::move(r);
             DISPATCH();
         }
         case _OP_NEWOBJ:

@@ -85,6 +85,8 @@ enum SQOpcode
     _OP_JNULL,
     // RETURN of a named local in a function that makes closures, which may have captured it
     _OP_RETURNL,
+    // compound assignment to an outer: arg0 = outer[arg1] (arg3: '+', '-', '*', '/', '%') arg2, stored back
+    _OP_ARITHOUTER,
 };
 
 enum BitWiseOP

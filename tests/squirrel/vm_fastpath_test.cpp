@@ -758,4 +758,77 @@ TEST(SquirrelVmFastPaths, ComparisonsWithNull)
     }
 }
 
+TEST(SquirrelVmFastPaths, CompoundAssignmentsToOuters)
+{
+    const OutCase cases[] = {
+        // every operator, the expression's value, the right side a local, a temporary and the outer itself
+        {"local n = 10; local f = function(k) { n += k; local a = n; n -= 3; local b = (n *= 2); n /= 4; "
+         "local c = n; n %= 3; return a + \",\" + b + \",\" + c + \",\" + n + \",\" + (n += n + 1); };\n"
+         "print(f(4) + \" \" + n);",
+         "14,22,5,2,5 5"},
+        // floats, mixed operands, strings, wrap-around
+        {"local x = 1, s = \"a\", w = 9223372036854775807; local f = function() { x += 0.5; x *= 2; s += 1; "
+         "s += x; w += 1; };\n"
+         "f(); print(x + \" \" + s + \" \" + w);",
+         "3 a13 -9223372036854775808"},
+        // a captured outer (closed) and one whose frame is still running (open), read back by its owner
+        {"function mk() { local n = 0; local inc = function(d) { n += d; return n; }; inc(5); local seen = "
+         "n; "
+         "return [inc, seen]; }\n"
+         "local p = mk(); print(p[0](2) + \" \" + p[1] + \" \" + p[0](2));",
+         "7 5 9"},
+        {"function outer() { local n = 1; return function() { return function() { n *= 3; return n; }; }; }\n"
+         "local g = outer()(); print(g() + \" \" + g());",
+         "3 9"},
+        // metamethods, one of which changes the outer while it runs: the result is stored last
+        {"class V { v = 0; constructor(x) { v = x; } function _add(o) { return V(v + o); } }\n"
+         "local a = V(1); local f = function() { a += 5; return a.v; }; print(f() + \" \" + f());",
+         "6 11"},
+        {"local n = null; class M { function _mul(o) { n = 100; return 7; } }\n"
+         "n = M(); local f = function() { n *= 2; return n; }; print(f());",
+         "7"},
+        // inside a loop increment and a loop body
+        {"local n = 0; local f = function() { for (local i = 0; i < 4; n += 2) i++; return n; }; print(f());",
+         "8"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        EXPECT_TRUE(host.Run(c.src)) << c.src << ": " << host.LastError();
+        EXPECT_EQ(host.output.out, c.out) << c.src;
+    }
+    const struct
+    {
+        const char* src;
+        const char* error;
+    } errors[] = {
+        {"local n = 5; local f = function() { n /= 0; }; f();", "division by zero"},
+        {"local n = 5; local f = function() { n %= 0; }; f();", "modulo by zero"},
+        {"local n = null; local f = function() { n -= 1; }; f();",
+         "arith op - on between 'null' and 'integer'"},
+        {"local n = {}; local f = function() { n += []; }; f();",
+         "arith op + on between 'table' and 'array'"},
+    };
+    for (const auto& c : errors)
+    {
+        Host host;
+        EXPECT_FALSE(host.Run(c.src)) << c.src;
+        EXPECT_EQ(host.LastError(), c.error) << c.src;
+    }
+    // a failed operation leaves the outer as it was; the stack trace shows the assignment's line
+    Host host;
+    EXPECT_FALSE(host.Run("local n = 4;\n"
+                          "local f = function() {\n"
+                          "  n += 1;\n"
+                          "  n /= 0;\n"
+                          "};\n"
+                          "try { f(); } catch (e) { print(n); }\n"
+                          "f();\n",
+                          "outer.nut"));
+    EXPECT_EQ(host.output.out, "5");
+    EXPECT_EQ(host.LastError(), "division by zero");
+    EXPECT_NE(host.output.err.find("*FUNCTION [unknown()] outer.nut line [4]"), std::string::npos)
+        << host.output.err;
+}
+
 } // namespace
