@@ -1036,6 +1036,74 @@ struct FuncState
         }
     }
     void SnoozeOpt() { _optimization = false; }
+    // Appends a copy of the loop condition at [start, end] (ending in the jump out of the loop) whose last
+    // jump goes back to target while the condition holds; false (nothing added) for a condition that
+    // cannot be copied. The copy keeps the condition's line for errors; hooks see no line event from it.
+    bool RepeatConditionBelow(SQInteger start, SQInteger end, SQInteger target, SQInteger line)
+    {
+        if (start > end || end - start > 32 || end >= (SQInteger)_instructions.size())
+            return false;
+        const SQInstruction& last = _instructions[(size_t)end];
+        const bool wide = last.op == _OP_JZ && end > start && _instructions[(size_t)end - 1].op == _OP_JCMPIW;
+        if (last.op != _OP_JZ && last.op != _OP_JCMPI && last.op != _OP_JCMP && last.op != _OP_JNULL)
+            return false;
+        // jumps inside the condition (&&, ||, ?:) must stay inside it
+        for (SQInteger k = start; k < end - (wide ? 1 : 0); k++)
+        {
+            const SQInstruction& in = _instructions[(size_t)k];
+            switch (in.op)
+            {
+            case _OP_JMP:
+            case _OP_JZ:
+            case _OP_JNZ:
+            case _OP_JCMP:
+            case _OP_JCMPI:
+            case _OP_JNULL:
+            case _OP_AND:
+            case _OP_OR:
+            {
+                const SQInteger t = k + 1 + in._arg1;
+                if (t < start || t > end)
+                    return false;
+                break;
+            }
+            case _OP_JCMPIW:
+            case _OP_LINE:
+            case _OP_FOREACH:
+            case _OP_POSTFOREACH:
+            case _OP_PUSHTRAP:
+            case _OP_POPTRAP:
+            case _OP_CLOSE:
+            case _OP_RETURN:
+            case _OP_RETURNL:
+            case _OP_YIELD:
+            case _OP_TAILCALL:
+                return false;
+            default:
+                break;
+            }
+        }
+        const SQInteger oldline = _lastline;
+        if (line != oldline)
+            _lineinfos.push_back({line, GetCurrentPos() + 1});
+        for (SQInteger k = start; k <= end; k++)
+            _instructions.push_back(_instructions[(size_t)k]);
+        const SQInteger n = (SQInteger)_instructions.size();
+        SQInstruction& j = _instructions[(size_t)n - 1];
+        j._arg1 = (SQInt32)(target - n);
+        if (wide)
+            _instructions[(size_t)n - 2]._arg3 |= CMP_JUMP_IF_HOLDS;
+        else if (j.op == _OP_JZ)
+            j.op = _OP_JNZ;
+        else if (j.op == _OP_JNULL)
+            j._arg2 = j._arg2 ? 0 : 1;
+        else
+            j._arg3 |= CMP_JUMP_IF_HOLDS;
+        if (line != oldline)
+            _lineinfos.push_back({oldline, GetCurrentPos() + 1});
+        _optimization = false;
+        return true;
+    }
     // `o = v; return o` with o an outer: the return reads v's register instead of reading o back,
     // unless the read is reached by a jump (another path would not have set the register)
     void ReturnWrittenOuter()
@@ -2989,6 +3057,7 @@ class Compiler
         _fs->SnoozeOpt();
         SQInteger jmppos = _fs->GetCurrentPos();
         SQInteger jzpos = -1;
+        const SQInteger condline = _fs->_lastline;
         if (_token != ';')
         {
             CommaExpr();
@@ -3019,6 +3088,7 @@ class Compiler
                 _fs->_lineinfos.back()._op = expstart;
         }
         Breakable b = BeginBreakable();
+        const SQInteger bodypos = _fs->GetCurrentPos() + 1;
         Statement();
         SQInteger continuetrg = _fs->GetCurrentPos();
         if (expsize > 0)
@@ -3026,7 +3096,10 @@ class Compiler
             for (SQInteger i = 0; i < expsize; i++)
                 _fs->AddInstruction(exp[i]);
         }
-        _fs->AddInstruction(_OP_JMP, 0, jmppos - _fs->GetCurrentPos() - 1, 0);
+        // the condition is tested again at the bottom, jumping back into the body while it holds, rather
+        // than jumping up to it
+        if (jzpos <= 0 || !_fs->RepeatConditionBelow(jmppos + 1, jzpos, bodypos, condline))
+            _fs->AddInstruction(_OP_JMP, 0, jmppos - _fs->GetCurrentPos() - 1, 0);
         if (jzpos > 0)
             _fs->SetIntructionParam(jzpos, 1, _fs->GetCurrentPos() - jzpos);
         EndScope(old);

@@ -3262,13 +3262,25 @@ exception_restore:
                 case CMP_LE:
                     holds = a <= b;
                     break;
+                case CMP_G | CMP_JUMP_IF_HOLDS:
+                    holds = a <= b;
+                    break;
+                case CMP_GE | CMP_JUMP_IF_HOLDS:
+                    holds = a < b;
+                    break;
+                case CMP_L | CMP_JUMP_IF_HOLDS:
+                    holds = a >= b;
+                    break;
+                case CMP_LE | CMP_JUMP_IF_HOLDS:
+                    holds = a > b;
+                    break;
                 }
             }
             else
             {
                 SQObjectPtr o2(b), r;
-                _GUARD(CMP_OP((CmpOP)arg3, o1, o2, r));
-                holds = !IsFalse(r);
+                _GUARD(CMP_OP((CmpOP)(arg3 & ~CMP_JUMP_IF_HOLDS), o1, o2, r));
+                holds = IsFalse(r) == ((arg3 & CMP_JUMP_IF_HOLDS) != 0);
             }
             if (!holds)
                 ip += sarg1;
@@ -3299,13 +3311,25 @@ exception_restore:
                 case CMP_LE:
                     holds = a <= b;
                     break;
+                case CMP_G | CMP_JUMP_IF_HOLDS:
+                    holds = a <= b;
+                    break;
+                case CMP_GE | CMP_JUMP_IF_HOLDS:
+                    holds = a < b;
+                    break;
+                case CMP_L | CMP_JUMP_IF_HOLDS:
+                    holds = a >= b;
+                    break;
+                case CMP_LE | CMP_JUMP_IF_HOLDS:
+                    holds = a > b;
+                    break;
                 }
             }
             else
             {
                 SQObjectPtr o2(b), r;
-                _GUARD(CMP_OP((CmpOP)cmp, o1, o2, r));
-                holds = !IsFalse(r);
+                _GUARD(CMP_OP((CmpOP)(cmp & ~CMP_JUMP_IF_HOLDS), o1, o2, r));
+                holds = IsFalse(r) == ((cmp & CMP_JUMP_IF_HOLDS) != 0);
             }
             const SQInt32 jump = ip->_arg1;
             ip++;
@@ -3337,13 +3361,25 @@ exception_restore:
                 case CMP_LE:
                     holds = a <= b;
                     break;
+                case CMP_G | CMP_JUMP_IF_HOLDS:
+                    holds = a <= b;
+                    break;
+                case CMP_GE | CMP_JUMP_IF_HOLDS:
+                    holds = a < b;
+                    break;
+                case CMP_L | CMP_JUMP_IF_HOLDS:
+                    holds = a >= b;
+                    break;
+                case CMP_LE | CMP_JUMP_IF_HOLDS:
+                    holds = a > b;
+                    break;
                 }
             }
             else
             {
                 SQObjectPtr r;
-                _GUARD(CMP_OP((CmpOP)arg3, o1, o2, r));
-                holds = !IsFalse(r);
+                _GUARD(CMP_OP((CmpOP)(arg3 & ~CMP_JUMP_IF_HOLDS), o1, o2, r));
+                holds = IsFalse(r) == ((arg3 & CMP_JUMP_IF_HOLDS) != 0);
             }
             if (!holds)
                 ip += sarg1;

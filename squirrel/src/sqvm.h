@@ -108,6 +108,10 @@ enum CmpOP
     CMP_3W = 5
 };
 
+// set in the comparison of JCMP, JCMPI and JCMPIW: the jump is taken when the comparison holds (a loop's
+// test at its bottom) instead of when it does not
+#define CMP_JUMP_IF_HOLDS 0x08
+
 enum NewObjectType
 {
     NOT_TABLE = 0,

@@ -831,4 +831,91 @@ TEST(SquirrelVmFastPaths, CompoundAssignmentsToOuters)
         << host.output.err;
 }
 
+TEST(SquirrelVmFastPaths, ForLoopsTestTheirConditionAtTheBottom)
+{
+    // each kind of condition (register, small and wide constants, null tests, &&, ||, ?:, calls, floats
+    // with a NaN, metamethods), continue and break, nesting, empty bodies and loops run zero times
+    const OutCase cases[] = {
+        {"local n = 7, c = 0; for (local i = 0; i < n; i++) c++; print(c);", "7"},
+        {"local c = 0; for (local i = 10; i > 2; i -= 3) c++; print(c);", "3"},
+        {"local c = 0; for (local i = 0; i <= 1000; i += 7) c++; print(c);", "143"},
+        {"local c = 0; for (local i = 2000; i >= -1000; i -= 9) c++; print(c);", "334"},
+        {"local c = 0; for (local i = 0; i >= 0 && i < 5; i++) c++; print(c);", "5"},
+        {"local c = 0; for (local i = 0; i < 3 || c < 6; i++) c++; print(c);", "6"},
+        {"local c = 0; for (local i = 0; c < 4 ? true : false; i++) c++; print(c);", "4"},
+        {"local c = 0; for (local x = [1, 2, 3, null, 5], i = 0; x[i] != null; i++) c++; print(c);", "3"},
+        {"local c = 0; for (local x = null, i = 0; x == null; i++) { c++; if (i == 3) x = 1; } print(c);",
+         "4"},
+        {"local c = 0; for (local go = true; go; ) { c++; go = c < 9; } print(c);", "9"},
+        {"local c = 0; for (local i = 0; (function(k) { return k < 4; })(i); i++) c++; print(c);", "4"},
+        {"local nan = 0.0 / 0.0, c = 0; for (local lim = 5.0, x = 0.0; x < lim; x += 1) { c++; if (c == 2) "
+         "lim = nan; } print(c);",
+         "2"},
+        {"local nan = 0.0 / 0.0, c = 0; for (local x = 0.0; x < 5; x += 1) { c++; if (c == 2) x = nan; } "
+         "print(c);",
+         "2"},
+        {"local c = 0; for (local x = 0.5; x <= 3; x += 0.5) c++; print(c);", "6"},
+        {"local c = 0; for (local x = 0.5; x > -300.0; x -= 50) c++; print(c);", "7"},
+        {"class K { v = 0; constructor(x) { v = x; } function _cmp(o) { return v <=> o.v; } }\n"
+         "local c = 0; for (local k = K(0); k < K(4); k = K(k.v + 1)) c++; print(c);",
+         "4"},
+        {"local c = 0; for (local i = 0; i < 10; i++) { if (i % 2) continue; if (i > 6) break; c++; } "
+         "print(c);",
+         "4"},
+        {"local c = 0; for (local i = 0; i < 3; i++) for (local j = i; j < 3; j++) c++; print(c);", "6"},
+        {"local c = 0; for (local i = 0; i < 5; c += i++); print(c);", "10"},
+        {"local fs = []; for (local i = 0; i < 3; i++) { local k = i * 10; fs.push(function() { return k; "
+         "}); "
+         "}\n"
+         "print(fs[0]() + \",\" + fs[1]() + \",\" + fs[2]());",
+         "0,10,20"},
+        {"local c = 0; for (local i = 0; i < 0; i++) c++; for (local i = 0; i < 1000; i++) c++; print(c);",
+         "1000"},
+        {"local c = 0; for (local i = 5; i < 100000; i *= 3) c++; print(c);", "10"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        EXPECT_TRUE(host.Run(c.src)) << c.src << ": " << host.LastError();
+        EXPECT_EQ(host.output.out, c.out) << c.src;
+    }
+    // an error from the condition tested at the bottom is reported on the loop's line
+    {
+        Host host;
+        EXPECT_FALSE(host.Run("local a = [1, 2, \"x\"];\n"
+                              "for (local i = 0;\n"
+                              "     a[i] < 5;\n"
+                              "     i++)\n"
+                              "{\n"
+                              "  print(i);\n"
+                              "}\n",
+                              "for.nut"));
+        EXPECT_EQ(host.output.out, "01");
+        EXPECT_EQ(host.LastError(), "comparison between 'x' and '5'");
+        EXPECT_NE(host.output.err.find("*FUNCTION [main()] for.nut line [2]"), std::string::npos)
+            << host.output.err;
+    }
+    // a line hook sees the same lines: the repeated condition brings no line event of its own
+    Host host;
+    sq_enabledebuginfo(host.vm, SQTrue);
+    EXPECT_TRUE(host.Run("local log = [];\n"
+                         "function f() {\n"
+                         "  local c = 0;\n"
+                         "  for (local i = 0; i < 3; i++)\n"
+                         "    c++;\n"
+                         "  for (local i = 0;\n"
+                         "       i < 2; i++) {\n"
+                         "    c++;\n"
+                         "  }\n"
+                         "  for (local i = 0; i < 2 && c > 0; i++) { c++; c--; }\n"
+                         "  return c;\n"
+                         "}\n"
+                         "setdebughook(function(t, s, line, fn) { if (t == 'l') log.push(line); });\n"
+                         "f();\n"
+                         "setdebughook(null);\n"
+                         "local s = \"\"; foreach (v in log) s += v + \" \"; print(s);\n"))
+        << host.LastError();
+    EXPECT_EQ(host.output.out, "14 3 4 5 5 5 6 8 8 10 11 15 ");
+}
+
 } // namespace
