@@ -2410,9 +2410,13 @@ __attribute__((noinline)) const SQInstruction* SQVM::YieldToScript(SQGenerator* 
 #define arg3 (_i_._arg3)
 #define sarg3 ((SQInteger) * ((const signed char*)&_i_._arg3))
 
-__attribute__((optimize("no-gcse"))) bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs,
-                                                        SQInteger stackbase, SQObjectPtr& outres,
-                                                        SQBool raiseerror, ExecutionType et) noexcept
+// Aligned to a cache line: where each handler falls within its lines (and so how its branches share the
+// branch predictor's entries) then no longer depends on the size of the code linked ahead of the loop,
+// which moved fib.nut and classes.nut by 5% between builds that differed elsewhere.
+__attribute__((optimize("no-gcse"), aligned(64))) bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs,
+                                                                     SQInteger stackbase, SQObjectPtr& outres,
+                                                                     SQBool raiseerror,
+                                                                     ExecutionType et) noexcept
 {
     if ((_nnativecalls + 1) > MAX_NATIVE_CALLS || _ss->_execdepth + 1 > MAX_EXEC_DEPTH)
     {
