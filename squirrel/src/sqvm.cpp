@@ -2222,6 +2222,26 @@ __attribute__((always_inline)) static inline SQInteger CachedMember(SQSharedStat
     return ResolveMember(ss, cls, key, mc);
 }
 
+// The member of an instance a literal names when the literal's cache holds the instance's class and the
+// name is a member (nullptr otherwise: the general lookup decides).
+__attribute__((always_inline)) static inline const SQObjectPtr*
+CachedInstanceMember(SQSharedState* ss, SQInstance* inst, const SQMemberCache& mc)
+{
+    const SQClass* cls = inst->_class;
+    SQInteger idx;
+    if (mc.cls[0] == cls) [[likely]]
+        idx = mc.idx[0];
+    else if (mc.cls[1] == cls)
+        idx = mc.idx[1];
+    else
+        return nullptr;
+    if (mc.epoch != ss->_classepoch || idx < 0) [[unlikely]]
+        return nullptr;
+    if (idx & MEMBER_TYPE_FIELD) [[likely]]
+        return inst->Fields() + (idx & MEMBER_MAX_COUNT);
+    return &cls->_methods[(size_t)(idx & MEMBER_MAX_COUNT)].val;
+}
+
 // The root table slot of a name looked up on this in the running closure (nullptr: not there).
 static inline const SQObjectPtr* RootSlot(SQVM* v, const SQObjectPtr& key)
 {
@@ -2825,6 +2845,17 @@ exception_restore:
         case _OP_GETK:
         L_OP_GETK:
         {
+            if (sqtype(STK(arg2)) == OT_INSTANCE) [[likely]]
+            {
+                // a field (or method) the literal's cache knows for this class
+                const SQObjectPtr* m = CachedInstanceMember(_ss, _instance(STK(arg2)),
+                                                            SQLiteralBlock::Cache(ci->_literals, arg1));
+                if (m && sqtype(*m) != OT_WEAKREF) [[likely]]
+                {
+                    TARGET = *m;
+                    DISPATCH();
+                }
+            }
             const SQObjectPtr* hit = FastGetCached(this, STK(arg2), ci->_literals[arg1],
                                                    SQLiteralBlock::Cache(ci->_literals, arg1), arg2 == 0);
             if (!hit) [[unlikely]]

@@ -333,6 +333,14 @@ TEST(SquirrelVmFastPaths, MemberCachesFollowClassesAndTheirChanges)
          "local r = (p.get() == t) + \",\" + p.w.k + \",\" + d.f() + \",\" + d.g + D.g;\n"
          "Base.f <- function() { return \"base2\"; }; print(r + \",\" + d.f());",
          "true,5,d+base,11,d+base2"},
+        // a field read into the register holding the only reference to its instance, a method read as a
+        // value, and a weak reference whose object is gone
+        {"class N { next = null; v = 0; constructor(n, x) { next = n; v = x; } function m() { return v * 2; "
+         "} }\n"
+         "local o = N(N(N(null, 3), 2), 1); local s = \"\"; while (o != null) { s += o.v; o = o.next; }\n"
+         "local k = N(null, 21); local f = k.m; local t = {}; local w = N(t.weakref(), 0); t = null;\n"
+         "print(s + \",\" + f.call(k) + \",\" + (w.next == null) + \",\" + (typeof k.m));",
+         "123,42,true,function"},
     };
     for (const auto& c : cases)
     {
