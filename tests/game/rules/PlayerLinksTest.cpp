@@ -60,3 +60,26 @@ TEST_F(PlayerLinksTest, DirectorPlayersCarryTheirLogicAndTheLevelSettingsReachTh
     EXPECT_NE(Actors_GetPlayerInputServices().getMoveDirection, nullptr) << "the stand-in input is installed";
     EXPECT_NE(Actors_GetRulesHooks().setPlayerWeapon, nullptr);
 }
+
+// Before, a gadget given to the logic never reached the director's record, so the level's results and the
+// missions read an empty list; the records now read and clear the logic's one list.
+TEST_F(PlayerLinksTest, TheDirectorsPlayerListsThePerksItsLogicHolds)
+{
+    GameDirector& director = GameDirector::Get();
+    Player* first = director.AddPlayer("characters/none.xml", GameDirector::kHeroColour);
+    actors::Player* logic = Rules_GetPlayerLogic(first);
+    ASSERT_NE(logic, nullptr);
+    // As the gadget choice and the scripts give perks, and as the director gives the start perks.
+    logic->AddPerk("ricochet", true, true);
+    first->AddPerk("regeneration");
+    first->AddPerk("");
+    EXPECT_EQ(first->GetNumberOfPerks(), 2);
+    EXPECT_STREQ(first->GetPerksString().CStr(), "ricochet;regeneration");
+    EXPECT_STREQ(logic->GetPerksString().CStr(), "ricochet;regeneration");
+
+    // A new level starts with none, on both sides.
+    first->ClearPerks();
+    EXPECT_EQ(first->perksCleared, 1);
+    EXPECT_EQ(first->GetNumberOfPerks(), 0);
+    EXPECT_EQ(logic->perkIds.Count(), 0);
+}

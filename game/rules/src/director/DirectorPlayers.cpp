@@ -48,10 +48,11 @@ void Player::AddPerk(const char* id)
 
 String Player::GetPerksString() const
 {
+    const Array<String>& held = GetPerks();
     String text;
-    for (int i = 0; i < perks.Count(); ++i)
+    for (int i = 0; i < held.Count(); ++i)
     {
-        text = i == 0 ? perks[i] : String::Format("%s;%s", text.CStr(), perks[i].CStr());
+        text = i == 0 ? held[i] : String::Format("%s;%s", text.CStr(), held[i].CStr());
     }
     return text;
 }

@@ -31,12 +31,7 @@ class LinkedPlayer : public Player
         {
             logic.SetCharacter(characterFile.CStr());
         }
-        // The director's list is the one its start perks go to.
-        logic.perkIds.Empty();
-        for (const String& id : GetPerks())
-        {
-            logic.perkIds.Add(id);
-        }
+        // The logic gives its own perk list to the new actor again.
         logic.Spawn(stage);
         SetActor(logic.GetActor(false));
         return GetActor() != nullptr;
@@ -49,6 +44,22 @@ class LinkedPlayer : public Player
     {
         logic.Update(stage, dt);
         SetRidingMech(logic.IsRidingMech());
+    }
+
+    // The perks live in the logic only: the chosen gadgets, the start perks and the scripts' perks reach the
+    // actor there, and the offers, the missions and the level's results read that one list.
+    void AddPerk(const char* id) override
+    {
+        if (id != nullptr && id[0] != '\0')
+        {
+            logic.AddPerk(id, true, true);
+        }
+    }
+    const Array<String>& GetPerks() const override { return logic.perkIds; }
+    void ClearPerks() override
+    {
+        Player::ClearPerks();
+        logic.ClearPerks();
     }
 
     actors::Player logic;

@@ -154,11 +154,13 @@ class Player
     void SetIndex(int value) { index = value; }
     // The actor exists and has health above 0.
     bool IsActorAlive() const;
-    void AddPerk(const char* id);
+    // A record with player logic keeps the perks there (one list for the actor, the offers, the missions
+    // and the level's results); a plain record keeps them here.
+    virtual void AddPerk(const char* id);
+    virtual const Array<String>& GetPerks() const { return perks; }
     // The perk ids joined by ';'.
     String GetPerksString() const;
-    int GetNumberOfPerks() const { return perks.Count(); }
-    const Array<String>& GetPerks() const { return perks; }
+    int GetNumberOfPerks() const { return GetPerks().Count(); }
 
     String characterFile;
     Color colour;
