@@ -11,6 +11,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "rules/progress/MetaCrystals.h"
 #include "rules/progress/MetaGame.h"
+#include "ui/UICompAligner.h"
 #include "ui/UICompButton.h"
 #include "ui/UICompTouchField.h"
 #include "ui/UISet.h"
@@ -109,6 +110,46 @@ UIComp* MakeComp(Screen* screen, const char* typeName, const char* uiTemplate, U
     comp->save_to_ui_xml = false;
     comp->name = String::Format(format, plane);
     return comp;
+}
+
+// The layout copy leaves an aligner made in code at its default area and grid: the group would squeeze its
+// picture and texts into one small column. Each group takes its pattern's area and arrangement.
+void CopyAlignerSettings(UIComp* to, UIComp* from)
+{
+    auto* target = dynamic_cast<UICompAligner*>(to);
+    auto* source = dynamic_cast<UICompAligner*>(from);
+    if (target == nullptr || source == nullptr)
+    {
+        return;
+    }
+    target->layout = source->layout;
+    target->areaWidth = source->areaWidth;
+    target->areaHeight = source->areaHeight;
+    target->automaticAreaWidth = source->automaticAreaWidth;
+    target->automaticAreaHeight = source->automaticAreaHeight;
+    target->minPadding = source->minPadding;
+    target->fixedRows = source->fixedRows;
+    target->fixedColumns = source->fixedColumns;
+    target->centerLastRow = source->centerLastRow;
+    target->alignX = source->alignX;
+    target->alignY = source->alignY;
+    target->UpdateLayout();
+}
+
+// The list grows with the planes reached: the field scrolls over it when it is taller than the field, and
+// holds it in the middle otherwise.
+void FitListInField(UIComp* list, UICompTouchField* field)
+{
+    if (list == nullptr || field == nullptr || list->parent != field || !(field->visibleHeight > 0.0f))
+    {
+        return;
+    }
+    float listHeight = list->height_before_scaling * list->scale;
+    float visible = field->visibleHeight;
+    field->contentHeight = listHeight > visible ? listHeight : visible;
+    field->UpdateLayout();
+    field->SetValueY(0.0f);
+    list->position.y = listHeight < visible ? (visible - listHeight) * 0.5f / visible : 0.0f;
 }
 } // namespace
 
@@ -233,6 +274,7 @@ void ScreenPlanes::BuildList()
         {
             continue;
         }
+        CopyAlignerSettings(group, groupTemplate);
         if (auto* button = static_cast<UICompButton*>(
                 MakeComp(this, "BUTTON", "ImageButton", buttonTemplate, group, "plane_button_%d", plane)))
         {
@@ -271,6 +313,7 @@ void ScreenPlanes::BuildList()
     if (list != nullptr)
     {
         list->UpdateLayout();
+        FitListInField(list, GetComp<UICompTouchField>("tf"));
     }
     uiSet->RefreshComps();
 }

@@ -383,6 +383,9 @@ void ScreenWorldMap::SetPlane(int newPlane)
     if (Profile* profile = ActiveProfile())
     {
         profile->SetValueFormat("INFO", "active_difficulty", "value", "%d", newPlane);
+        // Saved at once: a player who quits from the map would otherwise find the old plane on the next
+        // start, as nothing else saves before a level ends.
+        ProfileManager::Get().SaveAllProfiles();
     }
     Refresh();
 }
