@@ -213,3 +213,24 @@ TEST_F(PlaneChoiceHeadlessTest, TheChosenPlaneIsKeptAcrossARestart)
     EXPECT_EQ(ProfileValue("INFO", "active_difficulty", "value"), "2");
     PopAll();
 }
+
+// A new profile lists three planes, but only the first is reached: a plane above it is shown while the map
+// is open, and the next entry comes back to the highest plane reached and keeps that in the profile.
+TEST_F(PlaneChoiceHeadlessTest, APlaneAboveTheHighestReachedLastsUntilTheMapIsEnteredAgain)
+{
+    Profile* profile = ProfileManager::Get().GetActiveProfile();
+    ASSERT_NE(profile, nullptr);
+    profile->SetValue("LEVEL_COMPLETED", "LEVEL_0_0", "completed", "1");
+    ScreenManager& manager = GetScreenManager();
+    manager.PushScreenByName("WorldMap", 0);
+    Run(20);
+    manager.SendScreenMessage(Screen::FindScreen("WorldMap"), "change_plane", "1");
+    EXPECT_EQ(MetaGame::Get().GetActiveDifficulty(), 1);
+    EXPECT_EQ(ProfileValue("INFO", "active_difficulty", "value"), "1");
+    PopAll();
+    manager.PushScreenByName("WorldMap", 0);
+    Run(20);
+    EXPECT_EQ(MetaGame::Get().GetActiveDifficulty(), 0);
+    EXPECT_EQ(ProfileValue("INFO", "active_difficulty", "value"), "0");
+    PopAll();
+}
