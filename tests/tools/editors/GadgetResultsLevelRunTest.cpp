@@ -9,6 +9,7 @@
 #include "HeadlessScreensTestSupport.h"
 #include "LevelRunTestSupport.h"
 #include "actors/brains/Player.h"
+#include "actors/collision/ActorPerks.h"
 #include "editors/diagnostics/AutoPlayerInput.h"
 #include "framework/FrameworkApi.h"
 #include "framework/GameStage.h"
@@ -177,6 +178,14 @@ class GadgetResultsLevelRunTest : public LevelRunFixture
         {
             return 5;
         }
+        // The hero's actor carries the gadget once the stage has passed the message on.
+        ActorPerks* heroPerks = Actors_GetPerks(director.GetPlayerActor(0, false));
+        std::string first = chosen.substr(0, chosen.find(';'));
+        if (heroPerks == nullptr || !heroPerks->HasPerk(first.c_str()))
+        {
+            fprintf(stderr, "the hero's actor does not carry %s\n", first.c_str());
+            return 10;
+        }
 
         // The level is won; the director shows the level-ended screen three seconds later.
         director.CompleteLevel();
@@ -200,15 +209,38 @@ class GadgetResultsLevelRunTest : public LevelRunFixture
         {
             return 7;
         }
-        for (BaseDisplay* card : ended->cards)
+        // The cards play in turn, a tap moving on from each shown one, until the perk card is on screen.
+        for (int frame = 0; frame < 900; ++frame)
         {
-            if (PerkDisplay* perks = dynamic_cast<PerkDisplay*>(card))
+            BaseDisplay* current = nullptr;
+            for (BaseDisplay* card : ended->cards)
             {
-                fprintf(stderr, "perk card: %s\n", perks->perkList.CStr());
-                return std::string(perks->perkList.CStr()) == held ? 0 : 8;
+                if (!card->IsFinished())
+                {
+                    current = card;
+                    break;
+                }
             }
+            if (current == nullptr)
+            {
+                break;
+            }
+            auto* perks = dynamic_cast<PerkDisplay*>(current);
+            if (perks != nullptr && perks->IsShown())
+            {
+                UIComp* marker = ended->GetComp("perks_marker");
+                fprintf(stderr, "perk card shown: %s\n", perks->perkList.CStr());
+                return std::string(perks->perkList.CStr()) == held && marker != nullptr && marker->IsVisible()
+                           ? 0
+                           : 8;
+            }
+            if (current->IsShown())
+            {
+                ended->OnClick(nullptr);
+            }
+            Frame();
         }
-        fprintf(stderr, "no perk card among %d cards\n", ended->cards.Count());
+        fprintf(stderr, "the perk card was not shown among %d cards\n", ended->cards.Count());
         return 9;
     }
 
@@ -221,5 +253,5 @@ class GadgetResultsLevelRunTest : public LevelRunFixture
 TEST_F(GadgetResultsLevelRunTest, AChosenGadgetReachesTheHeroTheResultsAndThePerkCard)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(_exit(Run()), ::testing::ExitedWithCode(0), "perk card");
+    EXPECT_EXIT(_exit(Run()), ::testing::ExitedWithCode(0), "perk card shown");
 }
