@@ -224,6 +224,8 @@ void Fill(Ability* ability, BehaviorAbilityDefinition* out)
     out->cooldownTime = ability->cooldownTime;
     out->activationSound = ability->activationSoundName.CStr();
     out->icon = ability->GetIcon();
+    out->hidden = ability->hidden;
+    out->numberOfActivations = ability->numberOfActivations;
 }
 } // namespace
 

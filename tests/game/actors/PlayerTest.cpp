@@ -423,7 +423,14 @@ TEST_F(PlayerTest, AbilitiesAndPowerupsFallBackToTheOtherBrainsTables)
     behaviors.getAbility = [](int32_t i, BehaviorAbilityDefinition* out, void*)
     {
         out->id = i == 0 ? "abilities/nova.nut" : nullptr;
+        out->numberOfActivations = 3;
         return i == 0;
+    };
+    behaviors.findAbility = [](const char* id, BehaviorAbilityDefinition* out, void*)
+    {
+        out->id = "abilities/nova.nut";
+        out->numberOfActivations = 3;
+        return strcmp(id, "abilities/nova.nut") == 0;
     };
     Actors_SetBehaviorServices(&behaviors);
     static PerkDefinition haste;
@@ -440,6 +447,9 @@ TEST_F(PlayerTest, AbilitiesAndPowerupsFallBackToTheOtherBrainsTables)
     EXPECT_EQ(player.abilityTimers.Count(), 1);
     EXPECT_NE(player.GetActor(false)->keyValues.GetKeyValueFloat("ability_cooldown_timer_abilities/nova.nut"),
               nullptr);
+    // The ability starts with the activations its definition gives (not the unbound -1 of a bare id).
+    player.SetAbility("abilities/nova.nut");
+    EXPECT_EQ(player.GetAbilityActivationsLeft("abilities/nova.nut"), 3);
     SOActor* actor = player.GetActor(false);
     actor->messages.Empty();
     player.AddPowerup("haste", false, 5.0f);

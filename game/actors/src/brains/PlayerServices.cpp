@@ -128,8 +128,7 @@ bool PlayerRules_FindPerk(const char* id, int32_t category, PlayerPerkInfo* info
     return true;
 }
 
-// Without the player's own ability members, the ability manager as the ability behaviour reaches it (no
-// hidden flags nor activation counts there).
+// Without the player's own ability members, the ability manager as the ability behaviour reaches it.
 int32_t PlayerRules_GetNumberOfAbilities()
 {
     if (s_rules.getNumberOfAbilities != nullptr)
@@ -159,6 +158,8 @@ bool PlayerRules_GetAbility(int32_t index, PlayerAbilityInfo* info)
     }
     *info = PlayerAbilityInfo();
     info->id = definition.id;
+    info->hidden = definition.hidden;
+    info->numberOfActivations = definition.numberOfActivations;
     return true;
 }
 
@@ -180,6 +181,8 @@ bool PlayerRules_FindAbility(const char* id, PlayerAbilityInfo* info)
     }
     *info = PlayerAbilityInfo();
     info->id = definition.id != nullptr ? definition.id : id;
+    info->hidden = definition.hidden;
+    info->numberOfActivations = definition.numberOfActivations;
     return true;
 }
 

@@ -45,6 +45,10 @@ struct BehaviorAbilityDefinition
     // Sound name; null or empty for none.
     const char* activationSound = nullptr;
     cv_bitmap_t* icon = nullptr;
+    // What the player record needs of it: a hidden ability is never handed out at random, and each use
+    // spends one of the activations it starts with.
+    bool hidden = false;
+    int32_t numberOfActivations = 0;
 };
 
 struct ActorBehaviorServices
