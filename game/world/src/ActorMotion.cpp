@@ -76,6 +76,14 @@ float HalfHeight(StageActorServices* actors, const StageObject* object)
     return h >= 0.0f ? h : object->bounds.radius;
 }
 
+// Heights are compared between colliders: the bounding centre also covers the model, which may stand far
+// above or below what can be hit.
+Vector3 ColliderCentre(StageActorServices* actors, const StageObject* object)
+{
+    Vector3 centre;
+    return actors->GetColliderCentre(object, &centre) ? centre : object->bounds.center;
+}
+
 Vector3 HalfExtents(const StageObject* object)
 {
     const StageObjectBounds& b = object->bounds;
@@ -458,8 +466,9 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
             // The heights are compared between the colliders' centres: a creature's column rises from its
             // feet, so a shot at chest height is more than half its height above the origin.
             if (SegmentCrossesCircle(start, end, op, HorizontalRadius(actors, other), &t) &&
-                fabsf(centre.z - oc.z) <= halfHeight * actor->transform.GetWorldScale() +
-                                              HalfHeight(actors, other) * other->transform.GetWorldScale())
+                fabsf(ColliderCentre(actors, actor).z - ColliderCentre(actors, other).z) <=
+                    halfHeight * actor->transform.GetWorldScale() +
+                        HalfHeight(actors, other) * other->transform.GetWorldScale())
             {
                 point = position;
                 normal = Normalized(Horizontal(Sub(P, op)));

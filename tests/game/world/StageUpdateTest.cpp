@@ -62,8 +62,10 @@ class MotionActor : public StageObject
         const Vector3& p = transform.worldPosition;
         float hx = box ? halfX : radius;
         float hy = box ? halfY : radius;
-        bounds.center = Vector3{p.x, p.y, p.z - height * 0.5f};
-        bounds.radius = sqrtf(hx * hx + hy * hy + height * height * 0.25f);
+        // A model taller than the collider raises the bounding centre, as the actors' merged bounds do.
+        float tall = modelHeight > height ? modelHeight : height;
+        bounds.center = Vector3{p.x, p.y, p.z - tall * 0.5f};
+        bounds.radius = sqrtf(hx * hx + hy * hy + tall * tall * 0.25f);
         bounds.boxMin = Vector3{p.x - hx, p.y - hy, p.z - height};
         bounds.boxMax = Vector3{p.x + hx, p.y + hy, p.z};
     }
@@ -71,6 +73,7 @@ class MotionActor : public StageObject
     uint32_t flags = 0;
     float radius = 10.0f;
     float height = 20.0f;
+    float modelHeight = 0.0f;
     bool box = false;
     float halfX = 0.0f;
     float halfY = 0.0f;
@@ -129,6 +132,12 @@ class MotionActorServices : public StageActorServices
     int GetColliderKind(const StageObject* a) override { return M(a)->colliderKind; }
     float GetHorizontalRadius(const StageObject* a) override { return M(a)->radius; }
     float GetHalfHeight(const StageObject* a) override { return M(a)->height * 0.5f; }
+    bool GetColliderCentre(const StageObject* a, Vector3* centre) override
+    {
+        const Vector3& p = a->transform.worldPosition;
+        *centre = Vector3{p.x, p.y, p.z - M(a)->height * 0.5f};
+        return true;
+    }
     std::vector<std::string> slept;
 };
 
@@ -457,9 +466,8 @@ TEST_F(StageUpdateFixture, ActorsThinkThenMoveAndAreBornOnTheirFirstUpdate)
     b->lifeState = STAGE_ACTOR_NEWBORN;
     stage.Update(1.0f / 60.0f);
     // Newborns do not think; their birth comes in the move phase, with the script told after the brain.
-    EXPECT_EQ(frame.log,
-              (std::vector<std::string>{"script-update", "messages:a", "messages:b", "move:a", "birth:a",
-                                        "move:b", "birth:b"}));
+    EXPECT_EQ(frame.log, (std::vector<std::string>{"script-update", "messages:a", "messages:b", "move:a",
+                                                   "birth:a", "move:b", "birth:b"}));
     EXPECT_EQ(a->lifeState, STAGE_ACTOR_LIVING);
     frame.log.clear();
     stage.Update(1.0f / 60.0f);
@@ -766,6 +774,37 @@ TEST_F(StageUpdateFixture, ProjectileHeightIsMeasuredAgainstTheTargetsColumn)
         shot->UpdateBounds();
         Move(shot, Vector3{100, 0, 0});
         EXPECT_EQ(target->hitPoints, c.hits ? 90.0f : 100.0f) << c.shotZ;
+        y += 100.0f;
+    }
+}
+
+// Heights are compared between colliders: a model far taller than the target's collider (or than the shot's)
+// does not lift it out of the shot's way.
+TEST_F(StageUpdateFixture, ProjectileHeightIsMeasuredBetweenCollidersNotModels)
+{
+    struct Case
+    {
+        float targetModel;
+        float shotModel;
+    };
+    const Case cases[] = {{0.0f, 0.0f}, {120.0f, 0.0f}, {0.0f, 60.0f}, {120.0f, 60.0f}};
+    float y = 300.0f;
+    for (const Case& c : cases)
+    {
+        MotionActor* target = Actor("target", Vector3{300, y, 0}, STAGE_ACTOR_FLAG_SOLID);
+        target->height = 28.0f;
+        target->radius = 14.0f;
+        target->modelHeight = c.targetModel;
+        target->UpdateBounds();
+        MotionActor* shot =
+            Actor("shot", Vector3{250, y, -18.0f}, STAGE_ACTOR_FLAG_SOLID | STAGE_ACTOR_FLAG_PROJECTILE);
+        shot->radius = 5.0f;
+        shot->height = 10.0f;
+        shot->modelHeight = c.shotModel;
+        shot->damage = 10.0f;
+        shot->UpdateBounds();
+        Move(shot, Vector3{100, 0, 0});
+        EXPECT_EQ(target->hitPoints, 90.0f) << c.targetModel << " " << c.shotModel;
         y += 100.0f;
     }
 }

@@ -294,6 +294,17 @@ float ActorStageServices::GetHalfHeight(const StageObject* object)
     return actor != nullptr && actor->type != nullptr ? actor->colliderBounds.half_height : -1.0f;
 }
 
+bool ActorStageServices::GetColliderCentre(const StageObject* object, Vector3* centre)
+{
+    const SOActor* actor = SOActor_From(object);
+    if (actor == nullptr || actor->type == nullptr || centre == nullptr)
+    {
+        return false;
+    }
+    *centre = actor->colliderBounds.centre;
+    return true;
+}
+
 ActorType* ActorStageServices::FindActorType(const char* name)
 {
     if (name == nullptr || name[0] == '\0')

@@ -98,6 +98,9 @@ class StageActorServices
     // bounding radius.
     virtual float GetHorizontalRadius(const StageObject*) { return -1.0f; }
     virtual float GetHalfHeight(const StageObject*) { return -1.0f; }
+    // The centre of the actor's collider in world space; false asks the stage to use the bounding centre,
+    // which also covers the actor's model.
+    virtual bool GetColliderCentre(const StageObject*, Vector3*) { return false; }
     // The actor's model-surface list is empty or its first entry is flagged: it takes every light that
     // reaches it instead of the nearest few.
     virtual bool TakesAllLights(const StageObject*) { return false; }

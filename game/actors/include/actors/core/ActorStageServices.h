@@ -46,6 +46,7 @@ class ActorStageServices : public StageActorServices
                       Vector3* normal) override;
     float GetHorizontalRadius(const StageObject* object) override;
     float GetHalfHeight(const StageObject* object) override;
+    bool GetColliderCentre(const StageObject* object, Vector3* centre) override;
 
     // The stage file's questions.
     ActorType* FindActorType(const char* name) override;
