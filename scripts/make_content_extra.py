@@ -656,7 +656,9 @@ def monsters():
                attributes(MONSTER_FLAGS, "ENEMIES", hp=20, mass=40, speed=170, accel=1200, damage=5, range_=30,
                           turn=8, radius=24, aggro=800, effect_on_death="effects/explosion.xml", material="flesh"),
                "models/monsters/crab.xml", "Monster", ("SeekEnemies", "ChaseTarget", "MeleeAttack"),
-               (melee(0.4),), (("monster_type", "STRING", "crab"), ("experience", "FLOAT", "60")), collider=("CYLINDER", 14, -10))
+               (melee(0.4),), (("monster_type", "STRING", "crab"), ("experience", "FLOAT", "60")),
+               # Taller than the crab's shell: the hero's rounds fly at about his hip and must meet it.
+               collider=("CYLINDER", 14, -28))
     actor_type("actors/monsters/cultist.xml", "Cultist", "MONSTER",
                attributes(MONSTER_FLAGS, "ENEMIES", hp=45, mass=80, speed=120, accel=800, damage=8, range_=36,
                           turn=5, radius=30, aggro=700, effect_on_death="effects/explosion.xml", material="flesh"),
@@ -668,10 +670,16 @@ def monsters():
                "models/monsters/giant-tentacle.xml", "Behavioral",
                ("SeekEnemies", ("TentacleAttack", (("FLOAT_damage", "15"), ("FLOAT_damage_range", "140"),
                                                    ("FLOAT_width", "60")))),
+               # The strike: its behaviour plays "melee_attack", whose events land the blow and free it again;
+               # a move near the hero plays "relocation_start", whose event moves it, then "relocation_end".
                (("idle", (("wrap_mode", "LOOP"), ("play_on_create", "true"),
                           ("forced_animation_length_in_seconds", "2"))),
-                ("attack", (("wrap_mode", "PLAY_ONCE"), ("forced_animation_length_in_seconds", "1.2"),
-                            ("event_0_trigger_time", "0.7"), ("event_0_command_word", "melee_attack")))),
+                ("melee_attack", (("wrap_mode", "PLAY_ONCE"), ("forced_animation_length_in_seconds", "1.2"),
+                                  ("event_0_trigger_time", "0.7"), ("event_0_command_word", "tentacle_attack"),
+                                  ("event_1_trigger_time", "1.1"), ("event_1_command_word", "tentacle_attack_end"))),
+                ("relocation_start", (("wrap_mode", "PLAY_ONCE"), ("forced_animation_length_in_seconds", "1"),
+                                      ("event_0_trigger_time", "0.9"), ("event_0_command_word", "relocate"))),
+                ("relocation_end", (("wrap_mode", "PLAY_ONCE"), ("forced_animation_length_in_seconds", "1")))),
                (("monster_type", "STRING", "GiantTentacle"), ("experience", "FLOAT", "500")), collider=("CYLINDER", 22, -130))
 
 

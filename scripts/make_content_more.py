@@ -75,6 +75,8 @@ def pictures():
         write_png("perks/icons/%s.png" % name, 64, 64, icon(64, colour, shape), alpha=True)
         write_png("perks/icons/small/%s.png" % name, 24, 24, icon(24, colour, shape), alpha=True)
     write_png("abilities/icons/repulse.png", 64, 64, icon(64, (70, 120, 200), "ring"), alpha=True)
+    write_png("powerups/icons/nuke.png", 64, 64, icon(64, (230, 90, 40), "star"), alpha=True)
+    write_png("powerups/icons/small/nuke.png", 24, 24, icon(24, (230, 90, 40), "star"), alpha=True)
 
 
 # --- Models ---
@@ -242,6 +244,7 @@ function OnDestroy()
 REPULSE = """// Repulse: throws every enemy around the hero back and stuns it with a small jolt.
 user <- 0;
 elapsed <- 0.0;
+pushed <- false;
 
 function OnMetaDataRead()
 {
@@ -262,7 +265,6 @@ function OnMetaDataRead()
 function OnInitialize(handle, owner)
 {
     user = handle;
-    Game_AddImpactToEnemies(handle, 320.0);
     local near = Game_QueryActorsInRadiusNotInFriendGroup(180.0, handle);
     if (near != null && near.len() > 0)
     {
@@ -273,6 +275,13 @@ function OnInitialize(handle, owner)
 
 function OnUpdate(dt)
 {
+    // The push comes a frame after the jolt: a monster stops where an electric hit finds it, and would stop
+    // the push with it.
+    if (!pushed)
+    {
+        Game_AddImpactToEnemies(user, 320.0);
+        pushed = true;
+    }
     elapsed += dt;
 }
 
@@ -291,6 +300,23 @@ function OnTriggerUp()
 
 function OnDestroy()
 {
+}
+"""
+
+NUKE = """
+function OnActivated(handle)
+{
+    if (handle == 0)
+    {
+        return;
+    }
+    local near = Game_QueryActorsInRadiusNotInFriendGroup(700.0, handle);
+    if (near != null && near.len() > 0)
+    {
+        Game_DealDamageToActors(handle, near, 100000.0, "EXPLOSION", "nuke");
+    }
+    Game_AddTimeDilation("nuke", 1.5, 0.3);
+    Game_ShakeScreen(10.0, 20.0, 0.6);
 }
 """
 
@@ -360,6 +386,11 @@ def scripts():
          ("serial_number", 40), ("icon", "perks/icons/swift_boots.png"),
          ("small_icon", "perks/icons/small/swift_boots.png")],
         [("speed_increase", 0.5)], "Powerup: the speed boost pick-up's ten seconds of haste."))
+    # The instant nuke pick-up's powerup: its blast is the whole effect, the powerup itself ends at once.
+    write_text("powerups/nuke.nut", perk_script(
+        [("id", "nuke"), ("name", "Nuke"), ("desc", "Destroys every monster around you."), ("duration", 0.5),
+         ("serial_number", 41), ("icon", "powerups/icons/nuke.png"), ("small_icon", "powerups/icons/small/nuke.png")],
+        [], "Powerup: the instant nuke, which burns out every monster around the one who takes it.", NUKE))
     write_text("elite-monsters/hardened.nut", perk_script(
         [("id", "hardened"), ("name", "Hardened"), ("serial_number", 60)],
         [("creature_health_increase", 1.0), ("creature_speed_increase", 0.15)],

@@ -1,6 +1,7 @@
 // Repulse: throws every enemy around the hero back and stuns it with a small jolt.
 user <- 0;
 elapsed <- 0.0;
+pushed <- false;
 
 function OnMetaDataRead()
 {
@@ -21,7 +22,6 @@ function OnMetaDataRead()
 function OnInitialize(handle, owner)
 {
     user = handle;
-    Game_AddImpactToEnemies(handle, 320.0);
     local near = Game_QueryActorsInRadiusNotInFriendGroup(180.0, handle);
     if (near != null && near.len() > 0)
     {
@@ -32,6 +32,13 @@ function OnInitialize(handle, owner)
 
 function OnUpdate(dt)
 {
+    // The push comes a frame after the jolt: a monster stops where an electric hit finds it, and would stop
+    // the push with it.
+    if (!pushed)
+    {
+        Game_AddImpactToEnemies(user, 320.0);
+        pushed = true;
+    }
     elapsed += dt;
 }
 

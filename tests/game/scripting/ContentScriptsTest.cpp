@@ -3,7 +3,9 @@
 // are numbers.
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "ScriptTestSupport.h"
@@ -30,6 +32,24 @@ const char* FindText(const StringMap& map, const char* key)
         }
     }
     return nullptr;
+}
+
+// A script of the data package as text ("powerups/nuke.nut"; the res:// prefix may lead).
+std::string ScriptText(const char* path)
+{
+    std::string name = path;
+    if (name.rfind("res://", 0) == 0)
+    {
+        name = name.substr(6);
+    }
+    if (name.rfind("data/", 0) != 0)
+    {
+        name = "data/" + name;
+    }
+    std::ifstream in(std::string(CV_TEST_DATA_DIR) + "/../../assets/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 class ContentScriptsTest : public ScriptFixture
@@ -130,7 +150,11 @@ TEST_F(ContentScriptsTest, PerksPowerupsAndElitesLoadWithNumericModifiers)
             SCOPED_TRACE(perk->GetPath());
             EXPECT_FALSE(perk->id.IsEmpty());
             EXPECT_TRUE(serials.insert(perk->serialNumber).second) << "serial numbers identify a perk";
-            EXPECT_GE(perk->modifiers.GetNumberOfKeyValues(), 1);
+            if (perk->modifiers.GetNumberOfKeyValues() == 0)
+            {
+                // Without modifiers the item acts through its script when it starts (the instant nuke).
+                EXPECT_NE(ScriptText(perk->GetPath()).find("function OnActivated("), std::string::npos);
+            }
             for (int m = 0; m < perk->modifiers.GetNumberOfKeyValues(); ++m)
             {
                 EXPECT_EQ(perk->modifiers.GetKeyValueByIndex(m)->GetType(), KEY_VALUE_TYPE_FLOAT);
