@@ -1450,6 +1450,7 @@ struct FuncState
         f->_bgenerator = _bgenerator;
         f->_name = _name;
         f->_varparams = _varparams ? 1 : 0;
+        f->_plainparams = _varparams || _bgenerator ? -1 : (SQInteger)_parameters.size();
         return f;
     }
 };

@@ -703,6 +703,9 @@ struct SQFunctionProto : public SQRefCounted
     SQInteger _stacksize = 0;
     bool _bgenerator = false;
     SQInteger _varparams = 0;
+    // the number of parameters when a call needs no set-up beyond its frame (no variable arguments, not
+    // a generator), -1 otherwise: one test on the call paths
+    SQInteger _plainparams = -1;
     void Release() override { delete this; }
     SQInteger GetLine(const SQInstruction* curr) const;
     const SQChar* GetLocal(SQVM* v, SQUnsignedInteger stackbase, SQUnsignedInteger nseq,

@@ -112,6 +112,7 @@ bool SQVM::Init(SQVM* friendvm, SQInteger stacksize)
     _top = 0;
     _stackbase = 0;
     _callsstack.resize(64);
+    _callsstackcap = 64;
     _callsstacksize = 0;
     ci = nullptr;
     if (friendvm)
@@ -1347,6 +1348,7 @@ bool SQVM::GrowCallStack()
         return false;
     }
     _callsstack.resize(_callsstack.size() * 2);
+    _callsstackcap = (SQInteger)_callsstack.size();
     return true;
 }
 
@@ -1376,7 +1378,7 @@ SQ_INLINE bool SQVM::EnterFrameFast(SQInteger newbase, SQInteger newtop, bool ta
 {
     if (!tailcall)
     {
-        if (_callsstacksize == (SQInteger)_callsstack.size() && !GrowCallStack())
+        if (_callsstacksize == _callsstackcap && !GrowCallStack())
             return false;
         SQCallInfo* c = &_callsstack[_callsstacksize++];
         ci = c;
@@ -1403,7 +1405,7 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
     return EnterFrameFast(newbase, newtop, tailcall);
 }
 
-SQ_INLINE void SQVM::LeaveFrameFast(bool hascaller)
+SQ_INLINE void SQVM::LeaveFrameFast(bool hascaller, bool inframe)
 {
     SQInteger last_top = _top;
     SQInteger last_stackbase = _stackbase;
@@ -1419,7 +1421,7 @@ SQ_INLINE void SQVM::LeaveFrameFast(bool hascaller)
     // outers of an outer frame may stay open across many calls: test before calling
     if (_openouters && _openouters->_idx >= last_stackbase)
         CloseOuters(last_stackbase);
-    if (last_top >= _stacksize)
+    if (!inframe && last_top >= _stacksize)
         last_top = _stacksize - 1;
     // the old value is read for its type only: a reference is released, anything else overwritten
     SQObjectPtr* p = _stackvals + last_top;
@@ -1593,7 +1595,7 @@ SQ_INLINE bool SQGenerator::ResumeInline(SQVM* v, SQInteger target)
     const SQInteger newbase = v->_top;
     const SQInteger css = v->_callsstacksize;
     SQCallInfo* c;
-    if (css < (SQInteger)v->_callsstack.size() && newbase + size + MIN_STACK_OVERHEAD <= v->_stacksize)
+    if (css < v->_callsstackcap && newbase + size + MIN_STACK_OVERHEAD <= v->_stacksize)
     {
         // the frame fits: entered here, each field written once
         c = &v->_callsstack[css];
@@ -1668,8 +1670,7 @@ SQ_INLINE bool SQVM::EnterPlainCall(const SQObjectPtr& closure, SQInteger target
     SQClosure* cl = _closure(closure);
     SQFunctionProto* func = cl->_function;
     const SQInteger newtop = newbase + func->_stacksize;
-    if (func->_varparams || func->_bgenerator || cl->_env || _debughook ||
-        (SQInteger)func->_parameters.size() != nargs || _callsstacksize >= (SQInteger)_callsstack.size() ||
+    if (func->_plainparams != nargs || cl->_env || _debughook || _callsstacksize >= _callsstackcap ||
         newtop + MIN_STACK_OVERHEAD > _stacksize)
         return false;
     SQCallInfo* c = &_callsstack[_callsstacksize++];
@@ -2606,7 +2607,7 @@ exception_restore:
                 SQClosure* tcl = _closure(clo);
                 SQFunctionProto* tf = tcl->_function;
                 const SQInteger newtop = _stackbase + tf->_stacksize;
-                if (!tcl->_env && !_debughook && (SQInteger)tf->_parameters.size() == arg3 &&
+                if (tf->_plainparams == arg3 && !tcl->_env && !_debughook &&
                     newtop + MIN_STACK_OVERHEAD <= _stacksize)
                 {
                     // the plain case of StartCall's tail call: the frame is reused in place
@@ -3066,7 +3067,8 @@ exception_restore:
         case _OP_RETURN:
         L_OP_RETURN:
         {
-            if (!ci->_generator && !ci->_root && !_debughook) [[likely]]
+            // one test for the three rare cases (a generator's frame, a run's bottom frame, a debug hook)
+            if (((uintptr_t)ci->_generator | (uintptr_t)ci->_root | (uintptr_t)_debughook) == 0) [[likely]]
             {
                 // return to a script caller: the result goes straight into the caller's target
                 const SQInteger target = ci->_target;
@@ -3090,7 +3092,7 @@ exception_restore:
                     }
                     SQ_RELEASE(old._type, old._unVal);
                 }
-                LeaveFrameFast(true);
+                LeaveFrameFast(true, true);
                 RELOAD();
                 DISPATCH();
             }

@@ -166,6 +166,7 @@ struct SQVM : public SQCollectable
     SQObjectPtr _lastgen;
     std::vector<SQCallInfo> _callsstack;
     SQInteger _callsstacksize = 0;
+    SQInteger _callsstackcap = 0; // _callsstack.size()
     SQCallInfo* ci = nullptr;
     std::vector<SQExceptionTrap> _etraps;
     SQInteger _nnativecalls = 0;
@@ -225,8 +226,9 @@ struct SQVM : public SQCollectable
     void LeaveFrame();
     // inlined bodies of the two above for the call paths of the interpreter loop
     bool EnterFrameFast(SQInteger newbase, SQInteger newtop, bool tailcall);
-    // hascaller: the frame is known not to be the bottom one
-    void LeaveFrameFast(bool hascaller = false);
+    // hascaller: the frame is known not to be the bottom one; inframe: _top is a script frame's top,
+    // which always leaves room below the stack's end
+    void LeaveFrameFast(bool hascaller = false, bool inframe = false);
     bool GrowCallStack();
     bool EnterFrameSlow(SQInteger newbase, SQInteger newtop, bool tailcall);
     bool Return(SQInteger _arg0, SQInteger _arg1, SQObjectPtr& retval);

@@ -127,6 +127,21 @@ TEST(SquirrelVmFastPaths, CallsAndReturnsInsideTheLoop)
          "(e) { r += e; }\n"
          "print(r);",
          "1boom"},
+        // call stacks growing past their first size (also a new thread's), tail calls into the general
+        // cases, and a call with too many arguments
+        {"function depth(n) { return n == 0 ? 0 : 1 + depth(n - 1); }\n"
+         "local th = newthread(function(n) { return depth(n) * 2; }); print(depth(500) + \",\" + "
+         "th.call(300) + "
+         "\",\");\n"
+         "function v(...) { return vargv.len(); } function d(a, b = 7) { return a + b; } function g() { "
+         "yield "
+         "5; }\n"
+         "function tv(x) { return v(x, x, x); } function td(x) { return d(x); } function tg() { return g(); "
+         "}\n"
+         "print(tv(1) + \",\" + td(1) + \",\" + resume tg() + \",\");\n"
+         "function two(a, b) { return a + b; } local e = \"\"; try { two(1, 2, 3); } catch (x) { e = x; } "
+         "print(e);",
+         "500,600,3,8,5,wrong number of parameters"},
         // methods and base calls
         {"class A { function m(x) { return x + 1; } } class B extends A { function m(x) { return base.m(x) * "
          "2; } }\n"
