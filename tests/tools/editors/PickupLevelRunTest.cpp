@@ -1,5 +1,5 @@
 // The game's pick-ups and the mech in a running level: each pick-up dropped beside the hero is pulled in,
-// collected and gives what it stands for, and the mech is charged by its parts and ridden.
+// collected and gives what it stands for, and the mech is charged by its parts, ridden, fought in and left.
 #include "PlayedLevelTestSupport.h"
 #include "rules/director/MechManager.h"
 #include "rules/progress/ProfileManager.h"
@@ -268,6 +268,26 @@ class PickupLevelRunTest : public PlayedLevelFixture
             ThePad().moveY = 0.0f;
             Check(Distance(ridden->transform.worldPosition, start) > 50.0f, "the stick walks the mech");
             Check(mech.GetEnergy() < mech.GetMaxEnergy(), "riding drains the charge");
+            // Its guns bring down a dagon and a crab that come at it.
+            for (const char* monster : {"actors/monsters/dagon.xml", "actors/monsters/crab.xml"})
+            {
+                const Vector3 at = ridden->transform.worldPosition;
+                SOActor* target = Spawn(monster, Vector3{at.x + 250.0f, at.y, at.z}, 3.14159265f);
+                if (target == nullptr)
+                {
+                    continue;
+                }
+                const uint32_t serial = target->GetSerial();
+                mech.SetEnergy(false, mech.GetMaxEnergy());
+                ThePad().target = target;
+                ThePad().fire = true;
+                Run(150, [&] { return !Alive(target, serial); });
+                ThePad() = Pad();
+                if (Alive(target, serial))
+                {
+                    Fail("the mech's guns leave %s with %g hit points", monster, target->GetHitPoints());
+                }
+            }
             // Its last charge runs out: the hero is put back on his feet.
             mech.SetEnergy(false, 1.0f);
             Run(90, [&] { return !logic->IsRidingMech(); });
@@ -300,7 +320,7 @@ TEST_F(PickupLevelRunTest, APerkPickUpGivesOneOfTheUnlockedPerks)
     PLAYED_LEVEL_RUN(Perk());
 }
 
-TEST_F(PickupLevelRunTest, MechPartsChargeTheMechAndTheUseButtonSeatsTheHeroInIt)
+TEST_F(PickupLevelRunTest, MechPartsChargeTheMechWhichTheHeroRidesFightsInAndLeavesWhenEmpty)
 {
     PLAYED_LEVEL_RUN(MechParts());
 }
