@@ -812,6 +812,9 @@ struct SQGenerator : public SQCollectable
     SQInteger _framesize = 0;
     SQCallInfo _ci;
     std::vector<SQExceptionTrap> _etraps;
+    // while running (its frame on a VM's stack, which points at it) a generator holds a reference to
+    // itself: the script may drop every other one meanwhile. A yield, a return or an error leaving the
+    // frame drops it (see DropRunning, Kill and Abandon), last, as it may free the generator.
     SQGeneratorState _state = eRunning;
     static SQGenerator* Create(SQSharedState* ss, SQClosure* closure);
     ~SQGenerator() override { DropSaved(); }
@@ -822,6 +825,12 @@ struct SQGenerator : public SQCollectable
         DropSaved();
         _stack.clear();
         _closure.Null();
+        // a collection holds a reference of its own while it finalizes (see Abandon)
+        if (_state == eRunning)
+        {
+            _state = eDead;
+            _uiRef--;
+        }
     }
     SQObjectType GetType() override { return OT_GENERATOR; }
     bool Yield(SQVM* v);
@@ -830,12 +839,32 @@ struct SQGenerator : public SQCollectable
     // caller has found the generator suspended; its value goes to slot target of the current frame)
     bool YieldInline(SQVM* v);
     bool ResumeInline(SQVM* v, SQInteger target);
+    // its frame returned or was unwound by an error
     void Kill()
     {
+        const bool running = _state == eRunning;
         _state = eDead;
         DropSaved();
         _stack.clear();
         _closure.Null();
+        if (running && --_uiRef == 0)
+            Release();
+    }
+    // its frame yielded and was left
+    void DropRunning()
+    {
+        if (--_uiRef == 0) [[unlikely]]
+            Release();
+    }
+    // the VM running its frame is gone
+    void Abandon()
+    {
+        if (_state == eRunning)
+        {
+            _state = eDead;
+            if (--_uiRef == 0)
+                Release();
+        }
     }
     void DropSaved()
     {

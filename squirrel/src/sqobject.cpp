@@ -1461,6 +1461,8 @@ SQGenerator* SQGenerator::Create(SQSharedState* ss, SQClosure* closure)
     SQGenerator* g = new SQGenerator;
     g->AddToChain(ss);
     g->_closure = closure;
+    // it runs its frame up to the first yield (see _state)
+    g->_uiRef++;
     return g;
 }
 

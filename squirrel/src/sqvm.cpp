@@ -164,7 +164,10 @@ void SQVM::Mark(SQGCMarker& m)
     for (SQInteger i = 0; i < _top && i < _stacksize; i++)
         m.MarkObj(_stackvals[i]);
     for (SQInteger i = 0; i < _callsstacksize; i++)
+    {
         m.MarkObj(_callsstack[i]._closure);
+        m.Push(_callsstack[i]._generator);
+    }
     for (SQOuter* o = _openouters; o; o = o->_next)
         m.Push(o);
 }
@@ -181,7 +184,14 @@ void SQVM::Finalize()
     _debughook_closure.Null();
     temp_reg.Null();
     for (SQInteger i = 0; i < _callsstacksize; i++)
+    {
         _callsstack[i]._closure.Null();
+        if (SQGenerator* g = _callsstack[i]._generator)
+        {
+            _callsstack[i]._generator = nullptr;
+            g->Abandon();
+        }
+    }
     SQInteger size = _stacksize;
     for (SQInteger i = 0; i < size; i++)
         _stackvals[i].Null();
@@ -1578,6 +1588,7 @@ SQ_INLINE bool SQGenerator::YieldInline(SQVM* v)
             _etraps.back()._stackbase -= v->_stackbase;
         }
     }
+    // the caller drops the generator's reference to itself once the frame is left
     _state = eSuspended;
     return true;
 }
@@ -1647,6 +1658,7 @@ SQ_INLINE bool SQGenerator::ResumeInline(SQVM* v, SQInteger target)
     // the references moved to the frame; the saved copies are scratch now
     _live = 0;
     _state = eRunning;
+    _uiRef++;
     if (v->_debughook)
         v->CallDebugHook('c');
     return true;
@@ -1749,6 +1761,7 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger args, SQInt
         SQObjectPtr genobj(gen);
         if (!gen->Yield(this))
             return false;
+        gen->DropRunning(); // genobj holds it
         SQObjectPtr temp;
         bool isroot = ci->_root;
         SQInteger callerbase = _stackbase - ci->_prevstkbase;
@@ -2355,7 +2368,6 @@ __attribute__((noinline)) const SQInstruction* SQVM::YieldToScript(SQGenerator* 
     gen->_ci._closure._unVal = c->_closure._unVal;
     c->_closure._type = OT_NULL;
     c->_closure._unVal.raw = 0;
-    gen->_state = eSuspended;
     // leave the frame: every slot of it is null already
     const SQInteger css = --_callsstacksize;
     const SQInteger newbase = _stackbase - c->_prevstkbase;
@@ -2382,6 +2394,9 @@ __attribute__((noinline)) const SQInstruction* SQVM::YieldToScript(SQGenerator* 
     // postforeach): the generator is suspended, so the postforeach has nothing to do
     if (ip->op == _OP_POSTFOREACH)
         ip++;
+    gen->_state = eSuspended;
+    // last: this may free the generator
+    gen->DropRunning();
     return ip;
 }
 
@@ -3106,8 +3121,12 @@ exception_restore:
                 outres = std::move(r);
                 return true;
             }
-            if (ci->_generator)
-                ci->_generator->Kill();
+            if (SQGenerator* g = ci->_generator)
+            {
+                // the frame no longer refers to it (Kill may free it)
+                ci->_generator = nullptr;
+                g->Kill();
+            }
             SQObjectPtr r;
             SAVE_IP();
             if (Return(arg0, arg1, r))
@@ -3715,7 +3734,10 @@ exception_restore:
                 SQInteger target = ci->_target;
                 if (_debughook)
                     CallDebugHook('r');
+                ci->_generator = nullptr;
                 LeaveFrameFast();
+                // the frame is gone: the generator no longer holds itself (this may free it)
+                gen->DropRunning();
                 if (isroot)
                 {
                     outres = std::move(val);
@@ -3898,8 +3920,12 @@ exception_trap:
             if (sqtype(ci->_closure) == OT_CLOSURE)
                 CallDebugHook('r');
         }
-        if (ci->_generator)
-            ci->_generator->Kill();
+        if (SQGenerator* g = ci->_generator)
+        {
+            // the frame no longer refers to it (Kill may free it)
+            ci->_generator = nullptr;
+            g->Kill();
+        }
         bool mustbreak = ci && ci->_root;
         LeaveFrame();
         if (mustbreak)

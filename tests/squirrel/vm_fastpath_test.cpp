@@ -509,6 +509,37 @@ TEST(SquirrelVmFastPaths, GeneratorsYieldAndResumeInsideTheLoop)
     }
 }
 
+TEST(SquirrelVmFastPaths, RunningGeneratorsOutliveTheirLastReference)
+{
+    // a running generator whose last reference the script drops runs on (a collection too keeps it), and
+    // is freed once it yields, returns or throws; one whose thread is dropped while it runs ends
+    const OutCase cases[] = {
+        {"local g; g = (function() { g = null; local o = (function() { yield 5; })(); collectgarbage(); "
+         "yield 1;"
+         " yield 2; })();\n"
+         "local a = resume g; local o = (function() { yield 6; })(); collectgarbage(); print(a);",
+         "1"},
+        {"local g; g = (function() { g = null; collectgarbage(); return 7; yield 1; })(); print(resume g);",
+         "7"},
+        {"local g; g = (function() { g = null; collectgarbage(); throw \"x\"; yield 1; })();\n"
+         "local e = \"\"; try { resume g; } catch (x) { e = x; } print(e);",
+         "x"},
+        {"local g; g = (function() { g = null; collectgarbage(); yield 1; })();\n"
+         "local r = \"\"; try { foreach (v in g) r += v; } catch (e) { r += \" \" + e; } print(r);",
+         "1 cannot iterate null"},
+        {"function gen() { suspend(1); yield 2; }\n"
+         "local g = gen(); local th = newthread(function(gg) { return resume gg; }); th.call(g);\n"
+         "local st = g.getstatus(); th = null; collectgarbage(); print(st + \" \" + g.getstatus());",
+         "running dead"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        EXPECT_TRUE(host.Run(c.src)) << c.src << ": " << host.LastError();
+        EXPECT_EQ(host.output.out, c.out) << c.src;
+    }
+}
+
 TEST(SquirrelVmFastPaths, ThreadSwitchesMatchTheNativeCalls)
 {
     const OutCase cases[] = {
