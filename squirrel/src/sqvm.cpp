@@ -2256,6 +2256,24 @@ CachedInstanceMember(SQSharedState* ss, SQInstance* inst, const SQMemberCache& m
     return &cls->_methods[(size_t)(idx & MEMBER_MAX_COUNT)].val;
 }
 
+// The field of an instance a literal names when the literal's cache holds the instance's class (nullptr
+// for anything else: the general lookup decides).
+__attribute__((always_inline)) static inline SQObjectPtr*
+CachedInstanceField(SQSharedState* ss, SQInstance* inst, const SQMemberCache& mc)
+{
+    const SQClass* cls = inst->_class;
+    SQInteger idx;
+    if (mc.cls[0] == cls) [[likely]]
+        idx = mc.idx[0];
+    else if (mc.cls[1] == cls)
+        idx = mc.idx[1];
+    else
+        return nullptr;
+    if (mc.epoch != ss->_classepoch || idx < 0 || !(idx & MEMBER_TYPE_FIELD)) [[unlikely]]
+        return nullptr;
+    return inst->Fields() + (idx & MEMBER_MAX_COUNT);
+}
+
 // The root table slot of a name looked up on this in the running closure (nullptr: not there).
 static inline const SQObjectPtr* RootSlot(SQVM* v, const SQObjectPtr& key)
 {
@@ -2926,13 +2944,18 @@ exception_restore:
             const SQObjectPtr& self = STK(arg2);
             const SQObjectPtr& key = ci->_literals[arg1];
             SQObjectPtr* slot = nullptr;
-            if (sqtype(self) == OT_INSTANCE)
+            if (sqtype(self) == OT_INSTANCE) [[likely]]
             {
                 SQInstance* inst = _instance(self);
-                const SQInteger idx =
-                    CachedMember(_ss, inst->_class, key, SQLiteralBlock::Cache(ci->_literals, arg1));
-                if (idx >= 0 && (idx & MEMBER_TYPE_FIELD))
-                    slot = inst->Fields() + (idx & MEMBER_MAX_COUNT);
+                // a field the literal's cache knows for this class, in one straight run
+                slot = CachedInstanceField(_ss, inst, SQLiteralBlock::Cache(ci->_literals, arg1));
+                if (!slot) [[unlikely]]
+                {
+                    const SQInteger idx =
+                        CachedMember(_ss, inst->_class, key, SQLiteralBlock::Cache(ci->_literals, arg1));
+                    if (idx >= 0 && (idx & MEMBER_TYPE_FIELD))
+                        slot = inst->Fields() + (idx & MEMBER_MAX_COUNT);
+                }
             }
             else if (sqtype(self) == OT_TABLE)
                 slot = _table(self)->GetPtrFast(key);
