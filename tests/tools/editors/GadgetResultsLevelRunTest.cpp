@@ -28,6 +28,7 @@
 #include "scripting/ScriptStageServices.h"
 #include "scripting/SquirrelManager.h"
 #include "scripting/StageScriptAPI.h"
+#include "scripting/PerkScripts.h"
 #include "world/SpatialDatabase.h"
 #include "world/StageDrawingServices.h"
 #include "world/StageFrameworkBridge.h"
@@ -42,27 +43,6 @@ class LevelStageServices
     : public GroundGridStageServices<StageLightingServices<ScriptStageServices<SpatialDatabaseStageServices>>>
 {
 };
-
-// The perk scripts in the game's Squirrel manager, as the program's script bridge sets them.
-void InstallPerkScripts()
-{
-    PerkScriptHooks perks;
-    perks.loadScript = [](const char* path) -> void*
-    {
-        Script* script = new Script(&GetSquirrelManager());
-        script->Load(path);
-        return script;
-    };
-    perks.releaseScript = [](void* script) { delete static_cast<Script*>(script); };
-    perks.getMachine = [](void* script) -> void* { return static_cast<Script*>(script)->GetVM(); };
-    perks.functionExists = [](void* machine, const char* name)
-    { return GetSquirrelManager().FunctionExists(static_cast<HSQUIRRELVM>(machine), name); };
-    perks.callFunctionForTable = [](void* machine, const char* name)
-    { return GetSquirrelManager().CallFunctionReturningTable(static_cast<HSQUIRRELVM>(machine), name); };
-    perks.callFunctionWithInteger = [](void* machine, const char* name, int32_t value)
-    { GetSquirrelManager().CallFunctionWithInteger(static_cast<HSQUIRRELVM>(machine), name, value); };
-    Rules_SetPerkScriptHooks(&perks);
-}
 
 const char* Value(const char* array, const char* node, const char* key)
 {
@@ -106,7 +86,7 @@ class GadgetResultsLevelRunTest : public LevelRunFixture
         GetSquirrelManager().Init();
         RegisterStageScriptAPI(&GetSquirrelManager());
         RegisterGameScriptAPI(&GetSquirrelManager());
-        InstallPerkScripts();
+        Scripting_InstallPerkScripts();
         StartLayers(&services);
         StartScreens();
         // As the framework's start ends: the perks and the unlock catalogue that reads them.

@@ -31,6 +31,7 @@
 #include "scripting/ScriptStageServices.h"
 #include "scripting/SquirrelManager.h"
 #include "scripting/StageScriptAPI.h"
+#include "scripting/PerkScripts.h"
 #include "world/GroundGrid.h"
 #include "world/SpatialDatabase.h"
 #include "world/StageDrawingServices.h"
@@ -101,27 +102,6 @@ inline void InstallPadInput()
     Actors_SetPlayerInputServices(&input);
 }
 
-// The perk and powerup scripts in the game's Squirrel manager, as the program's script bridge sets them.
-inline void InstallPerkScripts()
-{
-    PerkScriptHooks perks;
-    perks.loadScript = [](const char* path) -> void*
-    {
-        Script* script = new Script(&GetSquirrelManager());
-        script->Load(path);
-        return script;
-    };
-    perks.releaseScript = [](void* script) { delete static_cast<Script*>(script); };
-    perks.getMachine = [](void* script) -> void* { return static_cast<Script*>(script)->GetVM(); };
-    perks.functionExists = [](void* machine, const char* name)
-    { return GetSquirrelManager().FunctionExists(static_cast<HSQUIRRELVM>(machine), name); };
-    perks.callFunctionForTable = [](void* machine, const char* name)
-    { return GetSquirrelManager().CallFunctionReturningTable(static_cast<HSQUIRRELVM>(machine), name); };
-    perks.callFunctionWithInteger = [](void* machine, const char* name, int32_t value)
-    { GetSquirrelManager().CallFunctionWithInteger(static_cast<HSQUIRRELVM>(machine), name, value); };
-    Rules_SetPerkScriptHooks(&perks);
-}
-
 class LevelStageServices
     : public GroundGridStageServices<StageLightingServices<ScriptStageServices<SpatialDatabaseStageServices>>>
 {
@@ -137,7 +117,7 @@ class PlayedLevelFixture : public levelruntest::LevelRunFixture
         // The stage's functions, then the game's, as the program registers them.
         RegisterStageScriptAPI(&GetSquirrelManager());
         RegisterGameScriptAPI(&GetSquirrelManager());
-        InstallPerkScripts();
+        Scripting_InstallPerkScripts();
         Scripting_InstallAbilityServices(&GetSquirrelManager());
         StartLayers(&services);
         if (PerkManager::Get().GetCount(0) == 0)
