@@ -2387,12 +2387,13 @@ __attribute__((noinline)) const SQInstruction* SQVM::YieldToScript(SQGenerator* 
     c->_closure._type = OT_NULL;
     c->_closure._unVal.raw = 0;
     // leave the frame: every slot of it is null already
-    const SQInteger css = --_callsstacksize;
+    _callsstacksize--;
     const SQInteger newbase = _stackbase - c->_prevstkbase;
     const SQInteger target = c->_target;
     _top = newbase + c->_prevtop;
     _stackbase = newbase;
-    ci = &_callsstack[css - 1];
+    // the caller's call info lies just below (taken from c, its address is known at once)
+    ci = c - 1;
     stk = _stackvals + newbase;
     if (target != -1)
     {
@@ -2407,7 +2408,7 @@ __attribute__((noinline)) const SQInstruction* SQVM::YieldToScript(SQGenerator* 
     {
         SQ_RELEASE(val._type, val._unVal);
     }
-    ip = ci->_ip;
+    ip = c[-1]._ip;
     // the caller resumed this generator from a foreach (only a foreach is followed by a
     // postforeach): the generator is suspended, so the postforeach has nothing to do
     if (ip->op == _OP_POSTFOREACH)
