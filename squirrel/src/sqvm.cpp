@@ -2274,6 +2274,24 @@ CachedInstanceField(SQSharedState* ss, SQInstance* inst, const SQMemberCache& mc
     return inst->Fields() + (idx & MEMBER_MAX_COUNT);
 }
 
+// The method of an instance's class a literal names when the literal's cache holds the class (nullptr for
+// anything else: the general lookup decides).
+__attribute__((always_inline)) static inline const SQObjectPtr*
+CachedInstanceMethod(SQSharedState* ss, SQInstance* inst, const SQMemberCache& mc)
+{
+    const SQClass* cls = inst->_class;
+    SQInteger idx;
+    if (mc.cls[0] == cls) [[likely]]
+        idx = mc.idx[0];
+    else if (mc.cls[1] == cls)
+        idx = mc.idx[1];
+    else
+        return nullptr;
+    if (mc.epoch != ss->_classepoch || idx < 0 || (idx & MEMBER_TYPE_FIELD)) [[unlikely]]
+        return nullptr;
+    return &cls->_methods[(size_t)(idx & MEMBER_MAX_COUNT)].val;
+}
+
 // The root table slot of a name looked up on this in the running closure (nullptr: not there).
 static inline const SQObjectPtr* RootSlot(SQVM* v, const SQObjectPtr& key)
 {
@@ -2857,8 +2875,21 @@ exception_restore:
         prepcall:
         {
             // the stack never moves, so these references stay valid across metamethod calls
-            const SQObjectPtr& key = prepk ? ci->_literals[arg1] : STK(arg1);
             const SQObjectPtr& o = STK(arg2);
+            if (prepk && sqtype(o) == OT_INSTANCE)
+            {
+                // a method the literal's cache knows for this class, in one straight run
+                const SQObjectPtr* m =
+                    CachedInstanceMethod(_ss, _instance(o), SQLiteralBlock::Cache(ci->_literals, arg1));
+                if (m && sqtype(*m) != OT_WEAKREF) [[likely]]
+                {
+                    SQObjectPtr fn = *m;
+                    STK(arg3) = o;
+                    TARGET = std::move(fn);
+                    DISPATCH();
+                }
+            }
+            const SQObjectPtr& key = prepk ? ci->_literals[arg1] : STK(arg1);
             const SQObjectPtr* hit =
                 prepk ? FastGetCached(this, o, key, SQLiteralBlock::Cache(ci->_literals, arg1), arg2 == 0)
                       : FastGetInline(_ss, o, key);

@@ -348,6 +348,12 @@ TEST(SquirrelVmFastPaths, MemberCachesFollowClassesAndTheirChanges)
          "local r = (p.get() == t) + \",\" + p.w.k + \",\" + d.f() + \",\" + d.g + D.g;\n"
          "Base.f <- function() { return \"base2\"; }; print(r + \",\" + d.f());",
          "true,5,d+base,11,d+base2"},
+        // one call site meeting a method in one class and a function held in a field in another
+        {"class A { function f() { return \"m\" + this.k; } k = 1; }\n"
+         "class B { f = null; k = 2; constructor() { f = function() { return \"field\" + this.k; }; } }\n"
+         "function call(o) { return o.f(); } local s = \"\";\n"
+         "foreach (o in [A(), B(), A(), B(), B(), A()]) s += call(o) + \";\"; print(s);",
+         "m1;field2;m1;field2;field2;m1;"},
         // a field read into the register holding the only reference to its instance, a method read as a
         // value, and a weak reference whose object is gone
         {"class N { next = null; v = 0; constructor(n, x) { next = n; v = x; } function m() { return v * 2; "
