@@ -1414,9 +1414,56 @@ struct FuncState
         }
     }
 
+    // `t = v; return t` with t a temporary (a ternary's branch, or one a jump to a return left) returns v
+    // itself: the move becomes a return of v, marked as a possibly named local (see BuildProto), when no
+    // jump lands on the return after it and both are on one line (hooks and traces see the same line).
+    void MovesIntoReturns()
+    {
+        const SQInteger n = (SQInteger)_instructions.size();
+        std::vector<bool> landed((size_t)n + 3, false);
+        for (SQInteger k = 0; k < n; k++)
+        {
+            const SQInstruction& in = _instructions[(size_t)k];
+            const SQInteger t = k + 1 + in._arg1;
+            switch (in.op)
+            {
+            case _OP_JMP:
+            case _OP_JZ:
+            case _OP_JNZ:
+            case _OP_JCMP:
+            case _OP_JCMPI:
+            case _OP_JNULL:
+            case _OP_AND:
+            case _OP_OR:
+                if (t >= 0 && t < n)
+                    landed[(size_t)t] = true;
+                break;
+            case _OP_FOREACH:
+            case _OP_POSTFOREACH:
+            case _OP_PUSHTRAP:
+                // targets counted from elsewhere: every position near them
+                for (SQInteger d = t - 2; d <= t + 2; d++)
+                    if (d >= 0 && d < n)
+                        landed[(size_t)d] = true;
+                break;
+            default:
+                break;
+            }
+        }
+        for (SQInteger i = 0; i + 1 < n; i++)
+        {
+            const SQInstruction& m = _instructions[(size_t)i];
+            const SQInstruction& r = _instructions[(size_t)i + 1];
+            if (m.op == _OP_MOVE && r.op == _OP_RETURN && r._arg0 != 0xFF && r._arg3 == 0 &&
+                r._arg1 == (SQInt32)m._arg0 && !landed[(size_t)i + 1] && LineOf(i) == LineOf(i + 1))
+                _instructions[(size_t)i] = SQInstruction(_OP_RETURN, 1, m._arg1, r._arg2, 1);
+        }
+    }
+
     SQFunctionProto* BuildProto()
     {
         JumpsToReturns();
+        MovesIntoReturns();
         // only a closure made by this function can capture its locals
         bool makesclosures = false;
         for (const SQInstruction& i : _instructions)

@@ -978,4 +978,46 @@ TEST(SquirrelVmFastPaths, ForLoopsTestTheirConditionAtTheBottom)
     EXPECT_EQ(host.output.out, "14 3 4 5 5 5 6 8 8 10 11 15 ");
 }
 
+TEST(SquirrelVmFastPaths, ReturnsOfAValueJustMoved)
+{
+    // `t = v; return t` returns v: ternaries of parameters, locals and temporaries, locals captured by
+    // closures (also assigned just before the return), ||, generators and traps
+    Host host;
+    EXPECT_TRUE(host.Run(
+        "local keep = null;\n"
+        "function a(n) { return n < 2 ? n : a(n - 1) + a(n - 2); }\n"
+        "function b(x, y) { local t = x * 2; return x > y ? t : y; }\n"
+        "function c(x) { keep = function() { return x; }; return x > 0 ? x : -x; }\n"
+        "function d(x) { local y = x + 1; keep = function() { return x; }; x = y; return x; }\n"
+        "function e(p) { local r = p || \"dflt\"; return r; }\n"
+        "function f(p) { return p ? p : null; }\n"
+        "function g() { yield 1; return 5 > 3 ? 7 : 8; }\n"
+        "function h(v) { try { return v ? v : 0; } catch (e) { return -1; } }\n"
+        "local s = a(10) + \",\" + b(3, 1) + \",\" + b(1, 3) + \",\" + c(-4) + \":\" + keep() + \",\" + d(2) "
+        "+ "
+        "\":\" + keep();\n"
+        "s += \",\" + e(null) + \",\" + e(\"x\") + \",\" + (f(null) == null) + \",\" + f(9) + \",\" + h(3);\n"
+        "local gen = g(); resume gen; s += \",\" + resume gen; print(s);\n"))
+        << host.LastError();
+    EXPECT_EQ(host.output.out, "55,6,3,4:-4,3:3,dflt,x,true,9,3,7");
+    // the lines a hook sees on return, from returns spread over lines
+    Host hooked;
+    sq_enabledebuginfo(hooked.vm, SQTrue);
+    EXPECT_TRUE(
+        hooked.Run("local log = [];\n"
+                   "function f(x) {\n"
+                   "  if (x > 5)\n"
+                   "    return x > 7\n"
+                   "      ? x : 0;\n"
+                   "  return x < 2 ? x : 1;\n"
+                   "}\n"
+                   "setdebughook(function(t, s, line, fn) { if (t == 'r' && fn == \"f\") log.push(line); "
+                   "});\n"
+                   "local v = f(1) + f(3) + f(6) + f(9);\n"
+                   "setdebughook(null);\n"
+                   "local s = v + \":\"; foreach (l in log) s += \" \" + l; print(s);\n"))
+        << hooked.LastError();
+    EXPECT_EQ(hooked.output.out, "11: 6 6 4 4");
+}
+
 } // namespace
