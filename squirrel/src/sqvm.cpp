@@ -2459,6 +2459,19 @@ __attribute__((noinline)) const SQInstruction* SQVM::YieldToScript(SQGenerator* 
         SAVE_IP();                                                                                           \
         goto exception_trap;                                                                                 \
     }
+// Loops end in backward jumps (a plain jump, or the condition's own jump when it is tested at the loop's
+// bottom): each one taken is charged to the instruction budget when a host has set a limit.
+#define CHARGE_BACK_JUMP(dist)                                                                               \
+    {                                                                                                        \
+        if (_ss->_instrlimit > 0 && (dist) < 0) [[unlikely]]                                                 \
+        {                                                                                                    \
+            if (--_ss->_instrbudget < 0)                                                                     \
+            {                                                                                                \
+                Raise_Error("instruction limit exceeded");                                                   \
+                SQ_THROW();                                                                                  \
+            }                                                                                                \
+        }                                                                                                    \
+    }
 #define STK(a) stk[(a)]
 #define TARGET stk[arg0]
 #define _i_ (ip[-1])
@@ -3040,7 +3053,11 @@ exception_restore:
         case _OP_JNULL:
         L_OP_JNULL:
             if ((sqtype(STK(arg0)) == OT_NULL) == (arg2 != 0))
-                ip += sarg1;
+            {
+                const SQInteger dist = sarg1;
+                ip += dist;
+                CHARGE_BACK_JUMP(dist);
+            }
             DISPATCH();
         case _OP_ADD:
         L_OP_ADD:
@@ -3222,25 +3239,26 @@ exception_restore:
             // ip moves first, so the jump is read before it (_i_ is the instruction behind ip)
             const SQInteger dist = sarg1;
             ip += dist;
-            if (_ss->_instrlimit > 0) [[unlikely]]
-            {
-                if (dist < 0 && --_ss->_instrbudget < 0)
-                {
-                    Raise_Error("instruction limit exceeded");
-                    SQ_THROW();
-                }
-            }
+            CHARGE_BACK_JUMP(dist);
             DISPATCH();
         }
         case _OP_JZ:
         L_OP_JZ:
             if (IsFalse(STK(arg0)))
-                ip += (sarg1);
+            {
+                const SQInteger dist = sarg1;
+                ip += dist;
+                CHARGE_BACK_JUMP(dist);
+            }
             DISPATCH();
         case _OP_JNZ:
         L_OP_JNZ:
             if (!IsFalse(STK(arg0)))
-                ip += (sarg1);
+            {
+                const SQInteger dist = sarg1;
+                ip += dist;
+                CHARGE_BACK_JUMP(dist);
+            }
             DISPATCH();
         case _OP_ADDI:
         L_OP_ADDI:
@@ -3394,7 +3412,11 @@ exception_restore:
                 holds = IsFalse(r) == ((arg3 & CMP_JUMP_IF_HOLDS) != 0);
             }
             if (!holds)
-                ip += sarg1;
+            {
+                const SQInteger dist = sarg1;
+                ip += dist;
+                CHARGE_BACK_JUMP(dist);
+            }
             DISPATCH();
         }
         case _OP_JCMPIW:
@@ -3445,7 +3467,10 @@ exception_restore:
             const SQInt32 jump = ip->_arg1;
             ip++;
             if (!holds)
+            {
                 ip += jump;
+                CHARGE_BACK_JUMP(jump);
+            }
             DISPATCH();
         }
         case _OP_JCMP:
@@ -3493,7 +3518,11 @@ exception_restore:
                 holds = IsFalse(r) == ((arg3 & CMP_JUMP_IF_HOLDS) != 0);
             }
             if (!holds)
-                ip += sarg1;
+            {
+                const SQInteger dist = sarg1;
+                ip += dist;
+                CHARGE_BACK_JUMP(dist);
+            }
             DISPATCH();
         }
         case _OP_GETOUTER:

@@ -100,9 +100,15 @@ TEST(SquirrelLanguage, LongChainsAreFreedWithoutDeepRecursion)
 
 TEST(SquirrelLanguage, InstructionBudgetStopsEndlessScripts)
 {
-    const char* scripts[] = {"while (true) {}", "function f() { f(); } f();",
-                             "for (;;) { local a = [1, 2]; }",
-                             "function g() { while (1) yield 1; } foreach (v in g()) {}"};
+    const char* scripts[] = {
+        "while (true) {}", "function f() { f(); } f();", "for (;;) { local a = [1, 2]; }",
+        "function g() { while (1) yield 1; } foreach (v in g()) {}",
+        // loops whose condition is tested again at their bottom, one per kind of test
+        "local c = 0; for (local i = 0; i < 10; i += 0) c++;",
+        "local c = 0; for (local i = 0; i < 100000; i += 0) c++;",
+        "local n = 10; for (local i = 0; i < n; i += 0) {}", "for (local x = true; x; ) {}",
+        "for (local x = false; !x; ) {}", "for (local x = 1; x != null; ) {}",
+        "for (local x = null; x == null; ) {}", "local f = 1.5; for (local i = 0.0; i < f; ) {}"};
     for (const char* s : scripts)
     {
         Host host;
