@@ -554,7 +554,30 @@ STAGE = "stages/eldritch-land.xml"
 # The tutorial levels have no waves of their own: their copy of the arena runs the script that brings them.
 TUTORIAL_STAGE = "stages/eldritch-land-tutorial.xml"
 PREVIEW = "stages/preview/eldritch-land.png"
-MONSTER = "actors/monsters/dagon.xml"
+# The monsters of the waves: actor type and the power one costs a wave, from what each is worth against a
+# dagon (experience 100; a crab 60, a cultist 150, a giant tentacle 500 and 400 hit points). A wave summons at
+# least two of the kind it picked once it can pay for one, so the tentacle's cost keeps them to pairs.
+DAGON = ("actors/monsters/dagon.xml", 1)
+CRAB = ("actors/monsters/crab.xml", 1)
+CULTIST = ("actors/monsters/cultist.xml", 2)
+TENTACLE = ("actors/monsters/giant-tentacle.xml", 20)
+
+
+def level_roster(chapter, level, count):
+    """(monster, weight) pairs of a level, more kinds as the campaign goes on. The world map lists the first
+    three, so a level with the rare tentacle names it before the crab."""
+    late = level >= count - 4
+    if chapter == 0:
+        return [(DAGON, 1)]
+    if chapter == 1:
+        return [(DAGON, 8), (CRAB, 2)] if late else [(DAGON, 1)]
+    if chapter == 2:
+        return [(DAGON, 8), (CRAB, 3)] + ([(CULTIST, 1 + level // 3)] if level >= 2 else [])
+    if chapter == 3 and not late:
+        return [(DAGON, 7), (CRAB, 3), (CULTIST, 3)]
+    # The later levels of chapter 3, the final level and survival: every kind, the tentacle rare (a pick of
+    # it brings a pair or three, each as tough as seven dagons).
+    return [(DAGON, 20), (CULTIST, 10), (TENTACLE, 1), (CRAB, 8)]
 
 
 def write_text(path, text):
@@ -564,15 +587,17 @@ def write_text(path, text):
         out.write(text)
 
 
-def level_array(number, title, difficulty, rules, tab="\t", stage=STAGE):
+def level_array(number, title, difficulty, rules, tab="\t", stage=STAGE, roster=((DAGON, 1),)):
     lines = ['%s<array id="LEVEL_%d">' % (tab, number),
              '%s\t<node id="difficulty" value="%g"/>' % (tab, difficulty),
              '%s\t<node id="title" value="%s"/>' % (tab, title),
              '%s\t<node id="preview" value="%s"/>' % (tab, PREVIEW),
-             '%s\t<node id="stage" value="%s"/>' % (tab, stage),
-             '%s\t<node id="monster_1" probability="1" actor_type="%s" power="1"/>' % (tab, MONSTER),
-             '%s\t<node id="node_rules" %s/>' % (tab, " ".join('key_%s="%s"' % kv for kv in rules)),
-             "%s</array>" % tab]
+             '%s\t<node id="stage" value="%s"/>' % (tab, stage)]
+    for k, ((actor_type, power), weight) in enumerate(roster):
+        lines.append('%s\t<node id="monster_%d" probability="%d" actor_type="%s" power="%d"/>'
+                     % (tab, k + 1, weight, actor_type, power))
+    lines += ['%s\t<node id="node_rules" %s/>' % (tab, " ".join('key_%s="%s"' % kv for kv in rules)),
+              "%s</array>" % tab]
     return lines
 
 
@@ -591,7 +616,8 @@ def chapter_file(chapter, first_index):
             rules.append(("BOOLEAN_boss_level", "true"))
         difficulty = 1.0 + 0.25 * index
         lines += level_array(level + 1, LEVEL_TITLES[index], difficulty, rules,
-                             stage=TUTORIAL_STAGE if chapter == 0 else STAGE)
+                             stage=TUTORIAL_STAGE if chapter == 0 else STAGE,
+                             roster=level_roster(chapter, level, count))
     lines += ["</root>", ""]
     return "\n".join(lines)
 
@@ -603,7 +629,8 @@ def campaign():
         write_text(name, chapter_file(chapter, first))
         first += count
     survival = ['<?xml version="1.0" encoding="iso-8859-1"?>', "<root>"]
-    survival += level_array(1, "Survival", 1.0, [("FLOAT_wave_timer", "6"), ("INTEGER_spawner_count", "4")])
+    survival += level_array(1, "Survival", 1.0, [("FLOAT_wave_timer", "6"), ("INTEGER_spawner_count", "4")],
+                            roster=level_roster(4, 0, 1))
     write_text("meta-game/survival.xml", "\n".join(survival + ["</root>", ""]))
 
 

@@ -52,7 +52,10 @@ const ArenaMarker kArenaMarkers[] = {
     {"spawn_enemies", 1020, 660, -2.356194f},
     {"spawn_enemies", 180, 660, -0.785398f},
 };
-const int kPillars[][2] = {{6, 4}, {13, 4}, {6, 9}, {13, 9}};
+// The pillars stand in pairs by the short walls, off the spawners' way to the middle, so that the middle
+// stays open ground: a giant tentacle arrives only where nothing solid is within 200 units and moves only to
+// spots 180 units clear.
+const int kPillars[][2] = {{4, 5}, {4, 9}, {16, 5}, {16, 9}};
 
 // Makes every folder along a native path's parent.
 void MakeParents(const std::string& file)

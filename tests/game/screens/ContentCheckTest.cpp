@@ -881,9 +881,17 @@ TEST_F(ContentCheckTest, CampaignFilesNameExistingStagesAndMonsters)
             EXPECT_GT(strlen(title), 0u);
             const char* preview = level->GetNodeValue("preview", "value");
             EXPECT_TRUE(preview == nullptr || CV_File_FileExists(preview));
-            const char* monster = level->GetNodeValue("monster_1", "actor_type");
-            ASSERT_NE(monster, nullptr);
-            EXPECT_TRUE(CV_File_FileExists(monster));
+            ASSERT_NE(level->GetNodeValue("monster_1", "actor_type"), nullptr);
+            for (int k = 1;
+                 level->GetNodeValue(String::Format("monster_%d", k).CStr(), "actor_type") != nullptr; ++k)
+            {
+                const String id = String::Format("monster_%d", k);
+                EXPECT_TRUE(CV_File_FileExists(level->GetNodeValue(id.CStr(), "actor_type"))) << id.CStr();
+                const char* probability = level->GetNodeValue(id.CStr(), "probability");
+                const char* power = level->GetNodeValue(id.CStr(), "power");
+                EXPECT_TRUE(probability != nullptr && atoi(probability) > 0) << id.CStr();
+                EXPECT_TRUE(power != nullptr && atoi(power) > 0) << id.CStr();
+            }
             const char* tutorial = level->GetNodeValue("node_rules", "key_BOOLEAN_tutorial_level");
             EXPECT_EQ(tutorial != nullptr && strcmp(tutorial, "true") == 0,
                       files[f] == "meta-game/tutorial.xml");

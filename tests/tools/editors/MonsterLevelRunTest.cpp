@@ -247,8 +247,8 @@ class MonsterLevelRunTest : public PlayedLevelFixture
     // The giant tentacle, told to move, comes up near the hero; on a harder level one comes by itself.
     int TentacleComes()
     {
-        // Both need open ground: a spot 360 units wide free of walls (400 for the arrival), which the arenas'
-        // pillars never leave, so the open particle stage serves.
+        // Both need open ground: a spot 360 units wide free of walls (400 for the arrival). The open particle
+        // stage has it everywhere; the first arena only in its middle (MixedWavesLevelRunTest).
         SOActor* hero = StartLevel(true, "stages/particle-stage.xml");
         if (hero == nullptr)
         {
