@@ -5,6 +5,7 @@
 #include "cv/Input.h"
 #include "cv/Manager.h"
 #include "cv/ScrambledContainer.h"
+#include "framework/screens/ScreenManager.h"
 #include "rules/progress/ProgressHooks.h"
 
 using namespace rulestest;
@@ -360,6 +361,27 @@ TEST_F(ProfileManagerTest, TheInstalledHooksReachTheActiveProfile)
     EXPECT_TRUE(rules.IsProfileNodeAcknowledged("INTRO", "FirstEntry"));
     CVI_GetGameManagerHooks()->StopProfileSaving();
     EXPECT_EQ(Manager().GetRunningSaveJobs(), 0);
+    CVI_SetGameManagerHooks(nullptr);
+}
+
+// The screen manager's frame tick is the play clock: without it a profile played for hours kept "1".
+TEST_F(ProfileManagerTest, TheScreenManagersFrameTickCountsThePlayTime)
+{
+    ScreenManagerServices saved = ScreenManager_Services();
+    Rules_InstallProgressHooks();
+    ASSERT_NE(ScreenManager_Services().tickProfiles, nullptr);
+    Manager().LoadAllProfiles();
+    Manager().SetReadyToLogInProfiles();
+    int before = Manager().GetActiveProfile()->timeActive;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        ScreenManager_Services().tickProfiles(0.5f);
+    }
+    EXPECT_EQ(Manager().GetActiveProfile()->timeActive, before + 30000);
+    Manager().GetActiveProfile()->SetValue("INFO", "marker", "value", "played");
+    Manager().SaveAllProfiles();
+    EXPECT_EQ(atoi(Manager().GetActiveProfile()->GetValue("!INFO", "time_active", "value")), before + 30000);
+    ScreenManager_Services() = saved;
     CVI_SetGameManagerHooks(nullptr);
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "cv/Manager.h"
 #include "framework/FrameworkHooks.h"
+#include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/MusicManager.h"
@@ -78,6 +79,9 @@ void Rules_InstallProgressHooks()
     rules.GetHighestDifficulty = [] { return MetaGame::Get().GetHighestDifficulty(); };
     rules.SetActiveDifficulty = [](int plane) { MetaGame::Get().SetActiveDifficulty(plane); };
     InstallCampaignServices();
+    // The screen manager's frame tick is the profile's play clock (the Profiles screen and the achievements'
+    // unlock times read it).
+    ScreenManager_Services().tickProfiles = [](float dt) { ProfileManager::Get().Update(dt); };
 
     cv_game_manager_hooks_t hooks = *CVI_GetGameManagerHooks();
     hooks.InitializeProfiles = InitializeProfiles;
