@@ -1019,6 +1019,7 @@ struct FuncState
             case _OP_NEWSLOT:
             case _OP_SETOUTER:
             case _OP_CALL:
+            case _OP_CALLT:
                 if (pi._arg0 == discardedtarget)
                     pi._arg0 = 0xFF;
                 break;
@@ -1078,6 +1079,7 @@ struct FuncState
             case _OP_RETURNL:
             case _OP_YIELD:
             case _OP_TAILCALL:
+            case _OP_TAILCALLT:
                 return false;
             default:
                 break;
@@ -1256,13 +1258,23 @@ struct FuncState
                 }
                 break;
             case _OP_RETURN:
-                if (_parent && i._arg0 != MAX_FUNC_STACKSIZE && pi.op == _OP_CALL && _returnexp < size - 1)
+                if (_parent && i._arg0 != MAX_FUNC_STACKSIZE && (pi.op == _OP_CALL || pi.op == _OP_CALLT) &&
+                    _returnexp < size - 1)
                 {
-                    pi.op = _OP_TAILCALL;
+                    pi.op = pi.op == _OP_CALL ? _OP_TAILCALL : _OP_TAILCALLT;
                 }
                 else if (pi.op == _OP_CLOSE)
                 {
                     pi = i;
+                    return;
+                }
+                break;
+            case _OP_CALL:
+                // this copied into the call's first slot just before it: one instruction
+                if (pi.op == _OP_MOVE && pi._arg1 == 0 && pi._arg0 == i._arg2 && !IsLocal(pi._arg0))
+                {
+                    pi = i;
+                    pi.op = _OP_CALLT;
                     return;
                 }
                 break;

@@ -87,6 +87,9 @@ enum SQOpcode
     _OP_RETURNL,
     // compound assignment to an outer: arg0 = outer[arg1] (arg3: '+', '-', '*', '/', '%') arg2, stored back
     _OP_ARITHOUTER,
+    // CALL and TAILCALL that first copy this (slot 0) into the call's first slot (arg2): a MOVE fused
+    _OP_CALLT,
+    _OP_TAILCALLT,
 };
 
 enum BitWiseOP

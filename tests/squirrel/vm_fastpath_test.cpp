@@ -1020,4 +1020,29 @@ TEST(SquirrelVmFastPaths, ReturnsOfAValueJustMoved)
     EXPECT_EQ(hooked.output.out, "11: 6 6 4 4");
 }
 
+TEST(SquirrelVmFastPaths, CallsCopyingThisThemselves)
+{
+    // a call whose only argument is this copies it itself: locals, outers, tail calls (the call stack
+    // stays flat), this of tables and instances, errors
+    Host host;
+    EXPECT_FALSE(host.Run(
+        "function frames() { local n = 0; while (getstackinfos(n + 1) != null) n++; return n; }\n"
+        "local n = 0, f, g, seen = 0;\n"
+        "f = function() { if (++n == 50) { seen = frames(); return n; } return f(); };\n"
+        "g = function() { if (++n == 120) return frames(); local r = g(); return r; };\n"
+        "local a = f(); n = 100; local b = g();\n"
+        "local h = function() { return this.k; }; local t = { k = 7, m = function() { return h(); } };\n"
+        "local c = t.m(); local d = h.call({k = 8});\n"
+        "local e = \"\"; local nul = null; try { nul(); } catch (x) { e = x; }\n"
+        "class K { v = 3; function get() { local w = function() { return v; }; return w(); } }\n"
+        "print(a + \",\" + seen + \",\" + b + \",\" + c + \",\" + d + \",\" + e + \",\" + K().get());\n"
+        "local z = null;\n"
+        "z();\n",
+        "callt.nut"));
+    EXPECT_EQ(host.output.out, "50,3,21,7,8,attempt to call 'null',3");
+    EXPECT_EQ(host.LastError(), "attempt to call 'null'");
+    EXPECT_NE(host.output.err.find("*FUNCTION [main()] callt.nut line [12]"), std::string::npos)
+        << host.output.err;
+}
+
 } // namespace
