@@ -3046,6 +3046,7 @@ class Compiler
     void WhileStatement()
     {
         SQInteger jmppos = _fs->GetCurrentPos();
+        const SQInteger condline = _fs->_lastline;
         Lex();
         Expect('(');
         CommaExpr();
@@ -3071,11 +3072,14 @@ class Compiler
             _fs->AddInstruction(_OP_JZ, cond);
             jzpos = _fs->GetCurrentPos();
         }
+        const SQInteger bodypos = _fs->GetCurrentPos() + 1;
         SQScope old;
         BeginScope(old);
         Statement();
         EndScope(old);
-        _fs->AddInstruction(_OP_JMP, 0, (always ? condpos : jmppos) - _fs->GetCurrentPos() - 1);
+        // as in for loops, the condition is tested again at the bottom rather than jumped up to
+        if (always || !_fs->RepeatConditionBelow(jmppos + 1, jzpos, bodypos, condline))
+            _fs->AddInstruction(_OP_JMP, 0, (always ? condpos : jmppos) - _fs->GetCurrentPos() - 1);
         if (!always)
             _fs->SetIntructionParam(jzpos, 1, _fs->GetCurrentPos() - jzpos);
         EndBreakable(b, jmppos);

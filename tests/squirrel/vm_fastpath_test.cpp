@@ -1045,4 +1045,57 @@ TEST(SquirrelVmFastPaths, CallsCopyingThisThemselves)
         << host.output.err;
 }
 
+TEST(SquirrelVmFastPaths, WhileLoopsTestTheirConditionAtTheBottom)
+{
+    const OutCase cases[] = {
+        {"local c = 0, i = 0; while (i < 7) { i++; c++; } print(c);", "7"},
+        {"local c = 0, i = 0; while (i < 1000) { i += 7; c++; } print(c);", "143"},
+        {"local c = 0, x = [1, 2, null], j = 0; while (x[j] != null) { j++; c++; } print(c);", "2"},
+        {"local c = 0, i = 0; while (i < 10) { i++; if (i % 2) continue; if (i > 6) break; c++; } print(c);",
+         "3"},
+        {"local c = 0, i = 0; while (i < 3 && c < 2) { i++; c++; } print(c);", "2"},
+        {"local c = 0, go = true; while (go) { c++; go = c < 5; } print(c);", "5"},
+        {"local nan = 0.0 / 0.0, c = 0, f = 0.0; while (f < 5) { c++; f += 1; if (c == 2) f = nan; } "
+         "print(c);",
+         "2"},
+        {"local c = 0, i = 0; local fn = function() { return i < 4; }; while (fn()) { i++; c++; } print(c);",
+         "4"},
+        {"local c = 0, i = 0; while (i < 0) c++; print(c);", "0"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        EXPECT_TRUE(host.Run(c.src)) << c.src << ": " << host.LastError();
+        EXPECT_EQ(host.output.out, c.out) << c.src;
+    }
+    {
+        Host host;
+        EXPECT_FALSE(host.Run("local a = [1, 2, \"x\"]; local k = 0;\n"
+                              "while (a[k] < 5)\n"
+                              "  k++;\n",
+                              "while.nut"));
+        EXPECT_EQ(host.LastError(), "comparison between 'x' and '5'");
+        EXPECT_NE(host.output.err.find("*FUNCTION [main()] while.nut line [2]"), std::string::npos)
+            << host.output.err;
+    }
+    Host host;
+    sq_enabledebuginfo(host.vm, SQTrue);
+    EXPECT_TRUE(host.Run("local log = [];\n"
+                         "function f() {\n"
+                         "  local c = 0, i = 0;\n"
+                         "  while (i < 3)\n"
+                         "    i++;\n"
+                         "  while (c < 2) {\n"
+                         "    c++;\n"
+                         "  }\n"
+                         "  return c + i;\n"
+                         "}\n"
+                         "setdebughook(function(t, s, line, fn) { if (t == 'l') log.push(line); });\n"
+                         "f();\n"
+                         "setdebughook(null);\n"
+                         "local s = \"\"; foreach (v in log) s += v + \" \"; print(s);\n"))
+        << host.LastError();
+    EXPECT_EQ(host.output.out, "12 3 4 5 5 5 6 7 7 9 13 ");
+}
+
 } // namespace
