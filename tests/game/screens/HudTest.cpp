@@ -14,6 +14,7 @@
 #include "cv/DataManager.h"
 #include "screens/level/TargetPointers.h"
 #include "screens/level/TooltipManager.h"
+#include "ui/UICompEmitter.h"
 #include "ui/UICompImage.h"
 #include "ui/UICompMarker.h"
 #include "ui/UICompSlider.h"
@@ -579,6 +580,34 @@ TEST_F(HudTest, MessagesDrawShadowThenTextWithSecondLines)
     Log().clear();
     hud.DrawMessages();
     EXPECT_EQ(Count("text small 400 145 Aether Plane"), 1);
+}
+
+// The HUD's emitters are switched through the component's "active" flag and "emitter.emitting": the message
+// motes stop once the message fades (they drifted on under an empty screen for the rest of the level), and
+// the mech's glow is off while the mech is disabled.
+TEST_F(HudTest, HudEmittersShineOnlyWhileTheirMessageOrTheChargedMechIsShown)
+{
+    UICompEmitter* mech = AddComp<UICompEmitter>("MechEmitter", 0.5f, 0.9f);
+    Bind();
+    Hud& hud = H();
+    hud.ShowMessage("Level 1", 6, nullptr, 1, 1, 1, 1, 4.0f);
+    auto* motes = dynamic_cast<UICompEmitter*>(stage->GetComp("MessageEmitter"));
+    ASSERT_NE(motes, nullptr);
+    hud.Update(2.0f);
+    hud.DrawMessages();
+    EXPECT_TRUE(motes->IsActive());
+    EXPECT_TRUE(motes->emitting);
+    // 3.9 of 4 s: fading out.
+    hud.Update(1.9f);
+    hud.DrawMessages();
+    EXPECT_FALSE(motes->IsActive());
+    EXPECT_FALSE(motes->emitting);
+
+    mech->emitting = true;
+    game.mechDisabled = true;
+    hud.DrawMechWidget();
+    EXPECT_FALSE(mech->IsActive());
+    EXPECT_FALSE(mech->emitting);
 }
 
 TEST_F(HudTest, FlyingIconsWaitForTheFirstSecondThenArrive)

@@ -162,7 +162,7 @@ void Hud::DrawMechWidget()
     UIComp* emitter = stageScreen != nullptr ? stageScreen->GetComp("MechEmitter") : nullptr;
     auto setEmitter = [&](bool on)
     {
-        SetCompProperty(emitter, "emitter.active", on ? "1" : "0");
+        SetCompProperty(emitter, "active", on ? "1" : "0");
         SetCompProperty(emitter, "emitter.emitting", on ? "1" : "0");
     };
     if (g->IsMechDisabled())

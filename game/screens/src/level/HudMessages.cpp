@@ -185,7 +185,7 @@ void Hud::DrawMessages()
             messageEmitter->position.x = at.x;
             messageEmitter->position.y = at.y;
             bool shining = a > 0.999999f;
-            SetCompProperty(messageEmitter, "emitter.active", shining ? "1" : "0");
+            SetCompProperty(messageEmitter, "active", shining ? "1" : "0");
             SetCompProperty(messageEmitter, "emitter.emitting", shining ? "1" : "0");
             if (!message.appeared)
             {

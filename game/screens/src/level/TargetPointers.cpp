@@ -52,7 +52,7 @@ void SetCompProperty(UIComp* comp, const char* property, const char* value)
 
 void SetEmitting(UIComp* emitter, bool on)
 {
-    SetCompProperty(emitter, "emitter.active", on ? "1" : "0");
+    SetCompProperty(emitter, "active", on ? "1" : "0");
     SetCompProperty(emitter, "emitter.emitting", on ? "1" : "0");
 }
 
