@@ -577,7 +577,7 @@ def level_roster(chapter, level, count):
         return [(DAGON, 7), (CRAB, 3), (CULTIST, 3)]
     # The later levels of chapter 3, the final level and survival: every kind, the tentacle rare (a pick of
     # it brings a pair or three, each as tough as seven dagons).
-    return [(DAGON, 20), (CULTIST, 10), (TENTACLE, 1), (CRAB, 8)]
+    return [(DAGON, 40), (CULTIST, 20), (TENTACLE, 1), (CRAB, 16)]
 
 
 def write_text(path, text):

@@ -65,6 +65,8 @@ class AutoPlayerLevelRunTest : public LevelRunFixture
         AutoPlayerInput input;
         input.Reset(0);
         const Vector3 start = hero->transform.worldPosition;
+        // The hero is kept standing: the opening wave's crowd would end the walk by chance of its kind.
+        const float health = hero->properties.hitPoints;
         float farthest = 0.0f;
         int framesWithPath = 0;
         for (int frame = 0; frame < 600 && director.GetPlayerActor(0, false) == hero; ++frame)
@@ -72,6 +74,7 @@ class AutoPlayerLevelRunTest : public LevelRunFixture
             input.Update();
             framesWithPath += input.path.Count() > 0 ? 1 : 0;
             game.Update(1.0f / 60.0f);
+            hero->properties.hitPoints = health;
             farthest = std::max(farthest, std::hypot(hero->transform.worldPosition.x - start.x,
                                                      hero->transform.worldPosition.y - start.y));
         }

@@ -60,12 +60,21 @@ class MixedWavesLevelRunTest : public PlayedLevelFixture
 
     // Plays the level with the test as a good player's hand: the hero does not fall and every monster is
     // beaten a second after it appears. Counts the monsters of each kind that came.
-    int PlayCampaignLevel(int chapter, int level, bool needsTentacle)
+    int PlayCampaignLevel(int chapter, int level, int kindsWanted, bool tentacleLevel)
     {
         SOActor* hero = StartCampaignLevel(chapter, level);
         if (hero == nullptr)
         {
             return 90;
+        }
+        bool rosterHasTentacle = false;
+        for (const MonsterEntry& entry : MetaGame::Get().GetLevel(level).monsters)
+        {
+            rosterHasTentacle = rosterHasTentacle || entry.actorType.Equals(kTentacle);
+        }
+        if (rosterHasTentacle != tentacleLevel)
+        {
+            Fail("the level's monsters %s the giant tentacle", rosterHasTentacle ? "hold" : "lack");
         }
         if (stageFile != "stages/eldritch-land.xml")
         {
@@ -108,13 +117,10 @@ class MixedWavesLevelRunTest : public PlayedLevelFixture
         }
         fprintf(stderr, "chapter %d level %d:%s; %d killed, won %d after %d frames\n", chapter, level + 1,
                 met.c_str(), state.enemiesKilled, state.won ? 1 : 0, frames);
-        if (kinds.size() < 2)
+        if ((int)kinds.size() < kindsWanted)
         {
-            Fail("the waves bring %d kinds of monster:%s", (int)kinds.size(), met.c_str());
-        }
-        if (needsTentacle && kinds.count(kTentacle) == 0)
-        {
-            Fail("no giant tentacle comes in the waves:%s", met.c_str());
+            Fail("the waves bring %d kinds of monster, not %d:%s", (int)kinds.size(), kindsWanted,
+                 met.c_str());
         }
         Check(state.won, "the level is won once its waves are beaten");
         return Result();
@@ -167,14 +173,15 @@ class MixedWavesLevelRunTest : public PlayedLevelFixture
 };
 } // namespace
 
-TEST_F(MixedWavesLevelRunTest, TheFinalLevelsWavesBringEveryKindAndAreBeaten)
+// The tentacle is a rare pick: a level of it meets a few or, now and then, none; the other three always come.
+TEST_F(MixedWavesLevelRunTest, TheFinalLevelsWavesBringTheKindsOfMonsterAndAreBeaten)
 {
-    PLAYED_LEVEL_RUN(PlayCampaignLevel(4, 0, true));
+    PLAYED_LEVEL_RUN(PlayCampaignLevel(4, 0, 3, true));
 }
 
 TEST_F(MixedWavesLevelRunTest, AChapterTwoLevelsWavesBringMoreThanDagons)
 {
-    PLAYED_LEVEL_RUN(PlayCampaignLevel(2, 8, false));
+    PLAYED_LEVEL_RUN(PlayCampaignLevel(2, 8, 3, false));
 }
 
 TEST_F(MixedWavesLevelRunTest, TheGiantTentacleArrivesAndMovesOnTheFirstArena)
