@@ -739,6 +739,25 @@ struct Lexer
 
 #define UINT_MINUS_ONE (~(SQUnsignedInteger)0)
 
+// Instructions whose second operand is a jump relative to the next instruction.
+static bool JumpsByArg1(unsigned char op)
+{
+    switch (op)
+    {
+    case _OP_JMP:
+    case _OP_JZ:
+    case _OP_JNZ:
+    case _OP_JCMP:
+    case _OP_JCMPI:
+    case _OP_JNULL:
+    case _OP_AND:
+    case _OP_OR:
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct FuncState
 {
     SQSharedState* _ss;
@@ -1052,22 +1071,15 @@ struct FuncState
         for (SQInteger k = start; k < end - (wide ? 1 : 0); k++)
         {
             const SQInstruction& in = _instructions[(size_t)k];
-            switch (in.op)
-            {
-            case _OP_JMP:
-            case _OP_JZ:
-            case _OP_JNZ:
-            case _OP_JCMP:
-            case _OP_JCMPI:
-            case _OP_JNULL:
-            case _OP_AND:
-            case _OP_OR:
+            if (JumpsByArg1(in.op))
             {
                 const SQInteger t = k + 1 + in._arg1;
                 if (t < start || t > end)
                     return false;
-                break;
+                continue;
             }
+            switch (in.op)
+            {
             case _OP_JCMPIW:
             case _OP_LINE:
             case _OP_FOREACH:
@@ -1437,19 +1449,14 @@ struct FuncState
         {
             const SQInstruction& in = _instructions[(size_t)k];
             const SQInteger t = k + 1 + in._arg1;
-            switch (in.op)
+            if (JumpsByArg1(in.op))
             {
-            case _OP_JMP:
-            case _OP_JZ:
-            case _OP_JNZ:
-            case _OP_JCMP:
-            case _OP_JCMPI:
-            case _OP_JNULL:
-            case _OP_AND:
-            case _OP_OR:
                 if (t >= 0 && t < n)
                     landed[(size_t)t] = true;
-                break;
+                continue;
+            }
+            switch (in.op)
+            {
             case _OP_FOREACH:
             case _OP_POSTFOREACH:
             case _OP_PUSHTRAP:

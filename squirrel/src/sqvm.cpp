@@ -2437,6 +2437,33 @@ __attribute__((noinline)) const SQInstruction* SQVM::YieldToScript(SQGenerator* 
     return ip;
 }
 
+// The integer test of the compare-and-jump forms; with CMP_JUMP_IF_HOLDS the sense is turned around (a
+// loop's condition repeated at its bottom jumps back while it holds). Other codes never hold.
+static inline __attribute__((always_inline)) bool IntegerJumpTestHolds(SQInteger cmp, SQInteger a,
+                                                                       SQInteger b)
+{
+    switch (cmp)
+    {
+    case CMP_G:
+        return a > b;
+    case CMP_GE:
+        return a >= b;
+    case CMP_L:
+        return a < b;
+    case CMP_LE:
+        return a <= b;
+    case CMP_G | CMP_JUMP_IF_HOLDS:
+        return a <= b;
+    case CMP_GE | CMP_JUMP_IF_HOLDS:
+        return a < b;
+    case CMP_L | CMP_JUMP_IF_HOLDS:
+        return a >= b;
+    case CMP_LE | CMP_JUMP_IF_HOLDS:
+        return a > b;
+    }
+    return false;
+}
+
 // The instruction pointer and the frame base live in locals; ci->_ip is written back before anything
 // that may read it (errors, stack traces, hooks, nested calls, frame changes) and both are reloaded
 // after the current frame may have changed.
@@ -3377,33 +3404,7 @@ exception_restore:
             if (sqtype(o1) == OT_INTEGER) [[likely]]
             {
                 SQInteger a = _integer(o1);
-                switch (arg3)
-                {
-                case CMP_G:
-                    holds = a > b;
-                    break;
-                case CMP_GE:
-                    holds = a >= b;
-                    break;
-                case CMP_L:
-                    holds = a < b;
-                    break;
-                case CMP_LE:
-                    holds = a <= b;
-                    break;
-                case CMP_G | CMP_JUMP_IF_HOLDS:
-                    holds = a <= b;
-                    break;
-                case CMP_GE | CMP_JUMP_IF_HOLDS:
-                    holds = a < b;
-                    break;
-                case CMP_L | CMP_JUMP_IF_HOLDS:
-                    holds = a >= b;
-                    break;
-                case CMP_LE | CMP_JUMP_IF_HOLDS:
-                    holds = a > b;
-                    break;
-                }
+                holds = IntegerJumpTestHolds(arg3, a, b);
             }
             else
             {
@@ -3430,33 +3431,7 @@ exception_restore:
             if (sqtype(o1) == OT_INTEGER) [[likely]]
             {
                 SQInteger a = _integer(o1);
-                switch (cmp)
-                {
-                case CMP_G:
-                    holds = a > b;
-                    break;
-                case CMP_GE:
-                    holds = a >= b;
-                    break;
-                case CMP_L:
-                    holds = a < b;
-                    break;
-                case CMP_LE:
-                    holds = a <= b;
-                    break;
-                case CMP_G | CMP_JUMP_IF_HOLDS:
-                    holds = a <= b;
-                    break;
-                case CMP_GE | CMP_JUMP_IF_HOLDS:
-                    holds = a < b;
-                    break;
-                case CMP_L | CMP_JUMP_IF_HOLDS:
-                    holds = a >= b;
-                    break;
-                case CMP_LE | CMP_JUMP_IF_HOLDS:
-                    holds = a > b;
-                    break;
-                }
+                holds = IntegerJumpTestHolds(cmp, a, b);
             }
             else
             {
@@ -3483,33 +3458,7 @@ exception_restore:
             if ((sqtype(o1) | sqtype(o2)) == OT_INTEGER) [[likely]]
             {
                 SQInteger a = _integer(o1), b = _integer(o2);
-                switch (arg3)
-                {
-                case CMP_G:
-                    holds = a > b;
-                    break;
-                case CMP_GE:
-                    holds = a >= b;
-                    break;
-                case CMP_L:
-                    holds = a < b;
-                    break;
-                case CMP_LE:
-                    holds = a <= b;
-                    break;
-                case CMP_G | CMP_JUMP_IF_HOLDS:
-                    holds = a <= b;
-                    break;
-                case CMP_GE | CMP_JUMP_IF_HOLDS:
-                    holds = a < b;
-                    break;
-                case CMP_L | CMP_JUMP_IF_HOLDS:
-                    holds = a >= b;
-                    break;
-                case CMP_LE | CMP_JUMP_IF_HOLDS:
-                    holds = a > b;
-                    break;
-                }
+                holds = IntegerJumpTestHolds(arg3, a, b);
             }
             else
             {
