@@ -212,6 +212,9 @@ void CVI_ShutdownRenderer();
 int CVI_InitializeRendererDevice(RendererImplementation* renderer, void* engineState,
                                  cv_parameters_t* validated);
 bool CVI_IsRendererReady();
+// The maximum anisotropy the renderer uses: the device's (GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT) capped at 4,
+// 1 on software rasterizers, 0 for a device value below 1.
+int CVI_AnisotropyLimit(const char* rendererName, float deviceMaximum);
 void CVI_UpdateSupportedResolutions(int displayIndex);
 // The supported-resolutions text (null until built) and the display index it was built for.
 const char* CVI_GetSupportedResolutionsText();

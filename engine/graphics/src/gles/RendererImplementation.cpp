@@ -166,7 +166,8 @@ int CVI_InitializeRendererDevice(RendererImplementation* r, void* engineState, c
     {
         GLfloat anisotropy = 0.0f;
         g_cvGL.GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
-        r->maxAnisotropy = std::min((int)anisotropy, 4);
+        r->maxAnisotropy =
+            CVI_AnisotropyLimit(reinterpret_cast<const char*>(g_cvGL.GetString(GL_RENDERER)), anisotropy);
     }
 
     CVI_ResetStateCache(&r->cache, validated->width, validated->height);
@@ -407,6 +408,22 @@ const char* HookRendererString()
     return reinterpret_cast<const char*>(g_cvGL.GetString(GL_RENDERER));
 }
 } // namespace
+
+int CVI_AnisotropyLimit(const char* rendererName, float deviceMaximum)
+{
+    // Mesa's software rasterizers can spend seconds to minutes on one anisotropic draw of a small voxel model
+    // with an 8x8 texture, which stalls play; plain trilinear filtering there.
+    if (rendererName != nullptr &&
+        (strstr(rendererName, "llvmpipe") != nullptr || strstr(rendererName, "softpipe") != nullptr))
+    {
+        return deviceMaximum >= 1.0f ? 1 : 0;
+    }
+    if (!(deviceMaximum >= 1.0f))
+    {
+        return 0;
+    }
+    return deviceMaximum >= 4.0f ? 4 : (int)deviceMaximum;
+}
 
 void CVI_InstallRenderer()
 {
