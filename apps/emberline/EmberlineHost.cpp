@@ -22,9 +22,14 @@ namespace
 struct EmberlineHost
 {
     const cv_platform_options_t* options = nullptr;
+    bool (*afterFrame)(void* user, int frame) = nullptr;
+    void* afterFrameUser = nullptr;
+    int frame = 0;
 };
 
 EmberlineHost s_host;
+// The engine's input entry points of the running game, where the shell's events go.
+cv_platform_input_sink_t s_input;
 
 // The sound channel overlay over the audio layer's channel table: the slots in use, in table order.
 int ActiveChannelCount()
@@ -217,6 +222,10 @@ bool RunFrame(void*, float step)
     }
     g_cvRun.frame_step = step;
     CVI_RunFrame();
+    if (s_host.afterFrame != nullptr && !s_host.afterFrame(s_host.afterFrameUser, ++s_host.frame))
+    {
+        CV_Core_SignalShutdown();
+    }
     return !CV_Core_IsShutdownSignalled() && !g_cvRun.fatal_reinit_failure;
 }
 
@@ -341,4 +350,25 @@ void EmberlineMakeHost(const cv_platform_options_t* options, cv_platform_host_t*
     input->PostKeyStateChange = SinkPostKeyStateChange;
     input->SetKeyState = SinkSetKeyState;
     input->SetAxisValue = SinkSetAxisValue;
+}
+
+int EmberlineRun(const cv_platform_options_t* options, bool (*afterFrame)(void* user, int frame), void* user)
+{
+    CVI_PlatformSetBundlePath(options->resDir.CStr());
+    if (!options->userBase.IsEmpty())
+    {
+        CVI_PlatformSetDocumentsPath(options->userBase.CStr());
+    }
+    CVI_PlatformLog(3, "Content folder: %s", options->resDir.CStr());
+
+    cv_platform_host_t host;
+    EmberlineMakeHost(options, &host, &s_input);
+    s_host.afterFrame = afterFrame;
+    s_host.afterFrameUser = user;
+    return CVI_PlatformRun(options, &host, &s_input);
+}
+
+const cv_platform_input_sink_t* EmberlineInputSink()
+{
+    return &s_input;
 }

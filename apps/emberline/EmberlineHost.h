@@ -11,6 +11,15 @@ struct cv_program_t;
 void EmberlineMakeHost(const cv_platform_options_t* options, cv_platform_host_t* host,
                        cv_platform_input_sink_t* input);
 
+// Runs the game in this process with the options of a command line: the shell's window (or headless
+// context), the engine and the program with every layer wired in, frames until the end, then shutdown.
+// afterFrame, when set, is called after every frame with its number (from 1) and can stop the run by
+// returning false; tests drive the program's input from there. Returns the process exit code.
+int EmberlineRun(const cv_platform_options_t* options, bool (*afterFrame)(void* user, int frame), void* user);
+
+// The input sink of the game EmberlineRun runs: SDL events mapped by CVI_PlatformHandleInputEvent go here.
+const cv_platform_input_sink_t* EmberlineInputSink();
+
 // The program descriptor the engine loads.
 cv_program_t* EmberlineGetProgram();
 

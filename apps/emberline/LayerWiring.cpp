@@ -189,8 +189,8 @@ class SquirrelScreenScriptCalls : public ScreenScriptCalls
     }
 };
 
-// The stage's spatial index, scripts, lighting and ground grid. The index kind follows the engine setting at each stage's
-// initialisation, so a change in the settings screen applies from the next stage on.
+// The stage's spatial index, scripts, lighting and ground grid. The index kind follows the engine setting at
+// each stage's initialisation, so a change in the settings screen applies from the next stage on.
 class EmberlineStageServices
     : public GroundGridStageServices<StageLightingServices<ScriptStageServices<SpatialDatabaseStageServices>>>
 {
@@ -391,7 +391,7 @@ void InstallInput()
     {
         EnsureInputPlayers(player);
         int scheme = GetInputManager().GetPlayerScheme(player);
-        return scheme == CONTROL_SCHEME_GAMEPAD  ? PLAYER_SCHEME_GAMEPAD
+        return scheme == CONTROL_SCHEME_GAMEPAD ? PLAYER_SCHEME_GAMEPAD
                : scheme == CONTROL_SCHEME_TOUCH ? PLAYER_SCHEME_TOUCH
                                                 : PLAYER_SCHEME_KEYBOARD_MOUSE;
     };
@@ -471,11 +471,11 @@ void InstallAccounts()
     CVI_SetGameManagerHooks(&manager);
 
     EmberlineServiceHooks& services = GetEmberlineHooks().services;
-    services.SetupWelcomeText = [](cv_font_t* font, const float* primary, const float* secondary, float scale,
-                                   float seconds)
+    services.SetupWelcomeText =
+        [](cv_font_t* font, const float* primary, const float* secondary, float scale, float seconds)
     { GetAccountManager().SetNotificationStyle(font, primary, secondary, scale, seconds); };
-    services.SetupReconnectPrompt = [](cv_font_t* font, const float* primary, const float* secondary, float scale,
-                                       const char* image)
+    services.SetupReconnectPrompt =
+        [](cv_font_t* font, const float* primary, const float* secondary, float scale, const char* image)
     { GetAccountManager().SetReconnectOverlayStyle(font, primary, secondary, image, scale); };
     services.IsGameRunning = [] { return GetAccountManager().IsGameRunning(); };
     services.UpdateAccounts = [](float dt)
@@ -499,10 +499,12 @@ void InstallUIModels()
     UIHooks ui = UI_GetHooks();
     if (ui.findOrCreateModel == nullptr)
     {
-        ui.findOrCreateModel = [](const char* name) { return ModelManager::GetInstance()->FindOrCreateModel(name); };
+        ui.findOrCreateModel = [](const char* name)
+        { return ModelManager::GetInstance()->FindOrCreateModel(name); };
         ui.getModel = [](const char* name) { return ModelManager::GetInstance()->GetModel(name); };
         ui.releaseModel = [](Model* model) { ModelManager::GetInstance()->ReleaseModel(model); };
-        ui.getModelName = [](Model* model) -> const char* { return model != nullptr ? model->name.CStr() : nullptr; };
+        ui.getModelName = [](Model* model) -> const char*
+        { return model != nullptr ? model->name.CStr() : nullptr; };
         UI_SetHooks(&ui);
     }
     struct UIModelDraw
@@ -543,7 +545,8 @@ void InstallUIModels()
     hooks.isAnimationBoundTo = [](void* animation, Model* model)
     { return ((SkeletonAnimation*)animation)->IsBoundToSkeleton(model->skeleton); };
     hooks.freeAnimation = [](void* animation) { SkeletonAnimation::Delete((SkeletonAnimation*)animation); };
-    hooks.getAnimationLength = [](void* animation) { return (int)(((SkeletonAnimation*)animation)->duration * 1000); };
+    hooks.getAnimationLength = [](void* animation)
+    { return (int)(((SkeletonAnimation*)animation)->duration * 1000); };
     hooks.getUIClockMs = [] { return (double)GetScreenManager().uiTimeMs; };
     hooks.draw = [](Model* model, void* state, void* animation, const UIModelDrawInput* input)
     {
@@ -559,7 +562,8 @@ void InstallUIModels()
         ModelDrawState& drawState = draw->state;
         for (int i = 0; i < drawState.itemCount; ++i)
         {
-            drawState.items[i].color = {input->color[0], input->color[1], input->color[2], input->color[3] * input->alpha};
+            drawState.items[i].color = {input->color[0], input->color[1], input->color[2],
+                                        input->color[3] * input->alpha};
         }
         drawState.UpdateSurfaces();
         ModelInstanceLightSetup& lighting = drawState.lighting;
@@ -594,12 +598,13 @@ class UIParticleSystemPool : public UIParticlePool
     }
     int GetSize() const override { return size; }
     void Update(float dt) override { system.Update(dt); }
-    void Emit(ParticleEffect* effect, float x, float y, bool playSounds, float angle, float ageOffset) override
+    void Emit(ParticleEffect* effect, float x, float y, bool playSounds, float angle,
+              float ageOffset) override
     {
         float position[3] = {x, y, 0};
         float angles[3] = {0, 0, angle};
-        ParticleEffectManager::GetInstance()->SpawnEffect(effect, &system, position, angles, ageOffset, nullptr,
-                                                          playSounds);
+        ParticleEffectManager::GetInstance()->SpawnEffect(effect, &system, position, angles, ageOffset,
+                                                          nullptr, playSounds);
     }
     void Draw(float alpha, float, float, float) override
     {
@@ -614,7 +619,8 @@ class UIParticleSystemPool : public UIParticlePool
             memcpy(position, p, sizeof(p));
             return true;
         };
-        flat.drawQuad = [](void* renderer, cv_bitmap_t* bitmap, const ParticleVertex* vertices, int blendMode, float)
+        flat.drawQuad =
+            [](void* renderer, cv_bitmap_t* bitmap, const ParticleVertex* vertices, int blendMode, float)
         {
             float fade = *(const float*)renderer;
             cv_quad_t quad;
@@ -681,7 +687,8 @@ void EmberlineInstallLayers()
     ScreenIntro_Register();
     // The game text pass reads the ability and perk scripts' metadata and the actor types' texts.
     GameTextSources& texts = GameTexts_Sources();
-    texts.readScriptMetaData = [](const char* path, void (*visit)(const char*, const char*, void*), void* user)
+    texts.readScriptMetaData =
+        [](const char* path, void (*visit)(const char*, const char*, void*), void* user)
     {
         Script script(path);
         StringMap values = script.ReadMetaData();
@@ -784,7 +791,8 @@ void EmberlineInstallLayers()
     Scripting_InstallUIParticleFX();
     if (ScreenManager_Services().registerParticleLuaFunctions == nullptr)
     {
-        ScreenManager_Services().registerParticleLuaFunctions = [] { GetParticleFXSystem().RegisterLuaFunctions(); };
+        ScreenManager_Services().registerParticleLuaFunctions = []
+        { GetParticleFXSystem().RegisterLuaFunctions(); };
     }
     if (GetEmberlineHooks().content.ReloadAllParticleEffects == nullptr)
     {

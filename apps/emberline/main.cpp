@@ -44,17 +44,7 @@ int main(int argc, char** argv)
             options.resDir.Assign(cwd != nullptr ? cwd : ".");
         }
     }
-    CVI_PlatformSetBundlePath(options.resDir.CStr());
-    if (!options.userBase.IsEmpty())
-    {
-        CVI_PlatformSetDocumentsPath(options.userBase.CStr());
-    }
-    CVI_PlatformLog(3, "Content folder: %s", options.resDir.CStr());
-
-    cv_platform_host_t host;
-    cv_platform_input_sink_t input;
-    EmberlineMakeHost(&options, &host, &input);
-    int exitCode = CVI_PlatformRun(&options, &host, &input);
+    int exitCode = EmberlineRun(&options, nullptr, nullptr);
     CVI_PlatformSetLogFunction(nullptr);
     return exitCode;
 }

@@ -1,0 +1,191 @@
+#include "ProgramRun.h"
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "EmberlineHost.h"
+#include "cv/PlatformInput.h"
+#include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
+
+namespace programtest
+{
+namespace
+{
+cv_platform_input_t s_input;
+const std::function<bool(int)>* s_step = nullptr;
+int s_maxFrames = 0;
+
+bool AfterFrame(void*, int frame)
+{
+    if (frame >= s_maxFrames)
+    {
+        return false;
+    }
+    return s_step == nullptr || (*s_step)(frame);
+}
+
+void RemoveTree(const std::string& path)
+{
+    if (DIR* dir = opendir(path.c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+        {
+            if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+            {
+                continue;
+            }
+            std::string child = path + "/" + entry->d_name;
+            if (entry->d_type == DT_DIR)
+            {
+                RemoveTree(child);
+            }
+            else
+            {
+                unlink(child.c_str());
+            }
+        }
+        closedir(dir);
+    }
+    rmdir(path.c_str());
+}
+} // namespace
+
+ProgramRun::ProgramRun(std::vector<std::string> extraArgs) : args(std::move(extraArgs))
+{
+    char pattern[] = "/tmp/emberline-run-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    userBase = made != nullptr ? made : "/tmp";
+}
+
+ProgramRun::~ProgramRun()
+{
+    RemoveTree(userBase);
+}
+
+int ProgramRun::Run(const std::function<bool(int frame)>& step, int maxFrames)
+{
+    std::vector<std::string> line = {"emberline",   "--headless",  "--res",
+                                     CV_ASSETS_DIR, "--user-base", userBase};
+    line.insert(line.end(), args.begin(), args.end());
+    std::vector<const char*> argv;
+    for (const std::string& arg : line)
+    {
+        argv.push_back(arg.c_str());
+    }
+    cv_platform_options_t options;
+    String error;
+    if (!CVI_PlatformParseOptions((int)argv.size(), argv.data(), &options, &error))
+    {
+        return 2;
+    }
+    CVI_PlatformResetInput(&s_input);
+    s_input.windowWidth = 1280;
+    s_input.windowHeight = 720;
+    s_step = &step;
+    s_maxFrames = maxFrames;
+    int code = EmberlineRun(&options, AfterFrame, nullptr);
+    s_step = nullptr;
+    return code;
+}
+
+std::vector<std::string> ProgramRun::LogLines() const
+{
+    std::vector<std::string> lines;
+    std::string folder = userBase + "/logs";
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+        {
+            if (entry->d_name[0] == '.')
+            {
+                continue;
+            }
+            std::ifstream file(folder + "/" + entry->d_name);
+            for (std::string text; std::getline(file, text);)
+            {
+                lines.push_back(text);
+            }
+        }
+        closedir(dir);
+    }
+    return lines;
+}
+
+void ProgramRun::Send(const SDL_Event& event)
+{
+    CVI_PlatformHandleInputEvent(&event, &s_input, EmberlineInputSink());
+}
+
+void ProgramRun::MouseMove(float x, float y)
+{
+    SDL_Event event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = (int)x;
+    event.motion.y = (int)y;
+    Send(event);
+}
+
+void ProgramRun::MouseDown(float x, float y)
+{
+    SDL_Event event = {};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = (int)x;
+    event.button.y = (int)y;
+    Send(event);
+}
+
+void ProgramRun::MouseUp(float x, float y)
+{
+    SDL_Event event = {};
+    event.type = SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = (int)x;
+    event.button.y = (int)y;
+    Send(event);
+}
+
+void ProgramRun::KeyDown(SDL_Keycode key)
+{
+    SDL_Event event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    Send(event);
+}
+
+void ProgramRun::KeyUp(SDL_Keycode key)
+{
+    SDL_Event event = {};
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    Send(event);
+}
+
+void ProgramRun::Text(const char* text)
+{
+    SDL_Event event = {};
+    event.type = SDL_TEXTINPUT;
+    strncpy(event.text.text, text, sizeof(event.text.text) - 1);
+    Send(event);
+}
+
+std::string ProgramRun::TopScreenName()
+{
+    Screen* top = GetScreenManager().PeekScreen(0);
+    return top != nullptr && top->GetName() != nullptr ? top->GetName() : "";
+}
+
+bool ProgramRun::IsScreenInStack(const char* name)
+{
+    return GetScreenManager().IsScreenInStackByName(name);
+}
+} // namespace programtest

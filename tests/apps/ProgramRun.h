@@ -1,0 +1,47 @@
+// The game as the executable runs it (the same options, shell, engine and layer wiring), headless in the test
+// process on the shipped content, with a fresh user folder. Input goes through the shell's SDL mapping, the
+// way a window's mouse and keys reach the engine.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace programtest
+{
+class ProgramRun
+{
+  public:
+    // extraArgs are command-line options beside --headless, --res and --user-base.
+    explicit ProgramRun(std::vector<std::string> extraArgs = {});
+    ~ProgramRun();
+
+    // Runs the game; step is called after every frame with its number and stops the run by returning false.
+    // The run also ends after maxFrames frames. Returns the exit code of the run.
+    int Run(const std::function<bool(int frame)>& step, int maxFrames = 20000);
+
+    const std::string& UserBase() const { return userBase; }
+    // Every line of the run's log files.
+    std::vector<std::string> LogLines() const;
+
+    // Pointer 0 (the mouse) in screen pixels, and keys by SDL key code.
+    void MouseMove(float x, float y);
+    void MouseDown(float x, float y);
+    void MouseUp(float x, float y);
+    void KeyDown(SDL_Keycode key);
+    void KeyUp(SDL_Keycode key);
+    void Text(const char* text);
+
+    // The name of the screen on top of the screen manager's stack (empty when none).
+    static std::string TopScreenName();
+    static bool IsScreenInStack(const char* name);
+
+  private:
+    void Send(const SDL_Event& event);
+
+    std::string userBase;
+    std::vector<std::string> args;
+};
+} // namespace programtest
