@@ -187,7 +187,12 @@ void EmberlineInstallScriptBridge()
     manager.InitializeLua = [] { GetLuaManager().Init(); };
     manager.InitializeSquirrel = [] { GetSquirrelManager().Init(); };
     manager.ShutdownLua = [] { GetLuaManager().Shutdown(); };
-    manager.ShutdownSquirrel = [] { GetSquirrelManager().Shutdown(); };
+    manager.ShutdownSquirrel = []
+    {
+        // The ability definitions the level loaded hold scripts of this manager.
+        AbilityManager::Clear();
+        GetSquirrelManager().Shutdown();
+    };
     CVI_SetGameManagerHooks(&manager);
 
     EmberlineScriptHooks& scripts = GetEmberlineHooks().scripts;

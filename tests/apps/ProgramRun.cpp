@@ -11,6 +11,8 @@
 #include "cv/PlatformInput.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
+#include "rules/director/GameDirector.h"
+#include "rules/progress/MetaGame.h"
 
 namespace programtest
 {
@@ -187,5 +189,15 @@ std::string ProgramRun::TopScreenName()
 bool ProgramRun::IsScreenInStack(const char* name)
 {
     return GetScreenManager().IsScreenInStackByName(name);
+}
+void ProgramRun::StartCampaignLevel(int chapter, int level)
+{
+    MetaGame::Get().SetChapter(chapter);
+    GameDirector::Get().StartLevel(level);
+}
+
+SOActor* ProgramRun::Hero()
+{
+    return GameDirector::Get().GetPlayerActor(0, false);
 }
 } // namespace programtest

@@ -1,6 +1,7 @@
 // The game as the executable runs it (the same options, shell, engine and layer wiring), headless in the test
 // process on the shipped content, with a fresh user folder. Input goes through the shell's SDL mapping, the
-// way a window's mouse and keys reach the engine.
+// way a window's mouse and keys reach the engine. The engine runs once per process: ctest runs each test in a
+// process of its own, so one test makes one Run.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -8,6 +9,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+class SOActor;
 
 namespace programtest
 {
@@ -37,6 +40,12 @@ class ProgramRun
     // The name of the screen on top of the screen manager's stack (empty when none).
     static std::string TopScreenName();
     static bool IsScreenInStack(const char* name);
+
+    // Starts a campaign level the way the world map's Play does for a level without an intro: the chapter
+    // chosen, then the director's start. Call it from a step once the menus (or the intro) are on top.
+    static void StartCampaignLevel(int chapter, int level);
+    // Player 0's hero in the running level (not the mech), or null before it has spawned.
+    static SOActor* Hero();
 
   private:
     void Send(const SDL_Event& event);

@@ -30,3 +30,28 @@ TEST(ProgramRun, FirstStartReachesTheMenusAndShutsDownCleanly)
                             [](const std::string& line)
                             { return line.find("Shutdown successful") != std::string::npos; }));
 }
+
+TEST(ProgramRun, TheFirstLevelStartsWithItsHero)
+{
+    ProgramRun run;
+    bool started = false;
+    int heroFrame = 0;
+    run.Run(
+        [&](int frame)
+        {
+            std::string top = ProgramRun::TopScreenName();
+            if (!started && (top == "MainMenu" || top == "Intro"))
+            {
+                ProgramRun::StartCampaignLevel(0, 0);
+                started = true;
+            }
+            if (started && ProgramRun::Hero() != nullptr && ProgramRun::IsScreenInStack("Stage"))
+            {
+                heroFrame = frame;
+                return false;
+            }
+            return true;
+        });
+    EXPECT_TRUE(started);
+    EXPECT_GT(heroFrame, 0) << "the level never brought its hero";
+}
