@@ -169,6 +169,7 @@ TEST(EngineStartUp, PreInitialisationFramesAndShutdownInOrder)
     const std::string user = folder.File("user");
     ASSERT_EQ(mkdir(bundle.c_str(), 0755), 0);
     cvtest::WriteText(bundle + "/prog.xml", kProgXml);
+    ASSERT_EQ(mkdir((bundle + "/data").c_str(), 0755), 0);
 
     Calls().clear();
     InstallRecordingPlatform();
@@ -180,7 +181,7 @@ TEST(EngineStartUp, PreInitialisationFramesAndShutdownInOrder)
     CVI_SetCommandLine("--features EXTRA_WORD");
     CVI_SetProgramEntry(StartUpProgram);
 
-    ASSERT_EQ(CVI_PreInitialize(nullptr), 1);
+    ASSERT_EQ(CVI_PreInitialize(nullptr), 1) << CVI_GetStartUpError();
     EXPECT_TRUE(CVI_HasFeature("EXTRA_WORD"));
     EXPECT_TRUE(CVI_HasFeature("DEVELOPER_MODE"));
     EXPECT_STREQ(CVI_GetCurrentProgram()->title, "Start Up");
@@ -280,6 +281,7 @@ TEST(EngineStartUp, AProgramOfAnotherInterfaceVersionRunsAsTheDefaultProgram)
     const std::string bundle = folder.File("assets");
     ASSERT_EQ(mkdir(bundle.c_str(), 0755), 0);
     cvtest::WriteText(bundle + "/prog.xml", kProgXml);
+    ASSERT_EQ(mkdir((bundle + "/data").c_str(), 0755), 0);
     Calls().clear();
     InstallRecordingPlatform();
     CVI_PlatformInstallConfigDatabase();

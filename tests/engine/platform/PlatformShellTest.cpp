@@ -6,6 +6,12 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,7 +168,40 @@ TEST(PlatformShell, ScreenshotFoldersAreMadeAndAnUnwritablePathFailsTheRun)
 #ifdef EMBERLINE_EXECUTABLE
 namespace
 {
-int RunEmberline(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {})
+// errors, when set, names a file that takes the run's standard error.
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+}
+
+// Every log file of a folder, one after the other.
+std::string ReadLogs(const std::string& folder)
+{
+    std::string all;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+        {
+            if (entry->d_name[0] != '.')
+            {
+                all += ReadFile(folder + "/" + entry->d_name);
+            }
+        }
+        closedir(dir);
+    }
+    return all;
+}
+
+int RunEmberline(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+                 const std::string& errors = "")
 {
     pid_t child = fork();
     if (child == 0)
@@ -179,7 +218,8 @@ int RunEmberline(const std::vector<std::string>& arguments, const std::vector<st
         }
         argv.push_back(nullptr);
         // Quiet: the run's lines are not the test's output.
-        if (freopen("/dev/null", "w", stderr) == nullptr || freopen("/dev/null", "w", stdout) == nullptr)
+        if (freopen(errors.empty() ? "/dev/null" : errors.c_str(), "w", stderr) == nullptr ||
+            freopen("/dev/null", "w", stdout) == nullptr)
         {
             _exit(126);
         }
@@ -290,6 +330,90 @@ TEST(Emberline, WindowedRunUnderAVirtualDisplay)
     EXPECT_GT(width, 0);
     // The game's own frame, not the default program's pure green.
     EXPECT_FALSE(pixels[0] == 0 && pixels[1] == 255 && pixels[2] == 0);
+}
+
+// Every content folder the game cannot start from ends the run at once with one message naming the path
+// and what is wrong, on standard error and in the run's log, and a non-zero exit code.
+TEST(Emberline, ContentItCannotStartFromIsReportedAndTheRunFails)
+{
+    const std::string progXml = ReadFile(std::string(CV_ASSETS_DIR) + "/prog.xml");
+    ASSERT_FALSE(progXml.empty());
+    struct Case
+    {
+        const char* name;
+        std::function<std::string(const TempDir&)> makeContent; // the --res folder
+        std::function<std::string(const std::string&)> message;
+    };
+    auto folderWith = [](const TempDir& dir, const std::string& prog)
+    {
+        std::string content = dir.File("content");
+        mkdir(content.c_str(), 0755);
+        mkdir((content + "/data").c_str(), 0755);
+        if (!prog.empty())
+        {
+            WriteFile(content + "/prog.xml", prog);
+        }
+        return content;
+    };
+    std::string noApplication = progXml;
+    noApplication.replace(noApplication.find("id=\"APPLICATION\""), 16, "id=\"APPLICATIOM\"");
+    const Case cases[] = {
+        {"missing folder", [](const TempDir& dir) { return dir.File("nowhere"); },
+         [](const std::string& res) { return "The content folder '" + res + "' does not exist."; }},
+        {"a file, not a folder",
+         [](const TempDir& dir)
+         {
+             WriteFile(dir.File("plain"), "text");
+             return dir.File("plain");
+         },
+         [](const std::string& res) { return "The content folder '" + res + "' is not a folder."; }},
+        {"no prog.xml", [&](const TempDir& dir) { return folderWith(dir, ""); },
+         [](const std::string& res)
+         {
+             return "Cannot find prog.xml. It should be located in res://. The "
+                    "content folder is '" +
+                    res + "'.";
+         }},
+        {"garbage prog.xml", [&](const TempDir& dir) { return folderWith(dir, "\x01\x02<<not xml&&"); },
+         [](const std::string& res) {
+             return "prog.xml in the content folder '" + res +
+                    "' cannot be read: it is not a valid XML database.";
+         }},
+        {"prog.xml without its application node",
+         [&](const TempDir& dir) { return folderWith(dir, noApplication); },
+         [](const std::string& res) {
+             return "prog.xml in the content folder '" + res +
+                    "' has no APPLICATION node in a PARAMETERS array.";
+         }},
+        {"a package missing",
+         [&](const TempDir& dir)
+         {
+             std::string content = folderWith(dir, progXml);
+             rmdir((content + "/data").c_str());
+             return content;
+         },
+         [](const std::string& res) {
+             return "The package 'data' that prog.xml names is missing: neither the folder '" + res +
+                    "/data'";
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string res = c.makeContent(dir);
+        std::string errors = dir.File("stderr.txt");
+        int code = RunEmberline(
+            {"--headless", "--frames", "50", "--res", res, "--user-base", dir.File("user")}, {}, errors);
+        EXPECT_NE(code, 0);
+        std::string expected = c.message(res);
+        EXPECT_NE(ReadFile(errors).find(expected), std::string::npos) << ReadFile(errors);
+        std::string log = ReadLogs(dir.File("user/logs"));
+        EXPECT_NE(log.find("Start-up failed: " + expected), std::string::npos) << log;
+        // Nothing ran: no frames, no program, no profile written.
+        EXPECT_EQ(log.find("Initializing Program"), std::string::npos);
+        EXPECT_EQ(access(dir.File("user/profiles").c_str(), F_OK), -1);
+    }
 }
 
 TEST(Emberline, BadOptionsExitWithUsageError)

@@ -336,6 +336,24 @@ TEST_F(LogTest, DeveloperModeLogStartsAndClosesWithSummary)
     EXPECT_EQ(history[4], "0 files left open..");
 }
 
+TEST_F(LogTest, NothingReachesTheFileAfterTheClosingSummary)
+{
+    OpenLog(true, 0);
+    CV_Core_Log(CV_LOG_INFO, "before the end");
+    std::string path = LogFilePath();
+    CVI_CloseLog(CVI_GetConsole());
+    CV_Core_Log(CV_LOG_INFO, "a thread still finishing");
+    std::vector<std::string> lines = cvtest::ReadLines(path);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("0 files left open.."), std::string::npos) << lines.back();
+    for (const std::string& line : lines)
+    {
+        EXPECT_EQ(line.find("a thread still finishing"), std::string::npos);
+    }
+    // The line is still kept in the history.
+    EXPECT_EQ(HistoryTexts().back(), "a thread still finishing");
+}
+
 TEST_F(LogTest, ShutdownSignalLogsOnceAndSetsQuit)
 {
     OpenLog(false, 0, false);

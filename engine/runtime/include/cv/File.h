@@ -119,6 +119,8 @@ void CVI_ClearManifests();
 
 // The bundle directory served as res:// (the game's content folder). Takes effect at once.
 void CVI_SetBundleDirectory(const char* path);
+// The bundle directory as set (a native path), or "" when none is set.
+const char* CVI_GetBundleDirectory();
 // Moves the whole user base (user://, cache://, docs://, logs://, save://); null or empty restores the
 // default. Takes precedence over the environment variable CV_USER_BASE. Takes effect at
 // CVI_InitializeUserPaths.

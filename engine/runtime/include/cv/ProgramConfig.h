@@ -53,7 +53,17 @@ const char* CVI_GetScreenSizeName(int size_class);
 // ---------------------------------------------------------------------------------------------------------
 // Reading.
 
+// False when the program cannot start from this content: the reason is shown (a message box, and the log
+// once it is open) and kept for CVI_GetStartUpError.
 bool CVI_ReadProgramConfiguration();
+// Why the start-up cannot go on, naming the path and what is wrong; empty while nothing failed.
+const char* CVI_GetStartUpError();
+// Shows text as the reason the start-up stops and keeps it for CVI_GetStartUpError.
+void CVI_FailStartUp(const char* format, ...);
+void CVI_ClearStartUpError();
+// False, through CVI_FailStartUp, when a package of the list (with its condition true) is in neither the
+// content folder nor a .pak beside it.
+bool CVI_CheckPackagesExist(const char* list);
 const char* CV_Core_GetProgramParameter(const char* name);
 const char* CVI_GetProgramParameter(const char* name);
 // Developer-mode check of one array of prog.xml (an array handle of the database api).

@@ -488,6 +488,11 @@ String CVI_GetLogFileName()
     }
     String base(program->id, (int)strnlen(program->id, sizeof(program->id)));
     base.Replace(" ", "-");
+    // Before prog.xml named the program (or when it could not be read).
+    if (base.IsEmpty())
+    {
+        base.Assign("engine");
+    }
     const char* scheme = CVI_HasFeature("LOGS_IN_WORKING_DIR") ? "res" : "logs";
 
     if (!g_cvState.developer_mode || CVI_HasFeature("FIXED_LOGNAME"))
@@ -584,6 +589,12 @@ void CVI_CloseLog(cv_console_t* console)
         CV_Core_Log(CV_LOG_WARNING, "File '%s' left open.", name != nullptr ? name : "");
     }
     CVI_UnlockEngineMutex(CV_LOCK_CORE_VARIABLE);
+    // The summary is the file's last line: whatever logs later (a thread still finishing, a later start
+    // in this process) stays in the history and never reaches this run's file.
+    LockConsole(console);
+    console->log_to_file = 0;
+    console->log_file_path[0] = 0;
+    UnlockConsole(console);
 }
 
 void CVI_FreeLogHistory(cv_console_t* console)

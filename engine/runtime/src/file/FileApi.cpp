@@ -1128,6 +1128,11 @@ void CVI_SetBundleDirectory(const char* path)
     s_bases[CV_SCHEME_RES] = s_bundleDirectory;
 }
 
+const char* CVI_GetBundleDirectory()
+{
+    return s_bundleDirectory.CStr();
+}
+
 void CVI_SetUserBaseDirectory(const char* path)
 {
     s_userBaseOverride = path != nullptr && path[0] != 0 ? NormalizeDirectory(path) : String();

@@ -1,5 +1,7 @@
 // Package lists turned into file search paths under res://, the graphics package for the display height, and
 // image lookup through the registered manifests.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -206,7 +208,11 @@ void CVI_AddPackageSearchPath(const char* name, bool first)
     CV_File_AddSearchPath(path.CStr(), first);
 }
 
-void CVI_AddPackages(const char* list, bool first)
+namespace
+{
+// Calls visit with each package name of the list that applies: plain names, and "@condition:name" items
+// whose condition holds.
+template <typename Visit> void ForEachPackage(const char* list, Visit visit)
 {
     ItemWalk walk(list);
     const char* item = nullptr;
@@ -224,7 +230,7 @@ void CVI_AddPackages(const char* list, bool first)
         {
             if (length >= 2)
             {
-                CVI_AddPackageSearchPath(text, first);
+                visit(text);
             }
             continue;
         }
@@ -245,9 +251,52 @@ void CVI_AddPackages(const char* list, bool first)
         const char* name = colon + 1;
         if (CVI_EvaluatePackageCondition(condition) && strlen(name) >= 2)
         {
-            CVI_AddPackageSearchPath(name, first);
+            visit(name);
         }
     }
+}
+} // namespace
+
+void CVI_AddPackages(const char* list, bool first)
+{
+    ForEachPackage(list, [first](const char* name) { CVI_AddPackageSearchPath(name, first); });
+}
+
+bool CVI_CheckPackagesExist(const char* list)
+{
+    String folder(CVI_GetBundleDirectory());
+    if (folder.IsEmpty())
+    {
+        return true;
+    }
+    if (folder.CStr()[folder.Length() - 1] != '/')
+    {
+        folder.Append("/");
+    }
+    bool found = true;
+    ForEachPackage(list,
+                   [&](const char* name)
+                   {
+                       if (!found)
+                       {
+                           return;
+                       }
+                       String package(name);
+                       package.Replace(".pak", "");
+                       String path = String::Format("%s%s", folder.CStr(), package.CStr());
+                       String pak = String::Format("%s.pak", path.CStr());
+                       struct stat info;
+                       if ((stat(path.CStr(), &info) == 0 && S_ISDIR(info.st_mode)) ||
+                           (stat(pak.CStr(), &info) == 0 && S_ISREG(info.st_mode)))
+                       {
+                           return;
+                       }
+                       CVI_FailStartUp("The package '%s' that prog.xml names is missing: neither the folder "
+                                       "'%s' nor the file '%s' exists.",
+                                       package.CStr(), path.CStr(), pak.CStr());
+                       found = false;
+                   });
+    return found;
 }
 
 void CVI_RemovePackages(const char* list)

@@ -2,7 +2,12 @@
 // read once at pre-initialisation into the engine state and the configured descriptor.
 #include "cv/ProgramConfig.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +26,52 @@ const char* const kDeveloperXml = "res://developer.xml";
 
 cv_config_database_api_t s_databaseApi;
 bool s_databaseApiSet = false;
+String s_startUpError;
+
+// The content folder as the user named it, for messages.
+String ContentFolderName()
+{
+    String folder(CVI_GetBundleDirectory());
+    if (folder.Length() > 1 && folder.CStr()[folder.Length() - 1] == '/')
+    {
+        folder.Assign(folder.CStr(), folder.Length() - 1);
+    }
+    return folder;
+}
+
+// The content folder must be a readable folder before anything is looked up in it.
+bool CheckContentFolder()
+{
+    String folder = ContentFolderName();
+    if (folder.IsEmpty())
+    {
+        return true;
+    }
+    struct stat info;
+    if (stat(folder.CStr(), &info) != 0)
+    {
+        if (errno == ENOENT || errno == ENOTDIR)
+        {
+            CVI_FailStartUp("The content folder '%s' does not exist.", folder.CStr());
+        }
+        else
+        {
+            CVI_FailStartUp("The content folder '%s' cannot be opened: %s.", folder.CStr(), strerror(errno));
+        }
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode))
+    {
+        CVI_FailStartUp("The content folder '%s' is not a folder.", folder.CStr());
+        return false;
+    }
+    if (access(folder.CStr(), R_OK | X_OK) != 0)
+    {
+        CVI_FailStartUp("The content folder '%s' cannot be read: %s.", folder.CStr(), strerror(errno));
+        return false;
+    }
+    return true;
+}
 
 struct PlatformRow
 {
@@ -675,6 +726,27 @@ bool CVI_FrameTimeLimitFromFps(const char* value, uint32_t* milliseconds)
     return true;
 }
 
+const char* CVI_GetStartUpError()
+{
+    return s_startUpError.CStr();
+}
+
+void CVI_ClearStartUpError()
+{
+    s_startUpError.Clear();
+}
+
+void CVI_FailStartUp(const char* format, ...)
+{
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    s_startUpError.Assign(text);
+    CVI_ShowPopup(CV_LOG_ERROR, CV_POPUP_BUTTONS_OK, text, CV_POPUP_FLAG_FORCE);
+}
+
 bool CVI_ReadProgramConfiguration()
 {
     cv_program_t* program = CVI_GetConfiguredProgram();
@@ -691,15 +763,30 @@ bool CVI_ReadProgramConfiguration()
     }
     g_cvState.byte_order_mark = 1234;
 
+    CVI_ClearStartUpError();
+    if (!CheckContentFolder())
+    {
+        return false;
+    }
+    String folder = ContentFolderName();
     if (!CV_File_FileExists(kProgXml))
     {
-        CVI_ShowPopup(CV_LOG_ERROR, CV_POPUP_BUTTONS_OK,
-                      "Cannot find prog.xml. It should be located in res://.", CV_POPUP_FLAG_FORCE);
+        CVI_FailStartUp("Cannot find prog.xml. It should be located in res://. The content folder is '%s'.",
+                        folder.CStr());
         return false;
     }
     void* database = LoadDatabase(kProgXml);
-    if (database == nullptr)
+    // A text the parser makes nothing of gives no arrays at all.
+    if (database == nullptr || Db()->GetArrayCount == nullptr || Db()->GetArrayCount(database) == 0)
     {
+        CVI_FailStartUp("prog.xml in the content folder '%s' cannot be read: it is not a valid XML database.",
+                        folder.CStr());
+        return false;
+    }
+    if (FindNode(FindArray(database, "PARAMETERS"), "APPLICATION") == nullptr)
+    {
+        CVI_FailStartUp("prog.xml in the content folder '%s' has no APPLICATION node in a PARAMETERS array.",
+                        folder.CStr());
         return false;
     }
     const cv_config_database_api_t* db = Db();

@@ -387,6 +387,20 @@ void CVI_ResolveLocale()
     }
 }
 
+namespace
+{
+// The program cannot start from this content: the reason goes into a log file of its own (the settings
+// that would choose the log are what could not be read), and pre-initialisation ends.
+int FailPreInitialization()
+{
+    g_cvState.console = 1;
+    g_cvState.logging = 1;
+    CVI_OpenLog(CVI_GetConsole());
+    CV_Core_Log(CV_LOG_ERROR, "Start-up failed: %s", CVI_GetStartUpError());
+    return 0;
+}
+} // namespace
+
 int CVI_PreInitialize(void* host_window)
 {
     CVI_InitThreading();
@@ -399,7 +413,7 @@ int CVI_PreInitialize(void* host_window)
 
     cv_program_t* configured = CVI_GetConfiguredProgram();
     CVI_SetCurrentProgram(configured);
-    CVI_ReadProgramConfiguration();
+    bool configurationRead = CVI_ReadProgramConfiguration();
 
     if (CVI_HasFeature("MULTITOUCH") || CVI_HasFeature("MULTIMOUSE"))
     {
@@ -424,6 +438,10 @@ int CVI_PreInitialize(void* host_window)
         s_platform.FillScreenRecord(&g_cvDisplay.screen);
     }
 
+    if (!configurationRead)
+    {
+        return FailPreInitialization();
+    }
     CVI_OpenLog(CVI_GetConsole());
     CVI_InstallConsole();
     CV_Core_Log(CV_LOG_SYSTEM, "Logging Verbose Level set to %d.", g_cvState.logging_verbose_level);
@@ -473,6 +491,11 @@ int CVI_PreInitialize(void* host_window)
     CVI_AddPackages(g_cvState.music_package.CStr(), true);
     CVI_AddPackages(g_cvState.developer_packages.CStr(), false);
     CVI_SelectGfxPackage();
+    if (!CVI_CheckPackagesExist(g_cvState.packages.CStr()))
+    {
+        CV_Core_Log(CV_LOG_ERROR, "Start-up failed: %s", CVI_GetStartUpError());
+        return 0;
+    }
 
     CVI_SetupOrientation();
     CV_File_AddSearchPath("res://", false);
