@@ -546,6 +546,16 @@ int CVI_PlatformRun(const cv_platform_options_t* options, const cv_platform_host
     {
         exitCode = 1;
     }
+    // A start that failed has said why in a box: the window stays until the player has closed it, so the
+    // reason is not left behind a program that is gone.
+    if (shell.engineFailed && !state.headless)
+    {
+        while (CVI_PlatformOpenMessageBoxCount() > 0 && !shell.quitRequested)
+        {
+            PumpEvents(shell);
+            SDL_Delay(16);
+        }
+    }
 
     if (shell.preInitializationDone && shell.host->Terminate != nullptr)
     {
