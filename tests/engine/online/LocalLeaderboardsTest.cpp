@@ -1,7 +1,9 @@
 // Local leaderboards database: best 100 per category, ordering and ties, result events, the file across a
 // reload, and damaged or odd files.
+#include <algorithm>
 #include <regex>
 
+#include "../../common/KillWhileWriting.h"
 #include "OnlineTestSupport.h"
 #include "cv/LocalLeaderboards.h"
 
@@ -369,4 +371,31 @@ TEST_F(LocalLeaderboardsTest, StoreWithoutDatabaseAnswersNotYetInitialized)
             "Sending leaderboards error event for category 'SURVIVAL_SCORE' filter 'GLOBAL' with reason "
             "'Not yet initialized.'."),
         1);
+}
+
+// A game killed while it writes its scores leaves the previous or the new complete file, and the next start
+// reads every score of it.
+TEST_F(LocalLeaderboardsTest, AKillDuringAWriteLeavesTheOldOrTheNewScores)
+{
+    Start();
+    for (int i = 1; i <= 80; ++i)
+    {
+        Submit("SURVIVAL_SCORE", i, std::vector<uint8_t>(64, (uint8_t)i));
+    }
+    unsigned seed = 1219;
+    int best = 80;
+    for (int round = 0; round < 30; ++round)
+    {
+        ASSERT_TRUE(cvtest::KillWhileWriting(best + 1, &seed,
+                                             [this](int value) { Submit("SURVIVAL_SCORE", value); }));
+        int errorsBefore = CVI_GetConsole()->level_counts[2];
+        Restart();
+        std::vector<int> points = StoredPoints("SURVIVAL_SCORE");
+        EXPECT_EQ(CVI_GetConsole()->level_counts[2], errorsBefore) << "round " << round;
+        ASSERT_GE(points.size(), 80u) << "round " << round;
+        int top = *std::max_element(points.begin(), points.end());
+        EXPECT_GE(top, best) << "round " << round;
+        best = top;
+    }
+    EXPECT_GT(best, 80 + 30);
 }

@@ -1,6 +1,7 @@
 // Saving profiles: snapshots handed to "ProfileSave" job threads, the 400 ms coalescing, the index change
 // test, the two storage forms, writes at once without threads, and failed writes that keep the old file.
 #include "RulesTestSupport.h"
+#include "../../common/KillWhileWriting.h"
 
 #include <chrono>
 #include <csignal>
@@ -254,3 +255,58 @@ TEST_F(ProfileSaveTest, AFailedWriteKeepsThePreviousFile)
     }
 }
 } // namespace
+
+// A game killed while it writes its profile leaves the previous or the new complete file, and the next start
+// loads it: many kills at random moments, each of a child process saving as fast as it can.
+TEST_F(ProfileSaveTest, AKillDuringSavingLeavesTheOldOrTheNewProfile)
+{
+    Load(false);
+    // A profile of some size, so that a kill often lands inside a write.
+    for (int i = 0; i < 400; ++i)
+    {
+        profile->SetValueFormat("KILLCOUNT", String::Format("monster-%d", i).CStr(), "kills", "%d", i);
+    }
+    Manager().SaveAllProfiles();
+    unsigned seed = 20261219;
+    int last = 0;
+    int rounds = 0;
+    for (; rounds < 40; ++rounds)
+    {
+        ASSERT_TRUE(cvtest::KillWhileWriting(last + 1, &seed,
+                                             [this](int value)
+                                             {
+                                                 profile->SetValueFormat("INFO", "marker", "value", "%d",
+                                                                         value);
+                                                 Manager().SaveAllProfiles();
+                                             }));
+
+        // What a new start finds.
+        int errorsBefore = CVI_GetConsole()->level_counts[2];
+        Manager().Shutdown();
+        DataManager::GetFrameworkInstance()->ReleaseAll();
+        ASSERT_TRUE(Manager().LoadAllProfiles());
+        profile = Manager().GetActiveProfile();
+        ASSERT_NE(profile, nullptr);
+        EXPECT_EQ(CVI_GetConsole()->level_counts[2], errorsBefore) << "round " << rounds;
+        const char* kills = profile->GetValue("KILLCOUNT", "monster-399", "kills");
+        ASSERT_NE(kills, nullptr) << "round " << rounds;
+        EXPECT_STREQ(kills, "399");
+        const char* marker = profile->GetValue("INFO", "marker", "value");
+        int value = marker != nullptr ? atoi(marker) : 0;
+        EXPECT_GE(value, last) << "round " << rounds;
+        last = value;
+    }
+    // The children did get their saves through, and kills did land inside writes (their unfinished
+    // replacements are left beside the profile).
+    EXPECT_GT(last, rounds);
+    int unfinished = 0;
+    if (DIR* dir = opendir((directory + "/user/profiles").c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+        {
+            unfinished += strstr(entry->d_name, ".tmp~") != nullptr ? 1 : 0;
+        }
+        closedir(dir);
+    }
+    EXPECT_GT(unfinished, 0);
+}
