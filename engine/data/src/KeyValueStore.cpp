@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "DataIO.h"
 #include "cv/DataManager.h"
@@ -87,16 +88,18 @@ void AppendAttributeText(TextBuffer* out, const char* text)
     out->Append(run);
 }
 
-// Reads one field of the string form starting at *position up to the delimiter or the end. Fields are cut
-// after kFieldLimit characters, the character after the cut standing in for the delimiter. With unescape,
-// backslash sequences are resolved so that an escaped quote stays inside the field. False when the end was
-// reached.
+// Reads one field of the string form starting at *position up to the delimiter or the end. Type and name
+// fields are cut after kFieldLimit characters, the character after the cut standing in for the delimiter;
+// a value is read whole, since the writer writes values of any length (a long path) and a cut value would
+// lose the whole store on the next read. With unescape, backslash sequences are resolved so that an escaped
+// quote stays inside the field. False when the end was reached.
 bool ReadField(const char* text, size_t length, size_t* position, char delimiter, bool unescape, String* out)
 {
-    char buffer[kFieldLimit + 1];
-    int n = 0;
+    std::string buffer;
+    size_t n = 0;
     size_t p = *position;
-    while (p < length && text[p] != delimiter && n < kFieldLimit)
+    const size_t limit = unescape ? (size_t)-1 : (size_t)kFieldLimit;
+    while (p < length && text[p] != delimiter && n < limit)
     {
         char c = text[p];
         if (unescape && c == '\\' && p + 1 < length)
@@ -125,10 +128,10 @@ bool ReadField(const char* text, size_t length, size_t* position, char delimiter
         {
             ++p;
         }
-        buffer[n++] = c;
+        buffer.push_back(c);
+        ++n;
     }
-    buffer[n] = 0;
-    out->Assign(buffer, n);
+    out->Assign(buffer.c_str(), (int)n);
     if (p >= length)
     {
         *position = p;

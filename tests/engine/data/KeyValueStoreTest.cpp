@@ -379,8 +379,8 @@ TEST(KeyValueStoreString, ExactTextAndRoundTrip)
 
 TEST(KeyValueStoreString, ControlCharactersAndEscapesRoundTrip)
 {
-    const char* texts[] = {"tab\there", "a\nb\rc\bd", "\\", "\"", "\\\"", "x\\ny", "semi;colon", "&amp;", "",
-                           "SC",         "SC;x",         ";SC", "Q",  "SC;"};
+    const char* texts[] = {"tab\there", "a\nb\rc\bd", "\\", "\"",   "\\\"", "x\\ny", "semi;colon",
+                           "&amp;",     "",           "SC", "SC;x", ";SC",  "Q",     "SC;"};
     for (const char* t : texts)
     {
         KeyValueStore store;
@@ -435,8 +435,11 @@ TEST(KeyValueStoreString, Reading)
         {"{{INTEGER,\"a\",\"1\",}}", "", true},
         {"{,}", "", true},
         {"{{POSITION,\"p\",\"1,2,3\"},}", "p=1,2,3;", true},
-        // Over-long fields are cut after 2047 characters; the next character stands for the delimiter.
-        {longText, "", true},
+        // A value of any length reads whole (the writer writes any length); a type or a name is cut after
+        // 2047 characters, the next character standing for the delimiter.
+        {longText, "long=" + longValue + ";", false},
+        {"{{" + longValue + ",\"a\",\"1\"}}", "", true},
+        {"{{INTEGER,\"" + longValue + "\",\"1\"}}", "", true},
     };
     for (const Case& c : cases)
     {
