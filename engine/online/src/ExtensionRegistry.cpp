@@ -309,7 +309,7 @@ const char* CVI_ExtensionLocalNotifications(const char* name, const char* parame
     {
         if (strcmp(name, "SetLocalNotification") == 0)
         {
-            static char fields[4][1024];
+            char fields[4][1024]; // per call: the dispatcher may be reached from several threads
             const char* values[4] = {nullptr, nullptr, nullptr, nullptr};
             for (int k = 0; k < 4 && parameter != nullptr; ++k)
             {

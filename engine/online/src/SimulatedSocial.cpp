@@ -25,8 +25,6 @@ const BuiltInFriend kFriends[10] = {
     {"100000910", "Iris"}, {"10000000000001011", "Jonas"},
 };
 
-const char* const kPictureEndpoint = "http://graph.facebook.com";
-
 char* HeapCopy(const char* text)
 {
     const char* source = text != nullptr ? text : "";
@@ -165,10 +163,10 @@ cv_bitmap_t* SimulatedSocialImplementation::LoadProfilePicture(const char* user_
     {
         return nullptr;
     }
-    char address[1024];
-    snprintf(address, sizeof(address), "%s/%s/picture?width=%d&height=%d&return_ssl_resources=0",
-             kPictureEndpoint, user_id, size, size);
-    return api->graphics->LoadBitmap(address, 4);
+    // A simulated friend has no picture anywhere: the placeholder stands in, and nothing goes out on the
+    // network (the user id never becomes part of an address).
+    (void)size;
+    return api->graphics->LoadBitmap("!NONE", 4);
 }
 
 // ---------------------------------------------------------------------------------------------------------
