@@ -350,6 +350,8 @@ void CVI_OnlineInstall()
     hooks.ResolveServices = HookResolve;
     hooks.UpdateServices = HookUpdate;
     hooks.ShutdownServices = HookShutdown;
+    hooks.CallGameCenter = CVI_ExtensionGameCenter;
     hooks.CallLocalNotifications = CVI_ExtensionLocalNotifications;
+    hooks.CallTestExtension = CVI_ExtensionGameCustomDialogSend;
     CVI_SetServiceHooks(&hooks);
 }

@@ -227,8 +227,24 @@ BaseImplementation* ExtensionModuleSimulated::GetImplementation(int type)
     }
 }
 
+namespace
+{
+cv_platform_module_maker_t s_platformModuleMaker = nullptr;
+}
+
+void CVI_SetPlatformExtensionModuleMaker(cv_platform_module_maker_t maker)
+{
+    s_platformModuleMaker = maker;
+}
+
 void CVI_RegisterBuiltInExtensionModules()
 {
     CVI_RegisterExtensionModule(new ExtensionModuleLocalFallbacks());
+    // Between the two: a simulated service still wins over the platform's, and the platform's over the local
+    // fallback.
+    if (s_platformModuleMaker != nullptr)
+    {
+        CVI_RegisterExtensionModule(s_platformModuleMaker());
+    }
     CVI_RegisterExtensionModule(new ExtensionModuleSimulated());
 }
