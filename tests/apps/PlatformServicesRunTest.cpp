@@ -155,10 +155,9 @@ TEST(PlatformServicesRun, AnAchievementUnlockedInALevelIsOnTheDashboardAfterARes
                     }
                     else if (phase == 1 && top == "Achievements")
                     {
-                        const bool shown = CompText("name_3") == "Crab Crusher" &&
-                                           CompText("desc_3") == "Kill 200 crabs" &&
-                                           CompText("state_3").rfind("Unlocked 20", 0) == 0 &&
-                                           CompText("state_0") == "0%";
+                        const bool shown =
+                            CompText("name_3") == "Crab Crusher" && CompText("desc_3") == "Kill 200 crabs" &&
+                            CompText("state_3").rfind("Unlocked 20", 0) == 0 && CompText("state_0") == "0%";
                         if (!shown)
                         {
                             fprintf(stderr, "rows: '%s' '%s' '%s' '%s'\n", CompText("name_3").c_str(),
@@ -337,8 +336,9 @@ TEST(PlatformServicesRun, ALocalNotificationReachesTheDesktopNotificationService
 {
     if (!HaveNotificationBus())
     {
-        GTEST_SKIP() << "dbus-daemon or python3 with dbus and gi is not installed: no notification service to "
-                        "start";
+        GTEST_SKIP()
+            << "dbus-daemon or python3 with dbus and gi is not installed: no notification service to "
+               "start";
     }
     ProgramRun run;
     const std::string socket = run.UserBase() + "/bus";
@@ -347,9 +347,10 @@ TEST(PlatformServicesRun, ALocalNotificationReachesTheDesktopNotificationService
     ASSERT_TRUE(WaitFor(socket));
     const std::string shown = run.UserBase() + "/notifications.txt";
     const std::string ready = run.UserBase() + "/server-ready";
-    const pid_t server = Spawn({"/usr/bin/python3", std::string(CV_TEST_DATA_DIR) + "/services/notification_server.py",
-                                shown, ready},
-                               {{"DBUS_SESSION_BUS_ADDRESS", bus}});
+    const pid_t server =
+        Spawn({"/usr/bin/python3", std::string(CV_TEST_DATA_DIR) + "/services/notification_server.py", shown,
+               ready},
+              {{"DBUS_SESSION_BUS_ADDRESS", bus}});
     const bool serving = WaitFor(ready);
     const int code = serving ? RunWithNotification(run, shown, bus) : -2;
     Stop(server);
@@ -391,7 +392,8 @@ void RecordResult(cv_event_t* event)
 {
     if (event->type == CV_EVENT_NAMED_MESSAGE)
     {
-        s_results.push_back(EventText(event, CV_EVENT_AT_POINTER_1) + " " + EventText(event, CV_EVENT_AT_POINTER_2));
+        s_results.push_back(EventText(event, CV_EVENT_AT_POINTER_1) + " " +
+                            EventText(event, CV_EVENT_AT_POINTER_2));
     }
     if (s_nextResult != nullptr)
     {
@@ -444,12 +446,14 @@ TEST(PlatformServicesRun, APostAndAMailRequestEachEndWithTheirEvent)
                         CV_Core_CallExtension("Facebook_Post", "I held the line!;https://example.org/");
                         const char* text = CV_Core_CallExtension("Clipboard_GetText", nullptr);
                         clipboard = text != nullptr ? text : "";
-                        CV_Core_CallExtension("OpenURL", "mailto:friend@example.org?subject=Emberline&body=Join");
+                        CV_Core_CallExtension("OpenURL",
+                                              "mailto:friend@example.org?subject=Emberline&body=Join");
                     }
-                    done = std::count_if(s_results.begin(), s_results.end(),
-                                         [](const std::string& line)
-                                         { return line.rfind("MAIL_APP", 0) == 0 || line.rfind("36 ", 0) == 0; }) ==
-                           2;
+                    done =
+                        std::count_if(s_results.begin(), s_results.end(),
+                                      [](const std::string& line) {
+                                          return line.rfind("MAIL_APP", 0) == 0 || line.rfind("36 ", 0) == 0;
+                                      }) == 2;
                     return !done;
                 },
                 3000);

@@ -147,15 +147,17 @@ void CVI_ExtensionGameCustomDialogSend(const char* name, const char* parameter)
     {
         if (file->size > 161792)
         {
-            CV_Core_Report(0, "Game Alert #%d\n\nFile '%s' is too large! It can be max 160KB.", (int)n, image);
+            CV_Core_Report(0, "Game Alert #%d\n\nFile '%s' is too large! It can be max 160KB.", (int)n,
+                           image);
         }
         CV_File_CloseFile(file);
     }
-    CV_Core_Report(0,
-                   "Game Alert #%d\n\nUser message: '%s'\nData name: '%s'\nData detail: '%s'\nImage file name: "
-                   "'%s'",
-                   (int)n, field[2] != nullptr ? field[2] : "", field[0] != nullptr ? field[0] : "",
-                   field[1] != nullptr ? field[1] : "", image);
+    CV_Core_Report(
+        0,
+        "Game Alert #%d\n\nUser message: '%s'\nData name: '%s'\nData detail: '%s'\nImage file name: "
+        "'%s'",
+        (int)n, field[2] != nullptr ? field[2] : "", field[0] != nullptr ? field[0] : "",
+        field[1] != nullptr ? field[1] : "", image);
     cv_event_t event;
     CV_Core_InitInputEvent(&event, CV_EVENT_NAMED_MESSAGE);
     CV_EventSet<const char*>(&event, CV_EVENT_AT_POINTER_1, "SEND_OK");

@@ -147,7 +147,8 @@ bool LinuxAchievementsImplementation::Save()
     String text;
     for (const LinuxAchievementRecord& record : records)
     {
-        text.AppendFormat("%s\t%d\t%lld\n", record.id.CStr(), (int)record.percent, (long long)record.unlocked);
+        text.AppendFormat("%s\t%d\t%lld\n", record.id.CStr(), (int)record.percent,
+                          (long long)record.unlocked);
     }
     // Written beside and renamed over the old file: a crash keeps the previous achievements.
     cv_file_t* file = CV_File_OpenFile(CV_LINUX_ACHIEVEMENTS_FILE, "wb");
@@ -266,7 +267,8 @@ void LinuxLeaderboardsImplementation::Shutdown()
     }
 }
 
-void LinuxLeaderboardsImplementation::SubmitScore(int player, cv_leaderboard_score_t* score, const char* category)
+void LinuxLeaderboardsImplementation::SubmitScore(int player, cv_leaderboard_score_t* score,
+                                                  const char* category)
 {
     // There is no game service behind this one: the local copy is where scores go.
     if (localCopy != nullptr && score != nullptr)

@@ -31,7 +31,8 @@ typedef void (*ErrorFree)(void* error);
 #ifdef CV_HAVE_LIBNOTIFY_HEADERS
 static_assert(sizeof(gboolean) == sizeof(int) && sizeof(gchar) == sizeof(char));
 static_assert(std::is_same_v<decltype(&notify_init), gboolean (*)(const char*)>);
-static_assert(std::is_same_v<decltype(&notify_get_server_info), gboolean (*)(char**, char**, char**, char**)>);
+static_assert(
+    std::is_same_v<decltype(&notify_get_server_info), gboolean (*)(char**, char**, char**, char**)>);
 #endif
 
 struct Library
@@ -81,7 +82,8 @@ bool Load()
                      Find(handle, "notify_notification_new", &library.create) &&
                      Find(handle, "notify_notification_show", &library.show) &&
                      Find(handle, "notify_get_server_info", &library.serverInfo) &&
-                     Find(handle, "g_object_unref", &library.unref) && Find(handle, "g_free", &library.free) &&
+                     Find(handle, "g_object_unref", &library.unref) &&
+                     Find(handle, "g_free", &library.free) &&
                      Find(handle, "g_error_free", &library.errorFree);
     if (!library.loaded)
     {
@@ -124,7 +126,8 @@ bool ServiceRunning()
     if (!running && !library.unavailableSaid)
     {
         library.unavailableSaid = true;
-        CV_Core_Log(CV_LOG_SYSTEM, "No desktop notification service is running: local notifications are not shown.");
+        CV_Core_Log(CV_LOG_SYSTEM,
+                    "No desktop notification service is running: local notifications are not shown.");
     }
     if (running)
     {
@@ -153,7 +156,8 @@ void Show(const String& id, const String& summary, const String& body)
         library.errorFree(error);
     }
     library.unref(notification);
-    CV_Core_Log(CV_LOG_SYSTEM, shown ? "Local notification %s shown." : "Local notification %s could not be shown.",
+    CV_Core_Log(CV_LOG_SYSTEM,
+                shown ? "Local notification %s shown." : "Local notification %s could not be shown.",
                 id.CStr());
 }
 
@@ -184,8 +188,8 @@ void LinuxNotificationImplementation::RemoveAllLocalNotifications()
     scheduled.Empty();
 }
 
-void LinuxNotificationImplementation::SetLocalNotification(const char* id, const char* message, const char* action,
-                                                           uint32_t seconds)
+void LinuxNotificationImplementation::SetLocalNotification(const char* id, const char* message,
+                                                           const char* action, uint32_t seconds)
 {
     const char* name = id != nullptr ? id : "";
     for (const Scheduled& entry : scheduled)

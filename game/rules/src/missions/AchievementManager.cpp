@@ -480,8 +480,9 @@ namespace
 // The target a description's %d stands for: the first count the achievement's type has.
 int TargetOf(const DMNode* node)
 {
-    for (const char* key : {"level_count", "kill_count", "activation_target", "item_count", "target_character_level",
-                            "target_multikill_count", "target_survival_score", "required_difficulty"})
+    for (const char* key :
+         {"level_count", "kill_count", "activation_target", "item_count", "target_character_level",
+          "target_multikill_count", "target_survival_score", "required_difficulty"})
     {
         const char* value = node->GetValue(key);
         if (value != nullptr && value[0] != 0)

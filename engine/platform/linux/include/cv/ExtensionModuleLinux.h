@@ -24,8 +24,8 @@ String CVI_GameCenterMakeIdentifier(const char* name);
 
 struct LinuxAchievementRecord
 {
-    String id;           // as made by CVI_GameCenterMakeIdentifier
-    int32_t percent = 0; // 0..100
+    String id;            // as made by CVI_GameCenterMakeIdentifier
+    int32_t percent = 0;  // 0..100
     int64_t unlocked = 0; // seconds since 1970 when it reached 100, 0 before
 };
 
