@@ -27,6 +27,22 @@ LinuxCloudImplementation::LinuxCloudImplementation(const char* file) : path(file
 LinuxCloudImplementation::~LinuxCloudImplementation()
 {
     delete table;
+    if (heldFile >= 0)
+    {
+        close(heldFile);
+    }
+}
+
+void LinuxCloudImplementation::Remember()
+{
+    // The file last seen stays open: while it is, no later file can be given its inode number, so a write of
+    // another process always shows as a new identity, however quick and however equal in size.
+    if (heldFile >= 0)
+    {
+        close(heldFile);
+    }
+    heldFile = nativePath.IsEmpty() ? -1 : open(nativePath.CStr(), O_RDONLY | O_CLOEXEC);
+    known = Current();
 }
 
 LinuxCloudImplementation::Identity LinuxCloudImplementation::Current() const
@@ -57,13 +73,13 @@ void LinuxCloudImplementation::Reload()
     table = new SimulatedCloudImplementation();
     table->saveOnWrite = false;
     table->LoadFromFile(path.CStr());
-    known = Current();
+    Remember();
 }
 
 bool LinuxCloudImplementation::Store()
 {
     const bool saved = table->SaveToFile(path.CStr());
-    known = Current();
+    Remember();
     return saved;
 }
 

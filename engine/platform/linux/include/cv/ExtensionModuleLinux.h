@@ -106,6 +106,7 @@ class LinuxCloudImplementation : public CloudImplementation
     Identity Current() const;
     void Reload();
     bool Store();
+    void Remember();
     int LockFile();
     void UnlockFile(int descriptor);
 
@@ -113,6 +114,7 @@ class LinuxCloudImplementation : public CloudImplementation
     String nativePath;
     SimulatedCloudImplementation* table = nullptr;
     Identity known;
+    int heldFile = -1;
 };
 
 // Local notifications kept by this process and shown, when due, through libnotify (loaded at run time: the
