@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "OnlineInternal.h"
 #include "cv/Core.h"
 #include "cv/File.h"
 #include "cv/Input.h"
@@ -11,9 +12,20 @@
 
 namespace
 {
-// Field k of a separated list: false when the text holds fewer than k separators or the field is longer than
-// the limit. The caller's buffer holds limit + 1 bytes.
-bool ListField(const char* text, char separator, int k, size_t limit, char* out)
+bool Is(const char* text, const char* word)
+{
+    return text != nullptr && strcmp(text, word) == 0;
+}
+
+bool Available(BaseImplementation* implementation)
+{
+    return implementation != nullptr && implementation->IsAvailable();
+}
+
+uint32_t s_gameAlertCount = 0;
+} // namespace
+
+bool CVI_ListField(const char* text, char separator, int k, size_t limit, char* out)
 {
     const char* start = text;
     for (int i = 0; i < k; ++i)
@@ -36,19 +48,6 @@ bool ListField(const char* text, char separator, int k, size_t limit, char* out)
     return true;
 }
 
-bool Is(const char* text, const char* word)
-{
-    return text != nullptr && strcmp(text, word) == 0;
-}
-
-bool Available(BaseImplementation* implementation)
-{
-    return implementation != nullptr && implementation->IsAvailable();
-}
-
-uint32_t s_gameAlertCount = 0;
-} // namespace
-
 const char* CVI_ExtensionGameCenter(const char* name, const char* parameter)
 {
     if (!Is(name, "GameCenter") || parameter == nullptr || !CV_Core_IsFeatureEnabled("GAME_CENTER"))
@@ -66,7 +65,7 @@ const char* CVI_ExtensionGameCenter(const char* name, const char* parameter)
     const char* field[3] = {nullptr, nullptr, nullptr};
     for (int k = 0; k < 3; ++k)
     {
-        if (ListField(parameter, ',', k, 2047, fields[k]))
+        if (CVI_ListField(parameter, ',', k, 2047, fields[k]))
         {
             field[k] = fields[k];
         }
@@ -135,7 +134,7 @@ void CVI_ExtensionGameCustomDialogSend(const char* name, const char* parameter)
     const char* field[4] = {nullptr, nullptr, nullptr, nullptr};
     for (int k = 0; k < 4 && parameter != nullptr; ++k)
     {
-        if (ListField(parameter, ';', k, 1022, fields[k]))
+        if (CVI_ListField(parameter, ';', k, 1022, fields[k]))
         {
             field[k] = fields[k];
         }
