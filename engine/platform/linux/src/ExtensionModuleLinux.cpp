@@ -113,6 +113,13 @@ bool LinuxAchievementsImplementation::Load()
         return size == 0;
     }
     text[read] = 0;
+    ParseRecords(text, &records);
+    free(text);
+    return true;
+}
+
+void LinuxAchievementsImplementation::ParseRecords(char* text, Array<LinuxAchievementRecord>* out)
+{
     // "<id>\t<percent>\t<unlock time>" a line; a line that does not read so is skipped.
     for (char* line = text; line != nullptr && *line != 0;)
     {
@@ -133,13 +140,11 @@ bool LinuxAchievementsImplementation::Load()
             record.unlocked = (int64_t)strtoll(second + 1, nullptr, 10);
             if (IsStorableId(record.id.CStr()))
             {
-                records.Add(record);
+                out->Add(record);
             }
         }
         line = end != nullptr ? end + 1 : nullptr;
     }
-    free(text);
-    return true;
 }
 
 bool LinuxAchievementsImplementation::Save()

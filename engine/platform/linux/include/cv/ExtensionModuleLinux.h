@@ -47,6 +47,9 @@ class LinuxAchievementsImplementation : public AchievementImplementation
     bool Find(const char* id, LinuxAchievementRecord* record);
     bool Load();
     bool Save();
+    // The records of a file's text (NUL-terminated, changed in place); lines that are not records are
+    // skipped.
+    static void ParseRecords(char* text, Array<LinuxAchievementRecord>* out);
 
     Array<LinuxAchievementRecord> records;
     bool signedIn = false;
