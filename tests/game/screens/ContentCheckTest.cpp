@@ -1338,8 +1338,8 @@ TEST_F(ContentCheckTest, PrefabsHoldTheStatueAndTheMonsterGroups)
     TilesetManager::Get().LoadTilesets();
     TakeProblems();
     // Named by the statue behaviour and the waves mode.
-    const char* const prefabs[] = {"stages/prefabs/cthulhu-altar.xml",     "stages/prefabs/3-dagons.xml",
-                                   "stages/prefabs/5-dagons.xml",          "stages/prefabs/7-dagons.xml",
+    const char* const prefabs[] = {"stages/prefabs/cthulhu-altar.xml",      "stages/prefabs/3-dagons.xml",
+                                   "stages/prefabs/5-dagons.xml",           "stages/prefabs/7-dagons.xml",
                                    "stages/prefabs/bullfish-4-dagons.xml", "stages/prefabs/3-bullfish.xml",
                                    "stages/prefabs/shoggoths.xml"};
     ASSERT_TRUE(stage.Init(20, 20, 60, 2));
