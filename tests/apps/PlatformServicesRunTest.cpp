@@ -95,6 +95,20 @@ void Click(ProgramRun& run, float x, float y)
     run.MouseUp(x, y);
 }
 
+// A click on the centre of a component of the top screen (the layout may move); false without it.
+bool ClickComp(ProgramRun& run, const char* name)
+{
+    Screen* top = GetScreenManager().PeekScreen(0);
+    UIComp* comp = top != nullptr ? top->GetComp(name) : nullptr;
+    if (comp == nullptr)
+    {
+        return false;
+    }
+    const UIPoint centre = comp->GetCenter();
+    Click(run, centre.x, centre.y);
+    return true;
+}
+
 void Key(ProgramRun& run, SDL_Keycode key)
 {
     run.KeyDown(key);
@@ -122,19 +136,19 @@ TEST(PlatformServicesRun, AnAchievementUnlockedInALevelIsOnTheDashboardAfterARes
                     const std::string top = ProgramRun::TopScreenName();
                     if (phase == 0 && top == "MainMenu")
                     {
-                        Click(run, 640, 389); // Play
-                        phase = 1;
+                        phase = ClickComp(run, "Play") ? 1 : 7;
                     }
                     else if (phase == 1 && ProgramRun::IsScreenInStack("Stage"))
                     {
                         phase = RunScript("Achievements_UnlockAchievement(\"CRAB_CRUSHER\");") ? 2 : 9;
                     }
-                    return phase == 1 || phase == 0;
+                    return phase <= 1;
                 },
                 6000);
             return code != 0 ? 10 : phase;
         });
-    ASSERT_EQ(first, 2) << "0/1: no level reached, 9: the script did not run, 10: the run failed";
+    ASSERT_EQ(first, 2) << "0/1: no level reached, 7: no Play button, 9: the script did not run, 10: the run "
+                           "failed";
     EXPECT_NE(ReadFile(run.UserBase() + "/achievements.txt").find("emberline.CRAB_CRUSHER\t100\t"),
               std::string::npos);
 
@@ -150,8 +164,7 @@ TEST(PlatformServicesRun, AnAchievementUnlockedInALevelIsOnTheDashboardAfterARes
                     const std::string top = ProgramRun::TopScreenName();
                     if (phase == 0 && top == "MainMenu")
                     {
-                        Click(run, 166, 670); // Achievements
-                        phase = 1;
+                        phase = ClickComp(run, "GooglePlayGames") ? 1 : 7;
                     }
                     else if (phase == 1 && top == "Achievements")
                     {
@@ -176,12 +189,13 @@ TEST(PlatformServicesRun, AnAchievementUnlockedInALevelIsOnTheDashboardAfterARes
                         // The first key of a session may only switch keyboard navigation on.
                         Key(run, SDLK_ESCAPE);
                     }
-                    return phase < 3 && phase != 8;
+                    return phase < 3;
                 },
                 3000);
             return code != 0 ? 10 : phase;
         });
-    EXPECT_EQ(second, 3) << "0: no menu, 1: no dashboard, 8: the row is wrong, 2: Escape did not go back";
+    EXPECT_EQ(second, 3) << "0: no menu, 7: no Achievements button, 1: no dashboard, 8: the row is wrong, 2: "
+                            "Escape did not go back";
 }
 
 // Two games on one user folder: the second sees the first's write announced (event 41) and reads it.
