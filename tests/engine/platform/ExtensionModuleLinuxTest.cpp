@@ -179,3 +179,25 @@ TEST_F(LinuxModuleTest, ANotificationIdIsScheduledOnceAndRemovingAllResetsTheBad
     notifications.SetLocalNotification("daily", "Come back!", "Play", 5);
     EXPECT_EQ(notifications.scheduled.Count(), 1) << "a removed id may be scheduled again";
 }
+
+TEST_F(LinuxModuleTest, LeaderboardsAnswerFromTheLocalCopyOnlyWithItsFeature)
+{
+    InstallCategories();
+    StartServices("GAME_CENTER LEADERBOARDS");
+    EXPECT_STREQ(CVI_GetLeaderboardsImplementation()->GetName(), "GameCenter");
+    EXPECT_FALSE(api->leaderboards->RequestScores(1, 10, 0, "SURVIVAL_SCORE")) << "no local copy: no answer";
+    EXPECT_EQ(api->leaderboards->GetLoginState(0), 2);
+    CVI_ShutdownExtensionModules();
+
+    StartServices("GAME_CENTER LEADERBOARDS LOCAL_IOS_LEADERBOARDS");
+    cv_leaderboard_score_t score = {};
+    score.points = 1234;
+    api->leaderboards->SubmitScore(0, &score, "SURVIVAL_SCORE");
+    CVI_DispatchInputEvents(); // the sign-in
+    Events().clear();
+    ASSERT_TRUE(api->leaderboards->RequestScores(1, 10, 0, "SURVIVAL_SCORE"));
+    ASSERT_TRUE(WaitForEvents(1));
+    ASSERT_EQ(Events()[0].type, uint32_t(CV_EVENT_LEADERBOARD_SCORES));
+    ASSERT_EQ(Events()[0].count, 1);
+    EXPECT_EQ(Events()[0].scores[0].points, 1234);
+}
