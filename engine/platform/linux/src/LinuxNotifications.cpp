@@ -23,7 +23,7 @@ namespace
 typedef int (*NotifyInit)(const char* name);
 typedef void* (*NotifyNotificationNew)(const char* summary, const char* body, const char* icon);
 typedef int (*NotifyNotificationShow)(void* notification, void** error);
-typedef int (*NotifyGetServerInfo)(char** name, char** vendor, char** version, char** spec);
+typedef int (*NotifyGetServerInfo)(char** name, char** vendor, char** version, char** specVersion);
 typedef void (*ObjectUnref)(void* object);
 typedef void (*Free)(void* pointer);
 typedef void (*ErrorFree)(void* error);
@@ -114,9 +114,10 @@ bool ServiceRunning()
     char* name = nullptr;
     char* vendor = nullptr;
     char* version = nullptr;
-    char* spec = nullptr;
-    const bool running = library.initialised && library.serverInfo(&name, &vendor, &version, &spec) != 0;
-    for (char* text : {name, vendor, version, spec})
+    char* specVersion = nullptr;
+    const bool running =
+        library.initialised && library.serverInfo(&name, &vendor, &version, &specVersion) != 0;
+    for (char* text : {name, vendor, version, specVersion})
     {
         if (text != nullptr)
         {
