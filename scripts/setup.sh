@@ -11,6 +11,7 @@ PACKAGES=(
   bison glslang-tools spirv-tools
   clang libclang-rt-14-dev llvm
   libxml2-utils libxml2-dev xvfb
+  libnotify-dev dbus-daemon python3-dbus python3-gi
 )
 
 missing=()

@@ -58,6 +58,7 @@
 #include "screens/level/ScreenTutorialOverlay.h"
 #include "screens/menus/ScreenLoading.h"
 #include "screens/menus/ScreenCharacterSelectionCoop.h"
+#include "screens/menus/ScreenAchievements.h"
 #include "screens/menus/ScreenCredits.h"
 #include "screens/menus/TemplateScreens.h"
 #include "screens/menus/ScreenMainMenu.h"
@@ -723,6 +724,8 @@ void EmberlineInstallLayers()
     ScreenPlanes_Register();
     ScreenCharacterSelectionCoop_Register();
     ScreenCredits_Register();
+    // The platform's achievements dashboard.
+    ScreenAchievements_Register();
     ScreenGameplay_Register();
     ScreenPerformance_Register();
     ScreenDisplayOptions_Register();

@@ -73,11 +73,20 @@ bool CheckWaveHeader(cv_sound_data_t* data, const uint8_t* header, uint64_t avai
                        path);
         return false;
     }
+    // The rate is taken from the byte rate; a zero in either field would hand the back end frequency 0.
+    const uint32_t byteRate = U32(header + 28);
+    const uint32_t divisor = (uint32_t)(bits / 8) * channels;
+    const uint32_t rate = byteRate / divisor;
+    if (U32(header + 24) == 0 || rate == 0 || rate > 0x7FFFFFFF)
+    {
+        CV_Core_Report(CV_LOG_ERROR,
+                       "SoundReader - PCM: sample rate %u (byte rate %u) is not valid in file '%s'.",
+                       U32(header + 24), byteRate, path);
+        return false;
+    }
     data->channels = channels;
     data->bytes_per_sample = bits / 8;
-    const uint32_t byteRate = U32(header + 28);
-    const uint32_t divisor = (uint32_t)data->bytes_per_sample * channels;
-    data->sample_rate = divisor != 0 ? (int32_t)(byteRate / divisor) : 0;
+    data->sample_rate = (int32_t)rate;
     // The samples the file really holds: a declared size past its end reads only what is there.
     uint32_t size = declared;
     if (size > available)

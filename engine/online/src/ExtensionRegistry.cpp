@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "OnlineInternal.h"
 #include "cv/Core.h"
 #include "cv/Engine.h"
 #include "cv/OnlineServices.h"
@@ -275,33 +276,6 @@ void CVI_ClearImplementations()
     s_resolved.Empty();
 }
 
-namespace
-{
-// Field k of a ';' list: null when the text holds fewer than k separators or the field is too long.
-bool NotificationField(const char* text, int k, char* out, size_t capacity)
-{
-    const char* start = text;
-    for (int i = 0; i < k; ++i)
-    {
-        start = strchr(start, ';');
-        if (start == nullptr)
-        {
-            return false;
-        }
-        ++start;
-    }
-    const char* end = strchr(start, ';');
-    const size_t length = end != nullptr ? (size_t)(end - start) : strlen(start);
-    if (length > 1023 || length + 1 > capacity)
-    {
-        return false;
-    }
-    memcpy(out, start, length);
-    out[length] = 0;
-    return true;
-}
-} // namespace
-
 const char* CVI_ExtensionLocalNotifications(const char* name, const char* parameter)
 {
     NotificationImplementation* notification = CVI_GetNotificationImplementation();
@@ -309,11 +283,11 @@ const char* CVI_ExtensionLocalNotifications(const char* name, const char* parame
     {
         if (strcmp(name, "SetLocalNotification") == 0)
         {
-            static char fields[4][1024];
+            char fields[4][1024]; // per call: the dispatcher may be reached from several threads
             const char* values[4] = {nullptr, nullptr, nullptr, nullptr};
             for (int k = 0; k < 4 && parameter != nullptr; ++k)
             {
-                if (NotificationField(parameter, k, fields[k], sizeof(fields[k])))
+                if (CVI_ListField(parameter, ';', k, 1023, fields[k]))
                 {
                     values[k] = fields[k];
                 }
@@ -350,6 +324,8 @@ void CVI_OnlineInstall()
     hooks.ResolveServices = HookResolve;
     hooks.UpdateServices = HookUpdate;
     hooks.ShutdownServices = HookShutdown;
+    hooks.CallGameCenter = CVI_ExtensionGameCenter;
     hooks.CallLocalNotifications = CVI_ExtensionLocalNotifications;
+    hooks.CallTestExtension = CVI_ExtensionGameCustomDialogSend;
     CVI_SetServiceHooks(&hooks);
 }

@@ -9,6 +9,10 @@ class DMArray;
 // The first array "CATEGORIES" of "leaderboards/leaderboards.xml", or null.
 DMArray* CVI_GetLeaderboardCategories();
 
+// Field k of a list separated by the character: false when the text holds fewer than k separators or the
+// field is longer than the limit. out holds limit + 1 bytes.
+bool CVI_ListField(const char* text, char separator, int k, size_t limit, char* out);
+
 // A copy made with CV_Core_Allocate; null for null.
 char* CVI_OnlineCopyText(const char* text);
 

@@ -25,8 +25,6 @@ const BuiltInFriend kFriends[10] = {
     {"100000910", "Iris"}, {"10000000000001011", "Jonas"},
 };
 
-const char* const kPictureEndpoint = "http://graph.facebook.com";
-
 char* HeapCopy(const char* text)
 {
     const char* source = text != nullptr ? text : "";
@@ -165,10 +163,10 @@ cv_bitmap_t* SimulatedSocialImplementation::LoadProfilePicture(const char* user_
     {
         return nullptr;
     }
-    char address[1024];
-    snprintf(address, sizeof(address), "%s/%s/picture?width=%d&height=%d&return_ssl_resources=0",
-             kPictureEndpoint, user_id, size, size);
-    return api->graphics->LoadBitmap(address, 4);
+    // A simulated friend has no picture anywhere: the placeholder stands in, and nothing goes out on the
+    // network (the user id never becomes part of an address).
+    (void)size;
+    return api->graphics->LoadBitmap("!NONE", 4);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -229,8 +227,24 @@ BaseImplementation* ExtensionModuleSimulated::GetImplementation(int type)
     }
 }
 
+namespace
+{
+cv_platform_module_maker_t s_platformModuleMaker = nullptr;
+}
+
+void CVI_SetPlatformExtensionModuleMaker(cv_platform_module_maker_t maker)
+{
+    s_platformModuleMaker = maker;
+}
+
 void CVI_RegisterBuiltInExtensionModules()
 {
     CVI_RegisterExtensionModule(new ExtensionModuleLocalFallbacks());
+    // Between the two: a simulated service still wins over the platform's, and the platform's over the local
+    // fallback.
+    if (s_platformModuleMaker != nullptr)
+    {
+        CVI_RegisterExtensionModule(s_platformModuleMaker());
+    }
     CVI_RegisterExtensionModule(new ExtensionModuleSimulated());
 }

@@ -46,9 +46,15 @@ Vector3 RotateAbout(const Vector3& v, const Vector3& axis, float angle)
     return PMath::Add(PMath::Add(a, b), d);
 }
 
-float Truncate255(float v)
+// c x 255 truncated, c first clamped to 0..1 so that a bright or negative value saturates instead of wrapping
+// (1.5 would give 126); NaN counts as 0.
+uint32_t ColorComponent(float v)
 {
-    return (float)(int)(v * 255.0f);
+    if (!(v > 0.0f))
+    {
+        return 0;
+    }
+    return v >= 1.0f ? 255u : (uint32_t)(v * 255.0f);
 }
 } // namespace
 
@@ -64,9 +70,7 @@ const FloatCurve* Particle_DefaultAlphaCurve()
 
 uint32_t Particle_PackColor(float r, float g, float b, float a)
 {
-    uint32_t ai = (uint32_t)(int)Truncate255(a) & 0xff, ri = (uint32_t)(int)Truncate255(r) & 0xff;
-    uint32_t gi = (uint32_t)(int)Truncate255(g) & 0xff, bi = (uint32_t)(int)Truncate255(b) & 0xff;
-    return ai << 24 | ri << 16 | gi << 8 | bi;
+    return ColorComponent(a) << 24 | ColorComponent(r) << 16 | ColorComponent(g) << 8 | ColorComponent(b);
 }
 
 float ParticleCurve_Evaluate(const FloatCurve* curve, float t)

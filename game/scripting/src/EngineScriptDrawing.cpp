@@ -7,6 +7,7 @@
 #include "cv/Bitmap.h"
 #include "cv/Font.h"
 #include "cv/HighLevelRenderer.h"
+#include "cv/ParticleSystem.h"
 #include "scripting/SquirrelManager.h"
 
 namespace
@@ -50,17 +51,6 @@ bool ReadFont(HSQUIRRELVM vm, SQInteger index, cv_font_t** font)
 {
     return ReadHandleOrName(vm, index, font, &SquirrelManager::GetLoadedFontByIndex,
                             &cv_graphics_api_t::GetFont);
-}
-
-// c x 255 cut to an integer, of which the low 8 bits stay (1.5 gives 126). Values no integer can hold give 0.
-uint32_t ColorByte(float component)
-{
-    float scaled = component * 255.0f;
-    if (!(scaled > -2147483648.0f && scaled < 2147483648.0f))
-    {
-        return 0;
-    }
-    return (uint32_t)(int32_t)scaled & 0xFFu;
 }
 
 // Measures the text literally and hands width and height to push; no font measures 0 by 0. Nothing is
@@ -205,7 +195,7 @@ SQInteger CV_DrawBitmapStretched(HSQUIRRELVM vm)
         graphics->GetColor(&r, &g, &b, &currentAlpha);
     }
     // The alpha argument stands in for the current alpha.
-    uint32_t color = ColorByte(a) << 24 | ColorByte(r) << 16 | ColorByte(g) << 8 | ColorByte(b);
+    uint32_t color = Particle_PackColor(r, g, b, a);
     cv_quad_t quad = {};
     const float corners[4][4] = {
         {x, y, 0.0f, 0.0f}, {x + w, y, 1.0f, 0.0f}, {x, y + h, 0.0f, 1.0f}, {x + w, y + h, 1.0f, 1.0f}};

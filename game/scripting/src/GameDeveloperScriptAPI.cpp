@@ -183,9 +183,13 @@ SQInteger m_randi(HSQUIRRELVM vm)
         SCRIPT_REPORT(1, "sqf_m_randi - bad integer for 'to' value");
         return 0;
     }
-    int32_t low = (int32_t)from;
+    // Reversed bounds give a value between them all the same.
+    const int32_t a = (int32_t)from;
+    const int32_t b = (int32_t)to;
+    int32_t low = a <= b ? a : b;
+    int32_t high = a <= b ? b : a;
     // The span in 32 bits, wrapping as the game's integers do.
-    int32_t span = (int32_t)((uint32_t)(int32_t)to - (uint32_t)low + 1u);
+    int32_t span = (int32_t)((uint32_t)high - (uint32_t)low + 1u);
     int32_t r = rand();
     int32_t offset = span == 0 ? r : (span == -1 ? 0 : r % span);
     sq_pushinteger(vm, (SQInteger)(int32_t)((uint32_t)low + (uint32_t)offset));

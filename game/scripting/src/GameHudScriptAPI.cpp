@@ -4,7 +4,9 @@
 #include "GameScriptNatives.h"
 #include "ScriptSupport.h"
 #include "StageScriptSupport.h"
+#include "cv/Array.h"
 #include "cv/Bitmap.h"
+#include "cv/String.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/modes/PerkManager.h"
@@ -17,6 +19,34 @@ cv_graphics_api_t* Graphics()
 {
     cv_api_t* api = Scripting_GetEngineApi();
     return api != nullptr ? api->graphics : nullptr;
+}
+
+// Fonts named by HUD messages: loaded once each and kept, since a message may be drawn long after the call
+// that showed it (a reference taken per call was never given back).
+struct MessageFont
+{
+    String name;
+    cv_font_t* font;
+};
+Array<MessageFont> s_messageFonts;
+
+cv_font_t* MessageFontByName(const char* name)
+{
+    for (const MessageFont& entry : s_messageFonts)
+    {
+        if (entry.name.Equals(name))
+        {
+            return entry.font;
+        }
+    }
+    cv_graphics_api_t* graphics = Graphics();
+    cv_font_t* font =
+        graphics != nullptr && graphics->LoadFont != nullptr ? graphics->LoadFont(name) : nullptr;
+    if (font != nullptr)
+    {
+        s_messageFonts.Add(MessageFont{String(name), font});
+    }
+    return font;
 }
 
 UIComp* FindTopComp(const char* name)
@@ -70,8 +100,7 @@ SQInteger Game_AddUIMessage(HSQUIRRELVM vm)
     cv_font_t* font = GetScreenManager().defaultTextFont;
     if (scriptargs::String(vm, 3, &fontName))
     {
-        cv_graphics_api_t* graphics = Graphics();
-        font = graphics != nullptr && graphics->LoadFont != nullptr ? graphics->LoadFont(fontName) : nullptr;
+        font = MessageFontByName(fontName);
     }
     Hud::Get().ShowMessage(message, 5, font, 1.0f, 1.0f, 1.0f, 1.0f, 4.0f);
     return 0;

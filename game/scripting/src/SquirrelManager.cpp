@@ -70,13 +70,15 @@ bool RunFile(HSQUIRRELVM vm, const char* path)
         return false;
     }
     SQInteger top = sq_gettop(vm);
-    if (SQ_SUCCEEDED(sq_compilebuffer(vm, data, (SQInteger)size, path, SQTrue)))
+    // A file that does not compile has not run: the compiler has reported it, the caller learns it here.
+    const bool compiled = SQ_SUCCEEDED(sq_compilebuffer(vm, data, (SQInteger)size, path, SQTrue));
+    if (compiled)
     {
         RunCompiledClosure(vm);
     }
     sq_settop(vm, top);
     free(data);
-    return true;
+    return compiled;
 }
 
 SQInteger IncludeNative(HSQUIRRELVM vm)

@@ -100,6 +100,7 @@ struct WavSpec
     const char* riff = "RIFF";
     const char* fmt = "fmt ";
     int64_t declared = -1; // data size written in the header; -1: samples
+    int64_t byteRate = -1; // byte rate written in the header; -1: from rate, channels and bits
     int amplitude = 0;     // square wave of this amplitude, else silence
 };
 
@@ -114,7 +115,9 @@ inline std::vector<uint8_t> MakeWav(const WavSpec& spec)
     Put16(out, 20, (uint32_t)spec.format);
     Put16(out, 22, (uint32_t)spec.channels);
     Put32(out, 24, (uint32_t)spec.rate);
-    Put32(out, 28, (uint32_t)(spec.rate * spec.channels * spec.bits / 8));
+    Put32(out, 28,
+          spec.byteRate >= 0 ? (uint32_t)spec.byteRate
+                             : (uint32_t)(spec.rate * spec.channels * spec.bits / 8));
     Put16(out, 32, (uint32_t)(spec.channels * spec.bits / 8));
     Put16(out, 34, (uint32_t)spec.bits);
     memcpy(&out[36], spec.tag, 4);

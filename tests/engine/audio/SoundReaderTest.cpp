@@ -36,6 +36,10 @@ const WavCase kWavCases[] = {
     {"float samples", With([](WavSpec& s) { s.format = 3; }), "is not PCM"},
     {"six channels", With([](WavSpec& s) { s.channels = 6; }), "6 channels"},
     {"absurd size", With([](WavSpec& s) { s.declared = 0xFFFFFFF0ll; }), "is too large"},
+    {"sample rate 0", With([](WavSpec& s) { s.rate = 0; }), "sample rate 0 (byte rate 0) is not valid"},
+    {"byte rate 0", With([](WavSpec& s) { s.byteRate = 0; }), "sample rate 22050 (byte rate 0) is not valid"},
+    {"byte rate below one frame", With([](WavSpec& s) { s.channels = 2, s.byteRate = 3; }),
+     "(byte rate 3) is not valid"},
 };
 
 TEST_F(SoundReaderTest, WavTableOfGoodAndBrokenFiles)

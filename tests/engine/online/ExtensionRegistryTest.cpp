@@ -5,6 +5,9 @@
 #include "cv/Core.h"
 #include "cv/ProgramConfig.h"
 
+#include <atomic>
+#include <thread>
+
 using cvtest::Call;
 using cvtest::Calls;
 using cvtest::FakeModule;
@@ -305,4 +308,69 @@ TEST_F(RegistryTest, AModuleRegisteredTwiceIsKeptOnceAndDeletedOnce)
     Calls().clear();
     CVI_ShutdownExtensionModules();
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Shutdown Cloud", "Module Shutdown Twice", "Delete Twice"}));
+}
+
+namespace
+{
+// Checks that the fields it is handed belong together: "<n>;message <n>;action <n>;<n>".
+struct ConsistencyNotification : NotificationImplementation
+{
+    const char* GetName() const override { return "Consistency"; }
+    void RegisterForNotifications() override {}
+    void RemoveAllLocalNotifications() override {}
+    void SetLocalNotification(const char* id, const char* message, const char* action,
+                              uint32_t seconds) override
+    {
+        const std::string n = id != nullptr ? id : "?";
+        // Give another caller the time to parse its own parameter in between.
+        for (int i = 0; i < 20; ++i)
+        {
+            std::this_thread::yield();
+        }
+        const bool same = message != nullptr && action != nullptr && message == "message " + n &&
+                          action == "action " + n && std::to_string(seconds) == n && id == n;
+        (same ? matched : mixed).fetch_add(1);
+    }
+    std::atomic<int> matched{0};
+    std::atomic<int> mixed{0};
+};
+
+class ConsistencyModule : public FakeModule
+{
+  public:
+    ConsistencyModule() : FakeModule("Consistency", {}) {}
+    BaseImplementation* GetImplementation(int type) override
+    {
+        return type == IMPLEMENTATION_NOTIFICATION ? &checker : nullptr;
+    }
+    ConsistencyNotification checker;
+};
+} // namespace
+
+TEST_F(RegistryTest, NotificationFieldsOfCallsOnSeveralThreadsStayApart)
+{
+    ConsistencyModule* module = new ConsistencyModule();
+    CVI_RegisterExtensionModule(module);
+    CVI_OnlineInstall();
+    CVI_InitializeExtensionModules();
+    std::vector<std::thread> threads;
+    for (int t = 1; t <= 4; ++t)
+    {
+        threads.emplace_back(
+            [t]
+            {
+                const std::string n = std::to_string(t);
+                const std::string parameter = n + ";message " + n + ";action " + n + ";" + n;
+                for (int i = 0; i < 200; ++i)
+                {
+                    CVI_ExtensionLocalNotifications("SetLocalNotification", parameter.c_str());
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(module->checker.matched.load(), 800);
+    EXPECT_EQ(module->checker.mixed.load(), 0);
 }

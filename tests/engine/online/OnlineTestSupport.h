@@ -41,6 +41,8 @@ struct ServiceEvent
     std::vector<cv_social_user_t> users; // texts copied into the strings below
     std::vector<std::string> ids;
     std::vector<std::string> names;
+    // 17 and 63: the sign-in's player id, the message's text.
+    std::string message;
 };
 
 inline std::vector<ServiceEvent>& Events()
@@ -85,6 +87,13 @@ inline int CaptureEvent(cv_event_t* event)
             copy.ids.push_back(user->id != nullptr ? user->id : "");
             copy.names.push_back(user->name != nullptr ? user->name : "");
         }
+    }
+    else if (event->type == CV_EVENT_GAME_CENTER_SIGN_IN || event->type == CV_EVENT_NAMED_MESSAGE)
+    {
+        const char* text = CV_EventGet<const char*>(event, CV_EVENT_AT_POINTER_1);
+        copy.succeeded = CV_EventGet<uint8_t>(event, CV_EVENT_AT_FLAG);
+        copy.hasText = text != nullptr;
+        copy.message = text != nullptr ? text : "";
     }
     else if (event->type == CV_EVENT_SOCIAL_FRIENDS)
     {

@@ -1,5 +1,7 @@
 // Simulated cloud (its file across restarts, odd files) and simulated social service (login, friends).
 #include "OnlineTestSupport.h"
+#include <string>
+#include <vector>
 
 using cvtest::Events;
 using cvtest::OnlineFixture;
@@ -236,18 +238,21 @@ TEST_F(SimulatedSocialTest, ANegativeLocalScoreHeadsTheFriendList)
     EXPECT_EQ(list.names.back(), "Local User");
 }
 
-TEST_F(SimulatedSocialTest, ProfilePicturesAreLoadedByAddress)
+TEST_F(SimulatedSocialTest, ProfilePicturesAreThePlaceholderAndNeverANetworkAddress)
 {
-    static std::string s_name;
-    static int s_mode = -1;
-    api->graphics->LoadBitmap = [](const char* name, int mode)
+    static std::vector<std::string> s_names;
+    s_names.clear();
+    api->graphics->LoadBitmap = [](const char* name, int)
     {
-        s_name = name;
-        s_mode = mode;
+        s_names.push_back(name);
         return static_cast<cv_bitmap_t*>(nullptr);
     };
     api->social->LoadProfilePicture("100000102", 64);
-    EXPECT_EQ(s_name.substr(0, 7), "http://");
-    EXPECT_NE(s_name.find("/100000102/picture?width=64&height=64&return_ssl_resources=0"), std::string::npos);
-    EXPECT_EQ(s_mode, 4);
+    api->social->LoadProfilePicture("../x?y=1&z=http://elsewhere/", 32);
+    EXPECT_EQ(api->social->LoadProfilePicture(nullptr, 64), nullptr);
+    ASSERT_EQ(s_names.size(), 2u);
+    for (const std::string& name : s_names)
+    {
+        EXPECT_EQ(name, "!NONE");
+    }
 }

@@ -167,6 +167,26 @@ TEST_F(InputFixture, SixteenFingersTakeSlotsTheSeventeenthIsIgnored)
     EXPECT_TRUE(recorder.calls.empty());
 }
 
+TEST_F(InputFixture, TouchKeyStatesStayInsideThePointerBlocks)
+{
+    for (int finger = 0; finger < 16; ++finger)
+    {
+        Feed(Finger(SDL_FINGERDOWN, 100 + finger, 0.5f, 0.25f));
+    }
+    for (int finger = 0; finger < 16; ++finger)
+    {
+        Feed(Finger(SDL_FINGERUP, 100 + finger, 0.5f, 0.25f));
+    }
+    EXPECT_EQ(recorder.OfKind(SinkCall::kTouch).size(), 32u);
+    std::vector<SinkCall> states = recorder.OfKind(SinkCall::kSetKeyState);
+    ASSERT_EQ(states.size(), 20u); // pressed and released, the ten slots with a button
+    for (const SinkCall& call : states)
+    {
+        EXPECT_LT(call.index, CV_PLATFORM_GAMEPAD_BASE) << "a touch wrote a gamepad's key state";
+        EXPECT_EQ((call.index - CV_PLATFORM_POINTER_BUTTON_BASE) % 20, 0);
+    }
+}
+
 TEST_F(InputFixture, ANewTouchTakesTheLowestFreeSlotAndItsEndFreesOnlyThatSlot)
 {
     Feed(Finger(SDL_FINGERDOWN, 7, 0.0f, 0.0f));  // slot 0

@@ -1,11 +1,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -224,8 +226,6 @@ TEST(PlatformExtensions, DesktopAnswersAndNotAvailableTexts)
         const char* answer; // null: no answer
         const char* logged; // a log line that must appear, or null
     } cases[] = {
-        {"Facebook_Post", "hello", "OK", "Posting to 'Facebook' is not available on this platform."},
-        {"Twitter_Post", ";link;pic.png", "OK", "Posting to 'Twitter' is not available on this platform."},
         {"SinaWeibo_Post", nullptr, "OK", nullptr},
         {"Facebook_IsAvailable", nullptr, nullptr, nullptr},
         {"Twitter_IsAvailable", nullptr, nullptr, nullptr},
@@ -241,7 +241,7 @@ TEST(PlatformExtensions, DesktopAnswersAndNotAvailableTexts)
         {"OpenURL", nullptr, nullptr, nullptr},
         {"IPHONE_OpenURL", "https://example.org/", "OK", nullptr},
         {"OpenURL", "file:///etc/passwd", "OK", nullptr}, // answered, but not opened
-        {"ComposeMail", "mailto:a@b.c", nullptr, nullptr},
+        {"ComposeMail", "https://example.org/mail", nullptr, nullptr},
         {"DisableIdleTimer", nullptr, nullptr, nullptr},
         {"EnableIdleTimer", nullptr, nullptr, nullptr},
     };
@@ -262,7 +262,7 @@ TEST(PlatformExtensions, DesktopAnswersAndNotAvailableTexts)
             EXPECT_EQ(log.Count(c.logged), 1) << c.name;
         }
     }
-    EXPECT_EQ(OpenedURLs(), (std::vector<std::string>{"https://example.org/", "mailto:a@b.c"}));
+    EXPECT_EQ(OpenedURLs(), (std::vector<std::string>{"https://example.org/", "https://example.org/mail"}));
 
     // The feedback form keeps only its text.
     LogCapture log;
@@ -330,12 +330,12 @@ TEST(PlatformURLs, OnlyWebAndMailSchemesAreOpened)
             EXPECT_TRUE(OpenedURLs().empty()) << c.text;
         }
     }
-    // Mail goes the same way, as a URL, and is refused the same way.
+    // A mail request that is no mailto text goes the same way, and is refused the same way.
     OpenedURLs().clear();
-    CVI_PlatformComposeMail("mailto:someone@example.org");
+    CVI_PlatformComposeMail("http://x/");
     CVI_PlatformComposeMail("file:///tmp/x");
     CVI_PlatformComposeMail(nullptr);
-    EXPECT_EQ(OpenedURLs(), std::vector<std::string>{"mailto:someone@example.org"});
+    EXPECT_EQ(OpenedURLs(), std::vector<std::string>{"http://x/"});
 }
 
 // The real opener, with a stand-in xdg-open first on PATH: the URL arrives as one argument and no shell
@@ -489,4 +489,166 @@ TEST(PlatformAccounts, PresenceAndTheLocalUserName)
     }
     ScopedEnv user("USER", nullptr);
     EXPECT_FALSE(CVI_PlatformLocalUserName().IsEmpty()); // the password database, or "Player"
+}
+
+namespace
+{
+// The results the services post, instead of the engine's queue.
+std::vector<cv_event_t>& ServiceEvents()
+{
+    static std::vector<cv_event_t> events;
+    return events;
+}
+std::mutex& ServiceEventsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+struct RecordingServiceEvents
+{
+    RecordingServiceEvents()
+    {
+        std::lock_guard<std::mutex> guard(ServiceEventsLock());
+        ServiceEvents().clear();
+        CVI_PlatformSetServiceEventPoster(
+            [](const cv_event_t* event)
+            {
+                std::lock_guard<std::mutex> guard(ServiceEventsLock());
+                ServiceEvents().push_back(*event);
+            });
+    }
+    ~RecordingServiceEvents()
+    {
+        CVI_PlatformSetServiceEventPoster(nullptr);
+        std::lock_guard<std::mutex> guard(ServiceEventsLock());
+        for (cv_event_t& event : ServiceEvents())
+        {
+            if (event.type == CV_EVENT_SOCIAL_POST)
+            {
+                free(CV_EventGet<char*>(&event, CV_EVENT_AT_POINTER_1));
+                free(CV_EventGet<char*>(&event, CV_EVENT_AT_POINTER_2));
+            }
+        }
+    }
+    std::vector<cv_event_t> Events() const
+    {
+        std::lock_guard<std::mutex> guard(ServiceEventsLock());
+        return ServiceEvents();
+    }
+    // Waits for the mail program's end (the result comes from a waiting thread).
+    std::vector<cv_event_t> EventsAfterMail() const
+    {
+        while (CVI_PlatformIsMailShowing())
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return Events();
+    }
+};
+
+std::string Text(const cv_event_t& event, int offset)
+{
+    const char* text = CV_EventGet<const char*>(&event, offset);
+    return text != nullptr ? text : "(null)";
+}
+} // namespace
+
+TEST(PlatformPosts, APostPutsItsTextOnTheClipboardAndEndsWithItsEvent)
+{
+    RecordingServiceEvents events;
+    LogCapture log;
+    EXPECT_STREQ(CVI_CallPlatformExtensionFunction("Twitter_Post", "Beat it;https://x.org/;pic.png"), "OK");
+    EXPECT_STREQ(CVI_CallPlatformExtensionFunction("Clipboard_GetText", nullptr), "Beat it https://x.org/");
+    EXPECT_EQ(log.Count("Post successful."), 1);
+    // No message, or a service that does not exist: nothing posted, no event.
+    EXPECT_FALSE(CVI_PlatformPostToSocialService("Facebook", nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(CVI_PlatformPostToSocialService("MySpace", "hi", nullptr, nullptr, nullptr));
+    EXPECT_STREQ(CVI_CallPlatformExtensionFunction("SinaWeibo_Post", nullptr), "OK");
+    std::vector<cv_event_t> posted = events.Events();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].type, uint32_t(CV_EVENT_SOCIAL_POST));
+    EXPECT_EQ(Text(posted[0], CV_EVENT_AT_POINTER_1), "Twitter");
+    EXPECT_EQ(Text(posted[0], CV_EVENT_AT_POINTER_2), "POST_OK");
+}
+
+// A stand-in xdg-email first on PATH writes its arguments one a line and exits with CV_TEST_MAIL_EXIT.
+TEST(PlatformMail, AMailGoesToXdgEmailAsArgumentsAndEndsWithItsEvent)
+{
+    RecordingServiceEvents events;
+    TempDir dir;
+    std::string script = dir.path + "/xdg-email";
+    std::string out = dir.path + "/args.txt";
+    {
+        std::ofstream file(script);
+        file << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$CV_TEST_MAIL_OUT\"\nexit "
+                "\"$CV_TEST_MAIL_EXIT\"\n";
+    }
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    std::string path = dir.path + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+    ScopedEnv pathEnv("PATH", path.c_str());
+    ScopedEnv outEnv("CV_TEST_MAIL_OUT", out.c_str());
+    std::string marker = dir.path + "/pwned";
+    const struct
+    {
+        const char* exitCode;
+        std::string text;
+        std::string arguments; // what the program got, one a line after their count; empty: not started
+        const char* result;
+    } cases[] = {
+        {"0", "mailto:a@b.c?subject=Hi&body=Yo", "5\n--subject\nHi\n--body\nYo\na@b.c\n", "SAVED"},
+        {"0", "mailto:someone@example.org", "1\nsomeone@example.org\n", "SAVED"},
+        {"0", "mailto:x?subject=$(touch " + marker + ");touch " + marker,
+         "3\n--subject\n$(touch " + marker + ");touch " + marker + "\nx\n", "SAVED"},
+        {"3", "mailto:a@b.c", "1\na@b.c\n", "NOT SENT"},
+        {"0", "mailto:--help", "", "FAILED"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ScopedEnv exitEnv("CV_TEST_MAIL_EXIT", c.exitCode);
+        unlink(out.c_str());
+        const size_t before = events.Events().size();
+        CVI_CallPlatformExtensionFunction("ComposeMail", c.text.c_str());
+        std::vector<cv_event_t> posted = events.EventsAfterMail();
+        ASSERT_EQ(posted.size(), before + 1);
+        EXPECT_EQ(posted.back().type, uint32_t(CV_EVENT_NAMED_MESSAGE));
+        EXPECT_EQ(Text(posted.back(), CV_EVENT_AT_POINTER_1), "MAIL_APP");
+        EXPECT_EQ(Text(posted.back(), CV_EVENT_AT_POINTER_2), c.result);
+        std::ifstream file(out);
+        std::stringstream buffer;
+        buffer << file.rdbuf();
+        EXPECT_EQ(buffer.str(), c.arguments);
+    }
+    struct stat info;
+    EXPECT_NE(stat(marker.c_str(), &info), 0) << "a shell read the mail's fields";
+}
+
+TEST(PlatformMail, ASecondRequestWhileOneIsOpenIsIgnored)
+{
+    RecordingServiceEvents events;
+    TempDir dir;
+    std::string script = dir.path + "/xdg-email";
+    std::string gate = dir.path + "/gate";
+    {
+        // Stays until the test lets it go, as a mail program stays until its window is closed.
+        std::ofstream file(script);
+        file << "#!/bin/sh\nwhile [ ! -e \"$CV_TEST_MAIL_GATE\" ]; do sleep 0.01; done\n";
+    }
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    std::string path = dir.path + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+    ScopedEnv pathEnv("PATH", path.c_str());
+    ScopedEnv gateEnv("CV_TEST_MAIL_GATE", gate.c_str());
+    LogCapture log;
+    CVI_PlatformComposeMail("mailto:first@example.org");
+    EXPECT_TRUE(CVI_PlatformIsMailShowing());
+    CVI_PlatformComposeMail("mailto:second@example.org");
+    EXPECT_EQ(log.Count("A mail is being written already; the request is ignored."), 1);
+    std::ofstream(gate) << "go";
+    std::vector<cv_event_t> posted = events.EventsAfterMail();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(Text(posted[0], CV_EVENT_AT_POINTER_2), "SAVED");
+    // After the first closes, the next request works.
+    CVI_PlatformComposeMail("mailto:third@example.org");
+    EXPECT_EQ(events.EventsAfterMail().size(), 2u);
 }

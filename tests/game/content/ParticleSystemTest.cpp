@@ -288,6 +288,25 @@ TEST_F(ParticleSystemTest, CurvesEvaluateByTheirKeys)
     EXPECT_EQ(Particle_PackColor(1, 0.5f, 0, 1), 0xFFFF7F00u);
 }
 
+TEST_F(ParticleSystemTest, PackedColoursSaturateInsteadOfWrapping)
+{
+    struct Case
+    {
+        float r, g, b, a;
+        uint32_t packed;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 1.5f, 0xFFFFFFFFu},          // over-bright alpha stays opaque (not 126)
+        {2, -0.5f, 0.5f, 1, 0xFFFF007Fu},      // red saturates, a negative green is 0
+        {1e30f, -1e30f, 0, 0, 0x00FF0000u},    // values no integer holds
+        {std::nanf(""), 0, 0, 1, 0xFF000000u}, // NaN counts as 0
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Particle_PackColor(c.r, c.g, c.b, c.a), c.packed) << c.r << " " << c.g << " " << c.a;
+    }
+}
+
 TEST_F(ParticleSystemTest, BitmapModesBuildTheirQuads)
 {
     ParticleSystem s(4, 0, 0);

@@ -337,7 +337,7 @@ TEST_F(EngineScriptTest, DrawCallsOfAScript)
         EXPECT_EQ(quad.v[i].z, 0.25f) << i;
         EXPECT_EQ(quad.v[i].color, 0x7FFF0000u) << "red at the given half alpha, not the current 0.2";
     }
-    EXPECT_EQ(Fake().quads[1].v[0].color >> 24, 126u) << "1.5 x 255 keeps its low 8 bits";
+    EXPECT_EQ(Fake().quads[1].v[0].color >> 24, 255u) << "alpha 1.5 saturates (it wrapped to 126)";
     EXPECT_TRUE(Reports().empty()) << AllReports();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "StageApiTestSupport.h"
+#include "cv/Font.h"
 #include "rules/director/GameDirector.h"
 
 using namespace scripttest;
@@ -71,6 +72,22 @@ TEST_F(GameFeedbackScriptAPITest, HudFunctionsWithoutScreens)
     EXPECT_TRUE(Reports().empty()) << AllReports();
     ExpectReports("Game_GetCompScreenPositionY(1);", {"sqf_GetCompScreenPositionX - bad comp_name"});
     ExpectReports("Game_AddUIMessage(null);", {"sqf_AddUIMessage - bad message"});
+    // Messages every wave in one font take the font once, not once a message.
+    static int loads = 0;
+    static cv_font_t font = {};
+    cv_graphics_api_t graphics = {};
+    graphics.LoadFont = [](const char*) -> cv_font_t*
+    {
+        ++loads;
+        return &font;
+    };
+    cv_graphics_api_t* saved = api.graphics;
+    api.graphics = &graphics;
+    ClearCaptured();
+    Run("for (local i = 0; i < 5; i++) Game_AddUIMessage(\"wave\", \"fonts/hudmessage\");");
+    api.graphics = saved;
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(Reports().empty()) << AllReports();
     // Only x, y and progress: four reports, and the meter is still drawn (here without graphics).
     ExpectReports("UI_DrawProgressMeter(1, 2, 0.5);",
                   {"sqf_DrawProgressMeter - bad value", "bmp_bar_empty - bad comp name",
@@ -88,7 +105,10 @@ TEST_F(GameFeedbackScriptAPITest, DeveloperFunctions)
         " if (r < lo) lo = r; if (r > hi) hi = r; }");
     EXPECT_EQ(Eval("lo >= 1 && hi <= 6"), "true");
     EXPECT_EQ(Eval("m_randi(4, 4)"), "4");
-    EXPECT_EQ(Eval("m_randi(5, 4) >= 5"), "true") << "from + rand() when the span is 0";
+    Run("lo <- 100; hi <- -100; for (local i = 0; i < 200; i++) { local r = m_randi(9, 4);"
+        " if (r < lo) lo = r; if (r > hi) hi = r; }");
+    EXPECT_EQ(Eval("lo >= 4 && hi <= 9"), "true") << "reversed bounds answer within them";
+    EXPECT_EQ(Eval("(function() { local r = m_randi(5, 4); return r == 4 || r == 5; })()"), "true");
     ExpectReports("m_randi(\"1\", 6);", {"sqf_m_randi - bad integer for 'from' value"});
     ExpectReports("m_randi(1, 2.5, \"6\");", {"sqf_m_randi - bad integer for 'to' value"});
 

@@ -41,8 +41,7 @@ TEST_F(SquirrelManagerTest, ExecFileResults)
                                                           "'res://scripts/nothing_here.nut' not found.\n")));
 
     ClearCaptured();
-    EXPECT_TRUE(manager.ExecFile(vm, "res://scripts/syntax_error.nut"))
-        << "a compile failure still counts as run";
+    EXPECT_FALSE(manager.ExecFile(vm, "res://scripts/syntax_error.nut")) << "a compile failure is no success";
     ASSERT_EQ(Reports().size(), 1u) << AllReports();
     EXPECT_EQ(Reports()[0].first, 1);
     EXPECT_EQ(

@@ -205,8 +205,18 @@ void CVI_ClearImplementations();
 // every module's CallFunction; the first module answer or null.
 const char* CVI_ExtensionLocalNotifications(const char* name, const char* parameter);
 
-// Registers the built-in modules in their order ("Local Fallbacks", then "Simulation"; this platform has no
-// module of its own).
+// "GameCenter" over the achievements and leaderboards services (feature "GAME_CENTER"): the commands
+// "IsAvailable", "UnlockAchievement", "SetAchievementProgress", "ShowAchievements", "SubmitScore" and
+// "ShowLeaderboards" of a ',' list; null for other names and commands, which go on to the modules.
+const char* CVI_ExtensionGameCenter(const char* name, const char* parameter);
+// The test function "GameCustomDialogSend": reports the numbered game alert and posts the message "SEND_OK".
+void CVI_ExtensionGameCustomDialogSend(const char* name, const char* parameter);
+
+// The platform's own module, made at registration between "Local Fallbacks" and "Simulation" (null: the
+// platform has none).
+typedef ExtensionModule* (*cv_platform_module_maker_t)();
+void CVI_SetPlatformExtensionModuleMaker(cv_platform_module_maker_t maker);
+// Registers the built-in modules in their order: "Local Fallbacks", the platform's module, "Simulation".
 void CVI_RegisterBuiltInExtensionModules();
 // Leaderboard categories from "leaderboards/leaderboards.xml" (its first array "CATEGORIES").
 int CV_Leaderboards_GetCategoryCount();

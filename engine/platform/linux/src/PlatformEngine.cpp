@@ -9,6 +9,7 @@
 #include "PlatformInternal.h"
 #include "cv/ContextImpLinux.h"
 #include "cv/DataManager.h"
+#include "cv/ExtensionModuleLinux.h"
 #include "cv/Engine.h"
 #include "cv/PlatformLinux.h"
 #include "cv/ProgramConfig.h"
@@ -90,6 +91,8 @@ void CVI_PlatformInstallEngineHooks()
     services.IsDisplayModeSupported = IsDisplayModeSupported;
     services.GetDesktopSize = GetDesktopSize;
     CVI_SetPlatformServices(&services);
+    // The platform's own services: registered with the built-in modules at pre-initialisation.
+    CVI_PlatformInstallExtensionModule();
 
     // The graphics layer replaces these when it is linked in.
     if (CVI_GetRendererHooks()->Create == nullptr)

@@ -1,5 +1,5 @@
 // Extension functions of the platform, called by name through the engine's extension entry. Features a
-// desktop has no counterpart for (share sheets, rating prompts, store pages, sensors, the mail sheet) answer
+// desktop has no counterpart for (rating prompts, store pages, sensors) answer
 // as an unavailable service would, so that later handlers may still answer them.
 #include <SDL.h>
 
@@ -105,6 +105,12 @@ void CVI_PlatformShowFeedbackForm(const char* text)
     CVI_PlatformLog(2, "The feedback form is not available on this platform.");
 }
 
+bool CVI_PlatformSetClipboardText(const char* text)
+{
+    s_clipboard.Assign(text != nullptr ? text : "");
+    return SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_SetClipboardText(s_clipboard.CStr()) == 0;
+}
+
 int CVI_PlatformAccelerometerRate(const char* parameter)
 {
     return AccelerometerRate(parameter);
@@ -172,11 +178,7 @@ const char* CVI_CallPlatformExtensionFunction(const char* name, const char* para
     }
     if (Is(name, "Clipboard_SetText"))
     {
-        s_clipboard.Assign(parameter != nullptr ? parameter : "");
-        if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
-        {
-            SDL_SetClipboardText(s_clipboard.CStr());
-        }
+        CVI_PlatformSetClipboardText(parameter);
         return "OK";
     }
     if (Is(name, "Clipboard_GetText"))

@@ -103,6 +103,16 @@ void PostPointer(const cv_platform_input_sink_t* sink, uint32_t type, int slot, 
     PostTouch(sink, &event);
 }
 
+// Only the first slots have a button in the pointer blocks; past them the indices belong to the gamepads
+// (slot 14 would be pad 0's d-pad up), so the later slots post their events without a key state.
+void SetTouchKeyState(const cv_platform_input_sink_t* sink, int slot, uint32_t state)
+{
+    if (slot < CV_INPUT_POINTER_COUNT)
+    {
+        SetKeyState(sink, CV_PLATFORM_POINTER_BUTTON_BASE + CV_INPUT_POINTER_STRIDE * slot, state);
+    }
+}
+
 // A touch begins in the lowest free slot; with every slot held it is ignored.
 void TouchBegan(cv_platform_input_t* input, const cv_platform_input_sink_t* sink, int64_t handle, float x,
                 float y)
@@ -118,7 +128,7 @@ void TouchBegan(cv_platform_input_t* input, const cv_platform_input_sink_t* sink
         slot.handle = handle;
         slot.x = x;
         slot.y = y;
-        SetKeyState(sink, CV_PLATFORM_POINTER_BUTTON_BASE + 20 * i, 2);
+        SetTouchKeyState(sink, i, 2);
         PostPointer(sink, CV_EVENT_POINTER_PRESSED, i, x, y, CV_PLATFORM_TOUCH_BUTTON);
         return;
     }
@@ -149,7 +159,7 @@ void TouchEnded(cv_platform_input_t* input, const cv_platform_input_sink_t* sink
     input->slots[i].handle = 0;
     input->slots[i].x = x;
     input->slots[i].y = y;
-    SetKeyState(sink, CV_PLATFORM_POINTER_BUTTON_BASE + 20 * i, 0);
+    SetTouchKeyState(sink, i, 0);
     PostPointer(sink, CV_EVENT_POINTER_RELEASED, i, x, y, CV_PLATFORM_TOUCH_BUTTON);
 }
 

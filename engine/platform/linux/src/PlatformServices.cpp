@@ -1,24 +1,65 @@
 // Fonts' glyph test, the environment's locale, and the outward services a desktop has (URLs, mail through
-// the URL opener, rumble, the screensaver); social posting is reported as not available.
+// xdg-email, posts through the clipboard, rumble, the screensaver).
 #include "cv/PlatformServices.h"
 
 #include <SDL.h>
+#include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "cv/Core.h"
 #include "cv/Font.h"
+#include "cv/Input.h"
 #include "cv/PlatformLinux.h"
 
 namespace
 {
 cv_platform_url_launcher_t s_launcher = nullptr;
 bool s_idleTimerEnabled = true;
+cv_platform_event_poster_t s_servicePoster = nullptr;
+// Set from a mail request until its result is posted; further requests are ignored meanwhile.
+std::atomic<bool> s_mailShowing{false};
+
+void PostServiceEvent(const cv_event_t* event)
+{
+    if (s_servicePoster != nullptr)
+    {
+        s_servicePoster(event);
+    }
+    else
+    {
+        CV_Core_PostInputEvent(event);
+    }
+}
+
+void PostMailResult(const char* result)
+{
+    cv_event_t event;
+    CV_Core_InitInputEvent(&event, CV_EVENT_NAMED_MESSAGE);
+    CV_EventSet<const char*>(&event, CV_EVENT_AT_POINTER_1, "MAIL_APP");
+    CV_EventSet<const char*>(&event, CV_EVENT_AT_POINTER_2, result);
+    s_mailShowing.store(false);
+    PostServiceEvent(&event);
+}
+
+// The mail program's exit as the mail sheet's result: handed over to the mail program, the message waits
+// there as a draft ("SAVED"); the program could not run ("FAILED"); it refused the message ("NOT SENT").
+const char* MailResult(int status)
+{
+    if (!WIFEXITED(status))
+    {
+        return "FAILED";
+    }
+    const int code = WEXITSTATUS(status);
+    return code == 0 ? "SAVED" : (code == 127 ? "FAILED" : "NOT SENT");
+}
 
 bool IsLocaleCharacter(char c)
 {
@@ -220,9 +261,83 @@ bool CVI_PlatformOpenURL(const char* text)
     return s_launcher != nullptr ? s_launcher(url.CStr()) : LaunchWithXdgOpen(url.CStr());
 }
 
+void CVI_PlatformSetServiceEventPoster(cv_platform_event_poster_t poster)
+{
+    s_servicePoster = poster;
+}
+
+bool CVI_PlatformIsMailShowing()
+{
+    return s_mailShowing.load();
+}
+
 void CVI_PlatformComposeMail(const char* text)
 {
-    CVI_PlatformOpenURL(text);
+    if (text == nullptr || strncasecmp(text, "mailto:", 7) != 0)
+    {
+        // Not a mail: the URL opener decides (and refuses what it does not open).
+        CVI_PlatformOpenURL(text);
+        return;
+    }
+    bool idle = false;
+    if (!s_mailShowing.compare_exchange_strong(idle, true))
+    {
+        CVI_PlatformLog(3, "A mail is being written already; the request is ignored.");
+        return;
+    }
+    char* recipient = CVI_ExtractMailField(text, "mailto:", "?");
+    char* subject = CVI_ExtractMailField(text, "subject=", "&");
+    char* body = CVI_ExtractMailField(text, "body=", "&");
+    char program[] = "xdg-email";
+    char subjectOption[] = "--subject";
+    char bodyOption[] = "--body";
+    char* argv[8] = {program};
+    int argc = 1;
+    if (subject != nullptr && subject[0] != 0)
+    {
+        argv[argc++] = subjectOption;
+        argv[argc++] = subject;
+    }
+    if (body != nullptr && body[0] != 0)
+    {
+        argv[argc++] = bodyOption;
+        argv[argc++] = body;
+    }
+    // A recipient that reads as an option would change what the mail program does.
+    const bool recipientOk = recipient != nullptr && recipient[0] != '-';
+    if (recipientOk && recipient[0] != 0)
+    {
+        argv[argc++] = recipient;
+    }
+    argv[argc] = nullptr;
+    pid_t child = -1;
+    // The argument vector goes to the program as it is: no shell reads the fields.
+    const int spawned = recipientOk ? posix_spawnp(&child, program, nullptr, nullptr, argv, environ) : EINVAL;
+    free(recipient);
+    free(subject);
+    free(body);
+    if (spawned != 0)
+    {
+        CVI_PlatformLog(2, "Unable to start xdg-email for the mail.");
+        PostMailResult("FAILED");
+        return;
+    }
+    // The mail program may stay until its window closes: its end is awaited beside the frames.
+    std::thread(
+        [child]
+        {
+            int status = 0;
+            while (waitpid(child, &status, 0) < 0)
+            {
+                if (errno != EINTR)
+                {
+                    status = 127 << 8;
+                    break;
+                }
+            }
+            PostMailResult(MailResult(status));
+        })
+        .detach();
 }
 
 char* CVI_ExtractMailField(const char* text, const char* key, const char* terminator)
@@ -249,15 +364,40 @@ char* CVI_ExtractMailField(const char* text, const char* key, const char* termin
 bool CVI_PlatformPostToSocialService(const char* service, const char* message, const char* url,
                                      const char* imagePath, void* image)
 {
-    (void)url;
     (void)imagePath;
     (void)image;
     if (service == nullptr || message == nullptr)
     {
         return false;
     }
-    CVI_PlatformLog(2, "Posting to '%s' is not available on this platform.", service);
-    return false;
+    if (strcmp(service, "Facebook") != 0 && strcmp(service, "Twitter") != 0 &&
+        strcmp(service, "SinaWeibo") != 0)
+    {
+        return false;
+    }
+    // No share sheet on the desktop: the text (and its link) goes to the clipboard, to be pasted where the
+    // player posts.
+    String text(message);
+    if (url != nullptr && url[0] != 0)
+    {
+        text.Append(" ");
+        text.Append(url);
+    }
+    const bool copied = CVI_PlatformSetClipboardText(text.CStr());
+    if (copied)
+    {
+        CVI_PlatformLog(3, "Post successful.");
+    }
+    else
+    {
+        CVI_PlatformLog(3, "Cancelled...");
+    }
+    cv_event_t event;
+    CV_Core_InitInputEvent(&event, CV_EVENT_SOCIAL_POST);
+    CV_EventSet<char*>(&event, CV_EVENT_AT_POINTER_1, strdup(service));
+    CV_EventSet<char*>(&event, CV_EVENT_AT_POINTER_2, strdup(copied ? "POST_OK" : "POST_CANCELLED"));
+    PostServiceEvent(&event);
+    return true;
 }
 
 void CVI_PlatformSetIdleTimerEnabled(bool enabled)

@@ -1,6 +1,7 @@
 #include "rules/missions/AchievementManager.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -305,6 +306,17 @@ bool AchievementManager::HandleEvent(const cv_event_t* event)
     {
         return false;
     }
+    if (event->type == CV_EVENT_NAMED_MESSAGE)
+    {
+        // The platform's dashboard is this game's own screen.
+        const char* text = CV_EventGet<const char*>(event, CV_EVENT_AT_POINTER_1);
+        if (text == nullptr || strcmp(text, "ShowAchievements") != 0)
+        {
+            return false;
+        }
+        ShowAchievementsView();
+        return true;
+    }
     if (event->type == CV_EVENT_GAME_CENTER_SIGN_IN)
     {
         bool success = CV_EventGet<uint8_t>(event, CV_EVENT_AT_FLAG) != 0;
@@ -460,5 +472,70 @@ void AchievementManager::ShowAchievementsView()
     if (screen != nullptr && !manager.IsScreenInStack(screen))
     {
         manager.PushScreen(screen, 0);
+    }
+}
+
+namespace
+{
+// The target a description's %d stands for: the first count the achievement's type has.
+int TargetOf(const DMNode* node)
+{
+    for (const char* key :
+         {"level_count", "kill_count", "activation_target", "item_count", "target_character_level",
+          "target_multikill_count", "target_survival_score", "required_difficulty"})
+    {
+        const char* value = node->GetValue(key);
+        if (value != nullptr && value[0] != 0)
+        {
+            return atoi(value);
+        }
+    }
+    return 0;
+}
+} // namespace
+
+void AchievementManager::GetDashboardEntries(Array<AchievementDashboardEntry>* out) const
+{
+    out->Empty();
+    if (!initialized || achievements == nullptr)
+    {
+        return;
+    }
+    for (int i = 0; i < achievements->GetNumberOfNodes(); ++i)
+    {
+        const DMNode* node = achievements->GetNodeByIndex(i);
+        if (node == nullptr || node->GetId() == nullptr)
+        {
+            continue;
+        }
+        AchievementDashboardEntry entry;
+        entry.id.Assign(node->GetId());
+        entry.name.Assign(Translate(node->GetValue("name")));
+        const char* description = Translate(node->GetValue("desc_pre"));
+        // Only one %d is filled; any other conversion is shown as it stands.
+        const char* mark = strstr(description, "%d");
+        if (mark != nullptr && strchr(description, '%') == mark && strchr(mark + 1, '%') == nullptr)
+        {
+            entry.description.AssignFormat("%.*s%d%s", (int)(mark - description), description, TargetOf(node),
+                                           mark + 2);
+        }
+        else
+        {
+            entry.description.Assign(description);
+        }
+        const String query = String::Format("GetAchievement,%s", PlatformId(node->GetId()));
+        const char* answer = CV_Core_CallExtension("GameCenter", query.CStr());
+        if (answer != nullptr)
+        {
+            entry.percent = atoi(answer);
+            const char* comma = strchr(answer, ',');
+            entry.unlockedAt = comma != nullptr ? (int64_t)strtoll(comma + 1, nullptr, 10) : 0;
+        }
+        entry.unlocked = entry.percent >= 100 || IsAchievementUnlocked(node->GetId());
+        if (entry.unlocked)
+        {
+            entry.percent = 100;
+        }
+        out->Add(entry);
     }
 }

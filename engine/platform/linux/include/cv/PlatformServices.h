@@ -1,5 +1,5 @@
-// Desktop counterparts of the phone's outward services: the font glyph test, URLs and mail through the
-// desktop's opener, social posting (not available) and the local user's account.
+// Desktop counterparts of the phone's outward services: the font glyph test, URLs through the desktop's
+// opener, mail through xdg-email, social posting through the clipboard and the local user's account.
 #pragma once
 
 #include <cstdint>
@@ -37,15 +37,27 @@ void CVI_PlatformSetURLLauncher(cv_platform_url_launcher_t launcher);
 bool CVI_PlatformOpenURL(const char* text);
 // The escaped URL that CVI_PlatformOpenURL would open; false when it would refuse the text.
 bool CVI_PlatformPrepareURL(const char* text, String* url);
-// No mail sheet on the desktop: the mailto text goes to the desktop's mail handler as a URL.
+// Where the post (type 36) and mail (type 63) results go; null restores the engine's input queue.
+struct cv_event_t;
+typedef void (*cv_platform_event_poster_t)(const cv_event_t* event);
+void CVI_PlatformSetServiceEventPoster(cv_platform_event_poster_t poster);
+// A mailto text goes to xdg-email as its fields (recipient, --subject, --body), each one argument, with no
+// shell; when the program ends, event 63 "MAIL_APP" follows with "SAVED" (handed to the mail program), "NOT
+// SENT" (it refused) or "FAILED" (it could not run). A second request while one is open is ignored. Other
+// texts go to CVI_PlatformOpenURL.
 void CVI_PlatformComposeMail(const char* text);
+// True from a mail request until its result is posted.
+bool CVI_PlatformIsMailShowing();
 // The text after key, up to the first terminator of the whole text when that lies after the key, else to the
 // end; empty when the key is absent. A new C heap text (free it).
 char* CVI_ExtractMailField(const char* text, const char* key, const char* terminator);
-// Share sheets do not exist here: logs "Posting to '%s' is not available on this platform." and answers
-// false.
+// No share sheets here: for "Facebook", "Twitter" and "SinaWeibo" the message (and its URL) is put on the
+// clipboard and event 36 follows with the service and "POST_OK", or "POST_CANCELLED" when the clipboard
+// refused it. True when the event was sent; false (and no event) without service or message.
 bool CVI_PlatformPostToSocialService(const char* service, const char* message, const char* url,
                                      const char* imagePath, void* image);
+// The clipboard's text; false when the desktop's clipboard refused it (the copy kept here still answers).
+bool CVI_PlatformSetClipboardText(const char* text);
 
 // The developer feedback form: its text is kept, the form itself is not available here.
 void CVI_PlatformShowFeedbackForm(const char* text);
@@ -74,8 +86,6 @@ enum
 };
 
 // Where account events go; null restores the engine's input queue.
-struct cv_event_t;
-typedef void (*cv_platform_event_poster_t)(const cv_event_t* event);
 void CVI_PlatformSetAccountEventPoster(cv_platform_event_poster_t poster);
 
 // "Accounts" with "PairGamepad,<index>" or "UnpairGamepad,<index>"; false for other or bad commands.

@@ -18,6 +18,17 @@ struct AchievementBanner
     float time = 0.0f;
 };
 
+// One line of the achievements screen.
+struct AchievementDashboardEntry
+{
+    String id;
+    String name;        // translated
+    String description; // translated, its %d filled with the achievement's target
+    int32_t percent = 0;
+    int64_t unlockedAt = 0; // seconds since 1970; 0 when the service has no time
+    bool unlocked = false;
+};
+
 class AchievementManager
 {
   public:
@@ -45,6 +56,9 @@ class AchievementManager
     void DrawBanners();
     // The native view of the service, else the screen "Achievements" on top.
     void ShowAchievementsView();
+    // Every achievement in the file's order with what the platform's service recorded of it (progress and
+    // unlock time, asked through "GameCenter" "GetAchievement"); unlocked also when the profile says so.
+    void GetDashboardEntries(Array<AchievementDashboardEntry>* out) const;
 
     // The play log of the analytics layer; null logs nothing.
     void (*logEventWithKeyValue)(const char* event, const char* key, const char* value) = nullptr;

@@ -1,0 +1,203 @@
+// The platform's extension module: its registration between the built-in modules, the local user's
+// achievements file, the cloud file two stores share, and the local notifications' schedule.
+#include <algorithm>
+
+#include "../online/OnlineTestSupport.h"
+#include "cv/Core.h"
+#include "cv/ExtensionModuleLinux.h"
+#include "cv/ProgramConfig.h"
+
+using cvtest::Events;
+using cvtest::OnlineFixture;
+
+namespace
+{
+class LinuxModuleTest : public OnlineFixture
+{
+  protected:
+    void SetUp() override
+    {
+        OnlineFixture::SetUp();
+        CVI_PlatformInstallExtensionModule();
+    }
+    void TearDown() override
+    {
+        OnlineFixture::TearDown();
+        CVI_SetPlatformExtensionModuleMaker(nullptr);
+    }
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (ExtensionModule* module : CVI_GetRegisteredExtensionModules())
+        {
+            names.push_back(module->GetName());
+        }
+        return names;
+    }
+
+    int Count(const std::string& text) const
+    {
+        const std::vector<std::string> lines = cvtest::HistoryTexts();
+        return (int)std::count_if(lines.begin(), lines.end(),
+                                  [&](const std::string& line)
+                                  { return line.find(text) != std::string::npos; });
+    }
+};
+} // namespace
+
+TEST_F(LinuxModuleTest, RegisteredBetweenTheFallbacksAndTheSimulationAndResolvedByItsFeatures)
+{
+    StartServices("GAME_CENTER ACHIEVEMENTS LEADERBOARDS LOCAL_LEADERBOARDS CLOUD LOCAL_NOTIFICATIONS");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Simulation", "Linux", "Local Fallbacks"}));
+    EXPECT_STREQ(CVI_GetAchievementImplementation()->GetName(), "GameCenter");
+    EXPECT_STREQ(CVI_GetLeaderboardsImplementation()->GetName(), "GameCenter");
+    EXPECT_STREQ(CVI_GetCloudImplementation()->GetName(), "CloudFile");
+    EXPECT_STREQ(CVI_GetNotificationImplementation()->GetName(), "DesktopNotifications");
+    // Sign-in at start and again on "Authenticate": the login event with the local user.
+    EXPECT_STREQ(CV_Core_CallExtension("GameCenter", "Authenticate"), "OK");
+    CVI_DispatchInputEvents();
+    int signIns = 0;
+    for (const cvtest::ServiceEvent& event : Events())
+    {
+        if (event.type == CV_EVENT_GAME_CENTER_SIGN_IN)
+        {
+            ++signIns;
+            EXPECT_EQ(event.succeeded, 1);
+            EXPECT_EQ(event.message, CVI_GameCenterLocalPlayerId());
+        }
+    }
+    EXPECT_EQ(signIns, 2);
+    EXPECT_FALSE(std::string(CVI_GameCenterLocalPlayerId()).empty());
+    // The dashboard is asked of the game by a message.
+    Events().clear();
+    EXPECT_STREQ(CV_Core_CallExtension("GameCenter", "ShowDashboard"), "OK");
+    CVI_DispatchInputEvents();
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events()[0].message, "ShowAchievements");
+}
+
+TEST_F(LinuxModuleTest, WithoutItsFeaturesTheModuleOffersNothing)
+{
+    StartServices("ACHIEVEMENTS LEADERBOARDS LOCAL_LEADERBOARDS");
+    EXPECT_EQ(CVI_GetAchievementImplementation(), nullptr);
+    EXPECT_STREQ(CVI_GetLeaderboardsImplementation()->GetName(), "LocalDatabase");
+    EXPECT_EQ(CVI_GetCloudImplementation(), nullptr);
+    EXPECT_EQ(CVI_GetNotificationImplementation(), nullptr);
+    EXPECT_EQ(CV_Core_CallExtension("GameCenter", "ShowDashboard"), nullptr);
+}
+
+TEST_F(LinuxModuleTest, AchievementsKeepProgressAndTheFirstUnlockTimeAcrossARestart)
+{
+    StartServices("GAME_CENTER ACHIEVEMENTS");
+    EXPECT_STREQ(CV_Core_CallExtension("GameCenter", "SetAchievementProgress,HUNTER,40"), "OK");
+    api->achievements->SetAchievementProgress(0, "HUNTER", 10.0f); // never lowered
+    api->achievements->UnlockAchievement(0, "HERO");
+    api->achievements->UnlockAchievement(0, "bad\nid");
+    EXPECT_STREQ(CV_Core_CallExtension("GameCenter", "GetAchievement,HUNTER"), "40,0");
+    const std::string hero = CV_Core_CallExtension("GameCenter", "GetAchievement,HERO");
+    EXPECT_EQ(hero.rfind("100,", 0), 0u);
+    EXPECT_EQ(CV_Core_CallExtension("GameCenter", "GetAchievement,NEVER"), nullptr);
+    // Without a "game_center_id" parameter the ids are stored under the program's id.
+    const std::string stored = cvtest::ReadFileBytes(UserFile("achievements.txt"));
+    const std::string prefix = CVI_GameCenterMakeIdentifier("").CStr();
+    EXPECT_NE(stored.find(prefix + "HUNTER\t40\t0\n"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("bad"), std::string::npos);
+
+    // A restart reads the file again; a line that is not one of ours is skipped.
+    cvtest::WriteFileBytes(UserFile("achievements.txt"), stored + "garbage\n\t\t\n");
+    CVI_ShutdownExtensionModules();
+    StartServices("GAME_CENTER ACHIEVEMENTS");
+    EXPECT_STREQ(CV_Core_CallExtension("GameCenter", "GetAchievement,HUNTER"), "40,0");
+    api->achievements->UnlockAchievement(0, "HERO");
+    EXPECT_EQ(std::string(CV_Core_CallExtension("GameCenter", "GetAchievement,HERO")), hero)
+        << "the first unlock keeps its time";
+    api->achievements->SetAchievementProgress(0, "HUNTER", 100.0f);
+    EXPECT_EQ(std::string(CV_Core_CallExtension("GameCenter", "GetAchievement,HUNTER")).rfind("100,", 0), 0u);
+}
+
+// Two stores on one file stand for two games on one user folder.
+TEST_F(LinuxModuleTest, ACloudWriteOfOneStoreIsSeenByTheOtherAndAnnounced)
+{
+    LinuxCloudImplementation first;
+    LinuxCloudImplementation second;
+    ASSERT_TRUE(first.Initialize());
+    ASSERT_TRUE(second.Initialize());
+    cv_byte_buffer_t* time = second.ReadData("time");
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->size, 8);
+    CV_Core_FreeByteBuffer(time);
+
+    first.Update(); // the second's "time" came after the first had read the file
+    CVI_DispatchInputEvents();
+    Events().clear();
+    first.WriteData("save/profile", "abc", 3);
+    second.WriteData("save/other", "xy", 2); // reads the first's write before writing its own
+    EXPECT_TRUE(first.ChangedOutside());
+    first.Update();
+    EXPECT_FALSE(first.ChangedOutside());
+    second.Update(); // its own write is no outside change
+    CVI_DispatchInputEvents();
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events()[0].type, uint32_t(CV_EVENT_CLOUD_CHANGED));
+    for (LinuxCloudImplementation* store : {&first, &second})
+    {
+        cv_byte_buffer_t* a = store->ReadData("save/profile");
+        cv_byte_buffer_t* b = store->ReadData("save/other");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(std::string((const char*)a->data, a->size), "abc");
+        EXPECT_EQ(std::string((const char*)b->data, b->size), "xy");
+        CV_Core_FreeByteBuffer(a);
+        CV_Core_FreeByteBuffer(b);
+    }
+    // An empty value reads as none; a removed key is gone for the other too.
+    first.WriteData("empty", nullptr, 0);
+    EXPECT_EQ(first.ReadData("empty"), nullptr);
+    EXPECT_TRUE(second.RemoveData("save/profile"));
+    first.Update();
+    EXPECT_EQ(first.ReadData("save/profile"), nullptr);
+    EXPECT_EQ(Count("Cloud data was changed by another process."), 3);
+}
+
+TEST_F(LinuxModuleTest, ANotificationIdIsScheduledOnceAndRemovingAllResetsTheBadge)
+{
+    LinuxNotificationImplementation notifications;
+    notifications.SetLocalNotification("daily", "Come back!", "Play", 3600);
+    notifications.SetLocalNotification("daily", "Again", "Play", 10);
+    notifications.SetLocalNotification(nullptr, nullptr, nullptr, 3600);
+    ASSERT_EQ(notifications.scheduled.Count(), 2);
+    EXPECT_STREQ(notifications.scheduled[0].message.CStr(), "Come back!");
+    EXPECT_EQ(Count("Local notification daily will fire after 3600 seconds"), 1);
+    EXPECT_EQ(Count("Local notification daily already exists: Not setting it"), 1);
+    notifications.Update(); // nothing is due yet
+    EXPECT_EQ(notifications.scheduled.Count(), 2);
+    notifications.badge = 3;
+    notifications.RemoveAllLocalNotifications();
+    EXPECT_EQ(notifications.badge, 0);
+    EXPECT_EQ(notifications.scheduled.Count(), 0);
+    notifications.SetLocalNotification("daily", "Come back!", "Play", 5);
+    EXPECT_EQ(notifications.scheduled.Count(), 1) << "a removed id may be scheduled again";
+}
+
+TEST_F(LinuxModuleTest, LeaderboardsAnswerFromTheLocalCopyOnlyWithItsFeature)
+{
+    InstallCategories();
+    StartServices("GAME_CENTER LEADERBOARDS");
+    EXPECT_STREQ(CVI_GetLeaderboardsImplementation()->GetName(), "GameCenter");
+    EXPECT_FALSE(api->leaderboards->RequestScores(1, 10, 0, "SURVIVAL_SCORE")) << "no local copy: no answer";
+    EXPECT_EQ(api->leaderboards->GetLoginState(0), 2);
+    CVI_ShutdownExtensionModules();
+
+    StartServices("GAME_CENTER LEADERBOARDS LOCAL_IOS_LEADERBOARDS");
+    cv_leaderboard_score_t score = {};
+    score.points = 1234;
+    api->leaderboards->SubmitScore(0, &score, "SURVIVAL_SCORE");
+    CVI_DispatchInputEvents(); // the sign-in
+    Events().clear();
+    ASSERT_TRUE(api->leaderboards->RequestScores(1, 10, 0, "SURVIVAL_SCORE"));
+    ASSERT_TRUE(WaitForEvents(1));
+    ASSERT_EQ(Events()[0].type, uint32_t(CV_EVENT_LEADERBOARD_SCORES));
+    ASSERT_EQ(Events()[0].count, 1);
+    EXPECT_EQ(Events()[0].scores[0].points, 1234);
+}
