@@ -1,0 +1,255 @@
+// A frame of a crowded arena as a player meets it: the game as the executable wires it, headless, on the
+// shipped first arena, with the hero and N monsters of the shipped kinds closing in on him and 5,000 live
+// particles in the stage's particle system. Monsters fight, die and are replaced so that the count holds;
+// the hero does not die. Two figures per N: the simulation (the game stage's update: stage objects, AI,
+// collisions, particles, the director) and the CPU side of drawing (render queues and draw calls).
+//
+// The engine runs once per process, so the program starts first and the benchmarks run inside one of its
+// frames, once the level is up.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "EmberlineHost.h"
+#include "actors/core/SOActor.h"
+#include "actors/types/ActorType.h"
+#include "cv/Bitmap.h"
+#include "cv/BitmapTable.h"
+#include "cv/ParticleSystem.h"
+#include "cv/PlatformLinux.h"
+#include "framework/GameStage.h"
+#include "framework/screens/ScreenManager.h"
+#include "rules/director/GameDirector.h"
+#include "rules/progress/MetaGame.h"
+#include "world/Stage.h"
+#include "world/StageParticles.h"
+#include "world/StageServices.h"
+
+namespace
+{
+const char* const kMonsters[] = {"actors/monsters/dagon.xml", "actors/monsters/crab.xml",
+                                 "actors/monsters/cultist.xml"};
+const int kParticles = 5000;
+const float kStep = 1.0f / 60.0f;
+
+int s_monsters = 0;
+cv_bitmap_t* s_particleBitmap = nullptr;
+unsigned s_seed = 7;
+
+float Random(float from, float to)
+{
+    return from + (to - from) * (float)rand_r(&s_seed) / (float)RAND_MAX;
+}
+
+SOActor* Hero()
+{
+    return GameDirector::Get().GetPlayerActor(0, false);
+}
+
+bool IsLiveMonster(StageObject* object)
+{
+    SOActor* actor = SOActor_From(object);
+    return actor != nullptr && actor->IsAlive() && actor->type != nullptr &&
+           strncmp(actor->type->GetName(), "actors/monsters/", 16) == 0;
+}
+
+// Keeps count monsters alive around the hero, whoever brought them (the level's waves bring theirs), and the
+// hero alive.
+void HoldCrowd(Stage* stage, int count)
+{
+    SOActor* hero = Hero();
+    if (hero == nullptr)
+    {
+        return;
+    }
+    hero->properties.hitPoints = 1.0e6f;
+    int alive = 0;
+    for (int i = 0; i < stage->GetNumberOfActors(); ++i)
+    {
+        StageObject* object = stage->GetActorByIndex(i);
+        if (IsLiveMonster(object) && ++alive > count)
+        {
+            stage->KillActor(object);
+        }
+    }
+    s_monsters = alive < count ? alive : count;
+    Vector3 at = hero->transform.GetPosition();
+    float width = (float)(stage->GetWidth() * stage->GetCellSize());
+    float depth = (float)(stage->GetHeight() * stage->GetCellSize());
+    for (int tries = 0; s_monsters < count && tries < count * 4; ++tries)
+    {
+        const char* kind = kMonsters[rand_r(&s_seed) % (sizeof(kMonsters) / sizeof(kMonsters[0]))];
+        ActorType* type = ActorTypeRegistry::Global().GetActorType(kind, true);
+        float angle = Random(0.0f, 6.2831853f);
+        float distance = Random(250.0f, 700.0f);
+        Vector3 spot{at.x + cosf(angle) * distance, at.y + sinf(angle) * distance, at.z};
+        spot.x = spot.x < 90.0f ? 90.0f : (spot.x > width - 90.0f ? width - 90.0f : spot.x);
+        spot.y = spot.y < 90.0f ? 90.0f : (spot.y > depth - 90.0f ? depth - 90.0f : spot.y);
+        if (type != nullptr && stage->CreateActor(type, spot, false, angle + 3.14159265f) != nullptr)
+        {
+            ++s_monsters;
+        }
+    }
+}
+
+// Tops the stage's particle system up to the particle count with short-lived sparks over the arena.
+void HoldParticles(Stage* stage)
+{
+    ParticleSystem* particles = Stage_GetParticleSystem(stage);
+    if (particles == nullptr)
+    {
+        return;
+    }
+    float width = (float)(stage->GetWidth() * stage->GetCellSize());
+    float depth = (float)(stage->GetHeight() * stage->GetCellSize());
+    for (int i = particles->GetLiveCount(); i < kParticles; ++i)
+    {
+        Vector3 at{Random(0.0f, width), Random(0.0f, depth), -Random(20.0f, 200.0f)};
+        Vector3 velocity{Random(-100.0f, 100.0f), Random(-100.0f, 100.0f), -Random(50.0f, 300.0f)};
+        if (particles->SpawnBitmapParticle(Random(0.5f, 2.0f), PARTICLE_COLLIDE_GROUND, s_particleBitmap, at,
+                                           velocity) == nullptr)
+        {
+            break;
+        }
+    }
+}
+
+void Settle(Stage* stage, int count)
+{
+    HoldCrowd(stage, count);
+    HoldParticles(stage);
+    // Let the crowd close in before measuring.
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        GetGameStage().Update(kStep);
+        HoldCrowd(stage, count);
+        HoldParticles(stage);
+    }
+}
+
+void Report(benchmark::State& state, Stage* stage)
+{
+    ParticleSystem* particles = Stage_GetParticleSystem(stage);
+    state.counters["monsters"] = (double)s_monsters;
+    state.counters["particles"] = particles != nullptr ? (double)particles->GetLiveCount() : 0.0;
+    state.counters["actors"] = (double)stage->GetNumberOfActors();
+}
+
+void BM_ArenaSimulation(benchmark::State& state)
+{
+    Stage* stage = GetCurrentStage();
+    int count = (int)state.range(0);
+    Settle(stage, count);
+    for (auto _ : state)
+    {
+        GetGameStage().Update(kStep);
+        state.PauseTiming();
+        HoldCrowd(stage, count);
+        HoldParticles(stage);
+        state.ResumeTiming();
+    }
+    Report(state, stage);
+}
+
+void BM_ArenaDraw(benchmark::State& state)
+{
+    Stage* stage = GetCurrentStage();
+    int count = (int)state.range(0);
+    Settle(stage, count);
+    for (auto _ : state)
+    {
+        GetGameStage().Draw();
+    }
+    Report(state, stage);
+}
+
+// Each crowd size simulated and then drawn, the sizes growing, so that each draw sees its own crowd.
+const int s_registered = []
+{
+    for (int count : {50, 100, 200, 400})
+    {
+        benchmark::RegisterBenchmark("BM_ArenaSimulation", BM_ArenaSimulation)
+            ->Arg(count)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_ArenaDraw", BM_ArenaDraw)->Arg(count)->Unit(benchmark::kMillisecond);
+    }
+    return 0;
+}();
+
+bool s_started = false;
+bool s_ran = false;
+
+bool AfterFrame(void*, int frame)
+{
+    std::string top;
+    if (Screen* screen = GetScreenManager().PeekScreen(0))
+    {
+        top = screen->GetName() != nullptr ? screen->GetName() : "";
+    }
+    if (!s_started && (top == "MainMenu" || top == "Intro"))
+    {
+        MetaGame::Get().SetChapter(0);
+        GameDirector::Get().StartLevel(0);
+        s_started = true;
+    }
+    if (s_started && Hero() != nullptr && GetCurrentStage() != nullptr &&
+        GetScreenManager().IsScreenInStackByName("Stage"))
+    {
+        // A few frames of the level as the game runs it before the crowd comes.
+        static int levelFrames = 0;
+        if (++levelFrames < 60)
+        {
+            return true;
+        }
+        s_particleBitmap = CV_Graphics_LoadBitmap("effects/gfx/spark.png", 0);
+        benchmark::RunSpecifiedBenchmarks();
+        s_ran = true;
+        return false;
+    }
+    if (frame > 20000)
+    {
+        fprintf(stderr, "bench_arena_frame: the level never started\n");
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    char pattern[] = "/tmp/bench-arena-XXXXXX";
+    const char* userBase = mkdtemp(pattern);
+    std::vector<std::string> line = {
+        "bench_arena_frame", "--headless",  "--res",
+        CV_ASSETS_DIR,       "--user-base", userBase != nullptr ? userBase : "/tmp"};
+    std::vector<const char*> arguments;
+    for (const std::string& argument : line)
+    {
+        arguments.push_back(argument.c_str());
+    }
+    cv_platform_options_t options;
+    String error;
+    if (!CVI_PlatformParseOptions((int)arguments.size(), arguments.data(), &options, &error))
+    {
+        fprintf(stderr, "bench_arena_frame: %s\n", error.CStr());
+        return 2;
+    }
+    int code = EmberlineRun(&options, AfterFrame, nullptr);
+    if (userBase != nullptr)
+    {
+        std::string remove = std::string("rm -rf '") + userBase + "'";
+        if (system(remove.c_str()) != 0)
+        {
+            fprintf(stderr, "bench_arena_frame: '%s' left behind\n", userBase);
+        }
+    }
+    benchmark::Shutdown();
+    return s_ran ? code : 1;
+}
