@@ -28,6 +28,8 @@
 #include "rules/modes/PerkManager.h"
 #include "rules/progress/MetaCrystals.h"
 #include "rules/progress/MetaGame.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
 #include "rules/progress/UnlockManager.h"
 #include "screens/level/Hud.h"
 #include "screens/level/LevelEndedServices.h"
@@ -127,6 +129,7 @@ TEST(ProgramGameServices, BatteriesBuyTheTimeScopeAndPickUpsShowTheirTexts)
     float overlayShare = -1.0f;
     std::string overlayTable;
     bool takeOffSent = false;
+    std::string rerollsLeft;
     uint32_t usable = TagRegistry::Global().FindOrRegister("USABLE");
 
     run.Run(
@@ -198,6 +201,11 @@ TEST(ProgramGameServices, BatteriesBuyTheTimeScopeAndPickUpsShowTheirTexts)
                     break;
                 }
                 scopeAt = scope->transform.worldPosition;
+                if (Profile* profile = ProfileManager::Get().GetActiveProfile())
+                {
+                    const char* value = profile->GetValue("INFO", "rerolls_left", "value");
+                    rerollsLeft = value != nullptr ? value : "";
+                }
                 // The brain tells the director of a teleport.
                 stage->SendCommand(ProgramRun::Hero(), g_commandWords.teleport);
                 // Four batteries and a crystal where the player stands, a statue's perk drop further off.
@@ -319,6 +327,8 @@ TEST(ProgramGameServices, BatteriesBuyTheTimeScopeAndPickUpsShowTheirTexts)
 
     ASSERT_NE(scope, nullptr) << "the level has no time scope";
     EXPECT_TRUE(teleported);
+    // The game mode's rerolls come from the "reroll_perks" meta perk (none yet).
+    EXPECT_EQ(rerollsLeft, "0");
     EXPECT_EQ(energyAfterBatteries, 4);
     EXPECT_TRUE(crystalIconFlew);
     EXPECT_EQ(scopesActivated, 1);

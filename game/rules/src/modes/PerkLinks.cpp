@@ -24,9 +24,16 @@ class PerksListener : public EmberlineListener
     const char* GetName() override { return "Perks"; }
     void OnFrameworkInitialized() override
     {
-        if (PerkManager::Get().GetCount(PERK_CATEGORY_PERKS) == 0)
+        // The difficulty perk, built at run time, may be there before the scripts are.
+        PerkManager& perks = PerkManager::Get();
+        bool scripted = false;
+        for (int i = 0; i < perks.GetCount(PERK_CATEGORY_PERKS) && !scripted; ++i)
         {
-            PerkManager::Get().LoadAll();
+            scripted = Perk_AsScripted(perks.GetByIndex(PERK_CATEGORY_PERKS, i)) != nullptr;
+        }
+        if (!scripted)
+        {
+            perks.LoadAll();
         }
         // The catalogue reads the perks' names and icons.
         UnlockManager::Get().LoadCatalogue();
