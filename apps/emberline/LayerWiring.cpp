@@ -811,7 +811,7 @@ void EmberlineInstallLayers()
     {
         GameDirector& director = GameDirector::Get();
         *level = director.GetColorGradingTable().CStr();
-        *escape = director.GetColorGradingOverlayTable();
+        *escape = director.GetActiveOverlayTable();
     };
 
     cv_game_manager_hooks_t manager = *CVI_GetGameManagerHooks();

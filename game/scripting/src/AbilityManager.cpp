@@ -10,6 +10,8 @@
 #include "cv/File.h"
 #include "cv/Memory.h"
 #include "cv/StringMap.h"
+#include "rules/progress/UnlockManager.h"
+#include "screens/menus/ScreenUnlocks.h"
 #include "scripting/SquirrelManager.h"
 
 namespace
@@ -309,4 +311,36 @@ void Scripting_InstallAbilityServices(SquirrelManager* manager)
         }
     };
     Actors_SetBehaviorServices(&services);
+
+    // The unlock catalogue, its cards and the Unlocks screen show the abilities' own texts and icons.
+    UnlockManager::Get().Services().GetAbilityInfo =
+        [](const char* id, String* title, String* description, cv_bitmap_t** icon)
+    {
+        EnsureLoaded();
+        Ability* ability = AbilityManager::GetAbility(id);
+        if (ability == nullptr)
+        {
+            return false;
+        }
+        title->Assign(ability->name.CStr());
+        description->Assign(ability->description.CStr());
+        *icon = ability->GetIcon();
+        return true;
+    };
+    ScreenUnlocks_Services().GetAbility = [](const char* id, UnlockAbilityInfo* info)
+    {
+        EnsureLoaded();
+        Ability* ability = AbilityManager::GetAbility(id);
+        if (ability == nullptr || info == nullptr)
+        {
+            return false;
+        }
+        info->id.Assign(ability->id.CStr());
+        info->name.Assign(ability->name.CStr());
+        info->description.Assign(ability->description.CStr());
+        info->icon = ability->GetIcon();
+        info->activations = ability->numberOfActivations;
+        info->cooldown = ability->cooldownTime;
+        return true;
+    };
 }

@@ -18,6 +18,7 @@
 #include "rules/director/PlayerLinks.h"
 #include "rules/missions/MissionManager.h"
 #include "rules/modes/PerkOffers.h"
+#include "rules/progress/MetaCrystals.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "screens/level/Hud.h"
@@ -285,7 +286,10 @@ SQInteger Game_ChangeCrystals(HSQUIRRELVM vm)
         SCRIPT_REPORT(1, "sqf_ChangeCrystals - bad int for amount");
         return 0;
     }
-    SCRIPT_REPORT(1, "Game_ChangeCrystals - the crystal totals are not available.");
+    // The missions hear of a gain; a charge the balance cannot pay changes nothing.
+    const SQInteger limit = 1000000000;
+    amount = amount > limit ? limit : (amount < -limit ? -limit : amount);
+    MetaCrystals::Get().ChangeCrystals((int32_t)amount, true);
     return 0;
 }
 

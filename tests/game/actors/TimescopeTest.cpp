@@ -51,6 +51,7 @@ TEST_F(TimescopeTest, AScopeIdlesSlowlyUntilUsedAndThenSpinsUpToFullSpeed)
 
     actors::Player* record = nullptr;
     SOActor* hero = Player(200.0f, 240.0f, &record);
+    players.energyCount = 4;
     scope->OnMessage(actor, Use(hero));
     EXPECT_FLOAT_EQ(scope->spinAcceleration, 1.0f);
     EXPECT_EQ(services.energySpent, 4);
@@ -75,6 +76,7 @@ TEST_F(TimescopeTest, AScopeIdlesSlowlyUntilUsedAndThenSpinsUpToFullSpeed)
 TEST_F(TimescopeTest, TheCountGoesOnPastFour)
 {
     SOActor* hero = Player(100.0f, 100.0f);
+    players.energyCount = 8;
     stage.keyValues.SetInteger("timescopes_activated", 4);
     SOActor* actor = Scope(240.0f, 240.0f);
     scope->OnMessage(actor, Use(hero));
@@ -86,6 +88,24 @@ TEST_F(TimescopeTest, TheCountGoesOnPastFour)
     scope->OnMessage(other, Use(stranger));
     EXPECT_EQ(stage.keyValues.GetInteger("timescopes_activated", 0), 6);
     EXPECT_TRUE(Queued(stranger, g_commandWords.add_powerup_upgrade).empty());
+}
+
+TEST_F(TimescopeTest, APlayersUseWithFewerThanFourEnergyPointsIsIgnored)
+{
+    SOActor* hero = Player(200.0f, 240.0f);
+    SOActor* actor = Scope(240.0f, 240.0f);
+    players.energyCount = 3;
+    scope->OnMessage(actor, Use(hero));
+    EXPECT_EQ(services.energySpent, 0);
+    EXPECT_TRUE(Actors_HasTag(actor, "USABLE"));
+    EXPECT_EQ(stage.keyValues.GetInteger("timescopes_activated", 0), 0);
+    // The player behaviour's "use" names the player as its sender.
+    players.energyCount = 4;
+    StageMessage fromPlayer = Word(g_commandWords.use);
+    fromPlayer.sender.Set(hero);
+    scope->OnMessage(actor, fromPlayer);
+    EXPECT_EQ(services.energySpent, 4);
+    EXPECT_FALSE(Actors_HasTag(actor, "USABLE"));
 }
 
 TEST_F(TimescopeTest, TheReadyAnimationFollowsTheEnergyCount)

@@ -12,6 +12,7 @@
 #include "framework/EmberlineCore.h"
 #include "rules/director/DeviceTierSettings.h"
 #include "rules/director/GameDirector.h"
+#include "rules/modes/PerkManager.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/MusicManager.h"
 #include "world/SpatialDatabase.h"
@@ -87,6 +88,8 @@ class LevelFixture : public actortest::ActorTypeFixture
         GetEmberlineCore().GetEngineSettings().SetBoolean("update_game_mode", true);
         SetActiveStageListener(nullptr);
         stage.Free();
+        // The difficulty perk a level set-up registered goes with the level.
+        delete PerkManager::Get().RemovePerk("DIFFICULTY_PERK", PERK_CATEGORY_PERKS);
         SetCurrentStage(nullptr);
         StageObjectPool::Global()->Destroy();
         for (uint32_t kind = 1; kind < SO_KIND_COUNT; ++kind)

@@ -116,8 +116,18 @@ void AIBehaviorTimescope::OnMessage(SOActor* actor, const StageMessage& message)
     {
         return;
     }
+    // The player's "use" names the player as its sender; a message's object handle names the user too.
     SOActor* user = SOActor_From(message.handle.Get());
     if (!Actors_IsLive(user))
+    {
+        user = SOActor_From(message.sender.Get());
+    }
+    if (!Actors_IsLive(user))
+    {
+        return;
+    }
+    // Activation costs 4 energy; with fewer collected the scope stays unused.
+    if (PlayerRules_GetEnergyCount() < 4)
     {
         return;
     }

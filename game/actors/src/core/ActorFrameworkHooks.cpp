@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "actors/ActorsLog.h"
 #include "actors/brains/ActorAIObstacle.h"
 #include "actors/collision/FriendGroups.h"
 #include "actors/core/AIBehavior.h"
@@ -14,6 +15,7 @@
 #include "actors/types/CommandWordTable.h"
 #include "actors/types/TagRegistry.h"
 #include "actors/weapons/ActorAIProjectile.h"
+#include "cv/Core.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 
@@ -87,20 +89,65 @@ uint16_t Actors_InternCommandWord(const char* word)
     return id;
 }
 
+namespace
+{
+struct ActorAIFactory
+{
+    const char* name = nullptr;
+    ActorAI* (*create)() = nullptr;
+};
+ActorAIFactory s_factories[4];
+
+ActorAI* CreateFromFactory(const char* name)
+{
+    for (const ActorAIFactory& factory : s_factories)
+    {
+        if (factory.name != nullptr && name != nullptr && strcmp(factory.name, name) == 0)
+        {
+            return factory.create();
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+void Actors_SetActorAIFactory(const char* name, ActorAI* (*create)())
+{
+    if (name == nullptr || create == nullptr)
+    {
+        return;
+    }
+    for (ActorAIFactory& factory : s_factories)
+    {
+        if (factory.name == nullptr || strcmp(factory.name, name) == 0)
+        {
+            factory.name = name;
+            factory.create = create;
+            return;
+        }
+    }
+    ActorsReport(CV_LOG_ERROR, "Actors: no room for the AI class '%s'.", name);
+}
+
 void Actors_RegisterActorAI(const char* name)
 {
+    ActorAI* prototype = nullptr;
     if (name != nullptr && strcmp(name, "Null") == 0)
     {
-        ActorAIRegistry::Global().Register(new ActorAINull(name));
+        prototype = new ActorAINull(name);
     }
-    else if (ActorAI* weapon = ActorAI_CreateWeaponFrameworkAI(name))
+    else if ((prototype = ActorAI_CreateWeaponFrameworkAI(name)) == nullptr &&
+             (prototype = ActorAI_CreateObstacleFrameworkAI(name)) == nullptr)
     {
-        ActorAIRegistry::Global().Register(weapon);
+        prototype = CreateFromFactory(name);
     }
-    else if (ActorAI* furniture = ActorAI_CreateObstacleFrameworkAI(name))
+    if (prototype == nullptr)
     {
-        ActorAIRegistry::Global().Register(furniture);
+        ActorsReport(CV_LOG_ERROR, "Actors: this build has no AI '%s'; actor types naming it get \"Null\".",
+                     name != nullptr ? name : "(null)");
+        return;
     }
+    ActorAIRegistry::Global().Register(prototype);
 }
 
 void Actors_RegisterActorRenderer(const char* name, int kind)

@@ -1,6 +1,7 @@
 // The behaviours' requests of the rules: the spawn budget, the running game mode, the statues' and
 // pick-ups' counters, the tutorials and the play log, answered by the director.
 #include "actors/behaviors/BehaviorServices.h"
+#include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
 #include "rules/modes/WavesMode.h"
@@ -65,6 +66,22 @@ void Rules_InstallBehaviorLinks()
     services.getExplosionManager = [](void*) { return &D().GetExplosionManager(); };
     services.addCrystal = [](void*) { D().GetLevelState().crystals++; };
     services.addEnergyPoint = [](void*) { D().GetLevelState().batteries++; };
+    // The count never goes below zero.
+    services.spendEnergyPoints = [](int32_t count, void*)
+    {
+        int32_t& batteries = D().GetLevelState().batteries;
+        if (count > 0)
+        {
+            batteries = count < batteries ? batteries - count : 0;
+        }
+    };
+    services.getBitmap = [](const char* name, void*) -> cv_bitmap_t*
+    {
+        cv_api_t* api = Framework_GetEngineApi();
+        return api != nullptr && api->graphics != nullptr && api->graphics->GetBitmap != nullptr
+                   ? api->graphics->GetBitmap(name)
+                   : nullptr;
+    };
     if (services.showTutorial == nullptr)
     {
         services.showTutorial = ShowTutorial;

@@ -113,5 +113,6 @@ void GameDirector::Initialize()
     testerVersion = GetFeatureManager().ProductFeatureExists("TESTER_VERSION");
     DifficultyDirectorHooks hooks = {};
     hooks.GetNumberOfPlayers = [] { return GameDirector::Get().GetNumberOfPlayers(); };
+    hooks.SetupDifficultyPerk = [] { GameDirector::Get().SetupDifficultyPerk(); };
     MetaGame::Get().SetDirectorHooks(hooks);
 }

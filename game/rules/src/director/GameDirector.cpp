@@ -4,7 +4,10 @@
 
 #include <cstring>
 
+#include "actors/behaviors/BehaviorServices.h"
+#include "actors/collision/ActorRulesHooks.h"
 #include "actors/core/SOActor.h"
+#include "actors/types/TagRegistry.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/weapons/LoopingSoundList.h"
 #include "cv/Core.h"
@@ -115,6 +118,7 @@ GameDirector& GameDirector::Get()
 GameDirector::~GameDirector()
 {
     Clear();
+    FreeRetiredDifficultyPerks();
 }
 
 void GameDirector::Clear()
@@ -314,6 +318,8 @@ void GameDirector::SetupLevel(Stage* newStage)
     }
     if (newStage != nullptr)
     {
+        FreeRetiredDifficultyPerks();
+        SetupDifficultyPerk();
         colorGradingTable =
             ChooseColorGradingTable(newStage->keyValues.GetString("color_grading_bm_name", nullptr),
                                     MetaGame::Get().GetActiveDifficulty());
@@ -348,6 +354,7 @@ void GameDirector::SetupLevel(Stage* newStage)
         }
         SpawnPlayers(newStage);
         camera.Update(newStage, true, 0.0f);
+        SpawnMechPerkRings(newStage);
         if (services.SetColorGradingOverlay != nullptr)
         {
             services.SetColorGradingOverlay(GetColorGradingOverlayTable(), 0.0f);
@@ -420,6 +427,92 @@ void GameDirector::CreateGameMode(Stage* newStage)
     globalModifiers.Reset();
     // A slow-down left by the previous level (one lost during a tutorial overlay) ends with it.
     timeDilations.Empty();
+    if (hud.ClearTooltips != nullptr)
+    {
+        hud.ClearTooltips();
+    }
+    if (Profile* profile = ActiveProfile())
+    {
+        profile->SetValueFormat("INFO", "rerolls_left", "value", "%d",
+                                (int)ActorRules_GetMetaPerkLevel("reroll_perks"));
+    }
+    AttachStageTooltipsAndArrows(newStage != nullptr ? newStage : stage);
+}
+
+// The "mech" meta perk rings the first player's marker with dagons unseen by the players: ring i of 0 up
+// to the plane makes 8 + 3i tries within 500 + 300i.
+void GameDirector::SpawnMechPerkRings(Stage* target)
+{
+    StageObject* marker = target->GetMarkerById("player_1");
+    if (marker == nullptr || target->testingFromEditor || parameters.tutorialLevel ||
+        services.IsMetaPerkActive == nullptr || !services.IsMetaPerkActive("mech") ||
+        services.FindSpawnPositionInRadius == nullptr)
+    {
+        return;
+    }
+    ActorType* dagon = ActorTypeRegistry::Global().GetActorType("actors/monsters/dagon.xml", true);
+    if (dagon == nullptr)
+    {
+        return;
+    }
+    Vector3 centre = marker->transform.worldPosition;
+    int plane = MetaGame::Get().GetActiveDifficulty();
+    for (int ring = 0; ring <= plane; ++ring)
+    {
+        for (int attempt = 0; attempt < 8 + 3 * ring; ++attempt)
+        {
+            Vector3 position;
+            if (services.FindSpawnPositionInRadius(target, &position, centre, 500.0f + 300.0f * (float)ring,
+                                                   40.0f))
+            {
+                target->CreateActor(dagon, position, false, 6.2831853f * (float)rand() / (float)RAND_MAX);
+            }
+        }
+    }
+}
+
+void GameDirector::AttachStageTooltipsAndArrows(Stage* target)
+{
+    if (target == nullptr)
+    {
+        return;
+    }
+    const ActorBehaviorServices& behaviors = Actors_GetBehaviorServices();
+    uint32_t usable = (uint32_t)tagIds[TAG_USABLE];
+    uint32_t arrowTag = TagRegistry::Global().FindOrRegister("ARROW");
+    for (int i = 0; i < target->GetNumberOfStageObjects(); ++i)
+    {
+        StageObject* object = target->GetStageObjectByIndex(i);
+        if (object == nullptr)
+        {
+            continue;
+        }
+        SOActor* actor = SOActor_From(object);
+        const KeyValueStore* typeValues = actor != nullptr && actor->GetActorType() != nullptr
+                                              ? actor->GetActorType()->properties.customKeyValues
+                                              : nullptr;
+        // The object's own text, else its actor type's, with every button token (17); a usable object
+        // then gets the use action's prompt (4) in its place.
+        const KeyValueStore* source =
+            object->keyValues.GetString("tooltip", nullptr) != nullptr ? &object->keyValues
+            : typeValues != nullptr && typeValues->GetString("tooltip", nullptr) != nullptr ? typeValues
+                                                                                            : nullptr;
+        if (behaviors.addTooltip != nullptr && source != nullptr)
+        {
+            behaviors.addTooltip(object, modes::Translate(source->GetString("tooltip", "")), 17,
+                                 source->GetFloat("tooltip_scale", 1.0f), behaviors.user);
+        }
+        if (behaviors.addTooltip != nullptr && source != &object->keyValues && object->tags.Test(usable))
+        {
+            behaviors.addTooltip(object, modes::Translate("{button}Activate"), 4, 1.0f, behaviors.user);
+        }
+        bool arrow = object->keyValues.GetBoolean("arrow", false) || object->tags.Test(arrowTag) ||
+                     (typeValues != nullptr && typeValues->GetBoolean("arrow", false));
+        if (arrow && services.AddTargetPointer != nullptr)
+        {
+            services.AddTargetPointer(object);
+        }
+    }
 }
 
 void GameDirector::OnLevelStarted(Stage* newStage)

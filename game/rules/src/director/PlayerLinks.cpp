@@ -10,6 +10,7 @@
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "world/Stage.h"
+#include "world/StageParticles.h"
 
 namespace
 {
@@ -128,6 +129,12 @@ void Rules_InstallPlayerLinks()
     };
     services.getNumberOfPlayers = [](void*) { return (int32_t)GameDirector::Get().GetNumberOfPlayers(); };
     services.findPlayerByActor = [](SOActor* actor, void*) { return LogicOfActor(actor); };
+    services.getEnergyCount = [](void*) { return GameDirector::Get().GetLevelState().batteries; };
+    services.setPlayerTeleported = [](void*) { GameDirector::Get().GetLevelState().playerTeleported = true; };
+    services.addImpactToEnemies = [](SOActor* source, float radius, void*)
+    { GameDirector::Get().AddImpactToEnemies(source, radius); };
+    // The player's and the mech's effects go into the stage's shared particle system.
+    services.getStageParticles = [](Stage* stage, void*) { return Stage_GetParticleSystem(stage); };
     services.getProfileValue = [](const char* array, const char* node, const char* key, void*) -> const char*
     {
         Profile* profile = ActiveProfile();

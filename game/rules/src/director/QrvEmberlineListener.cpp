@@ -25,6 +25,8 @@
 #include "world/CameraManager.h"
 #include "world/Pathfinding.h"
 #include "cv/ParticleEffect.h"
+#include "cv/ShaderEffectPostProcessing.h"
+#include "actors/types/CommandWordTable.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
 #include "ui/UIComp.h"
@@ -329,8 +331,59 @@ bool IsRoomAt(Stage* stage, float x, float y, float clearance, Vector3* position
 }
 
 // What the director asks of the world and the effects, answered from what those layers offer.
+// The colour-grading variants share the director's blur (slow motion) and overlay share; the one drawn
+// follows the settings.
+void SetColorGradingParameters(bool blur, float value)
+{
+    PostProcessingEffects* effects = PostProcessingEffects::Get();
+    if (effects == nullptr)
+    {
+        return;
+    }
+    for (ShaderEffectPostProcessingColorGrading* effect :
+         {effects->colorGradingFXAA, effects->colorGrading, effects->fxaaOnly, effects->plain})
+    {
+        if (effect != nullptr)
+        {
+            (blur ? effect->firstParameter : effect->secondParameter) = value;
+        }
+    }
+}
+
 void InstallLevelServices(DirectorServices& services)
 {
+    if (services.SendMechTakeOff == nullptr)
+    {
+        services.SendMechTakeOff = [](Stage* stage, SOActor* actor, float delay)
+        {
+            if (stage != nullptr && actor != nullptr)
+            {
+                stage->SendDelayedCommand(actor, actor, g_commandWords.mech_take_off, delay);
+            }
+        };
+    }
+    if (services.PlayActorAnimation == nullptr)
+    {
+        services.PlayActorAnimation = [](SOActor* actor, const char* name)
+        {
+            if (actor != nullptr && name != nullptr)
+            {
+                actor->PlayAnimation(name);
+            }
+        };
+    }
+    if (services.SetSlowMotionStrength == nullptr)
+    {
+        services.SetSlowMotionStrength = [](float strength) { SetColorGradingParameters(true, strength); };
+    }
+    if (services.SetColorGradingOverlay == nullptr)
+    {
+        services.SetColorGradingOverlay = [](const char* table, float amount)
+        {
+            GameDirector::Get().SetActiveOverlayTable(table);
+            SetColorGradingParameters(false, amount);
+        };
+    }
     if (services.EmitEffect == nullptr)
     {
         services.EmitEffect = [](Stage* stage, const char* name, const Vector3& position, float angle)

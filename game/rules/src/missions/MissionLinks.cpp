@@ -8,6 +8,8 @@
 #include "rules/missions/AchievementManager.h"
 #include "rules/missions/MissionManager.h"
 #include "rules/progress/GameManager.h"
+#include "rules/progress/MetaCrystals.h"
+#include "rules/progress/UnlockManager.h"
 
 namespace
 {
@@ -76,6 +78,15 @@ void Missions_InstallServices()
                 log(text);
             }
         });
+
+    // Crystals gained count for crystal quests and achievements; meta perks unlocked or bought count for
+    // the meta perk missions.
+    Fill(
+        MetaCrystals::Get().Services().OnItemsAdded,
+        +[](int itemType, int amount) { MissionManager::Get().OnItemsAdded(itemType, amount); });
+    Fill(
+        UnlockManager::Get().Services().OnMetaPerkReceived,
+        +[](const char* id, bool purchased) { MissionManager::Get().OnMetaPerkReceived(id, purchased); });
 
     EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
     Fill(

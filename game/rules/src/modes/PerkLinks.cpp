@@ -1,5 +1,6 @@
 #include "rules/modes/PerkLinks.h"
 
+#include "actors/behaviors/BehaviorServices.h"
 #include "actors/brains/PlayerServices.h"
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/types/ActorType.h"
@@ -13,6 +14,7 @@
 #include "rules/modes/PerkScriptHooks.h"
 #include "rules/progress/MetaCrystals.h"
 #include "rules/progress/UnlockManager.h"
+#include "world/Stage.h"
 
 namespace
 {
@@ -22,9 +24,16 @@ class PerksListener : public EmberlineListener
     const char* GetName() override { return "Perks"; }
     void OnFrameworkInitialized() override
     {
-        if (PerkManager::Get().GetCount(PERK_CATEGORY_PERKS) == 0)
+        // The difficulty perk, built at run time, may be there before the scripts are.
+        PerkManager& perks = PerkManager::Get();
+        bool scripted = false;
+        for (int i = 0; i < perks.GetCount(PERK_CATEGORY_PERKS) && !scripted; ++i)
         {
-            PerkManager::Get().LoadAll();
+            scripted = Perk_AsScripted(perks.GetByIndex(PERK_CATEGORY_PERKS, i)) != nullptr;
+        }
+        if (!scripted)
+        {
+            perks.LoadAll();
         }
         // The catalogue reads the perks' names and icons.
         UnlockManager::Get().LoadCatalogue();
@@ -133,6 +142,38 @@ void InstallPlayerServices()
     Actors_SetPlayerServices(&services);
 }
 
+// The pick-ups' perk names and the statues' perk drops.
+void InstallBehaviorServices()
+{
+    ActorBehaviorServices services = Actors_GetBehaviorServices();
+    services.getPerkName = [](const char* id, void*) -> const char*
+    {
+        const ScriptedPerkDefinition* scripted =
+            Perk_AsScripted(PerkManager::Get().FindPerk(id, PERK_CATEGORY_PERKS));
+        if (scripted == nullptr)
+        {
+            return nullptr;
+        }
+        for (const StringMapEntry& entry : scripted->ReadMetaData())
+        {
+            if (entry.key.Equals("name") && !entry.value.IsEmpty())
+            {
+                return entry.value.CStr();
+            }
+        }
+        return nullptr;
+    };
+    services.dropPerkPickup = [](bool exact, const Vector3& position, void*)
+    {
+        Stage* stage = GameDirector::Get().GetStage();
+        if (stage != nullptr)
+        {
+            LootManager::Get().DropPerkPickup(stage, exact, position.x, position.y, position.z);
+        }
+    };
+    Actors_SetBehaviorServices(&services);
+}
+
 void InstallDirectorServices()
 {
     DirectorServices& services = GameDirector::Get().Services();
@@ -186,6 +227,27 @@ void InstallDirectorServices()
         services.SpawnPickup = [](Stage* stage, ActorType* type, const Vector3& position, float ttl)
         { return LootManager::Get().SpawnPickup(stage, type, position.x, position.y, position.z, ttl); };
     }
+    if (services.GetStartPerkCount == nullptr)
+    {
+        services.GetStartPerkCount = [] { return (int)UnlockManager::Get().GetMetaPerkLevel("start_perk"); };
+    }
+    // The mech takes half the damage of projectiles.
+    if (services.RegisterMechShieldPerk == nullptr)
+    {
+        services.RegisterMechShieldPerk = []
+        {
+            PerkManager& perks = PerkManager::Get();
+            if (perks.HasPerk("MECH_BALLISTIC_SHIELD", PERK_CATEGORY_PERKS))
+            {
+                return;
+            }
+            ModifierSet modifiers;
+            modifiers.SetFloat("projectile_resistance_increase", 0.5f);
+            PerkDefinition* shield = new PerkDefinition();
+            shield->InitFromKeyValues("MECH_BALLISTIC_SHIELD", &modifiers);
+            perks.AddPerk(shield, PERK_CATEGORY_PERKS);
+        };
+    }
     if (services.DropPerkPickup == nullptr)
     {
         services.DropPerkPickup = [](Stage* stage, const Vector3& position)
@@ -200,6 +262,7 @@ void Rules_InstallPerks()
     Rules_InstallCrystals();
     InstallActorHooks();
     InstallPlayerServices();
+    InstallBehaviorServices();
     InstallDirectorServices();
     static bool listening = false;
     if (!listening)

@@ -137,21 +137,22 @@ void PerkOffers::BuildPerkPool()
     for (int i = 0; i < manager.GetCount(PERK_CATEGORY_PERKS); ++i)
     {
         PerkDefinition* definition = manager.GetByIndex(PERK_CATEGORY_PERKS, i);
-        if (const ScriptedPerkDefinition* scripted = Perk_AsScripted(definition))
+        const ScriptedPerkDefinition* scripted = Perk_AsScripted(definition);
+        // Definitions built at run time (the difficulty and the mech's shield) are the rules' own.
+        if (scripted == nullptr)
         {
-            for (const StringMapEntry& entry : scripted->ReadMetaData())
+            continue;
+        }
+        bool hidden = false;
+        for (const StringMapEntry& entry : scripted->ReadMetaData())
+        {
+            if (entry.key.Equals("hidden"))
             {
-                if (entry.key.Equals("hidden"))
-                {
-                    if (Perk_IsTrueText(entry.value.CStr()))
-                    {
-                        definition = nullptr;
-                    }
-                    break;
-                }
+                hidden = Perk_IsTrueText(entry.value.CStr());
+                break;
             }
         }
-        if (definition != nullptr)
+        if (!hidden)
         {
             pool.Add(definition->id);
         }

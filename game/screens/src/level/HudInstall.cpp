@@ -492,6 +492,7 @@ void Hud_InstallGameHooks()
     };
     hooks.DrawTargetPointers = [] { TargetPointers::Get().Draw(); };
     hooks.DrawTooltips = [] { TooltipManager::Get().Draw(); };
+    hooks.ClearTooltips = [] { TooltipManager::Get().Clear(); };
     hooks.DrawStageComponent = [](UIComp* comp) { Hud::Get().DrawStageComponent(comp); };
     hooks.UpdateLayout = [] { Hud::Get().UpdateLayout(); };
     hooks.UpdateLevelUpDisplay = [] { Hud::Get().UpdateLevelUpDisplay(); };
@@ -512,6 +513,23 @@ void Hud_InstallGameHooks()
     if (director.UpdateLevelUpDisplay == nullptr)
     {
         director.UpdateLevelUpDisplay = [] { Hud::Get().UpdateLevelUpDisplay(); };
+    }
+    // A new character level: the Stage screen's emitter bursts once at its centre.
+    if (director.ShowLevelUpEffect == nullptr)
+    {
+        director.ShowLevelUpEffect = [](Stage*)
+        {
+            Screen* stage = Screen::FindScreen("Stage");
+            UIComp* emitter = stage != nullptr ? stage->GetComp("level_up_emitter") : nullptr;
+            if (emitter == nullptr)
+            {
+                return;
+            }
+            ScreenManager::SetCompVisible(emitter, true);
+            emitter->active = true;
+            UIPoint centre = emitter->GetCenter();
+            s_game.SpawnEffect(emitter, "ui/fxs/level-up-appear.lua", centre.x, centre.y);
+        };
     }
     // Pick-ups, objectives and bosses get their pointer on the screen's edge.
     director.AddTargetPointer = [](StageObject* object)
@@ -539,6 +557,8 @@ void Hud_InstallGameHooks()
 
     PlayerServices services = Actors_GetPlayerServices();
     services.updateHudLayout = [](void*) { Hud::Get().UpdateLayout(); };
+    // The players' colour flicker runs on the screen manager's one-second cycle.
+    services.getScreenCyclePhase = [](void*) { return GetScreenManager().secondCycle; };
     services.addPerkIcon = [](int32_t playerIndex, cv_bitmap_t* icon, float seconds, void*)
     {
         if (playerIndex != 0)

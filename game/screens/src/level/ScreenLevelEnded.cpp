@@ -14,7 +14,13 @@
 #include "cv/LocalizationManager.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
+#include "actors/types/ActorType.h"
+#include "cv/Model.h"
+#include "rules/progress/MetaCrystals.h"
 #include "rules/progress/MetaGame.h"
+#include "rules/progress/UnlockManager.h"
+#include "ui/UICompEmitter.h"
+#include "ui/UICompModel.h"
 #include "rules/progress/Profile.h"
 #include "screens/level/Hud.h"
 #include "screens/level/LevelEndedCards.h"
@@ -718,8 +724,71 @@ void ScreenLevelEnded::ShowAll(const char* value)
     WriteSamplePlayer(1, 1200, 45, 15, 12000);
 }
 
+// The crystal balance, the unlock catalogue and the cards' emitters and models; a test's own fillers stay.
+static void InstallLevelEndedServices()
+{
+    LevelEndedServices& services = LevelEnded_Services();
+    if (services.ChangeCrystals == nullptr)
+    {
+        services.ChangeCrystals = [](int amount, bool reportToMissions)
+        { MetaCrystals::Get().ChangeCrystals(amount, reportToMissions); };
+    }
+    if (services.FindUnlock == nullptr)
+    {
+        services.FindUnlock = [](const char* id, LevelEndedUnlock* entry)
+        {
+            const UnlockEntry* found = UnlockManager::Get().FindEntry(id);
+            if (found == nullptr || entry == nullptr)
+            {
+                return false;
+            }
+            entry->type = found->type;
+            entry->id = found->id;
+            entry->title = found->title;
+            entry->description = found->description;
+            entry->icon = found->icon;
+            return true;
+        };
+    }
+    if (services.SpawnEffect == nullptr)
+    {
+        services.SpawnEffect = [](UIComp* comp)
+        {
+            UICompEmitter* emitter = dynamic_cast<UICompEmitter*>(comp);
+            if (emitter != nullptr && emitter->effect != nullptr)
+            {
+                UIPoint centre = emitter->GetCenter();
+                emitter->SpawnEffect(emitter->effect, 1, centre.x, centre.y, 0.0f, 0.1f);
+            }
+        };
+    }
+    if (services.SetModel == nullptr)
+    {
+        services.SetModel = [](UIComp* comp, const char* actorTypeFile)
+        {
+            UICompModel* model = dynamic_cast<UICompModel*>(comp);
+            if (model == nullptr)
+            {
+                return;
+            }
+            ActorType* type = actorTypeFile != nullptr
+                                  ? ActorTypeRegistry::Global().GetActorType(actorTypeFile, true)
+                                  : nullptr;
+            if (type != nullptr && type->model != nullptr)
+            {
+                model->SetModel(type->model->name.CStr());
+            }
+            else
+            {
+                model->SetModelHandle(nullptr);
+            }
+        };
+    }
+}
+
 ScreenLevelEnded* ScreenLevelEnded_Register()
 {
+    InstallLevelEndedServices();
     if (s_screen == nullptr)
     {
         s_screen = new ScreenLevelEnded();

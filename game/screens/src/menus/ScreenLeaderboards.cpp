@@ -8,6 +8,7 @@
 #include "MenuSupport.h"
 #include "cv/Core.h"
 #include "cv/Input.h"
+#include "cv/Manager.h"
 #include "cv/LocalizationManager.h"
 #include "cv/Matrix4.h"
 #include "framework/screens/ScreenManager.h"
@@ -762,6 +763,18 @@ ScreenLeaderboards* ScreenLeaderboards_Register()
     {
         s_nextServiceResult = screens.serviceResultEvent;
         screens.serviceResultEvent = ServiceResult;
+    }
+    // The game manager's start-up logs the local users in, so that a survival score is recorded before the
+    // Leaderboards screen has ever been opened.
+    cv_game_manager_hooks_t manager = *CVI_GetGameManagerHooks();
+    if (manager.InitializeLeaderboards == nullptr)
+    {
+        manager.InitializeLeaderboards = []
+        {
+            LeaderboardsManager::Get().Init();
+            LeaderboardsManager::Get().LoginLocalUsers();
+        };
+        CVI_SetGameManagerHooks(&manager);
     }
     DirectorServices& director = GameDirector::Get().Services();
     director.SubmitLeaderboardScore = SubmitSurvivalScore;

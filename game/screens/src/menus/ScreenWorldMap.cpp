@@ -25,6 +25,7 @@
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/MusicManager.h"
 #include "rules/progress/ProfileManager.h"
+#include "rules/progress/UnlockManager.h"
 #include "ui/UICompButton.h"
 #include "ui/UICompTouchField.h"
 #include "ui/UISet.h"
@@ -1187,6 +1188,12 @@ ScreenWorldMap* ScreenWorldMap_Register()
     if (s_screen == nullptr)
     {
         s_screen = new ScreenWorldMap();
+    }
+    // Entering the map grants the unlocks the campaign's progress has earned.
+    WorldMapServices& services = ScreenWorldMap_Services();
+    if (services.GrantProgressUnlocks == nullptr)
+    {
+        services.GrantProgressUnlocks = [] { UnlockManager::Get().GrantProgressUnlocks(); };
     }
     return s_screen;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "actors/core/ActorFrameworkHooks.h"
 #include "actors/core/ActorRecords.h"
 #include "actors/core/SOActor.h"
 
@@ -64,4 +65,10 @@ void ActorAIPerformanceTestRunner_Register()
         }
     }
     registry.Register(new ActorAIPerformanceTestRunner());
+}
+
+void ActorAIPerformanceTestRunner_InstallFactory()
+{
+    Actors_SetActorAIFactory("PerformanceTestRunner",
+                             []() -> ActorAI* { return new ActorAIPerformanceTestRunner(); });
 }

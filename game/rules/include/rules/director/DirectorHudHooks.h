@@ -33,6 +33,8 @@ struct DirectorHudHooks
     // The Stage screen's emitter "MechEmitter" spawns "ui/fxs/mech-ready-appear.lua" once.
     void (*ShowMechReadyEffect)() = nullptr;
     void (*DrawTooltips)() = nullptr;
+    // Forgets every tooltip (a new game mode starts without the last level's).
+    void (*ClearTooltips)() = nullptr;
     // The developer overlay of the survival mode.
     void (*DrawDeveloperText)(const char* text, float x, float y) = nullptr;
     // The Stage screen's custom-drawn components ("mech_place", "mech_place_gamepad").

@@ -25,6 +25,7 @@ class StageObject;
 class SOActor;
 class ActorType;
 class ParticleEffect;
+class PerkDefinition;
 struct StageMessage;
 struct DamageRecord;
 struct cv_sound_t;
@@ -65,6 +66,8 @@ struct LevelState
     int32_t wavesCompleted = 0;
     int32_t crystals = 0;
     int32_t nextTentacleTime = 0;
+    // Set by the player brain when a player teleports.
+    bool playerTeleported = false;
     PlayerLevelStats playerStats[4];
 
     // Max enemies goes back to the device default.
@@ -350,6 +353,20 @@ class GameDirector
     static String ChooseColorGradingTable(const char* stageTable, int plane);
     const String& GetColorGradingTable() const { return colorGradingTable; }
     const char* GetColorGradingOverlayTable() const { return "color-grading/RGBTable-escape.png"; }
+    // The overlay the screen tint shows now: the escape table, or the nuke table while a nuke runs.
+    const char* GetActiveOverlayTable() const
+    {
+        return activeOverlayTable.IsEmpty() ? GetColorGradingOverlayTable() : activeOverlayTable.CStr();
+    }
+    void SetActiveOverlayTable(const char* table)
+    {
+        activeOverlayTable.Assign(table != nullptr ? table : "");
+    }
+
+    // Registers a new "DIFFICULTY_PERK" from the campaign's creature modifiers of the plane and difficulty
+    // and the level's monster modifiers; the one it replaces is kept until the next level set-up, as actors
+    // may still hold it.
+    void SetupDifficultyPerk();
 
     // The resources every level uses by pointer, acquired once and held while the program runs; the extra
     // list is the main menu's.
@@ -513,6 +530,10 @@ class GameDirector
     void UpdateScreenTint(Stage* stage);
     void UpdateMonsterCounter();
     void ShowProgressTutorial();
+    // Level set-up and game mode creation steps.
+    void FreeRetiredDifficultyPerks();
+    void AttachStageTooltipsAndArrows(Stage* stage);
+    void SpawnMechPerkRings(Stage* stage);
 
     Array<String> gameGoals;
     int32_t tagIds[DIRECTOR_TAG_COUNT] = {};
@@ -530,6 +551,8 @@ class GameDirector
     Stage* stage = nullptr;
     String pendingOutro;
     String colorGradingTable;
+    String activeOverlayTable;
+    Array<PerkDefinition*> retiredDifficultyPerks;
     Array<ActorType*> preloadedActorTypes;
     Array<cv_sound_t*> preloadedSounds;
     Array<cv_bitmap_t*> preloadedBitmaps;

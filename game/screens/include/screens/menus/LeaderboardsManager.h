@@ -90,6 +90,10 @@ class LeaderboardsManager
   public:
     static LeaderboardsManager& Get();
 
+    LeaderboardsManager() = default;
+    // The lists go with the program.
+    ~LeaderboardsManager() { Reset(); }
+
     void Init();
     void LoginLocalUsers();
     void ClearLastError() { lastError.Assign(""); }

@@ -20,3 +20,5 @@ class ActorAIPerformanceTestRunner : public ActorAI
 
 // Registers the prototype under "PerformanceTestRunner" unless the registry has one.
 void ActorAIPerformanceTestRunner_Register();
+// Lets the framework's registration of the engine brains make this one under its name.
+void ActorAIPerformanceTestRunner_InstallFactory();
