@@ -716,7 +716,8 @@ bool HLSL11Translator::WriteInputMember(const char* name)
 {
     if (strcmp(name, "face_direction") == 0 || strcmp(name, "is_front_facing") == 0)
     {
-        Write(name[0] == 'f' ? "input._facing" : "(input._facing > 0.0f)");
+        // SV_IsFrontFace is a bool: the face direction is +1 in front and -1 behind.
+        Write(name[0] == 'f' ? "(input._facing ? 1.0f : -1.0f)" : "(input._facing > 0.0f)");
         extraPixelInputMember = "bool _facing : SV_IsFrontFace";
         return true;
     }

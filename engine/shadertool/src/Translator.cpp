@@ -128,6 +128,7 @@ void Translator::Reset()
 {
     header.Clear();
     output.Clear();
+    result.Clear();
     depth = 0;
     description = nullptr;
     target = 0;
@@ -164,6 +165,7 @@ bool Translator::Translate(const ShaderDescription* shaderDescription, uint32_t 
         WriteHeader();
         PrependHeader();
     }
+    result.Assign(output.CStr(), output.Length());
     return ok;
 }
 
@@ -266,10 +268,7 @@ String Translator::GetQualifiedTypeName(const Type& type)
 
 void Translator::WriteIndentation()
 {
-    for (int32_t i = 0; i < depth; ++i)
-    {
-        output.Append("\t");
-    }
+    output.AppendRepeated('\t', depth);
 }
 
 void Translator::PrependHeader()
@@ -279,7 +278,8 @@ void Translator::PrependHeader()
         return;
     }
     header.Append("\n");
-    String joined(header);
+    GrowingText joined;
+    joined.Append(header.CStr(), header.Length());
     joined.Append(output.CStr(), output.Length());
     output = joined;
 }

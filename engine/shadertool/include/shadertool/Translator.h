@@ -63,7 +63,8 @@ class Translator
     // Appends "Error: %s\n" to the report and clears ok; the walk goes on.
     void ReportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    const String& GetOutput() const { return output; }
+    // The translated text of the last Translate call.
+    const String& GetOutput() const { return result; }
     bool IsOk() const { return ok; }
 
   protected:
@@ -83,7 +84,8 @@ class Translator
     Array<RenameEntry*> renameMap;
     String header;
     MessageReport* report = nullptr;
-    String output;
+    GrowingText output;
+    String result;
     int32_t depth = 0;
     const ShaderDescription* description = nullptr;
     uint32_t compileLevels = 0;
