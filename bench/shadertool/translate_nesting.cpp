@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "BenchStage.h"
 #include "shadertool/GLSLTranslator.h"
 #include "shadertool/HLSLTranslator.h"
 #include "shadertool/Parser.h"
-#include "shadertool/StageInterface.h"
 
 using namespace ShaderTool;
 
@@ -22,16 +22,16 @@ std::string NestedBlocks(int depth)
     return text + "\n}\n";
 }
 
-StageInterface PixelInterface()
+// Parses the pixel shader into the parser; false (with the report's text) when it does not parse.
+bool ParsePixel(Parser& parser, MessageReport& report, const String& code)
 {
-    StageInterface stage;
-    stage.version = 0x20004;
-    InterfaceEntry color;
-    color.name = "color";
-    color.type = MakeVectorType(TypeKind::Float, 4);
-    stage.vertexOutputs.Add(color);
-    stage.pixelOutputs.Add(String("color"));
-    return stage;
+    ParseInput input;
+    input.path = "bench.ps";
+    input.code = &code;
+    input.stage = STAGE_PIXEL;
+    parser.Begin(nullptr, input);
+    parser.DeclareStageInterface(BenchPixelInterface());
+    return parser.Parse() == 0 && !report.hasErrors;
 }
 
 // Parses once; each iteration translates the tree again.
@@ -39,16 +39,9 @@ template <typename T> void BM_TranslateNestedBlocks(benchmark::State& state)
 {
     std::string text = NestedBlocks((int)state.range(0));
     String code(text.data(), (int)text.size());
-    StageInterface stage = PixelInterface();
     MessageReport report;
     Parser parser(&report);
-    ParseInput input;
-    input.path = "bench.ps";
-    input.code = &code;
-    input.stage = STAGE_PIXEL;
-    parser.Begin(nullptr, input);
-    parser.DeclareStageInterface(stage);
-    if (parser.Parse() != 0 || report.hasErrors)
+    if (!ParsePixel(parser, report, code))
     {
         state.SkipWithError(report.text.CStr());
         return;
@@ -80,18 +73,11 @@ void BM_ParseAndTranslateNestedBlocks(benchmark::State& state)
 {
     std::string text = NestedBlocks((int)state.range(0));
     String code(text.data(), (int)text.size());
-    StageInterface stage = PixelInterface();
     for (auto _ : state)
     {
         MessageReport report;
         Parser parser(&report);
-        ParseInput input;
-        input.path = "bench.ps";
-        input.code = &code;
-        input.stage = STAGE_PIXEL;
-        parser.Begin(nullptr, input);
-        parser.DeclareStageInterface(stage);
-        if (parser.Parse() != 0 || report.hasErrors)
+        if (!ParsePixel(parser, report, code))
         {
             state.SkipWithError(report.text.CStr());
             break;
