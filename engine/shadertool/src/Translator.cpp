@@ -478,7 +478,8 @@ void Translator::WriteFunctionDeclaration(const Function* function)
                                    ? static_cast<const Variable*>(parameter)->name.CStr()
                                    : "";
             String typeName = type != nullptr ? GetQualifiedTypeName(*type) : String();
-            WriteFormat("%s%s %s", i > 0 ? ", " : "", typeName.CStr(), name);
+            WriteFormat("%s%s ", i > 0 ? ", " : "", typeName.CStr());
+            WriteIdentifier(name);
             if (type != nullptr && type->arraySize != 0)
             {
                 WriteFormat("[%i]", type->arraySize);
@@ -612,8 +613,17 @@ void Translator::WriteVariableReference(const Variable* variable)
     }
     else
     {
-        output.Append(variable->name.CStr());
+        WriteIdentifier(variable->name.CStr());
     }
+}
+
+void Translator::WriteIdentifier(const char* name)
+{
+    if (IsTargetReservedWord(name))
+    {
+        output.Append("_");
+    }
+    output.Append(name);
 }
 
 void Translator::WriteExpression(const Expression* expression)
@@ -680,7 +690,9 @@ void Translator::WriteStruct(const Compound* declaration)
                                      : "";
         String typeName = type != nullptr ? GetQualifiedTypeName(*type) : String();
         WriteIndentation();
-        WriteFormat("%s %s;\n", typeName.CStr(), memberName);
+        WriteFormat("%s ", typeName.CStr());
+        WriteIdentifier(memberName);
+        Write(";\n");
     }
     --depth;
     WriteIndentation();

@@ -271,3 +271,33 @@ TEST_F(ReferenceTools, ShippedAndFixtureShadersPassOnEveryCheckedTarget)
     EXPECT_GE(files, 19);
     RecordProperty("stages_checked", stagesChecked);
 }
+
+// Names the source language allows but a target reserves (HLSL's point, line, linear ...) are written so that
+// the target's compiler takes them: as variables, parameters and struct members alike.
+TEST_F(ReferenceTools, NamesATargetReservesStillCompile)
+{
+    const std::string pixel = "struct Segment\n{\n\tfloat4 line;\n};\n\n"
+                              "float4 Shade(float4 linear)\n{\n\treturn linear;\n}\n\n"
+                              "void main()\n{\n\tSegment s;\n\ts.line = input.color;\n"
+                              "\tfloat4 point = Shade(s.line);\n\toutput.color = point;\n}\n";
+    std::string path = WriteUserFile(
+        "reserved.xml",
+        MakeShaderXML(shadertest::SpriteArrays(),
+                      {XMLSource("vertex", shadertest::PassThroughVertex()), XMLSource("pixel", pixel)}));
+    for (uint32_t target : {SHADER_TARGET_ESSL30, SHADER_TARGET_GLSL31, SHADER_TARGET_SPIRV,
+                            SHADER_TARGET_HLSL11, SHADER_TARGET_HLSL12})
+    {
+        const char* name = FindTargetInfo(target)->name;
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(TranslateKept(path, target)) << Report();
+        for (const TargetText& text : context.GetTargetTexts())
+        {
+            EXPECT_EQ(Check(root, target, text.stage, text.text.CStr()), "") << name << " " << text.stage;
+            const bool hlsl = target == SHADER_TARGET_HLSL11 || target == SHADER_TARGET_HLSL12;
+            if (text.stage == SHADER_STAGE_PIXEL)
+            {
+                EXPECT_EQ(std::string(text.text.CStr()).find("float4 _point") != std::string::npos, hlsl);
+            }
+        }
+    }
+}

@@ -75,6 +75,10 @@ class Translator
     };
 
     void Write(const char* text) { output.Append(text); }
+    // A user's variable, parameter or member name; one the target language reserves gets an underscore in
+    // front (source names never start with one, so it meets no other name).
+    void WriteIdentifier(const char* name);
+    virtual bool IsTargetReservedWord(const char*) const { return false; }
     void WriteFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // A loop body or branch: a Compound by its code, anything else one level deeper as a statement.
     void WriteBody(const Node* body);
