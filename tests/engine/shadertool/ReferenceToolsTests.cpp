@@ -247,15 +247,7 @@ TEST_F(ReferenceTools, ShippedAndFixtureShadersPassOnEveryCheckedTarget)
                 {
                     continue;
                 }
-                bool skinned = name.find("skinned") != std::string::npos;
                 bool translated = TranslateKept("user://" + copy + name, target, ("user://" + copy).c_str());
-                // The bone-index attribute of the skinned fixtures needs integer attributes, which GLSL 1.20
-                // and ESSL 1.00 lack; those fixtures have their own ESSL 1.00 variant.
-                if (!translated && skinned &&
-                    (target == SHADER_TARGET_ESSL20 || target == SHADER_TARGET_GLSL21))
-                {
-                    continue;
-                }
                 ASSERT_TRUE(translated) << Report();
                 for (const TargetText& kept : context.GetTargetTexts())
                 {
