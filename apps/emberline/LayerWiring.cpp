@@ -441,7 +441,7 @@ void InstallInput()
 void InstallAccounts()
 {
     cv_account_screen_hooks_t screens = {};
-    screens.AreScreensReady = [] { return GetScreenManager().allScreensPreloaded; };
+    screens.AreScreensReady = [] { return GetScreenManager().allScreensPreloaded.load(); };
     screens.SetInputSuspended = [](bool suspended) { GetScreenManager().inputDisabled = suspended; };
     screens.GetBusyCount = [] { return (int32_t)GetScreenManager().loadingIndicatorRequests; };
     screens.ChangeBusyCount = [](int32_t delta) { GetScreenManager().loadingIndicatorRequests += delta; };

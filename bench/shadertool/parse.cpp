@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "BenchStage.h"
 #include "shadertool/Parser.h"
 #include "shadertool/StageInterface.h"
 
@@ -120,23 +121,11 @@ int CountLines(const std::string& text)
     return lines;
 }
 
-StageInterface PixelInterface()
-{
-    StageInterface stage;
-    stage.version = 0x20004;
-    InterfaceEntry color;
-    color.name = "color";
-    color.type = MakeVectorType(TypeKind::Float, 4);
-    stage.vertexOutputs.Add(color);
-    stage.pixelOutputs.Add(String("color"));
-    return stage;
-}
-
 void BM_ParseShader(benchmark::State& state)
 {
     std::string text = Generate(kShaderLanguage, (int)state.range(0));
     String code(text.data(), (int)text.size());
-    StageInterface stage = PixelInterface();
+    StageInterface stage = BenchPixelInterface();
     MessageReport report;
     Parser parser(&report);
     ParseInput input;

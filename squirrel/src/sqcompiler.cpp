@@ -2823,10 +2823,7 @@ class Compiler
             Lex();
             break;
         default:
-            if (_token == ')')
-                Error("expression expected, found ')'");
-            else
-                Error("expression expected");
+            Error("expression expected");
             return -1;
         }
         _es.etype = EXPR;

@@ -893,6 +893,16 @@ int SQVM::FallBackGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectP
 // general path takes. Only hits are answered here; a miss goes the general way, which raises the error.
 static const SQObjectPtr* NameFallback(SQVM* v, const SQObjectPtr& self, const SQObjectPtr& key, bool onthis);
 
+// The table a closure's free names fall back to: its own root (given at creation or by setroot), which it
+// holds weakly; once that is gone there is none. Only a closure made with no root table uses the VM's.
+static inline const SQObject* ClosureRoot(const SQVM* v, const SQClosure* c)
+{
+    SQWeakRef* w = c->_root;
+    if (w == nullptr)
+        return &v->_roottable;
+    return sqtype(w->_obj) != OT_NULL ? &w->_obj : nullptr;
+}
+
 static const SQObjectPtr* PlainNameGet(SQVM* v, const SQObjectPtr& self, const SQObjectPtr& key, bool onthis)
 {
     switch (sqtype(self))
@@ -948,11 +958,10 @@ static __attribute__((noinline)) const SQObjectPtr* NameFallback(SQVM* v, const 
     }
     if (!onthis || !v->ci || sqtype(v->ci->_closure) != OT_CLOSURE)
         return nullptr;
-    SQWeakRef* w = _closure(v->ci->_closure)->_root;
-    const SQObject& root = (w && sqtype(w->_obj) != OT_NULL) ? w->_obj : v->_roottable;
-    if (sqtype(root) != OT_TABLE)
+    const SQObject* root = ClosureRoot(v, _closure(v->ci->_closure));
+    if (root == nullptr || sqtype(*root) != OT_TABLE)
         return nullptr;
-    return _table(root)->GetPtrFast(key);
+    return _table(*root)->GetPtrFast(key);
 }
 
 bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, SQUnsignedInteger getflags,
@@ -1026,8 +1035,8 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
     }
     if (selfidx == 0 && ci && sqtype(ci->_closure) == OT_CLOSURE)
     {
-        SQWeakRef* w = _closure(ci->_closure)->_root;
-        SQObjectPtr root = (w && sqtype(w->_obj) != OT_NULL) ? SQObjectPtr(w->_obj) : _roottable;
+        const SQObject* found = ClosureRoot(this, _closure(ci->_closure));
+        SQObjectPtr root = found != nullptr ? SQObjectPtr(*found) : SQObjectPtr();
         if (sqtype(root) != OT_NULL)
         {
             if (Get(root, key, dest, GET_FLAG_DO_NOT_RAISE_ERROR, DONT_FALL_BACK))
@@ -2295,11 +2304,10 @@ CachedInstanceMethod(SQSharedState* ss, SQInstance* inst, const SQMemberCache& m
 // The root table slot of a name looked up on this in the running closure (nullptr: not there).
 static inline const SQObjectPtr* RootSlot(SQVM* v, const SQObjectPtr& key)
 {
-    SQWeakRef* w = _closure(v->ci->_closure)->_root;
-    const SQObject& root = (w && sqtype(w->_obj) != OT_NULL) ? w->_obj : v->_roottable;
-    if (sqtype(root) != OT_TABLE)
+    const SQObject* root = ClosureRoot(v, _closure(v->ci->_closure));
+    if (root == nullptr || sqtype(*root) != OT_TABLE)
         return nullptr;
-    return _table(root)->GetPtrFast(key);
+    return _table(*root)->GetPtrFast(key);
 }
 
 // FastGetInline for a literal key: members of instances and classes are found through the key's cache,

@@ -167,3 +167,73 @@ TEST(SquirrelLanguage, ClosedVmReleasesEverything)
 }
 
 } // namespace
+
+namespace
+{
+// A closure given its own root table resolves free names there (after `this`) and nowhere else: not in the
+// VM's root table, also not once its own root has gone (it is held weakly).
+TEST(SquirrelLanguage, AClosureWithItsOwnRootLooksNamesUpThereOnly)
+{
+    const ErrorCase cases[] = {
+        {"::shared <- 1; local env = { own = 2 }; local f = function() { return own; }; f.setroot(env);"
+         "print(f.call({}));",
+         nullptr},
+        {"::shared <- 1; local env = { own = 2 }; local f = function() { return shared; }; f.setroot(env);"
+         "f.call({});",
+         "the index 'shared' does not exist"},
+        {"::shared <- 1; local f = function() { return shared; }; f.setroot({ own = 2 }); collectgarbage();"
+         "f.call({});",
+         "the index 'shared' does not exist"},
+        {"::shared <- 1; class C { function m() { return shared; } } local c = C(); C.m.setroot({});"
+         "collectgarbage(); c.m();",
+         "the index 'shared' does not exist"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        if (c.error == nullptr)
+        {
+            EXPECT_TRUE(host.Run(c.src)) << c.src << ": " << host.LastError();
+            EXPECT_EQ(host.output.out, "2") << c.src;
+            continue;
+        }
+        EXPECT_FALSE(host.Run(c.src)) << c.src;
+        EXPECT_EQ(host.LastError(), c.error) << c.src;
+    }
+}
+
+// Compile errors carry the reference interpreter's texts and nothing more: a missing expression is
+// "expression expected" wherever it is, and only a call's trailing comma says what it found.
+TEST(SquirrelLanguage, CompileErrorsAreTheReferenceTexts)
+{
+    const ErrorCase cases[] = {
+        {"local x = ();", "expression expected"},
+        {"x = )", "expression expected"},
+        {"local a = [1,", "expression expected"},
+        {"if (", "expression expected"},
+        {"x <- ;", "expression expected"},
+        {"f(1,)", "expression expected, found ')'"},
+        {"function(", "expected 'IDENTIFIER'"},
+        {"local s = \"open", "unfinished string"},
+        {"x = 1 1", "end of statement expected (; or lf)"},
+        {"break;", "'break' has to be in a loop block"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        std::string escaped;
+        for (char ch : std::string(c.src))
+        {
+            if (ch == '"' || ch == '\\')
+            {
+                escaped += '\\';
+            }
+            escaped += ch;
+        }
+        std::string src =
+            "try { compilestring(\"" + escaped + "\"); print(\"compiled\"); } catch (e) { print(e); }";
+        ASSERT_TRUE(host.Run(src)) << host.LastError();
+        EXPECT_EQ(host.output.out, c.error) << c.src;
+    }
+}
+} // namespace

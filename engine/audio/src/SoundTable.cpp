@@ -7,6 +7,7 @@
 
 #include "AudioInternal.h"
 #include "cv/Audio.h"
+#include "cv/Clock.h"
 #include "cv/Core.h"
 #include "cv/Engine.h"
 #include "cv/File.h"
@@ -504,6 +505,8 @@ void CVI_ResetSoundTable()
 void CVI_ReloadChangedSounds()
 {
     cv_audio_state_t* state = CVI_GetAudioState();
+    const uint32_t start = CV_Core_GetTime();
+    int reloaded = 0;
     for (int32_t i = 0; i < s_usedCount; ++i)
     {
         cv_sound_t* sound = &s_sounds[i];
@@ -518,6 +521,7 @@ void CVI_ReloadChangedSounds()
             continue;
         }
         CV_Core_Log(CV_LOG_SYSTEM, "Reloading sound '%s'...", sound->name);
+        ++reloaded;
         const bool current = state->current_music == sound;
         CVI_SetSoundCacheMode(sound, CV_SOUND_CACHE_NOTHING);
         CVI_SetSoundCacheMode(sound, CV_SOUND_CACHE_LOADED);
@@ -533,5 +537,10 @@ void CVI_ReloadChangedSounds()
             state->pending_volume = state->music_volume;
             state->pending_fade_in = 0.0f;
         }
+    }
+    if (reloaded > 0)
+    {
+        CV_Core_Log(CV_LOG_SYSTEM, "Reloading %d changed sound in %d msecs.", reloaded,
+                    (int)(CV_Core_GetTime() - start));
     }
 }

@@ -18,6 +18,8 @@ namespace
 {
 std::atomic<cv_data_report_hook_t> s_hook{nullptr};
 std::atomic<void*> s_hookUser{nullptr};
+thread_local cv_data_report_hook_t t_hook = nullptr;
+thread_local void* t_hookUser = nullptr;
 
 void Notify(int severity, const char* text)
 {
@@ -26,6 +28,10 @@ void Notify(int severity, const char* text)
     {
         hook(severity, text, s_hookUser.load());
     }
+    if (t_hook != nullptr)
+    {
+        t_hook(severity, text, t_hookUser);
+    }
 }
 } // namespace
 
@@ -33,6 +39,12 @@ void CVI_Data_SetReportHook(cv_data_report_hook_t hook, void* user)
 {
     s_hookUser.store(user);
     s_hook.store(hook);
+}
+
+void CVI_Data_SetThreadReportHook(cv_data_report_hook_t hook, void* user)
+{
+    t_hook = hook;
+    t_hookUser = user;
 }
 
 void DataReport(int severity, const char* format, ...)

@@ -84,28 +84,6 @@ int CountWords(const char* text)
     return words;
 }
 
-// Writes a whole file beside its final name and renames it over, so that readers never see half a file.
-void WriteNativeFile(const String& path, const char* data, size_t size)
-{
-    if (path.IsEmpty())
-    {
-        return;
-    }
-    String temporary = String::Format("%s.tmp", path.CStr());
-    FILE* file = fopen(temporary.CStr(), "wb");
-    if (file == nullptr)
-    {
-        return;
-    }
-    bool ok = fwrite(data, 1, size, file) == size;
-    ok = fflush(file) == 0 && ok;
-    ok = fclose(file) == 0 && ok;
-    if (!ok || rename(temporary.CStr(), path.CStr()) != 0)
-    {
-        remove(temporary.CStr());
-    }
-}
-
 void FreeEntry(LocalizationEntry& entry)
 {
     free(entry.source);
@@ -292,7 +270,11 @@ const char* LocalizationManager::Translate(const char* text)
     }
     AppendEntry(LocalizationEntry{DataCopyText(text), hash, DataCopyText(fallback), nullptr, 0, 1});
     const char* result = entries[entries.count - 1].translation;
-    WriteMissingStrings();
+    // Only for translators at work: a player's run leaves no file behind.
+    if (IsDeveloperMode())
+    {
+        WriteMissingStrings();
+    }
     Unlock();
     return result;
 }
@@ -369,14 +351,8 @@ void LocalizationManager::WriteMissingStrings()
     out.AppendFormat(" <!-- %d ref strings in total. -->\n", strings);
     out.Append("</array>\n");
     out.Append("</root>\n");
-    // A file that cannot be written is skipped: it only serves the translators. res:// is read-only to the
-    // file sub-table, so a file named there goes straight into the content folder, as log files do.
-    const char* path = missingFileName.CStr();
-    if (DataWriteFileAtomic(path, out.CStr(), out.Length()) == DATA_WRITE_OPEN_FAILED &&
-        CVI_GetSchemeIndex(path) == CV_SCHEME_RES && CV_File_IsPathValid(path))
-    {
-        WriteNativeFile(CV_ConvertStaticPathToNativeOSPath(path), out.CStr(), out.Length());
-    }
+    // A file that cannot be written is skipped: it only serves the translators.
+    DataWriteFileAtomic(missingFileName.CStr(), out.CStr(), out.Length());
 }
 
 void LocalizationManager::ReadLanguageFile()
@@ -447,7 +423,8 @@ int LocalizationManager::ChangeLanguage(const char* newLanguage)
     language = code;
     String searchPath = String::Format("res://data-%s", code.CStr());
     CV_File_AddSearchPath(searchPath.CStr(), true);
-    missingFileName = String::Format("res://language-new-strings-%s.xml", code.CStr());
+    // The content folder is read-only; the list goes beside the player's other files.
+    missingFileName = String::Format("user://language-new-strings-%s.xml", code.CStr());
 
     ClearEntries(IsDeveloperMode());
     ReadLanguageFile();

@@ -41,10 +41,16 @@ void ReplaceAll(char* text, const char* pattern, char replacement)
     *out = 0;
 }
 
-// A double quote ends a value unless a single backslash stands before it.
+// A double quote ends a value unless an odd number of backslashes stands before it (each pair is one
+// escaped backslash).
 bool IsEscapedQuote(const char* start, const char* quote)
 {
-    return quote - start >= 1 && quote[-1] == '\\' && !(quote - start >= 2 && quote[-2] == '\\');
+    const char* run = quote;
+    while (run > start && run[-1] == '\\')
+    {
+        --run;
+    }
+    return (quote - run) % 2 == 1;
 }
 } // namespace
 
@@ -299,8 +305,7 @@ char* XMLReader::ReadBlock(bool* isCdata)
                 }
                 continue;
             }
-            bool escaped =
-                count >= 1 && block[count - 1] == '\\' && !(count >= 2 && block[count - 2] == '\\');
+            bool escaped = IsEscapedQuote(block, block + count);
             if (ch == '"' && !escaped)
             {
                 char next = position < length ? text[position] : 0;

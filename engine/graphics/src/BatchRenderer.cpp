@@ -31,8 +31,17 @@ bool Ready(const cv_bitmap_t* bitmap)
     return bitmap != nullptr && bitmap->state == CV_BITMAP_STATE_READY && bitmap->texture != nullptr;
 }
 
+// Clamped first: an over-bright 1.2 must not wrap to a dark byte, and NaN or huge values have no int.
 uint8_t Byte(float value)
 {
+    if (!(value > 0.0f))
+    {
+        return 0;
+    }
+    if (value >= 1.0f)
+    {
+        return 255;
+    }
     return (uint8_t)(int)(value * 255.0f);
 }
 

@@ -8,10 +8,18 @@
 #include "cv/Font.h"
 #include "cv/GeometryBuffers.h"
 #include "cv/HighLevelRenderer.h"
+#include "cv/RendererImplementation.h"
 #include "cv/ShaderTable.h"
 
 namespace
 {
+// Reserved slot 40 answers what the renderer's context answers in its slot 4.
+bool ContextSlotFour()
+{
+    RendererImplementation* renderer = CVI_GetRenderer();
+    return renderer != nullptr && renderer->context != nullptr && renderer->context->Reserved4();
+}
+
 void GetStackDepths(int depths[4])
 {
     CVI_GetRenderStackDepths(depths);
@@ -146,6 +154,7 @@ void CVI_FillGraphicsApi(cv_graphics_api_t* g)
     g->GetBlendMode = CV_Graphics_GetBlendMode;
     g->GetColor = CV_Graphics_GetColor;
     g->GetDepth = CV_Graphics_GetDepth;
+    g->Reserved40 = ContextSlotFour;
     g->GetRendererCapabilityBits = CV_Graphics_GetRendererCapabilityBits;
     g->GetTextureFilter = CV_Graphics_GetTextureFilter;
     g->IsRenderStateEnabled = CV_Graphics_IsRenderStateEnabled;

@@ -334,7 +334,8 @@ int CVI_LoadShader(cv_shader_t* shader, bool fill, bool force)
     const ShaderDescription* description = nullptr;
     if (!context->LoadShaderXML(shader->name, force, true))
     {
-        error = ConcatStrings(String("Failed to read the Shader XML\n"), context->GetPendingReport().text);
+        error =
+            ConcatStrings(String("Failed to read the Shader XML\n"), context->GetPendingReport().text.CStr());
     }
     else
     {
@@ -355,11 +356,11 @@ int CVI_LoadShader(cv_shader_t* shader, bool fill, bool force)
             if (!context->ReadShaderXMLSources())
             {
                 error = ConcatStrings(String("Failed to read Shader XML sources\n"),
-                                      context->GetPendingReport().text);
+                                      context->GetPendingReport().text.CStr());
             }
             else if (!context->Translate(shader->name, request, force))
             {
-                error = context->GetReport().text;
+                error = context->GetReport().text.CStr();
             }
             else
             {

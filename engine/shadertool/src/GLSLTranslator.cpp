@@ -343,6 +343,12 @@ bool GLSL21Translator::WriteInputMember(const char* name, const Type& type)
     }
     if (strcmp(name, "instance_id") == 0)
     {
+        // GLSL 1.20 has no instance counter (it came with 1.40).
+        if (target == SHADER_TARGET_GLSL21)
+        {
+            ReportError("'input.instance_id' is not supported.");
+            return true;
+        }
         Write("gl_InstanceID");
         return true;
     }

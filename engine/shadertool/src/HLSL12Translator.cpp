@@ -224,12 +224,17 @@ bool HLSL12Translator::WriteInputMember(const char* name)
         {"dispatch_size", "DispatchRaysDimensions()"},
         {"hit_attribute", "_hit_attributes.barycentrics"},
         {"instance_custom_id", "InstanceID()"},
-        {"instance_id", "InstanceIndex()"},
         {"primitive_id", "PrimitiveIndex()"},
         {"ray_length", "RayTCurrent()"},
         {"world_ray_direction", "WorldRayDirection()"},
         {"world_ray_origin", "WorldRayOrigin()"},
     };
+    // InstanceIndex() exists in hit stages only; elsewhere the instance comes from SV_InstanceID.
+    if (strcmp(name, "instance_id") == 0 && IsRayStage(stage))
+    {
+        Write("InstanceIndex()");
+        return true;
+    }
     for (const auto& input : kRayInputs)
     {
         if (strcmp(name, input.member) == 0)

@@ -400,6 +400,101 @@ bool HLSL9Translator::WriteInterfaceMemberAccess(const Expression* access)
     return false;
 }
 
+bool HLSL9Translator::IsTargetReservedWord(const char* name) const
+{
+    // Words of HLSL (and its effect syntax) that the source language leaves free for names.
+    static const char* const kReserved[] = {
+        "AppendStructuredBuffer",
+        "ByteAddressBuffer",
+        "ConsumeStructuredBuffer",
+        "InputPatch",
+        "LineStream",
+        "OutputPatch",
+        "PointStream",
+        "RWBuffer",
+        "RWByteAddressBuffer",
+        "RWStructuredBuffer",
+        "RWTexture1D",
+        "RWTexture2D",
+        "RWTexture3D",
+        "SamplerComparisonState",
+        "SamplerState",
+        "StructuredBuffer",
+        "Texture1D",
+        "Texture1DArray",
+        "Texture2DArray",
+        "Texture2DMS",
+        "Texture2DMSArray",
+        "TextureCubeArray",
+        "TriangleStream",
+        "asm",
+        "cbuffer",
+        "centroid",
+        "class",
+        "column_major",
+        "compile",
+        "discard",
+        "double",
+        "dword",
+        "export",
+        "extern",
+        "globallycoherent",
+        "groupshared",
+        "half",
+        "inline",
+        "interface",
+        "line",
+        "lineadj",
+        "linear",
+        "matrix",
+        "min10float",
+        "min12int",
+        "min16float",
+        "min16int",
+        "min16uint",
+        "namespace",
+        "nointerpolation",
+        "noperspective",
+        "packoffset",
+        "pass",
+        "pixelfragment",
+        "point",
+        "precise",
+        "register",
+        "row_major",
+        "sampler",
+        "sampler1D",
+        "sampler2D",
+        "sampler3D",
+        "samplerCUBE",
+        "sampler_state",
+        "shared",
+        "snorm",
+        "static",
+        "string",
+        "tbuffer",
+        "technique",
+        "technique10",
+        "technique11",
+        "this",
+        "triangleadj",
+        "typedef",
+        "uniform",
+        "unorm",
+        "vector",
+        "vertexfragment",
+        "volatile",
+    };
+    for (const char* word : kReserved)
+    {
+        if (strcmp(name, word) == 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 void HLSL9Translator::WriteVariableReference(const Variable* variable)
 {
     if (variable->isShaderConstant && variable->type.kind == TypeKind::Int)
@@ -716,7 +811,8 @@ bool HLSL11Translator::WriteInputMember(const char* name)
 {
     if (strcmp(name, "face_direction") == 0 || strcmp(name, "is_front_facing") == 0)
     {
-        Write(name[0] == 'f' ? "input._facing" : "(input._facing > 0.0f)");
+        // SV_IsFrontFace is a bool: the face direction is +1 in front and -1 behind.
+        Write(name[0] == 'f' ? "(input._facing ? 1.0f : -1.0f)" : "(input._facing > 0.0f)");
         extraPixelInputMember = "bool _facing : SV_IsFrontFace";
         return true;
     }

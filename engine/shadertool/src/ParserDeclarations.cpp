@@ -13,24 +13,24 @@ namespace
 const char* const kInterfaceNames[] = {"buffers", "constants",    "images", "input",
                                        "output",  "ray_payloads", "texture"};
 
-constexpr int kMaxMemberNameLength = 127;
+} // namespace
 
-Token NameToken(const char* name)
+Token Parser::NameToken(const char* name)
 {
     Token token;
     token.Preset();
-    int length = (int)strnlen(name, kMaxMemberNameLength + 1);
-    if (length > kMaxMemberNameLength)
+    int length = (int)strnlen(name, kMaxTokenLength + 1);
+    if (length > kMaxTokenLength)
     {
-        length = 0;
+        ReportErrorFormat(0, 0, "name '%.*s...' is too long (maximum is %i characters).", 32, name,
+                          kMaxTokenLength);
+        length = kMaxTokenLength;
     }
     memcpy(token.text, name, (size_t)length);
     token.text[length] = 0;
     token.length = length;
     return token;
 }
-
-} // namespace
 
 TypeSpecifier Parser::DeclareStruct(const Token& name, StructMemberList* members)
 {

@@ -25,17 +25,6 @@ Type ReadOnly(Type type)
     return type;
 }
 
-Token NameToken(const char* name)
-{
-    Token token;
-    token.Preset();
-    int length = (int)strnlen(name, kMaxTokenLength);
-    memcpy(token.text, name, (size_t)length);
-    token.text[length] = 0;
-    token.length = length;
-    return token;
-}
-
 } // namespace
 
 void StageInterface::Clear()

@@ -1,5 +1,7 @@
 #include "shadertool/SPIRVTranslator.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace ShaderTool
@@ -302,7 +304,6 @@ bool SPIRVTranslator::WriteInputMember(const char* name, const Type& type)
         {"face_direction", "(gl_FrontFacing ? 1.0f : -1.0f)"},
         {"hit_attribute", "_hit_attribute"},
         {"instance_custom_id", "gl_InstanceCustomIndexNV"},
-        {"instance_id", "gl_InstanceID"},
         {"is_front_facing", "gl_FrontFacing"},
         {"primitive_id", "gl_PrimitiveID"},
         {"ray_length", "gl_RayTmaxNV"},
@@ -310,6 +311,13 @@ bool SPIRVTranslator::WriteInputMember(const char* name, const Type& type)
         {"world_ray_direction", "gl_WorldRayDirectionNV"},
         {"world_ray_origin", "gl_WorldRayOriginNV"},
     };
+    // Vulkan's vertex stage counts instances in gl_InstanceIndex; in hit stages gl_InstanceID is the
+    // instance.
+    if (strcmp(name, "instance_id") == 0)
+    {
+        Write(IsRayStage(stage) ? "gl_InstanceID" : "gl_InstanceIndex");
+        return true;
+    }
     for (const auto& builtIn : kBuiltIns)
     {
         if (strcmp(name, builtIn.member) == 0)
@@ -418,21 +426,31 @@ void SPIRVTranslator::WriteSample(const Function* call)
 
 void SPIRVTranslator::WritePayloadLocation(const Node* slot)
 {
-    // The source passes the slot as a uint, the payload location of traceNV is an int constant.
+    // The source passes the slot as a literal uint, the payload location of traceNV is an int constant; it
+    // must name a payload the Shader XML declares, or traceNV writes to a location nothing backs.
+    long number = -1;
     if (slot != nullptr && slot->nodeClass == NodeClass::Literal)
     {
-        const String& text = static_cast<const Literal*>(slot)->text;
-        int length = text.Length();
-        while (length > 0 && (text[length - 1] == 'u' || text[length - 1] == 'U'))
+        const char* text = static_cast<const Literal*>(slot)->text.CStr();
+        char* end = nullptr;
+        errno = 0;
+        number = strtol(text, &end, 10);
+        if (end == text || errno != 0 || (*end != 0 && *end != 'u' && *end != 'U'))
         {
-            --length;
+            number = -1;
         }
-        output.Append(text.CStr(), length);
+    }
+    bool declared = false;
+    for (int i = 0; number >= 0 && description != nullptr && i < description->rayPayloads.count; ++i)
+    {
+        declared = declared || description->rayPayloads[i].slot == number;
+    }
+    if (!declared)
+    {
+        ReportError("trace: payload slot is not a ray payload of the Shader XML.");
         return;
     }
-    Write("int(");
-    WriteNode(slot);
-    Write(")");
+    WriteFormat("%ld", number);
 }
 
 void SPIRVTranslator::WriteFunctionCall(const Function* call)

@@ -86,27 +86,28 @@ std::string RelativeToRoot(const std::string& root, const char* path)
     return std::string();
 }
 
-void WriteStageCode(const ShaderStageCode& code, FILE* out)
+// Every target's text of every stage, compiled targets included; the target is named when there are
+// several.
+void WriteTargetTexts(const Array<TargetText>& texts, FILE* out)
 {
-    for (int stage = 0; stage < SHADER_STAGE_COUNT; ++stage)
+    bool severalTargets = false;
+    for (const TargetText& text : texts)
     {
-        if ((code.stageBits & (1u << stage)) == 0)
+        severalTargets = severalTargets || text.target != texts[0].target;
+    }
+    for (const TargetText& text : texts)
+    {
+        const TargetInfo* info = FindTargetInfo(text.target);
+        if (severalTargets && info != nullptr)
         {
-            continue;
+            fprintf(out, "// %s %s\n", ShaderStageName(text.stage), info->name);
         }
-        const ByteBuffer& buffer = code.stages[stage];
-        // Each target's text ends in a zero byte.
-        int32_t start = 0;
-        for (int32_t i = 0; i < buffer.size; ++i)
+        else
         {
-            if (buffer.data[i] == 0)
-            {
-                fprintf(out, "// %s\n", ShaderStageName(stage));
-                fwrite(buffer.data + start, 1, (size_t)(i - start), out);
-                fputs("\n", out);
-                start = i + 1;
-            }
+            fprintf(out, "// %s\n", ShaderStageName(text.stage));
         }
+        fwrite(text.text.CStr(), 1, (size_t)text.text.Length(), out);
+        fputs("\n", out);
     }
 }
 
@@ -118,8 +119,9 @@ const char* CommandUsage()
            "  -t, --targets <list>   targets to translate for, separated by commas: ESSL20, ESSL30, GLSL21,\n"
            "                         GLSL31, HLSL9, HLSL11, HLSL12, PSSL, SPIRV or the groups ESSL, GLSL,\n"
            "                         HLSL, ALL (default ALL)\n"
-           "  -o, --output <dir>     write one file per source and stage under this directory\n"
-           "                         (default: print the code)\n"
+           "  -o, --output <dir>     write one file per source and stage under this directory, with the\n"
+           "                         target's name in it when there are several targets\n"
+           "                         (default: print every target's code)\n"
            "  -r, --root <dir>       source root: Shader XML paths are relative to it and output file names\n"
            "                         leave it out (default: the working directory)\n"
            "  -D <name>[=<value>]    extra preprocessor definition (value 1 when none is given)\n"
@@ -318,6 +320,7 @@ int RunCommandLine(int argc, const char* const* argv, FILE* out, FILE* err)
             request.compile = options.compile;
             request.listMacros = options.listMacros;
             request.preprocessOnly = options.preprocessOnly;
+            request.keepTargetTexts = output.empty() && !options.listMacros;
             context.Reset();
             bool ok = context.Translate(path.c_str(), request, false);
             const MessageReport& report = context.GetReport();
@@ -327,7 +330,7 @@ int RunCommandLine(int argc, const char* const* argv, FILE* out, FILE* err)
             }
             if (ok && output.empty() && !options.listMacros)
             {
-                WriteStageCode(context.GetStageCode(), out);
+                WriteTargetTexts(context.GetTargetTexts(), out);
             }
             if (options.trackTimeStamps)
             {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "cv/DataLog.h"
 #include "cv/DataManager.h"
 #include "cv/File.h"
 #include "cv/State.h"
@@ -15,6 +16,25 @@ namespace ShaderTool
 
 namespace
 {
+
+// A bitmap name as the bitmap loader finds it: the file itself, or with one of the image extensions added.
+// A name without a scheme is a content file.
+bool SourceFileExists(const char* name)
+{
+    String path = strstr(name, "://") != nullptr ? String(name) : String::Format("res://%s", name);
+    if (CV_File_FileExists(path.CStr()))
+    {
+        return true;
+    }
+    for (const char* extension : {"jpg", "png", "tga", "bms"})
+    {
+        if (CV_File_FileExists(String::Format("%s.%s", path.CStr(), extension).CStr()))
+        {
+            return true;
+        }
+    }
+    return false;
+}
 
 const char* const kDefinitionWord = "definition / general constant";
 
@@ -345,6 +365,23 @@ void ShaderXMLHolder::Reset()
     rayTracingGroupSet = 0;
 }
 
+void ShaderXMLHolder::HearReader(int severity, const char* text, void* user)
+{
+    if (severity >= 1 && text != nullptr)
+    {
+        static_cast<ShaderXMLHolder*>(user)->readerMessages.Add(String(text));
+    }
+}
+
+DMDatabase* ShaderXMLHolder::ReadDatabase(DataManager* manager, const char* filePath)
+{
+    readerMessages.Free();
+    CVI_Data_SetThreadReportHook(&ShaderXMLHolder::HearReader, this);
+    DMDatabase* loaded = manager->GetDatabase(filePath);
+    CVI_Data_SetThreadReportHook(nullptr, nullptr);
+    return loaded;
+}
+
 bool ShaderXMLHolder::Load(const char* filePath, bool reloadFromDisk, bool descriptionOnly)
 {
     database = nullptr;
@@ -358,7 +395,7 @@ bool ShaderXMLHolder::Load(const char* filePath, bool reloadFromDisk, bool descr
     {
         manager->ReleaseDatabaseByName(filePath);
     }
-    DMDatabase* loaded = manager->GetDatabase(filePath);
+    DMDatabase* loaded = ReadDatabase(manager, filePath);
     // The manager registers an empty database for a file it could not read; a miss is not worth caching.
     if (loaded == nullptr || (loaded->GetNumberOfArrays() == 0 && !CV_File_FileExists(filePath)))
     {
@@ -420,8 +457,15 @@ bool ShaderXMLHolder::ReadDescription(bool descriptionOnly)
 {
     if (database == nullptr || database->GetArray("info") == nullptr)
     {
+        // What the reader said about the file tells why; the reader's cache keeps no messages, so a file
+        // read before says only this.
         description.version = 0;
-        return true;
+        for (const String& message : readerMessages)
+        {
+            Error("%s", message.CStr());
+        }
+        Error("file is not a Shader XML file.");
+        return false;
     }
     if (!ReadInfo())
     {
@@ -1019,7 +1063,9 @@ bool ShaderXMLHolder::ReadPixelTextures()
             const ShaderBitmapHooks& hooks = GetShaderBitmapHooks();
             cv_bitmap_t* bitmap = hooks.acquire != nullptr ? hooks.acquire(source) : nullptr;
             texture.AdoptSource(bitmap);
-            if (bitmap == nullptr)
+            // Without a graphics layer (the command-line tool) no bitmap is loaded; the file must exist.
+            const bool found = hooks.acquire != nullptr ? bitmap != nullptr : SourceFileExists(source);
+            if (!found)
             {
                 Error("pixel texture variable '%s' has invalid source.", name);
                 ok = false;

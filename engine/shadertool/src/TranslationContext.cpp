@@ -298,6 +298,7 @@ bool TranslationContext::Translate(const char* shaderXMLPath, const TranslationR
     accumulated.text.AppendFormat("Translating Shader XML '%s'...\n", path);
     accumulated.hasText = true;
 
+    targetTexts.Free();
     bool result = true;
     if (!request.descriptionLoaded)
     {
@@ -307,10 +308,12 @@ bool TranslationContext::Translate(const char* shaderXMLPath, const TranslationR
     }
     if (result)
     {
+        // Only a description loaded by the caller gets here without one: the reader refuses such a file.
         if (holder.description.version == 0)
         {
-            AppendFinal("File is not a Shader XML file.\n\nTranslation SKIPPED");
-            return true;
+            accumulated.AddError("File is not a Shader XML file.");
+            AppendFinal("\nTranslation FAILED");
+            return false;
         }
         sourceRoot = request.sourceRoot;
         definitions.Assign(request.definitions);
@@ -323,6 +326,7 @@ bool TranslationContext::Translate(const char* shaderXMLPath, const TranslationR
         // A listing parses nothing, so there is no tree to translate.
         preprocessOnly = request.preprocessOnly || request.listMacros;
         descriptionLoaded = request.descriptionLoaded;
+        keepTargetTexts = request.keepTargetTexts;
 
         targets &= holder.description.targetMask;
         if (targets == 0)
@@ -661,12 +665,24 @@ bool TranslationContext::StoreOutput(const SourceTask& task, uint32_t target, bo
         }
         stageCode.stageBits |= 1u << stage;
     }
+    if (keepTargetTexts)
+    {
+        TargetText kept;
+        kept.target = target;
+        kept.stage = stage;
+        kept.text = text;
+        targetTexts.Add(kept);
+    }
     if (outputDirectory.IsEmpty())
     {
         return true;
     }
-    String path =
-        String::Format("%s%s.%s", outputDirectory.CStr(), outputBaseName.CStr(), ShaderStageName(stage));
+    // Several targets share the folder, so each file carries its target's name.
+    const bool severalTargets = (targets & (targets - 1)) != 0;
+    String path = severalTargets ? String::Format("%s%s.%s.%s", outputDirectory.CStr(), outputBaseName.CStr(),
+                                                  TargetName(target), ShaderStageName(stage))
+                                 : String::Format("%s%s.%s", outputDirectory.CStr(), outputBaseName.CStr(),
+                                                  ShaderStageName(stage));
     return WriteOutputFile(path.CStr(), text);
 }
 

@@ -128,6 +128,7 @@ void Translator::Reset()
 {
     header.Clear();
     output.Clear();
+    result.Clear();
     depth = 0;
     description = nullptr;
     target = 0;
@@ -164,6 +165,7 @@ bool Translator::Translate(const ShaderDescription* shaderDescription, uint32_t 
         WriteHeader();
         PrependHeader();
     }
+    result.Assign(output.CStr(), output.Length());
     return ok;
 }
 
@@ -266,10 +268,7 @@ String Translator::GetQualifiedTypeName(const Type& type)
 
 void Translator::WriteIndentation()
 {
-    for (int32_t i = 0; i < depth; ++i)
-    {
-        output.Append("\t");
-    }
+    output.AppendRepeated('\t', depth);
 }
 
 void Translator::PrependHeader()
@@ -279,7 +278,8 @@ void Translator::PrependHeader()
         return;
     }
     header.Append("\n");
-    String joined(header);
+    GrowingText joined;
+    joined.Append(header.CStr(), header.Length());
     joined.Append(output.CStr(), output.Length());
     output = joined;
 }
@@ -478,7 +478,8 @@ void Translator::WriteFunctionDeclaration(const Function* function)
                                    ? static_cast<const Variable*>(parameter)->name.CStr()
                                    : "";
             String typeName = type != nullptr ? GetQualifiedTypeName(*type) : String();
-            WriteFormat("%s%s %s", i > 0 ? ", " : "", typeName.CStr(), name);
+            WriteFormat("%s%s ", i > 0 ? ", " : "", typeName.CStr());
+            WriteIdentifier(name);
             if (type != nullptr && type->arraySize != 0)
             {
                 WriteFormat("[%i]", type->arraySize);
@@ -612,8 +613,17 @@ void Translator::WriteVariableReference(const Variable* variable)
     }
     else
     {
-        output.Append(variable->name.CStr());
+        WriteIdentifier(variable->name.CStr());
     }
+}
+
+void Translator::WriteIdentifier(const char* name)
+{
+    if (IsTargetReservedWord(name))
+    {
+        output.Append("_");
+    }
+    output.Append(name);
 }
 
 void Translator::WriteExpression(const Expression* expression)
@@ -680,7 +690,9 @@ void Translator::WriteStruct(const Compound* declaration)
                                      : "";
         String typeName = type != nullptr ? GetQualifiedTypeName(*type) : String();
         WriteIndentation();
-        WriteFormat("%s %s;\n", typeName.CStr(), memberName);
+        WriteFormat("%s ", typeName.CStr());
+        WriteIdentifier(memberName);
+        Write(";\n");
     }
     --depth;
     WriteIndentation();

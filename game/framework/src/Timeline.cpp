@@ -230,8 +230,25 @@ bool Timeline::StartEvent(const char* id, const TimelineStartParameters& paramet
     }
     // The id may live in the node that a later profile write replaces: keep a copy.
     String eventId(id);
-    UI_DeveloperPrint("Timeline starting event '%s' after transition", eventId.CStr());
     TimelineTransition& transition = GetTimelineTransition();
+    ScreenManager& manager = GetScreenManager();
+    const bool running = manager.IsScreenInStack(&transition);
+    // Past its fade-in the transition works for the last event's screens; changing its targets now would
+    // leave them half done and the push below would be refused, so the event waits for it.
+    if (running && !transition.leaving && transition.phase != 0)
+    {
+        UI_DeveloperPrint("Timeline event '%s' waits for the running transition", eventId.CStr());
+        queuedEvent = eventId;
+        queuedParameters = parameters;
+        return true;
+    }
+    // A transition fading out is done: it goes at once, so that it can be pushed again.
+    if (running && transition.leaving)
+    {
+        manager.PopScreen(&transition, false);
+        manager.RemoveLeftScreens();
+    }
+    UI_DeveloperPrint("Timeline starting event '%s' after transition", eventId.CStr());
     // Its preload resets the event, so it must not first run at the push below.
     Screen::EnsurePreloaded(&transition);
     transition.eventId = eventId;
@@ -249,7 +266,6 @@ bool Timeline::StartEvent(const char* id, const TimelineStartParameters& paramet
         SetProfileValue("!TIMELINES", databaseName.CStr(), "restart_event", eventId.CStr());
     }
 
-    ScreenManager& manager = GetScreenManager();
     transition.ClearTargets();
     Array<String> items;
     SplitItems(event->GetValue("screens"), &items);
@@ -303,8 +319,27 @@ bool Timeline::StartEvent(const char* id, const TimelineStartParameters& paramet
     {
         s_services.stopMusic((float)atof(stopMusic));
     }
-    manager.PushScreenByName("TimelineTransition", 0);
+    // A transition still fading in goes on with the new values.
+    if (!manager.IsScreenInStack(&transition))
+    {
+        manager.PushScreenByName("TimelineTransition", 0);
+    }
     return true;
+}
+
+bool Timeline::StartQueuedEvent()
+{
+    if (queuedEvent.IsEmpty())
+    {
+        return false;
+    }
+    String id = queuedEvent;
+    TimelineStartParameters parameters = queuedParameters;
+    queuedEvent.Clear();
+    TimelineTransition& transition = GetTimelineTransition();
+    // The transition is fully shown: it starts over from its fade-in with the waiting event's screens.
+    transition.phase = 0;
+    return StartEvent(id.CStr(), parameters);
 }
 
 void Timeline::RestartEvent()

@@ -129,7 +129,11 @@ void TimelineTransition::Update(float dt)
         if (phase == 6)
         {
             phase = 0;
-            GetScreenManager().PopScreen(this, true);
+            // An event started while this one was under way runs now, on this transition.
+            if (!GetTimeline().StartQueuedEvent())
+            {
+                GetScreenManager().PopScreen(this, true);
+            }
         }
     }
 }
@@ -165,7 +169,8 @@ void TimelineTransition::Step()
         // The news screen, when one shows, goes on top and holds the transition until it leaves.
         TimelineServices& services = Timeline_Services();
         phase = 3;
-        if (services.hasPendingNews != nullptr && services.tryShowNews != nullptr && services.hasPendingNews())
+        if (services.hasPendingNews != nullptr && services.tryShowNews != nullptr &&
+            services.hasPendingNews())
         {
             String trigger = String::Format("Before_%s", eventId.CStr());
             services.tryShowNews(trigger.CStr());

@@ -241,6 +241,7 @@ TEST_F(SoundTableTest, ChangedFilesAreReadAgainAndTheirMusicQueued)
     CVI_ReloadChangedSounds();
     EXPECT_EQ(CountLines("Reloading sound 'fx/changed'..."), 1);
     EXPECT_EQ(CountLines("Reloading sound 'fx/same'..."), 0);
+    EXPECT_EQ(CountLines("Reloading 2 changed sound in "), 1);
     EXPECT_EQ(backEnd.loads, loads + 2);
     EXPECT_NE(changed->data, nullptr);
     EXPECT_NE(same->data, nullptr);
@@ -249,6 +250,10 @@ TEST_F(SoundTableTest, ChangedFilesAreReadAgainAndTheirMusicQueued)
     ASSERT_EQ(backEnd.musicPlays.size(), 2u);
     EXPECT_EQ(backEnd.musicPlays[1], theme);
     EXPECT_FLOAT_EQ(backEnd.musicVolume, 0.5f);
+    // Nothing changed since: no reload and no summary.
+    CVI_ReloadChangedSounds();
+    EXPECT_EQ(CountLines("Reloading sound '"), 2);
+    EXPECT_EQ(CountLines(" changed sound in "), 1);
 }
 
 TEST_F(SoundTableTest, TheSubTableReachesTheseFunctions)

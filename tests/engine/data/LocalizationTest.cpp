@@ -101,7 +101,7 @@ class Localisation : public ::testing::Test
     }
     std::string Missing(const char* language)
     {
-        return ReadBytes(bundle + "/language-new-strings-" + language + ".xml");
+        return ReadBytes(temp.Native(std::string("language-new-strings-") + language + ".xml"));
     }
 
     TempDir temp;
@@ -132,7 +132,7 @@ TEST_F(Localisation, TranslatesFromTheLanguageFile)
     ASSERT_TRUE(manager.IsEnabled());
     EXPECT_STREQ(manager.GetLanguage(), "fr");
     EXPECT_TRUE(CV_File_HasSearchPath("res://data-fr"));
-    EXPECT_STREQ(manager.GetMissingStringsFileName(), "res://language-new-strings-fr.xml");
+    EXPECT_STREQ(manager.GetMissingStringsFileName(), "user://language-new-strings-fr.xml");
 
     EXPECT_STREQ(manager.Translate("Hello"), "Bonjour");
     EXPECT_STREQ(manager.Translate("Quit"), "Quitter");
@@ -167,6 +167,7 @@ TEST_F(Localisation, TranslatesFromTheLanguageFile)
 TEST_F(Localisation, MissingStringsFileWithContext)
 {
     s_interface = "TOUCH";
+    program.parameters.developer_mode = 1;
     Start("de");
     EXPECT_STREQ(manager.Translate("Hello"), "Hallo");
     manager.AddContextComment("Strings in UI file 'menu.xml':");
@@ -322,12 +323,43 @@ TEST(LocalisationFormat, IntegersAndTimes)
         int milliseconds;
         const char* text;
     } times[] = {
-        {0, "00:00"},       {59000, "00:59"},      {59999, "00:59"},      {61000, "01:01"},
-        {3599000, "59:59"}, {3600000, "01:00:00"}, {3723000, "01:02:03"}, {90000000, "25:00:00"},
+        {0, "00:00"},       {59000, "00:59"},        {59999, "00:59"},        {61000, "01:01"},
+        {3599000, "59:59"}, {3600000, "01:00:00"},   {3723000, "01:02:03"},   {90000000, "25:00:00"},
         {-5000, "-00:05"},  {-3723000, "-01:02:03"}, {INT_MIN, "-596:31:23"},
     };
     for (const TimeCase& c : times)
     {
         EXPECT_STREQ(manager.FormatTime(c.milliseconds), c.text) << c.milliseconds;
+    }
+}
+
+// The list of missing texts is for translators: it is written under the user folder in developer mode, and a
+// player's run (developer mode off) writes nothing; the content folder is never written.
+TEST_F(Localisation, MissingStringsFileOnlyUnderUserDataInDeveloperMode)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        int developer;
+        bool written;
+    };
+    for (Case c : {Case{0, false}, Case{1, true}})
+    {
+        SCOPED_TRACE(c.developer);
+        program.parameters.developer_mode = c.developer;
+        Start("fr");
+        EXPECT_STREQ(manager.Translate("Never translated"), "Never translated");
+        EXPECT_EQ(fs::exists(temp.Native("language-new-strings-fr.xml")), c.written);
+        if (c.written)
+        {
+            EXPECT_NE(Missing("fr").find("id = \"Never translated\""), std::string::npos);
+        }
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(bundle))
+        {
+            EXPECT_EQ(entry.path().filename().string().find("language-new-strings"), std::string::npos)
+                << entry.path();
+        }
+        manager.Shutdown();
+        fs::remove(temp.Native("language-new-strings-fr.xml"));
     }
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "BitmapTestSupport.h"
 
@@ -221,8 +222,10 @@ TEST_F(BitmapTableTest, SavingNeedsPixels)
     EXPECT_EQ(CV_Graphics_SaveBitmap(target, "user://target.png", 100), 0);
     EXPECT_EQ(CountLines("No pixel data present. Call  cv->graphics->CopyBitmapRenderTargetDataToPixels"), 1);
     EXPECT_EQ(CountLines("Unable to save bitmap as pixels data is null."), 1);
+    // Without a GPU to read the copy fails, and the pixels are zero, not what the heap held.
     EXPECT_EQ(CV_Graphics_CopyBitmapRenderTargetDataToPixels(target), 0);
-    EXPECT_NE(target->pixels, nullptr);
+    ASSERT_NE(target->pixels, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(target->pixels, target->pixels + 4 * 4 * 4), std::vector<uint8_t>(64, 0));
 
     // A plain bitmap goes through the writer chosen by the extension.
     WriteImage("user://saved.tga", 3, 2, 4);

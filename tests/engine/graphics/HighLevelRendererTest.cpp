@@ -2,6 +2,7 @@
 // 2D batch read back as pixels, triangle draws and geometry-buffer draws.
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "cv/Engine.h"
 #include "cv/GeometryBuffers.h"
 #include "cv/HighLevelRenderer.h"
+#include "cv/Memory.h"
 #include "cv/ShaderTable.h"
 
 using cvtest::GLCallCounter;
@@ -203,6 +205,51 @@ TEST_F(FrontEndTest, RenderTargetPushDrawsIntoTheTarget)
     HighLevelRenderer::PopRenderTargets();
     CV_Graphics_ClearRGB(0.0f, 1.0f, 0.0f);
     EXPECT_EQ(Pixel(40, 40), kGreenPixel);
+}
+
+// Copying a render target to pixels reads its picture back from the GPU, rows from the top, with draws still
+// in the batch included: directly while it is the target, and through a refresh after it was popped (the
+// path of the screen grab and the stage editor's camera preview).
+TEST_F(FrontEndTest, RenderTargetPixelsAreReadBackFromTheGPU)
+{
+    for (bool refreshAfterPop : {false, true})
+    {
+        SCOPED_TRACE(refreshAfterPop);
+        cv_bitmap_t* target = MakeBitmap(16, 8, 0);
+        target->flags |= CV_BITMAP_FLAG_RENDER_TARGET;
+        char name[] = "readback";
+        target->name = name;
+        target->pixel_width = 16;
+        target->pixel_height = 8;
+        CV_Graphics_PushRenderTarget(target);
+        CV_Graphics_ClearRGB(0.0f, 0.0f, 1.0f);
+        SetColor(1.0f, 0.0f, 0.0f);
+        Rect(0.0f, 0.0f, 4.0f, 2.0f);
+        if (refreshAfterPop)
+        {
+            HighLevelRenderer::PopRenderTargets();
+            CV_Graphics_RefreshBitmap(target);
+        }
+        else
+        {
+            EXPECT_EQ(CV_Graphics_CopyBitmapRenderTargetDataToPixels(target), 1);
+            HighLevelRenderer::PopRenderTargets();
+        }
+        ASSERT_NE(target->pixels, nullptr);
+        auto at = [&](int x, int y)
+        {
+            const uint8_t* p = target->pixels + ((size_t)y * 16 + x) * 4;
+            return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+        };
+        EXPECT_EQ(at(0, 0), kRedPixel);
+        EXPECT_EQ(at(3, 1), kRedPixel);
+        EXPECT_EQ(at(4, 0), kBluePixel);
+        EXPECT_EQ(at(0, 2), kBluePixel);
+        EXPECT_EQ(at(15, 7), kBluePixel);
+        CV_Core_Free(target->pixels);
+        target->pixels = nullptr;
+        target->name = nullptr;
+    }
 }
 
 TEST_F(FrontEndTest, ScissorPushesClipAndIntersect)
@@ -403,6 +450,29 @@ TEST_F(FrontEndTest, AlphaRulesOfTheQuadDraws)
     }
 }
 
+// Colour components are clamped to 0..1 before packing (truncated to bytes inside it); NaN packs as 0.
+TEST_F(FrontEndTest, PackedColourIsClampedAndNaNIsZero)
+{
+    const float nan = std::nanf("");
+    const struct
+    {
+        float value;
+        uint32_t byte;
+    } cases[] = {{1.2f, 255u}, {1.0f, 255u}, {1e9f, 255u},
+                 {0.5f, 127u}, {0.0f, 0u},   {-0.3f, 0u},
+                 {-1e9f, 0u},  {nan, 0u},    {std::numeric_limits<float>::infinity(), 255u}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        const float rgba[4] = {c.value, 0.0f, 1.0f, c.value};
+        CV_Graphics_SetColorRGBA(rgba);
+        EXPECT_EQ(g_cvRenderState.packedColor, c.byte << 24 | c.byte << 16 | 0xFFu);
+        const float one = 1.0f;
+        CV_Graphics_SetColor(&one, &c.value, &one);
+        EXPECT_EQ((g_cvRenderState.packedColor >> 8) & 0xFFu, c.byte);
+    }
+}
+
 TEST_F(FrontEndTest, BitmapQuadSectionAndLineVertices)
 {
     cv_bitmap_t* bitmap = MakeBitmap(16, 16, 0xFFFFFFFFu);
@@ -568,6 +638,10 @@ TEST_F(FrontEndTest, FilledSubTableAnswersTheFrontEnd)
     EXPECT_NE(graphics.GetBitmap, nullptr);
     EXPECT_NE(graphics.GetFont, nullptr);
     EXPECT_EQ(graphics.SetRenderStateEnabled, graphics.SetRenderStateValue);
+    // Reserved slot 40 is the context's slot-4 answer, not a placeholder.
+    ASSERT_NE(graphics.Reserved40, nullptr);
+    EXPECT_EQ(graphics.Reserved40(), context->Reserved4());
+    EXPECT_FALSE(LoggedSince("not available."));
     context->modes = {{800, 600}, {640, 480}, {800, 480}};
     EXPECT_STREQ(CV_Graphics_GetSupportedDisplayModes(), "640x480,800x480,800x600");
     context->modes.clear();

@@ -2,6 +2,7 @@
 // system, the save:// write batch, the http:// cache and the user folders.
 #include "FileTestSupport.h"
 
+#include <filesystem>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -316,6 +317,24 @@ TEST_F(FileTest, SaveWritesWaitForTheirBatch)
     EXPECT_EQ(cvtest::ReadText(user + "/save/keep.dat"), "abcdef");
     EXPECT_EQ(cvtest::ReadText(user + "/save/new.dat"), "n");
     EXPECT_EQ(CV_File_OpenFile("save://slot.dat", "rb"), nullptr); // closed again
+}
+
+// A buffered save whose real file cannot be written at the commit is reported, and the batch's other files
+// are written all the same.
+TEST_F(FileTest, SaveThatCannotReachTheDiskIsReportedAtCommit)
+{
+    ASSERT_TRUE(CV_File_BeginWriteBatch("save", 0));
+    EXPECT_TRUE(cvtest::WriteAll("save://blocked.dat", "lost"));
+    EXPECT_TRUE(cvtest::WriteAll("save://fine.dat", "kept"));
+    // Something else took the file's place before the commit.
+    std::filesystem::remove(user + "/save/blocked.dat");
+    std::filesystem::create_directory(user + "/save/blocked.dat");
+    CV_File_CommitWriteBatch("save");
+    EXPECT_EQ(CountLines("File System: cannot write saved file '" + user +
+                         "/save/blocked.dat'; its new contents are lost."),
+              1);
+    EXPECT_EQ(cvtest::ReadText(user + "/save/fine.dat"), "kept");
+    EXPECT_EQ(CountLines("cannot write saved file '" + user + "/save/fine.dat'"), 0);
 }
 
 TEST_F(FileTest, SaveHandleStillOpenAtCommitStaysUsable)

@@ -85,18 +85,25 @@ TEST_F(HLSLTranslator, FacingInputsShareOneExtraPixelMember)
     std::string xml = PixelXML(kVaryings, "void main()\n{\n\tfloat side = input.face_direction;\n"
                                           "\tif (input.is_front_facing)\n\t\tside = 2.0;\n"
                                           "\toutput.color = float4(side, side, side, 1.0);\n}\n");
+    // The face direction is +1 or -1: VFACE is a signed float already, SV_IsFrontFace a bool to convert.
     struct Case
     {
         uint32_t target;
         const char* member;
-    } cases[] = {{SHADER_TARGET_HLSL9, "\tfloat _facing : VFACE;\n};\n"},
-                 {SHADER_TARGET_HLSL11, "\tbool _facing : SV_IsFrontFace;\n};\n"}};
+        const char* side;
+    } cases[] = {
+        {SHADER_TARGET_HLSL9, "\tfloat _facing : VFACE;\n};\n", "float side = input._facing;"},
+        {SHADER_TARGET_HLSL11, "\tbool _facing : SV_IsFrontFace;\n};\n",
+         "float side = (input._facing ? 1.0f : -1.0f);"},
+        {SHADER_TARGET_HLSL12, "\tbool _facing : SV_IsFrontFace;\n};\n",
+         "float side = (input._facing ? 1.0f : -1.0f);"},
+    };
     for (const Case& test : cases)
     {
         std::string text = Translate(xml, test.target, "pixel");
         EXPECT_EQ(Count(text, "_facing :"), 1u) << text;
         EXPECT_NE(text.find(test.member), std::string::npos) << text;
-        EXPECT_NE(text.find("float side = input._facing;"), std::string::npos) << text;
+        EXPECT_NE(text.find(test.side), std::string::npos) << text;
         EXPECT_NE(text.find("if ((input._facing > 0.0f))"), std::string::npos) << text;
     }
 }
@@ -357,14 +364,34 @@ TEST_F(HLSLTranslator, TraceDeclaresOneRayDescriptionPerFunction)
     EXPECT_NE(text.find("[shader(\"raygeneration\")]\nvoid main()\n"), std::string::npos) << text;
 }
 
+// Both ray-tracing targets refuse a trace whose payload slot names no payload of the Shader XML (slot 0 is
+// the only one here).
 TEST_F(HLSLTranslator, TraceWithAnUnknownPayloadSlotFails)
 {
-    std::string code = "void main()\n{\n\ttrace(0u, 255u, 0u, 0u, float3(0.0, 0.0, 0.0), 0.001, "
-                       "float3(0.0, 0.0, 1.0), 100.0, 7u);\n}\n";
-    EXPECT_EQ(Translate(RayGenerationXML("FLOAT4", code), SHADER_TARGET_HLSL12, "rgen"), "FAILED");
-    EXPECT_NE(Report().find("Error: trace: payload slot is not a ray payload of the Shader XML.\n"),
-              std::string::npos)
-        << Report();
+    const struct
+    {
+        uint32_t target;
+        const char* slot;
+        bool ok;
+    } cases[] = {
+        {SHADER_TARGET_HLSL12, "7u", false}, {SHADER_TARGET_SPIRV, "7u", false},
+        {SHADER_TARGET_SPIRV, "1u", false},  {SHADER_TARGET_SPIRV, "0u", true},
+        {SHADER_TARGET_HLSL12, "0u", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.target) + " " + c.slot);
+        std::string code =
+            std::string("void main()\n{\n\ttrace(0u, 255u, 0u, 0u, float3(0.0, 0.0, 0.0), 0.001, "
+                        "float3(0.0, 0.0, 1.0), 100.0, ") +
+            c.slot + ");\n}\n";
+        std::string text = Translate(RayGenerationXML("FLOAT4", code), c.target, "rgen");
+        EXPECT_EQ(text == "FAILED", !c.ok) << text;
+        EXPECT_EQ(Report().find("Error: trace: payload slot is not a ray payload of the Shader XML.\n") !=
+                      std::string::npos,
+                  !c.ok)
+            << Report();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

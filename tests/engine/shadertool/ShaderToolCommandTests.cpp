@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -166,4 +167,154 @@ TEST_F(ShaderToolCommandTest, PrintsCodeAndReportsFailures)
               std::string::npos);
     EXPECT_EQ(Run({"--root", root, "/elsewhere/a.xml"}), 1);
     EXPECT_EQ(Run({"-t", "NONE", "a.xml"}), 2);
+}
+
+// With several targets and an output folder each target writes its own files, named after it; one target
+// keeps the plain names.
+TEST_F(ShaderToolCommandTest, SeveralTargetsWriteOneFileEach)
+{
+    std::string root = std::string(CV_TEST_DATA_DIR) + "/shaders/translate";
+    std::string output = directory + "/out";
+    EXPECT_EQ(Run({"--root", root, "-t", "ESSL20,ESSL30,GLSL31", "-o", output, "sprite.xml"}), 0)
+        << ReadAll(err);
+    for (const char* target : {"ESSL20", "ESSL30", "GLSL31"})
+    {
+        for (const char* stage : {"vertex", "pixel"})
+        {
+            std::string expected = ReadText(root + "/expected/" + target + "/sprite." + stage);
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(ReadText(output + "/sprite." + target + "." + stage), expected)
+                << target << " " << stage;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(output + "/sprite.vertex"));
+}
+
+// Without an output folder every target's code is printed, the compiled targets' (HLSL11, SPIR-V) too.
+TEST_F(ShaderToolCommandTest, PrintsEveryTargetsCode)
+{
+    std::string root = std::string(CV_TEST_DATA_DIR) + "/shaders/translate";
+    const struct
+    {
+        const char* targets;
+        const char* fixture;
+        std::vector<std::string> headings;
+    } cases[] = {
+        {"HLSL11", "hlsl-sprite.xml", {"// vertex\n", "// pixel\n"}},
+        {"SPIRV", "hlsl-sprite.xml", {"// vertex\n", "// pixel\n"}},
+        {"HLSL11,SPIRV",
+         "hlsl-sprite.xml",
+         {"// vertex HLSL11\n", "// vertex SPIRV\n", "// pixel HLSL11\n", "// pixel SPIRV\n"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.targets);
+        fclose(out);
+        out = tmpfile();
+        EXPECT_EQ(Run({"--root", root, "-t", c.targets, c.fixture}), 0) << ReadAll(err);
+        std::string printed = ReadAll(out);
+        for (const std::string& heading : c.headings)
+        {
+            EXPECT_NE(printed.find(heading), std::string::npos) << printed;
+        }
+        EXPECT_NE(printed.find("main"), std::string::npos) << printed;
+    }
+}
+
+// A file that is not a Shader XML, or one that fails to translate, exits with 1 and the real reason.
+TEST_F(ShaderToolCommandTest, FailuresGiveTheirReasonAndExitCodeOne)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"garbage.xml", "\x7f\x45\x4c\x46 binary",
+         "First non-whitespace char in XML document needs to be '<'."},
+        {"no-prolog.xml", "<root><array id=\"info\"><node id=\"version\" value=\"2\"/></array></root>",
+         "XML document needs to start with line like <?xml versions=... ?>."},
+        {"other.xml", "<?xml version=\"1.0\"?>\n<root><array id=\"x\"><node id=\"a\"/></array></root>",
+         "Error: file is not a Shader XML file."},
+        {"broken.xml",
+         "<?xml version=\"1.0\"?>\n<root><array id=\"info\"><node id=\"version\" value=\"2\"/>"
+         "<node id=\"revision\" value=\"4\"/></array><array id=\"pixel_output\"><node id=\"color\"/></array>"
+         "<array id=\"sources\"><node type=\"vertex\"><![CDATA[void main() { undeclared = 1; }]]></node>"
+         "<node type=\"pixel\"><![CDATA[void main() { output.color = float4(1.0); }]]></node></array></root>",
+         "undeclared identifier 'undeclared'."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::ofstream(directory + "/" + c.name, std::ios::binary) << c.text;
+        fclose(err);
+        err = tmpfile();
+        EXPECT_EQ(Run({"--root", directory, "-t", "ESSL30", c.name}), 1);
+        std::string reported = ReadAll(err);
+        EXPECT_NE(reported.find(c.reason), std::string::npos) << reported;
+        EXPECT_NE(reported.find("Translation FAILED"), std::string::npos) << reported;
+    }
+}
+
+// A pixel texture's source file is looked for beside the sources in the command-line tool, which loads no
+// bitmaps: present (with or without its extension) it is accepted, missing it is refused.
+TEST_F(ShaderToolCommandTest, TextureSourcesMustExist)
+{
+    std::filesystem::create_directories(directory + "/textures");
+    std::ofstream(directory + "/textures/albedo.png", std::ios::binary) << "png";
+    const struct
+    {
+        const char* source;
+        int exitCode;
+    } cases[] = {{"textures/albedo.png", 0}, {"textures/albedo", 0}, {"textures/missing.png", 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        std::string xml =
+            std::string(
+                "<?xml version=\"1.0\"?>\n<root><array id=\"info\"><node id=\"version\" value=\"2\"/>"
+                "<node id=\"revision\" value=\"4\"/></array>"
+                "<array id=\"vertex_input\"><node id=\"position\" semantic=\"POSITION\"/></array>"
+                "<array id=\"vertex_output\"><node id=\"position\" type=\"FLOAT4\" semantic=\"POSITION\"/>"
+                "</array><array id=\"pixel_textures\"><node id=\"albedo\" type=\"2D\" source=\"") +
+            c.source +
+            "\"/></array><array id=\"pixel_output\"><node id=\"color\"/></array><array id=\"sources\">"
+            "<node type=\"vertex\"><![CDATA[void main() { output.position = input.position; }]]></node>"
+            "<node type=\"pixel\"><![CDATA[void main() { output.color = sampleTexture(texture.albedo, "
+            "float2(0.0, 0.0)); }]]></node></array></root>";
+        std::ofstream(directory + "/textured.xml", std::ios::binary) << xml;
+        fclose(err);
+        err = tmpfile();
+        EXPECT_EQ(Run({"--root", directory, "-t", "ESSL30", "textured.xml"}), c.exitCode) << ReadAll(err);
+        if (c.exitCode != 0)
+        {
+            EXPECT_NE(ReadAll(err).find("pixel texture variable 'albedo' has invalid source."),
+                      std::string::npos);
+        }
+    }
+}
+
+// A shader constant name (a variable of its own in version 2.2) longer than a token keeps is reported, not turned into an empty or cut name.
+TEST_F(ShaderToolCommandTest, OverLongInterfaceNameIsReported)
+{
+    std::string name(200, 'c');
+    std::string xml =
+        "<?xml version=\"1.0\"?>\n<root><array id=\"info\"><node id=\"version\" value=\"2\"/>"
+        "<node id=\"revision\" value=\"2\"/></array>"
+        "<array id=\"vertex_input\"><node id=\"position\" semantic=\"POSITION\"/></array>"
+        "<array id=\"vertex_constants\"><node id=\"" +
+        name +
+        "\" type=\"FLOAT4\"/></array>"
+        "<array id=\"vertex_output\"><node id=\"position\" type=\"FLOAT4\" semantic=\"POSITION\"/></array>"
+        "<array id=\"pixel_output\"><node id=\"color\"/></array><array id=\"sources\">"
+        "<node type=\"vertex\"><![CDATA[void main() { output.position = input.position; }]]></node>"
+        "<node type=\"pixel\"><![CDATA[void main() { output.color = float4(1.0, 1.0, 1.0, 1.0); }]]></node>"
+        "</array></root>";
+    std::ofstream(directory + "/long.xml", std::ios::binary) << xml;
+    EXPECT_EQ(Run({"--root", directory, "-t", "ESSL30", "long.xml"}), 1);
+    std::string reported = ReadAll(err);
+    EXPECT_NE(
+        reported.find("error: name '" + name.substr(0, 32) + "...' is too long (maximum is 128 characters)."),
+        std::string::npos)
+        << reported;
 }

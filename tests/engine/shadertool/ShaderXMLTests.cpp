@@ -251,7 +251,7 @@ TEST(ShaderXMLRules, MessagesOfEachArray)
         const char* report;
     } cases[] = {
         {"no info array", "<?xml version=\"1.0\"?><root><array id=\"x\"><node id=\"a\"/></array></root>",
-         true, ""},
+         false, "Error: file is not a Shader XML file.\n"},
         {"version 2.1", Xml("", "2", "1"), false, "Error: file is of invalid version.\n"},
         {"version 2.2", Xml("", "2", "2"), true, ""},
         {"version 3.0", Xml("", "3", "0"), true, ""},

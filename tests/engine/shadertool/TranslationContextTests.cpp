@@ -134,16 +134,45 @@ TEST(StageCodeBuffer, AppendsTerminatedTexts)
     EXPECT_EQ(external.data, block);
 }
 
-TEST_F(TranslationContextTest, NotAShaderXMLIsSkipped)
+// A file that is not a Shader XML fails, with what the XML reader said about it when it said anything.
+TEST_F(TranslationContextTest, NotAShaderXMLFailsWithTheReadersMessage)
 {
-    std::string path =
-        WriteUserFile("plain.xml", "<root><array id=\"other\"><node id=\"a\"/></array></root>");
-    context.Initialize(SHADER_TARGET_ESSL30, "", false);
-    TranslationRequest request;
-    request.targets = SHADER_TARGET_ESSL30;
-    EXPECT_TRUE(context.Translate(path.c_str(), request, false));
-    EXPECT_NE(Report().find("File is not a Shader XML file.\n\nTranslation SKIPPED"), std::string::npos);
-    EXPECT_EQ(Report().find("Translation SUCCEEDED"), std::string::npos);
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* reader; // the reader's complaint, or null
+    } cases[] = {
+        {"plain.xml", "<root><array id=\"other\"><node id=\"a\"/></array></root>",
+         "XML document needs to start with line like <?xml versions=... ?>. File 'user://plain.xml' "
+         "doesn't."},
+        {"garbage.xml", "\x01\x02 not xml at all",
+         "First non-whitespace char in XML document needs to be '<'."},
+        {"other.xml", "<?xml version=\"1.0\"?>\n<root><array id=\"other\"><node id=\"a\"/></array></root>",
+         nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        context.Reset();
+        std::string path = WriteUserFile(c.name, c.text);
+        context.Initialize(SHADER_TARGET_ESSL30, "", false);
+        TranslationRequest request;
+        request.targets = SHADER_TARGET_ESSL30;
+        EXPECT_FALSE(context.Translate(path.c_str(), request, false));
+        EXPECT_NE(Report().find("Failed to read the Shader XML:\n"), std::string::npos) << Report();
+        EXPECT_NE(Report().find("Error: file is not a Shader XML file.\n"), std::string::npos) << Report();
+        if (c.reader != nullptr)
+        {
+            EXPECT_NE(Report().find(std::string("Error: ") + c.reader), std::string::npos) << Report();
+        }
+        else
+        {
+            EXPECT_EQ(Count(Report(), "Error: "), 1u) << Report();
+        }
+        EXPECT_NE(Report().find("Translation FAILED"), std::string::npos) << Report();
+        EXPECT_EQ(Report().find("SKIPPED"), std::string::npos) << Report();
+    }
 }
 
 TEST_F(TranslationContextTest, NoMatchingTargetIsSkipped)
@@ -357,7 +386,10 @@ TEST_F(TranslationContextTest, CompiledTargetFailsWithoutCompiler)
                         "runtime, most likely the target does not support runtime compilation.\n"),
                   2u)
             << Report();
-        EXPECT_FALSE(ReadNative(root + "/user/out/shader.vertex").empty());
+        // Two targets: each writes its own file.
+        EXPECT_FALSE(ReadNative(root + "/user/out/shader.HLSL11.vertex").empty());
+        EXPECT_FALSE(ReadNative(root + "/user/out/shader.ESSL30.vertex").empty());
+        EXPECT_TRUE(ReadNative(root + "/user/out/shader.vertex").empty());
     }
     else
     {

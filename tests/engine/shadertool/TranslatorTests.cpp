@@ -362,3 +362,23 @@ TEST(TranslatorEmptyRoot, HeaderAloneIsWritten)
     EXPECT_STREQ(translator.GetOutput().CStr(), "");
     EXPECT_FALSE(report.hasText);
 }
+
+// Deep nesting stays well inside the parser's limit and translates whole: each block one tab deeper, the
+// innermost statement at the full depth, every brace closed. (The text grows with the square of the depth
+// through its indentation; building it must cost no more than its length.)
+TEST_F(TranslatorTest, DeeplyNestedBlocksTranslateWhole)
+{
+    const int depth = 4900;
+    std::string pixel = "void main()\n{\n" + std::string(depth, '{') + "\noutput.color = input.color;\n" +
+                        std::string(depth, '}') + "\n}\n";
+    std::string xml =
+        MakeShaderXML(SpriteArrays(), {XMLSource("vertex", PassThroughVertex()), XMLSource("pixel", pixel)});
+    ASSERT_TRUE(TranslateText(xml, SHADER_TARGET_ESSL30)) << Report();
+    std::vector<std::string> texts = StageTexts(context, 1);
+    ASSERT_EQ(texts.size(), 1u);
+    const std::string& text = texts[0];
+    std::string innermost = "\n" + std::string(depth + 1, '\t') + "_out_color = ";
+    EXPECT_NE(text.find(innermost), std::string::npos);
+    EXPECT_EQ(Count(text, "{\n"), Count(text, "}"));
+    EXPECT_GE(Count(text, "{\n"), (size_t)depth + 1);
+}

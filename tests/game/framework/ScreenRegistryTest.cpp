@@ -2,7 +2,11 @@
 // component lookups, time-scale easing and the base drawing with its draw-last list and culling.
 #include "ScreenTestSupport.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <type_traits>
+#include <vector>
 
 #include "cv/File.h"
 #include "ui/UICompImage.h"
@@ -148,6 +152,37 @@ TEST_F(ScreenRegistryTest, SteppedPreloadingTakesOneScreenPerCallAndGoesPastAFai
     c->preloadResult = true;
     Manager().PushScreen(c, 0);
     EXPECT_TRUE(c->preloaded);
+}
+
+// The "Loader" thread preloads step by step while the main thread reads the flags: they are atomics, and
+// once the main thread sees the whole set preloaded, every screen is.
+TEST_F(ScreenRegistryTest, PreloadFlagsSharedWithTheLoaderThreadAreAtomic)
+{
+    static_assert(std::is_same_v<decltype(ScreenManager::allScreensPreloaded), std::atomic<bool>>);
+    static_assert(std::is_same_v<decltype(Screen::preloaded), std::atomic<bool>>);
+    static_assert(std::is_same_v<decltype(Screen::preloadFailed), std::atomic<bool>>);
+    std::vector<LogScreen*> screens;
+    for (const char* name : {"A", "B", "C", "D"})
+    {
+        screens.push_back(MakeScreen(name));
+    }
+    Manager().allScreensPreloaded = false;
+    std::thread loader(
+        []
+        {
+            while (!Screen::PreloadAll(true))
+            {
+            }
+        });
+    while (!Manager().allScreensPreloaded)
+    {
+        std::this_thread::yield();
+    }
+    for (LogScreen* screen : screens)
+    {
+        EXPECT_TRUE(screen->preloaded) << screen->GetName();
+    }
+    loader.join();
 }
 
 TEST_F(ScreenRegistryTest, UnloadAllUnloadsEveryScreenOfTheRing)

@@ -373,3 +373,44 @@ TEST_F(TimelineTest, WithoutLoadingThreadsTheScreensLoadInThePhaseThreeFrameAndT
     EXPECT_EQ(Stack(), (std::vector<std::string>{"A"}));
     transition.loadInline = -1;
 }
+
+// An event started while a transition is under way is not lost: fading in, the transition goes on with it;
+// once it pops, loads or has pushed the first event's screens, the event waits and runs on the same
+// transition after it; fading out, the transition goes at once and a new one starts.
+TEST_F(TimelineTest, AnEventStartedDuringATransitionRunsAfterIt)
+{
+    const struct
+    {
+        const char* when;
+        bool (*reached)(const TimelineTransition&);
+        bool waits;
+    } cases[] = {
+        {"fading in", [](const TimelineTransition& t) { return t.phase == 0 && !t.leaving; }, false},
+        {"loading", [](const TimelineTransition& t) { return t.phase == 4; }, true},
+        {"pushed", [](const TimelineTransition& t) { return t.phase == 5; }, true},
+        {"fading out", [](const TimelineTransition& t) { return t.leaving; }, false},
+    };
+    TimelineStartParameters fade{false, TIMELINE_REQUEST_FADE_BLACK, true};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.when);
+        GetScreenManager().PopAllScreens(false);
+        ASSERT_TRUE(GetTimeline().StartEvent("Menu", fade));
+        const TimelineTransition& transition = GetTimelineTransition();
+        for (int frame = 0; frame < 200 && !c.reached(transition); ++frame)
+        {
+            Manager().Update(0.1f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(c.reached(transition));
+        ASSERT_TRUE(Manager().IsScreenInStackByName("TimelineTransition"));
+        Log().clear();
+        ASSERT_TRUE(GetTimeline().StartEvent("Editor", fade));
+        EXPECT_EQ(GetTimeline().HasQueuedEvent(), c.waits);
+        RunTransition();
+        EXPECT_EQ(reports.Count("already in stack"), 0);
+        EXPECT_FALSE(GetTimeline().HasQueuedEvent());
+        EXPECT_EQ(Stack(), (std::vector<std::string>{"C"}));
+        EXPECT_STREQ(GetTimeline().GetCurrentEventId(), "Editor");
+    }
+}

@@ -1,6 +1,6 @@
-// Edit boxes: the character filter, typing against the caret limit, caret keys and deletions, the whole-text
-// selection, UTF-8 characters kept whole, clipboard paste and copy, caret placement by pointer, number
-// dragging, the scrolled view of a long text and the factory.
+// Edit boxes: the character filter, typing and pasting against the length limit, caret keys and deletions,
+// the whole-text selection, UTF-8 characters kept whole, clipboard paste and copy, caret placement by
+// pointer, number dragging, the scrolled view of a long text and the factory.
 #include <string>
 #include <vector>
 
@@ -96,7 +96,7 @@ TEST_F(UIEditboxTest, NumbersOnlyAndCapsOnlyTranslateCharacters)
     EXPECT_STREQ(caps.text.CStr(), "abc");
 }
 
-TEST_F(UIEditboxTest, TheLimitIsTestedOnTheCaret)
+TEST_F(UIEditboxTest, TheLimitIsTestedOnTheLength)
 {
     Type("abcdefghij");
     EXPECT_EQ(Text(), "abcdefgh");
@@ -104,9 +104,12 @@ TEST_F(UIEditboxTest, TheLimitIsTestedOnTheCaret)
     box.SetText("abc");
     box.caret = 1;
     Type("1234567");
-    EXPECT_EQ(Text(), "a1234567bc");
-    EXPECT_EQ(box.caret, 8);
-    EXPECT_EQ(box.text.Length(), 10); // inserting in the middle grows past the limit
+    EXPECT_EQ(Text(), "a12345bc"); // inserting in the middle stops at the limit too
+    EXPECT_EQ(box.caret, 6);
+    // A selected text is replaced, so the limit counts from nothing.
+    box.wholeTextSelected = true;
+    Type("xyz");
+    EXPECT_EQ(Text(), "xyz");
 }
 
 TEST_F(UIEditboxTest, CaretKeysAndDeletionAtBothEnds)
@@ -200,8 +203,8 @@ TEST_F(UIEditboxTest, PasteCutsOverLongTextOnACharacterBoundary)
 {
     s_clipboard = "abcdefghijkl";
     box.Paste();
-    EXPECT_EQ(Text(), "abcdefg"); // max chars 8 leaves 7
-    EXPECT_EQ(box.caret, 7);
+    EXPECT_EQ(Text(), "abcdefgh"); // the limit of typing: max chars 8 keeps 8
+    EXPECT_EQ(box.caret, 8);
     box.SetText("xy");
     box.caret = 1;
     s_clipboard = "12";
@@ -210,9 +213,13 @@ TEST_F(UIEditboxTest, PasteCutsOverLongTextOnACharacterBoundary)
     EXPECT_EQ(box.caret, 3);
     // Multi-byte characters at the cut are dropped whole.
     box.SetText(nullptr);
+    s_clipboard = "abcdefg\xC3\xA9";
+    box.Paste();
+    EXPECT_EQ(Text(), "abcdefg");
+    box.SetText(nullptr);
     s_clipboard = "abcdef\xC3\xA9";
     box.Paste();
-    EXPECT_EQ(Text(), "abcdef");
+    EXPECT_EQ(Text(), "abcdef\xC3\xA9");
     // A selected text is replaced; CONTROL+C copies the whole text.
     box.SetText("old");
     box.wholeTextSelected = true;
@@ -224,6 +231,44 @@ TEST_F(UIEditboxTest, PasteCutsOverLongTextOnACharacterBoundary)
     box.SetText("copied");
     box.OnKeyDown('C');
     EXPECT_EQ(s_clipboard, "copied");
+}
+
+// Pasted text goes through the filter typing uses: refused characters are left out, the caps and numbers
+// rules apply, and the limit counts the whole text wherever the caret is.
+TEST_F(UIEditboxTest, PasteGoesThroughTheTypingFilter)
+{
+    const struct
+    {
+        bool numbers;
+        bool caps;
+        const char* before;
+        int caret;
+        const char* clip;
+        const char* after;
+    } cases[] = {
+        {false, false, "", 0, "a\"b<c&d%e\\f|g", "abcdefg"},
+        {false, false, "", 0, "line\none\ttab", "lineonet"},
+        {true, false, "", 0, "12a,5 x-", "12.5-"},
+        {false, true, "", 0, "AbC", "abc"},
+        {false, false, "abcdef", 3, "123456", "abc12def"},
+        {true, false, "1", 1,
+         "\xC3\xA9"
+         "2",
+         "12"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.clip);
+        box.numbersOnly = c.numbers;
+        box.capsOnly = c.caps;
+        box.wholeTextSelected = false;
+        box.SetText(c.before[0] != 0 ? "%s" : nullptr, c.before);
+        box.caret = c.caret;
+        s_clipboard = c.clip;
+        box.Paste();
+        EXPECT_EQ(Text(), c.after);
+        EXPECT_LE(box.text.Length(), box.maxChars);
+    }
 }
 
 TEST_F(UIEditboxTest, PointerPlacesTheCaretBetweenCharacters)

@@ -71,6 +71,28 @@ TEST_F(UIShaderFilterTest, TheLayoutKeepsAtLeastOnePixelAndFollowsTheScreen)
     EXPECT_FLOAT_EQ(filter.height, 720);
 }
 
+// A filter's own render target is named from its whole address, so filters whose addresses differ only above
+// bit 31 get targets of their own.
+TEST_F(UIShaderFilterTest, RenderTargetNamesKeepEveryBitOfTheAddress)
+{
+    const struct
+    {
+        uintptr_t address;
+        const char* name;
+    } cases[] = {
+        {0x1234u, "MEM_1234"},
+        {(uintptr_t)0x7f0012345678ull, "MEM_7f0012345678"},
+        {(uintptr_t)0x100012345678ull, "MEM_100012345678"},
+        {(uintptr_t)0xffffffffffffffffull, "MEM_ffffffffffffffff"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_STREQ(UICompShaderFilter::RenderTargetName((const void*)c.address).CStr(), c.name);
+    }
+    EXPECT_STRNE(UICompShaderFilter::RenderTargetName((const void*)cases[1].address).CStr(),
+                 UICompShaderFilter::RenderTargetName((const void*)cases[2].address).CStr());
+}
+
 TEST_F(UIShaderFilterTest, OnlyAVisibleBlurOrColourShiftAsksForTheScreenPicture)
 {
     UICompShaderFilter filter;

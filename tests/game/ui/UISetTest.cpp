@@ -196,7 +196,7 @@ TEST_F(UISetTest, DynamicComponentsAreNotWrittenAndStringsAreEscaped)
     std::string text = UIWrittenText(set);
     EXPECT_EQ(text.find("row"), std::string::npos);
     EXPECT_NE(text.find("user_string=\"say \\\"hi\\\"\\nnow\""), std::string::npos);
-    EXPECT_NE(text.find("image.file=\"ui/a\\b.png\""), std::string::npos);
+    EXPECT_NE(text.find("image.file=\"ui/a\\\\b.png\""), std::string::npos); // escaped as the reader reads it
 
     // The written text reads back to the same values.
     UISet again("ui/screen.xml");
@@ -204,6 +204,55 @@ TEST_F(UISetTest, DynamicComponentsAreNotWrittenAndStringsAreEscaped)
     ASSERT_EQ(again.GetNumComps(), 1);
     EXPECT_STREQ(again.GetComp("pic")->user_string.CStr(), "say \"hi\"\nnow");
     EXPECT_EQ(again.GetComp("pic")->type, UICOMP_IMAGE);
+}
+
+// Saving and reading back, as the UI editor does, keeps every text as it was: strings, file values and
+// component names with their parent links, whatever characters they hold.
+TEST_F(UISetTest, SaveAndReloadIsLosslessForAnyText)
+{
+    const char* const texts[] = {
+        "plain",      "say \"hi\"",     "a\\b",   "a\\nb",         "line\nbreak", "tab\tend",
+        "ends in \\", "&amp; &quot; &", "<tag/>", "back\\\"quote", "x\\ty",       "'single'",
+    };
+    // The reader makes image components of the test's class, so that the file value comes back.
+    UIHooks hooks = UI_GetHooks();
+    hooks.createComponent = [](const char* name, const char* typeName) -> UIComp*
+    {
+        if (typeName != nullptr && strcmp(typeName, "IMAGE") == 0)
+        {
+            FileComp* comp = new FileComp();
+            comp->name = name;
+            return comp;
+        }
+        return UI_CreateComponent(name, typeName);
+    };
+    UI_SetHooks(&hooks);
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        UISet set("ui/screen.xml");
+        FileComp* image = new FileComp();
+        image->name = text;
+        image->user_string = text;
+        image->file = text;
+        UIComp* child = Make("child");
+        child->parent = image;
+        set.AddComp(image);
+        set.AddComp(child);
+        std::string written = UIWrittenText(set);
+
+        UISet again("ui/screen.xml");
+        ASSERT_TRUE(again.LoadFromText(written.c_str())) << written;
+        ASSERT_EQ(again.GetNumComps(), 2) << written;
+        UIComp* read = again.GetComp(text);
+        ASSERT_NE(read, nullptr) << written;
+        EXPECT_STREQ(read->user_string.CStr(), text) << written;
+        EXPECT_STREQ(static_cast<FileComp*>(read)->file.CStr(), text) << written;
+        ASSERT_NE(again.GetComp("child"), nullptr);
+        EXPECT_EQ(again.GetComp("child")->parent, read) << written;
+        // A second round writes the same file.
+        EXPECT_EQ(UIWrittenText(again), written);
+    }
 }
 
 TEST_F(UISetTest, UnknownTypesTemplatesAndAttributesAreReportedAndLoadingGoesOn)

@@ -5,3 +5,6 @@
 // level -1 marks a developer print. Tools and tests watch loads through it.
 typedef void (*cv_data_report_hook_t)(int severity, const char* text, void* user);
 void CVI_Data_SetReportHook(cv_data_report_hook_t hook, void* user);
+// The same for the calling thread only, beside the hook above: a reader on one thread hears its own loads.
+// Null removes it.
+void CVI_Data_SetThreadReportHook(cv_data_report_hook_t hook, void* user);

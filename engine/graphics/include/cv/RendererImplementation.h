@@ -272,6 +272,9 @@ void UploadTexture(GL::Texture* texture, uint32_t internalFormat, int width, int
                    uint32_t dataType, const void* pixels, bool skipMipmaps);
 void DeleteTexture(GL::Texture* texture);
 void DetachRenderTarget(GL::Texture* texture);
+// Reads a 2D RGBA8 or RGB8 texture's top width x height pixels as RGBA8, rows from the top; false when the
+// GPU cannot be read (no renderer, incomplete framebuffer).
+bool ReadTexturePixels(GL::Texture* texture, int textureHeight, int width, int height, uint8_t* out);
 void ApplySamplerStates();
 // Internal format, data type and base format of a texture format code.
 void GetTextureFormat(int format, uint32_t* internalFormat, uint32_t* dataType, uint32_t* baseFormat);

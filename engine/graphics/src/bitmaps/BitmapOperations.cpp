@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cv/BitmapTable.h"
+#include "cv/HighLevelRenderer.h"
 #include "cv/Core.h"
 #include "cv/ImageLoader.h"
 #include "cv/File.h"
@@ -319,12 +320,37 @@ int CV_Graphics_CopyBitmapRenderTargetDataToPixels(cv_bitmap_t* bitmap)
         CV_Core_Log(CV_LOG_ERROR, "CopyBitmapRenderTargetDataToPixels(): unsupported texture format.");
         return 0;
     }
-    if (bitmap->pixels == nullptr && bitmap->pixel_width > 0 && bitmap->pixel_height > 0 &&
-        CVI_IsImageSizeAcceptable((uint64_t)bitmap->pixel_width, (uint64_t)bitmap->pixel_height))
+    if (bitmap->pixel_width <= 0 || bitmap->pixel_height <= 0 ||
+        !CVI_IsImageSizeAcceptable((uint64_t)bitmap->pixel_width, (uint64_t)bitmap->pixel_height))
     {
-        bitmap->pixels = (uint8_t*)CV_Core_Allocate((uint32_t)bitmap->pixel_width * bitmap->pixel_height * 4);
+        return 0;
     }
-    return 0;
+    const uint32_t bytes = (uint32_t)bitmap->pixel_width * bitmap->pixel_height * 4;
+    if (bitmap->pixels == nullptr)
+    {
+        bitmap->pixels = (uint8_t*)CV_Core_Allocate(bytes);
+        if (bitmap->pixels == nullptr)
+        {
+            return 0;
+        }
+    }
+    // Without a GPU copy the pixels are black and clear, never what the heap held before.
+    memset(bitmap->pixels, 0, bytes);
+    if (!CVI_IsRendererReady() || bitmap->texture == nullptr || !CV_Threading_IsMainThread())
+    {
+        return 0;
+    }
+    // Draws still waiting in the batch belong to the target's picture.
+    CVI_FlushBatchIfHolding();
+    const int textureHeight = bitmap->texture_height > 0 ? bitmap->texture_height : bitmap->pixel_height;
+    if (!GLRenderer::ReadTexturePixels(bitmap->texture, textureHeight, bitmap->pixel_width,
+                                       bitmap->pixel_height, bitmap->pixels))
+    {
+        CV_Core_Log(CV_LOG_ERROR, "CopyBitmapRenderTargetDataToPixels(): cannot read '%s' from the gpu.",
+                    bitmap->name != nullptr ? bitmap->name : "");
+        return 0;
+    }
+    return 1;
 }
 
 int CV_Graphics_SaveBitmap(cv_bitmap_t* bitmap, const char* file_name, int quality)

@@ -1,6 +1,7 @@
 // GPU textures of bitmaps: creation from the bitmap's description, uploads, render-target detaching and the
 // per-unit sampler state applied before each draw.
 #include <cstring>
+#include <vector>
 
 #include "cv/Bitmap.h"
 #include "cv/GLEntryPoints.h"
@@ -351,6 +352,45 @@ void DetachRenderTarget(GL::Texture* texture)
     {
         CVI_BindFramebuffer(previous);
     }
+}
+
+bool ReadTexturePixels(GL::Texture* texture, int textureHeight, int width, int height, uint8_t* out)
+{
+    RendererImplementation* r = CVI_GetRenderer();
+    if (r == nullptr || texture == nullptr || texture->name == 0 || out == nullptr || width <= 0 ||
+        height <= 0 || height > textureHeight || g_cvGL.GenFramebuffers == nullptr ||
+        g_cvGL.ReadPixels == nullptr || g_cvGL.CheckFramebufferStatus == nullptr)
+    {
+        return false;
+    }
+    // A framebuffer of its own, so the engine framebuffer's attachments and the state cache stay as they are.
+    cv_gl_state_cache_t& c = r->cache;
+    GLuint framebuffer = 0;
+    g_cvGL.GenFramebuffers(1, &framebuffer);
+    g_cvGL.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    g_cvGL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name, 0);
+    bool complete = g_cvGL.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete)
+    {
+        g_cvGL.PixelStorei(GL_PACK_ALIGNMENT, 4);
+        // The image fills the top rows of its texture, which GL counts from the bottom.
+        g_cvGL.ReadPixels(0, textureHeight - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+        const size_t rowBytes = (size_t)width * 4;
+        std::vector<uint8_t> row(rowBytes);
+        for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+        {
+            uint8_t* a = out + (size_t)top * rowBytes;
+            uint8_t* b = out + (size_t)bottom * rowBytes;
+            memcpy(row.data(), a, rowBytes);
+            memcpy(a, b, rowBytes);
+            memcpy(b, row.data(), rowBytes);
+        }
+    }
+    GLuint previous = c.framebufferValid ? c.framebuffer
+                                         : (r->context != nullptr ? r->context->GetDefaultFramebuffer() : 0);
+    g_cvGL.BindFramebuffer(GL_FRAMEBUFFER, previous);
+    g_cvGL.DeleteFramebuffers(1, &framebuffer);
+    return complete;
 }
 
 void ApplySamplerStates()

@@ -29,9 +29,11 @@ void AddEntry(Array<cv_resource_usage_t>* usage, const char* type, uint64_t byte
 }
 } // namespace
 
+// Under the table's lock: loader threads free names of released bitmaps at any time.
 uint64_t CVI_ListBitmapUsage(Array<cv_resource_usage_t>* usage)
 {
     uint64_t total = 0;
+    CVI_LockEngineMutex(CV_LOCK_GET_BITMAP);
     for (int i = 0; i < kCVBitmapTableSize; ++i)
     {
         const cv_bitmap_t* bitmap = CVI_GetBitmapSlot(i);
@@ -61,12 +63,14 @@ uint64_t CVI_ListBitmapUsage(Array<cv_resource_usage_t>* usage)
         }
         total += system + gpu;
     }
+    CVI_UnlockEngineMutex(CV_LOCK_GET_BITMAP);
     return total;
 }
 
 uint64_t CVI_ListFontUsage(Array<cv_resource_usage_t>* usage)
 {
     uint64_t total = 0;
+    CVI_LockEngineMutex(CV_LOCK_GET_FONT);
     for (int i = 0; i < kCVFontTableSize; ++i)
     {
         const cv_font_t* font = CVI_GetFontSlot(i);
@@ -90,5 +94,6 @@ uint64_t CVI_ListFontUsage(Array<cv_resource_usage_t>* usage)
         AddEntry(usage, "FNT", system + gpu, 0, 0, font->name);
         total += system + gpu;
     }
+    CVI_UnlockEngineMutex(CV_LOCK_GET_FONT);
     return total;
 }

@@ -15,6 +15,7 @@ public:
     bool Append(const char* text);
     bool Append(const char* text, size_t textLength);
     bool AppendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool AppendFormatV(const char* format, va_list args);
     void Clear() { length = 0; if (data) data[0] = 0; }
 
     const char* CStr() const { return data ? data : ""; }

@@ -51,6 +51,13 @@ bool TextBuffer::AppendFormat(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
+    bool ok = AppendFormatV(format, args);
+    va_end(args);
+    return ok;
+}
+
+bool TextBuffer::AppendFormatV(const char* format, va_list args)
+{
     va_list copy;
     va_copy(copy, args);
     int needed = vsnprintf(nullptr, 0, format, copy);
@@ -61,7 +68,6 @@ bool TextBuffer::AppendFormat(const char* format, ...)
         vsnprintf(data + length, (size_t)needed + 1, format, args);
         length += (size_t)needed;
     }
-    va_end(args);
     return ok;
 }
 

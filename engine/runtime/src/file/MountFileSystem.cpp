@@ -1,6 +1,8 @@
 // save://: between Mount and Unmount, written files are buffered in memory and reach the disk together.
 #include "cv/FileSystem.h"
 
+#include "cv/Core.h"
+
 namespace CVFileSystem
 {
 
@@ -110,13 +112,21 @@ void MountSystem::Unmount()
     {
         MemoryFile* memory = item.second.file;
         File* real = wrapped->OpenFile((int)memory->index, item.second.path, 2);
+        bool written = real != nullptr;
         if (real != nullptr)
         {
             if (memory->GetSize() > 0)
             {
-                real->Write(memory->GetData(), memory->GetSize());
+                written = real->Write(memory->GetData(), memory->GetSize()) == memory->GetSize();
             }
-            wrapped->CloseFile(real);
+            written = wrapped->CloseFile(real) && written;
+        }
+        // A save that never reaches the disk must not pass unnoticed.
+        if (!written)
+        {
+            CV_Core_Report(CV_LOG_ERROR,
+                           "File System: cannot write saved file '%s'; its new contents are lost.",
+                           item.second.path.CStr());
         }
         // A handle the caller still holds stays valid until it is closed.
         if (item.second.open)

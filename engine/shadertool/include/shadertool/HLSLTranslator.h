@@ -24,6 +24,7 @@ class HLSL9Translator : public Translator
     void WriteExpression(const Expression* expression) override;
     void WriteInterfaceDeclarations(const ShaderDescription* description) override;
     void WriteVariableReference(const Variable* variable) override;
+    bool IsTargetReservedWord(const char* name) const override;
     void WriteVariableDeclaration(const Compound* declarations) override;
 
     virtual void WriteBufferDeclarations(const ShaderDescription*) {}

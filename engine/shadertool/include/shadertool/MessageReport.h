@@ -1,14 +1,14 @@
 // The report into which every step of the shader compiler writes its lines.
 #pragma once
 
-#include "cv/String.h"
+#include "shadertool/GrowingText.h"
 
 namespace ShaderTool
 {
 
 struct MessageReport
 {
-    String text;
+    GrowingText text;
     bool hasText = false;
     bool hasErrors = false;
 

@@ -100,6 +100,9 @@ class Parser
     Function* NewConstructorCall(const Type& type, int32_t constructorCode, const Token& position);
     Literal* NewLiteral(TypeKind kind, Token& constant);
     Variable* NewVariable(const Type& type, const Token& name);
+    // A name made outside the tokenizer (stage interface, struct members) as a token; a name longer than a
+    // token keeps is reported and cut to that length.
+    Token NameToken(const char* name);
     Expression* NewExpression(int32_t code, const Token& position);
     // A list (code 48) with hasBraces: what an absent branch or loop body becomes.
     Compound* NewEmptyBlock();

@@ -9,6 +9,7 @@
 #include "shadertool/MessageReport.h"
 #include "shadertool/ShaderDescription.h"
 
+class DataManager;
 class DMArray;
 class DMDatabase;
 class DMNode;
@@ -52,6 +53,12 @@ class ShaderXMLHolder
     uint8_t rayTracingGroupSet = 0;
 
   private:
+    // The data layer's warnings and errors while it reads the file, for the report of a file that turns out
+    // not to be a Shader XML.
+    static void HearReader(int severity, const char* text, void* user);
+    DMDatabase* ReadDatabase(DataManager* manager, const char* filePath);
+    Array<String> readerMessages;
+
     bool ReadDescription(bool descriptionOnly);
     bool ReadInfo();
     bool ReadDefinitions(DMDatabase* from, bool allowFiles);

@@ -63,6 +63,17 @@ struct TranslationRequest
     bool listMacros = false;
     bool preprocessOnly = false;
     bool descriptionLoaded = false;
+    // Keeps every target's text of every stage, compiled targets included (the stage code has text targets
+    // only), for a caller that shows them.
+    bool keepTargetTexts = false;
+};
+
+// One target's text of one stage.
+struct TargetText
+{
+    uint32_t target = 0;
+    int32_t stage = 0;
+    String text;
 };
 
 struct SourceTask
@@ -120,6 +131,8 @@ class TranslationContext
     const MessageReport& GetReport() const { return accumulated; }
     const MessageReport& GetPendingReport() const { return pending; }
     const ShaderStageCode& GetStageCode() const { return stageCode; }
+    // The texts of the last Translate call when the request kept them, in translation order.
+    const Array<TargetText>& GetTargetTexts() const { return targetTexts; }
     int32_t GetNewestTimeStamp() const { return newestTimeStamp; }
     const ShaderDescription& GetDescription() const { return holder.description; }
     const String& GetOutputDirectory() const { return outputDirectory; }
@@ -173,6 +186,8 @@ class TranslationContext
     bool listMacros = false;
     bool preprocessOnly = false;
     bool descriptionLoaded = false;
+    bool keepTargetTexts = false;
+    Array<TargetText> targetTexts;
     uint32_t stageSpecificTargets[SHADER_STAGE_COUNT] = {};
     int32_t newestTimeStamp = 0;
     bool checkUpToDate = false;

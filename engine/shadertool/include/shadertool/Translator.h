@@ -63,7 +63,8 @@ class Translator
     // Appends "Error: %s\n" to the report and clears ok; the walk goes on.
     void ReportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    const String& GetOutput() const { return output; }
+    // The translated text of the last Translate call.
+    const String& GetOutput() const { return result; }
     bool IsOk() const { return ok; }
 
   protected:
@@ -74,6 +75,10 @@ class Translator
     };
 
     void Write(const char* text) { output.Append(text); }
+    // A user's variable, parameter or member name; one the target language reserves gets an underscore in
+    // front (source names never start with one, so it meets no other name).
+    void WriteIdentifier(const char* name);
+    virtual bool IsTargetReservedWord(const char*) const { return false; }
     void WriteFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // A loop body or branch: a Compound by its code, anything else one level deeper as a statement.
     void WriteBody(const Node* body);
@@ -83,7 +88,8 @@ class Translator
     Array<RenameEntry*> renameMap;
     String header;
     MessageReport* report = nullptr;
-    String output;
+    GrowingText output;
+    String result;
     int32_t depth = 0;
     const ShaderDescription* description = nullptr;
     uint32_t compileLevels = 0;

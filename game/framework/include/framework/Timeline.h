@@ -79,7 +79,12 @@ class Timeline
     void SetProcessor(TimelineProcessor* newProcessor) { processor = newProcessor; }
     TimelineProcessor* GetProcessor() const { return processor; }
 
+    // While the transition screen is past its fade-in (popping, loading or pushing the last event's screens)
+    // the event waits for it: StartQueuedEvent runs it when that transition ends.
     bool StartEvent(const char* id, const TimelineStartParameters& parameters);
+    // The transition screen's end: starts a waiting event on the same transition; false when none waits.
+    bool StartQueuedEvent();
+    bool HasQueuedEvent() const { return !queuedEvent.IsEmpty(); }
     void RestartEvent();
     void ResumeSavedEvent();
     void EndEvent();
@@ -110,6 +115,8 @@ class Timeline
     DMDatabase* database = nullptr;
     DMArray* events = nullptr;
     String databaseName;
+    String queuedEvent;
+    TimelineStartParameters queuedParameters;
 };
 
 Timeline& GetTimeline();

@@ -1,6 +1,7 @@
 // The screen base class, the ring of all screens and the base drawing of a screen's components.
 #include "framework/screens/Screen.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,7 @@ namespace
 {
 Screen* s_head = nullptr;
 int s_count = 0;
-int s_preloaded = 0;
+std::atomic<int> s_preloaded{0};
 
 // Components drawn after all others; kept for the whole run so that drawing rarely allocates.
 Array<UIComp*> s_drawLast;

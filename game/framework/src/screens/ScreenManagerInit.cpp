@@ -767,7 +767,7 @@ void ScreenManager_InstallHooks()
     screens.Draw = [](float dt) { M().Draw(dt); };
     screens.HandleInputEvent = [](cv_event_t* event) { return M().HandleInputEvent(event); };
     screens.IsIntervalElapsed = [](float seconds) { return M().IsIntervalElapsed(seconds); };
-    screens.AreAllScreensPreloaded = []() { return M().allScreensPreloaded; };
+    screens.AreAllScreensPreloaded = []() { return M().allScreensPreloaded.load(); };
     screens.IsScreenInStack = [](const char* screenName) { return M().IsScreenInStackByName(screenName); };
     screens.GetTopScreenName = TopScreenName;
     screens.SendScreenMessage = [](const char* screenName, const char* key, const char* value)

@@ -23,6 +23,8 @@ class UICompEditbox : public UIComp
     void Paste();
     virtual void SetFont(cv_font_t* newFont) { font = newFont; }
     virtual bool IsCharacterAllowed(int character);
+    // One typed or pasted byte at the caret; false when it is refused.
+    bool InsertCharacter(unsigned char c);
 
     UIComp* Clone(const char* newName) override;
     bool CanResizeWidth() override { return drawMode == UIEDITBOX_NINEPATCH; }

@@ -9,6 +9,8 @@ class UICompShaderFilter : public UIComp
 {
   public:
     UICompShaderFilter();
+    // The name of a filter's own render target, "MEM_" and the whole address of its owner in hex.
+    static String RenderTargetName(const void* owner);
     UIComp* Clone(const char* newName) override;
     bool CanResizeWidth() override { return true; }
     bool CanResizeHeight() override { return true; }

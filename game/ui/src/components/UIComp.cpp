@@ -1,10 +1,12 @@
 #include "ui/UIComp.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
 #include "cv/BitmapTable.h"
 #include "cv/DataManager.h"
+#include "cv/KeyValueStore.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
 
@@ -368,7 +370,16 @@ void UIComp::LoadFromXMLAttributes(const DMNode* node)
             UIValue* value = FindProperty(key);
             if (value != nullptr)
             {
-                if ((value->flags & UIVALUE_NOT_LOADED) == 0)
+                if ((value->flags & UIVALUE_NOT_LOADED) == 0 &&
+                    (value->kind == UIVALUE_STRING || value->kind == UIVALUE_FILE))
+                {
+                    // The file reader has already turned the backslash sequences into characters; the text
+                    // value's own unescaping must not take a second pass over them.
+                    char* escaped = EscapeText(text);
+                    SetPropertyValueFromString(key, escaped);
+                    free(escaped);
+                }
+                else if ((value->flags & UIVALUE_NOT_LOADED) == 0)
                 {
                     SetPropertyValueFromString(key, text);
                 }

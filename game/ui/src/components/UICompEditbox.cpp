@@ -353,7 +353,13 @@ bool UICompEditbox::OnCharacter(int character)
         EndEntry("IPHONE_EndKeyboardInput");
         return true;
     }
-    unsigned char c = (unsigned char)character;
+    return InsertCharacter((unsigned char)character);
+}
+
+// Typed and pasted bytes alike: the filter, the caps and numbers rules, whole UTF-8 characters, and the limit
+// on the text's length (wherever the caret is, the text never grows past max chars).
+bool UICompEditbox::InsertCharacter(unsigned char c)
+{
     const char* s = text.CStr();
     int length = text.Length();
     if (IsContinuation(c))
@@ -376,8 +382,9 @@ bool UICompEditbox::OnCharacter(int character)
         {
             return false;
         }
-        // The whole character must fit below the limit, so that none is ever left half typed.
-        if (caret + (need > 0 ? need : 1) - 1 >= maxChars)
+        // The whole character must fit within the limit, so that none is ever left half typed.
+        const int kept = wholeTextSelected ? 0 : length;
+        if (kept + (need > 0 ? need : 1) > maxChars)
         {
             return false;
         }
@@ -518,29 +525,22 @@ void UICompEditbox::Paste()
         const char* answer = CV_Core_CallExtension("Clipboard_GetText", nullptr);
         clip.Assign(answer != nullptr ? answer : "");
     }
-    std::string next;
-    int newCaret;
     if (wholeTextSelected)
     {
         wholeTextSelected = false;
-        next.assign(clip.CStr(), (size_t)clip.Length());
-        newCaret = clip.Length();
+        text.Clear();
+        caret = 0;
     }
-    else
+    caret = BoundaryBefore(text.CStr(), text.Length(), caret < 0 ? 0 : caret);
+    // Each pasted byte goes through what a typed one does; the ones refused are left out.
+    for (int i = 0; i < clip.Length(); ++i)
     {
-        int at = BoundaryBefore(text.CStr(), text.Length(), caret < 0 ? 0 : caret);
-        newCaret = at + clip.Length();
-        next.assign(text.CStr(), (size_t)text.Length());
-        next.insert((size_t)at, clip.CStr(), (size_t)clip.Length());
+        InsertCharacter((unsigned char)clip[i]);
     }
-    if (maxChars > 0 && (int)next.size() >= maxChars)
-    {
-        // Cut on a character boundary.
-        int cut = BoundaryBefore(next.c_str(), (int)next.size(), maxChars - 1);
-        next.resize((size_t)cut);
-    }
-    SetText("%s", next.c_str());
-    caret = BoundaryBefore(text.CStr(), text.Length(), newCaret);
+    // A character whose tail was refused is not kept half.
+    int at = caret;
+    SetText("%s", text.CStr());
+    caret = BoundaryBefore(text.CStr(), text.Length(), at);
 }
 
 bool UICompEditbox::OnDrag(PointerState* pointer, UIPoint point)

@@ -121,6 +121,12 @@ void UICompShaderFilter::UpdateLayout()
     }
 }
 
+String UICompShaderFilter::RenderTargetName(const void* owner)
+{
+    // Every bit of the address: two filters must never share a target.
+    return String::Format("MEM_%llx", (unsigned long long)(uintptr_t)owner);
+}
+
 bool UICompShaderFilter::NeedsScreenRenderTarget()
 {
     return GetEffectiveAlpha() > 0.001f && (blurEnabled || colorShiftEnabled);
@@ -138,8 +144,7 @@ void UICompShaderFilter::ApplyCacheMode(int mode)
     }
     else if (mode == 2 && renderTarget == nullptr)
     {
-        char targetName[40];
-        snprintf(targetName, sizeof(targetName), "MEM_%x", (unsigned)(uintptr_t)this);
+        String targetName = RenderTargetName(this);
         cv_bitmap_desc_t desc = {};
         desc.format = 8;
         desc.type = 1;
@@ -148,7 +153,7 @@ void UICompShaderFilter::ApplyCacheMode(int mode)
         desc.height = TargetSide(rectangleHeight);
         desc.depth = 1;
         desc.render_target = 1;
-        renderTarget = CV_Graphics_CreateBitmap(targetName, &desc);
+        renderTarget = CV_Graphics_CreateBitmap(targetName.CStr(), &desc);
     }
 }
 

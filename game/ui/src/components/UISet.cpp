@@ -135,6 +135,42 @@ bool UISet::LoadFromDatabase(DMDatabase* database)
 
 // ---------------------------------------------------------------------------------------------------------
 
+namespace
+{
+// A value as the UI file reader gives it back: it reads backslash sequences (\\, \", \n, \r, \t) and then the
+// "&amp;" entity, so exactly those are written for the characters that need them.
+void AppendAttributeText(TextBuffer* buffer, const char* text)
+{
+    for (const char* c = text; *c != 0; ++c)
+    {
+        switch (*c)
+        {
+        case '\\':
+            buffer->Append("\\\\");
+            break;
+        case '"':
+            buffer->Append("\\\"");
+            break;
+        case '\n':
+            buffer->Append("\\n");
+            break;
+        case '\r':
+            buffer->Append("\\r");
+            break;
+        case '\t':
+            buffer->Append("\\t");
+            break;
+        case '&':
+            buffer->Append("&amp;");
+            break;
+        default:
+            buffer->Append(c, 1);
+            break;
+        }
+    }
+}
+} // namespace
+
 void UIComp::WriteXMLAttributes(TextBuffer* buffer)
 {
     for (int i = 0; i < properties.count; ++i)
@@ -169,16 +205,9 @@ void UIComp::WriteXMLAttributes(TextBuffer* buffer)
         {
             continue;
         }
-        if (value->kind == UIVALUE_STRING)
-        {
-            char* escaped = EscapeText(text.CStr());
-            buffer->AppendFormat("\t\t %s=\"%s\"\n", value->name, escaped != nullptr ? escaped : "");
-            free(escaped);
-        }
-        else
-        {
-            buffer->AppendFormat("\t\t %s=\"%s\"\n", value->name, text.CStr());
-        }
+        buffer->AppendFormat("\t\t %s=\"", value->name);
+        AppendAttributeText(buffer, text.CStr());
+        buffer->Append("\"\n");
     }
 }
 

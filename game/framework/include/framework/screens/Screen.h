@@ -2,6 +2,7 @@
 // name, preloaded once, and pushed, drawn and popped by the screen manager.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "cv/Array.h"
@@ -104,9 +105,10 @@ class Screen
     float fadeOutSpeed = 3;
     bool leaving = true;
     float cycleTime = 0;
-    bool preloaded = false;
+    // Written by the "Loader" thread while the main thread reads them.
+    std::atomic<bool> preloaded{false};
     // The last Preload failed; stepped preloading goes past the screen instead of trying it forever.
-    bool preloadFailed = false;
+    std::atomic<bool> preloadFailed{false};
     bool hidesScreensBelow = false;
     bool blocksInputBelow = true;
     bool fullyShown = false;

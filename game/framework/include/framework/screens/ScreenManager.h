@@ -2,6 +2,7 @@
 // drawing of the UI, the pointer and selector records that carry input to components, and the event entry.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "cv/Array.h"
@@ -320,7 +321,8 @@ class ScreenManager
     int pointerCount = 0;
     bool selectorsUpdated = true;
     UISet* templateSet = nullptr;
-    bool allScreensPreloaded = false;
+    // Set by the "Loader" thread, read by the main thread.
+    std::atomic<bool> allScreensPreloaded{false};
     cv_font_t* defaultTextFont = nullptr;
     UICompSelector* selector = nullptr;
     cv_bitmap_t* rtColor = nullptr;

@@ -1,0 +1,295 @@
+// Translated code checked by the reference tools where this machine has them: glslangValidator for the GLSL,
+// ESSL and HLSL outputs (HLSL through its HLSL front end), spirv-val for everything compiled to SPIR-V.
+// HLSL9 and PSSL have no checker here.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TranslatorTestSupport.h"
+#include "shadertool/TranslationContext.h"
+
+using namespace ShaderTool;
+using shadertest::MakeShaderXML;
+using shadertest::XMLSource;
+
+namespace
+{
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool HaveTools()
+{
+    return system("command -v glslangValidator > /dev/null 2>&1") == 0 &&
+           system("command -v spirv-val > /dev/null 2>&1") == 0;
+}
+
+const char* const kShortStages[] = {"vert", "frag", "rchit", "rgen", "rmiss"};
+
+// Whether a checker exists for the target and stage here.
+bool Checkable(uint32_t target, int stage)
+{
+    switch (target)
+    {
+    case SHADER_TARGET_ESSL20:
+    case SHADER_TARGET_ESSL30:
+    case SHADER_TARGET_GLSL21:
+    case SHADER_TARGET_GLSL31:
+        return stage < 2;
+    case SHADER_TARGET_HLSL11:
+    case SHADER_TARGET_HLSL12:
+        // The HLSL front end has no ray-tracing acceleration structure type.
+        return stage < 2;
+    case SHADER_TARGET_SPIRV:
+        return stage < SHADER_STAGE_COUNT;
+    default:
+        return false;
+    }
+}
+
+// Runs the target's checker on one stage's text in the folder; empty when it accepts the text, otherwise
+// what it printed. The renderer puts the version line in front of the GLSL texts, as done here.
+std::string Check(const std::string& folder, uint32_t target, int stage, const std::string& text)
+{
+    const std::string log = folder + "/check.log";
+    const std::string spv = folder + "/check.spv";
+    const std::string quiet = " > '" + log + "' 2>&1";
+    std::string file = folder + "/check." + kShortStages[stage];
+    std::string version;
+    std::string compile;
+    bool validate = false;
+    switch (target)
+    {
+    case SHADER_TARGET_ESSL20:
+        version = "#version 100\n";
+        break;
+    case SHADER_TARGET_ESSL30:
+        version = "#version 300 es\n";
+        break;
+    case SHADER_TARGET_GLSL21:
+        version = "#version 120\n";
+        break;
+    case SHADER_TARGET_GLSL31:
+        version = "#version 140\n";
+        break;
+    case SHADER_TARGET_SPIRV:
+        version = "#version 460\n";
+        compile = "glslangValidator -V --target-env vulkan1.2 -o '" + spv + "' '" + file + "'";
+        validate = true;
+        break;
+    case SHADER_TARGET_HLSL11:
+    case SHADER_TARGET_HLSL12:
+        file = folder + "/check.hlsl";
+        compile = std::string("glslangValidator -D -V -e main -S ") + kShortStages[stage] + " -o '" + spv +
+                  "' '" + file + "'";
+        validate = true;
+        break;
+    default:
+        return "no checker";
+    }
+    std::ofstream(file, std::ios::binary) << version << text;
+    if (compile.empty())
+    {
+        compile = "glslangValidator '" + file + "'";
+    }
+    if (system((compile + quiet).c_str()) != 0)
+    {
+        return ReadText(log) + "\n" + version + text;
+    }
+    if (validate && system(("spirv-val --target-env vulkan1.2 '" + spv + "'" + quiet).c_str()) != 0)
+    {
+        return ReadText(log) + "\n" + version + text;
+    }
+    return "";
+}
+
+class ReferenceTools : public shadertest::TranslationTest
+{
+  protected:
+    void SetUp() override
+    {
+        TranslationTest::SetUp();
+        if (!HaveTools())
+        {
+            GTEST_SKIP() << "glslangValidator or spirv-val is not installed";
+        }
+    }
+
+    // Translates user://<path> for the targets, keeping every target's text.
+    bool TranslateKept(const std::string& path, uint32_t targets, const char* sourceRoot = "user://")
+    {
+        context.Reset();
+        context.Initialize(targets, "", false);
+        TranslationRequest request;
+        request.sourceRoot = sourceRoot;
+        request.targets = targets;
+        request.keepTargetTexts = true;
+        return context.Translate(path.c_str(), request, true);
+    }
+};
+
+} // namespace
+
+// instance_id reaches the instance counter on every target that has one, in a form its compiler accepts
+// (gl_InstanceIndex for Vulkan, SV_InstanceID outside ray stages on HLSL 12); GLSL 1.20, ESSL 1.00 and HLSL9
+// have none and say so. face_direction is +1/-1 on every target.
+TEST_F(ReferenceTools, InstanceIdAndFaceDirectionOnEveryTarget)
+{
+    const std::string vertex = "void main()\n{\n\toutput.position = input.position + "
+                               "float4(float(input.instance_id), 0.0, 0.0, 0.0);\n"
+                               "\toutput.color = input.color;\n}\n";
+    const std::string pixel = "void main()\n{\n\toutput.color = input.color * input.face_direction;\n}\n";
+    std::string path = WriteUserFile(
+        "instanced.xml",
+        MakeShaderXML(shadertest::SpriteArrays(), {XMLSource("vertex", vertex), XMLSource("pixel", pixel)}));
+    const struct
+    {
+        uint32_t target;
+        bool supported;
+        const char* instance; // how the vertex text reads the instance
+    } cases[] = {
+        {SHADER_TARGET_ESSL20, false, nullptr},        {SHADER_TARGET_GLSL21, false, nullptr},
+        {SHADER_TARGET_HLSL9, false, nullptr},         {SHADER_TARGET_ESSL30, true, "gl_InstanceID"},
+        {SHADER_TARGET_GLSL31, true, "gl_InstanceID"}, {SHADER_TARGET_SPIRV, true, "gl_InstanceIndex"},
+        {SHADER_TARGET_HLSL11, true, "SV_InstanceID"}, {SHADER_TARGET_HLSL12, true, "SV_InstanceID"},
+        {SHADER_TARGET_PSSL, true, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const TargetInfo* info = FindTargetInfo(c.target);
+        ASSERT_NE(info, nullptr);
+        SCOPED_TRACE(info->name);
+        bool translated = TranslateKept(path, c.target);
+        EXPECT_EQ(translated, c.supported) << Report();
+        if (!c.supported)
+        {
+            EXPECT_NE(Report().find("Error: 'input.instance_id' is not supported.\n"), std::string::npos)
+                << Report();
+            continue;
+        }
+        const Array<TargetText>& texts = context.GetTargetTexts();
+        ASSERT_EQ(texts.count, 2);
+        for (const TargetText& text : texts)
+        {
+            std::string code = text.text.CStr();
+            if (text.stage == SHADER_STAGE_VERTEX && c.instance != nullptr)
+            {
+                EXPECT_NE(code.find(c.instance), std::string::npos) << code;
+                EXPECT_EQ(code.find("InstanceIndex()"), std::string::npos) << code;
+            }
+            if (Checkable(c.target, text.stage))
+            {
+                EXPECT_EQ(Check(root, c.target, text.stage, code), "") << info->name << " " << text.stage;
+            }
+        }
+    }
+}
+
+// Every Shader XML of the shipped content and of the translation fixtures, made to allow every target,
+// translates for each target with a checker into code the checker accepts.
+TEST_F(ReferenceTools, ShippedAndFixtureShadersPassOnEveryCheckedTarget)
+{
+    namespace fs = std::filesystem;
+    const std::string folders[] = {std::string(CV_TEST_DATA_DIR) + "/../../assets/data/shaders",
+                                   std::string(CV_TEST_DATA_DIR) + "/shaders/translate"};
+    const std::regex targetNode("<node id=\"target\" value=\"[^\"]*\"\\s*/>");
+    const uint32_t checked[] = {SHADER_TARGET_ESSL20, SHADER_TARGET_ESSL30, SHADER_TARGET_GLSL21,
+                                SHADER_TARGET_GLSL31, SHADER_TARGET_HLSL11, SHADER_TARGET_HLSL12,
+                                SHADER_TARGET_SPIRV};
+    int files = 0;
+    int stagesChecked = 0;
+    for (int f = 0; f < 2; ++f)
+    {
+        const std::string copy = "copy" + std::to_string(f) + "/";
+        for (const fs::directory_entry& entry : fs::directory_iterator(folders[f]))
+        {
+            if (!entry.is_regular_file())
+            {
+                continue;
+            }
+            std::string text = ReadText(entry.path().string());
+            // Stage files beside the Shader XMLs go along; the XMLs lose their own target lists.
+            if (entry.path().extension() == ".xml")
+            {
+                text = std::regex_replace(text, targetNode, "");
+            }
+            WriteUserFile(copy + entry.path().filename().string(), text);
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(folders[f]))
+        {
+            if (entry.path().extension() != ".xml")
+            {
+                continue;
+            }
+            const std::string name = entry.path().filename().string();
+            ++files;
+            for (uint32_t target : checked)
+            {
+                const char* targetName = FindTargetInfo(target)->name;
+                SCOPED_TRACE(name + " " + targetName);
+                bool rayTracing =
+                    ReadText(entry.path().string()).find("type=\"rgen\"") != std::string::npos ||
+                    ReadText(entry.path().string()).find("type=\"rchit\"") != std::string::npos ||
+                    ReadText(entry.path().string()).find("type=\"rmiss\"") != std::string::npos;
+                // Ray stages exist on the ray-tracing targets only.
+                if (rayTracing && target != SHADER_TARGET_HLSL12 && target != SHADER_TARGET_SPIRV)
+                {
+                    continue;
+                }
+                bool translated = TranslateKept("user://" + copy + name, target, ("user://" + copy).c_str());
+                ASSERT_TRUE(translated) << Report();
+                for (const TargetText& kept : context.GetTargetTexts())
+                {
+                    if (Checkable(target, kept.stage))
+                    {
+                        EXPECT_EQ(Check(root, target, kept.stage, kept.text.CStr()), "") << kept.stage;
+                        ++stagesChecked;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(files, 19);
+    RecordProperty("stages_checked", stagesChecked);
+}
+
+// Names the source language allows but a target reserves (HLSL's point, line, linear ...) are written so that
+// the target's compiler takes them: as variables, parameters and struct members alike.
+TEST_F(ReferenceTools, NamesATargetReservesStillCompile)
+{
+    const std::string pixel = "struct Segment\n{\n\tfloat4 line;\n};\n\n"
+                              "float4 Shade(float4 linear)\n{\n\treturn linear;\n}\n\n"
+                              "void main()\n{\n\tSegment s;\n\ts.line = input.color;\n"
+                              "\tfloat4 point = Shade(s.line);\n\toutput.color = point;\n}\n";
+    std::string path = WriteUserFile(
+        "reserved.xml",
+        MakeShaderXML(shadertest::SpriteArrays(),
+                      {XMLSource("vertex", shadertest::PassThroughVertex()), XMLSource("pixel", pixel)}));
+    for (uint32_t target : {SHADER_TARGET_ESSL30, SHADER_TARGET_GLSL31, SHADER_TARGET_SPIRV,
+                            SHADER_TARGET_HLSL11, SHADER_TARGET_HLSL12})
+    {
+        const char* name = FindTargetInfo(target)->name;
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(TranslateKept(path, target)) << Report();
+        for (const TargetText& text : context.GetTargetTexts())
+        {
+            EXPECT_EQ(Check(root, target, text.stage, text.text.CStr()), "") << name << " " << text.stage;
+            const bool hlsl = target == SHADER_TARGET_HLSL11 || target == SHADER_TARGET_HLSL12;
+            if (text.stage == SHADER_STAGE_PIXEL)
+            {
+                EXPECT_EQ(std::string(text.text.CStr()).find("float4 _point") != std::string::npos, hlsl);
+            }
+        }
+    }
+}
