@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,75 @@ int g_liveThreads = 0;
 uint32_t g_nextId = 2;
 cv_thread_block_t* g_mainBlock = nullptr;
 std::atomic<cv_thread_launcher_t> g_launcher{DefaultLauncher};
+
+// Shutdown waits for every thread it started to leave ThreadMain before it frees the registry they
+// unregister from: each thread marks itself finished as the last thing it does.
+struct LaunchedThread
+{
+    uint32_t id;
+    bool finished;
+};
+// Never destroyed: a thread still finishing when the process exits must not meet them torn down.
+std::mutex& g_launchedMutex = *new std::mutex();
+std::condition_variable& g_launchedWake = *new std::condition_variable();
+std::vector<LaunchedThread>& g_launched = *new std::vector<LaunchedThread>();
+constexpr int kShutdownWaitSeconds = 10;
+
+void MarkThreadFinished(uint32_t id)
+{
+    std::lock_guard<std::mutex> lock(g_launchedMutex);
+    for (LaunchedThread& thread : g_launched)
+    {
+        if (thread.id == id)
+        {
+            thread.finished = true;
+        }
+    }
+    g_launchedWake.notify_all();
+}
+
+// Called with g_launchedMutex held.
+void ForgetFinishedThreads()
+{
+    for (size_t i = 0; i < g_launched.size();)
+    {
+        if (g_launched[i].finished)
+        {
+            g_launched.erase(g_launched.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
+// Waits for every thread still listed; answers false when some did not finish in time (whatever they may
+// still use is then kept).
+bool WaitForAllThreads()
+{
+    std::unique_lock<std::mutex> lock(g_launchedMutex);
+    g_launchedWake.wait_for(lock, std::chrono::seconds(kShutdownWaitSeconds),
+                            []
+                            {
+                                for (const LaunchedThread& thread : g_launched)
+                                {
+                                    if (!thread.finished)
+                                    {
+                                        return false;
+                                    }
+                                }
+                                return true;
+                            });
+    ForgetFinishedThreads();
+    bool allFinished = g_launched.empty();
+    for (const LaunchedThread& thread : g_launched)
+    {
+        CVI_BRIDGE_LOG(1, "Thread #%u still running at shutdown.", thread.id);
+    }
+    g_launched.clear();
+    return allFinished;
+}
 
 void FreeRecord(cv_thread_record_t* record);
 
@@ -194,9 +264,11 @@ void* ThreadMain(void* argument)
     {
         start->entry(start->argument);
     }
-    UnregisterThread(start->id);
+    uint32_t id = start->id;
+    UnregisterThread(id);
     free(start->name);
     delete start;
+    MarkThreadFinished(id);
     return nullptr;
 }
 
@@ -310,9 +382,15 @@ void CVI_InitThreading()
 
 void CVI_ShutdownThreading()
 {
+    bool allFinished = WaitForAllThreads();
     std::lock_guard<std::mutex> guard(g_setupMutex);
     if (!g_ready.load())
     {
+        return;
+    }
+    if (!allFinished)
+    {
+        // A thread still running may yet lock the registry: it is left in place, not freed.
         return;
     }
     CVI_DestroyMutexObject(g_registryLock);
@@ -369,7 +447,17 @@ uint32_t CV_Threading_CreateThread(const char* name, cv_thread_entry_t entry, vo
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     pthread_t thread;
-    int result = g_launcher.load()(&thread, &attributes, ThreadMain, start);
+    int result;
+    {
+        // Held across the launch so that the thread is listed before it can mark itself finished.
+        std::lock_guard<std::mutex> lock(g_launchedMutex);
+        ForgetFinishedThreads();
+        result = g_launcher.load()(&thread, &attributes, ThreadMain, start);
+        if (result == 0)
+        {
+            g_launched.push_back(LaunchedThread{id, false});
+        }
+    }
     pthread_attr_destroy(&attributes);
     if (result != 0)
     {

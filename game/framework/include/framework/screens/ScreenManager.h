@@ -2,6 +2,7 @@
 // drawing of the UI, the pointer and selector records that carry input to components, and the event entry.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "cv/Array.h"
@@ -372,7 +373,8 @@ class ScreenManager
     Array<PopupMessageRecord*> popupQueue;
     bool inputDisabled = false;
     PointerState* clickSource = nullptr;
-    int loadingIndicatorRequests = 0;
+    // Counted by loading threads, read by the main thread.
+    std::atomic<int> loadingIndicatorRequests{0};
     float loadingIndicatorAlpha = 0;
     // The mouse position read by each update (editor, resize mode, measurement).
     float mouseX = 0;
