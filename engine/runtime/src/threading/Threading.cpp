@@ -70,33 +70,43 @@ struct LaunchedThread
     uint32_t id;
     bool finished;
 };
-// Never destroyed: a thread still finishing when the process exits must not meet them torn down.
-std::mutex& g_launchedMutex = *new std::mutex();
-std::condition_variable& g_launchedWake = *new std::condition_variable();
-std::vector<LaunchedThread>& g_launched = *new std::vector<LaunchedThread>();
+// Made on first use and never destroyed: a thread still finishing when the process exits must not meet
+// them torn down.
+struct LaunchedThreads
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<LaunchedThread> list;
+};
+LaunchedThreads& Launched()
+{
+    static LaunchedThreads* launched = new LaunchedThreads();
+    return *launched;
+}
+
 constexpr int kShutdownWaitSeconds = 10;
 
 void MarkThreadFinished(uint32_t id)
 {
-    std::lock_guard<std::mutex> lock(g_launchedMutex);
-    for (LaunchedThread& thread : g_launched)
+    std::lock_guard<std::mutex> lock(Launched().mutex);
+    for (LaunchedThread& thread : Launched().list)
     {
         if (thread.id == id)
         {
             thread.finished = true;
         }
     }
-    g_launchedWake.notify_all();
+    Launched().wake.notify_all();
 }
 
-// Called with g_launchedMutex held.
+// Called with the launched threads' mutex held.
 void ForgetFinishedThreads()
 {
-    for (size_t i = 0; i < g_launched.size();)
+    for (size_t i = 0; i < Launched().list.size();)
     {
-        if (g_launched[i].finished)
+        if (Launched().list[i].finished)
         {
-            g_launched.erase(g_launched.begin() + static_cast<std::ptrdiff_t>(i));
+            Launched().list.erase(Launched().list.begin() + static_cast<std::ptrdiff_t>(i));
         }
         else
         {
@@ -109,26 +119,26 @@ void ForgetFinishedThreads()
 // still use is then kept).
 bool WaitForAllThreads()
 {
-    std::unique_lock<std::mutex> lock(g_launchedMutex);
-    g_launchedWake.wait_for(lock, std::chrono::seconds(kShutdownWaitSeconds),
-                            []
-                            {
-                                for (const LaunchedThread& thread : g_launched)
-                                {
-                                    if (!thread.finished)
-                                    {
-                                        return false;
-                                    }
-                                }
-                                return true;
-                            });
+    std::unique_lock<std::mutex> lock(Launched().mutex);
+    Launched().wake.wait_for(lock, std::chrono::seconds(kShutdownWaitSeconds),
+                             []
+                             {
+                                 for (const LaunchedThread& thread : Launched().list)
+                                 {
+                                     if (!thread.finished)
+                                     {
+                                         return false;
+                                     }
+                                 }
+                                 return true;
+                             });
     ForgetFinishedThreads();
-    bool allFinished = g_launched.empty();
-    for (const LaunchedThread& thread : g_launched)
+    bool allFinished = Launched().list.empty();
+    for (const LaunchedThread& thread : Launched().list)
     {
         CVI_BRIDGE_LOG(1, "Thread #%u still running at shutdown.", thread.id);
     }
-    g_launched.clear();
+    Launched().list.clear();
     return allFinished;
 }
 
@@ -450,12 +460,12 @@ uint32_t CV_Threading_CreateThread(const char* name, cv_thread_entry_t entry, vo
     int result;
     {
         // Held across the launch so that the thread is listed before it can mark itself finished.
-        std::lock_guard<std::mutex> lock(g_launchedMutex);
+        std::lock_guard<std::mutex> lock(Launched().mutex);
         ForgetFinishedThreads();
         result = g_launcher.load()(&thread, &attributes, ThreadMain, start);
         if (result == 0)
         {
-            g_launched.push_back(LaunchedThread{id, false});
+            Launched().list.push_back(LaunchedThread{id, false});
         }
     }
     pthread_attr_destroy(&attributes);
