@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cv/DataManager.h"
+#include "../ManagedDatabase.h"
 #include "cv/Model.h"
 
 namespace
@@ -13,12 +13,8 @@ const char kName[] = "models/fuzz/input.xml";
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The reader takes its database from the manager by name: the bytes are put there first.
-    DataManager* manager = DataManager::GetFrameworkInstance();
-    DMDatabase* database = manager->CreateDatabase(kName);
-    if (!database->LoadFromMemory(data, size))
+    if (PutManagedDatabase(kName, data, size) == nullptr)
     {
-        manager->ReleaseDatabaseByName(kName);
         return 0;
     }
     Model model;
@@ -32,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         model.CalculateBounds();
     }
     model.Free();
-    manager->ReleaseDatabaseByName(kName);
+    ReleaseManagedDatabases();
     return 0;
 }

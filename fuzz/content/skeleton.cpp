@@ -1,11 +1,26 @@
-// Skeleton files: arbitrary bytes as one database holding the bones (array "SKELETON", else the first) and
-// the bone groups ("BoneGroup_<name>" arrays), built into a skeleton whose pose is set and weighted by every
-// group.
+// Skeleton files: arbitrary bytes as one database holding the bones (array "SKELETON", else the first), built
+// into a skeleton, and the same bytes as its bone-group file ("BoneGroup_<name>" arrays) in a temporary
+// content folder, read by the skeleton's own load; the pose is set and weighted by every group.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
-#include "cv/DataManager.h"
+#include "../ManagedDatabase.h"
+#include "../TempContent.h"
 #include "cv/Skeleton.h"
+
+namespace
+{
+const char kGroups[] = "models/fuzz.bonegroups.xml";
+std::string s_groups;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    tempcontent::Make("skeleton");
+    s_groups = tempcontent::Native((std::string("res://") + kGroups).c_str());
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -22,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Skeleton skeleton("fuzz");
     skeleton.LoadFromArray(bones);
-    skeleton.LoadBoneGroupsFromDatabase(&database);
+    tempcontent::Write(s_groups, data, size);
+    skeleton.LoadBoneGroups(kGroups);
     skeleton.GetRootBone();
     for (int i = 0; i < skeleton.bones.count && i < 64; ++i)
     {
@@ -38,5 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         skeleton.GetBoneGroup(group->name.CStr());
     }
     delete pose;
+    ReleaseManagedDatabases();
     return 0;
 }

@@ -5,80 +5,40 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "cv/Core.h"
-#include "cv/File.h"
-#include "cv/Threading.h"
+#include "../TempContent.h"
 #include "editors/mods/ModInfo.h"
 #include "editors/mods/ModManager.h"
 
 namespace
 {
-std::string s_root;
-std::string s_native;
-std::string s_activeNative;
 const char kFolder[] = "docs://Emberline Mods/fuzz";
-
-void RemoveRoot()
-{
-    const std::string command = "rm -rf '" + s_root + "'";
-    (void)!system(command.c_str());
-}
+std::string s_info;
+std::string s_active;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    CVI_InitThreading();
-    CVI_CreateEngineMutexes();
-    CVI_InitializeApi(CVI_GetApi());
-    const char* base = getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && base[0] != 0 ? base : "/tmp") + "/cv_fuzz_mod_XXXXXX";
-    char* made = mkdtemp(pattern.data());
-    if (made == nullptr)
-    {
-        abort();
-    }
-    s_root = made;
-    atexit(RemoveRoot);
-    CVI_SetBundleDirectory(s_root.c_str());
-    CVI_SetUserBaseDirectory((s_root + "/user").c_str());
-    CVI_InitializeFileSystems();
-    CVI_InitializeUserPaths("Fuzz", "Mods");
-    s_native = CV_ConvertStaticPathToNativeOSPath(kFolder).CStr();
-    (void)!system(("mkdir -p '" + s_native + "'").c_str());
-    s_native += "/mod-info.xml";
-    s_activeNative = CV_ConvertStaticPathToNativeOSPath(kActiveModsFile).CStr();
+    tempcontent::Make("mods");
+    s_info = tempcontent::Native((std::string(kFolder) + "/mod-info.xml").c_str());
+    s_active = tempcontent::Native(kActiveModsFile);
     return 0;
 }
-
-namespace
-{
-void WriteFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    if (FILE* file = fopen(path.c_str(), "wb"))
-    {
-        fwrite(data, 1, size, file);
-        fclose(file);
-    }
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const uint8_t* split = static_cast<const uint8_t*>(memchr(data, 0, size));
     size_t infoSize = split != nullptr ? (size_t)(split - data) : size;
-    WriteFile(s_native, data, infoSize);
+    tempcontent::Write(s_info, data, infoSize);
     if (split != nullptr)
     {
-        WriteFile(s_activeNative, split + 1, size - infoSize - 1);
+        tempcontent::Write(s_active, split + 1, size - infoSize - 1);
     }
     else
     {
-        remove(s_activeNative.c_str());
+        remove(s_active.c_str());
     }
 
     ModInfo info;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cv/DataManager.h"
+#include "../ManagedDatabase.h"
 #include "framework/Timeline.h"
 
 namespace
@@ -13,12 +13,8 @@ const char kName[] = "timelines/fuzz.xml";
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The manager hands the loaded bytes to the timeline under the file's name: no disk.
-    DataManager* manager = DataManager::GetFrameworkInstance();
-    DMDatabase* database = manager->CreateDatabase(kName);
-    if (!database->LoadFromMemory(data, size))
+    if (PutManagedDatabase(kName, data, size) == nullptr)
     {
-        manager->ReleaseDatabaseByName(kName);
         return 0;
     }
     Timeline& timeline = GetTimeline();
@@ -34,9 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         timeline.Unload();
     }
-    else
-    {
-        manager->ReleaseDatabaseByName(kName);
-    }
+    ReleaseManagedDatabases();
     return 0;
 }

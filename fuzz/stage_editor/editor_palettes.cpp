@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cv/DataManager.h"
+#include "../ManagedDatabase.h"
 #include "stage_editor/EditorContentPalettes.h"
 #include "stage_editor/EditorPalettes.h"
 
@@ -41,11 +41,9 @@ void Paths(const char* text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    DataManager* manager = DataManager::GetFrameworkInstance();
-    DMDatabase* database = manager->CreateDatabase(kEditorDataFile);
-    if (!database->LoadFromMemory(data, size))
+    DMDatabase* database = PutManagedDatabase(kEditorDataFile, data, size);
+    if (database == nullptr)
     {
-        manager->ReleaseDatabaseByName(kEditorDataFile);
         return 0;
     }
     EditorLightPalette lights;
@@ -65,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
     }
-    manager->ReleaseDatabaseByName(kEditorDataFile);
+    ReleaseManagedDatabases();
     return 0;
 }

@@ -1,10 +1,11 @@
-// Ground tile type files: arbitrary bytes as one "ground-tiles/*.xml" file, read into a type (new, then the
-// same again in place) with its textures, physics material, depth and tags. Bitmaps resolve to nothing.
+// Ground tile type files: arbitrary bytes as one "ground-tiles/*.xml" file, its "INFO" node read into a type
+// (new, then the same again in place) with its textures, physics material, depth and tags, as the ground
+// tile loader does for each file. Bitmaps resolve to nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-#include "cv/DataManager.h"
+#include "../ManagedDatabase.h"
 #include "world/GroundTileType.h"
 #include "world/PhysicsMaterial.h"
 
@@ -20,11 +21,10 @@ cv_bitmap_t* NoBitmap(const char*)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     GroundTileType::SetBitmapLoader(&NoBitmap);
-    DataManager* manager = DataManager::GetFrameworkInstance();
     const char text[] = "<root><array id=\"stone\" friction=\"0.5\"/></root>";
-    manager->CreateDatabase("physics-materials.xml")->LoadFromMemory(text, sizeof(text) - 1);
+    PutManagedDatabase("physics-materials.xml", text, sizeof(text) - 1);
     PhysicsMaterial::LoadAll();
-    manager->ReleaseDatabaseByName("physics-materials.xml");
+    ReleaseManagedDatabases();
     atexit(&GroundTileType::FreeAll);
     atexit(&PhysicsMaterial::FreeAll);
     return 0;
@@ -34,15 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     DMDatabase database;
     database.SetName("ground-tiles/fuzz.xml");
-    if (!database.LoadFromMemory(data, size))
+    const DMArray* info = database.LoadFromMemory(data, size) ? database.GetArray("INFO") : nullptr;
+    if (info == nullptr || info->GetNumberOfNodes() == 0)
     {
         return 0;
     }
-    if (GroundTileType::LoadFromDatabase("ground-tiles/fuzz", &database) != nullptr)
-    {
-        GroundTileType::LoadFromDatabase("ground-tiles/fuzz", &database);
-        GroundTileType::GetById("ground-tiles/fuzz");
-    }
+    GroundTileType* type = GroundTileType::Create("ground-tiles/fuzz");
+    type->ReadAttributes(info->GetNodeByIndex(0));
+    GroundTileType::GetById("ground-tiles/fuzz")->ReadAttributes(info->GetNodeByIndex(0));
     GroundTileType::FreeAll();
     return 0;
 }

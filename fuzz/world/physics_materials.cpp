@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "cv/DataManager.h"
+#include "../ManagedDatabase.h"
 #include "world/PhysicsMaterial.h"
 
 namespace
@@ -49,10 +49,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    DataManager* manager = DataManager::GetFrameworkInstance();
-    manager->CreateDatabase(kName)->LoadFromMemory(data, size);
+    PutManagedDatabase(kName, data, size);
     PhysicsMaterial::LoadAll(kName);
-    manager->ReleaseDatabaseByName(kName);
+    ReleaseManagedDatabases();
     StageObject* actor = (StageObject*)(void*)&s_stand_in;
     const int count = PhysicsMaterial::GetNumberOfMaterials();
     for (int i = 0; i < count && i < 16; ++i)

@@ -383,20 +383,6 @@ void Skeleton::LoadBoneGroups(const char* path)
     {
         return;
     }
-    LoadBoneGroupsFromDatabase(database);
-    if (IsDeveloperMode())
-    {
-        manager->ReleaseDatabase(database);
-    }
-}
-
-void Skeleton::LoadBoneGroupsFromDatabase(const DMDatabase* database)
-{
-    DeleteBoneGroups();
-    if (database == nullptr)
-    {
-        return;
-    }
     static const char kPrefix[] = "BoneGroup_";
     const size_t prefixLength = sizeof(kPrefix) - 1;
     for (int a = 0; a < database->GetNumberOfArrays(); ++a)
@@ -453,5 +439,9 @@ void Skeleton::LoadBoneGroupsFromDatabase(const DMDatabase* database)
                                          strcmp(recursive, "TRUE") == 0);
             group->SetBoneWeight(boneIndex, isRecursive, factor != nullptr ? (float)atof(factor) : 1.0f);
         }
+    }
+    if (IsDeveloperMode())
+    {
+        manager->ReleaseDatabase(database);
     }
 }

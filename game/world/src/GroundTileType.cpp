@@ -160,24 +160,6 @@ void GroundTileType::ReadAttributes(const DMNode* node)
     skipRendering = HasTagWord(node->GetValue("tags"), "SKIP_RENDERING");
 }
 
-GroundTileType* GroundTileType::LoadFromDatabase(const char* typeId, const DMDatabase* database)
-{
-    DMArray* info = database != nullptr ? database->GetArray("INFO") : nullptr;
-    if (info == nullptr || info->GetNumberOfNodes() == 0)
-    {
-        StageLog(1, "Ground tile file '%s' is missing array.",
-                 database != nullptr ? database->GetName() : "");
-        return nullptr;
-    }
-    GroundTileType* type = Find(typeId);
-    if (type == nullptr)
-    {
-        type = Create(typeId);
-    }
-    type->ReadAttributes(info->GetNodeByIndex(0));
-    return type;
-}
-
 void GroundTileType::LoadGroundTileTypes(const char* folder)
 {
     StageDeveloperPrint("Loading ground tile types..");
@@ -191,7 +173,19 @@ void GroundTileType::LoadGroundTileTypes(const char* folder)
             continue;
         }
         String typeId = WithoutText(path, ".xml");
-        LoadFromDatabase(typeId.CStr(), manager->GetDatabase(path));
+        DMDatabase* database = manager->GetDatabase(path);
+        DMArray* info = database != nullptr ? database->GetArray("INFO") : nullptr;
+        if (info == nullptr || info->GetNumberOfNodes() == 0)
+        {
+            StageLog(1, "Ground tile file '%s' is missing array.", path);
+            continue;
+        }
+        GroundTileType* type = Find(typeId.CStr());
+        if (type == nullptr)
+        {
+            type = Create(typeId.CStr());
+        }
+        type->ReadAttributes(info->GetNodeByIndex(0));
     }
     CV_Core_FreeStringList(files);
 

@@ -8,7 +8,6 @@
 #include "cv/String.h"
 
 class DMArray;
-class DMDatabase;
 class Skeleton;
 class SkeletonAnimation;
 
@@ -69,8 +68,6 @@ class Skeleton
     void LinkBoneParents();
     void ValidateHierarchy(const char* context);
     void LoadBoneGroups(const char* path);
-    // The "BoneGroup_<name>" arrays of a bone-group database (replacing the groups held).
-    void LoadBoneGroupsFromDatabase(const DMDatabase* database);
     void DeleteBoneGroups();
 
     // Topmost ancestor of bone 0, or -1 without bones.

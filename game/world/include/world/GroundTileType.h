@@ -7,7 +7,6 @@
 #include "cv/Array.h"
 #include "cv/String.h"
 
-class DMDatabase;
 class DMNode;
 class PhysicsMaterial;
 struct cv_bitmap_t;
@@ -18,9 +17,6 @@ class GroundTileType
     // Every type from the XML files of the folder, then bitmaps named "*-diffuse.jpg/png" not yet covered.
     // Loading again updates existing types in place.
     static void LoadGroundTileTypes(const char* folder = "ground-tiles/");
-    // The type of the id (made when new) updated from the "INFO" array of one ground tile file; null,
-    // reported, when the file has none.
-    static GroundTileType* LoadFromDatabase(const char* typeId, const DMDatabase* database);
     // Exact, case-sensitive; unknown ids (and null) are reported and answer null.
     static GroundTileType* GetById(const char* id);
     // Null when none has the id; nothing is reported.
