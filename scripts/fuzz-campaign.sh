@@ -94,7 +94,7 @@ for binary in "${targets[@]}"; do
   name=$(basename "$binary")
   dir=$campaign/$name
   runs=$({ grep -oE '^#[0-9]+' "$dir/log.txt" || true; } | tr -d '#' | sort -n | tail -1)
-  cov=$({ grep -oE 'cov: [0-9]+' "$dir/log.txt" || true; } | grep -oE '[0-9]+' | sort -n | tail -1)
+  cov=$({ grep -oE 'cov: [0-9]+' "$dir/log.txt" || true; } | tr -dc '0-9\n' | sort -n | tail -1)
   crashes=$(find "$dir/artifacts" -type f | wc -l)
   seedCount=$(find "fuzz/seeds/$name" -type f | wc -l)
   total_crashes=$((total_crashes + crashes))
