@@ -162,7 +162,8 @@ TEST_F(EditorBrushScriptsTest, MissingAndBrokenScriptsAreReportedAndPaintNothing
     g_reports.clear();
     Write("scripts/ground-tile-brushes/broken.nut",
           "function SetGroundTile(column, row, type) {\n  Stage_(\n");
-    EXPECT_TRUE(brush().SetScript("scripts/ground-tile-brushes/broken.nut")) << "the file was read";
+    // A script that does not compile is refused as a missing one is.
+    EXPECT_FALSE(brush().SetScript("scripts/ground-tile-brushes/broken.nut"));
     EXPECT_TRUE(Reported("compiler error"));
     brush().Paint(&stage, 10, 10, false, grass, false);
     EXPECT_EQ(stage.GetCell(0, 0)->tileType, nullptr);
