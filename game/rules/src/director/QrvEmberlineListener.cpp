@@ -24,7 +24,14 @@
 #include "rules/progress/UnlockManager.h"
 #include "world/CameraManager.h"
 #include "world/Pathfinding.h"
+#include "cv/Audio.h"
+#include "cv/BitmapTable.h"
+#include "cv/FeatureManager.h"
+#include "cv/File.h"
+#include "cv/Memory.h"
 #include "cv/ParticleEffect.h"
+#include "cv/ParticleFX.h"
+#include "actors/types/ActorType.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
 #include "ui/UIComp.h"
@@ -36,8 +43,49 @@ void QrvEmberlineListener::OnFrameworkInitialized()
     GameDirector::Get().Initialize();
 }
 
+namespace
+{
+// Calls load for every file of the folder that matches the patterns.
+void PreloadFolder(const char* folder, const char* patterns, bool recursive, void (*load)(const char* path))
+{
+    cv_string_list_t* files = CV_File_FindFiles(folder, patterns, recursive);
+    for (int i = 0; i < files->count; ++i)
+    {
+        if (files->items[i] != nullptr)
+        {
+            load(files->items[i]);
+        }
+    }
+    CV_Core_FreeStringList(files);
+}
+
+void PreloadActorType(const char* path)
+{
+    ActorTypeRegistry::Global().GetActorType(path, true);
+}
+} // namespace
+
+// Everything a level may need first in the middle of play, so that its first use does not hitch.
 void QrvEmberlineListener::PreloadResources()
 {
+    if (!GetFeatureManager().ProductFeatureExists("RESOURCE_OPTIMIZATION"))
+    {
+        PreloadFolder("actors/monsters", "*.xml", false, PreloadActorType);
+        PreloadFolder("actors/props", "*.xml", false, PreloadActorType);
+    }
+    PreloadFolder("actors/pick-ups", "*.xml", false, PreloadActorType);
+    PreloadFolder("actors/weapons", "*.xml", false, PreloadActorType);
+    PreloadFolder("effects", "*.xml", false,
+                  [](const char* path) { ParticleEffectManager::GetInstance()->GetEffect(path); });
+    PreloadFolder("ui/fxs", "*.lua", false, [](const char* path) { GetParticleFXSystem().AcquireFX(path); });
+    PreloadFolder("controller-art", "*.png", true, [](const char* path) { CV_Graphics_GetBitmap(path); });
+    CV_Graphics_GetBitmap("decals/altar.png");
+    const char* music[] = {"music/combat_music", "music/combat_music_2", "music/mech_music",
+                           "music/mech_music_2"};
+    for (const char* name : music)
+    {
+        CV_Audio_LoadSound(name);
+    }
     GameDirector::Get().PreloadResources();
 }
 
@@ -180,6 +228,7 @@ bool QrvEmberlineListener::OnInputEvent(cv_event_t* event)
     if (event->type == CV_EVENT_WINDOW_SIZE)
     {
         GetVirtualControls().Initialize();
+        director.ApplyInputSettings();
         if (screens.UpdateHudLayout != nullptr)
         {
             screens.UpdateHudLayout();
@@ -221,6 +270,7 @@ bool QrvEmberlineListener::OnInputEvent(cv_event_t* event)
                 actor->properties.hitPoints = actor->properties.maxHitPoints;
             }
         }
+        director.GetMechManager().SetEnergy(true, director.GetMechManager().GetMaxEnergy());
         break;
     default:
         break;
