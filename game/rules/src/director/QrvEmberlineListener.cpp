@@ -79,12 +79,22 @@ void QrvEmberlineListener::PreloadResources()
                   [](const char* path) { ParticleEffectManager::GetInstance()->GetEffect(path); });
     PreloadFolder("ui/fxs", "*.lua", false, [](const char* path) { GetParticleFXSystem().AcquireFX(path); });
     PreloadFolder("controller-art", "*.png", true, [](const char* path) { CV_Graphics_GetBitmap(path); });
-    CV_Graphics_GetBitmap("decals/altar.png");
-    const char* music[] = {"music/combat_music", "music/combat_music_2", "music/mech_music",
-                           "music/mech_music_2"};
+    // Only what the content ships: a missing preload is no error here, its first use reports it.
+    if (CV_File_FileExists("decals/altar.png"))
+    {
+        CV_Graphics_GetBitmap("decals/altar.png");
+    }
+    const char* music[] = {"combat_music", "combat_music_2", "mech_music", "mech_music_2"};
     for (const char* name : music)
     {
-        CV_Audio_LoadSound(name);
+        String pattern = String::Format("%s.*", name);
+        cv_string_list_t* files = CV_File_FindFiles("music", pattern.CStr(), false);
+        if (files->count > 0)
+        {
+            String sound = String::Format("music/%s", name);
+            CV_Audio_LoadSound(sound.CStr());
+        }
+        CV_Core_FreeStringList(files);
     }
     GameDirector::Get().PreloadResources();
 }
