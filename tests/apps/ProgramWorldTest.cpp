@@ -333,3 +333,38 @@ TEST(ProgramWorld, TheListenerPreloadsTheLevelsResources)
     EXPECT_TRUE(pickUps);
     EXPECT_TRUE(weapons);
 }
+
+TEST(ProgramWorld, StaticPropsAreFiledAndDrawnThroughTheCombinedModels)
+{
+    ProgramRun run;
+    int members = 0;
+    int groups = 0;
+    int stamped = 0;
+    run.RunInLevel(
+        [&](int frame)
+        {
+            if (frame < 3)
+            {
+                return true;
+            }
+            Stage* stage = GetCurrentStage();
+            groups = stage->GetRenderer()->GetCombinedModels()->groups.Count();
+            for (int i = 0; i < stage->GetNumberOfStageObjects(); ++i)
+            {
+                StageObject* object = stage->GetStageObjectByIndex(i);
+                SOActor* actor =
+                    object != nullptr && object->IsType(SO_KIND_ACTOR) ? SOActor_From(object) : nullptr;
+                CombinedModel* group = actor != nullptr ? actor->modelInstance.combinedModel : nullptr;
+                if (group != nullptr)
+                {
+                    ++members;
+                    // The last drawn frame's number: the group of a member the camera sees draws.
+                    stamped += group->drawnStamp >= stage->drawCounter - 1 ? 1 : 0;
+                }
+            }
+            return false;
+        });
+    EXPECT_GT(groups, 0);
+    EXPECT_GT(members, groups) << "the level's walls are not merged";
+    EXPECT_GT(stamped, 0) << "no combined model was stamped for drawing";
+}
