@@ -26,6 +26,7 @@
 #include "rules/director/GameDirector.h"
 #include "stage_editor/ScreenStageEditor.h"
 #include "ui/input/InputManager.h"
+#include "world/Camera.h"
 #include "world/CameraManager.h"
 #include "world/PhysicsMaterial.h"
 #include "world/SOMarker.h"
@@ -199,10 +200,15 @@ void InstallCameraManager()
                    : 0.7f;
     };
     services.isEditorFlying = [] { return GetScreenManager().IsScreenInStackByName("EditorFlyMode"); };
+    // Before the screens have a size (or without them), the camera's own screen size.
     services.getScreenSize = [](int* width, int* height)
     {
         *width = (int)GetScreenManager().width;
         *height = (int)GetScreenManager().height;
+        if (*width <= 0 || *height <= 0)
+        {
+            SOCamera_GetScreenSize(width, height);
+        }
     };
     CameraManager_SetServices(&services);
 }
