@@ -778,6 +778,8 @@ void EmberlineInstallLayers()
     Rules_InstallDirector();
     // Perks, modifiers and loot behind the actors' and the director's hooks the director left empty.
     Rules_InstallPerks();
+    // The world's services over the director's camera services.
+    EmberlineInstallWorldServices();
     // Missions and achievements behind the director's events, the quest screens and the banner steps.
     GameManager::Get().registerLuaFunctions = GameManagerLua_Register;
     Missions_InstallServices();

@@ -14,6 +14,7 @@
 #include "world/SpatialDatabase.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -407,6 +408,10 @@ void StageRenderer::Render()
     if (s_hooks.restoreDefaultDrawDepth != nullptr)
     {
         s_hooks.restoreDefaultDrawDepth();
+    }
+    else
+    {
+        CV_Core_ReportUnsetHook("StageRendererHooks.restoreDefaultDrawDepth");
     }
     drawTime = CV_Core_GetTime() - drawStart;
 }

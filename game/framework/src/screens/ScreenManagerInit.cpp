@@ -11,6 +11,7 @@
 #include "cv/FeatureManager.h"
 #include "cv/Manager.h"
 #include "cv/ShaderEffect.h"
+#include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/BracketUICompSelector.h"
@@ -740,9 +741,11 @@ void ScreenManager_InstallHooks()
         }
     };
     ui.isTopScreen = [](Screen* screen) { return screen != nullptr && M().PeekScreen(0) == screen; };
-    ui.getCompAtPosition = [](Screen* screen, float x, float y) { return M().GetCompAtPosition(screen, x, y); };
-    ui.touchFieldTap = [](Screen* screen, UIComp* field, float x, float y)
-    { return screen != nullptr && screen->OnTouchFieldTap(field, UIPoint{x, y}); };
+    ui.getCompAtPosition = [](Screen* screen, float x, float y)
+    { return M().GetCompAtPosition(screen, x, y); };
+    ui.touchFieldTap = [](Screen* screen, UIComp* field, float x, float y) {
+        return screen != nullptr && screen->OnTouchFieldTap(field, UIPoint{x, y});
+    };
     ui.cancelPointerPresses = []()
     {
         ScreenManager& m = M();
@@ -760,6 +763,8 @@ void ScreenManager_InstallHooks()
     ShaderEffectHooks effects = ShaderEffect_Hooks();
     effects.getScreenState = GetShaderScreenState;
     effects.setDefaultDrawDepth = []() { M().SetDefaultDrawDepth(); };
+    // The effects read the quality settings (reflections, shadows, bloom) the player chose.
+    effects.getEngineSettings = []() -> KeyValueStore* { return &GetEmberlineCore().GetEngineSettings(); };
     ShaderEffect_SetHooks(&effects);
 
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;

@@ -67,7 +67,8 @@ cv_bitmap_t* HudImageOf(ActorType* type)
     return hud::Load(name);
 }
 
-// An ability's icon, "abilities/icons/<id>.png", with its path kept for the rich-text counter.
+// An ability's icon, "abilities/icons/<name>.png" for the ability script "abilities/<name>.nut", with its
+// path kept for the rich-text counter.
 struct AbilityIcon
 {
     String path;
@@ -81,8 +82,12 @@ const AbilityIcon* AbilityIconOf(const char* id)
         return nullptr;
     }
     static AbilityIcon cache[32];
+    const char* name = strrchr(id, '/');
+    name = name != nullptr ? name + 1 : id;
+    const char* dot = strrchr(name, '.');
+    int length = dot != nullptr ? (int)(dot - name) : (int)strlen(name);
     String path;
-    path.AssignFormat("abilities/icons/%s.png", id);
+    path.AssignFormat("abilities/icons/%.*s.png", length, name);
     for (AbilityIcon& entry : cache)
     {
         if (entry.path.Equals(path.CStr()))
@@ -627,8 +632,8 @@ void Hud_InstallGameHooks()
 
     // The behaviours' messages, flying icons and tooltips.
     ActorBehaviorServices behaviors = Actors_GetBehaviorServices();
-    behaviors.showHudMessage = [](const char* text, int32_t kind, float r, float g, float b, float a,
-                                  float seconds, void*)
+    behaviors.showHudMessage =
+        [](const char* text, int32_t kind, float r, float g, float b, float a, float seconds, void*)
     { Hud::Get().ShowMessage(text, kind, nullptr, r, g, b, a, seconds); };
     behaviors.addFlyingIcon = AddBehaviorFlyingIcon;
     behaviors.addTooltip = [](StageObject* object, const char* text, int32_t flags, float scale, void*)
