@@ -109,7 +109,7 @@ def mouse(size, left):
         colour = KEY_TOP
         button_row = py < -body_h * 0.08
         if button_row and abs(px) > 0.8:
-            lit = px < 0 if left else px > 0
+            lit = left is not None and (px < 0 if left else px > 0)
             if lit:
                 colour = EMBER_LIGHT
         if abs(px) <= 0.8 and button_row or abs(py + body_h * 0.08) <= 0.6:
@@ -158,6 +158,9 @@ def controller_art():
     write_png("controller-art/wasdmouse/button-Space.png", 96, 32, space_key(96), alpha=True)
     write_png("controller-art/wasdmouse/mouse-left.png", 32, 32, mouse(32, True), alpha=True)
     write_png("controller-art/wasdmouse/mouse-right.png", 32, 32, mouse(32, False), alpha=True)
+    write_png("controller-art/wasdmouse/mouse.png", 32, 32, mouse(32, None), alpha=True)
+    write_png("controller-art/wasdmouse/button-ALT.png", 48, 32, key("ALT", 48), alpha=True)
+    write_png("controller-art/wasdmouse/button-wasd.png", 64, 32, key("WASD", 64), alpha=True)
 
 
 def decal_tab(size):
@@ -241,4 +244,11 @@ if __name__ == "__main__":
     coop_characters()
     write_png("editor/ui/gfx/tab-decals.png", 32, 32, decal_tab(32), alpha=True)
     write_png("localization/en.png", 160, 96, english_flag(160, 96))
+    # The display options' mark on the chosen resolution: the check boxes' own mark.
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "data", "ui", "gfx",
+                           "checkbox-mark.png"), "rb") as source:
+        mark = source.read()
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "data", "editor", "ui",
+                           "gfx", "checkbox-marker.png"), "wb") as out:
+        out.write(mark)
     write_png("ui/gfx/elder_sign.png", 64, 64, elder_sign(64), alpha=True)

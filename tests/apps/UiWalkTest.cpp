@@ -2,6 +2,8 @@
 // the whole program in its own process.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "UiWalk.h"
@@ -216,6 +218,10 @@ TEST(UiWalkLevelEnded, ADefeatAlwaysOffersRetryAndLeave)
                 return true;
             }
             rest = programtest::TopAtRest() ? rest + 1 : 0;
+            if (getenv("UIWALK_TRACE") != nullptr && frame % 100 == 0)
+            {
+                fprintf(stderr, "frame %d next %zu top %s ended %d\n", frame, next, top.c_str(), endedFrames);
+            }
             if (pressAt >= 0)
             {
                 if (frame >= pressAt + 3)

@@ -818,6 +818,8 @@ void ScreenWorldMap::Update(float dt)
     UIComp* cursor = GetComp("vcursor");
     UIComp* avatar = GetComp("avatar");
     bool shortcutActive = cursor != nullptr && cursor->visible ? true : avatar != nullptr && avatar->visible;
+    // A level selected by a click is played with Play, also when every level is done (no avatar shows).
+    shortcutActive = shortcutActive || (lensPinned && lens != nullptr && lens->visible);
     ScreenManager::SetCompActive(GetComp("play_shortcut"), shortcutActive);
 
     if (s_services.UpdateMissions != nullptr)
