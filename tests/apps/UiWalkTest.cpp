@@ -68,6 +68,21 @@ void FirstLevelWon()
     profile->SetValue("LEVEL_COMPLETED", "LEVEL_0_0", "completed", "1");
 }
 
+// The intro is skipped with Esc, as a player may; true while it is on top.
+bool SkippingIntro(ProgramRun& run, const std::string& top, int frame)
+{
+    if (top != "Intro" && top != "QuillonGameIntro")
+    {
+        return false;
+    }
+    if (frame % 30 == 0)
+    {
+        run.KeyDown(SDLK_ESCAPE);
+        run.KeyUp(SDLK_ESCAPE);
+    }
+    return true;
+}
+
 std::string Lines(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -208,13 +223,8 @@ TEST(UiWalkLevelEnded, ADefeatAlwaysOffersRetryAndLeave)
                 FirstLevelWon();
                 prepared = true;
             }
-            if (top == "Intro" || top == "QuillonGameIntro")
+            if (SkippingIntro(run, top, frame))
             {
-                if (frame % 30 == 0)
-                {
-                    run.KeyDown(SDLK_ESCAPE);
-                    run.KeyUp(SDLK_ESCAPE);
-                }
                 return true;
             }
             rest = programtest::TopAtRest() ? rest + 1 : 0;
@@ -309,13 +319,8 @@ TEST(UiWalkOptions, AClickOnASlidersTrackMovesIt)
         {
             std::vector<std::string> stack = programtest::ScreenStack();
             const std::string top = stack.empty() ? "" : stack[0];
-            if (top == "Intro" || top == "QuillonGameIntro")
+            if (SkippingIntro(run, top, frame))
             {
-                if (frame % 30 == 0)
-                {
-                    run.KeyDown(SDLK_ESCAPE);
-                    run.KeyUp(SDLK_ESCAPE);
-                }
                 return true;
             }
             rest = programtest::TopAtRest() ? rest + 1 : 0;

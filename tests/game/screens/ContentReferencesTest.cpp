@@ -42,6 +42,16 @@ bool Exists(std::string name, const fs::path& from)
     return false;
 }
 
+std::string Listed(const std::map<std::string, std::string>& missing)
+{
+    std::string lines;
+    for (const auto& [name, where] : missing)
+    {
+        lines += "\n  " + name + " (named in " + where + ")";
+    }
+    return lines;
+}
+
 const char kExtensions[] = "(?:png|xml|wav|mp3|nut|qfn|model|bms|jpg)";
 } // namespace
 
@@ -66,15 +76,7 @@ TEST(ContentReferencesTest, EveryFileTheContentNamesExists)
             }
         }
     }
-    EXPECT_TRUE(missing.empty()) << [&]
-    {
-        std::string lines;
-        for (const auto& [name, where] : missing)
-        {
-            lines += "\n  " + name + " (named in " + where + ")";
-        }
-        return lines;
-    }();
+    EXPECT_TRUE(missing.empty()) << Listed(missing);
 }
 
 TEST(ContentReferencesTest, EveryContentFileTheCodeNamesExists)
@@ -138,13 +140,5 @@ TEST(ContentReferencesTest, EveryContentFileTheCodeNamesExists)
             }
         }
     }
-    EXPECT_TRUE(missing.empty()) << [&]
-    {
-        std::string lines;
-        for (const auto& [name, where] : missing)
-        {
-            lines += "\n  " + name + " (named in " + where + ")";
-        }
-        return lines;
-    }();
+    EXPECT_TRUE(missing.empty()) << Listed(missing);
 }
