@@ -160,11 +160,19 @@ class SquirrelScreenScriptCalls : public ScreenScriptCalls
     bool CallWithInts(HSQUIRRELVM vm, const char* function, const int* values, int count,
                       bool* result) override
     {
-        if (vm == nullptr || values == nullptr || !GetSquirrelManager().FunctionExists(vm, function))
+        if (vm == nullptr || (values == nullptr && count != 0) ||
+            !GetSquirrelManager().FunctionExists(vm, function))
         {
             return false;
         }
         SquirrelManager& manager = GetSquirrelManager();
+        // OnBackAction takes no arguments.
+        if (count == 0)
+        {
+            manager.CallFunction(vm, function);
+            *result = true;
+            return true;
+        }
         if (count == 1)
         {
             manager.CallFunctionWithInteger(vm, function, values[0]);
