@@ -5,6 +5,8 @@
 # crashes. Crash, leak and time-out inputs are kept under build/fuzz/campaign/<target>/artifacts/.
 #
 #   scripts/fuzz-campaign.sh [minutes] [target ...]
+#
+# FUZZ_JOBS limits how many targets run (and build jobs start) at once on a shared machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +21,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 1
 fi
 
-JOBS=$(nproc)
+JOBS=${FUZZ_JOBS:-$(nproc)}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCV_FUZZ=ON >/dev/null
 cmake --build build/fuzz -j"$JOBS" >/dev/null
 
@@ -60,38 +62,43 @@ export -f run_one
 
 printf '%s\n' "${targets[@]}" | xargs -P "$JOBS" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$campaign"
 
-# The new inputs, minimised, become the committed seeds.
+# What the run found beyond the committed seeds joins them, minimised: only inputs that reach edges the seeds
+# do not (hit counts aside, so that the set stays small), and none over 64 KiB. The committed seeds stay as
+# they are, regression inputs among them.
 for binary in "${targets[@]}"; do
   name=$(basename "$binary")
   dir=$campaign/$name
   seeds=fuzz/seeds/$name
   merged=$dir/merged
   rm -rf "$merged"
-  mkdir -p "$merged"
-  inputs=("$dir/corpus")
-  [ -d "$seeds" ] && inputs+=("$seeds")
-  if "$binary" -merge=1 -timeout=10 -rss_limit_mb=2048 "$merged" "${inputs[@]}" >"$dir/merge.txt" 2>&1; then
-    # Large inputs bloat the repository; keep what is small.
-    find "$merged" -type f -size +64k -delete
-    rm -rf "$seeds"
-    mkdir -p "$seeds"
-    cp "$merged"/* "$seeds"/ 2>/dev/null || true
+  mkdir -p "$merged" "$seeds"
+  cp -pr "$seeds"/. "$merged"/
+  if "$binary" -merge=1 -use_counters=0 -timeout=10 -rss_limit_mb=2048 "$merged" "$dir/corpus" \
+    >"$dir/merge.txt" 2>&1; then
+    for file in "$merged"/*; do
+      [ -f "$file" ] || continue
+      base=$(basename "$file")
+      if [ ! -e "$seeds/$base" ] && [ "$(stat -c %s "$file")" -le 65536 ]; then
+        cp -p "$file" "$seeds/$base"
+      fi
+    done
+  else
+    echo "fuzz-campaign: merging $name failed; its seeds are unchanged (see $dir/merge.txt)" >&2
   fi
 done
 
-printf '%-34s %14s %10s %8s\n' target executions coverage crashes
+# Fork mode prints "#<executions>: cov: <edges> ..." lines; the last one holds the totals.
+printf '%-34s %14s %10s %8s %8s\n' target executions coverage crashes seeds
 total_crashes=0
 for binary in "${targets[@]}"; do
   name=$(basename "$binary")
   dir=$campaign/$name
-  runs=$(grep -hoE 'stat::number_of_executed_units: *[0-9]+' "$dir/log.txt" | grep -oE '[0-9]+$' | awk '{s+=$1} END {print s+0}')
-  if [ "$runs" = 0 ]; then
-    runs=$(grep -hoE '#[0-9]+' "$dir/log.txt" | tr -d '#' | sort -n | tail -1)
-  fi
-  cov=$(grep -hoE 'cov: [0-9]+' "$dir/log.txt" | grep -oE '[0-9]+' | sort -n | tail -1)
+  runs=$({ grep -oE '^#[0-9]+' "$dir/log.txt" || true; } | tr -d '#' | sort -n | tail -1)
+  cov=$({ grep -oE 'cov: [0-9]+' "$dir/log.txt" || true; } | tr -dc '0-9\n' | sort -n | tail -1)
   crashes=$(find "$dir/artifacts" -type f | wc -l)
+  seedCount=$(find "fuzz/seeds/$name" -type f | wc -l)
   total_crashes=$((total_crashes + crashes))
-  printf '%-34s %14s %10s %8s\n' "$name" "${runs:-0}" "${cov:-0}" "$crashes"
+  printf '%-34s %14s %10s %8s %8s\n' "$name" "${runs:-0}" "${cov:-0}" "$crashes" "$seedCount"
 done
 echo "seeds: fuzz/seeds/<target>/ (minimised); artifacts: $campaign/<target>/artifacts/"
 [ "$total_crashes" -eq 0 ]
