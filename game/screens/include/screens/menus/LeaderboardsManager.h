@@ -93,8 +93,6 @@ class LeaderboardsManager
     ~LeaderboardsManager() { Reset(); }
 
     LeaderboardsManager() = default;
-    // The lists go with the program.
-    ~LeaderboardsManager() { Reset(); }
 
     void Init();
     void LoginLocalUsers();
