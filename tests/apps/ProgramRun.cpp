@@ -11,6 +11,8 @@
 #include "cv/PlatformInput.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
+#include "ui/UIComp.h"
+#include "ui/UISet.h"
 
 namespace programtest
 {
@@ -187,5 +189,44 @@ std::string ProgramRun::TopScreenName()
 bool ProgramRun::IsScreenInStack(const char* name)
 {
     return GetScreenManager().IsScreenInStackByName(name);
+}
+
+bool ProgramRun::TopScreenReady()
+{
+    Screen* top = GetScreenManager().PeekScreen(0);
+    return top != nullptr && top->enterDone && !top->leaving && top->alpha >= 0.999f;
+}
+
+namespace
+{
+template <typename Match> bool FindOnTop(Match match, float* x, float* y)
+{
+    Screen* top = GetScreenManager().PeekScreen(0);
+    UISet* set = top != nullptr ? top->uiSet : nullptr;
+    for (int i = 0; set != nullptr && i < set->comps.count; ++i)
+    {
+        UIComp* comp = set->comps[i];
+        if (comp != nullptr && comp->IsVisible() && match(comp))
+        {
+            UIPoint centre = comp->GetPosition();
+            *x = centre.x;
+            *y = centre.y;
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+bool ProgramRun::FindTopComp(const char* name, float* x, float* y)
+{
+    return FindOnTop([&](UIComp* comp) { return comp->name.Equals(name); }, x, y);
+}
+
+bool ProgramRun::FindTopButtonByText(const char* text, float* x, float* y)
+{
+    return FindOnTop([&](UIComp* comp)
+                     { return comp->type == UICOMP_BUTTON && ScreenManager::GetCompText(comp).Equals(text); },
+                     x, y);
 }
 } // namespace programtest

@@ -117,13 +117,17 @@ TEST_F(ActorTypeEditorTest, AFlagBoxTogglesItsOwnBitOnly)
     EXPECT_EQ(type->properties.flags, before);
 }
 
-TEST_F(ActorTypeEditorTest, UnsavedChangesAreTheBytesSavingWouldWrite)
+TEST_F(ActorTypeEditorTest, UnsavedChangesCountFromWhatWasOpenedAndSaveReportsItsResult)
 {
     ActorType* type = Open("actors/test/crate.xml");
-    // A file written by hand in another layout counts as changed.
+    // A file written by hand in another layout is not a change: edits count from what was opened.
+    EXPECT_FALSE(editor.HasUnsavedChanges());
+    type->properties.mass += 1.0f;
     EXPECT_TRUE(editor.HasUnsavedChanges());
     Click(editor, "SaveActorType");
-    EXPECT_TRUE(HasRequest("notice Saving actor type..."));
+    // Said once the writer answered.
+    EXPECT_FALSE(HasRequest("notice Saving actor type..."));
+    EXPECT_TRUE(HasRequest("notice Actor type 'actors/test/crate.xml' saved."));
     EXPECT_FALSE(editor.HasUnsavedChanges());
     EXPECT_NE(ReadDocs("actors/test/crate.xml").find("Wooden Crate"), std::string::npos);
 

@@ -175,12 +175,21 @@ bool Editor_PressListLine(Screen* screen, UICompListbox* list, EditorDoublePress
     point.y = y;
     const int line = list != nullptr ? list->GetLineAtPosition(point) : -1;
     const bool overList = list != nullptr && GetScreenManager().GetCompAtPosition(screen, x, y) == list;
-    if (!press.Press(x, y, line, overList))
+    // One press selects the line at once: a quick click may be released before the list sees a drag.
+    if (overList && line >= 0)
     {
-        return false;
+        list->selectedLine = line;
     }
-    list->selectedLine = line;
-    return true;
+    return press.Press(x, y, line, overList);
+}
+
+void Editor_ClickComp(Screen* screen, const char* compName)
+{
+    UIComp* comp = screen != nullptr && screen->uiSet != nullptr ? screen->GetComp(compName) : nullptr;
+    if (comp != nullptr)
+    {
+        screen->OnClick(comp);
+    }
 }
 
 bool Editor_UpdateFilterFromBox(UIComp* filterBox, String& filter)

@@ -67,9 +67,12 @@ struct EditorDoublePress
     bool Press(float px, float py, int pressedLine, bool topIsList);
 };
 
-// A pointer press event on the screen fed to the double press of its list; true when it completes a double
-// press on a line, which the list then selects.
+// A pointer press event on the screen fed to the double press of its list: a press on a line selects it; true
+// when it completes a double press on that line.
 bool Editor_PressListLine(Screen* screen, UICompListbox* list, EditorDoublePress& press, cv_event_t* event);
+
+// Hands the screen's component of that name to its click handler, as a press of it would (for Escape).
+void Editor_ClickComp(Screen* screen, const char* compName);
 
 // Takes the spaces out of the filter box's text; when that text differs from `filter`, `filter` takes it and
 // the result is true (the list is to be filled again). A null box changes nothing.

@@ -763,3 +763,8 @@ void ScreenEditorFloatCurveEditor::Draw()
         }
     }
 }
+
+void ScreenEditorFloatCurveEditor::OnBackAction()
+{
+    Editor_ClickComp(this, "Cancel");
+}
