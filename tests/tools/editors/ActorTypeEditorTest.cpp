@@ -3,6 +3,8 @@
 // made from a model name and a template with their name checks.
 #include "ContentEditorsTestSupport.h"
 #include "actors/types/ActorFlags.h"
+#include "cv/File.h"
+#include "editors/EditorCommon.h"
 #include "ui/UICompCheckbox.h"
 
 using namespace edtest;
@@ -127,7 +129,8 @@ TEST_F(ActorTypeEditorTest, UnsavedChangesCountFromWhatWasOpenedAndSaveReportsIt
     Click(editor, "SaveActorType");
     // Said once the writer answered.
     EXPECT_FALSE(HasRequest("notice Saving actor type..."));
-    EXPECT_TRUE(HasRequest("notice Actor type 'actors/test/crate.xml' saved."));
+    EXPECT_TRUE(
+        HasRequest("notice Actor type 'actors/test/crate.xml' saved to 'docs://actors/test/crate.xml'."));
     EXPECT_FALSE(editor.HasUnsavedChanges());
     EXPECT_NE(ReadDocs("actors/test/crate.xml").find("Wooden Crate"), std::string::npos);
 
@@ -337,4 +340,12 @@ TEST_F(AddActorTypeTest, ABadNameMakesNothing)
     }
     EXPECT_EQ(ActorTypeRegistry::Global().GetCount(), before);
     EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(ActorTypeEditorTest, ContentFilesHaveNoSavePlaceWithoutAModOrTheEditContentSwitch)
+{
+    // With the content folder read-only there is no place for a content file; a path may not climb out of
+    // the data folder.
+    EXPECT_STREQ(Editor_ContentSavePath("actors/test/crate.xml").CStr(), "");
+    EXPECT_STREQ(Editor_ContentSavePath("../outside.xml").CStr(), "");
 }

@@ -359,15 +359,41 @@ void ScreenActorTypeEditor::Save()
         return;
     }
     ContentEditorRequests& requests = ContentEditors_Requests();
+    // A file that lies in a writable place (a mod, the documents folder) is saved where it is; one the game
+    // reads from the read-only content folder goes where the tools may write.
+    String target = FindFileInSearchPaths(actor_type->GetName());
+    const bool inContent = target.IsEmpty() || strncmp(target.CStr(), "res://", 6) == 0;
+    target = inContent ? Editor_ContentSavePath(actor_type->GetName()) : String();
+    bool saved = false;
+    if (!target.IsEmpty())
+    {
+        DMDatabase* database = actor_type->WriteToDatabase();
+        if (database != nullptr)
+        {
+            saved = database->Save(target.CStr(), 0);
+            DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
+        }
+    }
+    else if (!inContent)
+    {
+        saved = actor_type->SaveToFile();
+        target = FindFileInSearchPaths(actor_type->GetName());
+    }
     // Said after the writer answered, so that a failure is not shown as a save in progress.
-    if (actor_type->SaveToFile())
+    if (saved)
     {
         MarkClean();
-        requests.notice(String::Format("Actor type '%s' saved.", actor_type->GetName()).CStr());
+        requests.notice(
+            String::Format("Actor type '%s' saved to '%s'.", actor_type->GetName(), target.CStr()).CStr());
     }
     else
     {
         requests.notice(String::Format("Actor type '%s' NOT saved.", actor_type->GetName()).CStr());
+        requests.showPopup("Not saved",
+                           String::Format("Actor type '%s' could not be saved.\n\n%s", actor_type->GetName(),
+                                          kEditorContentReadOnlyText)
+                               .CStr(),
+                           "OK", nullptr, nullptr);
     }
 }
 
