@@ -9,6 +9,7 @@
 
 #include "ScreenEngine.h"
 #include "cv/FeatureManager.h"
+#include "cv/Input.h"
 #include "cv/Manager.h"
 #include "cv/ShaderEffect.h"
 #include "framework/EmberlineCore.h"
@@ -803,4 +804,10 @@ void ScreenManager_InstallHooks()
     };
     game.ShutdownScreenManager = []() { M().ShutdownScreens(); };
     CVI_SetGameManagerHooks(&game);
+    CVI_SetInputTextFocusQuery(
+        []
+        {
+            UIComp* focused = M().pointers[0].focusedComp;
+            return focused != nullptr && focused->type == UICOMP_EDITBOX && focused->IsVisible();
+        });
 }
