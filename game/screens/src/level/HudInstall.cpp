@@ -34,14 +34,20 @@ const float kTooltipReach = 450.0f;
 cv_font_t* s_fonts[3] = {nullptr, nullptr, nullptr};
 void (*s_chainedFonts)(cv_font_t*, cv_font_t*, cv_font_t*) = nullptr;
 
-// The HUD images of weapon types, loaded once per name.
+// The HUD images of weapon types. The actor types declare "hud_image" as a BITMAP key, loaded with the
+// type; a STRING key naming the file is loaded once per name.
 cv_bitmap_t* HudImageOf(ActorType* type)
 {
     if (type == nullptr || type->properties.customKeyValues == nullptr)
     {
         return nullptr;
     }
-    const char* name = type->properties.customKeyValues->GetString("hud_image", nullptr);
+    const KeyValueStore* values = type->properties.customKeyValues;
+    if (KeyValueBitmap* image = values->GetKeyValueBitmap("hud_image"))
+    {
+        return image->value;
+    }
+    const char* name = values->GetString("hud_image", nullptr);
     if (name == nullptr || name[0] == '\0')
     {
         return nullptr;
@@ -82,12 +88,12 @@ const AbilityIcon* AbilityIconOf(const char* id)
         return nullptr;
     }
     static AbilityIcon cache[32];
-    const char* name = strrchr(id, '/');
-    name = name != nullptr ? name + 1 : id;
-    const char* dot = strrchr(name, '.');
-    int length = dot != nullptr ? (int)(dot - name) : (int)strlen(name);
+    // The ability's id is its script, "abilities/<name>.nut": the icon is named after <name>.
+    const char* base = strrchr(id, '/') != nullptr ? strrchr(id, '/') + 1 : id;
+    const char* dot = strrchr(base, '.');
+    int length = dot != nullptr ? (int)(dot - base) : (int)strlen(base);
     String path;
-    path.AssignFormat("abilities/icons/%.*s.png", length, name);
+    path.AssignFormat("abilities/icons/%.*s.png", length, base);
     for (AbilityIcon& entry : cache)
     {
         if (entry.path.Equals(path.CStr()))
