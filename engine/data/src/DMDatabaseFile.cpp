@@ -6,6 +6,7 @@
 
 #include "DataIO.h"
 #include "cv/DataManager.h"
+#include "cv/File.h"
 #include "cv/ScrambledContainer.h"
 #include "cv/XMLReader.h"
 
@@ -75,56 +76,11 @@ bool IsReadableKey(const char* key, DMVariant variant)
     return true;
 }
 
-// Attribute texts are escaped so that the reader gives them back unchanged: backslash sequences for the
-// backslash and control characters, the two entities it knows for '"' and '&'.
-void AppendAttributeValue(TextBuffer& out, const char* text)
-{
-    if (text == nullptr)
-    {
-        return;
-    }
-    const char* run = text;
-    for (const char* c = text; *c != 0; ++c)
-    {
-        const char* replacement = nullptr;
-        switch (*c)
-        {
-        case '\\':
-            replacement = "\\\\";
-            break;
-        case '"':
-            replacement = "&quot;";
-            break;
-        case '&':
-            replacement = "&amp;";
-            break;
-        case '\n':
-            replacement = "\\n";
-            break;
-        case '\r':
-            replacement = "\\r";
-            break;
-        case '\t':
-            replacement = "\\t";
-            break;
-        default:
-            break;
-        }
-        if (replacement != nullptr)
-        {
-            out.Append(run, (size_t)(c - run));
-            out.Append(replacement);
-            run = c + 1;
-        }
-    }
-    out.Append(run);
-}
-
 void AppendAttribute(TextBuffer& out, const char* key, const char* value)
 {
     out.Append(key);
     out.Append("=\"");
-    AppendAttributeValue(out, value);
+    XMLAppendEscapedAttributeValue(out, value);
     out.Append("\"");
 }
 
@@ -193,7 +149,10 @@ bool DMDatabase::LoadXMLFile(const char* path)
     {
         if (variant == DM_VARIANT_FRAMEWORK)
         {
-            DataReport(1, "XML database file '%s' not found!", path ? path : "");
+            // A file that is there but cannot be read says so: the player may still have a copy to save.
+            bool exists = path != nullptr && CV_File_FileExists(path);
+            DataReport(1, exists ? "XML database file '%s' is damaged!" : "XML database file '%s' not found!",
+                       path ? path : "");
         }
         return false;
     }

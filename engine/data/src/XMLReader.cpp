@@ -653,6 +653,9 @@ void DecodeXMLEntities(char* text)
         return;
     }
     ReplaceAll(text, "&quot;", '"');
+    ReplaceAll(text, "&apos;", '\'');
+    ReplaceAll(text, "&lt;", '<');
+    ReplaceAll(text, "&gt;", '>');
     ReplaceAll(text, "&amp;", '&');
 }
 
@@ -698,4 +701,66 @@ char* UnescapeText(const char* text)
     }
     out[n] = 0;
     return out;
+}
+
+void XMLAppendEscapedAttributeValue(TextBuffer& out, const char* text)
+{
+    if (text == nullptr)
+    {
+        return;
+    }
+    const char* run = text;
+    for (const char* c = text; *c != 0; ++c)
+    {
+        const char* replacement = nullptr;
+        switch (*c)
+        {
+        case '\\':
+            replacement = "\\\\";
+            break;
+        case '"':
+            replacement = "&quot;";
+            break;
+        case '\'':
+            replacement = "&apos;";
+            break;
+        case '<':
+            replacement = "&lt;";
+            break;
+        case '>':
+            replacement = "&gt;";
+            break;
+        case '&':
+            replacement = "&amp;";
+            break;
+        case '\n':
+            replacement = "\\n";
+            break;
+        case '\r':
+            replacement = "\\r";
+            break;
+        case '\t':
+            replacement = "\\t";
+            break;
+        default:
+            break;
+        }
+        if (replacement != nullptr)
+        {
+            out.Append(run, (size_t)(c - run));
+            out.Append(replacement);
+            run = c + 1;
+        }
+    }
+    out.Append(run);
+}
+
+bool XMLWriteFileAtomic(const char* path, const void* data, uint64_t size, bool* opened)
+{
+    DataWriteResult result = DataWriteFileAtomic(path, data, size);
+    if (opened != nullptr)
+    {
+        *opened = result != DATA_WRITE_OPEN_FAILED;
+    }
+    return result == DATA_WRITE_OK;
 }

@@ -269,6 +269,7 @@ bool Model::ReadContainer(DataContainer& container, const char* path, uint32_t s
     DataContainerSegment* skeletonSegment = container.GetSegment("SKELETON");
     if (info == nullptr || materialSegment == nullptr || surfaceSegment == nullptr)
     {
+        ModelReport(1, "Failed to read model from '%s'.", path);
         container.Close();
         return false;
     }
@@ -531,7 +532,7 @@ bool Model::SaveToContainer(const char* path)
     info.PutU32(kContainerVersion);
     container.AddSegment("INFO", info.bytes.data, (uint32_t)info.bytes.Count(), true);
 
-    if (materials.Count() > 0)
+    // Written also when empty (count 0): the reader needs both segments.
     {
         ByteBuffer b;
         b.PutU32((uint32_t)materials.Count());
@@ -571,7 +572,6 @@ bool Model::SaveToContainer(const char* path)
         container.AddSegment("SKELETON", b.bytes.data, (uint32_t)b.bytes.Count(), true);
     }
 
-    if (surfaces.Count() > 0)
     {
         ByteBuffer b;
         b.PutU32((uint32_t)surfaces.Count());

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ModelLog.h"
+#include "cv/XMLReader.h"
 #include "cv/BitmapTable.h"
 #include "cv/Clock.h"
 #include "cv/DataManager.h"
@@ -47,25 +48,14 @@ void CheckLength(const float* v, const char* what, int vertex, const char* path,
     }
 }
 
-void FilePrintf(cv_file_t* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void FilePrintf(cv_file_t* file, const char* format, ...)
+// A colour byte as the reader's float, biased half a step so that its truncation gives the byte back.
+String ColorText(uint32_t byte)
 {
-    va_list args;
-    va_start(args, format);
-    String text = String::FormatV(format, args);
-    va_end(args);
-    CV_File_WriteFile(text.CStr(), (uint64_t)text.Length(), file);
-}
-
-void WriteVectors(cv_file_t* file, const char* surfaceName, const char* suffix, const float* data, int count)
-{
-    FilePrintf(file, " <array id=\"SURFACE_%s_%s\">\n", surfaceName, suffix);
-    for (int v = 0; v < count; ++v)
+    if (byte == 0 || byte == 255)
     {
-        FilePrintf(file, "  <node x=\"%.5f\" y=\"%.5f\" z=\"%.5f\" />\n", data[v * 3], data[v * 3 + 1],
-                   data[v * 3 + 2]);
+        return String(byte == 0 ? "0" : "1");
     }
-    FilePrintf(file, " </array>\n\n");
+    return String::Format("%.5f", ((double)byte + 0.5) / 255.0);
 }
 } // namespace
 
@@ -236,6 +226,7 @@ bool Model::LoadFromXML(const char* path)
             surface->positions[v * 3 + 1] = ReadFloat(p, "y", 0);
             surface->positions[v * 3 + 2] = ReadFloat(p, "z", 0);
         }
+        bool strayIndex = false;
         for (int i = 0; i < surface->indexCount; ++i)
         {
             uint16_t index = ReadU16(indices->GetNodeByIndex(i), "i");
@@ -244,7 +235,18 @@ bool Model::LoadFromXML(const char* path)
             {
                 ModelReport(1, "Model %s Index #%d = %d out of range (%d vertices).", path, i, (int)index,
                             vc);
+                strayIndex = true;
             }
+        }
+        if (strayIndex)
+        {
+            // The index buffer goes to the GPU as it stands: an index past the vertices would read beyond
+            // them.
+            ModelReport(1, "Model '%s' surface #%d has indices out of range. Discarding the surface.", path,
+                        u);
+            surfaces.RemoveAt(surfaces.Count() - 1);
+            delete surface;
+            continue;
         }
         for (int v = 0; v < vc; ++v)
         {
@@ -519,122 +521,177 @@ bool Model::ValidateVertexWeights(ModelSurface* surface)
 
 bool Model::SaveToXML(const char* path)
 {
-    cv_file_t* file = CV_File_OpenFile(path, "w");
-    if (file == nullptr)
-    {
-        return false;
-    }
-    FilePrintf(file, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n");
-    FilePrintf(file, "<root>\n");
-    FilePrintf(file, "\n");
-    FilePrintf(file, " <array id=\"%s\">\n", "INFO");
-    FilePrintf(file, "  <node id=\"format\" version=\"%s\" />\n", "0.9.2");
-    FilePrintf(file, "  <node id=\"coordinate_system\" left=\"-x\" up=\"-y\" forward=\"+z\" />\n");
-    FilePrintf(file, " </array>\n\n");
+    // Built whole, then written at once: a write that fails keeps the old file and answers false.
+    TextBuffer out;
+    auto text = [&out](const char* value)
+    { XMLAppendEscapedAttributeValue(out, value != nullptr ? value : ""); };
+    out.Append("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n");
+    out.Append("<root>\n");
+    out.Append("\n");
+    out.AppendFormat(" <array id=\"%s\">\n", "INFO");
+    out.AppendFormat("  <node id=\"format\" version=\"%s\" />\n", "0.9.2");
+    out.Append("  <node id=\"coordinate_system\" left=\"-x\" up=\"-y\" forward=\"+z\" />\n");
+    out.Append(" </array>\n\n");
 
-    FilePrintf(file, " <array id=\"%s\">\n", "MATERIALS");
+    out.AppendFormat(" <array id=\"%s\">\n", "MATERIALS");
     for (const ModelSurfaceMaterial* m : materials)
     {
-        FilePrintf(file, "  <node id=\"%s\" \n", m->name.CStr());
+        out.Append("  <node id=\"");
+        text(m->name.CStr());
+        out.Append("\" \n");
         for (int slot = 0; slot < ModelSurfaceMaterial::TEXTURE_SLOT_COUNT; ++slot)
         {
             if (m->slots[slot].bitmap != nullptr)
             {
-                FilePrintf(file, "   %s=\"%s\" \n", ModelSurfaceMaterial::GetSlotKey(slot),
-                           m->slots[slot].bitmap->name ? m->slots[slot].bitmap->name : "");
+                out.AppendFormat("   %s=\"", ModelSurfaceMaterial::GetSlotKey(slot));
+                text(m->slots[slot].bitmap->name);
+                out.Append("\" \n");
             }
         }
         String tags = m->tags.Format();
         if (!tags.IsEmpty())
         {
-            FilePrintf(file, "   tags=\"%s\" \n", tags.CStr());
+            out.Append("   tags=\"");
+            text(tags.CStr());
+            out.Append("\" \n");
         }
-        FilePrintf(file, "  />\n");
+        out.Append("  />\n");
     }
-    FilePrintf(file, " </array>\n\n");
+    out.Append(" </array>\n\n");
 
     if (skeleton != nullptr)
     {
-        FilePrintf(file, " <array id=\"SKELETON\" name=\"%s\">\n", skeleton->name.CStr());
+        out.Append(" <array id=\"SKELETON\" name=\"");
+        text(skeleton->name.CStr());
+        out.Append("\">\n");
         for (const SkeletonBone& bone : skeleton->bones)
         {
-            FilePrintf(file, "  <node id=\"%s\" ", bone.name.CStr());
+            out.Append("  <node id=\"");
+            text(bone.name.CStr());
+            out.Append("\" ");
             if (!bone.parentName.IsEmpty())
             {
-                FilePrintf(file, "parent=\"%s\" ", bone.parentName.CStr());
+                out.Append("parent=\"");
+                text(bone.parentName.CStr());
+                out.Append("\" ");
             }
-            FilePrintf(file, "\n");
+            out.Append("\n");
             for (int r = 1; r <= 4; ++r)
             {
-                FilePrintf(file, "   ");
+                out.Append("   ");
                 for (int c = 1; c <= 4; ++c)
                 {
-                    FilePrintf(file, "m%d%d=\"%.5f\" ", r, c, (double)bone.bind.m[(r - 1) * 4 + c - 1]);
+                    out.AppendFormat("m%d%d=\"%.5f\" ", r, c, (double)bone.bind.m[(r - 1) * 4 + c - 1]);
                 }
-                FilePrintf(file, "\n");
+                out.Append("\n");
             }
-            FilePrintf(file, "  />\n");
+            out.Append("  />\n");
         }
-        FilePrintf(file, " </array>\n\n");
+        out.Append(" </array>\n\n");
     }
 
-    FilePrintf(file, " <array id=\"%s\">\n", "SURFACES");
+    out.AppendFormat(" <array id=\"%s\">\n", "SURFACES");
     for (const ModelSurface* s : surfaces)
     {
-        FilePrintf(file, "  <node id=\"%s\" primitive_format=\"TRIANGLES\" material=\"%s\" />\n",
-                   s->name.CStr(), s->material ? s->material->name.CStr() : "");
+        out.Append("  <node id=\"");
+        text(s->name.CStr());
+        out.Append("\" primitive_format=\"TRIANGLES\" material=\"");
+        text(s->material ? s->material->name.CStr() : "");
+        out.Append("\" />\n");
     }
-    FilePrintf(file, " </array>\n\n");
+    out.Append(" </array>\n\n");
 
+    auto arrayStart = [&](const char* surfaceName, const char* suffix)
+    {
+        String id = String::Format("SURFACE_%s_%s", surfaceName, suffix);
+        out.Append(" <array id=\"");
+        text(id.CStr());
+        out.Append("\">\n");
+    };
+    auto vectors = [&](const char* surfaceName, const char* suffix, const float* data, int count)
+    {
+        arrayStart(surfaceName, suffix);
+        for (int v = 0; v < count; ++v)
+        {
+            out.AppendFormat("  <node x=\"%.5f\" y=\"%.5f\" z=\"%.5f\" />\n", (double)data[v * 3],
+                             (double)data[v * 3 + 1], (double)data[v * 3 + 2]);
+        }
+        out.Append(" </array>\n\n");
+    };
     for (const ModelSurface* s : surfaces)
     {
         const char* n = s->name.CStr();
         int vc = s->vertexCount;
         if (s->positions && vc > 0)
         {
-            WriteVectors(file, n, "POSITIONS", s->positions, vc);
+            vectors(n, "POSITIONS", s->positions, vc);
+        }
+        bool coloured = false;
+        for (int v = 0; s->colors != nullptr && v < vc && !coloured; ++v)
+        {
+            coloured = s->colors[v] != 0xFFFFFFFFu;
+        }
+        if (coloured)
+        {
+            arrayStart(n, "COLORS");
+            for (int v = 0; v < vc; ++v)
+            {
+                uint32_t c = s->colors[v];
+                out.AppendFormat("  <node r=\"%s\" g=\"%s\" b=\"%s\" a=\"%s\" />\n",
+                                 ColorText((c >> 16) & 0xFF).CStr(), ColorText((c >> 8) & 0xFF).CStr(),
+                                 ColorText(c & 0xFF).CStr(), ColorText(c >> 24).CStr());
+            }
+            out.Append(" </array>\n\n");
         }
         if (s->normals && vc > 0)
         {
-            WriteVectors(file, n, "NORMALS", s->normals, vc);
+            vectors(n, "NORMALS", s->normals, vc);
         }
         if (s->textureCoordinates && vc > 0)
         {
-            FilePrintf(file, " <array id=\"SURFACE_%s_%s\">\n", n, "TEXTURE_COORDINATES_0");
+            arrayStart(n, "TEXTURE_COORDINATES_0");
             for (int v = 0; v < vc; ++v)
             {
-                FilePrintf(file, "  <node u=\"%.5f\" v=\"%.5f\" />\n", (double)s->textureCoordinates[v * 2],
-                           (double)s->textureCoordinates[v * 2 + 1]);
+                out.AppendFormat("  <node u=\"%.5f\" v=\"%.5f\" />\n", (double)s->textureCoordinates[v * 2],
+                                 (double)s->textureCoordinates[v * 2 + 1]);
             }
-            FilePrintf(file, " </array>\n\n");
+            out.Append(" </array>\n\n");
         }
         if (s->tangents && vc > 0)
         {
-            WriteVectors(file, n, "TANGENTS", s->tangents, vc);
+            vectors(n, "TANGENTS", s->tangents, vc);
         }
         if (s->bitangents && vc > 0)
         {
-            WriteVectors(file, n, "BITANGENTS", s->bitangents, vc);
+            vectors(n, "BITANGENTS", s->bitangents, vc);
         }
-        FilePrintf(file, " <array id=\"SURFACE_%s_%s\">\n", n, "INDICES");
+        arrayStart(n, "INDICES");
         for (int i = 0; s->indices != nullptr && i < s->indexCount; ++i)
         {
-            FilePrintf(file, "  <node i=\"%d\" />\n", (int)s->indices[i]);
+            out.AppendFormat("  <node i=\"%d\" />\n", (int)s->indices[i]);
         }
-        FilePrintf(file, " </array>\n\n");
+        out.Append(" </array>\n\n");
         if (s->vertexWeights != nullptr && s->vertexWeightCount > 0)
         {
-            FilePrintf(file, " <array id=\"SURFACE_%s_%s\">\n", n, "VERTEX_WEIGHTS");
+            arrayStart(n, "VERTEX_WEIGHTS");
             for (int i = 0; i < s->vertexWeightCount; ++i)
             {
                 const VertexWeight& w = s->vertexWeights[i];
-                FilePrintf(file, "  <node vi=\"%d\" bi=\"%d\" w=\"%g\" />\n", (int)w.vertexIndex,
-                           (int)w.boneIndex, (double)w.weight);
+                out.AppendFormat("  <node vi=\"%d\" bi=\"%d\" w=\"%g\" />\n", (int)w.vertexIndex,
+                                 (int)w.boneIndex, (double)w.weight);
             }
-            FilePrintf(file, " </array>\n\n");
+            out.Append(" </array>\n\n");
         }
     }
-    FilePrintf(file, "</root>\n");
-    CV_File_CloseFile(file);
+    out.Append("</root>\n");
+    bool opened = false;
+    if (!XMLWriteFileAtomic(path, out.CStr(), out.Length(), &opened))
+    {
+        ModelReport(1,
+                    opened ? "Model '%s' could not be written whole."
+                           : "Model '%s' could not be opened for writing.",
+                    path != nullptr ? path : "");
+        return false;
+    }
     return true;
 }

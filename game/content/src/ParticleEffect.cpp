@@ -1,4 +1,5 @@
 // Effect files: one component list per detail level, derived lists for the lower levels, and the registry.
+#include <mutex>
 #include <cmath>
 #include <cstring>
 
@@ -304,6 +305,9 @@ ParticleEffect* ParticleEffectManager::GetEffect(const char* fileName)
     {
         return nullptr;
     }
+    // Held over the load as well: another thread asking for the same effect waits for it whole. Recursive,
+    // because a component may name another effect.
+    std::lock_guard<std::recursive_mutex> guard(mutex);
     for (ParticleEffect* e : effects)
     {
         if (e->GetName().Equals(fileName))
@@ -328,6 +332,7 @@ ParticleEffect* ParticleEffectManager::CreateEffect(const char* name)
 {
     ParticleEffect* effect = new ParticleEffect(name);
     effect->InitNew();
+    std::lock_guard<std::recursive_mutex> guard(mutex);
     effects.Add(effect);
     return effect;
 }
@@ -351,14 +356,22 @@ void ParticleEffectManager::SpawnEffect(ParticleEffect* effect, ParticleSystem* 
 
 void ParticleEffectManager::ReloadEffects()
 {
+    std::lock_guard<std::recursive_mutex> guard(mutex);
     for (int i = 0; i < effects.count; ++i)
     {
         effects[i]->Reload();
     }
 }
 
+int ParticleEffectManager::GetNumberOfEffects() const
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    return effects.count;
+}
+
 void ParticleEffectManager::Shutdown()
 {
+    std::lock_guard<std::recursive_mutex> guard(mutex);
     for (ParticleEffect* e : effects)
     {
         delete e;

@@ -1560,14 +1560,52 @@ void Init(Stage* stage, int subdivisions)
     }
 }
 
-void Resize(Stage* stage, int subdivisions)
+void Resize(Stage* stage, int subdivisions, int offsetX, int offsetY)
 {
-    if (GroundGrid* grid = GroundGrid_ForStage(stage))
+    GroundGrid* grid = GroundGrid_ForStage(stage);
+    if (grid == nullptr)
     {
-        bool flat = grid->flat;
-        grid->Init(stage, subdivisions);
-        grid->flat = flat;
+        return;
     }
+    bool flat = grid->flat;
+    int oldAcross = grid->GetPointsAcross();
+    int oldDown = grid->GetPointsDown();
+    std::vector<float> heights;
+    if (!flat)
+    {
+        heights.resize((size_t)oldAcross * (size_t)(oldDown > 0 ? oldDown : 0));
+        for (int y = 0; y < oldDown; ++y)
+        {
+            for (int x = 0; x < oldAcross; ++x)
+            {
+                heights[(size_t)y * (size_t)oldAcross + (size_t)x] = grid->GetPoint(x, y)->height;
+            }
+        }
+    }
+    grid->Init(stage, subdivisions);
+    grid->flat = flat;
+    if (flat)
+    {
+        return;
+    }
+    // The cells moved by the offset; their ground moves with them.
+    int pointsPerCell = grid->GetSubdivisions();
+    int64_t shiftX = (int64_t)offsetX * pointsPerCell;
+    int64_t shiftY = (int64_t)offsetY * pointsPerCell;
+    for (int y = 0; y < grid->GetPointsDown(); ++y)
+    {
+        for (int x = 0; x < grid->GetPointsAcross(); ++x)
+        {
+            int64_t ox = x - shiftX;
+            int64_t oy = y - shiftY;
+            if (ox >= 0 && ox < oldAcross && oy >= 0 && oy < oldDown)
+            {
+                grid->GetPoint(x, y)->height = heights[(size_t)oy * (size_t)oldAcross + (size_t)ox];
+            }
+        }
+    }
+    grid->CopyHeightsToVertices();
+    grid->heightsChanged = true;
 }
 
 void Free(Stage* stage)

@@ -292,7 +292,7 @@ bool Stage::Resize(int offsetX, int offsetY, int newWidth, int newHeight)
     {
         services->FileObject(this, object);
     }
-    services->ResizeGroundGrid(this, gridPointsPerCell);
+    services->ResizeGroundGrid(this, gridPointsPerCell, offsetX, offsetY);
     RunGroundBakeStep();
     services->Relight(this, nullptr);
     return true;

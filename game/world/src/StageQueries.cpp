@@ -552,16 +552,29 @@ bool Stage::IsCircleSweepClear(float startX, float startY, float endX, float end
     {
         *touchingWall = false;
     }
+    // No radius to step by: a point, tested where it stands (and at the end of a sweep that moves).
+    bool point = !(radius > 0.0f);
+    if (point)
+    {
+        radius = 0.0f;
+    }
     int count = QueryLineCandidates(this, Vector3{startX, startY, z}, Vector3{endX, endY, z}, radius);
     float dx = endX - startX;
     float dy = endY - startY;
-    float steps = sqrtf(dx * dx + dy * dy) / (0.9f * radius) + 1.0f;
-    // A zero or negative radius gives no step count to trust.
-    if (!(steps >= 0.0f) || steps > 1000000.0f)
+    int m = 0;
+    if (!point)
     {
-        return true;
+        float steps = sqrtf(dx * dx + dy * dy) / (0.9f * radius) + 1.0f;
+        if (!(steps >= 0.0f) || steps > 1000000.0f)
+        {
+            return true;
+        }
+        m = (int)steps;
     }
-    int m = (int)steps;
+    else
+    {
+        m = dx != 0.0f || dy != 0.0f ? 1 : 0;
+    }
     for (int i = 0; i <= m; ++i)
     {
         float t = m > 0 ? (float)i / (float)m : 0.0f;

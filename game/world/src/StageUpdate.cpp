@@ -73,6 +73,13 @@ void Stage::Update(float timeDelta)
     {
         x = 0.0f;
     }
+    // After a long hitch (or at a high time scale) the frame runs at most this many sub-steps; the rest
+    // of the time is dropped, so that a slow frame does not make the next one slower still.
+    const float longest = (float)kStageMaximumSubStepsPerFrame * kStageMaximumSubStep;
+    if (x > longest)
+    {
+        x = longest;
+    }
     // Taken in single precision on purpose: a frame of exactly 1/30 s gives two sub-steps.
     volatile float product = x * 29.999998f;
     // Beyond the int range the count would be undefined; such a frame gets the longest count there is.

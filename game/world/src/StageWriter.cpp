@@ -1,6 +1,7 @@
 // The stage file writer: whole stages, prefabs of selected objects and the editor's snapshots.
 #include <cmath>
 
+#include "cv/XMLReader.h"
 #include "cv/Bitmap.h"
 #include "cv/BlendMode.h"
 #include "cv/Audio.h"
@@ -40,7 +41,7 @@ TextBuffer* NewBuffer()
     return out;
 }
 
-// Values that would end the attribute early are left out rather than break the whole file.
+// Escaped the way the reader gives the value back whole.
 void Attribute(TextBuffer* out, const char* name, const char* value)
 {
     if (value == nullptr)
@@ -48,21 +49,7 @@ void Attribute(TextBuffer* out, const char* name, const char* value)
         return;
     }
     out->AppendFormat(" %s=\"", name);
-    for (const char* c = value; *c != 0; ++c)
-    {
-        if (*c == '"')
-        {
-            out->Append("&quot;");
-        }
-        else if (*c == '&')
-        {
-            out->Append("&amp;");
-        }
-        else
-        {
-            out->Append(c, 1);
-        }
-    }
+    XMLAppendEscapedAttributeValue(*out, value);
     out->Append("\"");
 }
 
@@ -176,15 +163,16 @@ void StageWriter::WriteTypeAttributes(TextBuffer* out, StageObject* object)
     {
         SOLight* light = static_cast<SOLight*>(object);
         out->AppendFormat(" type=\"%s\"", SOLight::GetLightTypeName(light->lightType));
-        if (light->colorR < 1.0f)
+        // Channels above 1 (over-bright lights) are kept as well as those below.
+        if (NearlyNot(light->colorR, 1.0f))
         {
             out->AppendFormat(" color_r=\"%.2f\"", light->colorR);
         }
-        if (light->colorG < 1.0f)
+        if (NearlyNot(light->colorG, 1.0f))
         {
             out->AppendFormat(" color_g=\"%.2f\"", light->colorG);
         }
-        if (light->colorB < 1.0f)
+        if (NearlyNot(light->colorB, 1.0f))
         {
             out->AppendFormat(" color_b=\"%.2f\"", light->colorB);
         }
@@ -585,16 +573,23 @@ TextBuffer* StageWriter::WriteStageObjectsToXML(const Array<StageObject*>& objec
 
 bool StageWriter::WriteStageFile(const char* path)
 {
-    TextBuffer* text = WriteStageXML();
-    cv_file_t* file = path != nullptr ? CV_File_OpenFile(path, "wb") : nullptr;
-    if (file == nullptr)
+    if (path == nullptr)
     {
-        StageReport(1, "Can't open stage file '%s' for writing.", path != nullptr ? path : "(null)");
-        delete text;
+        StageReport(1, "Can't open stage file '%s' for writing.", "(null)");
         return false;
     }
-    CV_File_WriteFile(text->CStr(), text->Length(), file);
-    CV_File_CloseFile(file);
+    TextBuffer* text = WriteStageXML();
+    // Whole or not at all: a failed write keeps the old file and says so.
+    bool opened = false;
+    bool written = XMLWriteFileAtomic(path, text->CStr(), text->Length(), &opened);
     delete text;
-    return true;
+    if (!opened)
+    {
+        StageReport(1, "Can't open stage file '%s' for writing.", path);
+    }
+    else if (!written)
+    {
+        StageReport(1, "Can't write stage file '%s' whole; the file saved before is kept.", path);
+    }
+    return written;
 }

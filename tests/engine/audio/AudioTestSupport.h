@@ -2,6 +2,7 @@
 // can move forward, WAV and MP3 files made on the spot, and a back end that records what it is asked.
 #pragma once
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,10 +28,11 @@
 namespace audiotest
 {
 
-// The system clock plus what the tests added: it only ever moves forward, so it stays installed.
-inline double& ExtraSeconds()
+// The system clock plus what the tests added: it only ever moves forward, so it stays installed. Read by the
+// audio update thread while the test advances it.
+inline std::atomic<double>& ExtraSeconds()
 {
-    static double extra = 0.0;
+    static std::atomic<double> extra{0.0};
     return extra;
 }
 
@@ -38,12 +40,15 @@ inline double TestWallClock()
 {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9 + ExtraSeconds();
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9 + ExtraSeconds().load();
 }
 
 inline void AdvanceMilliseconds(int milliseconds)
 {
-    ExtraSeconds() += milliseconds / 1000.0;
+    double extra = ExtraSeconds().load();
+    while (!ExtraSeconds().compare_exchange_weak(extra, extra + milliseconds / 1000.0))
+    {
+    }
 }
 
 inline std::string MakeTempDirectory()

@@ -156,7 +156,7 @@ TEST(ScrambledContainer, ReaderUnwrapsFilesOnly)
     EXPECT_FALSE(reader.OpenFile(path.c_str()));
     DMDatabase database;
     EXPECT_FALSE(database.Load(path.c_str()));
-    EXPECT_EQ(capture.reports.back(), "XML database file '" + path + "' not found!");
+    EXPECT_EQ(capture.reports.back(), "XML database file '" + path + "' is damaged!");
 
     // 21 bytes that begin with the signature are no container: read as text, which has no '<' first.
     WriteBytes(path, std::string(kScrambleSignature, 14) + "1234567");

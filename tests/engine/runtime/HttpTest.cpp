@@ -535,7 +535,8 @@ TEST_F(HttpTest, CancellationStopsARequest)
         [&gone](int& fd, const Request&)
         {
             SendText(fd, "HTTP/1.0 200 OK\r\nContent-Length: 60\r\n\r\nfirst part");
-            flag = 1;
+            // The request reads the flag on the test's thread.
+            __atomic_store_n(const_cast<int*>(&flag), 1, __ATOMIC_RELEASE);
             for (int i = 0; i < 50; ++i)
             {
                 usleep(60 * 1000);

@@ -389,3 +389,47 @@ TEST_F(ThreadingTest, SleepsLastAtLeastTheirSpan)
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3));
     CV_Threading_Yield();
 }
+
+namespace
+{
+
+struct FinishingProbe
+{
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+};
+
+// Still busy for a while after it is released, so that a shutdown that does not wait returns first.
+void FinishingEntry(void* argument)
+{
+    FinishingProbe* probe = static_cast<FinishingProbe*>(argument);
+    while (!probe->release)
+    {
+        CV_Threading_SleepMilliseconds(1);
+    }
+    CV_Threading_SleepMilliseconds(50);
+    probe->finished = true;
+}
+
+} // namespace
+
+TEST_F(ThreadingTest, ShutdownWaitsForThreadsStillFinishing)
+{
+    FinishingProbe probes[3];
+    for (FinishingProbe& probe : probes)
+    {
+        ASSERT_NE(CV_Threading_CreateThread("Finishing", FinishingEntry, &probe, 0), 0u);
+    }
+    for (FinishingProbe& probe : probes)
+    {
+        probe.release = true;
+    }
+    CVI_ShutdownThreading();
+    for (FinishingProbe& probe : probes)
+    {
+        EXPECT_TRUE(probe.finished);
+    }
+    CVI_InitThreading();
+    EXPECT_EQ(CVI_GetLiveThreadCount(), 0);
+    EXPECT_EQ(CV_Threading_GetCurrentThreadId(), 1u);
+}

@@ -182,6 +182,45 @@ TEST_F(ActorAIMonsterTest, ADisabledMonsterKeepsItsStackAndDoesNothing)
     EXPECT_TRUE(Attacking(monster));
 }
 
+// The cool-down of hit reactions is divided by "hit_speed_increase"; a modifier of 0 (or below) counts as
+// no change instead of ending hit reactions for good.
+TEST_F(ActorAIMonsterTest, HitSpeedModifiersOfZeroOrLessKeepTheDefaultCoolDown)
+{
+    const struct
+    {
+        float hitSpeed;
+        bool playsAt1300;
+        bool playsAt1401;
+    } cases[] = {
+        {0.0f, false, true},
+        {-2.0f, false, true},
+        {2.0f, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.hitSpeed);
+        SOActor* monster = Monster(100, 240);
+        stage.StartGame();
+        ActorAIMonster* brain = BrainOf(monster);
+        PerkDefinition modifier;
+        modifier.id.Assign("hit_speed");
+        modifier.modifiers.SetFloat("hit_speed_increase", c.hitSpeed);
+        brain->perks.AddPerk(&modifier);
+        uint32_t base = (uint32_t)stage.GetTime() + 1000;
+        AdvanceTo(base);
+        brain->OnMessage(monster, Damage(DAMAGE_TYPE_PROJECTILE));
+        ASSERT_EQ(brain->last_hit_reaction_time, (int32_t)base);
+        AdvanceTo(base + 300);
+        brain->OnMessage(monster, Damage(DAMAGE_TYPE_PROJECTILE));
+        EXPECT_EQ(brain->last_hit_reaction_time == (int32_t)(base + 300), c.playsAt1300);
+        AdvanceTo(base + 401);
+        brain->OnMessage(monster, Damage(DAMAGE_TYPE_PROJECTILE));
+        EXPECT_EQ(brain->last_hit_reaction_time != (int32_t)base, c.playsAt1401);
+        brain->perks.Reset();
+        stage.DeleteStageObject(monster);
+    }
+}
+
 TEST_F(ActorAIMonsterTest, HitReactionsKeepTheirCoolDownAndDependOnTheDamageType)
 {
     SOActor* monster = Monster(100, 240);

@@ -173,13 +173,14 @@ TEST_F(ActorPerksTest, PerksAndPowerupsAddUpInOrder)
     EXPECT_FALSE(perks.HasPowerup("swift"));
     EXPECT_FLOAT_EQ(sum->GetFloat("speed_increase", 0.0f), 0.0f);
 
-    // Reset empties the lists and the sum but keeps the scripted list.
+    // Reset empties the lists, the sum and the scripted list: no script of a perk gone hears events.
+    ASSERT_EQ(perks.GetNumberOfScripted(), 1);
     perks.Reset();
     EXPECT_EQ(perks.GetNumberOfPerks(), 0);
     EXPECT_EQ(perks.GetNumberOfPowerups(), 0);
     EXPECT_EQ(sum->GetNumberOfKeyValues(), 0);
-    EXPECT_EQ(perks.GetNumberOfScripted(), 1);
-    EXPECT_EQ(perks.GetScripted(0), &tough);
+    EXPECT_EQ(perks.GetNumberOfScripted(), 0);
+    EXPECT_EQ(perks.GetScripted(0), nullptr);
 
     // A definition built from key values keeps its own copy.
     ModifierSet source;
@@ -228,7 +229,7 @@ TEST_F(ActorPerksTest, AGroupHoldsItsLaterPowerupsBackWithTheirFullTime)
         }
     }
     EXPECT_EQ(firstGone, 10100) << "it stays while now <= end";
-    EXPECT_NEAR(secondGone - firstGone, 10000, 200) << "the waiting one still had its full ten seconds";
+    EXPECT_NEAR(secondGone - firstGone, 10000, 100) << "the waiting one still had its full ten seconds";
     EXPECT_EQ(rec.deactivated, (std::vector<std::string>{"rage_a", "rage_b"}));
 }
 
@@ -285,6 +286,43 @@ TEST_F(ActorPerksTest, PowerupWindowsAtFrameTimeEdges)
     perks.AddPowerup(&boost, -100000, 1.0f);
     perks.Update(nullptr, 1.0f);
     EXPECT_EQ(perks.GetNumberOfPowerups(), 1);
+}
+
+// Windows are whole milliseconds kept as integers: late in a long stage and over many short frames of waiting
+// they keep every millisecond.
+TEST_F(ActorPerksTest, PowerupWindowsKeepEveryMillisecond)
+{
+    PerkDefinition boost;
+    Define(&boost, "boost", "speed_increase", 1.0f);
+    const int32_t starts[] = {0, 16777217, 100000001, 2000000000};
+    for (int32_t start : starts)
+    {
+        ActorPerks perks;
+        perks.AddPowerup(&boost, start, 1.0f);
+        EXPECT_EQ(perks.GetPowerup(0)->end_ms, start + 1000) << start;
+    }
+
+    PerkDefinition first, second;
+    Define(&first, "rage_a", "damage_increase", 1.0f, "rage");
+    Define(&second, "rage_b", "damage_increase", 2.0f, "rage");
+    ActorPerks perks;
+    perks.AddPowerup(&first, Now(), 60.0f);
+    perks.AddPowerup(&second, Now(), 10.0f);
+    ASSERT_FALSE(perks.GetPowerup(1)->active);
+    perks.Update(actor, 0.0f);
+    int32_t startBefore = perks.GetPowerup(1)->start_ms;
+    int32_t endBefore = perks.GetPowerup(1)->end_ms;
+    int32_t clockBefore = Now();
+    // Ten seconds of frames at 60 a second: the waiting window moves with the clock, every millisecond.
+    for (int i = 0; i < 600; ++i)
+    {
+        Frame(perks, 1.0f / 60.0f);
+    }
+    ASSERT_NE(perks.GetPowerup(1), nullptr);
+    ASSERT_FALSE(perks.GetPowerup(1)->active);
+    EXPECT_GE(Now() - clockBefore, 9000);
+    EXPECT_EQ(perks.GetPowerup(1)->start_ms - startBefore, Now() - clockBefore);
+    EXPECT_EQ(perks.GetPowerup(1)->end_ms - endBefore, Now() - clockBefore);
 }
 
 TEST_F(ActorPerksTest, TheSamePowerupStacksUnlessItHasAGroup)

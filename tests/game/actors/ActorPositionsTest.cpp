@@ -194,6 +194,40 @@ TEST_F(ActorPositionsTest, WaypointsArePoppedWhenReached)
     EXPECT_NEAR(d.x * d.x + d.y * d.y, 1.0f, 1e-5f);
 }
 
+// The path an actor follows, drawn as stage debug lines: one from the actor to the next waypoint, then one
+// per pair of waypoints from the last to the first; every earlier helper goes.
+TEST_F(ActorPositionsTest, PathDebugLinesShowTheWayAnActorFollows)
+{
+    SOActor* monster = Monster(100, 100);
+    const struct
+    {
+        int waypoints;
+        bool withActor;
+        int lines;
+    } cases[] = {
+        {3, true, 3}, {3, false, 2}, {1, true, 1}, {1, false, 0}, {0, true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        ActorWaypointList list;
+        for (int i = 0; i < c.waypoints; ++i)
+        {
+            list.Add(Vector2{200.0f + 100.0f * (float)i, 100.0f});
+        }
+        stage.AddDebugShape(new DebugHelper());
+        ShowPathDebugLines(list, c.withActor ? monster : nullptr);
+        ASSERT_EQ(stage.GetNumberOfDebugShapes(), c.lines) << c.waypoints << " " << c.withActor;
+        if (c.lines > 0 && c.withActor)
+        {
+            DebugHelperLine* first = dynamic_cast<DebugHelperLine*>(stage.GetDebugShape(0));
+            ASSERT_NE(first, nullptr);
+            EXPECT_FLOAT_EQ(first->vertices[0].x, monster->transform.worldPosition.x);
+            EXPECT_FLOAT_EQ(first->vertices[1].x, list[c.waypoints - 1].x);
+            EXPECT_FLOAT_EQ(first->vertices[1].z, 0.0f);
+        }
+    }
+}
+
 TEST_F(ActorPositionsTest, AGridPathLeadsAroundAWallToTheGoal)
 {
     SOActor* hero = Hero(360, 240);

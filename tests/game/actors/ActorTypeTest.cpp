@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "ActorTypeTestSupport.h"
 #include "actors/types/ActorFlags.h"
@@ -447,4 +450,131 @@ TEST(ActorTypeAnimationTest, LengthComesFromTheSequenceTheSkeletonOrTheForcedVal
         entry.bitmapSequenceA = nullptr;
         entry.bitmapSequenceB = nullptr;
     }
+}
+
+namespace
+{
+// A brain whose type load stops inside the parse until the gate opens: the type stays half-parsed on the
+// loading thread for as long as a test needs.
+std::atomic<bool> g_gateOpen{true};
+std::atomic<bool> g_gateReached{false};
+
+class GateBrain : public TestBrain
+{
+  public:
+    GateBrain() : TestBrain("GateBrain") {}
+    ActorAI* Clone() const override
+    {
+        GateBrain* clone = new GateBrain();
+        CopyBaseTo(clone);
+        return clone;
+    }
+    void OnActorTypeLoaded(ActorType*) override
+    {
+        g_gateReached = true;
+        while (!g_gateOpen)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+};
+
+const char* kGated = "actors/test/gated.xml";
+
+class ActorTypeLoadingThreadTest : public ActorTypeFixture
+{
+  protected:
+    void SetUp() override
+    {
+        ActorTypeFixture::SetUp();
+        ActorAIRegistry::Global().Register(new GateBrain());
+        ActorAIRegistry::Global().InitializePrototypes();
+        g_gateOpen = false;
+        g_gateReached = false;
+        loader = std::thread([] { ActorTypeRegistry::Global().GetActorType(kGated, true); });
+        for (int i = 0; i < 5000 && !g_gateReached; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(g_gateReached) << "the load never reached the brain";
+    }
+    void TearDown() override
+    {
+        g_gateOpen = true;
+        if (loader.joinable())
+        {
+            loader.join();
+        }
+        ActorType_SetLoadWaitMilliseconds(0);
+        ActorTypeFixture::TearDown();
+    }
+    std::thread loader;
+};
+
+} // namespace
+
+// Every way of getting a type waits for the load another thread is running; none hands the type out
+// half-parsed.
+TEST_F(ActorTypeLoadingThreadTest, UsersWaitForALoadOnAnotherThread)
+{
+    struct Case
+    {
+        const char* name;
+        ActorType* (*get)();
+    };
+    const Case cases[] = {
+        {"GetActorType", [] { return ActorTypeRegistry::Global().GetActorType(kGated, true); }},
+        {"Acquire",
+         []
+         {
+             ActorType* type = ActorTypeRegistry::Global().Find(kGated);
+             return type->Acquire() ? type : nullptr;
+         }},
+    };
+    std::atomic<uint32_t> seen[2];
+    std::atomic<bool> usable[2];
+    std::vector<std::thread> users;
+    for (int i = 0; i < 2; ++i)
+    {
+        users.emplace_back(
+            [&, i]
+            {
+                ActorType* type = cases[i].get();
+                seen[i] = type != nullptr ? type->GetLoadState() : 99u;
+                usable[i] = type != nullptr && type->IsUsable();
+            });
+    }
+    // Lookups meanwhile neither wait nor disturb the load.
+    EXPECT_NE(ActorTypeRegistry::Global().Find(kGated), nullptr);
+    EXPECT_NE(ActorTypeRegistry::Global().FindOrCreate("actors/test/crate.xml"), nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    g_gateOpen = true;
+    for (std::thread& user : users)
+    {
+        user.join();
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(seen[i].load(), (uint32_t)ACTOR_TYPE_DONE) << cases[i].name;
+        EXPECT_TRUE(usable[i].load()) << cases[i].name;
+    }
+    EXPECT_EQ(ActorTypeRegistry::Global().Find(kGated)->GetUseCount(), 2);
+}
+
+TEST_F(ActorTypeLoadingThreadTest, AWaitThatOutlastsItsLimitFailsWithAReport)
+{
+    ActorType_SetLoadWaitMilliseconds(20);
+    ActorMessages messages;
+    ActorType* type = ActorTypeRegistry::Global().Find(kGated);
+    EXPECT_EQ(ActorTypeRegistry::Global().GetActorType(kGated, true), nullptr);
+    EXPECT_FALSE(type->Acquire());
+    EXPECT_EQ(type->GetUseCount(), 1) << "a failed acquisition adds no use";
+    EXPECT_EQ(
+        messages.Count("Actor type 'actors/test/gated.xml' is still loading on another thread after 20 ms."),
+        2)
+        << messages.All();
+    g_gateOpen = true;
+    loader.join();
+    EXPECT_EQ(type->GetLoadState(), ACTOR_TYPE_DONE);
+    EXPECT_TRUE(type->Acquire());
 }

@@ -44,6 +44,7 @@ class TestBrain : public ActorAI
         TestBrain* clone = new TestBrain(name.CStr(), shareable);
         CopyBaseTo(clone);
         clone->releaseOnCommand = releaseOnCommand;
+        clone->echoCommand = echoCommand;
         return clone;
     }
     void OnRegistered() override { DeclareParameterFloat(&parameters, "aggro", 300.0f); }
@@ -63,11 +64,17 @@ class TestBrain : public ActorAI
             actor->stage->DeleteStageObject(actor);
             return;
         }
+        if (echoCommand != 0 && message.command == echoCommand && actor->stage != nullptr)
+        {
+            actor->stage->SendCommand(actor, echoCommand);
+        }
         ActorAI::OnMessage(actor, message);
     }
 
     bool shareable;
     uint16_t releaseOnCommand = 0;
+    // Sends this word to its own actor each time it handles it.
+    uint16_t echoCommand = 0;
     int resets = 0;
     int typeLoads = 0;
     float setupScale = -1.0f;

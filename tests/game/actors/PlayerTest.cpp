@@ -364,6 +364,30 @@ TEST_F(PlayerMechTest, TheMechRunningDryThrowsThePlayerOutUnlessTheLevelEnded)
     EXPECT_FALSE(player->IsRidingMech());
 }
 
+// A free spot is a free spot wherever it lies: (-1,-1,-1) and the whole negative quadrant are places too.
+TEST_F(PlayerMechTest, TheMechMountsOnAFreeSpotAtNegativeCoordinates)
+{
+    const Vector3 spots[] = {{-1.0f, -1.0f, -1.0f}, {-200.0f, -150.0f, 0.0f}, {-0.5f, -30.0f, 0.0f}};
+    for (const Vector3& spot : spots)
+    {
+        SCOPED_TRACE(spot.x);
+        if (player->IsRidingMech())
+        {
+            player->DismountMech();
+        }
+        stage.SetObjectPosition(hero, spot);
+        Vector3 place;
+        ASSERT_TRUE(player->FindMechPlacement(mech, hero, &place));
+        EXPECT_FLOAT_EQ(place.x, spot.x);
+        EXPECT_FLOAT_EQ(place.y, spot.y);
+        rules.mechCharge = 150.0f;
+        player->MountMech(false);
+        ASSERT_TRUE(player->IsRidingMech());
+        EXPECT_NEAR(mech->transform.worldPosition.x, spot.x, 1e-3f);
+        EXPECT_NEAR(mech->transform.worldPosition.y, spot.y, 1e-3f);
+    }
+}
+
 TEST_F(PlayerMechTest, PowerupsKeepTheirEndTimeAcrossTheMount)
 {
     static ActorPerks perks;
@@ -392,18 +416,17 @@ TEST_F(PlayerMechTest, PlacementSearchesAroundABlockedSpot)
     services.isTeleportDestinationValid = [](SOActor*, float, float, void*) { return true; };
     Actors_SetPlayerServices(&services);
     Spawn("actors/player-test/wall.xml", Vector3{240, 240, 0});
-    Vector3 place = player->FindMechPlacement(mech, hero);
+    Vector3 place;
+    ASSERT_TRUE(player->FindMechPlacement(mech, hero, &place));
     float dx = place.x - 240.0f;
     float dy = place.y - 240.0f;
     EXPECT_NEAR(sqrtf(dx * dx + dy * dy), 120.0f, 1e-2f);
-    EXPECT_EQ(player->FindMechPlacement(nullptr, hero).x, -1.0f);
+    EXPECT_FALSE(player->FindMechPlacement(nullptr, hero, &place));
 
     // Nowhere the hero could stand (no pathfinding on this stage): no place, so no mount.
     services.isTeleportDestinationValid = nullptr;
     Actors_SetPlayerServices(&services);
-    Vector3 none = player->FindMechPlacement(mech, hero);
-    EXPECT_EQ(none.x, -1.0f);
-    EXPECT_EQ(none.y, -1.0f);
+    EXPECT_FALSE(player->FindMechPlacement(mech, hero, &place));
     rules.mechCharge = 50.0f;
     player->MountMech(false);
     EXPECT_FALSE(player->IsRidingMech());

@@ -98,6 +98,33 @@ TEST_F(SOActorTest, MessagesReachTheBrainAndTheRendererInOrder)
     EXPECT_EQ(actor->GetNumberOfQueuedMessages(), 0);
 }
 
+// A handler that sends its own word to its own actor cannot hold the frame: the pass stops at its cap, says
+// so, and the rest waits for the next pass.
+TEST_F(SOActorTest, AHandlerSendingToItselfIsCutPerPass)
+{
+    ActorType* type = CountingType();
+    uint16_t echo = CommandWordTable::Global().Intern("test_echo");
+    static_cast<TestBrain*>(type->ai)->echoCommand = echo;
+    SOActor* actor = Create(type);
+    ASSERT_NE(actor, nullptr);
+    TestBrain* brain = static_cast<TestBrain*>(actor->ai);
+    ActorMessages messages;
+    stage.SendCommand(actor, echo);
+    actor->ProcessMessages();
+    EXPECT_EQ(brain->received.size(), 1024u);
+    EXPECT_EQ(actor->GetNumberOfQueuedMessages(), 1);
+    EXPECT_EQ(messages.Count("handled 1024 messages in one pass; 1 more wait for the next pass."), 1)
+        << messages.All();
+    actor->ProcessMessages();
+    EXPECT_EQ(brain->received.size(), 2048u);
+    EXPECT_EQ(actor->GetNumberOfQueuedMessages(), 1);
+
+    // Ordinary chains still finish in the same pass.
+    brain->echoCommand = 0;
+    actor->ProcessMessages();
+    EXPECT_EQ(actor->GetNumberOfQueuedMessages(), 0);
+}
+
 TEST_F(SOActorTest, AnActorReleasedByItsBrainHandlesNothingMore)
 {
     ActorType* type = CountingType();

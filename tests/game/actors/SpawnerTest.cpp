@@ -147,13 +147,18 @@ TEST_F(SpawnerTest, SpawnAnimationSpeedFollowsTheMechPerkAndTheDifficulty)
     }
 }
 
-TEST_F(SpawnerTest, DisableDropsTheQueueWithoutGivingPlacesBackAndIgnoresLaterMessages)
+TEST_F(SpawnerTest, DisableGivesTheQueuedPlacesBackAndIgnoresLaterMessages)
 {
     SOActor* spawner = Make("actors/behaviors/spawner.xml", 240.0f, 240.0f);
     AIBehaviorSpawner* behavior = Find<AIBehaviorSpawner>(spawner, "Spawner");
     ActorType* imp = Load("actors/behaviors/imp.xml");
     behavior->OnMessage(spawner, Request(imp, 2));
+    behavior->OnMessage(spawner, Request(imp, 3));
     behavior->OnMessage(spawner, Word(g_commandWords.disable));
+    // Every dropped request's booking goes back, once.
+    ASSERT_EQ(services.releases.size(), 2u);
+    EXPECT_EQ(services.releases[0].first + services.releases[1].first, 5);
+    services.releases.clear();
     EXPECT_FALSE(behavior->spawningEnabled);
     EXPECT_EQ(behavior->requests.Count(), 0);
     behavior->OnMessage(spawner, Request(imp, 2));

@@ -211,9 +211,7 @@ TEST_F(ModelContainerTest, RejectedFiles)
         f.Write(path);
         Model model;
         EXPECT_FALSE(model.LoadFromContainer(path.c_str())) << c.name;
-        bool silent = std::string(c.name) == "nomaterials" || std::string(c.name) == "nosurfaces";
-        EXPECT_EQ(messages.Count("Failed to read model from"), silent ? 0 : 1) << c.name << "\n"
-                                                                               << messages.All();
+        EXPECT_EQ(messages.Count("Failed to read model from"), 1) << c.name << "\n" << messages.All();
         if (c.message != nullptr)
         {
             EXPECT_TRUE(messages.Has(c.message, 1)) << c.name;
@@ -241,15 +239,30 @@ TEST_F(ModelContainerTest, ShortArraysAndStrayIndicesDiscardTheSurface)
     EXPECT_EQ(messages.Count("Discarding the surface."), 2);
 }
 
-TEST_F(ModelContainerTest, ModelWithoutMaterialsCannotBeReadBack)
+// What is saved loads: a model without materials, or without anything, writes empty segments the reader
+// takes.
+TEST_F(ModelContainerTest, ModelsWithoutMaterialsOrSurfacesReadBack)
 {
-    Model model;
-    model.AddSurface(MakeSurface({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}));
-    std::string path = dir.File("bare.model");
-    ASSERT_TRUE(model.SaveToContainer(path.c_str()));
-    Model back;
-    EXPECT_FALSE(back.LoadFromContainer(path.c_str()));
-    EXPECT_EQ(messages.Count("Failed to read"), 0);
+    const struct
+    {
+        const char* name;
+        bool withSurface;
+    } cases[] = {{"bare", true}, {"empty", false}};
+    for (const auto& c : cases)
+    {
+        Model model;
+        if (c.withSurface)
+        {
+            model.AddSurface(MakeSurface({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}));
+        }
+        std::string path = dir.File(std::string(c.name) + ".model");
+        ASSERT_TRUE(model.SaveToContainer(path.c_str())) << c.name;
+        Model back;
+        EXPECT_TRUE(back.LoadFromContainer(path.c_str())) << c.name << "\n" << messages.All();
+        EXPECT_EQ(back.surfaces.Count(), c.withSurface ? 1 : 0) << c.name;
+        EXPECT_EQ(back.materials.Count(), 0) << c.name;
+        EXPECT_EQ(messages.Count("Failed to read"), 0) << c.name;
+    }
 }
 
 TEST_F(ModelContainerTest, InvalidSurfaceIsNotSaved)

@@ -2,6 +2,7 @@
 // and the writer's output read back.
 #include <cmath>
 
+#include "../../engine/runtime/FileSizeLimit.h"
 #include "ModelTestSupport.h"
 #include "cv/Features.h"
 #include "cv/File.h"
@@ -100,7 +101,6 @@ TEST_F(ModelXMLTest, WrongSizesAndStrayIndicesAreReportedAndTheLoadGoesOn)
  <array id="SURFACE_s_TANGENTS"><node x="1" /></array>
 )";
     std::string body = Surface(extra);
-    body.replace(body.find("<node i=\"2\" />"), 14, "<node i=\"7\" />");
     Model model;
     ASSERT_TRUE(model.LoadFromXML(Write("sizes.xml", body).c_str())) << messages.All();
     EXPECT_TRUE(messages.Has("SURFACE_s_COLORS array size doesn't match vertex count (1).", 1));
@@ -109,9 +109,96 @@ TEST_F(ModelXMLTest, WrongSizesAndStrayIndicesAreReportedAndTheLoadGoesOn)
                              1))
         << messages.All();
     EXPECT_TRUE(messages.Has("SURFACE_s_TANGENTS array size doesn't match vertex count (1).", 1));
-    EXPECT_TRUE(messages.Has("Index #2 = 7 out of range (3 vertices).", 1));
     EXPECT_EQ(model.surfaces[0]->tangents, nullptr);
     EXPECT_EQ(model.surfaces[0]->colors[0], 0xFFFFFFFFu);
+}
+
+// An index past the vertices would go to the GPU as it stands: the surface is refused with a message.
+TEST_F(ModelXMLTest, StrayIndicesDiscardTheirSurface)
+{
+    const int strays[] = {3, 7, 60000, 65535};
+    for (int stray : strays)
+    {
+        SCOPED_TRACE(stray);
+        messages.lines.clear();
+        std::string body = Surface("");
+        body.replace(body.find("<node i=\"2\" />"), 14, "<node i=\"" + std::to_string(stray) + "\" />");
+        Model model;
+        model.LoadFromXML(Write("stray.xml", body).c_str());
+        EXPECT_EQ(model.surfaces.Count(), 0);
+        EXPECT_TRUE(messages.Has("Index #2 = " + std::to_string(stray) + " out of range (3 vertices).", 1))
+            << messages.All();
+        EXPECT_EQ(messages.Count("has indices out of range. Discarding the surface."), 1) << messages.All();
+    }
+}
+
+// Names with the characters XML gives a meaning to, colours and bitmaps all come back as written.
+TEST_F(ModelXMLTest, EscapedNamesAndColoursReadBack)
+{
+    const char* const names[] = {"q\"x", "a&b", "<hull>", "it's", "back\\slash"};
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        Model model;
+        ModelSurfaceMaterial* m = new ModelSurfaceMaterial();
+        m->name = name;
+        model.AddMaterial(m);
+        ModelSurface* s = MakeSurface({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, name);
+        s->material = m;
+        for (int v = 0; v < 3; ++v)
+        {
+            s->colors[v] = 0x01FF7F00u + (uint32_t)v * 0x22110B05u;
+        }
+        model.AddSurface(s);
+        std::string path = dir.File("escaped.xml");
+        ASSERT_TRUE(model.SaveToXML(path.c_str()));
+        Model back;
+        ASSERT_TRUE(back.LoadFromXML(path.c_str())) << messages.All();
+        ASSERT_EQ(back.surfaces.Count(), 1);
+        EXPECT_STREQ(back.surfaces[0]->name.CStr(), name);
+        ASSERT_EQ(back.materials.Count(), 1);
+        EXPECT_STREQ(back.materials[0]->name.CStr(), name);
+        EXPECT_EQ(back.surfaces[0]->material, back.materials[0]);
+        for (int v = 0; v < 3; ++v)
+        {
+            EXPECT_EQ(back.surfaces[0]->colors[v], s->colors[v]) << v;
+        }
+    }
+    // Every byte value of a channel survives.
+    Model model;
+    ModelSurface* s = MakeSurface({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, "ramp");
+    model.AddSurface(s);
+    for (uint32_t b = 0; b < 256; b += 3)
+    {
+        s->colors[0] = 0xFF000000u | b << 16 | (255 - b) << 8 | b;
+        s->colors[1] = b << 24 | 0x00FFFFFFu;
+        std::string path = dir.File("ramp.xml");
+        ASSERT_TRUE(model.SaveToXML(path.c_str()));
+        Model back;
+        ASSERT_TRUE(back.LoadFromXML(path.c_str()));
+        EXPECT_EQ(back.surfaces[0]->colors[0], s->colors[0]) << b;
+        EXPECT_EQ(back.surfaces[0]->colors[1], s->colors[1]) << b;
+    }
+}
+
+// A write that cannot reach the file whole answers false and keeps the file saved before.
+TEST_F(ModelXMLTest, AFailedWriteAnswersFalse)
+{
+    Model model;
+    model.AddSurface(MakeSurface({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, "first"));
+    std::string path = dir.File("kept.xml");
+    ASSERT_TRUE(model.SaveToXML(path.c_str()));
+    std::string before = ReadBytes(path);
+    model.surfaces[0]->name = "second";
+    bool written = true;
+    {
+        cvtest::FileSizeLimit full(64);
+        ASSERT_TRUE(full.limited);
+        written = model.SaveToXML(path.c_str());
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_FALSE(model.SaveToXML(dir.File("no-such-folder/x/y.xml").c_str()));
 }
 
 TEST_F(ModelXMLTest, NormalNamesFollowTheFirstNode)
@@ -186,7 +273,7 @@ TEST_F(ModelXMLTest, WrittenModelReadsBack)
     std::string path = dir.File("written.xml");
     ASSERT_TRUE(model.SaveToXML(path.c_str()));
     std::string text = ReadBytes(path);
-    EXPECT_EQ(text.find("COLORS"), std::string::npos);
+    EXPECT_NE(text.find("SURFACE_hull_COLORS"), std::string::npos);
     EXPECT_NE(text.find("  <node id=\"hull\" primitive_format=\"TRIANGLES\" material=\"paint\" />\n"),
               std::string::npos);
     EXPECT_NE(text.find("   tags=\"WATER,\" \n"), std::string::npos);
@@ -194,7 +281,8 @@ TEST_F(ModelXMLTest, WrittenModelReadsBack)
     Model back;
     ASSERT_TRUE(back.LoadFromXML(path.c_str())) << messages.All();
     ASSERT_EQ(back.surfaces.Count(), 1);
-    EXPECT_EQ(back.surfaces[0]->colors[0], 0xFFFFFFFFu);
+    EXPECT_EQ(back.surfaces[0]->colors[0], 0xFF112233u);
+    EXPECT_EQ(back.surfaces[0]->colors[1], 0xFFFFFFFFu);
     EXPECT_EQ(back.surfaces[0]->material, back.materials[0]);
     EXPECT_EQ(back.materials[0]->pass, 3);
     EXPECT_FLOAT_EQ(back.surfaces[0]->positions[3], 1);

@@ -1,4 +1,6 @@
 // Effect files and detail levels, and the registry that shares effects by file name.
+#include <thread>
+
 #include "ParticleTestSupport.h"
 #include "cv/ParticleSystem.h"
 
@@ -281,4 +283,45 @@ TEST_F(ParticleFixture, ManagerMakesAndFreesParticleSystems)
     manager->DestroyParticleSystem(sized);
     manager->DestroyParticleSystem(plain);
     EXPECT_EQ(manager->GetNumberOfParticleSystems(), 0);
+}
+
+// The loader threads look effects up while the main thread does: every name gives one effect, whole.
+TEST_F(ParticleFixture, EffectsAreSharedAcrossThreads)
+{
+    const int kNames = 40;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kNames; ++i)
+    {
+        paths.push_back(WriteEffect("t" + std::to_string(i) + ".xml", kDefault));
+    }
+    ParticleEffectManager* manager = ParticleEffectManager::GetInstance();
+    int before = manager->GetNumberOfEffects();
+    std::vector<std::vector<ParticleEffect*>> found(3, std::vector<ParticleEffect*>(kNames, nullptr));
+    std::vector<std::thread> threads;
+    for (int t = 1; t < 3; ++t)
+    {
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < kNames; ++i)
+                {
+                    found[t][(i * t) % kNames] = manager->GetEffect(paths[(i * t) % kNames].c_str());
+                }
+            });
+    }
+    for (int i = kNames - 1; i >= 0; --i)
+    {
+        found[0][i] = manager->GetEffect(paths[i].c_str());
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(manager->GetNumberOfEffects(), before + kNames);
+    for (int i = 0; i < kNames; ++i)
+    {
+        ASSERT_NE(found[0][i], nullptr);
+        EXPECT_EQ(found[1][i], found[0][i]);
+        EXPECT_EQ(Particles(found[0][i]->ChooseList(0)), 8);
+    }
 }

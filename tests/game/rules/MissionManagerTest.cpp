@@ -451,6 +451,44 @@ TEST_F(MissionTest, NoCandidateStillPassesTheDay)
     EXPECT_EQ(s_events.back(), "Quest:Started:");
 }
 
+// A profile that never had a quest, or one last seen long ago, starts from today: at most a full list of
+// steps is taken, never one per day since 1970.
+TEST_F(MissionTest, DailyQuestsStartTodayAndCatchUpAtMostAFullList)
+{
+    struct Case
+    {
+        const char* name;
+        int64_t stored; // -1: no value
+        int given;
+        int screenMessages;
+        int64_t lastAfter;
+    };
+    const Case cases[] = {
+        {"no value", -1, 1, 1, s_now - 1},
+        {"zero", 0, 1, 1, s_now - 1},
+        {"ten years back", s_now - 3650 * 86400LL, 5, 6, s_now - 1},
+        {"seven days back", s_now - 7 * 86400LL, 5, 6, s_now - 1},
+        {"two days back", s_now - 2 * 86400LL - 5, 2, 2, s_now - 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        profile->RemoveArray("CURRENT_QUESTS");
+        profile->RemoveArray("QUESTS");
+        InitQuestsOnly();
+        s_messages.clear();
+        if (c.stored >= 0)
+        {
+            SetStored("last_time_quest_given", c.stored);
+        }
+        Missions().UpdateDailyQuests();
+        // Five quests can be picked: a catch-up of six steps gives five and passes the sixth empty.
+        EXPECT_EQ(Missions().GetNumberOfQuests(), c.given);
+        EXPECT_EQ((int)s_messages.size(), c.screenMessages);
+        EXPECT_EQ(Stored("last_time_quest_given"), (uint64_t)c.lastAfter);
+    }
+}
+
 TEST_F(MissionTest, ReplacementOncePerDayAtTheShownPosition)
 {
     s_questsActive = false;

@@ -83,6 +83,7 @@ TEST_F(ProfileManagerTest, UnreadableProfileFilesLeaveTheirSlotsEmptyAndTheOther
     damaged[kScrambleHeaderSize + 5] ^= 0x20;
     WriteUserFile(SlotPath(3), damaged);
     WriteUserFile("user://profiles/index.xml", std::string("\x00\x01garbage", 9));
+    api.GetTimeSecondsElapsedSinceEpoch = [] { return (int64_t)1800000000; };
     Manager().LoadAllProfiles();
     EXPECT_EQ(Manager().GetProfile(0), nullptr);
     EXPECT_EQ(Manager().GetProfile(2), nullptr);
@@ -90,16 +91,58 @@ TEST_F(ProfileManagerTest, UnreadableProfileFilesLeaveTheirSlotsEmptyAndTheOther
     ASSERT_NE(Manager().GetProfile(1), nullptr);
     EXPECT_EQ(Manager().GetActiveProfile(), Manager().GetProfile(1));
     EXPECT_STREQ(Manager().GetProfile(1)->GetValue("INFO", "marker", "value"), "one");
-    EXPECT_GE(CountLines("holds no profile; slot"), 3);
+    EXPECT_EQ(CountLines("is damaged; it is kept as 'user://profiles/"), 3);
 
     EXPECT_EQ(CountLines("Profiles database index 'user://profiles/index.xml' holds nothing"), 1);
 
-    // Saving writes the loaded profile and a whole index; the unreadable files stay for inspection.
+    // Saving writes the loaded profile and a whole index; the unreadable files were set aside whole.
     Manager().SaveAllProfiles();
     EXPECT_NE(ReadUserFile("user://profiles/index.xml").find("index=\"1\""), std::string::npos);
-    EXPECT_EQ(ReadUserFile(SlotPath(3)), damaged);
-    EXPECT_EQ(ReadUserFile(SlotPath(2)), "<?xml version=\"1.0\"?>\n<root>\n</root>\n");
+    EXPECT_EQ(ReadUserFile(SlotPath(3) + ".damaged-20270115-080000"), damaged);
+    EXPECT_EQ(ReadUserFile(SlotPath(2) + ".damaged-20270115-080000"),
+              "<?xml version=\"1.0\"?>\n<root>\n</root>\n");
+    EXPECT_FALSE(UserFileExists(SlotPath(3)));
     EXPECT_NE(ReadUserFile(SlotPath(1)).find("\"one\""), std::string::npos);
+}
+
+// The player's only profile is unreadable: a copy is kept before the fresh profile of slot 0 is made and
+// saved, and the reports call the file damaged, not missing.
+TEST_F(ProfileManagerTest, AnUnreadableProfileIsKeptAsideBeforeAFreshOneIsMade)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        {"garbage", std::string("\x00\x01garbage\xff\xfe junk", 16)},
+        {"cut short", "<?xml version=\"1.0\"?>\n<root>\n\t<array id=\"!INFO\">\n\t\t<node id="},
+        {"empty", ""},
+    };
+    api.GetTimeSecondsElapsedSinceEpoch = [] { return (int64_t)1800000000; };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        Manager().Shutdown();
+        DataManager::GetFrameworkInstance()->ReleaseAll();
+        std::string aside = SlotPath(0) + ".damaged-20270115-080000";
+        if (UserFileExists(aside))
+        {
+            ASSERT_EQ(unlink(Native(aside).c_str()), 0);
+        }
+        int damagedBefore = CountLines("is damaged");
+        int notFoundBefore = CountLines("not found");
+        const char* kKept = "Profile file 'user://profiles/0.xml' is damaged; it is kept as "
+                            "'user://profiles/0.xml.damaged-20270115-080000' and slot 0 is left empty.";
+        int keptBefore = CountLines(kKept);
+        WriteUserFile(SlotPath(0), c.second);
+        ASSERT_TRUE(Manager().LoadAllProfiles());
+        EXPECT_EQ(ReadUserFile(aside), c.second);
+        EXPECT_EQ(CountLines(kKept), keptBefore + 1);
+        EXPECT_GT(CountLines("is damaged"), damagedBefore);
+        EXPECT_EQ(CountLines("not found"), notFoundBefore);
+        // The fresh profile is made and saved in the slot; the copy stays as it was.
+        ASSERT_NE(Manager().GetActiveProfile(), nullptr);
+        EXPECT_EQ(Manager().GetActiveProfile()->GetSlot(), 0);
+        Manager().SaveAllProfiles();
+        EXPECT_NE(ReadUserFile(SlotPath(0)).find("time_created"), std::string::npos);
+        EXPECT_EQ(ReadUserFile(aside), c.second);
+    }
 }
 
 TEST_F(ProfileManagerTest, CreateActivateAndDeleteSlots)

@@ -239,6 +239,52 @@ TEST_F(LeaderboardsTest, AnswersWithoutAUsableRangeKeepTheRecords)
     }
 }
 
+// A total or rank from the service (or a tampered local file) sizes nothing beyond the limit.
+TEST_F(LeaderboardsTest, HugeTotalsAndRanksAreNotBelieved)
+{
+    const int kMax = LeaderboardsScoreList::kMaxTotal;
+    struct Case
+    {
+        int total;
+        int first;
+        int count;
+        int listed; // the list's count after the answer
+    };
+    const Case cases[] = {
+        {kMax + 1, 1, 1, 3},
+        {2147483647, 1, 1, 3},
+        {kMax, kMax - 1, 5, kMax},
+        {kMax, 1, 1, kMax},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.total);
+        LeaderboardsManager::Get().Reset();
+        LeaderboardsScoreList* list = Filled(3, 3);
+        std::vector<cv_leaderboard_score_t> records;
+        for (int i = 0; i < c.count; ++i)
+        {
+            records.push_back(Score("x", 1, c.first + i));
+        }
+        list->pending = LeaderboardsScoreList::PENDING_RANGE;
+        cv_event_t event = Answer(true, "survival_1", c.total, c.first, records.data(), c.count);
+        list->HandleAnswer(&event);
+        EXPECT_EQ(list->GetCount(), c.listed);
+        EXPECT_EQ(list->GetEntry(kMax + 1), nullptr);
+    }
+
+    // Our own rank far past the limit is held at it.
+    Shown("Leaderboards");
+    LeaderboardsManager::Get().Reset();
+    LeaderboardsScoreList* list = List();
+    list->Refresh(0);
+    cv_leaderboard_score_t mine = Score("me", 5, 2000000000);
+    cv_event_t event = Answer(true, "survival_1", 10, 1, &mine, 1);
+    list->HandleAnswer(&event);
+    EXPECT_EQ(list->userRank, kMax);
+    EXPECT_LE(list->GetCount(), 10);
+}
+
 TEST_F(LeaderboardsTest, AUserWithoutAScoreGetsTheTopOfTheBoard)
 {
     LeaderboardsScoreList* list = List();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ struct NewsState
 {
     int status = 200;
     std::string reply;
+    // Written by the feed's threads.
     std::vector<std::string> requests;
+    std::mutex requestsMutex;
     int releases = 0;
     cv_bitmap_t picture = {};
     bool pictureLoads = true;
@@ -40,7 +43,15 @@ class NewsFeedTest : public MenuFixture
     void SetUp() override
     {
         MenuFixture::SetUp();
-        N() = NewsState();
+        {
+            std::lock_guard<std::mutex> lock(N().requestsMutex);
+            N().requests.clear();
+        }
+        N().status = 200;
+        N().reply.clear();
+        N().releases = 0;
+        N().picture = {};
+        N().pictureLoads = true;
         N().picture.name = const_cast<char*>("news/picture.png");
         N().picture.width = 200;
         N().picture.height = 100;
@@ -49,6 +60,7 @@ class NewsFeedTest : public MenuFixture
         api.SendHTTPRequest = [](int, const char* url, const char*, const void*, int,
                                  cv_byte_buffer_t** response, volatile int*) -> int
         {
+            std::lock_guard<std::mutex> lock(N().requestsMutex);
             N().requests.push_back(url);
             if (response != nullptr)
             {
@@ -73,6 +85,24 @@ class NewsFeedTest : public MenuFixture
     }
 
     static NewsFeed& feed() { return NewsFeed::Get(); }
+
+    // The requests sent so far, once `count` of them have been (or two seconds passed).
+    static std::vector<std::string> Requests(size_t count = 0)
+    {
+        for (int i = 0; i < 400; ++i)
+        {
+            {
+                std::lock_guard<std::mutex> lock(N().requestsMutex);
+                if (N().requests.size() >= count)
+                {
+                    return N().requests;
+                }
+            }
+            CV_Threading_SleepMilliseconds(5);
+        }
+        std::lock_guard<std::mutex> lock(N().requestsMutex);
+        return N().requests;
+    }
 
     // A reply buffer the feed frees.
     static cv_byte_buffer_t* Reply(const std::string& text, int size = -1)
@@ -101,7 +131,7 @@ class NewsFeedTest : public MenuFixture
 TEST_F(NewsFeedTest, RepliesAreCheckedBeforeAnItemIsKept)
 {
     feed().seenIds.Add(String("old1"));
-    const std::string good = "{id=\"spring\" image=\"news/p.png\" link=\"http://x\" skip_text=\"Later\"}";
+    const std::string good = "{id=\"spring\" image=\"http://n/p.png\" link=\"http://x\" skip_text=\"Later\"}";
     struct Case
     {
         int status;
@@ -112,11 +142,11 @@ TEST_F(NewsFeedTest, RepliesAreCheckedBeforeAnItemIsKept)
     const Case cases[] = {
         {404, good, -1, false},
         {200, "{}", -1, false},
-        {200, "{image=\"a.png\"}", -1, false},
-        {200, "{id=\"old1\" image=\"a.png\"}", -1, false},
-        {200, "{id=\"a\" image=\"a.png\"}", -1, false},
+        {200, "{image=\"http://n/a.png\"}", -1, false},
+        {200, "{id=\"old1\" image=\"http://n/a.png\"}", -1, false},
+        {200, "{id=\"a\" image=\"http://n/a.png\"}", -1, false},
         {200, "{id=\"spring\"}", -1, false},
-        {200, "id=\"spring\" image=\"a.png\"", -1, false},
+        {200, "id=\"spring\" image=\"http://n/a.png\"", -1, false},
         {200, good, 8192, false},
         {200, good, -1, true},
     };
@@ -213,8 +243,8 @@ TEST_F(NewsFeedTest, TheSeenIdsFileIsReadAndKeepsTheLastEight)
 TEST_F(NewsFeedTest, AnItemIsShownOnceAtAnAllowedTrigger)
 {
     sctest::LogScreen* news = StandIn("VexlorNews");
-    feed().ProcessReply(200,
-                        Reply("{id=\"spring\" image=\"p.png\" variant=\"b\" allowed_events=\"Before_Map\"}"));
+    feed().ProcessReply(
+        200, Reply("{id=\"spring\" image=\"http://n/p.png\" variant=\"b\" allowed_events=\"Before_Map\"}"));
     ASSERT_TRUE(feed().HasPendingItem());
     feed().TryShow("Before_Menu");
     EXPECT_FALSE(Manager().IsScreenInStack(news));
@@ -227,19 +257,16 @@ TEST_F(NewsFeedTest, AnItemIsShownOnceAtAnAllowedTrigger)
 
     // The same item fetched again is dropped without a trace.
     Manager().ResetState();
-    feed().ProcessReply(200, Reply("{id=\"spring\" image=\"p.png\"}"));
+    feed().ProcessReply(200, Reply("{id=\"spring\" image=\"http://n/p.png\"}"));
     EXPECT_FALSE(feed().HasPendingItem());
     feed().TryShow("Before_Map");
     EXPECT_FALSE(Manager().IsScreenInStack(news));
     // The report went out on its own thread.
-    for (int i = 0; i < 200 && N().requests.empty(); ++i)
-    {
-        CV_Threading_SleepMilliseconds(5);
-    }
-    ASSERT_EQ(N().requests.size(), 1u);
-    EXPECT_NE(N().requests[0].find("/?campaign_id=spring&variant=b&event=shown&version="), std::string::npos)
-        << N().requests[0];
-    EXPECT_NE(N().requests[0].find("&area_size=768x480"), std::string::npos);
+    std::vector<std::string> requests = Requests(1);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].find("/?campaign_id=spring&variant=b&event=shown&version="), std::string::npos)
+        << requests[0];
+    EXPECT_NE(requests[0].find("&area_size=768x480"), std::string::npos);
 }
 
 TEST_F(NewsFeedTest, AFailingFetchLeavesTheFeedIdle)
@@ -252,8 +279,9 @@ TEST_F(NewsFeedTest, AFailingFetchLeavesTheFeedIdle)
     }
     EXPECT_FALSE(feed().busy);
     EXPECT_FALSE(feed().item.ready);
-    ASSERT_EQ(N().requests.size(), 1u);
-    EXPECT_EQ(N().requests[0].rfind("http://news.localhost/?version=", 0), 0u) << N().requests[0];
+    std::vector<std::string> requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind("http://news.localhost/?version=", 0), 0u) << requests[0];
     EXPECT_FALSE(feed().HasPendingItem());
     // Within the same ten minutes of the clock the per-minute check fetches at most once more.
     feed().Update(61.0f);
@@ -266,8 +294,8 @@ TEST_F(NewsFeedTest, AFailingFetchLeavesTheFeedIdle)
     {
         CV_Threading_SleepMilliseconds(5);
     }
-    EXPECT_LE(N().requests.size(), 3u);
-    EXPECT_GE(N().requests.size(), 2u);
+    EXPECT_LE(Requests().size(), 3u);
+    EXPECT_GE(Requests().size(), 2u);
 }
 
 TEST_F(NewsFeedTest, TheNewsScreenReportsASkipOnce)
@@ -279,7 +307,8 @@ TEST_F(NewsFeedTest, TheNewsScreenReportsASkipOnce)
     screen->uiSet->screen = screen;
     AddComp(screen, "NewsImage", UICOMP_IMAGE);
     UIComp* close = AddComp(screen, "Close", UICOMP_BUTTON);
-    feed().ProcessReply(200, Reply("{id=\"spring\" image=\"p.png\" link=\"ab\" skip_text=\"Later\"}"));
+    feed().ProcessReply(200,
+                        Reply("{id=\"spring\" image=\"http://n/p.png\" link=\"ab\" skip_text=\"Later\"}"));
     screen->OnEnter();
     EXPECT_TRUE(screen->item.ready);
     EXPECT_FALSE(close->visible);
@@ -291,16 +320,110 @@ TEST_F(NewsFeedTest, TheNewsScreenReportsASkipOnce)
     EXPECT_FLOAT_EQ(image->position_offset.x, 0.0f);
     screen->OnClick(close);
     screen->OnClick(close);
-    for (int i = 0; i < 200 && N().requests.empty(); ++i)
-    {
-        CV_Threading_SleepMilliseconds(5);
-    }
+    Requests(1);
     CV_Threading_SleepMilliseconds(20);
-    ASSERT_EQ(N().requests.size(), 1u);
-    EXPECT_NE(N().requests[0].find("event=skipped"), std::string::npos);
+    std::vector<std::string> requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].find("event=skipped"), std::string::npos);
     Manager().ResetState();
     ScreenVexlorNews_Destroy();
     // Registration fills the timeline's news hooks.
+    Timeline_Services() = savedTimeline;
+}
+
+// A server-sent id or variant cannot add pairs or lines to the report: both are percent-encoded.
+TEST_F(NewsFeedTest, ReportValuesAreEncoded)
+{
+    feed().ProcessReply(200, Reply("{id=\"a&b=c\r\nX: y\" image=\"http://n/p.png\" variant=\"v 1%\"}"));
+    ASSERT_TRUE(feed().item.ready);
+    feed().SendReport("shown");
+    std::vector<std::string> requests = Requests(1);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].find("/?campaign_id=a%26b%3Dc%0D%0AX%3A%20y&variant=v%201%25&event=shown&version="),
+              std::string::npos)
+        << requests[0];
+}
+
+// The picture of an item may only be a downloaded one; other names (the game's or the player's files) drop
+// the item.
+TEST_F(NewsFeedTest, OnlyDownloadedPicturesAreLoaded)
+{
+    const struct
+    {
+        const char* image;
+        bool kept;
+    } cases[] = {
+        {"http://news.example/p.png", true},
+        {"cache://news_p.png", true},
+        {"res://ui/title.png", false},
+        {"user://profiles/0.xml", false},
+        {"cache://../user/0.xml", false},
+        {"cache://sub/p.png", false},
+        {"/etc/passwd", false},
+        {"p.png", false},
+        {"http://", false},
+    };
+    for (const auto& c : cases)
+    {
+        feed().DropItem();
+        std::string reply = std::string("{id=\"spring\" image=\"") + c.image + "\"}";
+        feed().ProcessReply(200, Reply(reply));
+        EXPECT_EQ(feed().item.ready, c.kept) << c.image;
+        EXPECT_EQ(NewsFeed::IsNetworkImageName(c.image), c.kept) << c.image;
+    }
+}
+
+TEST_F(NewsFeedTest, LinksOpenOnlyThroughTheAllowedSchemes)
+{
+    const struct
+    {
+        const char* link;
+        bool opens;
+    } cases[] = {
+        {"http://example.com/a", true},
+        {"https://example.com/a", true},
+        {"HTTPS://example.com", true},
+        {"mailto:news@example.com", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"res://ui/x.png", false},
+        {"https://", false},
+        {"ftp://x", false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(NewsFeed::IsAllowedLink(c.link), c.opens) << c.link;
+    }
+}
+
+// Tapping the picture opens its link only through the allowed schemes; any other link is not opened.
+TEST_F(NewsFeedTest, TheNewsScreenOpensOnlyAllowedLinks)
+{
+    TimelineServices savedTimeline = Timeline_Services();
+    ScreenVexlorNews* screen = ScreenVexlorNews_Register();
+    screen->preloaded = true;
+    screen->uiSet = new UISet("ui/VexlorNews.xml");
+    screen->uiSet->screen = screen;
+    UIComp* image = AddComp(screen, "NewsImage", UICOMP_IMAGE);
+    AddComp(screen, "Close", UICOMP_BUTTON);
+    const struct
+    {
+        const char* link;
+        bool opened;
+    } cases[] = {{"https://news.example/a", true}, {"file:///etc/passwd", false}, {"res://x.png", false}};
+    for (const auto& c : cases)
+    {
+        feed().DropItem();
+        feed().ProcessReply(
+            200, Reply(std::string("{id=\"spring\" image=\"http://n/p.png\" link=\"") + c.link + "\"}"));
+        screen->OnEnter();
+        ASSERT_TRUE(screen->item.ready) << c.link;
+        screen->OnClick(image);
+        EXPECT_TRUE(screen->answered) << c.link;
+        EXPECT_EQ(HasEvent(std::string("extension OpenURL ") + c.link), c.opened) << c.link;
+        Manager().ResetState();
+    }
+    ScreenVexlorNews_Destroy();
     Timeline_Services() = savedTimeline;
 }
 

@@ -147,6 +147,12 @@ class LevelEndedTest : public MenuFixture
         MenuFixture::TearDown();
     }
 
+    static std::string ReadNative(const char* path)
+    {
+        std::ifstream in(CV_ConvertStaticPathToNativeOSPath(path).CStr(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
     void Leave()
     {
         Manager().PopScreen(screen, false);
@@ -419,7 +425,14 @@ TEST_F(LevelEndedTest, ALevelsResultIsWrittenOnceAndNotAgainOnReentry)
 
 TEST_F(LevelEndedTest, SamplePreviewKeepsTheStatisticsAndCallsNoCallback)
 {
+    cv_program_t* program = Framework_GetProgram();
+    ASSERT_NE(program, nullptr);
+    uint8_t savedDeveloper = program->parameters.developer_mode;
+    program->parameters.developer_mode = 1;
     AddPlayers(1);
+    profile->SetAcknowledged("UNLOCKS", "radiator", true);
+    ProfileManager::Get().SaveAllProfiles();
+    std::string fileBefore = ReadNative(profile->GetPath());
     screen->callback = Close;
     Manager().SendScreenMessage(screen, "SHOW_ALL", "win");
     Manager().PushScreen(screen, 0);
@@ -434,6 +447,29 @@ TEST_F(LevelEndedTest, SamplePreviewKeepsTheStatisticsAndCallsNoCallback)
     EXPECT_EQ(CountCards<CollectibleDisplay>(screen), 1);
     Leave();
     EXPECT_TRUE(LE().words.empty());
+
+    // The preview wrote nothing and took nothing away: the profile is as it was, in memory and on disk.
+    EXPECT_TRUE(profile->IsAcknowledged("UNLOCKS", "radiator"));
+    EXPECT_EQ(profile->GetValue("COLLECTIBLES", "mech", "Legs"), nullptr);
+    EXPECT_EQ(profile->GetValue("LastLevelResult", "perk_list_0", "value"), nullptr);
+    EXPECT_EQ(profile->GetValue("LastLevelResult", "damage_dealt_0", "value"), nullptr);
+    ProfileManager::Get().SaveAllProfiles();
+    EXPECT_EQ(ReadNative(profile->GetPath()), fileBefore);
+    program->parameters.developer_mode = savedDeveloper;
+}
+
+TEST_F(LevelEndedTest, SamplePreviewExistsOnlyInDeveloperMode)
+{
+    cv_program_t* program = Framework_GetProgram();
+    ASSERT_NE(program, nullptr);
+    uint8_t savedDeveloper = program->parameters.developer_mode;
+    program->parameters.developer_mode = 0;
+    profile->SetAcknowledged("UNLOCKS", "radiator", true);
+    Manager().SendScreenMessage(screen, "SHOW_ALL", "win");
+    EXPECT_FALSE(screen->sampleMode);
+    EXPECT_TRUE(profile->IsAcknowledged("UNLOCKS", "radiator"));
+    EXPECT_EQ(profile->GetValue("COLLECTIBLES", "mech", "Legs"), nullptr);
+    program->parameters.developer_mode = savedDeveloper;
 }
 
 TEST_F(LevelEndedTest, TrophiesForFirstKillsPayTheLevelReachedAndStoreTheTotals)

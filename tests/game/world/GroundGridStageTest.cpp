@@ -59,12 +59,70 @@ TEST_F(GroundGridStageTest, StageKeepsItsGridThroughInitFileHeightsAndResize)
     EXPECT_FLOAT_EQ(services.GetGroundHeight(&stage, 100, 105), -6.0f);
     EXPECT_FLOAT_EQ(GroundGrid_ForStage(&stage)->GetVertex(3, 4)->z, -12.0f);
 
-    // A resize rebuilds the grid for the new cell counts and keeps the flat flag.
+    // A resize rebuilds the grid for the new cell counts and keeps the flat flag and the heights.
     ASSERT_TRUE(stage.Resize(0, 0, 14, 5));
     services.GetGroundHeightGridSize(&stage, &width, &height);
     EXPECT_EQ(width, 29);
     EXPECT_EQ(height, 11);
     EXPECT_FALSE(services.IsGroundFlat(&stage));
+    EXPECT_EQ(services.GetGroundGridHeight(&stage, 3, 4), -12.0f);
+    EXPECT_EQ(services.GetGroundGridHeight(&stage, 28, 4), -12.0f);
+    EXPECT_EQ(services.GetGroundGridHeight(&stage, 3, 5), 0.0f);
+    EXPECT_FLOAT_EQ(GroundGrid_ForStage(&stage)->GetVertex(3, 4)->z, -12.0f);
+}
+
+// The ground moves with the cells: a resize with an offset shifts the heights by the offset's points
+// (two per cell here), and points that leave the stage are dropped.
+TEST_F(GroundGridStageTest, ResizingKeepsTheGroundUnderItsCells)
+{
+    const struct
+    {
+        int offsetX, offsetY, width, height;
+        int row;    // where the raised row of points is afterwards, -1 when it left the stage
+        int firstX; // the first raised point of that row
+    } cases[] = {
+        {0, 0, 10, 6, 4, 0},
+        {2, 1, 12, 8, 6, 4},
+        {-1, -1, 10, 6, 2, 0},
+        {0, -3, 10, 6, -1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.offsetX * 100 + c.offsetY);
+        ASSERT_TRUE(stage.Init(10, 6, 60, 2));
+        services.SetGroundFlat(&stage, false);
+        for (int x = 0; x < 21; x++)
+        {
+            services.SetGroundGridHeight(&stage, x, 4, -12.0f);
+        }
+        services.RefreshGround(&stage);
+        ASSERT_TRUE(stage.Resize(c.offsetX, c.offsetY, c.width, c.height));
+        EXPECT_FALSE(services.IsGroundFlat(&stage));
+        int across = 0, down = 0;
+        services.GetGroundHeightGridSize(&stage, &across, &down);
+        int raised = 0;
+        for (int y = 0; y < down; y++)
+        {
+            for (int x = 0; x < across; x++)
+            {
+                float h = services.GetGroundGridHeight(&stage, x, y);
+                if (h != 0.0f)
+                {
+                    EXPECT_EQ(h, -12.0f);
+                    EXPECT_EQ(y, c.row) << x;
+                    EXPECT_GE(x, c.firstX);
+                    ++raised;
+                }
+            }
+        }
+        EXPECT_EQ(raised > 0, c.row >= 0);
+        if (c.row >= 0)
+        {
+            EXPECT_EQ(services.GetGroundGridHeight(&stage, c.firstX, c.row), -12.0f);
+            EXPECT_FLOAT_EQ(GroundGrid_ForStage(&stage)->GetVertex(c.firstX, c.row)->z, -12.0f);
+        }
+        stage.Free();
+    }
 }
 
 TEST_F(GroundGridStageTest, GroundLightingDrivesTheStagesGrid)

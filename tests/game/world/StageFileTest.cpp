@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "../../engine/runtime/FileSizeLimit.h"
 #include "StageFileTestSupport.h"
 #include "cv/BlendMode.h"
 #include "cv/KeyValue.h"
@@ -144,7 +145,7 @@ TEST_F(StageFileTest, EveryKindSurvivesAWriteAndARead)
     EXPECT_FLOAT_EQ(lamp->transform.position.z, -30.0f);
     EXPECT_NEAR(lamp->transform.angles.z, 0.5f, 1e-4);
     EXPECT_FLOAT_EQ(lamp->colorR, 0.5f);
-    EXPECT_FLOAT_EQ(lamp->colorG, 1.0f); // 1.5 is not written
+    EXPECT_FLOAT_EQ(lamp->colorG, 1.5f); // over-bright channels are kept
     EXPECT_FLOAT_EQ(lamp->GetRadius(), 300.0f);
     EXPECT_TRUE(lamp->castShadows);
     EXPECT_FALSE(lamp->affectsStaticActors);
@@ -472,11 +473,38 @@ namespace
 {
 TEST_F(StageFileTest, QuotesInTextsDoNotBreakTheFile)
 {
-    ASSERT_TRUE(stage.Init(2, 2, 60, 2));
-    stage.name.Assign("The \"Old\" Mill & Pond");
-    stage.CreateMarker(Vector3{10, 10, 0}, 5)->SetName("say \"hi\"");
-    RoundTrip();
-    EXPECT_STREQ(stage.name.CStr(), "The \"Old\" Mill & Pond");
-    EXPECT_NE(Named(SO_KIND_MARKER, "say \"hi\""), nullptr);
+    const char* const texts[] = {
+        "The \"Old\" Mill & Pond", "a < b > c", "it's <b>bold</b>", "back\\slash \\n", "&amp; &lt; &quot;",
+    };
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(stage.Init(2, 2, 60, 2));
+        stage.name.Assign(text);
+        stage.CreateMarker(Vector3{10, 10, 0}, 5)->SetName(text);
+        RoundTrip();
+        EXPECT_STREQ(stage.name.CStr(), text);
+        EXPECT_NE(Named(SO_KIND_MARKER, text), nullptr);
+    }
+}
+
+// A write that does not reach the file whole (a full disk) is a failure, and the file saved before stays.
+TEST_F(StageFileTest, AFailedWriteIsReportedAndKeepsTheOldFile)
+{
+    ASSERT_TRUE(stage.Init(3, 2, 60, 2));
+    stage.name.Assign("First");
+    ASSERT_TRUE(stage.SaveToFile("user://kept.xml"));
+    stage.name.Assign("Second");
+    // Files of this process cannot grow past 64 bytes meanwhile: the write comes back short.
+    bool written = true;
+    {
+        cvtest::FileSizeLimit full(64);
+        ASSERT_TRUE(full.limited);
+        written = stage.SaveToFile("user://kept.xml");
+    }
+    EXPECT_FALSE(written);
+    ASSERT_TRUE(stage.Init(1, 1, 60, 2));
+    stage.Load("user://kept.xml");
+    EXPECT_STREQ(stage.name.CStr(), "First");
 }
 } // namespace

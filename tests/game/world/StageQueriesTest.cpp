@@ -154,6 +154,36 @@ TEST_F(StageQueriesTest, CircleSweepStepsAndDestructibleWalls)
     EXPECT_TRUE(stage.IsCircleSweepClear(980, 1000, 1025, 1000, false, &touching, 7, 10.0f, -20.0f));
 }
 
+// Without a radius the sweep is a point: it is tested, never answered "clear" unseen.
+TEST_F(StageQueriesTest, CircleSweepWithoutARadiusTestsThePoint)
+{
+    QueryActor* pillar = Actor(1000, 1000, STAGE_ACTOR_STATIC | kSolid | STAGE_ACTOR_INDESTRUCTIBLE, 60.0f);
+    ASSERT_NE(pillar, nullptr);
+    const struct
+    {
+        float radius;
+        float x;
+        bool clear;
+        size_t tests;
+    } cases[] = {
+        {0.0f, 1010.0f, false, 1u}, {-5.0f, 1010.0f, false, 1u}, {-1e30f, 1005.0f, false, 1u},
+        {0.0f, 1500.0f, true, 0u},  {-5.0f, 1500.0f, true, 0u},
+    };
+    actors.circlesPass = false;
+    for (const auto& c : cases)
+    {
+        actors.circleTests.clear();
+        EXPECT_EQ(stage.IsCircleSweepClear(c.x, 1000, c.x, 1000, false, nullptr, 0, c.radius, -20.0f),
+                  c.clear)
+            << c.radius << " " << c.x;
+        EXPECT_EQ(actors.circleTests.size(), c.tests) << c.radius << " " << c.x;
+    }
+    // A point that moves is tested at both ends.
+    actors.circleTests.clear();
+    EXPECT_FALSE(stage.IsCircleSweepClear(1500, 1000, 1010, 1000, false, nullptr, 0, 0.0f, -20.0f));
+    EXPECT_EQ(actors.circleTests.size(), 1u);
+}
+
 TEST_F(StageQueriesTest, RaycastsKeepTheNearestHit)
 {
     QueryActor* near = Actor(300, 1000, kSolid);

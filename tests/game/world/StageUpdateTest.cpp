@@ -428,7 +428,12 @@ TEST_F(StageUpdateFixture, SubStepsFollowTheFrameTime)
         {1.0f, 0.0f, 1, 0.0f},
         {1.0f, -0.5f, 1, 0.0f},
         {1.0f, NAN, 1, 0.0f},
-        {1.0f, 10.0f, 300, 10.0f / 300.0f},
+        // A long frame is capped at sixty sub-steps of the longest step: the rest of the time is dropped.
+        {1.0f, 2.0f, 60, 2.0f / 60.0f},
+        {1.0f, 10.0f, 60, 2.0f / 60.0f},
+        {10.0f, 200.0f, 60, 2.0f / 60.0f},
+        {1.0f, 3.0e38f, 60, 2.0f / 60.0f},
+        {1.0f, INFINITY, 60, 2.0f / 60.0f},
     };
     for (const Case& c : cases)
     {

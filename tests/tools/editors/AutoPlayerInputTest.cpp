@@ -152,7 +152,7 @@ TEST_F(AutoPlayerInputTest, PathLinesAreRebuiltOnEveryStepWhileThePlayerIsEnable
         path.Add(point);
     }
     stage.AddDebugShape(new DebugHelper());
-    DrawPathDebugLines(path, hero);
+    ShowPathDebugLines(path, hero);
     ASSERT_EQ(stage.GetNumberOfDebugShapes(), 3) << "every helper of the stage is replaced";
     DebugHelperLine* first = dynamic_cast<DebugHelperLine*>(stage.GetDebugShape(0));
     ASSERT_NE(first, nullptr);
@@ -165,9 +165,9 @@ TEST_F(AutoPlayerInputTest, PathLinesAreRebuiltOnEveryStepWhileThePlayerIsEnable
     EXPECT_FLOAT_EQ(last->vertices[0].x, 450.0f);
     EXPECT_FLOAT_EQ(last->vertices[1].x, 600.0f);
     EXPECT_FLOAT_EQ(last->vertices[1].z, 0.0f);
-    DrawPathDebugLines(path, nullptr);
+    ShowPathDebugLines(path, nullptr);
     EXPECT_EQ(stage.GetNumberOfDebugShapes(), 2);
-    DrawPathDebugLines(ActorWaypointList(), hero);
+    ShowPathDebugLines(ActorWaypointList(), hero);
     EXPECT_EQ(stage.GetNumberOfDebugShapes(), 0);
 
     // A step draws them only while the AI player is enabled.

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "cv/TextBuffer.h"
+
 #include "cv/DataManager.h"
 
 // One tag or one piece of text; valid until the next XMLReader::NextElement. Texts point into the reader.
@@ -62,7 +64,13 @@ class XMLReader
     XMLElement element;
 };
 
-// Decodes &quot; and then &amp; in place (one level).
+// Decodes &quot;, &apos;, &lt;, &gt; and then &amp; in place (one level).
 void DecodeXMLEntities(char* text);
+// Appends the text as an attribute value the reader gives back unchanged: backslash and control characters
+// as backslash sequences, the five XML entities for '"', '\'', '<', '>' and '&'.
+void XMLAppendEscapedAttributeValue(TextBuffer& out, const char* text);
+// The whole text reaches the file (through a temporary sibling that replaces it) or the old file stays;
+// true only when the file holds every byte. The optional flag tells whether the file could be opened.
+bool XMLWriteFileAtomic(const char* path, const void* data, uint64_t size, bool* opened = nullptr);
 // A new text (free() it) with backslash sequences resolved; null for null.
 char* UnescapeText(const char* text);

@@ -48,7 +48,9 @@ const char* MethodText(int method)
 
 bool IsCancelled(volatile int* cancel)
 {
-    return (cancel != nullptr && *cancel == 1) || CV_Core_IsShutdownSignalled();
+    // The flag is raised by another thread: read it as an atomic word.
+    return (cancel != nullptr && __atomic_load_n(const_cast<int*>(cancel), __ATOMIC_ACQUIRE) == 1) ||
+           CV_Core_IsShutdownSignalled();
 }
 
 void ClearOutput(cv_byte_buffer_t* output)

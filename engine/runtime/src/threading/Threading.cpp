@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,85 @@ int g_liveThreads = 0;
 uint32_t g_nextId = 2;
 cv_thread_block_t* g_mainBlock = nullptr;
 std::atomic<cv_thread_launcher_t> g_launcher{DefaultLauncher};
+
+// Shutdown waits for every thread it started to leave ThreadMain before it frees the registry they
+// unregister from: each thread marks itself finished as the last thing it does.
+struct LaunchedThread
+{
+    uint32_t id;
+    bool finished;
+};
+// Made on first use and never destroyed: a thread still finishing when the process exits must not meet
+// them torn down.
+struct LaunchedThreads
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<LaunchedThread> list;
+};
+LaunchedThreads& Launched()
+{
+    static LaunchedThreads* launched = new LaunchedThreads();
+    return *launched;
+}
+
+constexpr int kShutdownWaitSeconds = 10;
+
+void MarkThreadFinished(uint32_t id)
+{
+    std::lock_guard<std::mutex> lock(Launched().mutex);
+    for (LaunchedThread& thread : Launched().list)
+    {
+        if (thread.id == id)
+        {
+            thread.finished = true;
+        }
+    }
+    Launched().wake.notify_all();
+}
+
+// Called with the launched threads' mutex held.
+void ForgetFinishedThreads()
+{
+    for (size_t i = 0; i < Launched().list.size();)
+    {
+        if (Launched().list[i].finished)
+        {
+            Launched().list.erase(Launched().list.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
+// Waits for every thread still listed; answers false when some did not finish in time (whatever they may
+// still use is then kept).
+bool WaitForAllThreads()
+{
+    std::unique_lock<std::mutex> lock(Launched().mutex);
+    Launched().wake.wait_for(lock, std::chrono::seconds(kShutdownWaitSeconds),
+                             []
+                             {
+                                 for (const LaunchedThread& thread : Launched().list)
+                                 {
+                                     if (!thread.finished)
+                                     {
+                                         return false;
+                                     }
+                                 }
+                                 return true;
+                             });
+    ForgetFinishedThreads();
+    bool allFinished = Launched().list.empty();
+    for (const LaunchedThread& thread : Launched().list)
+    {
+        CVI_BRIDGE_LOG(1, "Thread #%u still running at shutdown.", thread.id);
+    }
+    Launched().list.clear();
+    return allFinished;
+}
 
 void FreeRecord(cv_thread_record_t* record);
 
@@ -194,9 +274,11 @@ void* ThreadMain(void* argument)
     {
         start->entry(start->argument);
     }
-    UnregisterThread(start->id);
+    uint32_t id = start->id;
+    UnregisterThread(id);
     free(start->name);
     delete start;
+    MarkThreadFinished(id);
     return nullptr;
 }
 
@@ -310,9 +392,15 @@ void CVI_InitThreading()
 
 void CVI_ShutdownThreading()
 {
+    bool allFinished = WaitForAllThreads();
     std::lock_guard<std::mutex> guard(g_setupMutex);
     if (!g_ready.load())
     {
+        return;
+    }
+    if (!allFinished)
+    {
+        // A thread still running may yet lock the registry: it is left in place, not freed.
         return;
     }
     CVI_DestroyMutexObject(g_registryLock);
@@ -369,7 +457,17 @@ uint32_t CV_Threading_CreateThread(const char* name, cv_thread_entry_t entry, vo
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     pthread_t thread;
-    int result = g_launcher.load()(&thread, &attributes, ThreadMain, start);
+    int result;
+    {
+        // Held across the launch so that the thread is listed before it can mark itself finished.
+        std::lock_guard<std::mutex> lock(Launched().mutex);
+        ForgetFinishedThreads();
+        result = g_launcher.load()(&thread, &attributes, ThreadMain, start);
+        if (result == 0)
+        {
+            Launched().list.push_back(LaunchedThread{id, false});
+        }
+    }
     pthread_attr_destroy(&attributes);
     if (result != 0)
     {

@@ -110,6 +110,11 @@ void AIBehaviorSpawner::OnMessage(SOActor* actor, const StageMessage& message)
     if (message.command == w.disable)
     {
         actor->StopAnimation("spawn", 0.0f);
+        // Each dropped request gives back the spawn places it booked, or the level's cap shrinks for good.
+        for (const SpawnRequest& request : requests)
+        {
+            ReleaseReservation(request);
+        }
         requests.Empty();
         spawningEnabled = false;
         return;
@@ -152,10 +157,15 @@ void AIBehaviorSpawner::SpawnNext(SOActor* actor)
         }
     }
     // The whole reservation goes back whether or not every creation succeeded.
+    ReleaseReservation(request);
+}
+
+void AIBehaviorSpawner::ReleaseReservation(const SpawnRequest& request)
+{
     const ActorBehaviorServices& services = Actors_GetBehaviorServices();
-    if (services.releaseSpawns != nullptr)
+    if (services.releaseSpawns != nullptr && request.actorType != nullptr)
     {
-        services.releaseSpawns(request.count, TypeHasTag(type, "SHOOTER"), services.user);
+        services.releaseSpawns(request.count, TypeHasTag(request.actorType, "SHOOTER"), services.user);
     }
 }
 

@@ -272,6 +272,11 @@ void ActorAIMonster::ReactToHit(SOActor* actor, const StageMessage& message)
     if (chosen != nullptr && damageType != DAMAGE_TYPE_FIRE)
     {
         float hitSpeed = perks.GetModifiers()->GetFloat("hit_speed_increase", 1.0f);
+        if (!(hitSpeed > 0.0f) || !std::isfinite(hitSpeed))
+        {
+            // 0 (or garbage) from a modifier would end hit reactions for good: it counts as no change.
+            hitSpeed = 1.0f;
+        }
         int32_t now = Actors_Now(actor);
         if ((float)now > (float)last_hit_reaction_time + chosen->length * 400.0f / hitSpeed)
         {

@@ -110,19 +110,19 @@ void Player::Update(Stage* stage, float dt)
     }
 }
 
-Vector3 Player::FindMechPlacement(SOActor* mech, SOActor* own) const
+bool Player::FindMechPlacement(SOActor* mech, SOActor* own, Vector3* placement) const
 {
-    Vector3 none{-1.0f, -1.0f, -1.0f};
-    if (mech == nullptr || own == nullptr || own->stage == nullptr)
+    if (mech == nullptr || own == nullptr || own->stage == nullptr || placement == nullptr)
     {
-        return none;
+        return false;
     }
     Stage* stage = own->stage;
     float radius = mech->bounds.radius;
     Vector3 origin = own->transform.worldPosition;
     if (IsPointFree(stage, origin, radius))
     {
-        return origin;
+        *placement = origin;
+        return true;
     }
     const PlayerServices& services = Actors_GetPlayerServices();
     for (int i = 0; i < 20; ++i)
@@ -140,9 +140,10 @@ Vector3 Player::FindMechPlacement(SOActor* mech, SOActor* own) const
         {
             continue;
         }
-        return candidate;
+        *placement = candidate;
+        return true;
     }
-    return none;
+    return false;
 }
 
 void Player::TransferPowerups(SOActor* from, SOActor* to)
@@ -185,9 +186,9 @@ void Player::MountMech(bool music)
         return;
     }
     Stage* stage = own->stage;
-    Vector3 placement =
-        PlayerRules_HasLevelEnded() ? own->transform.worldPosition : FindMechPlacement(mech, own);
-    if (placement.x < 0.0f && placement.y < 0.0f)
+    // Found or not is its own answer: any point, negative coordinates too, can be a free spot.
+    Vector3 placement = own->transform.worldPosition;
+    if (!PlayerRules_HasLevelEnded() && !FindMechPlacement(mech, own, &placement))
     {
         return;
     }

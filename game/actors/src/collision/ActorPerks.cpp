@@ -17,6 +17,11 @@ ActorPerks* (*s_perksLookup)(SOActor* actor) = nullptr;
 
 // Whole milliseconds of a single-precision value; windows from data or huge steps saturate instead of
 // overflowing the conversion.
+int32_t SaturateMs(int64_t value)
+{
+    return value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : (int32_t)value);
+}
+
 int32_t TruncateMs(float value)
 {
     if (std::isnan(value))
@@ -105,7 +110,8 @@ void ActorPerks::AddPowerup(PerkDefinition* definition, int32_t startMs, float d
     PowerupEntry entry;
     entry.definition = definition;
     entry.start_ms = startMs;
-    entry.end_ms = TruncateMs(duration * 1000.0f + (float)startMs);
+    // Integer milliseconds: a float sum loses whole steps once the stage clock is a few hours on.
+    entry.end_ms = SaturateMs((int64_t)startMs + (int64_t)TruncateMs(duration * 1000.0f));
     entry.active = true;
     powerups.Add(entry);
     if (definition->hasVirtualMachine)
@@ -229,8 +235,11 @@ void ActorPerks::Reset()
 {
     perks.Empty();
     powerups.Empty();
+    // Scripts of perks no longer held must not hear of the actor's events any more.
+    scripted.Empty();
     modifiers.Clear();
     dirty = false;
+    lastUpdateMs = -1;
 }
 
 const PowerupEntry* ActorPerks::GetPowerup(int index) const
@@ -293,14 +302,26 @@ void ActorPerks::Update(SOActor* actor, float dt)
     }
     int64_t now = actor->GetStage()->GetTime();
     bool removed = false;
+    // Waiting entries move with the stage clock itself, in whole milliseconds: no frame loses any of a
+    // waiting window, and a waiting window never starts after the clock it is compared with.
+    int64_t wholeMs = 0;
+    if (lastUpdateMs >= 0)
+    {
+        wholeMs = now > lastUpdateMs ? now - lastUpdateMs : 0;
+    }
+    else if (std::isfinite(dt) && dt > 0.0f)
+    {
+        wholeMs = (int64_t)TruncateMs(dt * 1000.0f);
+    }
+    lastUpdateMs = now;
     for (int i = powerups.Count() - 1; i >= 0; --i)
     {
         PowerupEntry& entry = powerups[i];
         if (!entry.active)
         {
             // Waiting behind another of its group: keeps its full remaining time.
-            entry.start_ms = TruncateMs((float)entry.start_ms + dt * 1000.0f);
-            entry.end_ms = TruncateMs((float)entry.end_ms + dt * 1000.0f);
+            entry.start_ms = SaturateMs((int64_t)entry.start_ms + wholeMs);
+            entry.end_ms = SaturateMs((int64_t)entry.end_ms + wholeMs);
         }
         if (now >= entry.start_ms && now <= entry.end_ms)
         {

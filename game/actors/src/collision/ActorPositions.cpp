@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "actors/brains/BrainSupport.h"
 #include "actors/collision/ActorRulesHooks.h"
@@ -9,6 +10,9 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/CommandWordTable.h"
+#include "cv/HighLevelRenderer.h"
+#include "cv/cv_api.h"
+#include "framework/FrameworkApi.h"
 #include "world/Pathfinding.h"
 #include "world/SpatialDatabase.h"
 #include "world/Stage.h"
@@ -378,5 +382,78 @@ void DestroyObstaclesAround(SOActor* actor, float dx, float dy, float radius)
         {
             stage->SendCommand(other, g_commandWords.self_destruct);
         }
+    }
+}
+
+DebugHelperLine::DebugHelperLine(const Vector3& from, const Vector3& to)
+{
+    vertices[0] = Vertex{from.x, from.y, from.z, 0xffffffffu, {0, 0}};
+    vertices[1] = Vertex{to.x, to.y, to.z, 0xffffffffu, {0, 0}};
+}
+
+void DebugHelperLine::Draw()
+{
+    cv_api_t* api = Framework_GetEngineApi();
+    cv_graphics_api_t* g = api != nullptr ? api->graphics : nullptr;
+    if (g == nullptr || g->DrawLineVertices == nullptr)
+    {
+        return;
+    }
+    float one = 1.0f, zero = 0.0f;
+    int32_t align = 0;
+    if (g->SetTextTransform != nullptr)
+    {
+        g->SetTextTransform(&one, &one, &zero);
+    }
+    if (g->SetTextAlign != nullptr)
+    {
+        g->SetTextAlign(&align);
+    }
+    if (g->SetAlpha != nullptr)
+    {
+        g->SetAlpha(&one);
+    }
+    if (g->SetColor != nullptr)
+    {
+        g->SetColor(&one, &one, &one);
+    }
+    if (g->SetBlendMode != nullptr)
+    {
+        g->SetBlendMode(CV_BLEND_MODE_NORMAL);
+    }
+    static_assert(sizeof(Vertex) == sizeof(cv_vertex_2d_t));
+    cv_vertex_2d_t line[2];
+    memcpy(line, vertices, sizeof(line));
+    g->DrawLineVertices(line);
+}
+
+void ShowPathDebugLines(const ActorWaypointList& path, SOActor* actor)
+{
+    Stage* stage = GetCurrentStage();
+    if (stage == nullptr && actor != nullptr)
+    {
+        stage = actor->stage;
+    }
+    if (stage == nullptr)
+    {
+        return;
+    }
+    stage->DeleteDebugShapes();
+    int count = path.Count();
+    if (count == 0)
+    {
+        return;
+    }
+    if (actor != nullptr)
+    {
+        const Vector2& next = path[count - 1];
+        stage->AddDebugShape(
+            new DebugHelperLine(actor->transform.worldPosition, Vector3{next.x, next.y, 0.0f}));
+    }
+    for (int i = count - 1; i > 0; --i)
+    {
+        const Vector2& a = path[i];
+        const Vector2& b = path[i - 1];
+        stage->AddDebugShape(new DebugHelperLine(Vector3{a.x, a.y, 0.0f}, Vector3{b.x, b.y, 0.0f}));
     }
 }

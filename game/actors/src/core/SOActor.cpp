@@ -19,6 +19,9 @@ namespace
 {
 // Deliveries nested deeper than this (a message handler that processes messages of its parent) stop.
 const int kMaximumProcessDepth = 16;
+// Messages handled by one actor in one pass; a handler that keeps sending to its own actor is cut here and
+// the rest waits for the next pass.
+const int kMaximumMessagesPerPass = 1024;
 int g_processDepth = 0;
 } // namespace
 
@@ -228,9 +231,11 @@ void SOActor::ProcessMessages()
     }
     ++g_processDepth;
     uint32_t serialAtStart = serial;
-    // Messages queued while handling are handled in the same pass.
-    for (int i = 0; i < messages.Count(); ++i)
+    // Messages queued while handling are handled in the same pass, up to the pass's cap.
+    int handled = 0;
+    for (int i = 0; i < messages.Count() && i < kMaximumMessagesPerPass; ++i)
     {
+        handled = i + 1;
         StageMessage message = messages[i];
         if (ai != nullptr)
         {
@@ -263,7 +268,21 @@ void SOActor::ProcessMessages()
             }
         }
     }
-    messages.Empty();
+    if (handled < messages.Count())
+    {
+        ActorsReport(1, "Actor '%s' handled %d messages in one pass; %d more wait for the next pass.",
+                     type != nullptr ? type->GetName() : "", handled, messages.Count() - handled);
+        int rest = messages.Count() - handled;
+        for (int i = 0; i < rest; ++i)
+        {
+            messages[i] = messages[handled + i];
+        }
+        messages.count = rest;
+    }
+    else
+    {
+        messages.Empty();
+    }
     --g_processDepth;
 }
 
@@ -556,11 +575,15 @@ ActorPropMount* SOActor::AddPropWithId(const char* id, const char* boneName, Act
         ActorsDeveloperPrint("AddPropWithId('%s', '%s', ...): prop actor type is null.", id, boneName);
         return nullptr;
     }
+    if (!propType->WaitWhileLoadingElsewhere())
+    {
+        return nullptr;
+    }
     if (propType->ai == nullptr || propType->renderer == nullptr || propType->name.IsEmpty())
     {
-        if (propType->GetUseCount() == 0 || propType->renderer == nullptr)
+        if ((propType->GetUseCount() == 0 || propType->renderer == nullptr) && !propType->Acquire())
         {
-            propType->Acquire();
+            return nullptr;
         }
         if (!propType->IsUsable())
         {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "actors/ActorsLog.h"
 #include "actors/core/AIBehavior.h"
@@ -19,6 +20,7 @@
 namespace
 {
 actor_type_task_pusher_t g_taskPusher = nullptr;
+int g_loadWaitMilliseconds = 60000;
 
 std::recursive_mutex& OwnMutex()
 {
@@ -307,27 +309,62 @@ bool ActorType::AddUse()
     ActorTypeRegistry& registry = ActorTypeRegistry::Global();
     registry.Lock();
     int uses = ++useCount;
+    if (uses == 1)
+    {
+        // From here until the load ends other threads wait for this one.
+        loaderThread = std::this_thread::get_id();
+        SetLoadState(ACTOR_TYPE_LOADING);
+    }
     registry.Unlock();
     return uses == 1;
 }
 
-void ActorType::Acquire()
+bool ActorType::IsLoadingElsewhere() const
+{
+    ActorTypeRegistry& registry = ActorTypeRegistry::Global();
+    registry.Lock();
+    uint32_t state = GetLoadState();
+    bool elsewhere = (state == ACTOR_TYPE_LOADING || state == ACTOR_TYPE_PARSED) && useCount > 0 &&
+                     loaderThread != std::this_thread::get_id();
+    registry.Unlock();
+    return elsewhere;
+}
+
+bool ActorType::WaitWhileLoadingElsewhere()
+{
+    int limit = g_loadWaitMilliseconds;
+    for (int waited = 0; IsLoadingElsewhere(); ++waited)
+    {
+        if (waited >= limit)
+        {
+            ActorsDeveloperPrint("Actor type '%s' is still loading on another thread after %d ms.",
+                                 name.CStr(), limit);
+            return false;
+        }
+        CV_Threading_SleepMilliseconds(1);
+    }
+    return true;
+}
+
+bool ActorType::Acquire()
 {
     if (AddUse())
     {
         // The first use loads, also a type whose queued task has not started yet: its Process then finds
         // the use taken and loads nothing.
         Load();
-        return;
+        return true;
     }
-    if (CV_Threading_IsMainThread())
+    // Another thread took the first use and is loading it now: never hand out a half-parsed type.
+    if (WaitWhileLoadingElsewhere())
     {
-        // Another thread took the first use and is loading it now.
-        for (int waited = 0; GetLoadState() == ACTOR_TYPE_LOADING && waited < 60000; ++waited)
-        {
-            CV_Threading_SleepMilliseconds(1);
-        }
+        return true;
     }
+    ActorTypeRegistry& registry = ActorTypeRegistry::Global();
+    registry.Lock();
+    useCount = useCount > 0 ? useCount - 1 : 0;
+    registry.Unlock();
+    return false;
 }
 
 void ActorType::Release()
@@ -489,7 +526,7 @@ void ActorTypeRegistry::Unlock()
     }
 }
 
-ActorType* ActorTypeRegistry::Find(const char* path) const
+ActorType* ActorTypeRegistry::FindUnlocked(const char* path) const
 {
     if (path == nullptr)
     {
@@ -505,52 +542,74 @@ ActorType* ActorTypeRegistry::Find(const char* path) const
     return nullptr;
 }
 
+ActorType* ActorTypeRegistry::Find(const char* path) const
+{
+    const_cast<ActorTypeRegistry*>(this)->Lock();
+    ActorType* type = FindUnlocked(path);
+    const_cast<ActorTypeRegistry*>(this)->Unlock();
+    return type;
+}
+
 ActorType* ActorTypeRegistry::FindOrCreate(const char* path)
 {
     if (path == nullptr)
     {
         return nullptr;
     }
-    ActorType* type = Find(path);
+    Lock();
+    ActorType* type = FindUnlocked(path);
     if (type == nullptr)
     {
         type = new ActorType(path);
         types.Add(type);
     }
+    Unlock();
     return type;
 }
 
 ActorType* ActorTypeRegistry::GetActorType(const char* path, bool load)
 {
-    ActorType* type = Find(path);
-    if (type != nullptr && (!load || type->GetUseCount() != 0))
+    ActorType* type = FindOrCreate(path);
+    if (type == nullptr || !load)
     {
         return type;
     }
-    if (type == nullptr)
+    Lock();
+    bool used = type->useCount != 0;
+    Unlock();
+    if (used)
     {
-        type = FindOrCreate(path);
-        if (type == nullptr || !load)
-        {
-            return type;
-        }
+        // In use already: no use is added, but a load still running on another thread is waited for.
+        return type->WaitWhileLoadingElsewhere() ? type : nullptr;
     }
-    type->Acquire();
-    return type;
+    return type->Acquire() ? type : nullptr;
+}
+
+int ActorTypeRegistry::GetCount() const
+{
+    const_cast<ActorTypeRegistry*>(this)->Lock();
+    int count = types.Count();
+    const_cast<ActorTypeRegistry*>(this)->Unlock();
+    return count;
 }
 
 ActorType* ActorTypeRegistry::GetByIndex(int index) const
 {
-    return index >= 0 && index < types.Count() ? types[index] : nullptr;
+    const_cast<ActorTypeRegistry*>(this)->Lock();
+    ActorType* type = index >= 0 && index < types.Count() ? types[index] : nullptr;
+    const_cast<ActorTypeRegistry*>(this)->Unlock();
+    return type;
 }
 
 void ActorTypeRegistry::Clear()
 {
+    Lock();
     for (ActorType* type : types)
     {
         delete type;
     }
     types.Free();
+    Unlock();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -583,4 +642,9 @@ void EmberlineTaskLoadActorType::Finalize()
 void ActorType_SetTaskPusher(actor_type_task_pusher_t pusher)
 {
     g_taskPusher = pusher;
+}
+
+void ActorType_SetLoadWaitMilliseconds(int milliseconds)
+{
+    g_loadWaitMilliseconds = milliseconds > 0 ? milliseconds : 60000;
 }

@@ -2,6 +2,7 @@
 // the global registry that shares effects by file name.
 #pragma once
 
+#include <mutex>
 #include <cstdint>
 
 #include "cv/Array.h"
@@ -388,7 +389,7 @@ class ParticleEffectManager
     void SpawnEffect(ParticleEffect* effect, ParticleSystem* target, const float* position,
                      const float* angles, float ageOffset, void* owner, bool playSounds);
     void ReloadEffects();
-    int GetNumberOfEffects() const { return effects.count; }
+    int GetNumberOfEffects() const;
     // A system with small pools (128 bitmap, 32 model, no text particles), sized for the effect when one is
     // given with an interval above 0.01 s. It lives until DestroyParticleSystem.
     ParticleSystem* CreateParticleSystem(ParticleEffect* effect, float interval);
@@ -399,6 +400,8 @@ class ParticleEffectManager
     void Shutdown();
 
   private:
+    // Effects are looked up and loaded from the loader threads as well as the main thread.
+    mutable std::recursive_mutex mutex;
     Array<ParticleEffect*> effects;
     Array<ParticleSystem*> particleSystems;
     int detailLevel = 0;

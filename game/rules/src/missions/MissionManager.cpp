@@ -288,6 +288,17 @@ void MissionManager::UpdateDailyQuests()
         WriteTime("last_time_quest_given", (uint64_t)now);
         return;
     }
+    if (last <= 0)
+    {
+        // No quest was ever given: the count starts today with one.
+        last = now - (QUEST_INTERVAL + 1);
+    }
+    // A player away for longer than a full list of days gets that list, not one step per day away.
+    int64_t earliest = now - (int64_t)MAX_OPEN_QUESTS * QUEST_INTERVAL - 1;
+    if (last < earliest)
+    {
+        last = earliest;
+    }
     srand((unsigned)now);
     while (last < now - QUEST_INTERVAL)
     {

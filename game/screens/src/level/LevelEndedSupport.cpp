@@ -95,8 +95,22 @@ void SetProfileValue(const char* array, const char* node, const char* key, const
     }
 }
 
+namespace
+{
+bool s_profileWritesHeld = false;
+}
+
+void LevelEnded_HoldProfileWrites(bool held)
+{
+    s_profileWritesHeld = held;
+}
+
 void SaveProfiles()
 {
+    if (s_profileWritesHeld)
+    {
+        return;
+    }
     ProfileManager::Get().SaveAllProfiles();
 }
 

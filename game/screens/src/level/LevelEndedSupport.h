@@ -21,6 +21,8 @@ const char* ProfileValue(const char* array, const char* node, const char* key);
 int ProfileInt(const char* array, const char* node, const char* key);
 void SetProfileValue(const char* array, const char* node, const char* key, const char* text);
 void SaveProfiles();
+// While held (the sample preview), SaveProfiles writes nothing.
+void LevelEnded_HoldProfileWrites(bool held);
 bool IsTrueText(const char* text);
 // The sound by name through the engine's audio table, played at volume 1, pan 0, frequency 1.
 void PlaySound(const char* name);

@@ -10,6 +10,7 @@
 #include "LevelEndedSupport.h"
 #include "actors/core/SOActor.h"
 #include "cv/Core.h"
+#include "cv/DataManager.h"
 #include "cv/Input.h"
 #include "cv/LocalizationManager.h"
 #include "framework/screens/ScreenManager.h"
@@ -120,6 +121,7 @@ ScreenLevelEnded::ScreenLevelEnded()
 
 ScreenLevelEnded::~ScreenLevelEnded()
 {
+    EndPreview();
     DeleteCards();
     delete uiSet;
     uiSet = nullptr;
@@ -192,6 +194,7 @@ void ScreenLevelEnded::Show(int kind, CloseCallback closeCallback)
     int values[] = {parameters.level + 100 * parameters.chapter, MetaGame::Get().GetActiveDifficulty(),
                     parameters.gameType, director.GetNumberOfPlayers(), kind == RESULT_WON ? 1 : 0};
     SendAnalytics("LevelEnd", keys, values, 5);
+    EndPreview();
     sampleMode = false;
     callback = closeCallback;
     SetResult(kind);
@@ -674,6 +677,7 @@ void ScreenLevelEnded::OnLeave()
     }
     if (sampleMode)
     {
+        EndPreview();
         return;
     }
     if (callback != nullptr)
@@ -706,8 +710,53 @@ void ScreenLevelEnded::OnScreenMessage(const char* key, const char* value)
     }
 }
 
+void ScreenLevelEnded::BeginPreview()
+{
+    if (previewProfile != nullptr)
+    {
+        return;
+    }
+    Profile* profile = ActiveProfile();
+    DMDatabase* database = profile != nullptr ? profile->GetDatabase() : nullptr;
+    TextBuffer* text = database != nullptr ? database->SaveToMemory() : nullptr;
+    if (text == nullptr)
+    {
+        return;
+    }
+    previewSnapshot.Assign(text->CStr(), (int)text->Length());
+    delete text;
+    previewProfile = profile;
+    previewDirty = profile->IsDirty();
+    LevelEnded_HoldProfileWrites(true);
+}
+
+void ScreenLevelEnded::EndPreview()
+{
+    if (previewProfile == nullptr)
+    {
+        return;
+    }
+    LevelEnded_HoldProfileWrites(false);
+    DMDatabase* database = previewProfile == ActiveProfile() ? previewProfile->GetDatabase() : nullptr;
+    if (database != nullptr)
+    {
+        database->RemoveAllArrays();
+        database->LoadFromMemory(previewSnapshot.CStr(), (uint64_t)previewSnapshot.Length());
+        previewProfile->SetDirty(previewDirty);
+    }
+    previewProfile = nullptr;
+    previewSnapshot.Assign(nullptr);
+}
+
 void ScreenLevelEnded::ShowAll(const char* value)
 {
+    // A developer's look at every card with sample results: nothing of it may reach the player's profile.
+    if (!GetScreenManager().IsDeveloperMode())
+    {
+        CV_Core_Log(CV_LOG_WARNING, "LevelEnded: SHOW_ALL is a developer mode preview; ignored.");
+        return;
+    }
+    BeginPreview();
     if (Profile* profile = ActiveProfile())
     {
         profile->SetAcknowledged("UNLOCKS", "radiator", false);

@@ -268,7 +268,18 @@ void LeaderboardsScoreList::HandleAnswer(const cv_event_t* event)
     int count = CV_EventGet<int32_t>(event, CV_SCORES_AT_COUNT);
     const cv_leaderboard_score_t* answer =
         CV_EventGet<const cv_leaderboard_score_t*>(event, CV_SCORES_AT_SCORES);
+    if (total > kMaxTotal)
+    {
+        // A total this large sizes the list from the peer's word alone: the answer is not used.
+        DeveloperPrint("Leaderboards answer names %d scores, above the limit of %d; ignored.", total,
+                       kMaxTotal);
+        total = 0;
+    }
     bool usable = first >= 1 && count >= 1 && total >= 1 && first <= total && answer != nullptr;
+    if (usable && count > kMaxTotal - first + 1)
+    {
+        count = kMaxTotal - first + 1;
+    }
     if (usable)
     {
         ResizeTo(total);
@@ -324,7 +335,7 @@ void LeaderboardsScoreList::HandleAnswer(const cv_event_t* event)
         {
             continue;
         }
-        userRank = answer[i].rank;
+        userRank = answer[i].rank < 0 ? 0 : (answer[i].rank > kMaxTotal ? kMaxTotal : answer[i].rank);
         int row = userRank < 1 ? 1 : userRank;
         currentRow = row < records.Count() ? row : records.Count();
         String value = String::Format("%s,%d", category.CStr(), userRank);

@@ -1,9 +1,12 @@
 // The news feed and its screen.
 #include "screens/menus/NewsFeed.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <strings.h>
 
 #include "MenuSupport.h"
 #include "cv/Bitmap.h"
@@ -108,17 +111,41 @@ float Clamp01(float x)
     return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
 }
 
-struct ReportRecord
+// The address is built on the main thread: the threads read nothing of the feed but what it hands them.
+struct RequestRecord
 {
-    String id;
-    String variant;
-    String event;
+    String address;
 };
 
-void FetchThread(void*)
+// Every byte outside the unreserved set is percent-encoded, so that a server-sent value cannot add pairs
+// or lines to the request.
+String EncodeQueryValue(const char* value)
 {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char* at = value != nullptr ? value : ""; *at != '\0'; ++at)
+    {
+        unsigned char c = (unsigned char)*at;
+        if (isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~')
+        {
+            encoded += (char)c;
+        }
+        else
+        {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 15];
+        }
+    }
+    return String(encoded.c_str());
+}
+
+void FetchThread(void* argument)
+{
+    RequestRecord* record = static_cast<RequestRecord*>(argument);
     NewsFeed& feed = NewsFeed::Get();
-    String address = feed.BuildAddress(nullptr);
+    String address = record->address;
+    delete record;
     DeveloperPrint("Call '%s'", address.CStr());
     cv_api_t* api = Api();
     cv_byte_buffer_t* reply = nullptr;
@@ -133,10 +160,8 @@ void FetchThread(void*)
 
 void ReportThread(void* argument)
 {
-    ReportRecord* record = static_cast<ReportRecord*>(argument);
-    String pairs = String::Format("campaign_id=%s&variant=%s&event=%s", record->id.CStr(),
-                                  record->variant.CStr(), record->event.CStr());
-    String address = NewsFeed::Get().BuildAddress(pairs.CStr());
+    RequestRecord* record = static_cast<RequestRecord*>(argument);
+    const String& address = record->address;
     DeveloperPrint("HttpRequest: '%s'", address.CStr());
     cv_api_t* api = Api();
     if (api != nullptr && api->SendHTTPRequest != nullptr)
@@ -297,9 +322,11 @@ void NewsFeed::FetchIfDue()
     lastFetch = now;
     busy = true;
     item.ready = false;
-    if (api->threading->CreateThread("Vexlor_news_fetcher", FetchThread, nullptr, 0) == 0)
+    RequestRecord* record = new RequestRecord{BuildAddress(nullptr)};
+    if (api->threading->CreateThread("Vexlor_news_fetcher", FetchThread, record, 0) == 0)
     {
         // No thread: nothing runs that would clear the flag.
+        delete record;
         busy = false;
     }
 }
@@ -393,6 +420,11 @@ void NewsFeed::ProcessReply(int status, cv_byte_buffer_t* reply)
         ReadAttribute(text.CStr(), "variant", &next.variant);
         ReadAttribute(text.CStr(), "allowed_events", &next.allowedEvents);
         ReadAttribute(text.CStr(), "skip_text", &next.skipText);
+        if (!IsNetworkImageName(next.image.CStr()))
+        {
+            LogInfo("Vexlor News: image '%s' is not a downloaded picture.", next.image.CStr());
+            break;
+        }
         cv_graphics_api_t* g = menus::Graphics();
         cv_bitmap_t* picture =
             g != nullptr && g->LoadBitmap != nullptr ? g->LoadBitmap(next.image.CStr(), 4) : nullptr;
@@ -485,10 +517,10 @@ void NewsFeed::SendReport(const char* event)
     {
         return;
     }
-    ReportRecord* record = new ReportRecord();
-    record->id = item.id;
-    record->variant = item.variant;
-    record->event.Assign(event != nullptr ? event : "");
+    String pairs =
+        String::Format("campaign_id=%s&variant=%s&event=%s", EncodeQueryValue(item.id.CStr()).CStr(),
+                       EncodeQueryValue(item.variant.CStr()).CStr(), EncodeQueryValue(event).CStr());
+    RequestRecord* record = new RequestRecord{BuildAddress(pairs.CStr())};
     if (api->threading->CreateThread("Vexlor_news_result", ReportThread, record, 0) == 0)
     {
         delete record;
@@ -595,6 +627,8 @@ void NewsFeed::Reset()
             api->threading->SleepMilliseconds(10);
         }
     }
+    // A fetch that outlasted the wait finishes under the lock, before or after this, never during it.
+    cv_mutex_t* mutex = Lock();
     DropItem();
     item = NewsItem();
     seenIds.Free();
@@ -605,6 +639,43 @@ void NewsFeed::Reset()
     areaWidth = 0;
     areaHeight = 0;
     lastFetch = {0, 0};
+    Unlock(mutex);
+}
+
+bool NewsFeed::IsNetworkImageName(const char* name)
+{
+    // The engine keeps a downloaded picture in cache://; a name that reaches any other file is refused.
+    if (name == nullptr)
+    {
+        return false;
+    }
+    if (strncmp(name, "http://", 7) == 0)
+    {
+        return name[7] != '\0';
+    }
+    if (strncmp(name, "cache://", 8) == 0)
+    {
+        const char* rest = name + 8;
+        return rest[0] != '\0' && strchr(rest, '/') == nullptr && strchr(rest, '\\') == nullptr &&
+               strstr(rest, "..") == nullptr;
+    }
+    return false;
+}
+
+bool NewsFeed::IsAllowedLink(const char* link)
+{
+    if (link == nullptr)
+    {
+        return false;
+    }
+    for (const char* scheme : {"http://", "https://", "mailto:"})
+    {
+        if (strncasecmp(link, scheme, strlen(scheme)) == 0 && link[strlen(scheme)] != '\0')
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -713,7 +784,15 @@ bool ScreenVexlorNews::OnClick(UIComp* comp)
     {
         if (item.ready && item.link.Length() >= 3)
         {
-            menus::CallExtension("OpenURL", item.link.CStr());
+            if (NewsFeed::IsAllowedLink(item.link.CStr()))
+            {
+                menus::CallExtension("OpenURL", item.link.CStr());
+            }
+            else
+            {
+                LogInfo("Vexlor News: link '%s' is not opened (only http, https and mailto are).",
+                        item.link.CStr());
+            }
             answered = true;
             manager.PopScreen(this, true);
         }

@@ -2,6 +2,7 @@
 // (framework, scripting) serve the components without the UI linking them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "cv/String.h"
@@ -32,7 +33,8 @@ struct UIContext
     int bitmapCacheMode = 4; // the engine cache mode of bitmaps loaded for entered sets
     UISet* templateSet = nullptr;
     String defaultEventScript;
-    bool skipNextFrameTime = false;
+    // Set by a set entered on a loading thread, read and cleared by the main thread.
+    std::atomic<bool> skipNextFrameTime{false};
     float secondCycle = 0; // the UI clock's 0..1 cycle of every second, fed to UI shader effects
     float cursorX = 0;     // the pointer in display pixels (the UI editor's resizing)
     float cursorY = 0;

@@ -229,7 +229,9 @@ namespace groundgrid
 {
 void Init(Stage* stage, int subdivisions);
 // Keeps the grid's flat flag across the rebuild.
-void Resize(Stage* stage, int subdivisions);
+// Keeps the flat flag and the heights of the points that exist in both sizes, moved with the cells by the
+// offset (in cells).
+void Resize(Stage* stage, int subdivisions, int offsetX, int offsetY);
 void Free(Stage* stage);
 float GetHeight(Stage* stage, float x, float y);
 void GetHeightGridSize(Stage* stage, int* width, int* height);
@@ -248,9 +250,9 @@ template <class Base> class GroundGridStageServices : public Base
 {
   public:
     void InitGroundGrid(Stage* stage, int subdivisions) override { groundgrid::Init(stage, subdivisions); }
-    void ResizeGroundGrid(Stage* stage, int subdivisions) override
+    void ResizeGroundGrid(Stage* stage, int subdivisions, int offsetX, int offsetY) override
     {
-        groundgrid::Resize(stage, subdivisions);
+        groundgrid::Resize(stage, subdivisions, offsetX, offsetY);
     }
     void FreeGroundGrid(Stage* stage) override { groundgrid::Free(stage); }
     float GetGroundHeight(Stage* stage, float x, float y) override

@@ -179,7 +179,8 @@ class StageServices
     virtual void StopSoundSources(Stage*) {}
     // Ground grid set-up and resize (heights by grid index).
     virtual void InitGroundGrid(Stage*, int) {}
-    virtual void ResizeGroundGrid(Stage*, int) {}
+    // The grid takes the new size; its heights move with the cells by the offset (in cells).
+    virtual void ResizeGroundGrid(Stage*, int /*subdivisions*/, int /*offsetX*/, int /*offsetY*/) {}
     virtual void FreeGroundGrid(Stage*) {}
     // Script machines of markers: a new VM that has run the file (null when none could be made), its
     // release, and calls of root-table functions (failures are reported by the script side).

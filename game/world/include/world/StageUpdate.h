@@ -138,6 +138,8 @@ void SetStageActorFrameServices(StageActorFrameServices* services);
 
 // The stage's longest actor sub-step (seconds) and the grace before an unseen actor sleeps (milliseconds).
 constexpr float kStageMaximumSubStep = 1.0f / 30.0f;
+// The most sub-steps one frame runs (two seconds of stage time).
+constexpr int kStageMaximumSubStepsPerFrame = 60;
 constexpr int32_t kStageSleepGraceMilliseconds = 4000;
 
 // Positional sound: full volume within 0.6 reference widths of the listener, silent from 1.2; the pan is the

@@ -212,7 +212,7 @@ Vector2 AutoPlayerInput::ComputeMoveDirection(SOActor* actor)
     Vector3 d = GetPathDirection(actor, &path);
     if (AIPlayerManager::Get().IsEnabled())
     {
-        DrawPathDebugLines(path, actor);
+        ShowPathDebugLines(path, actor);
     }
     if (std::fabs(d.x) < 1e-6f && std::fabs(d.y) < 1e-6f)
     {
@@ -399,76 +399,3 @@ SOActor* AutoPlayerInput::FindCollectible(SOActor* actor)
 }
 
 // ---------------------------------------------------------------------------------------------------------
-
-DebugHelperLine::DebugHelperLine(const Vector3& from, const Vector3& to)
-{
-    vertices[0] = Vertex{from.x, from.y, from.z, 0xffffffffu, {0, 0}};
-    vertices[1] = Vertex{to.x, to.y, to.z, 0xffffffffu, {0, 0}};
-}
-
-void DebugHelperLine::Draw()
-{
-    cv_api_t* api = aip::Api();
-    cv_graphics_api_t* g = api != nullptr ? api->graphics : nullptr;
-    if (g == nullptr || g->DrawLineVertices == nullptr)
-    {
-        return;
-    }
-    float one = 1.0f, zero = 0.0f;
-    int32_t align = 0;
-    if (g->SetTextTransform != nullptr)
-    {
-        g->SetTextTransform(&one, &one, &zero);
-    }
-    if (g->SetTextAlign != nullptr)
-    {
-        g->SetTextAlign(&align);
-    }
-    if (g->SetAlpha != nullptr)
-    {
-        g->SetAlpha(&one);
-    }
-    if (g->SetColor != nullptr)
-    {
-        g->SetColor(&one, &one, &one);
-    }
-    if (g->SetBlendMode != nullptr)
-    {
-        g->SetBlendMode(CV_BLEND_MODE_NORMAL);
-    }
-    static_assert(sizeof(Vertex) == sizeof(cv_vertex_2d_t));
-    cv_vertex_2d_t line[2];
-    memcpy(line, vertices, sizeof(line));
-    g->DrawLineVertices(line);
-}
-
-void DrawPathDebugLines(const ActorWaypointList& path, SOActor* actor)
-{
-    Stage* stage = GetCurrentStage();
-    if (stage == nullptr && actor != nullptr)
-    {
-        stage = actor->stage;
-    }
-    if (stage == nullptr)
-    {
-        return;
-    }
-    stage->DeleteDebugShapes();
-    int count = path.Count();
-    if (count == 0)
-    {
-        return;
-    }
-    if (actor != nullptr)
-    {
-        const Vector2& next = path[count - 1];
-        stage->AddDebugShape(
-            new DebugHelperLine(actor->transform.worldPosition, Vector3{next.x, next.y, 0.0f}));
-    }
-    for (int i = count - 1; i > 0; --i)
-    {
-        const Vector2& a = path[i];
-        const Vector2& b = path[i - 1];
-        stage->AddDebugShape(new DebugHelperLine(Vector3{a.x, a.y, 0.0f}, Vector3{b.x, b.y, 0.0f}));
-    }
-}

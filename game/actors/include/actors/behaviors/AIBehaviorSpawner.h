@@ -32,6 +32,7 @@ class AIBehaviorSpawner : public AIBehavior
 
     // Serves the newest request: its monsters in a ring of the type's radius, then the reservation back.
     void SpawnNext(SOActor* actor);
+    static void ReleaseReservation(const SpawnRequest& request);
 
     Array<SpawnRequest> requests;
     int32_t fastSpawnsLeft = 2;

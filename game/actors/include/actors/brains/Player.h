@@ -91,7 +91,8 @@ class Player
     void MountMech(bool music);
     void DismountMech();
     // (-1, -1, -1) when no place fits.
-    Vector3 FindMechPlacement(SOActor* mech, SOActor* own) const;
+    // False when there is no free spot for the mech near the hero.
+    bool FindMechPlacement(SOActor* mech, SOActor* own, Vector3* placement) const;
     static void TransferPowerups(SOActor* from, SOActor* to);
 
     int32_t GetIndex() const { return index; }

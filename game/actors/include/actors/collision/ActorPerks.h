@@ -66,7 +66,7 @@ class ActorPerks
     void ClearPowerups(SOActor* actor);
     bool HasPerk(const char* id) const;
     bool HasPowerup(const char* id) const;
-    // Empties the perks and powerups and the sum; the scripted list keeps its elements.
+    // Empties the perks, the powerups, the scripted list and the sum.
     void Reset();
     const ModifierSet* GetModifiers() const { return &modifiers; }
     // Removes expired powerups and holds back those waiting behind another of their group.
@@ -100,6 +100,8 @@ class ActorPerks
     void Dispatch(const char* function, const struct ActorScriptArgument* arguments, int count);
 
     bool dirty = false;
+    // The stage clock at the last update (-1 before the first): waiting windows move by its steps.
+    int64_t lastUpdateMs = -1;
     ModifierSet modifiers;
     Array<PerkDefinition*> perks;
     Array<PowerupEntry> powerups;

@@ -8,6 +8,7 @@
 #include "actors/collision/ColliderEdges.h"
 #include "cv/Array.h"
 #include "cv/Vector3.h"
+#include "world/DebugHelper.h"
 
 class SOActor;
 
@@ -39,6 +40,29 @@ Vector3 FollowPath(SOActor* actor, ActorWaypointList* list, bool* clear, float f
 // "self_destruct" to every MECH_DESTRUCTIBLE actor whose bounding box comes within the radius of the point
 // offset from the actor.
 void DestroyObstaclesAround(SOActor* actor, float dx, float dy, float radius);
+// Replaces the current stage's debug helpers by white lines along the path (the developer's view of what an
+// actor follows): from the actor (at its height) to the next waypoint, then between neighbouring waypoints
+// from the last to the first at height 0. Without an actor only the latter.
+void ShowPathDebugLines(const ActorWaypointList& path, SOActor* actor);
+
+// A white line of the stage's debug drawing.
+class DebugHelperLine : public DebugHelper
+{
+  public:
+    DebugHelperLine(const Vector3& from, const Vector3& to);
+    void Draw() override;
+
+    struct Vertex
+    {
+        float x, y, z;
+        uint32_t color;
+        uint32_t unused[2];
+    };
+    int32_t header = 0;
+    float headerValues[5] = {0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    Vertex vertices[2];
+};
+
 // The Halton sequence's radical inverse of n in base 2 or 3.
 float ActorPositions_RadicalInverse(uint32_t n, uint32_t base);
 // Forgets the counters of FindRandomFreeStagePosition (tests): the next call seeds them again.

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "actors/collision/Collider.h"
 #include "actors/collision/FriendGroups.h"
@@ -168,8 +169,9 @@ class ActorType
     ActorType(const ActorType&) = delete;
     ActorType& operator=(const ActorType&) = delete;
 
-    // Adds a use; the first use loads the type.
-    void Acquire();
+    // Adds a use; the first use loads the type. A type another thread is loading is waited for; false (no
+    // use added) when that load does not end within the wait limit.
+    bool Acquire();
     // Drops a use (never below 0); the last gives back the model and bitmaps and marks the type unloaded.
     void Release();
     // Reads the file at once on the calling thread.
@@ -192,6 +194,10 @@ class ActorType
     ActorTypeAnimation* FindAnimation(const char* animationName) const;
     const char* GetName() const { return name.CStr(); }
     int GetUseCount() const { return useCount; }
+    // Loading or parsed on a thread other than the caller's.
+    bool IsLoadingElsewhere() const;
+    // False (with a report) when a load on another thread outlasts the wait limit.
+    bool WaitWhileLoadingElsewhere();
     uint32_t GetLoadState() const { return loadState.load(); }
     void SetLoadState(uint32_t state) { loadState.store(state); }
     // Has a renderer, an AI and a name: actors can be made of it.
@@ -238,6 +244,8 @@ class ActorType
 
     int32_t useCount = 0;
     std::atomic<uint32_t> loadState{ACTOR_TYPE_UNLOADED};
+    // The thread that took the first use (under the registry's lock).
+    std::thread::id loaderThread;
 };
 
 class ActorTypeRegistry
@@ -256,7 +264,7 @@ class ActorTypeRegistry
     ActorType* FindOrCreate(const char* path);
     // Null when there is no record of the path.
     ActorType* Find(const char* path) const;
-    int GetCount() const { return types.Count(); }
+    int GetCount() const;
     ActorType* GetByIndex(int index) const;
     // Destroys every record.
     void Clear();
@@ -267,6 +275,8 @@ class ActorTypeRegistry
     void Unlock();
 
   private:
+    ActorType* FindUnlocked(const char* path) const;
+
     Array<ActorType*> types;
     cv_mutex_t* engineMutex = nullptr;
 };
@@ -287,6 +297,8 @@ class EmberlineTaskLoadActorType : public EmberlineTask
 // the framework core's task queue.
 typedef void (*actor_type_task_pusher_t)(EmberlineTaskLoadActorType* task);
 void ActorType_SetTaskPusher(actor_type_task_pusher_t pusher);
+// How long a user waits for a load running on another thread (60 s; tests shorten it).
+void ActorType_SetLoadWaitMilliseconds(int milliseconds);
 
 // Physics materials of "physics-materials.xml" belong to the stage's layer; Actors_InstallStageServices
 // installs these lookups into it. Unset, no type has a material (and saving a type drops it).

@@ -374,7 +374,8 @@ class ScreenManager
     Array<PopupMessageRecord*> popupQueue;
     bool inputDisabled = false;
     PointerState* clickSource = nullptr;
-    int loadingIndicatorRequests = 0;
+    // Counted by loading threads, read by the main thread.
+    std::atomic<int> loadingIndicatorRequests{0};
     float loadingIndicatorAlpha = 0;
     // The mouse position read by each update (editor, resize mode, measurement).
     float mouseX = 0;

@@ -7,6 +7,8 @@
 #include "cv/String.h"
 #include "framework/screens/Screen.h"
 
+class Profile;
+
 class BaseDisplay;
 
 class ScreenLevelEnded : public Screen
@@ -76,6 +78,8 @@ class ScreenLevelEnded : public Screen
     void AddCollectibleCard();
     // The "SHOW_ALL" preview with sample results.
     void ShowAll(const char* value);
+    void BeginPreview();
+    void EndPreview();
 
     // The cached translation of a source text (its index above).
     const char* GetText(int index) const;
@@ -96,6 +100,10 @@ class ScreenLevelEnded : public Screen
     String returnWord;
     String unlockIds;
     bool sampleMode = false;
+    // The sample preview works on the active profile and puts it back as it was when the screen is left.
+    Profile* previewProfile = nullptr;
+    String previewSnapshot;
+    bool previewDirty = false;
     bool buttonsEnabled = false;
     bool cardsCreated = false;
     int32_t crystalCounter = 0;

@@ -34,6 +34,8 @@ class LeaderboardsScoreList
     static constexpr int kErrorBackOffMs = 500;
     static constexpr int kAroundUserBackOffMs = 600;
     static constexpr int kMaxPageSize = 100;
+    // The most ranks a board may hold: a larger total or rank (service or local file) is not believed.
+    static constexpr int kMaxTotal = 100000;
     static constexpr int kMaxLookAhead = 20;
 
     enum Pending

@@ -3,6 +3,7 @@
 // "user://Vexlor-news.txt" so that it never shows twice.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "cv/Array.h"
@@ -50,6 +51,10 @@ class NewsFeed
     // The request address with the shared query pairs ("" before them when there are no extra pairs).
     String BuildAddress(const char* extraPairs) const;
     bool IsSeen(const char* id) const;
+    // An http:// name (the engine downloads it into cache://) or a plain cache:// file name.
+    static bool IsNetworkImageName(const char* name);
+    // Links open only with the schemes http, https and mailto.
+    static bool IsAllowedLink(const char* link);
     // Drops the pending item and its picture.
     void DropItem();
     // Back to the zeroed state (tests, shutdown); waits for a running fetch first.
@@ -61,7 +66,8 @@ class NewsFeed
     Array<String> seenIds;
     NewsItem item;
     cv_bitmap_t* bitmap = nullptr;
-    volatile bool busy = false;
+    // Set on the main thread before a fetch starts, cleared by the fetch thread.
+    std::atomic<bool> busy{false};
     int areaWidth = 0;
     int areaHeight = 0;
     cv_local_date_time_t lastFetch = {0, 0};

@@ -51,25 +51,3 @@ class AutoPlayerInput
 // Set when a player levels up; the auto player empties its slots' paths and clears it.
 bool AutoPlayerInput_IsDropPathRequested();
 void AutoPlayerInput_SetDropPathRequest(bool requested);
-
-// A white line of the stage's debug drawing.
-class DebugHelperLine : public DebugHelper
-{
-  public:
-    DebugHelperLine(const Vector3& from, const Vector3& to);
-    void Draw() override;
-
-    struct Vertex
-    {
-        float x, y, z;
-        uint32_t color;
-        uint32_t unused[2];
-    };
-    int32_t header = 0;
-    float headerValues[5] = {0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-    Vertex vertices[2];
-};
-
-// Replaces the current stage's debug helpers by lines along the path: from the actor (at its height) to the
-// next waypoint, then between neighbouring waypoints at height 0. Without an actor only the latter.
-void DrawPathDebugLines(const ActorWaypointList& path, SOActor* actor);
