@@ -44,8 +44,8 @@ KeyValue* CreateValue(int type, const char* name)
     }
 }
 
-// Attribute values go through the XML reader, which resolves backslash sequences and the entities &quot;
-// and &amp;: those are escaped, everything else is written as it stands.
+// Attribute values go through the XML reader, which resolves backslash sequences and the entities &quot;,
+// &apos;, &lt;, &gt; and &amp;: those are escaped, everything else is written as it stands.
 void AppendAttributeText(TextBuffer* out, const char* text)
 {
     const char* run = text;
@@ -70,7 +70,8 @@ void AppendAttributeText(TextBuffer* out, const char* text)
             replacement = "\\t";
             break;
         case '&':
-            if (strncmp(c, "&quot;", 6) == 0 || strncmp(c, "&amp;", 5) == 0)
+            if (strncmp(c, "&quot;", 6) == 0 || strncmp(c, "&amp;", 5) == 0 || strncmp(c, "&apos;", 6) == 0 ||
+                strncmp(c, "&lt;", 4) == 0 || strncmp(c, "&gt;", 4) == 0)
             {
                 replacement = "&amp;";
             }

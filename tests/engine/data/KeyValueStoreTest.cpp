@@ -225,6 +225,8 @@ TEST(KeyValueStoreAttributes, TextsRoundTripThroughTheReader)
         "&amp;",
         "&amp;quot;",
         "&&quot;",
+        "&gt; &lt; &apos;",
+        "a&amp;gt;b",
         "<tag attr=\"v\">",
         "a > b",
         "line\nbreak\ttab\rret",
