@@ -2,6 +2,7 @@
 // and the bitmap table of the test bitmaps.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class UIReports
 
     int Count(const std::string& part) const
     {
+        std::lock_guard<std::mutex> lock(mutex);
         int n = 0;
         for (const std::string& line : lines)
         {
@@ -35,7 +37,14 @@ class UIReports
     }
 
   private:
-    static void Hook(int, const char* text, void* user) { ((UIReports*)user)->lines.push_back(text); }
+    // Reports also come from loader threads (a timeline transition's loading).
+    static void Hook(int, const char* text, void* user)
+    {
+        UIReports* self = (UIReports*)user;
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->lines.push_back(text);
+    }
+    mutable std::mutex mutex;
 };
 
 // A UI area of the reference size 1024 x 768 at the display origin, no hooks, no template set.
