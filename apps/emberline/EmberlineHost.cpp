@@ -162,6 +162,7 @@ bool PreInitialize(void*)
     const cv_platform_options_t* options = s_host.options;
     CVI_SetBundleDirectory(options->resDir.CStr());
     CVI_SetUserBaseDirectory(options->userBase.IsEmpty() ? nullptr : options->userBase.CStr());
+    CVI_SetContentWritable(options->editContent);
     CVI_SetCommandLine(options->commandLine.IsEmpty() ? nullptr : options->commandLine.CStr());
     CVI_SetProgramEntry(EmberlineGetProgram);
     CVI_AddApiFiller(CVI_PlatformFillApi);

@@ -13,6 +13,8 @@
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/MetaGame.h"
+#include "ui/UIComp.h"
+#include "ui/UISet.h"
 
 namespace programtest
 {
@@ -199,5 +201,44 @@ void ProgramRun::StartCampaignLevel(int chapter, int level)
 SOActor* ProgramRun::Hero()
 {
     return GameDirector::Get().GetPlayerActor(0, false);
+}
+
+bool ProgramRun::TopScreenReady()
+{
+    Screen* top = GetScreenManager().PeekScreen(0);
+    return top != nullptr && top->enterDone && !top->leaving && top->alpha >= 0.999f;
+}
+
+namespace
+{
+template <typename Match> bool FindOnTop(Match match, float* x, float* y)
+{
+    Screen* top = GetScreenManager().PeekScreen(0);
+    UISet* set = top != nullptr ? top->uiSet : nullptr;
+    for (int i = 0; set != nullptr && i < set->comps.count; ++i)
+    {
+        UIComp* comp = set->comps[i];
+        if (comp != nullptr && comp->IsVisible() && match(comp))
+        {
+            UIPoint centre = comp->GetPosition();
+            *x = centre.x;
+            *y = centre.y;
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+bool ProgramRun::FindTopComp(const char* name, float* x, float* y)
+{
+    return FindOnTop([&](UIComp* comp) { return comp->name.Equals(name); }, x, y);
+}
+
+bool ProgramRun::FindTopButtonByText(const char* text, float* x, float* y)
+{
+    return FindOnTop([&](UIComp* comp)
+                     { return comp->type == UICOMP_BUTTON && ScreenManager::GetCompText(comp).Equals(text); },
+                     x, y);
 }
 } // namespace programtest

@@ -40,6 +40,12 @@ class ProgramRun
     // The name of the screen on top of the screen manager's stack (empty when none).
     static std::string TopScreenName();
     static bool IsScreenInStack(const char* name);
+    // The top screen has finished entering and takes input.
+    static bool TopScreenReady();
+    // The centre in screen pixels of a visible component of the top screen, found by name or, for a button,
+    // by its text; false when there is none.
+    static bool FindTopComp(const char* name, float* x, float* y);
+    static bool FindTopButtonByText(const char* text, float* x, float* y);
 
     // Starts a campaign level the way the world map's Play does for a level without an intro: the chapter
     // chosen, then the director's start. Call it from a step once the menus (or the intro) are on top.

@@ -1,12 +1,16 @@
-// The tutorial levels' stage script: a tutorial level has no waves of its own, so this one brings three
-// small ones, each spread over some seconds so that a new player meets the monsters a few at a time, and lets
-// the level end once they are beaten (the waves mode still waits for the last wave, its ten seconds and the
-// last living enemy).
+// The tutorial levels' stage script: a tutorial level has no waves of its own, so this one brings small
+// waves that grow slowly, each spread over some seconds so that a new player meets the monsters a few at a
+// time, and lets the level end once they are beaten (the waves mode still waits for the last wave, its ten
+// seconds and the last living enemy). Each level's creature count multiplier scales the waves, so the
+// same script grows harder from one tutorial level to the next.
 function OnGameStart()
 {
-    Game_AddMonsterWave(5, 6.0);
-    Game_AddMonsterWave(7, 8.0);
-    Game_AddMonsterWave(9, 8.0);
+    Game_AddMonsterWave(2, 10.0);
+    Game_AddMonsterWave(3, 12.0);
+    Game_AddMonsterWave(4, 14.0);
+    Game_AddMonsterWave(5, 14.0);
+    Game_AddMonsterWave(6, 16.0);
+    Game_AddMonsterWave(8, 16.0);
     Game_SetTutorialLevelCompleted();
 }
 

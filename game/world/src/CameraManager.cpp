@@ -207,6 +207,7 @@ void CameraManager::Update(Stage* stage, bool snap, float dt)
     }
     desiredTarget = living > 0 ? Vector3{0.5f * (minX + maxX), 0.5f * (minY + maxY), 0.0f} : Vector3{};
 
+    bool focusing = focusState >= FOCUS_MOVING_IN && focusState <= FOCUS_MOVING_BACK;
     if (focusState >= FOCUS_MOVING_IN && focusState <= FOCUS_MOVING_BACK)
     {
         StageObject* actor = focusedActor.Get();
@@ -308,6 +309,22 @@ void CameraManager::Update(Stage* stage, bool snap, float dt)
     if (1000.0f * m < worldHeight)
     {
         desiredTarget.y = Clamp(desiredTarget.y, 500.0f * m, worldHeight - 500.0f * m);
+    }
+    if (living == 1 && !focusing && fixedTarget.Get() == nullptr)
+    {
+        // The pitched view reaches less far toward the camera than the bounds' margin: near the south wall
+        // the bounds alone would leave the hero below the screen's edge, so the target stays close enough
+        // to keep the hero inside the view (the view may then show a strip past the wall). A focus swing
+        // and a fixed camera look where they were told.
+        const float keep = 0.8f;
+        const float half = kPi / 12.0f;
+        float d = m * currentDistance;
+        float south = sinf(pitch) * d + cosf(pitch) * d * tanf(half - pitch);
+        float north = cosf(pitch) * d * tanf(half + pitch) - sinf(pitch) * d;
+        float across = d * tanf(half) * ScreenAspect();
+        const Vector3& hero = single->transform.worldPosition;
+        desiredTarget.x = Clamp(desiredTarget.x, hero.x - keep * across, hero.x + keep * across);
+        desiredTarget.y = Clamp(desiredTarget.y, hero.y - keep * south, hero.y + keep * north);
     }
 
     Vector3 v = V3Sub(desiredTarget, cameraTarget);

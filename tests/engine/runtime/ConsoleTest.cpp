@@ -393,7 +393,8 @@ TEST_F(ConsoleTest, LineEditingKeys)
         {"abc", {{8, 36}, {8, 39}, {8, 39}, {8, 35}}, "abc", 3}, // right, end
         {"abc", {{8, 39}}, "abc", 3},                            // right stops at the end
         {"abc", {{8, 36}, {8, 37}}, "abc", 0},                   // left stops at 0
-        {"ab", {{1, 9}, {1, 27}, {1, 10}, {1, 31}}, "ab", 2},    // control characters are ignored
+        {"ab", {{1, 9}, {1, 27}, {1, 31}}, "ab", 2},             // control characters are ignored
+        {"ab", {{1, 10}}, "", 0},                                // a line feed (Enter on Linux) submits
         {"a", {{1, 200}}, "a\xc8", 2},                           // other bytes are kept
     };
     for (const Case& c : cases)

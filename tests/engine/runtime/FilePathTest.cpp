@@ -1,6 +1,8 @@
 // Path schemes, validation, patterns, search paths, manifests and path resolution.
 #include "FileTestSupport.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 using cvtest::FileTest;
@@ -287,3 +289,33 @@ TEST_F(FileTest, FindFilesRefusesBadPrefixesAndWildcards)
 }
 
 } // namespace
+
+TEST_F(FileTest, ContentIsWrittenOnlyWithTheEditContentSwitchInDeveloperModeAndNeverOutsideIt)
+{
+    cvtest::WriteText(bundle + "/data/x.txt", "shipped");
+    const bool developer = g_cvState.developer_mode;
+    struct Case
+    {
+        bool writable;
+        bool developerMode;
+        bool opens;
+    } cases[] = {{false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
+    for (const Case& c : cases)
+    {
+        CVI_SetContentWritable(c.writable);
+        g_cvState.developer_mode = c.developerMode;
+        cv_file_t* file = CV_File_OpenFile("res://data/x.txt", "wb");
+        EXPECT_EQ(file != nullptr, c.opens) << c.writable << c.developerMode;
+        if (file != nullptr)
+        {
+            CV_File_WriteFile("edited", 6, file);
+            CV_File_CloseFile(file);
+        }
+        // A path that climbs out of the content folder is refused in every case.
+        EXPECT_EQ(CV_File_OpenFile("res://data/../../escape.txt", "wb"), nullptr);
+    }
+    CVI_SetContentWritable(false);
+    g_cvState.developer_mode = developer;
+    EXPECT_EQ(cvtest::ReadAll("res://data/x.txt"), "edited");
+    EXPECT_NE(access((root + "/escape.txt").c_str(), F_OK), 0);
+}

@@ -485,6 +485,9 @@ TEST_F(HudTest, PanelsFollowThePlayersValues)
     game.alive[1] = false;
     H().Update(0.016f);
     EXPECT_EQ(weapons[0]->bitmap, &s_weapon);
+    // The image takes the weapon image's size.
+    EXPECT_FLOAT_EQ(weapons[0]->width_before_scaling, 80.0f);
+    EXPECT_FLOAT_EQ(weapons[0]->height_before_scaling, 40.0f);
     EXPECT_TRUE(weapons[0]->visible);
     EXPECT_TRUE(abilities[0]->visible);
     EXPECT_EQ(abilities[0]->bitmap, &s_ability);

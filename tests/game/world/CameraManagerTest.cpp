@@ -182,7 +182,7 @@ TEST_F(CameraManagerTest, TwoPlayersWidenTheViewAtMostAThousandUnitsASecond)
 
 TEST_F(CameraManagerTest, StageBoundsHoldTheTargetUnlessTheStageIsNarrow)
 {
-    g_players.push_back(Actor(30, 30, 0));
+    g_players.push_back(Actor(330, 330, 0));
     manager.Reset();
     manager.Update(&stage, true, 0.0f);
     EXPECT_NEAR(manager.GetTargetPosition().x, 420.0f, 1e-3f);
@@ -191,11 +191,43 @@ TEST_F(CameraManagerTest, StageBoundsHoldTheTargetUnlessTheStageIsNarrow)
     // 13 cells of 60 (780 units) are narrower than 840: x stays.
     ASSERT_TRUE(stage.Init(13, 40, 60, 2));
     g_players.clear();
-    g_players.push_back(Actor(30, 30, 0));
+    g_players.push_back(Actor(330, 330, 0));
     manager.Reset();
     manager.Update(&stage, true, 0.0f);
-    EXPECT_NEAR(manager.GetTargetPosition().x, 30.0f, 1e-3f);
+    EXPECT_NEAR(manager.GetTargetPosition().x, 330.0f, 1e-3f);
     EXPECT_NEAR(manager.GetTargetPosition().y, 350.0f, 1e-3f);
+}
+
+// Against every wall and in every corner the bounds give way before the hero would leave the view: the
+// pitched view reaches only about 270 units toward the camera, less than the bounds' 350.
+TEST_F(CameraManagerTest, TheHeroStaysOnScreenAgainstEveryWall)
+{
+    SOCamera_SetScreenSizeFunction(
+        [](int* width, int* height)
+        {
+            *width = 1280;
+            *height = 720;
+        });
+    const float far = 2400.0f - 20.0f;
+    const float cases[][2] = {{1200, 20}, {1200, far}, {20, 1200}, {far, 1200},
+                              {20, 20},   {far, far},  {20, far},  {far, 20}};
+    for (const auto& at : cases)
+    {
+        g_players.clear();
+        g_players.push_back(Actor(at[0], at[1], 0));
+        manager.Reset();
+        manager.Update(&stage, true, 0.0f);
+        // The feet and the head of a hero 46 units tall.
+        for (float z : {0.0f, -46.0f})
+        {
+            Vector3 screen = stage.WorldToScreen(Vector3{at[0], at[1], z});
+            EXPECT_GT(screen.x, 32.0f) << at[0] << ", " << at[1];
+            EXPECT_LT(screen.x, 1280.0f - 32.0f) << at[0] << ", " << at[1];
+            EXPECT_GT(screen.y, 32.0f) << at[0] << ", " << at[1];
+            EXPECT_LT(screen.y, 720.0f - 32.0f) << at[0] << ", " << at[1];
+        }
+    }
+    SOCamera_SetScreenSizeFunction(nullptr);
 }
 
 TEST_F(CameraManagerTest, NoLivingPlayerLeavesTheCamera)

@@ -3,6 +3,8 @@
 // made from a model name and a template with their name checks.
 #include "ContentEditorsTestSupport.h"
 #include "actors/types/ActorFlags.h"
+#include "cv/File.h"
+#include "editors/EditorCommon.h"
 #include "ui/UICompCheckbox.h"
 
 using namespace edtest;
@@ -117,13 +119,18 @@ TEST_F(ActorTypeEditorTest, AFlagBoxTogglesItsOwnBitOnly)
     EXPECT_EQ(type->properties.flags, before);
 }
 
-TEST_F(ActorTypeEditorTest, UnsavedChangesAreTheBytesSavingWouldWrite)
+TEST_F(ActorTypeEditorTest, UnsavedChangesCountFromWhatWasOpenedAndSaveReportsItsResult)
 {
     ActorType* type = Open("actors/test/crate.xml");
-    // A file written by hand in another layout counts as changed.
+    // A file written by hand in another layout is not a change: edits count from what was opened.
+    EXPECT_FALSE(editor.HasUnsavedChanges());
+    type->properties.mass += 1.0f;
     EXPECT_TRUE(editor.HasUnsavedChanges());
     Click(editor, "SaveActorType");
-    EXPECT_TRUE(HasRequest("notice Saving actor type..."));
+    // Said once the writer answered.
+    EXPECT_FALSE(HasRequest("notice Saving actor type..."));
+    EXPECT_TRUE(
+        HasRequest("notice Actor type 'actors/test/crate.xml' saved to 'docs://actors/test/crate.xml'."));
     EXPECT_FALSE(editor.HasUnsavedChanges());
     EXPECT_NE(ReadDocs("actors/test/crate.xml").find("Wooden Crate"), std::string::npos);
 
@@ -333,4 +340,12 @@ TEST_F(AddActorTypeTest, ABadNameMakesNothing)
     }
     EXPECT_EQ(ActorTypeRegistry::Global().GetCount(), before);
     EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(ActorTypeEditorTest, ContentFilesHaveNoSavePlaceWithoutAModOrTheEditContentSwitch)
+{
+    // With the content folder read-only there is no place for a content file; a path may not climb out of
+    // the data folder.
+    EXPECT_STREQ(Editor_ContentSavePath("actors/test/crate.xml").CStr(), "");
+    EXPECT_STREQ(Editor_ContentSavePath("../outside.xml").CStr(), "");
 }

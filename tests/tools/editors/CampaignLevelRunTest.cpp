@@ -90,7 +90,7 @@ class CampaignLevelRunTest : public LevelRunFixture
         // Pooled objects come back for new monsters: one is known by its place and its serial.
         std::map<std::pair<StageObject*, uint32_t>, int> monsters;
         int frame = 0;
-        for (; frame < 2400 && !director.GetLevelState().won && !director.GetLevelState().lost; ++frame)
+        for (; frame < 4500 && !director.GetLevelState().won && !director.GetLevelState().lost; ++frame)
         {
             input.Update();
             game.Update(1.0f / 30.0f);

@@ -104,7 +104,7 @@ class FloatCurveEditorTest : public EffectEditorsFixture
 };
 } // namespace
 
-TEST_F(FloatCurveEditorTest, CurveTextsAreReadAndWrittenWithTwoSignificantDigits)
+TEST_F(FloatCurveEditorTest, CurveTextsAreReadAndWrittenWithoutLosingPrecision)
 {
     Array<FloatCurveNode> nodes;
     const struct
@@ -113,8 +113,8 @@ TEST_F(FloatCurveEditorTest, CurveTextsAreReadAndWrittenWithTwoSignificantDigits
         const char* out;
     } cases[] = {
         {"0,0;0.5,2.5;1,1", "0,0;0.5,2.5;1,1"},
-        {"0.1234,123", "0.12,1.2e+02"},
-        {"0;1,abc", "0,0;1,0"}, // no comma and no number both read 0
+        {"0.1234,123", "0.1234,123"}, // once written "0.12,1.2e+02": every open and Select changed the curve
+        {"0;1,abc", "0,0;1,0"},       // no comma and no number both read 0
         {"0,1;;1,0", "0,1;1,0"},
         {"", ""},
     };

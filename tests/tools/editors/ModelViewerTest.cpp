@@ -411,10 +411,11 @@ TEST_F(ModelViewerTest, SavedCopiesReadBackAndAFailedSaveSaysSo)
     TakeProblems();
 }
 
-TEST_F(ModelViewerTest, BackDoesNotCloseAndExitDoes)
+TEST_F(ModelViewerTest, EscapeAndExitBothClose)
 {
     viewer->OnBackAction();
-    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"pop ModelViewer"}));
+    Requests().clear();
     Click("Exit");
     EXPECT_EQ(Requests(), (std::vector<std::string>{"pop ModelViewer"}));
     Click("AmbientLightColor");

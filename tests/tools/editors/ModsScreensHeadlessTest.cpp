@@ -254,9 +254,11 @@ TEST_F(ModsScreensTest, TheModsScreenListsSixteenRowsAndEnablesByCheckBox)
     ScreenManager& manager = GetScreenManager();
     manager.PushScreen(screen, 0);
     ASSERT_TRUE(manager.IsScreenInStack(screen));
-    // Without the service: the notice, and the local mods all the same.
-    ASSERT_GT(manager.popupQueue.Count(), 0);
-    EXPECT_STREQ(manager.popupQueue[0]->title.CStr(), "Mods not enabled");
+    // Without the service: no store notice, and the local mods all the same.
+    for (int i = 0; i < manager.popupQueue.Count(); ++i)
+    {
+        EXPECT_STRNE(manager.popupQueue[i]->title.CStr(), "Mods not enabled");
+    }
     ASSERT_NE(screen->GetComp("Mod_15"), nullptr);
     EXPECT_EQ(screen->GetComp("Mod_16"), nullptr);
     UIComp* check3 = screen->GetComp("Mod_3_enabled");

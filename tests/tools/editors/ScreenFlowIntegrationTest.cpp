@@ -230,7 +230,19 @@ TEST_F(ScreenFlowIntegrationTest,
     Run(30);
     EXPECT_EQ(manager.GetTopScreen(), editor);
     Leave(editor);
-    Run(10);
+    // Leaving asks first (the editor keeps no record of unsaved edits); "Leave" leaves.
+    Screen* popup = manager.GetTopScreen();
+    ASSERT_EQ(popup, Screen::FindScreen("PopupMessage"));
+    for (int i = 0; popup->uiSet != nullptr && i < popup->uiSet->comps.count; ++i)
+    {
+        UIComp* comp = popup->uiSet->comps[i];
+        if (comp->type == UICOMP_BUTTON && ScreenManager::GetCompText(comp).Equals("Leave"))
+        {
+            popup->OnClick(comp);
+            break;
+        }
+    }
+    Run(30);
     EXPECT_FALSE(manager.IsScreenInStack(editor)) << "the stage editor can be left";
     program->parameters.developer_mode = developer;
     std::set<std::string> missing;

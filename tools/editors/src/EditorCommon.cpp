@@ -5,8 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cv/Core.h"
+#include "cv/File.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
+#include "cv/Memory.h"
+#include "editors/mods/ModInfo.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UICompListbox.h"
 #include "ui/UISet.h"
@@ -175,12 +179,62 @@ bool Editor_PressListLine(Screen* screen, UICompListbox* list, EditorDoublePress
     point.y = y;
     const int line = list != nullptr ? list->GetLineAtPosition(point) : -1;
     const bool overList = list != nullptr && GetScreenManager().GetCompAtPosition(screen, x, y) == list;
-    if (!press.Press(x, y, line, overList))
+    // One press selects the line at once: a quick click may be released before the list sees a drag.
+    if (overList && line >= 0)
     {
-        return false;
+        list->selectedLine = line;
     }
-    list->selectedLine = line;
-    return true;
+    return press.Press(x, y, line, overList);
+}
+
+String Editor_ContentSavePath(const char* relativePath)
+{
+    if (relativePath == nullptr || relativePath[0] == 0 || strstr(relativePath, "://") != nullptr ||
+        !CV_File_IsPathValid(String::Format("res://data/%s", relativePath).CStr()))
+    {
+        return String();
+    }
+    String modFolder;
+    cv_string_list_t* paths = CV_File_GetSearchPaths();
+    const size_t rootLength = strlen(kModsFolder);
+    for (int i = 0; paths != nullptr && i < paths->count && modFolder.IsEmpty(); ++i)
+    {
+        const char* path = paths->items[i];
+        if (path != nullptr && strncmp(path, kModsFolder, rootLength) == 0 && path[rootLength] == '/')
+        {
+            modFolder.Assign(path);
+        }
+    }
+    if (paths != nullptr)
+    {
+        CV_Core_FreeStringList(paths);
+    }
+    if (!modFolder.IsEmpty())
+    {
+        String target = String::Format("%s/%s", modFolder.CStr(), relativePath);
+        // The folders on the way, one level at a time.
+        for (const char* slash = strchr(target.CStr() + modFolder.Length() + 1, '/'); slash != nullptr;
+             slash = strchr(slash + 1, '/'))
+        {
+            String folder(target.CStr(), (int)(slash - target.CStr()));
+            CV_File_CreateDirectory(folder.CStr());
+        }
+        return target;
+    }
+    if (CVI_IsContentWritable())
+    {
+        return String::Format("res://data/%s", relativePath);
+    }
+    return String();
+}
+
+void Editor_ClickComp(Screen* screen, const char* compName)
+{
+    UIComp* comp = screen != nullptr && screen->uiSet != nullptr ? screen->GetComp(compName) : nullptr;
+    if (comp != nullptr)
+    {
+        screen->OnClick(comp);
+    }
 }
 
 bool Editor_UpdateFilterFromBox(UIComp* filterBox, String& filter)

@@ -5,6 +5,7 @@
 
 #include "cv/Input.h"
 #include "cv/Core.h"
+#include "editors/EditorCommon.h"
 #include "framework/EmberlineCore.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UICompListbox.h"
@@ -176,4 +177,9 @@ bool ScreenEditorValueSelector::OnInputEvent(cv_event_t* event)
         Choose();
     }
     return true;
+}
+
+void ScreenEditorValueSelector::OnBackAction()
+{
+    Editor_ClickComp(this, "Cancel");
 }

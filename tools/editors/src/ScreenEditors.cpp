@@ -14,6 +14,21 @@
 
 namespace
 {
+// Asked quietly: the game's listener is not there in every build.
+void SetListenerIfPresent(const char* name)
+{
+    EmberlineCore& core = GetEmberlineCore();
+    for (int i = 0; i < core.GetListenerCount(); ++i)
+    {
+        EmberlineListener* listener = core.GetListener(i);
+        if (listener != nullptr && Editor_Is(listener->GetName(), name))
+        {
+            core.SetActiveListener(name);
+            return;
+        }
+    }
+}
+
 void SendToStageEditor(const char* key)
 {
     Screen* editor = Screen::FindScreen("StageEditor");
@@ -43,7 +58,7 @@ void ScreenEditors::Update(float) {}
 void ScreenEditors::OpenStageEditorOnNewStage()
 {
     EmberlineCore& core = GetEmberlineCore();
-    core.SetActiveListener("MyEBGame");
+    SetListenerIfPresent("MyEBGame");
     Stage* stage = GetCurrentStage();
     if (stage != nullptr)
     {
@@ -57,16 +72,7 @@ void ScreenEditors::OpenStageEditorOnNewStage()
 void ScreenEditors::OpenStageEditorOnFile(const char* fileName)
 {
     EmberlineCore& core = GetEmberlineCore();
-    // Asked quietly: the game's listener is not there in every build.
-    for (int i = 0; i < core.GetListenerCount(); ++i)
-    {
-        EmberlineListener* listener = core.GetListener(i);
-        if (listener != nullptr && Editor_Is(listener->GetName(), "Qrv"))
-        {
-            core.SetActiveListener("Qrv");
-            break;
-        }
-    }
+    SetListenerIfPresent("Qrv");
     Stage* stage = GetCurrentStage();
     if (stage != nullptr)
     {
@@ -90,12 +96,12 @@ bool ScreenEditors::OnClick(UIComp* comp)
     EmberlineCore& core = GetEmberlineCore();
     if (Editor_Is(name, "ActorTypeEditor"))
     {
-        core.SetActiveListener("MyEBGame");
+        SetListenerIfPresent("MyEBGame");
         manager.PushScreenByName("ActorTypeEditor", 0);
     }
     else if (Editor_Is(name, "ParticleEffectEditor"))
     {
-        core.SetActiveListener("MyEBGame");
+        SetListenerIfPresent("MyEBGame");
         manager.PushScreenByName("ParticleEffectEditor", 0);
     }
     else if (Editor_Is(name, "ModelViewer"))
@@ -105,6 +111,14 @@ bool ScreenEditors::OnClick(UIComp* comp)
     else if (Editor_Is(name, "EngineSettings"))
     {
         manager.PushScreenByName("EngineSettings", 0);
+    }
+    else if (Editor_Is(name, "PerformanceTests"))
+    {
+        manager.PushScreenByName("PerformanceTests", 0);
+    }
+    else if (Editor_Is(name, "DatabaseSearcher"))
+    {
+        manager.PushScreenByName("DatabaseSearcher", 0);
     }
     else if (Editor_Is(name, "Mods"))
     {
@@ -135,6 +149,11 @@ bool ScreenEditors::OnClick(UIComp* comp)
         return false;
     }
     return true;
+}
+
+void ScreenEditors::OnBackAction()
+{
+    Editor_ClickComp(this, "Back");
 }
 
 void ScreenEditors::OnScreenMessage(const char* key, const char* value)

@@ -191,3 +191,8 @@ bool ScreenEngineSettings::OnInputEvent(cv_event_t* event)
     }
     return true;
 }
+
+void ScreenEngineSettings::OnBackAction()
+{
+    Editor_ClickComp(this, "Back");
+}

@@ -29,6 +29,7 @@
 #include "cv/ShaderEffect.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
+#include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenManager.h"
 #include "stage_editor/StageEditorActorInfo.h"
 #include "stage_editor/StageEditorFiles.h"
@@ -336,6 +337,32 @@ void ScreenStageEditor::OnLeave()
 
 void ScreenStageEditor::OnBackAction()
 {
+    // Escape first ends a running transform or move (the key handler does that).
+    if (drag.mode != EDITOR_TRANSFORM_NONE || (selection.state >= 2 && selection.state <= 10))
+    {
+        return;
+    }
+    // The editor keeps no record of unsaved edits, so leaving always asks.
+    GetEmberlineCore().ShowPopup(
+        "Leave Stage Editor", "Leave the stage editor?\n\nChanges not saved with Save or Save As are lost.",
+        "Leave,Cancel", this, "LeaveStageEditor");
+}
+
+void ScreenStageEditor::Leave()
+{
+    enterMode = STAGE_EDITOR_ENTER_NONE;
+    if (!returnEvent.IsEmpty())
+    {
+        // Opened from the editors menu: back to the menus the way it came.
+        String event = returnEvent;
+        returnEvent.Clear();
+        EmberlineServiceHooks& services = GetEmberlineHooks().services;
+        if (services.StartTimelineEvent != nullptr)
+        {
+            services.StartTimelineEvent(event.CStr(), false, 0, false);
+            return;
+        }
+    }
     GetScreenManager().PopScreen(this, true);
 }
 
@@ -2066,6 +2093,17 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
     else if (Is(key, "SetStageFromTopUndoState"))
     {
         RestoreTopUndoState();
+    }
+    else if (Is(key, "ReturnEvent"))
+    {
+        returnEvent.Assign(value != nullptr ? value : "");
+    }
+    else if (Is(key, "LeaveStageEditor"))
+    {
+        if (Is(value, "Leave"))
+        {
+            Leave();
+        }
     }
     else if (Is(key, "EnterMode"))
     {

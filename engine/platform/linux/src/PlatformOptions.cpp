@@ -13,6 +13,7 @@ enum OptionKind
 {
     kFlagHeadless,
     kFlagHelp,
+    kFlagEditContent,
     kValueFrames,
     kValueScreenshot,
     kValueRes,
@@ -32,6 +33,7 @@ const OptionName kOptions[] = {
     {"--headless", kFlagHeadless, false},
     {"--help", kFlagHelp, false},
     {"-h", kFlagHelp, false},
+    {"--edit-content", kFlagEditContent, false},
     {"--frames", kValueFrames, true},
     {"--screenshot", kValueScreenshot, true},
     {"--res", kValueRes, true},
@@ -130,6 +132,7 @@ const char* CVI_PlatformUsage()
            "  --user-base DIR     folder that holds the user data (default: $XDG_DATA_HOME)\n"
            "  --features LIST     extra feature words for the engine\n"
            "  --launch-uri URI    launch URI handed to the game\n"
+           "  --edit-content      developer mode: the tools save content files into the content folder\n"
            "  --help              this text\n";
 }
 
@@ -218,6 +221,9 @@ bool CVI_PlatformParseOptions(int argc, const char* const* argv, cv_platform_opt
             break;
         case kFlagHelp:
             options->help = true;
+            break;
+        case kFlagEditContent:
+            options->editContent = true;
             break;
         case kValueFrames:
             if (!ParseFrameCount(value, &options->frames))

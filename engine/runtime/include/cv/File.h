@@ -85,6 +85,11 @@ uint64_t CV_File_WriteFile(const void* data, uint64_t size, cv_file_t* file);
 // ---------------------------------------------------------------------------------------------------------
 // Engine-internal path operations.
 
+// res:// is read-only; a developer working on the content itself (developer mode and this switch) may write
+// files inside it, replaced atomically like every other write.
+void CVI_SetContentWritable(bool writable);
+bool CVI_IsContentWritable();
+
 int CVI_GetSchemeIndex(const char* path);
 bool CVI_ValidatePath(const char* path, bool scheme_required, bool empty_allowed);
 // "res", "cache" ...; empty for an index above 9.

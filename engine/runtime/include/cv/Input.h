@@ -213,6 +213,11 @@ bool CVI_IsInputEngineInitialized();
 typedef bool (*cv_input_console_filter_t)(cv_event_t* event, int* result);
 void CVI_SetInputConsoleFilter(cv_input_console_filter_t filter);
 
+// The program's answer whether a text box has the keyboard focus: while it does, the console toggle key does
+// not open a closed console but goes to the box (Tab leaves a field). Null: the key always toggles.
+typedef bool (*cv_input_text_focus_t)();
+void CVI_SetInputTextFocusQuery(cv_input_text_focus_t query);
+
 // The mapping of pointer positions from the window to the program's resolution (autoscale), then the
 // developer overlay zoom. Kept current by the display code.
 struct cv_touch_transform_t

@@ -224,7 +224,8 @@ void Submit(cv_console_t* console)
 
 void HandleCharacter(cv_console_t* console, uint8_t c)
 {
-    if (c == 13)
+    // Enter reaches the console as 13 on some platforms and as 10 on others (Linux, keypad Enter too).
+    if (c == 13 || c == 10)
     {
         Submit(console);
     }

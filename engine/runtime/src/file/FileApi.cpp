@@ -10,6 +10,7 @@
 #include "cv/FileSystem.h"
 #include "cv/Log.h"
 #include "cv/Memory.h"
+#include "cv/State.h"
 
 using CVFileSystem::System;
 
@@ -219,6 +220,8 @@ String UserBaseOverride()
     return NormalizeDirectory(String::Format("%s/%s", cwd, value).CStr());
 }
 
+std::atomic<bool> g_contentWritable{false};
+
 cv_file_t* OpenDirect(const char* path, int mode)
 {
     if (mode < 0)
@@ -226,7 +229,7 @@ cv_file_t* OpenDirect(const char* path, int mode)
         return nullptr; // no file system opens in an unknown mode
     }
     int index = CVI_GetSchemeIndex(path);
-    if (index == CV_SCHEME_RES && mode != CV_FILE_MODE_READ)
+    if (index == CV_SCHEME_RES && mode != CV_FILE_MODE_READ && !CVI_IsContentWritable())
     {
         return nullptr; // res:// is read-only
     }
@@ -1240,4 +1243,14 @@ void CVI_ShutdownFileSystems()
 System* CVI_GetFileSystem(int index)
 {
     return SystemOf(index);
+}
+
+void CVI_SetContentWritable(bool writable)
+{
+    g_contentWritable.store(writable);
+}
+
+bool CVI_IsContentWritable()
+{
+    return g_contentWritable.load() && g_cvState.developer_mode;
 }

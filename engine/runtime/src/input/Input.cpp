@@ -24,6 +24,7 @@ Array<cv_event_t> g_batch;
 
 std::atomic<bool> g_engineInitialized{false};
 std::atomic<cv_input_console_filter_t> g_consoleFilter{nullptr};
+std::atomic<cv_input_text_focus_t> g_textFocusQuery{nullptr};
 
 std::mutex g_transformLock;
 cv_touch_transform_t g_transform = {0, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f};
@@ -163,7 +164,9 @@ int CVI_ProcessInputEvent(cv_event_t* event)
         return 0;
     }
     cv_console_t* console = CVI_GetConsole();
-    if (IsConsoleToggle(event, console->toggle_key))
+    cv_input_text_focus_t textFocus = g_textFocusQuery.load();
+    if (IsConsoleToggle(event, console->toggle_key) &&
+        (console->open != 0 || textFocus == nullptr || !textFocus()))
     {
         ToggleConsole(console);
         return 0;
@@ -452,6 +455,11 @@ bool CVI_IsInputEngineInitialized()
 void CVI_SetInputConsoleFilter(cv_input_console_filter_t filter)
 {
     g_consoleFilter.store(filter);
+}
+
+void CVI_SetInputTextFocusQuery(cv_input_text_focus_t query)
+{
+    g_textFocusQuery.store(query);
 }
 
 void CVI_SetTouchTransform(const cv_touch_transform_t* transform)

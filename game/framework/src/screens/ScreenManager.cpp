@@ -484,7 +484,8 @@ void ScreenManager::RemoveLeftScreens()
         UI_DeveloperPrint("Removing '%s' from Screen Stack.", screen->GetName());
         bool wasTop = i == stack.count - 1;
         stack.RemoveAt(i);
-        if (wasTop && stack.count > 0)
+        // A screen that is leaving too (at shutdown, all of them) does not become the top one.
+        if (wasTop && stack.count > 0 && stack[stack.count - 1]->inStack)
         {
             stack[stack.count - 1]->OnBecomeTopScreen();
         }

@@ -9,6 +9,7 @@
 
 #include "ScreenEngine.h"
 #include "cv/FeatureManager.h"
+#include "cv/Input.h"
 #include "cv/Manager.h"
 #include "cv/ShaderEffect.h"
 #include "framework/FrameworkApi.h"
@@ -740,9 +741,11 @@ void ScreenManager_InstallHooks()
         }
     };
     ui.isTopScreen = [](Screen* screen) { return screen != nullptr && M().PeekScreen(0) == screen; };
-    ui.getCompAtPosition = [](Screen* screen, float x, float y) { return M().GetCompAtPosition(screen, x, y); };
-    ui.touchFieldTap = [](Screen* screen, UIComp* field, float x, float y)
-    { return screen != nullptr && screen->OnTouchFieldTap(field, UIPoint{x, y}); };
+    ui.getCompAtPosition = [](Screen* screen, float x, float y)
+    { return M().GetCompAtPosition(screen, x, y); };
+    ui.touchFieldTap = [](Screen* screen, UIComp* field, float x, float y) {
+        return screen != nullptr && screen->OnTouchFieldTap(field, UIPoint{x, y});
+    };
     ui.cancelPointerPresses = []()
     {
         ScreenManager& m = M();
@@ -798,4 +801,10 @@ void ScreenManager_InstallHooks()
     };
     game.ShutdownScreenManager = []() { M().ShutdownScreens(); };
     CVI_SetGameManagerHooks(&game);
+    CVI_SetInputTextFocusQuery(
+        []
+        {
+            UIComp* focused = M().pointers[0].focusedComp;
+            return focused != nullptr && focused->type == UICOMP_EDITBOX && focused->IsVisible();
+        });
 }

@@ -59,11 +59,17 @@ bool FallbackSize(const char* name, cv_bitmap_t** slot, float* width, float* hei
     return true;
 }
 
+// A missing image keeps the one the UI file gives (the silhouette); a new one brings its own size.
 void SetImageBitmap(UIComp* comp, cv_bitmap_t* bitmap)
 {
-    if (comp != nullptr && comp->type == UICOMP_IMAGE)
+    if (comp != nullptr && comp->type == UICOMP_IMAGE && bitmap != nullptr)
     {
-        static_cast<UICompImage*>(comp)->bitmap = bitmap;
+        UICompImage* image = static_cast<UICompImage*>(comp);
+        if (image->bitmap != bitmap)
+        {
+            image->bitmap = bitmap;
+            image->UpdateLayout();
+        }
     }
 }
 

@@ -34,14 +34,20 @@ const float kTooltipReach = 450.0f;
 cv_font_t* s_fonts[3] = {nullptr, nullptr, nullptr};
 void (*s_chainedFonts)(cv_font_t*, cv_font_t*, cv_font_t*) = nullptr;
 
-// The HUD images of weapon types, loaded once per name.
+// The HUD images of weapon types. The actor types declare "hud_image" as a BITMAP key, loaded with the
+// type; a STRING key naming the file is loaded once per name.
 cv_bitmap_t* HudImageOf(ActorType* type)
 {
     if (type == nullptr || type->properties.customKeyValues == nullptr)
     {
         return nullptr;
     }
-    const char* name = type->properties.customKeyValues->GetString("hud_image", nullptr);
+    const KeyValueStore* values = type->properties.customKeyValues;
+    if (KeyValueBitmap* image = values->GetKeyValueBitmap("hud_image"))
+    {
+        return image->value;
+    }
+    const char* name = values->GetString("hud_image", nullptr);
     if (name == nullptr || name[0] == '\0')
     {
         return nullptr;
@@ -81,8 +87,12 @@ const AbilityIcon* AbilityIconOf(const char* id)
         return nullptr;
     }
     static AbilityIcon cache[32];
+    // The ability's id is its script, "abilities/<name>.nut": the icon is named after <name>.
+    const char* base = strrchr(id, '/') != nullptr ? strrchr(id, '/') + 1 : id;
+    const char* dot = strrchr(base, '.');
+    int length = dot != nullptr ? (int)(dot - base) : (int)strlen(base);
     String path;
-    path.AssignFormat("abilities/icons/%s.png", id);
+    path.AssignFormat("abilities/icons/%.*s.png", length, base);
     for (AbilityIcon& entry : cache)
     {
         if (entry.path.Equals(path.CStr()))
@@ -627,8 +637,8 @@ void Hud_InstallGameHooks()
 
     // The behaviours' messages, flying icons and tooltips.
     ActorBehaviorServices behaviors = Actors_GetBehaviorServices();
-    behaviors.showHudMessage = [](const char* text, int32_t kind, float r, float g, float b, float a,
-                                  float seconds, void*)
+    behaviors.showHudMessage =
+        [](const char* text, int32_t kind, float r, float g, float b, float a, float seconds, void*)
     { Hud::Get().ShowMessage(text, kind, nullptr, r, g, b, a, seconds); };
     behaviors.addFlyingIcon = AddBehaviorFlyingIcon;
     behaviors.addTooltip = [](StageObject* object, const char* text, int32_t flags, float scale, void*)

@@ -67,9 +67,22 @@ struct EditorDoublePress
     bool Press(float px, float py, int pressedLine, bool topIsList);
 };
 
-// A pointer press event on the screen fed to the double press of its list; true when it completes a double
-// press on a line, which the list then selects.
+// A pointer press event on the screen fed to the double press of its list: a press on a line selects it; true
+// when it completes a double press on that line.
 bool Editor_PressListLine(Screen* screen, UICompListbox* list, EditorDoublePress& press, cv_event_t* event);
+
+// Where a tool saves a content file (a path relative to the data folder, as "actors/monsters/dagon.xml"):
+// into the first applied mod's folder under the same relative path, creating its folders; else, with the
+// content folder writable (--edit-content in developer mode), "res://data/" and the path. Empty when the
+// game has no place that takes it (res:// stays read-only).
+String Editor_ContentSavePath(const char* relativePath);
+// The on-screen text for a content file that could not be saved there.
+const char* const kEditorContentReadOnlyText =
+    "The game's content folder is read-only. Apply a mod (Mods > Create Mod > New Mod) to save into it, or "
+    "start the game with --edit-content.";
+
+// Hands the screen's component of that name to its click handler, as a press of it would (for Escape).
+void Editor_ClickComp(Screen* screen, const char* compName);
 
 // Takes the spaces out of the filter box's text; when that text differs from `filter`, `filter` takes it and
 // the result is true (the list is to be filled again). A null box changes nothing.

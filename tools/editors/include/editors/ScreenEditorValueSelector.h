@@ -15,6 +15,8 @@ class ScreenEditorValueSelector : public Screen
     void Update(float dt) override;
     void OnEnter() override;
     bool OnClick(UIComp* comp) override;
+    // Escape does what the "Cancel" button does.
+    void OnBackAction() override;
     bool OnInputEvent(cv_event_t* event) override;
     // "OpenValueSelector" with an EditorValueSelectorRequest (EmberlineCore::OpenValueSelector).
     void OnScreenObjectMessage(const char* key, void* object) override;

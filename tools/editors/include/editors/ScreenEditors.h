@@ -12,6 +12,8 @@ class ScreenEditors : public Screen
     bool Preload() override;
     void Update(float dt) override;
     bool OnClick(UIComp* comp) override;
+    // Escape does what the "Back" button does.
+    void OnBackAction() override;
     void OnScreenMessage(const char* key, const char* value) override;
 
     // Resets the current stage to an empty 20 by 16 stage and opens the stage editor in restart mode.

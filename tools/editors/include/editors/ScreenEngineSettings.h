@@ -13,6 +13,8 @@ class ScreenEngineSettings : public Screen
     void OnEnter() override;
     void OnLeave() override;
     bool OnClick(UIComp* comp) override;
+    // Escape does what the "Back" button does.
+    void OnBackAction() override;
     bool OnInputEvent(cv_event_t* event) override;
 
     // A "BOOLEAN_<name>" check box for every boolean value (made when missing).

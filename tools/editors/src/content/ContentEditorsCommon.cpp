@@ -200,6 +200,12 @@ bool ContentEditor_SwapBooleanSetting(int setting, bool value)
 
 void ActorTypeToolScreen::OnBackAction()
 {
+    // Escape goes the way of the screen's Back button, which asks about unsaved changes where there are any.
+    if (uiSet != nullptr && GetComp("Back") != nullptr)
+    {
+        Editor_ClickComp(this, "Back");
+        return;
+    }
     ContentEditors_Requests().popScreen(this);
 }
 

@@ -56,33 +56,6 @@ void OpenActorTypePicker()
     ContentEditors_Requests().openFilePicker("FilePickerLoadActorType", "actors", "*.xml", true, false);
 }
 
-// The whole file of that name, or false when it cannot be read.
-bool ReadWholeFile(const char* path, String* bytes)
-{
-    cv_file_t* file = CV_File_OpenFile(path, "rb");
-    if (file == nullptr)
-    {
-        return false;
-    }
-    bool ok = true;
-    // Sizes come from the file system: refuse what cannot be an actor type before allocating.
-    if (file->size > 64u * 1024u * 1024u)
-    {
-        ok = false;
-    }
-    else if (file->size > 0)
-    {
-        char* buffer = (char*)malloc((size_t)file->size);
-        ok = buffer != nullptr && CV_File_ReadFile(buffer, file->size, file) == file->size;
-        if (ok)
-        {
-            bytes->Assign(buffer, (int)file->size);
-        }
-        free(buffer);
-    }
-    CV_File_CloseFile(file);
-    return ok;
-}
 } // namespace
 
 ScreenActorTypeEditor::ScreenActorTypeEditor()
@@ -146,6 +119,11 @@ void ScreenActorTypeEditor::OnScreenPushedOnTop(Screen*)
 void ScreenActorTypeEditor::Update(float dt)
 {
     preview.Update(dt);
+    // Taken once the type is shown (the preview resolves parts of it), before the user can edit anything.
+    if (clean_type != actor_type)
+    {
+        MarkClean();
+    }
     if (alpha >= 1.0f && !leaving)
     {
         hidesScreensBelow = true;
@@ -326,32 +304,96 @@ void ScreenActorTypeEditor::ApplyFields()
     ContentEditor_ClearEditedTints(this);
 }
 
+namespace
+{
+// The type as its file would hold it; false when it cannot be written.
+bool WriteActorTypeText(ActorType* type, String* text)
+{
+    DMDatabase* database = type->WriteToDatabase();
+    if (database == nullptr)
+    {
+        return false;
+    }
+    TextBuffer* written = database->SaveToMemory();
+    DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
+    if (written == nullptr)
+    {
+        return false;
+    }
+    text->Assign(written->CStr(), (int)written->Length());
+    delete written;
+    return true;
+}
+} // namespace
+
+void ScreenActorTypeEditor::MarkClean()
+{
+    clean_type = actor_type;
+    clean_text.Clear();
+    if (actor_type != nullptr && actor_type->IsUsable() && !WriteActorTypeText(actor_type, &clean_text))
+    {
+        clean_type = nullptr;
+    }
+}
+
 bool ScreenActorTypeEditor::HasUnsavedChanges()
 {
     if (actor_type == nullptr || !actor_type->IsUsable())
     {
         return false;
     }
-    DMDatabase* database = actor_type->WriteToDatabase();
-    if (database == nullptr)
+    if (clean_type != actor_type)
     {
-        return true;
+        // Not seen before: what it holds now is what was loaded.
+        MarkClean();
+        return clean_type == nullptr;
     }
-    TextBuffer* written = database->SaveToMemory();
-    DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
-    String onDisk;
-    bool same = written != nullptr && ReadWholeFile(actor_type->GetName(), &onDisk) &&
-                (size_t)onDisk.Length() == written->Length() &&
-                memcmp(onDisk.CStr(), written->CStr(), written->Length()) == 0;
-    delete written;
-    return !same;
+    String now;
+    return !WriteActorTypeText(actor_type, &now) || !now.Equals(clean_text.CStr());
 }
 
 void ScreenActorTypeEditor::Save()
 {
-    if (actor_type != nullptr)
+    if (actor_type == nullptr)
     {
-        actor_type->SaveToFile();
+        return;
+    }
+    ContentEditorRequests& requests = ContentEditors_Requests();
+    // A file that lies in a writable place (a mod, the documents folder) is saved where it is; one the game
+    // reads from the read-only content folder goes where the tools may write.
+    String target = FindFileInSearchPaths(actor_type->GetName());
+    const bool inContent = target.IsEmpty() || strncmp(target.CStr(), "res://", 6) == 0;
+    target = inContent ? Editor_ContentSavePath(actor_type->GetName()) : String();
+    bool saved = false;
+    if (!target.IsEmpty())
+    {
+        DMDatabase* database = actor_type->WriteToDatabase();
+        if (database != nullptr)
+        {
+            saved = database->Save(target.CStr(), 0);
+            DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
+        }
+    }
+    else if (!inContent)
+    {
+        saved = actor_type->SaveToFile();
+        target = FindFileInSearchPaths(actor_type->GetName());
+    }
+    // Said after the writer answered, so that a failure is not shown as a save in progress.
+    if (saved)
+    {
+        MarkClean();
+        requests.notice(
+            String::Format("Actor type '%s' saved to '%s'.", actor_type->GetName(), target.CStr()).CStr());
+    }
+    else
+    {
+        requests.notice(String::Format("Actor type '%s' NOT saved.", actor_type->GetName()).CStr());
+        requests.showPopup("Not saved",
+                           String::Format("Actor type '%s' could not be saved.\n\n%s", actor_type->GetName(),
+                                          kEditorContentReadOnlyText)
+                               .CStr(),
+                           "OK", nullptr, nullptr);
     }
 }
 
@@ -412,6 +454,7 @@ void ScreenActorTypeEditor::SaveAs()
     }
     actor_type = copy;
     actor_type->displayName = actor_type->GetDefaultDisplayName();
+    MarkClean();
     Refresh();
     preview.ShowActorType(actor_type);
 }
@@ -423,6 +466,7 @@ void ScreenActorTypeEditor::SelectActorType(const char* name)
         return;
     }
     actor_type = ActorTypeRegistry::Global().GetActorType(name, true);
+    clean_type = nullptr;
     Refresh();
     preview.ShowActorType(actor_type);
 }
@@ -504,7 +548,6 @@ bool ScreenActorTypeEditor::OnClick(UIComp* comp)
     }
     else if (name.Equals("SaveActorType"))
     {
-        requests.notice("Saving actor type...");
         Save();
     }
     else if (name.Equals("SaveActorTypeAs"))

@@ -566,3 +566,8 @@ void Diagnostics_CreatePerformanceScreens()
         s_chart = new ScreenPerformanceChart();
     }
 }
+
+void ScreenPerformanceTests::OnBackAction()
+{
+    Editor_ClickComp(this, "Back");
+}

@@ -104,7 +104,8 @@ String FloatCurve_FormatText(const Array<FloatCurveNode>& nodes, float multiplie
     String text;
     for (int i = 0; i < nodes.Count(); ++i)
     {
-        String item = String::Format("%s%.2g,%.2g", i > 0 ? ";" : "", (double)nodes[i].t,
+        // The particle file's own form: an open and Select leaves the values as they were.
+        String item = String::Format("%s%g,%g", i > 0 ? ";" : "", (double)nodes[i].t,
                                      (double)(nodes[i].v * multiplier));
         text.Append(item.CStr());
     }
@@ -762,4 +763,9 @@ void ScreenEditorFloatCurveEditor::Draw()
             CV_Graphics_SetTextTransform(&one, &one, &angle);
         }
     }
+}
+
+void ScreenEditorFloatCurveEditor::OnBackAction()
+{
+    Editor_ClickComp(this, "Cancel");
 }

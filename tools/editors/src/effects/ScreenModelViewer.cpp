@@ -815,3 +815,8 @@ bool ScreenModelViewer::OnInputEvent(cv_event_t* event)
     }
     return true;
 }
+
+void ScreenModelViewer::OnBackAction()
+{
+    Editor_ClickComp(this, "Exit");
+}

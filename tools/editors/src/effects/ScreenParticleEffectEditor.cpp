@@ -819,3 +819,8 @@ void ScreenWithDropDownClicks::OnDropDownListSelectionChanged(UIComp* list, int)
         OnClick(list);
     }
 }
+
+void ScreenParticleEffectEditor::OnBackAction()
+{
+    Editor_ClickComp(this, "Back");
+}

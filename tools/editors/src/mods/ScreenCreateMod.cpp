@@ -58,6 +58,47 @@ void ShowCommonFields(Screen* screen, const ModInfo& mod)
     ScreenManager::SetCompActive(screen->GetComp("Publish"), mod.source_folder.Length() > 4);
 }
 
+// Starts a mod in the first free "my-mod", "my-mod-2" ... folder of the mods folder with a mod-info.xml the
+// game accepts; the new folder's mod-info.xml path, or empty when nothing could be written.
+String CreateFirstMod()
+{
+    CV_File_CreateDirectory(kModsFolder);
+    String folder;
+    for (int n = 1; n < 100 && folder.IsEmpty(); ++n)
+    {
+        String candidate = n == 1 ? String::Format("%s/my-mod", kModsFolder)
+                                  : String::Format("%s/my-mod-%d", kModsFolder, n);
+        cv_file_info_t info{};
+        if (!CV_File_GetFileInfo(candidate.CStr(), &info))
+        {
+            folder = candidate;
+        }
+    }
+    if (folder.IsEmpty() || !CV_File_CreateDirectory(folder.CStr()))
+    {
+        return String();
+    }
+    cv_program_t* program = Framework_GetProgram();
+    String text = String::Format(
+        "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n\t<array id=\"INFO\">\n"
+        "\t\t<node id=\"title\" value=\"My Mod\"/>\n\t\t<node id=\"author\" value=\"\"/>\n"
+        "\t\t<node id=\"description\" value=\"Files here replace the game's files of the same path under "
+        "data/.\"/>\n\t\t<node id=\"mod_version\" value=\"1.0.0\"/>\n"
+        "\t\t<node id=\"required_program_id\" value=\"%s\"/>\n"
+        "\t\t<node id=\"required_mod_api_version\" value=\"1\"/>\n\t\t<node id=\"tags\" value=\"\"/>\n"
+        "\t</array>\n</root>\n",
+        program != nullptr && program->id != nullptr ? program->id : "");
+    String path = String::Format("%s/%s", folder.CStr(), kModInfoFileName);
+    cv_file_t* file = CV_File_OpenFile(path.CStr(), "w");
+    if (file == nullptr)
+    {
+        return String();
+    }
+    bool written = CV_File_WriteFile(text.CStr(), (uint64_t)text.Length(), file) == (uint64_t)text.Length();
+    CV_File_CloseFile(file);
+    return written && CV_File_FileExists(path.CStr()) ? path : String();
+}
+
 // The operating system's path of an engine path, opened by the system; nothing when no extension answers.
 void OpenNativePath(const char* path)
 {
@@ -123,6 +164,28 @@ bool ScreenCreateMod::OnClick(UIComp* comp)
     if (strcmp(name, "SelectFolder") == 0)
     {
         GetEmberlineCore().OpenFilePicker("SelectedFolder", kModsFolder, kModInfoFileName, true, false);
+    }
+    else if (strcmp(name, "NewMod") == 0)
+    {
+        String path = CreateFirstMod();
+        if (path.IsEmpty())
+        {
+            GetEmberlineCore().ShowPopup("New Mod", "Could not create a mod folder in the documents folder.",
+                                         "OK", nullptr, nullptr);
+        }
+        else
+        {
+            mod.Read(path.CStr());
+            GetModManager().Load();
+            GetEmberlineCore().ShowPopup(
+                "New Mod",
+                String::Format(
+                    "Created '%s'.\n\nEdit its mod-info.xml, activate it in Mods and press Apply Mods: "
+                    "the tools then save content files into it.",
+                    mod.source_folder.CStr())
+                    .CStr(),
+                "OK", nullptr, nullptr);
+        }
     }
     else if (strcmp(name, "Refresh") == 0)
     {
@@ -430,4 +493,14 @@ void Mods_CreatePublishScreens()
         s_publish = new ScreenPublishMod();
         s_publishing = new ScreenPublishingMod();
     }
+}
+
+void ScreenCreateMod::OnBackAction()
+{
+    Editor_ClickComp(this, "Back");
+}
+
+void ScreenPublishMod::OnBackAction()
+{
+    Editor_ClickComp(this, "Back");
 }

@@ -1,4 +1,5 @@
 #include "editors/EditorCommon.h"
+#include "cv/File.h"
 #include "editors/mods/ScreenMods.h"
 
 #include <cstdlib>
@@ -32,9 +33,6 @@ const char* CallExtension(const char* name, const char* parameter)
 ScreenMods* s_mods = nullptr;
 ScreenApplyingMods* s_applying = nullptr;
 
-const char* const kNotEnabledText =
-    "Are you sure you have STEAM feature enabled and Steam Cloud enabled for your account using console "
-    "command 'testappcloudpaths <appid>'? You need to do this each time you install the game through Steam.";
 const char* const kAboutText =
     "Using mods can break things and affect stability of the game. We can't guarantee "
     "the quality of published materials.\n\nYou are using mods at your own risk.";
@@ -172,11 +170,10 @@ void ScreenMods::OnEnter()
     mods.RemoveSearchPaths();
     list_ready = false;
     ModsUGC_RefreshItems();
-    if (!ModsUGC_IsAvailable())
-    {
-        GetEmberlineCore().ShowPopup("Mods not enabled", kNotEnabledText, "OK", nullptr, nullptr);
-        return;
-    }
+    // Without a mod publishing service local mods still work; only the store's screens are left out.
+    ScreenManager::SetCompVisible(GetComp("BrowseMods"), ModsUGC_IsAvailable());
+    // No screen of that name is registered on this platform.
+    ScreenManager::SetCompVisible(GetComp("ModdingTools"), Screen::FindScreen("ModdingTools") != nullptr);
     if (show_about)
     {
         show_about = false;
@@ -309,13 +306,15 @@ void ScreenMods::SelectRow(int row)
     ScreenManager::SetCompVisible(GetComp("Play"), !mod->launch_stage.IsEmpty());
     ScreenManager::SetCompVisible(GetComp("PublishMod"), mod->is_local);
     ScreenManager::SetCompVisible(GetComp("Unsubscribe"), !mod->is_local);
-    if (mod->folder.Length() < 2)
+    // The preview image is needed only for publishing: a local mod without one shows none.
+    String preview = String::Format("%s/preview.jpg", mod->folder.CStr());
+    if (mod->folder.Length() < 2 || !CV_File_FileExists(preview.CStr()))
     {
         SetImage(GetComp("ModPreview"), "!NONE");
     }
     else
     {
-        SetImage(GetComp("ModPreview"), String::Format("%s/preview.jpg", mod->folder.CStr()).CStr());
+        SetImage(GetComp("ModPreview"), preview.CStr());
     }
 }
 
@@ -398,7 +397,7 @@ bool ScreenMods::OnClick(UIComp* comp)
     {
         manager.PushScreenByName("CreateMod", 0);
     }
-    else if (strcmp(name, "ModdingTools") == 0)
+    else if (strcmp(name, "ModdingTools") == 0 && Screen::FindScreen("ModdingTools") != nullptr)
     {
         manager.PushScreenByName("ModdingTools", 0);
     }
@@ -694,4 +693,9 @@ void Mods_CreateScreens()
         s_applying = new ScreenApplyingMods();
         s_mods = new ScreenMods();
     }
+}
+
+void ScreenMods::OnBackAction()
+{
+    Editor_ClickComp(this, "Back");
 }

@@ -74,6 +74,8 @@ class ScreenStageEditor : public Screen
     void OnLeave() override;
     void OnResolutionChanged(int, int) override { Update(0.0f); }
     void OnBackAction() override;
+    // Leaves the editor without asking.
+    void Leave();
     void OnFocusLost(PointerState* pointer, UIComp* comp) override;
     void OnBecomeTopScreen() override;
     bool OnClick(UIComp* comp) override;
@@ -196,6 +198,8 @@ class ScreenStageEditor : public Screen
     int runScriptRepeats = 0;
     String runScriptPath;
     StageEditorEnterMode enterMode = STAGE_EDITOR_ENTER_NONE;
+    // The timeline event that leaving starts (set by the event that opened the editor); empty: pop.
+    String returnEvent;
     EditorCommands commands;
     StageClipboard clipboard;
     EditorTransformDrag drag;

@@ -22,13 +22,14 @@ struct cv_platform_options_t
 {
     bool headless = false;
     bool help = false;
-    int32_t frames = 0; // 0: run until the window is closed
-    String screenshot;  // PNG written from the last frame
-    String resDir;      // content folder mounted as res://
-    String userBase;    // moves the user data base (documents path)
-    String features;    // passed through to the engine
-    String launchUri;   // passed through to the engine
-    String commandLine; // the whole command line as one text, for the engine
+    int32_t frames = 0;       // 0: run until the window is closed
+    String screenshot;        // PNG written from the last frame
+    String resDir;            // content folder mounted as res://
+    String userBase;          // moves the user data base (documents path)
+    String features;          // passed through to the engine
+    String launchUri;         // passed through to the engine
+    bool editContent = false; // developer mode: res:// takes the tools' saves of content files
+    String commandLine;       // the whole command line as one text, for the engine
 };
 
 // Fills options from argv[1..]. False with a message in error for unknown options or bad values.

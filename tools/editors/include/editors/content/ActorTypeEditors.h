@@ -64,6 +64,9 @@ class ScreenActorTypeEditor : public ActorTypeToolScreen
     void ShowFlags();
     void ApplyFields();
     bool HasUnsavedChanges();
+    // The type's written text when the editor first showed it or last saved it: edits are measured against
+    // that, not against the file's own formatting.
+    void MarkClean();
     // The type to its file (found on the search paths, else under res://data/).
     void Save();
     // Asks for a file name and saves a copy of the type there; the copy is edited from then on when the
@@ -74,6 +77,8 @@ class ScreenActorTypeEditor : public ActorTypeToolScreen
     ActorType* actor_type = nullptr;
     StagePreview preview;
     String saved_listener_name;
+    ActorType* clean_type = nullptr;
+    String clean_text;
 };
 
 class ScreenAddActorType : public ActorTypeToolScreen

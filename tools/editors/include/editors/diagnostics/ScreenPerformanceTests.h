@@ -63,6 +63,8 @@ class ScreenPerformanceTests : public Screen
     void OnEnter() override {}
     void OnLeave() override {}
     bool OnClick(UIComp* comp) override;
+    // Escape does what the "Back" button does.
+    void OnBackAction() override;
     void OnScreenMessage(const char* key, const char* value) override;
 
     // The value of "key=" among the ";" fields of a decoded line; empty when missing.

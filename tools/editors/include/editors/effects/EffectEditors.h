@@ -53,6 +53,8 @@ class ScreenEditorFloatCurveEditor : public Screen
     void OnEnter() override;
     void OnLeave() override;
     bool OnClick(UIComp* comp) override;
+    // Escape does what the "Cancel" button does.
+    void OnBackAction() override;
     bool OnInputEvent(cv_event_t* event) override;
     void OnListboxSelectionChanged(UIComp* list, int previous) override;
 
@@ -124,6 +126,8 @@ class ScreenParticleEffectEditor : public ScreenWithDropDownClicks
     void OnEditboxInput(UIComp* comp, int character) override;
     void OnFocusLost(PointerState* pointer, UIComp* comp) override;
     bool OnClick(UIComp* comp) override;
+    // Escape does what the "Back" button does.
+    void OnBackAction() override;
     bool OnInputEvent(cv_event_t* event) override;
     void OnScreenMessage(const char* key, const char* value) override;
 
@@ -185,6 +189,8 @@ class ScreenModelViewer : public ScreenWithDropDownClicks
     void OnEditboxInput(UIComp* comp, int character) override;
     void OnFocusLost(PointerState* pointer, UIComp* comp) override;
     bool OnClick(UIComp* comp) override;
+    // Escape does what the "Exit" button does.
+    void OnBackAction() override;
     bool OnInputEvent(cv_event_t* event) override;
     void OnScreenMessage(const char* key, const char* value) override;
 

@@ -20,6 +20,8 @@ class ScreenCreateMod : public Screen
     void OnEnter() override;
     void OnLeave() override {}
     bool OnClick(UIComp* comp) override;
+    // Escape does what the "Back" button does.
+    void OnBackAction() override;
     bool OnInputEvent(cv_event_t*) override { return true; }
     void OnScreenMessage(const char* key, const char* value) override;
 
@@ -38,6 +40,8 @@ class ScreenPublishMod : public Screen
     void OnEnter() override;
     void OnLeave() override {}
     bool OnClick(UIComp* comp) override;
+    // Escape does what the "Back" button does.
+    void OnBackAction() override;
     bool OnInputEvent(cv_event_t*) override { return true; }
     void OnScreenMessage(const char* key, const char* value) override;
 

@@ -20,6 +20,8 @@ class ScreenMods : public Screen
     void OnEnter() override;
     void OnLeave() override;
     bool OnClick(UIComp* comp) override;
+    // Escape does what the "Back" button does.
+    void OnBackAction() override;
     bool OnInputEvent(cv_event_t* event) override;
     void OnScreenMessage(const char* key, const char* value) override;
 
