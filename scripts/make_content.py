@@ -769,10 +769,11 @@ def monsterpedia_ui():
                          ninepatch__rectangle_height=str(int(step * 600 - 8))))
         text.append(node("monster_icon_%d" % i, "IMAGE", "DefaultImage", row, position__x="-0.38",
                          position__y="0", scale="0.5", image__bitmap=icon))
-        text.append(node("monster_title_%d" % i, "TEXTBOX", "BodyText", row, position__x="-0.3", position__y="-0.04",
+        # Offsets are fractions of the row's height: the name above the middle, the description below it.
+        text.append(node("monster_title_%d" % i, "TEXTBOX", "BodyText", row, position__x="-0.3", position__y="-0.22",
                          align="VCENTER", textbox__text_align="VCENTER", textbox__text=title))
         text.append(node("monster_desc_%d" % i, "TEXTBOX", "SmallText", row, position__x="-0.3",
-                         position__y="0.025", align="VCENTER", textbox__text_align="VCENTER",
+                         position__y="0.2", align="VCENTER", textbox__text_align="VCENTER",
                          textbox__textbox_width="600", textbox__text=desc))
         text.append(node("show_" + ident, "BUTTON", "SmallSquareButton", row, position__x="0.36", position__y="0",
                          button__text="On map"))

@@ -3,7 +3,9 @@
 
 - the controller art of the input hints: the gamepad's shoulder and trigger buttons beside its face buttons,
   the keyboard keys (W, A, S, D, E, R, Space, Tab) and the mouse buttons;
-- the elder sign shown beside the planes' sign counts.
+- the elder sign shown beside the planes' sign counts;
+- the default actor types the behaviours fall back on (the whirlwind, the beam and the piggy), the
+  co-op players' character files and the decal tab of the actor type editor.
 
 Run from anywhere.
 """
@@ -12,7 +14,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_content import EMBER_LIGHT, _clamp01, _mix, framed_box, write_png  # noqa: E402
+from make_content import EMBER_LIGHT, _clamp01, _mix, framed_box, write_png, write_text  # noqa: E402
+from make_content_extra import MONSTER_FLAGS, actor_type, attributes, melee, projectile  # noqa: E402
 
 # 5 x 7 capitals, enough for the key and button labels.
 GLYPHS = {
@@ -106,7 +109,7 @@ def mouse(size, left):
         colour = KEY_TOP
         button_row = py < -body_h * 0.08
         if button_row and abs(px) > 0.8:
-            lit = px < 0 if left else px > 0
+            lit = left is not None and (px < 0 if left else px > 0)
             if lit:
                 colour = EMBER_LIGHT
         if abs(px) <= 0.8 and button_row or abs(py + body_h * 0.08) <= 0.6:
@@ -155,8 +158,97 @@ def controller_art():
     write_png("controller-art/wasdmouse/button-Space.png", 96, 32, space_key(96), alpha=True)
     write_png("controller-art/wasdmouse/mouse-left.png", 32, 32, mouse(32, True), alpha=True)
     write_png("controller-art/wasdmouse/mouse-right.png", 32, 32, mouse(32, False), alpha=True)
+    write_png("controller-art/wasdmouse/mouse.png", 32, 32, mouse(32, None), alpha=True)
+    write_png("controller-art/wasdmouse/button-ALT.png", 48, 32, key("ALT", 48), alpha=True)
+    write_png("controller-art/wasdmouse/button-wasd.png", 64, 32, key("WASD", 64), alpha=True)
+
+
+def decal_tab(size):
+    """A square sticker with a folded corner, in the line style of the stage editor's other tabs."""
+    def pixel(x, y):
+        fold = x + (size - 1 - y) > size * 3 // 2
+        inside = 5 <= x < size - 5 and 5 <= y < size - 5 and not fold
+        edge = inside and (x in (5, size - 6) or y in (5, size - 6) or x + (size - 1 - y) == size * 3 // 2)
+        if edge:
+            return (230, 226, 216, 255)
+        if inside:
+            return (150, 146, 140, 200)
+        return (0, 0, 0, 0)
+    return pixel
+
+
+def english_flag(width, height):
+    """The language list's picture for English: a red cross edged in white on blue, with both diagonals."""
+    def pixel(x, y):
+        cx, cy = x - width / 2, y - height / 2
+        diagonal = min(abs(cx * height - cy * width), abs(cx * height + cy * width)) / max(width, height)
+        if abs(cx) < height * 0.1 or abs(cy) < height * 0.1:
+            return (200, 30, 40)
+        if abs(cx) < height * 0.17 or abs(cy) < height * 0.17 or diagonal < height * 0.06:
+            return (240, 240, 240)
+        return (20, 40, 110)
+    return pixel
+
+
+def default_actor_types():
+    """The types the behaviours name when a stage gives them none."""
+    actor_type("actors/monsters/piggy.xml", "Piggy", "MONSTER",
+               attributes(MONSTER_FLAGS, "ENEMIES", hp=15, mass=30, speed=190, accel=1400, damage=4, range_=28,
+                          turn=9, radius=22, aggro=800, scale=0.8, effect_on_death="effects/explosion.xml",
+                          material="flesh"),
+               "models/monsters/crab.xml", "Monster", ("SeekEnemies", "ChaseTarget", "MeleeAttack"),
+               (melee(0.35),), (("monster_type", "STRING", "piggy"), ("experience", "FLOAT", "40")),
+               collider=("CYLINDER", 12, -24))
+    projectile("actors/projectiles/beam.xml", "Beam", "laser", 6, 500, 1500, 4, "ELECTRIC")
+    actor_type("actors/props/whirlwind.xml", "Whirlwind", "",
+               attributes("FRIEND_OR_FOE", "ENEMIES", hp=1, mass=1, gravity=0, damping=0, radius=0),
+               "models/projectiles/lightning-ball.xml", "Behavioral", ("Whirlwind",),
+               (("idle", (("wrap_mode", "LOOP"), ("play_on_create", "true"),
+                          ("forced_animation_length_in_seconds", "1"))),),
+               collider=("CYLINDER", 30, -60), casts_shadow=False, shadow=(1.2, 0.3))
+
+
+def piggy_entry():
+    """The piggy's encyclopedia entry, in the crab's pictures; the encyclopedia's UI is made from the book."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "data", "monsterpedia.xml")
+    with open(path) as source:
+        book = source.read()
+    if '<array id="piggy">' not in book:
+        entry = ('\t<array id="piggy">\n\t\t<node id="base" value="40" />\n'
+                 '\t\t<node id="title" value="Piggy" />\n'
+                 '\t\t<node id="desc" value="A squealing runt a spawner sends when it is told of nothing worse." />\n'
+                 '\t\t<node id="icon" value="ui/gfx/monsters/crab.png" />\n'
+                 '\t\t<node id="actor" value="actors/monsters/piggy.xml" />\n'
+                 '\t\t<node id="model" value="models/monsters/crab.xml" />\n'
+                 '\t\t<node id="animation" value="melee_attack" />\n'
+                 '\t\t<node id="model_scale" value="1.2" />\n\t</array>\n')
+        book = book.replace("</root>", entry + "</root>", 1)
+        write_text("monsterpedia.xml", book)
+    from make_content import monsterpedia_ui
+    monsterpedia_ui()
+
+
+def coop_characters():
+    """Each co-op slot plays the hero's own character; the slot's colour tells the players apart."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "data", "characters",
+                           "quillon.xml")) as source:
+        text = source.read()
+    for slot in range(1, 5):
+        write_text("characters/quillon-coop-%d.xml" % slot, text)
 
 
 if __name__ == "__main__":
     controller_art()
+    default_actor_types()
+    piggy_entry()
+    coop_characters()
+    write_png("editor/ui/gfx/tab-decals.png", 32, 32, decal_tab(32), alpha=True)
+    write_png("localization/en.png", 160, 96, english_flag(160, 96))
+    # The display options' mark on the chosen resolution: the check boxes' own mark.
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "data", "ui", "gfx",
+                           "checkbox-mark.png"), "rb") as source:
+        mark = source.read()
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "data", "editor", "ui",
+                           "gfx", "checkbox-marker.png"), "wb") as out:
+        out.write(mark)
     write_png("ui/gfx/elder_sign.png", 64, 64, elder_sign(64), alpha=True)

@@ -28,3 +28,7 @@ void EmberlineInstallScriptBridge();
 
 // The screen manager, shader effects, world and actors plugged into the framework and the game manager.
 void EmberlineInstallLayers();
+
+// The world's services from the layers above it: particle resources, physics materials, relighting, the
+// spatial index, the stage renderer's actor passes and the camera manager.
+void EmberlineInstallWorldServices();

@@ -160,11 +160,19 @@ class SquirrelScreenScriptCalls : public ScreenScriptCalls
     bool CallWithInts(HSQUIRRELVM vm, const char* function, const int* values, int count,
                       bool* result) override
     {
-        if (vm == nullptr || values == nullptr || !GetSquirrelManager().FunctionExists(vm, function))
+        if (vm == nullptr || (values == nullptr && count != 0) ||
+            !GetSquirrelManager().FunctionExists(vm, function))
         {
             return false;
         }
         SquirrelManager& manager = GetSquirrelManager();
+        // OnBackAction takes no arguments.
+        if (count == 0)
+        {
+            manager.CallFunction(vm, function);
+            *result = true;
+            return true;
+        }
         if (count == 1)
         {
             manager.CallFunctionWithInteger(vm, function, values[0]);
@@ -778,6 +786,8 @@ void EmberlineInstallLayers()
     Rules_InstallDirector();
     // Perks, modifiers and loot behind the actors' and the director's hooks the director left empty.
     Rules_InstallPerks();
+    // The world's services over the director's camera services.
+    EmberlineInstallWorldServices();
     // Missions and achievements behind the director's events, the quest screens and the banner steps.
     GameManager::Get().registerLuaFunctions = GameManagerLua_Register;
     Missions_InstallServices();

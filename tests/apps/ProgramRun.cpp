@@ -97,6 +97,36 @@ int ProgramRun::Run(const std::function<bool(int frame)>& step, int maxFrames)
     return code;
 }
 
+int ProgramRun::RunInLevel(const std::function<bool(int levelFrame)>& step, int maxFrames)
+{
+    bool started = false;
+    int first = 0;
+    return Run(
+        [&](int frame)
+        {
+            if (!started)
+            {
+                std::string top = TopScreenName();
+                if (top == "MainMenu" || top == "Intro")
+                {
+                    StartCampaignLevel(0, 0);
+                    started = true;
+                }
+                return true;
+            }
+            if (first == 0)
+            {
+                if (Hero() == nullptr || !IsScreenInStack("Stage"))
+                {
+                    return true;
+                }
+                first = frame;
+            }
+            return step(frame - first + 1);
+        },
+        maxFrames);
+}
+
 std::vector<std::string> ProgramRun::LogLines() const
 {
     std::vector<std::string> lines;

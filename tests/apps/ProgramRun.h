@@ -25,6 +25,10 @@ class ProgramRun
     // The run also ends after maxFrames frames. Returns the exit code of the run.
     int Run(const std::function<bool(int frame)>& step, int maxFrames = 20000);
 
+    // Runs the game into the first campaign level; step is called after every frame once the hero is there,
+    // with the frame number counted from that frame (1 first). Returns the exit code of the run.
+    int RunInLevel(const std::function<bool(int levelFrame)>& step, int maxFrames = 20000);
+
     const std::string& UserBase() const { return userBase; }
     // Every line of the run's log files.
     std::vector<std::string> LogLines() const;

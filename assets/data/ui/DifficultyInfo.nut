@@ -9,3 +9,10 @@ function OnClick(name)
 	else if (name == "button_2")
 		UI_PopScreen("DifficultyInfo");
 }
+
+// Esc and a pad's B close it as its back button does.
+function OnBackAction()
+{
+	UI_PopScreen("DifficultyInfo");
+	return true;
+}

@@ -7,3 +7,10 @@ function OnClick(name)
 	else if (name == "button_2")
 		UI_PopScreen("ExitConfirm");
 }
+
+// Esc and a pad's B close it as its back button does.
+function OnBackAction()
+{
+	UI_PopScreen("ExitConfirm");
+	return true;
+}

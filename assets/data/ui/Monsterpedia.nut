@@ -15,3 +15,10 @@ function OnClick(name)
 		UI_PopScreen("Monsterpedia");
 	}
 }
+
+// Esc and a pad's B close it as its back button does.
+function OnBackAction()
+{
+	UI_PopScreen("Monsterpedia");
+	return true;
+}

@@ -4,3 +4,10 @@ function OnClick(name)
 	if (name == "button_1" || name == "button_2")
 		UI_PopScreen("SurvivalNote");
 }
+
+// Esc and a pad's B close it as its back button does.
+function OnBackAction()
+{
+	UI_PopScreen("SurvivalNote");
+	return true;
+}

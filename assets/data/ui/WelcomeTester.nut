@@ -4,3 +4,10 @@ function OnClick(name)
 	if (name == "button_1")
 		UI_PopScreen("WelcomeTester");
 }
+
+// Esc and a pad's B close it as its back button does.
+function OnBackAction()
+{
+	UI_PopScreen("WelcomeTester");
+	return true;
+}

@@ -193,6 +193,11 @@ void CVI_KeyValue_SetStageHooks(const cv_key_value_stage_hooks_t* hooks)
     s_stageHooks = chosen;
 }
 
+const cv_key_value_stage_hooks_t* CVI_KeyValue_GetStageHooks()
+{
+    return &s_stageHooks;
+}
+
 void StageObjectHandle::Set(StageObject* target)
 {
     object = target;

@@ -7,6 +7,7 @@
 
 #include "ParticleEffectLog.h"
 #include "cv/ParticleEffect.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -73,9 +74,24 @@ void ReadVector(const char* text, float* v)
 }
 } // namespace
 
+namespace
+{
+void* UnsetLoader(const char* member)
+{
+    String name = String::Format("ParticleResourceLoaders.%s", member);
+    CV_Core_ReportUnsetHook(name.CStr());
+    return nullptr;
+}
+} // namespace
+
 void ParticleEffect_SetResourceLoaders(const ParticleResourceLoaders* loaders)
 {
     g_loaders = loaders ? *loaders : ParticleResourceLoaders{};
+}
+
+const ParticleResourceLoaders& ParticleEffect_GetResourceLoaders()
+{
+    return g_loaders;
 }
 
 const char* ParticleTranslate(const char* text)
@@ -343,20 +359,20 @@ bool ParticleEffectParameterList::Parse(const char* text)
         switch (type)
         {
         case PEP_BITMAPS:
-            handle = g_loaders.loadBitmap ? g_loaders.loadBitmap(field) : nullptr;
+            handle = g_loaders.loadBitmap ? g_loaders.loadBitmap(field) : UnsetLoader("loadBitmap");
             break;
         case PEP_SOUNDS:
-            handle = g_loaders.loadSound ? g_loaders.loadSound(field) : nullptr;
+            handle = g_loaders.loadSound ? g_loaders.loadSound(field) : UnsetLoader("loadSound");
             break;
         case PEP_FONTS:
-            handle = g_loaders.loadFont ? g_loaders.loadFont(field) : nullptr;
+            handle = g_loaders.loadFont ? g_loaders.loadFont(field) : UnsetLoader("loadFont");
             break;
         case PEP_MODELS:
             if (field[0] == 0)
             {
                 continue;
             }
-            handle = g_loaders.loadModel ? g_loaders.loadModel(field) : nullptr;
+            handle = g_loaders.loadModel ? g_loaders.loadModel(field) : UnsetLoader("loadModel");
             break;
         default:
             break;

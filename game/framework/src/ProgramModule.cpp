@@ -379,6 +379,8 @@ void ProgramUpdate(float dt)
     {
         hooks.services.UpdateVibration(step);
     }
+    // The master level fades with the screens' activity, also while the game itself is held.
+    AudioManager::Get()->Update(dt);
 }
 
 void ProgramDraw(float dt)

@@ -1,6 +1,7 @@
 // The screen every timeline event change runs through.
 #include <cstring>
 
+#include "cv/Core.h"
 #include "cv/FeatureManager.h"
 #include "framework/FrameworkApi.h"
 #include "framework/Timeline.h"
@@ -169,9 +170,25 @@ void TimelineTransition::Step()
         // The news screen, when one shows, goes on top and holds the transition until it leaves.
         TimelineServices& services = Timeline_Services();
         phase = 3;
-        if (services.hasPendingNews != nullptr && services.tryShowNews != nullptr &&
+        if (!eventId.IsEmpty() && services.hasPendingNews != nullptr && services.tryShowNews != nullptr &&
             services.hasPendingNews())
         {
+            // Quitting while the news shows resumes at the event the transition goes to.
+            UI_DeveloperPrint("Save at next timeline event.");
+            Timeline& timeline = GetTimeline();
+            const char* current = timeline.GetCurrentEventId();
+            if (current != nullptr && current[0] != '\0')
+            {
+                const char* next = timeline.GetNextEventId(current);
+                if (next == nullptr)
+                {
+                    CV_Core_Report(CV_LOG_WARNING, "Warning: null timeline event.");
+                }
+                else if (services.storeTimelineEvent != nullptr)
+                {
+                    services.storeTimelineEvent(timeline.GetDatabaseName(), next);
+                }
+            }
             String trigger = String::Format("Before_%s", eventId.CStr());
             services.tryShowNews(trigger.CStr());
         }

@@ -7,11 +7,22 @@
 
 #include "world/Camera.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
 const CameraManagerServices s_emptyServices;
 CameraManagerServices s_services;
+
+// A service the program left empty is reported once (developer mode) and then skipped.
+template <typename F> bool Has(F service, const char* name)
+{
+    if (service == nullptr)
+    {
+        CV_Core_ReportUnsetHook(name);
+    }
+    return service != nullptr;
+}
 const float kPi = 3.14159265358979f;
 const int kMaxPlayers = 16;
 
@@ -22,14 +33,16 @@ float Clamp(float value, float low, float high)
 
 float ViewMultiplier()
 {
-    return s_services.getViewDistanceMultiplier != nullptr ? s_services.getViewDistanceMultiplier() : 0.7f;
+    return Has(s_services.getViewDistanceMultiplier, "CameraManagerServices.getViewDistanceMultiplier")
+               ? s_services.getViewDistanceMultiplier()
+               : 0.7f;
 }
 
 float ScreenAspect()
 {
     int width = 0;
     int height = 0;
-    if (s_services.getScreenSize != nullptr)
+    if (Has(s_services.getScreenSize, "CameraManagerServices.getScreenSize"))
     {
         s_services.getScreenSize(&width, &height);
     }
@@ -53,6 +66,11 @@ float WrapAngle16(float radians)
 void CameraManager_SetServices(const CameraManagerServices* services)
 {
     s_services = services != nullptr ? *services : s_emptyServices;
+}
+
+const CameraManagerServices& CameraManager_GetServices()
+{
+    return s_services;
 }
 
 void CameraManager::CamShake::Update(float timeDelta)
@@ -88,8 +106,9 @@ void CameraManager::Reset()
     projectionDirty = true;
     orientationDirty = true;
     appliedDistance = 0.0f;
-    const char* option =
-        s_services.getProfileValue != nullptr ? s_services.getProfileValue("camera_distance") : nullptr;
+    const char* option = Has(s_services.getProfileValue, "CameraManagerServices.getProfileValue")
+                             ? s_services.getProfileValue("camera_distance")
+                             : nullptr;
     float distance = option != nullptr ? strtof(option, nullptr) : 1500.0f;
     if (!std::isfinite(distance))
     {
@@ -113,9 +132,10 @@ void CameraManager::FocusOnActor(StageObject* actor)
     {
         return;
     }
-    if (s_services.showFocusMessage != nullptr)
+    if (Has(s_services.showFocusMessage, "CameraManagerServices.showFocusMessage"))
     {
-        bool alive = s_services.isActorAlive != nullptr && s_services.isActorAlive(actor);
+        bool alive = Has(s_services.isActorAlive, "CameraManagerServices.isActorAlive") &&
+                     s_services.isActorAlive(actor);
         s_services.showFocusMessage(actor, alive);
     }
     focusState = FOCUS_MOVING_IN;
@@ -125,7 +145,7 @@ void CameraManager::FocusOnActor(StageObject* actor)
     float dx = p.x - desiredTarget.x;
     float dy = p.y - desiredTarget.y;
     focusDuration = fminf(sqrtf(dx * dx + dy * dy) * 0.002f, 1.5f);
-    if (s_services.pauseLoopingSounds != nullptr)
+    if (Has(s_services.pauseLoopingSounds, "CameraManagerServices.pauseLoopingSounds"))
     {
         s_services.pauseLoopingSounds();
     }
@@ -133,8 +153,9 @@ void CameraManager::FocusOnActor(StageObject* actor)
 
 void CameraManager::AddCamShake(float strength, float frequency, float duration)
 {
-    const char* option =
-        s_services.getProfileValue != nullptr ? s_services.getProfileValue("screen_shake") : nullptr;
+    const char* option = Has(s_services.getProfileValue, "CameraManagerServices.getProfileValue")
+                             ? s_services.getProfileValue("screen_shake")
+                             : nullptr;
     if (option == nullptr || strcmp(option, "0") != 0)
     {
         CamShake* shake = new CamShake();
@@ -149,7 +170,7 @@ void CameraManager::AddCamShake(float strength, float frequency, float duration)
         }
         effects.Add(shake);
     }
-    if (s_services.vibrate != nullptr)
+    if (Has(s_services.vibrate, "CameraManagerServices.vibrate"))
     {
         s_services.vibrate(Clamp(strength * 0.05f, 0.0f, 1.0f), duration);
     }
@@ -165,7 +186,7 @@ void CameraManager::Update(Stage* stage, bool snap, float dt)
     {
         focusedActor = StageObjectHandle();
         stage->SetPaused(false);
-        if (s_services.resumeLoopingSounds != nullptr)
+        if (Has(s_services.resumeLoopingSounds, "CameraManagerServices.resumeLoopingSounds"))
         {
             s_services.resumeLoopingSounds();
         }
@@ -179,8 +200,9 @@ void CameraManager::Update(Stage* stage, bool snap, float dt)
     }
 
     StageObject* players[kMaxPlayers];
-    int playerCount =
-        s_services.getPlayerActors != nullptr ? s_services.getPlayerActors(players, kMaxPlayers) : 0;
+    int playerCount = Has(s_services.getPlayerActors, "CameraManagerServices.getPlayerActors")
+                          ? s_services.getPlayerActors(players, kMaxPlayers)
+                          : 0;
     playerCount = playerCount < 0 ? 0 : (playerCount > kMaxPlayers ? kMaxPlayers : playerCount);
     int living = 0;
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -188,7 +210,8 @@ void CameraManager::Update(Stage* stage, bool snap, float dt)
     for (int i = 0; i < playerCount; ++i)
     {
         StageObject* actor = players[i];
-        if (actor == nullptr || (s_services.isActorAlive != nullptr && !s_services.isActorAlive(actor)))
+        if (actor == nullptr || (Has(s_services.isActorAlive, "CameraManagerServices.isActorAlive") &&
+                                 !s_services.isActorAlive(actor)))
         {
             continue;
         }
@@ -268,14 +291,16 @@ void CameraManager::Update(Stage* stage, bool snap, float dt)
     {
         float mx = 0.0f;
         float my = 0.0f;
-        if (s_services.getMoveDirection != nullptr)
+        if (Has(s_services.getMoveDirection, "CameraManagerServices.getMoveDirection"))
         {
             s_services.getMoveDirection(&mx, &my);
         }
         if (mx * mx + my * my > 0.0f)
         {
             float angle = single->transform.GetWorldAngle();
-            float aim = s_services.getAimAngle != nullptr ? s_services.getAimAngle(single) : angle;
+            float aim = Has(s_services.getAimAngle, "CameraManagerServices.getAimAngle")
+                            ? s_services.getAimAngle(single)
+                            : angle;
             float difference = Clamp(WrapAngle16(angle - aim), -0.5f * kPi, 0.5f * kPi);
             float reach = 120.0f * (1.0f - fabsf(difference) / (0.5f * kPi));
             leadGoalX = cosf(angle) * reach;
@@ -351,8 +376,11 @@ void CameraManager::Update(Stage* stage, bool snap, float dt)
     float aspect = ScreenAspect();
     if (living == 1)
     {
-        bool thirdPerson = s_services.isThirdPersonMode != nullptr && s_services.isThirdPersonMode();
-        float yaw = thirdPerson && s_services.getAimAngle != nullptr ? s_services.getAimAngle(single) : 0.0f;
+        bool thirdPerson = Has(s_services.isThirdPersonMode, "CameraManagerServices.isThirdPersonMode") &&
+                           s_services.isThirdPersonMode();
+        float yaw = thirdPerson && Has(s_services.getAimAngle, "CameraManagerServices.getAimAngle")
+                        ? s_services.getAimAngle(single)
+                        : 0.0f;
         if (camera != nullptr && (thirdPerson || orientationDirty))
         {
             camera->SetEulerAngles(0.0f, -pitch, yaw);
@@ -401,7 +429,7 @@ void CameraManager::Update(Stage* stage, bool snap, float dt)
     {
         return;
     }
-    if (s_services.isEditorFlying != nullptr && s_services.isEditorFlying())
+    if (Has(s_services.isEditorFlying, "CameraManagerServices.isEditorFlying") && s_services.isEditorFlying())
     {
         camera->SetPerspective(100.0f, 8000.0f, kPi / 6.0f, aspect);
         return;

@@ -92,6 +92,11 @@ void PhysicsMaterial::SetHooks(const PhysicsMaterialHooks* hooks)
     s_hooks = hooks != nullptr ? *hooks : kDefaults;
 }
 
+const PhysicsMaterialHooks& PhysicsMaterial::GetHooks()
+{
+    return s_hooks;
+}
+
 PhysicsMaterial::~PhysicsMaterial()
 {
     for (PhysicsMaterialReaction* reaction : reactions)

@@ -100,6 +100,11 @@ void RenderQueue_SetDrawHooks(const RenderQueueDrawHooks* hooks)
     s_hooks.drawText = hooks->drawText ? hooks->drawText : defaults.drawText;
 }
 
+const RenderQueueDrawHooks& RenderQueue_GetDrawHooks()
+{
+    return s_hooks;
+}
+
 uint32_t RenderQueue_PackColor(float r, float g, float b, float a)
 {
     return Channel(a) << 24 | Channel(r) << 16 | Channel(g) << 8 | Channel(b);

@@ -21,6 +21,7 @@
 #include "world/StageQueries.h"
 #include "world/StageRenderer.h"
 #include "world/StageServices.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -307,6 +308,10 @@ void RenderableClusterShadows::RenderLight(SOLight* light)
         hooks.drawGroundBlocksWithTags(stage, camera, "SHADOW_GENERATION");
     }
     SpatialDatabase* database = SpatialDatabase::Of(stage);
+    if (hooks.drawActorWithShadowTag == nullptr)
+    {
+        CV_Core_ReportUnsetHook("StageRendererHooks.drawActorWithShadowTag");
+    }
     if (database != nullptr && hooks.drawActorWithShadowTag != nullptr)
     {
         SOCamera lightCamera;
@@ -390,8 +395,16 @@ void RenderableClusterDebug::Render(int pass)
         CV_Graphics_SetDepth(&zero);
         CV_Graphics_SetRenderStateValue(kStateDepthTest, 1);
     }
+    if (StageRenderer_IsSettingOn(SETTING_DRAW_VELOCITY_VECTORS, false) && hooks.getActorVelocity == nullptr)
+    {
+        CV_Core_ReportUnsetHook("StageRendererHooks.getActorVelocity");
+    }
     if (StageRenderer_IsSettingOn(SETTING_DRAW_COLLIDERS, false))
     {
+        if (hooks.drawActorCollider == nullptr)
+        {
+            CV_Core_ReportUnsetHook("StageRendererHooks.drawActorCollider");
+        }
         CV_Graphics_SetRenderStateValue(kStateDepthTest, 0);
         CV_Graphics_SetRenderStateValue(kStateDepthWrites, 0);
         CV_Graphics_SetColor(&one, &one, &one);

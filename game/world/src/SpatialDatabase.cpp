@@ -293,6 +293,11 @@ void SpatialDatabase_SetHooks(const SpatialDatabaseHooks* hooks)
     g_hooks = hooks != nullptr ? *hooks : SpatialDatabaseHooks();
 }
 
+const SpatialDatabaseHooks& SpatialDatabase_GetHooks()
+{
+    return g_hooks;
+}
+
 SpatialDatabase* SpatialDatabase::Create(Stage* stage, bool reference)
 {
     SpatialDatabase* database = nullptr;

@@ -22,6 +22,7 @@
 #include "world/StageQueries.h"
 #include "world/StageRenderer.h"
 #include "world/StageServices.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -44,6 +45,10 @@ void MarkActorDirty(StageObject* actor)
     if (s_relightHooks.markActorLightingDirty != nullptr)
     {
         s_relightHooks.markActorLightingDirty(actor);
+    }
+    else
+    {
+        CV_Core_ReportUnsetHook("StageRelightHooks.markActorLightingDirty");
     }
 }
 
@@ -136,6 +141,11 @@ void SetStageGroundLighting(StageGroundLighting* lighting)
 void Stage_SetRelightHooks(const StageRelightHooks* hooks)
 {
     s_relightHooks = hooks != nullptr ? *hooks : s_emptyRelightHooks;
+}
+
+const StageRelightHooks& Stage_GetRelightHooks()
+{
+    return s_relightHooks;
 }
 
 StageDrawingState::~StageDrawingState()

@@ -6,6 +6,7 @@
 #include "cv/Font.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/KeyValue.h"
+#include "cv/ShaderEffect.h"
 #include "cv/ShaderTable.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
@@ -14,6 +15,7 @@
 #include "world/SpatialDatabase.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -69,6 +71,14 @@ void StageRenderer_SetHooks(const StageRendererHooks* hooks)
 const StageRendererHooks& StageRenderer_GetHooks()
 {
     return s_hooks;
+}
+
+void StageRenderer_RestoreEngineDrawDepth()
+{
+    if (ShaderEffect_Hooks().setDefaultDrawDepth != nullptr)
+    {
+        ShaderEffect_Hooks().setDefaultDrawDepth();
+    }
 }
 
 RenderQueue* StageRenderer_GetShadowQueue(StageRenderContext* context)
@@ -407,6 +417,10 @@ void StageRenderer::Render()
     if (s_hooks.restoreDefaultDrawDepth != nullptr)
     {
         s_hooks.restoreDefaultDrawDepth();
+    }
+    else
+    {
+        CV_Core_ReportUnsetHook("StageRendererHooks.restoreDefaultDrawDepth");
     }
     drawTime = CV_Core_GetTime() - drawStart;
 }

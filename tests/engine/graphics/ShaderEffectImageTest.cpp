@@ -234,10 +234,14 @@ TEST_F(ShaderEffectImageTest, ColourGradingVariantsFollowTheSettings)
     settings.SetBoolean("use_fxaa", true);
     PostProcessingEffects::SelectCurrent();
     EXPECT_EQ(p->current, p->fxaaOnly);
-    // Post-processing asked for without COLOR_GRADING: no variant.
+    // Post-processing asked for without COLOR_GRADING: the plain effects, so the stage is still drawn.
     settings.SetBoolean("draw_post_processing_color_grading", true);
     PostProcessingEffects::SelectCurrent();
-    EXPECT_EQ(p->current, nullptr);
+    EXPECT_EQ(p->current, p->fxaaOnly);
+    settings.SetBoolean("use_fxaa", false);
+    PostProcessingEffects::SelectCurrent();
+    EXPECT_EQ(p->current, p->plain);
+    settings.SetBoolean("use_fxaa", true);
 
     g_features = "COLOR_GRADING";
     PostProcessingEffects::Create();

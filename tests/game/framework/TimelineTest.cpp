@@ -414,3 +414,23 @@ TEST_F(TimelineTest, AnEventStartedDuringATransitionRunsAfterIt)
         EXPECT_STREQ(GetTimeline().GetCurrentEventId(), "Editor");
     }
 }
+
+TEST_F(TimelineTest, WithNewsToShowTheEventAfterTheCurrentOneIsSavedBeforeTheNews)
+{
+    GetTimeline().StartEvent("Menu", TimelineStartParameters{false, TIMELINE_REQUEST_FADE_BLACK, true});
+    RunTransition();
+    TimelineServices& services = Timeline_Services();
+    services.hasPendingNews = [] { return true; };
+    // Quitting while the news shows resumes where the timeline goes next, not at the old place.
+    services.tryShowNews = [](const char* trigger)
+    {
+        Note(std::string("news ") + trigger + " saved " +
+             Profile()[ProfileKey("!TIMELINES", "user://timeline.xml", "event")]);
+        Timeline_Services().hasPendingNews = nullptr;
+    };
+    Log().clear();
+    GetTimeline().StartEvent("Play", TimelineStartParameters{false, TIMELINE_REQUEST_FADE_BLACK, true});
+    RunTransition();
+    EXPECT_STREQ(GetTimeline().GetNextEventId("Menu"), "Play");
+    EXPECT_EQ(Count("news Before_Play saved Play"), 1);
+}

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cv/ParticleEffect.h"
 #include "ContentTestSupport.h"
 #include "world/StageDefinition.h"
 
@@ -135,7 +136,8 @@ std::vector<PrefabPlan> Prefabs()
         {"stages/prefabs/3-dagons.xml", {{"actors/monsters/dagon.xml", 3}}},
         {"stages/prefabs/5-dagons.xml", {{"actors/monsters/dagon.xml", 5}}},
         {"stages/prefabs/7-dagons.xml", {{"actors/monsters/dagon.xml", 7}}},
-        {"stages/prefabs/bullfish-4-dagons.xml", {{"actors/monsters/crab.xml", 2}, {"actors/monsters/dagon.xml", 4}}},
+        {"stages/prefabs/bullfish-4-dagons.xml",
+         {{"actors/monsters/crab.xml", 2}, {"actors/monsters/dagon.xml", 4}}},
         {"stages/prefabs/3-bullfish.xml", {{"actors/monsters/crab.xml", 3}}},
         {"stages/prefabs/shoggoths.xml",
          {{"actors/monsters/giant-tentacle.xml", 2}, {"actors/monsters/cultist.xml", 3}}},
@@ -180,6 +182,8 @@ class ArenaBuildTest : public ContentFixture
             return;
         }
         FillActorRegistries();
+        // As the program: the prefabs' effects get their bitmaps (no sounds in this test).
+        ParticleEffect_InstallEngineLoaders([](const char*) -> void* { return nullptr; });
         MakeStage();
         GroundTileType::LoadGroundTileTypes();
         TilesetManager::Get().LoadTilesets();
@@ -226,7 +230,8 @@ class ArenaBuildTest : public ContentFixture
         return lines;
     }
 
-    // Writes the stage under user://gen/, leaves it for make_content.sh and compares it with the committed one.
+    // Writes the stage under user://gen/, leaves it for make_content.sh and compares it with the committed
+    // one.
     void WriteAndCompare(const char* path)
     {
         StageFile_SetCreator("emberline", "0.1.0");
@@ -240,7 +245,8 @@ class ArenaBuildTest : public ContentFixture
         const std::vector<std::string> rebuilt = StageSummary(written.c_str());
         const std::vector<std::string> committed = StageSummary(path);
         EXPECT_EQ(Join(TakeProblems()), "");
-        EXPECT_TRUE(rebuilt == committed) << path << " differs from the one built here: run scripts/make_content.sh";
+        EXPECT_TRUE(rebuilt == committed)
+            << path << " differs from the one built here: run scripts/make_content.sh";
     }
 };
 } // namespace
@@ -265,8 +271,8 @@ TEST_F(ArenaBuildTest, TheSmallerArenasAreWrittenByTheStageWriter)
         {
             for (int x = 0; x < plan.width; ++x)
             {
-                const bool middle = x >= plan.width / 3 && x < plan.width - plan.width / 3 && y >= plan.height / 3 &&
-                                    y < plan.height - plan.height / 3;
+                const bool middle = x >= plan.width / 3 && x < plan.width - plan.width / 3 &&
+                                    y >= plan.height / 3 && y < plan.height - plan.height / 3;
                 GroundTileType* type = accent != nullptr && middle && (x + y) % 2 == 0 ? accent : ground;
                 stage.SetCell(x, y, type, 0.0f, 1.0f, Color{1.0f, 1.0f, 1.0f, 1.0f});
             }
@@ -276,12 +282,16 @@ TEST_F(ArenaBuildTest, TheSmallerArenasAreWrittenByTheStageWriter)
         for (int x = 1; x < plan.width; ++x)
         {
             made += tiles.CreateWallActorAtCell(kCellSize, x, 1, wall, 1.0f, 0.0f) != nullptr ? 1 : 0;
-            made += tiles.CreateWallActorAtCell(kCellSize, x, plan.height - 1, wall, 1.0f, 0.0f) != nullptr ? 1 : 0;
+            made += tiles.CreateWallActorAtCell(kCellSize, x, plan.height - 1, wall, 1.0f, 0.0f) != nullptr
+                        ? 1
+                        : 0;
         }
         for (int y = 2; y < plan.height - 1; ++y)
         {
             made += tiles.CreateWallActorAtCell(kCellSize, 1, y, wall, 1.0f, 0.0f) != nullptr ? 1 : 0;
-            made += tiles.CreateWallActorAtCell(kCellSize, plan.width - 1, y, wall, 1.0f, 0.0f) != nullptr ? 1 : 0;
+            made += tiles.CreateWallActorAtCell(kCellSize, plan.width - 1, y, wall, 1.0f, 0.0f) != nullptr
+                        ? 1
+                        : 0;
         }
         for (const WallRun& run : plan.walls)
         {
@@ -297,7 +307,8 @@ TEST_F(ArenaBuildTest, TheSmallerArenasAreWrittenByTheStageWriter)
         {
             ActorType* type = ActorTypeRegistry::Global().GetActorType(placed.type, true);
             ASSERT_NE(type, nullptr) << placed.type;
-            ASSERT_NE(stage.CreateActor(type, Vector3{(float)placed.x, (float)placed.y, 0.0f}, true, 0.0f), nullptr);
+            ASSERT_NE(stage.CreateActor(type, Vector3{(float)placed.x, (float)placed.y, 0.0f}, true, 0.0f),
+                      nullptr);
             ++made;
         }
         EXPECT_EQ(stage.GetNumberOfActors(), made);

@@ -35,6 +35,7 @@
 #include "cv/Log.h"
 #include "cv/Memory.h"
 #include "cv/ModelManager.h"
+#include "cv/ParticleEffect.h"
 #include "cv/ProgramConfig.h"
 #include "cv/State.h"
 #include "rules/progress/ProfileManager.h"
@@ -196,6 +197,8 @@ class ContentFixture : public cvtest::RendererFixture
         CVI_InitializeBitmapTable();
         CVI_ResetFontTable();
         CVI_ResetTextRendering();
+        // As the program's start-up: effects get their bitmaps, fonts and models (no sound device here).
+        ParticleEffect_InstallEngineLoaders([](const char*) -> void* { return nullptr; });
         firstLine = CVI_GetConsole()->history.Count();
     }
 
@@ -203,6 +206,7 @@ class ContentFixture : public cvtest::RendererFixture
     {
         // A profile save a level left running writes under the user folder and logs: it ends before either goes.
         ProfileManager::Get().WaitForSaving();
+        ParticleEffect_SetResourceLoaders(nullptr);
         if (context == nullptr || !context->IsAvailable())
         {
             RendererFixture::TearDown();

@@ -312,7 +312,7 @@ TEST_F(LevelEndedTest, TheDirectorShowsItThroughItsService)
     EXPECT_EQ(LE().words, std::vector<std::string>{"Close"});
 }
 
-TEST_F(LevelEndedTest, GamepadButtonsActAsATapAndTheBackKeyDoesNothing)
+TEST_F(LevelEndedTest, GamepadButtonsActAsATapAndTheBackKeyShowsTheWayOut)
 {
     cv_event_t event = {};
     event.type = CV_EVENT_KEY_DOWN;
@@ -329,8 +329,13 @@ TEST_F(LevelEndedTest, GamepadButtonsActAsATapAndTheBackKeyDoesNothing)
     RunFrames(10);
     EXPECT_TRUE(screen->OnInputEvent(&event));
     EXPECT_FALSE(screen->cards[1]->closing);
+    // Esc while the cards still play: Retry / Leave show at once; again, it leaves as Leave does.
+    screen->buttonsEnabled = false;
     screen->OnBackAction();
+    EXPECT_TRUE(screen->buttonsEnabled);
     EXPECT_TRUE(screen->returnWord.IsEmpty());
+    screen->OnBackAction();
+    EXPECT_EQ(screen->returnWord, "Close");
 }
 
 TEST_F(LevelEndedTest, CardsPlayInPriorityOrderAndEmptyCardsAreSkipped)
@@ -355,11 +360,13 @@ TEST_F(LevelEndedTest, CardsPlayInPriorityOrderAndEmptyCardsAreSkipped)
     {
         priorities.push_back(card->priority);
     }
-    EXPECT_EQ(priorities, (std::vector<int>{10, 15, 20, 20, 20, 20, 25, 35}));
+    // The catalogue knows none of the unlocks here: no card for them, as a card with only the padlock on it
+    // is an empty page.
+    EXPECT_EQ(priorities, (std::vector<int>{10, 15, 25, 35}));
     EXPECT_EQ(CountCards<ElderSignDisplay>(screen), 0);
     EXPECT_EQ(CountCards<QuestsDisplay>(screen), 0);
-    EXPECT_EQ(static_cast<UnlockDisplay*>(screen->cards[2])->hasEntry, false);
-    EXPECT_EQ(static_cast<PerkDisplay*>(screen->cards[6])->perkList, "ricochet");
+    EXPECT_EQ(CountCards<UnlockDisplay>(screen), 0);
+    EXPECT_EQ(static_cast<PerkDisplay*>(screen->cards[2])->perkList, "ricochet");
 
     // Only the running card moves; a tap on a shown card that has others after it advances it.
     screen->Update(0.05f);
@@ -435,7 +442,8 @@ TEST_F(LevelEndedTest, SamplePreviewKeepsTheStatisticsAndCallsNoCallback)
     EXPECT_EQ(Value(profile, "LastLevelResult", "xp_collected_1", "value"), "12000");
     EXPECT_EQ(PerkDisplay::CountIds(Value(profile, "LastLevelResult", "perk_list_0", "value").c_str()), 27);
     EXPECT_EQ(CountCards<CoopStatsDisplay>(screen), 1);
-    EXPECT_EQ(CountCards<UnlockDisplay>(screen), 1);
+    // The sample's unlock has no catalogue entry here: no card with only the padlock on it.
+    EXPECT_EQ(CountCards<UnlockDisplay>(screen), 0);
     EXPECT_EQ(CountCards<CollectibleDisplay>(screen), 1);
     Leave();
     EXPECT_TRUE(LE().words.empty());

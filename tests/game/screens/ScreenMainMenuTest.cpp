@@ -2,6 +2,9 @@
 // other buttons lead to their screens and links, the language list and the tester screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "MenuTestSupport.h"
 #include "screens/menus/ScreenMainMenu.h"
 #include "ui/UICompDropDownList.h"
@@ -134,29 +137,34 @@ TEST_F(ScreenMainMenuTest, TheLanguageListFollowsTheFilesTheProfileAndThePlatfor
 {
     UICompDropDownList* list =
         static_cast<UICompDropDownList*>(AddComp(menu, "LanguageList", UICOMP_DROPDOWNLIST));
+    const char* const all[] = {"en", "fr", "de", "es", "pt-BR", "ru", "tr", "ko", "ja", "zh-CN"};
+    // Only a language whose texts ship is offered, in the menu's fixed order.
     struct Case
     {
-        bool turkish;
+        std::vector<std::string> shipped;
         const char* stored;
         const char* platform;
-        int lines;
         const char* selected;
-    } cases[] = {{false, nullptr, "de", 9, "de"},
-                 {true, nullptr, "tr", 10, "tr"},
-                 {false, "ja", "de", 9, "ja"},
-                 {false, nullptr, "xx", 9, "en"}};
+        const char* last;
+    } cases[] = {{{"en"}, nullptr, "de", "en", "en"},
+                 {{"en", "tr"}, nullptr, "tr", "tr", "tr"},
+                 {{"en", "de", "ja"}, "ja", "de", "ja", "ja"},
+                 {{all, all + 10}, nullptr, "xx", "en", "zh-CN"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.selected);
-        std::string folder = directory + "/bundle/data-tr";
-        if (c.turkish)
+        for (const char* id : all)
         {
-            mkdir(folder.c_str(), 0755);
-            std::ofstream(folder + "/language.xml") << "<root/>\n";
-        }
-        else
-        {
-            remove((folder + "/language.xml").c_str());
+            std::string folder = directory + "/bundle/data-" + id;
+            if (std::find(c.shipped.begin(), c.shipped.end(), id) != c.shipped.end())
+            {
+                mkdir(folder.c_str(), 0755);
+                std::ofstream(folder + "/language.xml") << "<root/>\n";
+            }
+            else
+            {
+                remove((folder + "/language.xml").c_str());
+            }
         }
         profile->RemoveArray("!INFO");
         if (c.stored != nullptr)
@@ -166,13 +174,13 @@ TEST_F(ScreenMainMenuTest, TheLanguageListFollowsTheFilesTheProfileAndThePlatfor
         State().platformLanguage = c.platform;
         list->SetSelectedLineIndex(0);
         menu->FillLanguageList();
-        EXPECT_EQ(list->GetLineCount(), c.lines);
+        ASSERT_EQ(list->GetLineCount(), (int)c.shipped.size());
         ASSERT_NE(list->GetSelectedLine(), nullptr);
         EXPECT_STREQ(list->GetSelectedLine()->id.CStr(), c.selected);
-        EXPECT_STREQ(list->GetLine(c.lines - 1)->id.CStr(), "zh-CN");
-        EXPECT_STREQ(list->GetLine(c.lines - 1)->text.CStr(),
-                     "|img src='localization/zh-CN.png'  scale=0.2|");
+        EXPECT_STREQ(list->GetLine(0)->id.CStr(), "en");
+        EXPECT_STREQ(list->GetLine(list->GetLineCount() - 1)->id.CStr(), c.last);
     }
+    EXPECT_STREQ(list->GetLine(9)->text.CStr(), "|img src='localization/zh-CN.png'  scale=0.2|");
 }
 
 TEST_F(ScreenMainMenuTest, EnteringResetsTheGameAndShowsTheTesterScreens)

@@ -142,7 +142,7 @@ TEST(ScreenNamesContentTest, ScreensPushedByTheProgramsCodeHaveAClassOrAUIFile)
     EXPECT_EQ(pushed.count("DifficultyInfo"), 1u);
     // Screens the code asks for that no class and no UI file make yet; a name leaves this list when its
     // screen is built.
-    const std::set<std::string> notYetMade = {"CharacterSelection", "ModdingTools"};
+    const std::set<std::string> notYetMade = {"ModdingTools"};
     std::set<std::string> missing;
     for (const std::string& name : pushed)
     {
@@ -158,7 +158,7 @@ TEST(ScreenNamesContentTest, ScreensWithoutAClassAreMadeFromTheirFilesByName)
 {
     int count = 0;
     const char* const* names = TemplateScreens_GetNames(&count);
-    ASSERT_EQ(count, 5);
+    ASSERT_EQ(count, 7);
     std::set<std::string> before;
     for (int i = 0; i < count; ++i)
     {

@@ -161,10 +161,12 @@ TEST_F(ScreenPauseMenuTest, EachButtonDoesItsJob)
     EXPECT_FALSE(Manager().IsScreenInStack(menu));
     EXPECT_TRUE(HasEvent("director level 4"));
 
-    // Quit: a switch to the main menu.
+    // Quit asks first; only the confirmation's answer switches to the main menu.
     ShowPaused();
     Events().clear();
     menu->OnClick(buttons["Quit"]);
+    EXPECT_FALSE(HasEvent("switch MainMenu"));
+    menu->OnScreenMessage("QuitToMainMenu", "");
     EXPECT_TRUE(HasEvent("switch MainMenu"));
     EXPECT_FALSE(HasEvent("director level 4"));
 }

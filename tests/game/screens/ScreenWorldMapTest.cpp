@@ -230,14 +230,21 @@ TEST_F(ScreenWorldMapTest, ChoosingAndStartingALevel)
 TEST_F(ScreenWorldMapTest, TouchBuildsStartLevelsFromTheLensOnly)
 {
     Enter();
-    // Mouse build: a click on the button starts the level.
+    // Mouse build: a click on the button selects the level; hovering another leaves the lens on it, and
+    // Play starts it.
     Events().clear();
     map->OnClick(Comp("normal_level_0"));
+    EXPECT_FALSE(HasEvent("director level 0"));
+    EXPECT_EQ(Comp("lens_image")->parent, Comp("normal_level_0"));
+    map->OnCursorEnter(nullptr, Comp("normal_level_1"));
+    EXPECT_EQ(Comp("lens_image")->parent, Comp("normal_level_0"));
+    map->OnClick(Comp("play_shortcut"));
     EXPECT_TRUE(HasEvent("director level 0"));
     // A button of another plane starts nothing.
     Events().clear();
     map->OnClick(Comp("aether_level_0"));
     EXPECT_FALSE(HasEvent("director level 0"));
+    map->OnClick(Comp("map"));
 
     // Touch build: the tap shows the lens; the lens starts the level.
     State().productFeatures.push_back("VIRTUAL_CONTROLS");

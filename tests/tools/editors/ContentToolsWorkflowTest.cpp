@@ -47,6 +47,8 @@ class ContentToolsWorkflowTest : public ContentFixture
             return;
         }
         FillActorRegistries();
+        // As the program: actors take their lighting again when a light near them changes.
+        StageEditor_InstallRelightHooks();
         EmberlineCore::InternCommandWords();
         GetEmberlineCore().DeclareEngineSettings();
         GroundTileType::LoadGroundTileTypes();

@@ -56,7 +56,9 @@ TEST_F(NamedScreensHeadlessTest, EveryNamedScreenOpensWithoutAReportAndKeepsItsT
                           {"DifficultyInfo", "button_2", 4},
                           {"Monsterpedia", "Close", 10},
                           {"WelcomeTester", "button_1", 3},
-                          {"ExitConfirm", "button_2", 4}};
+                          {"ExitConfirm", "button_2", 4},
+                          {"CharacterSelection", "button_1", 3},
+                          {"QuitLevelConfirm", "button_2", 4}};
     int count = 0;
     TemplateScreens_GetNames(&count);
     EXPECT_EQ(count, (int)(sizeof(cases) / sizeof(cases[0])));

@@ -3,6 +3,7 @@
 // at the spawn point, the keys move the spawn point at a rate, the preview and its markers draw, and leaving
 // frees the preview and gives the current stage back.
 #include "../../game/screens/ContentTestSupport.h"
+#include "ToolWorldHooks.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
 #include "cv/ParticleEffect.h"
@@ -45,6 +46,7 @@ class ParticleEffectEditorHeadlessTest : public ContentFixture
         ContentEditors_Requests().isScreenInStack = [](const char*) { return false; };
         // Effects load their bitmaps as in the game.
         ParticleEffect_InstallEngineLoaders([](const char*) -> void* { return nullptr; });
+        toolstest::InstallWorldHooks();
     }
 
     void TearDown() override
@@ -66,6 +68,7 @@ class ParticleEffectEditorHeadlessTest : public ContentFixture
         editor->preloaded = false;
         ParticleEffectManager::GetInstance()->Shutdown();
         ParticleEffect_SetResourceLoaders(nullptr);
+        toolstest::RemoveWorldHooks();
         ContentEditors_ResetRequests();
         GetScreenManager().ResetState();
         UI_GetContext()->templateSet = nullptr;

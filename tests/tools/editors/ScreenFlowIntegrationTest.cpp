@@ -6,6 +6,7 @@
 #include <set>
 
 #include "HeadlessScreensTestSupport.h"
+#include "ToolWorldHooks.h"
 #include "cv/Input.h"
 #include "editors/EditorsRegistration.h"
 #include "framework/EmberlineCore.h"
@@ -60,6 +61,7 @@ class ScreenFlowIntegrationTest : public ContentFixture
         ScreenPopupMessage::Register();
         StageEditor_RegisterScreens();
         Editors_RegisterScreens();
+        toolstest::InstallWorldHooks();
         // As the loading screen does before any of them is pushed.
         headlesstest::ResetScreens();
         Screen::PreloadAll(false);
@@ -79,6 +81,7 @@ class ScreenFlowIntegrationTest : public ContentFixture
         headlesstest::ResetScreens();
         UI_GetContext()->templateSet = nullptr;
         Framework_SetEngineApi(nullptr);
+        toolstest::RemoveWorldHooks();
         ContentFixture::TearDown();
     }
 
@@ -211,9 +214,18 @@ TEST_F(ScreenFlowIntegrationTest,
     EXPECT_EQ(button->type, UICOMP_BUTTON);
     EXPECT_TRUE(menu->GetComp("developer_aligner")->visible) << "shown in developer mode";
     EXPECT_EQ(button->parent, menu->GetComp("developer_aligner"));
-    // Inside the screen, below the menu's panel.
+    // Inside the screen, in the developer column clear of the menu's panel.
     UIPoint centre = button->GetCenter();
-    EXPECT_GT(centre.y, menu->GetComp("menu_panel")->GetCenter().y);
+    UIComp* panel = menu->GetComp("menu_panel");
+    ASSERT_NE(panel, nullptr);
+    const UIPoint panelCentre = panel->GetCenter();
+    const bool apart = centre.x - button->width * 0.5f > panelCentre.x + panel->width * 0.5f ||
+                       centre.y + button->height * 0.5f < panelCentre.y - panel->height * 0.5f;
+    EXPECT_TRUE(apart) << "button at " << centre.x << "," << centre.y << " (" << button->width << "x"
+                       << button->height << "), panel at " << panelCentre.x << "," << panelCentre.y << " ("
+                       << panel->width << "x" << panel->height << ")";
+    EXPECT_LT(centre.x + button->width * 0.5f, (float)manager.width);
+    EXPECT_GT(centre.y - button->height * 0.5f, 0.0f);
     EXPECT_LT(centre.y + button->height * 0.5f, (float)manager.height);
     menu->OnClick(button);
     Run(10);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "../../game/screens/ContentTestSupport.h"
+#include "ToolWorldHooks.h"
 #include "cv/BitmapTable.h"
 #include "editors/content/StagePreview.h"
 #include "ui/UIComp.h"
@@ -16,6 +17,16 @@ namespace
 class StagePreviewHeadlessTest : public ContentFixture
 {
   protected:
+    void SetUp() override
+    {
+        ContentFixture::SetUp();
+        toolstest::InstallWorldHooks();
+    }
+    void TearDown() override
+    {
+        toolstest::RemoveWorldHooks();
+        ContentFixture::TearDown();
+    }
     UIComp* MakeComp(float w, float h)
     {
         UIComp* comp = UI_NewComponentOfType(UICOMP_RECTANGLE);

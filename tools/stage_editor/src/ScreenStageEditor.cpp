@@ -132,6 +132,21 @@ void QueueAllActorsForRelighting()
     GetStageEditor().QueueAllActorsForRelighting();
 }
 
+void StageEditor_InstallRelightHooks()
+{
+    StageRelightHooks hooks;
+    hooks.markActorLightingDirty = [](StageObject* object)
+    {
+        SOActor* actor = object != nullptr && object->IsType(SO_KIND_ACTOR) ? SOActor_From(object) : nullptr;
+        if (actor != nullptr)
+        {
+            actor->MarkLightingDirty();
+        }
+    };
+    hooks.addEditorActorToRelight = QueueActorForRelighting;
+    Stage_SetRelightHooks(&hooks);
+}
+
 ScreenStageEditor::ScreenStageEditor() : commands(&selection, &undoStack, &enterMode)
 {
     SOCamera* main = GetEditorMainCamera();

@@ -80,6 +80,7 @@ struct cv_key_value_stage_hooks_t
 };
 
 void CVI_KeyValue_SetStageHooks(const cv_key_value_stage_hooks_t* hooks);
+const cv_key_value_stage_hooks_t* CVI_KeyValue_GetStageHooks();
 
 // {object, serial}: the object only while its serial still matches. Serial 0 (a free object, or no object)
 // never matches.

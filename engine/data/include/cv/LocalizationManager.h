@@ -43,6 +43,7 @@ class LocalizationManager
     static LocalizationManager* GetInstance();
 
     void SetHooks(const cv_localization_hooks_t* hooks);
+    const cv_localization_hooks_t& GetHooks() const { return hooks; }
 
     void Initialize();
     void Shutdown();

@@ -228,6 +228,7 @@ struct cv_text_draw_hooks_t
     void (*SetDistanceFieldConstants)(cv_font_t* font, cv_shader_t* program, float x, float y);
 };
 void CVI_SetTextDrawHooks(const cv_text_draw_hooks_t* hooks);
+const cv_text_draw_hooks_t* CVI_GetTextDrawHooks();
 // The drawing layer's hooks (batch, colour, shaders, images, distance-field constants).
 void CVI_SetDefaultTextDrawHooks();
 void CVI_SetDistanceFieldConstants(cv_font_t* font, cv_shader_t* program, float x, float y);

@@ -189,22 +189,11 @@ void PostProcessingEffects::SelectCurrent()
     const bool f = p.fxaaSetting->value;
     const bool grading =
         settings != nullptr && settings->GetBoolean("draw_post_processing_color_grading", false);
-    if (f && grading)
-    {
-        p.current = p.colorGradingFXAA;
-    }
-    else if (grading)
-    {
-        p.current = p.colorGrading;
-    }
-    else if (f)
-    {
-        p.current = p.fxaaOnly;
-    }
-    else
-    {
-        p.current = p.plain;
-    }
+    ShaderEffectPostProcessingColorGrading* graded = f ? p.colorGradingFXAA : p.colorGrading;
+    ShaderEffectPostProcessingColorGrading* flat = f ? p.fxaaOnly : p.plain;
+    // A product without the colour-grading variants draws the plain effect: with no effect at all the
+    // stage would not be drawn.
+    p.current = grading && graded != nullptr ? graded : flat;
 }
 
 void PostProcessingEffects::Destroy()

@@ -478,6 +478,11 @@ void CVI_SetTextDrawHooks(const cv_text_draw_hooks_t* hooks)
     }
 }
 
+const cv_text_draw_hooks_t* CVI_GetTextDrawHooks()
+{
+    return &s_hooks;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Code points and tags.
 

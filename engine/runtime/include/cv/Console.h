@@ -53,6 +53,7 @@ struct cv_console_draw_hooks_t
 
 // Null removes them. The font is fetched again on the next draw.
 void CVI_SetConsoleDrawHooks(const cv_console_draw_hooks_t* hooks);
+const cv_console_draw_hooks_t* CVI_GetConsoleDrawHooks();
 
 // Root slot 0.
 void CV_Core_RegisterAutocompletion(const char* word, const char* help);

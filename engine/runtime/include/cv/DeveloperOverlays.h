@@ -46,7 +46,9 @@ struct cv_overlay_sound_hooks_t
 
 // Null removes them.
 void CVI_SetOverlayDrawHooks(const cv_overlay_draw_hooks_t* hooks);
+const cv_overlay_draw_hooks_t* CVI_GetOverlayDrawHooks();
 void CVI_SetOverlaySoundHooks(const cv_overlay_sound_hooks_t* hooks);
+const cv_overlay_sound_hooks_t* CVI_GetOverlaySoundHooks();
 // Resource reload of the graphics layer ("Cache" "ReloadResources"), run before the sounds'.
 void CVI_SetOverlayResourceReload(void (*reload)());
 // Memory of the graphics layer's bitmaps and fonts in bytes: pixels kept in memory, textures, and the

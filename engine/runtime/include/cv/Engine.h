@@ -100,6 +100,7 @@ struct cv_sound_hooks_t
 };
 
 void CVI_SetSoundHooks(const cv_sound_hooks_t* hooks);
+const cv_sound_hooks_t* CVI_GetSoundHooks();
 // True while the silent implementation is current.
 bool CVI_IsSoundSilent();
 // A sound implementation again after running silent (display re-initialisation).
@@ -141,6 +142,7 @@ struct cv_service_hooks_t
 };
 
 void CVI_SetServiceHooks(const cv_service_hooks_t* hooks);
+const cv_service_hooks_t* CVI_GetServiceHooks();
 
 // ---------------------------------------------------------------------------------------------------------
 // Developer overlays and console.
@@ -165,6 +167,7 @@ struct cv_overlay_hooks_t
 };
 
 void CVI_SetOverlayHooks(const cv_overlay_hooks_t* hooks);
+const cv_overlay_hooks_t* CVI_GetOverlayHooks();
 
 // ---------------------------------------------------------------------------------------------------------
 // Start-up, frame and shutdown.

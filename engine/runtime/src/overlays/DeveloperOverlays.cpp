@@ -289,6 +289,11 @@ void CVI_SetOverlaySoundHooks(const cv_overlay_sound_hooks_t* hooks)
     s_sound = hooks != nullptr ? *hooks : cv_overlay_sound_hooks_t();
 }
 
+const cv_overlay_sound_hooks_t* CVI_GetOverlaySoundHooks()
+{
+    return &s_sound;
+}
+
 void CVI_SetOverlayResourceReload(void (*reload)())
 {
     s_resourceReload = reload;

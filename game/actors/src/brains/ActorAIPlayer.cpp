@@ -522,6 +522,11 @@ void Actors_SetPlayerAutoInputServices(const PlayerAutoInputServices* services)
     s_autoInput = services != nullptr ? *services : PlayerAutoInputServices();
 }
 
+const PlayerAutoInputServices& Actors_GetPlayerAutoInputServices()
+{
+    return s_autoInput;
+}
+
 ActorAIPlayerAutoCoop::ActorAIPlayerAutoCoop(const char* name) : ActorAIPlayer(name)
 {
     autoInput = s_autoInput.create != nullptr ? s_autoInput.create(s_autoInput.user) : nullptr;

@@ -466,10 +466,17 @@ void SOActor::PrepareDraw()
     {
         return;
     }
+    // A member of a combined model is drawn by its group, which draws when one member is about to be drawn;
+    // the group's vertices carry the members' lighting.
+    CombinedModel* group = modelInstance.combinedModel;
+    if (group != nullptr && stage != nullptr)
+    {
+        group->drawnStamp = stage->drawCounter;
+    }
     if (lightingDirty)
     {
         lightingDirty = false;
-        if (staticGeometryEntry == nullptr)
+        if (group == nullptr)
         {
             if (ActorRenderer* renderer = GetRenderer())
             {
@@ -491,7 +498,7 @@ void SOActor::Draw(StageRenderContext* context)
     }
     if (ActorRenderer* renderer = GetRenderer())
     {
-        if (staticGeometryEntry != nullptr)
+        if (modelInstance.combinedModel != nullptr)
         {
             renderer->DrawShadow(this, context);
         }

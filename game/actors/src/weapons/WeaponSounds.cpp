@@ -52,6 +52,11 @@ void WeaponSounds_SetHooks(const WeaponSoundHooks* hooks)
     s_hooks = hooks != nullptr ? *hooks : Defaults();
 }
 
+const WeaponSoundHooks& WeaponSounds_GetHooks()
+{
+    return s_hooks;
+}
+
 uint64_t WeaponSounds_PlayAtActor(cv_sound_t* sound, SOActor* actor, int32_t category)
 {
     if (sound == nullptr || sound->name == nullptr || actor == nullptr || s_hooks.playAtPosition == nullptr)

@@ -108,6 +108,7 @@ struct ParticleResourceLoaders
     const char* (*translate)(const char* text);
 };
 void ParticleEffect_SetResourceLoaders(const ParticleResourceLoaders* loaders);
+const ParticleResourceLoaders& ParticleEffect_GetResourceLoaders();
 // Bitmaps (cache mode 4) and fonts from the graphics layer, models from the model registry, texts through the
 // localisation manager; sounds through the given loader, which the host takes from its audio table.
 void ParticleEffect_InstallEngineLoaders(void* (*loadSound)(const char* name));

@@ -96,6 +96,7 @@ class Timeline
     bool GetEventInfo(const char* id, String* type, String* game, String* screens, int* index) const;
 
     const char* GetCurrentEventId() const { return currentEvent.CStr(); }
+    const char* GetDatabaseName() const { return databaseName.CStr(); }
     bool IsResuming() const { return resume; }
     bool IsNoStore() const { return noStore; }
     int GetEventCount() const;

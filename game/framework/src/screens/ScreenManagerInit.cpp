@@ -12,6 +12,7 @@
 #include "cv/Input.h"
 #include "cv/Manager.h"
 #include "cv/ShaderEffect.h"
+#include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/BracketUICompSelector.h"
@@ -763,6 +764,8 @@ void ScreenManager_InstallHooks()
     ShaderEffectHooks effects = ShaderEffect_Hooks();
     effects.getScreenState = GetShaderScreenState;
     effects.setDefaultDrawDepth = []() { M().SetDefaultDrawDepth(); };
+    // The effects read the quality settings (reflections, shadows, bloom) the player chose.
+    effects.getEngineSettings = []() -> KeyValueStore* { return &GetEmberlineCore().GetEngineSettings(); };
     ShaderEffect_SetHooks(&effects);
 
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;

@@ -886,6 +886,11 @@ void ScreenManager::PressComponent(PointerState* record, UIComp* target)
     if (target != GetPlaceholder() && target->ownerScreen != nullptr)
     {
         target->OnPress();
+        // A press on a slider's track puts the knob there, as a drag to that point would.
+        if (!editorMode && target->type == UICOMP_SLIDER)
+        {
+            target->OnDrag(record, UIPoint{record->x, record->y});
+        }
         target->ownerScreen->OnPress(target);
     }
     record->pressedComp = target;

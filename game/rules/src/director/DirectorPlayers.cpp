@@ -17,6 +17,7 @@
 #include "actors/brains/Player.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "ui/input/InputManager.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
 
@@ -380,4 +381,9 @@ void GameDirector::RemoveObsoleteWeaponPickups()
             stage->SendCommand(actor, g_commandWordIds.ids[CW_SELF_DESTRUCT]);
         }
     }
+}
+
+void GameDirector::ApplyInputSettings()
+{
+    GetInputManager().LoadSettings();
 }

@@ -24,9 +24,16 @@
 #include "rules/progress/UnlockManager.h"
 #include "world/CameraManager.h"
 #include "world/Pathfinding.h"
+#include "cv/Audio.h"
+#include "cv/BitmapTable.h"
+#include "cv/FeatureManager.h"
+#include "cv/File.h"
+#include "cv/Memory.h"
 #include "cv/ParticleEffect.h"
 #include "cv/ShaderEffectPostProcessing.h"
 #include "actors/types/CommandWordTable.h"
+#include "cv/ParticleFX.h"
+#include "actors/types/ActorType.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
 #include "ui/UIComp.h"
@@ -38,8 +45,59 @@ void QrvEmberlineListener::OnFrameworkInitialized()
     GameDirector::Get().Initialize();
 }
 
+namespace
+{
+// Calls load for every file of the folder that matches the patterns.
+void PreloadFolder(const char* folder, const char* patterns, bool recursive, void (*load)(const char* path))
+{
+    cv_string_list_t* files = CV_File_FindFiles(folder, patterns, recursive);
+    for (int i = 0; i < files->count; ++i)
+    {
+        if (files->items[i] != nullptr)
+        {
+            load(files->items[i]);
+        }
+    }
+    CV_Core_FreeStringList(files);
+}
+
+void PreloadActorType(const char* path)
+{
+    ActorTypeRegistry::Global().GetActorType(path, true);
+}
+} // namespace
+
+// Everything a level may need first in the middle of play, so that its first use does not hitch.
 void QrvEmberlineListener::PreloadResources()
 {
+    if (!GetFeatureManager().ProductFeatureExists("RESOURCE_OPTIMIZATION"))
+    {
+        PreloadFolder("actors/monsters", "*.xml", false, PreloadActorType);
+        PreloadFolder("actors/props", "*.xml", false, PreloadActorType);
+    }
+    PreloadFolder("actors/pick-ups", "*.xml", false, PreloadActorType);
+    PreloadFolder("actors/weapons", "*.xml", false, PreloadActorType);
+    PreloadFolder("effects", "*.xml", false,
+                  [](const char* path) { ParticleEffectManager::GetInstance()->GetEffect(path); });
+    PreloadFolder("ui/fxs", "*.lua", false, [](const char* path) { GetParticleFXSystem().AcquireFX(path); });
+    PreloadFolder("controller-art", "*.png", true, [](const char* path) { CV_Graphics_GetBitmap(path); });
+    // Only what the content ships: a missing preload is no error here, its first use reports it.
+    if (CV_File_FileExists("decals/altar.png"))
+    {
+        CV_Graphics_GetBitmap("decals/altar.png");
+    }
+    const char* music[] = {"combat_music", "combat_music_2", "mech_music", "mech_music_2"};
+    for (const char* name : music)
+    {
+        String pattern = String::Format("%s.*", name);
+        cv_string_list_t* files = CV_File_FindFiles("music", pattern.CStr(), false);
+        if (files->count > 0)
+        {
+            String sound = String::Format("music/%s", name);
+            CV_Audio_LoadSound(sound.CStr());
+        }
+        CV_Core_FreeStringList(files);
+    }
     GameDirector::Get().PreloadResources();
 }
 
@@ -182,6 +240,7 @@ bool QrvEmberlineListener::OnInputEvent(cv_event_t* event)
     if (event->type == CV_EVENT_WINDOW_SIZE)
     {
         GetVirtualControls().Initialize();
+        director.ApplyInputSettings();
         if (screens.UpdateHudLayout != nullptr)
         {
             screens.UpdateHudLayout();
@@ -223,6 +282,7 @@ bool QrvEmberlineListener::OnInputEvent(cv_event_t* event)
                 actor->properties.hitPoints = actor->properties.maxHitPoints;
             }
         }
+        director.GetMechManager().SetEnergy(true, director.GetMechManager().GetMaxEnergy());
         break;
     default:
         break;

@@ -73,7 +73,8 @@ cv_bitmap_t* HudImageOf(ActorType* type)
     return hud::Load(name);
 }
 
-// An ability's icon, "abilities/icons/<id>.png", with its path kept for the rich-text counter.
+// An ability's icon, "abilities/icons/<name>.png" for the ability script "abilities/<name>.nut", with its
+// path kept for the rich-text counter.
 struct AbilityIcon
 {
     String path;

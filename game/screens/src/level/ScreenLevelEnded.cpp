@@ -427,7 +427,17 @@ void ScreenLevelEnded::AddUnlockCards()
         {
             id.Assign(start, (int)length);
         }
-        AddCard(new UnlockDisplay(id.CStr()));
+        // An unlock the catalogue does not know would be a card with nothing but the padlock on it.
+        UnlockDisplay* card = new UnlockDisplay(id.CStr());
+        if (card->hasEntry)
+        {
+            AddCard(card);
+        }
+        else
+        {
+            CV_Core_Log(CV_LOG_WARNING, "LevelEnded: no catalogue entry for the unlock '%s'; no card.", id.CStr());
+            delete card;
+        }
         if (end == nullptr)
         {
             break;
@@ -581,6 +591,20 @@ bool ScreenLevelEnded::OnClick(UIComp* comp)
         break;
     }
     return true;
+}
+
+void ScreenLevelEnded::OnBackAction()
+{
+    // The screen manager asks only the top screen.
+    if (!buttonsEnabled)
+    {
+        buttonsEnabled = true;
+        return;
+    }
+    if (UIComp* ok = GetComp("ok"))
+    {
+        OnClick(ok);
+    }
 }
 
 bool ScreenLevelEnded::OnInputEvent(cv_event_t* event)

@@ -90,9 +90,18 @@ bool ScreenPauseMenu::OnClick(UIComp* comp)
     }
     else if (strcmp(name, "Quit") == 0)
     {
-        Quit();
+        GetScreenManager().PushScreenByName("QuitLevelConfirm", 0);
     }
     return true;
+}
+
+void ScreenPauseMenu::OnScreenMessage(const char* key, const char* value)
+{
+    (void)value;
+    if (key != nullptr && strcmp(key, "QuitToMainMenu") == 0 && !leaving)
+    {
+        Quit();
+    }
 }
 
 bool ScreenPauseMenu::OnInputEvent(cv_event_t* event)

@@ -171,6 +171,18 @@ void ScreenTutorialOverlay::Update(float dt)
     }
 }
 
+void ScreenTutorialOverlay::OnBackAction()
+{
+    ScreenManager& manager = GetScreenManager();
+    if (manager.GetTopScreen() != this || manager.IsScreenInStackByName("PauseMenu") ||
+        !manager.IsScreenInStackByName("Stage"))
+    {
+        return;
+    }
+    manager.PopScreen(this, false);
+    manager.PushScreenByName("PauseMenu", 0);
+}
+
 ScreenTutorialOverlay* ScreenTutorialOverlay_Register()
 {
     if (s_screen == nullptr)

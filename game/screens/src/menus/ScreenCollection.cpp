@@ -396,6 +396,11 @@ bool ScreenCollection::OnSelectionChanged(PointerState* pointer, UIComp* from, U
     return true;
 }
 
+void ScreenCollection::OnBackAction()
+{
+    GetScreenManager().PopScreen(this, true);
+}
+
 bool ScreenCollection::OnClick(UIComp* comp)
 {
     if (comp == nullptr)

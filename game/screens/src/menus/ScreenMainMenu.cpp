@@ -119,10 +119,11 @@ void ScreenMainMenu::FillLanguageList()
         return;
     }
     list->RemoveAllLines();
-    bool turkish = FileExists("res://data-tr/language.xml");
+    // Only the languages whose texts the build ships: a line for a missing one would change nothing.
     for (const LanguageLine& line : kLanguages)
     {
-        if (strcmp(line.id, "tr") == 0 && !turkish)
+        String file = String::Format("res://data-%s/language.xml", line.id);
+        if (!FileExists(file.CStr()))
         {
             continue;
         }

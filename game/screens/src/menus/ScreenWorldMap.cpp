@@ -819,6 +819,8 @@ void ScreenWorldMap::Update(float dt)
     UIComp* cursor = GetComp("vcursor");
     UIComp* avatar = GetComp("avatar");
     bool shortcutActive = cursor != nullptr && cursor->visible ? true : avatar != nullptr && avatar->visible;
+    // A level selected by a click is played with Play, also when every level is done (no avatar shows).
+    shortcutActive = shortcutActive || (lensPinned && lens != nullptr && lens->visible);
     ScreenManager::SetCompActive(GetComp("play_shortcut"), shortcutActive);
 
     if (s_services.UpdateMissions != nullptr)
@@ -897,7 +899,11 @@ void ScreenWorldMap::OnCursorEnter(PointerState*, UIComp* comp)
     NameSegments segments = SplitName(name);
     if (strcmp(segments.second.CStr(), "level") == 0 && segments.number >= 0)
     {
-        ShowLensForLevel(comp, segments.number);
+        // Hovering shows a level until one is selected by a click.
+        if (!lensPinned)
+        {
+            ShowLensForLevel(comp, segments.number);
+        }
     }
     else if (strcmp(name, "Survival") == 0)
     {
@@ -941,6 +947,7 @@ bool ScreenWorldMap::OnClick(UIComp* comp)
     if (strncmp(name, "plane", 5) == 0 || strcmp(name, "map") == 0)
     {
         lensTarget = nullptr;
+        lensPinned = false;
         HideLens();
     }
     NameSegments segments = SplitName(name);
@@ -949,9 +956,16 @@ bool ScreenWorldMap::OnClick(UIComp* comp)
     {
         ScreenManagerServices& services = ScreenManager_Services();
         bool autoPlayer = services.isAutoPlayerActive != nullptr && services.isAutoPlayerActive();
-        if (!ProductFeatureExists("VIRTUAL_CONTROLS") || autoPlayer)
+        if (autoPlayer)
         {
             StartLevel(segments.number);
+        }
+        else
+        {
+            // A click selects the level (the lens stays on it); the lens or Play starts it, so that a
+            // player can read the level's card first.
+            ShowLensForLevel(comp, segments.number);
+            lensPinned = true;
         }
     }
     if (strcmp(name, "Survival") == 0 || strcmp(name, "survival_shortcut") == 0)

@@ -6,8 +6,8 @@
 
 namespace
 {
-const char* const kNames[] = {"SurvivalNote", "DifficultyInfo", "Monsterpedia", "WelcomeTester",
-                              "ExitConfirm"};
+const char* const kNames[] = {"SurvivalNote", "DifficultyInfo",     "Monsterpedia",    "WelcomeTester",
+                              "ExitConfirm",  "CharacterSelection", "QuitLevelConfirm"};
 } // namespace
 
 const char* const* TemplateScreens_GetNames(int* count)

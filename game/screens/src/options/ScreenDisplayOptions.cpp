@@ -216,6 +216,11 @@ void ScreenDisplayOptions::UpdateApplyButton()
     ScreenManager::SetCompActive(apply, changed);
 }
 
+void ScreenDisplayOptions::OnBackAction()
+{
+    GetScreenManager().PopScreen(this, true);
+}
+
 bool ScreenDisplayOptions::OnClick(UIComp* comp)
 {
     if (comp == nullptr)
@@ -223,6 +228,11 @@ bool ScreenDisplayOptions::OnClick(UIComp* comp)
         return true;
     }
     const char* name = comp->name.CStr();
+    if (strcmp(name, "Back") == 0)
+    {
+        OnBackAction();
+        return true;
+    }
     if (strcmp(name, "Windowed") == 0)
     {
         bool windowed = !ScreenManager::IsChecked(comp);

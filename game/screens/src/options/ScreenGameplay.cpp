@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../menus/MenuSupport.h"
+#include "cv/AudioManager.h"
 #include "cv/Core.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/DeviceTierSettings.h"
@@ -34,6 +35,15 @@ float FloatValue(const char* key, float fallback)
 {
     const char* text = ProfileValue("!INFO", key, "value");
     return text != nullptr ? (float)atof(text) : fallback;
+}
+
+// The volumes live in the audio manager; the profile index keeps them when the profiles are saved.
+void ShowVolumes(UIComp* sound, UIComp* soundText, UIComp* music, UIComp* musicText, float effect, float tune)
+{
+    ScreenManager::SetSliderValue(sound, Clamp(effect, 0.0f, 1.0f));
+    ScreenManager::SetSliderValue(music, Clamp(tune, 0.0f, 1.0f));
+    ScreenManager::SetCompText(soundText, "%d%%", (int)(Clamp(effect, 0.0f, 1.0f) * 100.0f + 0.5f));
+    ScreenManager::SetCompText(musicText, "%d%%", (int)(Clamp(tune, 0.0f, 1.0f) * 100.0f + 0.5f));
 }
 
 bool HasPrefix(const char* name, const char* prefix)
@@ -88,7 +98,18 @@ void ScreenGameplay::ShowValues()
                                   span > 0.0f ? (float)(maxEnemies - minimum) / span : 0.0f);
     ScreenManager::SetSliderValue(GetComp("slider_camera"),
                                   Clamp((camera - kCameraNear) / (kCameraFar - kCameraNear), 0.0f, 1.0f));
+    ShowTexts(decay, maxEnemies, camera);
+    AudioManager* audio = AudioManager::Get();
+    ShowVolumes(GetComp("slider_sound"), GetComp("textbox_sound"), GetComp("slider_music"),
+                GetComp("textbox_music"), audio->effectVolume, audio->musicVolume);
+}
+
+void ScreenGameplay::ShowTexts(float decay, int maxEnemies, float camera)
+{
+    ScreenManager::SetCompText(GetComp("textbox_decay"), "%d s", (int)(decay + 0.5f));
     ScreenManager::SetCompText(GetComp("textbox_max_enemies"), "%d", maxEnemies);
+    ScreenManager::SetCompText(GetComp("textbox_camera"), "%d%%",
+                               (int)(100.0f * (camera - kCameraNear) / (kCameraFar - kCameraNear) + 0.5f));
 }
 
 void ScreenGameplay::Apply()
@@ -112,7 +133,15 @@ void ScreenGameplay::Apply()
     GameDirector::Get().GetLevelState().maxEnemies = maxEnemies;
     // The level's camera moves at once, without easing.
     GameDirector::Get().GetCamera().SetCameraDistance(camera);
-    ScreenManager::SetCompText(GetComp("textbox_max_enemies"), "%d", maxEnemies);
+    ShowTexts(decay, maxEnemies, camera);
+    if (GetComp("slider_sound") != nullptr && GetComp("slider_music") != nullptr)
+    {
+        AudioManager* audio = AudioManager::Get();
+        audio->SetEffectVolume(ScreenManager::GetSliderValue(GetComp("slider_sound")));
+        audio->SetMusicVolume(ScreenManager::GetSliderValue(GetComp("slider_music")), 0.0f);
+        ShowVolumes(GetComp("slider_sound"), GetComp("textbox_sound"), GetComp("slider_music"),
+                    GetComp("textbox_music"), audio->effectVolume, audio->musicVolume);
+    }
 }
 
 void ScreenGameplay::ResetValues()
@@ -124,6 +153,9 @@ void ScreenGameplay::ResetValues()
     ScreenManager::SetSliderValue(GetComp("slider_max_enemies"), 0.0f);
     ScreenManager::SetSliderValue(GetComp("slider_camera"),
                                   (kCameraDefault - kCameraNear) / (kCameraFar - kCameraNear));
+    AudioManager defaults;
+    ShowVolumes(GetComp("slider_sound"), GetComp("textbox_sound"), GetComp("slider_music"),
+                GetComp("textbox_music"), defaults.effectVolume, defaults.musicVolume);
     Apply();
 }
 

@@ -37,6 +37,7 @@ struct CameraManagerServices
 };
 // Null restores the empty table.
 void CameraManager_SetServices(const CameraManagerServices* services);
+const CameraManagerServices& CameraManager_GetServices();
 
 class CameraManager
 {

@@ -51,6 +51,7 @@ class PhysicsMaterial
     static void FreeAll();
     // Null restores the defaults.
     static void SetHooks(const PhysicsMaterialHooks* hooks);
+    static const PhysicsMaterialHooks& GetHooks();
 
     void Load(const DMArray* array);
     // Plays the first reaction to the moving actor's material at or above its threshold; the reaction

@@ -27,6 +27,7 @@ struct RenderQueueDrawHooks
     void (*drawText)(cv_font_t* font, float x, float y, const char* text) = nullptr;
 };
 void RenderQueue_SetDrawHooks(const RenderQueueDrawHooks* hooks);
+const RenderQueueDrawHooks& RenderQueue_GetDrawHooks();
 
 struct RenderQueueBucket
 {

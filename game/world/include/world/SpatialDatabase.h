@@ -65,6 +65,7 @@ struct SpatialDatabaseHooks
     bool (*emitsInLocalSpace)(const StageObject* emitter) = nullptr;
 };
 void SpatialDatabase_SetHooks(const SpatialDatabaseHooks* hooks);
+const SpatialDatabaseHooks& SpatialDatabase_GetHooks();
 
 class SpatialDatabase
 {

@@ -51,6 +51,7 @@ struct StageRelightHooks
     void (*addEditorActorToRelight)(StageObject* actor) = nullptr;
 };
 void Stage_SetRelightHooks(const StageRelightHooks* hooks);
+const StageRelightHooks& Stage_GetRelightHooks();
 
 // A member of every stage.
 class StageDrawingState

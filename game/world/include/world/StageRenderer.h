@@ -62,6 +62,8 @@ struct StageRendererHooks
 // Null restores the empty table.
 void StageRenderer_SetHooks(const StageRendererHooks* hooks);
 const StageRendererHooks& StageRenderer_GetHooks();
+// What the program fills restoreDefaultDrawDepth with: the shader effects' default 2D depth.
+void StageRenderer_RestoreEngineDrawDepth();
 
 class StageRenderer
 {

@@ -234,5 +234,8 @@ EditorSelection& GetStageEditorSelection();
 int RefreshStageEditorObjectList();
 void QueueActorForRelighting(StageObject* actor);
 void QueueAllActorsForRelighting();
+// The stage's relighting of actors: an actor near a changed light takes its lighting again; in the editor,
+// actors under a shadow-casting light go to the editor's relight queue. The program calls it once.
+void StageEditor_InstallRelightHooks();
 // Builds the editor and its sub-screens (each registers itself under its name); the program calls it once.
 void StageEditor_RegisterScreens();

@@ -54,6 +54,7 @@ class AccountManager
     ~AccountManager();
 
     void SetScreenHooks(const cv_account_screen_hooks_t& hooks) { screens = hooks; }
+    const cv_account_screen_hooks_t& GetScreenHooks() const { return screens; }
 
     void Initialize();
     void Shutdown();

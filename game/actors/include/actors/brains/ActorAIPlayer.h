@@ -116,6 +116,7 @@ struct PlayerAutoInputServices
     void* user = nullptr;
 };
 void Actors_SetPlayerAutoInputServices(const PlayerAutoInputServices* services);
+const PlayerAutoInputServices& Actors_GetPlayerAutoInputServices();
 
 // A co-op slot the game plays by itself: the simulated input presses the slot's keys before each think, so
 // the ordinary player behaviour reads them like a human's.

@@ -154,8 +154,6 @@ class SOActor : public StageObject
     ColliderBounds colliderBounds;
     bool lightingDirty = true;
     ModelInstance modelInstance;
-    // Entry of the stage's combined static geometry; not owned.
-    void* staticGeometryEntry = nullptr;
     ActorRendererState* rendererState = nullptr;
     ActorAIState* aiState = nullptr;
     float renderScale = 1.0f;

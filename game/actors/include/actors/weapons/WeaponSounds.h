@@ -25,6 +25,7 @@ struct WeaponSoundHooks
 
 // Copies the table; null restores the stage and audio defaults. Missing entries do nothing.
 void WeaponSounds_SetHooks(const WeaponSoundHooks* hooks);
+const WeaponSoundHooks& WeaponSounds_GetHooks();
 
 // Sound categories of the stage's positional sounds as the weapons use them.
 enum : int32_t

@@ -432,6 +432,8 @@ class GameDirector
     int GetLevel() const;
     int GetNextLevelNumber() const { return GetLevel(); }
     void AddXP(float amount);
+    // The player's input settings (bindings, dead zone, button scale) applied again, after a display change.
+    void ApplyInputSettings();
     // Takes one level reward (capped at the current curve value).
     void AcknowledgeLevel();
     float GetAcknowledgedLevel() const { return acknowledgedLevel; }

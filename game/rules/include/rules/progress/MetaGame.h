@@ -169,6 +169,7 @@ class MetaGame
     int GetLevelCrystalOffer(int plane) const;
 
     void SetDirectorHooks(const DifficultyDirectorHooks& hooks) { director = hooks; }
+    const DifficultyDirectorHooks& GetDirectorHooks() const { return director; }
 
     // MINIMUM and MAXIMUM of the chapter's DIFFICULTY array, then position 1; null leaves the ratings.
     void LoadDifficultyRatings(const DMArray* array);

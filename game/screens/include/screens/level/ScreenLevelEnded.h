@@ -57,7 +57,8 @@ class ScreenLevelEnded : public Screen
     void Draw() override;
     void OnEnter() override;
     void OnLeave() override;
-    void OnBackAction() override {}
+    // Esc shows Retry / Leave at once; with them shown it leaves as Leave (Continue) does.
+    void OnBackAction() override;
     bool OnClick(UIComp* comp) override;
     bool OnInputEvent(cv_event_t* event) override;
     void OnScreenMessage(const char* key, const char* value) override;

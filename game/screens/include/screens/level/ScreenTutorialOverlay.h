@@ -19,6 +19,8 @@ class ScreenTutorialOverlay : public Screen
     bool OnClick(UIComp*) override { return true; }
     bool OnInputEvent(cv_event_t*) override { return true; }
     void OnScreenMessage(const char* key, const char* value) override;
+    // Esc over the level pauses it, as it does without the hint.
+    void OnBackAction() override;
 
     // Hides everything, then shows and slides the components of the hint (an unknown hint shows nothing).
     void ShowHint(const char* hint);

@@ -91,10 +91,10 @@ class LeaderboardsManager
 {
   public:
     static LeaderboardsManager& Get();
+    // The lists are the manager's: they go with it at exit.
+    ~LeaderboardsManager() { Reset(); }
 
     LeaderboardsManager() = default;
-    // The lists go with the program.
-    ~LeaderboardsManager() { Reset(); }
 
     void Init();
     void LoginLocalUsers();

@@ -40,6 +40,8 @@ class ScreenCollection : public Screen
     void OnLeave() override;
     void UpdateLocalizations() override;
     bool OnClick(UIComp* comp) override;
+    // Esc closes it as its close control does.
+    void OnBackAction() override;
     bool OnInputEvent(cv_event_t*) override { return true; }
     void OnScreenMessage(const char* key, const char* value) override;
     bool OnSelectionChanged(PointerState* pointer, UIComp* from, UIComp* to) override;

@@ -130,6 +130,8 @@ class ScreenWorldMap : public Screen
     float cursorMaxSpeed = 0.35f;
     float cursorAcceleration = 0.35f;
     UIComp* lensTarget = nullptr;
+    // A click put the lens on a level: hovering others leaves it there.
+    bool lensPinned = false;
     Array<UIComp*> newLevelButtons;
     bool gamepadMode = false;
     String shownMonster;

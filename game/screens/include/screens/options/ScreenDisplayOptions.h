@@ -17,6 +17,8 @@ class ScreenDisplayOptions : public Screen
     void OnEnter() override;
     void UpdateLocalizations() override;
     bool OnClick(UIComp* comp) override;
+    // Esc and Back leave without applying.
+    void OnBackAction() override;
     bool OnInputEvent(cv_event_t* event) override;
     void OnScreenMessage(const char* key, const char* value) override;
 

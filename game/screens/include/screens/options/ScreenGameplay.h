@@ -28,6 +28,8 @@ class ScreenGameplay : public Screen
     // The components from the values, the values from the components, and the defaults.
     void ShowValues();
     void Apply();
+    // The values beside the sliders.
+    void ShowTexts(float decay, int maxEnemies, float camera);
     void ResetValues();
 };
 

@@ -1,0 +1,458 @@
+// The wiring check: the tables the layers read their services from, walked by member name.
+#include "ProgramWiring.h"
+
+#include <type_traits>
+
+#include "actors/behaviors/BehaviorServices.h"
+#include "actors/brains/ActorAIPlayer.h"
+#include "actors/brains/PlayerServices.h"
+#include "actors/collision/ActorRulesHooks.h"
+#include "actors/weapons/WeaponSounds.h"
+#include "cv/AccountManager.h"
+#include "cv/Console.h"
+#include "cv/DeveloperOverlays.h"
+#include "cv/Engine.h"
+#include "cv/FeatureManager.h"
+#include "cv/Font.h"
+#include "cv/KeyValue.h"
+#include "cv/LocalizationManager.h"
+#include "cv/Manager.h"
+#include "cv/Model.h"
+#include "cv/ModelInstance.h"
+#include "cv/ParticleEffect.h"
+#include "cv/ParticleFX.h"
+#include "cv/ParticleSystem.h"
+#include "cv/RendererImplementation.h"
+#include "cv/ShaderEffect.h"
+#include "editors/diagnostics/AIPlayer.h"
+#include "editors/diagnostics/PlayLogging.h"
+#include "framework/FrameworkHooks.h"
+#include "framework/Timeline.h"
+#include "framework/screens/ScreenManager.h"
+#include "framework/screens/UIScriptFunctions.h"
+#include "rules/director/DirectorHudHooks.h"
+#include "rules/director/GameDirector.h"
+#include "rules/missions/MissionManager.h"
+#include "rules/modes/PerkScriptHooks.h"
+#include "rules/progress/MetaCrystals.h"
+#include "rules/progress/MetaGame.h"
+#include "rules/progress/UnlockManager.h"
+#include "screens/level/LevelEndedServices.h"
+#include "screens/menus/ScreenQuests.h"
+#include "screens/menus/ScreenUnlocks.h"
+#include "screens/menus/ScreenWorldMap.h"
+#include "stage_editor/StageEditorPreviewHooks.h"
+#include "ui/UICompEmitter.h"
+#include "ui/UICompModel.h"
+#include "ui/UIContext.h"
+#include "ui/input/InputManager.h"
+#include "world/CameraManager.h"
+#include "world/PhysicsMaterial.h"
+#include "world/RenderQueue.h"
+#include "world/SpatialDatabase.h"
+#include "world/StageDrawing.h"
+#include "world/StageRenderer.h"
+
+namespace
+{
+// Where the program keeps each table.
+const cv_key_value_stage_hooks_t* Table(const cv_key_value_stage_hooks_t*)
+{
+    return CVI_KeyValue_GetStageHooks();
+}
+const cv_localization_hooks_t* Table(const cv_localization_hooks_t*)
+{
+    return &LocalizationManager::GetInstance()->GetHooks();
+}
+const cv_text_draw_hooks_t* Table(const cv_text_draw_hooks_t*)
+{
+    return CVI_GetTextDrawHooks();
+}
+const cv_renderer_resource_hooks_t* Table(const cv_renderer_resource_hooks_t*)
+{
+    return CVI_GetRendererResourceHooks();
+}
+const ShaderEffectHooks* Table(const ShaderEffectHooks*)
+{
+    return &ShaderEffect_Hooks();
+}
+const cv_account_screen_hooks_t* Table(const cv_account_screen_hooks_t*)
+{
+    return &GetAccountManager().GetScreenHooks();
+}
+const cv_console_draw_hooks_t* Table(const cv_console_draw_hooks_t*)
+{
+    return CVI_GetConsoleDrawHooks();
+}
+const cv_overlay_draw_hooks_t* Table(const cv_overlay_draw_hooks_t*)
+{
+    return CVI_GetOverlayDrawHooks();
+}
+const cv_overlay_sound_hooks_t* Table(const cv_overlay_sound_hooks_t*)
+{
+    return CVI_GetOverlaySoundHooks();
+}
+const cv_service_hooks_t* Table(const cv_service_hooks_t*)
+{
+    return CVI_GetServiceHooks();
+}
+const cv_overlay_hooks_t* Table(const cv_overlay_hooks_t*)
+{
+    return CVI_GetOverlayHooks();
+}
+const cv_platform_services_t* Table(const cv_platform_services_t*)
+{
+    return CVI_GetPlatformServices();
+}
+const cv_renderer_hooks_t* Table(const cv_renderer_hooks_t*)
+{
+    return CVI_GetRendererHooks();
+}
+const cv_sound_hooks_t* Table(const cv_sound_hooks_t*)
+{
+    return CVI_GetSoundHooks();
+}
+const cv_script_registry_hooks_t* Table(const cv_script_registry_hooks_t*)
+{
+    return CVI_GetScriptRegistryHooks();
+}
+const cv_game_manager_hooks_t* Table(const cv_game_manager_hooks_t*)
+{
+    return CVI_GetGameManagerHooks();
+}
+const ActorBehaviorServices* Table(const ActorBehaviorServices*)
+{
+    return &Actors_GetBehaviorServices();
+}
+const PlayerAutoInputServices* Table(const PlayerAutoInputServices*)
+{
+    return &Actors_GetPlayerAutoInputServices();
+}
+const PlayerInputServices* Table(const PlayerInputServices*)
+{
+    return &Actors_GetPlayerInputServices();
+}
+const PlayerServices* Table(const PlayerServices*)
+{
+    return &Actors_GetPlayerServices();
+}
+const ActorRulesHooks* Table(const ActorRulesHooks*)
+{
+    return &Actors_GetRulesHooks();
+}
+const WeaponSoundHooks* Table(const WeaponSoundHooks*)
+{
+    return &WeaponSounds_GetHooks();
+}
+const ModelServices* Table(const ModelServices*)
+{
+    return Model_GetServices();
+}
+const ModelDrawServices* Table(const ModelDrawServices*)
+{
+    return &ModelDraw_Services();
+}
+const ParticleResourceLoaders* Table(const ParticleResourceLoaders*)
+{
+    return &ParticleEffect_GetResourceLoaders();
+}
+const ParticleFXScriptHooks* Table(const ParticleFXScriptHooks*)
+{
+    return &ParticleFX_GetScriptHooks();
+}
+const ParticleFXResourceHooks* Table(const ParticleFXResourceHooks*)
+{
+    return &ParticleFX_GetResourceHooks();
+}
+const ParticleWorldHooks* Table(const ParticleWorldHooks*)
+{
+    return &Particle_GetWorldHooks();
+}
+const EmberlineScriptHooks* Table(const EmberlineScriptHooks*)
+{
+    return &GetEmberlineHooks().scripts;
+}
+const EmberlineRulesHooks* Table(const EmberlineRulesHooks*)
+{
+    return &GetEmberlineHooks().rules;
+}
+const EmberlineScreenHooks* Table(const EmberlineScreenHooks*)
+{
+    return &GetEmberlineHooks().screens;
+}
+const EmberlineServiceHooks* Table(const EmberlineServiceHooks*)
+{
+    return &GetEmberlineHooks().services;
+}
+const EmberlineWorldHooks* Table(const EmberlineWorldHooks*)
+{
+    return &GetEmberlineHooks().world;
+}
+const EmberlineActorHooks* Table(const EmberlineActorHooks*)
+{
+    return &GetEmberlineHooks().actors;
+}
+const EmberlineContentHooks* Table(const EmberlineContentHooks*)
+{
+    return &GetEmberlineHooks().content;
+}
+const TimelineServices* Table(const TimelineServices*)
+{
+    return &Timeline_Services();
+}
+const ScreenManagerServices* Table(const ScreenManagerServices*)
+{
+    return &ScreenManager_Services();
+}
+const UIScriptHooks* Table(const UIScriptHooks*)
+{
+    return &UIScript_Hooks();
+}
+const DirectorHudHooks* Table(const DirectorHudHooks*)
+{
+    return &GameDirector::Get().HudHooks();
+}
+const DirectorServices* Table(const DirectorServices*)
+{
+    return &GameDirector::Get().Services();
+}
+const MissionServices* Table(const MissionServices*)
+{
+    return &MissionManager::Get().Services();
+}
+const PerkScriptHooks* Table(const PerkScriptHooks*)
+{
+    return &Rules_GetPerkScriptHooks();
+}
+const CrystalServices* Table(const CrystalServices*)
+{
+    return &MetaCrystals::Get().Services();
+}
+const DifficultyDirectorHooks* Table(const DifficultyDirectorHooks*)
+{
+    return &MetaGame::Get().GetDirectorHooks();
+}
+const CampaignServices* Table(const CampaignServices*)
+{
+    return &MetaGame::Get().Services();
+}
+const UnlockServices* Table(const UnlockServices*)
+{
+    return &UnlockManager::Get().Services();
+}
+const LevelEndedServices* Table(const LevelEndedServices*)
+{
+    return &LevelEnded_Services();
+}
+const QuestsScreenServices* Table(const QuestsScreenServices*)
+{
+    return &ScreenQuests_Services();
+}
+const UnlocksScreenServices* Table(const UnlocksScreenServices*)
+{
+    return &ScreenUnlocks_Services();
+}
+const WorldMapServices* Table(const WorldMapServices*)
+{
+    return &ScreenWorldMap_Services();
+}
+const UIParticleHooks* Table(const UIParticleHooks*)
+{
+    return &UI_GetParticleHooks();
+}
+const UIModelHooks* Table(const UIModelHooks*)
+{
+    return &UI_GetModelHooks();
+}
+const UIHooks* Table(const UIHooks*)
+{
+    return &UI_GetHooks();
+}
+const InputHooks* Table(const InputHooks*)
+{
+    return &Input_Hooks();
+}
+const CameraManagerServices* Table(const CameraManagerServices*)
+{
+    return &CameraManager_GetServices();
+}
+const PhysicsMaterialHooks* Table(const PhysicsMaterialHooks*)
+{
+    return &PhysicsMaterial::GetHooks();
+}
+const RenderQueueDrawHooks* Table(const RenderQueueDrawHooks*)
+{
+    return &RenderQueue_GetDrawHooks();
+}
+const SpatialDatabaseHooks* Table(const SpatialDatabaseHooks*)
+{
+    return &SpatialDatabase_GetHooks();
+}
+const StageRelightHooks* Table(const StageRelightHooks*)
+{
+    return &Stage_GetRelightHooks();
+}
+const StageRendererHooks* Table(const StageRendererHooks*)
+{
+    return &StageRenderer_GetHooks();
+}
+const AIPlayerServices* Table(const AIPlayerServices*)
+{
+    return &AIPlayer_Services();
+}
+const PlayLogServices* Table(const PlayLogServices*)
+{
+    return &PlayLog_Services();
+}
+const StageEditorPreviewHooks* Table(const StageEditorPreviewHooks*)
+{
+    return &StageEditor_GetPreviewHooks();
+}
+
+// Only function members are services; data members (a user pointer beside the functions) are not walked.
+template <typename T>
+void Walk(std::vector<EmberlineWiringSlot>* slots, const char* table, const char* member, T value)
+{
+    if constexpr (std::is_pointer_v<T> && std::is_function_v<std::remove_pointer_t<T>>)
+    {
+        slots->push_back({table, member, value != nullptr});
+    }
+}
+
+// A table's members take its whole size, give or take the padding after a small one, so a member added to a
+// table without running scripts/wiring-slots.py fails here.
+#define WIRING_SLOT(T, m) +sizeof(T::m)
+#define WIRING_TABLE(T, ...)                                                                                 \
+    static_assert(sizeof(T) - (0 __VA_ARGS__) < alignof(T) * 2,                                              \
+                  #T ": a member is missing from the slot list");
+#include "ProgramWiringSlots.inc"
+#undef WIRING_TABLE
+#undef WIRING_SLOT
+} // namespace
+
+std::vector<EmberlineWiringSlot> EmberlineWiringSlots()
+{
+    std::vector<EmberlineWiringSlot> slots;
+#define WIRING_SLOT(T, m) Walk(&slots, #T, #m, table->m);
+#define WIRING_TABLE(T, ...)                                                                                 \
+    {                                                                                                        \
+        const T* table = Table((const T*)nullptr);                                                           \
+        __VA_ARGS__                                                                                          \
+    }
+#include "ProgramWiringSlots.inc"
+#undef WIRING_TABLE
+#undef WIRING_SLOT
+    return slots;
+}
+
+const std::vector<EmberlineOptionalSlot>& EmberlineOptionalSlots()
+{
+    static const std::vector<EmberlineOptionalSlot> optional = {
+        // Left empty by design: the layer's own default serves, or the service does not exist here.
+        {"ScreenManagerServices.socialDataEvent", "no social network service on this platform"},
+        {"cv_platform_services_t.EndFrame", "the shell presents the frame after the engine's frame returns"},
+        {"cv_game_manager_hooks_t.StartProfileSaving", "the profile manager starts its saving thread itself"},
+        {"cv_game_manager_hooks_t.SetModelManagerMutex", "the model manager takes its mutex itself"},
+        {"cv_game_manager_hooks_t.RegisterParticleLuaFunctions",
+         "the screen manager's registerParticleLuaFunctions registers them"},
+        {"ShaderEffectHooks.productFeatureExists", "unset, the engine's feature words answer"},
+        {"InputHooks.productFeatureExists", "unset, the feature manager answers"},
+        {"ScreenManagerServices.productFeatureExists", "unset, the feature manager answers"},
+        {"AIPlayerServices.productFeatureExists", "unset, the feature manager answers"},
+        {"PlayLogServices.productFeatureExists", "unset, the feature manager answers"},
+        {"SpatialDatabaseHooks.emitsInLocalSpace", "unset, the world's own emitter class answers"},
+        {"StageRendererHooks.drawGround", "unset, the installed ground lighting (the ground grid) draws"},
+        {"ParticleFXResourceHooks.loadBitmap",
+         "unset, the graphics layer's bitmap table serves the UI effects"},
+        {"ParticleFXResourceHooks.releaseBitmap",
+         "unset, the graphics layer's bitmap table serves the UI effects"},
+        {"ParticleFXResourceHooks.getFont", "unset, the graphics layer's font table serves the UI effects"},
+        {"ModelDrawServices.drawDeveloperText", "only the model viewer's developer labels use it"},
+
+        // Not wired yet in the actors and rules (each reaches nothing the shipped game does today).
+        {"ActorBehaviorServices.addSpawner", "not wired yet"},
+        {"PlayerServices.getNumberOfAbilities", "not wired yet: hero and mech"},
+        {"PlayerServices.getAbility", "not wired yet: hero and mech"},
+        {"PlayerServices.findAbility", "not wired yet: hero and mech"},
+        {"PlayerServices.drawRingArcs", "not wired yet: hero and mech"},
+        {"PlayerServices.getCameraDistance", "not wired yet: hero and mech"},
+        {"PlayerServices.isPointFreeOfObstacles", "not wired yet: hero and mech"},
+        {"PlayerServices.isTeleportDestinationValid", "not wired yet: hero and mech"},
+        {"ActorRulesHooks.getMechSpeedBonus", "not wired yet: hero and mech"},
+        {"EmberlineActorHooks.GetDyingSeconds", "not wired yet"},
+        {"DirectorHudHooks.ShowMechReadyEffect", "not wired yet: director"},
+        {"DirectorServices.PopScreen", "not wired yet: director"},
+        {"DirectorServices.ReturnToStageEditor", "not wired yet: director"},
+        {"DirectorServices.LogPlayEvent", "not wired yet: director"},
+        {"DirectorServices.SpawnPlayerActor", "not wired yet: director"},
+        {"DirectorServices.SetupMech", "not wired yet: director"},
+        {"DirectorServices.IsUsingTouchControls", "not wired yet: director"},
+        {"DirectorServices.UpdateLevelServices", "not wired yet: director"},
+        {"DirectorServices.UpdateTargetPointers", "not wired yet: director"},
+        {"DirectorServices.UpdateGlobalModifiers", "not wired yet: director"},
+        {"DirectorServices.SendStatisticsEvent", "not wired yet: director"},
+        {"MissionServices.IsUnlocked", "not wired yet: director"},
+        {"MissionServices.SendStatisticEvent", "not wired yet: director"},
+        {"MissionServices.GetTime", "not wired yet: director"},
+        {"DifficultyDirectorHooks.IsStageLoaded", "not wired yet: director"},
+        {"CampaignServices.SendAnalyticsEvent", "not wired yet: director"},
+        {"CampaignServices.LogPlayEventI", "not wired yet: director"},
+        {"LevelEndedServices.ReloadKillCounts", "not wired yet: director"},
+        {"LevelEndedServices.SendAnalyticsEvent", "not wired yet: director"},
+        {"LevelEndedServices.LogPlayEvent", "not wired yet: director"},
+        {"LevelEndedServices.LogPlayEventI", "not wired yet: director"},
+        {"WorldMapServices.IsUnlocked", "not wired yet: director"},
+        {"WorldMapServices.ChangeCrystals", "not wired yet: director"},
+        {"AIPlayerServices.primaryControllerInterface", "not wired yet: co-op and AI"},
+
+        // Not wired yet (known gaps for a later change; each reaches nothing in the game today).
+        {"cv_localization_hooks_t.GetPrimaryControlInterface", "not wired yet: controller-specific texts"},
+        {"cv_localization_hooks_t.OnLanguageChanged",
+         "not wired yet: screens keep their texts until re-entered"},
+        {"cv_renderer_resource_hooks_t.ReloadExtraGlyphs", "not wired yet: GL context loss on this platform"},
+        {"cv_renderer_resource_hooks_t.PrepareShaderTranslator", "not wired yet: GL context loss"},
+        {"cv_game_manager_hooks_t.StartNews", "not wired yet: the news feed starts from its screen"},
+        {"cv_game_manager_hooks_t.FreeAllModels", "not wired yet: models go with the model manager at exit"},
+        {"ModelDrawServices.isSettingOn", "not wired yet: model settings count as on"},
+        {"ModelDrawServices.getGroundLightColor", "not wired yet: models take no ground light colour"},
+        {"ModelDrawServices.isVertexShadowed", "not wired yet: no vertex shadows of static lights on models"},
+        {"EmberlineScreenHooks.UpdateCloseButtons", "not wired yet"},
+        {"EmberlineScreenHooks.GetConsoleFont", "not wired yet"},
+        {"EmberlineScreenHooks.GetPerformanceTestSecondsLeft", "not wired yet"},
+        {"EmberlineServiceHooks.SelectPostProcessing", "not wired yet"},
+        {"EmberlineServiceHooks.SetTopScreenIsStage", "not wired yet"},
+        {"EmberlineServiceHooks.UpdateVibration",
+         "not wired yet: the virtual controls tick updates vibration"},
+        {"EmberlineServiceHooks.GetLockCursorToWindow", "not wired yet"},
+        {"EmberlineServiceHooks.SetupPlayers", "not wired yet"},
+        {"EmberlineServiceHooks.ResetPlayerSources", "not wired yet"},
+        {"EmberlineWorldHooks.MarkRenderSetDirty", "not wired yet"},
+        {"ScreenManagerServices.playSound", "not wired yet"},
+        {"ScreenManagerServices.isControlInterfaceSupported", "not wired yet"},
+        {"ScreenManagerServices.getProductValue", "not wired yet"},
+        {"ScreenManagerServices.tickAudio", "not wired yet"},
+        {"ScreenManagerServices.openPopupMessage", "not wired yet"},
+        {"ScreenManagerServices.freePopupMessage", "not wired yet"},
+        {"ScreenManagerServices.registerUIScriptFunctions", "not wired yet"},
+        {"ScreenManagerServices.createTemplateLuaState", "not wired yet"},
+        {"ScreenManagerServices.getMissingTextCount", "not wired yet"},
+        {"ScreenManagerServices.addMissingTextContext", "not wired yet"},
+        {"ScreenManagerServices.getLastMissingTextContext", "not wired yet"},
+        {"ScreenManagerServices.removeLastMissingTextContext", "not wired yet"},
+        {"ScreenManagerServices.isConsoleOpen", "not wired yet"},
+        {"ScreenManagerServices.saveScreenshot", "not wired yet"},
+        {"ScreenManagerServices.handleEditorInputEvent", "not wired yet"},
+        {"UIHooks.createComponent", "not wired yet"},
+        {"UIHooks.getTemplate", "not wired yet"},
+        {"UIHooks.getTemplateForType", "not wired yet"},
+        {"UIHooks.changeComponentInheritTemplate", "not wired yet"},
+        {"UIHooks.changeComponentParent", "not wired yet"},
+        {"UIHooks.areRequirementsMet", "not wired yet"},
+        {"UIHooks.getClipboardText", "not wired yet"},
+        {"UIHooks.setClipboardText", "not wired yet"},
+        {"InputHooks.callExtension", "not wired yet"},
+        {"PlayLogServices.isDeveloperMode", "not wired yet"},
+        {"PlayLogServices.getActiveProfileSlot", "not wired yet"},
+    };
+    return optional;
+}

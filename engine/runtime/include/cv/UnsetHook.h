@@ -1,0 +1,9 @@
+// A layer calling up through a hook or service member that the program left empty: in developer mode this is
+// an error, reported once per member, so that a missing piece of wiring cannot hide behind a quiet default.
+#pragma once
+
+// name: "Table.member". Reports "Unset hook '%s' called." once per name; nothing outside developer mode.
+void CV_Core_ReportUnsetHook(const char* name);
+
+// The number of distinct unset hooks reported so far (tests).
+int CV_Core_GetUnsetHookReportCount();

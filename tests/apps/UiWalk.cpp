@@ -1,0 +1,682 @@
+#include "UiWalk.h"
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/FrameworkApi.h"
+#include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
+#include "rules/progress/ProfileManager.h"
+#include "ui/UIComp.h"
+#include "ui/UISet.h"
+
+namespace programtest
+{
+namespace
+{
+const int kEscape = SDLK_ESCAPE;
+
+// Screens of a running level (or of the way into one).
+bool IsLevelScreen(const std::string& name)
+{
+    static const std::set<std::string> names = {"LoadingStage",       "Stage",       "TutorialOverlay",
+                                                "QuillonGameIntro",   "Intro",       "Timeline",
+                                                "TimelineTransition", "ChooseGadget"};
+    return names.count(name) != 0 || ProgramRun::IsScreenInStack("Stage") ||
+           ProgramRun::IsScreenInStack("LoadingStage");
+}
+
+// A rule names one thing, or with a trailing '*' everything that starts with it.
+bool Matches(const std::string& rule, const std::string& text)
+{
+    if (!rule.empty() && rule.back() == '*')
+    {
+        return text.rfind(rule.substr(0, rule.size() - 1), 0) == 0;
+    }
+    return text == rule;
+}
+
+template <typename Map> bool AnyMatches(const Map& rules, const std::string& text)
+{
+    for (const auto& [rule, reason] : rules)
+    {
+        (void)reason;
+        if (Matches(rule, text))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+Screen* Top()
+{
+    return GetScreenManager().PeekScreen(0);
+}
+
+std::string Joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+    {
+        text += (text.empty() ? "" : ",") + name;
+    }
+    return text;
+}
+
+bool IsControl(const UIComp* comp)
+{
+    switch (comp->type)
+    {
+    case UICOMP_BUTTON:
+    case UICOMP_CHECKBOX:
+    case UICOMP_SLIDER:
+    case UICOMP_DROPDOWNLIST:
+    case UICOMP_EDITBOX:
+    case UICOMP_LISTBOX:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The controls a player can press on the screen now.
+std::vector<UIComp*> Controls(Screen* screen)
+{
+    std::vector<UIComp*> found;
+    if (screen == nullptr || screen->uiSet == nullptr)
+    {
+        return found;
+    }
+    for (int i = 0; i < screen->uiSet->GetNumComps(); ++i)
+    {
+        UIComp* comp = screen->uiSet->GetCompByIndex(i);
+        if (comp != nullptr && IsControl(comp) && comp->IsVisible() && comp->IsInteractive() &&
+            comp->IsActive() && comp->GetEffectiveAlpha() > 0.05f && comp->width > 1.0f &&
+            comp->height > 1.0f)
+        {
+            found.push_back(comp);
+        }
+    }
+    return found;
+}
+
+UIComp* FindControl(Screen* screen, const std::string& name)
+{
+    for (UIComp* comp : Controls(screen))
+    {
+        if (comp->name.CStr() == name)
+        {
+            return comp;
+        }
+    }
+    return nullptr;
+}
+
+// What a press can change on a screen: which components show, and their texts and values.
+std::string Fingerprint(Screen* screen)
+{
+    std::string text;
+    if (screen == nullptr || screen->uiSet == nullptr)
+    {
+        return text;
+    }
+    for (int i = 0; i < screen->uiSet->GetNumComps(); ++i)
+    {
+        UIComp* comp = screen->uiSet->GetCompByIndex(i);
+        if (comp == nullptr)
+        {
+            continue;
+        }
+        text += comp->name.CStr();
+        text += comp->IsVisible() ? "+" : "-";
+        text += comp->IsActive() ? "a" : "i";
+        for (int p = 0; p < comp->GetNumProperties(); ++p)
+        {
+            UIValue* value = comp->GetPropertyByIndex(p);
+            const char* name = value != nullptr ? value->name : nullptr;
+            if (name != nullptr && (strstr(name, "text") != nullptr || strstr(name, "checked") != nullptr ||
+                                    strstr(name, "value") != nullptr || strstr(name, "selected") != nullptr ||
+                                    strstr(name, "bitmap") != nullptr))
+            {
+                text += "|";
+                text += value->ToString().CStr();
+            }
+        }
+        text += ";";
+    }
+    return text;
+}
+
+bool Overlap(UIComp* a, UIComp* b)
+{
+    UIPoint p = a->GetTopLeft();
+    UIPoint q = b->GetTopLeft();
+    float w = std::min(p.x + a->width, q.x + b->width) - std::max(p.x, q.x);
+    float h = std::min(p.y + a->height, q.y + b->height) - std::max(p.y, q.y);
+    return w > 2.0f && h > 2.0f;
+}
+} // namespace
+
+std::vector<std::string> ScreenStack()
+{
+    std::vector<std::string> names;
+    // PeekScreen clamps a depth beyond the bottom to the bottom screen.
+    const ScreenManager& manager = GetScreenManager();
+    for (int depth = 0; depth < manager.stack.count; ++depth)
+    {
+        Screen* screen = manager.PeekScreen(depth);
+        names.push_back(screen != nullptr && screen->GetName() != nullptr ? screen->GetName() : "");
+    }
+    return names;
+}
+
+bool TopAtRest()
+{
+    std::vector<std::string> stack = ScreenStack();
+    Screen* top = Top();
+    return top != nullptr && !stack.empty() && stack[0] != "TimelineTransition" && top->alpha >= 1.0f &&
+           !top->leaving;
+}
+
+bool ControlCentre(const std::string& name, float* x, float* y)
+{
+    UIComp* comp = FindControl(Top(), name);
+    if (comp == nullptr)
+    {
+        return false;
+    }
+    UIPoint corner = comp->GetTopLeft();
+    *x = corner.x + comp->width * 0.5f;
+    *y = corner.y + comp->height * 0.5f;
+    return true;
+}
+
+UiWalk::UiWalk(ProgramRun& run, Options options) : run(run), options(std::move(options)) {}
+
+bool UiWalk::Run(int maxFrames)
+{
+    run.Run([this](int frame) { return Step(frame); }, maxFrames);
+    auto keyOf = [](const std::string& line) { return line.substr(0, line.find(':')); };
+    for (const auto& [rule, reason] : options.pending)
+    {
+        (void)reason;
+        if (rule.back() == '*')
+        {
+            continue;
+        }
+        bool failed = std::any_of(findings.begin(), findings.end(),
+                                  [&](const std::string& line) { return keyOf(line) == rule; });
+        bool pressed = std::any_of(presses.begin(), presses.end(),
+                                   [&](const std::string& line) { return line.rfind(rule + " ", 0) == 0; });
+        if (pressed && !failed)
+        {
+            pendingThatWork.push_back(rule);
+        }
+    }
+    // A pending press's failures are expected; the rest are findings.
+    for (const std::string& line : findings)
+    {
+        if (AnyMatches(options.pending, keyOf(line)))
+        {
+            pendingFindings.push_back(line);
+        }
+    }
+    findings.erase(std::remove_if(findings.begin(), findings.end(),
+                                  [&](const std::string& line)
+                                  { return AnyMatches(options.pending, keyOf(line)); }),
+                   findings.end());
+    return done;
+}
+
+void UiWalk::Then(std::vector<Task> next)
+{
+    tasks.insert(tasks.begin(), next.begin(), next.end());
+}
+
+UiWalk::Task UiWalk::Wait(int frames)
+{
+    auto left = std::make_shared<int>(frames);
+    return [left](int) { return --*left <= 0; };
+}
+
+UiWalk::Task UiWalk::WaitStable()
+{
+    struct State
+    {
+        std::string last;
+        int same = 0;
+        int total = 0;
+    };
+    auto state = std::make_shared<State>();
+    return [state](int)
+    {
+        std::vector<std::string> stack = ScreenStack();
+        std::string now = Joined(stack);
+        // A screen change plays a transition screen over the stack; input waits for its end.
+        // A screen takes clicks once it has faded in.
+        Screen* top = Top();
+        bool moving = (!stack.empty() && stack[0] == "TimelineTransition") ||
+                      (top != nullptr && (top->alpha < 1.0f || top->leaving));
+        state->same = now == state->last && !moving ? state->same + 1 : 0;
+        state->last = now;
+        ++state->total;
+        return (state->same >= 10 && state->total >= 12) || state->total > 1500;
+    };
+}
+
+UiWalk::Task UiWalk::Press(const std::string& screen, const std::string& button)
+{
+    auto phase = std::make_shared<int>(0);
+    auto at = std::make_shared<UIPoint>();
+    return [this, screen, button, phase, at](int)
+    {
+        if (*phase == 0)
+        {
+            Screen* top = Top();
+            UIComp* comp = top != nullptr && top->GetName() == screen ? FindControl(top, button) : nullptr;
+            if (comp == nullptr)
+            {
+                findings.push_back(screen + "/" + button +
+                                   ": not on the top screen to press (top: " + Joined(ScreenStack()) + ")");
+                return true;
+            }
+            UIPoint corner = comp->GetTopLeft();
+            *at = UIPoint{corner.x + comp->width * 0.5f, corner.y + comp->height * 0.5f};
+            run.MouseMove(at->x, at->y);
+            run.MouseDown(at->x, at->y);
+            *phase = 1;
+            return false;
+        }
+        if (*phase < 3)
+        {
+            ++*phase;
+            return false;
+        }
+        run.MouseUp(at->x, at->y);
+        return true;
+    };
+}
+
+UiWalk::Task UiWalk::Key(int key)
+{
+    auto phase = std::make_shared<int>(0);
+    return [this, key, phase](int)
+    {
+        if (*phase == 0)
+        {
+            run.KeyDown(key);
+            *phase = 1;
+            return false;
+        }
+        run.KeyUp(key);
+        return true;
+    };
+}
+
+void UiWalk::CheckLayout(const std::string& screen)
+{
+    if (!laidOut.insert(screen).second)
+    {
+        return;
+    }
+    std::vector<UIComp*> controls = Controls(Top());
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        UIComp* a = controls[i];
+        UIPoint p = a->GetTopLeft();
+        if (p.x < -1.0f || p.y < -1.0f || p.x + a->width > 1281.0f || p.y + a->height > 721.0f)
+        {
+            std::ostringstream line;
+            line << screen << "/" << a->name.CStr() << ": leaves the screen (" << p.x << "," << p.y << " "
+                 << a->width << "x" << a->height << ")";
+            findings.push_back(line.str());
+        }
+        for (size_t j = i + 1; j < controls.size(); ++j)
+        {
+            UIComp* b = controls[j];
+            if (a->IsAncestorOf(b) || b->IsAncestorOf(a) || !Overlap(a, b))
+            {
+                continue;
+            }
+            findings.push_back(screen + "/" + a->name.CStr() + ": overlaps " + b->name.CStr());
+        }
+    }
+}
+
+void UiWalk::CheckLog(const std::string& where)
+{
+    std::vector<std::string> lines = run.LogLines();
+    for (size_t i = logLinesSeen; i < lines.size(); ++i)
+    {
+        const std::string& line = lines[i];
+        if (line.find("doesn't exist") != std::string::npos || line.find("not found") != std::string::npos ||
+            line.find("[POPUP]") != std::string::npos)
+        {
+            findings.push_back(where + ": log: " + line);
+        }
+    }
+    logLinesSeen = std::max(logLinesSeen, lines.size());
+}
+
+UiWalk::Task UiWalk::Restore(const std::vector<std::string>& path)
+{
+    return [this, path](int)
+    {
+        std::vector<Task> steps;
+        if (ScreenStack() != std::vector<std::string>{"MainMenu"})
+        {
+            // The walk lost its way (a finding says why): back to the menu the way the program goes there.
+            GetScreenManager().SwitchScreen("MainMenu");
+            steps.push_back(WaitStable());
+        }
+        for (const std::string& button : path)
+        {
+            steps.push_back(
+                [this, button](int)
+                {
+                    Screen* top = Top();
+                    Then({Press(top != nullptr ? top->GetName() : "", button), WaitStable()});
+                    return true;
+                });
+        }
+        Then(steps);
+        return true;
+    };
+}
+
+UiWalk::Task UiWalk::LeaveLevel(const std::string& where)
+{
+    struct State
+    {
+        int frames = 0;
+        int phase = 0;
+    };
+    auto state = std::make_shared<State>();
+    return [this, where, state](int)
+    {
+        ++state->frames;
+        std::string top = ScreenStack().empty() ? "" : ScreenStack()[0];
+        if (state->phase == 0)
+        {
+            // Into the level: intros are skipped with Esc, as a player may.
+            if (top == "QuillonGameIntro" || top == "Intro")
+            {
+                if (state->frames % 30 == 0)
+                {
+                    Then({Key(kEscape)});
+                }
+                return false;
+            }
+            if ((top == "Stage" || top == "TutorialOverlay") && ProgramRun::Hero() != nullptr)
+            {
+                state->phase = 1;
+                Then({Key(kEscape), WaitStable()});
+                return false;
+            }
+            if (state->frames > 3000)
+            {
+                findings.push_back(where + ": the level never started (stack " + Joined(ScreenStack()) + ")");
+                return true;
+            }
+            return false;
+        }
+        if (state->phase == 1)
+        {
+            if (top != "PauseMenu")
+            {
+                findings.push_back(where + ": the first Esc in the level does not pause (top " + top + ")");
+                return true;
+            }
+            state->phase = 2;
+            Then({Press("PauseMenu", "Quit"), WaitStable()});
+            return false;
+        }
+        if (state->phase == 2)
+        {
+            if (top != "QuitLevelConfirm")
+            {
+                findings.push_back(where + ": \"Quit to main menu\" does not ask first (top " + top + ")");
+                return true;
+            }
+            state->phase = 3;
+            Then({Press("QuitLevelConfirm", "button_1"), WaitStable()});
+            return false;
+        }
+        if (top != "MainMenu")
+        {
+            findings.push_back(where + ": quitting the level does not reach the main menu (" +
+                               Joined(ScreenStack()) + ")");
+        }
+        return true;
+    };
+}
+
+UiWalk::Task UiWalk::Visit(const std::vector<std::string>& path, int depth)
+{
+    return [this, path, depth](int)
+    {
+        Screen* top = Top();
+        if (top == nullptr || top->GetName() == nullptr)
+        {
+            findings.push_back(Joined(path) + ": no screen to walk");
+            return true;
+        }
+        std::string screen = top->GetName();
+        screensSeen.insert(screen);
+        pathTo.emplace(screen, path);
+        CheckLayout(screen);
+        std::vector<Task> steps;
+        for (UIComp* comp : Controls(top))
+        {
+            if (comp->type == UICOMP_BUTTON || comp->type == UICOMP_CHECKBOX)
+            {
+                steps.push_back(TryButton(path, screen, comp->name.CStr(), depth));
+            }
+        }
+        Then(steps);
+        return true;
+    };
+}
+
+UiWalk::Task UiWalk::TryButton(const std::vector<std::string>& path, const std::string& screen,
+                               const std::string& button, int depth)
+{
+    return [this, path, screen, button, depth](int)
+    {
+        const std::string key = screen + "/" + button;
+        for (const auto& [rule, reason] : options.skip)
+        {
+            if (Matches(rule, key))
+            {
+                presses.push_back(key + " -> not pressed: " + reason);
+                return true;
+            }
+        }
+        Screen* top = Top();
+        if (top == nullptr || top->GetName() != screen)
+        {
+            findings.push_back(key + ": the walk is not on its screen (" + Joined(ScreenStack()) + ")");
+            Then({Restore(path)});
+            return true;
+        }
+        UIComp* comp = FindControl(top, button);
+        if (comp == nullptr)
+        {
+            // An earlier press hid it.
+            return true;
+        }
+        const bool checkbox = comp->type == UICOMP_CHECKBOX;
+        const std::vector<std::string> before = ScreenStack();
+        const std::string look = Fingerprint(top);
+        CheckLog(key + " (before)");
+        Then({Press(screen, button), WaitStable(),
+              [this, path, screen, button, depth, key, before, look, checkbox](int)
+              {
+                  CheckLog(key);
+                  std::vector<std::string> after = ScreenStack();
+                  const std::string now = after.empty() ? "" : after[0];
+                  if (now == "PopupMessage")
+                  {
+                      findings.push_back(key + ": a popup opens");
+                      presses.push_back(key + " -> popup");
+                      Then({Key(kEscape), WaitStable(), Restore(path)});
+                      return true;
+                  }
+                  if (after == before)
+                  {
+                      if (Fingerprint(Top()) == look && !AnyMatches(options.quiet, button))
+                      {
+                          findings.push_back(key + ": pressing it changes nothing");
+                      }
+                      presses.push_back(key + " -> changes the screen");
+                      if (checkbox)
+                      {
+                          // Back as it was, for the presses that follow.
+                          Then({Press(screen, button), WaitStable()});
+                      }
+                      return true;
+                  }
+                  if (IsLevelScreen(now))
+                  {
+                      presses.push_back(key + " -> starts a level");
+                      Then({LeaveLevel(key), Restore(path)});
+                      return true;
+                  }
+                  // A press that closes its screen (Back, OK, Cancel, the map's close control): the walk
+                  // opens it again for the rest.
+                  if ((now == "MainMenu" && after.size() == 1 && screen != "MainMenu") ||
+                      (after.size() < before.size() &&
+                       std::equal(after.rbegin(), after.rend(), before.rbegin())))
+                  {
+                      presses.push_back(key + " -> back to " + now);
+                      Then({Restore(path)});
+                      return true;
+                  }
+                  presses.push_back(key + " -> opens " + now);
+                  std::vector<std::string> deeper = path;
+                  deeper.push_back(button);
+                  std::vector<Task> steps;
+                  if (depth > 0 && screensSeen.count(now) == 0 && after.size() > before.size())
+                  {
+                      steps.push_back(Visit(deeper, depth - 1));
+                  }
+                  // Leave it: Esc, else the screen's own way back.
+                  steps.push_back(
+                      [this, key, now, before, path](int)
+                      {
+                          if (ScreenStack() == before)
+                          {
+                              return true;
+                          }
+                          Screen* over = Top();
+                          if (over == nullptr || over->GetName() != now)
+                          {
+                              findings.push_back(key + ": the walk below " + now +
+                                                 " did not come back to it (" + Joined(ScreenStack()) + ")");
+                              Then({Restore(path)});
+                              return true;
+                          }
+                          Then({Key(kEscape), WaitStable(),
+                                [this, key, now, before, path](int)
+                                {
+                                    if (ScreenStack() == before)
+                                    {
+                                        return true;
+                                    }
+                                    findings.push_back(key + ": Esc does not leave " + now + " (" +
+                                                       Joined(ScreenStack()) + ")");
+                                    Screen* still = Top();
+                                    for (const char* name :
+                                         {"Back", "back", "close", "Close", "Cancel", "cancel", "button_2",
+                                          "Ok", "OK", "ok", "Leave", "Keep"})
+                                    {
+                                        if (still != nullptr && still->GetName() == now &&
+                                            FindControl(still, name) != nullptr)
+                                        {
+                                            Then({Press(now, name), WaitStable(),
+                                                  [this, key, now, before, path](int)
+                                                  {
+                                                      if (ScreenStack() != before)
+                                                      {
+                                                          findings.push_back(key + ": " + now +
+                                                                             " cannot be left back (" +
+                                                                             Joined(ScreenStack()) + ")");
+                                                          Then({Restore(path)});
+                                                      }
+                                                      return true;
+                                                  }});
+                                            return true;
+                                        }
+                                    }
+                                    findings.push_back(key + ": " + now + " has no way back");
+                                    Then({Restore(path)});
+                                    return true;
+                                }});
+                          return true;
+                      });
+                  Then(steps);
+                  return true;
+              }});
+        return true;
+    };
+}
+
+bool UiWalk::Step(int frame)
+{
+    if (getenv("UIWALK_TRACE") != nullptr && frame % 50 == 0)
+    {
+        fprintf(stderr, "frame %d ready %d tasks %zu stack %s findings %zu\n", frame, ready ? 1 : 0,
+                tasks.size(), Joined(ScreenStack()).c_str(), findings.size());
+    }
+    if (!ready)
+    {
+        if (!options.developerMode)
+        {
+            // As a build without developer mode: the screens ask the program's parameters.
+            if (cv_program_t* program = Framework_GetProgram())
+            {
+                program->parameters.developer_mode = 0;
+            }
+        }
+        std::vector<std::string> stack = ScreenStack();
+        const std::string top = stack.empty() ? "" : stack[0];
+        if ((top == "QuillonGameIntro" || top == "Intro") && frame % 30 == 0)
+        {
+            run.KeyDown(kEscape);
+            run.KeyUp(kEscape);
+        }
+        if (stack == std::vector<std::string>{"MainMenu"})
+        {
+            // The profile the menu shows is the one played on (the start may load or replace the first one).
+            if (options.prepare && ProfileManager::Get().GetActiveProfile() != nullptr)
+            {
+                options.prepare();
+                options.prepare = nullptr;
+            }
+            ready = true;
+            logLinesSeen = run.LogLines().size();
+            Then({WaitStable(), Restore(options.path), WaitStable(), Visit(options.path, options.depth)});
+        }
+        return frame < 20000;
+    }
+    if (tasks.empty())
+    {
+        done = true;
+        return false;
+    }
+    Task task = std::move(tasks.front());
+    tasks.pop_front();
+    const size_t left = tasks.size();
+    if (!task(frame))
+    {
+        // After what it asked for first.
+        tasks.insert(tasks.begin() + (long)(tasks.size() - left), std::move(task));
+    }
+    return true;
+}
+} // namespace programtest
