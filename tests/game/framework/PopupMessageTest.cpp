@@ -116,13 +116,18 @@ TEST_F(PopupTest, CaptionCountsAndTheBackAction)
         Manager().ShowPopup("T", "X", c.buttons, asker, "Reply");
         ASSERT_TRUE(Manager().IsScreenInStack(popup));
         EXPECT_EQ(popup->record.buttons.count, c.shown == 3 ? 4 : c.shown);
+        float middle = 0.0f;
         for (int k = 0; k < 3; ++k)
         {
             EXPECT_EQ(buttons[k]->visible, k < c.shown) << k;
+            middle += k < c.shown ? buttons[k]->position.x / (float)c.shown : 0.0f;
         }
         if (c.shown > 0)
         {
             EXPECT_EQ(buttons[0]->user_string, c.firstKey);
+            // The shown buttons stand centred, in order from the left.
+            EXPECT_NEAR(middle, 0.5f, 1e-5f);
+            EXPECT_TRUE(c.shown < 2 || buttons[0]->position.x < buttons[1]->position.x);
         }
         // The back action answers with an empty value.
         popup->OnBackAction();

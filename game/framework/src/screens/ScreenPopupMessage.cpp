@@ -71,6 +71,9 @@ void ScreenPopupMessage::OnEnter()
 {
     ScreenManager::SetCompText(GetComp("Title"), "%s", record.title.CStr());
     ScreenManager::SetCompText(GetComp("Text"), "%s", record.text.CStr());
+    // The shown buttons stand centred under the text, however many there are.
+    static const float kColumns[3][3] = {{0.5f}, {0.38f, 0.62f}, {0.3f, 0.5f, 0.7f}};
+    const int count = record.buttons.count < 3 ? record.buttons.count : 3;
     for (int k = 0; k < 3; ++k)
     {
         String compName = String::Format("Button_%d", k);
@@ -79,12 +82,13 @@ void ScreenPopupMessage::OnEnter()
         {
             continue;
         }
-        bool shown = k < record.buttons.count;
+        bool shown = k < count;
         ScreenManager::SetCompVisible(button, shown);
         if (shown)
         {
             button->user_string = record.buttons[k].key;
             button->SetText("%s", record.buttons[k].caption.CStr());
+            button->position.x = kColumns[count - 1][k];
         }
     }
 }
