@@ -83,11 +83,16 @@ TEST_F(OpenALBackEndTest, StartsItsThreadAndShutdownWaitsForIt)
     EXPECT_EQ(mixer->channel_count, CV_OPENAL_CHANNELS);
     EXPECT_TRUE(mixer->thread_running);
     const int before = mixer->thread_rounds;
+    const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const int rounds = mixer->thread_rounds - before;
-    // One round every 80 ms (about six here; rounds in quick pairs would give twice as many).
+    // A loaded machine may wake this thread late: the bound counts the time that really passed.
+    const int elapsed = (int)std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+    // One round every 80 ms (about six in half a second; rounds in quick pairs would give twice as many).
     EXPECT_GE(rounds, 2);
-    EXPECT_LE(rounds, 8);
+    EXPECT_LE(rounds, elapsed / 80 + 2) << elapsed << " ms";
     imp->Shutdown();
     EXPECT_FALSE(mixer->thread_running);
     EXPECT_FALSE(mixer->initialised);
