@@ -11,6 +11,7 @@
 
 #include "ProgramRun.h"
 #include "actors/core/SOActor.h"
+#include "actors/types/ActorType.h"
 #include "cv/File.h"
 #include "cv/Log.h"
 #include "editors/diagnostics/PerfLogger.h"
@@ -18,6 +19,7 @@
 #include "framework/FrameworkApi.h"
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
+#include "ui/UICompListbox.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
 
@@ -159,12 +161,11 @@ void WriteNativeFile(const std::string& path, const std::string& text)
     ASSERT_EQ(system(command.c_str()), 0);
     std::ofstream(native, std::ios::binary) << text;
 }
-} // namespace
 
-TEST(EditorsRun, TheStageEditorOverAPausedLevelKeepsTheLevelThroughTheReloadTools)
+// The first level in play, then the stage editor opened over it (SHIFT+Y) with its side panel out; the hero
+// and the number of actors in play are read before.
+void OpenTheStageEditorOverTheFirstLevel(ProgramRun& run, Script& script, SOActor** hero, int* actors)
 {
-    ProgramRun run;
-    Script script(run);
     script.ReachMainMenu();
     script.Do("start the first level",
               []
@@ -172,26 +173,34 @@ TEST(EditorsRun, TheStageEditorOverAPausedLevelKeepsTheLevelThroughTheReloadTool
                   ProgramRun::StartCampaignLevel(0, 0);
                   return true;
               });
-    SOActor* hero = nullptr;
-    int actors = 0;
     script.Do("the hero in play",
-              [&]
+              [hero, actors]
               {
-                  hero = ProgramRun::Hero();
+                  *hero = ProgramRun::Hero();
                   Stage* stage = GetCurrentStage();
-                  if (hero == nullptr || stage == nullptr || ProgramRun::TopScreenName() != "Stage" ||
+                  if (*hero == nullptr || stage == nullptr || ProgramRun::TopScreenName() != "Stage" ||
                       !ProgramRun::TopScreenReady())
                   {
                       return false;
                   }
-                  actors = stage->GetNumberOfObjectsOfKind(SO_KIND_ACTOR);
+                  *actors = stage->GetNumberOfObjectsOfKind(SO_KIND_ACTOR);
                   return true;
               });
-    // SHIFT+Y opens the stage editor on the running level.
-    script.Do("shift down", [&] { return run.KeyDown(SDLK_LSHIFT), true; });
+    script.Do("shift down", [&run] { return run.KeyDown(SDLK_LSHIFT), true; });
     script.Key(SDLK_y);
-    script.Do("shift up", [&] { return run.KeyUp(SDLK_LSHIFT), true; });
+    script.Do("shift up", [&run] { return run.KeyUp(SDLK_LSHIFT), true; });
     script.WaitTop("StageEditor");
+    script.Click("TogglePanel");
+}
+} // namespace
+
+TEST(EditorsRun, TheStageEditorOverAPausedLevelKeepsTheLevelThroughTheReloadTools)
+{
+    ProgramRun run;
+    Script script(run);
+    SOActor* hero = nullptr;
+    int actors = 0;
+    OpenTheStageEditorOverTheFirstLevel(run, script, &hero, &actors);
     script.Click("Tab_Tools");
     script.Click("ToolReloadAllActorTypes");
     script.Click("ToolReloadAllModels");
@@ -210,6 +219,37 @@ TEST(EditorsRun, TheStageEditorOverAPausedLevelKeepsTheLevelThroughTheReloadTool
     EXPECT_EQ(actorsAfter, actors);
     EXPECT_GT(actors, 0);
     EXPECT_TRUE(HasLine(run.LogLines(), "Reloading is not available while editing the paused game"));
+}
+
+TEST(EditorsRun, TheStageEditorsObjectListFindsTheHeroByItsTypesDisplayName)
+{
+    ProgramRun run;
+    Script script(run);
+    SOActor* hero = nullptr;
+    int actors = 0;
+    OpenTheStageEditorOverTheFirstLevel(run, script, &hero, &actors);
+    // The object list's filter finds the hero by its type's display name, which neither its type's file
+    // name nor its own name holds.
+    script.Click("Tab_ObjectList");
+    script.Click("ObjectListFilter");
+    script.Type("Quillon");
+    bool heroListed = false;
+    std::string shownAs;
+    script.Do("the filtered list",
+              [&]
+              {
+                  auto* list = dynamic_cast<UICompListbox*>(
+                      Screen::FindScreen("StageEditor")->GetComp("StageObjectsList"));
+                  for (int i = 0; list != nullptr && i < list->lines.Count(); ++i)
+                  {
+                      heroListed = heroListed || list->lines[i].userData == ProgramRun::Hero();
+                  }
+                  shownAs = std::string(hero->type->GetName()) + " / " + hero->GetName();
+                  return heroListed;
+              });
+    RunScript(run, script);
+    EXPECT_TRUE(heroListed);
+    EXPECT_EQ(shownAs.find("Quillon"), std::string::npos) << shownAs;
 }
 
 TEST(EditorsRun, ModsListRowsStayAboveTheButtonsAndPublishingSaysThereIsNoUploadService)
