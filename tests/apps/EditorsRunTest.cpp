@@ -252,6 +252,43 @@ TEST(EditorsRun, TheStageEditorsObjectListFindsTheHeroByItsTypesDisplayName)
     EXPECT_EQ(shownAs.find("Quillon"), std::string::npos) << shownAs;
 }
 
+TEST(EditorsRun, AddActorTypeAsksBeforeItReplacesAnExistingType)
+{
+    ProgramRun run;
+    Script script(run);
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ActorTypeEditor");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("AddNewActorType");
+    script.WaitTop("AddActorType");
+    script.Click("Name");
+    script.Key(SDLK_END);
+    for (int i = 0; i < 20; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+    script.Type("actors/player/quillon.xml");
+    script.Click("Create");
+    std::string asked;
+    script.Do("the question", [&] { return !(asked = TopPopupText()).empty(); });
+    script.ClickText("Cancel");
+    script.WaitTop("AddActorType");
+    std::string displayName = "(none)";
+    script.Do("read the type",
+              [&]
+              {
+                  ActorType* type = ActorTypeRegistry::Global().Find("actors/player/quillon.xml");
+                  displayName = type != nullptr ? type->displayName.CStr() : "(none)";
+                  return true;
+              });
+    RunScript(run, script);
+    EXPECT_EQ(asked, "Actor type 'actors/player/quillon.xml' already exists. Overwrite it?");
+    // Cancelled: the hero's type was not replaced by a new one of that name.
+    EXPECT_TRUE(displayName == "Quillon" || displayName == "(none)") << displayName;
+}
+
 TEST(EditorsRun, ModsListRowsStayAboveTheButtonsAndPublishingSaysThereIsNoUploadService)
 {
     ProgramRun run;
