@@ -14,6 +14,8 @@
 #include "actors/types/ActorType.h"
 #include "cv/File.h"
 #include "cv/Log.h"
+#include "cv/KeyValueStore.h"
+#include "editors/ScreenKeyValueStoreEditor.h"
 #include "editors/diagnostics/PerfLogger.h"
 #include "editors/mods/ScreenMods.h"
 #include "framework/FrameworkApi.h"
@@ -192,6 +194,25 @@ void OpenTheStageEditorOverTheFirstLevel(ProgramRun& run, Script& script, SOActo
     script.WaitTop("StageEditor");
     script.Click("TogglePanel");
 }
+// From the start to the actor type editor through the Editors menu.
+void OpenTheActorTypeEditor(Script& script)
+{
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ActorTypeEditor");
+    script.WaitTop("ActorTypeEditor");
+}
+
+// Empties the focused text box with End and Backspace, as a user does.
+void ClearFocusedTextBox(Script& script)
+{
+    script.Key(SDLK_END);
+    for (int i = 0; i < 30; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+}
 } // namespace
 
 TEST(EditorsRun, TheStageEditorOverAPausedLevelKeepsTheLevelThroughTheReloadTools)
@@ -256,19 +277,11 @@ TEST(EditorsRun, AddActorTypeAsksBeforeItReplacesAnExistingType)
 {
     ProgramRun run;
     Script script(run);
-    script.ReachMainMenu();
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("ActorTypeEditor");
-    script.WaitTop("ActorTypeEditor");
+    OpenTheActorTypeEditor(script);
     script.Click("AddNewActorType");
     script.WaitTop("AddActorType");
     script.Click("Name");
-    script.Key(SDLK_END);
-    for (int i = 0; i < 20; ++i)
-    {
-        script.Key(SDLK_BACKSPACE);
-    }
+    ClearFocusedTextBox(script);
     script.Type("actors/player/quillon.xml");
     script.Click("Create");
     std::string asked;
@@ -287,6 +300,61 @@ TEST(EditorsRun, AddActorTypeAsksBeforeItReplacesAnExistingType)
     EXPECT_EQ(asked, "Actor type 'actors/player/quillon.xml' already exists. Overwrite it?");
     // Cancelled: the hero's type was not replaced by a new one of that name.
     EXPECT_TRUE(displayName == "Quillon" || displayName == "(none)") << displayName;
+}
+
+TEST(EditorsRun, TheKeyValueEditorRefusesANameAnotherKeyHolds)
+{
+    ProgramRun run;
+    Script script(run);
+    OpenTheActorTypeEditor(script);
+    script.Click("SelectActorType");
+    script.WaitTop("FilePicker");
+    script.Type("dagon");
+    script.Click("Select");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("ActorEditCustomKeyValues");
+    script.WaitTop("KeyValueStoreEditor");
+    // Two new keys; the last one's name box (focused when it is added) is given the other's name.
+    script.Click("Add_STRING");
+    script.Click("Add_STRING");
+    KeyValueStore* store = nullptr;
+    std::string taken;
+    std::string own;
+    script.Do(
+        "read the keys",
+        [&]
+        {
+            store = static_cast<ScreenKeyValueStoreEditor*>(Screen::FindScreen("KeyValueStoreEditor"))->store;
+            int n = store != nullptr ? store->GetNumberOfKeyValues() : 0;
+            if (n < 2)
+            {
+                return false;
+            }
+            taken = store->GetKeyValueByIndex(n - 2)->GetName();
+            own = store->GetKeyValueByIndex(n - 1)->GetName();
+            return true;
+        });
+    ClearFocusedTextBox(script);
+    script.Do("type the taken name", [&] { return run.Text(taken.c_str()), true; });
+    script.Click("Back");
+    script.WaitTop("ActorTypeEditor");
+    std::vector<std::string> names;
+    script.Do("read the names",
+              [&]
+              {
+                  for (int i = 0; i < store->GetNumberOfKeyValues(); ++i)
+                  {
+                      names.push_back(store->GetKeyValueByIndex(i)->GetName());
+                  }
+                  return true;
+              });
+    RunScript(run, script);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[names.size() - 1], own);
+    EXPECT_EQ(std::count(names.begin(), names.end(), taken), 1);
+    EXPECT_TRUE(
+        HasLine(run.LogLines(),
+                ("Key name '" + taken + "' is already used; the key keeps the name '" + own + "'.").c_str()));
 }
 
 TEST(EditorsRun, ModsListRowsStayAboveTheButtonsAndPublishingSaysThereIsNoUploadService)
