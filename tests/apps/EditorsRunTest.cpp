@@ -15,10 +15,13 @@
 #include "cv/File.h"
 #include "cv/Log.h"
 #include "cv/KeyValueStore.h"
+#include "cv/Manager.h"
 #include "editors/ScreenKeyValueStoreEditor.h"
 #include "editors/diagnostics/PerfLogger.h"
 #include "editors/mods/ScreenMods.h"
 #include "framework/FrameworkApi.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
 #include "ui/UICompListbox.h"
@@ -355,6 +358,44 @@ TEST(EditorsRun, TheKeyValueEditorRefusesANameAnotherKeyHolds)
     EXPECT_TRUE(
         HasLine(run.LogLines(),
                 ("Key name '" + taken + "' is already used; the key keeps the name '" + own + "'.").c_str()));
+}
+
+TEST(EditorsRun, TheAutomaticTestPlayerTakesAMarkedProfileOfItsOwnBesideAPlayersProfileInSlotThree)
+{
+    ProgramRun run;
+    Script script(run);
+    script.ReachMainMenu();
+    int ownSlot = -1;
+    bool ownMarked = false;
+    std::vector<int> markedPlayers;
+    script.Do("a player's profile in slot 3, then the test player's start",
+              [&]
+              {
+                  ProfileManager& profiles = ProfileManager::Get();
+                  int before =
+                      profiles.GetActiveProfile() != nullptr ? profiles.GetActiveProfile()->GetSlot() : 0;
+                  if (profiles.GetProfile(3) == nullptr)
+                  {
+                      profiles.CreateProfile(3);
+                  }
+                  profiles.SetActiveProfile(before);
+                  CVI_GetGameManagerHooks()->MarkAutoPlayerProfile();
+                  Profile* own = profiles.GetActiveProfile();
+                  ownSlot = own != nullptr ? own->GetSlot() : -1;
+                  ownMarked = own != nullptr && own->HasNode("AI_PLAYER", "is_ai_player_profile");
+                  for (int slot : {before, 3})
+                  {
+                      if (profiles.GetProfile(slot)->HasNode("AI_PLAYER", "is_ai_player_profile"))
+                      {
+                          markedPlayers.push_back(slot);
+                      }
+                  }
+                  return true;
+              });
+    RunScript(run, script);
+    EXPECT_EQ(ownSlot, 2) << "the highest free slot";
+    EXPECT_TRUE(ownMarked);
+    EXPECT_TRUE(markedPlayers.empty());
 }
 
 TEST(EditorsRun, ModsListRowsStayAboveTheButtonsAndPublishingSaysThereIsNoUploadService)
