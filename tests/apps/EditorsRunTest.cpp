@@ -3,12 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ProgramRun.h"
+#include "actors/core/SOActor.h"
+#include "actors/types/ActorType.h"
+#include "cv/File.h"
 #include "cv/Log.h"
+#include "cv/KeyValueStore.h"
+#include "cv/Manager.h"
+#include "editors/ScreenKeyValueStoreEditor.h"
+#include "editors/diagnostics/PerfLogger.h"
+#include "editors/mods/ScreenMods.h"
+#include "framework/FrameworkApi.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
+#include "framework/screens/ScreenManager.h"
+#include "framework/screens/ScreenPopupMessage.h"
+#include "ui/UICompListbox.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
 
@@ -133,6 +149,380 @@ void RunScript(ProgramRun& run, Script& script)
     EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
 }
 } // namespace
+
+namespace
+{
+// The text of the popup on top, or empty when none is.
+std::string TopPopupText()
+{
+    auto* popup = dynamic_cast<ScreenPopupMessage*>(Screen::FindScreen("PopupMessage"));
+    return popup != nullptr && ProgramRun::TopScreenName() == "PopupMessage" ? popup->record.text.CStr() : "";
+}
+
+void WriteNativeFile(const std::string& path, const std::string& text)
+{
+    std::string native = CV_ConvertStaticPathToNativeOSPath(path.c_str()).CStr();
+    std::string command = "mkdir -p '" + native.substr(0, native.rfind('/')) + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+    std::ofstream(native, std::ios::binary) << text;
+}
+
+// The first level in play, then the stage editor opened over it (SHIFT+Y) with its side panel out; the hero
+// and the number of actors in play are read before.
+void OpenTheStageEditorOverTheFirstLevel(ProgramRun& run, Script& script, SOActor** hero, int* actors)
+{
+    script.ReachMainMenu();
+    script.Do("start the first level",
+              []
+              {
+                  ProgramRun::StartCampaignLevel(0, 0);
+                  return true;
+              });
+    script.Do("the hero in play",
+              [hero, actors]
+              {
+                  *hero = ProgramRun::Hero();
+                  Stage* stage = GetCurrentStage();
+                  if (*hero == nullptr || stage == nullptr || ProgramRun::TopScreenName() != "Stage" ||
+                      !ProgramRun::TopScreenReady())
+                  {
+                      return false;
+                  }
+                  *actors = stage->GetNumberOfObjectsOfKind(SO_KIND_ACTOR);
+                  return true;
+              });
+    script.Do("shift down", [&run] { return run.KeyDown(SDLK_LSHIFT), true; });
+    script.Key(SDLK_y);
+    script.Do("shift up", [&run] { return run.KeyUp(SDLK_LSHIFT), true; });
+    script.WaitTop("StageEditor");
+    script.Click("TogglePanel");
+}
+// From the start to the actor type editor through the Editors menu.
+void OpenTheActorTypeEditor(Script& script)
+{
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ActorTypeEditor");
+    script.WaitTop("ActorTypeEditor");
+}
+
+// Empties the focused text box with End and Backspace, as a user does.
+void ClearFocusedTextBox(Script& script)
+{
+    script.Key(SDLK_END);
+    for (int i = 0; i < 30; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+}
+} // namespace
+
+TEST(EditorsRun, TheStageEditorOverAPausedLevelKeepsTheLevelThroughTheReloadTools)
+{
+    ProgramRun run;
+    Script script(run);
+    SOActor* hero = nullptr;
+    int actors = 0;
+    OpenTheStageEditorOverTheFirstLevel(run, script, &hero, &actors);
+    script.Click("Tab_Tools");
+    script.Click("ToolReloadAllActorTypes");
+    script.Click("ToolReloadAllModels");
+    bool kept = false;
+    int actorsAfter = -1;
+    script.Do("read the stage",
+              [&]
+              {
+                  Stage* stage = GetCurrentStage();
+                  actorsAfter = stage != nullptr ? stage->GetNumberOfObjectsOfKind(SO_KIND_ACTOR) : -1;
+                  kept = ProgramRun::Hero() == hero && hero->IsLive();
+                  return true;
+              });
+    RunScript(run, script);
+    EXPECT_TRUE(kept) << "the hero is still the one in play";
+    EXPECT_EQ(actorsAfter, actors);
+    EXPECT_GT(actors, 0);
+    EXPECT_TRUE(HasLine(run.LogLines(), "Reloading is not available while editing the paused game"));
+}
+
+TEST(EditorsRun, TheStageEditorsObjectListFindsTheHeroByItsTypesDisplayName)
+{
+    ProgramRun run;
+    Script script(run);
+    SOActor* hero = nullptr;
+    int actors = 0;
+    OpenTheStageEditorOverTheFirstLevel(run, script, &hero, &actors);
+    // The object list's filter finds the hero by its type's display name, which neither its type's file
+    // name nor its own name holds.
+    script.Click("Tab_ObjectList");
+    script.Click("ObjectListFilter");
+    script.Type("Quillon");
+    bool heroListed = false;
+    std::string shownAs;
+    script.Do("the filtered list",
+              [&]
+              {
+                  auto* list = dynamic_cast<UICompListbox*>(
+                      Screen::FindScreen("StageEditor")->GetComp("StageObjectsList"));
+                  for (int i = 0; list != nullptr && i < list->lines.Count(); ++i)
+                  {
+                      heroListed = heroListed || list->lines[i].userData == ProgramRun::Hero();
+                  }
+                  shownAs = std::string(hero->type->GetName()) + " / " + hero->GetName();
+                  return heroListed;
+              });
+    RunScript(run, script);
+    EXPECT_TRUE(heroListed);
+    EXPECT_EQ(shownAs.find("Quillon"), std::string::npos) << shownAs;
+}
+
+TEST(EditorsRun, AddActorTypeAsksBeforeItReplacesAnExistingType)
+{
+    ProgramRun run;
+    Script script(run);
+    OpenTheActorTypeEditor(script);
+    script.Click("AddNewActorType");
+    script.WaitTop("AddActorType");
+    script.Click("Name");
+    ClearFocusedTextBox(script);
+    script.Type("actors/player/quillon.xml");
+    script.Click("Create");
+    std::string asked;
+    script.Do("the question", [&] { return !(asked = TopPopupText()).empty(); });
+    script.ClickText("Cancel");
+    script.WaitTop("AddActorType");
+    std::string displayName = "(none)";
+    script.Do("read the type",
+              [&]
+              {
+                  ActorType* type = ActorTypeRegistry::Global().Find("actors/player/quillon.xml");
+                  displayName = type != nullptr ? type->displayName.CStr() : "(none)";
+                  return true;
+              });
+    RunScript(run, script);
+    EXPECT_EQ(asked, "Actor type 'actors/player/quillon.xml' already exists. Overwrite it?");
+    // Cancelled: the hero's type was not replaced by a new one of that name.
+    EXPECT_TRUE(displayName == "Quillon" || displayName == "(none)") << displayName;
+}
+
+TEST(EditorsRun, TheKeyValueEditorRefusesANameAnotherKeyHolds)
+{
+    ProgramRun run;
+    Script script(run);
+    OpenTheActorTypeEditor(script);
+    script.Click("SelectActorType");
+    script.WaitTop("FilePicker");
+    script.Type("dagon");
+    script.Click("Select");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("ActorEditCustomKeyValues");
+    script.WaitTop("KeyValueStoreEditor");
+    // Two new keys; the last one's name box (focused when it is added) is given the other's name.
+    script.Click("Add_STRING");
+    script.Click("Add_STRING");
+    KeyValueStore* store = nullptr;
+    std::string taken;
+    std::string own;
+    script.Do(
+        "read the keys",
+        [&]
+        {
+            store = static_cast<ScreenKeyValueStoreEditor*>(Screen::FindScreen("KeyValueStoreEditor"))->store;
+            int n = store != nullptr ? store->GetNumberOfKeyValues() : 0;
+            if (n < 2)
+            {
+                return false;
+            }
+            taken = store->GetKeyValueByIndex(n - 2)->GetName();
+            own = store->GetKeyValueByIndex(n - 1)->GetName();
+            return true;
+        });
+    ClearFocusedTextBox(script);
+    script.Do("type the taken name", [&] { return run.Text(taken.c_str()), true; });
+    script.Click("Back");
+    script.WaitTop("ActorTypeEditor");
+    std::vector<std::string> names;
+    script.Do("read the names",
+              [&]
+              {
+                  for (int i = 0; i < store->GetNumberOfKeyValues(); ++i)
+                  {
+                      names.push_back(store->GetKeyValueByIndex(i)->GetName());
+                  }
+                  return true;
+              });
+    RunScript(run, script);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[names.size() - 1], own);
+    EXPECT_EQ(std::count(names.begin(), names.end(), taken), 1);
+    EXPECT_TRUE(
+        HasLine(run.LogLines(),
+                ("Key name '" + taken + "' is already used; the key keeps the name '" + own + "'.").c_str()));
+}
+
+TEST(EditorsRun, TheAutomaticTestPlayerTakesAMarkedProfileOfItsOwnBesideAPlayersProfileInSlotThree)
+{
+    ProgramRun run;
+    Script script(run);
+    script.ReachMainMenu();
+    int ownSlot = -1;
+    bool ownMarked = false;
+    std::vector<int> markedPlayers;
+    script.Do("a player's profile in slot 3, then the test player's start",
+              [&]
+              {
+                  ProfileManager& profiles = ProfileManager::Get();
+                  int before =
+                      profiles.GetActiveProfile() != nullptr ? profiles.GetActiveProfile()->GetSlot() : 0;
+                  if (profiles.GetProfile(3) == nullptr)
+                  {
+                      profiles.CreateProfile(3);
+                  }
+                  profiles.SetActiveProfile(before);
+                  CVI_GetGameManagerHooks()->MarkAutoPlayerProfile();
+                  Profile* own = profiles.GetActiveProfile();
+                  ownSlot = own != nullptr ? own->GetSlot() : -1;
+                  ownMarked = own != nullptr && own->HasNode("AI_PLAYER", "is_ai_player_profile");
+                  for (int slot : {before, 3})
+                  {
+                      if (profiles.GetProfile(slot)->HasNode("AI_PLAYER", "is_ai_player_profile"))
+                      {
+                          markedPlayers.push_back(slot);
+                      }
+                  }
+                  return true;
+              });
+    RunScript(run, script);
+    EXPECT_EQ(ownSlot, 2) << "the highest free slot";
+    EXPECT_TRUE(ownMarked);
+    EXPECT_TRUE(markedPlayers.empty());
+}
+
+TEST(EditorsRun, ModsListRowsStayAboveTheButtonsAndPublishingSaysThereIsNoUploadService)
+{
+    ProgramRun run;
+    Script script(run);
+    script.ReachMainMenu();
+    // A full list of local mods, one of them ready to publish.
+    script.Do("make mods",
+              []
+              {
+                  cv_program_t* program = Framework_GetProgram();
+                  for (int i = 1; i < kModRowCount; ++i)
+                  {
+                      char name[16];
+                      snprintf(name, sizeof(name), "m%02d", i);
+                      WriteNativeFile(
+                          std::string("docs://Emberline Mods/") + name + "/mod-info.xml",
+                          std::string("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array "
+                                      "id=\"INFO\"><node id=\"title\" value=\"Mod ") +
+                              name + "\" /></array></root>\n");
+                  }
+                  WriteNativeFile("docs://Emberline Mods/zz-ready/mod-info.xml",
+                                  std::string("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array "
+                                              "id=\"INFO\"><node id=\"title\" value=\"Ready Mod\" /><node "
+                                              "id=\"author\" value=\"Ann\" /><node id=\"description\" "
+                                              "value=\"Changes a few things\" /><node id=\"mod_version\" "
+                                              "value=\"1.0.0\" /><node id=\"required_program_id\" value=\"") +
+                                      program->id +
+                                      "\" /><node id=\"required_mod_api_version\" value=\"1\" "
+                                      "/></array></root>\n");
+                  WriteNativeFile("docs://Emberline Mods/zz-ready/preview.jpg", "not really a jpeg");
+                  return true;
+              });
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("Mods");
+    script.WaitTop("PopupMessage");
+    script.ClickText("I Agree");
+    script.WaitTop("Mods");
+    std::vector<std::string> overlaps;
+    int rows = 0;
+    std::string readyRow;
+    script.Do("measure the rows",
+              [&]
+              {
+                  // Once the list is filled.
+                  Screen* mods = Screen::FindScreen("Mods");
+                  for (int i = 0; i < kModRowCount && readyRow.empty(); ++i)
+                  {
+                      UIComp* title = mods->GetComp(String::Format("Mod_%d_title", i).CStr());
+                      if (title != nullptr && ScreenManager::GetCompText(title).Find("Ready Mod") >= 0)
+                      {
+                          readyRow = title->name.CStr();
+                      }
+                  }
+                  if (readyRow.empty())
+                  {
+                      return false;
+                  }
+                  float lastBottom = 0.0f;
+                  for (int i = 0; i < kModRowCount; ++i)
+                  {
+                      UIComp* row = mods->GetComp(String::Format("Mod_%d", i).CStr());
+                      if (row == nullptr || !row->IsVisible())
+                      {
+                          continue;
+                      }
+                      ++rows;
+                      float top = row->GetTopLeft().y;
+                      if (top < lastBottom)
+                      {
+                          overlaps.push_back(std::string("row ") + std::to_string(i) + " over the row above");
+                      }
+                      lastBottom = top + row->height;
+                  }
+                  for (const char* button : {"DeactivateAll", "RefreshList", "BrowseMods", "CreateMod",
+                                             "ModdingTools", "StageEditor"})
+                  {
+                      UIComp* comp = mods->GetComp(button);
+                      if (comp != nullptr && comp->IsVisible() && comp->GetTopLeft().y < lastBottom)
+                      {
+                          overlaps.push_back(std::string("the last row over ") + button);
+                      }
+                  }
+                  return true;
+              });
+    // Its row picked with the mouse, then Publish on its publish screen.
+    auto at = std::make_shared<std::pair<float, float>>();
+    script.Do("press the ready mod's row",
+              [&, at]
+              {
+                  if (readyRow.empty() || !ProgramRun::FindTopComp(readyRow.c_str(), &at->first, &at->second))
+                  {
+                      return false;
+                  }
+                  run.MouseMove(at->first, at->second);
+                  run.MouseDown(at->first, at->second);
+                  return true;
+              });
+    script.Do("release", [&, at] { return run.MouseUp(at->first, at->second), true; });
+    script.Click("PublishMod");
+    script.WaitTop("PublishMod");
+    script.Click("Publish");
+    script.WaitTop("PublishingMod");
+    std::string published;
+    script.Do("the publish result", [&] { return !(published = TopPopupText()).empty(); });
+    script.ClickText("OK");
+    script.WaitTop("PublishMod");
+    // A finished measurement's result has nowhere to go in the shipped game.
+    std::string measured;
+    script.Do("send a measurement",
+              []
+              {
+                  GetPerfLogger().state = PERF_FINISHED;
+                  GetPerfLogger().SendResult();
+                  return true;
+              });
+    script.Do("the measurement result", [&] { return !(measured = TopPopupText()).empty(); });
+    script.ClickText("OK");
+    RunScript(run, script);
+    EXPECT_EQ(rows, kModRowCount);
+    EXPECT_TRUE(overlaps.empty()) << overlaps.front();
+    EXPECT_EQ(published, "Publishing is not available: this build has no mod upload service.");
+    EXPECT_NE(measured.find("The result was not sent: no results database is configured."), std::string::npos)
+        << measured;
+}
 
 TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
 {

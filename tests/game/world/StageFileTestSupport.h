@@ -34,6 +34,7 @@ class FileActorServices : public TestActorServices
     {
         TestActorType record;
         std::string name;
+        std::string displayName;
         float scale = 1.0f;
         StageObjectTags tags;
     };
@@ -58,6 +59,7 @@ class FileActorServices : public TestActorServices
         return nullptr;
     }
     const char* GetActorTypeName(ActorType* type) override { return N(type)->name.c_str(); }
+    const char* GetActorTypeDisplayName(ActorType* type) override { return N(type)->displayName.c_str(); }
     float GetActorTypeScale(ActorType* type) override { return N(type)->scale; }
     void GetActorTypeTags(ActorType* type, StageObjectTags* tags) override { *tags = N(type)->tags; }
     void OnActorReadFromStage(StageObject* actor) override { permanent.push_back(actor); }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "StageTestSupport.h"
+#include "world/Camera.h"
 
 namespace
 {
@@ -172,6 +173,42 @@ TEST_F(StageObjectParentTest, ReleaseDetachesChildrenAtTheirLocalCoordinates)
                    child->transform.position.z);
     }
     ExpectNear(second->transform.worldPosition, 4, 5, 6);
+}
+
+TEST_F(StageObjectParentTest, ABackupOutsideTheStageTakesTheIdAndFlagsAndNeverTheChildren)
+{
+    StageObject* source = stage.CreateCamera(Vector3{7, 8, -600});
+    StageObject* child = stage.CreateMarker(Vector3{1, 1, 0}, 10.0f);
+    child->SetParent(source);
+    source->SetSerializable(false);
+    source->SetDeletable(false);
+    source->gameStarted = true;
+    {
+        SOCamera backup;
+        backup.CopyFrom(source);
+        EXPECT_EQ(backup.GetSerial(), source->GetSerial());
+        EXPECT_TRUE(backup.gameStarted);
+        EXPECT_FALSE(backup.IsDeletable());
+        EXPECT_FALSE(backup.serializable);
+        EXPECT_EQ(backup.GetHandle(), 0u);
+        EXPECT_EQ(backup.GetStage(), nullptr);
+        EXPECT_EQ(backup.GetNumberOfChildren(), 0) << "children stay the source's own";
+        // Copied back onto a placed camera, the backup leaves that camera's identity alone.
+        StageObject* placed = stage.CreateCamera(Vector3{});
+        uint32_t serial = placed->GetSerial();
+        bool started = placed->gameStarted;
+        placed->CopyFrom(&backup);
+        EXPECT_EQ(placed->GetSerial(), serial);
+        EXPECT_EQ(placed->gameStarted, started);
+        EXPECT_TRUE(placed->IsDeletable());
+        EXPECT_FALSE(placed->serializable);
+        EXPECT_FLOAT_EQ(placed->transform.position.z, -600.0f);
+    }
+    // Destroying the backup left the source and its child as they were.
+    ASSERT_EQ(source->GetNumberOfChildren(), 1);
+    EXPECT_EQ(source->GetChild(0), child);
+    EXPECT_EQ(child->GetParent(), source);
+    source->SetDeletable(true);
 }
 
 TEST_F(StageObjectParentTest, CopyFromTakesSettingsButNotIdentity)

@@ -306,17 +306,45 @@ TEST_F(AddActorTypeTest, CreateWithoutTemplateGivesTheFirstRendererAndBrainAndAS
                                         "pop AddActorType"}));
 }
 
-TEST_F(AddActorTypeTest, ATakenNameIsOverwrittenFromTheTemplate)
+TEST_F(AddActorTypeTest, ATakenNameIsOverwrittenFromTheTemplateOnlyOnceConfirmed)
 {
     WriteDocs("actors/made/twin.xml", "");
     Type(name, "actors/made/twin.xml");
     ASSERT_TRUE(screen.Create());
     ActorType* first = ActorTypeRegistry::Global().Find("actors/made/twin.xml");
+    std::string before = ReadDocs("actors/made/twin.xml");
     CopyToDocs("actors/test/big-spider.xml");
     screen.OnScreenMessage("FilePickerSelectActorTypeTemplate", "actors/test/big-spider.xml");
     ASSERT_NE(screen.template_type, nullptr);
+    // The taken name asks first; Cancel, or closing the popup, changes nothing in memory or on disk.
+    for (const char* answer : {"Cancel", ""})
+    {
+        SCOPED_TRACE(answer);
+        Requests().clear();
+        Type(name, "actors/made/twin.xml");
+        EXPECT_FALSE(screen.Create());
+        EXPECT_EQ(Requests(),
+                  std::vector<std::string>{"popup Add Actor Type Overwrite,Cancel ConfirmOverwrite"});
+        Requests().clear();
+        screen.OnScreenMessage("ConfirmOverwrite", answer);
+        EXPECT_TRUE(Requests().empty());
+        EXPECT_EQ(ReadDocs("actors/made/twin.xml"), before);
+        EXPECT_NE(first->properties.mass, 150.0f);
+    }
+    // A file of another type that the registry has not met yet is just as taken.
+    WriteDocs("actors/made/hand-written.xml", "<root/>");
+    Requests().clear();
+    Type(name, "actors/made/hand-written.xml");
+    EXPECT_FALSE(screen.Create());
+    EXPECT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(ActorTypeRegistry::Global().Find("actors/made/hand-written.xml"), nullptr);
+    EXPECT_EQ(ReadDocs("actors/made/hand-written.xml"), "<root/>");
     Type(name, "actors/made/twin.xml");
-    ASSERT_TRUE(screen.Create());
+    EXPECT_FALSE(screen.Create());
+    Requests().clear();
+    screen.OnScreenMessage("ConfirmOverwrite", "Overwrite");
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"message ActorTypeEditor ActorType=actors/made/twin.xml",
+                                                    "pop AddActorType"}));
     EXPECT_EQ(ActorTypeRegistry::Global().Find("actors/made/twin.xml"), first);
     EXPECT_FLOAT_EQ(first->properties.mass, 150.0f);
     EXPECT_STREQ(first->GetName(), "actors/made/twin.xml");

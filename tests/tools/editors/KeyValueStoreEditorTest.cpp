@@ -1,6 +1,6 @@
 // The key-value store editor shows one row per key, adds keys of every type under fresh "new_" names,
-// renames them through the name rule, parses typed values (bad numbers read 0), flips booleans, takes the
-// pickers' replies for the pending key, and removes keys.
+// renames them through the name rule (never to a name another key holds), parses typed values (bad numbers
+// read 0), flips booleans, takes the pickers' replies for the pending key, and removes keys.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -157,7 +157,7 @@ TEST_F(KeyValueStoreEditorTest, TypedNamesAndValuesAreCommittedByTheirRules)
         const char* name;
     };
     for (Case c :
-         {Case{"9lives", "lives"}, Case{"12", "NewKey"}, Case{"a b", "ab"}, Case{"fast_one", "fast_one"}})
+         {Case{"9tries", "tries"}, Case{"12", "NewKey"}, Case{"a b", "ab"}, Case{"fast_one", "fast_one"}})
     {
         SCOPED_TRACE(c.typed);
         Type(0, "id", c.typed);
@@ -170,10 +170,25 @@ TEST_F(KeyValueStoreEditorTest, TypedNamesAndValuesAreCommittedByTheirRules)
     std::string made = store.GetKeyValueByIndex(1)->GetName();
     EXPECT_EQ(made.rfind("id_", 0), 0u);
     EXPECT_EQ(Text(1, "id"), made);
-    // Two keys may end up with one name.
-    Type(1, "id", "fast_one");
+    // A name another key holds is refused: the key and its box keep the old name, and the console says so.
+    // Typed again unchanged, a key's own name is no clash.
+    for (const char* taken : {"fast_one", " fast_one"})
+    {
+        SCOPED_TRACE(taken);
+        GetEmberlineCore().GetConsole().Clear();
+        Type(1, "id", taken);
+        editor->Commit();
+        EXPECT_STREQ(store.GetKeyValueByIndex(1)->GetName(), made.c_str());
+        EXPECT_EQ(Text(1, "id"), made);
+        ASSERT_EQ(GetEmberlineCore().GetConsole().GetLineCount(), 1);
+        EXPECT_EQ(std::string(GetEmberlineCore().GetConsole().GetLineText(0)),
+                  "Key name 'fast_one' is already used; the key keeps the name '" + made + "'.");
+    }
+    GetEmberlineCore().GetConsole().Clear();
+    Type(0, "id", "fast_one");
     editor->Commit();
-    EXPECT_STREQ(store.GetKeyValueByIndex(1)->GetName(), "fast_one");
+    EXPECT_STREQ(store.GetKeyValueByIndex(0)->GetName(), "fast_one");
+    EXPECT_EQ(GetEmberlineCore().GetConsole().GetLineCount(), 0);
 
     struct ValueCase
     {

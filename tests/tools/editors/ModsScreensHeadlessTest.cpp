@@ -361,10 +361,14 @@ TEST_F(ModsScreensTest, PublishingCancelsOnEscapeBeforeTheUploadOnly)
     Run(publishing, 0.2f);
     EXPECT_TRUE(publishing->leaving);
 
+    // With an upload service the screen waits for its answer; Escape no longer cancels.
+    ugc.PublishItem = [](const cv_ugc_publish_desc_t*) -> uint64_t { return 7; };
     publishing->leaving = false;
+    publishing->mod.title = "Good";
     publishing->OnEnter();
     Run(publishing, 2.1f);
     EXPECT_TRUE(publishing->upload_started);
+    EXPECT_EQ(publishing->request, 7u);
     EXPECT_EQ(Text(publishing, "Text"), "Uploading...");
     publishing->OnInputEvent(&escape);
     EXPECT_FALSE(publishing->finished);
@@ -374,6 +378,26 @@ TEST_F(ModsScreensTest, PublishingCancelsOnEscapeBeforeTheUploadOnly)
     publishing->OnInputEvent(&result);
     EXPECT_TRUE(publishing->finished);
     EXPECT_EQ(Text(publishing, "Text"), "Failed to uploaded to Steam Workshop...");
+}
+
+TEST_F(ModsScreensTest, PublishingWithoutAnUploadServiceSaysSoAndLeaves)
+{
+    ScreenPublishingMod* publishing = GetScreenPublishingMod();
+    ScreenManager& manager = GetScreenManager();
+    publishing->mod.title = "Good";
+    manager.PushScreen(publishing, 0);
+    int popups = manager.popupQueue.Count();
+    Run(publishing, 2.1f);
+    EXPECT_TRUE(publishing->upload_started);
+    EXPECT_EQ(publishing->request, 0u);
+    EXPECT_TRUE(publishing->finished) << "no answer would ever come";
+    EXPECT_EQ(Text(publishing, "Text"), "Publishing is not available.");
+    ASSERT_EQ(manager.popupQueue.Count(), popups + 1);
+    EXPECT_STREQ(manager.popupQueue[popups]->title.CStr(), "Publish Result");
+    EXPECT_STREQ(manager.popupQueue[popups]->text.CStr(),
+                 "Publishing is not available: this build has no mod upload service.");
+    Run(publishing, 1.6f);
+    EXPECT_TRUE(publishing->leaving);
 }
 
 namespace

@@ -9,6 +9,7 @@
 #include "editors/diagnostics/ActorAIPerformanceTestRunner.h"
 #include "editors/diagnostics/PerfLogger.h"
 #include "editors/diagnostics/ScreenPerformanceTests.h"
+#include "framework/EmberlineCore.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenPopupMessage.h"
 
@@ -230,6 +231,70 @@ TEST_F(PerfLoggerTest, TheUploadPostsTheHexLineFromItsOwnThread)
     Measure(false);
     GetPerfLogger().SendResult();
     EXPECT_EQ(R().urls.size(), 1u);
+}
+
+TEST_F(PerfLoggerTest, TheResultPopupSaysWhetherTheResultIsOnItsWayAndTheConsoleHowItEnded)
+{
+    OnScreenConsole& console = GetEmberlineCore().GetConsole();
+    console.Initialize();
+    const std::string sending =
+        "The result is being sent to Vexlor online database. You can browse the results "
+        "in Performance Tests screen.";
+    struct Case
+    {
+        const char* what;
+        std::string host;
+        int status;
+        bool threadStarts;
+        bool touched;
+        std::string popup;
+        std::string console; // empty: no line
+        size_t requests;
+    } cases[] = {
+        {"sent", "http://perf.test/", 200, true, false, sending, "The performance result has been sent.", 1},
+        {"refused by the server", "http://perf.test/", 500, true, false, sending,
+         "The performance result could not be sent (HTTP status 500).", 1},
+        {"no address", "", 200, true, false, "The result was not sent: no results database is configured.",
+         "", 0},
+        {"not HTTP", "file:///etc/passwd", 200, true, false,
+         "The result was not sent: no results database is configured.", "", 0},
+        {"no thread", "http://perf.test/", 200, false, false,
+         "The result was not sent: the upload could not be started.", "", 0},
+        {"interfered", "http://perf.test/", 200, true, true,
+         "The result was not sent: the test was interfered with.", "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        R() = Requests();
+        R().host = c.host;
+        R().status = c.status;
+        if (!c.threadStarts)
+        {
+            threading.CreateThread = [](const char*, cv_thread_entry_t, void*, int) -> uint32_t { return 0; };
+        }
+        console.Clear();
+        GetPerfLogger() = PerfLogger();
+        Measure(c.touched);
+        GetPerfLogger().SendResult();
+        EXPECT_EQ(GetPerfLogger().state, PERF_IDLE);
+        EXPECT_EQ(R().urls.size(), c.requests);
+        PopupMessageRecord* popup = LastPopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(std::string(popup->text.CStr()), "RESULT: 58 FPS\n\n" + c.popup);
+        EXPECT_STREQ(popup->replyKey.CStr(), "TestRan");
+        std::vector<std::string> lines;
+        for (int i = 0; i < console.GetLineCount(); ++i)
+        {
+            if (std::string(console.GetLineText(i)).find("Logger result") == std::string::npos)
+            {
+                lines.push_back(console.GetLineText(i));
+            }
+        }
+        EXPECT_EQ(lines,
+                  c.console.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.console});
+    }
+    console.Clear();
 }
 
 TEST_F(PerfLoggerTest, AStageGameStartTakesTheRequestOnce)

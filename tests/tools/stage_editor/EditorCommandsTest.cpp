@@ -289,6 +289,7 @@ TEST_F(EditorCommandsTest, TheObjectFilterFindsNamesKindsTypesAndKeys)
     StageObject* decal = stage.CreateStageObject(SO_KIND_DECAL, Vector3{});
     StageObject* light = stage.CreateLight(SO_LIGHT_TYPE_SPOT, Color{1, 1, 1, 1}, Vector3{});
     StageObject* actor = CreateActor("walker");
+    FileActorServices::N(actors.GetActorType(actor))->displayName = "Moss Strider";
     light->keyValues.SetInteger("flicker", 1);
     struct Case
     {
@@ -297,8 +298,9 @@ TEST_F(EditorCommandsTest, TheObjectFilterFindsNamesKindsTypesAndKeys)
         bool matches;
     };
     const Case cases[] = {
-        {decal, "decal", true},  {decal, "DECAL", false}, {light, "spot", true}, {light, "flick", true},
-        {actor, "walker", true}, {actor, "light", false}, {decal, "", true},     {decal, nullptr, true},
+        {decal, "decal", true},  {decal, "DECAL", false}, {light, "spot", true},  {light, "flick", true},
+        {actor, "walker", true}, {actor, "light", false}, {actor, "Moss", true},  {actor, "Strider", true},
+        {actor, "moss", false},  {decal, "", true},       {decal, nullptr, true},
     };
     for (const Case& c : cases)
     {

@@ -2,6 +2,7 @@
 // the scale drag, and the brush and editor assets kept once.
 #include "../../game/world/StageFileTestSupport.h"
 #include "cv/Input.h"
+#include "framework/EmberlineCore.h"
 #include "scripting/SquirrelManager.h"
 #include "stage_editor/ScreenStageEditor.h"
 #include "stage_editor/StageEditorResources.h"
@@ -64,7 +65,7 @@ TEST_F(EditorMovesTest, SnappedMovesKeepToTheGrid)
     };
     for (Case c :
          {Case{7, false, false, 95, 95}, Case{7, true, false, 95, 120}, Case{7, true, false, -95, -120},
-          Case{8, true, false, -95, -60}, Case{7, true, true, 95, 90}})
+          Case{8, true, false, -95, -120}, Case{8, true, false, 95, 120}, Case{7, true, true, 95, 90}})
     {
         SCOPED_TRACE(std::to_string(c.state) + " to " + std::to_string(c.to));
         stage.SetObjectPosition(marker, Vector3{100, 100, 0});
@@ -159,5 +160,37 @@ TEST_F(EditorMovesTest, ReloadingModelsKeepsTheStageAndTheView)
     EXPECT_FLOAT_EQ(main->transform.position.z, -700.0f);
     editor.enterMode = STAGE_EDITOR_ENTER_NONE;
     editor.undoStack.Clear();
+    editor.selection.Clear();
+}
+
+TEST_F(EditorMovesTest, TheReloadToolsLeaveAPausedGamesStageAsItIs)
+{
+    ScreenStageEditor& editor = GetStageEditor();
+    OnScreenConsole& console = GetEmberlineCore().GetConsole();
+    console.Initialize();
+    struct Tool
+    {
+        const char* name;
+        void (ScreenStageEditor::*reload)();
+    };
+    for (Tool tool : {Tool{"actor types", &ScreenStageEditor::ReloadAllActorTypes},
+                      Tool{"models", &ScreenStageEditor::ReloadAllModels}})
+    {
+        SCOPED_TRACE(tool.name);
+        console.Clear();
+        editor.enterMode = STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE;
+        editor.undoStack.Clear();
+        int markers = stage.GetNumberOfObjectsOfKind(SO_KIND_MARKER);
+        ASSERT_GT(markers, 0);
+        (editor.*tool.reload)();
+        EXPECT_EQ(stage.GetNumberOfObjectsOfKind(SO_KIND_MARKER), markers);
+        EXPECT_EQ(stage.GetStageObject(marker->GetHandle()), marker) << "the same object, not a rebuilt one";
+        EXPECT_EQ(editor.undoStack.Count(), 0);
+        ASSERT_EQ(console.GetLineCount(), 1);
+        EXPECT_STREQ(console.GetLineText(0),
+                     "Reloading is not available while editing the paused game: it would empty the stage.");
+    }
+    console.Clear();
+    editor.enterMode = STAGE_EDITOR_ENTER_NONE;
     editor.selection.Clear();
 }

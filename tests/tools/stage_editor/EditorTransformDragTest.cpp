@@ -103,10 +103,17 @@ TEST_F(EditorTransformDragTest, AQuarterTurnAboutThePivotKeepsDistances)
     EXPECT_NEAR(b->transform.position.y, -100.0f, 0.05f);
     EXPECT_NEAR(a->transform.angles.z, 0.5f * kPi, 1e-3f);
 
-    // About x the angle receives the saved z angle plus the turn.
+    // About x and y the angle turns on from its own saved angle; the others stay.
+    a->transform.angles.x = 0.25f * kPi;
+    a->transform.angles.y = 0.125f * kPi;
     drag.Begin(&selection, EDITOR_TRANSFORM_ROTATE_X, Vector3{200, 0, 0});
     drag.Update(&stage, &selection, Vector3{-200, 0, 0}, EditorDragKeys{});
-    EXPECT_NEAR(a->transform.angles.x, 0.5f * kPi + kPi, 1e-3f);
+    EXPECT_NEAR(a->transform.angles.x, 0.25f * kPi + kPi, 1e-3f);
+    EXPECT_NEAR(a->transform.angles.z, 0.5f * kPi, 1e-3f);
+    drag.Begin(&selection, EDITOR_TRANSFORM_ROTATE_Y, Vector3{200, 0, 0});
+    drag.Update(&stage, &selection, Vector3{0, 200, 0}, EditorDragKeys{});
+    EXPECT_NEAR(a->transform.angles.y, 0.125f * kPi + 0.5f * kPi, 1e-3f);
+    EXPECT_NEAR(a->transform.angles.x, 0.25f * kPi + kPi, 1e-3f);
 }
 
 TEST_F(EditorTransformDragTest, HeightDragsGiveEveryObjectTheFirstOnesHeight)

@@ -22,10 +22,12 @@ TEST(EditorTransformSnapTest, MovesSnapByModeAndStep)
         int mode, step;
         float wantX, wantY;
     };
-    for (Case c : {Case{95, 95, 7, 60, 120, 120}, Case{-95, -95, 7, 60, -120, -120},
-                   Case{-95, 10, 8, 60, -60, 10}, Case{95, 10, 8, 60, 120, 10}, Case{10, -95, 9, 60, 10, -60},
-                   Case{30, -30, 7, 60, 60, -60}, Case{95, 95, 10, 60, 95, 95}, Case{95, 95, 7, 0, 95, 95},
-                   Case{0, 0, 7, 60, 0, 0}, Case{1e9f, -1e9f, 7, 30, 1e9f, -1e9f}})
+    for (Case c :
+         {Case{95, 95, 7, 60, 120, 120}, Case{-95, -95, 7, 60, -120, -120}, Case{-95, 10, 8, 60, -120, 10},
+          Case{95, 10, 8, 60, 120, 10}, Case{10, -95, 9, 60, 10, -120}, Case{-90, 10, 8, 60, -120, 10},
+          Case{-89, 10, 8, 60, -60, 10}, Case{10, 90, 9, 60, 10, 120}, Case{30, -30, 7, 60, 60, -60},
+          Case{95, 95, 10, 60, 95, 95}, Case{95, 95, 7, 0, 95, 95}, Case{0, 0, 7, 60, 0, 0},
+          Case{1e9f, -1e9f, 7, 30, 1e9f, -1e9f}})
     {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " mode " << c.mode << " step " << c.step);
         Vector3 snapped = SnapMovedPosition(Vector3{c.x, c.y, 7.0f}, c.mode, c.step);

@@ -301,10 +301,26 @@ void ScreenKeyValueStoreEditor::Commit()
             String text = ScreenManager::GetCompText(id);
             if (text.IsEmpty())
             {
-                text = String::Format("id_%d", rand());
+                do
+                {
+                    text = String::Format("id_%d", rand());
+                } while (store->GetKeyValue(text.CStr()) != nullptr);
                 ScreenManager::SetCompText(id, "%s", text.CStr());
             }
-            value->SetName(MakeValidKeyName(text.CStr()).CStr());
+            String wanted = MakeValidKeyName(text.CStr());
+            KeyValue* holder = store->GetKeyValue(wanted.CStr());
+            if (holder != nullptr && holder != value)
+            {
+                // Two keys of one name would be one attribute in the saved file: one value would be lost.
+                String notice = String::Format("Key name '%s' is already used; the key keeps the name '%s'.",
+                                               wanted.CStr(), value->GetName());
+                GetEmberlineCore().GetConsole().AddLine(0, notice.CStr(), 4.0f);
+                ScreenManager::SetCompText(id, "%s", value->GetName());
+            }
+            else
+            {
+                value->SetName(wanted.CStr());
+            }
             Editor_MarkEditbox(id, false);
         }
         UIComp* cell = GetComp(RowName(i, "value").CStr());

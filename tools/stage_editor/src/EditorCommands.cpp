@@ -297,8 +297,8 @@ bool EditorCommands::MatchesObjectFilter(StageObject* object, const char* filter
     {
         StageActorServices* actors = GetStageActorServices();
         ActorType* type = actors != nullptr ? actors->GetActorType(object) : nullptr;
-        const char* typeName = type != nullptr ? actors->GetActorTypeName(type) : nullptr;
-        if (Has(typeName, filter))
+        if (type != nullptr && (Has(actors->GetActorTypeName(type), filter) ||
+                                Has(actors->GetActorTypeDisplayName(type), filter)))
         {
             return true;
         }

@@ -220,7 +220,11 @@ void EditorTransformDrag::UpdateRotate(Stage* stage, EditorSelection* selection,
             position =
                 EditorTransformTools::TransformPoint(parent->transform.GetInverseWorldMatrix(), position);
         }
-        float g = ReduceAngle(t.angles.z + delta);
+        // Each axis turns on from its own saved angle.
+        float base = axis == EDITOR_TRANSFORM_ROTATE_Z   ? t.angles.z
+                     : axis == EDITOR_TRANSFORM_ROTATE_Y ? t.angles.y
+                                                         : t.angles.x;
+        float g = ReduceAngle(base + delta);
         g = g < 0.0f ? g + kTwoPi : g;
         if (axis == EDITOR_TRANSFORM_ROTATE_Z)
         {
@@ -234,7 +238,9 @@ void EditorTransformDrag::UpdateRotate(Stage* stage, EditorSelection* selection,
         {
             object->transform.angles.x = g;
         }
-        if (SOLight* light = dynamic_cast<SOLight*>(object))
+        // A light's direction follows its angle about z only.
+        SOLight* light = axis == EDITOR_TRANSFORM_ROTATE_Z ? dynamic_cast<SOLight*>(object) : nullptr;
+        if (light != nullptr)
         {
             float length = hypotf(light->direction.x, light->direction.y);
             Vector3 d{length * cosf(g), length * sinf(g), light->direction.z};

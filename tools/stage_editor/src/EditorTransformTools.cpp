@@ -86,11 +86,11 @@ Vector3 SnapMovedPosition(const Vector3& position, int mode, int step)
     }
     else if (mode == 8)
     {
-        out.x = s * truncf(position.x / s + 0.5f);
+        out.x = roundf(position.x / s) * s;
     }
     else if (mode == 9)
     {
-        out.y = s * truncf(position.y / s + 0.5f);
+        out.y = roundf(position.y / s) * s;
     }
     return out;
 }

@@ -775,12 +775,19 @@ void ScreenStageEditor::ReloadPalettes()
 
 namespace
 {
-// Steps 1 to 3 and 5 of the reload tools around the reload itself.
+// The reload runs on an emptied stage, which is then rebuilt from the top undo state, so that every object
+// picks up the reloaded data. A paused game's stage has no undo states (and its actors are in play): it is
+// left as it is.
 template <typename Reload> void ReloadAroundEmptyStage(ScreenStageEditor* editor, Reload reload)
 {
     Stage* stage = GetCurrentStage();
     if (stage == nullptr)
     {
+        return;
+    }
+    if (editor->enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE)
+    {
+        ConsoleNotice("Reloading is not available while editing the paused game: it would empty the stage.");
         return;
     }
     editor->PushUndoPoint();

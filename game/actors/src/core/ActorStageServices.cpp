@@ -319,6 +319,11 @@ const char* ActorStageServices::GetActorTypeName(ActorType* type)
     return type != nullptr ? type->GetName() : nullptr;
 }
 
+const char* ActorStageServices::GetActorTypeDisplayName(ActorType* type)
+{
+    return type != nullptr ? type->displayName.CStr() : nullptr;
+}
+
 float ActorStageServices::GetActorTypeScale(ActorType* type)
 {
     return type != nullptr ? type->properties.initialScale : 1.0f;

@@ -117,7 +117,8 @@ class StageObject
     virtual bool IsDeletable() const { return deletable; }
     virtual void SetScale(float newScale);
     // Placement, name, time scale, key values, bounds, tags and the serializable flag of another object of
-    // the same kind, then its parent.
+    // the same kind, then its parent; an object in no stage (a backup) also takes the serial, the started
+    // and the deletable flag. Children and delayed messages are never shared.
     virtual void CopyFrom(const StageObject* other);
     virtual void UpdateTransformMatrix();
     virtual void PrepareDraw() {}

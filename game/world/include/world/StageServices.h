@@ -109,6 +109,8 @@ class StageActorServices
     // The registry's type of that name, loaded when needed; null when there is none.
     virtual ActorType* FindActorType(const char*) { return nullptr; }
     virtual const char* GetActorTypeName(ActorType*) { return nullptr; }
+    // The name the tools show for the type (its file name gives the type's name above).
+    virtual const char* GetActorTypeDisplayName(ActorType*) { return nullptr; }
     virtual float GetActorTypeScale(ActorType*) { return 1.0f; }
     // The tags every actor of the type carries (a file keeps only the actor's own).
     virtual void GetActorTypeTags(ActorType*, StageObjectTags* tags) { tags->Clear(); }

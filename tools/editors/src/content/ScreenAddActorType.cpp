@@ -29,6 +29,7 @@ bool ScreenAddActorType::Preload()
 void ScreenAddActorType::OnEnter()
 {
     name.Assign("actors/new.xml");
+    confirmedName.Clear();
     Refresh();
 }
 
@@ -114,6 +115,24 @@ void ScreenAddActorType::OnScreenMessage(const char* key, const char* value)
         template_type = hasValue ? ActorTypeRegistry::Global().GetActorType(value, true) : nullptr;
         Refresh();
     }
+    else if (strcmp(key, "ConfirmOverwrite") == 0 && hasValue && strcmp(value, "Overwrite") == 0)
+    {
+        String text;
+        confirmedName.Assign(ContentEditor_GetText(this, "Name", &text) ? text.CStr() : name.CStr());
+        Create();
+    }
+}
+
+bool ScreenAddActorType::TypeExists(const char* typeName)
+{
+    if (ActorTypeRegistry::Global().Find(typeName) != nullptr)
+    {
+        return true;
+    }
+    // An empty file holds no type yet.
+    String found = FindFileInSearchPaths(typeName);
+    cv_file_info_t info = {};
+    return !found.IsEmpty() && CV_File_GetFileInfo(found.CStr(), &info) && info.size > 0;
 }
 
 bool ScreenAddActorType::Create()
@@ -130,6 +149,15 @@ bool ScreenAddActorType::Create()
                        name.CStr());
         return false;
     }
+    // Another type's data is never replaced unasked: the popup's "Overwrite" confirms this name.
+    if (!confirmedName.Equals(name.CStr()) && TypeExists(name.CStr()))
+    {
+        String text = String::Format("Actor type '%s' already exists. Overwrite it?", name.CStr());
+        ContentEditors_Requests().showPopup("Add Actor Type", text.CStr(), "Overwrite,Cancel", this,
+                                            "ConfirmOverwrite");
+        return false;
+    }
+    confirmedName.Clear();
     ActorType* record = ActorTypeRegistry::Global().FindOrCreate(name.CStr());
     if (record == nullptr)
     {
@@ -180,7 +208,8 @@ bool ScreenAddActorType::Create()
             int slash = found.Find("/", 7);
             String path = slash >= 0 ? found.Substring(0, slash + 1) : found;
             path.Append(name.CStr());
-            cv_file_t* file = CV_File_OpenFile(path.CStr(), "w");
+            // Only a missing file is made: an existing one keeps its text until the save replaces it.
+            cv_file_t* file = CV_File_FileExists(path.CStr()) ? nullptr : CV_File_OpenFile(path.CStr(), "w");
             if (file != nullptr)
             {
                 CV_File_CloseFile(file);

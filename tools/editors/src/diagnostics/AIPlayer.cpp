@@ -26,6 +26,10 @@ int (*s_random)() = nullptr;
 constexpr int kKeyA = 65;
 constexpr int kKeyControl = 17;
 
+// The mark of the player's own profile.
+constexpr const char* kAIProfileArray = "AI_PLAYER";
+constexpr const char* kAIProfileNode = "is_ai_player_profile";
+
 // A screen at rest: fully faded in, or fully faded out while it leaves.
 bool IsAtRest(const Screen* screen)
 {
@@ -319,21 +323,38 @@ void AIPlayerManager::Start()
 {
     ProfileManager& profiles = ProfileManager::Get();
     auto isOwn = [](const Profile* profile)
-    { return profile != nullptr && profile->HasNode("AI_PLAYER", "is_ai_player_profile"); };
+    { return profile != nullptr && profile->HasNode(kAIProfileArray, kAIProfileNode); };
     if (!isOwn(profiles.GetActiveProfile()))
     {
-        bool found = false;
-        for (int slot = 0; slot < 4 && !found; ++slot)
+        // The player's own profile is marked; a player's profile is never played on, nor made active on the
+        // way.
+        int own = -1;
+        for (int slot = 0; slot < 4 && own < 0; ++slot)
         {
-            if (profiles.GetProfile(slot) != nullptr)
+            own = isOwn(profiles.GetProfile(slot)) ? slot : -1;
+        }
+        for (int slot = 3; slot >= 0 && own < 0; --slot)
+        {
+            if (profiles.GetProfile(slot) == nullptr)
             {
-                profiles.SetActiveProfile(slot);
-                found = isOwn(profiles.GetProfile(slot));
+                Profile* made = profiles.CreateProfile(slot);
+                if (made != nullptr)
+                {
+                    made->SetTag(kAIProfileArray, kAIProfileNode);
+                    own = slot;
+                }
             }
         }
-        if (!found)
+        if (own < 0)
         {
-            profiles.CreateProfile(3);
+            CV_Core_Log(CV_LOG_WARNING,
+                        "AI player: every profile slot holds a player's profile; not started.");
+            enabled = false;
+            return;
+        }
+        if (profiles.GetActiveProfile() != profiles.GetProfile(own))
+        {
+            profiles.SetActiveProfile(own);
         }
     }
     AIPlayer* player = activePlayer != nullptr ? activePlayer : (players.Count() > 0 ? players[0] : nullptr);

@@ -252,18 +252,22 @@ void PerfLogger::SendResult()
     {
         return;
     }
+    state = PERF_IDLE;
     int fps = GetFrameRate();
     String text = String::Format("RESULT: %d FPS\n\n", fps);
-    text.Append(
-        "The result has been sent to Vexlor online database. You can browse the results in Performance "
-        "Tests screen.");
+    // The popup says what happened: the request's own outcome comes later, on the console.
+    const char* outcome = StartUpload(fps);
+    text.Append(outcome);
     GetEmberlineCore().ShowPopup("Measurement", text.CStr(), "OK", Screen::FindScreen("PerformanceTests"),
                                  "TestRan");
-    state = PERF_IDLE;
+}
+
+const char* PerfLogger::StartUpload(int fps)
+{
     // A compromised result is never sent.
     if (interfered)
     {
-        return;
+        return "The result was not sent: the test was interfered with.";
     }
     cv_api_t* api = Framework_GetEngineApi();
     cv_program_t* program = Framework_GetProgram();
@@ -287,7 +291,7 @@ void PerfLogger::SendResult()
         CV_Core_Log(CV_LOG_WARNING, "No performance results address ('%s'); the result is not sent.",
                     kPerfResultsHostParameter);
         delete record;
-        return;
+        return "The result was not sent: no results database is configured.";
     }
     // The request waits on the network: never on the main thread.
     if (api == nullptr || api->threading == nullptr || api->threading->CreateThread == nullptr ||
@@ -295,7 +299,10 @@ void PerfLogger::SendResult()
     {
         CV_Core_Log(CV_LOG_WARNING, "Unable to start the PerfLogger thread; the result is not sent.");
         delete record;
+        return "The result was not sent: the upload could not be started.";
     }
+    return "The result is being sent to Vexlor online database. You can browse the results in Performance "
+           "Tests screen.";
 }
 
 String PerfLogger::CleanGpuText(const char* text)
@@ -363,6 +370,12 @@ void PerfLogger::UploadThread(void* argument)
                                       nullptr);
     }
     CV_Core_DeveloperPrint("Logger result %d", status);
+    // The console takes lines from any thread.
+    String outcome =
+        status >= 200 && status < 300
+            ? String("The performance result has been sent.")
+            : String::Format("The performance result could not be sent (HTTP status %d).", status);
+    GetEmberlineCore().GetConsole().AddLine(0, outcome.CStr(), 4.0f);
     if (response != nullptr && api->FreeByteBuffer != nullptr)
     {
         api->FreeByteBuffer(response);

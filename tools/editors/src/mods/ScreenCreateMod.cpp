@@ -426,6 +426,12 @@ void ScreenPublishingMod::Update(float dt)
             request = ModsUGC_PublishItem(description);
             ModInfo::FreePublishDescription(description);
         }
+        // No request means no upload service: no result will ever arrive.
+        if (request == 0)
+        {
+            Finish("Publishing is not available.",
+                   "Publishing is not available: this build has no mod upload service.");
+        }
     }
     if (finished && !leaving)
     {

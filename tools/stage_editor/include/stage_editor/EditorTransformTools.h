@@ -36,8 +36,7 @@ Vector3 TransformPoint(const Matrix4& m, const Vector3& p);
 // The snapping step: the cell size, or half of it (integer division) while SHIFT is held.
 int SnapStep(int cellSize, bool half);
 // A free move (mode 7) snaps x and y to the nearest multiple, halves away from zero; a move along x only
-// (mode 8) or y only (mode 9) snaps that axis to step x (value / step + 0.5) truncated toward zero; height
-// moves (mode 10) never snap.
+// (mode 8) or y only (mode 9) snaps that axis the same way; height moves (mode 10) never snap.
 Vector3 SnapMovedPosition(const Vector3& position, int mode, int step);
 // Clones of the selected objects (children with their parents) moved so that the first lands on the point,
 // each keeping its height; the clones become the selection. Answers how many top-level clones were made.

@@ -51,6 +51,7 @@ class ActorStageServices : public StageActorServices
     // The stage file's questions.
     ActorType* FindActorType(const char* name) override;
     const char* GetActorTypeName(ActorType* type) override;
+    const char* GetActorTypeDisplayName(ActorType* type) override;
     float GetActorTypeScale(ActorType* type) override;
     void GetActorTypeTags(ActorType* type, StageObjectTags* tags) override;
     void OnActorReadFromStage(StageObject* object) override;

@@ -92,8 +92,11 @@ class ScreenAddActorType : public ActorTypeToolScreen
 
     void Refresh();
     // Builds, writes and loads the type named by "Name"; false (nothing made) for a name that is no path
-    // of an XML file inside the game's folders.
+    // of an XML file inside the game's folders, and for the name of an existing type until the popup's
+    // "Overwrite" confirms it.
     bool Create();
+    // A registered type, or a file on the search paths that holds something.
+    static bool TypeExists(const char* typeName);
     // The type name a model file proposes: "models/" becomes "actors/", ".model" becomes ".xml".
     static String NameForModel(const char* modelFile);
     // A name the screen can make a file of: relative, no "..", ending in ".xml" with a name before it.
@@ -102,6 +105,8 @@ class ScreenAddActorType : public ActorTypeToolScreen
     String name;
     class Model* model = nullptr;
     ActorType* template_type = nullptr;
+    // The name whose overwrite the user confirmed; cleared by the next create.
+    String confirmedName;
 };
 
 class ScreenActorTypeAIProperties : public ActorTypeSubEditor

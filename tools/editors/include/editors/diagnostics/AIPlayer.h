@@ -76,7 +76,9 @@ class AIPlayerManager
 
     // Start-up: the flag from AUTO_TESTING_MODE, the rules from "ai-player.xml" when the file exists.
     void Initialize();
-    // Puts the player on a profile of its own and starts the active (or first) player.
+    // Puts the player on its own profile, the first marked one, else a new marked profile in the highest free
+    // slot, and starts the active (or first) player. With every slot held by a player's profile the player
+    // stays off.
     void Start();
     // The manager does not own the player.
     void AddPlayer(AIPlayer* player);

@@ -47,7 +47,7 @@ class PerfLogger
     float GetTimeLeft() const;
     // Only while measuring: the stage pauses and the result popup opens.
     void Finish();
-    // Only when finished: the thanks popup and the upload thread.
+    // Only when finished: starts the upload thread and shows whether the result is on its way or why not.
     void SendResult();
     // frames x 1000 / (end - phase start), truncated; 0 without a measured span.
     int GetFrameRate() const;
@@ -61,6 +61,8 @@ class PerfLogger
     static String HexEncode(const char* text);
     static String BuildUploadUrl(const PerfUploadRecord& record);
     static void UploadThread(void* record);
+    // Hands the result to the upload thread; the sentence for the user saying so, or why it is not sent.
+    const char* StartUpload(int fps);
 
     String name;
     int state = PERF_IDLE;
