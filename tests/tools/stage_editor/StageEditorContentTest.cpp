@@ -200,3 +200,56 @@ TEST_F(StageEditorContentTest, SubScreenUIFilesLoad)
     UI_GetContext()->templateSet = nullptr;
     delete templates;
 }
+
+// Whichever tab's group is shown (each covers the whole side panel), every tab button is still the topmost
+// shown component under its centre, so a click there picks that tab.
+TEST_F(StageEditorContentTest, EveryTabButtonStaysClickableWhicheverGroupIsShown)
+{
+    ScreenManager& manager = GetScreenManager();
+    manager.templateSet = nullptr;
+    UI_GetContext()->templateSet = nullptr;
+    UISet* templates = manager.GetUISetForScreen("ui/templates.xml", nullptr);
+    ASSERT_NE(templates, nullptr);
+    {
+        EditorUIScreen screen;
+        ASSERT_TRUE(screen.LoadUISet("editor/ui"));
+        std::vector<UIComp*> tabs, groups;
+        for (int i = 0; i < screen.uiSet->GetNumComps(); ++i)
+        {
+            UIComp* comp = screen.uiSet->GetCompByIndex(i);
+            if (strncmp(comp->name.CStr(), "Tab_", 4) == 0)
+            {
+                tabs.push_back(comp);
+            }
+            else if (strncmp(comp->name.CStr(), "TabGroup_", 9) == 0)
+            {
+                groups.push_back(comp);
+            }
+        }
+        ASSERT_GE(tabs.size(), 8u);
+        for (UIComp* shown : groups)
+        {
+            for (UIComp* group : groups)
+            {
+                group->visible = group == shown;
+            }
+            for (UIComp* tab : tabs)
+            {
+                const UIPoint centre = tab->GetCenter();
+                UIComp* top = nullptr;
+                for (int i = screen.uiSet->GetNumComps() - 1; i >= 0 && top == nullptr; --i)
+                {
+                    UIComp* comp = screen.uiSet->GetCompByIndex(i);
+                    top = comp->IsVisible() && comp->ContainsPoint(centre) ? comp : nullptr;
+                }
+                ASSERT_NE(top, nullptr) << tab->name.CStr();
+                EXPECT_EQ(top, tab) << shown->name.CStr() << ": " << top->name.CStr() << " covers "
+                                    << tab->name.CStr();
+            }
+        }
+    }
+    manager.templateSet = nullptr;
+    UI_GetContext()->templateSet = nullptr;
+    delete templates;
+    TakeProblems();
+}
