@@ -3,7 +3,6 @@
 // active slot and the sound, music and window settings it names), saved and loaded again.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
