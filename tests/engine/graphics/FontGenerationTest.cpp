@@ -172,6 +172,51 @@ TEST_F(FontGenerationTest, BlocksBeyondAndShortOfTheGlyphList)
     }
 }
 
+// Numbers of a description far beyond any font are held at their bounds: the font is still made from the
+// strip (conversions of such numbers were undefined, and a huge safe zone took hours of kerning), and an
+// input scale that is not a number is refused with a message.
+TEST_F(FontGenerationTest, NumbersBeyondAnyFontStillGiveAFontOrAClearFailure)
+{
+    const std::string input = R"(<node id="INPUT" bitmap="strip.png" />)";
+    struct Case
+    {
+        const char* name;
+        std::string settings;
+        bool generated;
+    } cases[] = {
+        {"version", input + R"(<node id="VERSION" value="1e20" />)", true},
+        {"spacing", input + R"(<node id="SPACING" value="-3e9" />)", true},
+        {"safezone", input + R"(<node id="Y_SAFEZONE" value="1e9" />)", true},
+        {"padding", input + R"(<node id="LINE_PADDING_OFFSET" value="1e30" />)", true},
+        {"height",
+         input + R"(<node id="VERSION" value="2" /><node id="FONT_HEIGHT_MULTIPLIER" value="1e30" />)", true},
+        {"offset", input + R"(<node id="VERSION" value="2" /><node id="Y_OFFSET" value="-1e30" />)", true},
+        {"inputscale",
+         R"(<node id="INPUT@nan" bitmap="strip.png" />)" + input + R"(<node id="OUTPUT" scale="2" />)",
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = std::string("user://gen/") + c.name + ".qfn";
+        WriteFile(path + ".xml", Bytes(Description(c.settings)));
+        firstLine = CVI_GetConsole()->history.Count();
+        cv_font_t* font = CV_Graphics_LoadFont(path.c_str());
+        ASSERT_NE(font, nullptr) << c.name;
+        if (c.generated)
+        {
+            ASSERT_NE(CV_Graphics_GetFontGlyph(font, 'A'), nullptr) << c.name << "\n" << AllLines();
+            EXPECT_EQ(CV_Graphics_GetFontGlyph(font, 'A')->image.width, 4) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(font->size, 0) << c.name;
+            EXPECT_EQ(
+                CountLines("Font input 'INPUT@nan' has a scale the output scale 2 cannot be made from."), 1)
+                << AllLines();
+        }
+    }
+}
+
 TEST_F(FontGenerationTest, InputIsChosenByTheOutputScale)
 {
     const std::string inputs =

@@ -2,6 +2,7 @@
 // and the collection screen (prices, purchases with crystals, refused purchases, the progress texts).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -33,6 +34,25 @@ TEST(CollectionPriceTest, PricesAreMultiplesOfFiveRisingWithTheLevel)
 {
     const int cases[][3] = {{100, 0, 100}, {100, 1, 230}, {100, 2, 375}, {100, 3, 530},
                             {7, 0, 5},     {7, 1, 15},    {7, 2, 25},    {0, 4, 0}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(ScreenCollection::Price(c[0], c[1]), c[2]) << c[0] << " at level " << c[1];
+    }
+}
+
+// Costs and levels come from the content and the profile: a price never leaves the int range (the product
+// once overflowed) and never pays crystals out.
+TEST(CollectionPriceTest, PricesStayBetweenZeroAndTheLargestPriceForAnyCostAndLevel)
+{
+    const int largest = 2147483520;
+    const int cases[][3] = {{2000000000, 0, 2000000000},
+                            {2000000000, 1, largest},
+                            {INT_MAX, INT_MAX, largest},
+                            {100, 2000000000, largest},
+                            {100, -5, largest},
+                            {100, -1, 0},
+                            {-100, 0, 0},
+                            {INT_MIN, 3, 0}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(ScreenCollection::Price(c[0], c[1]), c[2]) << c[0] << " at level " << c[1];

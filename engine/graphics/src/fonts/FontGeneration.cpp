@@ -66,6 +66,18 @@ float SettingFloat(DMArray* settings, const char* id, float fallback)
     return value != nullptr && value[0] != 0 ? (float)atof(value) : fallback;
 }
 
+// A number of the description as a whole number of pixels (or a version): values beyond any font are held at
+// the bounds, so that the arithmetic on them stays defined; nothing that is not a number counts 0.
+int ClampedInt(float value)
+{
+    const float limit = 65536.0f;
+    if (value != value)
+    {
+        return 0;
+    }
+    return (int)(value < -limit ? -limit : (value > limit ? limit : value));
+}
+
 struct Image
 {
     int width;
@@ -235,7 +247,7 @@ bool CVI_ExtractGlyphsFromBitmap(cv_font_t* font, cv_bitmap_t* source, DMArray* 
         }
         const char* spacingText = node->GetValue("spacing");
         const float spacingValue = spacingText != nullptr ? (float)atof(spacingText) : 0.0f;
-        int s = (int)floorf(spacingValue * scale + 0.5f);
+        int s = ClampedInt(floorf(spacingValue * scale + 0.5f));
         if (spacingValue >= 1.0f && s < 1)
         {
             s = 1;
@@ -384,12 +396,16 @@ int CVI_MeasureKernDistance(const cv_glyph_t* left, const cv_glyph_t* right, int
     // Columns counted inward from one edge before one with ink in the row window; k when there is none.
     auto gap = [&](const cv_bitmap_t& image, int from, bool fromRight)
     {
+        // Only the window's rows inside the image are looked at: a wide safe zone costs no more than the
+        // image.
+        const int first = from > 0 ? from : 0;
+        const int last = from + 2 * safe_zone < image.height - 1 ? from + 2 * safe_zone : image.height - 1;
         for (int c = 0; c < image.width; ++c)
         {
             const int x = fromRight ? image.width - 1 - c : c;
-            for (int y = from; y <= from + 2 * safe_zone; ++y)
+            for (int y = first; y <= last; ++y)
             {
-                if (y >= 0 && y < image.height && isInk(image, x, y))
+                if (isInk(image, x, y))
                 {
                     return c;
                 }
@@ -512,17 +528,17 @@ bool CVI_GenerateFontFromSource(cv_font_t* font, float scale)
     {
         return fail(kSettingsMessage);
     }
-    const int version = (int)SettingFloat(settings, "VERSION", 1.0f);
+    const int version = ClampedInt(SettingFloat(settings, "VERSION", 1.0f));
     if (version <= 0)
     {
         return fail("Font database is of invalid version.");
     }
     const char* tags = Setting(settings, "TAGS", "value");
-    int spacing = (int)SettingFloat(settings, "SPACING", 0.0f);
+    int spacing = ClampedInt(SettingFloat(settings, "SPACING", 0.0f));
     const float threshold = SettingFloat(settings, "AUTO_KERN_THRESHOLD", 0.75f);
-    int safeZone = (int)(SettingFloat(settings, "Y_SAFEZONE", 2.0f) * scale);
+    int safeZone = ClampedInt(SettingFloat(settings, "Y_SAFEZONE", 2.0f) * scale);
     safeZone = safeZone < 1 ? 1 : safeZone;
-    const int linePadding = (int)SettingFloat(settings, "LINE_PADDING_OFFSET", 0.0f);
+    const int linePadding = ClampedInt(SettingFloat(settings, "LINE_PADDING_OFFSET", 0.0f));
     const float heightMultiplier = SettingFloat(settings, "FONT_HEIGHT_MULTIPLIER", 1.0f);
     const float yOffsetSetting = SettingFloat(settings, "Y_OFFSET", 0.0f);
     float R = scale;
@@ -560,6 +576,15 @@ bool CVI_GenerateFontFromSource(cv_font_t* font, float scale)
         if (fabsf(adjusted - 1.0f) < 0.01f)
         {
             adjusted = 1.0f;
+        }
+        // An input scale of 0, below 0 or far from the output's could only be resized to nothing or to no
+        // size a picture can have.
+        if (!(adjusted > 0.0f && adjusted <= 64.0f))
+        {
+            CV_Core_Report(CV_LOG_WARNING,
+                           "Font input '%s' has a scale the output scale %g cannot be made from.", inputId,
+                           (double)R);
+            return fail(kSettingsMessage);
         }
         CV_Core_DeveloperPrint("Adjusted scale with %s is %g.", inputId, (double)adjusted);
         const char* inputBitmap = Setting(settings, inputId, "bitmap");
@@ -708,7 +733,7 @@ bool CVI_GenerateFontFromSource(cv_font_t* font, float scale)
         }
     }
     const float margin = distanceField ? m : (m >= 2.0f ? m - 2.0f : 0.0f);
-    const float yo = (float)(int)(yOffsetSetting * scale) / font->display_scale;
+    const float yo = (float)ClampedInt(yOffsetSetting * scale) / font->display_scale;
     int size = 0;
     int tallest = 0;
     for (int g = 0; g < count; ++g)
@@ -731,7 +756,7 @@ bool CVI_GenerateFontFromSource(cv_font_t* font, float scale)
     {
         size -= (int)yo + (distanceField ? 0 : 2);
     }
-    size = (int)(heightMultiplier * (float)size) + (distanceField ? 1 : 0);
+    size = ClampedInt(heightMultiplier * (float)size) + (distanceField ? 1 : 0);
     font->size = size;
 
     DMArray* effects = database->GetArray("effects");

@@ -117,9 +117,20 @@ ScreenCollection::~ScreenCollection()
 
 int ScreenCollection::Price(int cost, int level)
 {
-    double power = pow((double)(level + 1), 1.2000000476837158);
+    double power = pow((double)level + 1.0, 1.2000000476837158);
     float product = (float)((double)cost * power);
     float fifth = product * 0.2f;
+    // A cost or level from the files so large that the price would leave the int range (or a level below
+    // -1, which has no power) asks the largest price; a cost below 0 is free rather than paying crystals out.
+    const float largest = 429496704.0f; // five times this still fits
+    if (!(fifth <= largest))
+    {
+        fifth = largest;
+    }
+    if (fifth < 0.0f)
+    {
+        fifth = 0.0f;
+    }
     return 5 * (int)lroundf(fifth);
 }
 
