@@ -22,6 +22,8 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 
 JOBS=${FUZZ_JOBS:-$(nproc)}
+# Undefined behaviour counts as a crash, as in the test runs.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCV_FUZZ=ON >/dev/null
 cmake --build build/fuzz -j"$JOBS" >/dev/null
 
