@@ -14,6 +14,141 @@ bool IsSpace(int c)
     return c == '\t' || c == '\n' || c == '\r' || c == ' ';
 }
 
+// Characters that need a rule of their own in text between tags (kText) or inside a tag (kTag); runs of the
+// others are copied in one go.
+enum : uint8_t
+{
+    kText = 1,
+    kTag = 2,
+};
+
+struct CharacterClasses
+{
+    uint8_t of[256] = {};
+
+    constexpr CharacterClasses()
+    {
+        for (const char* c = "<>!\""; *c != 0; ++c)
+        {
+            of[(unsigned char)*c] = kText | kTag;
+        }
+        for (const char* c = "=- \t\n\r"; *c != 0; ++c)
+        {
+            of[(unsigned char)*c] = kTag;
+        }
+    }
+};
+
+constexpr CharacterClasses kClasses;
+
+// The end of the run of characters from `start` that have none of the given classes.
+uint64_t PlainRunEnd(const char* text, uint64_t start, uint64_t length, uint8_t classes)
+{
+    uint64_t end = start;
+    while (end < length && (kClasses.of[(unsigned char)text[end]] & classes) == 0)
+    {
+        ++end;
+    }
+    return end;
+}
+
+// Cuts a tag as the rules of XMLReader::ReadBlock would, for the tags of well-formed files: names, whitespace
+// between attributes, name="value" without backslashes. Anything else (comments, CDATA, escapes, spaces
+// around
+// '=', a tag that would fill the block, an error) is left to those rules. The block holds "<" and count is
+// 1; gives the position after the tag (count set, block ended by a zero), or 0 with nothing changed.
+uint64_t CutPlainTag(const char* text, uint64_t at, uint64_t length, char* block, int capacity, int* count)
+{
+    const uint64_t limit = capacity > 2 ? (uint64_t)capacity - 2 : 0;
+    uint64_t n = (uint64_t)*count;
+    uint64_t i = at;
+    for (;;)
+    {
+        if (i >= length || n >= limit)
+        {
+            return 0;
+        }
+        char c = text[i];
+        switch (c)
+        {
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+            if (block[n - 1] == '<')
+            {
+                return 0;
+            }
+            if (block[n - 1] != ' ')
+            {
+                block[n++] = ' ';
+            }
+            ++i;
+            break;
+        case '=':
+        {
+            if (block[n - 1] == ' ' || block[n - 1] == '<' || i + 1 >= length || text[i + 1] != '"')
+            {
+                return 0;
+            }
+            uint64_t start = i + 2;
+            const char* quote = (const char*)memchr(text + start, '"', (size_t)(length - start));
+            if (quote == nullptr)
+            {
+                return 0;
+            }
+            uint64_t end = (uint64_t)(quote - text);
+            if (n + 3 + (end - start) >= limit || end + 1 >= length ||
+                memchr(text + start, '\\', (size_t)(end - start)) != nullptr)
+            {
+                return 0;
+            }
+            char next = text[end + 1];
+            if (next != '/' && next != '>' && !IsSpace(next))
+            {
+                return 0;
+            }
+            block[n++] = '=';
+            block[n++] = '"';
+            memcpy(block + n, text + start, (size_t)(end - start));
+            n += end - start;
+            block[n++] = '"';
+            i = end + 1;
+            break;
+        }
+        case '>':
+            if (block[n - 1] == '<')
+            {
+                return 0;
+            }
+            if (n >= 2 && block[n - 2] == ' ' && block[n - 1] == '/')
+            {
+                block[n - 2] = '/';
+                block[n - 1] = '>';
+            }
+            else if (block[n - 1] == ' ')
+            {
+                block[n - 1] = '>';
+            }
+            else
+            {
+                block[n++] = '>';
+            }
+            block[n] = 0;
+            *count = (int)n;
+            return i + 1;
+        case '<':
+        case '!':
+        case '"':
+            return 0;
+        default:
+            block[n++] = c;
+            ++i;
+            break;
+        }
+    }
+}
+
 // Replaces every occurrence of pattern by one character, left to right, in place.
 void ReplaceAll(char* text, const char* pattern, char replacement)
 {
@@ -260,6 +395,30 @@ char* XMLReader::ReadBlock(bool* isCdata)
     bool inQuotes = false;
     while (position < length)
     {
+        if (!inQuotes && (!inTag || count < 4 || block[count - 1] != '-'))
+        {
+            // Plain characters: appended as one by one, which in a tag drops what does not fit and between
+            // tags stops at the first that does not.
+            uint64_t start = position;
+            uint64_t end = PlainRunEnd(text, start, length, inTag ? kTag : kText);
+            if (end > start)
+            {
+                uint64_t room = (uint64_t)(capacity - count);
+                uint64_t run = end - start;
+                if (!inTag && run > room)
+                {
+                    position = start + room + 1;
+                    Error("buffer overrun", ' ');
+                    return nullptr;
+                }
+                size_t n = (size_t)(run < room ? run : room);
+                memcpy(block + count, text + start, n);
+                count += (int)n;
+                position = end;
+                continue;
+            }
+        }
+
         char ch = text[position++];
 
         // A CDATA section is taken whole from the text; quoted values may hold its opening freely.
@@ -288,25 +447,22 @@ char* XMLReader::ReadBlock(bool* isCdata)
 
         if (inQuotes)
         {
-            // Plain characters of a value go straight into the block.
-            while (ch != '"' && position < length)
+            // Plain characters of a value go straight into the block, as far as it has room.
+            uint64_t start = position - 1;
+            const char* quote = (const char*)memchr(text + start, '"', (size_t)(length - start));
+            uint64_t end = quote != nullptr ? (uint64_t)(quote - text) : length;
+            uint64_t room = (uint64_t)(capacity - count);
+            size_t n = (size_t)(end - start < room ? end - start : room);
+            memcpy(block + count, text + start, n);
+            count += (int)n;
+            if (quote == nullptr)
             {
-                if (count < capacity)
-                {
-                    block[count++] = ch;
-                }
-                ch = text[position++];
-            }
-            if (ch != '"')
-            {
-                if (count < capacity)
-                {
-                    block[count++] = ch;
-                }
+                position = length;
                 continue;
             }
-            bool escaped = IsEscapedQuote(block, block + count);
-            if (ch == '"' && !escaped)
+            position = end + 1;
+            ch = '"';
+            if (!IsEscapedQuote(block, block + count))
             {
                 char next = position < length ? text[position] : 0;
                 if (next != '/' && next != '>' && next != '?' && !IsSpace(next))
@@ -445,6 +601,12 @@ char* XMLReader::ReadBlock(bool* isCdata)
             count = 0;
             inTag = true;
             block[count++] = ch;
+            uint64_t after = CutPlainTag(text, position, length, block, capacity, &count);
+            if (after != 0)
+            {
+                position = after;
+                return block;
+            }
             continue;
         }
         if (ch == '>')
@@ -569,8 +731,12 @@ bool XMLReader::ParseAttributes(char* cursor)
         }
         ++valueStart;
         char* end = valueStart;
+        bool backslash = false;
+        bool ampersand = false;
         while (*end != 0 && !(*end == '"' && !IsEscapedQuote(valueStart, end)))
         {
+            backslash = backslash || *end == '\\';
+            ampersand = ampersand || *end == '&';
             ++end;
         }
         bool complete = true;
@@ -586,9 +752,9 @@ bool XMLReader::ParseAttributes(char* cursor)
         }
         *end = 0;
 
-        // Backslash sequences, then the two entities.
-        char* out = valueStart;
-        for (char* in = valueStart; *in != 0; ++in)
+        // Backslash sequences, then the entities; most values hold neither.
+        char* out = backslash ? valueStart : end;
+        for (char* in = valueStart; backslash && *in != 0; ++in)
         {
             if (*in != '\\')
             {
@@ -623,7 +789,10 @@ bool XMLReader::ParseAttributes(char* cursor)
             }
         }
         *out = 0;
-        DecodeXMLEntities(valueStart);
+        if (ampersand)
+        {
+            DecodeXMLEntities(valueStart);
+        }
 
         int slot = element.attributeCount;
         if (slot >= attributeSlots - 1)
