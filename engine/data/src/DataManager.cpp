@@ -105,8 +105,38 @@ DMNode::~DMNode()
         FreeText(v.key);
         FreeText(v.value);
     }
+    if (values.data == slots)
+    {
+        values.data = nullptr;
+        values.count = 0;
+        values.capacity = 0;
+    }
     values.Free();
     FreeText(id);
+}
+
+void DMNode::LeaveFullSlots()
+{
+    if (slots == nullptr || values.data != slots || values.count < values.capacity)
+    {
+        return;
+    }
+    DMValue* stored = values.data;
+    int count = values.count;
+    values.data = nullptr;
+    values.count = 0;
+    values.capacity = 0;
+    values.SetCapacity(count * 2);
+    for (int i = 0; i < count; ++i)
+    {
+        values.Add(stored[i]);
+    }
+}
+
+void DMNode::AppendPair(const char* key, const char* value)
+{
+    LeaveFullSlots();
+    Append(values, key, value);
 }
 
 void DMNode::operator delete(DMNode* node, std::destroying_delete_t)
@@ -158,7 +188,7 @@ void DMNode::SetValue(const char* key, const char* value)
         }
         return;
     }
-    Append(values, key, value);
+    AppendPair(key, value);
 }
 
 void DMNode::SetValueFormatted(const char* key, const char* format, ...)
@@ -206,15 +236,24 @@ void DMNode::AppendValue(const char* key, const char* value, bool takeId)
         id = DataCopyText(value);
         idHash = DM_Hash(id);
     }
-    Append(values, key, value);
+    AppendPair(key, value);
 }
 
-void DMNode::AppendValuesIn(char* block, size_t size, const char* const* keys, const char* const* values,
-                            int count)
+void DMNode::AppendValuesIn(DMValue* slots, char* block, size_t size, const char* const* keys,
+                            const char* const* values, int count)
 {
     texts = block;
     textsSize = size;
-    this->values.SetCapacity(this->values.count + count + 1);
+    if (this->values.data == nullptr)
+    {
+        this->slots = slots;
+        this->values.data = slots;
+        this->values.capacity = count + 1;
+    }
+    else
+    {
+        this->values.SetCapacity(this->values.count + count + 1);
+    }
     char* out = block;
     for (int i = 0; i < count; ++i)
     {
@@ -506,7 +545,8 @@ DMNode* DMDatabase::AddStoredNode(DMArray* array, const char* const* keys, const
             size += strlen(keys[i]) + 1 + (texts[i] != nullptr ? strlen(texts[i]) + 1 : 0);
         }
     }
-    char* block = (char*)TakeFromStore(sizeof(DMNode) + size);
+    const size_t slotsSize = sizeof(DMValue) * (size_t)(count + 1);
+    char* block = (char*)TakeFromStore(sizeof(DMNode) + slotsSize + size);
     if (block == nullptr)
     {
         DMNode* node = array->AddNode();
@@ -518,7 +558,8 @@ DMNode* DMDatabase::AddStoredNode(DMArray* array, const char* const* keys, const
     }
     DMNode* node = new (block) DMNode(array);
     node->inStore = true;
-    node->AppendValuesIn(block + sizeof(DMNode), size, keys, texts, count);
+    node->AppendValuesIn((DMValue*)(block + sizeof(DMNode)), block + sizeof(DMNode) + slotsSize, size, keys,
+                         texts, count);
     array->nodes.Add(node);
     return node;
 }

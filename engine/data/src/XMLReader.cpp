@@ -52,103 +52,6 @@ uint64_t PlainRunEnd(const char* text, uint64_t start, uint64_t length, uint8_t 
     return end;
 }
 
-// Cuts a tag as the rules of XMLReader::ReadBlock would, for the tags of well-formed files: names, whitespace
-// between attributes, name="value" without backslashes. Anything else (comments, CDATA, escapes, spaces
-// around
-// '=', a tag that would fill the block, an error) is left to those rules. The block holds "<" and count is
-// 1; gives the position after the tag (count set, block ended by a zero), or 0 with nothing changed.
-uint64_t CutPlainTag(const char* text, uint64_t at, uint64_t length, char* block, int capacity, int* count)
-{
-    const uint64_t limit = capacity > 2 ? (uint64_t)capacity - 2 : 0;
-    uint64_t n = (uint64_t)*count;
-    uint64_t i = at;
-    for (;;)
-    {
-        if (i >= length || n >= limit)
-        {
-            return 0;
-        }
-        char c = text[i];
-        switch (c)
-        {
-        case ' ':
-        case '\t':
-        case '\n':
-        case '\r':
-            if (block[n - 1] == '<')
-            {
-                return 0;
-            }
-            if (block[n - 1] != ' ')
-            {
-                block[n++] = ' ';
-            }
-            ++i;
-            break;
-        case '=':
-        {
-            if (block[n - 1] == ' ' || block[n - 1] == '<' || i + 1 >= length || text[i + 1] != '"')
-            {
-                return 0;
-            }
-            uint64_t start = i + 2;
-            const char* quote = (const char*)memchr(text + start, '"', (size_t)(length - start));
-            if (quote == nullptr)
-            {
-                return 0;
-            }
-            uint64_t end = (uint64_t)(quote - text);
-            if (n + 3 + (end - start) >= limit || end + 1 >= length ||
-                memchr(text + start, '\\', (size_t)(end - start)) != nullptr)
-            {
-                return 0;
-            }
-            char next = text[end + 1];
-            if (next != '/' && next != '>' && !IsSpace(next))
-            {
-                return 0;
-            }
-            block[n++] = '=';
-            block[n++] = '"';
-            memcpy(block + n, text + start, (size_t)(end - start));
-            n += end - start;
-            block[n++] = '"';
-            i = end + 1;
-            break;
-        }
-        case '>':
-            if (block[n - 1] == '<')
-            {
-                return 0;
-            }
-            if (n >= 2 && block[n - 2] == ' ' && block[n - 1] == '/')
-            {
-                block[n - 2] = '/';
-                block[n - 1] = '>';
-            }
-            else if (block[n - 1] == ' ')
-            {
-                block[n - 1] = '>';
-            }
-            else
-            {
-                block[n++] = '>';
-            }
-            block[n] = 0;
-            *count = (int)n;
-            return i + 1;
-        case '<':
-        case '!':
-        case '"':
-            return 0;
-        default:
-            block[n++] = c;
-            ++i;
-            break;
-        }
-    }
-}
-
 // Replaces every occurrence of pattern by one character, left to right, in place.
 void ReplaceAll(char* text, const char* pattern, char replacement)
 {
@@ -188,6 +91,179 @@ bool IsEscapedQuote(const char* start, const char* quote)
     return (quote - run) % 2 == 1;
 }
 } // namespace
+
+// Cuts a tag as the rules of ReadBlock would, for the tags of well-formed files: names, whitespace between
+// attributes, name="value" without backslashes. Anything else (comments, CDATA, escapes, spaces around '=', a
+// tag that would fill the block, an error) is left to those rules. The block holds "<" and count is 1; gives
+// the position after the tag (count set, block ended by a zero), or 0 with nothing changed. When every
+// attribute stands as name="value" with a valid name, they are also split as ParseAttributes would split
+// them and plainAttributes tells how many there are.
+uint64_t XMLReader::CutPlainTag(uint64_t at, int* count)
+{
+    // Locals: the compiler cannot tell the block's bytes from the members.
+    const char* const text = this->text;
+    char* const block = this->block;
+    const uint64_t length = this->length;
+    const char** const names = this->names;
+    const char** const values = this->values;
+    const int capacity = blockSize - 1;
+    const uint64_t limit = capacity > 2 ? (uint64_t)capacity - 2 : 0;
+    uint64_t n = (uint64_t)*count;
+    uint64_t i = at;
+    // Where the word being cut starts in the block, and whether the attributes stay in the plain form.
+    uint64_t word = 1;
+    uint64_t firstWord = 0;
+    bool plain = true;
+    int attributes = 0;
+    uint64_t ampersands = 0;
+    for (;;)
+    {
+        if (i >= length || n >= limit)
+        {
+            return 0;
+        }
+        char c = text[i];
+        switch (c)
+        {
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+            if (block[n - 1] == '<')
+            {
+                return 0;
+            }
+            if (block[n - 1] != ' ')
+            {
+                block[n++] = ' ';
+            }
+            word = n;
+            firstWord = firstWord == 0 ? n : firstWord;
+            ++i;
+            break;
+        case '=':
+        {
+            if (block[n - 1] == ' ' || block[n - 1] == '<' || i + 1 >= length || text[i + 1] != '"')
+            {
+                return 0;
+            }
+            // Values are short: one loop copies a value and finds what needs decoding.
+            uint64_t start = i + 2;
+            uint64_t end = start;
+            uint64_t to = n + 2;
+            bool ampersand = false;
+            for (; end < length && text[end] != '"'; ++end)
+            {
+                char v = text[end];
+                if (v == '\\' || to + 1 >= limit)
+                {
+                    return 0;
+                }
+                ampersand = ampersand || v == '&';
+                block[to++] = v;
+            }
+            if (end + 1 >= length)
+            {
+                return 0;
+            }
+            char next = text[end + 1];
+            if (next != '/' && next != '>' && !IsSpace(next))
+            {
+                return 0;
+            }
+            if (plain)
+            {
+                // The first name follows the tag's name, each other one the value before it (checked below).
+                plain = word > 1 && (attributes > 0 || word == firstWord) && attributes < attributeSlots - 1;
+                for (uint64_t k = word; plain && k < n; ++k)
+                {
+                    plain = IsNameCharacter((unsigned char)block[k], k == word);
+                }
+                if (plain)
+                {
+                    names[attributes] = block + word;
+                    values[attributes] = block + n + 2;
+                    if (ampersand)
+                    {
+                        ampersands |= 1ull << (attributes < 63 ? attributes : 63);
+                    }
+                    ++attributes;
+                }
+            }
+            block[n] = '=';
+            block[n + 1] = '"';
+            n = to;
+            block[n++] = '"';
+            i = end + 1;
+            word = n;
+            break;
+        }
+        case '>':
+        {
+            if (block[n - 1] == '<')
+            {
+                return 0;
+            }
+            bool closing = false;
+            if (n >= 2 && block[n - 2] == ' ' && block[n - 1] == '/')
+            {
+                block[n - 2] = '/';
+                block[n - 1] = '>';
+                closing = true;
+            }
+            else if (block[n - 1] == ' ')
+            {
+                block[n - 1] = '>';
+            }
+            else
+            {
+                closing = block[n - 1] == '/';
+                block[n++] = '>';
+            }
+            block[n] = 0;
+            *count = (int)n;
+            if (plain && attributes > 0)
+            {
+                // Each value ends where the next name starts (after '" '), the last before the tag's end.
+                uint64_t close = closing ? n - 3 : n - 2;
+                plain = block[close] == '"';
+                for (int k = 0; plain && k + 1 < attributes; ++k)
+                {
+                    plain = names[k + 1][-1] == ' ' && names[k + 1][-2] == '"';
+                }
+                if (plain)
+                {
+                    for (int k = 0; k < attributes; ++k)
+                    {
+                        ((char*)values[k])[-2] = 0;
+                        char* end = k + 1 < attributes ? (char*)names[k + 1] - 2 : block + close;
+                        *end = 0;
+                        if ((ampersands & (1ull << (k < 63 ? k : 63))) != 0)
+                        {
+                            DecodeXMLEntities((char*)values[k]);
+                        }
+                    }
+                    plainAttributes = attributes;
+                    plainClosing = closing;
+                }
+            }
+            return i + 1;
+        }
+        case '<':
+        case '!':
+        case '"':
+            return 0;
+        default:
+            // A run of name characters.
+            do
+            {
+                block[n++] = text[i++];
+            } while (i < length && n < limit && (kClasses.of[(unsigned char)text[i]] & kTag) == 0 &&
+                     text[i] != '-');
+            break;
+        }
+    }
+}
 
 const char* XMLElement::GetAttribute(const char* key) const
 {
@@ -389,6 +465,7 @@ void XMLReader::Error(const char* reason, int character)
 char* XMLReader::ReadBlock(bool* isCdata)
 {
     *isCdata = false;
+    plainAttributes = 0;
     const int capacity = blockSize - 1;
     int count = 0;
     bool inTag = false;
@@ -601,7 +678,7 @@ char* XMLReader::ReadBlock(bool* isCdata)
             count = 0;
             inTag = true;
             block[count++] = ch;
-            uint64_t after = CutPlainTag(text, position, length, block, capacity, &count);
+            uint64_t after = CutPlainTag(position, &count);
             if (after != 0)
             {
                 position = after;
@@ -690,6 +767,12 @@ XMLElement* XMLReader::NextElement()
         return &element;
     }
     *p = 0;
+    if (plainAttributes > 0 && position < length)
+    {
+        element.attributeCount = plainAttributes;
+        element.closing = element.closing || plainClosing;
+        return &element;
+    }
     return ParseAttributes(p + 1) ? &element : nullptr;
 }
 

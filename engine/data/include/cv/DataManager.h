@@ -69,18 +69,22 @@ class DMNode
   private:
     friend class DMArray;
     friend class DMDatabase;
-    // AppendValue for each pair, their texts copied into `block` (of the size the pairs need), which the
-    // node does not free.
-    void AppendValuesIn(char* block, size_t size, const char* const* keys, const char* const* texts,
-                        int count);
+    // AppendValue for each pair into `slots` (count + 1 of them), their texts copied into `block` (of the
+    // size the pairs need); the node frees neither.
+    void AppendValuesIn(DMValue* slots, char* block, size_t size, const char* const* keys,
+                        const char* const* texts, int count);
     // Frees a text unless it lives in the node's text block.
     void FreeText(char* text) const;
+    // Moves the values out of the store's slots before they would grow out of them.
+    void LeaveFullSlots();
+    void AppendPair(const char* key, const char* value);
 
     char* id = nullptr;
     uint32_t idHash = 0;
     DMArray* owner = nullptr;
     char* texts = nullptr;
     size_t textsSize = 0;
+    DMValue* slots = nullptr;
     bool inStore = false;
 };
 
