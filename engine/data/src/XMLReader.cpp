@@ -95,7 +95,7 @@ bool IsEscapedQuote(const char* start, const char* quote)
 // Cuts a tag as the rules of ReadBlock would, for the tags of well-formed files: names, whitespace between
 // attributes, name="value" without backslashes. Anything else (comments, CDATA, escapes, spaces around '=', a
 // tag that would fill the block, an error) is left to those rules. The block holds "<" and count is 1; gives
-// the position after the tag (count set, block ended by a zero), or 0 with nothing changed. When every
+// the position after the tag (count set, block ended by a zero), or 0 with count as it was. When every
 // attribute stands as name="value" with a valid name, they are also split as ParseAttributes would split
 // them and plainAttributes tells how many there are.
 uint64_t XMLReader::CutPlainTag(uint64_t at, int* count)
