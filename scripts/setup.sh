@@ -7,7 +7,7 @@ PACKAGES=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev liblua5.1-0-dev
   libsdl2-dev libopenal-dev libmpg123-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   bison glslang-tools spirv-tools
   clang libclang-rt-14-dev llvm
   libxml2-utils libxml2-dev xvfb

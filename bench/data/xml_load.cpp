@@ -1,12 +1,17 @@
-// Loading a ~10 MB XML database through the data manager, against parsing the same file with libxml2.
+// Loading a ~10 MB XML database through the data manager, against parsing the same file with libxml2 and
+// loading and walking it with pugixml (when the build found it).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <libxml/parser.h>
+#if defined(CV_BENCH_PUGIXML)
+#include <pugixml.hpp>
+#endif
 
 #include "cv/DataManager.h"
 #include "cv/File.h"
@@ -135,9 +140,52 @@ void BM_LibXml2Parse(benchmark::State& state)
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)file.size);
 }
+
+#if defined(CV_BENCH_PUGIXML)
+// Every element and attribute is visited and its texts read, as the data manager copies each of them.
+size_t WalkNode(const pugi::xml_node& node, size_t* nodes)
+{
+    size_t bytes = 0;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+    {
+        ++*nodes;
+        bytes += strlen(child.name()) + strlen(child.value());
+        for (pugi::xml_attribute attribute = child.first_attribute(); attribute;
+             attribute = attribute.next_attribute())
+        {
+            bytes += strlen(attribute.name()) + strlen(attribute.value());
+        }
+        bytes += WalkNode(child, nodes);
+    }
+    return bytes;
+}
+
+void BM_PugixmlLoadAndWalk(benchmark::State& state)
+{
+    BenchFile& file = File();
+    size_t nodes = 0;
+    for (auto _ : state)
+    {
+        pugi::xml_document document;
+        pugi::xml_parse_result result = document.load_file(file.native.c_str());
+        if (!result)
+        {
+            state.SkipWithError("pugixml refused the file");
+            break;
+        }
+        nodes = 0;
+        benchmark::DoNotOptimize(WalkNode(document, &nodes));
+    }
+    state.counters["xml_nodes"] = (double)nodes;
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)file.size);
+}
+#endif
 } // namespace
 
 BENCHMARK(BM_DataManagerLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LibXml2Parse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#if defined(CV_BENCH_PUGIXML)
+BENCHMARK(BM_PugixmlLoadAndWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#endif
 
 BENCHMARK_MAIN();

@@ -307,12 +307,8 @@ bool DMDatabase::ParseXML(XMLReader& reader)
                 return fail();
             }
 
-            DMNode* node = array->AddNode();
-            node->values.SetCapacity(record->attributeCount + 1);
-            for (int i = 0; i < record->attributeCount; ++i)
-            {
-                node->AppendValue(record->attributeNames[i], record->attributeValues[i]);
-            }
+            DMNode* node =
+                AddStoredNode(array, record->attributeNames, record->attributeValues, record->attributeCount);
             ++nodeNumber;
             bool selfClosing = record->closing;
 

@@ -100,8 +100,63 @@ DMNode::DMNode(DMArray* owner) : owner(owner) {}
 
 DMNode::~DMNode()
 {
-    FreeValues(values);
-    free(id);
+    for (DMValue& v : values)
+    {
+        FreeText(v.key);
+        FreeText(v.value);
+    }
+    if (values.data == slots)
+    {
+        values.data = nullptr;
+        values.count = 0;
+        values.capacity = 0;
+    }
+    values.Free();
+    FreeText(id);
+}
+
+void DMNode::LeaveFullSlots()
+{
+    if (slots == nullptr || values.data != slots || values.count < values.capacity)
+    {
+        return;
+    }
+    DMValue* stored = values.data;
+    int count = values.count;
+    values.data = nullptr;
+    values.count = 0;
+    values.capacity = 0;
+    values.SetCapacity(count * 2);
+    for (int i = 0; i < count; ++i)
+    {
+        values.Add(stored[i]);
+    }
+}
+
+void DMNode::AppendPair(const char* key, const char* value)
+{
+    LeaveFullSlots();
+    Append(values, key, value);
+}
+
+void DMNode::operator delete(DMNode* node, std::destroying_delete_t)
+{
+    bool stored = node->inStore;
+    node->~DMNode();
+    if (!stored)
+    {
+        ::operator delete(node);
+    }
+}
+
+void DMNode::FreeText(char* text) const
+{
+    uintptr_t at = (uintptr_t)text;
+    uintptr_t start = (uintptr_t)texts;
+    if (at < start || at >= start + textsSize)
+    {
+        free(text);
+    }
 }
 
 const char* DMNode::GetValue(const char* key) const
@@ -118,7 +173,7 @@ void DMNode::SetValue(const char* key, const char* value)
     }
     if (strcmp(key, "id") == 0)
     {
-        free(id);
+        FreeText(id);
         id = DataCopyText(value);
         idHash = DM_Hash(id);
     }
@@ -128,12 +183,12 @@ void DMNode::SetValue(const char* key, const char* value)
         if (value != nullptr)
         {
             char* copy = DataCopyText(value);
-            free(values[index].value);
+            FreeText(values[index].value);
             values[index].value = copy;
         }
         return;
     }
-    Append(values, key, value);
+    AppendPair(key, value);
 }
 
 void DMNode::SetValueFormatted(const char* key, const char* format, ...)
@@ -153,8 +208,8 @@ bool DMNode::RemoveValue(const char* key)
     {
         return false;
     }
-    free(values[index].key);
-    free(values[index].value);
+    FreeText(values[index].key);
+    FreeText(values[index].value);
     values.RemoveAt(index);
     return true;
 }
@@ -177,11 +232,64 @@ void DMNode::AppendValue(const char* key, const char* value, bool takeId)
     }
     if (takeId && strcmp(key, "id") == 0)
     {
-        free(id);
+        FreeText(id);
         id = DataCopyText(value);
         idHash = DM_Hash(id);
     }
-    Append(values, key, value);
+    AppendPair(key, value);
+}
+
+void DMNode::AppendValuesIn(DMValue* slots, char* block, size_t size, const char* const* keys,
+                            const char* const* values, int count)
+{
+    texts = block;
+    textsSize = size;
+    if (this->values.data == nullptr)
+    {
+        this->slots = slots;
+        this->values.data = slots;
+        this->values.capacity = count + 1;
+    }
+    else
+    {
+        this->values.SetCapacity(this->values.count + count + 1);
+    }
+    char* out = block;
+    for (int i = 0; i < count; ++i)
+    {
+        if (keys[i] == nullptr)
+        {
+            continue;
+        }
+        DMValue v;
+        v.key = out;
+        uint32_t hash = 0;
+        for (const unsigned char* c = (const unsigned char*)keys[i];; ++c)
+        {
+            *out++ = (char)*c;
+            if (*c == 0)
+            {
+                break;
+            }
+            hash = hash * 37u + *c;
+        }
+        v.keyHash = hash;
+        v.value = nullptr;
+        if (values[i] != nullptr)
+        {
+            size_t length = strlen(values[i]);
+            memcpy(out, values[i], length + 1);
+            v.value = out;
+            out += length + 1;
+        }
+        if (strcmp(v.key, "id") == 0)
+        {
+            FreeText(id);
+            id = v.value;
+            idHash = DM_Hash(id);
+        }
+        this->values.Add(v);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -387,6 +495,73 @@ void DMDatabase::RemoveAllArrays()
         delete array;
     }
     arrays.Free();
+    FreeStore();
+}
+
+void* DMDatabase::TakeFromStore(size_t size)
+{
+    const size_t kAlign = alignof(std::max_align_t);
+    size = (size + kAlign - 1) & ~(kAlign - 1);
+    if (size > storeLeft)
+    {
+        // Removed nodes leave their space behind until every array goes; chunks are big enough that a file's
+        // nodes take a few of them.
+        const size_t kChunk = 256 * 1024;
+        size_t chunkSize = size > kChunk ? size : kChunk;
+        char* chunk = (char*)malloc(chunkSize);
+        if (chunk == nullptr)
+        {
+            return nullptr;
+        }
+        storeChunks.Add(chunk);
+        storeNext = chunk;
+        storeLeft = chunkSize;
+    }
+    void* block = storeNext;
+    storeNext += size;
+    storeLeft -= size;
+    return block;
+}
+
+void DMDatabase::FreeStore()
+{
+    for (char* chunk : storeChunks)
+    {
+        free(chunk);
+    }
+    storeChunks.Free();
+    storeNext = nullptr;
+    storeLeft = 0;
+}
+
+DMNode* DMDatabase::AddStoredNode(DMArray* array, const char* const* keys, const char* const* texts,
+                                  int count)
+{
+    size_t size = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (keys[i] != nullptr)
+        {
+            size += strlen(keys[i]) + 1 + (texts[i] != nullptr ? strlen(texts[i]) + 1 : 0);
+        }
+    }
+    const size_t slotsSize = sizeof(DMValue) * (size_t)(count + 1);
+    char* block = (char*)TakeFromStore(sizeof(DMNode) + slotsSize + size);
+    if (block == nullptr)
+    {
+        DMNode* node = array->AddNode();
+        for (int i = 0; i < count; ++i)
+        {
+            node->AppendValue(keys[i], texts[i]);
+        }
+        return node;
+    }
+    DMNode* node = new (block) DMNode(array);
+    node->inStore = true;
+    node->AppendValuesIn((DMValue*)(block + sizeof(DMNode)), block + sizeof(DMNode) + slotsSize, size, keys,
+                         texts, count);
+    array->nodes.Add(node);
+    return node;
 }
 
 DMArray* DMDatabase::GetArrayByIndex(int index) const

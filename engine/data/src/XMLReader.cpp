@@ -14,6 +14,44 @@ bool IsSpace(int c)
     return c == '\t' || c == '\n' || c == '\r' || c == ' ';
 }
 
+// Characters that need a rule of their own in text between tags (kText) or inside a tag (kTag); runs of the
+// others are copied in one go.
+enum : uint8_t
+{
+    kText = 1,
+    kTag = 2,
+};
+
+struct CharacterClasses
+{
+    uint8_t of[256] = {};
+
+    constexpr CharacterClasses()
+    {
+        for (const char* c = "<>!\""; *c != 0; ++c)
+        {
+            of[(unsigned char)*c] = kText | kTag;
+        }
+        for (const char* c = "=- \t\n\r"; *c != 0; ++c)
+        {
+            of[(unsigned char)*c] = kTag;
+        }
+    }
+};
+
+constexpr CharacterClasses kClasses;
+
+// The end of the run of characters from `start` that have none of the given classes.
+uint64_t PlainRunEnd(const char* text, uint64_t start, uint64_t length, uint8_t classes)
+{
+    uint64_t end = start;
+    while (end < length && (kClasses.of[(unsigned char)text[end]] & classes) == 0)
+    {
+        ++end;
+    }
+    return end;
+}
+
 // Replaces every occurrence of pattern by one character, left to right, in place.
 void ReplaceAll(char* text, const char* pattern, char replacement)
 {
@@ -53,6 +91,179 @@ bool IsEscapedQuote(const char* start, const char* quote)
     return (quote - run) % 2 == 1;
 }
 } // namespace
+
+// Cuts a tag as the rules of ReadBlock would, for the tags of well-formed files: names, whitespace between
+// attributes, name="value" without backslashes. Anything else (comments, CDATA, escapes, spaces around '=', a
+// tag that would fill the block, an error) is left to those rules. The block holds "<" and count is 1; gives
+// the position after the tag (count set, block ended by a zero), or 0 with count as it was. When every
+// attribute stands as name="value" with a valid name, they are also split as ParseAttributes would split
+// them and plainAttributes tells how many there are.
+uint64_t XMLReader::CutPlainTag(uint64_t at, int* count)
+{
+    // Locals: the compiler cannot tell the block's bytes from the members.
+    const char* const text = this->text;
+    char* const block = this->block;
+    const uint64_t length = this->length;
+    const char** const names = this->names;
+    const char** const values = this->values;
+    const int capacity = blockSize - 1;
+    const uint64_t limit = capacity > 2 ? (uint64_t)capacity - 2 : 0;
+    uint64_t n = (uint64_t)*count;
+    uint64_t i = at;
+    // Where the word being cut starts in the block, and whether the attributes stay in the plain form.
+    uint64_t word = 1;
+    uint64_t firstWord = 0;
+    bool plain = true;
+    int attributes = 0;
+    uint64_t ampersands = 0;
+    for (;;)
+    {
+        if (i >= length || n >= limit)
+        {
+            return 0;
+        }
+        char c = text[i];
+        switch (c)
+        {
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+            if (block[n - 1] == '<')
+            {
+                return 0;
+            }
+            if (block[n - 1] != ' ')
+            {
+                block[n++] = ' ';
+            }
+            word = n;
+            firstWord = firstWord == 0 ? n : firstWord;
+            ++i;
+            break;
+        case '=':
+        {
+            if (block[n - 1] == ' ' || block[n - 1] == '<' || i + 1 >= length || text[i + 1] != '"')
+            {
+                return 0;
+            }
+            // Values are short: one loop copies a value and finds what needs decoding.
+            uint64_t start = i + 2;
+            uint64_t end = start;
+            uint64_t to = n + 2;
+            bool ampersand = false;
+            for (; end < length && text[end] != '"'; ++end)
+            {
+                char v = text[end];
+                if (v == '\\' || to + 1 >= limit)
+                {
+                    return 0;
+                }
+                ampersand = ampersand || v == '&';
+                block[to++] = v;
+            }
+            if (end + 1 >= length)
+            {
+                return 0;
+            }
+            char next = text[end + 1];
+            if (next != '/' && next != '>' && !IsSpace(next))
+            {
+                return 0;
+            }
+            if (plain)
+            {
+                // The first name follows the tag's name, each other one the value before it (checked below).
+                plain = word > 1 && (attributes > 0 || word == firstWord) && attributes < attributeSlots - 1;
+                for (uint64_t k = word; plain && k < n; ++k)
+                {
+                    plain = IsNameCharacter((unsigned char)block[k], k == word);
+                }
+                if (plain)
+                {
+                    names[attributes] = block + word;
+                    values[attributes] = block + n + 2;
+                    if (ampersand)
+                    {
+                        ampersands |= 1ull << (attributes < 63 ? attributes : 63);
+                    }
+                    ++attributes;
+                }
+            }
+            block[n] = '=';
+            block[n + 1] = '"';
+            n = to;
+            block[n++] = '"';
+            i = end + 1;
+            word = n;
+            break;
+        }
+        case '>':
+        {
+            if (block[n - 1] == '<')
+            {
+                return 0;
+            }
+            bool closing = false;
+            if (n >= 2 && block[n - 2] == ' ' && block[n - 1] == '/')
+            {
+                block[n - 2] = '/';
+                block[n - 1] = '>';
+                closing = true;
+            }
+            else if (block[n - 1] == ' ')
+            {
+                block[n - 1] = '>';
+            }
+            else
+            {
+                closing = block[n - 1] == '/';
+                block[n++] = '>';
+            }
+            block[n] = 0;
+            *count = (int)n;
+            if (plain && attributes > 0)
+            {
+                // Each value ends where the next name starts (after '" '), the last before the tag's end.
+                uint64_t close = closing ? n - 3 : n - 2;
+                plain = block[close] == '"';
+                for (int k = 0; plain && k + 1 < attributes; ++k)
+                {
+                    plain = names[k + 1][-1] == ' ' && names[k + 1][-2] == '"';
+                }
+                if (plain)
+                {
+                    for (int k = 0; k < attributes; ++k)
+                    {
+                        ((char*)values[k])[-2] = 0;
+                        char* end = k + 1 < attributes ? (char*)names[k + 1] - 2 : block + close;
+                        *end = 0;
+                        if ((ampersands & (1ull << (k < 63 ? k : 63))) != 0)
+                        {
+                            DecodeXMLEntities((char*)values[k]);
+                        }
+                    }
+                    plainAttributes = attributes;
+                    plainClosing = closing;
+                }
+            }
+            return i + 1;
+        }
+        case '<':
+        case '!':
+        case '"':
+            return 0;
+        default:
+            // A run of name characters.
+            do
+            {
+                block[n++] = text[i++];
+            } while (i < length && n < limit && (kClasses.of[(unsigned char)text[i]] & kTag) == 0 &&
+                     text[i] != '-');
+            break;
+        }
+    }
+}
 
 const char* XMLElement::GetAttribute(const char* key) const
 {
@@ -254,12 +465,37 @@ void XMLReader::Error(const char* reason, int character)
 char* XMLReader::ReadBlock(bool* isCdata)
 {
     *isCdata = false;
+    plainAttributes = 0;
     const int capacity = blockSize - 1;
     int count = 0;
     bool inTag = false;
     bool inQuotes = false;
     while (position < length)
     {
+        if (!inQuotes && (!inTag || count < 4 || block[count - 1] != '-'))
+        {
+            // Plain characters: appended as one by one, which in a tag drops what does not fit and between
+            // tags stops at the first that does not.
+            uint64_t start = position;
+            uint64_t end = PlainRunEnd(text, start, length, inTag ? kTag : kText);
+            if (end > start)
+            {
+                uint64_t room = (uint64_t)(capacity - count);
+                uint64_t run = end - start;
+                if (!inTag && run > room)
+                {
+                    position = start + room + 1;
+                    Error("buffer overrun", ' ');
+                    return nullptr;
+                }
+                size_t n = (size_t)(run < room ? run : room);
+                memcpy(block + count, text + start, n);
+                count += (int)n;
+                position = end;
+                continue;
+            }
+        }
+
         char ch = text[position++];
 
         // A CDATA section is taken whole from the text; quoted values may hold its opening freely.
@@ -288,25 +524,22 @@ char* XMLReader::ReadBlock(bool* isCdata)
 
         if (inQuotes)
         {
-            // Plain characters of a value go straight into the block.
-            while (ch != '"' && position < length)
+            // Plain characters of a value go straight into the block, as far as it has room.
+            uint64_t start = position - 1;
+            const char* quote = (const char*)memchr(text + start, '"', (size_t)(length - start));
+            uint64_t end = quote != nullptr ? (uint64_t)(quote - text) : length;
+            uint64_t room = (uint64_t)(capacity - count);
+            size_t n = (size_t)(end - start < room ? end - start : room);
+            memcpy(block + count, text + start, n);
+            count += (int)n;
+            if (quote == nullptr)
             {
-                if (count < capacity)
-                {
-                    block[count++] = ch;
-                }
-                ch = text[position++];
-            }
-            if (ch != '"')
-            {
-                if (count < capacity)
-                {
-                    block[count++] = ch;
-                }
+                position = length;
                 continue;
             }
-            bool escaped = IsEscapedQuote(block, block + count);
-            if (ch == '"' && !escaped)
+            position = end + 1;
+            ch = '"';
+            if (!IsEscapedQuote(block, block + count))
             {
                 char next = position < length ? text[position] : 0;
                 if (next != '/' && next != '>' && next != '?' && !IsSpace(next))
@@ -445,6 +678,12 @@ char* XMLReader::ReadBlock(bool* isCdata)
             count = 0;
             inTag = true;
             block[count++] = ch;
+            uint64_t after = CutPlainTag(position, &count);
+            if (after != 0)
+            {
+                position = after;
+                return block;
+            }
             continue;
         }
         if (ch == '>')
@@ -528,6 +767,12 @@ XMLElement* XMLReader::NextElement()
         return &element;
     }
     *p = 0;
+    if (plainAttributes > 0 && position < length)
+    {
+        element.attributeCount = plainAttributes;
+        element.closing = element.closing || plainClosing;
+        return &element;
+    }
     return ParseAttributes(p + 1) ? &element : nullptr;
 }
 
@@ -569,8 +814,12 @@ bool XMLReader::ParseAttributes(char* cursor)
         }
         ++valueStart;
         char* end = valueStart;
+        bool backslash = false;
+        bool ampersand = false;
         while (*end != 0 && !(*end == '"' && !IsEscapedQuote(valueStart, end)))
         {
+            backslash = backslash || *end == '\\';
+            ampersand = ampersand || *end == '&';
             ++end;
         }
         bool complete = true;
@@ -586,9 +835,9 @@ bool XMLReader::ParseAttributes(char* cursor)
         }
         *end = 0;
 
-        // Backslash sequences, then the two entities.
-        char* out = valueStart;
-        for (char* in = valueStart; *in != 0; ++in)
+        // Backslash sequences, then the entities; most values hold neither.
+        char* out = backslash ? valueStart : end;
+        for (char* in = valueStart; backslash && *in != 0; ++in)
         {
             if (*in != '\\')
             {
@@ -623,7 +872,10 @@ bool XMLReader::ParseAttributes(char* cursor)
             }
         }
         *out = 0;
-        DecodeXMLEntities(valueStart);
+        if (ampersand)
+        {
+            DecodeXMLEntities(valueStart);
+        }
 
         int slot = element.attributeCount;
         if (slot >= attributeSlots - 1)

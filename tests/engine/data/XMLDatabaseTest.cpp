@@ -525,3 +525,54 @@ TEST(XMLDatabase, EngineAsksToTryAgain)
     EXPECT_EQ(s_popupText, "CANCEL_TRY_CONTINUE,Failed to load XML file '" + path + "'.");
     EXPECT_TRUE(capture.reports.empty()) << capture.All(); // the engine's loader has no message of its own
 }
+
+// Loaded nodes keep their values in the database's store; changing them afterwards works as on any node.
+TEST(XMLDatabase, LoadedNodesTakeChanges)
+{
+    std::string text = std::string(kHeader) + "<root><array id=\"a\">\n"
+                                              "<node id=\"n\" x=\"1\" y=\"2\"/>\n"
+                                              "<node id=\"t\" x=\"1\">a text</node>\n"
+                                              "<node id=\"gone\" x=\"1\"/>\n"
+                                              "</array></root>\n";
+    DMDatabase database;
+    ASSERT_TRUE(database.LoadFromMemory(text.data(), text.size()));
+    DMArray* array = database.GetArray("a");
+    ASSERT_NE(array, nullptr);
+    DMNode* node = array->GetNode("n");
+    ASSERT_NE(node, nullptr);
+    node->SetValue("x", "changed");
+    EXPECT_TRUE(node->RemoveValue("y"));
+    for (const char* key : {"k1", "k2", "k3", "k4", "k5", "k6"})
+    {
+        node->SetValue(key, key);
+    }
+    node->SetValue("id", "renamed");
+    EXPECT_EQ(array->GetNode("n"), nullptr);
+    EXPECT_EQ(array->GetNode("renamed"), node);
+    EXPECT_STREQ(node->GetValue("x"), "changed");
+    EXPECT_EQ(node->GetValue("y"), nullptr);
+    EXPECT_STREQ(node->GetValue("k6"), "k6");
+    EXPECT_EQ(node->GetNumberOfValues(), 8);
+
+    DMNode* told = array->GetNode("t");
+    ASSERT_NE(told, nullptr);
+    EXPECT_STREQ(told->GetValue("DATA"), "a text");
+    told->SetValue("more", "1");
+    told->SetValue("DATA", "another text");
+    EXPECT_TRUE(array->RemoveNode("gone"));
+    array->GetOrCreateNode("new")->SetValue("v", "1");
+
+    DMDatabase copy;
+    std::string saved = SaveText(database);
+    ASSERT_TRUE(copy.LoadFromMemory(saved.data(), saved.size()));
+    EXPECT_EQ(SaveText(copy), saved);
+    EXPECT_STREQ(copy.GetValue("a", "renamed", "k3"), "k3");
+    EXPECT_STREQ(copy.GetValue("a", "t", "DATA"), "another text");
+    EXPECT_EQ(copy.GetNode("a", "gone"), nullptr);
+    EXPECT_STREQ(copy.GetValue("a", "new", "v"), "1");
+
+    // A reload drops the store with the arrays and fills it again.
+    database.RemoveAllArrays();
+    ASSERT_TRUE(database.LoadFromMemory(text.data(), text.size()));
+    EXPECT_STREQ(database.GetValue("a", "n", "y"), "2");
+}

@@ -112,6 +112,60 @@ TEST(XMLReader, ValueDecoding)
     }
 }
 
+// Tags of many shapes, each followed by a plain one: what the reader makes of them, and that it goes on.
+TEST(XMLReader, TagSpellings)
+{
+    struct Case
+    {
+        std::string tag;
+        const char* read; // null: the tag is refused with a message
+    } cases[] = {
+        {"<n a=\"1\"\n\t\t b=\"2\"\r\n\t\t/>", "<n a=1 b=2/>"},
+        {"<n a=\"x>y<z!w=v/u\"/>", "<n a=x>y<z!w=v/u/>"},
+        {"<n a=\"\"/>", "<n a=/>"},
+        {"<n-1.b a=\"1\">", "<n-1.b a=1>"},
+        {"</n >", "<n/>"},
+        {"<n/>", "<n/>"},
+        {"<n a=\"1\" >", "<n a=1>"},
+        {"<n a=\"&lt;b&gt;\"/>", "<n a=<b>/>"},
+        {"<n a=\"1\\\"2\"/>", "<n a=1\"2/>"},
+        {"<n a=\"1\"/ b=\"2\">", nullptr},
+        {"<n x a=\"1\"/>", nullptr},
+        {"<n a=\"1\" x b=\"2\"/>", nullptr},
+        {"<n a =\"1\"/>", "<n a=1/>"},
+        {"<n a= \"1\"/>", "<n a=1/>"},
+        {"< n a=\"1\"/>", "<n a=1/>"},
+        {"<n a=\"1\"?>", nullptr},
+        {"<n \"a\"=\"1\"/>", nullptr},
+        {"<n a=\"1\"b/>", nullptr},
+        {"<n a!=\"1\"/>", nullptr},
+        {"<n a=\"1\" <!-- c --> b=\"2\"/>", "<n a=1 b=2/>"},
+    };
+    for (const Case& c : cases)
+    {
+        ReadResult r = Read(DM_VARIANT_FRAMEWORK, std::string(kHeader) + c.tag + "\n<m/>\n");
+        if (c.read == nullptr)
+        {
+            EXPECT_FALSE(r.reports.empty()) << c.tag;
+            EXPECT_TRUE(r.records.empty()) << c.tag;
+            continue;
+        }
+        std::vector<std::string> expected = {c.read, "<m/>"};
+        EXPECT_EQ(r.records, expected) << c.tag;
+        EXPECT_TRUE(r.reports.empty()) << c.tag;
+    }
+    // A tag that ends the text, and one that fills the block: the part of a value that does not fit is cut.
+    ReadResult last = Read(DM_VARIANT_FRAMEWORK, std::string(kHeader) + "<m/><n a=\"1\"/>");
+    std::vector<std::string> first = {"<m/>"};
+    EXPECT_EQ(last.records, first);
+    std::string names(32760, 'a');
+    ReadResult full =
+        Read(DM_VARIANT_FRAMEWORK, std::string(kHeader) + "<n " + names + "=\"12345678\"/>\n<m/>\n");
+    ASSERT_EQ(full.records.size(), 2u);
+    EXPECT_EQ(full.records[0].rfind("<n " + names + "=12", 0), 0u);
+    EXPECT_EQ(full.records[1], "<m/>");
+}
+
 TEST(XMLReader, AttributeNamesByVariant)
 {
     struct Case

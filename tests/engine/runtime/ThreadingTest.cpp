@@ -290,6 +290,57 @@ TEST_F(ThreadingTest, SynchronizeBlockWaitsForTheFrameAndMarksEveryThread)
 
 namespace
 {
+struct ShortSyncProbe
+{
+    std::atomic<bool> done{false};
+};
+
+void ShortSyncEntry(void* argument)
+{
+    CV_Threading_BeginSynchronize();
+    CV_Threading_EndSynchronize();
+    static_cast<ShortSyncProbe*>(argument)->done = true;
+}
+} // namespace
+
+TEST_F(ThreadingTest, TheFrameLendsItsSynchronizeLockWhileItSleepsOpen)
+{
+    // A worker waiting at the door runs its block while the frame sleeps open.
+    ShortSyncProbe first;
+    CVI_LockSynchronize();
+    ASSERT_NE(CV_Threading_CreateThread("Sync", ShortSyncEntry, &first, 0), 0u);
+    ASSERT_TRUE(WaitFor([] { return CVI_GetSynchronizeWaiters() == 1; }));
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            CV_Threading_SleepOpenToSynchronize(2);
+            return first.done.load();
+        }));
+
+    // After the sleep the frame holds the lock again: the next worker waits.
+    ShortSyncProbe second;
+    ASSERT_NE(CV_Threading_CreateThread("Sync", ShortSyncEntry, &second, 0), 0u);
+    ASSERT_TRUE(WaitFor([] { return CVI_GetSynchronizeWaiters() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(second.done);
+
+    // A frame lock taken twice is not lent out.
+    CVI_LockSynchronize();
+    CV_Threading_SleepOpenToSynchronize(20);
+    EXPECT_FALSE(second.done);
+    CVI_UnlockSynchronize();
+    CVI_UnlockSynchronize();
+    EXPECT_TRUE(WaitFor([&] { return second.done.load(); }));
+    EXPECT_TRUE(WaitFor([] { return CVI_GetLiveThreadCount() == 0; }));
+
+    // Without the frame's lock it is a plain sleep.
+    CV_Threading_SleepOpenToSynchronize(1);
+    CVI_LockSynchronize();
+    CVI_UnlockSynchronize();
+}
+
+namespace
+{
 struct PoolState
 {
     std::mutex lock;

@@ -1,7 +1,9 @@
 // The data manager: named databases of arrays of nodes of key/value texts, loaded from XML or CSV files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "cv/Array.h"
 #include "cv/TextBuffer.h"
@@ -59,13 +61,31 @@ class DMNode
     // also sets the node's id unless takeId is false (table rows have no id).
     void AppendValue(const char* key, const char* value, bool takeId = true);
 
+    // A node a database's loader made lives in the database's store, which delete leaves alone.
+    void operator delete(DMNode* node, std::destroying_delete_t);
+
     Array<DMValue> values;
 
   private:
     friend class DMArray;
+    friend class DMDatabase;
+    // AppendValue for each pair into `slots` (count + 1 of them), their texts copied into `block` (of the
+    // size the pairs need); the node frees neither.
+    void AppendValuesIn(DMValue* slots, char* block, size_t size, const char* const* keys,
+                        const char* const* texts, int count);
+    // Frees a text unless it lives in the node's text block.
+    void FreeText(char* text) const;
+    // Moves the values out of the store's slots before they would grow out of them.
+    void LeaveFullSlots();
+    void AppendPair(const char* key, const char* value);
+
     char* id = nullptr;
     uint32_t idHash = 0;
     DMArray* owner = nullptr;
+    char* texts = nullptr;
+    size_t textsSize = 0;
+    DMValue* slots = nullptr;
+    bool inStore = false;
 };
 
 class DMArray
@@ -161,9 +181,17 @@ class DMDatabase
 
   private:
     friend class DataManager;
+    // The loader's nodes and their texts, a few allocations for a whole file: they go when all arrays go.
+    DMNode* AddStoredNode(DMArray* array, const char* const* keys, const char* const* texts, int count);
+    void* TakeFromStore(size_t size);
+    void FreeStore();
+
     char* name = nullptr;
     uint32_t nameHash = 0;
     DMVariant variant;
+    Array<char*> storeChunks;
+    char* storeNext = nullptr;
+    size_t storeLeft = 0;
     // Set while the manager's GetDatabase loads it; other threads wait before they see it.
     bool loading = false;
     uint64_t loaderThread = 0;

@@ -44,6 +44,7 @@ class XMLReader
   private:
     bool TakeText(char* text, uint64_t size);
     char* ReadBlock(bool* isCdata);
+    uint64_t CutPlainTag(uint64_t at, int* count);
     bool ParseAttributes(char* cursor);
     void Error(const char* reason, int character);
     void ErrorAt(const char* reason, int character, uint64_t at);
@@ -62,6 +63,9 @@ class XMLReader
     const char** names = nullptr;
     const char** values = nullptr;
     XMLElement element;
+    // Attributes CutPlainTag split already (0: none), and whether its tag closes itself.
+    int plainAttributes = 0;
+    bool plainClosing = false;
 };
 
 // Decodes &quot;, &apos;, &lt;, &gt; and then &amp; in place (one level).

@@ -20,6 +20,10 @@ uint64_t CV_Core_ConvertTimestampToLocalDateTime(int64_t seconds);
 // Packs a broken-down local time (as localtime_r gives it).
 cv_local_date_time_t CVI_PackLocalDateTime(const struct tm& local);
 
+// Developer mode: logs "Timing: <what> at <seconds since 1970 with milliseconds> (<N> msecs after start).",
+// which the start-up measurement reads (the log's own times have whole seconds).
+void CV_Core_LogTiming(const char* what);
+
 // Engine initialisation: the millisecond clock and the ticks count from here.
 void CVI_InitClocks();
 

@@ -64,6 +64,10 @@ void CV_Threading_DestroyMutex(cv_mutex_t* mutex);
 // Queues a task on the two-thread worker pool; refused with a report once the pool has been finished.
 void CV_Threading_QueueTask(cv_task_function_t function, void* argument);
 void CV_Threading_SleepMilliseconds(uint32_t milliseconds);
+// On the main thread inside the engine frame, sleeps with the frame's synchronize lock released, so that a
+// thread waiting for a synchronize block runs it meanwhile; the lock is taken back before the frame goes on.
+// Elsewhere a plain sleep.
+void CV_Threading_SleepOpenToSynchronize(uint32_t milliseconds);
 void CV_Threading_SleepNanoseconds(uint64_t nanoseconds);
 void CV_Threading_BeginSynchronize();
 void CV_Threading_EndSynchronize();

@@ -129,6 +129,7 @@ void CallProgramInit(cv_program_t* program)
     {
         CV_Core_Report(CV_LOG_ERROR, "Program initialization failed.");
     }
+    CV_Core_LogTiming("program initialised");
 }
 
 void RunFrameWork(cv_program_t* program)

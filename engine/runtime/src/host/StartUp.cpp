@@ -450,12 +450,14 @@ int CVI_PreInitialize(void* host_window)
     CV_Core_Log(CV_LOG_SYSTEM, "  GPU: %s", g_cvDevice.gpu[0] != 0 ? g_cvDevice.gpu : "Unknown");
     LogSystem("  Memory: Unknown");
     CV_Core_Log(CV_LOG_SYSTEM, "  OS: %s", g_cvDevice.os);
+    CV_Core_LogTiming("log opened");
 
     if (CVI_LoadProgram() == 0)
     {
         return 0;
     }
     MergeConfiguredDescriptor(CVI_GetCurrentProgram());
+    CV_Core_LogTiming("program loaded");
 
     if (CVI_HasFeature("ALLOW_MULTIPLE_PROGRAM_INSTANCES"))
     {
@@ -518,6 +520,7 @@ int CVI_PreInitialize(void* host_window)
         CV_Core_DeveloperPrint("Virtually unlimited memory mode active.");
     }
     LogSystem("Preinitialization complete.");
+    CV_Core_LogTiming("pre-initialisation complete");
     return 1;
 }
 
@@ -572,6 +575,7 @@ int CVI_InitializeWindowAndGraphics()
     g_cvRun.debug_time_delta_test = CVI_HasFeature("DEBUG_DRAW_TIME_DELTA_TEST") ? 1 : 0;
     g_cvRun.debug_black_screen = CVI_HasFeature("DEBUG_DRAW_BLACK_SCREEN_INSTEAD_OF_PROGRAM") ? 1 : 0;
 
+    CV_Core_LogTiming("window and graphics initialised");
     g_cvRun.engine_initialized = 1;
     CVI_SetInputEngineInitialized(true);
     CVI_SetFileOpenTracking(true);

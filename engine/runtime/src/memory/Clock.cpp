@@ -5,6 +5,8 @@
 #include <mutex>
 #include <time.h>
 
+#include "cv/Core.h"
+
 namespace
 {
 
@@ -116,4 +118,12 @@ uint64_t CV_Core_ConvertTimestampToLocalDateTime(int64_t seconds)
         return 0;
     }
     return CVI_PackLocalDateTime(local).first;
+}
+
+void CV_Core_LogTiming(const char* what)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    CV_Core_DeveloperPrint("Timing: %s at %lld.%03d (%u msecs after start).", what != nullptr ? what : "",
+                           (long long)now.tv_sec, (int)(now.tv_nsec / 1000000), CV_Core_GetTime());
 }

@@ -163,6 +163,8 @@ Array<cv_mutex_t*>* g_namedMutexes = nullptr;
 
 // Synchronize block.
 std::recursive_mutex g_syncMutex;
+// How often this thread holds the synchronize lock as the frame (CVI_LockSynchronize).
+thread_local int t_frameSyncDepth = 0;
 std::atomic<int> g_syncCount{0};
 thread_local int t_syncDepth = 0;
 
@@ -743,11 +745,28 @@ bool CV_Threading_IsMainThreadOrSynchronized()
 void CVI_LockSynchronize()
 {
     g_syncMutex.lock();
+    ++t_frameSyncDepth;
 }
 
 void CVI_UnlockSynchronize()
 {
+    --t_frameSyncDepth;
     g_syncMutex.unlock();
+}
+
+void CV_Threading_SleepOpenToSynchronize(uint32_t milliseconds)
+{
+    // Only the frame's own single hold can be lent out; a deeper one would stay held through the sleep.
+    bool open = CV_Threading_IsMainThread() && t_frameSyncDepth == 1;
+    if (open)
+    {
+        CVI_UnlockSynchronize();
+    }
+    CV_Threading_SleepMilliseconds(milliseconds);
+    if (open)
+    {
+        CVI_LockSynchronize();
+    }
 }
 
 int CVI_GetSynchronizeWaiters()

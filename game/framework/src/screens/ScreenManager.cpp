@@ -9,6 +9,7 @@
 
 #include "ScreenEngine.h"
 #include "framework/screens/ScreenPopupMessage.h"
+#include "cv/Clock.h"
 #include "cv/File.h"
 #include "framework/FrameworkApi.h"
 #include "ui/UIContext.h"
@@ -234,6 +235,7 @@ void ScreenManager::PushScreen(Screen* screen, int depth)
         screen->OnBecomeTopScreen();
     }
     UI_DeveloperPrint("PushScreen '%s' took %d msecs.", screen->GetName(), (int)(GetTime() - start));
+    CV_Core_LogTiming(String::Format("screen '%s' pushed", screen->GetName()).CStr());
 }
 
 void ScreenManager::PushScreenByName(const char* screenName, int depth)
@@ -452,6 +454,10 @@ void ScreenManager::UpdateScreen(Screen* screen, float dt)
         if (screen->alpha >= 1.0f)
         {
             screen->alpha = 1.0f;
+            if (!screen->fullyShown)
+            {
+                CV_Core_LogTiming(String::Format("screen '%s' fully shown", screen->GetName()).CStr());
+            }
             screen->fullyShown = true;
         }
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cv/BlendMode.h"
+#include "cv/Clock.h"
 #include "cv/Core.h"
 #include "cv/DataManager.h"
 #include "cv/Features.h"
@@ -478,6 +479,7 @@ void ScreenLoading::LoaderThreadMain(void* argument)
             CV_Threading_SleepMilliseconds(1);
         }
     }
+    CV_Core_LogTiming("screens preloaded");
     screen->loaderDone.store(true, std::memory_order_release);
     screen->loaderRunning.store(false, std::memory_order_release);
 }
@@ -495,7 +497,9 @@ void ScreenLoading::Update(float dt)
 {
     if (!AreAllScreensPreloaded() && loaderStarted && !loadOnMainThread)
     {
-        CV_Threading_SleepMilliseconds(25);
+        // The loader's synchronize blocks (a script machine for every screen) can only run while the frame
+        // lets go of the lock: the wait lends it, or each screen would cost a whole frame.
+        CV_Threading_SleepOpenToSynchronize(25);
     }
     if (stopped)
     {
