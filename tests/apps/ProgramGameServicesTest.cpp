@@ -208,7 +208,14 @@ TEST(ProgramGameServices, BatteriesBuyTheTimeScopeAndPickUpsShowTheirTexts)
                 }
                 // The brain tells the director of a teleport.
                 stage->SendCommand(ProgramRun::Hero(), g_commandWords.teleport);
-                // Four batteries and a crystal where the player stands, a statue's perk drop further off.
+                // Four batteries and a crystal where the player stands, a statue's perk drop further off; the
+                // level's own batteries go first (and any the hero took already), so that these four are all
+                // there are.
+                for (SOActor* battery : ActorsOfType(stage, "actors/pick-ups/battery.xml"))
+                {
+                    stage->DeleteStageObject(battery);
+                }
+                director.GetLevelState().batteries = 0;
                 SOActor* rider = director.GetPlayerActor(0, true);
                 Vector3 at = rider->transform.worldPosition;
                 for (int i = 0; i < 4; ++i)
