@@ -32,3 +32,7 @@ void EmberlineInstallLayers();
 // The world's services from the layers above it: particle resources, physics materials, relighting, the
 // spatial index, the stage renderer's actor passes and the camera manager.
 void EmberlineInstallWorldServices();
+
+// The UI's, texts', players' and models' services: clipboard, mapped texts, input sources, console font,
+// engine settings and ground light.
+void EmberlineInstallScreenServices();

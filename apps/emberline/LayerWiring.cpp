@@ -427,7 +427,6 @@ void InstallInput()
             Screen* top = GetScreenManager().PeekScreen(0);
             GetVirtualControls().SetInputEnabled(top != nullptr && strcmp(top->GetName(), "Stage") == 0);
             GetVirtualControls().Update(dt);
-            GetInputManager().UpdateVibration(dt);
         };
     }
     if (screens.drawVirtualControls == nullptr)
@@ -799,6 +798,7 @@ void EmberlineInstallLayers()
     InstallAccounts();
     InstallUIModels();
     InstallUIParticles();
+    EmberlineInstallScreenServices();
     // UI effects named "*.lua" come from the FX library; the screen manager registers its Lua functions,
     // and the developer's Ctrl+E runs its definition files again.
     Scripting_InstallUIParticleFX();

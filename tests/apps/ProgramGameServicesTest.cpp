@@ -208,7 +208,14 @@ TEST(ProgramGameServices, BatteriesBuyTheTimeScopeAndPickUpsShowTheirTexts)
                 }
                 // The brain tells the director of a teleport.
                 stage->SendCommand(ProgramRun::Hero(), g_commandWords.teleport);
-                // Four batteries and a crystal where the player stands, a statue's perk drop further off.
+                // Four batteries and a crystal where the player stands, a statue's perk drop further off; the
+                // level's own batteries go first (and any the hero took already), so that these four are all
+                // there are.
+                for (SOActor* battery : ActorsOfType(stage, "actors/pick-ups/battery.xml"))
+                {
+                    stage->DeleteStageObject(battery);
+                }
+                director.GetLevelState().batteries = 0;
                 SOActor* rider = director.GetPlayerActor(0, true);
                 Vector3 at = rider->transform.worldPosition;
                 for (int i = 0; i < 4; ++i)
@@ -472,4 +479,124 @@ TEST(ProgramGameServices, TheMenusMeetTheCatalogueTheBoardsAndTheMissions)
     EXPECT_FALSE(mechanicBefore);
     EXPECT_TRUE(mechAfter);
     EXPECT_TRUE(mechanicAfter);
+}
+
+// Salt Marsh ships the four batteries its time scope asks for: the hero picks up the level's own batteries
+// and uses the scope with "use".
+TEST(ProgramGameServices, SaltMarshsOwnBatteriesBuyItsTimeScope)
+{
+    ProgramRun run;
+    enum Phase
+    {
+        MENUS,
+        MAP,
+        SETTLING,
+        COLLECTING,
+        USING,
+        DONE
+    };
+    Phase phase = MENUS;
+    int since = 0;
+    size_t batteryCount = 0;
+    std::vector<SOActor*> batteries;
+    size_t next = 0;
+    SOActor* scope = nullptr;
+    int energyAfterBatteries = -1;
+    int energyAfterUse = -1;
+    int scopesActivated = -1;
+    run.Run(
+        [&](int)
+        {
+            GameDirector& director = GameDirector::Get();
+            Stage* stage = director.GetStage();
+            ++since;
+            switch (phase)
+            {
+            case MENUS:
+                if (InMenus())
+                {
+                    GetScreenManager().PushScreenByName("WorldMap", 0);
+                    phase = MAP;
+                    since = 0;
+                }
+                break;
+            case MAP:
+                if (since > 10)
+                {
+                    ProgramRun::StartCampaignLevel(2, 1);
+                    phase = SETTLING;
+                    since = 0;
+                }
+                break;
+            case SETTLING:
+                if (ProgramRun::Hero() == nullptr || ProgramRun::TopScreenName() != "Stage" ||
+                    stage == nullptr || since < 30)
+                {
+                    since = ProgramRun::Hero() == nullptr ? 0 : since;
+                    break;
+                }
+                batteries = ActorsOfType(stage, "actors/pick-ups/battery.xml");
+                batteryCount = batteries.size();
+                {
+                    std::vector<SOActor*> scopes = ActorsOfType(stage, "actors/props/timescope.xml");
+                    scope = scopes.empty() ? nullptr : scopes[0];
+                }
+                phase = batteries.size() >= 4 && scope != nullptr ? COLLECTING : DONE;
+                since = 0;
+                break;
+            case COLLECTING:
+                // The hero steps onto each battery in turn, the way a player walks over them.
+                if (since == 1 && next < batteries.size())
+                {
+                    SOActor* battery = batteries[next];
+                    if (battery->IsLive())
+                    {
+                        stage->SetObjectPosition(director.GetPlayerActor(0, true),
+                                                 battery->transform.worldPosition);
+                    }
+                }
+                if (since == 30)
+                {
+                    since = 0;
+                    if (++next == batteries.size())
+                    {
+                        energyAfterBatteries = PlayerRules_GetEnergyCount();
+                        phase = USING;
+                    }
+                }
+                break;
+            case USING:
+            {
+                const Vector3 at = scope->transform.worldPosition;
+                if (since == 1)
+                {
+                    stage->SetObjectPosition(director.GetPlayerActor(0, true),
+                                             Vector3{at.x - 60.0f, at.y, at.z});
+                }
+                if (since == 5)
+                {
+                    run.KeyDown(SDLK_e);
+                }
+                if (since == 10)
+                {
+                    run.KeyUp(SDLK_e);
+                }
+                if (since == 20)
+                {
+                    energyAfterUse = PlayerRules_GetEnergyCount();
+                    scopesActivated = stage->keyValues.GetInteger("timescopes_activated", 0);
+                    phase = DONE;
+                }
+                break;
+            }
+            default:
+                break;
+            }
+            return phase != DONE && since < 3000;
+        });
+    EXPECT_EQ(batteryCount, 4u) << "Salt Marsh's stage places the batteries its time scope needs";
+    ASSERT_NE(scope, nullptr) << "the level has no time scope";
+    EXPECT_EQ(energyAfterBatteries, 4);
+    EXPECT_EQ(scopesActivated, 1);
+    EXPECT_EQ(energyAfterUse, 0);
 }

@@ -41,4 +41,9 @@ TEST(ProgramWiring, EveryTableMemberIsFilledOrOptional)
     {
         EXPECT_TRUE(known.count(name) != 0) << name << " on the optional list is no table member";
     }
+    // Through the menus into a level, no layer called up through a member the program left empty.
+    for (const std::string& line : run.LogLines())
+    {
+        EXPECT_EQ(line.find("Unset hook"), std::string::npos) << line;
+    }
 }

@@ -14,6 +14,7 @@
 #include "cv/TextBuffer.h"
 #include "cv/Threading.h"
 #include "cv/XMLReader.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -223,6 +224,19 @@ void LocalizationManager::RemoveLastEntry()
         entries.RemoveLast();
     }
     Unlock();
+}
+
+bool LocalizationManager::GetLastContextComment(String* comment)
+{
+    Lock();
+    const LocalizationEntry* last = entries.count > 0 ? &entries[entries.count - 1] : nullptr;
+    bool found = last != nullptr && last->source == nullptr && last->comment != nullptr;
+    if (found)
+    {
+        comment->Assign(strcmp(last->comment, "@") == 0 ? "" : last->comment);
+    }
+    Unlock();
+    return found;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -498,7 +512,8 @@ const char* LocalizationManager::GetMappedText(const char* id)
     if (node != nullptr)
     {
         text = node->GetValue("text");
-        if (text == nullptr && hooks.GetPrimaryControlInterface != nullptr)
+        if (text == nullptr && CV_HookSet(hooks.GetPrimaryControlInterface,
+                                          "cv_localization_hooks_t.GetPrimaryControlInterface"))
         {
             const char* interface = hooks.GetPrimaryControlInterface(hooks.user);
             const char* key = nullptr;

@@ -10,6 +10,7 @@
 #include "cv/HighLevelRenderer.h"
 #include "cv/ModelInstance.h"
 #include "cv/ShaderTable.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -27,7 +28,7 @@ int SurfaceVertexCount(const ModelInstance* instance, int i)
 bool SettingOn(const char* name)
 {
     const ModelDrawServices& services = ModelDraw_Services();
-    return services.isSettingOn == nullptr || services.isSettingOn(name);
+    return !CV_HookSet(services.isSettingOn, "ModelDrawServices.isSettingOn") || services.isSettingOn(name);
 }
 } // namespace
 
@@ -255,15 +256,15 @@ void CombinedModel::DrawPass(int pass)
             continue;
         }
         CV_Graphics_SetBlendMode(material->blendMode);
-        if (services.bindEffect)
+        if (CV_HookSet(services.bindEffect, "ModelDrawServices.bindEffect"))
         {
             services.bindEffect(effect);
         }
-        if (services.bindTextures)
+        if (CV_HookSet(services.bindTextures, "ModelDrawServices.bindTextures"))
         {
             services.bindTextures(effect, material);
         }
-        if (services.setFrameUniforms)
+        if (CV_HookSet(services.setFrameUniforms, "ModelDrawServices.setFrameUniforms"))
         {
             services.setFrameUniforms(effect);
         }

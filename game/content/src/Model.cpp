@@ -13,6 +13,7 @@
 #include "cv/Core.h"
 #include "cv/GeometryBuffers.h"
 #include "cv/Skeleton.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -470,7 +471,7 @@ cv_vertex_buffer_t* ModelSurface::UpdateBuffers()
     }
     uint32_t format = 7;
     if (material != nullptr && material->defaultEffect != nullptr &&
-        g_services.getEffectVertexFormat != nullptr)
+        CV_HookSet(g_services.getEffectVertexFormat, "ModelServices.getEffectVertexFormat"))
     {
         uint32_t declared = g_services.getEffectVertexFormat(material->defaultEffect);
         if (declared != 0)

@@ -1,6 +1,7 @@
 // The per-frame queue of model instance surfaces, filed by pass and by effect and material.
 #include "cv/HighLevelRenderer.h"
 #include "cv/ModelInstance.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -116,11 +117,11 @@ void ModelBatchQueue::DrawPass(int pass)
         {
             continue;
         }
-        if (services.bindEffect)
+        if (CV_HookSet(services.bindEffect, "ModelDrawServices.bindEffect"))
         {
             services.bindEffect(batch->effect);
         }
-        if (services.bindTextures)
+        if (CV_HookSet(services.bindTextures, "ModelDrawServices.bindTextures"))
         {
             services.bindTextures(batch->effect, &batch->material);
         }
@@ -132,11 +133,11 @@ void ModelBatchQueue::DrawPass(int pass)
             {
                 continue;
             }
-            if (services.setObjectUniforms)
+            if (CV_HookSet(services.setObjectUniforms, "ModelDrawServices.setObjectUniforms"))
             {
                 services.setObjectUniforms(batch->effect, s);
             }
-            if (services.render)
+            if (CV_HookSet(services.render, "ModelDrawServices.render"))
             {
                 services.render(batch->effect, s);
             }

@@ -6,6 +6,7 @@
 #include "cv/HighLevelRenderer.h"
 #include "cv/ModelInstance.h"
 #include "cv/ShaderTable.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -185,19 +186,19 @@ void ModelSurface_Draw(ModelSurface* surface, ModelDrawItem* item)
         surface->currentVertexBuffer =
             Model::GetVertexBufferForVertexFormat(surface, format != 0 ? format : 7);
     }
-    if (g_drawServices.bindEffect)
+    if (CV_HookSet(g_drawServices.bindEffect, "ModelDrawServices.bindEffect"))
     {
         g_drawServices.bindEffect(effect);
     }
-    if (g_drawServices.bindTextures)
+    if (CV_HookSet(g_drawServices.bindTextures, "ModelDrawServices.bindTextures"))
     {
         g_drawServices.bindTextures(effect, item->material);
     }
-    if (g_drawServices.setObjectUniforms)
+    if (CV_HookSet(g_drawServices.setObjectUniforms, "ModelDrawServices.setObjectUniforms"))
     {
         g_drawServices.setObjectUniforms(effect, item);
     }
-    if (g_drawServices.render)
+    if (CV_HookSet(g_drawServices.render, "ModelDrawServices.render"))
     {
         g_drawServices.render(effect, item);
     }

@@ -8,13 +8,14 @@
 #include "cv/HighLevelRenderer.h"
 #include "cv/ModelInstance.h"
 #include "cv/Threading.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
 bool SettingOn(const char* name)
 {
     const ModelDrawServices& services = ModelDraw_Services();
-    return services.isSettingOn == nullptr || services.isSettingOn(name);
+    return !CV_HookSet(services.isSettingOn, "ModelDrawServices.isSettingOn") || services.isSettingOn(name);
 }
 
 void TransformPoint(const Matrix4& m, const float* p, float* out)
@@ -522,7 +523,7 @@ void ModelInstance::AddLightToVertices(ModelInstanceSurface& s, const ModelLight
     if (HasTag(s.material, "GROUND_TEXTURE") || HasTag(s.material, "POINT_NORMALS_UP"))
     {
         const ModelDrawServices& services = ModelDraw_Services();
-        if (services.getGroundLightColor == nullptr)
+        if (!CV_HookSet(services.getGroundLightColor, "ModelDrawServices.getGroundLightColor"))
         {
             return;
         }

@@ -7,6 +7,7 @@
 #include "cv/GeometryBuffers.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/Model.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -168,7 +169,7 @@ void ModelParticleBatcher::Flush(int pass)
     const ModelDrawServices& services = ModelDraw_Services();
     for (Group* g : groups)
     {
-        if (services.bindEffect)
+        if (CV_HookSet(services.bindEffect, "ModelDrawServices.bindEffect"))
         {
             services.bindEffect(g->effect);
         }
@@ -177,7 +178,7 @@ void ModelParticleBatcher::Flush(int pass)
             continue;
         }
         g_gpu.setBlendMode(g->blendMode);
-        if (services.bindTextures)
+        if (CV_HookSet(services.bindTextures, "ModelDrawServices.bindTextures"))
         {
             services.bindTextures(g->effect, &g->material);
         }

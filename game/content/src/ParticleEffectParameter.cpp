@@ -96,7 +96,8 @@ const ParticleResourceLoaders& ParticleEffect_GetResourceLoaders()
 
 const char* ParticleTranslate(const char* text)
 {
-    return g_loaders.translate ? g_loaders.translate(text) : text;
+    return CV_HookSet(g_loaders.translate, "ParticleResourceLoaders.translate") ? g_loaders.translate(text)
+                                                                                : text;
 }
 
 ParticleEffectParameter::ParticleEffectParameter(const char* name_, const char* description_,
@@ -359,20 +360,28 @@ bool ParticleEffectParameterList::Parse(const char* text)
         switch (type)
         {
         case PEP_BITMAPS:
-            handle = g_loaders.loadBitmap ? g_loaders.loadBitmap(field) : UnsetLoader("loadBitmap");
+            handle = CV_HookSet(g_loaders.loadBitmap, "ParticleResourceLoaders.loadBitmap")
+                         ? g_loaders.loadBitmap(field)
+                         : UnsetLoader("loadBitmap");
             break;
         case PEP_SOUNDS:
-            handle = g_loaders.loadSound ? g_loaders.loadSound(field) : UnsetLoader("loadSound");
+            handle = CV_HookSet(g_loaders.loadSound, "ParticleResourceLoaders.loadSound")
+                         ? g_loaders.loadSound(field)
+                         : UnsetLoader("loadSound");
             break;
         case PEP_FONTS:
-            handle = g_loaders.loadFont ? g_loaders.loadFont(field) : UnsetLoader("loadFont");
+            handle = CV_HookSet(g_loaders.loadFont, "ParticleResourceLoaders.loadFont")
+                         ? g_loaders.loadFont(field)
+                         : UnsetLoader("loadFont");
             break;
         case PEP_MODELS:
             if (field[0] == 0)
             {
                 continue;
             }
-            handle = g_loaders.loadModel ? g_loaders.loadModel(field) : UnsetLoader("loadModel");
+            handle = CV_HookSet(g_loaders.loadModel, "ParticleResourceLoaders.loadModel")
+                         ? g_loaders.loadModel(field)
+                         : UnsetLoader("loadModel");
             break;
         default:
             break;

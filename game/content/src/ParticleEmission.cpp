@@ -6,6 +6,7 @@
 #include "ParticleEffectLog.h"
 #include "ParticleMath.h"
 #include "cv/ParticleSystem.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -98,7 +99,7 @@ void ParticleEffectComponent::Emit(const ParticleEmitInfo& info)
             }
             void* sound = Pick(sounds);
             const float p[3] = {at.x, at.y, at.z};
-            if (hooks.playSound)
+            if (CV_HookSet(hooks.playSound, "ParticleWorldHooks.playSound"))
             {
                 hooks.playSound(sound, p, info.owner, volume, frequency);
             }

@@ -12,6 +12,7 @@
 #include "cv/ParticleFX.h"
 #include "cv/ParticleFXEmitter.h"
 #include "cv/Threading.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -101,13 +102,14 @@ cv_font_t* GetFont(const char* name)
 
 void* LoadSound(const char* name)
 {
-    return name != nullptr && g_resourceHooks.loadSound != nullptr ? g_resourceHooks.loadSound(name)
-                                                                   : nullptr;
+    return name != nullptr && CV_HookSet(g_resourceHooks.loadSound, "ParticleFXResourceHooks.loadSound")
+               ? g_resourceHooks.loadSound(name)
+               : nullptr;
 }
 
 void PlaySound(void* sound, float delay, float volume, float pan, float frequency)
 {
-    if (sound != nullptr && g_resourceHooks.playSound != nullptr)
+    if (sound != nullptr && CV_HookSet(g_resourceHooks.playSound, "ParticleFXResourceHooks.playSound"))
     {
         g_resourceHooks.playSound(sound, delay, volume, pan, frequency);
     }
@@ -365,7 +367,7 @@ void ParticleFXSystem::Shutdown()
     }
     count.store(0);
     current = nullptr;
-    if (luaState != nullptr && g_scriptHooks.releaseState != nullptr)
+    if (luaState != nullptr && CV_HookSet(g_scriptHooks.releaseState, "ParticleFXScriptHooks.releaseState"))
     {
         g_scriptHooks.releaseState(luaState);
     }
@@ -376,7 +378,7 @@ void ParticleFXSystem::EnsureLuaState()
 {
     // The system may be built before the scripting layer fills its hooks: the state comes with the first
     // need.
-    if (luaState == nullptr && g_scriptHooks.createState != nullptr)
+    if (luaState == nullptr && CV_HookSet(g_scriptHooks.createState, "ParticleFXScriptHooks.createState"))
     {
         luaState = g_scriptHooks.createState();
         RegisterScriptGlobals();
@@ -385,7 +387,8 @@ void ParticleFXSystem::EnsureLuaState()
 
 void ParticleFXSystem::RegisterScriptGlobals()
 {
-    if (luaState != nullptr && g_scriptHooks.registerFunction != nullptr)
+    if (luaState != nullptr &&
+        CV_HookSet(g_scriptHooks.registerFunction, "ParticleFXScriptHooks.registerFunction"))
     {
         for (const char* setter : {"PartBurstParm", "PartFXParm", "FXParm"})
         {
@@ -522,7 +525,7 @@ ParticleFX* ParticleFXSystem::LoadFX(const char* name, bool loadBitmaps, int mod
             ParticleFX* outerRecord = current;
             current = fx;
             g_currentSystem = this;
-            if (luaState != nullptr && g_scriptHooks.execFile != nullptr)
+            if (luaState != nullptr && CV_HookSet(g_scriptHooks.execFile, "ParticleFXScriptHooks.execFile"))
             {
                 g_scriptHooks.execFile(luaState, name);
             }

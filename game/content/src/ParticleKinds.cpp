@@ -7,6 +7,7 @@
 #include "cv/Bitmap.h"
 #include "cv/Font.h"
 #include "cv/ParticleSystem.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -182,7 +183,7 @@ void Particle::ComputeLighting(float* rgb) const
 {
     rgb[0] = rgb[1] = rgb[2] = 1;
     const ParticleWorldHooks& hooks = Particle_GetWorldHooks();
-    if (lightingMode == NONE || hooks.lightAt == nullptr)
+    if (lightingMode == NONE || !CV_HookSet(hooks.lightAt, "ParticleWorldHooks.lightAt"))
     {
         return;
     }
@@ -202,7 +203,7 @@ void Particle::ComputeLighting(float* rgb) const
 void Particle::LeaveDecal()
 {
     const ParticleWorldHooks& hooks = Particle_GetWorldHooks();
-    if (decalBitmap == nullptr || hooks.leaveGroundDecal == nullptr)
+    if (decalBitmap == nullptr || !CV_HookSet(hooks.leaveGroundDecal, "ParticleWorldHooks.leaveGroundDecal"))
     {
         return;
     }
@@ -305,7 +306,7 @@ void BitmapParticle::Draw(void* renderer)
 {
     BuildVertices();
     const ParticleWorldHooks& hooks = Particle_GetWorldHooks();
-    if (hooks.drawQuad)
+    if (hooks.drawQuad != nullptr)
     {
         hooks.drawQuad(renderer, bitmap, vertices, blendMode, position.z);
     }
@@ -346,7 +347,7 @@ void ModelParticle::Draw(void* renderer)
     instance.SetColorMultiplier(Color{1, 1, 1, a});
     instance.Update(false);
     const ParticleWorldHooks& hooks = Particle_GetWorldHooks();
-    if (hooks.drawModel)
+    if (CV_HookSet(hooks.drawModel, "ParticleWorldHooks.drawModel"))
     {
         hooks.drawModel(renderer, &instance, blendMode);
     }
@@ -357,7 +358,8 @@ void ModelParticle::SetModel(Model* model)
     instance.SetModel(model, true, false);
     instance.ClearLights();
     const ParticleWorldHooks& hooks = Particle_GetWorldHooks();
-    if (!(flags & PARTICLE_IS_LIT) || hooks.bindModelLights == nullptr)
+    if (!(flags & PARTICLE_IS_LIT) ||
+        !CV_HookSet(hooks.bindModelLights, "ParticleWorldHooks.bindModelLights"))
     {
         instance.SetAmbientColor(Color{1, 1, 1, 1});
         return;
@@ -385,7 +387,7 @@ void TextParticle::Draw(void* renderer)
     Vector3 at = system->ToWorld(position);
     const float p[3] = {at.x, at.y, at.z};
     const ParticleWorldHooks& hooks = Particle_GetWorldHooks();
-    if (hooks.drawText)
+    if (hooks.drawText != nullptr)
     {
         hooks.drawText(renderer, p, rotation.z, scale, font, text.CStr(), rgba, blendMode);
     }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "ParticleMath.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -334,7 +335,8 @@ bool ParticleSystem::StepParticle(Particle* p, float dt)
         return true;
     }
     const ParticleWorldHooks& hooks = g_hooks;
-    if ((p->flags & PARTICLE_COLLIDE_GROUND) && hooks.groundHeight)
+    if ((p->flags & PARTICLE_COLLIDE_GROUND) &&
+        CV_HookSet(hooks.groundHeight, "ParticleWorldHooks.groundHeight"))
     {
         float h = hooks.groundHeight(p->position.x, p->position.y);
         if (p->position.z > h)
@@ -362,7 +364,8 @@ bool ParticleSystem::StepParticle(Particle* p, float dt)
             }
         }
     }
-    if ((p->flags & (PARTICLE_COLLIDE_STATIC_ACTORS | PARTICLE_COLLIDE_DYNAMIC_ACTORS)) && hooks.raycast)
+    if ((p->flags & (PARTICLE_COLLIDE_STATIC_ACTORS | PARTICLE_COLLIDE_DYNAMIC_ACTORS)) &&
+        CV_HookSet(hooks.raycast, "ParticleWorldHooks.raycast"))
     {
         uint32_t required = (p->flags & PARTICLE_COLLIDE_DYNAMIC_ACTORS) ? 4u : 5u;
         const float from[3] = {before.x, before.y, before.z};
@@ -411,7 +414,7 @@ void ParticleSystem::Clear()
 void ParticleSystem::Draw(void* renderer)
 {
     const ParticleWorldHooks& hooks = g_hooks;
-    if (hooks.getCamera)
+    if (hooks.getCamera != nullptr)
     {
         float r[3], u[3], f[3], c[3];
         if (hooks.getCamera(r, u, f, c))
@@ -422,7 +425,7 @@ void ParticleSystem::Draw(void* renderer)
             cameraPosition = Vector3{c[0], c[1], c[2]};
         }
     }
-    if (hooks.isDrawingOn && !hooks.isDrawingOn())
+    if (hooks.isDrawingOn != nullptr && !hooks.isDrawingOn())
     {
         return;
     }

@@ -10,6 +10,7 @@
 #include "framework/EmberlineListener.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
+#include "cv/UnsetHook.h"
 
 CommandWordIds g_commandWordIds;
 
@@ -306,7 +307,9 @@ void EmberlineCore::InternCommandWords()
     for (const CommandWordEntry& entry : kCommandWords)
     {
         g_commandWordIds.ids[entry.slot] =
-            world.InternCommandWord != nullptr ? world.InternCommandWord(entry.word) : 0;
+            CV_HookSet(world.InternCommandWord, "EmberlineWorldHooks.InternCommandWord")
+                ? world.InternCommandWord(entry.word)
+                : 0;
     }
 }
 
@@ -345,19 +348,19 @@ bool EmberlineCore::Initialize()
     console.Initialize();
     AddListener(new EmberlineListenerForEditor());
     AddListener(new EmberlineListenerPerformanceMeasurement());
-    if (hooks.world.InitializeStageObjectPools != nullptr)
+    if (CV_HookSet(hooks.world.InitializeStageObjectPools, "EmberlineWorldHooks.InitializeStageObjectPools"))
     {
         hooks.world.InitializeStageObjectPools();
     }
-    if (hooks.scripts.CreateVM != nullptr && scriptMachine == nullptr)
+    if (CV_HookSet(hooks.scripts.CreateVM, "EmberlineScriptHooks.CreateVM") && scriptMachine == nullptr)
     {
         scriptMachine = hooks.scripts.CreateVM();
     }
-    if (hooks.world.CreateStage != nullptr && stage == nullptr)
+    if (CV_HookSet(hooks.world.CreateStage, "EmberlineWorldHooks.CreateStage") && stage == nullptr)
     {
         stage = hooks.world.CreateStage();
     }
-    if (hooks.world.SetCurrentStage != nullptr)
+    if (CV_HookSet(hooks.world.SetCurrentStage, "EmberlineWorldHooks.SetCurrentStage"))
     {
         hooks.world.SetCurrentStage(stage);
     }
@@ -365,12 +368,13 @@ bool EmberlineCore::Initialize()
     {
         return false;
     }
-    if (hooks.services.InitializeFrameStatistics != nullptr)
+    if (CV_HookSet(hooks.services.InitializeFrameStatistics,
+                   "EmberlineServiceHooks.InitializeFrameStatistics"))
     {
         hooks.services.InitializeFrameStatistics();
     }
     DeclareEngineSettings();
-    if (hooks.services.InitializeTaskQueue != nullptr)
+    if (CV_HookSet(hooks.services.InitializeTaskQueue, "EmberlineServiceHooks.InitializeTaskQueue"))
     {
         hooks.services.InitializeTaskQueue();
     }
@@ -378,11 +382,12 @@ bool EmberlineCore::Initialize()
     {
         return false;
     }
-    if (hooks.content.InitializeParticleEffectManager != nullptr)
+    if (CV_HookSet(hooks.content.InitializeParticleEffectManager,
+                   "EmberlineContentHooks.InitializeParticleEffectManager"))
     {
         hooks.content.InitializeParticleEffectManager();
     }
-    if (hooks.actors.LoadPhysicsMaterials != nullptr)
+    if (CV_HookSet(hooks.actors.LoadPhysicsMaterials, "EmberlineActorHooks.LoadPhysicsMaterials"))
     {
         hooks.actors.LoadPhysicsMaterials("physics-materials.xml");
     }
@@ -395,13 +400,14 @@ bool EmberlineCore::Initialize()
     {
         actorTypeMutex = api->threading->GetMutex(nullptr);
     }
-    if (hooks.actors.SetActorTypeRegistryMutex != nullptr)
+    if (CV_HookSet(hooks.actors.SetActorTypeRegistryMutex, "EmberlineActorHooks.SetActorTypeRegistryMutex"))
     {
         hooks.actors.SetActorTypeRegistryMutex(actorTypeMutex);
     }
     // Script registration must not overlap the main thread's frame.
     api->threading->BeginSynchronize();
-    if (hooks.scripts.RegisterStageScriptFunctions != nullptr)
+    if (CV_HookSet(hooks.scripts.RegisterStageScriptFunctions,
+                   "EmberlineScriptHooks.RegisterStageScriptFunctions"))
     {
         hooks.scripts.RegisterStageScriptFunctions();
     }
@@ -415,7 +421,7 @@ bool EmberlineCore::Initialize()
         return false;
     }
 
-    if (hooks.actors.LoadFriendGroups != nullptr)
+    if (CV_HookSet(hooks.actors.LoadFriendGroups, "EmberlineActorHooks.LoadFriendGroups"))
     {
         hooks.actors.LoadFriendGroups("friend-groups.xml");
     }
@@ -431,7 +437,7 @@ bool EmberlineCore::Initialize()
     }
     for (const RendererPrototype& renderer : kRenderers)
     {
-        if (hooks.actors.RegisterActorRenderer != nullptr)
+        if (CV_HookSet(hooks.actors.RegisterActorRenderer, "EmberlineActorHooks.RegisterActorRenderer"))
         {
             hooks.actors.RegisterActorRenderer(renderer.name, renderer.kind);
         }
@@ -442,7 +448,8 @@ bool EmberlineCore::Initialize()
     }
     for (const char* controller : kAnimationControllers)
     {
-        if (hooks.actors.RegisterAnimationController != nullptr)
+        if (CV_HookSet(hooks.actors.RegisterAnimationController,
+                       "EmberlineActorHooks.RegisterAnimationController"))
         {
             hooks.actors.RegisterAnimationController(controller);
         }
@@ -453,7 +460,7 @@ bool EmberlineCore::Initialize()
     }
     for (const char* ai : kActorAIs)
     {
-        if (hooks.actors.RegisterActorAI != nullptr)
+        if (CV_HookSet(hooks.actors.RegisterActorAI, "EmberlineActorHooks.RegisterActorAI"))
         {
             hooks.actors.RegisterActorAI(ai);
         }
@@ -462,7 +469,7 @@ bool EmberlineCore::Initialize()
     {
         listener->RegisterActorAIs();
     }
-    if (hooks.actors.ResetPrototypes != nullptr)
+    if (CV_HookSet(hooks.actors.ResetPrototypes, "EmberlineActorHooks.ResetPrototypes"))
     {
         hooks.actors.ResetPrototypes();
     }
@@ -473,12 +480,12 @@ bool EmberlineCore::Initialize()
     {
         return false;
     }
-    if (stage != nullptr && hooks.world.InitStage != nullptr)
+    if (stage != nullptr && CV_HookSet(hooks.world.InitStage, "EmberlineWorldHooks.InitStage"))
     {
         hooks.world.InitStage(stage, 16, 10, 60.0f, 2);
         stageInitialized = true;
     }
-    if (hooks.rules.SetActiveGame != nullptr)
+    if (CV_HookSet(hooks.rules.SetActiveGame, "EmberlineRulesHooks.SetActiveGame"))
     {
         hooks.rules.SetActiveGame("Stage");
     }
@@ -486,7 +493,7 @@ bool EmberlineCore::Initialize()
     {
         listeners[i]->OnFrameworkInitialized();
     }
-    if (hooks.scripts.ExecFile != nullptr && scriptMachine != nullptr)
+    if (CV_HookSet(hooks.scripts.ExecFile, "EmberlineScriptHooks.ExecFile") && scriptMachine != nullptr)
     {
         hooks.scripts.ExecFile(scriptMachine, "autoexec.nut");
     }
@@ -503,11 +510,11 @@ void EmberlineCore::LoadEngineAssets()
         return;
     }
     assetsLoading = true;
-    if (hooks.world.LoadGroundTileTypes != nullptr)
+    if (CV_HookSet(hooks.world.LoadGroundTileTypes, "EmberlineWorldHooks.LoadGroundTileTypes"))
     {
         hooks.world.LoadGroundTileTypes();
     }
-    if (hooks.actors.PreloadAIPrototypes != nullptr)
+    if (CV_HookSet(hooks.actors.PreloadAIPrototypes, "EmberlineActorHooks.PreloadAIPrototypes"))
     {
         hooks.actors.PreloadAIPrototypes();
     }
@@ -515,7 +522,7 @@ void EmberlineCore::LoadEngineAssets()
     {
         return;
     }
-    if (hooks.actors.PreloadRenderers != nullptr)
+    if (CV_HookSet(hooks.actors.PreloadRenderers, "EmberlineActorHooks.PreloadRenderers"))
     {
         hooks.actors.PreloadRenderers();
     }
@@ -530,8 +537,9 @@ void EmberlineCore::LoadEngineAssets()
     }
     for (int i = 0; i < 3; ++i)
     {
-        tags[i] =
-            hooks.actors.FindOrRegisterTag != nullptr ? hooks.actors.FindOrRegisterTag(kTagNames[i]) : 0;
+        tags[i] = CV_HookSet(hooks.actors.FindOrRegisterTag, "EmberlineActorHooks.FindOrRegisterTag")
+                      ? hooks.actors.FindOrRegisterTag(kTagNames[i])
+                      : 0;
     }
     for (int i = 0; i < listeners.Count() && !IsQuitting(); ++i)
     {
@@ -542,7 +550,7 @@ void EmberlineCore::LoadEngineAssets()
 void EmberlineCore::CreateGroundEffects()
 {
     EmberlineServiceHooks& services = GetEmberlineHooks().services;
-    if (services.CreateGroundEffect == nullptr)
+    if (!CV_HookSet(services.CreateGroundEffect, "EmberlineServiceHooks.CreateGroundEffect"))
     {
         return;
     }
@@ -558,7 +566,7 @@ void EmberlineCore::Update(float dt)
     }
     console.Update(dt);
     EmberlineServiceHooks& services = GetEmberlineHooks().services;
-    if (services.UpdateTaskQueue != nullptr)
+    if (CV_HookSet(services.UpdateTaskQueue, "EmberlineServiceHooks.UpdateTaskQueue"))
     {
         services.UpdateTaskQueue(dt);
     }
@@ -579,36 +587,36 @@ void EmberlineCore::Shutdown()
         Api()->Log(0, "EmberlineCore::Shutdown.");
     }
     EmberlineHooks& hooks = GetEmberlineHooks();
-    if (hooks.services.ShutdownTaskQueue != nullptr)
+    if (CV_HookSet(hooks.services.ShutdownTaskQueue, "EmberlineServiceHooks.ShutdownTaskQueue"))
     {
         hooks.services.ShutdownTaskQueue();
     }
     if (stage != nullptr)
     {
-        if (stageInitialized && hooks.world.FreeStage != nullptr)
+        if (stageInitialized && CV_HookSet(hooks.world.FreeStage, "EmberlineWorldHooks.FreeStage"))
         {
             hooks.world.FreeStage(stage);
         }
-        if (hooks.world.DestroyStage != nullptr)
+        if (CV_HookSet(hooks.world.DestroyStage, "EmberlineWorldHooks.DestroyStage"))
         {
             hooks.world.DestroyStage(stage);
         }
         stage = nullptr;
         stageInitialized = false;
     }
-    if (hooks.world.SetCurrentStage != nullptr)
+    if (CV_HookSet(hooks.world.SetCurrentStage, "EmberlineWorldHooks.SetCurrentStage"))
     {
         hooks.world.SetCurrentStage(nullptr);
     }
-    if (hooks.actors.ClearActorAIRegistry != nullptr)
+    if (CV_HookSet(hooks.actors.ClearActorAIRegistry, "EmberlineActorHooks.ClearActorAIRegistry"))
     {
         hooks.actors.ClearActorAIRegistry();
     }
-    if (hooks.actors.ClearActorTypeRegistry != nullptr)
+    if (CV_HookSet(hooks.actors.ClearActorTypeRegistry, "EmberlineActorHooks.ClearActorTypeRegistry"))
     {
         hooks.actors.ClearActorTypeRegistry();
     }
-    if (hooks.world.ShutdownStageObjectPools != nullptr)
+    if (CV_HookSet(hooks.world.ShutdownStageObjectPools, "EmberlineWorldHooks.ShutdownStageObjectPools"))
     {
         hooks.world.ShutdownStageObjectPools();
     }
@@ -641,22 +649,22 @@ void EmberlineCore::OpenStageEditor(int mode)
     EmberlineHooks& hooks = GetEmberlineHooks();
     if (mode == 1)
     {
-        if (hooks.screens.SendScreenMessage != nullptr)
+        if (CV_HookSet(hooks.screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
         {
             hooks.screens.SendScreenMessage("StageEditor", "EnterMode", "RESTART_STAGE");
         }
-        if (hooks.services.StartTimelineEvent != nullptr)
+        if (CV_HookSet(hooks.services.StartTimelineEvent, "EmberlineServiceHooks.StartTimelineEvent"))
         {
             hooks.services.StartTimelineEvent("StageEditor", false, 0, false);
         }
     }
     else if (mode == 2)
     {
-        if (hooks.screens.SendScreenMessage != nullptr)
+        if (CV_HookSet(hooks.screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
         {
             hooks.screens.SendScreenMessage("StageEditor", "EnterMode", "EDIT_CURRENT_STAGE");
         }
-        if (hooks.screens.PushScreen != nullptr)
+        if (CV_HookSet(hooks.screens.PushScreen, "EmberlineScreenHooks.PushScreen"))
         {
             hooks.screens.PushScreen("StageEditor", 0);
         }
@@ -667,7 +675,7 @@ void EmberlineCore::OpenFilePicker(const char* returnKey, const char* folder, co
                                    bool recurse, bool allowNone)
 {
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    if (screens.SendScreenMessage != nullptr)
+    if (CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
     {
         screens.SendScreenMessage("FilePicker", "ReturnMessageKey", returnKey);
         screens.SendScreenMessage("FilePicker", "SearchFolder", folder);
@@ -678,7 +686,7 @@ void EmberlineCore::OpenFilePicker(const char* returnKey, const char* folder, co
         }
         screens.SendScreenMessage("FilePicker", "RecurseSubdirectories", recurse ? "1" : "0");
     }
-    if (screens.PushScreen != nullptr)
+    if (CV_HookSet(screens.PushScreen, "EmberlineScreenHooks.PushScreen"))
     {
         screens.PushScreen("FilePicker", 0);
     }
@@ -702,7 +710,7 @@ void EmberlineCore::SetQualityLevel(const char* name)
         engineSettings.SetBoolean("draw_shadows", preset.shadows);
         engineSettings.SetBoolean("leave_actor_decals", preset.decals);
         EmberlineContentHooks& content = GetEmberlineHooks().content;
-        if (content.SetParticleDetailLevel != nullptr)
+        if (CV_HookSet(content.SetParticleDetailLevel, "EmberlineContentHooks.SetParticleDetailLevel"))
         {
             content.SetParticleDetailLevel(preset.particleDetail);
         }
@@ -726,7 +734,7 @@ void EmberlineCore::LoadAndSaveAllActorTypes()
             continue;
         }
         ActorType* type = actors.GetActorType(path, true);
-        if (type != nullptr && actors.SaveActorType != nullptr)
+        if (type != nullptr && CV_HookSet(actors.SaveActorType, "EmberlineActorHooks.SaveActorType"))
         {
             actors.SaveActorType(type);
         }

@@ -6,6 +6,7 @@
 
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -16,7 +17,7 @@ const float kPi = 3.14159265358979f;
 void EmberlineListener::OnGameStarting(Stage* stage)
 {
     EmberlineWorldHooks& world = GetEmberlineHooks().world;
-    if (world.RebuildPathfinding != nullptr)
+    if (CV_HookSet(world.RebuildPathfinding, "EmberlineWorldHooks.RebuildPathfinding"))
     {
         world.RebuildPathfinding(stage);
     }
@@ -39,8 +40,10 @@ void EmberlineListener::BeginStageDraw()
 bool EmberlineListener::ShouldActorsCollide(SOActor* actor, SOActor* other)
 {
     EmberlineActorHooks& actors = GetEmberlineHooks().actors;
-    bool projectile = actors.IsProjectile != nullptr && actors.IsProjectile(actor);
-    bool friendOfOther = actors.IsFriendOf != nullptr && actors.IsFriendOf(actor, other);
+    bool projectile =
+        CV_HookSet(actors.IsProjectile, "EmberlineActorHooks.IsProjectile") && actors.IsProjectile(actor);
+    bool friendOfOther =
+        CV_HookSet(actors.IsFriendOf, "EmberlineActorHooks.IsFriendOf") && actors.IsFriendOf(actor, other);
     if (projectile && friendOfOther)
     {
         return false;
@@ -62,7 +65,8 @@ bool EmberlineListener::ShouldActorsCollide(SOActor* actor, SOActor* other)
 void EmberlineListenerForEditor::EndStageDraw()
 {
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    if (screens.IsScreenInStack == nullptr || screens.SendScreenMessage == nullptr)
+    if (!CV_HookSet(screens.IsScreenInStack, "EmberlineScreenHooks.IsScreenInStack") ||
+        !CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
     {
         return;
     }
@@ -93,33 +97,34 @@ void EmberlineListenerPerformanceMeasurement::Update(Stage* stage, float)
     {
         return;
     }
-    if (world.SetCameraEulerAngles != nullptr)
+    if (CV_HookSet(world.SetCameraEulerAngles, "EmberlineWorldHooks.SetCameraEulerAngles"))
     {
         world.SetCameraEulerAngles(stage, 0.0f, -0.3f, 0.0f);
     }
     float width = 0.0f;
     float depth = 0.0f;
-    if (world.GetStageSize != nullptr)
+    if (CV_HookSet(world.GetStageSize, "EmberlineWorldHooks.GetStageSize"))
     {
         world.GetStageSize(stage, &width, &depth);
     }
-    uint32_t time = world.GetStageTime != nullptr ? world.GetStageTime(stage) : 0;
+    uint32_t time =
+        CV_HookSet(world.GetStageTime, "EmberlineWorldHooks.GetStageTime") ? world.GetStageTime(stage) : 0;
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
     GetCameraPosition(time, width, depth, &x, &y, &z);
     float screenWidth = 0.0f;
     float screenHeight = 0.0f;
-    if (hooks.screens.GetScreenSize != nullptr)
+    if (CV_HookSet(hooks.screens.GetScreenSize, "EmberlineScreenHooks.GetScreenSize"))
     {
         hooks.screens.GetScreenSize(&screenWidth, &screenHeight);
     }
     float aspect = screenHeight > 0.0f ? screenWidth / screenHeight : 1.0f;
-    if (world.SetCameraPerspective != nullptr)
+    if (CV_HookSet(world.SetCameraPerspective, "EmberlineWorldHooks.SetCameraPerspective"))
     {
         world.SetCameraPerspective(stage, 100.0f, 5000.0f, 0.5235988f, aspect);
     }
-    if (world.SetCameraPosition != nullptr)
+    if (CV_HookSet(world.SetCameraPosition, "EmberlineWorldHooks.SetCameraPosition"))
     {
         world.SetCameraPosition(stage, x, y, z);
     }
@@ -133,7 +138,9 @@ void EmberlineListenerPerformanceMeasurement::DrawHUD()
     {
         return;
     }
-    float depth = screens.GetDefaultDepth != nullptr ? screens.GetDefaultDepth() : 0.0f;
+    float depth = CV_HookSet(screens.GetDefaultDepth, "EmberlineScreenHooks.GetDefaultDepth")
+                      ? screens.GetDefaultDepth()
+                      : 0.0f;
     graphics->SetDepth(&depth);
     float one = 1.0f;
     float zero = 0.0f;

@@ -9,6 +9,7 @@
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -58,7 +59,7 @@ void ScreenSize(float* width, float* height)
     *width = 0;
     *height = 0;
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    if (screens.GetScreenSize != nullptr)
+    if (CV_HookSet(screens.GetScreenSize, "EmberlineScreenHooks.GetScreenSize"))
     {
         screens.GetScreenSize(width, height);
         return;
@@ -185,16 +186,21 @@ void FrameStatistics::OnKeyDown(int key)
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
     cv_program_t* program = Framework_GetProgram();
     bool consoleOpen = program != nullptr && program->parameters.console_open != 0;
-    bool editor = screens.IsEditorMode != nullptr && screens.IsEditorMode();
+    bool editor =
+        CV_HookSet(screens.IsEditorMode, "EmberlineScreenHooks.IsEditorMode") && screens.IsEditorMode();
     if (editor || consoleOpen)
     {
         return;
     }
     if (key == kKeyO)
     {
-        const char* top = screens.GetTopScreenName != nullptr ? screens.GetTopScreenName() : nullptr;
-        bool open = screens.IsScreenInStack != nullptr && screens.IsScreenInStack("EngineSettings");
-        if (top != nullptr && strcmp(top, "Stage") == 0 && !open && screens.PushScreen != nullptr)
+        const char* top = CV_HookSet(screens.GetTopScreenName, "EmberlineScreenHooks.GetTopScreenName")
+                              ? screens.GetTopScreenName()
+                              : nullptr;
+        bool open = CV_HookSet(screens.IsScreenInStack, "EmberlineScreenHooks.IsScreenInStack") &&
+                    screens.IsScreenInStack("EngineSettings");
+        if (top != nullptr && strcmp(top, "Stage") == 0 && !open &&
+            CV_HookSet(screens.PushScreen, "EmberlineScreenHooks.PushScreen"))
         {
             screens.PushScreen("EngineSettings", 0);
         }
@@ -271,7 +277,8 @@ void FrameStatistics::DrawOverlay()
                                : nullptr;
         // Only the actors keep a visible list (the last drawn frame's).
         int shown = 0;
-        if (type == 3 && hooks.actors.ForEachVisibleActor != nullptr)
+        if (type == 3 &&
+            CV_HookSet(hooks.actors.ForEachVisibleActor, "EmberlineActorHooks.ForEachVisibleActor"))
         {
             hooks.actors.ForEachVisibleActor(stage, CountVisibleActor, &shown);
         }

@@ -19,6 +19,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIComp.h"
 #include "ui/UIContext.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -114,7 +115,7 @@ void DrawOverlayOfActor(SOActor* actor, void* context)
         listener->DrawActorOverlay(actor);
     }
     EmberlineActorHooks& actors = GetEmberlineHooks().actors;
-    if (actors.DrawRendererOverlay != nullptr)
+    if (CV_HookSet(actors.DrawRendererOverlay, "EmberlineActorHooks.DrawRendererOverlay"))
     {
         actors.DrawRendererOverlay(actor);
     }
@@ -254,12 +255,12 @@ int GameStage::LoadLevel(const char* name)
     Stage* stage = CurrentStage();
     if (name != nullptr)
     {
-        if (hooks.world.LoadStage != nullptr && stage != nullptr)
+        if (CV_HookSet(hooks.world.LoadStage, "EmberlineWorldHooks.LoadStage") && stage != nullptr)
         {
             hooks.world.LoadStage(stage, levelName.CStr());
         }
     }
-    else if (hooks.world.InitStage != nullptr && stage != nullptr)
+    else if (CV_HookSet(hooks.world.InitStage, "EmberlineWorldHooks.InitStage") && stage != nullptr)
     {
         hooks.world.InitStage(stage, 16, 16, 60.0f, 2);
     }
@@ -268,7 +269,7 @@ int GameStage::LoadLevel(const char* name)
     {
         api->DeveloperPrint("Loading level '%s' took %d msecs.", levelName.CStr(), (int)(end - start));
     }
-    if (hooks.world.StartStageGame != nullptr && stage != nullptr)
+    if (CV_HookSet(hooks.world.StartStageGame, "EmberlineWorldHooks.StartStageGame") && stage != nullptr)
     {
         hooks.world.StartStageGame(stage);
     }
@@ -285,7 +286,8 @@ void GameStage::Update(float dt)
         return;
     }
     EmberlineListener* listener = GetEmberlineCore().GetActiveListener();
-    bool paused = hooks.world.IsStagePaused != nullptr && hooks.world.IsStagePaused(stage);
+    bool paused = CV_HookSet(hooks.world.IsStagePaused, "EmberlineWorldHooks.IsStagePaused") &&
+                  hooks.world.IsStagePaused(stage);
     if (!paused)
     {
         // Under the engine settings screen the stage crawls, so that changes show without play going on.
@@ -293,7 +295,7 @@ void GameStage::Update(float dt)
         {
             dt = 0.001f;
         }
-        if (hooks.world.UpdateStage != nullptr)
+        if (CV_HookSet(hooks.world.UpdateStage, "EmberlineWorldHooks.UpdateStage"))
         {
             hooks.world.UpdateStage(stage, dt);
         }
@@ -465,7 +467,7 @@ void GameStage::Compose(cv_bitmap_t* source)
             const char* level = "color-grading/RGBTable16x1.png";
             const char* escape = "color-grading/RGBTable-escape.png";
             EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
-            if (rules.GetColorGradingTables != nullptr)
+            if (CV_HookSet(rules.GetColorGradingTables, "EmberlineRulesHooks.GetColorGradingTables"))
             {
                 const char* chosenLevel = nullptr;
                 const char* chosenEscape = nullptr;
@@ -511,7 +513,9 @@ void GameStage::Draw()
     ScreenManager& manager = GetScreenManager();
     SetDrawState(CV_BLEND_MODE_NORMAL);
     bool editorHasStage =
-        stage != nullptr && hooks.world.IsStageEditorOpen != nullptr && hooks.world.IsStageEditorOpen(stage);
+        stage != nullptr &&
+        CV_HookSet(hooks.world.IsStageEditorOpen, "EmberlineWorldHooks.IsStageEditorOpen") &&
+        hooks.world.IsStageEditorOpen(stage);
 
     int width = 0;
     int height = 0;
@@ -528,16 +532,18 @@ void GameStage::Draw()
             g->PushRenderTargetEx(colorTarget, depthTarget);
         }
     }
-    if (stage != nullptr && hooks.world.RenderStage != nullptr)
+    if (stage != nullptr && CV_HookSet(hooks.world.RenderStage, "EmberlineWorldHooks.RenderStage"))
     {
         hooks.world.RenderStage(stage);
     }
-    bool cameraTransforms = stage != nullptr && hooks.world.PushCameraTransforms != nullptr &&
-                            hooks.world.PopCameraTransforms != nullptr;
+    bool cameraTransforms =
+        stage != nullptr &&
+        CV_HookSet(hooks.world.PushCameraTransforms, "EmberlineWorldHooks.PushCameraTransforms") &&
+        hooks.world.PopCameraTransforms != nullptr;
     if (cameraTransforms)
     {
         hooks.world.PushCameraTransforms(stage);
-        if (hooks.actors.ForEachVisibleActor != nullptr)
+        if (CV_HookSet(hooks.actors.ForEachVisibleActor, "EmberlineActorHooks.ForEachVisibleActor"))
         {
             hooks.actors.ForEachVisibleActor(stage, DrawOverlayOfActor, listener);
         }
@@ -620,7 +626,7 @@ void GameStage::Draw()
         hooks.world.PushCameraTransforms(stage);
     }
     if (stage != nullptr && SettingBool(SETTING_DRAW_PATHFINDING_CONNECTIONS, false) &&
-        hooks.world.DrawPathfindingConnections != nullptr)
+        CV_HookSet(hooks.world.DrawPathfindingConnections, "EmberlineWorldHooks.DrawPathfindingConnections"))
     {
         hooks.world.DrawPathfindingConnections(stage);
     }
@@ -628,7 +634,7 @@ void GameStage::Draw()
     {
         listener->DrawStageExtras(stage);
     }
-    if (stage != nullptr && hooks.world.DrawDebugShapes != nullptr)
+    if (stage != nullptr && CV_HookSet(hooks.world.DrawDebugShapes, "EmberlineWorldHooks.DrawDebugShapes"))
     {
         hooks.world.DrawDebugShapes(stage);
     }

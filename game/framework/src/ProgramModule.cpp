@@ -13,6 +13,7 @@
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/Screen.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -43,26 +44,30 @@ EmberlineHooks& Hooks()
 bool AllScreensPreloaded()
 {
     EmberlineScreenHooks& screens = Hooks().screens;
-    return screens.AreAllScreensPreloaded == nullptr || screens.AreAllScreensPreloaded();
+    return !CV_HookSet(screens.AreAllScreensPreloaded, "EmberlineScreenHooks.AreAllScreensPreloaded") ||
+           screens.AreAllScreensPreloaded();
 }
 
 bool IsScreenInStack(const char* name)
 {
     EmberlineScreenHooks& screens = Hooks().screens;
-    return screens.IsScreenInStack != nullptr && screens.IsScreenInStack(name);
+    return CV_HookSet(screens.IsScreenInStack, "EmberlineScreenHooks.IsScreenInStack") &&
+           screens.IsScreenInStack(name);
 }
 
 bool IsTopScreen(const char* name)
 {
     EmberlineScreenHooks& screens = Hooks().screens;
-    const char* top = screens.GetTopScreenName != nullptr ? screens.GetTopScreenName() : nullptr;
+    const char* top = CV_HookSet(screens.GetTopScreenName, "EmberlineScreenHooks.GetTopScreenName")
+                          ? screens.GetTopScreenName()
+                          : nullptr;
     return top != nullptr && strcmp(top, name) == 0;
 }
 
 void SendScreenMessage(const char* screen, const char* key, const char* value)
 {
     EmberlineScreenHooks& screens = Hooks().screens;
-    if (screens.SendScreenMessage != nullptr)
+    if (CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
     {
         screens.SendScreenMessage(screen, key, value);
     }
@@ -72,13 +77,18 @@ void SendScreenMessage(const char* screen, const char* key, const char* value)
 float GameStep(float dt)
 {
     EmberlineServiceHooks& services = Hooks().services;
-    return services.IsGameRunning == nullptr || services.IsGameRunning() ? dt : 0.0f;
+    return !CV_HookSet(services.IsGameRunning, "EmberlineServiceHooks.IsGameRunning") ||
+                   services.IsGameRunning()
+               ? dt
+               : 0.0f;
 }
 
 const char* ProfileValue(const char* array, const char* node, const char* key)
 {
     EmberlineRulesHooks& rules = Hooks().rules;
-    return rules.GetProfileValue != nullptr ? rules.GetProfileValue(array, node, key) : nullptr;
+    return CV_HookSet(rules.GetProfileValue, "EmberlineRulesHooks.GetProfileValue")
+               ? rules.GetProfileValue(array, node, key)
+               : nullptr;
 }
 
 void BeginPhase(int phase)
@@ -152,7 +162,7 @@ void ReloadGameFonts()
         graphics->RefreshFont(fonts[i]);
     }
     EmberlineRulesHooks& rules = Hooks().rules;
-    if (rules.SetDirectorFonts != nullptr)
+    if (CV_HookSet(rules.SetDirectorFonts, "EmberlineRulesHooks.SetDirectorFonts"))
     {
         rules.SetDirectorFonts(fonts[0], fonts[1], fonts[2]);
     }
@@ -171,11 +181,11 @@ void OnQuickPlay()
         return;
     }
     EmberlineHooks& hooks = Hooks();
-    if (hooks.rules.ResetDirector != nullptr)
+    if (CV_HookSet(hooks.rules.ResetDirector, "EmberlineRulesHooks.ResetDirector"))
     {
         hooks.rules.ResetDirector();
     }
-    if (hooks.rules.AddPlayer != nullptr)
+    if (CV_HookSet(hooks.rules.AddPlayer, "EmberlineRulesHooks.AddPlayer"))
     {
         hooks.rules.AddPlayer("characters/quillon.xml");
     }
@@ -188,26 +198,28 @@ void OnQuickPlay()
         hooks.services.ResetPlayerSources(0);
     }
     const char* completed = ProfileValue("LEVEL_COMPLETED", "LEVEL_0_0", "completed");
-    int difficulty = hooks.rules.GetHighestDifficulty != nullptr ? hooks.rules.GetHighestDifficulty() : 0;
+    int difficulty = CV_HookSet(hooks.rules.GetHighestDifficulty, "EmberlineRulesHooks.GetHighestDifficulty")
+                         ? hooks.rules.GetHighestDifficulty()
+                         : 0;
     if ((completed != nullptr && strcmp(completed, "1") == 0) || difficulty >= 1)
     {
-        if (hooks.screens.SwitchScreen != nullptr)
+        if (CV_HookSet(hooks.screens.SwitchScreen, "EmberlineScreenHooks.SwitchScreen"))
         {
             hooks.screens.SwitchScreen("WorldMap");
         }
         return;
     }
-    if (hooks.rules.SetActiveDifficulty != nullptr)
+    if (CV_HookSet(hooks.rules.SetActiveDifficulty, "EmberlineRulesHooks.SetActiveDifficulty"))
     {
         hooks.rules.SetActiveDifficulty(0);
     }
-    if (hooks.rules.AcknowledgeProfileNode != nullptr)
+    if (CV_HookSet(hooks.rules.AcknowledgeProfileNode, "EmberlineRulesHooks.AcknowledgeProfileNode"))
     {
         hooks.rules.AcknowledgeProfileNode("INTRO", "FirstEntry");
     }
     SendScreenMessage("QuillonGameIntro", "IntroSourceFile", "tutorial-intro.xml");
     SendScreenMessage("QuillonGameIntro", "ReturnTarget", "PLAY_LEVEL_0_0");
-    if (hooks.screens.SwitchScreen != nullptr)
+    if (CV_HookSet(hooks.screens.SwitchScreen, "EmberlineScreenHooks.SwitchScreen"))
     {
         hooks.screens.SwitchScreen("QuillonGameIntro");
     }
@@ -222,7 +234,8 @@ bool PrintScriptHelp(const char* text)
         return false;
     }
     String value;
-    if (scripts.FindConstant != nullptr && scripts.FindConstant(text, &value))
+    if (CV_HookSet(scripts.FindConstant, "EmberlineScriptHooks.FindConstant") &&
+        scripts.FindConstant(text, &value))
     {
         Api()->DeveloperPrint("%s, %s", text, value.CStr());
         return true;
@@ -230,7 +243,8 @@ bool PrintScriptHelp(const char* text)
     String returns;
     String parameters;
     String help;
-    if (scripts.FindFunction != nullptr && scripts.FindFunction(text, &returns, &parameters, &help))
+    if (CV_HookSet(scripts.FindFunction, "EmberlineScriptHooks.FindFunction") &&
+        scripts.FindFunction(text, &returns, &parameters, &help))
     {
         Api()->DeveloperPrint("%s %s(%s)", returns.CStr(), text, parameters.CStr());
         Api()->DeveloperPrint("%s", help.CStr());
@@ -249,7 +263,7 @@ int ProgramInit()
     cv_api_t* api = Api();
     EmberlineHooks& hooks = Hooks();
     GetFeatureManager().scrambleProfileSaves = s_program.parameters.developer_mode == 0;
-    if (hooks.rules.SetProfileChangeListener != nullptr)
+    if (CV_HookSet(hooks.rules.SetProfileChangeListener, "EmberlineRulesHooks.SetProfileChangeListener"))
     {
         hooks.rules.SetProfileChangeListener(&s_profileListener);
     }
@@ -261,16 +275,16 @@ int ProgramInit()
     const float light[4] = {0.9f, 0.9f, 0.9f, 1.0f};
     const float green[4] = {0.0f, 0.498f, 0.145f, 1.0f};
     const float dimGreen[4] = {0.0f, 0.498f, 0.145f, 0.8f};
-    if (hooks.services.SetupWelcomeText != nullptr)
+    if (CV_HookSet(hooks.services.SetupWelcomeText, "EmberlineServiceHooks.SetupWelcomeText"))
     {
         hooks.services.SetupWelcomeText(font, light, green, 1.0f, 4.0f);
     }
-    if (hooks.services.SetupReconnectPrompt != nullptr)
+    if (CV_HookSet(hooks.services.SetupReconnectPrompt, "EmberlineServiceHooks.SetupReconnectPrompt"))
     {
         hooks.services.SetupReconnectPrompt(font, light, dimGreen, 1.0f,
                                             "scale=0.8 src='gamepad/gamepad_button_a.png'");
     }
-    if (hooks.services.InstallTimelineProcessor != nullptr)
+    if (CV_HookSet(hooks.services.InstallTimelineProcessor, "EmberlineServiceHooks.InstallTimelineProcessor"))
     {
         hooks.services.InstallTimelineProcessor();
     }
@@ -284,15 +298,15 @@ int ProgramInit()
     {
         Screen::EnsurePreloaded(loading);
     }
-    if (hooks.screens.PushScreen != nullptr)
+    if (CV_HookSet(hooks.screens.PushScreen, "EmberlineScreenHooks.PushScreen"))
     {
         hooks.screens.PushScreen("Loading", 0);
     }
-    if (hooks.screens.InstallSelector != nullptr)
+    if (CV_HookSet(hooks.screens.InstallSelector, "EmberlineScreenHooks.InstallSelector"))
     {
         hooks.screens.InstallSelector();
     }
-    if (hooks.services.CreateAutoPlayer != nullptr)
+    if (CV_HookSet(hooks.services.CreateAutoPlayer, "EmberlineServiceHooks.CreateAutoPlayer"))
     {
         hooks.services.CreateAutoPlayer();
     }
@@ -317,7 +331,7 @@ void ProgramShutdown()
     if (AllScreensPreloaded())
     {
         EmberlineScreenHooks& screens = Hooks().screens;
-        if (screens.RemoveAllScreens != nullptr)
+        if (CV_HookSet(screens.RemoveAllScreens, "EmberlineScreenHooks.RemoveAllScreens"))
         {
             screens.RemoveAllScreens();
         }
@@ -341,11 +355,12 @@ void ProgramUpdate(float dt)
     BeginPhase(FRAME_PHASE_UPDATE);
     if (!s_program.parameters.console_open)
     {
-        if (hooks.screens.Update != nullptr)
+        if (CV_HookSet(hooks.screens.Update, "EmberlineScreenHooks.Update"))
         {
             hooks.screens.Update(step);
         }
-        if (hooks.screens.IsIntervalElapsed != nullptr && hooks.screens.IsIntervalElapsed(0.02f))
+        if (CV_HookSet(hooks.screens.IsIntervalElapsed, "EmberlineScreenHooks.IsIntervalElapsed") &&
+            hooks.screens.IsIntervalElapsed(0.02f))
         {
             s_overlay.seed = rand();
             s_overlay.noiseBlendMode = s_overlay.alternate ? kBlendMultiplyAdd : kBlendSubtractive;
@@ -366,16 +381,16 @@ void ProgramUpdate(float dt)
     {
         hooks.services.SetTopScreenIsStage(IsTopScreen("Stage"));
     }
-    if (hooks.services.UpdateAccounts != nullptr)
+    if (CV_HookSet(hooks.services.UpdateAccounts, "EmberlineServiceHooks.UpdateAccounts"))
     {
         hooks.services.UpdateAccounts(step);
     }
     EndPhase(FRAME_PHASE_UPDATE);
-    if (hooks.rules.UpdateMusic != nullptr)
+    if (CV_HookSet(hooks.rules.UpdateMusic, "EmberlineRulesHooks.UpdateMusic"))
     {
         hooks.rules.UpdateMusic(step);
     }
-    if (hooks.services.UpdateVibration != nullptr)
+    if (CV_HookSet(hooks.services.UpdateVibration, "EmberlineServiceHooks.UpdateVibration"))
     {
         hooks.services.UpdateVibration(step);
     }
@@ -392,36 +407,40 @@ void ProgramDraw(float dt)
     EmberlineHooks& hooks = Hooks();
     BeginPhase(FRAME_PHASE_DRAW);
     float step = GameStep(dt);
-    if (hooks.screens.Draw != nullptr)
+    if (CV_HookSet(hooks.screens.Draw, "EmberlineScreenHooks.Draw"))
     {
         hooks.screens.Draw(step);
     }
     GetEmberlineCore().Draw();
     EndPhase(FRAME_PHASE_DRAW);
-    if (hooks.services.CountFrame != nullptr)
+    if (CV_HookSet(hooks.services.CountFrame, "EmberlineServiceHooks.CountFrame"))
     {
         hooks.services.CountFrame();
     }
-    if (hooks.services.DrawStatisticsOverlay != nullptr)
+    if (CV_HookSet(hooks.services.DrawStatisticsOverlay, "EmberlineServiceHooks.DrawStatisticsOverlay"))
     {
         hooks.services.DrawStatisticsOverlay();
     }
-    if (hooks.services.ResetFrameCounters != nullptr)
+    if (CV_HookSet(hooks.services.ResetFrameCounters, "EmberlineServiceHooks.ResetFrameCounters"))
     {
         hooks.services.ResetFrameCounters();
     }
-    if (IsScreenInStack("Stage") && hooks.screens.DrawTintOverlay != nullptr)
+    if (IsScreenInStack("Stage") &&
+        CV_HookSet(hooks.screens.DrawTintOverlay, "EmberlineScreenHooks.DrawTintOverlay"))
     {
-        bool editor = hooks.screens.IsEditorMode != nullptr && hooks.screens.IsEditorMode();
+        bool editor = CV_HookSet(hooks.screens.IsEditorMode, "EmberlineScreenHooks.IsEditorMode") &&
+                      hooks.screens.IsEditorMode();
         Stage* stage = hooks.world.GetCurrentStage != nullptr ? hooks.world.GetCurrentStage() : nullptr;
-        bool stageEditor = stage != nullptr && hooks.world.IsStageEditorOpen != nullptr &&
-                           hooks.world.IsStageEditorOpen(stage);
+        bool stageEditor =
+            stage != nullptr &&
+            CV_HookSet(hooks.world.IsStageEditorOpen, "EmberlineWorldHooks.IsStageEditorOpen") &&
+            hooks.world.IsStageEditorOpen(stage);
         if (!editor && !stageEditor)
         {
             hooks.screens.DrawTintOverlay(&s_overlay);
         }
     }
-    if (hooks.services.DrawAccounts != nullptr)
+    if (CV_HookSet(hooks.services.DrawAccounts, "EmberlineServiceHooks.DrawAccounts"))
     {
         hooks.services.DrawAccounts();
     }
@@ -444,11 +463,15 @@ int ProgramEvent(cv_event_t* event)
     case CV_EVENT_POINTER_PRESSED:
     {
         bool idle = AllScreensPreloaded() &&
-                    !(hooks.screens.IsResizeMode != nullptr && hooks.screens.IsResizeMode()) &&
-                    !(hooks.screens.IsEditorMode != nullptr && hooks.screens.IsEditorMode()) &&
+                    !(CV_HookSet(hooks.screens.IsResizeMode, "EmberlineScreenHooks.IsResizeMode") &&
+                      hooks.screens.IsResizeMode()) &&
+                    !(CV_HookSet(hooks.screens.IsEditorMode, "EmberlineScreenHooks.IsEditorMode") &&
+                      hooks.screens.IsEditorMode()) &&
                     CV_EventGet<int8_t>(event, CV_EVENT_AT_POINTER_INDEX) == 0;
-        bool lock = idle && IsTopScreen("Stage") && hooks.services.GetLockCursorToWindow != nullptr &&
-                    hooks.services.GetLockCursorToWindow();
+        bool lock =
+            idle && IsTopScreen("Stage") &&
+            CV_HookSet(hooks.services.GetLockCursorToWindow, "EmberlineServiceHooks.GetLockCursorToWindow") &&
+            hooks.services.GetLockCursorToWindow();
         api->CallExtension("ClipCursor", lock ? "1" : "0");
         break;
     }
@@ -465,7 +488,8 @@ int ProgramEvent(cv_event_t* event)
     {
         int key = CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX);
         if (key == kKeyE && developer && api->GetKeyState(kKeyControl) != 0 &&
-            hooks.content.ReloadAllParticleEffects != nullptr)
+            CV_HookSet(hooks.content.ReloadAllParticleEffects,
+                       "EmberlineContentHooks.ReloadAllParticleEffects"))
         {
             hooks.content.ReloadAllParticleEffects();
         }
@@ -486,13 +510,14 @@ int ProgramEvent(cv_event_t* event)
         {
             return 1;
         }
-        if (developer && event->type == CV_EVENT_KEY_DOWN && hooks.services.StatisticsKeyDown != nullptr)
+        if (developer && event->type == CV_EVENT_KEY_DOWN &&
+            CV_HookSet(hooks.services.StatisticsKeyDown, "EmberlineServiceHooks.StatisticsKeyDown"))
         {
             hooks.services.StatisticsKeyDown(event);
         }
         if (event->type == CV_EVENT_REFRESH)
         {
-            if (hooks.screens.UpdateHudLayout != nullptr)
+            if (CV_HookSet(hooks.screens.UpdateHudLayout, "EmberlineScreenHooks.UpdateHudLayout"))
             {
                 hooks.screens.UpdateHudLayout();
             }
@@ -513,11 +538,14 @@ int ProgramEvent(cv_event_t* event)
         }
         OnQuickPlay();
     }
-    if (hooks.services.HandleAccountEvent != nullptr && hooks.services.HandleAccountEvent(event))
+    if (CV_HookSet(hooks.services.HandleAccountEvent, "EmberlineServiceHooks.HandleAccountEvent") &&
+        hooks.services.HandleAccountEvent(event))
     {
         return 0;
     }
-    return hooks.screens.HandleInputEvent != nullptr ? hooks.screens.HandleInputEvent(event) : 0;
+    return CV_HookSet(hooks.screens.HandleInputEvent, "EmberlineScreenHooks.HandleInputEvent")
+               ? hooks.screens.HandleInputEvent(event)
+               : 0;
 }
 
 void InitializeLocalization()
@@ -561,12 +589,14 @@ void QrvProfileChangeListener::OnActiveProfileChanged()
         LocalizationManager::GetInstance()->ChangeLanguage(language != nullptr ? language : "en");
     }
     EmberlineRulesHooks& rules = Hooks().rules;
-    if (rules.IsAchievementUnlocked != nullptr && rules.IsAchievementUnlocked("DIFFICULTY_NORMAL"))
+    if (CV_HookSet(rules.IsAchievementUnlocked, "EmberlineRulesHooks.IsAchievementUnlocked") &&
+        rules.IsAchievementUnlocked("DIFFICULTY_NORMAL"))
     {
         return;
     }
     bool resumed =
-        rules.IsProfileNodeAcknowledged != nullptr && rules.IsProfileNodeAcknowledged("INTRO", "FirstEntry");
+        CV_HookSet(rules.IsProfileNodeAcknowledged, "EmberlineRulesHooks.IsProfileNodeAcknowledged") &&
+        rules.IsProfileNodeAcknowledged("INTRO", "FirstEntry");
     cv_statistic_api_t* statistic = Api()->statistic;
     if (statistic != nullptr && statistic->SendEvent != nullptr)
     {

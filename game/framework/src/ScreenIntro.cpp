@@ -20,6 +20,7 @@
 #include "ui/UICompEmitter.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -278,7 +279,7 @@ bool ScreenIntro::LoadScenes(const DMDatabase* source)
                     object->text.Assign(Translate(text));
                 }
                 const char* effect = node->GetValue("effect");
-                if (!IsEmpty(effect) && ui.acquireFX != nullptr)
+                if (!IsEmpty(effect) && CV_HookSet(ui.acquireFX, "UIHooks.acquireFX"))
                 {
                     object->effect = ui.acquireFX(effect);
                     if (object->effect != nullptr && particles.createPool != nullptr)
@@ -414,7 +415,7 @@ void ScreenIntro::OnEnter()
     }
     musicName.Clear();
     if (!GetScreenManager().IsScreenInStackByName("IntroSelection") &&
-        hooks.rules.AcknowledgeProfileNode != nullptr)
+        CV_HookSet(hooks.rules.AcknowledgeProfileNode, "EmberlineRulesHooks.AcknowledgeProfileNode"))
     {
         hooks.rules.AcknowledgeProfileNode("INTRO", introFile.CStr());
     }
@@ -439,7 +440,8 @@ void ScreenIntro::OnEnter()
     FreeScenes();
     LoadScenes(database);
     running = true;
-    if (Framework_IsDeveloperMode() && hooks.content.ReloadAllParticleEffects != nullptr)
+    if (Framework_IsDeveloperMode() &&
+        CV_HookSet(hooks.content.ReloadAllParticleEffects, "EmberlineContentHooks.ReloadAllParticleEffects"))
     {
         hooks.content.ReloadAllParticleEffects();
     }
@@ -603,14 +605,16 @@ void ScreenIntro::Finish()
                 }
             }
         }
-        int players = hooks.rules.GetNumberOfPlayers != nullptr ? hooks.rules.GetNumberOfPlayers() : 0;
+        int players = CV_HookSet(hooks.rules.GetNumberOfPlayers, "EmberlineRulesHooks.GetNumberOfPlayers")
+                          ? hooks.rules.GetNumberOfPlayers()
+                          : 0;
         if (players == 0)
         {
-            if (hooks.rules.ResetDirector != nullptr)
+            if (CV_HookSet(hooks.rules.ResetDirector, "EmberlineRulesHooks.ResetDirector"))
             {
                 hooks.rules.ResetDirector();
             }
-            if (hooks.rules.AddPlayer != nullptr)
+            if (CV_HookSet(hooks.rules.AddPlayer, "EmberlineRulesHooks.AddPlayer"))
             {
                 hooks.rules.AddPlayer("characters/quillon.xml");
             }
@@ -623,11 +627,11 @@ void ScreenIntro::Finish()
                 hooks.services.ResetPlayerSources(0);
             }
         }
-        if (hooks.rules.SetChapter != nullptr)
+        if (CV_HookSet(hooks.rules.SetChapter, "EmberlineRulesHooks.SetChapter"))
         {
             hooks.rules.SetChapter(numbers[0]);
         }
-        if (hooks.rules.StartLevel != nullptr)
+        if (CV_HookSet(hooks.rules.StartLevel, "EmberlineRulesHooks.StartLevel"))
         {
             hooks.rules.StartLevel(numbers[1]);
         }
@@ -776,7 +780,8 @@ void ScreenTintOverlay_Draw(const ScreenTintOverlay* overlay)
         return;
     }
     Stage* stage = world.GetCurrentStage != nullptr ? world.GetCurrentStage() : nullptr;
-    if (stage != nullptr && world.IsStageEditorOpen != nullptr && world.IsStageEditorOpen(stage))
+    if (stage != nullptr && CV_HookSet(world.IsStageEditorOpen, "EmberlineWorldHooks.IsStageEditorOpen") &&
+        world.IsStageEditorOpen(stage))
     {
         return;
     }

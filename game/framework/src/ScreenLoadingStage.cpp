@@ -9,6 +9,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -52,7 +53,8 @@ bool ScreenLoadingStage::Preload()
 bool ScreenLoadingStage::IsNextStageLoaded() const
 {
     EmberlineServiceHooks& services = GetEmberlineHooks().services;
-    return services.IsNextStageLoaded != nullptr && services.IsNextStageLoaded();
+    return CV_HookSet(services.IsNextStageLoaded, "EmberlineServiceHooks.IsNextStageLoaded") &&
+           services.IsNextStageLoaded();
 }
 
 void ScreenLoadingStage::Draw()
@@ -87,7 +89,7 @@ void ScreenLoadingStage::Update(float)
     if (!taskQueued && !leaving && alpha >= 1.0f && manager.GetTopScreen() == this)
     {
         taskQueued = true;
-        if (services.SetNextStageLoaded != nullptr)
+        if (CV_HookSet(services.SetNextStageLoaded, "EmberlineServiceHooks.SetNextStageLoaded"))
         {
             services.SetNextStageLoaded(false);
         }
@@ -98,7 +100,7 @@ void ScreenLoadingStage::Update(float)
         {
             // Nothing could ever set the flag: go on to the stage rather than wait for ever.
             UI_Report(2, "LoadingStage: no task loads the stage '%s'.", stageFile.CStr());
-            if (services.SetNextStageLoaded != nullptr)
+            if (CV_HookSet(services.SetNextStageLoaded, "EmberlineServiceHooks.SetNextStageLoaded"))
             {
                 services.SetNextStageLoaded(true);
             }

@@ -7,6 +7,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "ui/UICompListbox.h"
 #include "ui/UISet.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -100,7 +101,7 @@ bool ScreenTimeline::OnClick(UIComp* comp)
         if (!id.IsEmpty())
         {
             TimelineServices& services = Timeline_Services();
-            if (services.discardSavedGame != nullptr)
+            if (CV_HookSet(services.discardSavedGame, "TimelineServices.discardSavedGame"))
             {
                 services.discardSavedGame();
             }

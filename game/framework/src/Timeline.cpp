@@ -10,6 +10,7 @@
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIContext.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -21,12 +22,14 @@ const int kMaxItemLength = 1022;
 
 const char* ProfileValue(const char* array, const char* node, const char* key)
 {
-    return s_services.getProfileValue != nullptr ? s_services.getProfileValue(array, node, key) : nullptr;
+    return CV_HookSet(s_services.getProfileValue, "TimelineServices.getProfileValue")
+               ? s_services.getProfileValue(array, node, key)
+               : nullptr;
 }
 
 void SetProfileValue(const char* array, const char* node, const char* key, const char* value)
 {
-    if (s_services.setProfileValue != nullptr)
+    if (CV_HookSet(s_services.setProfileValue, "TimelineServices.setProfileValue"))
     {
         s_services.setProfileValue(array, node, key, value);
     }
@@ -79,7 +82,9 @@ String ResolveItem(const char* raw)
     String name;
     if (text[0] == '$')
     {
-        const char* value = s_services.queryProfile != nullptr ? s_services.queryProfile(text) : nullptr;
+        const char* value = CV_HookSet(s_services.queryProfile, "TimelineServices.queryProfile")
+                                ? s_services.queryProfile(text)
+                                : nullptr;
         if (value == nullptr)
         {
             UI_Report(1, "Profile query '%s' returned null.", text);
@@ -256,7 +261,7 @@ bool Timeline::StartEvent(const char* id, const TimelineStartParameters& paramet
     noStore = !parameters.store;
     if (parameters.store)
     {
-        if (s_services.removeProfileValue != nullptr)
+        if (CV_HookSet(s_services.removeProfileValue, "TimelineServices.removeProfileValue"))
         {
             s_services.removeProfileValue("!TIMELINES", databaseName.CStr(), "restart_event");
         }
@@ -315,7 +320,7 @@ bool Timeline::StartEvent(const char* id, const TimelineStartParameters& paramet
     transition.fadeOutSpeed = speed;
     transition.pushDelay = AttributeFloat(event, "trans_delay", 0.0f);
     const char* stopMusic = event->GetValue("stop_music");
-    if (stopMusic != nullptr && s_services.stopMusic != nullptr)
+    if (stopMusic != nullptr && CV_HookSet(s_services.stopMusic, "TimelineServices.stopMusic"))
     {
         s_services.stopMusic((float)atof(stopMusic));
     }
@@ -356,7 +361,7 @@ void Timeline::RestartEvent()
         id = ProfileValue("!TIMELINES", databaseName.CStr(), "event");
     }
     String eventId(id != nullptr ? id : "");
-    if (s_services.discardSavedGame != nullptr)
+    if (CV_HookSet(s_services.discardSavedGame, "TimelineServices.discardSavedGame"))
     {
         s_services.discardSavedGame();
     }
@@ -503,7 +508,8 @@ bool Timeline::SendEventParametersToKeyScreen(const char* id)
     const char* game = event->GetValue("game");
     if ((processor == nullptr || !processor->ProcessEvent(event)) && game != nullptr)
     {
-        if (s_services.setActiveGame == nullptr || !s_services.setActiveGame(game))
+        if (!CV_HookSet(s_services.setActiveGame, "TimelineServices.setActiveGame") ||
+            !s_services.setActiveGame(game))
         {
             UI_Report(2, "Timeline::SendEventParametersToKeyScreen: event referring to unknown game '%s'",
                       game);
@@ -511,18 +517,19 @@ bool Timeline::SendEventParametersToKeyScreen(const char* id)
         else
         {
             const char* level = event->GetValue("level");
-            if (s_services.loadLevel != nullptr)
+            if (CV_HookSet(s_services.loadLevel, "TimelineServices.loadLevel"))
             {
                 s_services.loadLevel(level != nullptr ? level : currentEvent.CStr());
             }
-            if (resume && s_services.hasSavedGame != nullptr && s_services.hasSavedGame() &&
-                s_services.loadSavedGame != nullptr)
+            if (resume && CV_HookSet(s_services.hasSavedGame, "TimelineServices.hasSavedGame") &&
+                s_services.hasSavedGame() &&
+                CV_HookSet(s_services.loadSavedGame, "TimelineServices.loadSavedGame"))
             {
                 s_services.loadSavedGame();
             }
         }
     }
-    if (!noStore && s_services.storeTimelineEvent != nullptr)
+    if (!noStore && CV_HookSet(s_services.storeTimelineEvent, "TimelineServices.storeTimelineEvent"))
     {
         s_services.storeTimelineEvent(databaseName.CStr(), currentEvent.CStr());
     }

@@ -9,6 +9,7 @@
 #include "screens/ScreenEngine.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -170,8 +171,8 @@ void TimelineTransition::Step()
         // The news screen, when one shows, goes on top and holds the transition until it leaves.
         TimelineServices& services = Timeline_Services();
         phase = 3;
-        if (!eventId.IsEmpty() && services.hasPendingNews != nullptr && services.tryShowNews != nullptr &&
-            services.hasPendingNews())
+        if (!eventId.IsEmpty() && CV_HookSet(services.hasPendingNews, "TimelineServices.hasPendingNews") &&
+            services.tryShowNews != nullptr && services.hasPendingNews())
         {
             // Quitting while the news shows resumes at the event the transition goes to.
             UI_DeveloperPrint("Save at next timeline event.");
@@ -184,7 +185,7 @@ void TimelineTransition::Step()
                 {
                     CV_Core_Report(CV_LOG_WARNING, "Warning: null timeline event.");
                 }
-                else if (services.storeTimelineEvent != nullptr)
+                else if (CV_HookSet(services.storeTimelineEvent, "TimelineServices.storeTimelineEvent"))
                 {
                     services.storeTimelineEvent(timeline.GetDatabaseName(), next);
                 }

@@ -9,6 +9,7 @@
 #include "rules/modes/GameMode.h"
 #include "rules/modes/WavesMode.h"
 #include "rules/progress/MetaGame.h"
+#include "cv/UnsetHook.h"
 
 using namespace stagescript;
 
@@ -182,7 +183,7 @@ SQInteger Meta_JumpToNextLevel(HSQUIRRELVM vm)
         return 0;
     }
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    if (screens.SwitchScreen != nullptr)
+    if (CV_HookSet(screens.SwitchScreen, "EmberlineScreenHooks.SwitchScreen"))
     {
         screens.SwitchScreen("WorldMap");
     }

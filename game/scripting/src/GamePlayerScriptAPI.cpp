@@ -22,6 +22,7 @@
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "screens/level/Hud.h"
+#include "cv/UnsetHook.h"
 
 using namespace stagescript;
 
@@ -345,11 +346,11 @@ SQInteger Game_GiveWeapon(HSQUIRRELVM vm)
     if (profile != nullptr && (shown == nullptr || String(shown) == "1"))
     {
         EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-        if (screens.PushScreen != nullptr)
+        if (CV_HookSet(screens.PushScreen, "EmberlineScreenHooks.PushScreen"))
         {
             screens.PushScreen("TutorialOverlay", 0);
         }
-        if (screens.SendScreenMessage != nullptr)
+        if (CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
         {
             screens.SendScreenMessage("TutorialOverlay", "TUTORIAL", "WEAPON");
         }
@@ -429,7 +430,8 @@ SQInteger Game_IsMetaActive(HSQUIRRELVM vm)
         return 0;
     }
     DirectorServices& services = GameDirector::Get().Services();
-    bool active = services.IsMetaPerkActive != nullptr && services.IsMetaPerkActive(id);
+    bool active = CV_HookSet(services.IsMetaPerkActive, "DirectorServices.IsMetaPerkActive") &&
+                  services.IsMetaPerkActive(id);
     sq_pushbool(vm, active ? SQTrue : SQFalse);
     return 1;
 }

@@ -7,6 +7,7 @@
 #include "scripting/ParticleFXLua.h"
 #include "ui/UICompEmitter.h"
 #include "ui/UIContext.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -137,7 +138,8 @@ void Scripting_InstallUIParticleFX()
         {
             return reinterpret_cast<ParticleEffect*>(GetParticleFXSystem().AcquireFX(name));
         }
-        return g_previousUI.acquireFX != nullptr ? g_previousUI.acquireFX(name) : nullptr;
+        return CV_HookSet(g_previousUI.acquireFX, "UIHooks.acquireFX") ? g_previousUI.acquireFX(name)
+                                                                       : nullptr;
     };
     ui.getFXName = [](ParticleEffect* effect) -> const char*
     {
@@ -145,7 +147,8 @@ void Scripting_InstallUIParticleFX()
         {
             return fx->name;
         }
-        return g_previousUI.getFXName != nullptr ? g_previousUI.getFXName(effect) : nullptr;
+        return CV_HookSet(g_previousUI.getFXName, "UIHooks.getFXName") ? g_previousUI.getFXName(effect)
+                                                                       : nullptr;
     };
     UI_SetHooks(&ui);
 
@@ -157,7 +160,7 @@ void Scripting_InstallUIParticleFX()
         {
             GetParticleFXSystem().LoadBitmaps(fx);
         }
-        else if (g_previousPools.loadBitmaps != nullptr)
+        else if (CV_HookSet(g_previousPools.loadBitmaps, "UIParticleHooks.loadBitmaps"))
         {
             g_previousPools.loadBitmaps(effect);
         }
@@ -168,7 +171,7 @@ void Scripting_InstallUIParticleFX()
         {
             GetParticleFXSystem().ReleaseBitmaps(fx);
         }
-        else if (g_previousPools.releaseBitmaps != nullptr)
+        else if (CV_HookSet(g_previousPools.releaseBitmaps, "UIParticleHooks.releaseBitmaps"))
         {
             g_previousPools.releaseBitmaps(effect);
         }

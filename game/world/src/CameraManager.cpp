@@ -7,6 +7,8 @@
 
 #include "world/Camera.h"
 #include "world/Stage.h"
+#include "cv/Input.h"
+#include "cv/ProgramConfig.h"
 #include "cv/UnsetHook.h"
 
 namespace
@@ -14,16 +16,18 @@ namespace
 const CameraManagerServices s_emptyServices;
 CameraManagerServices s_services;
 
-// A service the program left empty is reported once (developer mode) and then skipped.
-template <typename F> bool Has(F service, const char* name)
-{
-    if (service == nullptr)
-    {
-        CV_Core_ReportUnsetHook(name);
-    }
-    return service != nullptr;
-}
 const float kPi = 3.14159265358979f;
+// Keyboard codes of the developer keys.
+const int kKeyShift = 16;
+const int kKeyPageUp = 33;
+const int kKeyPageDown = 34;
+const int kKeyAdd = 107;
+const int kKeySubtract = 109;
+
+bool Held(int index)
+{
+    return CV_Core_GetKeyState(index) != 0;
+}
 const int kMaxPlayers = 16;
 
 float Clamp(float value, float low, float high)
@@ -33,7 +37,7 @@ float Clamp(float value, float low, float high)
 
 float ViewMultiplier()
 {
-    return Has(s_services.getViewDistanceMultiplier, "CameraManagerServices.getViewDistanceMultiplier")
+    return CV_HookSet(s_services.getViewDistanceMultiplier, "CameraManagerServices.getViewDistanceMultiplier")
                ? s_services.getViewDistanceMultiplier()
                : 0.7f;
 }
@@ -42,7 +46,7 @@ float ScreenAspect()
 {
     int width = 0;
     int height = 0;
-    if (Has(s_services.getScreenSize, "CameraManagerServices.getScreenSize"))
+    if (CV_HookSet(s_services.getScreenSize, "CameraManagerServices.getScreenSize"))
     {
         s_services.getScreenSize(&width, &height);
     }
@@ -106,7 +110,7 @@ void CameraManager::Reset()
     projectionDirty = true;
     orientationDirty = true;
     appliedDistance = 0.0f;
-    const char* option = Has(s_services.getProfileValue, "CameraManagerServices.getProfileValue")
+    const char* option = CV_HookSet(s_services.getProfileValue, "CameraManagerServices.getProfileValue")
                              ? s_services.getProfileValue("camera_distance")
                              : nullptr;
     float distance = option != nullptr ? strtof(option, nullptr) : 1500.0f;
@@ -132,9 +136,9 @@ void CameraManager::FocusOnActor(StageObject* actor)
     {
         return;
     }
-    if (Has(s_services.showFocusMessage, "CameraManagerServices.showFocusMessage"))
+    if (CV_HookSet(s_services.showFocusMessage, "CameraManagerServices.showFocusMessage"))
     {
-        bool alive = Has(s_services.isActorAlive, "CameraManagerServices.isActorAlive") &&
+        bool alive = CV_HookSet(s_services.isActorAlive, "CameraManagerServices.isActorAlive") &&
                      s_services.isActorAlive(actor);
         s_services.showFocusMessage(actor, alive);
     }
@@ -145,7 +149,7 @@ void CameraManager::FocusOnActor(StageObject* actor)
     float dx = p.x - desiredTarget.x;
     float dy = p.y - desiredTarget.y;
     focusDuration = fminf(sqrtf(dx * dx + dy * dy) * 0.002f, 1.5f);
-    if (Has(s_services.pauseLoopingSounds, "CameraManagerServices.pauseLoopingSounds"))
+    if (CV_HookSet(s_services.pauseLoopingSounds, "CameraManagerServices.pauseLoopingSounds"))
     {
         s_services.pauseLoopingSounds();
     }
@@ -153,7 +157,7 @@ void CameraManager::FocusOnActor(StageObject* actor)
 
 void CameraManager::AddCamShake(float strength, float frequency, float duration)
 {
-    const char* option = Has(s_services.getProfileValue, "CameraManagerServices.getProfileValue")
+    const char* option = CV_HookSet(s_services.getProfileValue, "CameraManagerServices.getProfileValue")
                              ? s_services.getProfileValue("screen_shake")
                              : nullptr;
     if (option == nullptr || strcmp(option, "0") != 0)
@@ -170,9 +174,35 @@ void CameraManager::AddCamShake(float strength, float frequency, float duration)
         }
         effects.Add(shake);
     }
-    if (Has(s_services.vibrate, "CameraManagerServices.vibrate"))
+    if (CV_HookSet(s_services.vibrate, "CameraManagerServices.vibrate"))
     {
         s_services.vibrate(Clamp(strength * 0.05f, 0.0f, 1.0f), duration);
+    }
+}
+
+// Farther and nearer on the number pad (or Shift with the page keys, or the pad's d-pad under the left
+// trigger); the page keys alone tilt the view.
+void CameraManager::MoveByDeveloperKeys(float dt)
+{
+    const bool shift = Held(kKeyShift);
+    const bool trigger = Held(CV_INPUT_GAMEPAD_LEFT_TRIGGER);
+    if (Held(kKeyAdd) || (shift && Held(kKeyPageDown)) || (trigger && Held(CV_INPUT_GAMEPAD_DPAD_UP)))
+    {
+        currentDistance += 500.0f * dt;
+    }
+    if (Held(kKeySubtract) || (shift && Held(kKeyPageUp)) || (trigger && Held(CV_INPUT_GAMEPAD_DPAD_DOWN)))
+    {
+        currentDistance -= 500.0f * dt;
+    }
+    if (!shift && Held(kKeyPageUp))
+    {
+        pitch += 0.25f * dt;
+        orientationDirty = true;
+    }
+    if (!shift && Held(kKeyPageDown))
+    {
+        pitch -= 0.25f * dt;
+        orientationDirty = true;
     }
 }
 
@@ -182,11 +212,15 @@ void CameraManager::Update(Stage* stage, bool snap, float dt)
     {
         return;
     }
+    if (CV_Core_IsDeveloperModeEnabled())
+    {
+        MoveByDeveloperKeys(dt);
+    }
     if (focusState == FOCUS_ENDING)
     {
         focusedActor = StageObjectHandle();
         stage->SetPaused(false);
-        if (Has(s_services.resumeLoopingSounds, "CameraManagerServices.resumeLoopingSounds"))
+        if (CV_HookSet(s_services.resumeLoopingSounds, "CameraManagerServices.resumeLoopingSounds"))
         {
             s_services.resumeLoopingSounds();
         }
@@ -200,7 +234,7 @@ void CameraManager::Update(Stage* stage, bool snap, float dt)
     }
 
     StageObject* players[kMaxPlayers];
-    int playerCount = Has(s_services.getPlayerActors, "CameraManagerServices.getPlayerActors")
+    int playerCount = CV_HookSet(s_services.getPlayerActors, "CameraManagerServices.getPlayerActors")
                           ? s_services.getPlayerActors(players, kMaxPlayers)
                           : 0;
     playerCount = playerCount < 0 ? 0 : (playerCount > kMaxPlayers ? kMaxPlayers : playerCount);
@@ -210,7 +244,7 @@ void CameraManager::Update(Stage* stage, bool snap, float dt)
     for (int i = 0; i < playerCount; ++i)
     {
         StageObject* actor = players[i];
-        if (actor == nullptr || (Has(s_services.isActorAlive, "CameraManagerServices.isActorAlive") &&
+        if (actor == nullptr || (CV_HookSet(s_services.isActorAlive, "CameraManagerServices.isActorAlive") &&
                                  !s_services.isActorAlive(actor)))
         {
             continue;
@@ -291,14 +325,14 @@ void CameraManager::Update(Stage* stage, bool snap, float dt)
     {
         float mx = 0.0f;
         float my = 0.0f;
-        if (Has(s_services.getMoveDirection, "CameraManagerServices.getMoveDirection"))
+        if (CV_HookSet(s_services.getMoveDirection, "CameraManagerServices.getMoveDirection"))
         {
             s_services.getMoveDirection(&mx, &my);
         }
         if (mx * mx + my * my > 0.0f)
         {
             float angle = single->transform.GetWorldAngle();
-            float aim = Has(s_services.getAimAngle, "CameraManagerServices.getAimAngle")
+            float aim = CV_HookSet(s_services.getAimAngle, "CameraManagerServices.getAimAngle")
                             ? s_services.getAimAngle(single)
                             : angle;
             float difference = Clamp(WrapAngle16(angle - aim), -0.5f * kPi, 0.5f * kPi);
@@ -376,9 +410,10 @@ void CameraManager::Update(Stage* stage, bool snap, float dt)
     float aspect = ScreenAspect();
     if (living == 1)
     {
-        bool thirdPerson = Has(s_services.isThirdPersonMode, "CameraManagerServices.isThirdPersonMode") &&
-                           s_services.isThirdPersonMode();
-        float yaw = thirdPerson && Has(s_services.getAimAngle, "CameraManagerServices.getAimAngle")
+        bool thirdPerson =
+            CV_HookSet(s_services.isThirdPersonMode, "CameraManagerServices.isThirdPersonMode") &&
+            s_services.isThirdPersonMode();
+        float yaw = thirdPerson && CV_HookSet(s_services.getAimAngle, "CameraManagerServices.getAimAngle")
                         ? s_services.getAimAngle(single)
                         : 0.0f;
         if (camera != nullptr && (thirdPerson || orientationDirty))
@@ -429,7 +464,8 @@ void CameraManager::Update(Stage* stage, bool snap, float dt)
     {
         return;
     }
-    if (Has(s_services.isEditorFlying, "CameraManagerServices.isEditorFlying") && s_services.isEditorFlying())
+    if (CV_HookSet(s_services.isEditorFlying, "CameraManagerServices.isEditorFlying") &&
+        s_services.isEditorFlying())
     {
         camera->SetPerspective(100.0f, 8000.0f, kPi / 6.0f, aspect);
         return;

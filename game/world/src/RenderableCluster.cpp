@@ -303,7 +303,7 @@ void RenderableClusterShadows::RenderLight(SOLight* light)
     const StageRendererHooks& hooks = StageRenderer_GetHooks();
     Stage* stage = renderer->GetStage();
     SOCamera* camera = renderer->GetCamera();
-    if (hooks.drawGroundBlocksWithTags != nullptr)
+    if (CV_HookSet(hooks.drawGroundBlocksWithTags, "StageRendererHooks.drawGroundBlocksWithTags"))
     {
         hooks.drawGroundBlocksWithTags(stage, camera, "SHADOW_GENERATION");
     }
@@ -343,11 +343,11 @@ void RenderableClusterShadows::RenderLight(SOLight* light)
     CV_Graphics_SetBlendMode(CV_BLEND_MODE_NORMAL);
     ShaderEffectManager::Get()->globalTextures[1] = map;
     CV_Graphics_SetRenderStateValue(kStateDepthWrites, 0);
-    if (hooks.drawGroundBlocksWithTags != nullptr)
+    if (CV_HookSet(hooks.drawGroundBlocksWithTags, "StageRendererHooks.drawGroundBlocksWithTags"))
     {
         hooks.drawGroundBlocksWithTags(stage, camera, "SHADOW_TEST");
     }
-    if (hooks.drawActorWithShadowTag != nullptr)
+    if (CV_HookSet(hooks.drawActorWithShadowTag, "StageRendererHooks.drawActorWithShadowTag"))
     {
         for (StageObject* actor : renderer->GetVisibleObjects(SO_KIND_ACTOR))
         {
@@ -412,7 +412,7 @@ void RenderableClusterDebug::Render(int pass)
         CV_Graphics_SetBlendMode(CV_BLEND_MODE_NORMAL);
         CV_Graphics_SetDepth(&zero);
         PushCamera(camera, 0.5f);
-        if (hooks.drawActorCollider != nullptr)
+        if (CV_HookSet(hooks.drawActorCollider, "StageRendererHooks.drawActorCollider"))
         {
             for (StageObject* actor : renderer->GetVisibleObjects(SO_KIND_ACTOR))
             {
@@ -424,7 +424,7 @@ void RenderableClusterDebug::Render(int pass)
                 }
             }
         }
-        if (hooks.drawMarkerCollider != nullptr)
+        if (CV_HookSet(hooks.drawMarkerCollider, "StageRendererHooks.drawMarkerCollider"))
         {
             for (StageObject* marker : renderer->GetVisibleObjects(SO_KIND_MARKER))
             {

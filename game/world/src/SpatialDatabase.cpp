@@ -9,6 +9,7 @@
 #include "world/SOParticleEmitter.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -22,7 +23,7 @@ SpatialDatabaseHooks g_hooks;
 
 uint32_t ActorFlags(const StageObject* actor)
 {
-    if (g_hooks.getActorFlags != nullptr)
+    if (CV_HookSet(g_hooks.getActorFlags, "SpatialDatabaseHooks.getActorFlags"))
     {
         return g_hooks.getActorFlags(actor);
     }
@@ -470,7 +471,7 @@ int SpatialDatabaseImplementation::ComputeBucket(const StageObject* object, int 
 {
     float radius = object->bounds.radius;
     if (object->IsType(SO_KIND_ACTOR) && (ActorFlags(object) & kActorFlagFriendOrFoe) != 0 &&
-        g_hooks.getActorAlternativeRadius != nullptr)
+        CV_HookSet(g_hooks.getActorAlternativeRadius, "SpatialDatabaseHooks.getActorAlternativeRadius"))
     {
         radius = g_hooks.getActorAlternativeRadius(object);
     }

@@ -42,7 +42,7 @@ enum
 
 void MarkActorDirty(StageObject* actor)
 {
-    if (s_relightHooks.markActorLightingDirty != nullptr)
+    if (CV_HookSet(s_relightHooks.markActorLightingDirty, "StageRelightHooks.markActorLightingDirty"))
     {
         s_relightHooks.markActorLightingDirty(actor);
     }
@@ -459,7 +459,9 @@ void Stage::RelightAroundLight(StageObject* object)
         }
         else if (found->IsType(SO_KIND_ACTOR))
         {
-            if (editing && light->castShadows && s_relightHooks.addEditorActorToRelight != nullptr)
+            if (editing && light->castShadows &&
+                CV_HookSet(s_relightHooks.addEditorActorToRelight,
+                           "StageRelightHooks.addEditorActorToRelight"))
             {
                 s_relightHooks.addEditorActorToRelight(found);
             }

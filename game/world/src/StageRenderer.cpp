@@ -414,7 +414,7 @@ void StageRenderer::Render()
     SetState(kStateDepthWrites, 0);
     CV_Graphics_SetBlendMode(CV_BLEND_MODE_NORMAL);
     SetState(kStateCulling, 0);
-    if (s_hooks.restoreDefaultDrawDepth != nullptr)
+    if (CV_HookSet(s_hooks.restoreDefaultDrawDepth, "StageRendererHooks.restoreDefaultDrawDepth"))
     {
         s_hooks.restoreDefaultDrawDepth();
     }

@@ -117,7 +117,12 @@ std::vector<ArenaPlan> Arenas()
           {"crystal_spawn", 780, 480},
           {"statue_spawn", 250, 250},
           {"statue_spawn", 710, 710}},
-         {{"actors/props/timescope.xml", 710, 250}}},
+         // The time scope by the north-east gap, and the four batteries that buy its use inside the ring.
+         {{"actors/props/timescope.xml", 710, 250},
+          {"actors/pick-ups/battery.xml", 400, 400},
+          {"actors/pick-ups/battery.xml", 560, 400},
+          {"actors/pick-ups/battery.xml", 400, 560},
+          {"actors/pick-ups/battery.xml", 560, 560}}},
     };
 }
 

@@ -35,12 +35,14 @@
 #include "cv/Log.h"
 #include "cv/Memory.h"
 #include "cv/ModelManager.h"
+#include "cv/ModelInstance.h"
 #include "cv/ParticleEffect.h"
 #include "cv/ProgramConfig.h"
 #include "cv/State.h"
 #include "rules/progress/ProfileManager.h"
 #include "cv/Threading.h"
 #include "rules/director/QrvEmberlineListener.h"
+#include "world/ModelWorldServices.h"
 #include "world/GroundTileType.h"
 #include "world/Stage.h"
 #include "world/StageObjectPool.h"
@@ -75,33 +77,13 @@ inline const std::set<std::string>& KnownBrainNames()
 // The behaviours the game registers at start, by the names their files use.
 inline const std::set<std::string>& KnownBehaviorNames()
 {
-    static const std::set<std::string> names = {"Ability",
-                                                "AreaDamage",
-                                                "BeamerAttack",
-                                                "BeamWeapon",
-                                                "Breaker",
-                                                "ChargeAttack",
-                                                "ChaseTarget",
-                                                "Collectible",
-                                                "Collector",
-                                                "ExplodeOnContact",
-                                                "ExplodeOnDeath",
-                                                "MeleeAttack",
-                                                "Player",
-                                                "ProjectileWeapon",
-                                                "SeekEnemies",
-                                                "SpawnOnDeath",
-                                                "SpawnOnTimer",
-                                                "Spawner",
-                                                "Statue",
-                                                "SummoningProtection",
-                                                "SweepAttack",
-                                                "Swing",
-                                                "TentacleAttack",
-                                                "TimeScope",
-                                                "Weight",
-                                                "Whirlwind",
-                                                "WhirlwindAttack"};
+    static const std::set<std::string> names = {
+        "Ability",        "AreaDamage",     "BeamerAttack",   "BeamWeapon",       "Breaker",
+        "ChargeAttack",   "ChaseTarget",    "Collectible",    "Collector",        "ExplodeOnContact",
+        "ExplodeOnDeath", "MeleeAttack",    "Player",         "ProjectileWeapon", "SeekEnemies",
+        "SpawnOnDeath",   "SpawnOnTimer",   "Spawner",        "Statue",           "SummoningProtection",
+        "SweepAttack",    "Swing",          "TentacleAttack", "TimeScope",        "Weight",
+        "Whirlwind",      "WhirlwindAttack"};
     return names;
 }
 
@@ -199,14 +181,21 @@ class ContentFixture : public cvtest::RendererFixture
         CVI_ResetTextRendering();
         // As the program's start-up: effects get their bitmaps, fonts and models (no sound device here).
         ParticleEffect_InstallEngineLoaders([](const char*) -> void* { return nullptr; });
+        // Models read the engine settings and the ground's light as in the program.
+        World_InstallModelServices();
         firstLine = CVI_GetConsole()->history.Count();
     }
 
     void TearDown() override
     {
-        // A profile save a level left running writes under the user folder and logs: it ends before either goes.
+        // A profile save a level left running writes under the user folder and logs: it ends before either
+        // goes.
         ProfileManager::Get().WaitForSaving();
         ParticleEffect_SetResourceLoaders(nullptr);
+        ModelDrawServices draw = ModelDraw_Services();
+        draw.isSettingOn = nullptr;
+        draw.getGroundLightColor = nullptr;
+        ModelDraw_SetServices(&draw);
         if (context == nullptr || !context->IsAvailable())
         {
             RendererFixture::TearDown();

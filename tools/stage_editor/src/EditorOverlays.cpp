@@ -30,6 +30,7 @@
 #include "world/StageServices.h"
 #include "world/Tileset.h"
 #include "world/WallTile.h"
+#include "cv/UnsetHook.h"
 
 // ---------------------------------------------------------------------------------------------------------
 // The graphics canvas.
@@ -842,7 +843,7 @@ void ScreenStageEditor::DrawCameraPreview(UIComp* comp)
     {
         return;
     }
-    if (cameraPreview == nullptr && hooks.create != nullptr)
+    if (cameraPreview == nullptr && CV_HookSet(hooks.create, "StageEditorPreviewHooks.create"))
     {
         cameraPreview = hooks.create();
     }

@@ -44,6 +44,7 @@
 #include "world/Stage.h"
 #include "world/StageObjectPool.h"
 #include "world/StageServices.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -372,7 +373,7 @@ void ScreenStageEditor::Leave()
         String event = returnEvent;
         returnEvent.Clear();
         EmberlineServiceHooks& services = GetEmberlineHooks().services;
-        if (services.StartTimelineEvent != nullptr)
+        if (CV_HookSet(services.StartTimelineEvent, "EmberlineServiceHooks.StartTimelineEvent"))
         {
             services.StartTimelineEvent(event.CStr(), false, 0, false);
             return;

@@ -66,6 +66,9 @@ class LocalizationManager
     int GetEntryCount() const { return entries.count; }
     const LocalizationEntry* GetEntry(int index) const;
     void RemoveLastEntry();
+    // The last entry's comment, taken under the lock (other threads record texts): "" for a break; false
+    // when the last entry is a text, or there is none.
+    bool GetLastContextComment(String* comment);
 
     bool IsEnabled() const { return enabled; }
     bool IsInitialized() const { return initialized; }

@@ -12,6 +12,7 @@
 #include "cv/RenderState.h"
 #include "cv/ShaderTable.h"
 #include "cv/Threading.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -35,7 +36,7 @@ void ShaderEffect_GetScreenState(ShaderEffectScreenState* state)
         return;
     }
     *state = ShaderEffectScreenState{};
-    if (g_hooks.getScreenState != nullptr)
+    if (CV_HookSet(g_hooks.getScreenState, "ShaderEffectHooks.getScreenState"))
     {
         g_hooks.getScreenState(state);
     }
@@ -55,7 +56,9 @@ void ShaderEffect_SetDefaultDrawDepth()
 
 KeyValueStore* ShaderEffect_GetEngineSettings()
 {
-    return g_hooks.getEngineSettings != nullptr ? g_hooks.getEngineSettings() : nullptr;
+    return CV_HookSet(g_hooks.getEngineSettings, "ShaderEffectHooks.getEngineSettings")
+               ? g_hooks.getEngineSettings()
+               : nullptr;
 }
 
 bool ShaderEffect_ProductFeatureExists(const char* word)

@@ -9,6 +9,7 @@
 #include "cv/Font.h"
 #include "cv/Memory.h"
 #include "cv/State.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -876,10 +877,11 @@ void UseTextShader(cv_font_t* font, float x, float y)
     }
     cv_shader_t* program = s_textShader;
     if ((font->flags & CV_FONT_FLAG_DISTANCE_FIELD) != 0 && program == nullptr &&
-        s_hooks.GetDistanceFieldProgram != nullptr)
+        CV_HookSet(s_hooks.GetDistanceFieldProgram, "cv_text_draw_hooks_t.GetDistanceFieldProgram"))
     {
         program = s_hooks.GetDistanceFieldProgram();
-        if (program != nullptr && s_hooks.SetDistanceFieldConstants != nullptr)
+        if (program != nullptr &&
+            CV_HookSet(s_hooks.SetDistanceFieldConstants, "cv_text_draw_hooks_t.SetDistanceFieldConstants"))
         {
             s_hooks.SetDistanceFieldConstants(font, program, x, y);
         }
@@ -1017,7 +1019,8 @@ float CVI_DrawText(cv_font_t* font, const char* text, float x, float y)
                                                       : nullptr;
                             if (shader != nullptr && api->graphics->ShaderHasTag != nullptr &&
                                 api->graphics->ShaderHasTag(shader, "DISTANCE_FIELD") &&
-                                s_hooks.SetDistanceFieldConstants != nullptr)
+                                CV_HookSet(s_hooks.SetDistanceFieldConstants,
+                                           "cv_text_draw_hooks_t.SetDistanceFieldConstants"))
                             {
                                 float px;
                                 float py;
@@ -1049,10 +1052,12 @@ float CVI_DrawText(cv_font_t* font, const char* text, float x, float y)
                             {
                                 s_hooks.GetColor(saved);
                             }
-                            if (parsed.hasColor && s_hooks.SetColor != nullptr)
+                            if (parsed.hasColor &&
+                                CV_HookSet(s_hooks.SetColor, "cv_text_draw_hooks_t.SetColor"))
                             {
                                 s_hooks.SetColor(parsed.color);
-                                if (parsed.hasAlpha && s_hooks.SetAlpha != nullptr)
+                                if (parsed.hasAlpha &&
+                                    CV_HookSet(s_hooks.SetAlpha, "cv_text_draw_hooks_t.SetAlpha"))
                                 {
                                     s_hooks.SetAlpha(parsed.color[3]);
                                 }
@@ -1079,10 +1084,11 @@ float CVI_DrawText(cv_font_t* font, const char* text, float x, float y)
                             {
                                 s_hooks.DrawImage(image, cx, cy, angle, scale);
                             }
-                            if (parsed.hasColor && s_hooks.SetColor != nullptr)
+                            if (parsed.hasColor &&
+                                CV_HookSet(s_hooks.SetColor, "cv_text_draw_hooks_t.SetColor"))
                             {
                                 s_hooks.SetColor(saved);
-                                if (s_hooks.SetAlpha != nullptr)
+                                if (CV_HookSet(s_hooks.SetAlpha, "cv_text_draw_hooks_t.SetAlpha"))
                                 {
                                     s_hooks.SetAlpha(saved[3]);
                                 }
@@ -1110,11 +1116,11 @@ float CVI_DrawText(cv_font_t* font, const char* text, float x, float y)
                         bool hasAlpha = false;
                         if (CVI_ParseTagColor(tag.text, tag.text + tag.length, color, &hasAlpha))
                         {
-                            if (hasAlpha && s_hooks.SetAlpha != nullptr)
+                            if (hasAlpha && CV_HookSet(s_hooks.SetAlpha, "cv_text_draw_hooks_t.SetAlpha"))
                             {
                                 s_hooks.SetAlpha(color[3]);
                             }
-                            if (s_hooks.SetColor != nullptr)
+                            if (CV_HookSet(s_hooks.SetColor, "cv_text_draw_hooks_t.SetColor"))
                             {
                                 s_hooks.SetColor(color);
                             }

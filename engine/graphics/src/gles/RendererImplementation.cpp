@@ -15,6 +15,7 @@
 #include "cv/State.h"
 #include "cv/StaticTables.h"
 #include "cv/Threading.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -254,15 +255,15 @@ int CVI_InitializeRenderer()
         g_cvDisplay.screen.width = g_cvDisplay.validated.width;
         g_cvDisplay.screen.height = g_cvDisplay.validated.height;
     }
-    if (s_resources.RebuildBitmaps != nullptr)
+    if (CV_HookSet(s_resources.RebuildBitmaps, "cv_renderer_resource_hooks_t.RebuildBitmaps"))
     {
         s_resources.RebuildBitmaps();
     }
-    if (s_resources.RebuildFonts != nullptr)
+    if (CV_HookSet(s_resources.RebuildFonts, "cv_renderer_resource_hooks_t.RebuildFonts"))
     {
         s_resources.RebuildFonts();
     }
-    if (s_resources.ReloadShaders != nullptr)
+    if (CV_HookSet(s_resources.ReloadShaders, "cv_renderer_resource_hooks_t.ReloadShaders"))
     {
         s_resources.ReloadShaders();
     }
@@ -286,7 +287,8 @@ void CVI_ShutdownRenderer()
         return;
     }
     bool glLoaded = g_cvGL.DeleteFramebuffers != nullptr;
-    if (glLoaded && s_resources.ReleaseGPUResources != nullptr)
+    if (glLoaded &&
+        CV_HookSet(s_resources.ReleaseGPUResources, "cv_renderer_resource_hooks_t.ReleaseGPUResources"))
     {
         s_resources.ReleaseGPUResources();
     }

@@ -8,6 +8,7 @@
 #include "cv/Input.h"
 #include "cv/LocalizationManager.h"
 #include "cv/PlatformServices.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -111,7 +112,7 @@ void AccountManager::Initialize()
         }
     }
     const cv_script_registry_hooks_t* registry = CVI_GetScriptRegistryHooks();
-    if (registry->RegisterSquirrelFunction != nullptr)
+    if (CV_HookSet(registry->RegisterSquirrelFunction, "cv_script_registry_hooks_t.RegisterSquirrelFunction"))
     {
         registry->RegisterSquirrelFunction("SignOutPrimaryUser", ScriptSignOutPrimaryUser, "", "",
                                            "Signs out the primary user.");
@@ -185,7 +186,7 @@ void AccountManager::PairGamepad(int32_t gamepad)
         return;
     }
     CallExtension("Accounts", String::Format("PairGamepad,%i", gamepad).CStr());
-    if (screens.ChangeBusyCount != nullptr)
+    if (CV_HookSet(screens.ChangeBusyCount, "cv_account_screen_hooks_t.ChangeBusyCount"))
     {
         screens.ChangeBusyCount(1);
     }
@@ -228,7 +229,7 @@ bool AccountManager::OnInputEvent(cv_event_t* event)
         if (primaryGamepad >= 0 && event->type == CV_EVENT_KEY_UP &&
             index == CV_INPUT_GAMEPAD_A + CV_INPUT_GAMEPAD_STRIDE * primaryGamepad)
         {
-            if (screens.SetInputSuspended != nullptr)
+            if (CV_HookSet(screens.SetInputSuspended, "cv_account_screen_hooks_t.SetInputSuspended"))
             {
                 screens.SetInputSuspended(false);
             }
@@ -272,7 +273,9 @@ void AccountManager::OnAccountEvent(const cv_event_t* event)
         }
         ShowNotification(Translate("You have signed out"));
     }
-    if (screens.GetBusyCount != nullptr && screens.GetBusyCount() >= 1 && screens.ChangeBusyCount != nullptr)
+    if (CV_HookSet(screens.GetBusyCount, "cv_account_screen_hooks_t.GetBusyCount") &&
+        screens.GetBusyCount() >= 1 &&
+        CV_HookSet(screens.ChangeBusyCount, "cv_account_screen_hooks_t.ChangeBusyCount"))
     {
         screens.ChangeBusyCount(-1);
     }
@@ -306,7 +309,8 @@ void AccountManager::ShowWelcome(int32_t gamepad)
 
 void AccountManager::Update(bool, float seconds)
 {
-    if (!enabled || screens.AreScreensReady == nullptr || !screens.AreScreensReady())
+    if (!enabled || !CV_HookSet(screens.AreScreensReady, "cv_account_screen_hooks_t.AreScreensReady") ||
+        !screens.AreScreensReady())
     {
         return;
     }
@@ -320,7 +324,7 @@ void AccountManager::Update(bool, float seconds)
                  Api()->GetKeyState(800 + CV_INPUT_GAMEPAD_STRIDE * primaryGamepad) == 0)
         {
             // The controller is no longer listed: hold the game behind the reconnect box.
-            if (screens.SetInputSuspended != nullptr)
+            if (CV_HookSet(screens.SetInputSuspended, "cv_account_screen_hooks_t.SetInputSuspended"))
             {
                 screens.SetInputSuspended(true);
             }
@@ -329,11 +333,15 @@ void AccountManager::Update(bool, float seconds)
     }
     if (signedOut)
     {
-        bool settled = screens.IsTopScreenSettled == nullptr || screens.IsTopScreenSettled();
-        int32_t busy = screens.GetBusyCount != nullptr ? screens.GetBusyCount() : 0;
+        bool settled =
+            !CV_HookSet(screens.IsTopScreenSettled, "cv_account_screen_hooks_t.IsTopScreenSettled") ||
+            screens.IsTopScreenSettled();
+        int32_t busy = CV_HookSet(screens.GetBusyCount, "cv_account_screen_hooks_t.GetBusyCount")
+                           ? screens.GetBusyCount()
+                           : 0;
         if (settled && busy <= 0)
         {
-            if (screens.StartTimelineEvent != nullptr)
+            if (CV_HookSet(screens.StartTimelineEvent, "cv_account_screen_hooks_t.StartTimelineEvent"))
             {
                 screens.StartTimelineEvent("Loading");
             }
@@ -383,7 +391,7 @@ void AccountManager::ScreenSize(float* width, float* height) const
 {
     int32_t w = 0;
     int32_t h = 0;
-    if (screens.GetScreenSize != nullptr)
+    if (CV_HookSet(screens.GetScreenSize, "cv_account_screen_hooks_t.GetScreenSize"))
     {
         screens.GetScreenSize(&w, &h);
     }
@@ -400,7 +408,10 @@ void AccountManager::DrawText(cv_font_t* font, const float* color, float scale, 
     g->SetAlpha(&one);
     const int32_t align = 12;
     g->SetTextAlign(&align);
-    float s = (screens.GetTextScale != nullptr ? screens.GetTextScale() : 1.0f) * scale;
+    float s =
+        (CV_HookSet(screens.GetTextScale, "cv_account_screen_hooks_t.GetTextScale") ? screens.GetTextScale()
+                                                                                    : 1.0f) *
+        scale;
     const float angle = 0;
     g->SetTextTransform(&s, &s, &angle);
     // The text is drawn as it stands, never read as a format.

@@ -7,3 +7,14 @@ void CV_Core_ReportUnsetHook(const char* name);
 
 // The number of distinct unset hooks reported so far (tests).
 int CV_Core_GetUnsetHookReportCount();
+
+// At a call site: true when the member is filled; an empty one is reported (above) and the caller skips it.
+template <typename F> inline bool CV_HookSet(F hook, const char* name)
+{
+    if (hook == nullptr)
+    {
+        CV_Core_ReportUnsetHook(name);
+        return false;
+    }
+    return true;
+}

@@ -10,6 +10,7 @@
 #include "cv/Memory.h"
 #include "cv/ProgramConfig.h"
 #include "cv/Threading.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -163,7 +164,7 @@ bool FeatureManager::Initialize()
     // The Lua manager refuses registrations made off the main thread outside a synchronise block.
     CV_Threading_BeginSynchronize();
     const cv_script_registry_hooks_t* hooks = CVI_GetScriptRegistryHooks();
-    if (hooks->AddLuaFunction != nullptr)
+    if (CV_HookSet(hooks->AddLuaFunction, "cv_script_registry_hooks_t.AddLuaFunction"))
     {
         hooks->AddLuaFunction("FM_ProductFeatureExists", FM_ProductFeatureExists);
         hooks->AddLuaFunction("FM_GetProductValue", FM_GetProductValue);
@@ -171,7 +172,7 @@ bool FeatureManager::Initialize()
         hooks->AddLuaFunction("FM_GetPrimaryControllerInterface", FM_GetPrimaryControllerInterface);
         hooks->AddLuaFunction("FM_IsControlInterfaceSupported", FM_IsControlInterfaceSupported);
     }
-    if (hooks->RegisterSquirrelFunction != nullptr)
+    if (CV_HookSet(hooks->RegisterSquirrelFunction, "cv_script_registry_hooks_t.RegisterSquirrelFunction"))
     {
         hooks->RegisterSquirrelFunction("FM_ProductFeatureExists", FM_ProductFeatureExists, "bool",
                                         "const char* parameter", "Does product feature exist?");

@@ -8,6 +8,7 @@
 #include "cv/Engine.h"
 #include "cv/Input.h"
 #include "cv/State.h"
+#include "cv/UnsetHook.h"
 
 cv_display_state_t g_cvDisplay;
 
@@ -44,7 +45,8 @@ void RebuildModesWhenDisplayChanged(int displayIndex)
         return;
     }
     const cv_renderer_hooks_t* renderer = CVI_GetRendererHooks();
-    if (CVI_RendererExists() && renderer->UpdateSupportedResolutions != nullptr)
+    if (CVI_RendererExists() &&
+        CV_HookSet(renderer->UpdateSupportedResolutions, "cv_renderer_hooks_t.UpdateSupportedResolutions"))
     {
         renderer->UpdateSupportedResolutions(displayIndex);
     }
@@ -355,8 +357,9 @@ bool CVI_IsResolutionSupported(int display_index, int width, int height, bool wi
         return width <= screen.desktop_width - 50 && height <= screen.desktop_height - 70;
     }
     const cv_platform_services_t* platform = CVI_GetPlatformServices();
-    bool supported = platform->IsDisplayModeSupported != nullptr &&
-                     platform->IsDisplayModeSupported(display_index, width, height);
+    bool supported =
+        CV_HookSet(platform->IsDisplayModeSupported, "cv_platform_services_t.IsDisplayModeSupported") &&
+        platform->IsDisplayModeSupported(display_index, width, height);
     if (supported)
     {
         CV_Core_Log(CV_LOG_SYSTEM, "Requested resolution %dx%d (windowed=%d) is supported.", width, height,
@@ -491,13 +494,14 @@ void CVI_ReinitializeDisplay(bool force_full)
     {
         CVI_LockEngineMutex(CV_LOCK_GET_BITMAP);
         CVI_LockEngineMutex(CV_LOCK_GET_SOUND);
-        bool done = platform->SetDisplayMode != nullptr &&
+        bool done = CV_HookSet(platform->SetDisplayMode, "cv_platform_services_t.SetDisplayMode") &&
                     platform->SetDisplayMode(requested.display_index, requested.width, requested.height,
                                              requested.windowed != 0) == 0;
         if (done)
         {
             // The new drawable starts at the origin; a viewport left from the old size would cut it.
-            if (renderer->GetViewport != nullptr && renderer->SetViewport != nullptr)
+            if (CV_HookSet(renderer->GetViewport, "cv_renderer_hooks_t.GetViewport") &&
+                CV_HookSet(renderer->SetViewport, "cv_renderer_hooks_t.SetViewport"))
             {
                 int viewport[4] = {0, 0, 0, 0};
                 renderer->GetViewport(viewport);
@@ -530,11 +534,11 @@ void CVI_ReinitializeDisplay(bool force_full)
     if (full)
     {
         CV_Core_Log(CV_LOG_SYSTEM, "Unable to do quick reinit. Doing full shutdown and init.");
-        if (renderer->Shutdown != nullptr)
+        if (CV_HookSet(renderer->Shutdown, "cv_renderer_hooks_t.Shutdown"))
         {
             renderer->Shutdown();
         }
-        if (platform->DestroyWindow != nullptr)
+        if (CV_HookSet(platform->DestroyWindow, "cv_platform_services_t.DestroyWindow"))
         {
             platform->DestroyWindow();
         }
@@ -546,19 +550,21 @@ void CVI_ReinitializeDisplay(bool force_full)
             program->parameters.windowed = requested.windowed;
             program->parameters.display_index = requested.display_index;
         }
-        bool created = platform->CreateWindow == nullptr || platform->CreateWindow();
+        bool created = !CV_HookSet(platform->CreateWindow, "cv_platform_services_t.CreateWindow") ||
+                       platform->CreateWindow();
         if (!created)
         {
             CV_Core_Report(CV_LOG_ERROR, "Reinitialization failed. Please restart the application.");
             g_cvRun.fatal_reinit_failure = 1;
             return;
         }
-        if (renderer->Initialize != nullptr)
+        if (CV_HookSet(renderer->Initialize, "cv_renderer_hooks_t.Initialize"))
         {
             renderer->Initialize();
         }
     }
-    if (!g_cvDisplay.screen.fixed_size && platform->GetDesktopSize != nullptr)
+    if (!g_cvDisplay.screen.fixed_size &&
+        CV_HookSet(platform->GetDesktopSize, "cv_platform_services_t.GetDesktopSize"))
     {
         platform->GetDesktopSize(requested.display_index, &g_cvDisplay.screen.desktop_width,
                                  &g_cvDisplay.screen.desktop_height);

@@ -13,6 +13,7 @@
 #include "cv/Memory.h"
 #include "cv/ProgramConfig.h"
 #include "cv/State.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -262,7 +263,8 @@ const char* CV_Core_CallExtension(const char* name, const char* parameter)
         return nullptr;
     }
     const cv_overlay_hooks_t* tools = CVI_GetOverlayHooks();
-    if (Is(name, "Cache") && Is(parameter, "ReloadResources") && tools->ReloadChangedResources != nullptr)
+    if (Is(name, "Cache") && Is(parameter, "ReloadResources") &&
+        CV_HookSet(tools->ReloadChangedResources, "cv_overlay_hooks_t.ReloadChangedResources"))
     {
         tools->ReloadChangedResources();
     }
@@ -288,7 +290,7 @@ const char* CV_Core_CallExtension(const char* name, const char* parameter)
     cv_program_t* program = CVI_GetCurrentProgram();
     if (program != nullptr && (CVI_HasFeature("TEST_EXTENSIONS") || program->parameters.developer_mode))
     {
-        if (services->CallTestExtension != nullptr)
+        if (CV_HookSet(services->CallTestExtension, "cv_service_hooks_t.CallTestExtension"))
         {
             services->CallTestExtension(name, parameter);
         }
@@ -373,7 +375,7 @@ const char* CV_Core_CallExtension(const char* name, const char* parameter)
     }
     if (Is(name, "ListResourceUsage"))
     {
-        if (tools->ListResourceUsage != nullptr)
+        if (CV_HookSet(tools->ListResourceUsage, "cv_overlay_hooks_t.ListResourceUsage"))
         {
             tools->ListResourceUsage();
         }

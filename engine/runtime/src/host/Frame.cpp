@@ -12,6 +12,7 @@
 #include "cv/Log.h"
 #include "cv/State.h"
 #include "cv/Threading.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -141,11 +142,11 @@ void RunFrameWork(cv_program_t* program)
     cv_graphics_api_t* graphics = CVI_GetApi()->graphics;
     float dt = g_cvRun.frame_step;
 
-    if (!CVI_IsSoundSilent() && sound->PreUpdate != nullptr)
+    if (!CVI_IsSoundSilent() && CV_HookSet(sound->PreUpdate, "cv_sound_hooks_t.PreUpdate"))
     {
         sound->PreUpdate();
     }
-    if (sound->UpdateAudioState != nullptr)
+    if (CV_HookSet(sound->UpdateAudioState, "cv_sound_hooks_t.UpdateAudioState"))
     {
         sound->UpdateAudioState();
     }
@@ -167,7 +168,7 @@ void RunFrameWork(cv_program_t* program)
             modules[i]->Update(modules[i], dt);
         }
     }
-    if (services->UpdateServices != nullptr)
+    if (CV_HookSet(services->UpdateServices, "cv_service_hooks_t.UpdateServices"))
     {
         services->UpdateServices(dt);
     }
@@ -177,7 +178,7 @@ void RunFrameWork(cv_program_t* program)
     {
         CVI_ApplyPendingReinit();
     }
-    if (renderer->ResetFrameState != nullptr)
+    if (CV_HookSet(renderer->ResetFrameState, "cv_renderer_hooks_t.ResetFrameState"))
     {
         renderer->ResetFrameState();
     }
@@ -188,7 +189,7 @@ void RunFrameWork(cv_program_t* program)
 
     bool zoomed = false;
     if (std::fabs(g_cvDisplay.overlay_zoom - 1.0f) >= 1e-6f && !g_cvDisplay.zoom_target_disabled &&
-        overlays->BeginOverlayZoom != nullptr)
+        CV_HookSet(overlays->BeginOverlayZoom, "cv_overlay_hooks_t.BeginOverlayZoom"))
     {
         zoomed = overlays->BeginOverlayZoom();
     }
@@ -214,7 +215,7 @@ void RunFrameWork(cv_program_t* program)
     if (CVI_RendererExists())
     {
         int before[4] = {0, 0, 0, 0};
-        if (renderer->GetStackDepths != nullptr)
+        if (CV_HookSet(renderer->GetStackDepths, "cv_renderer_hooks_t.GetStackDepths"))
         {
             renderer->GetStackDepths(before);
         }
@@ -226,12 +227,13 @@ void RunFrameWork(cv_program_t* program)
         {
             program->Draw(dt);
         }
-        if (g_cvRun.debug_time_delta_test && overlays->DrawFrameTimeGraph != nullptr)
+        if (g_cvRun.debug_time_delta_test &&
+            CV_HookSet(overlays->DrawFrameTimeGraph, "cv_overlay_hooks_t.DrawFrameTimeGraph"))
         {
             overlays->DrawFrameTimeGraph(dt);
         }
         int after[4] = {0, 0, 0, 0};
-        if (renderer->GetStackDepths != nullptr)
+        if (CV_HookSet(renderer->GetStackDepths, "cv_renderer_hooks_t.GetStackDepths"))
         {
             renderer->GetStackDepths(after);
         }
@@ -244,28 +246,28 @@ void RunFrameWork(cv_program_t* program)
         }
     }
 
-    if (renderer->ResetDrawingState != nullptr)
+    if (CV_HookSet(renderer->ResetDrawingState, "cv_renderer_hooks_t.ResetDrawingState"))
     {
         renderer->ResetDrawingState();
     }
     if (g_cvState.developer_mode && CVI_HasFeature("DRAW_SOUND_CHANNELS") &&
-        overlays->DrawSoundChannels != nullptr)
+        CV_HookSet(overlays->DrawSoundChannels, "cv_overlay_hooks_t.DrawSoundChannels"))
     {
         overlays->DrawSoundChannels();
     }
-    if (zoomed && overlays->EndOverlayZoom != nullptr)
+    if (zoomed && CV_HookSet(overlays->EndOverlayZoom, "cv_overlay_hooks_t.EndOverlayZoom"))
     {
         overlays->EndOverlayZoom();
     }
     DrawLetterbox(program);
     graphics->PopWorldTransform();
-    if (overlays->DrawDeveloperOverlays != nullptr)
+    if (CV_HookSet(overlays->DrawDeveloperOverlays, "cv_overlay_hooks_t.DrawDeveloperOverlays"))
     {
         overlays->DrawDeveloperOverlays(dt);
     }
 
     const uint32_t start = CV_Core_GetTime();
-    if (renderer->ProcessQueuedWork != nullptr)
+    if (CV_HookSet(renderer->ProcessQueuedWork, "cv_renderer_hooks_t.ProcessQueuedWork"))
     {
         renderer->ProcessQueuedWork();
     }
@@ -275,11 +277,11 @@ void RunFrameWork(cv_program_t* program)
         CV_Core_Log(CV_LOG_WARNING, "Spent %i ms uploading resources to renderer!", (int)spent);
     }
 
-    if (!CVI_IsSoundSilent() && sound->Update != nullptr)
+    if (!CVI_IsSoundSilent() && CV_HookSet(sound->Update, "cv_sound_hooks_t.Update"))
     {
         sound->Update();
     }
-    if (renderer->EndFrame != nullptr)
+    if (CV_HookSet(renderer->EndFrame, "cv_renderer_hooks_t.EndFrame"))
     {
         renderer->EndFrame();
     }

@@ -18,6 +18,7 @@
 #include "cv/File.h"
 #include "cv/Log.h"
 #include "cv/State.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -756,7 +757,7 @@ bool CVI_ReadProgramConfiguration()
     {
         g_cvState.no_popups = 1;
         const cv_platform_services_t* platform = CVI_GetPlatformServices();
-        if (platform->SetPopupsSuppressed != nullptr)
+        if (CV_HookSet(platform->SetPopupsSuppressed, "cv_platform_services_t.SetPopupsSuppressed"))
         {
             platform->SetPopupsSuppressed(true);
         }

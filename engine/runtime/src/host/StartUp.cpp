@@ -17,6 +17,7 @@
 #include "cv/State.h"
 #include "cv/Threading.h"
 #include "HostInternal.h"
+#include "cv/UnsetHook.h"
 
 cv_engine_run_t g_cvRun;
 cv_device_facts_t g_cvDevice;
@@ -57,7 +58,7 @@ void ReadDeviceFacts()
     memset(&g_cvDevice, 0, sizeof(g_cvDevice));
     char name[32] = {};
     char version[32] = {};
-    if (s_platform.GetDeviceInfo != nullptr)
+    if (CV_HookSet(s_platform.GetDeviceInfo, "cv_platform_services_t.GetDeviceInfo"))
     {
         s_platform.GetDeviceInfo(name, sizeof(name), "SystemName");
         s_platform.GetDeviceInfo(version, sizeof(version), "SystemVersion");
@@ -65,7 +66,7 @@ void ReadDeviceFacts()
     }
     snprintf(g_cvDevice.os, sizeof(g_cvDevice.os), "%s %s", name, version);
     g_cvDevice.platform_id = CV_PLATFORM_IOS;
-    bool tablet = s_platform.IsTablet != nullptr && s_platform.IsTablet();
+    bool tablet = CV_HookSet(s_platform.IsTablet, "cv_platform_services_t.IsTablet") && s_platform.IsTablet();
     g_cvDevice.screen_size_class = tablet ? CV_SCREEN_SIZE_LARGE : CV_SCREEN_SIZE_SMALL;
 }
 
@@ -95,7 +96,8 @@ void StartSound(cv_program_t* program)
         LogSystem("Sounds disabled. Null Sound Implementation used.");
         s_soundSilent = true;
     }
-    else if (s_sound.Initialize != nullptr && s_sound.Initialize(&g_cvDisplay.validated))
+    else if (CV_HookSet(s_sound.Initialize, "cv_sound_hooks_t.Initialize") &&
+             s_sound.Initialize(&g_cvDisplay.validated))
     {
         LogSystem("Sound Implementation initialized.");
         s_soundSilent = false;
@@ -105,7 +107,7 @@ void StartSound(cv_program_t* program)
         CV_Core_Log(CV_LOG_WARNING, "No Sound Implementation available. Null Sound Implementation used.");
         s_soundSilent = true;
     }
-    if (!s_soundSilent && s_sound.SetEffectVolume != nullptr)
+    if (!s_soundSilent && CV_HookSet(s_sound.SetEffectVolume, "cv_sound_hooks_t.SetEffectVolume"))
     {
         s_sound.SetEffectVolume(g_cvRun.master_volume);
     }
@@ -139,7 +141,8 @@ bool CVI_RendererExists()
 }
 bool CVI_RendererIsReady()
 {
-    return s_rendererExists && (s_renderer.IsReady == nullptr || s_renderer.IsReady());
+    return s_rendererExists &&
+           (!CV_HookSet(s_renderer.IsReady, "cv_renderer_hooks_t.IsReady") || s_renderer.IsReady());
 }
 void CVI_SetSoundHooks(const cv_sound_hooks_t* hooks)
 {
@@ -216,7 +219,7 @@ void CVI_CreateRendererImplementation()
         return;
     }
     LogSystem("Loading renderer implementation...");
-    s_rendererExists = s_renderer.Create == nullptr || s_renderer.Create();
+    s_rendererExists = !CV_HookSet(s_renderer.Create, "cv_renderer_hooks_t.Create") || s_renderer.Create();
     CVI_InitializeGraphicsApi(CVI_GetApi());
 }
 
@@ -226,11 +229,11 @@ void CVI_DestroyRendererImplementation()
     {
         return;
     }
-    if (s_renderer.Shutdown != nullptr)
+    if (CV_HookSet(s_renderer.Shutdown, "cv_renderer_hooks_t.Shutdown"))
     {
         s_renderer.Shutdown();
     }
-    if (s_renderer.Destroy != nullptr)
+    if (CV_HookSet(s_renderer.Destroy, "cv_renderer_hooks_t.Destroy"))
     {
         s_renderer.Destroy();
     }
@@ -239,7 +242,7 @@ void CVI_DestroyRendererImplementation()
 
 void CVI_ShutdownExtensionModules()
 {
-    if (s_services.ShutdownServices != nullptr)
+    if (CV_HookSet(s_services.ShutdownServices, "cv_service_hooks_t.ShutdownServices"))
     {
         s_services.ShutdownServices();
     }
@@ -265,15 +268,16 @@ void CVI_RecreateSoundImplementation()
 {
     cv_program_t* program = CVI_GetCurrentProgram();
     g_cvDisplay.validated.no_sound = program != nullptr ? program->parameters.no_sound : 0;
-    if (!s_soundSilent && s_sound.Shutdown != nullptr)
+    if (!s_soundSilent && CV_HookSet(s_sound.Shutdown, "cv_sound_hooks_t.Shutdown"))
     {
         s_sound.Shutdown();
     }
-    if (s_sound.Initialize != nullptr && s_sound.Initialize(&g_cvDisplay.validated))
+    if (CV_HookSet(s_sound.Initialize, "cv_sound_hooks_t.Initialize") &&
+        s_sound.Initialize(&g_cvDisplay.validated))
     {
         LogSystem("SoundImplementation initialized.");
         s_soundSilent = false;
-        if (s_sound.SetEffectVolume != nullptr)
+        if (CV_HookSet(s_sound.SetEffectVolume, "cv_sound_hooks_t.SetEffectVolume"))
         {
             s_sound.SetEffectVolume(g_cvRun.master_volume);
         }
@@ -291,11 +295,11 @@ void CVI_ReinitializeSound()
     {
         return;
     }
-    if (s_sound.Reinitialize != nullptr)
+    if (CV_HookSet(s_sound.Reinitialize, "cv_sound_hooks_t.Reinitialize"))
     {
         s_sound.Reinitialize(&g_cvDisplay.validated);
     }
-    if (s_sound.SetEffectVolume != nullptr)
+    if (CV_HookSet(s_sound.SetEffectVolume, "cv_sound_hooks_t.SetEffectVolume"))
     {
         s_sound.SetEffectVolume(g_cvRun.master_volume);
     }
@@ -355,7 +359,7 @@ void CVI_InitializeExtensionModules()
             CV_Core_Report(CV_LOG_WARNING, "Failed to initialize extension '%s'", name);
         }
     }
-    if (s_services.ResolveServices != nullptr)
+    if (CV_HookSet(s_services.ResolveServices, "cv_service_hooks_t.ResolveServices"))
     {
         s_services.ResolveServices();
     }
@@ -433,7 +437,7 @@ int CVI_PreInitialize(void* host_window)
     CVI_InitializeUserPaths(CVI_GetUserPathDeveloperName(), CVI_GetUserPathDirectoryName());
 
     memset(&g_cvDisplay.screen, 0, sizeof(g_cvDisplay.screen));
-    if (s_platform.FillScreenRecord != nullptr)
+    if (CV_HookSet(s_platform.FillScreenRecord, "cv_platform_services_t.FillScreenRecord"))
     {
         s_platform.FillScreenRecord(&g_cvDisplay.screen);
     }
@@ -473,7 +477,8 @@ int CVI_PreInitialize(void* host_window)
     CVI_CreateRendererImplementation();
     cv_program_t* program = CVI_GetCurrentProgram();
     if (s_rendererExists && g_cvState.supported_resolutions != nullptr &&
-        g_cvState.supported_resolutions[0] == '*' && s_renderer.UpdateSupportedResolutions != nullptr)
+        g_cvState.supported_resolutions[0] == '*' &&
+        CV_HookSet(s_renderer.UpdateSupportedResolutions, "cv_renderer_hooks_t.UpdateSupportedResolutions"))
     {
         s_renderer.UpdateSupportedResolutions(program->parameters.display_index);
         g_cvDisplay.modes_display_index = program->parameters.display_index;
@@ -509,7 +514,7 @@ int CVI_PreInitialize(void* host_window)
     if (CVI_HasFeature("HIDE_CURSOR"))
     {
         g_cvState.hide_cursor = 1;
-        if (s_platform.SetCursorHidden != nullptr)
+        if (CV_HookSet(s_platform.SetCursorHidden, "cv_platform_services_t.SetCursorHidden"))
         {
             s_platform.SetCursorHidden(true);
         }
@@ -531,13 +536,16 @@ int CVI_InitializeWindowAndGraphics()
 {
     CV_Core_Log(CV_LOG_SYSTEM, "Endianness: %d.", 1234);
     CVI_SetupAutoscale();
-    if (s_platform.CreateWindow != nullptr && !s_platform.CreateWindow())
+    if (CV_HookSet(s_platform.CreateWindow, "cv_platform_services_t.CreateWindow") &&
+        !s_platform.CreateWindow())
     {
         CV_Core_Report(CV_LOG_ERROR, "Unable to create window. Please try rebooting your system.");
         return 0;
     }
     cv_program_t* program = CVI_GetCurrentProgram();
-    bool rendererReady = s_rendererExists && (s_renderer.Initialize == nullptr || s_renderer.Initialize());
+    bool rendererReady =
+        s_rendererExists &&
+        (!CV_HookSet(s_renderer.Initialize, "cv_renderer_hooks_t.Initialize") || s_renderer.Initialize());
     if (!rendererReady)
     {
         char message[1024];
@@ -549,13 +557,15 @@ int CVI_InitializeWindowAndGraphics()
             g_cvDisplay.requested.width, g_cvDisplay.requested.height,
             g_cvDisplay.requested.windowed ? "windowed" : "fullscreen");
         CVI_ShowPopup(CV_LOG_ERROR, CV_POPUP_BUTTONS_NONE, message, CV_POPUP_FLAG_FORCE);
-        if (s_platform.DestroyWindow != nullptr)
+        if (CV_HookSet(s_platform.DestroyWindow, "cv_platform_services_t.DestroyWindow"))
         {
             s_platform.DestroyWindow();
         }
         return 0;
     }
-    const char* gpu = s_renderer.GetRendererString != nullptr ? s_renderer.GetRendererString() : nullptr;
+    const char* gpu = CV_HookSet(s_renderer.GetRendererString, "cv_renderer_hooks_t.GetRendererString")
+                          ? s_renderer.GetRendererString()
+                          : nullptr;
     snprintf(g_cvDevice.gpu, sizeof(g_cvDevice.gpu), "%s", gpu != nullptr ? gpu : "");
     CVI_BuildSystemInfoString();
 
@@ -641,21 +651,21 @@ void CVI_Shutdown()
     g_cvRun.engine_initialized = 0;
     CVI_SetInputEngineInitialized(false);
 
-    if (s_overlays.FreeMemoryHistory != nullptr)
+    if (CV_HookSet(s_overlays.FreeMemoryHistory, "cv_overlay_hooks_t.FreeMemoryHistory"))
     {
         s_overlays.FreeMemoryHistory();
     }
     CV_Core_DeveloperPrint("Performance optimization: skipping releasing resources on exit.");
 
     LogSystem("Releasing Sound Implementation.");
-    if (!s_soundSilent && s_sound.Shutdown != nullptr)
+    if (!s_soundSilent && CV_HookSet(s_sound.Shutdown, "cv_sound_hooks_t.Shutdown"))
     {
         s_sound.Shutdown();
     }
     s_soundSilent = true;
 
     CVI_DestroyRendererImplementation();
-    if (s_platform.DestroyWindow != nullptr)
+    if (CV_HookSet(s_platform.DestroyWindow, "cv_platform_services_t.DestroyWindow"))
     {
         s_platform.DestroyWindow();
     }
@@ -668,7 +678,7 @@ void CVI_Shutdown()
     cv_console_t* console = CVI_GetConsole();
     CVI_CloseLog(console);
     CVI_FreeLogHistory(console);
-    if (s_overlays.CloseConsole != nullptr)
+    if (CV_HookSet(s_overlays.CloseConsole, "cv_overlay_hooks_t.CloseConsole"))
     {
         s_overlays.CloseConsole();
     }

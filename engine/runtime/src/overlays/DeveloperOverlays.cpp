@@ -15,6 +15,7 @@
 #include "cv/Log.h"
 #include "cv/ProgramConfig.h"
 #include "cv/State.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -228,11 +229,13 @@ void DrawInformationPanel(const cv_overlay_draw_hooks_t* d)
     int bitmaps = 0;
     int fonts = 0;
     int shaders = 0;
-    if (d->GetResourceCounts != nullptr)
+    if (CV_HookSet(d->GetResourceCounts, "cv_overlay_draw_hooks_t.GetResourceCounts"))
     {
         d->GetResourceCounts(&bitmaps, &fonts, &shaders);
     }
-    const int sounds = s_sound.GetSoundCount != nullptr ? s_sound.GetSoundCount() : 0;
+    const int sounds = CV_HookSet(s_sound.GetSoundCount, "cv_overlay_sound_hooks_t.GetSoundCount")
+                           ? s_sound.GetSoundCount()
+                           : 0;
     p.Put("Bitmaps: %d / %d", bitmaps, 3072);
     p.Put("Sounds: %d / %d", sounds, 1024);
     p.Put("Fonts: %d / %d", fonts, 32);
@@ -261,7 +264,7 @@ void HookReloadResources()
     {
         s_resourceReload();
     }
-    if (s_sound.ReloadChangedSounds != nullptr)
+    if (CV_HookSet(s_sound.ReloadChangedSounds, "cv_overlay_sound_hooks_t.ReloadChangedSounds"))
     {
         s_sound.ReloadChangedSounds();
     }
@@ -311,7 +314,9 @@ void CVI_RefreshMemUsageEstimates()
     {
         s_memoryEstimate(&memory);
     }
-    const uint64_t sound = s_sound.GetSoundMemory != nullptr ? s_sound.GetSoundMemory() : 0;
+    const uint64_t sound = CV_HookSet(s_sound.GetSoundMemory, "cv_overlay_sound_hooks_t.GetSoundMemory")
+                               ? s_sound.GetSoundMemory()
+                               : 0;
     const uint64_t total = memory.system + memory.texture + sound + memory.vertex;
     // The states hold 32 bits; a larger figure stays at the top rather than wrapping to a small one.
     auto store = [](int index, uint64_t bytes)
@@ -498,11 +503,12 @@ void CVI_DrawDeveloperOverlays(float dt)
 void CVI_DrawSoundChannels()
 {
     const cv_overlay_draw_hooks_t* d = CVI_GetOverlayDrawHooks();
-    if (s_sound.GetActiveChannelCount == nullptr || s_sound.GetActiveChannelCount() <= 0)
+    if (!CV_HookSet(s_sound.GetActiveChannelCount, "cv_overlay_sound_hooks_t.GetActiveChannelCount") ||
+        s_sound.GetActiveChannelCount() <= 0)
     {
         return;
     }
-    if (s_sound.RetireFinishedChannels != nullptr)
+    if (CV_HookSet(s_sound.RetireFinishedChannels, "cv_overlay_sound_hooks_t.RetireFinishedChannels"))
     {
         s_sound.RetireFinishedChannels();
     }
@@ -522,7 +528,10 @@ void CVI_DrawSoundChannels()
     d->SetTextTransform(0.75f, 0.75f, 0.0f);
     for (int i = 0; i < count; ++i)
     {
-        const char* name = s_sound.GetChannelSoundName != nullptr ? s_sound.GetChannelSoundName(i) : nullptr;
+        const char* name =
+            CV_HookSet(s_sound.GetChannelSoundName, "cv_overlay_sound_hooks_t.GetChannelSoundName")
+                ? s_sound.GetChannelSoundName(i)
+                : nullptr;
         snprintf(text, sizeof(text), "#%d - '%s'", i, name != nullptr ? name : "-");
         d->DrawText(font, 50.0f + 200.0f * (float)(i / 25), 50.0f + 22.5f * (float)(i % 25), text);
     }

@@ -12,6 +12,7 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/CommandWordTable.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -124,7 +125,8 @@ void AIBehaviorAbility::RemoveInstance(int index)
         return;
     }
     const ActorBehaviorServices& services = Actors_GetBehaviorServices();
-    if (services.destroyAbilityInstance != nullptr && instances[index].handle != nullptr)
+    if (CV_HookSet(services.destroyAbilityInstance, "ActorBehaviorServices.destroyAbilityInstance") &&
+        instances[index].handle != nullptr)
     {
         services.destroyAbilityInstance(instances[index].handle, services.user);
     }
@@ -146,12 +148,14 @@ void AIBehaviorAbility::Update(SOActor* actor, float dt)
         states.Clear();
         stateIds.Empty();
         int32_t count =
-            services.getNumberOfAbilities != nullptr ? services.getNumberOfAbilities(services.user) : 0;
+            CV_HookSet(services.getNumberOfAbilities, "ActorBehaviorServices.getNumberOfAbilities")
+                ? services.getNumberOfAbilities(services.user)
+                : 0;
         for (int32_t i = 0; i < count; ++i)
         {
             BehaviorAbilityDefinition definition;
-            if (services.getAbility == nullptr || !services.getAbility(i, &definition, services.user) ||
-                definition.id == nullptr)
+            if (!CV_HookSet(services.getAbility, "ActorBehaviorServices.getAbility") ||
+                !services.getAbility(i, &definition, services.user) || definition.id == nullptr)
             {
                 continue;
             }
@@ -171,11 +175,12 @@ void AIBehaviorAbility::Update(SOActor* actor, float dt)
         if (GetRootOwnerFloat(actor, "energy", 0.0f) >= cost || fabsf(cost) < 0.000001f)
         {
             ChangeEnergy(actor, -cost);
-            if (services.updateAbilityInstance != nullptr)
+            if (CV_HookSet(services.updateAbilityInstance, "ActorBehaviorServices.updateAbilityInstance"))
             {
                 services.updateAbilityInstance(handle, dt, services.user);
             }
-            if (services.isAbilityInstanceFinished != nullptr &&
+            if (CV_HookSet(services.isAbilityInstanceFinished,
+                           "ActorBehaviorServices.isAbilityInstanceFinished") &&
                 services.isAbilityInstanceFinished(handle, services.user))
             {
                 RemoveInstance(i);
@@ -184,7 +189,8 @@ void AIBehaviorAbility::Update(SOActor* actor, float dt)
         else
         {
             SetRootOwnerFloat(actor, "energy", 0.0f);
-            if (services.isAbilityInstanceFinished != nullptr)
+            if (CV_HookSet(services.isAbilityInstanceFinished,
+                           "ActorBehaviorServices.isAbilityInstanceFinished"))
             {
                 (void)services.isAbilityInstanceFinished(handle, services.user);
             }
@@ -241,7 +247,7 @@ void AIBehaviorAbility::OnMessage(SOActor* actor, const StageMessage& message)
         }
         for (int i = 0; i < instances.Count(); ++i)
         {
-            if (services.abilityTriggerDown != nullptr)
+            if (CV_HookSet(services.abilityTriggerDown, "ActorBehaviorServices.abilityTriggerDown"))
             {
                 services.abilityTriggerDown(instances[i].handle, services.user);
             }
@@ -252,7 +258,7 @@ void AIBehaviorAbility::OnMessage(SOActor* actor, const StageMessage& message)
     {
         for (int i = 0; i < instances.Count(); ++i)
         {
-            if (services.abilityTriggerUp != nullptr)
+            if (CV_HookSet(services.abilityTriggerUp, "ActorBehaviorServices.abilityTriggerUp"))
             {
                 services.abilityTriggerUp(instances[i].handle, services.user);
             }
@@ -278,7 +284,8 @@ void AIBehaviorAbility::Activate(SOActor* actor, const char* id)
     int32_t& counter = GetActivationCounter(id);
     const ActorBehaviorServices& services = Actors_GetBehaviorServices();
     BehaviorAbilityDefinition definition;
-    if (!BehaviorRules_FindAbility(id, &definition) || services.createAbilityInstance == nullptr)
+    if (!BehaviorRules_FindAbility(id, &definition) ||
+        !CV_HookSet(services.createAbilityInstance, "ActorBehaviorServices.createAbilityInstance"))
     {
         return;
     }

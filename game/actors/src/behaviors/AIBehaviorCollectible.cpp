@@ -18,6 +18,7 @@
 #include "actors/types/CommandWordTable.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ constexpr float kPi = 3.14159265358979f;
 void SetTooltip(SOActor* actor, const char* text)
 {
     const ActorBehaviorServices& services = Actors_GetBehaviorServices();
-    if (services.addTooltip != nullptr)
+    if (CV_HookSet(services.addTooltip, "ActorBehaviorServices.addTooltip"))
     {
         services.addTooltip(actor, text, 17, 1.0f, services.user);
     }
@@ -91,7 +92,7 @@ void ShowTutorial(const char* hint, const char* kind, const char* dilationName)
         return;
     }
     const ActorBehaviorServices& services = Actors_GetBehaviorServices();
-    if (services.showTutorial != nullptr)
+    if (CV_HookSet(services.showTutorial, "ActorBehaviorServices.showTutorial"))
     {
         services.showTutorial(kind, dilationName, services.user);
     }
@@ -255,8 +256,9 @@ void AIBehaviorCollectible::OnMessage(SOActor* actor, const StageMessage& messag
         }
         parameters.SetString("value_string", perk->id.CStr());
         const ActorBehaviorServices& services = Actors_GetBehaviorServices();
-        const char* metaName =
-            services.getPerkName != nullptr ? services.getPerkName(perk->id.CStr(), services.user) : nullptr;
+        const char* metaName = CV_HookSet(services.getPerkName, "ActorBehaviorServices.getPerkName")
+                                   ? services.getPerkName(perk->id.CStr(), services.user)
+                                   : nullptr;
         String name = BehaviorRules_Translate(metaName != nullptr ? metaName : perk->id.CStr());
         // The translated pattern is data: its "%s" is filled by hand rather than handed to printf.
         String format = BehaviorRules_Translate("Perk: %s");
@@ -552,7 +554,7 @@ void AIBehaviorCollector::ApplyPickup(SOActor* collector, SOActor* pickup)
     }
     const ActorBehaviorServices& services = Actors_GetBehaviorServices();
     CollectibleType type = collectible->GetType();
-    if (services.onItemCollected != nullptr)
+    if (CV_HookSet(services.onItemCollected, "ActorBehaviorServices.onItemCollected"))
     {
         services.onItemCollected(collector, pickup, type, services.user);
     }
@@ -584,7 +586,7 @@ void AIBehaviorCollector::ApplyPickup(SOActor* collector, SOActor* pickup)
         if (PlayerRules_GetMechCharge() < PlayerRules_GetMechChargeCapacity())
         {
             const PlayerServices& rules = Actors_GetPlayerServices();
-            if (rules.dropSupplies != nullptr)
+            if (CV_HookSet(rules.dropSupplies, "PlayerServices.dropSupplies"))
             {
                 rules.dropSupplies(1, rules.user);
             }
@@ -601,7 +603,8 @@ void AIBehaviorCollector::ApplyPickup(SOActor* collector, SOActor* pickup)
         }
         ActorType* weapon = pickup->GetActorType();
         player->SetWeapon(weapon);
-        if (services.removeOutdatedWeaponPickups != nullptr)
+        if (CV_HookSet(services.removeOutdatedWeaponPickups,
+                       "ActorBehaviorServices.removeOutdatedWeaponPickups"))
         {
             services.removeOutdatedWeaponPickups(services.user);
         }
@@ -611,7 +614,7 @@ void AIBehaviorCollector::ApplyPickup(SOActor* collector, SOActor* pickup)
         FlyIcon(collector, pickup, image != nullptr ? image->value : nullptr,
                 PlayerSlot(anchor, sizeof(anchor), player, "weapon"), 0.7f, 0.57511f, 0);
         PlayEvent("Collected:Weapon:%s", weapon != nullptr ? weapon->GetName() : "");
-        if (services.countSupplyCollected != nullptr)
+        if (CV_HookSet(services.countSupplyCollected, "ActorBehaviorServices.countSupplyCollected"))
         {
             services.countSupplyCollected(pickup, services.user);
         }
@@ -669,7 +672,7 @@ void AIBehaviorCollector::ApplyPickup(SOActor* collector, SOActor* pickup)
                 0);
         player->SetAbility(ability.CStr());
         PlayEvent("Collected:Ability:%s", ability.CStr());
-        if (services.countSupplyCollected != nullptr)
+        if (CV_HookSet(services.countSupplyCollected, "ActorBehaviorServices.countSupplyCollected"))
         {
             services.countSupplyCollected(pickup, services.user);
         }
@@ -678,7 +681,7 @@ void AIBehaviorCollector::ApplyPickup(SOActor* collector, SOActor* pickup)
     }
     case COLLECTIBLE_OBJECTIVE:
     {
-        if (services.setLevelCompleted != nullptr)
+        if (CV_HookSet(services.setLevelCompleted, "ActorBehaviorServices.setLevelCompleted"))
         {
             services.setLevelCompleted(services.user);
         }
@@ -700,7 +703,7 @@ void AIBehaviorCollector::ApplyPickup(SOActor* collector, SOActor* pickup)
     }
     case COLLECTIBLE_CRYSTAL:
     {
-        if (services.addCrystal != nullptr)
+        if (CV_HookSet(services.addCrystal, "ActorBehaviorServices.addCrystal"))
         {
             services.addCrystal(services.user);
         }
@@ -712,7 +715,7 @@ void AIBehaviorCollector::ApplyPickup(SOActor* collector, SOActor* pickup)
     {
         FlyIcon(collector, pickup, ParameterBitmap(collectible, "flying_bitmap"), "battery_helper", 0.7f,
                 0.3f, 0);
-        if (services.addEnergyPoint != nullptr)
+        if (CV_HookSet(services.addEnergyPoint, "ActorBehaviorServices.addEnergyPoint"))
         {
             services.addEnergyPoint(services.user);
         }

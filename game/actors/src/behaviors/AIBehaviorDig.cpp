@@ -11,6 +11,7 @@
 #include "actors/types/CommandWordTable.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -58,7 +59,7 @@ void AIBehaviorDig::OnGameStart(SOActor* actor)
 void AIBehaviorDig::ReleaseReservation()
 {
     const ActorBehaviorServices& services = Actors_GetBehaviorServices();
-    if (reserved && services.releaseSpawns != nullptr)
+    if (reserved && CV_HookSet(services.releaseSpawns, "ActorBehaviorServices.releaseSpawns"))
     {
         services.releaseSpawns(2, false, services.user);
     }
@@ -86,15 +87,19 @@ void AIBehaviorDig::Update(SOActor* actor, float dt)
     nextDigTime = (int32_t)(now + digInterval);
     const ActorBehaviorServices& services = Actors_GetBehaviorServices();
     int32_t living =
-        services.getNumberOfLivingEnemies != nullptr ? services.getNumberOfLivingEnemies(services.user) : 0;
+        CV_HookSet(services.getNumberOfLivingEnemies, "ActorBehaviorServices.getNumberOfLivingEnemies")
+            ? services.getNumberOfLivingEnemies(services.user)
+            : 0;
     if (!BehaviorRules_CanSpawnEnemies() || living < 16)
     {
         return;
     }
-    int32_t granted = services.reserveSpawns != nullptr ? services.reserveSpawns(2, false, services.user) : 0;
+    int32_t granted = CV_HookSet(services.reserveSpawns, "ActorBehaviorServices.reserveSpawns")
+                          ? services.reserveSpawns(2, false, services.user)
+                          : 0;
     if (granted < 2)
     {
-        if (granted > 0 && services.releaseSpawns != nullptr)
+        if (granted > 0 && CV_HookSet(services.releaseSpawns, "ActorBehaviorServices.releaseSpawns"))
         {
             services.releaseSpawns(granted, false, services.user);
         }

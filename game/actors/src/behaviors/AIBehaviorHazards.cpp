@@ -22,6 +22,7 @@
 #include "world/Camera.h"
 #include "world/Pathfinding.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -91,7 +92,9 @@ void CreateExplosion(SOActor* actor, const ExplosionParameters& parameters)
 {
     const ActorBehaviorServices& services = Actors_GetBehaviorServices();
     ExplosionManager* manager =
-        services.getExplosionManager != nullptr ? services.getExplosionManager(services.user) : nullptr;
+        CV_HookSet(services.getExplosionManager, "ActorBehaviorServices.getExplosionManager")
+            ? services.getExplosionManager(services.user)
+            : nullptr;
     if (manager != nullptr)
     {
         manager->CreateExplosion(SOActor_GetRootOwner(actor), actor->transform.worldPosition, parameters);

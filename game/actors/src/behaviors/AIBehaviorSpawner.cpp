@@ -16,6 +16,7 @@
 #include "actors/types/ActorType.h"
 #include "actors/types/CommandWordTable.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -67,7 +68,8 @@ void AIBehaviorSpawner::OnGameStart(SOActor* actor)
         stage->SendMessageToListener(message);
     }
     const PlayerServices& player = Actors_GetPlayerServices();
-    mechUnlocked = player.isMetaPerkActive != nullptr && player.isMetaPerkActive("mech", player.user);
+    mechUnlocked = CV_HookSet(player.isMetaPerkActive, "PlayerServices.isMetaPerkActive") &&
+                   player.isMetaPerkActive("mech", player.user);
 }
 
 void AIBehaviorSpawner::OnMessage(SOActor* actor, const StageMessage& message)
@@ -163,7 +165,8 @@ void AIBehaviorSpawner::SpawnNext(SOActor* actor)
 void AIBehaviorSpawner::ReleaseReservation(const SpawnRequest& request)
 {
     const ActorBehaviorServices& services = Actors_GetBehaviorServices();
-    if (services.releaseSpawns != nullptr && request.actorType != nullptr)
+    if (CV_HookSet(services.releaseSpawns, "ActorBehaviorServices.releaseSpawns") &&
+        request.actorType != nullptr)
     {
         services.releaseSpawns(request.count, TypeHasTag(request.actorType, "SHOOTER"), services.user);
     }

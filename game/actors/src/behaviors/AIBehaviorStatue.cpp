@@ -16,6 +16,7 @@
 #include "actors/types/CommandWordTable.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -137,11 +138,12 @@ void AIBehaviorStatue::Update(SOActor* actor, float dt)
     actor->keyValues.SetInteger("last_damage_type", DAMAGE_TYPE_SELF_DESTRUCT);
     stage->AddPrefab(kFinalPrefab, actor->transform.worldPosition, actor->transform.GetWorldAngle());
     const ActorBehaviorServices& services = Actors_GetBehaviorServices();
-    if (PlayerRules_GetGameMode() != 1 && services.addPulseSummoningWave != nullptr)
+    if (PlayerRules_GetGameMode() != 1 &&
+        CV_HookSet(services.addPulseSummoningWave, "ActorBehaviorServices.addPulseSummoningWave"))
     {
         services.addPulseSummoningWave(400.0f, 0.1f, services.user);
     }
-    if (services.recordStatueFinalStage != nullptr)
+    if (CV_HookSet(services.recordStatueFinalStage, "ActorBehaviorServices.recordStatueFinalStage"))
     {
         services.recordStatueFinalStage((uint32_t)now, services.user);
     }
@@ -175,16 +177,17 @@ void AIBehaviorStatue::OnMessage(SOActor* actor, const StageMessage& message)
         }
         if (finalStageReached)
         {
-            if (services.countCompletedStatue != nullptr)
+            if (CV_HookSet(services.countCompletedStatue, "ActorBehaviorServices.countCompletedStatue"))
             {
                 services.countCompletedStatue(services.user);
             }
-            if (services.raiseDifficultyStep != nullptr)
+            if (CV_HookSet(services.raiseDifficultyStep, "ActorBehaviorServices.raiseDifficultyStep"))
             {
                 services.raiseDifficultyStep(services.user);
             }
         }
-        else if (!PlayerRules_HasLevelEnded() && services.dropPerkPickup != nullptr)
+        else if (!PlayerRules_HasLevelEnded() &&
+                 CV_HookSet(services.dropPerkPickup, "ActorBehaviorServices.dropPerkPickup"))
         {
             services.dropPerkPickup(true, actor->transform.worldPosition, services.user);
         }

@@ -14,6 +14,7 @@
 #include "cv/ParticleEffect.h"
 #include "cv/Skeleton.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -133,7 +134,7 @@ void AIBehaviorTimescope::OnMessage(SOActor* actor, const StageMessage& message)
     }
     const ActorBehaviorServices& services = Actors_GetBehaviorServices();
     actor->PlayAnimation("activation");
-    if (services.spendEnergyPoints != nullptr)
+    if (CV_HookSet(services.spendEnergyPoints, "ActorBehaviorServices.spendEnergyPoints"))
     {
         services.spendEnergyPoints(4, services.user);
     }
@@ -154,7 +155,7 @@ void AIBehaviorTimescope::OnMessage(SOActor* actor, const StageMessage& message)
     {
         text.AppendFormat("%d%s", activated, slot + 2);
     }
-    if (services.showHudMessage != nullptr)
+    if (CV_HookSet(services.showHudMessage, "ActorBehaviorServices.showHudMessage"))
     {
         services.showHudMessage(text.CStr(), 4, 1.0f, 1.0f, 1.0f, 1.0f, 4.0f, services.user);
     }
@@ -178,7 +179,7 @@ void AIBehaviorTimescope::OnMessage(SOActor* actor, const StageMessage& message)
         }
         player->AddPowerup("speed", true, 0.0f);
     }
-    if (services.removeTooltip != nullptr)
+    if (CV_HookSet(services.removeTooltip, "ActorBehaviorServices.removeTooltip"))
     {
         services.removeTooltip(actor, services.user);
     }

@@ -1,6 +1,7 @@
 #include "actors/behaviors/BehaviorServices.h"
 
 #include "cv/LocalizationManager.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -19,17 +20,21 @@ const ActorBehaviorServices& Actors_GetBehaviorServices()
 
 bool BehaviorRules_CanSpawnEnemies()
 {
-    return s_services.canSpawnEnemies == nullptr || s_services.canSpawnEnemies(s_services.user);
+    return !CV_HookSet(s_services.canSpawnEnemies, "ActorBehaviorServices.canSpawnEnemies") ||
+           s_services.canSpawnEnemies(s_services.user);
 }
 
 int32_t BehaviorRules_GetActiveDifficulty()
 {
-    return s_services.getActiveDifficulty != nullptr ? s_services.getActiveDifficulty(s_services.user) : 0;
+    return CV_HookSet(s_services.getActiveDifficulty, "ActorBehaviorServices.getActiveDifficulty")
+               ? s_services.getActiveDifficulty(s_services.user)
+               : 0;
 }
 
 cv_bitmap_t* BehaviorRules_GetBitmap(const char* name)
 {
-    if (name == nullptr || name[0] == '\0' || s_services.getBitmap == nullptr)
+    if (name == nullptr || name[0] == '\0' ||
+        !CV_HookSet(s_services.getBitmap, "ActorBehaviorServices.getBitmap"))
     {
         return nullptr;
     }
@@ -38,7 +43,8 @@ cv_bitmap_t* BehaviorRules_GetBitmap(const char* name)
 
 bool BehaviorRules_FindAbility(const char* id, BehaviorAbilityDefinition* out)
 {
-    if (id == nullptr || id[0] == '\0' || out == nullptr || s_services.findAbility == nullptr)
+    if (id == nullptr || id[0] == '\0' || out == nullptr ||
+        !CV_HookSet(s_services.findAbility, "ActorBehaviorServices.findAbility"))
     {
         return false;
     }
@@ -48,7 +54,7 @@ bool BehaviorRules_FindAbility(const char* id, BehaviorAbilityDefinition* out)
 void BehaviorRules_AddFlyingIcon(const BehaviorFlyingIcon& icon)
 {
     // The HUD drops icons without a bitmap; not handing them over saves it the work.
-    if (icon.bitmap != nullptr && s_services.addFlyingIcon != nullptr)
+    if (icon.bitmap != nullptr && CV_HookSet(s_services.addFlyingIcon, "ActorBehaviorServices.addFlyingIcon"))
     {
         s_services.addFlyingIcon(&icon, s_services.user);
     }
@@ -56,7 +62,7 @@ void BehaviorRules_AddFlyingIcon(const BehaviorFlyingIcon& icon)
 
 void BehaviorRules_AddPlayEvent(const char* text)
 {
-    if (text != nullptr && s_services.addPlayEvent != nullptr)
+    if (text != nullptr && CV_HookSet(s_services.addPlayEvent, "ActorBehaviorServices.addPlayEvent"))
     {
         s_services.addPlayEvent(text, s_services.user);
     }

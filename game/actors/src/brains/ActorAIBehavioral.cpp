@@ -13,6 +13,7 @@
 #include "actors/types/CommandWordTable.h"
 #include "world/Geometry.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -104,10 +105,11 @@ void ActorAIBehavioral::RunBehaviors(SOActor* actor, ActorInput* input, float dt
     if (Actors_HasTag(actor, "USABLE"))
     {
         const ActorRulesHooks& hooks = Actors_GetRulesHooks();
-        if (hooks.showTooltip != nullptr)
+        if (CV_HookSet(hooks.showTooltip, "ActorRulesHooks.showTooltip"))
         {
-            int count =
-                hooks.getCollectedBatteryCount != nullptr ? hooks.getCollectedBatteryCount(hooks.user) : 0;
+            int count = CV_HookSet(hooks.getCollectedBatteryCount, "ActorRulesHooks.getCollectedBatteryCount")
+                            ? hooks.getCollectedBatteryCount(hooks.user)
+                            : 0;
             if (count < kUsableBatteriesNeeded)
             {
                 char text[64];

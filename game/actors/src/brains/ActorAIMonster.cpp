@@ -14,6 +14,7 @@
 #include "actors/types/CommandWordTable.h"
 #include "world/Geometry.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -347,7 +348,7 @@ void ActorAIMonster::DrawHUD(SOActor* actor, ActorHUDContext* context)
 {
     const ActorRulesHooks& hooks = Actors_GetRulesHooks();
     void* hud = context != nullptr ? context->hud : nullptr;
-    if (hooks.drawActorHealthBar != nullptr)
+    if (CV_HookSet(hooks.drawActorHealthBar, "ActorRulesHooks.drawActorHealthBar"))
     {
         hooks.drawActorHealthBar(hud, actor, hooks.user);
     }

@@ -21,6 +21,7 @@
 #include "world/Geometry.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -43,7 +44,9 @@ uint32_t ColourWord(const Color& c)
 bool IsTutorialOverlayOnTop()
 {
     const EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    const char* top = screens.GetTopScreenName != nullptr ? screens.GetTopScreenName() : nullptr;
+    const char* top = CV_HookSet(screens.GetTopScreenName, "EmberlineScreenHooks.GetTopScreenName")
+                          ? screens.GetTopScreenName()
+                          : nullptr;
     return top != nullptr && strcmp(top, "TutorialOverlay") == 0;
 }
 } // namespace
@@ -175,8 +178,9 @@ void ActorAIPlayer::OnThink(SOActor* actor, ActorInput* input, float dt, float t
     if (GetModifierMultiplier("color_flicker", actor, false) > 1.0f)
     {
         const PlayerServices& services = Actors_GetPlayerServices();
-        float g =
-            services.getScreenCyclePhase != nullptr ? services.getScreenCyclePhase(services.user) : 0.0f;
+        float g = CV_HookSet(services.getScreenCyclePhase, "PlayerServices.getScreenCyclePhase")
+                      ? services.getScreenCyclePhase(services.user)
+                      : 0.0f;
         colour = Color{2.0f * sinf(10.0f * kPi * g), 2.0f * sinf(10.0f * kPi * g + 0.33f * kPi),
                        2.0f * sinf(10.0f * kPi * g + 0.66f * kPi), 1.0f};
     }
@@ -281,7 +285,7 @@ void ActorAIPlayer::OnMessage(SOActor* actor, const StageMessage& message)
     }
     else if (command == g_commandWords.teleport)
     {
-        if (services.setPlayerTeleported != nullptr)
+        if (CV_HookSet(services.setPlayerTeleported, "PlayerServices.setPlayerTeleported"))
         {
             services.setPlayerTeleported(services.user);
         }
@@ -289,8 +293,8 @@ void ActorAIPlayer::OnMessage(SOActor* actor, const StageMessage& message)
     }
     else if (command == g_commandWords.mech_landing)
     {
-        bool preview =
-            services.isPreviewStage != nullptr && services.isPreviewStage(actor->stage, services.user);
+        bool preview = CV_HookSet(services.isPreviewStage, "PlayerServices.isPreviewStage") &&
+                       services.isPreviewStage(actor->stage, services.user);
         if (!preview && services.createExplosion != nullptr)
         {
             // Instant, hurting neither players, the owner nor its friends, with a short shake.
@@ -408,15 +412,15 @@ void ActorAIPlayer::DrawHUD(SOActor* actor, ActorHUDContext* context)
     float savedDepth = CV_Graphics_GetDepth();
     float depth = -60.0f;
     CV_Graphics_SetDepth(&depth);
-    bool drewReload =
-        services.drawReloadRing != nullptr && services.drawReloadRing(actor, hud, services.user);
+    bool drewReload = CV_HookSet(services.drawReloadRing, "PlayerServices.drawReloadRing") &&
+                      services.drawReloadRing(actor, hud, services.user);
     if (!drewReload && !player->autoAim)
     {
-        if (services.drawAimCursor != nullptr)
+        if (CV_HookSet(services.drawAimCursor, "PlayerServices.drawAimCursor"))
         {
             services.drawAimCursor(actor, hud, services.user);
         }
-        if (services.drawAbilityCharges != nullptr)
+        if (CV_HookSet(services.drawAbilityCharges, "PlayerServices.drawAbilityCharges"))
         {
             services.drawAbilityCharges(actor, hud, services.user);
         }
@@ -529,12 +533,14 @@ const PlayerAutoInputServices& Actors_GetPlayerAutoInputServices()
 
 ActorAIPlayerAutoCoop::ActorAIPlayerAutoCoop(const char* name) : ActorAIPlayer(name)
 {
-    autoInput = s_autoInput.create != nullptr ? s_autoInput.create(s_autoInput.user) : nullptr;
+    autoInput = CV_HookSet(s_autoInput.create, "PlayerAutoInputServices.create")
+                    ? s_autoInput.create(s_autoInput.user)
+                    : nullptr;
 }
 
 ActorAIPlayerAutoCoop::~ActorAIPlayerAutoCoop()
 {
-    if (autoInput != nullptr && s_autoInput.destroy != nullptr)
+    if (autoInput != nullptr && CV_HookSet(s_autoInput.destroy, "PlayerAutoInputServices.destroy"))
     {
         s_autoInput.destroy(autoInput, s_autoInput.user);
     }
@@ -545,9 +551,9 @@ ActorAI* ActorAIPlayerAutoCoop::Clone() const
     ActorAIPlayerAutoCoop* clone = new ActorAIPlayerAutoCoop(name.CStr());
     CopyPlayerStateTo(clone);
     clone->autoInputPlayerIndex = autoInputPlayerIndex;
-    if (autoInput != nullptr && s_autoInput.clone != nullptr)
+    if (autoInput != nullptr && CV_HookSet(s_autoInput.clone, "PlayerAutoInputServices.clone"))
     {
-        if (clone->autoInput != nullptr && s_autoInput.destroy != nullptr)
+        if (clone->autoInput != nullptr && CV_HookSet(s_autoInput.destroy, "PlayerAutoInputServices.destroy"))
         {
             s_autoInput.destroy(clone->autoInput, s_autoInput.user);
         }
@@ -560,7 +566,7 @@ void ActorAIPlayerAutoCoop::Reset()
 {
     ActorAIPlayer::Reset();
     autoInputPlayerIndex = -1;
-    if (autoInput != nullptr && s_autoInput.reset != nullptr)
+    if (autoInput != nullptr && CV_HookSet(s_autoInput.reset, "PlayerAutoInputServices.reset"))
     {
         s_autoInput.reset(autoInput, -1, s_autoInput.user);
     }
@@ -568,7 +574,7 @@ void ActorAIPlayerAutoCoop::Reset()
 
 void ActorAIPlayerAutoCoop::OnThink(SOActor* actor, ActorInput* input, float dt, float timeScale)
 {
-    if (autoInput != nullptr && s_autoInput.update != nullptr)
+    if (autoInput != nullptr && CV_HookSet(s_autoInput.update, "PlayerAutoInputServices.update"))
     {
         s_autoInput.update(autoInput, actor, dt, s_autoInput.user);
     }
@@ -587,14 +593,15 @@ void ActorAIPlayerAutoCoop::OnMessage(SOActor* actor, const StageMessage& messag
         const actors::Player* carried = static_cast<const actors::Player*>(message.data);
         playerIndex = carried != nullptr ? carried->GetIndex() : -1;
         autoInputPlayerIndex = playerIndex;
-        if (autoInput != nullptr && s_autoInput.reset != nullptr)
+        if (autoInput != nullptr && CV_HookSet(s_autoInput.reset, "PlayerAutoInputServices.reset"))
         {
             s_autoInput.reset(autoInput, playerIndex, s_autoInput.user);
         }
     }
     else if (message.command == g_commandWords.teleport)
     {
-        if (autoInput != nullptr && s_autoInput.clearPendingPoints != nullptr)
+        if (autoInput != nullptr &&
+            CV_HookSet(s_autoInput.clearPendingPoints, "PlayerAutoInputServices.clearPendingPoints"))
         {
             s_autoInput.clearPendingPoints(autoInput, s_autoInput.user);
         }

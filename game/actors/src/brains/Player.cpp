@@ -18,6 +18,7 @@
 #include "cv/ParticleEffect.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
+#include "cv/UnsetHook.h"
 
 CharacterDefinition::CharacterDefinition()
 {
@@ -224,7 +225,8 @@ void Player::Spawn(Stage* stage)
     SetAbility(PlayerRules_AreAbilitiesDisabled() ? "" : character.defaultAbility.CStr());
 
     const PlayerServices& services = Actors_GetPlayerServices();
-    if (services.isMetaPerkActive != nullptr && services.isMetaPerkActive("start_ability", services.user))
+    if (CV_HookSet(services.isMetaPerkActive, "PlayerServices.isMetaPerkActive") &&
+        services.isMetaPerkActive("start_ability", services.user))
     {
         Array<String> candidates;
         for (int i = 0; i < PlayerRules_GetNumberOfAbilities(); ++i)
@@ -292,7 +294,8 @@ void Player::AddPerk(const char* id, bool apply, bool store)
     if (PlayerRules_FindPerk(id, PLAYER_PERK_CATEGORY_PERKS, &info))
     {
         const PlayerServices& services = Actors_GetPlayerServices();
-        if (index == 0 && info.icon != nullptr && services.addPerkIcon != nullptr)
+        if (index == 0 && info.icon != nullptr &&
+            CV_HookSet(services.addPerkIcon, "PlayerServices.addPerkIcon"))
         {
             services.addPerkIcon(index, info.icon, 1.0f, services.user);
         }

@@ -13,6 +13,7 @@
 #include "cv/ParticleEffect.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
+#include "cv/UnsetHook.h"
 
 namespace actors
 {
@@ -93,7 +94,7 @@ bool IsPointFree(Stage* stage, const Vector3& point, float radius)
 void Player::Update(Stage* stage, float dt)
 {
     const PlayerServices& services = Actors_GetPlayerServices();
-    if (services.updatePlayerRegeneration != nullptr)
+    if (CV_HookSet(services.updatePlayerRegeneration, "PlayerServices.updatePlayerRegeneration"))
     {
         if (SOActor* own = actor.Get<SOActor>())
         {
@@ -101,7 +102,8 @@ void Player::Update(Stage* stage, float dt)
         }
     }
     (void)stage;
-    if (ridingMech && PlayerRules_GetMechActor() != nullptr && services.updateMech != nullptr)
+    if (ridingMech && PlayerRules_GetMechActor() != nullptr &&
+        CV_HookSet(services.updateMech, "PlayerServices.updateMech"))
     {
         if (!services.updateMech(dt, services.user) && !PlayerRules_HasLevelEnded())
         {
@@ -179,7 +181,8 @@ void Player::MountMech(bool music)
     const PlayerServices& services = Actors_GetPlayerServices();
     SOActor* own = actor.Get<SOActor>();
     SOActor* mech = PlayerRules_GetMechActor();
-    bool hasRider = services.mechHasRider != nullptr && services.mechHasRider(services.user);
+    bool hasRider = CV_HookSet(services.mechHasRider, "PlayerServices.mechHasRider") &&
+                    services.mechHasRider(services.user);
     if (hasRider || PlayerRules_IsMechDisabled() || own == nullptr || mech == nullptr ||
         own->stage == nullptr || PlayerRules_GetMechCharge() < kMechMinimumCharge)
     {
@@ -206,8 +209,9 @@ void Player::MountMech(bool music)
     if (appear != nullptr)
     {
         ParticleEmitInfo info;
-        info.target = services.getStageParticles != nullptr ? services.getStageParticles(stage, services.user)
-                                                            : nullptr;
+        info.target = CV_HookSet(services.getStageParticles, "PlayerServices.getStageParticles")
+                          ? services.getStageParticles(stage, services.user)
+                          : nullptr;
         info.position[0] = mech->transform.worldPosition.x;
         info.position[1] = mech->transform.worldPosition.y;
         info.position[2] = mech->transform.worldPosition.z;
@@ -217,7 +221,7 @@ void Player::MountMech(bool music)
     mech->properties.aimAngle = own->properties.aimAngle;
     mech->properties.aimPoint = own->properties.aimPoint;
     stage->SetObjectAngle(mech, own->transform.GetAngle());
-    if (services.setMechRider != nullptr)
+    if (CV_HookSet(services.setMechRider, "PlayerServices.setMechRider"))
     {
         services.setMechRider(index, music, services.user);
     }
@@ -289,17 +293,17 @@ void Player::DismountMech()
             stage->DealDamage(own, other, kDamageExplosion, kLeaveBlastDamage);
         }
     }
-    if (services.addImpactToEnemies != nullptr)
+    if (CV_HookSet(services.addImpactToEnemies, "PlayerServices.addImpactToEnemies"))
     {
         services.addImpactToEnemies(mech, kLeaveBlastRadius, services.user);
     }
 
     PlayerRules_SetMechCharge(false, PlayerRules_GetMechCharge() - 100.0f);
-    if (services.dropSupplies != nullptr)
+    if (CV_HookSet(services.dropSupplies, "PlayerServices.dropSupplies"))
     {
         services.dropSupplies(1, services.user);
     }
-    if (services.releaseMechRider != nullptr)
+    if (CV_HookSet(services.releaseMechRider, "PlayerServices.releaseMechRider"))
     {
         services.releaseMechRider(services.user);
     }

@@ -5,6 +5,7 @@
 #include "actors/behaviors/BehaviorServices.h"
 #include "actors/collision/ActorPerks.h"
 #include "actors/collision/ActorRulesHooks.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -34,37 +35,43 @@ const PlayerInputServices& Actors_GetPlayerInputServices()
 
 bool PlayerRules_AreAbilitiesDisabled()
 {
-    return s_rules.areAbilitiesDisabled != nullptr && s_rules.areAbilitiesDisabled(s_rules.user);
+    return CV_HookSet(s_rules.areAbilitiesDisabled, "PlayerServices.areAbilitiesDisabled") &&
+           s_rules.areAbilitiesDisabled(s_rules.user);
 }
 
 bool PlayerRules_IsTeleportDisabled()
 {
-    return s_rules.isTeleportDisabled != nullptr && s_rules.isTeleportDisabled(s_rules.user);
+    return CV_HookSet(s_rules.isTeleportDisabled, "PlayerServices.isTeleportDisabled") &&
+           s_rules.isTeleportDisabled(s_rules.user);
 }
 
 bool PlayerRules_IsMechDisabled()
 {
-    return s_rules.isMechDisabled != nullptr && s_rules.isMechDisabled(s_rules.user);
+    return CV_HookSet(s_rules.isMechDisabled, "PlayerServices.isMechDisabled") &&
+           s_rules.isMechDisabled(s_rules.user);
 }
 
 bool PlayerRules_HasLevelEnded()
 {
-    return s_rules.hasLevelEnded != nullptr && s_rules.hasLevelEnded(s_rules.user);
+    return CV_HookSet(s_rules.hasLevelEnded, "PlayerServices.hasLevelEnded") &&
+           s_rules.hasLevelEnded(s_rules.user);
 }
 
 int32_t PlayerRules_GetGameMode()
 {
-    return s_rules.getGameMode != nullptr ? s_rules.getGameMode(s_rules.user) : 0;
+    return CV_HookSet(s_rules.getGameMode, "PlayerServices.getGameMode") ? s_rules.getGameMode(s_rules.user)
+                                                                         : 0;
 }
 
 bool PlayerRules_IsBatteryLevel()
 {
-    return s_rules.isBatteryLevel != nullptr && s_rules.isBatteryLevel(s_rules.user);
+    return CV_HookSet(s_rules.isBatteryLevel, "PlayerServices.isBatteryLevel") &&
+           s_rules.isBatteryLevel(s_rules.user);
 }
 
 int32_t PlayerRules_GetNumberOfPlayers()
 {
-    if (s_rules.getNumberOfPlayers != nullptr)
+    if (CV_HookSet(s_rules.getNumberOfPlayers, "PlayerServices.getNumberOfPlayers"))
     {
         return s_rules.getNumberOfPlayers(s_rules.user);
     }
@@ -73,17 +80,21 @@ int32_t PlayerRules_GetNumberOfPlayers()
 
 actors::Player* PlayerRules_FindPlayerByActor(SOActor* actor)
 {
-    return s_rules.findPlayerByActor != nullptr ? s_rules.findPlayerByActor(actor, s_rules.user) : nullptr;
+    return CV_HookSet(s_rules.findPlayerByActor, "PlayerServices.findPlayerByActor")
+               ? s_rules.findPlayerByActor(actor, s_rules.user)
+               : nullptr;
 }
 
 int32_t PlayerRules_GetEnergyCount()
 {
-    return s_rules.getEnergyCount != nullptr ? s_rules.getEnergyCount(s_rules.user) : 0;
+    return CV_HookSet(s_rules.getEnergyCount, "PlayerServices.getEnergyCount")
+               ? s_rules.getEnergyCount(s_rules.user)
+               : 0;
 }
 
 const char* PlayerRules_GetProfileValue(const char* array, const char* node, const char* key)
 {
-    if (s_rules.getProfileValue != nullptr)
+    if (CV_HookSet(s_rules.getProfileValue, "PlayerServices.getProfileValue"))
     {
         return s_rules.getProfileValue(array, node, key, s_rules.user);
     }
@@ -92,7 +103,7 @@ const char* PlayerRules_GetProfileValue(const char* array, const char* node, con
 
 void PlayerRules_SetProfileValue(const char* array, const char* node, const char* key, const char* value)
 {
-    if (s_rules.setProfileValue != nullptr)
+    if (CV_HookSet(s_rules.setProfileValue, "PlayerServices.setProfileValue"))
     {
         s_rules.setProfileValue(array, node, key, value, s_rules.user);
     }
@@ -113,7 +124,7 @@ bool PlayerRules_FindPerk(const char* id, int32_t category, PlayerPerkInfo* info
     {
         return false;
     }
-    if (s_rules.findPerk != nullptr)
+    if (CV_HookSet(s_rules.findPerk, "PlayerServices.findPerk"))
     {
         return s_rules.findPerk(id, category, out, s_rules.user);
     }
@@ -136,7 +147,9 @@ int32_t PlayerRules_GetNumberOfAbilities()
         return s_rules.getNumberOfAbilities(s_rules.user);
     }
     const ActorBehaviorServices& behaviors = Actors_GetBehaviorServices();
-    return behaviors.getNumberOfAbilities != nullptr ? behaviors.getNumberOfAbilities(behaviors.user) : 0;
+    return CV_HookSet(behaviors.getNumberOfAbilities, "ActorBehaviorServices.getNumberOfAbilities")
+               ? behaviors.getNumberOfAbilities(behaviors.user)
+               : 0;
 }
 
 bool PlayerRules_GetAbility(int32_t index, PlayerAbilityInfo* info)
@@ -151,8 +164,8 @@ bool PlayerRules_GetAbility(int32_t index, PlayerAbilityInfo* info)
     }
     const ActorBehaviorServices& behaviors = Actors_GetBehaviorServices();
     BehaviorAbilityDefinition definition;
-    if (behaviors.getAbility == nullptr || !behaviors.getAbility(index, &definition, behaviors.user) ||
-        definition.id == nullptr)
+    if (!CV_HookSet(behaviors.getAbility, "ActorBehaviorServices.getAbility") ||
+        !behaviors.getAbility(index, &definition, behaviors.user) || definition.id == nullptr)
     {
         return false;
     }
@@ -175,7 +188,8 @@ bool PlayerRules_FindAbility(const char* id, PlayerAbilityInfo* info)
     }
     const ActorBehaviorServices& behaviors = Actors_GetBehaviorServices();
     BehaviorAbilityDefinition definition;
-    if (behaviors.findAbility == nullptr || !behaviors.findAbility(id, &definition, behaviors.user))
+    if (!CV_HookSet(behaviors.findAbility, "ActorBehaviorServices.findAbility") ||
+        !behaviors.findAbility(id, &definition, behaviors.user))
     {
         return false;
     }
@@ -188,22 +202,28 @@ bool PlayerRules_FindAbility(const char* id, PlayerAbilityInfo* info)
 
 SOActor* PlayerRules_GetMechActor()
 {
-    return s_rules.getMechActor != nullptr ? s_rules.getMechActor(s_rules.user) : nullptr;
+    return CV_HookSet(s_rules.getMechActor, "PlayerServices.getMechActor")
+               ? s_rules.getMechActor(s_rules.user)
+               : nullptr;
 }
 
 float PlayerRules_GetMechCharge()
 {
-    return s_rules.getMechCharge != nullptr ? s_rules.getMechCharge(s_rules.user) : 0.0f;
+    return CV_HookSet(s_rules.getMechCharge, "PlayerServices.getMechCharge")
+               ? s_rules.getMechCharge(s_rules.user)
+               : 0.0f;
 }
 
 float PlayerRules_GetMechChargeCapacity()
 {
-    return s_rules.getMechChargeCapacity != nullptr ? s_rules.getMechChargeCapacity(s_rules.user) : 100.0f;
+    return CV_HookSet(s_rules.getMechChargeCapacity, "PlayerServices.getMechChargeCapacity")
+               ? s_rules.getMechChargeCapacity(s_rules.user)
+               : 100.0f;
 }
 
 void PlayerRules_SetMechCharge(bool notify, float value)
 {
-    if (s_rules.setMechCharge != nullptr)
+    if (CV_HookSet(s_rules.setMechCharge, "PlayerServices.setMechCharge"))
     {
         s_rules.setMechCharge(notify, value, s_rules.user);
     }
@@ -211,7 +231,7 @@ void PlayerRules_SetMechCharge(bool notify, float value)
 
 void PlayerRules_UpdateHudLayout()
 {
-    if (s_rules.updateHudLayout != nullptr)
+    if (CV_HookSet(s_rules.updateHudLayout, "PlayerServices.updateHudLayout"))
     {
         s_rules.updateHudLayout(s_rules.user);
     }
@@ -221,7 +241,7 @@ void PlayerInput_GetMoveDirection(int32_t player, float* x, float* y)
 {
     *x = 0.0f;
     *y = 0.0f;
-    if (s_input.getMoveDirection != nullptr)
+    if (CV_HookSet(s_input.getMoveDirection, "PlayerInputServices.getMoveDirection"))
     {
         s_input.getMoveDirection(player, x, y, s_input.user);
     }
@@ -231,7 +251,8 @@ bool PlayerInput_GetAimDirection(int32_t player, float* x, float* y)
 {
     *x = 0.0f;
     *y = 0.0f;
-    if (s_input.getAimDirection == nullptr || !s_input.getAimDirection(player, x, y, s_input.user))
+    if (!CV_HookSet(s_input.getAimDirection, "PlayerInputServices.getAimDirection") ||
+        !s_input.getAimDirection(player, x, y, s_input.user))
     {
         *x = 0.0f;
         *y = 0.0f;
@@ -244,7 +265,8 @@ bool PlayerInput_GetMouseAimPoint(int32_t player, float* x, float* y)
 {
     *x = 0.0f;
     *y = 0.0f;
-    if (s_input.getMouseAimPoint == nullptr || !s_input.getMouseAimPoint(player, x, y, s_input.user))
+    if (!CV_HookSet(s_input.getMouseAimPoint, "PlayerInputServices.getMouseAimPoint") ||
+        !s_input.getMouseAimPoint(player, x, y, s_input.user))
     {
         *x = 0.0f;
         *y = 0.0f;
@@ -255,28 +277,32 @@ bool PlayerInput_GetMouseAimPoint(int32_t player, float* x, float* y)
 
 int32_t PlayerInput_GetPlayerScheme(int32_t player)
 {
-    return s_input.getPlayerScheme != nullptr ? s_input.getPlayerScheme(player, s_input.user)
-                                              : PLAYER_SCHEME_KEYBOARD_MOUSE;
+    return CV_HookSet(s_input.getPlayerScheme, "PlayerInputServices.getPlayerScheme")
+               ? s_input.getPlayerScheme(player, s_input.user)
+               : PLAYER_SCHEME_KEYBOARD_MOUSE;
 }
 
 bool PlayerInput_IsActionPressed(int32_t player, int32_t action)
 {
-    return s_input.isActionPressed != nullptr && s_input.isActionPressed(player, action, s_input.user);
+    return CV_HookSet(s_input.isActionPressed, "PlayerInputServices.isActionPressed") &&
+           s_input.isActionPressed(player, action, s_input.user);
 }
 
 bool PlayerInput_IsUsingVirtualControls()
 {
-    return s_input.isUsingVirtualControls != nullptr && s_input.isUsingVirtualControls(s_input.user);
+    return CV_HookSet(s_input.isUsingVirtualControls, "PlayerInputServices.isUsingVirtualControls") &&
+           s_input.isUsingVirtualControls(s_input.user);
 }
 
 bool PlayerInput_IsControlPressed(const char* control)
 {
-    return s_input.isControlPressed != nullptr && s_input.isControlPressed(control, s_input.user);
+    return CV_HookSet(s_input.isControlPressed, "PlayerInputServices.isControlPressed") &&
+           s_input.isControlPressed(control, s_input.user);
 }
 
 void PlayerInput_SetStickDeadZone(const char* stick, float value)
 {
-    if (s_input.setStickDeadZone != nullptr)
+    if (CV_HookSet(s_input.setStickDeadZone, "PlayerInputServices.setStickDeadZone"))
     {
         s_input.setStickDeadZone(stick, value, s_input.user);
     }
@@ -284,7 +310,7 @@ void PlayerInput_SetStickDeadZone(const char* stick, float value)
 
 void PlayerInput_Vibrate(int32_t player, int32_t mode, float strength, float seconds)
 {
-    if (s_input.vibrate != nullptr)
+    if (CV_HookSet(s_input.vibrate, "PlayerInputServices.vibrate"))
     {
         s_input.vibrate(player, mode, strength, seconds, s_input.user);
     }

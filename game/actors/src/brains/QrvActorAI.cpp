@@ -12,6 +12,7 @@
 #include "actors/types/CommandWordTable.h"
 #include "world/Pathfinding.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -348,7 +349,7 @@ void QrvActorAI::OnMessage(SOActor* actor, const StageMessage& message)
         else if (word == w.add_weapon)
         {
             const ActorRulesHooks& hooks = Actors_GetRulesHooks();
-            if (hooks.setPlayerWeapon != nullptr && text[0] != 0)
+            if (CV_HookSet(hooks.setPlayerWeapon, "ActorRulesHooks.setPlayerWeapon") && text[0] != 0)
             {
                 if (ActorType* weapon = ActorTypeRegistry::Global().GetActorType(text, true))
                 {
@@ -359,7 +360,7 @@ void QrvActorAI::OnMessage(SOActor* actor, const StageMessage& message)
         else if (word == w.add_ability)
         {
             const ActorRulesHooks& hooks = Actors_GetRulesHooks();
-            if (hooks.setPlayerAbility != nullptr)
+            if (CV_HookSet(hooks.setPlayerAbility, "ActorRulesHooks.setPlayerAbility"))
             {
                 hooks.setPlayerAbility(actor, text, hooks.user);
             }
@@ -397,7 +398,7 @@ void QrvActorAI::OnDealtDamage(ActorDamage* damage)
 void QrvActorAI::DrawHUD(SOActor* actor, ActorHUDContext* context)
 {
     const ActorRulesHooks& hooks = Actors_GetRulesHooks();
-    if (aura_flags != 0 && hooks.drawActorMarkers != nullptr)
+    if (aura_flags != 0 && CV_HookSet(hooks.drawActorMarkers, "ActorRulesHooks.drawActorMarkers"))
     {
         hooks.drawActorMarkers(context != nullptr ? context->hud : nullptr, actor, aura_flags, hooks.user);
     }

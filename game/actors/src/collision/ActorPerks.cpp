@@ -10,6 +10,7 @@
 #include "actors/types/CommandWordTable.h"
 #include "actors/types/TagRegistry.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -65,7 +66,7 @@ void PerkDefinition::InitFromKeyValues(const char* newId, const KeyValueStore* m
 void PerkDefinition::Activate(SOActor* actor)
 {
     const ActorRulesHooks& hooks = Actors_GetRulesHooks();
-    if (hooks.activatePerk != nullptr)
+    if (CV_HookSet(hooks.activatePerk, "ActorRulesHooks.activatePerk"))
     {
         hooks.activatePerk(this, actor, hooks.user);
     }
@@ -74,7 +75,7 @@ void PerkDefinition::Activate(SOActor* actor)
 void PerkDefinition::Deactivate(SOActor* actor)
 {
     const ActorRulesHooks& hooks = Actors_GetRulesHooks();
-    if (hooks.deactivatePerk != nullptr)
+    if (CV_HookSet(hooks.deactivatePerk, "ActorRulesHooks.deactivatePerk"))
     {
         hooks.deactivatePerk(this, actor, hooks.user);
     }

@@ -1,6 +1,7 @@
 #include "actors/collision/ActorRulesHooks.h"
 
 #include "actors/collision/ActorPerks.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -45,22 +46,30 @@ const ActorRulesHooks& Actors_GetRulesHooks()
 
 const ModifierSet* ActorRules_GetGlobalModifiers()
 {
-    return s_hooks.getGlobalModifiers != nullptr ? s_hooks.getGlobalModifiers(s_hooks.user) : nullptr;
+    return CV_HookSet(s_hooks.getGlobalModifiers, "ActorRulesHooks.getGlobalModifiers")
+               ? s_hooks.getGlobalModifiers(s_hooks.user)
+               : nullptr;
 }
 
 SOActor* ActorRules_GetPlayerActor(int index)
 {
-    return s_hooks.getPlayerActor != nullptr ? s_hooks.getPlayerActor(index, s_hooks.user) : nullptr;
+    return CV_HookSet(s_hooks.getPlayerActor, "ActorRulesHooks.getPlayerActor")
+               ? s_hooks.getPlayerActor(index, s_hooks.user)
+               : nullptr;
 }
 
 int32_t ActorRules_GetMetaPerkLevel(const char* id)
 {
-    return s_hooks.getMetaPerkLevel != nullptr ? s_hooks.getMetaPerkLevel(id, s_hooks.user) : 0;
+    return CV_HookSet(s_hooks.getMetaPerkLevel, "ActorRulesHooks.getMetaPerkLevel")
+               ? s_hooks.getMetaPerkLevel(id, s_hooks.user)
+               : 0;
 }
 
 const ActorFriendGroup* ActorRules_GetEnemiesGroup()
 {
-    return s_hooks.getEnemiesGroup != nullptr ? s_hooks.getEnemiesGroup(s_hooks.user) : nullptr;
+    return CV_HookSet(s_hooks.getEnemiesGroup, "ActorRulesHooks.getEnemiesGroup")
+               ? s_hooks.getEnemiesGroup(s_hooks.user)
+               : nullptr;
 }
 
 float ActorRules_GetMechSpeedBonus()
@@ -70,7 +79,7 @@ float ActorRules_GetMechSpeedBonus()
 
 void ActorRules_ApplyPerksToShot(SOActor* weapon, ProjectileShot* shot)
 {
-    if (s_hooks.applyPerksToShot != nullptr && shot != nullptr)
+    if (CV_HookSet(s_hooks.applyPerksToShot, "ActorRulesHooks.applyPerksToShot") && shot != nullptr)
     {
         s_hooks.applyPerksToShot(weapon, shot, s_hooks.user);
     }
@@ -78,7 +87,8 @@ void ActorRules_ApplyPerksToShot(SOActor* weapon, ProjectileShot* shot)
 
 void ActorRules_ApplyPerksToProjectile(SOActor* projectile)
 {
-    if (s_hooks.applyPerksToProjectile != nullptr && projectile != nullptr)
+    if (CV_HookSet(s_hooks.applyPerksToProjectile, "ActorRulesHooks.applyPerksToProjectile") &&
+        projectile != nullptr)
     {
         s_hooks.applyPerksToProjectile(projectile, s_hooks.user);
     }
@@ -86,12 +96,14 @@ void ActorRules_ApplyPerksToProjectile(SOActor* projectile)
 
 int ActorRules_GetNumberOfPlayers()
 {
-    return s_hooks.getNumberOfPlayers != nullptr ? s_hooks.getNumberOfPlayers(s_hooks.user) : 0;
+    return CV_HookSet(s_hooks.getNumberOfPlayers, "ActorRulesHooks.getNumberOfPlayers")
+               ? s_hooks.getNumberOfPlayers(s_hooks.user)
+               : 0;
 }
 
 SOActor* ActorRules_GetPlayerActiveActor(int index)
 {
-    if (s_hooks.getPlayerActiveActor != nullptr)
+    if (CV_HookSet(s_hooks.getPlayerActiveActor, "ActorRulesHooks.getPlayerActiveActor"))
     {
         return s_hooks.getPlayerActiveActor(index, s_hooks.user);
     }
@@ -104,7 +116,7 @@ int ActorRules_GetPlayerIndexOfActor(SOActor* actor)
     {
         return -1;
     }
-    if (s_hooks.getPlayerIndexOfActor != nullptr)
+    if (CV_HookSet(s_hooks.getPlayerIndexOfActor, "ActorRulesHooks.getPlayerIndexOfActor"))
     {
         return s_hooks.getPlayerIndexOfActor(actor, s_hooks.user);
     }
@@ -121,8 +133,9 @@ int ActorRules_GetPlayerIndexOfActor(SOActor* actor)
 
 PerkDefinition* ActorRules_FindPerk(const char* id, int category)
 {
-    return s_hooks.findPerk != nullptr && id != nullptr ? s_hooks.findPerk(id, category, s_hooks.user)
-                                                        : nullptr;
+    return CV_HookSet(s_hooks.findPerk, "ActorRulesHooks.findPerk") && id != nullptr
+               ? s_hooks.findPerk(id, category, s_hooks.user)
+               : nullptr;
 }
 
 void ActorRules_AddPerk(PerkDefinition* definition)
@@ -131,7 +144,7 @@ void ActorRules_AddPerk(PerkDefinition* definition)
     {
         return;
     }
-    if (s_hooks.addPerk != nullptr)
+    if (CV_HookSet(s_hooks.addPerk, "ActorRulesHooks.addPerk"))
     {
         s_hooks.addPerk(definition, s_hooks.user);
         return;
@@ -141,7 +154,7 @@ void ActorRules_AddPerk(PerkDefinition* definition)
 
 void ActorRules_ModifyIncomingDamage(ActorDamage* damage)
 {
-    if (s_hooks.modifyIncomingDamage != nullptr && damage != nullptr)
+    if (CV_HookSet(s_hooks.modifyIncomingDamage, "ActorRulesHooks.modifyIncomingDamage") && damage != nullptr)
     {
         s_hooks.modifyIncomingDamage(damage, s_hooks.user);
     }
@@ -149,13 +162,14 @@ void ActorRules_ModifyIncomingDamage(ActorDamage* damage)
 
 const char* ActorRules_GetProfileValue(const char* array, const char* node, const char* attribute)
 {
-    return s_hooks.getProfileValue != nullptr ? s_hooks.getProfileValue(array, node, attribute, s_hooks.user)
-                                              : nullptr;
+    return CV_HookSet(s_hooks.getProfileValue, "ActorRulesHooks.getProfileValue")
+               ? s_hooks.getProfileValue(array, node, attribute, s_hooks.user)
+               : nullptr;
 }
 
 void ActorRules_AddCameraShake(float amplitude, float frequency, float duration)
 {
-    if (s_hooks.addCameraShake != nullptr)
+    if (CV_HookSet(s_hooks.addCameraShake, "ActorRulesHooks.addCameraShake"))
     {
         s_hooks.addCameraShake(amplitude, frequency, duration, s_hooks.user);
     }

@@ -12,6 +12,7 @@
 #include "cv/HighLevelRenderer.h"
 #include "framework/FrameworkHooks.h"
 #include "world/RenderQueue.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -26,7 +27,9 @@ cv_font_t* DeveloperFont()
         return g_developerFont;
     }
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    return screens.GetConsoleFont != nullptr ? screens.GetConsoleFont() : nullptr;
+    return CV_HookSet(screens.GetConsoleFont, "EmberlineScreenHooks.GetConsoleFont")
+               ? screens.GetConsoleFont()
+               : nullptr;
 }
 
 float Clamp(float v, float lo, float hi)

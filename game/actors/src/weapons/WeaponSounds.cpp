@@ -4,6 +4,7 @@
 #include "cv/Audio.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -59,7 +60,8 @@ const WeaponSoundHooks& WeaponSounds_GetHooks()
 
 uint64_t WeaponSounds_PlayAtActor(cv_sound_t* sound, SOActor* actor, int32_t category)
 {
-    if (sound == nullptr || sound->name == nullptr || actor == nullptr || s_hooks.playAtPosition == nullptr)
+    if (sound == nullptr || sound->name == nullptr || actor == nullptr ||
+        !CV_HookSet(s_hooks.playAtPosition, "WeaponSoundHooks.playAtPosition"))
     {
         return 0;
     }
@@ -74,7 +76,7 @@ uint64_t WeaponSounds_PlayAtActor(cv_sound_t* sound, SOActor* actor, int32_t cat
 
 void WeaponSounds_SetChannelLooping(uint64_t channel, bool looping)
 {
-    if (channel != 0 && s_hooks.setChannelLooping != nullptr)
+    if (channel != 0 && CV_HookSet(s_hooks.setChannelLooping, "WeaponSoundHooks.setChannelLooping"))
     {
         s_hooks.setChannelLooping(channel, looping, s_hooks.user);
     }
@@ -82,7 +84,7 @@ void WeaponSounds_SetChannelLooping(uint64_t channel, bool looping)
 
 void WeaponSounds_StopChannelWithFadeOut(uint64_t channel, float seconds)
 {
-    if (channel != 0 && s_hooks.stopChannelWithFadeOut != nullptr)
+    if (channel != 0 && CV_HookSet(s_hooks.stopChannelWithFadeOut, "WeaponSoundHooks.stopChannelWithFadeOut"))
     {
         s_hooks.stopChannelWithFadeOut(channel, seconds, s_hooks.user);
     }
@@ -90,7 +92,7 @@ void WeaponSounds_StopChannelWithFadeOut(uint64_t channel, float seconds)
 
 void WeaponSounds_SetChannelPaused(uint64_t channel, bool paused)
 {
-    if (channel != 0 && s_hooks.setChannelPaused != nullptr)
+    if (channel != 0 && CV_HookSet(s_hooks.setChannelPaused, "WeaponSoundHooks.setChannelPaused"))
     {
         s_hooks.setChannelPaused(channel, paused, s_hooks.user);
     }
@@ -98,7 +100,7 @@ void WeaponSounds_SetChannelPaused(uint64_t channel, bool paused)
 
 void WeaponSounds_SetChannelFrequency(uint64_t channel, float factor)
 {
-    if (channel != 0 && s_hooks.setChannelFrequency != nullptr)
+    if (channel != 0 && CV_HookSet(s_hooks.setChannelFrequency, "WeaponSoundHooks.setChannelFrequency"))
     {
         s_hooks.setChannelFrequency(channel, factor, s_hooks.user);
     }

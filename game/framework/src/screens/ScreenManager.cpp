@@ -14,6 +14,7 @@
 #include "framework/FrameworkApi.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
+#include "cv/UnsetHook.h"
 
 using namespace screens;
 
@@ -297,7 +298,7 @@ void ScreenManager::PopAllScreens(bool deferred)
 
 void ScreenManager::SwitchScreen(const char* names)
 {
-    if (s_services.switchScreens != nullptr)
+    if (CV_HookSet(s_services.switchScreens, "ScreenManagerServices.switchScreens"))
     {
         s_services.switchScreens(names);
     }
@@ -576,7 +577,10 @@ UISet* ScreenManager::GetUISetForScreen(const char* fileName, Screen* screen)
         char comment[512];
         snprintf(comment, sizeof(comment), "Strings in UI file '%s':", file.CStr());
         s_services.addMissingTextContext(comment);
-        missingBefore = s_services.getMissingTextCount != nullptr ? s_services.getMissingTextCount() : 0;
+        missingBefore =
+            CV_HookSet(s_services.getMissingTextCount, "ScreenManagerServices.getMissingTextCount")
+                ? s_services.getMissingTextCount()
+                : 0;
     }
     String xml(file);
     xml.Replace(".lua", ".xml");
@@ -613,14 +617,18 @@ UISet* ScreenManager::GetUISetForScreen(const char* fileName, Screen* screen)
     }
     if (s_services.addMissingTextContext != nullptr)
     {
-        int missingAfter = s_services.getMissingTextCount != nullptr ? s_services.getMissingTextCount() : 0;
+        int missingAfter =
+            CV_HookSet(s_services.getMissingTextCount, "ScreenManagerServices.getMissingTextCount")
+                ? s_services.getMissingTextCount()
+                : 0;
         if (missingAfter == missingBefore)
         {
             const char* last = s_services.getLastMissingTextContext != nullptr
                                    ? s_services.getLastMissingTextContext()
                                    : nullptr;
             if (last != nullptr && strncmp(last, "Strings in UI file", 18) == 0 &&
-                s_services.removeLastMissingTextContext != nullptr)
+                CV_HookSet(s_services.removeLastMissingTextContext,
+                           "ScreenManagerServices.removeLastMissingTextContext"))
             {
                 s_services.removeLastMissingTextContext();
                 last = s_services.getLastMissingTextContext != nullptr

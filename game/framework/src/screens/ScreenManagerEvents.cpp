@@ -11,6 +11,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
+#include "cv/UnsetHook.h"
 
 using namespace screens;
 
@@ -308,7 +309,7 @@ int ScreenManager::HandleInputEvent(cv_event_t* event)
         {
             randomStepMode = !randomStepMode;
         }
-        if (services.autoPlayerInputEvent != nullptr)
+        if (CV_HookSet(services.autoPlayerInputEvent, "ScreenManagerServices.autoPlayerInputEvent"))
         {
             services.autoPlayerInputEvent(event);
         }
@@ -390,7 +391,7 @@ int ScreenManager::HandleInputEvent(cv_event_t* event)
         }
     }
     if (((type >= 17 && type <= 20) || type == CV_EVENT_NAMED_MESSAGE) &&
-        services.serviceResultEvent != nullptr)
+        CV_HookSet(services.serviceResultEvent, "ScreenManagerServices.serviceResultEvent"))
     {
         services.serviceResultEvent(event);
     }
@@ -401,7 +402,7 @@ int ScreenManager::HandleInputEvent(cv_event_t* event)
     if (type == CV_EVENT_FOCUS)
     {
         applicationActive = CV_EventGet<uint8_t>(event, CV_EVENT_AT_FLAG) == 0;
-        if (applicationActive && services.refreshNews != nullptr)
+        if (applicationActive && CV_HookSet(services.refreshNews, "ScreenManagerServices.refreshNews"))
         {
             services.refreshNews();
         }
@@ -489,7 +490,7 @@ int ScreenManager::HandleInputEvent(cv_event_t* event)
                     comp->pressAmount = 1.0f;
                     if (comp->snd_press != nullptr)
                     {
-                        if (services.playSound != nullptr)
+                        if (CV_HookSet(services.playSound, "ScreenManagerServices.playSound"))
                         {
                             services.playSound(comp->snd_press);
                         }

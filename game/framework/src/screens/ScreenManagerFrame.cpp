@@ -11,6 +11,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
+#include "cv/UnsetHook.h"
 
 using namespace screens;
 
@@ -234,7 +235,7 @@ void ScreenManager::Update(float dt)
         dt = 0.0f;
     }
     if (services.isAchievementNotificationShowing != nullptr && services.isAchievementNotificationShowing() &&
-        services.tickAchievementNotification != nullptr)
+        CV_HookSet(services.tickAchievementNotification, "ScreenManagerServices.tickAchievementNotification"))
     {
         services.tickAchievementNotification(dt);
     }
@@ -248,7 +249,7 @@ void ScreenManager::Update(float dt)
     if (!editorMode)
     {
         if (services.isAutoPlayerActive != nullptr && services.isAutoPlayerActive() &&
-            services.tickAutoPlayer != nullptr)
+            CV_HookSet(services.tickAutoPlayer, "ScreenManagerServices.tickAutoPlayer"))
         {
             services.tickAutoPlayer(dt);
         }
@@ -582,7 +583,8 @@ void ScreenManager::Draw(float dt)
     SetDepth(0.3f * depthRange);
     ScreenManagerServices& services = ScreenManager_Services();
     if (!editorMode && services.isAchievementNotificationShowing != nullptr &&
-        services.isAchievementNotificationShowing() && services.drawAchievementNotification != nullptr)
+        services.isAchievementNotificationShowing() &&
+        CV_HookSet(services.drawAchievementNotification, "ScreenManagerServices.drawAchievementNotification"))
     {
         services.drawAchievementNotification();
     }
@@ -632,7 +634,7 @@ void ScreenManager::Draw(float dt)
         }
     }
     if (services.isAutoPlayerActive != nullptr && services.isAutoPlayerActive() &&
-        services.drawAutoPlayerOverlay != nullptr)
+        CV_HookSet(services.drawAutoPlayerOverlay, "ScreenManagerServices.drawAutoPlayerOverlay"))
     {
         services.drawAutoPlayerOverlay();
     }

@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "ScreenEngine.h"
+#include "cv/AudioManager.h"
 #include "cv/FeatureManager.h"
+#include "cv/LocalizationManager.h"
 #include "cv/Input.h"
 #include "cv/Manager.h"
 #include "cv/ShaderEffect.h"
@@ -26,6 +28,7 @@
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
 #include "ui/UIValue.h"
+#include "cv/UnsetHook.h"
 
 using namespace screens;
 
@@ -133,7 +136,8 @@ void ScreenManager::Initialize(int referenceW, int referenceH)
         screen->inStack = false;
     }
     stack.count = 0;
-    if (services.registerParticleLuaFunctions != nullptr)
+    if (CV_HookSet(services.registerParticleLuaFunctions,
+                   "ScreenManagerServices.registerParticleLuaFunctions"))
     {
         services.registerParticleLuaFunctions();
     }
@@ -680,8 +684,48 @@ const char* TopScreenName()
 }
 } // namespace
 
+namespace
+{
+// The last entry of the translators' list as the screen manager reads its notes: a comment's text, "" for a
+// break, null for a recorded text. Screens load on the loading thread too, so each thread keeps its copy.
+const char* LastMissingTextContext()
+{
+    thread_local String comment;
+    return LocalizationManager::GetInstance()->GetLastContextComment(&comment) ? comment.CStr() : nullptr;
+}
+
+// The screen manager's own services: button sounds at the player's effect volume, the console's state and
+// the translators' notes of which UI file a missing text came from.
+void InstallScreenServices()
+{
+    ScreenManagerServices& screens = ScreenManager_Services();
+    screens.playSound = [](cv_sound_t* sound) { AudioManager::Get()->PlaySound(sound, 1.0f, 0.0f, 1.0f); };
+    screens.isConsoleOpen = []
+    {
+        cv_program_t* program = Framework_GetProgram();
+        return program != nullptr && program->parameters.console_open;
+    };
+    screens.addMissingTextContext = [](const char* comment)
+    {
+        LocalizationManager* texts = LocalizationManager::GetInstance();
+        if (comment == nullptr || comment[0] == '\0')
+        {
+            texts->AddContextBreak();
+        }
+        else
+        {
+            texts->AddContextComment(comment);
+        }
+    };
+    screens.getMissingTextCount = [] { return LocalizationManager::GetInstance()->GetEntryCount(); };
+    screens.getLastMissingTextContext = LastMissingTextContext;
+    screens.removeLastMissingTextContext = [] { LocalizationManager::GetInstance()->RemoveLastEntry(); };
+}
+} // namespace
+
 void ScreenManager_InstallHooks()
 {
+    InstallScreenServices();
     UIHooks ui = UI_GetHooks();
     ui.getCompText = [](UIComp* comp) { return ScreenManager::GetCompText(comp); };
     ui.setCompText = [](UIComp* comp, const char* text) { ScreenManager::SetCompText(comp, "%s", text); };

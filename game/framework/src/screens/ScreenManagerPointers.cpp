@@ -8,6 +8,7 @@
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
 #include "ui/UIValue.h"
+#include "cv/UnsetHook.h"
 
 using namespace screens;
 
@@ -38,7 +39,7 @@ void PlaySound(cv_sound_t* sound)
         return;
     }
     ScreenManagerServices& services = ScreenManager_Services();
-    if (services.playSound != nullptr)
+    if (CV_HookSet(services.playSound, "ScreenManagerServices.playSound"))
     {
         services.playSound(sound);
         return;

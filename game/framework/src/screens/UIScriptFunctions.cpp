@@ -18,6 +18,7 @@
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
 #include "ui/UIValue.h"
+#include "cv/UnsetHook.h"
 
 using namespace screens;
 
@@ -436,7 +437,7 @@ SQInteger UI_PopScreen(HSQUIRRELVM vm)
     {
         screen = UIScript_GetCallingScreen(vm);
     }
-    else if (s_hooks.getMainVM != nullptr && s_hooks.getMainVM() == vm)
+    else if (CV_HookSet(s_hooks.getMainVM, "UIScriptHooks.getMainVM") && s_hooks.getMainVM() == vm)
     {
         Screen* top = M().GetTopScreen();
         screen = top != nullptr && top->uiSet != nullptr ? top->uiSet->screen : nullptr;
@@ -761,7 +762,7 @@ void ScreenManager::RegisterUIScriptFunctions()
     {
         threading->BeginSynchronize();
     }
-    if (s_hooks.registerFunction != nullptr)
+    if (CV_HookSet(s_hooks.registerFunction, "UIScriptHooks.registerFunction"))
     {
         for (const UIScriptFunction& f : s_functions)
         {

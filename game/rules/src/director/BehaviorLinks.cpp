@@ -9,6 +9,7 @@
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -20,11 +21,11 @@ GameDirector& D()
 void ShowTutorial(const char* kind, const char* dilationName, void*)
 {
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    if (screens.PushScreen != nullptr)
+    if (CV_HookSet(screens.PushScreen, "EmberlineScreenHooks.PushScreen"))
     {
         screens.PushScreen("TutorialOverlay", 0);
     }
-    if (screens.SendScreenMessage != nullptr)
+    if (CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
     {
         screens.SendScreenMessage("TutorialOverlay", "TUTORIAL", kind);
     }

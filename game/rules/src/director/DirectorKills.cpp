@@ -24,6 +24,7 @@
 #include "world/StageUpdate.h"
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/collision/GameHelpers.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -103,12 +104,12 @@ void GameDirector::OnActorCreated(SOActor* actor)
     const KeyValueStore* values = TypeValues(actor);
     bool arrow = actor->tags.Test(TagRegistry::Global().FindOrRegister("ARROW")) ||
                  (values != nullptr && values->GetBoolean("arrow", false));
-    if (arrow && services.AddTargetPointer != nullptr)
+    if (arrow && CV_HookSet(services.AddTargetPointer, "DirectorServices.AddTargetPointer"))
     {
         services.AddTargetPointer(actor);
     }
     bool boss = HasTag(actor, TAG_BOSS);
-    if (boss && services.FocusCameraOnActor != nullptr)
+    if (boss && CV_HookSet(services.FocusCameraOnActor, "DirectorServices.FocusCameraOnActor"))
     {
         services.FocusCameraOnActor(actor);
     }
@@ -200,7 +201,7 @@ void GameDirector::OnActorKilled(SOActor* actor)
         }
         if (boss)
         {
-            if (services.FocusCameraOnActor != nullptr)
+            if (CV_HookSet(services.FocusCameraOnActor, "DirectorServices.FocusCameraOnActor"))
             {
                 services.FocusCameraOnActor(actor);
             }
@@ -261,11 +262,13 @@ void GameDirector::OnActorKilled(SOActor* actor)
         for (int i = 0; i < n && crab != nullptr; ++i)
         {
             Vector3 position = centre;
-            bool found = services.FindSpawnPositionInRadius != nullptr &&
+            bool found = CV_HookSet(services.FindSpawnPositionInRadius,
+                                    "DirectorServices.FindSpawnPositionInRadius") &&
                          services.FindSpawnPositionInRadius(on, &position, centre, 200.0f, 40.0f);
             if (!found)
             {
-                found = services.FindRandomFreeStagePosition != nullptr &&
+                found = CV_HookSet(services.FindRandomFreeStagePosition,
+                                   "DirectorServices.FindRandomFreeStagePosition") &&
                         services.FindRandomFreeStagePosition(on, &position, 40.0f);
             }
             if (found)
@@ -280,7 +283,7 @@ void GameDirector::OnActorKilled(SOActor* actor)
     }
     if (actor->HasFlags(ACTOR_FLAG_FRIEND_OR_FOE) &&
         (actor->GetFlags() & (ACTOR_FLAG_PROJECTILE | ACTOR_FLAG_PROP)) == 0 &&
-        services.MissionsEnemyKilled != nullptr)
+        CV_HookSet(services.MissionsEnemyKilled, "DirectorServices.MissionsEnemyKilled"))
     {
         services.MissionsEnemyKilled(actor);
     }
@@ -421,7 +424,8 @@ int KillStreakCounter::OnKill(SOActor* killed)
     lastKillTime = StageClock();
     Vector3 position = killed != nullptr ? killed->transform.worldPosition : Vector3();
     bool found =
-        killed != nullptr && stage != nullptr && services.FindSpawnPositionInRadius != nullptr &&
+        killed != nullptr && stage != nullptr &&
+        CV_HookSet(services.FindSpawnPositionInRadius, "DirectorServices.FindSpawnPositionInRadius") &&
         services.FindSpawnPositionInRadius(stage, &position, killed->transform.worldPosition, 120.0f, 40.0f);
     const char* message;
     int level;
@@ -457,7 +461,7 @@ int KillStreakCounter::OnKill(SOActor* killed)
         {
             director.GetSupplyManager().DropSupplyItem(&position, true, 180.0f);
         }
-        else if (level >= 3 && services.DropPerkPickup != nullptr)
+        else if (level >= 3 && CV_HookSet(services.DropPerkPickup, "DirectorServices.DropPerkPickup"))
         {
             services.DropPerkPickup(stage, position);
         }
@@ -466,12 +470,12 @@ int KillStreakCounter::OnKill(SOActor* killed)
     {
         count = 0;
     }
-    if (services.MissionsMultikill != nullptr)
+    if (CV_HookSet(services.MissionsMultikill, "DirectorServices.MissionsMultikill"))
     {
         services.MissionsMultikill(level);
     }
     DirectorHudHooks& hud = director.HudHooks();
-    if (hud.ShowMessage != nullptr)
+    if (CV_HookSet(hud.ShowMessage, "DirectorHudHooks.ShowMessage"))
     {
         // The texts take the count as their one argument, which they do not show.
         hud.ShowMessage(modes::Translate(message), kind, Color{1.0f, 1.0f, 1.0f, 1.0f}, 4.0f);
@@ -590,8 +594,9 @@ void GameDirector::BuildSurvivalScoreRecord(int score, uint8_t* record) const
         const Array<String>& perks = first->GetPerks();
         for (int i = 0; i < perks.Count() && i < 32; ++i)
         {
-            int serial =
-                services.GetPerkSerialNumber != nullptr ? services.GetPerkSerialNumber(perks[i].CStr()) : 0;
+            int serial = CV_HookSet(services.GetPerkSerialNumber, "DirectorServices.GetPerkSerialNumber")
+                             ? services.GetPerkSerialNumber(perks[i].CStr())
+                             : 0;
             record[29 + i] = (uint8_t)serial;
         }
     }
@@ -624,7 +629,9 @@ void GameDirector::SubmitSurvivalScore(int score)
     String category = String::Format("survival_%d", players.Count());
     const char* stored = ProfileValue("HighScore", category.CStr(), "value");
     bestSurvivalScore = stored != nullptr ? atoi(stored) : 0;
-    int cached = services.GetLeaderboardScore != nullptr ? services.GetLeaderboardScore(category.CStr()) : -1;
+    int cached = CV_HookSet(services.GetLeaderboardScore, "DirectorServices.GetLeaderboardScore")
+                     ? services.GetLeaderboardScore(category.CStr())
+                     : -1;
     if (cached > bestSurvivalScore)
     {
         bestSurvivalScore = cached;
@@ -637,7 +644,8 @@ void GameDirector::SubmitSurvivalScore(int score)
     BuildSurvivalScoreRecord(score, record);
     for (int i = 0; i < 4 && i < players.Count(); ++i)
     {
-        if (players[i]->GetMechOrOwnActor() != nullptr && services.SubmitLeaderboardScore != nullptr)
+        if (players[i]->GetMechOrOwnActor() != nullptr &&
+            CV_HookSet(services.SubmitLeaderboardScore, "DirectorServices.SubmitLeaderboardScore"))
         {
             services.SubmitLeaderboardScore(i, category.CStr(), record, kScoreRecordSize);
         }

@@ -20,6 +20,7 @@
 #include "ui/input/InputManager.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -106,7 +107,9 @@ bool GameDirector::SpawnPlayers(Stage* target)
                         player->GetIndex());
         }
     }
-    int startPerks = services.GetStartPerkCount != nullptr ? services.GetStartPerkCount() : 0;
+    int startPerks = CV_HookSet(services.GetStartPerkCount, "DirectorServices.GetStartPerkCount")
+                         ? services.GetStartPerkCount()
+                         : 0;
     for (int i = 0; i < startPerks && services.DrawRandomPerk != nullptr; ++i)
     {
         // Drawn even without players, so the random sequence stays the same.
@@ -157,7 +160,7 @@ bool GameDirector::SpawnPlayers(Stage* target)
         {
             target->SetObjectAngle(mech, 1.5707964f);
         }
-        if (services.PlayActorAnimation != nullptr)
+        if (CV_HookSet(services.PlayActorAnimation, "DirectorServices.PlayActorAnimation"))
         {
             services.PlayActorAnimation(first->GetMechOrOwnActor(), "touchdown");
         }
@@ -168,7 +171,7 @@ bool GameDirector::SpawnPlayers(Stage* target)
 
 void GameDirector::OnItemCollected(SOActor* collector, SOActor* pickup, int itemType)
 {
-    if (services.MissionsItemCollected != nullptr)
+    if (CV_HookSet(services.MissionsItemCollected, "DirectorServices.MissionsItemCollected"))
     {
         services.MissionsItemCollected(pickup, itemType);
     }
@@ -245,14 +248,14 @@ void GameDirector::AddXP(float amount)
     {
         experience = 3.0e38f;
     }
-    if (parameters.survival && services.MissionsScore != nullptr)
+    if (parameters.survival && CV_HookSet(services.MissionsScore, "DirectorServices.MissionsScore"))
     {
         services.MissionsScore(experience);
     }
     float newLevel = XPToLevel(experience);
     if (floorf(newLevel) > floorf(oldLevel))
     {
-        if (services.MissionsCharacterLevel != nullptr)
+        if (CV_HookSet(services.MissionsCharacterLevel, "DirectorServices.MissionsCharacterLevel"))
         {
             services.MissionsCharacterLevel((int)floorf(newLevel) + 1);
         }
@@ -261,31 +264,32 @@ void GameDirector::AddXP(float amount)
         if (profile != nullptr && (show == nullptr || strcmp(show, "1") == 0))
         {
             EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-            if (screens.PushScreen != nullptr)
+            if (CV_HookSet(screens.PushScreen, "EmberlineScreenHooks.PushScreen"))
             {
                 screens.PushScreen("TutorialOverlay", 0);
             }
-            if (screens.SendScreenMessage != nullptr)
+            if (CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
             {
                 screens.SendScreenMessage("TutorialOverlay", "TUTORIAL", "XP");
             }
             AddTimeDilation("TutorialOverlay_XP", false, 4.0f, 0.0f);
             profile->SetValue("UI_HINTS", "xp_overlay", "show", "0");
         }
-        if (services.ShowLevelUpEffect != nullptr)
+        if (CV_HookSet(services.ShowLevelUpEffect, "DirectorServices.ShowLevelUpEffect"))
         {
             services.ShowLevelUpEffect(stage);
         }
         for (Player* player : players)
         {
             SOActor* actor = player->GetMechOrOwnActor();
-            if (actor != nullptr && actor->IsAlive() && services.PlayActorAnimation != nullptr)
+            if (actor != nullptr && actor->IsAlive() &&
+                CV_HookSet(services.PlayActorAnimation, "DirectorServices.PlayActorAnimation"))
             {
                 services.PlayActorAnimation(actor, "level_up");
             }
         }
     }
-    if (services.UpdateLevelUpDisplay != nullptr)
+    if (CV_HookSet(services.UpdateLevelUpDisplay, "DirectorServices.UpdateLevelUpDisplay"))
     {
         services.UpdateLevelUpDisplay();
     }
@@ -295,7 +299,7 @@ void GameDirector::AcknowledgeLevel()
 {
     float level = XPToLevel(experience);
     acknowledgedLevel = acknowledgedLevel + 1.0f < level ? acknowledgedLevel + 1.0f : level;
-    if (services.UpdateLevelUpDisplay != nullptr)
+    if (CV_HookSet(services.UpdateLevelUpDisplay, "DirectorServices.UpdateLevelUpDisplay"))
     {
         services.UpdateLevelUpDisplay();
     }
@@ -307,11 +311,12 @@ void GameDirector::OnLevelUpCommand()
     {
         return;
     }
-    if (floorf(XPToLevel(experience)) > acknowledgedLevel && services.OfferLevelUpChoice != nullptr)
+    if (floorf(XPToLevel(experience)) > acknowledgedLevel &&
+        CV_HookSet(services.OfferLevelUpChoice, "DirectorServices.OfferLevelUpChoice"))
     {
         services.OfferLevelUpChoice();
     }
-    if (services.UpdateLevelUpDisplay != nullptr)
+    if (CV_HookSet(services.UpdateLevelUpDisplay, "DirectorServices.UpdateLevelUpDisplay"))
     {
         services.UpdateLevelUpDisplay();
     }
@@ -347,7 +352,7 @@ void GameDirector::CountSupplyCollected(SOActor* pickup)
 
 void GameDirector::RemoveObsoleteWeaponPickups()
 {
-    if (stage == nullptr || services.GetLootRank == nullptr)
+    if (stage == nullptr || !CV_HookSet(services.GetLootRank, "DirectorServices.GetLootRank"))
     {
         return;
     }

@@ -19,6 +19,7 @@
 #include "world/Stage.h"
 #include "ui/UICompTextbox.h"
 #include "../modes/ModeSupport.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -111,7 +112,7 @@ float GameDirector::UpdateTimeDilation(Stage* target, float dt)
         {
             target->SetTimeScale(1.0f);
         }
-        if (services.SetSlowMotionStrength != nullptr)
+        if (CV_HookSet(services.SetSlowMotionStrength, "DirectorServices.SetSlowMotionStrength"))
         {
             services.SetSlowMotionStrength(0.0f);
         }
@@ -131,7 +132,7 @@ float GameDirector::UpdateTimeDilation(Stage* target, float dt)
     {
         target->SetTimeScale(factor);
     }
-    if (services.SetSlowMotionStrength != nullptr)
+    if (CV_HookSet(services.SetSlowMotionStrength, "DirectorServices.SetSlowMotionStrength"))
     {
         float strength = 2.0f - 2.0f * factor;
         services.SetSlowMotionStrength(strength < 0.0f ? 0.0f : (strength > 1.0f ? 1.0f : strength));
@@ -164,11 +165,11 @@ void GameDirector::ShowProgressTutorial()
         return;
     }
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    if (screens.PushScreen != nullptr)
+    if (CV_HookSet(screens.PushScreen, "EmberlineScreenHooks.PushScreen"))
     {
         screens.PushScreen("TutorialOverlay", 0);
     }
-    if (screens.SendScreenMessage != nullptr)
+    if (CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
     {
         screens.SendScreenMessage("TutorialOverlay", "TUTORIAL", "PROGRESS");
     }
@@ -215,7 +216,7 @@ void GameDirector::Update(Stage* currentStage, float dt)
     }
     explosions.Update(scaled);
     camera.Update(currentStage, false, scaled);
-    if (hud.Update != nullptr)
+    if (CV_HookSet(hud.Update, "DirectorHudHooks.Update"))
     {
         hud.Update(scaled);
     }
@@ -223,7 +224,7 @@ void GameDirector::Update(Stage* currentStage, float dt)
     {
         gameMode->Update(scaled);
     }
-    if (services.UpdateMissions != nullptr)
+    if (CV_HookSet(services.UpdateMissions, "DirectorServices.UpdateMissions"))
     {
         services.UpdateMissions(scaled);
     }
@@ -262,7 +263,7 @@ void GameDirector::Update(Stage* currentStage, float dt)
     {
         SpawnRandomTentacle(currentStage);
     }
-    if (services.UpdatePathfinding != nullptr)
+    if (CV_HookSet(services.UpdatePathfinding, "DirectorServices.UpdatePathfinding"))
     {
         services.UpdatePathfinding(currentStage);
     }
@@ -279,7 +280,7 @@ void GameDirector::UpdatePaused(Stage* currentStage, float dt)
     {
         camera.Update(currentStage, false, dt * currentStage->GetTimeScale());
     }
-    if (hud.Update != nullptr)
+    if (CV_HookSet(hud.Update, "DirectorHudHooks.Update"))
     {
         hud.Update(dt);
     }
@@ -302,8 +303,9 @@ void GameDirector::SpawnRandomTentacle(Stage* target)
     float a = (float)rand() * 2.0f * kPi / 2147483648.0f;
     float r = 60.0f + (float)rand() * 740.0f / 2147483648.0f;
     Vector3 candidate = {p.x + r * cosf(a), p.y + r * sinf(a), p.z};
-    bool free = services.IsSpotFree != nullptr && services.IsSpotFree(target, candidate, 200.0f);
-    bool reachable = free && services.HasPathToPlayer != nullptr &&
+    bool free = CV_HookSet(services.IsSpotFree, "DirectorServices.IsSpotFree") &&
+                services.IsSpotFree(target, candidate, 200.0f);
+    bool reachable = free && CV_HookSet(services.HasPathToPlayer, "DirectorServices.HasPathToPlayer") &&
                      services.HasPathToPlayer(target, candidate, player->GetIndex());
     if (!reachable)
     {
@@ -341,7 +343,9 @@ void GameDirector::DrawHUD()
     bool shown;
     if (UsingTouchControls())
     {
-        const char* top = screens.GetTopScreenName != nullptr ? screens.GetTopScreenName() : nullptr;
+        const char* top = CV_HookSet(screens.GetTopScreenName, "EmberlineScreenHooks.GetTopScreenName")
+                              ? screens.GetTopScreenName()
+                              : nullptr;
         bool inPlay = top != nullptr && (strcmp(top, "Stage") == 0 || strcmp(top, "TutorialOverlay") == 0);
         shown = inPlay && showVirtualControls;
         modes::SetStageCompVisible("mech_place", inPlay && showVirtualControls);
@@ -355,7 +359,7 @@ void GameDirector::DrawHUD()
     if (shown != virtualControlsShown)
     {
         virtualControlsShown = shown;
-        if (hud.UpdateLayout != nullptr)
+        if (CV_HookSet(hud.UpdateLayout, "DirectorHudHooks.UpdateLayout"))
         {
             hud.UpdateLayout();
         }
@@ -368,19 +372,19 @@ void GameDirector::DrawHUD()
     {
         gameMode->UpdateHUD();
     }
-    if (hud.DrawMessages != nullptr)
+    if (CV_HookSet(hud.DrawMessages, "DirectorHudHooks.DrawMessages"))
     {
         hud.DrawMessages();
     }
-    if (hud.DrawFlyingIcons != nullptr)
+    if (CV_HookSet(hud.DrawFlyingIcons, "DirectorHudHooks.DrawFlyingIcons"))
     {
         hud.DrawFlyingIcons();
     }
-    if (hud.DrawPerkRow != nullptr)
+    if (CV_HookSet(hud.DrawPerkRow, "DirectorHudHooks.DrawPerkRow"))
     {
         hud.DrawPerkRow();
     }
-    if (testerVersion && hud.DrawTesterLogo != nullptr)
+    if (testerVersion && CV_HookSet(hud.DrawTesterLogo, "DirectorHudHooks.DrawTesterLogo"))
     {
         hud.DrawTesterLogo();
     }
@@ -392,12 +396,12 @@ void GameDirector::DrawHUD()
     {
         int32_t d = (int32_t)stage->GetTime() - levelState.statueAwakeningTime;
         float g = StatueFlash(d);
-        if (g > 1e-6f && hud.DrawStatueFlash != nullptr)
+        if (g > 1e-6f && CV_HookSet(hud.DrawStatueFlash, "DirectorHudHooks.DrawStatueFlash"))
         {
             hud.DrawStatueFlash(g * 0.2f, (float)d * 0.00025f);
         }
     }
-    if (hud.DrawTargetPointers != nullptr)
+    if (CV_HookSet(hud.DrawTargetPointers, "DirectorHudHooks.DrawTargetPointers"))
     {
         hud.DrawTargetPointers();
     }
@@ -406,7 +410,7 @@ void GameDirector::DrawHUD()
 void GameDirector::DrawStageExtras()
 {
     explosions.Draw();
-    if (DirectorSetting("draw_ui", true) && hud.DrawTooltips != nullptr)
+    if (DirectorSetting("draw_ui", true) && CV_HookSet(hud.DrawTooltips, "DirectorHudHooks.DrawTooltips"))
     {
         hud.DrawTooltips();
     }

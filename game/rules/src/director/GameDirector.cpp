@@ -26,6 +26,7 @@
 #include "actors/types/ActorType.h"
 #include "../modes/ModeSupport.h"
 #include "ui/UICompTextbox.h"
+#include "cv/UnsetHook.h"
 
 const Color GameDirector::kHeroColour = {0.2f, 0.85f, 0.2f, 1.0f};
 
@@ -64,7 +65,7 @@ bool Equals(const char* a, const char* b)
 void SwitchScreen(const char* name)
 {
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    if (screens.SwitchScreen != nullptr)
+    if (CV_HookSet(screens.SwitchScreen, "EmberlineScreenHooks.SwitchScreen"))
     {
         screens.SwitchScreen(name);
     }
@@ -153,7 +154,9 @@ Player* GameDirector::AddPlayer(const char* characterFile, const Color& colour)
         return nullptr;
     }
     const char* file = characterFile != nullptr ? characterFile : "";
-    Player* player = services.CreatePlayer != nullptr ? services.CreatePlayer(file, colour) : nullptr;
+    Player* player = CV_HookSet(services.CreatePlayer, "DirectorServices.CreatePlayer")
+                         ? services.CreatePlayer(file, colour)
+                         : nullptr;
     if (player == nullptr)
     {
         player = new Player(file, colour);
@@ -258,7 +261,7 @@ void GameDirector::StartLevel(int levelIndex)
         SetupSinglePlayerInput();
         AddPlayer("characters/quillon.xml", heroColour);
     }
-    if (services.StartCampaignLevel != nullptr)
+    if (CV_HookSet(services.StartCampaignLevel, "DirectorServices.StartCampaignLevel"))
     {
         services.StartCampaignLevel(levelIndex);
     }
@@ -266,7 +269,7 @@ void GameDirector::StartLevel(int levelIndex)
     {
         player->ClearPerks();
     }
-    if (services.MissionsLevelStarted != nullptr)
+    if (CV_HookSet(services.MissionsLevelStarted, "DirectorServices.MissionsLevelStarted"))
     {
         services.MissionsLevelStarted();
     }
@@ -274,7 +277,7 @@ void GameDirector::StartLevel(int levelIndex)
 
 void GameDirector::PlaySurvival()
 {
-    if (services.PlayCampaignSurvival != nullptr)
+    if (CV_HookSet(services.PlayCampaignSurvival, "DirectorServices.PlayCampaignSurvival"))
     {
         services.PlayCampaignSurvival();
     }
@@ -291,7 +294,9 @@ void GameDirector::Restart()
         PlaySurvival();
         return;
     }
-    StartLevel(services.GetCurrentLevelIndex != nullptr ? services.GetCurrentLevelIndex() : parameters.level);
+    StartLevel(CV_HookSet(services.GetCurrentLevelIndex, "DirectorServices.GetCurrentLevelIndex")
+                   ? services.GetCurrentLevelIndex()
+                   : parameters.level);
 }
 
 void GameDirector::SetupLevel(Stage* newStage)
@@ -355,11 +360,11 @@ void GameDirector::SetupLevel(Stage* newStage)
         SpawnPlayers(newStage);
         camera.Update(newStage, true, 0.0f);
         SpawnMechPerkRings(newStage);
-        if (services.SetColorGradingOverlay != nullptr)
+        if (CV_HookSet(services.SetColorGradingOverlay, "DirectorServices.SetColorGradingOverlay"))
         {
             services.SetColorGradingOverlay(GetColorGradingOverlayTable(), 0.0f);
         }
-        if (hud.UpdateLayout != nullptr)
+        if (CV_HookSet(hud.UpdateLayout, "DirectorHudHooks.UpdateLayout"))
         {
             hud.UpdateLayout();
         }
@@ -405,7 +410,9 @@ void GameDirector::CreateGameMode(Stage* newStage)
     levelState.maxEnemies = maxEnemies;
 
     delete gameMode;
-    gameMode = services.CreateGameMode != nullptr ? services.CreateGameMode(parameters.gameType) : nullptr;
+    gameMode = CV_HookSet(services.CreateGameMode, "DirectorServices.CreateGameMode")
+                   ? services.CreateGameMode(parameters.gameType)
+                   : nullptr;
     if (parameters.gameType == 1)
     {
         // Survival ignores the profile's cap.
@@ -427,7 +434,7 @@ void GameDirector::CreateGameMode(Stage* newStage)
     globalModifiers.Reset();
     // A slow-down left by the previous level (one lost during a tutorial overlay) ends with it.
     timeDilations.Empty();
-    if (hud.ClearTooltips != nullptr)
+    if (CV_HookSet(hud.ClearTooltips, "DirectorHudHooks.ClearTooltips"))
     {
         hud.ClearTooltips();
     }
@@ -445,8 +452,8 @@ void GameDirector::SpawnMechPerkRings(Stage* target)
 {
     StageObject* marker = target->GetMarkerById("player_1");
     if (marker == nullptr || target->testingFromEditor || parameters.tutorialLevel ||
-        services.IsMetaPerkActive == nullptr || !services.IsMetaPerkActive("mech") ||
-        services.FindSpawnPositionInRadius == nullptr)
+        !CV_HookSet(services.IsMetaPerkActive, "DirectorServices.IsMetaPerkActive") ||
+        !services.IsMetaPerkActive("mech") || services.FindSpawnPositionInRadius == nullptr)
     {
         return;
     }
@@ -497,18 +504,19 @@ void GameDirector::AttachStageTooltipsAndArrows(Stage* target)
             object->keyValues.GetString("tooltip", nullptr) != nullptr ? &object->keyValues
             : typeValues != nullptr && typeValues->GetString("tooltip", nullptr) != nullptr ? typeValues
                                                                                             : nullptr;
-        if (behaviors.addTooltip != nullptr && source != nullptr)
+        if (CV_HookSet(behaviors.addTooltip, "ActorBehaviorServices.addTooltip") && source != nullptr)
         {
             behaviors.addTooltip(object, modes::Translate(source->GetString("tooltip", "")), 17,
                                  source->GetFloat("tooltip_scale", 1.0f), behaviors.user);
         }
-        if (behaviors.addTooltip != nullptr && source != &object->keyValues && object->tags.Test(usable))
+        if (CV_HookSet(behaviors.addTooltip, "ActorBehaviorServices.addTooltip") &&
+            source != &object->keyValues && object->tags.Test(usable))
         {
             behaviors.addTooltip(object, modes::Translate("{button}Activate"), 4, 1.0f, behaviors.user);
         }
         bool arrow = object->keyValues.GetBoolean("arrow", false) || object->tags.Test(arrowTag) ||
                      (typeValues != nullptr && typeValues->GetBoolean("arrow", false));
-        if (arrow && services.AddTargetPointer != nullptr)
+        if (arrow && CV_HookSet(services.AddTargetPointer, "DirectorServices.AddTargetPointer"))
         {
             services.AddTargetPointer(object);
         }
@@ -523,19 +531,19 @@ void GameDirector::OnLevelStarted(Stage* newStage)
         String event = String::Format("LevelStart:%s", LevelName(newStage).CStr());
         services.LogPlayEvent(event.CStr());
     }
-    if (services.PlaySound != nullptr)
+    if (CV_HookSet(services.PlaySound, "DirectorServices.PlaySound"))
     {
         services.PlaySound("sfx/big_hit");
     }
     gameGoals.Empty();
-    if (services.IsLevelCompleted != nullptr &&
+    if (CV_HookSet(services.IsLevelCompleted, "DirectorServices.IsLevelCompleted") &&
         services.IsLevelCompleted(parameters.chapter, parameters.level))
     {
         levelState.objectivePlaced = true;
         levelState.objectiveTaken = true;
     }
     const LevelDefinition& definition = MetaGame::Get().GetLevel(MetaGame::Get().GetCurrentLevel());
-    if (hud.ShowMessage != nullptr && !definition.title.IsEmpty())
+    if (CV_HookSet(hud.ShowMessage, "DirectorHudHooks.ShowMessage") && !definition.title.IsEmpty())
     {
         hud.ShowMessage(modes::Translate(definition.title.CStr()), 6, Color{1.0f, 1.0f, 1.0f, 1.0f}, 4.0f);
     }
@@ -549,10 +557,11 @@ void GameDirector::OnLevelStarted(Stage* newStage)
         }
         UpdateMonsterCounter();
         modes::SetStageCompVisible("battery_helper",
-                                   services.IsBatteryLevel != nullptr && services.IsBatteryLevel());
+                                   CV_HookSet(services.IsBatteryLevel, "DirectorServices.IsBatteryLevel") &&
+                                       services.IsBatteryLevel());
         modes::SetStageCompVisible("crystal_helper", false);
     }
-    if (hud.UpdateLevelUpDisplay != nullptr)
+    if (CV_HookSet(hud.UpdateLevelUpDisplay, "DirectorHudHooks.UpdateLevelUpDisplay"))
     {
         hud.UpdateLevelUpDisplay();
     }
@@ -561,7 +570,8 @@ void GameDirector::OnLevelStarted(Stage* newStage)
 void GameDirector::PollCompletion(Stage* currentStage, float scaled)
 {
     // The completion poll does not look at the lost flag: a mode that completes wins the level.
-    bool focusing = services.IsCameraFocusMoving != nullptr && services.IsCameraFocusMoving();
+    bool focusing = CV_HookSet(services.IsCameraFocusMoving, "DirectorServices.IsCameraFocusMoving") &&
+                    services.IsCameraFocusMoving();
     if (!levelState.won && gameMode != nullptr && !(focusing && !gameMode->IsBossDead()))
     {
         levelState.winCheckTimer += scaled;
@@ -575,12 +585,12 @@ void GameDirector::PollCompletion(Stage* currentStage, float scaled)
                 {
                     services.LogPlayEvent(currentStage->fileName.CStr());
                 }
-                if (hud.ShowMessage != nullptr)
+                if (CV_HookSet(hud.ShowMessage, "DirectorHudHooks.ShowMessage"))
                 {
                     hud.ShowMessage(modes::Translate("Level Completed"), 5, Color{1.0f, 1.0f, 1.0f, 1.0f},
                                     4.0f);
                 }
-                if (services.MissionsLevelFinished != nullptr)
+                if (CV_HookSet(services.MissionsLevelFinished, "DirectorServices.MissionsLevelFinished"))
                 {
                     services.MissionsLevelFinished(parameters.level, parameters.chapter,
                                                    parameters.difficulty);
@@ -610,14 +620,15 @@ void GameDirector::EndLevel(Stage* currentStage)
     {
         pendingOutro = String();
         int difficulty = parameters.difficulty;
-        if (difficulty >= 0 && difficulty <= 2 && services.GetOutroFile != nullptr)
+        if (difficulty >= 0 && difficulty <= 2 &&
+            CV_HookSet(services.GetOutroFile, "DirectorServices.GetOutroFile"))
         {
             if (const char* outro = services.GetOutroFile(difficulty))
             {
                 pendingOutro = outro;
             }
         }
-        if (services.ShowLevelEnded != nullptr)
+        if (CV_HookSet(services.ShowLevelEnded, "DirectorServices.ShowLevelEnded"))
         {
             services.ShowLevelEnded(0, LevelEndedCallback);
         }
@@ -625,13 +636,13 @@ void GameDirector::EndLevel(Stage* currentStage)
         {
             services.PopScreen("Stage");
         }
-        if (services.OnCampaignLevelWon != nullptr)
+        if (CV_HookSet(services.OnCampaignLevelWon, "DirectorServices.OnCampaignLevelWon"))
         {
             services.OnCampaignLevelWon();
         }
         return;
     }
-    if (services.ReportLevelPlayed != nullptr)
+    if (CV_HookSet(services.ReportLevelPlayed, "DirectorServices.ReportLevelPlayed"))
     {
         services.ReportLevelPlayed();
     }
@@ -640,7 +651,7 @@ void GameDirector::EndLevel(Stage* currentStage)
         String event = String::Format("LevelFailed:%s", currentStage->fileName.CStr());
         services.LogPlayEvent(event.CStr());
     }
-    if (services.ShowLevelEnded != nullptr)
+    if (CV_HookSet(services.ShowLevelEnded, "DirectorServices.ShowLevelEnded"))
     {
         services.ShowLevelEnded(parameters.gameType == 0 ? 1 : 2, LevelEndedCallback);
     }
@@ -652,7 +663,7 @@ void GameDirector::CompleteLevel()
     {
         return;
     }
-    if (services.MissionsLevelFinished != nullptr)
+    if (CV_HookSet(services.MissionsLevelFinished, "DirectorServices.MissionsLevelFinished"))
     {
         services.MissionsLevelFinished(parameters.level, parameters.chapter, parameters.difficulty);
     }
@@ -680,7 +691,8 @@ void GameDirector::OnLevelWon()
     {
         stage->SetTimeScale(1.0f);
     }
-    if (parameters.mechDisabled || (services.IsBatteryLevel != nullptr && services.IsBatteryLevel()))
+    if (parameters.mechDisabled ||
+        (CV_HookSet(services.IsBatteryLevel, "DirectorServices.IsBatteryLevel") && services.IsBatteryLevel()))
     {
         return;
     }
@@ -688,7 +700,7 @@ void GameDirector::OnLevelWon()
     {
         if (player->IsActorAlive())
         {
-            if (services.SendMechTakeOff != nullptr)
+            if (CV_HookSet(services.SendMechTakeOff, "DirectorServices.SendMechTakeOff"))
             {
                 services.SendMechTakeOff(stage, player->GetActor(), 1.0f);
             }
@@ -700,7 +712,7 @@ void GameDirector::OnLevelWon()
 void GameDirector::GameOver()
 {
     MusicManager::Get().StopMusic();
-    if (services.PlaySound != nullptr)
+    if (CV_HookSet(services.PlaySound, "DirectorServices.PlaySound"))
     {
         services.PlaySound("sfx/thumps");
     }
@@ -719,7 +731,7 @@ void GameDirector::GameOver()
         SubmitSurvivalScore((int)experience);
         ProfileManager::Get().SaveAllProfiles();
     }
-    if (services.MissionsPlayerDied != nullptr)
+    if (CV_HookSet(services.MissionsPlayerDied, "DirectorServices.MissionsPlayerDied"))
     {
         services.MissionsPlayerDied();
     }
@@ -765,19 +777,20 @@ void GameDirector::OnLevelEndedAction(const char* action)
     }
     if (strcmp(action, "Close") == 0)
     {
-        if (!parameters.survival && services.StoreCrystalLocation != nullptr)
+        if (!parameters.survival &&
+            CV_HookSet(services.StoreCrystalLocation, "DirectorServices.StoreCrystalLocation"))
         {
             services.StoreCrystalLocation();
         }
         if (!pendingOutro.IsEmpty())
         {
             EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-            if (screens.SendScreenMessage != nullptr)
+            if (CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
             {
                 screens.SendScreenMessage("QuillonGameIntro", "IntroSourceFile", pendingOutro.CStr());
                 screens.SendScreenMessage("QuillonGameIntro", "ReturnTarget", "LEVEL_SELECTION");
             }
-            if (screens.PushScreen != nullptr)
+            if (CV_HookSet(screens.PushScreen, "EmberlineScreenHooks.PushScreen"))
             {
                 screens.PushScreen("QuillonGameIntro", 0);
             }
@@ -787,10 +800,13 @@ void GameDirector::OnLevelEndedAction(const char* action)
         {
             const char* status = ProfileValue("LastLevelResult", "status", "value");
             const char* go = ProfileValue("LastLevelResult", "goto", "value");
-            int next = (services.GetCurrentLevelIndex != nullptr ? services.GetCurrentLevelIndex()
-                                                                 : parameters.level) +
+            int next = (CV_HookSet(services.GetCurrentLevelIndex, "DirectorServices.GetCurrentLevelIndex")
+                            ? services.GetCurrentLevelIndex()
+                            : parameters.level) +
                        1;
-            int count = services.GetLevelCount != nullptr ? services.GetLevelCount() : 0;
+            int count = CV_HookSet(services.GetLevelCount, "DirectorServices.GetLevelCount")
+                            ? services.GetLevelCount()
+                            : 0;
             if (Equals(status, "win") && Equals(go, "next_level") && parameters.tutorialLevel && next < count)
             {
                 StartLevel(next);
@@ -805,11 +821,12 @@ void GameDirector::OnLevelEndedAction(const char* action)
     {
         SwitchScreen("WorldMap");
         bool shown =
-            services.ShowPlatformLeaderboard != nullptr && services.ShowPlatformLeaderboard("survival_1");
+            CV_HookSet(services.ShowPlatformLeaderboard, "DirectorServices.ShowPlatformLeaderboard") &&
+            services.ShowPlatformLeaderboard("survival_1");
         if (!shown)
         {
             EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-            if (screens.PushScreen != nullptr)
+            if (CV_HookSet(screens.PushScreen, "EmberlineScreenHooks.PushScreen"))
             {
                 screens.PushScreen("Leaderboards", 0);
             }

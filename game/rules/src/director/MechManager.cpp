@@ -22,6 +22,7 @@
 #include "world/SOLight.h"
 #include "world/SOParticleEmitter.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -75,7 +76,8 @@ void MechManager::Invalidate(int flag)
 {
     SOActor* actor = mech.Get();
     DirectorServices& services = GameDirector::Get().Services();
-    if (actor != nullptr && services.InvalidatePathfinding != nullptr)
+    if (actor != nullptr &&
+        CV_HookSet(services.InvalidatePathfinding, "DirectorServices.InvalidatePathfinding"))
     {
         services.InvalidatePathfinding(actor->GetStage(), actor->transform.worldPosition, flag,
                                        actor->bounds.radius);
@@ -159,7 +161,7 @@ SOActor* MechManager::Setup(Stage* stage, Player* player)
         emitter->SetEnabled(false);
     }
     DirectorServices& services = GameDirector::Get().Services();
-    if (services.RegisterMechShieldPerk != nullptr)
+    if (CV_HookSet(services.RegisterMechShieldPerk, "DirectorServices.RegisterMechShieldPerk"))
     {
         services.RegisterMechShieldPerk();
     }
@@ -192,7 +194,7 @@ void MechManager::ResetWeaponCommands()
 bool MechManager::Update(Stage* stage, float dt)
 {
     const PlayerInputServices& input = Actors_GetPlayerInputServices();
-    if (input.getPlayerScheme != nullptr && rider >= 0)
+    if (CV_HookSet(input.getPlayerScheme, "PlayerInputServices.getPlayerScheme") && rider >= 0)
     {
         int32_t scheme = input.getPlayerScheme(rider, input.user);
         if (scheme != riderScheme)
@@ -292,7 +294,7 @@ void MechManager::Mount(int playerIndex, bool report)
     }
     stage->SendCommand(actor, Command(CW_ENABLE));
     DirectorServices& services = director.Services();
-    if (report && services.MissionsMechUsed != nullptr)
+    if (report && CV_HookSet(services.MissionsMechUsed, "DirectorServices.MissionsMechUsed"))
     {
         services.MissionsMechUsed();
     }
@@ -388,11 +390,12 @@ void MechManager::SetEnergy(bool notify, float value)
         const char* seen =
             profile != nullptr ? profile->GetValue("UI_HINTS", "mech_overlay", "show") : nullptr;
         DirectorServices& services = director.Services();
-        bool mechPerk = services.IsMetaPerkActive != nullptr && services.IsMetaPerkActive("mech");
+        bool mechPerk = CV_HookSet(services.IsMetaPerkActive, "DirectorServices.IsMetaPerkActive") &&
+                        services.IsMetaPerkActive("mech");
         DirectorHudHooks& hud = director.HudHooks();
         if (seen != nullptr && strcmp(seen, "1") != 0 && notify && mechPerk &&
             !director.GetLevelParameters().mechDisabled && !director.GetLevelState().won &&
-            hud.ShowMessage != nullptr)
+            CV_HookSet(hud.ShowMessage, "DirectorHudHooks.ShowMessage"))
         {
             hud.ShowMessage(modes::Translate("Mech Ready!"), 7, Color{1.0f, 1.0f, 1.0f, 1.0f}, 4.0f);
         }
@@ -419,11 +422,11 @@ void MechManager::ShowPartTutorial()
         return;
     }
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    if (screens.PushScreen != nullptr)
+    if (CV_HookSet(screens.PushScreen, "EmberlineScreenHooks.PushScreen"))
     {
         screens.PushScreen("TutorialOverlay", 0);
     }
-    if (screens.SendScreenMessage != nullptr)
+    if (CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
     {
         screens.SendScreenMessage("TutorialOverlay", "TUTORIAL", energyTutorial ? "ENERGY" : "MECH");
     }

@@ -11,6 +11,7 @@
 #include "rules/progress/ProfileManager.h"
 #include "world/Stage.h"
 #include "world/StageParticles.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -125,7 +126,7 @@ void Rules_InstallPlayerLinks()
     services.isBatteryLevel = [](void*)
     {
         DirectorServices& s = GameDirector::Get().Services();
-        return s.IsBatteryLevel != nullptr && s.IsBatteryLevel();
+        return CV_HookSet(s.IsBatteryLevel, "DirectorServices.IsBatteryLevel") && s.IsBatteryLevel();
     };
     services.getNumberOfPlayers = [](void*) { return (int32_t)GameDirector::Get().GetNumberOfPlayers(); };
     services.findPlayerByActor = [](SOActor* actor, void*) { return LogicOfActor(actor); };
@@ -158,7 +159,7 @@ void Rules_InstallPlayerLinks()
     services.updateHudLayout = [](void*)
     {
         DirectorHudHooks& hud = GameDirector::Get().HudHooks();
-        if (hud.UpdateLayout != nullptr)
+        if (CV_HookSet(hud.UpdateLayout, "DirectorHudHooks.UpdateLayout"))
         {
             hud.UpdateLayout();
         }

@@ -39,6 +39,10 @@
 #include "ui/UIComp.h"
 #include "ui/input/InputManager.h"
 #include "ui/input/VirtualControls.h"
+#include "actors/collision/ActorPositions.h"
+#include "rules/modes/PerkManager.h"
+#include "cv/KeyValueStore.h"
+#include "cv/UnsetHook.h"
 
 void QrvEmberlineListener::OnFrameworkInitialized()
 {
@@ -64,6 +68,108 @@ void PreloadFolder(const char* folder, const char* patterns, bool recursive, voi
 void PreloadActorType(const char* path)
 {
     ActorTypeRegistry::Global().GetActorType(path, true);
+}
+
+// The developer's 'B': a circle of radius 10 swept 200 units along x through the ground point under the
+// mouse, drawn as a cyan line when nothing stops it.
+void SweepUnderMouse(Stage* stage)
+{
+    if (stage == nullptr)
+    {
+        return;
+    }
+    cv_mouse_position_t mouse = CV_Core_GetMousePosition(0);
+    Vector3 at = stage->ScreenToWorld(mouse.x, mouse.y, 0.0f);
+    bool touchingWall = false;
+    if (!stage->IsCircleSweepClear(at.x - 100.0f, at.y, at.x + 100.0f, at.y, false, &touchingWall, -1, 10.0f,
+                                   -50.0f))
+    {
+        return;
+    }
+    DebugHelperLine* line =
+        new DebugHelperLine(Vector3{at.x - 100.0f, at.y, -50.0f}, Vector3{at.x + 100.0f, at.y, -50.0f});
+    line->vertices[0].color = line->vertices[1].color = 0xffffff00u; // r 0, g 1, b 1, a 1
+    stage->AddDebugShape(line);
+}
+
+// The developer's '0': the level goes on with four co-op heroes, player one on keyboard, mouse and pad 0,
+// the others on pads 1 to 3.
+void StartFourPlayerCoop(GameDirector& director, Stage* stage)
+{
+    if (stage == nullptr)
+    {
+        return;
+    }
+    for (int i = 0; i < director.GetNumberOfPlayers(); ++i)
+    {
+        Player* player = director.GetPlayer(i);
+        SOActor* actor = player != nullptr ? player->GetActor() : nullptr;
+        if (actor != nullptr && actor->stage == stage)
+        {
+            stage->DeleteStageObject(actor);
+        }
+    }
+    director.Reset();
+    for (int i = 0; i < 4; ++i)
+    {
+        char file[64];
+        snprintf(file, sizeof(file), "characters/quillon-coop-%d.xml", i + 1);
+        director.AddPlayer(file, director.GetPlayerColour(i));
+    }
+    InputManager& input = GetInputManager();
+    input.SetupPlayers(4);
+    input.AssignPlayerSources(0, 0, 0, 1, 0);
+    for (int i = 1; i < 4; ++i)
+    {
+        input.AssignPlayerSources(i, 1, i, 4, 0);
+    }
+    director.SpawnPlayers(stage);
+    director.GetCamera().MarkCameraDirty();
+}
+
+// The developer's '6': the experience that takes the game to its next level, once per player.
+float ExperienceToNextLevel(const GameDirector& director)
+{
+    const float now = director.GetExperience();
+    const float next = floorf(director.XPToLevel(now)) + 1.0f;
+    float low = 0.0f;
+    float high = 1000.0f;
+    while (director.XPToLevel(now + high) < next && high < 1e9f)
+    {
+        high *= 2.0f;
+    }
+    for (int i = 0; i < 40; ++i)
+    {
+        float middle = 0.5f * (low + high);
+        (director.XPToLevel(now + middle) < next ? low : high) = middle;
+    }
+    // The easiest difficulty keeps 0.8 of what is added.
+    return high / 0.8f;
+}
+
+// The developer's '7': every player gets the "GOD_MODE" perk (health_increase 1000) and a mech of 10000
+// energy, full.
+void GiveGodMode(GameDirector& director)
+{
+    PerkManager& perks = PerkManager::Get();
+    if (perks.FindPerk("GOD_MODE", PERK_CATEGORY_PERKS) == nullptr)
+    {
+        KeyValueStore modifiers;
+        modifiers.SetFloat("health_increase", 1000.0f);
+        PerkDefinition* godMode = new PerkDefinition();
+        godMode->InitFromKeyValues("GOD_MODE", &modifiers);
+        perks.AddPerk(godMode, PERK_CATEGORY_PERKS);
+    }
+    MechManager& mech = director.GetMechManager();
+    mech.SetMaxEnergy(10000.0f);
+    mech.SetEnergy(true, 10000.0f);
+    for (int i = 0; i < director.GetNumberOfPlayers(); ++i)
+    {
+        if (Player* player = director.GetPlayer(i))
+        {
+            player->AddPerk("GOD_MODE");
+        }
+    }
 }
 } // namespace
 
@@ -114,7 +220,8 @@ void QrvEmberlineListener::OnGameStarted(Stage* stage)
     facts.testedFromStageEditor = director.GetLevelState().editorTestPlay;
     facts.survival = director.GetLevelParameters().survival;
     DirectorServices& services = director.Services();
-    facts.batteryLevel = services.IsBatteryLevel != nullptr && services.IsBatteryLevel();
+    facts.batteryLevel =
+        CV_HookSet(services.IsBatteryLevel, "DirectorServices.IsBatteryLevel") && services.IsBatteryLevel();
     MusicManager::Get().OnLevelStarted(facts);
     director.OnLevelStarted(stage);
 }
@@ -138,7 +245,9 @@ void QrvEmberlineListener::Update(Stage* stage, float dt)
 {
     // Twin-stick play aims with the mouse drawn by the game: no system cursor over the stage.
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    const char* top = screens.GetTopScreenName != nullptr ? screens.GetTopScreenName() : nullptr;
+    const char* top = CV_HookSet(screens.GetTopScreenName, "EmberlineScreenHooks.GetTopScreenName")
+                          ? screens.GetTopScreenName()
+                          : nullptr;
     if (top != nullptr && strcmp(top, "Stage") == 0 && !GetInputManager().IsUsingVirtualControls())
     {
         GetScreenManager().SetMouseCursor(nullptr);
@@ -197,7 +306,7 @@ void QrvEmberlineListener::DrawActorOverlay(SOActor* actor)
 void QrvEmberlineListener::DrawStageScreenComponent(UIComp* comp)
 {
     DirectorHudHooks& hud = GameDirector::Get().HudHooks();
-    if (comp != nullptr && hud.DrawStageComponent != nullptr)
+    if (comp != nullptr && CV_HookSet(hud.DrawStageComponent, "DirectorHudHooks.DrawStageComponent"))
     {
         hud.DrawStageComponent(comp);
     }
@@ -229,7 +338,7 @@ bool QrvEmberlineListener::OnInputEvent(cv_event_t* event)
         {
             return false;
         }
-        if (screens.PushScreen != nullptr)
+        if (CV_HookSet(screens.PushScreen, "EmberlineScreenHooks.PushScreen"))
         {
             screens.PushScreen("PauseMenu", 0);
         }
@@ -241,7 +350,7 @@ bool QrvEmberlineListener::OnInputEvent(cv_event_t* event)
     {
         GetVirtualControls().Initialize();
         director.ApplyInputSettings();
-        if (screens.UpdateHudLayout != nullptr)
+        if (CV_HookSet(screens.UpdateHudLayout, "EmberlineScreenHooks.UpdateHudLayout"))
         {
             screens.UpdateHudLayout();
         }
@@ -260,7 +369,9 @@ bool QrvEmberlineListener::OnInputEvent(cv_event_t* event)
     {
         return false;
     }
-    const char* top = screens.GetTopScreenName != nullptr ? screens.GetTopScreenName() : nullptr;
+    const char* top = CV_HookSet(screens.GetTopScreenName, "EmberlineScreenHooks.GetTopScreenName")
+                          ? screens.GetTopScreenName()
+                          : nullptr;
     switch (key)
     {
     case 'N':
@@ -283,6 +394,36 @@ bool QrvEmberlineListener::OnInputEvent(cv_event_t* event)
             }
         }
         director.GetMechManager().SetEnergy(true, director.GetMechManager().GetMaxEnergy());
+        break;
+    case 'B':
+        SweepUnderMouse(director.GetStage());
+        break;
+    case '0':
+    {
+        ScreenManagerServices& services = ScreenManager_Services();
+        if (!(services.isAutoPlayerActive != nullptr && services.isAutoPlayerActive()))
+        {
+            StartFourPlayerCoop(director, director.GetStage());
+        }
+        break;
+    }
+    case '6':
+        for (int i = 0; i < director.GetNumberOfPlayers(); ++i)
+        {
+            director.AddXP(ExperienceToNextLevel(director));
+        }
+        break;
+    case '7':
+        GiveGodMode(director);
+        break;
+    case 'T':
+        GetInputManager().ToggleVirtualControlsOverride();
+        GetVirtualControls().Initialize();
+        director.ApplyInputSettings();
+        if (CV_HookSet(screens.UpdateHudLayout, "EmberlineScreenHooks.UpdateHudLayout"))
+        {
+            screens.UpdateHudLayout();
+        }
         break;
     default:
         break;
@@ -604,7 +745,8 @@ void Rules_InstallDirector()
         services.IsMetaPerkActive = [](const char* id)
         {
             CampaignServices& campaign = MetaGame::Get().Services();
-            return campaign.IsMetaPerkActive != nullptr && campaign.IsMetaPerkActive(id);
+            return CV_HookSet(campaign.IsMetaPerkActive, "CampaignServices.IsMetaPerkActive") &&
+                   campaign.IsMetaPerkActive(id);
         };
     }
     InstallLevelServices(services);

@@ -13,6 +13,7 @@
 #include "framework/EmberlineCore.h"
 #include "rules/director/GameDirector.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -163,7 +164,7 @@ int32_t SpawnQuota::SpawnAt(StageObject* spawner, ActorType* type, int32_t n, co
         Vector3 position = spawner->transform.worldPosition;
         float angle = spawner->transform.GetWorldAngle();
         DirectorServices& services = director.Services();
-        if (services.EmitEffect != nullptr)
+        if (CV_HookSet(services.EmitEffect, "DirectorServices.EmitEffect"))
         {
             services.EmitEffect(stage, "effects/spawn-enemy.xml", position, angle);
         }

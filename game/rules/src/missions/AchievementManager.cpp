@@ -21,6 +21,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -126,7 +127,7 @@ bool AchievementManager::InitWithDatabase(DMDatabase* database)
         api->threading->BeginSynchronize();
     }
     const cv_script_registry_hooks_t* scripts = CVI_GetScriptRegistryHooks();
-    if (scripts->RegisterSquirrelFunction != nullptr)
+    if (CV_HookSet(scripts->RegisterSquirrelFunction, "cv_script_registry_hooks_t.RegisterSquirrelFunction"))
     {
         scripts->RegisterSquirrelFunction("Achievements_UnlockAchievement", ScriptUnlock, "", "string id",
                                           "Unlocks achievement with given id.");

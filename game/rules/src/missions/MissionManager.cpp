@@ -13,6 +13,7 @@
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -270,7 +271,8 @@ void MissionManager::WriteTime(const char* node, uint64_t value)
 
 bool MissionManager::AreQuestsUnlocked() const
 {
-    return services.IsMetaPerkActive != nullptr && services.IsMetaPerkActive("quests");
+    return CV_HookSet(services.IsMetaPerkActive, "MissionServices.IsMetaPerkActive") &&
+           services.IsMetaPerkActive("quests");
 }
 
 void MissionManager::UpdateDailyQuests()
@@ -308,7 +310,7 @@ void MissionManager::UpdateDailyQuests()
         }
         String id = PickRandomQuest();
         AddMissionById(id.IsEmpty() ? nullptr : id.CStr());
-        if (services.LogPlayEvent != nullptr)
+        if (CV_HookSet(services.LogPlayEvent, "MissionServices.LogPlayEvent"))
         {
             String event = String::Format("Quest:Started:%s", id.CStr());
             services.LogPlayEvent(event.CStr());
@@ -319,7 +321,7 @@ void MissionManager::UpdateDailyQuests()
             profile->SetValue("UI_HINTS", "daily_quests", "show", "1");
         }
         EmberlineHooks& hooks = GetEmberlineHooks();
-        if (hooks.screens.SendScreenMessage != nullptr)
+        if (CV_HookSet(hooks.screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
         {
             hooks.screens.SendScreenMessage("Quests", "UpdateScreen", "");
         }
@@ -372,7 +374,8 @@ bool MissionManager::IsRequirementMet(const MissionDefinition* definition) const
     }
     if (kind == "meta")
     {
-        return arg != nullptr && services.IsMetaPerkActive != nullptr && services.IsMetaPerkActive(arg);
+        return arg != nullptr && CV_HookSet(services.IsMetaPerkActive, "MissionServices.IsMetaPerkActive") &&
+               services.IsMetaPerkActive(arg);
     }
     if (kind == "ability" || kind == "perk")
     {
@@ -612,7 +615,7 @@ void MissionManager::CompleteMission(Mission* mission)
     // nothing.
     mission->rewardGiven = true;
     int amount = GetMissionReward(FindDefinition(mission->id.CStr()));
-    if (services.ChangeCrystals != nullptr)
+    if (CV_HookSet(services.ChangeCrystals, "MissionServices.ChangeCrystals"))
     {
         services.ChangeCrystals(amount, true);
     }

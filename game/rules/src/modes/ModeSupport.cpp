@@ -10,6 +10,7 @@
 #include "ui/UICompSlider.h"
 #include "ui/UICompTextbox.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 namespace modes
 {
@@ -144,7 +145,7 @@ StageObject* PlaceCrystalAtMarker(Stage* stage, StageObject* marker, const char*
     DirectorServices& services = director.Services();
     Vector3 position = marker->transform.worldPosition;
     float angle = marker->transform.GetWorldAngle();
-    if (services.EmitEffect != nullptr)
+    if (CV_HookSet(services.EmitEffect, "DirectorServices.EmitEffect"))
     {
         services.EmitEffect(stage, "effects/statue-appears.xml", position, angle);
     }

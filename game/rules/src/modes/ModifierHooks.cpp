@@ -17,6 +17,7 @@
 #include "rules/director/GameDirector.h"
 #include "rules/director/PlayerLinks.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -166,7 +167,7 @@ void PlayDodgeEffect(SOActor* target)
     }
     lastTimes[index] = now;
     DirectorServices& services = director.Services();
-    if (services.EmitEffect != nullptr)
+    if (CV_HookSet(services.EmitEffect, "DirectorServices.EmitEffect"))
     {
         services.EmitEffect(stage, "effects/dodged.xml", target->transform.worldPosition, 0.0f);
     }

@@ -15,6 +15,7 @@
 #include "rules/progress/MetaCrystals.h"
 #include "rules/progress/UnlockManager.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -79,7 +80,8 @@ void InstallActorHooks()
         hooks.scriptFunctionExists = [](void* machine, const char* name, void*)
         {
             const PerkScriptHooks& scripts = Rules_GetPerkScriptHooks();
-            return machine != nullptr && scripts.functionExists != nullptr &&
+            return machine != nullptr &&
+                   CV_HookSet(scripts.functionExists, "PerkScriptHooks.functionExists") &&
                    scripts.functionExists(machine, name);
         };
     }
@@ -89,7 +91,7 @@ void InstallActorHooks()
             [](void* machine, const char* name, const ActorScriptArgument* arguments, int count, void*)
         {
             const PerkScriptHooks& scripts = Rules_GetPerkScriptHooks();
-            if (machine != nullptr && scripts.callFunction != nullptr)
+            if (machine != nullptr && CV_HookSet(scripts.callFunction, "PerkScriptHooks.callFunction"))
             {
                 scripts.callFunction(machine, name, arguments, count);
             }

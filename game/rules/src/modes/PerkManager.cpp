@@ -12,6 +12,7 @@
 #include "cv/Matrix4.h"
 #include "cv/Memory.h"
 #include "rules/modes/PerkScriptHooks.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -86,7 +87,7 @@ ScriptedPerkDefinition::~ScriptedPerkDefinition()
 void ScriptedPerkDefinition::ReleaseScript()
 {
     const PerkScriptHooks& hooks = Rules_GetPerkScriptHooks();
-    if (script != nullptr && hooks.releaseScript != nullptr)
+    if (script != nullptr && CV_HookSet(hooks.releaseScript, "PerkScriptHooks.releaseScript"))
     {
         hooks.releaseScript(script);
     }
@@ -101,16 +102,17 @@ void ScriptedPerkDefinition::Load(const char* file)
     metaData.Empty();
     ReleaseScript();
     path.Assign(file != nullptr ? file : "");
-    if (file != nullptr && hooks.loadScript != nullptr)
+    if (file != nullptr && CV_HookSet(hooks.loadScript, "PerkScriptHooks.loadScript"))
     {
         script = hooks.loadScript(file);
     }
-    if (script != nullptr && hooks.getMachine != nullptr)
+    if (script != nullptr && CV_HookSet(hooks.getMachine, "PerkScriptHooks.getMachine"))
     {
         virtualMachine = hooks.getMachine(script);
     }
-    if (virtualMachine != nullptr && hooks.functionExists != nullptr &&
-        hooks.callFunctionForTable != nullptr && hooks.functionExists(virtualMachine, "OnMetaDataRead"))
+    if (virtualMachine != nullptr && CV_HookSet(hooks.functionExists, "PerkScriptHooks.functionExists") &&
+        CV_HookSet(hooks.callFunctionForTable, "PerkScriptHooks.callFunctionForTable") &&
+        hooks.functionExists(virtualMachine, "OnMetaDataRead"))
     {
         metaData = hooks.callFunctionForTable(virtualMachine, "OnMetaDataRead");
     }
@@ -191,8 +193,9 @@ void ScriptedPerkDefinition::Load(const char* file)
 void ScriptedPerkDefinition::ReadModifiers()
 {
     const PerkScriptHooks& hooks = Rules_GetPerkScriptHooks();
-    if (virtualMachine == nullptr || hooks.functionExists == nullptr ||
-        hooks.callFunctionForTable == nullptr || !hooks.functionExists(virtualMachine, "OnModifierRead"))
+    if (virtualMachine == nullptr || !CV_HookSet(hooks.functionExists, "PerkScriptHooks.functionExists") ||
+        !CV_HookSet(hooks.callFunctionForTable, "PerkScriptHooks.callFunctionForTable") ||
+        !hooks.functionExists(virtualMachine, "OnModifierRead"))
     {
         return;
     }
@@ -254,8 +257,9 @@ Matrix4 ScriptedPerkDefinition::ComputePropMatrix() const
 void ScriptedPerkDefinition::ActivateOnActor(SOActor* actor)
 {
     const PerkScriptHooks& hooks = Rules_GetPerkScriptHooks();
-    if (virtualMachine != nullptr && hooks.functionExists != nullptr &&
-        hooks.callFunctionWithInteger != nullptr && hooks.functionExists(virtualMachine, "OnActivated"))
+    if (virtualMachine != nullptr && CV_HookSet(hooks.functionExists, "PerkScriptHooks.functionExists") &&
+        CV_HookSet(hooks.callFunctionWithInteger, "PerkScriptHooks.callFunctionWithInteger") &&
+        hooks.functionExists(virtualMachine, "OnActivated"))
     {
         hooks.callFunctionWithInteger(virtualMachine, "OnActivated", HandleOf(actor));
     }
@@ -273,8 +277,9 @@ void ScriptedPerkDefinition::ActivateOnActor(SOActor* actor)
 void ScriptedPerkDefinition::DeactivateOnActor(SOActor* actor)
 {
     const PerkScriptHooks& hooks = Rules_GetPerkScriptHooks();
-    if (virtualMachine != nullptr && hooks.functionExists != nullptr &&
-        hooks.callFunctionWithInteger != nullptr && hooks.functionExists(virtualMachine, "OnDeactivated"))
+    if (virtualMachine != nullptr && CV_HookSet(hooks.functionExists, "PerkScriptHooks.functionExists") &&
+        CV_HookSet(hooks.callFunctionWithInteger, "PerkScriptHooks.callFunctionWithInteger") &&
+        hooks.functionExists(virtualMachine, "OnDeactivated"))
     {
         hooks.callFunctionWithInteger(virtualMachine, "OnDeactivated", HandleOf(actor));
     }

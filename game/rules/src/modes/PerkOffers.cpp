@@ -17,6 +17,7 @@
 #include "rules/modes/PerkManager.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -296,7 +297,8 @@ void PerkOffers::BuildOffers(bool allowEpic, bool frontLatestUnlock, int32_t cou
 void PerkOffers::OfferLevelUpChoice()
 {
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    if (screens.IsScreenInStack != nullptr && screens.IsScreenInStack(kChooseScreen))
+    if (CV_HookSet(screens.IsScreenInStack, "EmberlineScreenHooks.IsScreenInStack") &&
+        screens.IsScreenInStack(kChooseScreen))
     {
         return;
     }
@@ -322,7 +324,7 @@ void PerkOffers::OfferLevelUpChoice()
     String levels;
     levels.AssignFormat(
         "%d", (int)(floorf(director.XPToLevel(director.GetExperience())) - director.GetAcknowledgedLevel()));
-    if (screens.SendScreenMessage != nullptr)
+    if (CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
     {
         screens.SendScreenMessage(kChooseScreen, "levels", levels.CStr());
         screens.SendScreenMessage(kChooseScreen, "player", players.CStr());
@@ -332,7 +334,7 @@ void PerkOffers::OfferLevelUpChoice()
     {
         director.AddTimeDilation("LevelUpSlowdown", true, 1.0f, 0.5f);
     }
-    if (screens.PushScreen != nullptr)
+    if (CV_HookSet(screens.PushScreen, "EmberlineScreenHooks.PushScreen"))
     {
         screens.PushScreen(kChooseScreen, 0);
     }
@@ -344,7 +346,7 @@ void PerkOffers::RerollOffers()
     BuildOffers(NotSurvival(), true, 3, &offers);
     String gadgets = JoinIds(offers);
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    if (screens.SendScreenMessage != nullptr)
+    if (CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
     {
         screens.SendScreenMessage(kChooseScreen, "gadgets", gadgets.CStr());
     }

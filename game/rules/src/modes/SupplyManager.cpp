@@ -15,6 +15,7 @@
 #include "rules/director/PlayerLinks.h"
 #include "rules/progress/MetaGame.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -53,11 +54,11 @@ ActorType* WeaponTypeOf(Player* player)
 void Announce(Stage* stage, SOActor* pickup, const Vector3& spot)
 {
     DirectorServices& services = GameDirector::Get().Services();
-    if (services.AddTargetPointer != nullptr)
+    if (CV_HookSet(services.AddTargetPointer, "DirectorServices.AddTargetPointer"))
     {
         services.AddTargetPointer(pickup);
     }
-    if (services.EmitEffect != nullptr)
+    if (CV_HookSet(services.EmitEffect, "DirectorServices.EmitEffect"))
     {
         services.EmitEffect(stage, "effects/loot-teleport-appear.xml", spot, Random01() * kTwoPi);
     }
@@ -142,7 +143,9 @@ SOActor* SupplyManager::DropSupplyItem(const Vector3* position, bool weaponAllow
     int lowest = 0;
     bool anyTier = false;
     ActorType* common = nullptr;
-    int highest = services.GetHighestLootTier != nullptr ? services.GetHighestLootTier() : 0;
+    int highest = CV_HookSet(services.GetHighestLootTier, "DirectorServices.GetHighestLootTier")
+                      ? services.GetHighestLootTier()
+                      : 0;
     uint32_t starterTag = TagRegistry::Global().FindOrRegister("STARTER_WEAPON");
     for (int i = 0; i < director.GetNumberOfPlayers(); ++i)
     {
@@ -151,7 +154,9 @@ SOActor* SupplyManager::DropSupplyItem(const Vector3* position, bool weaponAllow
         const ModifierSet* modifiers = GetActorModifiers(actor);
         nukes |= modifiers != nullptr && modifiers->GetFloat("powerups_are_nukes", 0.0f) > 1e-6f;
         ActorType* weapon = WeaponTypeOf(player);
-        int tier = weapon != nullptr && services.GetLootTier != nullptr ? services.GetLootTier(weapon) : 0;
+        int tier = weapon != nullptr && CV_HookSet(services.GetLootTier, "DirectorServices.GetLootTier")
+                       ? services.GetLootTier(weapon)
+                       : 0;
         lowest = anyTier ? (tier < lowest ? tier : lowest) : tier;
         anyTier = true;
         if (actor != nullptr)
@@ -191,11 +196,13 @@ SOActor* SupplyManager::DropSupplyItem(const Vector3* position, bool weaponAllow
     }
     Vector3 spot;
     bool found = false;
-    if (position != nullptr && services.FindSpawnPositionInRadius != nullptr)
+    if (position != nullptr &&
+        CV_HookSet(services.FindSpawnPositionInRadius, "DirectorServices.FindSpawnPositionInRadius"))
     {
         found = services.FindSpawnPositionInRadius(stage, &spot, *position, radius, 50.0f);
     }
-    if (!found && services.FindRandomFreeStagePosition != nullptr)
+    if (!found &&
+        CV_HookSet(services.FindRandomFreeStagePosition, "DirectorServices.FindRandomFreeStagePosition"))
     {
         found = services.FindRandomFreeStagePosition(stage, &spot, 40.0f);
     }
@@ -220,8 +227,9 @@ SOActor* SupplyManager::DropSupplyItem(const Vector3* position, bool weaponAllow
             type = variant;
         }
     }
-    SOActor* pickup =
-        services.SpawnPickup != nullptr ? services.SpawnPickup(stage, type, spot, 30.0f) : nullptr;
+    SOActor* pickup = CV_HookSet(services.SpawnPickup, "DirectorServices.SpawnPickup")
+                          ? services.SpawnPickup(stage, type, spot, 30.0f)
+                          : nullptr;
     if (pickup != nullptr)
     {
         Announce(stage, pickup, spot);
@@ -242,14 +250,16 @@ void SupplyManager::DropSupplies(int count)
     for (int i = 0; i < count; ++i)
     {
         Vector3 spot;
-        if (services.FindRandomFreeStagePosition == nullptr ||
+        if (!CV_HookSet(services.FindRandomFreeStagePosition,
+                        "DirectorServices.FindRandomFreeStagePosition") ||
             !services.FindRandomFreeStagePosition(stage, &spot, 80.0f))
         {
             continue;
         }
         ActorType* type = ActorTypeRegistry::Global().GetActorType(GetMechPartName(nextSupply), true);
-        SOActor* part =
-            services.SpawnPickup != nullptr ? services.SpawnPickup(stage, type, spot, 0.0f) : nullptr;
+        SOActor* part = CV_HookSet(services.SpawnPickup, "DirectorServices.SpawnPickup")
+                            ? services.SpawnPickup(stage, type, spot, 0.0f)
+                            : nullptr;
         if (part == nullptr)
         {
             continue;

@@ -12,6 +12,7 @@
 #include "ui/UIComp.h"
 #include "ui/UICompTextbox.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 SurvivalMode::~SurvivalMode()
 {
@@ -113,7 +114,8 @@ void SurvivalMode::UpdateCrystals(float dt)
     crystalTimer -= crystalInterval;
     GameDirector& director = GameDirector::Get();
     DirectorServices& services = director.Services();
-    if (services.IsMetaPerkActive == nullptr || !services.IsMetaPerkActive("crystal_collector"))
+    if (!CV_HookSet(services.IsMetaPerkActive, "DirectorServices.IsMetaPerkActive") ||
+        !services.IsMetaPerkActive("crystal_collector"))
     {
         return;
     }
@@ -135,7 +137,7 @@ void SurvivalMode::UpdateHUD()
     GameDirector& director = GameDirector::Get();
     cv_program_t* program = Framework_GetProgram();
     if (program != nullptr && program->parameters.developer_mode &&
-        director.HudHooks().DrawDeveloperText != nullptr)
+        CV_HookSet(director.HudHooks().DrawDeveloperText, "DirectorHudHooks.DrawDeveloperText"))
     {
         String text =
             String::Format("Rating %.1f\nDifficulty %.1f\nWave Time %.1f", rating, difficulty, waveTime);

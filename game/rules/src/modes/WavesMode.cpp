@@ -18,6 +18,7 @@
 #include "ui/UICompTextbox.h"
 #include "world/Stage.h"
 #include "world/StageDefinition.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -26,13 +27,15 @@ constexpr float kPi = 3.14159265358979f;
 bool IsBatteryLevel()
 {
     DirectorServices& services = GameDirector::Get().Services();
-    return services.IsBatteryLevel != nullptr && services.IsBatteryLevel();
+    return CV_HookSet(services.IsBatteryLevel, "DirectorServices.IsBatteryLevel") &&
+           services.IsBatteryLevel();
 }
 
 bool IsMetaPerkActive(const char* id)
 {
     DirectorServices& services = GameDirector::Get().Services();
-    return services.IsMetaPerkActive != nullptr && services.IsMetaPerkActive(id);
+    return CV_HookSet(services.IsMetaPerkActive, "DirectorServices.IsMetaPerkActive") &&
+           services.IsMetaPerkActive(id);
 }
 
 int32_t StageClock()
@@ -318,7 +321,7 @@ void WavesMode::PlaceStatues()
         free[pick] = free[--count];
         Vector3 position = marker->transform.worldPosition;
         float angle = marker->transform.GetWorldAngle();
-        if (services.EmitEffect != nullptr)
+        if (CV_HookSet(services.EmitEffect, "DirectorServices.EmitEffect"))
         {
             services.EmitEffect(stage, "effects/statue-appears.xml", position, angle);
         }
@@ -340,7 +343,7 @@ void WavesMode::PlaceStatues()
             {
                 actor->keyValues.SetStageObjectReference("anchor_marker", marker);
                 marker->keyValues.SetStageObjectReference("statue", actor);
-                if (services.AddTargetPointer != nullptr)
+                if (CV_HookSet(services.AddTargetPointer, "DirectorServices.AddTargetPointer"))
                 {
                     services.AddTargetPointer(actor);
                 }
@@ -447,11 +450,11 @@ void WavesMode::UpdateHUD()
         float alpha = Clamp(actor->age - 0.75f, 0.0f, 1.0f);
         float scale = GetScreenManager().uiScale;
         DirectorHudHooks& hud = director.HudHooks();
-        if (hud.DrawBossHealthBar != nullptr)
+        if (CV_HookSet(hud.DrawBossHealthBar, "DirectorHudHooks.DrawBossHealthBar"))
         {
             hud.DrawBossHealthBar(at.x, at.y + 10.0f * scale, b * 0.9f + 0.05f, alpha);
         }
-        if (hud.DrawBossName != nullptr && actor->GetActorType() != nullptr)
+        if (CV_HookSet(hud.DrawBossName, "DirectorHudHooks.DrawBossName") && actor->GetActorType() != nullptr)
         {
             hud.DrawBossName(modes::Translate(actor->GetActorType()->displayName.CStr()), at.x,
                              at.y + 10.0f * scale, alpha);
@@ -505,7 +508,9 @@ bool WavesMode::CheckLevelCompleted()
     if (parameters.objectiveActorType != nullptr && !state.objectivePlaced)
     {
         DirectorServices& services = director.Services();
-        if (services.IsCollectionRewardCollected != nullptr && services.IsCollectionRewardCollected())
+        if (CV_HookSet(services.IsCollectionRewardCollected,
+                       "DirectorServices.IsCollectionRewardCollected") &&
+            services.IsCollectionRewardCollected())
         {
             // Nothing left to collect.
             state.objectivePlaced = true;
@@ -514,7 +519,7 @@ bool WavesMode::CheckLevelCompleted()
         else
         {
             Vector3 centre = {centreX, centreY, 0.0f};
-            if (services.GetCameraTarget != nullptr)
+            if (CV_HookSet(services.GetCameraTarget, "DirectorServices.GetCameraTarget"))
             {
                 services.GetCameraTarget(&centre);
             }
@@ -530,12 +535,13 @@ bool WavesMode::CheckLevelCompleted()
                 services.SpawnPickup != nullptr
                     ? services.SpawnPickup(stage, parameters.objectiveActorType, position, 0.0f)
                     : nullptr;
-            if (objective != nullptr && services.AddTargetPointer != nullptr)
+            if (objective != nullptr &&
+                CV_HookSet(services.AddTargetPointer, "DirectorServices.AddTargetPointer"))
             {
                 services.AddTargetPointer(objective);
             }
             state.objectivePlaced = true;
-            if (services.EmitEffect != nullptr)
+            if (CV_HookSet(services.EmitEffect, "DirectorServices.EmitEffect"))
             {
                 services.EmitEffect(stage, "effects/loot-teleport-appear.xml", position,
                                     (float)rand() / 2147483647.0f * 2.0f * kPi);

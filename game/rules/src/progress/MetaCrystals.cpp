@@ -10,6 +10,7 @@
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -49,7 +50,7 @@ bool MetaCrystals::ChangeCrystals(int32_t amount, bool notifyMissions)
                 profile->SetValue("UI_HINTS", "collection", "show", "1");
             }
         }
-        if (notifyMissions && services.OnItemsAdded != nullptr)
+        if (notifyMissions && CV_HookSet(services.OnItemsAdded, "CrystalServices.OnItemsAdded"))
         {
             services.OnItemsAdded(8, amount);
         }

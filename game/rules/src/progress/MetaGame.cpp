@@ -13,6 +13,7 @@
 #include "rules/director/GameDirector.h"
 #include "framework/GameTexts.h"
 #include "rules/progress/ProfileManager.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -363,7 +364,8 @@ const char* MetaGame::GetPlaneName() const
 int MetaGame::GetLevelCrystalOffer(int plane) const
 {
     int offer = 3 * plane;
-    if (plane == 0 && services.IsMetaPerkActive != nullptr && services.IsMetaPerkActive("crystal_collector"))
+    if (plane == 0 && CV_HookSet(services.IsMetaPerkActive, "CampaignServices.IsMetaPerkActive") &&
+        services.IsMetaPerkActive("crystal_collector"))
     {
         offer += 1;
     }
@@ -391,24 +393,28 @@ void MetaGame::StartLevel(int level)
     state.Reset();
     LevelParameters& parameters = gameDirector.GetLevelParameters();
     int crystals = GetLevelCrystalOffer(a);
-    if (services.GetCollectedCrystals != nullptr)
+    if (CV_HookSet(services.GetCollectedCrystals, "CampaignServices.GetCollectedCrystals"))
     {
         crystals -= services.GetCollectedCrystals(level, currentChapter);
     }
     parameters.levelCrystalCount = crystals;
     int greenChapter = 0;
     int greenLevel = 0;
-    parameters.greenCrystalHere = services.GetGreenCrystalLocation != nullptr &&
-                                  services.GetGreenCrystalLocation(&greenChapter, &greenLevel) &&
-                                  greenChapter == currentChapter && greenLevel == level;
+    parameters.greenCrystalHere =
+        CV_HookSet(services.GetGreenCrystalLocation, "CampaignServices.GetGreenCrystalLocation") &&
+        services.GetGreenCrystalLocation(&greenChapter, &greenLevel) && greenChapter == currentChapter &&
+        greenLevel == level;
     const KeyValueStore& rules = definition.rules;
     auto perk = [this](const char* name)
-    { return services.IsMetaPerkActive != nullptr && services.IsMetaPerkActive(name); };
+    {
+        return CV_HookSet(services.IsMetaPerkActive, "CampaignServices.IsMetaPerkActive") &&
+               services.IsMetaPerkActive(name);
+    };
     parameters.gameType = 0;
     parameters.spawnerCount = rules.GetInteger("spawner_count", 4);
     parameters.waveTimer = rules.GetFloat("wave_timer", 8.0f);
     parameters.creatureCountMultiplier = rules.GetFloat("creature_count_multiplier", 1.0f);
-    if (services.SetSupplyInterval != nullptr)
+    if (CV_HookSet(services.SetSupplyInterval, "CampaignServices.SetSupplyInterval"))
     {
         services.SetSupplyInterval(rules.GetFloat("supply_timer", 10.0f));
     }
@@ -420,7 +426,7 @@ void MetaGame::StartLevel(int level)
     parameters.level = level;
     parameters.chapter = currentChapter;
     parameters.difficulty = a;
-    if (services.ReloadKillCounts != nullptr)
+    if (CV_HookSet(services.ReloadKillCounts, "CampaignServices.ReloadKillCounts"))
     {
         services.ReloadKillCounts();
     }
@@ -429,7 +435,7 @@ void MetaGame::StartLevel(int level)
     parameters.objectiveActorType = !definition.objectiveType.IsEmpty() && actors.GetActorType != nullptr
                                         ? actors.GetActorType(definition.objectiveType.CStr(), true)
                                         : nullptr;
-    if (services.UpdateRichPresence != nullptr)
+    if (CV_HookSet(services.UpdateRichPresence, "CampaignServices.UpdateRichPresence"))
     {
         services.UpdateRichPresence("Story");
     }
@@ -442,11 +448,11 @@ void MetaGame::StartLevel(int level)
     SetDifficultyPosition(definition.difficulty);
 
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    if (screens.SwitchScreen != nullptr)
+    if (CV_HookSet(screens.SwitchScreen, "EmberlineScreenHooks.SwitchScreen"))
     {
         screens.SwitchScreen("LoadingStage");
     }
-    if (screens.SendScreenMessage != nullptr)
+    if (CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
     {
         screens.SendScreenMessage("LoadingStage", "Stage", definition.stage.CStr());
     }
@@ -454,7 +460,7 @@ void MetaGame::StartLevel(int level)
 
 void MetaGame::PlaySurvival()
 {
-    if (services.UpdateRichPresence != nullptr)
+    if (CV_HookSet(services.UpdateRichPresence, "CampaignServices.UpdateRichPresence"))
     {
         services.UpdateRichPresence("Survival");
     }
@@ -467,7 +473,7 @@ void MetaGame::PlaySurvival()
     parameters.creatureCountMultiplier = 1.0f;
     parameters.waveTimer = 6.0f;
     parameters.spawnerCount = 4;
-    if (services.SetSupplyInterval != nullptr)
+    if (CV_HookSet(services.SetSupplyInterval, "CampaignServices.SetSupplyInterval"))
     {
         services.SetSupplyInterval(20.0f);
     }
@@ -479,7 +485,7 @@ void MetaGame::PlaySurvival()
     parameters.survival = true;
     parameters.colorGrading.Assign(nullptr);
     parameters.objectiveActorType = nullptr;
-    if (services.ReloadKillCounts != nullptr)
+    if (CV_HookSet(services.ReloadKillCounts, "CampaignServices.ReloadKillCounts"))
     {
         services.ReloadKillCounts();
     }
@@ -493,11 +499,11 @@ void MetaGame::PlaySurvival()
     SetDifficultyPosition(1.0f);
 
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    if (screens.SwitchScreen != nullptr)
+    if (CV_HookSet(screens.SwitchScreen, "EmberlineScreenHooks.SwitchScreen"))
     {
         screens.SwitchScreen("LoadingStage");
     }
-    if (screens.SendScreenMessage != nullptr)
+    if (CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
     {
         screens.SendScreenMessage("LoadingStage", "Stage", "stages/eldritch-land.xml");
     }
@@ -511,7 +517,9 @@ void MetaGame::ReportLevelPlayed()
     }
     EmberlineWorldHooks& world = GetEmberlineHooks().world;
     Stage* stage = world.GetCurrentStage != nullptr ? world.GetCurrentStage() : nullptr;
-    uint32_t time = stage != nullptr && world.GetStageTime != nullptr ? world.GetStageTime(stage) : 0;
+    uint32_t time = stage != nullptr && CV_HookSet(world.GetStageTime, "EmberlineWorldHooks.GetStageTime")
+                        ? world.GetStageTime(stage)
+                        : 0;
     String event = String::Format("LevelCompleted:difficulty_%d:chapter_%d:Level_%d", activeDifficulty,
                                   currentChapter, currentLevel);
     services.LogPlayEventI(event.CStr(), (int)time);
@@ -572,7 +580,7 @@ void MetaGame::OnLevelWon()
             profile->SetValue("COLLECTIBLES", definition.collectionCategory.CStr(),
                               definition.collectionPiece.CStr(), "1");
             EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-            if (screens.SendScreenMessage != nullptr)
+            if (CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
             {
                 screens.SendScreenMessage("LevelEnded", "ITEM", "");
             }
@@ -595,7 +603,7 @@ void MetaGame::OnLevelWon()
         }
     }
 
-    if (services.UnlockUpTo != nullptr)
+    if (CV_HookSet(services.UnlockUpTo, "CampaignServices.UnlockUpTo"))
     {
         services.UnlockUpTo(GetUnlockCount(chapter, level, planeAtStart));
     }

@@ -16,6 +16,7 @@
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/ProgramModule.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -119,7 +120,7 @@ void ProfileManager::Initialize()
     // The script registry is main-thread state.
     api->threading->BeginSynchronize();
     const cv_script_registry_hooks_t* scripts = CVI_GetScriptRegistryHooks();
-    if (scripts->RegisterSquirrelFunction != nullptr)
+    if (CV_HookSet(scripts->RegisterSquirrelFunction, "cv_script_registry_hooks_t.RegisterSquirrelFunction"))
     {
         scripts->RegisterSquirrelFunction("Profile_Save", ScriptSaveProfiles, "bool", "",
                                           "Saves current profile.");
@@ -437,8 +438,10 @@ void ProfileManager::Update(float dt)
         return;
     }
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    if (screens.AreAllScreensPreloaded != nullptr && screens.AreAllScreensPreloaded() &&
-        screens.IsScreenInStack != nullptr && !screens.IsScreenInStack("Loading"))
+    if (CV_HookSet(screens.AreAllScreensPreloaded, "EmberlineScreenHooks.AreAllScreensPreloaded") &&
+        screens.AreAllScreensPreloaded() &&
+        CV_HookSet(screens.IsScreenInStack, "EmberlineScreenHooks.IsScreenInStack") &&
+        !screens.IsScreenInStack("Loading"))
     {
         RulesReport(CV_LOG_ERROR,
                     "Add call to ProfileManager::SetReadyToLogInProfiles() before leaving Loading "

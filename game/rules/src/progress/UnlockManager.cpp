@@ -14,6 +14,7 @@
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -95,7 +96,7 @@ void FillDisplayData(UnlockEntry* entry, const UnlockServices& services)
     }
     else if (entry->type == UNLOCK_ABILITY)
     {
-        if (services.GetAbilityInfo != nullptr)
+        if (CV_HookSet(services.GetAbilityInfo, "UnlockServices.GetAbilityInfo"))
         {
             services.GetAbilityInfo(id, &entry->title, &entry->description, &entry->icon);
         }
@@ -211,7 +212,8 @@ void UnlockManager::UnlockUpTo(int count)
         String copy(id);
         Unlock(copy.CStr(), false);
         const char* type = unlocks->GetNodeValueByIndex(i, "type");
-        if (type != nullptr && strcmp(type, "meta") == 0 && services.OnMetaPerkReceived != nullptr)
+        if (type != nullptr && strcmp(type, "meta") == 0 &&
+            CV_HookSet(services.OnMetaPerkReceived, "UnlockServices.OnMetaPerkReceived"))
         {
             services.OnMetaPerkReceived(copy.CStr(), false);
         }
@@ -243,7 +245,7 @@ bool UnlockManager::Unlock(const char* id, bool silent)
             profile->SetValue("LATEST_UNLOCKS", node.CStr(), "dropped", "0");
         }
         EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-        if (screens.SendScreenMessage != nullptr)
+        if (CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
         {
             screens.SendScreenMessage("LevelEnded", "UNLOCKED", id);
         }

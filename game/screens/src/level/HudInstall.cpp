@@ -23,6 +23,7 @@
 #include "ui/UICompEmitter.h"
 #include "ui/UIContext.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -213,7 +214,8 @@ class HudDirectorGame : public HudGame
     bool IsBatteryLevel() override
     {
         DirectorServices& services = D().Services();
-        return services.IsBatteryLevel != nullptr && services.IsBatteryLevel();
+        return CV_HookSet(services.IsBatteryLevel, "DirectorServices.IsBatteryLevel") &&
+               services.IsBatteryLevel();
     }
     bool IsTutorialLevel() override { return D().GetLevelParameters().tutorialLevel; }
     int GetCrystalCount() override { return D().GetLevelState().crystals; }
@@ -331,14 +333,18 @@ class HudDirectorGame : public HudGame
     {
         Stage* stage = D().GetStage();
         EmberlineWorldHooks& world = GetEmberlineHooks().world;
-        return stage != nullptr && world.IsStageEditorOpen != nullptr && world.IsStageEditorOpen(stage);
+        return stage != nullptr &&
+               CV_HookSet(world.IsStageEditorOpen, "EmberlineWorldHooks.IsStageEditorOpen") &&
+               world.IsStageEditorOpen(stage);
     }
     // The effect library behind the UI's effect names; the emitter keeps the effect's particles.
     void SpawnEffect(UIComp* comp, const char* name, float x, float y) override
     {
         UICompEmitter* emitter = dynamic_cast<UICompEmitter*>(comp);
         const UIHooks& ui = UI_GetHooks();
-        ParticleEffect* effect = emitter != nullptr && ui.acquireFX != nullptr ? ui.acquireFX(name) : nullptr;
+        ParticleEffect* effect = emitter != nullptr && CV_HookSet(ui.acquireFX, "UIHooks.acquireFX")
+                                     ? ui.acquireFX(name)
+                                     : nullptr;
         if (effect != nullptr)
         {
             emitter->SpawnEffect(effect, 1, x, y, 0, 0);

@@ -13,6 +13,7 @@
 #include "rules/progress/MetaGame.h"
 #include "screens/level/ScreenLevelEnded.h"
 #include "ui/UICompImage.h"
+#include "cv/UnsetHook.h"
 
 using namespace levelended;
 
@@ -66,7 +67,7 @@ void RewardBurst(UIComp* emitter)
         return;
     }
     LevelEndedServices& services = LevelEnded_Services();
-    if (services.SpawnEffect != nullptr)
+    if (CV_HookSet(services.SpawnEffect, "LevelEndedServices.SpawnEffect"))
     {
         services.SpawnEffect(emitter);
     }
@@ -333,7 +334,8 @@ QuestsDisplay::QuestsDisplay()
 {
     priority = 5;
     LevelEndedServices& services = LevelEnded_Services();
-    if (services.GetNumberOfQuests == nullptr || services.GetQuest == nullptr)
+    if (!CV_HookSet(services.GetNumberOfQuests, "LevelEndedServices.GetNumberOfQuests") ||
+        !CV_HookSet(services.GetQuest, "LevelEndedServices.GetQuest"))
     {
         return;
     }
@@ -488,7 +490,7 @@ void QuestsDisplay::Advance()
         }
         String event = String::Format("Quest:Completed:%s", quest.id.CStr());
         LogPlayEvent(event.CStr());
-        if (services.CompleteQuest != nullptr)
+        if (CV_HookSet(services.CompleteQuest, "LevelEndedServices.CompleteQuest"))
         {
             services.CompleteQuest(quest.id.CStr());
         }

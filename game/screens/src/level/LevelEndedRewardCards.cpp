@@ -14,6 +14,7 @@
 #include "screens/level/LevelEndedCards.h"
 #include "screens/level/ScreenLevelEnded.h"
 #include "ui/UICompImage.h"
+#include "cv/UnsetHook.h"
 
 using namespace levelended;
 
@@ -106,7 +107,7 @@ void ElderSignDisplay::UpdateScreenComponents(ScreenLevelEnded* screen)
         if (UIComp* emitter = screen->GetComp("elder_sign_emitter"))
         {
             LevelEndedServices& services = LevelEnded_Services();
-            if (services.SpawnEffect != nullptr)
+            if (CV_HookSet(services.SpawnEffect, "LevelEndedServices.SpawnEffect"))
             {
                 services.SpawnEffect(emitter);
             }
@@ -143,7 +144,7 @@ UnlockDisplay::UnlockDisplay(const char* id)
 {
     priority = 20;
     LevelEndedServices& services = LevelEnded_Services();
-    if (id != nullptr && id[0] != 0 && services.FindUnlock != nullptr)
+    if (id != nullptr && id[0] != 0 && CV_HookSet(services.FindUnlock, "LevelEndedServices.FindUnlock"))
     {
         hasEntry = services.FindUnlock(id, &entry);
     }
@@ -169,7 +170,7 @@ void UnlockDisplay::UpdateScreenComponents(ScreenLevelEnded* screen)
         {
             String file = String::Format("actors/weapons/%s.xml", entry.id.CStr());
             ScreenManager::SetCompVisible(model, true);
-            if (model != nullptr && services.SetModel != nullptr)
+            if (model != nullptr && CV_HookSet(services.SetModel, "LevelEndedServices.SetModel"))
             {
                 services.SetModel(model, file.CStr());
             }

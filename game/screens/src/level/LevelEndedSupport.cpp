@@ -13,6 +13,7 @@
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/ProfileManager.h"
 #include "screens/level/LevelEndedServices.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -235,7 +236,7 @@ void LogPlayEventI(const char* text, int value)
 
 void ChangeCrystals(int amount, bool report)
 {
-    if (s_services.ChangeCrystals != nullptr)
+    if (CV_HookSet(s_services.ChangeCrystals, "LevelEndedServices.ChangeCrystals"))
     {
         s_services.ChangeCrystals(amount, report);
     }

@@ -27,6 +27,7 @@
 #include "screens/level/LevelEndedCards.h"
 #include "ui/UISet.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 using namespace levelended;
 
@@ -279,7 +280,7 @@ void ScreenLevelEnded::SetResult(int kind)
     LogPlayEventI(playtime.CStr(), (int)clock);
 
     LevelEndedServices& services = LevelEnded_Services();
-    if (services.SaveQuests != nullptr)
+    if (CV_HookSet(services.SaveQuests, "LevelEndedServices.SaveQuests"))
     {
         services.SaveQuests();
     }
@@ -328,7 +329,7 @@ void ScreenLevelEnded::SetResult(int kind)
         SaveProfiles();
     }
     state.crystals = 0;
-    if (services.SaveQuests != nullptr)
+    if (CV_HookSet(services.SaveQuests, "LevelEndedServices.SaveQuests"))
     {
         services.SaveQuests();
     }
@@ -435,7 +436,8 @@ void ScreenLevelEnded::AddUnlockCards()
         }
         else
         {
-            CV_Core_Log(CV_LOG_WARNING, "LevelEnded: no catalogue entry for the unlock '%s'; no card.", id.CStr());
+            CV_Core_Log(CV_LOG_WARNING, "LevelEnded: no catalogue entry for the unlock '%s'; no card.",
+                        id.CStr());
             delete card;
         }
         if (end == nullptr)
@@ -652,7 +654,8 @@ void ScreenLevelEnded::OnEnter()
     }
     ScreenManager::SetCompVisible(GetComp("aligner_2"), false);
     LevelEndedServices& services = LevelEnded_Services();
-    if (UIComp* model = GetComp("feature_model"); model != nullptr && services.SetModel != nullptr)
+    if (UIComp* model = GetComp("feature_model");
+        model != nullptr && CV_HookSet(services.SetModel, "LevelEndedServices.SetModel"))
     {
         services.SetModel(model, nullptr);
     }
@@ -779,7 +782,7 @@ void ScreenLevelEnded::ShowAll(const char* value)
     {
         services.ReloadKillCounts();
     }
-    else if (MetaGame::Get().Services().ReloadKillCounts != nullptr)
+    else if (CV_HookSet(MetaGame::Get().Services().ReloadKillCounts, "CampaignServices.ReloadKillCounts"))
     {
         MetaGame::Get().Services().ReloadKillCounts();
     }

@@ -13,6 +13,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "screens/level/Hud.h"
 #include "ui/UISet.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -30,14 +31,16 @@ bool IsStageInEditorMode()
 {
     Stage* stage = CurrentStage();
     EmberlineWorldHooks& world = GetEmberlineHooks().world;
-    return stage != nullptr && world.IsStageEditorOpen != nullptr && world.IsStageEditorOpen(stage);
+    return stage != nullptr && CV_HookSet(world.IsStageEditorOpen, "EmberlineWorldHooks.IsStageEditorOpen") &&
+           world.IsStageEditorOpen(stage);
 }
 
 bool IsStagePaused()
 {
     Stage* stage = CurrentStage();
     EmberlineWorldHooks& world = GetEmberlineHooks().world;
-    return stage != nullptr && world.IsStagePaused != nullptr && world.IsStagePaused(stage);
+    return stage != nullptr && CV_HookSet(world.IsStagePaused, "EmberlineWorldHooks.IsStagePaused") &&
+           world.IsStagePaused(stage);
 }
 
 bool IsUIDrawn()
@@ -126,7 +129,9 @@ void ScreenStage::Update(float dt)
     float nearValue = 0.0f;
     float farValue = 0.0f;
     float fieldOfView = 0.0f;
-    if (stage != nullptr && world.GetCameraPerspective != nullptr && world.SetCameraPerspective != nullptr &&
+    if (stage != nullptr &&
+        CV_HookSet(world.GetCameraPerspective, "EmberlineWorldHooks.GetCameraPerspective") &&
+        CV_HookSet(world.SetCameraPerspective, "EmberlineWorldHooks.SetCameraPerspective") &&
         manager.height > 0 && world.GetCameraPerspective(stage, &nearValue, &farValue, &fieldOfView))
     {
         world.SetCameraPerspective(stage, nearValue, farValue, fieldOfView,

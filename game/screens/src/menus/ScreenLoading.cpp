@@ -23,6 +23,7 @@
 #include "rules/progress/ProfileManager.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -112,19 +113,23 @@ constexpr int kAccountEventKind = 8;
 bool IsAccountManagementOn()
 {
     const EmberlineServiceHooks& services = GetEmberlineHooks().services;
-    return services.IsAccountManagementOn != nullptr && services.IsAccountManagementOn();
+    return CV_HookSet(services.IsAccountManagementOn, "EmberlineServiceHooks.IsAccountManagementOn") &&
+           services.IsAccountManagementOn();
 }
 
 bool IsAccountInteractionAllowed()
 {
     const EmberlineServiceHooks& services = GetEmberlineHooks().services;
-    return services.IsAccountInteractionAllowed != nullptr && services.IsAccountInteractionAllowed();
+    return CV_HookSet(services.IsAccountInteractionAllowed,
+                      "EmberlineServiceHooks.IsAccountInteractionAllowed") &&
+           services.IsAccountInteractionAllowed();
 }
 
 void PairGamepad(int gamepad)
 {
     const EmberlineServiceHooks& services = GetEmberlineHooks().services;
-    if (IsAccountManagementOn() && services.PairAccountGamepad != nullptr)
+    if (IsAccountManagementOn() &&
+        CV_HookSet(services.PairAccountGamepad, "EmberlineServiceHooks.PairAccountGamepad"))
     {
         services.PairAccountGamepad(gamepad);
     }

@@ -13,6 +13,7 @@
 #include "rules/progress/Profile.h"
 #include "ui/UICompImage.h"
 #include "ui/UISet.h"
+#include "cv/UnsetHook.h"
 
 using namespace menus;
 
@@ -130,7 +131,7 @@ void ScreenQuests::Update(float dt)
     }
     float seconds =
         s_services.GetSecondsUntilNextQuest != nullptr ? s_services.GetSecondsUntilNextQuest() : 0.0f;
-    if (seconds < 0.0f && s_services.UpdateDailyQuests != nullptr)
+    if (seconds < 0.0f && CV_HookSet(s_services.UpdateDailyQuests, "QuestsScreenServices.UpdateDailyQuests"))
     {
         s_services.UpdateDailyQuests();
         seconds = s_services.GetSecondsUntilNextQuest();
@@ -178,12 +179,14 @@ bool ScreenQuests::OnClick(UIComp* comp)
     const char* name = comp->name.CStr();
     if (strcmp(name, "developer_add_quest") == 0)
     {
-        String id = s_services.PickRandomQuest != nullptr ? s_services.PickRandomQuest() : String();
-        if (!id.IsEmpty() && s_services.AddMissionById != nullptr)
+        String id = CV_HookSet(s_services.PickRandomQuest, "QuestsScreenServices.PickRandomQuest")
+                        ? s_services.PickRandomQuest()
+                        : String();
+        if (!id.IsEmpty() && CV_HookSet(s_services.AddMissionById, "QuestsScreenServices.AddMissionById"))
         {
             s_services.AddMissionById(id.CStr());
         }
-        if (s_services.SaveQuests != nullptr)
+        if (CV_HookSet(s_services.SaveQuests, "QuestsScreenServices.SaveQuests"))
         {
             s_services.SaveQuests();
         }
@@ -194,7 +197,7 @@ bool ScreenQuests::OnClick(UIComp* comp)
         int index = ReplaceIndex(name);
         if (index >= 0)
         {
-            if (s_services.ReplaceQuest != nullptr)
+            if (CV_HookSet(s_services.ReplaceQuest, "QuestsScreenServices.ReplaceQuest"))
             {
                 s_services.ReplaceQuest(index);
             }
@@ -234,7 +237,8 @@ void ScreenQuests::RebuildRows()
     for (int i = 0; i < count; ++i)
     {
         QuestRow row;
-        if (s_services.GetQuest == nullptr || !s_services.GetQuest(i, &row))
+        if (!CV_HookSet(s_services.GetQuest, "QuestsScreenServices.GetQuest") ||
+            !s_services.GetQuest(i, &row))
         {
             continue;
         }

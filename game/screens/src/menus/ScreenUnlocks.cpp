@@ -21,6 +21,7 @@
 #include "ui/UICompImage.h"
 #include "ui/UICompModel.h"
 #include "ui/UISet.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -268,11 +269,12 @@ void ScreenUnlocks::BuildLists()
                 UnlockAbilityEntry entry;
                 entry.ability.id.Assign(id);
                 bool known = false;
-                if (s_services.GetAbility != nullptr)
+                if (CV_HookSet(s_services.GetAbility, "UnlocksScreenServices.GetAbility"))
                 {
                     known = s_services.GetAbility(id, &entry.ability);
                 }
-                else if (UnlockManager::Get().Services().GetAbilityInfo != nullptr)
+                else if (CV_HookSet(UnlockManager::Get().Services().GetAbilityInfo,
+                                    "UnlockServices.GetAbilityInfo"))
                 {
                     known = UnlockManager::Get().Services().GetAbilityInfo(
                         id, &entry.ability.name, &entry.ability.description, &entry.ability.icon);

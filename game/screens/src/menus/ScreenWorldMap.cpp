@@ -31,6 +31,7 @@
 #include "ui/UISet.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
+#include "cv/UnsetHook.h"
 
 using namespace menus;
 
@@ -117,7 +118,8 @@ ScreenWorldMap::~ScreenWorldMap()
 bool ScreenWorldMap::IsMetaPerkActive(const char* name) const
 {
     CampaignServices& campaign = MetaGame::Get().Services();
-    return campaign.IsMetaPerkActive != nullptr && campaign.IsMetaPerkActive(name);
+    return CV_HookSet(campaign.IsMetaPerkActive, "CampaignServices.IsMetaPerkActive") &&
+           campaign.IsMetaPerkActive(name);
 }
 
 bool ScreenWorldMap::Preload()
@@ -278,7 +280,7 @@ void ScreenWorldMap::LoadLevels()
             else
             {
                 level.crystals = meta.GetLevelCrystalOffer(difficulty);
-                if (campaign.GetCollectedCrystals != nullptr)
+                if (CV_HookSet(campaign.GetCollectedCrystals, "CampaignServices.GetCollectedCrystals"))
                 {
                     level.crystals -= campaign.GetCollectedCrystals(counter, chapter);
                 }
@@ -346,7 +348,7 @@ void ScreenWorldMap::Refresh()
     int greenChapter = 0;
     int greenLevel = 0;
     CampaignServices& campaign = MetaGame::Get().Services();
-    bool green = campaign.GetGreenCrystalLocation != nullptr &&
+    bool green = CV_HookSet(campaign.GetGreenCrystalLocation, "CampaignServices.GetGreenCrystalLocation") &&
                  campaign.GetGreenCrystalLocation(&greenChapter, &greenLevel);
     UIComp* emitter = GetComp("emitter_green_crystal");
     if (green && emitter != nullptr)
@@ -554,7 +556,7 @@ void ScreenWorldMap::OnEnter()
         meta.AdvanceDifficulty();
         Refresh();
     }
-    if (s_services.GrantProgressUnlocks != nullptr)
+    if (CV_HookSet(s_services.GrantProgressUnlocks, "WorldMapServices.GrantProgressUnlocks"))
     {
         s_services.GrantProgressUnlocks();
     }
@@ -595,7 +597,7 @@ void ScreenWorldMap::OnEnter()
     Profile* profile = ActiveProfile();
     int enters = profile != nullptr ? profile->AddStat("map_enters", 1) : 0;
     ScreenManager::SetCompVisible(GetComp("vcursor_tutorial"), enters < 3);
-    if (s_services.UpdateDailyQuests != nullptr)
+    if (CV_HookSet(s_services.UpdateDailyQuests, "WorldMapServices.UpdateDailyQuests"))
     {
         s_services.UpdateDailyQuests();
     }
@@ -823,7 +825,7 @@ void ScreenWorldMap::Update(float dt)
     shortcutActive = shortcutActive || (lensPinned && lens != nullptr && lens->visible);
     ScreenManager::SetCompActive(GetComp("play_shortcut"), shortcutActive);
 
-    if (s_services.UpdateMissions != nullptr)
+    if (CV_HookSet(s_services.UpdateMissions, "WorldMapServices.UpdateMissions"))
     {
         s_services.UpdateMissions(dt);
     }
@@ -1190,7 +1192,7 @@ void ScreenWorldMap::CheatCompleteEverything()
         }
     }
     CampaignServices& campaign = MetaGame::Get().Services();
-    if (campaign.UnlockUpTo != nullptr)
+    if (CV_HookSet(campaign.UnlockUpTo, "CampaignServices.UnlockUpTo"))
     {
         campaign.UnlockUpTo(99);
     }

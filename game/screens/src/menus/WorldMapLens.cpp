@@ -14,6 +14,7 @@
 #include "screens/menus/ScreenWorldMap.h"
 #include "ui/UICompImage.h"
 #include "ui/UISet.h"
+#include "cv/UnsetHook.h"
 
 using namespace menus;
 
@@ -148,7 +149,7 @@ void ScreenWorldMap::ShowLensForLevel(UIComp* button, int index)
     int greenChapter = 0;
     int greenLevel = 0;
     CampaignServices& campaign = MetaGame::Get().Services();
-    bool green = campaign.GetGreenCrystalLocation != nullptr &&
+    bool green = CV_HookSet(campaign.GetGreenCrystalLocation, "CampaignServices.GetGreenCrystalLocation") &&
                  campaign.GetGreenCrystalLocation(&greenChapter, &greenLevel) &&
                  greenChapter == level.chapter && greenLevel == level.level;
     int crystals = (green ? 2 : 1) * level.crystals;

@@ -9,6 +9,7 @@
 #include "cv/KeyValueStore.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -394,8 +395,9 @@ void UIComp::LoadFromXMLAttributes(const DMNode* node)
                 const char* screenName = "templates";
                 if (ownerScreen != nullptr)
                 {
-                    const char* n =
-                        hooks.getScreenName != nullptr ? hooks.getScreenName(ownerScreen) : nullptr;
+                    const char* n = CV_HookSet(hooks.getScreenName, "UIHooks.getScreenName")
+                                        ? hooks.getScreenName(ownerScreen)
+                                        : nullptr;
                     screenName = n != nullptr ? n : "";
                 }
                 UI_Report(1, "Unknown UI property '%s' for component '%s' in screen '%s'", key, name.CStr(),

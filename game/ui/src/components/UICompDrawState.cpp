@@ -4,6 +4,7 @@
 #include "cv/ShaderTable.h"
 #include "ui/UIComp.h"
 #include "ui/UIContext.h"
+#include "cv/UnsetHook.h"
 
 bool UIComp::BeginDrawState(float* drawAlpha)
 {
@@ -21,7 +22,9 @@ bool UIComp::BeginDrawState(float* drawAlpha)
         if (shader_effect->kind == SHADER_EFFECT_KIND_UI)
         {
             const UIHooks& hooks = UI_GetHooks();
-            float transition = hooks.getTransitionValue != nullptr ? hooks.getTransitionValue(this) : 1.0f;
+            float transition = CV_HookSet(hooks.getTransitionValue, "UIHooks.getTransitionValue")
+                                   ? hooks.getTransitionValue(this)
+                                   : 1.0f;
             ShaderEffectUI::PrepareForComponent((ShaderEffectUI*)shader_effect, transition,
                                                 &UI_GetContext()->secondCycle);
         }

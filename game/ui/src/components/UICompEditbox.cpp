@@ -15,6 +15,7 @@
 #include "cv/ProgramConfig.h"
 #include "ui/UICompButton.h"
 #include "ui/UIContext.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -331,7 +332,7 @@ void UICompEditbox::OnFocusGained()
 void UICompEditbox::ClickChain()
 {
     const UIHooks& hooks = UI_GetHooks();
-    if (hooks.focusAndClickComponent != nullptr)
+    if (CV_HookSet(hooks.focusAndClickComponent, "UIHooks.focusAndClickComponent"))
     {
         hooks.focusAndClickComponent(this, nullptr);
     }
@@ -426,7 +427,7 @@ bool UICompEditbox::OnKeyDown(int key)
     else if (control && key == 'C')
     {
         const UIHooks& hooks = UI_GetHooks();
-        if (hooks.setClipboardText != nullptr)
+        if (CV_HookSet(hooks.setClipboardText, "UIHooks.setClipboardText"))
         {
             hooks.setClipboardText(text.CStr());
         }
@@ -516,7 +517,7 @@ void UICompEditbox::Paste()
 {
     String clip;
     const UIHooks& hooks = UI_GetHooks();
-    if (hooks.getClipboardText != nullptr)
+    if (CV_HookSet(hooks.getClipboardText, "UIHooks.getClipboardText"))
     {
         clip = hooks.getClipboardText();
     }
@@ -546,7 +547,8 @@ void UICompEditbox::Paste()
 bool UICompEditbox::OnDrag(PointerState* pointer, UIPoint point)
 {
     const UIHooks& hooks = UI_GetHooks();
-    if (hooks.isPointerButtonDown == nullptr || !hooks.isPointerButtonDown(pointer))
+    if (!CV_HookSet(hooks.isPointerButtonDown, "UIHooks.isPointerButtonDown") ||
+        !hooks.isPointerButtonDown(pointer))
     {
         return true;
     }

@@ -3,6 +3,7 @@
 #include "UICompSupport.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -117,11 +118,11 @@ void UICompEmitter::ApplyCacheMode(int mode)
     {
         return;
     }
-    if (mode == 3 && s_particleHooks.releaseBitmaps != nullptr)
+    if (mode == 3 && CV_HookSet(s_particleHooks.releaseBitmaps, "UIParticleHooks.releaseBitmaps"))
     {
         s_particleHooks.releaseBitmaps(effect);
     }
-    else if (mode == 2 && s_particleHooks.loadBitmaps != nullptr)
+    else if (mode == 2 && CV_HookSet(s_particleHooks.loadBitmaps, "UIParticleHooks.loadBitmaps"))
     {
         s_particleHooks.loadBitmaps(effect);
     }
@@ -168,11 +169,11 @@ void UICompEmitter::SetFX(ParticleEffect* fx)
                                                                            : nullptr;
     if (set != nullptr && set->entered)
     {
-        if (effect != nullptr && s_particleHooks.releaseBitmaps != nullptr)
+        if (effect != nullptr && CV_HookSet(s_particleHooks.releaseBitmaps, "UIParticleHooks.releaseBitmaps"))
         {
             s_particleHooks.releaseBitmaps(effect);
         }
-        if (fx != nullptr && s_particleHooks.loadBitmaps != nullptr)
+        if (fx != nullptr && CV_HookSet(s_particleHooks.loadBitmaps, "UIParticleHooks.loadBitmaps"))
         {
             s_particleHooks.loadBitmaps(fx);
         }
@@ -183,7 +184,8 @@ void UICompEmitter::SetFX(ParticleEffect* fx)
 
 void UICompEmitter::EnsurePoolSize()
 {
-    if (effect == nullptr || s_particleHooks.estimateParticleCount == nullptr)
+    if (effect == nullptr ||
+        !CV_HookSet(s_particleHooks.estimateParticleCount, "UIParticleHooks.estimateParticleCount"))
     {
         return;
     }

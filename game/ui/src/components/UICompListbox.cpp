@@ -13,6 +13,7 @@
 #include "cv/Input.h"
 #include "ui/UICompButton.h"
 #include "ui/UIContext.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -356,7 +357,8 @@ bool UICompListbox::OnMouseWheel(int delta)
 void UICompListbox::NotifySelectionChanged(int previous)
 {
     const UIHooks& hooks = UI_GetHooks();
-    if (ownerScreen != nullptr && hooks.listboxSelectionChanged != nullptr)
+    if (ownerScreen != nullptr &&
+        CV_HookSet(hooks.listboxSelectionChanged, "UIHooks.listboxSelectionChanged"))
     {
         hooks.listboxSelectionChanged(ownerScreen, this, previous);
     }
@@ -427,7 +429,8 @@ bool UICompListbox::OnArrowKey(int key)
 bool UICompListbox::OnDrag(PointerState* pointer, UIPoint point)
 {
     const UIHooks& hooks = UI_GetHooks();
-    bool down = hooks.isPointerButtonDown != nullptr && hooks.isPointerButtonDown(pointer);
+    bool down = CV_HookSet(hooks.isPointerButtonDown, "UIHooks.isPointerButtonDown") &&
+                hooks.isPointerButtonDown(pointer);
     if (!down || dragging)
     {
         return true;

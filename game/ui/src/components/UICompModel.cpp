@@ -8,6 +8,7 @@
 #include "cv/Matrix4.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -22,7 +23,7 @@ int ReferenceCount(Model* model)
 
 void Acquire(Model* model)
 {
-    if (model != nullptr && s_modelHooks.acquireModel != nullptr)
+    if (model != nullptr && CV_HookSet(s_modelHooks.acquireModel, "UIModelHooks.acquireModel"))
     {
         s_modelHooks.acquireModel(model);
     }
@@ -31,7 +32,7 @@ void Acquire(Model* model)
 void Release(Model* model)
 {
     const UIHooks& hooks = UI_GetHooks();
-    if (model != nullptr && hooks.releaseModel != nullptr)
+    if (model != nullptr && CV_HookSet(hooks.releaseModel, "UIHooks.releaseModel"))
     {
         hooks.releaseModel(model);
     }
@@ -39,7 +40,8 @@ void Release(Model* model)
 
 bool Skinned(Model* model)
 {
-    return model != nullptr && s_modelHooks.isSkinned != nullptr && s_modelHooks.isSkinned(model);
+    return model != nullptr && CV_HookSet(s_modelHooks.isSkinned, "UIModelHooks.isSkinned") &&
+           s_modelHooks.isSkinned(model);
 }
 } // namespace
 
@@ -69,7 +71,7 @@ UICompModel::~UICompModel()
 
 void UICompModel::FreeDrawState()
 {
-    if (drawState != nullptr && s_modelHooks.freeDrawState != nullptr)
+    if (drawState != nullptr && CV_HookSet(s_modelHooks.freeDrawState, "UIModelHooks.freeDrawState"))
     {
         s_modelHooks.freeDrawState(drawState);
     }
@@ -78,7 +80,7 @@ void UICompModel::FreeDrawState()
 
 void UICompModel::FreeAnimation()
 {
-    if (animation != nullptr && s_modelHooks.freeAnimation != nullptr)
+    if (animation != nullptr && CV_HookSet(s_modelHooks.freeAnimation, "UIModelHooks.freeAnimation"))
     {
         s_modelHooks.freeAnimation(animation);
     }
@@ -155,11 +157,12 @@ void UICompModel::Initialize()
 {
     UIComp::Initialize();
     FreeDrawState();
-    if (ModelLive() && s_modelHooks.createDrawState != nullptr)
+    if (ModelLive() && CV_HookSet(s_modelHooks.createDrawState, "UIModelHooks.createDrawState"))
     {
         drawState = s_modelHooks.createDrawState(model);
     }
-    bool keep = animation != nullptr && model != nullptr && s_modelHooks.isAnimationBoundTo != nullptr &&
+    bool keep = animation != nullptr && model != nullptr &&
+                CV_HookSet(s_modelHooks.isAnimationBoundTo, "UIModelHooks.isAnimationBoundTo") &&
                 s_modelHooks.isAnimationBoundTo(animation, model);
     // The animation's own name is the one it was loaded for; a changed name loads again.
     if (keep && loadedAnimationName != animationName)
@@ -169,7 +172,8 @@ void UICompModel::Initialize()
     if (!keep)
     {
         FreeAnimation();
-        if (!animationName.IsEmpty() && Skinned(model) && s_modelHooks.loadAnimation != nullptr)
+        if (!animationName.IsEmpty() && Skinned(model) &&
+            CV_HookSet(s_modelHooks.loadAnimation, "UIModelHooks.loadAnimation"))
         {
             animation = s_modelHooks.loadAnimation(animationName.CStr(), model);
             loadedAnimationName = animationName;
@@ -194,7 +198,8 @@ bool UICompModel::CopyFromTemplate(UIComp* templateComp)
 
 void UICompModel::OnEnter(Screen*)
 {
-    if (drawState != nullptr && s_modelHooks.selectShaderEffects != nullptr)
+    if (drawState != nullptr &&
+        CV_HookSet(s_modelHooks.selectShaderEffects, "UIModelHooks.selectShaderEffects"))
     {
         s_modelHooks.selectShaderEffects(drawState);
     }
@@ -299,12 +304,15 @@ void UICompModel::Draw()
     input.alpha = GetEffectiveAlpha();
     input.lightCount = CollectLights(input.lights, 8);
     input.editorMode = ui->editorMode;
-    if (animation != nullptr && s_modelHooks.getAnimationLength != nullptr)
+    if (animation != nullptr &&
+        CV_HookSet(s_modelHooks.getAnimationLength, "UIModelHooks.getAnimationLength"))
     {
-        double clock = s_modelHooks.getUIClockMs != nullptr ? s_modelHooks.getUIClockMs() : 0.0;
+        double clock = CV_HookSet(s_modelHooks.getUIClockMs, "UIModelHooks.getUIClockMs")
+                           ? s_modelHooks.getUIClockMs()
+                           : 0.0;
         input.animationTime = AnimationTime(clock, s_modelHooks.getAnimationLength(animation));
     }
-    if (s_modelHooks.draw != nullptr)
+    if (CV_HookSet(s_modelHooks.draw, "UIModelHooks.draw"))
     {
         s_modelHooks.draw(model, drawState, animation, &input);
     }

@@ -8,6 +8,7 @@
 #include "cv/HighLevelRenderer.h"
 #include "cv/Matrix4.h"
 #include "ui/UISet.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -207,8 +208,9 @@ void UICompScriptable::LoadScript(const char* path)
     runner->SetRootString(vm, "self_name", name.CStr());
     if (ownerScreen != nullptr)
     {
-        const char* screenName =
-            uiHooks.getScreenName != nullptr ? uiHooks.getScreenName(ownerScreen) : nullptr;
+        const char* screenName = CV_HookSet(uiHooks.getScreenName, "UIHooks.getScreenName")
+                                     ? uiHooks.getScreenName(ownerScreen)
+                                     : nullptr;
         runner->SetRootString(vm, "self_screen", screenName != nullptr ? screenName : "");
     }
     runner->ExecFile(vm, script.CStr());

@@ -7,6 +7,7 @@
 #include "cv/HighLevelRenderer.h"
 #include "ui/UICompButton.h"
 #include "ui/UIContext.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -287,7 +288,7 @@ void UICompSlider::SetValueFromUser(float newValue, PointerState* pointer)
     float before = value;
     value = Clamp01(newValue);
     const UIHooks& hooks = UI_GetHooks();
-    if (value != before && hooks.focusAndClickComponent != nullptr)
+    if (value != before && CV_HookSet(hooks.focusAndClickComponent, "UIHooks.focusAndClickComponent"))
     {
         hooks.focusAndClickComponent(this, pointer);
     }
@@ -331,7 +332,8 @@ bool UICompSlider::OnArrowKey(int key)
 bool UICompSlider::OnDrag(PointerState* pointer, UIPoint point)
 {
     const UIHooks& hooks = UI_GetHooks();
-    if (hooks.isPointerButtonDown == nullptr || !hooks.isPointerButtonDown(pointer))
+    if (!CV_HookSet(hooks.isPointerButtonDown, "UIHooks.isPointerButtonDown") ||
+        !hooks.isPointerButtonDown(pointer))
     {
         return true;
     }

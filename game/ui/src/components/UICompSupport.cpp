@@ -14,6 +14,7 @@
 #include "cv/XMLReader.h"
 #include "ui/UIComp.h"
 #include "ui/UIContext.h"
+#include "cv/UnsetHook.h"
 
 bool UI_IsRealBitmap(const cv_bitmap_t* bitmap)
 {
@@ -109,7 +110,7 @@ void UI_ReportDynamicText(UIComp* comp, const char* text)
     }
     const char* screenName = nullptr;
     const UIHooks& hooks = UI_GetHooks();
-    if (comp->ownerScreen != nullptr && hooks.getScreenName != nullptr)
+    if (comp->ownerScreen != nullptr && CV_HookSet(hooks.getScreenName, "UIHooks.getScreenName"))
     {
         screenName = hooks.getScreenName(comp->ownerScreen);
     }
@@ -137,7 +138,9 @@ void UI_BindShaderEffect(UIComp* comp)
     if (effect->kind == SHADER_EFFECT_KIND_UI)
     {
         const UIHooks& hooks = UI_GetHooks();
-        float transition = hooks.getTransitionValue != nullptr ? hooks.getTransitionValue(comp) : 1.0f;
+        float transition = CV_HookSet(hooks.getTransitionValue, "UIHooks.getTransitionValue")
+                               ? hooks.getTransitionValue(comp)
+                               : 1.0f;
         ShaderEffectUI::PrepareForComponent((ShaderEffectUI*)effect, transition,
                                             &UI_GetContext()->secondCycle);
     }

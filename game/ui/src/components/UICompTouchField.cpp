@@ -9,6 +9,7 @@
 #include "cv/ProgramConfig.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -580,7 +581,8 @@ void UICompTouchField::Update(float dt)
         return;
     }
     const UIHooks& hooks = UI_GetHooks();
-    if (dragging && ownerScreen != nullptr && hooks.isTopScreen != nullptr && !hooks.isTopScreen(ownerScreen))
+    if (dragging && ownerScreen != nullptr && CV_HookSet(hooks.isTopScreen, "UIHooks.isTopScreen") &&
+        !hooks.isTopScreen(ownerScreen))
     {
         EndDrag();
     }
@@ -596,7 +598,7 @@ void UICompTouchField::Update(float dt)
         axis->Update(dt);
         if (axis->dragging)
         {
-            if (hooks.cancelPointerPresses != nullptr)
+            if (CV_HookSet(hooks.cancelPointerPresses, "UIHooks.cancelPointerPresses"))
             {
                 hooks.cancelPointerPresses();
             }
@@ -710,7 +712,7 @@ bool UICompTouchField::OnInputEvent(const cv_event_t* event)
             pointerDown[index] = false;
             return false;
         }
-        if (hooks.getCompAtPosition != nullptr && ownerScreen != nullptr)
+        if (CV_HookSet(hooks.getCompAtPosition, "UIHooks.getCompAtPosition") && ownerScreen != nullptr)
         {
             UIComp* under = hooks.getCompAtPosition(ownerScreen, p.x, p.y);
             if (under != nullptr && under != this && under->IsInteractive() && !IsAncestorOf(under))
@@ -786,15 +788,16 @@ bool UICompTouchField::OnInputEvent(const cv_event_t* event)
             float dy = p.y - pressPosition.y;
             if (sqrtf(dx * dx + dy * dy) <= dragThreshold)
             {
-                if (ownerScreen != nullptr && hooks.touchFieldTap != nullptr &&
+                if (ownerScreen != nullptr && CV_HookSet(hooks.touchFieldTap, "UIHooks.touchFieldTap") &&
                     hooks.touchFieldTap(ownerScreen, this, p.x, p.y))
                 {
                     dragOrigin = lastPosition;
                     return true;
                 }
-                UIComp* under = hooks.getCompAtPosition != nullptr && ownerScreen != nullptr
-                                    ? hooks.getCompAtPosition(ownerScreen, p.x, p.y)
-                                    : nullptr;
+                UIComp* under =
+                    CV_HookSet(hooks.getCompAtPosition, "UIHooks.getCompAtPosition") && ownerScreen != nullptr
+                        ? hooks.getCompAtPosition(ownerScreen, p.x, p.y)
+                        : nullptr;
                 if (under != nullptr && under != this && under->IsInteractive())
                 {
                     // Buttons inside the field can still be pressed while the finger stays near.

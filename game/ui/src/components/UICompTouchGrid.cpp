@@ -10,6 +10,7 @@
 #include "cv/ProgramConfig.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -139,7 +140,8 @@ bool UICompTouchGrid::IsPressedWithin()
 void UICompTouchGrid::Update(float dt)
 {
     const UIHooks& hooks = UI_GetHooks();
-    if (dragging && ownerScreen != nullptr && hooks.isTopScreen != nullptr && !hooks.isTopScreen(ownerScreen))
+    if (dragging && ownerScreen != nullptr && CV_HookSet(hooks.isTopScreen, "UIHooks.isTopScreen") &&
+        !hooks.isTopScreen(ownerScreen))
     {
         dragging = false;
     }

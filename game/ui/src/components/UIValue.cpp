@@ -14,6 +14,7 @@
 #include "ui/UIComp.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -605,7 +606,7 @@ String UIValueSound::ToString() const
 void UIValueFX::SetFromString(const char* text)
 {
     const UIHooks& hooks = UI_GetHooks();
-    if (text == nullptr || text[0] == 0 || hooks.acquireFX == nullptr)
+    if (text == nullptr || text[0] == 0 || !CV_HookSet(hooks.acquireFX, "UIHooks.acquireFX"))
     {
         return;
     }
@@ -616,7 +617,9 @@ String UIValueFX::ToString() const
 {
     ParticleEffect* effect = *(ParticleEffect**)target;
     const UIHooks& hooks = UI_GetHooks();
-    return String(effect != nullptr && hooks.getFXName != nullptr ? hooks.getFXName(effect) : nullptr);
+    return String(effect != nullptr && CV_HookSet(hooks.getFXName, "UIHooks.getFXName")
+                      ? hooks.getFXName(effect)
+                      : nullptr);
 }
 
 void UIValueModel::SetFromString(const char* text)
@@ -628,21 +631,25 @@ void UIValueModel::SetFromString(const char* text)
     if (!entered && (owner == nullptr || owner->cacheMode != 0))
     {
         // Not shown yet: keep the record only; entering the screen acquires it.
-        *slot = (!empty && hooks.findOrCreateModel != nullptr) ? hooks.findOrCreateModel(text) : nullptr;
+        *slot = (!empty && CV_HookSet(hooks.findOrCreateModel, "UIHooks.findOrCreateModel"))
+                    ? hooks.findOrCreateModel(text)
+                    : nullptr;
         return;
     }
-    if (*slot != nullptr && hooks.releaseModel != nullptr)
+    if (*slot != nullptr && CV_HookSet(hooks.releaseModel, "UIHooks.releaseModel"))
     {
         hooks.releaseModel(*slot);
     }
-    *slot = (!empty && hooks.getModel != nullptr) ? hooks.getModel(text) : nullptr;
+    *slot = (!empty && CV_HookSet(hooks.getModel, "UIHooks.getModel")) ? hooks.getModel(text) : nullptr;
 }
 
 String UIValueModel::ToString() const
 {
     Model* model = *(Model**)target;
     const UIHooks& hooks = UI_GetHooks();
-    return String(model != nullptr && hooks.getModelName != nullptr ? hooks.getModelName(model) : nullptr);
+    return String(model != nullptr && CV_HookSet(hooks.getModelName, "UIHooks.getModelName")
+                      ? hooks.getModelName(model)
+                      : nullptr);
 }
 
 void UIValueShaderEffect::SetFromString(const char* text)

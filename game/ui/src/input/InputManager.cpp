@@ -11,6 +11,7 @@
 #include "cv/ProgramConfig.h"
 #include "ui/UICompScriptable.h"
 #include "ui/input/VirtualControls.h"
+#include "cv/UnsetHook.h"
 
 const char* const InputSchemeNames[3] = {"wasdmouse", "gamepad", "touch"};
 const char* const InputActionNames[16] = {"fire",    "ability",   "reload", "level_up", "use",  "melee",
@@ -37,7 +38,7 @@ void SetProfileValue(const char* array, const char* node, const char* key, const
 
 bool PlayerAlive(int player)
 {
-    return s_hooks.isPlayerAlive != nullptr && s_hooks.isPlayerAlive(player);
+    return CV_HookSet(s_hooks.isPlayerAlive, "InputHooks.isPlayerAlive") && s_hooks.isPlayerAlive(player);
 }
 
 bool KeyHeld(int code)
@@ -311,6 +312,10 @@ int InputManager::GetPlayerGamepadIndex(int player) const
 
 bool InputManager::IsUsingVirtualControls() const
 {
+    if (virtualControlsOverride)
+    {
+        return true;
+    }
     for (int32_t scheme : schemes)
     {
         if (scheme == CONTROL_SCHEME_TOUCH)

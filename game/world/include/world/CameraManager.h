@@ -105,6 +105,7 @@ class CameraManager
 
   private:
     void ClearEffects();
+    void MoveByDeveloperKeys(float dt);
 
     Array<CamFX*> effects;
     Vector3 desiredTarget;

@@ -13,6 +13,7 @@
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "world/Stage.h"
+#include "cv/UnsetHook.h"
 
 const char* const kPerfResultsHostParameter = "perf_results_host";
 const char* const kPerfLoggerPath = "/cv-log/perf-logger.php";
@@ -60,7 +61,9 @@ void UpdateStage(Stage* stage, float dt)
 int HandleInputEvent(cv_event_t* event)
 {
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    const char* top = screens.GetTopScreenName != nullptr ? screens.GetTopScreenName() : nullptr;
+    const char* top = CV_HookSet(screens.GetTopScreenName, "EmberlineScreenHooks.GetTopScreenName")
+                          ? screens.GetTopScreenName()
+                          : nullptr;
     if (event != nullptr && top != nullptr && strcmp(top, "Stage") == 0)
     {
         PerfLogger_OnLevelInput((int)event->type);

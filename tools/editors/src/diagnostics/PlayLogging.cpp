@@ -19,6 +19,7 @@ extern "C"
 #include "rules/progress/ProfileManager.h"
 #include "scripting/LuaManager.h"
 #include "scripting/SquirrelManager.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -32,7 +33,8 @@ bool FeatureExists(const char* word)
 bool AIPlayerEnabled()
 {
     PlayLogServices& services = PlayLog_Services();
-    return services.isAIPlayerEnabled != nullptr && services.isAIPlayerEnabled();
+    return CV_HookSet(services.isAIPlayerEnabled, "PlayLogServices.isAIPlayerEnabled") &&
+           services.isAIPlayerEnabled();
 }
 
 bool DeveloperMode()

@@ -91,7 +91,11 @@ class InputManager
     void AssignPlayerSources(int player, int kind1, int device1, int kind2, int device2);
     int GetPlayerScheme(int player) const;
     int GetPlayerGamepadIndex(int player) const;
+    // Touch in some player's scheme, or the developer's override.
     bool IsUsingVirtualControls() const;
+    // The developer's switch: the virtual controls count as used whatever the players' schemes.
+    void ToggleVirtualControlsOverride() { virtualControlsOverride = !virtualControlsOverride; }
+    bool GetVirtualControlsOverride() const { return virtualControlsOverride; }
     int GetNumberOfPlayers() const { return (int)schemes.size(); }
     const std::vector<InputSource>& GetPlayerSources(int player) const;
 
@@ -159,6 +163,7 @@ class InputManager
     float buttonScale = 1.0f;
     float deadZone = 0.33f;
     bool touchInUse = false;
+    bool virtualControlsOverride = false;
 };
 
 InputManager& GetInputManager();

@@ -1,0 +1,225 @@
+// The developer keys of a running level, pressed through the shell's key mapping into the program: the
+// camera's distance and tilt keys, and the game listener's cheats (god mode, a level of experience, the
+// virtual controls, a sweep line under the mouse, four co-op heroes).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "actors/core/SOActor.h"
+#include "framework/screens/ScreenManager.h"
+#include "rules/director/GameDirector.h"
+#include "ui/input/InputManager.h"
+#include "world/CameraManager.h"
+#include "world/Stage.h"
+
+using programtest::ProgramRun;
+
+namespace
+{
+struct Press
+{
+    const char* what;
+    SDL_Keycode key;
+    int heldFrames;
+    // Before the press, and after it once the frames have run.
+    std::function<void()> before;
+    std::function<void()> after;
+};
+} // namespace
+
+TEST(ProgramDeveloperKeys, CameraAndListenerKeysWorkInALevel)
+{
+    ProgramRun run;
+    GameDirector& director = GameDirector::Get();
+    float distance = 0.0f;
+    float pitch = 0.0f;
+    float experience = 0.0f;
+    float level = 0.0f;
+    int shapes = 0;
+    bool virtualBefore = true;
+    std::vector<std::string> results;
+    auto record = [&](const std::string& line) { results.push_back(line); };
+
+    const std::vector<Press> presses = {
+        {"farther", SDLK_KP_PLUS, 30, [&] { distance = director.GetCamera().GetCurrentDistance(); },
+         [&]
+         {
+             if (!(director.GetCamera().GetCurrentDistance() > distance + 100.0f))
+             {
+                 record("the number pad's plus leaves the camera where it was");
+             }
+         }},
+        {"nearer", SDLK_KP_MINUS, 30, [&] { distance = director.GetCamera().GetCurrentDistance(); },
+         [&]
+         {
+             if (!(director.GetCamera().GetCurrentDistance() < distance - 100.0f))
+             {
+                 record("the number pad's minus leaves the camera where it was");
+             }
+         }},
+        {"tilt", SDLK_PAGEUP, 30, [&] { pitch = director.GetCamera().pitch; },
+         [&]
+         {
+             if (!(director.GetCamera().pitch > pitch + 0.05f))
+             {
+                 record("page up leaves the camera's pitch");
+             }
+         }},
+        {"god mode", SDLK_7, 1, [] {},
+         [&]
+         {
+             Player* player = director.GetPlayer(0);
+             bool hasPerk = false;
+             for (int i = 0; player != nullptr && i < player->GetPerks().Count(); ++i)
+             {
+                 hasPerk = hasPerk || player->GetPerks()[i] == "GOD_MODE";
+             }
+             if (!hasPerk || director.GetMechManager().GetMaxEnergy() != 10000.0f)
+             {
+                 record("'7' gives no god mode");
+             }
+         }},
+        {"virtual controls", SDLK_t, 1, [&] { virtualBefore = GetInputManager().IsUsingVirtualControls(); },
+         [&]
+         {
+             if (GetInputManager().IsUsingVirtualControls() == virtualBefore)
+             {
+                 record("'T' leaves the virtual controls as they were");
+             }
+         }},
+        {"virtual controls back", SDLK_t, 1, [] {},
+         [&]
+         {
+             if (GetInputManager().IsUsingVirtualControls() != virtualBefore)
+             {
+                 record("a second 'T' does not switch the virtual controls back");
+             }
+         }},
+        {"sweep", SDLK_b, 1,
+         [&]
+         {
+             Stage* stage = director.GetStage();
+             // Inside the ring, the 200-unit line clear of its walls.
+             Vector3 screen = stage->WorldToScreen(Vector3{450.0f, 450.0f, 0.0f});
+             // The shell follows the mouse while a button is down.
+             run.MouseDown(screen.x, screen.y);
+             run.MouseUp(screen.x, screen.y);
+             shapes = stage->GetNumberOfDebugShapes();
+         },
+         [&]
+         {
+             if (director.GetStage()->GetNumberOfDebugShapes() != shapes + 1)
+             {
+                 record("'B' draws no sweep line in the open ring");
+             }
+         }},
+        {"co-op", SDLK_0, 1, [] {},
+         [&]
+         {
+             int spawned = 0;
+             for (int i = 0; i < director.GetNumberOfPlayers(); ++i)
+             {
+                 spawned += director.GetPlayerActor(i, false) != nullptr ? 1 : 0;
+             }
+             if (director.GetNumberOfPlayers() != 4 || spawned != 4 ||
+                 GetInputManager().GetNumberOfPlayers() != 4)
+             {
+                 record("'0' does not start four co-op heroes");
+             }
+         }},
+        // Last: a new level puts its overlay on top of the level.
+        {"experience", SDLK_6, 1,
+         [&]
+         {
+             experience = director.GetExperience();
+             level = director.XPToLevel(experience);
+         },
+         [&]
+         {
+             if (!(director.XPToLevel(director.GetExperience()) >= std::floor(level) + 1.0f))
+             {
+                 record("'6' adds no level of experience");
+             }
+         }},
+    };
+
+    enum Phase
+    {
+        MENUS,
+        MAP,
+        SETTLING,
+        PRESSING
+    };
+    Phase phase = MENUS;
+    int since = 0;
+    size_t next = 0;
+    run.Run(
+        [&](int)
+        {
+            ++since;
+            switch (phase)
+            {
+            case MENUS:
+                if (ProgramRun::TopScreenName() == "MainMenu" || ProgramRun::TopScreenName() == "Intro")
+                {
+                    GetScreenManager().PushScreenByName("WorldMap", 0);
+                    phase = MAP;
+                    since = 0;
+                }
+                return true;
+            case MAP:
+                // Salt Marsh: the hero starts in the open middle of a ring of walls.
+                if (since > 10)
+                {
+                    ProgramRun::StartCampaignLevel(2, 1);
+                    phase = SETTLING;
+                    since = 0;
+                }
+                return true;
+            case SETTLING:
+                if (ProgramRun::Hero() == nullptr || ProgramRun::TopScreenName() != "Stage" || since < 60)
+                {
+                    since = ProgramRun::Hero() == nullptr ? 0 : since;
+                    return true;
+                }
+                phase = PRESSING;
+                since = 0;
+                return true;
+            case PRESSING:
+            {
+                const Press& press = presses[next];
+                // A few frames between the state read and the key, for a mouse move to arrive.
+                if (since == 1)
+                {
+                    press.before();
+                }
+                if (since == 4)
+                {
+                    run.KeyDown(press.key);
+                }
+                if (since == 4 + press.heldFrames)
+                {
+                    run.KeyUp(press.key);
+                }
+                if (since == 13 + press.heldFrames)
+                {
+                    press.after();
+                    since = 0;
+                    ++next;
+                }
+                return next < presses.size();
+            }
+            }
+            return false;
+        },
+        12000);
+    EXPECT_EQ(next, presses.size()) << "the level never took every key";
+    for (const std::string& line : results)
+    {
+        ADD_FAILURE() << line;
+    }
+}
