@@ -803,6 +803,8 @@ void ScreenWorldMap::Update(float dt)
         {
             if (button == lens->parent)
             {
+                // The chosen level stands still, so its lens and title are not drawn askew.
+                button->angle_offset.z = 0.0f;
                 continue;
             }
             button->angle_offset.x = 0.0f;
@@ -815,6 +817,8 @@ void ScreenWorldMap::Update(float dt)
         lensTarget = nullptr;
         HideLens();
     }
+
+    KeepLensBoxOnScreen();
 
     UIComp* cursor = GetComp("vcursor");
     UIComp* avatar = GetComp("avatar");
