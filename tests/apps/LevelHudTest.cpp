@@ -41,6 +41,7 @@ struct HudSeen
     int glowFound = 0;
     int messageMotes = 0;
     int titleHasFont = 0;
+    int controlsTold = 0;
 };
 
 const char* const kHudEmitters[] = {"MessageEmitter", "lock_emitter", "level_up_emitter"};
@@ -77,6 +78,8 @@ void LookAtTheHud(HudSeen* seen)
             {
                 seen->titleShown |= message.kind == 6 && message.text.Equals("First Embers") ? 1 : 0;
                 seen->titleHasFont |= message.kind == 6 && message.font != nullptr ? 1 : 0;
+                seen->controlsTold |=
+                    message.kind == 5 && strstr(message.text.CStr(), "WASD: move") != nullptr ? 1 : 0;
             }
             if (Screen* stage = Screen::FindScreen("Stage"))
             {
@@ -145,6 +148,7 @@ TEST(LevelHud, TheHerosPanelTitleAndHealthRingShowInTheFirstLevel)
     EXPECT_LE(seen.weaponBox[1] + seen.weaponBox[3], 720.0f);
     EXPECT_EQ(seen.titleShown, 1) << "the level title is announced";
     EXPECT_EQ(seen.titleHasFont, 1) << "the level title is drawn in a font";
+    EXPECT_EQ(seen.controlsTold, 1) << "the first level says how to move, aim and fire";
     EXPECT_NEAR(seen.ringBefore, 1.0f, 1e-3f);
     EXPECT_NEAR(seen.ringAfter, 0.4f, 1e-3f) << "the health ring follows the hit points";
     EXPECT_EQ(seen.emittersFound, 3) << "MessageEmitter, lock_emitter and level_up_emitter in ui/Stage.xml";
