@@ -856,8 +856,10 @@ void ScreenWorldMap::Draw()
         {
             continue;
         }
-        cv_bitmap_t* bitmap = static_cast<UICompButton*>(comp)->bmIdle;
-        if (bitmap == nullptr)
+        UICompButton* button = static_cast<UICompButton*>(comp);
+        cv_bitmap_t* bitmap = button->bmIdle;
+        // A nine-patch button's bitmap is only its pattern: drawn whole it is a stray square on the button.
+        if (bitmap == nullptr || button->drawMode == UIBUTTON_NINEPATCH)
         {
             continue;
         }
