@@ -318,6 +318,19 @@ UiWalk::Task UiWalk::Key(int key)
     };
 }
 
+// " (x,y wxh)" when the component reaches past the 1280x720 screen, else empty.
+static std::string OffScreen(UIComp* comp)
+{
+    UIPoint p = comp->GetTopLeft();
+    if (p.x >= -1.0f && p.y >= -1.0f && p.x + comp->width <= 1281.0f && p.y + comp->height <= 721.0f)
+    {
+        return "";
+    }
+    std::ostringstream text;
+    text << " (" << p.x << "," << p.y << " " << comp->width << "x" << comp->height << ")";
+    return text.str();
+}
+
 void UiWalk::CheckLayout(const std::string& screen)
 {
     if (!laidOut.insert(screen).second)
@@ -328,13 +341,10 @@ void UiWalk::CheckLayout(const std::string& screen)
     for (size_t i = 0; i < controls.size(); ++i)
     {
         UIComp* a = controls[i];
-        UIPoint p = a->GetTopLeft();
-        if (p.x < -1.0f || p.y < -1.0f || p.x + a->width > 1281.0f || p.y + a->height > 721.0f)
+        const std::string off = OffScreen(a);
+        if (!off.empty())
         {
-            std::ostringstream line;
-            line << screen << "/" << a->name.CStr() << ": leaves the screen (" << p.x << "," << p.y << " "
-                 << a->width << "x" << a->height << ")";
-            findings.push_back(line.str());
+            findings.push_back(screen + "/" + a->name.CStr() + ": leaves the screen" + off);
         }
         for (size_t j = i + 1; j < controls.size(); ++j)
         {
@@ -344,6 +354,24 @@ void UiWalk::CheckLayout(const std::string& screen)
                 continue;
             }
             findings.push_back(screen + "/" + a->name.CStr() + ": overlaps " + b->name.CStr());
+        }
+    }
+}
+
+void UiWalk::CheckShown(const std::string& key)
+{
+    Screen* top = Top();
+    for (const std::string& name : options.onScreen)
+    {
+        UIComp* comp = top != nullptr ? top->GetComp(name.c_str()) : nullptr;
+        if (comp == nullptr || !comp->IsVisible() || comp->GetEffectiveAlpha() <= 0.05f)
+        {
+            continue;
+        }
+        const std::string off = OffScreen(comp);
+        if (!off.empty())
+        {
+            findings.push_back(key + ": " + name + " leaves the screen" + off);
         }
     }
 }
@@ -518,6 +546,7 @@ UiWalk::Task UiWalk::TryButton(const std::vector<std::string>& path, const std::
               [this, path, screen, button, depth, key, before, look, checkbox](int)
               {
                   CheckLog(key);
+                  CheckShown(key);
                   std::vector<std::string> after = ScreenStack();
                   const std::string now = after.empty() ? "" : after[0];
                   if (now == "PopupMessage")

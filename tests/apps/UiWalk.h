@@ -33,6 +33,8 @@ class UiWalk
         std::map<std::string, std::string> quiet;
         // Presses expected to fail today, with the reason; each must still fail (so the list empties).
         std::map<std::string, std::string> pending;
+        // Components (by name, on any screen) that must stay inside the screen whenever a press shows them.
+        std::vector<std::string> onScreen;
         // Set up the profile (a returning player) once it exists, before the main menu is walked.
         std::function<void()> prepare;
     };
@@ -68,6 +70,7 @@ class UiWalk
     Task LeaveLevel(const std::string& where);
 
     void CheckLayout(const std::string& screen);
+    void CheckShown(const std::string& key);
     void CheckLog(const std::string& where);
     bool Step(int frame);
 

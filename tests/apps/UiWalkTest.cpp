@@ -2,8 +2,11 @@
 // the whole program in its own process.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "UiWalk.h"
@@ -12,8 +15,11 @@
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "world/Stage.h"
+#include "rules/director/GameDirector.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "ui/UIComp.h"
+#include "ui/UICompListbox.h"
 
 using programtest::ProgramRun;
 using programtest::UiWalk;
@@ -51,7 +57,8 @@ const std::map<std::string, std::string> kKnownFaults = {
 
 // Editors-menu tools the walk cannot yet see working; each line leaves the list when it can.
 const std::map<std::string, std::string> kEditorsPending = {
-    {"Editors/StageEditor", "opens over the Stage screen, which the walk takes for a level that never starts"},
+    {"Editors/StageEditor",
+     "opens over the Stage screen, which the walk takes for a level that never starts"},
     {"Editors/Mods", "opens a popup the walk does not yet answer"},
     {"Editors/OpenMyDocuments", "opens the documents folder outside the program, which the walk cannot see"},
 };
@@ -110,6 +117,8 @@ void Walk(const Area& area)
     options.pending = kEditorsPending;
     options.pending.insert(kKnownFaults.begin(), kKnownFaults.end());
     options.quiet = kQuiet;
+    // The world map's title box of the chosen level.
+    options.onScreen = {"lens_box"};
     if (area.returning)
     {
         options.prepare = FirstLevelWon;
@@ -133,6 +142,110 @@ void Walk(const Area& area)
         }
         EXPECT_TRUE(opened) << screen << " is never reached" << Lines(walk.presses);
     }
+}
+
+// One step of a scripted visit: it waits for its screen on top and at rest, then acts. An act that answers
+// true has put where to click into x, y; false ends the run.
+struct Step
+{
+    std::string screen;
+    std::function<bool(float* x, float* y)> act;
+};
+
+// Runs the steps one after another, each click through the real pointer path; gives how many steps acted.
+size_t RunSteps(ProgramRun& run, const std::vector<Step>& steps)
+{
+    size_t next = 0;
+    int rest = 0;
+    int pressAt = -1;
+    float x = 0.0f, y = 0.0f;
+    run.Run(
+        [&](int frame)
+        {
+            std::vector<std::string> stack = programtest::ScreenStack();
+            const std::string top = stack.empty() ? "" : stack[0];
+            if (SkippingIntro(run, top, frame))
+            {
+                return true;
+            }
+            rest = programtest::TopAtRest() ? rest + 1 : 0;
+            if (pressAt >= 0)
+            {
+                if (frame >= pressAt + 3)
+                {
+                    run.MouseUp(x, y);
+                    pressAt = -1;
+                    rest = 0;
+                }
+                return true;
+            }
+            if (next >= steps.size() || top != steps[next].screen || rest < 10 ||
+                ProfileManager::Get().GetActiveProfile() == nullptr)
+            {
+                return next < steps.size() && frame < 20000;
+            }
+            if (!steps[next++].act(&x, &y))
+            {
+                return false;
+            }
+            run.MouseMove(x, y);
+            run.MouseDown(x, y);
+            pressAt = frame;
+            return true;
+        });
+    return next;
+}
+
+// The first trophy card of the summary on top: "shown" when its parts stand inside the panel and clear of
+// the buttons, else what is wrong with which part.
+std::vector<std::string> TrophyCardFaults()
+{
+    Screen* ended = Screen::FindScreen("LevelEnded");
+    UIComp* panel = ended != nullptr ? ended->GetComp("frame") : nullptr;
+    if (panel == nullptr || ended->GetComp("trophy_name_0") == nullptr)
+    {
+        return {"not shown"};
+    }
+    auto box = [](UIComp* comp)
+    {
+        UIPoint at = comp->GetTopLeft();
+        return std::array<float, 4>{at.x, at.y, at.x + comp->width, at.y + comp->height};
+    };
+    const std::array<float, 4> inside = box(panel);
+    std::vector<std::string> faults;
+    int seen = 0;
+    for (const char* part : {"trophy_frame_0", "trophy_name_0", "trophy_slider_0", "trophy_slider_text_0"})
+    {
+        UIComp* comp = ended->GetComp(part);
+        if (comp == nullptr || !comp->IsVisible())
+        {
+            continue;
+        }
+        ++seen;
+        const std::array<float, 4> b = box(comp);
+        if (b[0] < inside[0] || b[1] < inside[1] || b[2] > inside[2] || b[3] > inside[3])
+        {
+            faults.push_back(std::string(part) + " leaves the panel");
+        }
+        for (const char* button : {"retry", "ok"})
+        {
+            UIComp* other = ended->GetComp(button);
+            if (other == nullptr)
+            {
+                continue;
+            }
+            const std::array<float, 4> o = box(other);
+            if (b[0] < o[2] && o[0] < b[2] && b[1] < o[3] && o[1] < b[3])
+            {
+                faults.push_back(std::string(part) + " covers " + button);
+            }
+        }
+    }
+    if (seen == 0)
+    {
+        return {"not shown"};
+    }
+    return faults.empty() ? std::vector<std::string>{"shown"} : faults;
 }
 } // namespace
 
@@ -209,6 +322,7 @@ TEST(UiWalkLevelEnded, ADefeatAlwaysOffersRetryAndLeave)
     bool left = false;
     int endedFrames = 0;
     int escapes = 0;
+    std::vector<std::string> trophyParts;
     run.Run(
         [&](int frame)
         {
@@ -263,6 +377,12 @@ TEST(UiWalkLevelEnded, ADefeatAlwaysOffersRetryAndLeave)
             Stage* stage = hero != nullptr ? hero->GetStage() : nullptr;
             if (!killed && stage != nullptr && top == "Stage" && rest > 30)
             {
+                // A few monsters of the first kind slain, so the summary shows a trophy card.
+                Array<MonsterKillTally>& tally = GameDirector::Get().GetMonsterKillTally();
+                if (tally.Count() > 0)
+                {
+                    tally[0].killsThisLevel = 7;
+                }
                 stage->DealDamage(nullptr, hero, 0, 1.0e6f);
                 killed = true;
             }
@@ -271,6 +391,13 @@ TEST(UiWalkLevelEnded, ADefeatAlwaysOffersRetryAndLeave)
                 ++endedFrames;
                 buttonsShown = buttonsShown || (programtest::ControlCentre("retry", &x, &y) &&
                                                 programtest::ControlCentre("ok", &x, &y));
+                // What the card showed, kept from the first frame it went wrong.
+                std::vector<std::string> card = TrophyCardFaults();
+                if (card != std::vector<std::string>{"not shown"} &&
+                    (trophyParts.empty() || trophyParts == std::vector<std::string>{"shown"}))
+                {
+                    trophyParts = card;
+                }
                 if (buttonsShown && rest > 10 && programtest::ControlCentre("ok", &x, &y))
                 {
                     run.MouseMove(x, y);
@@ -299,6 +426,8 @@ TEST(UiWalkLevelEnded, ADefeatAlwaysOffersRetryAndLeave)
     EXPECT_GT(endedFrames, 0) << "no level-ended screen";
     EXPECT_TRUE(buttonsShown) << "Retry / Leave never shown";
     EXPECT_TRUE(left) << "Leave did not leave the summary";
+    ASSERT_FALSE(trophyParts.empty()) << "no trophy card";
+    EXPECT_EQ(trophyParts, std::vector<std::string>{"shown"}) << Lines(trophyParts);
 }
 
 // A click on a slider's track (not on its knob) moves the knob there, and the value beside it follows.
@@ -362,4 +491,109 @@ TEST(UiWalkOptions, AClickOnASlidersTrackMovesIt)
         });
     EXPECT_NEAR(volume, 0.2f, 0.05f);
     EXPECT_EQ(shown, std::to_string((int)(volume * 100.0f + 0.5f)) + "%");
+}
+
+// A player with two profiles deletes the one not in play: the active slot offers no Delete, the other one
+// asks first; Cancel keeps it, "Yes, Delete" removes it and its file. The marker stands on the active row.
+TEST(UiWalkMenus, ASecondProfileIsDeletedAfterAsking)
+{
+    ProgramRun run;
+    bool activeHasDelete = true;
+    bool otherHasDelete = false;
+    float markerOffRow = 1.0e6f;
+    bool markerInFrame = false;
+    bool keptAfterCancel = false;
+    bool deleted = false;
+    bool fileGone = false;
+    bool deleteHiddenAfter = false;
+    const std::string file = run.UserBase() + "/profiles/1.xml";
+    const std::vector<Step> steps = {
+        {"MainMenu",
+         [&](float* x, float* y)
+         {
+             // A second player's profile; the first stays the one in play.
+             ProfileManager::Get().CreateProfile(1);
+             ProfileManager::Get().SetActiveProfile(0);
+             ProfileManager::Get().SaveAllProfiles();
+             return programtest::ControlCentre("Profiles", x, y);
+         }},
+        {"Profiles",
+         [&](float* x, float* y)
+         {
+             activeHasDelete = programtest::ControlCentre("DeleteSlot_0", x, y);
+             Screen* profiles = Screen::FindScreen("Profiles");
+             UIComp* marker = profiles != nullptr ? profiles->GetComp("active_profile_marker") : nullptr;
+             UIComp* select = profiles != nullptr ? profiles->GetComp("SelectSlot_0") : nullptr;
+             UIComp* frame = profiles != nullptr ? profiles->GetComp("frame") : nullptr;
+             if (marker != nullptr && select != nullptr && frame != nullptr)
+             {
+                 markerOffRow = std::fabs(marker->GetCenter().y - select->GetCenter().y);
+                 UIPoint corner = frame->GetTopLeft();
+                 UIPoint at = marker->GetTopLeft();
+                 markerInFrame = at.x >= corner.x && at.x + marker->width <= select->GetTopLeft().x &&
+                                 at.y >= corner.y && at.y + marker->height <= corner.y + frame->height;
+             }
+             otherHasDelete = programtest::ControlCentre("DeleteSlot_1", x, y);
+             return otherHasDelete;
+         }},
+        {"PopupMessage", [&](float* x, float* y) { return ProgramRun::FindTopButtonByText("Cancel", x, y); }},
+        {"Profiles",
+         [&](float* x, float* y)
+         {
+             keptAfterCancel = ProfileManager::Get().GetProfile(1) != nullptr;
+             return programtest::ControlCentre("DeleteSlot_1", x, y);
+         }},
+        {"PopupMessage",
+         [&](float* x, float* y) { return ProgramRun::FindTopButtonByText("Yes, Delete", x, y); }},
+        {"Profiles",
+         [&](float* x, float* y)
+         {
+             deleted = ProfileManager::Get().GetProfile(1) == nullptr &&
+                       ProfileManager::Get().GetProfile(0) != nullptr;
+             deleteHiddenAfter = !programtest::ControlCentre("DeleteSlot_1", x, y);
+             return false;
+         }},
+    };
+    EXPECT_EQ(RunSteps(run, steps), steps.size());
+    // The file goes with the profile's save jobs, by the end of the run at the latest.
+    fileGone = !std::filesystem::exists(file);
+    EXPECT_FALSE(activeHasDelete) << "the active profile offers Delete";
+    EXPECT_TRUE(otherHasDelete) << "the second profile offers no Delete";
+    EXPECT_LT(markerOffRow, 2.0f) << "the marker is not on the active profile's row";
+    EXPECT_TRUE(markerInFrame) << "the marker is not inside the panel, left of the slot";
+    EXPECT_TRUE(keptAfterCancel);
+    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(fileGone) << file;
+    EXPECT_TRUE(deleteHiddenAfter);
+}
+
+// The display page lists the modes the window can take: at least the one it has now, marked active.
+TEST(UiWalkOptions, TheDisplayPageListsTheCurrentMode)
+{
+    ProgramRun run;
+    int lines = -1;
+    bool currentListed = false;
+    const std::vector<Step> steps = {
+        {"MainMenu", [](float* x, float* y) { return programtest::ControlCentre("Options", x, y); }},
+        {"Gameplay", [](float* x, float* y) { return programtest::ControlCentre("tab_display", x, y); }},
+        {"DisplayOptions",
+         [&](float*, float*)
+         {
+             Screen* display = Screen::FindScreen("DisplayOptions");
+             auto* list = display != nullptr ? display->GetComp<UICompListbox>("Resolutions") : nullptr;
+             const std::string current =
+                 std::to_string(GetScreenManager().width) + "x" + std::to_string(GetScreenManager().height);
+             lines = list != nullptr ? list->lines.Count() : -1;
+             for (int i = 0; list != nullptr && i < list->lines.Count(); ++i)
+             {
+                 UIListboxLine* line = list->GetLine(i);
+                 currentListed =
+                     currentListed || (line != nullptr && line->text != nullptr && current == line->text);
+             }
+             return false;
+         }},
+    };
+    EXPECT_EQ(RunSteps(run, steps), steps.size());
+    EXPECT_GE(lines, 1);
+    EXPECT_TRUE(currentListed);
 }

@@ -5,6 +5,8 @@
 // same script grows harder from one tutorial level to the next.
 function OnGameStart()
 {
+    // Nothing else on screen says how to play.
+    Game_AddUIMessage("WASD: move    Mouse: aim    Hold the left button: fire");
     Game_AddMonsterWave(2, 10.0);
     Game_AddMonsterWave(3, 12.0);
     Game_AddMonsterWave(4, 14.0);

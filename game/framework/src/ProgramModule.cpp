@@ -269,6 +269,9 @@ int ProgramInit()
     }
     GetManager().SetProgram(&s_program);
     GetManager().Initialize(&s_settings);
+    // The language change loads them again; without a locale (LANG=C) no language is ever set, and the
+    // HUD would draw its messages with no font at all.
+    ReloadGameFonts();
 
     cv_font_t* font =
         api->graphics != nullptr ? api->graphics->LoadFont("fonts/quillon_medium.qfn") : nullptr;

@@ -144,3 +144,26 @@ TEST(ContextImpLinux, ShutdownClosesTheLibraryAndAnotherContextCanFollow)
     HeadlessContext second(16, 16);
     EXPECT_TRUE(second.ok);
 }
+
+// The display options list what the context enumerates: at least the screen's own mode, each size once.
+TEST(ContextImpLinux, DisplayModesHoldTheScreensModeOnce)
+{
+    std::vector<std::pair<int32_t, int32_t>> modes;
+    CVI_GetContextImpLinux()->EnumerateDisplayModes(
+        0,
+        [](void* user, int32_t width, int32_t height)
+        { static_cast<std::vector<std::pair<int32_t, int32_t>>*>(user)->emplace_back(width, height); },
+        &modes);
+    cv_platform_screen_size_t screen = {};
+    CVI_PlatformGetScreenSize(&screen);
+    ASSERT_FALSE(modes.empty());
+    EXPECT_EQ(modes[0], std::make_pair(screen.width, screen.height));
+    for (size_t i = 0; i < modes.size(); ++i)
+    {
+        EXPECT_TRUE(CVI_PlatformIsDisplayModeSupported(modes[i].first, modes[i].second));
+        for (size_t j = i + 1; j < modes.size(); ++j)
+        {
+            EXPECT_NE(modes[i], modes[j]) << "listed twice";
+        }
+    }
+}

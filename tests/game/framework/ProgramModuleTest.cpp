@@ -208,14 +208,17 @@ TEST_F(ProgramTest, InitRunsItsStepsInOrder)
     EXPECT_EQ(Framework_GetEngineApi(), &api);
     // Developer builds save profiles unscrambled.
     EXPECT_FALSE(GetFeatureManager().scrambleProfileSaves);
-    EXPECT_EQ(Calls(),
-              (std::vector<std::string>{"SetProfileChangeListener", "Manager timeline timeline.xml",
-                                        "LoadFont fonts/quillon_medium.qfn", "WelcomeText 1 4",
-                                        "ReconnectPrompt 0.8 scale=0.8 src='gamepad/gamepad_button_a.png'",
-                                        "InstallTimelineProcessor", "AddSearchPath res://data-2160p first",
-                                        "Push Loading 0", "InstallSelector", "CreateAutoPlayer",
-                                        "LoadBitmap filters/filter-noise.png 4",
-                                        "LoadBitmap filters/filter-edges.png 4"}));
+    EXPECT_EQ(
+        Calls(),
+        (std::vector<std::string>{
+            "SetProfileChangeListener", "Manager timeline timeline.xml",
+            // The game's fonts, also when no language is ever set.
+            "LoadFont fonts/quillon_small.qfn", "RefreshFont", "LoadFont fonts/quillon_medium.qfn",
+            "RefreshFont", "LoadFont fonts/quillon_large.qfn", "RefreshFont", "SetDirectorFonts",
+            "LoadFont fonts/quillon_medium.qfn", "WelcomeText 1 4",
+            "ReconnectPrompt 0.8 scale=0.8 src='gamepad/gamepad_button_a.png'", "InstallTimelineProcessor",
+            "AddSearchPath res://data-2160p first", "Push Loading 0", "InstallSelector", "CreateAutoPlayer",
+            "LoadBitmap filters/filter-noise.png 4", "LoadBitmap filters/filter-edges.png 4"}));
     const ScreenTintOverlay& overlay = GetScreenTintOverlay();
     EXPECT_EQ(overlay.noiseBlendMode, 4);
     EXPECT_EQ(overlay.edgesBlendMode, 4);

@@ -6,6 +6,7 @@
 
 #include "MenuTestSupport.h"
 #include "screens/menus/ScreenWorldMap.h"
+#include "ui/UICompButton.h"
 
 using namespace menutest;
 
@@ -603,3 +604,30 @@ TEST_F(ScreenWorldMapTest, WithoutTheIntroScreenALevelStartsAtOnce)
     EXPECT_FALSE(HasEvent("switch QuillonGameIntro"));
 }
 } // namespace
+
+// A new button's glow is its own bitmap drawn over it once more; a nine-patch button, whose bitmap is only
+// its pattern, gets none (it drew a stray square over Quests and Survival).
+TEST_F(ScreenWorldMapTest, ANewButtonsGlowOnlyForAWholeBitmapButton)
+{
+    static cv_bitmap_t bitmap = {};
+    bitmap.width = bitmap.height = 64;
+    for (int ninePatch = 0; ninePatch < 2; ++ninePatch)
+    {
+        UIComp* comp = Comp("daily_quests") != nullptr
+                           ? Comp("daily_quests")
+                           : AddComp(map, "daily_quests", UICOMP_BUTTON, 0.3f, 0.9f);
+        auto* button = static_cast<UICompButton*>(comp);
+        button->bmIdle = &bitmap;
+        button->drawMode = ninePatch != 0 ? UIBUTTON_NINEPATCH : UIBUTTON_FIXED_SIZE;
+        profile->SetValue("UI_HINTS", "daily_quests", "show", "1");
+        Events().clear();
+        map->Draw();
+        int glows = 0;
+        for (const std::string& event : Events())
+        {
+            glows += event.rfind("draw rs", 0) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(glows, ninePatch != 0 ? 0 : 1) << (ninePatch != 0 ? "nine-patch" : "whole bitmap");
+        button->bmIdle = nullptr;
+    }
+}

@@ -95,9 +95,10 @@ void* ContextImpLinux::GetProcAddress(const char* name)
     return address;
 }
 
-void ContextImpLinux::EnumerateDisplayModes(int, cv_display_mode_sink_t, void*)
+void ContextImpLinux::EnumerateDisplayModes(int, cv_display_mode_sink_t sink, void* user)
 {
-    // No display modes are listed: the window size follows the desktop.
+    // At least the desktop's mode, so the display options always offer the size the window has.
+    CVI_PlatformEnumerateDisplayModes(sink, user);
 }
 
 template <typename T> static void LoadEntry(ContextImpLinux* context, T& slot, const char* name)

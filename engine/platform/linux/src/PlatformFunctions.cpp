@@ -195,27 +195,57 @@ static bool SameSizeEitherOrder(int32_t width, int32_t height, int32_t a, int32_
     return (width == a && height == b) || (width == b && height == a);
 }
 
-bool CVI_PlatformIsDisplayModeSupported(int32_t width, int32_t height)
+void CVI_PlatformEnumerateDisplayModes(void (*sink)(void* user, int32_t width, int32_t height), void* user)
 {
+    if (sink == nullptr)
+    {
+        return;
+    }
     cv_platform_screen_size_t screen = {};
     CVI_PlatformGetScreenSize(&screen);
-    if (SameSizeEitherOrder(width, height, screen.width, screen.height))
+    sink(user, screen.width, screen.height);
+    if (CVI_PlatformState().headless || SDL_WasInit(SDL_INIT_VIDEO) == 0)
     {
-        return true;
+        return;
     }
-    if (!CVI_PlatformState().headless && SDL_WasInit(SDL_INIT_VIDEO) != 0)
+    // SDL lists a size once per refresh rate and pixel format.
+    int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i)
     {
-        int count = SDL_GetNumDisplayModes(0);
-        for (int i = 0; i < count; ++i)
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) != 0 || (mode.w == screen.width && mode.h == screen.height))
         {
-            SDL_DisplayMode mode;
-            if (SDL_GetDisplayMode(0, i, &mode) == 0 && SameSizeEitherOrder(width, height, mode.w, mode.h))
-            {
-                return true;
-            }
+            continue;
+        }
+        bool listed = false;
+        for (int j = 0; j < i && !listed; ++j)
+        {
+            SDL_DisplayMode earlier;
+            listed = SDL_GetDisplayMode(0, j, &earlier) == 0 && earlier.w == mode.w && earlier.h == mode.h;
+        }
+        if (!listed)
+        {
+            sink(user, mode.w, mode.h);
         }
     }
-    return SameSizeEitherOrder(width, height, 320, 480);
+}
+
+bool CVI_PlatformIsDisplayModeSupported(int32_t width, int32_t height)
+{
+    struct Query
+    {
+        int32_t width;
+        int32_t height;
+        bool found;
+    } query = {width, height, false};
+    CVI_PlatformEnumerateDisplayModes(
+        [](void* user, int32_t w, int32_t h)
+        {
+            Query* q = static_cast<Query*>(user);
+            q->found = q->found || SameSizeEitherOrder(q->width, q->height, w, h);
+        },
+        &query);
+    return query.found || SameSizeEitherOrder(width, height, 320, 480);
 }
 
 void CVI_PlatformSetBundlePath(const char* path)

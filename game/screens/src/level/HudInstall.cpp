@@ -35,6 +35,17 @@ const float kTooltipReach = 450.0f;
 cv_font_t* s_fonts[3] = {nullptr, nullptr, nullptr};
 void (*s_chainedFonts)(cv_font_t*, cv_font_t*, cv_font_t*) = nullptr;
 
+void SetHudFonts(cv_font_t* small, cv_font_t* medium, cv_font_t* large)
+{
+    if (s_chainedFonts != nullptr)
+    {
+        s_chainedFonts(small, medium, large);
+    }
+    s_fonts[0] = small;
+    s_fonts[1] = medium;
+    s_fonts[2] = large;
+}
+
 // The HUD images of weapon types. The actor types declare "hud_image" as a BITMAP key, loaded with the
 // type; a STRING key naming the file is loaded once per name.
 cv_bitmap_t* HudImageOf(ActorType* type)
@@ -660,15 +671,10 @@ void Hud_InstallGameHooks()
 
     GetEmberlineHooks().screens.UpdateHudLayout = [] { Hud::Get().UpdateLayout(); };
     EmberlineRulesHooks& framework = GetEmberlineHooks().rules;
-    s_chainedFonts = framework.SetDirectorFonts;
-    framework.SetDirectorFonts = [](cv_font_t* small, cv_font_t* medium, cv_font_t* large)
+    // A second install (another program start in the process) must not chain the HUD to itself.
+    if (framework.SetDirectorFonts != SetHudFonts)
     {
-        if (s_chainedFonts != nullptr)
-        {
-            s_chainedFonts(small, medium, large);
-        }
-        s_fonts[0] = small;
-        s_fonts[1] = medium;
-        s_fonts[2] = large;
-    };
+        s_chainedFonts = framework.SetDirectorFonts;
+        framework.SetDirectorFonts = SetHudFonts;
+    }
 }

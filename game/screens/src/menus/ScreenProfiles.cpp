@@ -206,7 +206,9 @@ void ScreenProfiles::Refresh()
         Profile* profile = profiles.GetProfile(n);
         if (profile != nullptr && profile == active && marker != nullptr)
         {
+            // A new parent keeps the marker where it was drawn: it is moved onto the slot's row.
             UI_ChangeComponentParent(marker, select);
+            marker->position.y = 0.0f;
         }
         if (profile != nullptr)
         {

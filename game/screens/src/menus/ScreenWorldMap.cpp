@@ -805,6 +805,8 @@ void ScreenWorldMap::Update(float dt)
         {
             if (button == lens->parent)
             {
+                // The chosen level stands still, so its lens and title are not drawn askew.
+                button->angle_offset.z = 0.0f;
                 continue;
             }
             button->angle_offset.x = 0.0f;
@@ -817,6 +819,8 @@ void ScreenWorldMap::Update(float dt)
         lensTarget = nullptr;
         HideLens();
     }
+
+    KeepLensBoxOnScreen();
 
     UIComp* cursor = GetComp("vcursor");
     UIComp* avatar = GetComp("avatar");
@@ -854,8 +858,10 @@ void ScreenWorldMap::Draw()
         {
             continue;
         }
-        cv_bitmap_t* bitmap = static_cast<UICompButton*>(comp)->bmIdle;
-        if (bitmap == nullptr)
+        UICompButton* button = static_cast<UICompButton*>(comp);
+        cv_bitmap_t* bitmap = button->bmIdle;
+        // A nine-patch button's bitmap is only its pattern: drawn whole it is a stray square on the button.
+        if (bitmap == nullptr || button->drawMode == UIBUTTON_NINEPATCH)
         {
             continue;
         }

@@ -127,6 +127,34 @@ void ScreenWorldMap::PlaceLensBox(UIComp* button)
     box->SetSize(title->width / uiScale * title->scale + 40.0f, 40.0f);
 }
 
+void ScreenWorldMap::KeepLensBoxOnScreen()
+{
+    UIComp* box = GetComp("lens_box");
+    UIComp* lens = GetComp("lens_image");
+    if (box == nullptr || lens == nullptr || box->parent == nullptr || !lens->IsVisible() ||
+        box->parent->width <= 0.0f)
+    {
+        return;
+    }
+    // Over a level at the map's edge the title box slides inward, so the level's name is read whole.
+    ScreenManager& manager = GetScreenManager();
+    float uiScale = manager.uiScale > 0.0f ? manager.uiScale : 1.0f;
+    float left = (float)manager.offsetX + 8.0f * uiScale;
+    float right = (float)manager.offsetX + (float)manager.width - 8.0f * uiScale;
+    box->position.x = 0.0f;
+    float x = box->GetTopLeft().x;
+    float shift = 0.0f;
+    if (x < left)
+    {
+        shift = left - x;
+    }
+    else if (x + box->width > right)
+    {
+        shift = right - (x + box->width);
+    }
+    box->position.x = shift / box->parent->width;
+}
+
 void ScreenWorldMap::ShowLensForLevel(UIComp* button, int index)
 {
     UIComp* lens = GetComp("lens_image");

@@ -124,6 +124,9 @@ void CVI_PlatformDestroyWindow();
 bool CVI_PlatformIsTablet();
 void CVI_PlatformGetScreenSize(cv_platform_screen_size_t* record);
 bool CVI_PlatformIsDisplayModeSupported(int32_t width, int32_t height);
+// Hands every display mode of the first display to the sink, each size once: the desktop's first (the
+// headless screen without a window), then the others SDL lists.
+void CVI_PlatformEnumerateDisplayModes(void (*sink)(void* user, int32_t width, int32_t height), void* user);
 // Text getters: copy rule of the shell (a text that does not fit is cut to capacity - 2 bytes).
 int32_t CVI_PlatformGetDocumentsPath(char* buffer, int32_t capacity);
 int32_t CVI_PlatformGetBundlePath(char* buffer, int32_t capacity);

@@ -140,6 +140,7 @@ class ScreenWorldMap : public Screen
     void ReleasePreviews();
     void SetLensFrame(int state, bool boss);
     void PlaceLensBox(UIComp* button);
+    void KeepLensBoxOnScreen();
     void CheatCompleteEverything();
     bool IsMetaPerkActive(const char* name) const;
     // The button under the lens when it names a place of the list; -1 otherwise.
