@@ -80,6 +80,25 @@ class Script
         Do("type " + text, [this, text] { return run.Text(text.c_str()), true; });
     }
 
+    // From the main menu: the stage file the filter matches, opened in the stage editor.
+    void OpenStageFromEditorsMenu(const std::string& filter)
+    {
+        Click("Editors");
+        WaitTop("Editors");
+        Click("OpenStageInStageEditor");
+        WaitTop("FilePicker");
+        Type(filter);
+        Click("Select");
+        WaitTop("StageEditor");
+    }
+    // Escape asks before the stage editor is left; Leave returns to the main menu.
+    void LeaveStageEditor()
+    {
+        Key(SDLK_ESCAPE);
+        ClickText("Leave");
+        WaitTop("MainMenu");
+    }
+
     // The frame hook: false once every step is done or one has failed.
     bool operator()(int)
     {
@@ -179,17 +198,9 @@ TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
     // menus.
     script.Click("StageEditor");
     script.WaitTop("StageEditor");
-    script.Key(SDLK_ESCAPE);
-    script.ClickText("Leave");
-    script.WaitTop("MainMenu");
+    script.LeaveStageEditor();
     // And on a chosen stage file: one match of the filter is selected, Select opens it.
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("OpenStageInStageEditor");
-    script.WaitTop("FilePicker");
-    script.Type("moss-gate");
-    script.Click("Select");
-    script.WaitTop("StageEditor");
+    script.OpenStageFromEditorsMenu("moss-gate");
     std::string loaded;
     script.Do("read the stage",
               [&]
@@ -257,9 +268,21 @@ namespace
 const char* const kHeroType = "actors/player/quillon.xml";
 const char* const kHeroInMod = "docs://Emberline Mods/my-mod/actors/player/quillon.xml";
 
-struct ModEditSeen
+// Runs the script (in a child's run) and notes the step it stopped at, empty when it finished.
+void RunNoting(ProgramRun& run, Script& script, char* failed, size_t size)
+{
+    run.Run(std::ref(script), 30000);
+    snprintf(failed, size, "%s", script.Finished() ? "" : script.failed.c_str());
+}
+
+// What a child's run saw, handed back as bytes: where its script stopped first.
+struct Seen
 {
     char failed[256] = {};
+};
+
+struct ModEditSeen : Seen
+{
     int savedIntoMod = 0;
     int foundThroughSearchPaths = 0;
     float reloadedFromFile = 0.0f;
@@ -354,36 +377,16 @@ void EditTheHeroInAMod(ModEditSeen* seen)
                   seen->heroMaxHitPoints = hero->properties.maxHitPoints;
                   return true;
               });
-    run.Run(std::ref(script), 30000);
+    RunNoting(run, script, seen->failed, sizeof(seen->failed));
     for (const std::string& line : run.LogLines())
     {
-
         seen->errorBoxes += line.find("[POPUP]") != std::string::npos ||
                             line.find("Message box 'Error'") != std::string::npos;
     }
-    snprintf(seen->failed, sizeof(seen->failed), "%s", script.Finished() ? "" : script.failed.c_str());
-}
-} // namespace
-
-TEST(EditorsRun, AnActorTypeEditedWithAModAppliedIsSavedIntoTheModAndPlaysInALevel)
-{
-    ModEditSeen seen;
-    ASSERT_TRUE(programtest::RunInChild<ModEditSeen>(EditTheHeroInAMod, &seen));
-    EXPECT_STREQ(seen.failed, "");
-    EXPECT_TRUE(seen.savedIntoMod);
-    EXPECT_TRUE(seen.foundThroughSearchPaths);
-    EXPECT_FLOAT_EQ(seen.reloadedFromFile, 150.0f);
-    EXPECT_FLOAT_EQ(seen.heroMaxHitPoints, 150.0f);
-    // Applying a mod for the first time raised two error boxes: a search path "not found" and a type that
-    // is only named by an AI parameter.
-    EXPECT_EQ(seen.errorBoxes, 0);
 }
 
-namespace
+struct NewStageSeen : Seen
 {
-struct NewStageSeen
-{
-    char failed[256] = {};
     int savedInCopy = 0;
     int crabInFile = 0;
     int reopenedFile = 0;
@@ -439,16 +442,8 @@ void MakeAStageInTheContentFolder(const std::string& content, NewStageSeen* seen
                   seen->crabInFile = text.str().find("actors/monsters/crab.xml") != std::string::npos;
                   return true;
               });
-    script.Key(SDLK_ESCAPE);
-    script.ClickText("Leave");
-    script.WaitTop("MainMenu");
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("OpenStageInStageEditor");
-    script.WaitTop("FilePicker");
-    script.Type("new-stage");
-    script.Click("Select");
-    script.WaitTop("StageEditor");
+    script.LeaveStageEditor();
+    script.OpenStageFromEditorsMenu("new-stage");
     script.Do("the stage reopened",
               [seen]
               {
@@ -458,10 +453,23 @@ void MakeAStageInTheContentFolder(const std::string& content, NewStageSeen* seen
                   seen->crabsReopened = CountCrabs(stage);
                   return true;
               });
-    run.Run(std::ref(script), 30000);
-    snprintf(seen->failed, sizeof(seen->failed), "%s", script.Finished() ? "" : script.failed.c_str());
+    RunNoting(run, script, seen->failed, sizeof(seen->failed));
 }
 } // namespace
+
+TEST(EditorsRun, AnActorTypeEditedWithAModAppliedIsSavedIntoTheModAndPlaysInALevel)
+{
+    ModEditSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<ModEditSeen>(EditTheHeroInAMod, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_TRUE(seen.savedIntoMod);
+    EXPECT_TRUE(seen.foundThroughSearchPaths);
+    EXPECT_FLOAT_EQ(seen.reloadedFromFile, 150.0f);
+    EXPECT_FLOAT_EQ(seen.heroMaxHitPoints, 150.0f);
+    // Applying a mod for the first time raised two error boxes: a search path "not found" and a type that
+    // is only named by an AI parameter.
+    EXPECT_EQ(seen.errorBoxes, 0);
+}
 
 TEST(EditorsRun, ANewStageWithAnActorIsSavedIntoTheContentFolderWithEditContentAndReopened)
 {

@@ -241,6 +241,8 @@ TEST_F(EditorFilePickerTest, SaveAsWithoutADialogNamesAFileInTheDocumentsFolder)
         Manager().Update(1.0f);
         ASSERT_EQ(Manager().GetTopScreen(), picker);
         EXPECT_EQ(std::string(ScreenManager::GetCompText(picker->GetComp("Filter")).CStr()), "dagon.xml");
+        // The documents folder's root keeps its slashes (as "docs:/" it is no valid path to list).
+        EXPECT_STREQ(ScreenManager::GetCompText(picker->GetComp("SearchFolder")).CStr(), "docs:// / *.xml");
         if (c.typed != nullptr)
         {
             ScreenManager::SetCompText(picker->GetComp("Filter"), "%s", c.typed);

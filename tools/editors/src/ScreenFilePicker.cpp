@@ -64,7 +64,10 @@ void ScreenFilePicker::OnScreenMessage(const char* key, const char* value)
     else if (Editor_Is(key, "SearchFolder"))
     {
         searchFolder.Assign(value);
-        if (searchFolder.Length() > 0 && searchFolder[searchFolder.Length() - 1] == '/')
+        // A scheme's root ("docs://") keeps its slashes.
+        const int length = searchFolder.Length();
+        if (length > 0 && searchFolder[length - 1] == '/' &&
+            !(length >= 3 && strcmp(searchFolder.CStr() + length - 3, "://") == 0))
         {
             searchFolder = searchFolder.Substring(0, searchFolder.Length() - 1);
         }
@@ -330,11 +333,10 @@ String ScreenFilePicker::GetSaveFileName()
     {
         return typed;
     }
-    // "docs:/" is what is left of "docs://" once the message took its last slash.
     const char* folder = searchFolder.CStr();
     const size_t length = strlen(folder);
-    const bool root = length >= 2 && strcmp(folder + length - 2, ":/") == 0;
-    return String::Format("%s%s%s", folder, length == 0 ? "" : "/", typed.CStr() + (root && typed[0] == '/'));
+    const bool slash = length == 0 || folder[length - 1] == '/';
+    return String::Format("%s%s%s", folder, slash ? "" : "/", typed.CStr() + (slash && typed[0] == '/'));
 }
 
 bool ScreenFilePicker::Choose()
