@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ChildRun.h"
 #include "ProgramRun.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorType.h"
@@ -88,6 +92,25 @@ class Script
         Do("type " + text, [this, text] { return run.Text(text.c_str()), true; });
     }
 
+    // From the main menu: the stage file the filter matches, opened in the stage editor.
+    void OpenStageFromEditorsMenu(const std::string& filter)
+    {
+        Click("Editors");
+        WaitTop("Editors");
+        Click("OpenStageInStageEditor");
+        WaitTop("FilePicker");
+        Type(filter);
+        Click("Select");
+        WaitTop("StageEditor");
+    }
+    // Escape asks before the stage editor is left; Leave returns to the main menu.
+    void LeaveStageEditor()
+    {
+        Key(SDLK_ESCAPE);
+        ClickText("Leave");
+        WaitTop("MainMenu");
+    }
+
     // The frame hook: false once every step is done or one has failed.
     bool operator()(int)
     {
@@ -140,6 +163,15 @@ bool HasLine(const std::vector<std::string>& lines, const char* text)
 {
     return std::any_of(lines.begin(), lines.end(),
                        [text](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+// The text of an engine file, read natively; empty when there is none.
+std::string ReadEngineFile(const char* path)
+{
+    std::ifstream in(CV_ConvertStaticPathToNativeOSPath(path).CStr(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 void RunScript(ProgramRun& run, Script& script)
@@ -552,17 +584,9 @@ TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
     // menus.
     script.Click("StageEditor");
     script.WaitTop("StageEditor");
-    script.Key(SDLK_ESCAPE);
-    script.ClickText("Leave");
-    script.WaitTop("MainMenu");
+    script.LeaveStageEditor();
     // And on a chosen stage file: one match of the filter is selected, Select opens it.
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("OpenStageInStageEditor");
-    script.WaitTop("FilePicker");
-    script.Type("moss-gate");
-    script.Click("Select");
-    script.WaitTop("StageEditor");
+    script.OpenStageFromEditorsMenu("moss-gate");
     std::string loaded;
     script.Do("read the stage",
               [&]
@@ -571,7 +595,8 @@ TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
                   loaded = stage != nullptr ? stage->fileName.CStr() : "";
                   return true;
               });
-    script.Key(SDLK_ESCAPE);
+    // Its Back button asks the same.
+    script.Click("Back");
     script.ClickText("Leave");
     script.WaitTop("MainMenu");
     // Mods opens without a store message; Escape goes back to the main menu, as its Back does.
@@ -622,4 +647,233 @@ TEST(EditorsRun, ConsoleRunsACommandOnEnterAndKeypadEnterAndLeavesTabToAFocusedT
     std::vector<std::string> lines = run.LogLines();
     EXPECT_TRUE(HasLine(lines, "print(\"first-command\")"));
     EXPECT_TRUE(HasLine(lines, "print(\"second-command\")"));
+}
+
+namespace
+{
+const char* const kHeroType = "actors/player/quillon.xml";
+const char* const kHeroInMod = "docs://Emberline Mods/my-mod/actors/player/quillon.xml";
+
+// Runs the script (in a child's run) and notes the step it stopped at, empty when it finished.
+void RunNoting(ProgramRun& run, Script& script, char* failed, size_t size)
+{
+    run.Run(std::ref(script), 30000);
+    snprintf(failed, size, "%s", script.Finished() ? "" : script.failed.c_str());
+}
+
+// What a child's run saw, handed back as bytes: where its script stopped first.
+struct Seen
+{
+    char failed[256] = {};
+};
+
+struct ModEditSeen : Seen
+{
+    int savedIntoMod = 0;
+    int foundThroughSearchPaths = 0;
+    float reloadedFromFile = 0.0f;
+    float heroMaxHitPoints = 0.0f;
+    int errorBoxes = 0;
+};
+
+// A first mod made and applied on the Mods screens, the hero's hit points edited in the actor type editor and
+// saved, then a level played.
+void EditTheHeroInAMod(ModEditSeen* seen)
+{
+    ProgramRun run;
+    Script script(run);
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("Mods");
+    script.ClickText("I Agree");
+    script.WaitTop("Mods");
+    script.Click("CreateMod");
+    script.WaitTop("CreateMod");
+    script.Click("NewMod");
+    script.ClickText("OK");
+    script.WaitTop("CreateMod");
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Mods");
+    script.Click("RefreshList");
+    // The new row laid out in its list before it is pressed.
+    auto frames = std::make_shared<int>(0);
+    script.Do("the list laid out", [frames] { return ++*frames > 30; });
+    script.Click("Mod_0_enabled");
+    // Applying reloads the game's data and returns to the main menu.
+    script.Click("ApplyMods");
+    script.WaitTop("MainMenu");
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ActorTypeEditor");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("SelectActorType");
+    script.WaitTop("FilePicker");
+    script.Type("player/quillon.xml");
+    script.Click("Select");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("Actor_max_hit_points");
+    for (int i = 0; i < 6; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+    script.Type("150");
+    script.Key(SDLK_RETURN);
+    script.Click("SaveActorType");
+    script.Do("the file in the mod",
+              [seen]
+              {
+                  const std::string text = ReadEngineFile(kHeroInMod);
+                  seen->savedIntoMod = text.find("\"max_hit_points\" value=\"150\"") != std::string::npos;
+                  seen->foundThroughSearchPaths = FindFileInSearchPaths(kHeroType).Equals(kHeroInMod);
+                  // Whatever the type holds now, Reload reads the file the game finds.
+                  ActorType* type = ActorTypeRegistry::Global().GetActorType(kHeroType, false);
+                  if (type != nullptr)
+                  {
+                      type->properties.maxHitPoints = 999.0f;
+                  }
+                  return true;
+              });
+    script.Click("ReloadActorType");
+    script.Do("the type read again",
+              [seen]
+              {
+                  ActorType* type = ActorTypeRegistry::Global().GetActorType(kHeroType, false);
+                  seen->reloadedFromFile = type != nullptr ? type->properties.maxHitPoints : 0.0f;
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Editors");
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("MainMenu");
+    script.Do("start the first level",
+              []
+              {
+                  ProgramRun::StartCampaignLevel(0, 0);
+                  return true;
+              });
+    script.Do("the hero in the level",
+              [seen]
+              {
+                  SOActor* hero = ProgramRun::Hero();
+                  if (hero == nullptr || hero->stage == nullptr || ProgramRun::TopScreenName() != "Stage")
+                  {
+                      return false;
+                  }
+                  seen->heroMaxHitPoints = hero->properties.maxHitPoints;
+                  return true;
+              });
+    RunNoting(run, script, seen->failed, sizeof(seen->failed));
+    for (const std::string& line : run.LogLines())
+    {
+        seen->errorBoxes += line.find("[POPUP]") != std::string::npos ||
+                            line.find("Message box 'Error'") != std::string::npos;
+    }
+}
+
+struct NewStageSeen : Seen
+{
+    int savedInCopy = 0;
+    int crabInFile = 0;
+    int reopenedFile = 0;
+    int crabsReopened = 0;
+};
+
+int CountCrabs(Stage* stage)
+{
+    int crabs = 0;
+    for (int i = 0; stage != nullptr && i < stage->GetNumberOfActors(); ++i)
+    {
+        SOActor* actor = SOActor_From(stage->GetActorByIndex(i));
+        crabs += actor != nullptr && actor->type != nullptr &&
+                 strcmp(actor->type->GetName(), "actors/monsters/crab.xml") == 0;
+    }
+    return crabs;
+}
+
+// A new stage made in the stage editor of a developer started with --edit-content on a copy of the content
+// folder, an actor placed, saved by Save As (no desktop dialog: the game's picker names it in the content
+// folder) and opened again from the Editors menu.
+void MakeAStageInTheContentFolder(const std::string& content, NewStageSeen* seen)
+{
+    ProgramRun run({"--edit-content", "--res", content});
+    Script script(run);
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Do("place a crab",
+              []
+              {
+                  Stage* stage = GetCurrentStage();
+                  ActorType* crab =
+                      ActorTypeRegistry::Global().GetActorType("actors/monsters/crab.xml", true);
+                  return stage != nullptr && crab != nullptr &&
+                         stage->CreateActor(crab, Vector3{300.0f, 300.0f, 0.0f}, true, 0.0f) != nullptr;
+              });
+    script.Click("TogglePanel");
+    script.Click("Tab_StageSettings");
+    script.Click("SaveAs");
+    script.WaitTop("FilePicker");
+    script.Click("Select");
+    script.WaitTop("StageEditor");
+    script.Do("the saved file",
+              [seen, content]
+              {
+                  std::ifstream in(content + "/data/stages/new-stage.xml", std::ios::binary);
+                  std::stringstream text;
+                  text << in.rdbuf();
+                  seen->savedInCopy = !text.str().empty();
+                  seen->crabInFile = text.str().find("actors/monsters/crab.xml") != std::string::npos;
+                  return true;
+              });
+    script.LeaveStageEditor();
+    script.OpenStageFromEditorsMenu("new-stage");
+    script.Do("the stage reopened",
+              [seen]
+              {
+                  Stage* stage = GetCurrentStage();
+                  seen->reopenedFile =
+                      stage != nullptr && strstr(stage->fileName.CStr(), "new-stage.xml") != nullptr;
+                  seen->crabsReopened = CountCrabs(stage);
+                  return true;
+              });
+    RunNoting(run, script, seen->failed, sizeof(seen->failed));
+}
+} // namespace
+
+TEST(EditorsRun, AnActorTypeEditedWithAModAppliedIsSavedIntoTheModAndPlaysInALevel)
+{
+    ModEditSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<ModEditSeen>(EditTheHeroInAMod, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_TRUE(seen.savedIntoMod);
+    EXPECT_TRUE(seen.foundThroughSearchPaths);
+    EXPECT_FLOAT_EQ(seen.reloadedFromFile, 150.0f);
+    EXPECT_FLOAT_EQ(seen.heroMaxHitPoints, 150.0f);
+    // Applying a mod for the first time raised two error boxes: a search path "not found" and a type that
+    // is only named by an AI parameter.
+    EXPECT_EQ(seen.errorBoxes, 0);
+}
+
+TEST(EditorsRun, ANewStageWithAnActorIsSavedIntoTheContentFolderWithEditContentAndReopened)
+{
+    char pattern[] = "/tmp/emberline-content-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string content = std::string(pattern) + "/assets";
+    std::error_code error;
+    std::filesystem::copy(CV_ASSETS_DIR, content, std::filesystem::copy_options::recursive, error);
+    ASSERT_FALSE(error) << error.message();
+    NewStageSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<NewStageSeen>(
+        [&](NewStageSeen* out) { MakeAStageInTheContentFolder(content, out); }, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_TRUE(seen.savedInCopy);
+    EXPECT_TRUE(seen.crabInFile);
+    EXPECT_TRUE(seen.reopenedFile);
+    EXPECT_EQ(seen.crabsReopened, 1);
+    // The shipped content is untouched.
+    EXPECT_FALSE(std::filesystem::exists(std::string(CV_ASSETS_DIR) + "/data/stages/new-stage.xml"));
+    std::filesystem::remove_all(pattern, error);
 }

@@ -250,7 +250,8 @@ template <typename Match> bool FindOnTop(Match match, float* x, float* y)
         UIComp* comp = set->comps[i];
         if (comp != nullptr && comp->IsVisible() && match(comp))
         {
-            UIPoint centre = comp->GetPosition();
+            // The middle of its box: a check box, for one, is placed by its left edge.
+            UIPoint centre = comp->GetCenter();
             *x = centre.x;
             *y = centre.y;
             return true;

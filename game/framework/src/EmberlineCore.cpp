@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cv/File.h"
 #include "cv/KeyValue.h"
 #include "cv/Memory.h"
 #include "framework/EmberlineListener.h"
@@ -690,6 +691,32 @@ void EmberlineCore::OpenFilePicker(const char* returnKey, const char* folder, co
     {
         screens.PushScreen("FilePicker", 0);
     }
+}
+
+void EmberlineCore::OpenSaveAsPicker(const char* returnKey, const char* wildcard, const char* suggestedPath)
+{
+    const char* path = suggestedPath != nullptr ? suggestedPath : "";
+    if (strstr(path, "://") != nullptr)
+    {
+        path = strstr(path, "://") + 3;
+    }
+    if (strncmp(path, "data/", 5) == 0)
+    {
+        path += 5;
+    }
+    const char* slash = strrchr(path, '/');
+    String folder("docs://");
+    if (CVI_IsContentWritable())
+    {
+        folder =
+            String::Format("res://data/%s", slash != nullptr ? String(path, (int)(slash - path)).CStr() : "");
+    }
+    EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
+    if (screens.SendScreenMessage != nullptr)
+    {
+        screens.SendScreenMessage("FilePicker", "SaveFileName", slash != nullptr ? slash + 1 : path);
+    }
+    OpenFilePicker(returnKey, folder.CStr(), wildcard, false, false);
 }
 
 void EmberlineCore::SetQualityLevel(const char* name)

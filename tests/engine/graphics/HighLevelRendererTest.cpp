@@ -207,6 +207,31 @@ TEST_F(FrontEndTest, RenderTargetPushDrawsIntoTheTarget)
     EXPECT_EQ(Pixel(40, 40), kGreenPixel);
 }
 
+// A target whose texture is made again between two pushes (a render target released and taken again by a
+// new stage, with nothing drawn to the screen in between) is attached again: the framebuffer is complete and
+// the second clear lands in the new texture.
+TEST_F(FrontEndTest, RenderTargetPushedAgainAfterItsTextureWasMadeAgainDrawsIntoTheNewTexture)
+{
+    cv_bitmap_t* target = MakeBitmap(16, 16, 0);
+    CV_Graphics_PushRenderTarget(target);
+    CV_Graphics_ClearRGB(0.0f, 0.0f, 1.0f);
+    HighLevelRenderer::PopRenderTargets();
+    GLRenderer::DeleteTexture(target->texture);
+    target->texture = nullptr;
+    target->texture_ready = 0;
+    ASSERT_TRUE(GLRenderer::CreateTexture(target));
+    target->texture_ready = 1;
+    while (g_cvGL.GetError() != GL_NO_ERROR)
+    {
+    }
+    CV_Graphics_PushRenderTarget(target);
+    CV_Graphics_ClearRGB(1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(g_cvGL.CheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+    EXPECT_EQ(g_cvGL.GetError(), (GLenum)GL_NO_ERROR);
+    EXPECT_EQ(context->ReadPixel(5, 5), kRedPixel);
+    HighLevelRenderer::PopRenderTargets();
+}
+
 // Copying a render target to pixels reads its picture back from the GPU, rows from the top, with draws still
 // in the batch included: directly while it is the target, and through a refresh after it was popped (the
 // path of the screen grab and the stage editor's camera preview).

@@ -13,6 +13,7 @@
 #include "cv/Input.h"
 #include "cv/PlatformDialogs.h"
 #include "cv/PlatformLinux.h"
+#include "cv/PlatformServices.h"
 
 namespace
 {
@@ -230,6 +231,73 @@ TEST_F(FakeDialogProgram, NoProgramOrNoDisplayAnswersNullAndLogsOnce)
     EXPECT_EQ(CVI_CallPlatformExtensionFunction("SaveFileDialog", "Actor (*.xml)"), nullptr);
     EXPECT_EQ(log.Count("No display for a dialog (headless)"), 1);
     EXPECT_EQ(access(dir.File("argv").c_str(), F_OK), -1) << "the program never ran";
+}
+
+// "DialogsAvailable" lets a tool offer its own picker where no dialog could be shown: "1" only with a dialog
+// program and a window.
+TEST_F(FakeDialogProgram, DialogsAreAvailableOnlyWithAProgramAndAWindow)
+{
+    std::string empty = dir.File("empty");
+    mkdir(empty.c_str(), 0755);
+    setenv("PATH", empty.c_str(), 1);
+    EXPECT_EQ(CVI_CallPlatformExtensionFunction("DialogsAvailable", nullptr), nullptr);
+    Install("kdialog", "", 0);
+    EXPECT_STREQ(CVI_CallPlatformExtensionFunction("DialogsAvailable", nullptr), "1");
+    CVI_PlatformOverrideDialogHeadless(1);
+    EXPECT_EQ(CVI_CallPlatformExtensionFunction("DialogsAvailable", nullptr), nullptr);
+    EXPECT_EQ(access(dir.File("argv").c_str(), F_OK), -1) << "asking shows no dialog";
+}
+
+// "GetNativeOSPath" gives the native path of an engine path inside its scheme root, nothing for a path that
+// climbs out, has no scheme or is no valid path; "OpenURL" opens such a native path (an existing one inside
+// an engine root) with the desktop's opener and refuses any other.
+TEST(PlatformDialogs, NativePathsInsideTheRootsOnlyAndOnlyThoseOpen)
+{
+    TempDir dir;
+    std::string savedBundle = CVI_GetBaseDirectory(0).CStr();
+    std::string assets = dir.File("assets");
+    mkdir(assets.c_str(), 0755);
+    mkdir((assets + "/data").c_str(), 0755);
+    CVI_SetBundleDirectory(assets.c_str());
+    struct Case
+    {
+        const char* path;
+        std::string native; // empty: null
+    } cases[] = {
+        {"res://data", assets + "/data"},
+        {"res://data/a b.xml", assets + "/data/a b.xml"},
+        {"res://data/../../x", ""},
+        {"res://a//b", ""},
+        {"data/a.xml", ""},
+        {"/etc/passwd", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const char* native = CVI_CallPlatformExtensionFunction("GetNativeOSPath", c.path);
+        EXPECT_EQ(native != nullptr ? std::string(native) : std::string(), c.native);
+    }
+    EXPECT_EQ(CVI_CallPlatformExtensionFunction("GetNativeOSPath", nullptr), nullptr);
+
+    static std::vector<std::string> opened;
+    static bool starts = true;
+    opened.clear();
+    CVI_PlatformSetURLLauncher(
+        [](const char* target)
+        {
+            opened.push_back(target);
+            return starts;
+        });
+    EXPECT_STREQ(CVI_CallPlatformExtensionFunction("OpenURL", (assets + "/data").c_str()), "OK");
+    EXPECT_EQ(CVI_CallPlatformExtensionFunction("OpenURL", (assets + "/data/missing.xml").c_str()), nullptr);
+    EXPECT_EQ(CVI_CallPlatformExtensionFunction("OpenURL", "/etc"), nullptr);
+    EXPECT_EQ(CVI_CallPlatformExtensionFunction("OpenURL", (assets + "/data/../..").c_str()), nullptr);
+    starts = false;
+    EXPECT_EQ(CVI_CallPlatformExtensionFunction("OpenURL", (assets + "/data").c_str()), nullptr);
+    CVI_PlatformSetURLLauncher(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{assets + "/data", assets + "/data"}));
+    CVI_SetBundleDirectory(savedBundle.empty() ? nullptr : savedBundle.c_str());
 }
 
 TEST(PlatformDialogs, PatternsReadFromTheDescription)

@@ -377,3 +377,48 @@ TEST_F(ActorTypeEditorTest, ContentFilesHaveNoSavePlaceWithoutAModOrTheEditConte
     EXPECT_STREQ(Editor_ContentSavePath("actors/test/crate.xml").CStr(), "");
     EXPECT_STREQ(Editor_ContentSavePath("../outside.xml").CStr(), "");
 }
+
+// A type the game reads from the read-only content folder, with no mod applied: Save writes nothing, says why
+// and offers Save As, whose answer asks for a file.
+TEST_F(ActorTypeEditorTest, SaveWithNoPlaceToWriteSaysWhyAndOffersSaveAs)
+{
+    editor.actor_type = Load("actors/test/crate.xml");
+    editor.OnEnter();
+    Requests().clear();
+    Click(editor, "SaveActorType");
+    EXPECT_TRUE(HasRequest("notice Actor type 'actors/test/crate.xml' NOT saved."));
+    EXPECT_TRUE(HasRequest(std::string("popup Not saved Save As,Cancel ") + kContentEditorNotSavedKey));
+    Requests().clear();
+    editor.OnScreenMessage(kContentEditorNotSavedKey, "Cancel");
+    EXPECT_TRUE(Requests().empty());
+    editor.OnScreenMessage(kContentEditorNotSavedKey, "Save As");
+    EXPECT_TRUE(HasRequest("extension SaveFileDialog Actor (*.xml)"));
+}
+
+// The XML button opens the type's file in the file manager, and says so on screen when it cannot.
+TEST_F(ActorTypeEditorTest, OpeningTheFileSaysWhenItCannot)
+{
+    Open("actors/test/crate.xml");
+    Click(editor, "OpenActorXMLSource");
+    EXPECT_TRUE(HasRequest("extension GetNativeOSPath docs://actors/test/crate.xml"));
+    EXPECT_TRUE(HasRequest("popup Not opened OK (null)"));
+}
+
+// With a mod applied (its folder on the search paths, as Apply Mods leaves it, with the path's own slash) a
+// content file goes into the mod under the same path; the type's Save writes it there.
+TEST_F(ActorTypeEditorTest, AContentFileIsSavedIntoTheAppliedMod)
+{
+    CV_File_CreateDirectory("docs://Emberline Mods");
+    CV_File_CreateDirectory("docs://Emberline Mods/m");
+    CV_File_AddSearchPath("docs://Emberline Mods/m", true);
+    EXPECT_STREQ(Editor_ContentSavePath("actors/test/crate.xml").CStr(),
+                 "docs://Emberline Mods/m/actors/test/crate.xml");
+    editor.actor_type = Load("actors/test/crate.xml");
+    editor.OnEnter();
+    Requests().clear();
+    Click(editor, "SaveActorType");
+    EXPECT_TRUE(HasRequest("notice Actor type 'actors/test/crate.xml' saved to "
+                           "'docs://Emberline Mods/m/actors/test/crate.xml'."));
+    EXPECT_NE(ReadDocs("Emberline Mods/m/actors/test/crate.xml").find("<root>"), std::string::npos);
+    CV_File_RemoveSearchPath("docs://Emberline Mods/m");
+}

@@ -90,6 +90,11 @@ class ContentEditorsFixture : public actortest::ActorStageFixture
         r.callExtension = [](const char* name, const char* parameter) -> const char*
         {
             Requests().push_back("extension " + S(name) + " " + S(parameter));
+            // The desktop of these tests has a dialog program.
+            if (std::string(name) == "DialogsAvailable")
+            {
+                return "1";
+            }
             return std::string(name) == "SaveFileDialog" && !DialogAnswer().empty() ? DialogAnswer().c_str()
                                                                                     : nullptr;
         };

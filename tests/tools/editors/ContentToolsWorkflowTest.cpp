@@ -12,6 +12,7 @@
 #include "cv/KeyValue.h"
 #include "cv/KeyValueStore.h"
 #include "editors/EditorsRegistration.h"
+#include "editors/ScreenFilePicker.h"
 #include "editors/content/ActorTypeEditors.h"
 #include "editors/effects/EffectEditors.h"
 #include "editors/mods/ModManager.h"
@@ -342,12 +343,21 @@ TEST_F(ContentToolsWorkflowTest, ANewStageIsSavedAndReopened)
     EXPECT_EQ(stage.GetHeight(), 5);
     EXPECT_EQ(stage.GetNumberOfActors(), 0);
     EXPECT_TRUE(stage.fileName.IsEmpty()) << "a new stage never writes over the arena it replaced";
-    // This platform has no save dialog: the unnamed stage is not saved, and the author is told.
-    GetEmberlineCore().GetConsole().Clear();
+    // Without a desktop dialog the unnamed stage is named in the game's own file picker, in the documents
+    // folder (it used to be left unsaved: "NOT saved: no file name was chosen"). The picker is pushed through
+    // the framework's screen hooks, as in the program.
+    ScreenManager_InstallHooks();
     Click(editor, "Save");
-    std::vector<std::string> lines = ConsoleLines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find("NOT saved"), std::string::npos);
+    Run(10);
+    auto* picker = dynamic_cast<ScreenFilePicker*>(GetScreenManager().GetTopScreen());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_STREQ(ScreenManager::GetCompText(picker->GetComp("Filter")).CStr(), "new-stage.xml");
+    ScreenManager::SetCompText(picker->GetComp("Filter"), "%s", "named.xml");
+    ASSERT_TRUE(picker->Choose());
+    Run(20);
+    ASSERT_EQ(GetScreenManager().GetTopScreen(), editor);
+    EXPECT_STREQ(stage.fileName.CStr(), "docs://named.xml");
+    EXPECT_FALSE(ReadAll(Native("docs://named.xml")).empty());
     // Named where the user folder is: saved and reopened as it was.
     editor->commands.CreateObject(&stage, SO_KIND_MARKER, Vector3{90.0f, 90.0f, 0.0f});
     stage.fileName.Assign("user://fresh.xml");

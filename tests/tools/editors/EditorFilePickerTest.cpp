@@ -5,6 +5,7 @@
 
 #include "EditorScreensTestSupport.h"
 #include "editors/ScreenFilePicker.h"
+#include "editors/content/ContentEditorsCommon.h"
 #include "ui/UICompListbox.h"
 
 using namespace edtest;
@@ -216,3 +217,54 @@ TEST_F(EditorFilePickerTest, ASecondPressOnTheSameLineSoonAfterChoosesIt)
     }
 }
 } // namespace
+
+// Save As on a desktop without a dialog program: the picker names a file in the documents folder. Its box
+// starts with the suggested file's name, spaces kept, and Select answers that name inside the folder (a typed
+// scheme path as it stands).
+TEST_F(EditorFilePickerTest, SaveAsWithoutADialogNamesAFileInTheDocumentsFolder)
+{
+    ContentEditorRequests& requests = ContentEditors_Requests();
+    requests.callExtension = [](const char*, const char*) -> const char* { return nullptr; };
+    struct Case
+    {
+        const char* typed;
+        const char* answer;
+    } cases[] = {{nullptr, "docs://dagon.xml"},
+                 {"mine.xml", "docs://mine.xml"},
+                 {"docs://Emberline Mods/m/a.xml", "docs://Emberline Mods/m/a.xml"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(ContentEditor_AskSavePath("Actor (*.xml)", "SaveTo", "*.xml", "actors/monsters/dagon.xml"),
+                  nullptr);
+        Manager().Update(0.0f);
+        Manager().Update(1.0f);
+        ASSERT_EQ(Manager().GetTopScreen(), picker);
+        EXPECT_EQ(std::string(ScreenManager::GetCompText(picker->GetComp("Filter")).CStr()), "dagon.xml");
+        // The documents folder's root keeps its slashes (as "docs:/" it is no valid path to list).
+        EXPECT_STREQ(ScreenManager::GetCompText(picker->GetComp("SearchFolder")).CStr(), "docs:// / *.xml");
+        if (c.typed != nullptr)
+        {
+            ScreenManager::SetCompText(picker->GetComp("Filter"), "%s", c.typed);
+        }
+        picker->Update(0.016f);
+        EXPECT_TRUE(picker->GetComp("Select")->active);
+        EXPECT_TRUE(picker->Choose());
+        RunFadeOut();
+    }
+    EXPECT_EQ(asker->messages, (std::vector<std::string>{"SaveTo=docs://dagon.xml", "SaveTo=docs://mine.xml",
+                                                         "SaveTo=docs://Emberline Mods/m/a.xml"}));
+    // An emptied box chooses nothing; the next plain open is a plain picker again.
+    ContentEditor_AskSavePath("Actor (*.xml)", "SaveTo", "*.xml", "a.xml");
+    Manager().Update(0.0f);
+    Manager().Update(1.0f);
+    ScreenManager::SetCompText(picker->GetComp("Filter"), "%s", "");
+    picker->Update(0.016f);
+    EXPECT_FALSE(picker->GetComp("Select")->active);
+    EXPECT_FALSE(picker->Choose());
+    picker->OnBackAction();
+    RunFadeOut();
+    Open("stages", "*.xml", false, false);
+    EXPECT_FALSE(picker->naming);
+    ContentEditors_ResetRequests();
+}

@@ -59,6 +59,11 @@ class EffectEditorsFixture : public EditorScreenFixture
         r.callExtension = [](const char* name, const char* parameter) -> const char*
         {
             EffectRequests().push_back("extension " + Text(name) + " " + Text(parameter));
+            // The desktop of these tests has a dialog program.
+            if (std::string(name) == "DialogsAvailable")
+            {
+                return "1";
+            }
             return std::string(name) == "SaveFileDialog" && !SaveDialogAnswer().empty()
                        ? SaveDialogAnswer().c_str()
                        : nullptr;

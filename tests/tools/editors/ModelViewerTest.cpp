@@ -91,6 +91,10 @@ class ModelViewerTest : public ContentFixture
         { Requests().push_back("popup " + S(title) + " / " + S(text)); };
         r.callExtension = [](const char* name, const char*) -> const char*
         {
+            if (std::string(name) == "DialogsAvailable")
+            {
+                return "1";
+            }
             return std::string(name) == "SaveFileDialog" && !DialogAnswer().empty() ? DialogAnswer().c_str()
                                                                                     : nullptr;
         };
@@ -405,9 +409,13 @@ TEST_F(ModelViewerTest, SavedCopiesReadBackAndAFailedSaveSaysSo)
     }
     EXPECT_TRUE(Requests().empty()); // no popup after "SaveModelAs"
 
-    // The game's data is read-only: the save fails and says so with the path.
+    // The game's data is read-only and no mod is applied: nothing is written, and the popup says why and
+    // offers Save As (it used to name the read-only file as if a write had been tried).
     Click("SaveModel");
-    EXPECT_EQ(Requests().back(), "popup Save Failed / res://data/models/characters/quillon.model");
+    EXPECT_EQ(
+        Requests().back(),
+        std::string("popup Not saved / Model 'models/characters/quillon.model' could not be saved.\n\n") +
+            kEditorContentReadOnlyText + "\n\nSave As writes a copy into the documents folder.");
     TakeProblems();
 }
 

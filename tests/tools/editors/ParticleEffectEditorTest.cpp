@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "EffectEditorsTestSupport.h"
+#include "cv/File.h"
+#include "cv/State.h"
 #include "ui/UICompDropDownList.h"
 #include "ui/UICompListbox.h"
 
@@ -213,7 +215,7 @@ TEST_F(ParticleEffectEditorTest, SavedEffectsReadBackEqual)
     editor->OnEditboxInput(Row("VALUE_", "move_speed"), 13);
     EXPECT_EQ(editor->selected_component->moveSpeed->ToString().CStr(), std::string("4;6"));
     Click("SaveEffect");
-    EXPECT_TRUE(HasRequest("notice Effect 'docs://effects/spark.xml' saved."));
+    EXPECT_TRUE(HasRequest("notice Effect 'effects/spark.xml' saved to 'docs://effects/spark.xml'."));
     const std::string before = Describe(editor->edited_effect);
 
     ParticleEffect reread("effects/spark.xml");
@@ -244,8 +246,20 @@ TEST_F(ParticleEffectEditorTest, SaveAsAppendsXmlAndEditsTheCopyNamedUnderTheDat
     }
     EXPECT_TRUE(HasRequest("extension SaveFileDialog Particle effect definitions xml"));
 
+    // Into the read-only content folder nothing is written: said so, and the effect stays the one loaded
+    // (it used to switch to an effect of the unwritten name).
     SaveDialogAnswer() = "res://data/effects/copy";
     Click("SaveEffectAs");
+    EXPECT_TRUE(HasRequest("notice Effect 'effects/spark.xml' NOT saved."));
+    EXPECT_EQ(editor->edited_effect, original);
+    // Writable (--edit-content in developer mode), the copy is written and edited.
+    const auto developer = g_cvState.developer_mode;
+    g_cvState.developer_mode = 1;
+    CVI_SetContentWritable(true);
+    WriteFile("effects/other.txt"); // the folder
+    Click("SaveEffectAs");
+    CVI_SetContentWritable(false);
+    g_cvState.developer_mode = developer;
     ASSERT_NE(editor->edited_effect, original);
     EXPECT_EQ(editor->edited_effect->GetName().CStr(), std::string("effects/copy.xml"));
 

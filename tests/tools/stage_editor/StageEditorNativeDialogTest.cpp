@@ -36,6 +36,8 @@ class StageEditorNativeDialogTest : public StageFileFixture
         };
         CVI_SetPlatformServices(&services);
         Answers().clear();
+        // The desktop of these tests has a dialog program.
+        Answers()["DialogsAvailable"] = "1";
     }
 
     void TearDown() override

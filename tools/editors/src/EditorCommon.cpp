@@ -209,6 +209,11 @@ String Editor_ContentSavePath(const char* relativePath)
     {
         CV_Core_FreeStringList(paths);
     }
+    // Search paths end in a slash ("docs://Emberline Mods/my-mod/"); a path with "//" inside is no path.
+    while (modFolder.Length() > 0 && modFolder[modFolder.Length() - 1] == '/')
+    {
+        modFolder = modFolder.Substring(0, modFolder.Length() - 1);
+    }
     if (!modFolder.IsEmpty())
     {
         String target = String::Format("%s/%s", modFolder.CStr(), relativePath);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editors/content/ContentEditorsCommon.h"
 #include "cv/DataManager.h"
 #include "cv/File.h"
 #include "cv/Input.h"
@@ -178,9 +179,7 @@ bool ScreenDatabaseSearcher::OnClick(UIComp* comp)
         UIListboxLine* line = list != nullptr ? list->GetSelectedLine() : nullptr;
         if (line != nullptr && line->text != nullptr)
         {
-            String path = FindFileInSearchPaths(line->text);
-            const char* native = CV_Core_CallExtension("GetNativeOSPath", path.CStr());
-            CV_Core_CallExtension("OpenURL", native);
+            ContentEditor_OpenInFileManager(FindFileInSearchPaths(line->text).CStr());
         }
     }
     else if (Editor_Is(name, "LoadAllDatabases"))

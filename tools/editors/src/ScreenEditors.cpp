@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editors/content/ContentEditorsCommon.h"
 #include "cv/File.h"
 #include "cv/ProgramConfig.h"
 #include "editors/EditorCommon.h"
@@ -128,9 +129,7 @@ bool ScreenEditors::OnClick(UIComp* comp)
     else if (Editor_Is(name, "OpenMyDocuments"))
     {
         CV_File_CreateDirectory("docs://Emberline Mods");
-        const char* native = CV_Core_CallExtension("GetNativeOSPath", "docs://Emberline Mods");
-        // No extension of this platform gives the native path; "OpenURL" then does nothing.
-        CV_Core_CallExtension("OpenURL", native);
+        ContentEditor_OpenInFileManager("docs://Emberline Mods");
     }
     else if (Editor_Is(name, "StageEditor"))
     {

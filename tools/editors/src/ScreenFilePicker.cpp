@@ -64,7 +64,10 @@ void ScreenFilePicker::OnScreenMessage(const char* key, const char* value)
     else if (Editor_Is(key, "SearchFolder"))
     {
         searchFolder.Assign(value);
-        if (searchFolder.Length() > 0 && searchFolder[searchFolder.Length() - 1] == '/')
+        // A scheme's root ("docs://") keeps its slashes.
+        const int length = searchFolder.Length();
+        if (length > 0 && searchFolder[length - 1] == '/' &&
+            !(length >= 3 && strcmp(searchFolder.CStr() + length - 3, "://") == 0))
         {
             searchFolder = searchFolder.Substring(0, searchFolder.Length() - 1);
         }
@@ -76,6 +79,11 @@ void ScreenFilePicker::OnScreenMessage(const char* key, const char* value)
     else if (Editor_Is(key, "RecurseSubdirectories"))
     {
         recurseSubdirectories = Editor_IsTrueText(value);
+    }
+    else if (Editor_Is(key, "SaveFileName"))
+    {
+        naming = true;
+        saveFileName.Assign(value != nullptr ? value : "");
     }
     else if (Editor_Is(key, "EnableSelectNone"))
     {
@@ -178,9 +186,11 @@ void ScreenFilePicker::OnEnter()
     ScreenManager::SetCompVisible(uiSet != nullptr ? GetComp("SelectNone") : nullptr, enableSelectNone);
     answer.Clear();
     const char* kept = GetFolderFilter(searchFolder.CStr());
-    filter.Assign(kept != nullptr ? kept : "");
+    filter.Assign(naming ? "" : (kept != nullptr ? kept : ""));
     UIComp* filterBox = uiSet != nullptr ? GetComp("Filter") : nullptr;
-    ScreenManager::SetCompText(filterBox, "%s", filter.CStr());
+    ScreenManager::SetCompText(filterBox, "%s", naming ? saveFileName.CStr() : filter.CStr());
+    ScreenManager::SetCompText(uiSet != nullptr ? GetComp("Title") : nullptr, "%s",
+                               naming ? "Save As" : "Select File");
     SearchFiles();
     FillList();
     if (filterBox != nullptr)
@@ -206,13 +216,24 @@ bool ScreenFilePicker::IsImageSelected()
 
 void ScreenFilePicker::Update(float dt)
 {
-    if (Editor_UpdateFilterFromBox(uiSet != nullptr ? GetComp("Filter") : nullptr, filter))
+    if (naming)
+    {
+        // The box holds a file name, spaces and all; the list shows what it matches.
+        String typed = ScreenManager::GetCompText(uiSet != nullptr ? GetComp("Filter") : nullptr);
+        if (!typed.Equals(filter.CStr()))
+        {
+            filter = typed;
+            FillList();
+        }
+    }
+    else if (Editor_UpdateFilterFromBox(uiSet != nullptr ? GetComp("Filter") : nullptr, filter))
     {
         FillList();
     }
     const char* selected = GetSelectedText();
     ScreenManager::SetCompActive(uiSet != nullptr ? GetComp("Select") : nullptr,
-                                 selected != nullptr && selected[0] != 0);
+                                 naming ? !GetSaveFileName().IsEmpty()
+                                        : selected != nullptr && selected[0] != 0);
     press.Tick(dt);
 }
 
@@ -305,8 +326,31 @@ void ScreenFilePicker::PreviewSound()
     }
 }
 
+String ScreenFilePicker::GetSaveFileName()
+{
+    String typed = ScreenManager::GetCompText(uiSet != nullptr ? GetComp("Filter") : nullptr);
+    if (typed.IsEmpty() || strstr(typed.CStr(), "://") != nullptr)
+    {
+        return typed;
+    }
+    const char* folder = searchFolder.CStr();
+    const size_t length = strlen(folder);
+    const bool slash = length == 0 || folder[length - 1] == '/';
+    return String::Format("%s%s%s", folder, slash ? "" : "/", typed.CStr() + (slash && typed[0] == '/'));
+}
+
 bool ScreenFilePicker::Choose()
 {
+    if (naming)
+    {
+        answer = GetSaveFileName();
+        if (answer.IsEmpty() || replyKey.IsEmpty())
+        {
+            return false;
+        }
+        GetScreenManager().PopScreen(this, true);
+        return true;
+    }
     const char* text = GetSelectedText();
     if (text == nullptr || text[0] == 0 || replyKey.IsEmpty())
     {
@@ -388,6 +432,19 @@ bool ScreenFilePicker::OnInputEvent(cv_event_t* event)
     {
         Choose();
     }
+    else if (event->type == CV_EVENT_POINTER_PRESSED && naming && GetSelectedText() != nullptr)
+    {
+        // An existing file of the list is the name to save to; its folders come with it.
+        const char* line = GetSelectedText();
+        const char* name = strncmp(line, searchFolder.CStr(), searchFolder.Length()) == 0
+                               ? line + searchFolder.Length()
+                               : line;
+        while (*name == '/')
+        {
+            ++name;
+        }
+        ScreenManager::SetCompText(GetComp("Filter"), "%s", name);
+    }
     return true;
 }
 
@@ -415,4 +472,5 @@ void ScreenFilePicker::OnLeave()
         replyKey.Clear();
     }
     enableSelectNone = false;
+    naming = false;
 }

@@ -1115,6 +1115,10 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
             stage->SetObjectPosition(main, ReadStageCameraPosition());
         }
     }
+    else if (Is(compName, "Back"))
+    {
+        OnBackAction();
+    }
     else if (Is(compName, "ToolSelectAllObjects"))
     {
         SelectAllObjects();
@@ -2014,7 +2018,12 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
     {
         return;
     }
-    if (Is(key, "FilePickerLoadStage") && stage != nullptr && value != nullptr)
+    if (Is(key, StageEditorFiles::kSaveStageAsKey))
+    {
+        StageEditorFiles::SaveStageTo(stage, value);
+        RefreshPanels();
+    }
+    else if (Is(key, "FilePickerLoadStage") && stage != nullptr && value != nullptr)
     {
         ResetInspector();
         stage->Load(value);

@@ -137,13 +137,26 @@ bool OpenMusicTrackDialog(Stage* stage, bool shift)
     return true;
 }
 
+const char* const kSaveStageAsKey = "SaveStageAsFile";
+
 bool SaveStageAs(Stage* stage)
 {
+    if (stage != nullptr && CV_Core_CallExtension("DialogsAvailable", nullptr) == nullptr)
+    {
+        GetEmberlineCore().OpenSaveAsPicker(kSaveStageAsKey, "*.xml",
+                                            stage->fileName.IsEmpty() ? "stages/new-stage.xml"
+                                                                      : stage->fileName.CStr());
+        return false;
+    }
     const char* answer = CV_Core_CallExtension("SaveFileDialog", "Stage definitions xml");
     CV_Core_DeveloperPrint("Selected '%s'\n", answer != nullptr ? answer : "(null)");
+    return SaveStageTo(stage, answer);
+}
+
+bool SaveStageTo(Stage* stage, const char* answer)
+{
     if (answer == nullptr || answer[0] == 0 || stage == nullptr)
     {
-        // Without a dialog (this platform has none) the command ends here; the author is told so.
         GetEmberlineCore().GetConsole().AddLine(1, "Stage NOT saved: no file name was chosen.");
         return false;
     }
@@ -155,6 +168,7 @@ bool SaveStageAs(Stage* stage)
         return false;
     }
     stage->fileName = path;
+    GetEmberlineCore().GetConsole().Printf(0, "Stage saved to '%s'.", path.CStr());
     return true;
 }
 

@@ -348,6 +348,10 @@ void DetachRenderTarget(GL::Texture* texture)
         g_cvGL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
         c.depthAttachment = nullptr;
     }
+    // The framebuffer no longer holds what was applied: the next push, even of the set just popped (which
+    // would otherwise count as still bound), attaches again.
+    g_cvRenderState.targetsClean = 0;
+    g_cvRenderState.targetsAppliedSinceChange = 1;
     if (previousValid)
     {
         CVI_BindFramebuffer(previous);

@@ -22,6 +22,7 @@
 #include "cv/File.h"
 #include "cv/Input.h"
 #include "cv/PlatformLinux.h"
+#include "cv/PlatformServices.h"
 
 namespace
 {
@@ -426,6 +427,33 @@ std::string WriteTextFile(const char* text)
     return std::string(name.data());
 }
 
+// The dialog program to run, zenity before kdialog; empty when none is installed.
+std::string DialogProgram(bool* zenity)
+{
+    std::string program = FindProgram("zenity");
+    *zenity = !program.empty();
+    return *zenity ? program : FindProgram("kdialog");
+}
+
+// An engine path inside its scheme root as a native path below that root's folder; empty otherwise.
+std::string NativePath(const char* path)
+{
+    if (path == nullptr || std::strstr(path, "://") == nullptr || !CV_File_IsPathValid(path))
+    {
+        return std::string();
+    }
+    const int index = CVI_GetSchemeIndex(path);
+    std::string base = index >= 0 ? BaseFolder(index) : std::string();
+    std::string native = CV_ConvertStaticPathToNativeOSPath(path).CStr();
+    if (base.size() <= 1 || native.compare(0, base.size(), base) != 0 ||
+        (native.size() > base.size() && native[base.size()] != '/') ||
+        native.find("/../") != std::string::npos)
+    {
+        return std::string();
+    }
+    return native;
+}
+
 const char* ShowDialog(const char* name, DialogKind kind, const std::string& title, const char* text)
 {
     if (IsHeadless())
@@ -433,12 +461,8 @@ const char* ShowDialog(const char* name, DialogKind kind, const std::string& tit
         LogUnavailable(kHeadless, name);
         return nullptr;
     }
-    std::string program = FindProgram("zenity");
-    bool zenity = !program.empty();
-    if (!zenity)
-    {
-        program = FindProgram("kdialog");
-    }
+    bool zenity = false;
+    std::string program = DialogProgram(&zenity);
     if (program.empty())
     {
         LogUnavailable(kNoProgram, name);
@@ -501,6 +525,34 @@ const char* CVI_PlatformDialogExtension(const char* name, const char* parameter,
     if (std::strcmp(name, "SaveFileDialog") == 0)
     {
         return ShowDialog(name, kSaveFile, FilterName(parameter), parameter);
+    }
+    if (std::strcmp(name, "DialogsAvailable") == 0)
+    {
+        bool zenity = false;
+        return !IsHeadless() && !DialogProgram(&zenity).empty() ? "1" : nullptr;
+    }
+    // A native path (what "GetNativeOSPath" gives) opens in the desktop's file manager or viewer; only an
+    // existing one inside an engine root, so that no other file of the machine is opened this way.
+    if (std::strcmp(name, "OpenURL") == 0 && parameter != nullptr && parameter[0] == '/')
+    {
+        struct stat info;
+        std::string engine = EnginePath(parameter);
+        if (engine == parameter || NativePath(engine.c_str()) != parameter || stat(parameter, &info) != 0)
+        {
+            CVI_PlatformLog(1, "Not opened: '%s' is no file or folder of the game.", parameter);
+            return nullptr;
+        }
+        return CVI_PlatformLaunchOpener(parameter) ? "OK" : nullptr;
+    }
+    if (std::strcmp(name, "GetNativeOSPath") == 0)
+    {
+        std::string native = NativePath(parameter);
+        if (native.empty())
+        {
+            return nullptr;
+        }
+        s_answer.Assign(native.c_str(), static_cast<int>(native.size()));
+        return s_answer.CStr();
     }
     if (StartsWith(name, "EditValueMultiline: "))
     {

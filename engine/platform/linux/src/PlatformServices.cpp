@@ -3,6 +3,7 @@
 #include "cv/PlatformServices.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -68,33 +69,61 @@ bool IsLocaleCharacter(char c)
 
 // Runs xdg-open with the URL as its one argument: no shell ever reads the text. The child forks again and
 // leaves, so the opener is reaped by init and nothing waits on the browser.
+// xdg-open in a grandchild, so that nothing waits for it and no zombie stays; a pipe closed by a successful
+// exec tells whether the program started at all.
 bool LaunchWithXdgOpen(const char* url)
 {
     char program[] = "xdg-open";
     char* const argv[] = {program, const_cast<char*>(url), nullptr};
+    int status_pipe[2];
+    if (pipe2(status_pipe, O_CLOEXEC) != 0)
+    {
+        CVI_PlatformLog(1, "Unable to start xdg-open.");
+        return false;
+    }
     pid_t child = fork();
     if (child < 0)
     {
+        close(status_pipe[0]);
+        close(status_pipe[1]);
         CVI_PlatformLog(1, "Unable to start xdg-open.");
         return false;
     }
     if (child == 0)
     {
+        close(status_pipe[0]);
         pid_t grandchild = fork();
         if (grandchild == 0)
         {
             execvp(program, argv);
+            const int error = errno;
+            ssize_t ignored = write(status_pipe[1], &error, sizeof(error));
+            (void)ignored;
             _exit(127);
         }
         _exit(grandchild < 0 ? 1 : 0);
     }
+    close(status_pipe[1]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0)
     {
         if (errno != EINTR)
         {
+            close(status_pipe[0]);
             return false;
         }
+    }
+    int error = 0;
+    ssize_t got = 0;
+    do
+    {
+        got = read(status_pipe[0], &error, sizeof(error));
+    } while (got < 0 && errno == EINTR);
+    close(status_pipe[0]);
+    if (got > 0)
+    {
+        CVI_PlatformLog(1, "Unable to start xdg-open: %s.", strerror(error));
+        return false;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -258,7 +287,16 @@ bool CVI_PlatformOpenURL(const char* text)
         CV_Core_Report(1, "Unable to open URL '%s'", text);
         return false;
     }
-    return s_launcher != nullptr ? s_launcher(url.CStr()) : LaunchWithXdgOpen(url.CStr());
+    return CVI_PlatformLaunchOpener(url.CStr());
+}
+
+bool CVI_PlatformLaunchOpener(const char* target)
+{
+    if (target == nullptr || target[0] == 0)
+    {
+        return false;
+    }
+    return s_launcher != nullptr ? s_launcher(target) : LaunchWithXdgOpen(target);
 }
 
 void CVI_PlatformSetServiceEventPoster(cv_platform_event_poster_t poster)

@@ -205,6 +205,10 @@ class EmberlineCore
     void OpenStageEditor(int mode);
     void OpenFilePicker(const char* returnKey, const char* folder, const char* wildcard, bool recurse,
                         bool allowNone);
+    // The file picker naming a file to save (Save As where the desktop shows no dialog), its box holding the
+    // suggested file's name: in the content folder's folder of the suggestion ("res://data/stages") when the
+    // content folder is writable, else in the documents folder.
+    void OpenSaveAsPicker(const char* returnKey, const char* wildcard, const char* suggestedPath);
     // The screen manager's popup: comma-separated captions (null: "OK"); the reply screen gets the reply key
     // with the pressed caption, or with no value when the popup is closed by the back action.
     void ShowPopup(const char* title, const char* text, const char* buttons, Screen* replyScreen,

@@ -1,6 +1,8 @@
 // The shared file chooser of the content tools: the files of one or more folders that match a wildcard,
 // narrowed by a filter text, with image and sound previews; the chosen name is answered to the screen
-// directly beneath the picker.
+// directly beneath the picker. Given "SaveFileName" before it opens, it names a file to save instead (Save As
+// where the desktop has no dialog): its box starts with that name, a pressed line puts the line's file there,
+// and Select answers the box's name inside the search folder.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +33,12 @@ class ScreenFilePicker : public Screen
     void SearchFiles();
     // The list from `files` and `filter`, keeping the selected text.
     void FillList();
-    // Chooses the selected line (pops the picker) when there is one and a reply key; false otherwise.
+    // Chooses the selected line (pops the picker) when there is one and a reply key; false otherwise. Naming
+    // a file to save, the box's name instead.
     bool Choose();
+    // The file a save goes to: the box's text inside the search folder (a text naming its own scheme stands
+    // as it is); empty for an empty box.
+    String GetSaveFileName();
     void PreviewSound();
     // The selected line's text, or null.
     const char* GetSelectedText();
@@ -53,4 +59,6 @@ class ScreenFilePicker : public Screen
     // Pairs: folder text, filter text.
     Array<String> folderFilters;
     bool enableSelectNone = false;
+    bool naming = false;
+    String saveFileName;
 };

@@ -7,6 +7,7 @@
 
 #include "actors/types/ActorType.h"
 #include "cv/Core.h"
+#include "cv/File.h"
 #include "cv/KeyValue.h"
 #include "cv/ProgramConfig.h"
 #include "editors/content/ActorTypeEditors.h"
@@ -30,6 +31,8 @@ ContentEditorRequests DefaultRequests()
     ContentEditorRequests r{};
     r.openFilePicker = [](const char* key, const char* folder, const char* wildcard, bool recurse, bool none)
     { GetEmberlineCore().OpenFilePicker(key, folder, wildcard, recurse, none); };
+    r.openSaveAsPicker = [](const char* key, const char* wildcard, const char* suggested)
+    { GetEmberlineCore().OpenSaveAsPicker(key, wildcard, suggested); };
     r.openValueSelector = [](const char* title, Screen* reply, const char* key, const Array<String>& values,
                              const char* current, bool none)
     { GetEmberlineCore().OpenValueSelector(title, reply, key, values, current, none); };
@@ -73,6 +76,74 @@ ContentEditorRequests& ContentEditors_Requests()
 void ContentEditors_ResetRequests()
 {
     g_requests = DefaultRequests();
+}
+
+String ContentEditor_SaveTarget(const char* relativePath)
+{
+    if (relativePath == nullptr || relativePath[0] == 0)
+    {
+        return String();
+    }
+    String found = FindFileInSearchPaths(relativePath);
+    if (!found.IsEmpty() && strncmp(found.CStr(), "res://", 6) != 0)
+    {
+        return found;
+    }
+    return Editor_ContentSavePath(relativePath);
+}
+
+const char* const kContentEditorNotSavedKey = "NotSavedAnswer";
+
+void ContentEditor_ReportSave(const char* what, const char* path, bool saved, Screen* offerSaveAs)
+{
+    ContentEditorRequests& requests = ContentEditors_Requests();
+    const char* name = what != nullptr ? what : "";
+    if (saved)
+    {
+        requests.notice(String::Format("%s saved to '%s'.", name, path != nullptr ? path : "").CStr());
+        return;
+    }
+    requests.notice(String::Format("%s NOT saved.", name).CStr());
+    String text = path != nullptr && path[0] != 0
+                      ? String::Format("%s could not be written to '%s'.", name, path)
+                      : String::Format("%s could not be saved.\n\n%s", name, kEditorContentReadOnlyText);
+    if (offerSaveAs != nullptr)
+    {
+        text.Append("\n\nSave As writes a copy into the documents folder.");
+        requests.showPopup("Not saved", text.CStr(), "Save As,Cancel", offerSaveAs,
+                           kContentEditorNotSavedKey);
+        return;
+    }
+    requests.showPopup("Not saved", text.CStr(), "OK", nullptr, nullptr);
+}
+
+const char* ContentEditor_AskSavePath(const char* dialogFilter, const char* replyKey, const char* wildcard,
+                                      const char* suggestedName)
+{
+    ContentEditorRequests& requests = ContentEditors_Requests();
+    if (requests.callExtension("DialogsAvailable", nullptr) != nullptr)
+    {
+        return requests.callExtension("SaveFileDialog", dialogFilter);
+    }
+    requests.openSaveAsPicker(replyKey, wildcard, suggestedName);
+    return nullptr;
+}
+
+void ContentEditor_OpenInFileManager(const char* enginePath)
+{
+    ContentEditorRequests& requests = ContentEditors_Requests();
+    const char* native = requests.callExtension("GetNativeOSPath", enginePath);
+    if (native != nullptr && requests.callExtension("OpenURL", native) != nullptr)
+    {
+        requests.notice(String::Format("Opened '%s'.", native).CStr());
+        return;
+    }
+    String text =
+        native != nullptr
+            ? String::Format("'%s' could not be opened: no file manager answered (xdg-open).", native)
+            : String::Format("'%s' has no folder on this machine.", enginePath != nullptr ? enginePath : "");
+    requests.notice(text.CStr());
+    requests.showPopup("Not opened", text.CStr(), "OK", nullptr, nullptr);
 }
 
 void ContentEditor_MarkEdited(UIComp* comp)

@@ -358,12 +358,9 @@ void ScreenActorTypeEditor::Save()
     {
         return;
     }
-    ContentEditorRequests& requests = ContentEditors_Requests();
     // A file that lies in a writable place (a mod, the documents folder) is saved where it is; one the game
     // reads from the read-only content folder goes where the tools may write.
-    String target = FindFileInSearchPaths(actor_type->GetName());
-    const bool inContent = target.IsEmpty() || strncmp(target.CStr(), "res://", 6) == 0;
-    target = inContent ? Editor_ContentSavePath(actor_type->GetName()) : String();
+    String target = ContentEditor_SaveTarget(actor_type->GetName());
     bool saved = false;
     if (!target.IsEmpty())
     {
@@ -374,27 +371,13 @@ void ScreenActorTypeEditor::Save()
             DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
         }
     }
-    else if (!inContent)
-    {
-        saved = actor_type->SaveToFile();
-        target = FindFileInSearchPaths(actor_type->GetName());
-    }
     // Said after the writer answered, so that a failure is not shown as a save in progress.
     if (saved)
     {
         MarkClean();
-        requests.notice(
-            String::Format("Actor type '%s' saved to '%s'.", actor_type->GetName(), target.CStr()).CStr());
     }
-    else
-    {
-        requests.notice(String::Format("Actor type '%s' NOT saved.", actor_type->GetName()).CStr());
-        requests.showPopup("Not saved",
-                           String::Format("Actor type '%s' could not be saved.\n\n%s", actor_type->GetName(),
-                                          kEditorContentReadOnlyText)
-                               .CStr(),
-                           "OK", nullptr, nullptr);
-    }
+    ContentEditor_ReportSave(String::Format("Actor type '%s'", actor_type->GetName()).CStr(), target.CStr(),
+                             saved, this);
 }
 
 void ScreenActorTypeEditor::SaveAs()
@@ -403,10 +386,17 @@ void ScreenActorTypeEditor::SaveAs()
     {
         return;
     }
-    ContentEditorRequests& requests = ContentEditors_Requests();
-    requests.notice("Saving actor type as...");
-    const char* chosen = requests.callExtension("SaveFileDialog", "Actor (*.xml)");
-    if (chosen == nullptr)
+    const char* chosen =
+        ContentEditor_AskSavePath("Actor (*.xml)", "SaveActorTypeAsFile", "*.xml", actor_type->GetName());
+    if (chosen != nullptr)
+    {
+        SaveAsFile(chosen);
+    }
+}
+
+void ScreenActorTypeEditor::SaveAsFile(const char* chosen)
+{
+    if (actor_type == nullptr || chosen == nullptr || chosen[0] == 0)
     {
         return;
     }
@@ -415,11 +405,18 @@ void ScreenActorTypeEditor::SaveAs()
     {
         fileName.Append(".xml");
     }
+    bool saved = false;
     DMDatabase* database = actor_type->WriteToDatabase();
     if (database != nullptr)
     {
-        database->Save(fileName.CStr(), 0);
+        saved = database->Save(fileName.CStr(), 0);
         DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
+    }
+    ContentEditor_ReportSave(String::Format("Actor type '%s'", actor_type->GetName()).CStr(), fileName.CStr(),
+                             saved);
+    if (!saved)
+    {
+        return;
     }
     // A name under a search path becomes a type name relative to it.
     String relative;
@@ -613,12 +610,7 @@ bool ScreenActorTypeEditor::OnClick(UIComp* comp)
     {
         if (actor_type != nullptr)
         {
-            String path = FindFileInSearchPaths(actor_type->GetName());
-            const char* native = requests.callExtension("GetNativeOSPath", path.CStr());
-            if (native != nullptr)
-            {
-                requests.callExtension("OpenURL", native);
-            }
+            ContentEditor_OpenInFileManager(FindFileInSearchPaths(actor_type->GetName()).CStr());
         }
     }
     else if (name.Equals("AddNewActorType"))
@@ -640,7 +632,18 @@ void ScreenActorTypeEditor::OnScreenMessage(const char* key, const char* value)
     }
     ContentEditorRequests& requests = ContentEditors_Requests();
     bool hasValue = value != nullptr && value[0] != 0;
-    if (strcmp(key, "ActorType") == 0 || strcmp(key, "FilePickerLoadActorType") == 0)
+    if (strcmp(key, "SaveActorTypeAsFile") == 0)
+    {
+        SaveAsFile(value);
+    }
+    else if (strcmp(key, kContentEditorNotSavedKey) == 0)
+    {
+        if (value != nullptr && strcmp(value, "Save As") == 0)
+        {
+            SaveAs();
+        }
+    }
+    else if (strcmp(key, "ActorType") == 0 || strcmp(key, "FilePickerLoadActorType") == 0)
     {
         if (!hasValue)
         {

@@ -308,7 +308,9 @@ void ScreenModelViewer::OnDrawComponent(UIComp* comp)
     HighLevelRenderer::ClearDepth(1.0f);
     Matrix4 world = CV_Graphics_PeekWorldTransform();
     Matrix4 identity;
-    HighLevelRenderer::PushWorldTransform(&identity);
+    // A push multiplies onto the top; a push of nothing starts from the identity, so that the model's own
+    // transform below is not applied twice.
+    HighLevelRenderer::PushWorldTransform(nullptr);
     if (pose != nullptr)
     {
         pose->SetRootTransform(world);

@@ -19,7 +19,6 @@
 namespace
 {
 const char* const kPresetFile = "editor/preset_curves.xml";
-const char* const kPresetSavePath = "res://data/editor/preset_curves.xml";
 const float kOrange[3] = {1.0f, 0.5647059f, 0.0f};
 
 float Clamp01(float value)
@@ -431,19 +430,12 @@ bool ScreenEditorFloatCurveEditor::SavePreset()
                                         (float)atof(node->GetValue(String::Format("v%d", i).CStr()))});
     }
     preset_array = array;
-    // Written back where the search paths found it (a writable folder in front of the read-only res:// holds
-    // the developer's copy), else into the data folder.
-    String path = FindFileInSearchPaths(kPresetFile);
-    if (path.IsEmpty())
-    {
-        path.Assign(kPresetSavePath);
-    }
-    const bool saved = database->Save(path.CStr());
+    // Written back where the tools save content files (a writable folder that holds the file, the applied
+    // mod, or the content folder with --edit-content), and said on screen either way.
+    String path = ContentEditor_SaveTarget(kPresetFile);
+    const bool saved = !path.IsEmpty() && database->Save(path.CStr());
     manager->ReleaseDatabase(database);
-    if (!saved)
-    {
-        CV_Core_Report(1, "Unable to save curve presets to '%s'.", path.CStr());
-    }
+    ContentEditor_ReportSave("Curve presets", path.CStr(), saved);
     presets.Add(preset);
     MakeThumbnail(presets[presets.Count() - 1]);
     FillList();

@@ -526,10 +526,10 @@ bool ScreenModelViewer::SaveModel()
     {
         return false;
     }
-    String path = FindFileInSearchPaths(model->name.CStr());
+    String path = ContentEditor_SaveTarget(model->name.CStr());
     const bool saved = !path.IsEmpty() && model->SaveToFile(path.CStr());
-    ContentEditors_Requests().showPopup(saved ? "Save Successful" : "Save Failed", path.CStr(), nullptr,
-                                        nullptr, nullptr);
+    ContentEditor_ReportSave(String::Format("Model '%s'", model->name.CStr()).CStr(), path.CStr(), saved,
+                             this);
     return saved;
 }
 
@@ -549,13 +549,23 @@ void ScreenModelViewer::SaveModelAs()
     {
         return;
     }
-    const char* answer = ContentEditors_Requests().callExtension("SaveFileDialog", "Models (.model, .xml)");
-    CV_Core_DeveloperPrint("Selected '%s'\n", answer != nullptr ? answer : "(null)");
-    if (answer == nullptr)
+    const char* answer =
+        ContentEditor_AskSavePath("Models (.model, .xml)", "SaveModelAsFile", "*.model", model->name.CStr());
+    if (answer != nullptr)
+    {
+        SaveModelTo(answer);
+    }
+}
+
+void ScreenModelViewer::SaveModelTo(const char* answer)
+{
+    if (model == nullptr || answer == nullptr || answer[0] == 0)
     {
         return;
     }
-    model->SaveToFile(SaveAsName(answer).CStr());
+    const String name = SaveAsName(answer);
+    ContentEditor_ReportSave(String::Format("Model '%s'", model->name.CStr()).CStr(), name.CStr(),
+                             model->SaveToFile(name.CStr()));
 }
 
 void ScreenModelViewer::ReloadModel()
@@ -738,6 +748,17 @@ void ScreenModelViewer::OnScreenMessage(const char* key, const char* value)
         if (value != nullptr && value[0] != 0)
         {
             SetModel(ModelManager::GetInstance()->GetModel(value));
+        }
+    }
+    else if (Editor_Is(key, "SaveModelAsFile"))
+    {
+        SaveModelTo(value);
+    }
+    else if (Editor_Is(key, kContentEditorNotSavedKey))
+    {
+        if (Editor_Is(value, "Save As"))
+        {
+            SaveModelAs();
         }
     }
     else if (Editor_Is(key, "AmbientLightColor") || Editor_Is(key, "Select Ambient Light Color"))

@@ -357,21 +357,11 @@ void ScreenParticleEffectEditor::Save()
     {
         return;
     }
-    String path = FindFileInSearchPaths(edited_effect->GetName().CStr());
-    if (path.IsEmpty())
-    {
-        SaveAs();
-        return;
-    }
-    // The notice only for a file that was written: a failed write is not shown as saved.
-    if (edited_effect->Save(path.CStr()))
-    {
-        ContentEditors_Requests().notice(String::Format("Effect '%s' saved.", path.CStr()).CStr());
-    }
-    else
-    {
-        CV_Core_Report(1, "Unable to save effect '%s'.", path.CStr());
-    }
+    String path = ContentEditor_SaveTarget(edited_effect->GetName().CStr());
+    // Reported after the writer answered: a failed write is not shown as saved.
+    const bool saved = !path.IsEmpty() && edited_effect->Save(path.CStr());
+    ContentEditor_ReportSave(String::Format("Effect '%s'", edited_effect->GetName().CStr()).CStr(),
+                             path.CStr(), saved, this);
 }
 
 void ScreenParticleEffectEditor::SaveAs()
@@ -380,10 +370,17 @@ void ScreenParticleEffectEditor::SaveAs()
     {
         return;
     }
-    const char* answer =
-        ContentEditors_Requests().callExtension("SaveFileDialog", "Particle effect definitions xml");
-    CV_Core_DeveloperPrint("Selected '%s'\n", answer != nullptr ? answer : "(null)");
-    if (answer == nullptr)
+    const char* answer = ContentEditor_AskSavePath("Particle effect definitions xml", "SaveEffectAsFile",
+                                                   "*.xml", edited_effect->GetName().CStr());
+    if (answer != nullptr)
+    {
+        SaveAsFile(answer);
+    }
+}
+
+void ScreenParticleEffectEditor::SaveAsFile(const char* answer)
+{
+    if (edited_effect == nullptr || answer == nullptr || answer[0] == 0)
     {
         return;
     }
@@ -392,7 +389,13 @@ void ScreenParticleEffectEditor::SaveAs()
     {
         name.Append(".xml");
     }
-    edited_effect->Save(name.CStr());
+    const bool saved = edited_effect->Save(name.CStr());
+    ContentEditor_ReportSave(String::Format("Effect '%s'", edited_effect->GetName().CStr()).CStr(),
+                             name.CStr(), saved);
+    if (!saved)
+    {
+        return;
+    }
     FillComponentList();
     RefreshParameterPanel();
     const char* prefix = "res://data";
@@ -636,7 +639,18 @@ void ScreenParticleEffectEditor::OnScreenMessage(const char* key, const char* va
     {
         return;
     }
-    if (Editor_Is(key, "SelectEffect") || Editor_Is(key, "FilePickerSelectedEffect"))
+    if (Editor_Is(key, "SaveEffectAsFile"))
+    {
+        SaveAsFile(value);
+    }
+    else if (Editor_Is(key, kContentEditorNotSavedKey))
+    {
+        if (Editor_Is(value, "Save As"))
+        {
+            SaveAs();
+        }
+    }
+    else if (Editor_Is(key, "SelectEffect") || Editor_Is(key, "FilePickerSelectedEffect"))
     {
         if (value != nullptr && value[0] != 0)
         {

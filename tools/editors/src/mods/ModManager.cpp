@@ -278,6 +278,7 @@ bool ModManager::HaveActiveModsChanged() const
 
 void ModManager::RemoveSearchPaths()
 {
+    cv_string_list_t* paths = CV_File_GetSearchPaths();
     for (const ModInfo& mod : mods)
     {
         if (mod.id.IsEmpty())
@@ -285,10 +286,28 @@ void ModManager::RemoveSearchPaths()
             continue;
         }
         const ModInfo* first = FirstWithId(mod.id.CStr());
-        if (first != nullptr && !first->folder.IsEmpty())
+        if (first == nullptr || first->folder.IsEmpty())
+        {
+            continue;
+        }
+        // Only a folder that is searched: the file system warns (a popup in developer mode) about any other,
+        // as for a mod applied for the first time.
+        bool searched = false;
+        for (int i = 0; paths != nullptr && i < paths->count && !searched; ++i)
+        {
+            const char* path = paths->items[i];
+            const size_t length = (size_t)first->folder.Length();
+            searched = path != nullptr && strncmp(path, first->folder.CStr(), length) == 0 &&
+                       (path[length] == 0 || (path[length] == '/' && path[length + 1] == 0));
+        }
+        if (searched)
         {
             CV_File_RemoveSearchPath(first->folder.CStr());
         }
+    }
+    if (paths != nullptr)
+    {
+        CV_Core_FreeStringList(paths);
     }
 }
 

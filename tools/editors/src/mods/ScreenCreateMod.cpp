@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "editors/content/ContentEditorsCommon.h"
 #include "cv/Core.h"
 #include "cv/File.h"
 #include "cv/Input.h"
@@ -99,14 +100,9 @@ String CreateFirstMod()
     return written && CV_File_FileExists(path.CStr()) ? path : String();
 }
 
-// The operating system's path of an engine path, opened by the system; nothing when no extension answers.
 void OpenNativePath(const char* path)
 {
-    const char* native = CallExtension("GetNativeOSPath", path);
-    if (native != nullptr)
-    {
-        CallExtension("OpenURL", native);
-    }
+    ContentEditor_OpenInFileManager(path);
 }
 } // namespace
 

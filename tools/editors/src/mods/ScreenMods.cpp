@@ -584,7 +584,9 @@ void ScreenApplyingMods::DoStepWork(int index)
         ActorTypeRegistry& types = ActorTypeRegistry::Global();
         for (int i = 0; i < types.GetCount(); ++i)
         {
-            if (ActorType* type = types.GetByIndex(i))
+            // A type only named (an AI parameter's default) has no file to read again.
+            ActorType* type = types.GetByIndex(i);
+            if (type != nullptr && !FindFileInSearchPaths(type->GetName()).IsEmpty())
             {
                 type->Load();
             }

@@ -25,5 +25,10 @@ bool OpenLoadStageDialog(Stage* stage, bool shift);
 bool OpenStageScriptDialog(Stage* stage, bool shift);
 bool OpenMusicTrackDialog(Stage* stage, bool shift);
 bool SaveStage(Stage* stage, bool editingRunningStage);
+// Without a desktop dialog Save As opens the game's file picker naming the file (its answer comes back to the
+// editor as kSaveStageAsKey, for SaveStageTo); false then too, as nothing is saved yet.
 bool SaveStageAs(Stage* stage);
+// Writes the stage to the file a Save As answer names and makes it the stage's file; says so either way.
+bool SaveStageTo(Stage* stage, const char* answer);
+extern const char* const kSaveStageAsKey;
 } // namespace StageEditorFiles

@@ -4,9 +4,11 @@
 
 #include "cv/String.h"
 
-// Serves "OpenFileDialog", "SaveFileDialog", "EditValue: <title>" and "EditValueMultiline: <title>".
-// handled is set false for other names. The answer (null when cancelled or no dialog can be shown) stays
-// valid until the next dialog.
+// Serves "OpenFileDialog", "SaveFileDialog", "EditValue: <title>" and "EditValueMultiline: <title>";
+// "DialogsAvailable" ("1" when a dialog can be shown, else null, so that a tool offers its own picker in
+// place of a dialog that would answer nothing); and "GetNativeOSPath" (the native path of an engine path
+// inside its scheme root, else null). handled is set false for other names. The answer (null when cancelled
+// or no dialog can be shown) stays valid until the next dialog.
 const char* CVI_PlatformDialogExtension(const char* name, const char* parameter, bool* handled);
 
 // The relative mouse movement since the last call, in pixels, into the inputs 508 (x) and 509 (y, down

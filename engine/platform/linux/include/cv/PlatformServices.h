@@ -35,6 +35,9 @@ void CVI_PlatformSetURLLauncher(cv_platform_url_launcher_t launcher);
 // Only http, https and mailto URLs of printable characters are opened. Latin-1 bytes become UTF-8 and are
 // percent-escaped with the other characters a URL cannot hold. "Unable to open URL '%s'" when refused.
 bool CVI_PlatformOpenURL(const char* text);
+// Starts the opener (the launcher above, else xdg-open without a shell) on a target already checked by the
+// caller (an escaped URL, or a native path inside an engine root); false when the opener could not start.
+bool CVI_PlatformLaunchOpener(const char* target);
 // The escaped URL that CVI_PlatformOpenURL would open; false when it would refuse the text.
 bool CVI_PlatformPrepareURL(const char* text, String* url);
 // Where the post (type 36) and mail (type 63) results go; null restores the engine's input queue.

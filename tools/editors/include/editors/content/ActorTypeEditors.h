@@ -72,6 +72,8 @@ class ScreenActorTypeEditor : public ActorTypeToolScreen
     // Asks for a file name and saves a copy of the type there; the copy is edited from then on when the
     // name lies under a search path.
     void SaveAs();
+    // Writes the type to the file Save As chose and edits that copy when it lies under a search path.
+    void SaveAsFile(const char* chosen);
     void SelectActorType(const char* name);
 
     ActorType* actor_type = nullptr;

@@ -15,6 +15,8 @@ struct ContentEditorRequests
 {
     void (*openFilePicker)(const char* returnKey, const char* folder, const char* wildcard, bool recurse,
                            bool allowNone);
+    // The file picker naming a file to save (EmberlineCore::OpenSaveAsPicker).
+    void (*openSaveAsPicker)(const char* returnKey, const char* wildcard, const char* suggestedPath);
     // A null reply screen answers the top screen.
     void (*openValueSelector)(const char* title, Screen* replyScreen, const char* replyKey,
                               const Array<String>& values, const char* current, bool allowNone);
@@ -35,6 +37,28 @@ struct ContentEditorRequests
 // The table in use; ContentEditors_ResetRequests puts the framework's own services back.
 ContentEditorRequests& ContentEditors_Requests();
 void ContentEditors_ResetRequests();
+
+// Where a tool's Save writes a content file named by its path relative to the data folder (as
+// "actors/monsters/dagon.xml"): a file the game reads from a writable place (a mod, the documents folder) is
+// written where it lies; one it reads from the content folder, or not found at all, goes where
+// Editor_ContentSavePath says. Empty when no place takes it.
+String ContentEditor_SaveTarget(const char* relativePath);
+// Tells the outcome of a Save or Save As on screen: saved, a notice naming the path; not saved, a notice and
+// a "Not saved" popup saying why (the content folder is read-only when there was no path to write to). Given
+// a screen, that popup offers "Save As" there: the screen gets the message kContentEditorNotSavedKey with the
+// button pressed.
+void ContentEditor_ReportSave(const char* what, const char* path, bool saved, Screen* offerSaveAs = nullptr);
+extern const char* const kContentEditorNotSavedKey;
+
+// Save As's question for a file name. With a desktop dialog ("DialogsAvailable") its answer comes back at
+// once (null when cancelled). Without one the game's own file picker opens (EmberlineCore::OpenSaveAsPicker,
+// `suggestedName` a data-relative path); its answer reaches the asking screen later as the
+// message `replyKey`, and null comes back now.
+const char* ContentEditor_AskSavePath(const char* dialogFilter, const char* replyKey, const char* wildcard,
+                                      const char* suggestedName);
+// Opens an engine file or folder in the desktop's file manager (its "GetNativeOSPath", then "OpenURL"); says
+// on screen when that cannot be done.
+void ContentEditor_OpenInFileManager(const char* enginePath);
 
 // Edit boxes: a typed character tints a box until its value is applied.
 extern const Color kEditedTint;

@@ -143,6 +143,8 @@ class ScreenParticleEffectEditor : public ScreenWithDropDownClicks
     void TestSpawn();
     void Save();
     void SaveAs();
+    // Writes the effect to the file Save As chose and edits that copy when it lies under the data folder.
+    void SaveAsFile(const char* answer);
     void AddComponent();
     void DuplicateComponent();
     void RemoveComponent();
@@ -214,6 +216,8 @@ class ScreenModelViewer : public ScreenWithDropDownClicks
     // The name a "SaveModelAs" answer is written under.
     static String SaveAsName(const char* answer);
     void SaveModelAs();
+    // Writes the model under the name a Save As answer gives.
+    void SaveModelTo(const char* answer);
     void ReloadModel();
     void FlipNormals();
     void ReverseTriangleOrder();
