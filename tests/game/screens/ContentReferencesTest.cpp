@@ -86,6 +86,7 @@ TEST(ContentReferencesTest, EveryContentFileTheCodeNamesExists)
         {"actors/new.xml", "the actor type editor's name for a new type"},
         {"effects/new-untitled-effect.xml", "the particle editor's name for a new effect"},
         {"stages/start.xml", "the stage editor's stage when the profile names none"},
+        {"stages/new-stage.xml", "the stage editor's name for a new stage saved without a dialog"},
     };
     // Named for what this build does not offer; a name leaves the list when its file is made.
     const std::map<std::string, std::string> notOffered = {

@@ -43,6 +43,9 @@
 #include "cv/Threading.h"
 #include "rules/director/QrvEmberlineListener.h"
 #include "world/ModelWorldServices.h"
+#include "scripting/ParticleFXLua.h"
+#include "ui/UICompEmitter.h"
+#include "ui/UIContext.h"
 #include "world/GroundTileType.h"
 #include "world/Stage.h"
 #include "world/StageObjectPool.h"
@@ -183,6 +186,12 @@ class ContentFixture : public cvtest::RendererFixture
         ParticleEffect_InstallEngineLoaders([](const char*) -> void* { return nullptr; });
         // Models read the engine settings and the ground's light as in the program.
         World_InstallModelServices();
+        // UI files name their effects: the effect manager's and the FX library's, as the program wires them.
+        savedUIHooks = UI_GetHooks();
+        savedUIParticleHooks = UI_GetParticleHooks();
+        Scripting_InstallParticleFX();
+        Scripting_InstallUIParticles();
+        Scripting_InstallUIParticleFX();
         firstLine = CVI_GetConsole()->history.Count();
     }
 
@@ -192,6 +201,8 @@ class ContentFixture : public cvtest::RendererFixture
         // goes.
         ProfileManager::Get().WaitForSaving();
         ParticleEffect_SetResourceLoaders(nullptr);
+        UI_SetHooks(&savedUIHooks);
+        UI_SetParticleHooks(&savedUIParticleHooks);
         ModelDrawServices draw = ModelDraw_Services();
         draw.isSettingOn = nullptr;
         draw.getGroundLightColor = nullptr;
@@ -369,6 +380,8 @@ class ContentFixture : public cvtest::RendererFixture
     std::string root;
     std::string assets;
     int firstLine = 0;
+    UIHooks savedUIHooks = {};
+    UIParticleHooks savedUIParticleHooks = {};
     uint8_t savedDeveloper = 0;
     int32_t savedVerbose = 0;
     std::set<std::string> standIns;

@@ -6,6 +6,10 @@
 // Fills the FX library's script and sound hooks.
 void Scripting_InstallParticleFX();
 
+// UI emitters of every other effect: the effect manager's effects by name, run by particle systems drawn
+// flat in the component's frame. Installed before the FX bridge below.
+void Scripting_InstallUIParticles();
+
 // UI emitters: effects named "*.lua" are acquired from the FX library and run by FX emitters; every other
 // effect, and the pool for it, stays with the UI particle hooks installed before this call.
 void Scripting_InstallUIParticleFX();
