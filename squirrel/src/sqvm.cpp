@@ -2697,6 +2697,12 @@ exception_restore:
             if (sqtype(t) == OT_CLOSURE && !_closure(t)->_function->_bgenerator && !ci->_generator &&
                 !_closure(t)->_function->_varparams)
             {
+                // The frame is reused, so endless tail recursion is a loop: charged as a call is.
+                if (_ss->_instrlimit > 0 && --_ss->_instrbudget < 0) [[unlikely]]
+                {
+                    Raise_Error("instruction limit exceeded");
+                    SQ_THROW();
+                }
                 SQObjectPtr clo = t;
                 SQInteger last_top = _top;
                 // an outer frame's open outers (below this one) stay open: test before calling

@@ -108,7 +108,10 @@ TEST(SquirrelLanguage, InstructionBudgetStopsEndlessScripts)
         "local c = 0; for (local i = 0; i < 100000; i += 0) c++;",
         "local n = 10; for (local i = 0; i < n; i += 0) {}", "for (local x = true; x; ) {}",
         "for (local x = false; !x; ) {}", "for (local x = 1; x != null; ) {}",
-        "for (local x = null; x == null; ) {}", "local f = 1.5; for (local i = 0.0; i < f; ) {}"};
+        "for (local x = null; x == null; ) {}", "local f = 1.5; for (local i = 0.0; i < f; ) {}",
+        // a tail call reuses its frame: endless tail recursion is a loop too, also inside a thread
+        "function t(n) { return t(n); } t(1);",
+        "function t(n) { if (n == 4) return 0; return t(n - 0); } newthread(function() { return t(5); }).call();"};
     for (const char* s : scripts)
     {
         Host host;
