@@ -46,10 +46,6 @@ void MarkActorDirty(StageObject* actor)
     {
         s_relightHooks.markActorLightingDirty(actor);
     }
-    else
-    {
-        CV_Core_ReportUnsetHook("StageRelightHooks.markActorLightingDirty");
-    }
 }
 
 // Lights of a sphere or box query; the count is limited to the buffer.

@@ -418,9 +418,5 @@ void StageRenderer::Render()
     {
         s_hooks.restoreDefaultDrawDepth();
     }
-    else
-    {
-        CV_Core_ReportUnsetHook("StageRendererHooks.restoreDefaultDrawDepth");
-    }
     drawTime = CV_Core_GetTime() - drawStart;
 }
