@@ -16,6 +16,7 @@
 #include "ProgramRun.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorType.h"
+#include "cv/ProgramConfig.h"
 #include "cv/ContextImpLinux.h"
 #include "cv/File.h"
 #include "cv/Log.h"
@@ -883,6 +884,93 @@ TEST(EditorsRun, ANewStageWithAnActorIsSavedIntoTheContentFolderWithEditContentA
     // The shipped content is untouched.
     EXPECT_FALSE(std::filesystem::exists(std::string(CV_ASSETS_DIR) + "/data/stages/new-stage.xml"));
     std::filesystem::remove_all(pattern, error);
+}
+
+namespace
+{
+struct PromptSeen : Seen
+{
+    int dialogsAvailable = 1;
+    char nameAfterOK[64] = {};
+    char nameAfterEscape[64] = {};
+    int shiftLoadOpenedThePicker = 0;
+};
+
+std::string CurrentStageName()
+{
+    Stage* stage = GetCurrentStage();
+    return stage != nullptr ? stage->name.CStr() : "";
+}
+
+// The stage editor's "Set" of the stage name with no desktop dialog (a headless run has none): the game's own
+// prompt asks, OK gives the name to the stage and Escape leaves it as it was; SHIFT with Load opens the
+// game's file picker in place of the desktop's.
+void NameAStageWithTheGamesPrompt(PromptSeen* seen)
+{
+    ProgramRun run;
+    Script script(run);
+    script.ReachMainMenu();
+    script.Do("no desktop dialog",
+              [seen]
+              {
+                  seen->dialogsAvailable = CV_Core_CallExtension("DialogsAvailable", nullptr) != nullptr;
+                  return true;
+              });
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Click("TogglePanel");
+    script.Click("Tab_StageSettings");
+    script.Click("SetStageName");
+    script.WaitTop("TextPrompt");
+    ClearFocusedTextBox(script);
+    script.Type("Ember Court");
+    script.Key(SDLK_RETURN);
+    script.WaitTop("StageEditor");
+    script.Do("the name given",
+              [seen]
+              {
+                  snprintf(seen->nameAfterOK, sizeof(seen->nameAfterOK), "%s", CurrentStageName().c_str());
+                  return true;
+              });
+    script.Click("SetStageName");
+    script.WaitTop("TextPrompt");
+    script.Type(" Lost");
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("StageEditor");
+    script.Do("the name kept",
+              [seen]
+              {
+                  snprintf(seen->nameAfterEscape, sizeof(seen->nameAfterEscape), "%s",
+                           CurrentStageName().c_str());
+                  return true;
+              });
+    script.Do("shift down", [&run] { return run.KeyDown(SDLK_LSHIFT), true; });
+    script.Click("Load");
+    script.Do("shift up", [&run] { return run.KeyUp(SDLK_LSHIFT), true; });
+    script.Do("the game's picker",
+              [seen]
+              {
+                  seen->shiftLoadOpenedThePicker = ProgramRun::TopScreenName() == "FilePicker";
+                  return ProgramRun::TopScreenName() == "FilePicker" && ProgramRun::TopScreenReady();
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("StageEditor");
+    script.LeaveStageEditor();
+    RunNoting(run, script, seen->failed, sizeof(seen->failed));
+}
+} // namespace
+
+TEST(EditorsRun, WithoutADesktopDialogTheGamesOwnPromptAsksForTheStageNameAndShiftLoadOpensThePicker)
+{
+    PromptSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<PromptSeen>(NameAStageWithTheGamesPrompt, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_EQ(seen.dialogsAvailable, 0);
+    EXPECT_STREQ(seen.nameAfterOK, "Ember Court");
+    EXPECT_STREQ(seen.nameAfterEscape, "Ember Court");
+    EXPECT_EQ(seen.shiftLoadOpenedThePicker, 1);
 }
 
 namespace
