@@ -40,6 +40,7 @@
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
+#include "framework/screens/ScreenTextPrompt.h"
 #include "framework/screens/UIScriptFunctions.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/GameListener.h"
@@ -607,6 +608,7 @@ void EmberlineInstallLayers()
     { GetSquirrelManager().RegisterFunction(name, function, returnType, parameters, help); };
     UIScript_Hooks().getMainVM = [] { return GetSquirrelManager().GetMainVM(); };
     ScreenPopupMessage::Register();
+    ScreenTextPrompt::Register();
     // The first screen: its loader thread starts the framework and preloads the screens.
     ScreenLoading_Register();
     // The loading screen goes on to the main menu; the campaign is played from the world map.

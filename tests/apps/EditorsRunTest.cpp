@@ -16,20 +16,28 @@
 #include "ProgramRun.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorType.h"
+#include "cv/ProgramConfig.h"
+#include "cv/ContextImpLinux.h"
 #include "cv/File.h"
 #include "cv/Log.h"
 #include "cv/KeyValueStore.h"
 #include "cv/Manager.h"
+#include "cv/ParticleSystem.h"
 #include "editors/ScreenKeyValueStoreEditor.h"
 #include "editors/diagnostics/PerfLogger.h"
+#include "editors/effects/EffectEditors.h"
 #include "editors/mods/ScreenMods.h"
+#include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
+#include "framework/OnScreenConsole.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
 #include "ui/UICompListbox.h"
+#include "world/Camera.h"
 #include "world/Stage.h"
+#include "world/StageParticles.h"
 #include "world/StageServices.h"
 
 using programtest::ProgramRun;
@@ -876,4 +884,217 @@ TEST(EditorsRun, ANewStageWithAnActorIsSavedIntoTheContentFolderWithEditContentA
     // The shipped content is untouched.
     EXPECT_FALSE(std::filesystem::exists(std::string(CV_ASSETS_DIR) + "/data/stages/new-stage.xml"));
     std::filesystem::remove_all(pattern, error);
+}
+
+namespace
+{
+struct PromptSeen : Seen
+{
+    int dialogsAvailable = 1;
+    char nameAfterOK[64] = {};
+    char nameAfterEscape[64] = {};
+    int shiftLoadOpenedThePicker = 0;
+};
+
+std::string CurrentStageName()
+{
+    Stage* stage = GetCurrentStage();
+    return stage != nullptr ? stage->name.CStr() : "";
+}
+
+// The stage editor's "Set" of the stage name with no desktop dialog (a headless run has none): the game's own
+// prompt asks, OK gives the name to the stage and Escape leaves it as it was; SHIFT with Load opens the
+// game's file picker in place of the desktop's.
+void NameAStageWithTheGamesPrompt(PromptSeen* seen)
+{
+    ProgramRun run;
+    Script script(run);
+    script.ReachMainMenu();
+    script.Do("no desktop dialog",
+              [seen]
+              {
+                  seen->dialogsAvailable = CV_Core_CallExtension("DialogsAvailable", nullptr) != nullptr;
+                  return true;
+              });
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Click("TogglePanel");
+    script.Click("Tab_StageSettings");
+    script.Click("SetStageName");
+    script.WaitTop("TextPrompt");
+    ClearFocusedTextBox(script);
+    script.Type("Ember Court");
+    script.Key(SDLK_RETURN);
+    script.WaitTop("StageEditor");
+    script.Do("the name given",
+              [seen]
+              {
+                  snprintf(seen->nameAfterOK, sizeof(seen->nameAfterOK), "%s", CurrentStageName().c_str());
+                  return true;
+              });
+    script.Click("SetStageName");
+    script.WaitTop("TextPrompt");
+    script.Type(" Lost");
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("StageEditor");
+    script.Do("the name kept",
+              [seen]
+              {
+                  snprintf(seen->nameAfterEscape, sizeof(seen->nameAfterEscape), "%s",
+                           CurrentStageName().c_str());
+                  return true;
+              });
+    script.Do("shift down", [&run] { return run.KeyDown(SDLK_LSHIFT), true; });
+    script.Click("Load");
+    script.Do("shift up", [&run] { return run.KeyUp(SDLK_LSHIFT), true; });
+    script.Do("the game's picker",
+              [seen]
+              {
+                  seen->shiftLoadOpenedThePicker = ProgramRun::TopScreenName() == "FilePicker";
+                  return ProgramRun::TopScreenName() == "FilePicker" && ProgramRun::TopScreenReady();
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("StageEditor");
+    script.LeaveStageEditor();
+    RunNoting(run, script, seen->failed, sizeof(seen->failed));
+}
+} // namespace
+
+TEST(EditorsRun, WithoutADesktopDialogTheGamesOwnPromptAsksForTheStageNameAndShiftLoadOpensThePicker)
+{
+    PromptSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<PromptSeen>(NameAStageWithTheGamesPrompt, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_EQ(seen.dialogsAvailable, 0);
+    EXPECT_STREQ(seen.nameAfterOK, "Ember Court");
+    EXPECT_STREQ(seen.nameAfterEscape, "Ember Court");
+    EXPECT_EQ(seen.shiftLoadOpenedThePicker, 1);
+}
+
+namespace
+{
+struct SpawnSeen : Seen
+{
+    int warmBefore = -1;
+    int warmAfter = 0;
+    int liveParticles = 0;
+    int noParticlesNotice = 0;
+    int noEffectNotice = 0;
+};
+
+// Warm (fire-coloured) pixels of the frame just drawn in a box around a point of the screen.
+int WarmPixelsAround(float x, float y)
+{
+    const int w = 240;
+    const int h = 180;
+    int width = 0;
+    int height = 0;
+    SOCamera_GetScreenSize(&width, &height);
+    std::vector<uint8_t> pixels((size_t)w * h * 4);
+    // Rows count from the bottom.
+    if (!CVI_GetContextImpLinux()->ReadPixels((int)x - w / 2, height - (int)y - h / 2, w, h, pixels.data()))
+    {
+        return -1;
+    }
+    int warm = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        warm += pixels[i] > 110 && pixels[i] > pixels[i + 2] + 50;
+    }
+    return warm;
+}
+
+bool ConsoleHas(const char* text)
+{
+    OnScreenConsole& console = GetEmberlineCore().GetConsole();
+    for (int i = 0; i < console.GetLineCount(); ++i)
+    {
+        if (strstr(console.GetLineText(i), text) != nullptr)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The particle effect editor from the Editors menu: Spawn before any effect says what to do; the shipped
+// explosion opened and spawned lights up the preview where the spawn point is; a new effect, whose component
+// has no bitmap, says why nothing shows.
+void SpawnAnEffectInTheParticleEditor(SpawnSeen* seen)
+{
+    ProgramRun run;
+    Script script(run);
+    auto at = std::make_shared<std::pair<float, float>>();
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ParticleEffectEditor");
+    script.WaitTop("ParticleEffectEditor");
+    script.Click("SpawnTest");
+    script.Do("the no-effect notice",
+              [seen]
+              {
+                  seen->noEffectNotice = ConsoleHas("No effect to spawn");
+                  return true;
+              });
+    script.Click("OpenEffect");
+    script.WaitTop("FilePicker");
+    script.Type("explosion.xml");
+    script.Click("Select");
+    script.WaitTop("ParticleEffectEditor");
+    auto frames = std::make_shared<int>(0);
+    script.Do("the preview before spawning",
+              [seen, at, frames]
+              {
+                  if (++*frames < 20 || !ProgramRun::FindTopComp("Preview", &at->first, &at->second))
+                  {
+                      return false;
+                  }
+                  // The preview's camera looks at the spawn point in the middle of its stage.
+                  seen->warmBefore = WarmPixelsAround(at->first, at->second);
+                  return true;
+              });
+    script.Click("SpawnTest");
+    auto after = std::make_shared<int>(0);
+    script.Do("the effect in the preview",
+              [seen, at, after]
+              {
+                  auto* editor =
+                      dynamic_cast<ScreenParticleEffectEditor*>(Screen::FindScreen("ParticleEffectEditor"));
+                  ParticleSystem* particles =
+                      editor != nullptr ? Stage_FindParticleSystem(editor->preview.stage) : nullptr;
+                  if (particles != nullptr && particles->GetLiveCount() > seen->liveParticles)
+                  {
+                      seen->liveParticles = particles->GetLiveCount();
+                  }
+                  seen->warmAfter = std::max(seen->warmAfter, WarmPixelsAround(at->first, at->second));
+                  return ++*after >= 8;
+              });
+    script.Click("NewEffect");
+    script.Click("SpawnTest");
+    script.Do("the no-particles notice",
+              [seen]
+              {
+                  seen->noParticlesNotice = ConsoleHas("The spawn made no particles");
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Editors");
+    RunNoting(run, script, seen->failed, sizeof(seen->failed));
+}
+} // namespace
+
+TEST(EditorsRun, AnEffectSpawnedInTheParticleEditorIsDrawnInThePreview)
+{
+    SpawnSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<SpawnSeen>(SpawnAnEffectInTheParticleEditor, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_EQ(seen.noEffectNotice, 1);
+    EXPECT_GE(seen.liveParticles, 10);
+    // The dim stone floor has no fire colours; the explosion's sparks and ring do.
+    EXPECT_EQ(seen.warmBefore, 0);
+    EXPECT_GE(seen.warmAfter, 40);
+    EXPECT_EQ(seen.noParticlesNotice, 1);
 }

@@ -306,7 +306,13 @@ TEST_F(ScreenEventTest, ATypedResolutionIsReadAroundItsXAndRefusedWithoutBothNum
     };
     static const char* answer;
     api.CallExtension = [](const char* name, const char*) -> const char*
-    { return strncmp(name, "EditValue: Enter custom resolution", 40) == 0 ? answer : nullptr; };
+    {
+        if (strcmp(name, "DialogsAvailable") == 0)
+        {
+            return "1";
+        }
+        return strncmp(name, "EditValue: Enter custom resolution", 40) == 0 ? answer : nullptr;
+    };
     program->parameters.developer_mode = 1;
     ScreenManager& m = Manager();
     for (const Case& c : cases)

@@ -83,6 +83,8 @@ class UIEditorTest : public ScreenFixture
     {
         ScreenFixture::SetUp();
         Answers().clear();
+        // The desktop of these tests shows its dialogs; the game's own prompt has tests of its own.
+        Answers()["DialogsAvailable"] = "1";
         api.CallExtension = [](const char* name, const char* parameter) -> const char*
         {
             fwtest::Call(std::string("CallExtension ") + name + " " +

@@ -281,7 +281,10 @@ TEST_F(AddActorTypeTest, AModelProposesTheTypeName)
     for (Case c :
          {Case{"actors/new.xml", true}, Case{"", false}, Case{"actors/", false}, Case{"actors/.xml", false},
           Case{"actors/new.txt", false}, Case{"../outside.xml", false}, Case{"actors/../../x.xml", false},
-          Case{"/etc/x.xml", false}, Case{"res://actors/x.xml", false}, Case{"actors\\x.xml", false}})
+          Case{"/etc/x.xml", false}, Case{"res://actors/x.xml", false}, Case{"actors\\x.xml", false},
+          Case{"actors/foo.xml.bar", false}, Case{"actors/foo.xml.bar.xml", false},
+          Case{"actors/foo.xml.xml", false}, Case{"actors/foo.xml/bar.xml", false},
+          Case{"actors/my.xmlish.xml", true}, Case{"actors/v1.2/crab.xml", true}})
     {
         EXPECT_EQ(ScreenAddActorType::IsValidTypeName(c.name), c.valid) << c.name;
     }

@@ -1,9 +1,13 @@
 // File commands: names from the platform dialog, saving as, the commands without a platform dialog and the
 // console notice of a save.
+#include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "../../game/world/StageFileTestSupport.h"
 #include "framework/EmberlineCore.h"
+#include "framework/FrameworkHooks.h"
 #include "stage_editor/StageEditorFiles.h"
 
 namespace
@@ -64,12 +68,34 @@ class StageEditorFilesTest : public StageFileFixture
     }
 };
 
-TEST_F(StageEditorFilesTest, WithoutAPlatformDialogTheCommandsChangeNothing)
+std::vector<std::string>& PickersOpened()
 {
+    static std::vector<std::string> opened;
+    return opened;
+}
+
+// SHIFT asks the desktop's dialog; without one the game's own picker opens in its place (a command that did
+// nothing at all without zenity or kdialog before) and the stage is only changed once a file is picked.
+TEST_F(StageEditorFilesTest, WithoutAPlatformDialogTheShiftCommandsOpenTheGamesPickerAndChangeNothingYet)
+{
+    EmberlineScreenHooks saved = GetEmberlineHooks().screens;
+    PickersOpened().clear();
+    GetEmberlineHooks().screens.SendScreenMessage = [](const char* screen, const char* key, const char* value)
+    {
+        if (strcmp(key, "ReturnMessageKey") == 0)
+        {
+            PickersOpened().push_back(std::string(screen) + " " + value);
+        }
+    };
+    GetEmberlineHooks().screens.PushScreen = [](const char*, int) {};
     stage.musicTrack.Assign("music/old");
-    EXPECT_FALSE(OpenLoadStageDialog(&stage, true));
-    EXPECT_FALSE(OpenStageScriptDialog(&stage, true));
-    EXPECT_FALSE(OpenMusicTrackDialog(&stage, true));
+    EXPECT_TRUE(OpenLoadStageDialog(&stage, true));
+    EXPECT_TRUE(OpenStageScriptDialog(&stage, true));
+    EXPECT_TRUE(OpenMusicTrackDialog(&stage, true));
+    GetEmberlineHooks().screens = saved;
+    EXPECT_EQ(PickersOpened(),
+              (std::vector<std::string>{"FilePicker FilePickerLoadStage", "FilePicker FilePickerStageScript",
+                                        "FilePicker FilePickerMusicTrack"}));
     EXPECT_STREQ(stage.musicTrack.CStr(), "music/old");
     // An unnamed stage goes to "save as", which has no dialog here.
     EXPECT_FALSE(SaveStage(&stage, false));

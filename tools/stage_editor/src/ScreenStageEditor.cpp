@@ -31,6 +31,7 @@
 #include "framework/EmberlineListener.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenManager.h"
+#include "framework/screens/ScreenTextPrompt.h"
 #include "stage_editor/StageEditorActorInfo.h"
 #include "stage_editor/StageEditorFiles.h"
 #include "stage_editor/StageEditorResources.h"
@@ -1244,11 +1245,16 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
     else if (Is(compName, "SetStageName") && stage != nullptr)
     {
         PushUndoPoint();
-        const char* answer = CV_Core_CallExtension("EditValue: Component Text", stage->name.CStr());
-        if (answer != nullptr)
-        {
-            stage->name.Assign(answer);
-        }
+        // The game's own prompt answers later: the name goes to the stage asked about, if it is still edited.
+        Screens_AskText("EditValue: Component Text", stage->name.CStr(),
+                        [this, stage](const char* answer)
+                        {
+                            if (GetCurrentStage() == stage)
+                            {
+                                stage->name.Assign(answer);
+                                RefreshPanels();
+                            }
+                        });
         RefreshPanels();
     }
     else if (Is(compName, "StageName") && comp->type == UICOMP_EDITBOX && stage != nullptr)
@@ -1421,14 +1427,14 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
     }
     else if (Is(compName, "ToolRunScriptDebugSimulation") && stage != nullptr)
     {
-        const char* answer = CV_Core_CallExtension("EditValue: Number of simulation runs", "5");
-        if (answer != nullptr)
-        {
-            UIComp again;
-            again.name.Assign("ToolRunScriptAgain");
-            OnClick(&again);
-            runScriptRepeats = atoi(answer) - 1;
-        }
+        Screens_AskText("EditValue: Number of simulation runs", "5",
+                        [this](const char* answer)
+                        {
+                            UIComp again;
+                            again.name.Assign("ToolRunScriptAgain");
+                            OnClick(&again);
+                            runScriptRepeats = atoi(answer) - 1;
+                        });
     }
     else if (Is(compName, "SetGroundTileBrushScript"))
     {

@@ -28,6 +28,12 @@ void SwitchMusicTo(const char* track)
         audio->SwitchMusic(CV_Audio_GetSound(track), 0.0f, 1.0f);
     }
 }
+
+// SHIFT asks the desktop's dialog; without one (no zenity or kdialog, no window) the game's picker serves.
+bool UsesOwnPicker(bool shift)
+{
+    return !shift || CV_Core_CallExtension("DialogsAvailable", nullptr) == nullptr;
+}
 } // namespace
 
 namespace StageEditorFiles
@@ -89,7 +95,7 @@ String GroundBrushNameFromButton(const char* componentName)
 
 bool OpenLoadStageDialog(Stage* stage, bool shift)
 {
-    if (!shift)
+    if (UsesOwnPicker(shift))
     {
         GetEmberlineCore().OpenFilePicker("FilePickerLoadStage", "stages", "*.xml;*.nut", true, false);
         return true;
@@ -105,7 +111,7 @@ bool OpenLoadStageDialog(Stage* stage, bool shift)
 
 bool OpenStageScriptDialog(Stage* stage, bool shift)
 {
-    if (!shift)
+    if (UsesOwnPicker(shift))
     {
         GetEmberlineCore().OpenFilePicker("FilePickerStageScript", "scripts/stage-scripts", "*.nut", true,
                                           false);
@@ -122,7 +128,7 @@ bool OpenStageScriptDialog(Stage* stage, bool shift)
 
 bool OpenMusicTrackDialog(Stage* stage, bool shift)
 {
-    if (!shift)
+    if (UsesOwnPicker(shift))
     {
         GetEmberlineCore().OpenFilePicker("FilePickerMusicTrack", "music", "*.*", true, false);
         return true;

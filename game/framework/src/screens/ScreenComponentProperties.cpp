@@ -8,6 +8,7 @@
 #include "cv/Input.h"
 #include "framework/FrameworkApi.h"
 #include "framework/screens/ScreenManager.h"
+#include "framework/screens/ScreenTextPrompt.h"
 #include "ui/UICompEmitter.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
@@ -381,13 +382,22 @@ void ScreenComponentProperties::EditProperty(UIValue* value, int button)
             title = String::Format("EditValue: %s", name);
         }
         String current = value->ToString();
-        const char* answer = CallExtension(title.CStr(), current.CStr());
-        if (answer != nullptr)
-        {
-            String text(answer);
-            value->SetFromString(text.CStr());
-            comp->Initialize();
-        }
+        // The game's own prompt answers later: the component must still be there then.
+        Screen* owner = comp->ownerScreen;
+        UIComp* target = comp;
+        Screens_AskText(title.CStr(), current.CStr(),
+                        [owner, target, value](const char* answer)
+                        {
+                            if (!uieditor::IsStillThere(owner, target))
+                            {
+                                return;
+                            }
+                            value->SetFromString(answer);
+                            target->Initialize();
+                            target->UpdateLocalization();
+                            target->UpdateLayout();
+                        });
+        return;
     }
     else
     {

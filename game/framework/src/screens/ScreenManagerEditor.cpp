@@ -15,6 +15,7 @@
 #include "framework/screens/ScreenComponentPicker.h"
 #include "framework/screens/ScreenComponentProperties.h"
 #include "framework/screens/ScreenManager.h"
+#include "framework/screens/ScreenTextPrompt.h"
 #include "ui/UICompImage.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
@@ -183,17 +184,6 @@ const char* BrowseFile(const char* filters)
     return CallExtension("OpenFileDialog", filters);
 }
 
-// The text of a dialog answer: it is the platform's buffer and is copied at once.
-bool AskValue(const char* title, const char* current, String* answer)
-{
-    const char* text = CallExtension(title, current != nullptr ? current : "");
-    if (text == nullptr)
-    {
-        return false;
-    }
-    answer->Assign(text);
-    return true;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -238,6 +228,11 @@ void DrawText(cv_font_t* font, float x, float y, const char* text)
 void SetColor(float r, float g, float b, float a)
 {
     EditorColor(r, g, b, a);
+}
+
+bool IsStillThere(Screen* owner, UIComp* comp)
+{
+    return owner == nullptr || (owner->uiSet != nullptr && owner->uiSet->comps.IndexOf(comp) >= 0);
 }
 
 bool RelativeToSearchPath(const char* path, String* relative)
@@ -553,12 +548,16 @@ void ScreenManager::EditComponentKey(int key)
         break;
     case 'N':
     {
-        String answer;
-        if (AskValue("EditValue: Component Name", comp->name.CStr(), &answer))
-        {
-            UI_Log(0, "Got value '%s'", answer.CStr());
-            comp->name = answer;
-        }
+        Screens_AskText("EditValue: Component Name", comp->name.CStr(),
+                        [owner = comp->ownerScreen, comp](const char* answer)
+                        {
+                            if (!uieditor::IsStillThere(owner, comp))
+                            {
+                                return;
+                            }
+                            UI_Log(0, "Got value '%s'", answer);
+                            comp->name.Assign(answer);
+                        });
         break;
     }
     case 'P':
@@ -675,12 +674,16 @@ void ScreenManager::EditComponentKey(int key)
         {
             break;
         }
-        String answer;
-        if (AskValue("EditValue: Component Text", GetCompText(comp).CStr(), &answer))
-        {
-            UI_Log(0, "Got value '%s'", answer.CStr());
-            SetCompText(comp, "%s", answer.CStr());
-        }
+        Screens_AskText("EditValue: Component Text", GetCompText(comp).CStr(),
+                        [owner = comp->ownerScreen, comp](const char* answer)
+                        {
+                            if (!uieditor::IsStillThere(owner, comp))
+                            {
+                                return;
+                            }
+                            UI_Log(0, "Got value '%s'", answer);
+                            SetCompText(comp, "%s", answer);
+                        });
         break;
     }
     default:

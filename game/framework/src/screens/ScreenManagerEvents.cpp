@@ -9,6 +9,7 @@
 #include "cv/Input.h"
 #include "framework/FrameworkApi.h"
 #include "framework/screens/ScreenManager.h"
+#include "framework/screens/ScreenTextPrompt.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
 #include "cv/UnsetHook.h"
@@ -655,40 +656,41 @@ void ScreenManager::HandleDeveloperKeys(cv_event_t* event)
                 api->ReinitializeWithParameters(&parameters);
             }
         }
-        if (resizeMode && key >= '0' && key <= '9')
+        // Digits typed into the text prompt (the custom size itself) are no size keys.
+        if (resizeMode && key >= '0' && key <= '9' && !IsScreenInStackByName("TextPrompt"))
         {
             static const int kSizes[10][2] = {{0, 0},      {640, 640},  {854, 640},  {960, 640},
                                               {1136, 640}, {1384, 640}, {1494, 640}, {1024, 768},
                                               {1280, 720}, {1920, 1080}};
-            int first = kSizes[key - '0'][0];
-            int second = kSizes[key - '0'][1];
-            bool chosen = key != '0';
-            if (!chosen)
-            {
-                String current = String::Format("%dx%d", width, height);
-                const char* typed = CallExtension("EditValue: Enter custom resolution", current.CStr());
-                if (typed != nullptr)
-                {
-                    chosen = true;
-                    const char* x = strchr(typed, 'x');
-                    size_t firstLength = x != nullptr ? (size_t)(x - typed) : strlen(typed);
-                    first = firstLength >= 512 ? 640 : atoi(typed);
-                    if (x == nullptr)
-                    {
-                        second = 480;
-                    }
-                    else
-                    {
-                        const char* x2 = strchr(x + 1, 'x');
-                        size_t secondLength = x2 != nullptr ? (size_t)(x2 - x - 1) : strlen(x + 1);
-                        second = secondLength >= 512 ? 480 : atoi(x + 1);
-                    }
-                }
-            }
-            if (chosen)
+            auto change = [this](int first, int second)
             {
                 bool landscape = referenceWidth >= referenceHeight;
                 StartResolutionChange(landscape ? first : second, landscape ? second : first);
+            };
+            if (key != '0')
+            {
+                change(kSizes[key - '0'][0], kSizes[key - '0'][1]);
+            }
+            else
+            {
+                String current = String::Format("%dx%d", width, height);
+                // The answer may come later, from the game's own prompt.
+                Screens_AskText("EditValue: Enter custom resolution", current.CStr(),
+                                [change](const char* typed)
+                                {
+                                    const char* x = strchr(typed, 'x');
+                                    size_t firstLength = x != nullptr ? (size_t)(x - typed) : strlen(typed);
+                                    int first = firstLength >= 512 ? 640 : atoi(typed);
+                                    int second = 480;
+                                    if (x != nullptr)
+                                    {
+                                        const char* x2 = strchr(x + 1, 'x');
+                                        size_t secondLength =
+                                            x2 != nullptr ? (size_t)(x2 - x - 1) : strlen(x + 1);
+                                        second = secondLength >= 512 ? 480 : atoi(x + 1);
+                                    }
+                                    change(first, second);
+                                });
             }
         }
     }

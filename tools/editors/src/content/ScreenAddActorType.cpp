@@ -60,7 +60,20 @@ bool ScreenAddActorType::IsValidTypeName(const char* text)
     }
     size_t length = strlen(text);
     // A file name before the extension, not only a folder.
-    return length > 4 && ContentEditor_EndsWith(text, ".xml") && text[length - 5] != '/';
+    if (length <= 4 || !ContentEditor_EndsWith(text, ".xml") || text[length - 5] == '/')
+    {
+        return false;
+    }
+    // ".xml" ends the name only: as an extension of a folder or inside the file name it makes a second one.
+    for (const char* at = strstr(text, ".xml"); at != nullptr && at < text + length - 4;
+         at = strstr(at + 1, ".xml"))
+    {
+        if (at[4] == '.' || at[4] == '/')
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ScreenAddActorType::OnClick(UIComp* comp)

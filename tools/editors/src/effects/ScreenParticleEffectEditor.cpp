@@ -9,6 +9,7 @@
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
 #include "cv/ParticleEffect.h"
+#include "cv/ParticleSystem.h"
 #include "editors/content/ContentEditorsCommon.h"
 #include "editors/effects/EffectEditors.h"
 #include "framework/EmberlineCore.h"
@@ -332,6 +333,8 @@ void ScreenParticleEffectEditor::TestSpawn()
 {
     if (edited_effect == nullptr)
     {
+        // Spawn before any effect is chosen would otherwise do nothing without a word.
+        ContentEditors_Requests().notice("No effect to spawn: choose one with Open... or make one with New.");
         return;
     }
     ApplyParameterPanel();
@@ -339,13 +342,20 @@ void ScreenParticleEffectEditor::TestSpawn()
     const int savedLevel = manager->GetDetailLevel();
     manager->SetDetailLevel(detail_level);
     Stage* savedStage = GetCurrentStage();
-    if (preview.stage != nullptr)
+    ParticleSystem* particles = preview.stage != nullptr ? Stage_GetParticleSystem(preview.stage) : nullptr;
+    if (particles != nullptr)
     {
         SetCurrentStage(preview.stage);
+        const int before = particles->GetLiveCount();
         const float position[3] = {spawn_position.x, spawn_position.y, spawn_position.z};
         const float angles[3] = {0.0f, 0.0f, 0.0f};
-        manager->SpawnEffect(edited_effect, Stage_GetParticleSystem(preview.stage), position, angles, 0.0f,
-                             nullptr, true);
+        manager->SpawnEffect(edited_effect, particles, position, angles, 0.0f, nullptr, true);
+        if (particles->GetLiveCount() <= before)
+        {
+            // A new effect's component has no bitmap yet: a bitmap particle without one is never made.
+            ContentEditors_Requests().notice(
+                "The spawn made no particles: give a component its \"bitmaps\" (or \"models\").");
+        }
     }
     manager->SetDetailLevel(savedLevel);
     SetCurrentStage(savedStage);
