@@ -89,7 +89,7 @@ void TimelineTransition::SetFaderAlpha(float value)
     }
 }
 
-void TimelineTransition::SwitchToScreens(const char* names)
+void TimelineTransition::SwitchToScreens(const char* names, float fadeSeconds)
 {
     Screen::EnsurePreloaded(this);
     eventId.Assign("");
@@ -111,8 +111,10 @@ void TimelineTransition::SwitchToScreens(const char* names)
     }
     SetTransitionType(0);
     SetFaderAlpha(1.0f);
-    fadeInSpeed = 2.0f;
-    fadeOutSpeed = 2.0f;
+    // As a timeline event's transition_duration: no time is as good as none.
+    float speed = fadeSeconds > 0.0f ? 1.0f / fadeSeconds : 1000.0f;
+    fadeInSpeed = speed;
+    fadeOutSpeed = speed;
     pushDelay = 0;
     GetScreenManager().PushScreenByName("TimelineTransition", 0);
 }

@@ -144,7 +144,9 @@ class TimelineTransition : public Screen
 
     void AddTargetScreen(Screen* screen, bool reenter);
     void ClearTargets() { targets.Empty(); }
-    void SwitchToScreens(const char* names);
+    // Fades to black over fadeSeconds (fading out again as long), then shows the screens; 0 shows them at
+    // once, and they fade in on their own.
+    void SwitchToScreens(const char* names, float fadeSeconds = 0.5f);
     void SetTransitionType(int type);
     // "fader" component alpha (when the UI file has one).
     void SetFaderAlpha(float value);
