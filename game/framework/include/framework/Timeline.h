@@ -122,6 +122,9 @@ class Timeline
 
 Timeline& GetTimeline();
 
+// The fade speed of a transition without a fade (a duration of 0): it covers the screen in its first frame.
+constexpr float kTimelineInstantFadeSpeed = 1000.0f;
+
 // The screen every event change runs through: fade out, pop the old screens, load the new ones on the
 // "TimelineLoader" thread, push them and fade in.
 class TimelineTransition : public Screen
