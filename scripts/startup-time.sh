@@ -4,15 +4,15 @@
 #   scripts/startup-time.sh [emberline binary] [runs]
 #
 # A fresh user folder; the first run plays the intro through to the main menu (so that it counts as seen),
-# then each further run is timed from its launch until the main menu is fully shown, which is when it takes
-# input. The phases come from the developer log's "Timing: ..." lines (the log's own clock has whole
+# then each further run is timed from its launch until the main menu takes input (it does while it fades
+# in). The phases come from the developer log's "Timing: ..." lines (the log's own clock has whole
 # seconds): each is given in milliseconds after the launch. Prints one table per timed run.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 BINARY="${1:-build/release/apps/emberline}"
 RUNS="${2:-3}"
-READY="Timing: screen 'MainMenu' fully shown"
+READY="Timing: screen 'MainMenu' takes input"
 
 if [ ! -x "$BINARY" ]; then
   echo "startup-time: no executable '$BINARY' (build the Release build first)" >&2
@@ -79,7 +79,7 @@ for ((run = 1; run <= RUNS; ++run)); do
   echo "Run $run (intro seen), milliseconds after launch:"
   # "Timing: <what> at <seconds>.<milliseconds> (...)": the phase and its time after the launch.
   sed -n 's/.*Timing: \(.*\) at \([0-9]*\)\.\([0-9]\{3\}\) (.*/\2\3 \1/p' "$LOG" |
-    awk -v launch="$LAUNCH" -v ready="screen 'MainMenu' fully shown" '
+    awk -v launch="$LAUNCH" -v ready="screen 'MainMenu' takes input" '
       BEGIN { previous = 0 }
       {
         at = $1 - launch

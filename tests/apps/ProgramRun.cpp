@@ -236,7 +236,8 @@ SOActor* ProgramRun::Hero()
 bool ProgramRun::TopScreenReady()
 {
     Screen* top = GetScreenManager().PeekScreen(0);
-    return top != nullptr && top->enterDone && !top->leaving && top->alpha >= 0.999f;
+    return top != nullptr && top->enterDone && !top->leaving &&
+           (top->alpha >= 0.999f || top->FadeLetsInputIn());
 }
 
 namespace

@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ProgramRun.h"
+#include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
 
 using programtest::ProgramRun;
 
@@ -29,6 +34,37 @@ std::vector<std::string> MissingStringsFiles(const std::string& root)
         }
     }
     return found;
+}
+
+// What a start shows on its way to the first screen after the loading screen: the frames the fade to black
+// took (from the transition's push to its being fully black, -1 when it never got there), and for the main
+// menu, the frame it was pushed and the first one it took a click while it still faded in.
+struct StartFrames
+{
+    int transitionPushed = -1;
+    int transitionBlack = -1;
+    int menuPushed = -1;
+    int menuClickedFading = -1;
+    int menuAlphaAtClick = -1; // percent
+    bool editorsOpened = false;
+};
+
+void Observe(int frame, StartFrames* seen)
+{
+    Screen* transition = Screen::FindScreen("TimelineTransition");
+    ScreenManager& manager = GetScreenManager();
+    if (seen->transitionPushed < 0 && transition != nullptr && manager.IsScreenInStack(transition))
+    {
+        seen->transitionPushed = frame;
+    }
+    if (seen->transitionPushed >= 0 && seen->transitionBlack < 0 && transition->alpha >= 1.0f)
+    {
+        seen->transitionBlack = frame;
+    }
+    if (seen->menuPushed < 0 && ProgramRun::IsScreenInStack("MainMenu"))
+    {
+        seen->menuPushed = frame;
+    }
 }
 } // namespace
 
@@ -96,4 +132,80 @@ TEST(ProgramRun, TheFirstLevelStartsWithItsHero)
         });
     EXPECT_TRUE(started);
     EXPECT_GT(heroFrame, 0) << "the level never brought its hero";
+}
+
+// A returning player (intro seen) goes from the loading screen to the main menu without a fade to black, and
+// the menu takes a click while it still fades in.
+TEST(ProgramRun, AReturningPlayerReachesTheMenuWithoutAFadeToBlackAndUsesItAtOnce)
+{
+    ProgramRun run;
+    StartFrames seen;
+    bool pressed = false;
+    float x = 0;
+    float y = 0;
+    run.Run(
+        [&](int frame)
+        {
+            Profile* profile = ProfileManager::Get().GetActiveProfile();
+            if (ProgramRun::TopScreenName() == "Loading" && profile != nullptr)
+            {
+                profile->SetAcknowledged("INTRO", "FirstEntry", true);
+            }
+            Observe(frame, &seen);
+            Screen* top = GetScreenManager().PeekScreen(0);
+            if (pressed)
+            {
+                run.MouseUp(x, y);
+                pressed = false;
+                return true;
+            }
+            if (seen.menuClickedFading < 0 && top != nullptr && strcmp(top->GetName(), "MainMenu") == 0 &&
+                top->alpha < 1.0f && ProgramRun::TopScreenReady() &&
+                ProgramRun::FindTopButtonByText("Editors", &x, &y))
+            {
+                seen.menuClickedFading = frame;
+                seen.menuAlphaAtClick = (int)(top->alpha * 100.0f);
+                run.MouseMove(x, y);
+                run.MouseDown(x, y);
+                pressed = true;
+                return true;
+            }
+            if (ProgramRun::TopScreenName() == "Editors")
+            {
+                seen.editorsOpened = true;
+                return false;
+            }
+            return frame < 3000;
+        });
+    ASSERT_GE(seen.transitionPushed, 0);
+    // The push's own frame may pass without time (a screen's first one does).
+    EXPECT_LE(seen.transitionBlack - seen.transitionPushed, 2) << "the start faded to black first";
+    ASSERT_GE(seen.menuPushed, 0);
+    ASSERT_GE(seen.menuClickedFading, 0) << "the menu took no input before it was fully shown";
+    EXPECT_LT(seen.menuAlphaAtClick, 100);
+    EXPECT_TRUE(seen.editorsOpened) << "the click during the fade-in went nowhere";
+}
+
+// The first start still fades to black before the intro, as every screen change from something shown does.
+TEST(ProgramRun, TheFirstStartFadesToBlackBeforeTheIntro)
+{
+    ProgramRun run;
+    StartFrames seen;
+    std::string reached;
+    run.Run(
+        [&](int frame)
+        {
+            Observe(frame, &seen);
+            std::string top = ProgramRun::TopScreenName();
+            if (top == "QuillonGameIntro" || top == "Intro")
+            {
+                reached = top;
+                return false;
+            }
+            return true;
+        });
+    EXPECT_FALSE(reached.empty());
+    ASSERT_GE(seen.transitionBlack, 0);
+    // Half a second of the program's clock, which steps a sixtieth of a second a frame headless.
+    EXPECT_GE(seen.transitionBlack - seen.transitionPushed, 25);
 }

@@ -315,7 +315,7 @@ bool Timeline::StartEvent(const char* id, const TimelineStartParameters& paramet
     transition.SetTransitionType(type);
     transition.SetFaderAlpha(type == 0 ? 1.0f : 0.0f);
     float duration = AttributeFloat(event, "transition_duration", 0.5f);
-    float speed = duration > 0 ? 1.0f / duration : 1000.0f;
+    float speed = duration > 0 ? 1.0f / duration : kTimelineInstantFadeSpeed;
     transition.fadeInSpeed = speed;
     transition.fadeOutSpeed = speed;
     transition.pushDelay = AttributeFloat(event, "trans_delay", 0.0f);

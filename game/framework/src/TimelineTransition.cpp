@@ -89,7 +89,7 @@ void TimelineTransition::SetFaderAlpha(float value)
     }
 }
 
-void TimelineTransition::SwitchToScreens(const char* names)
+void TimelineTransition::SwitchToScreens(const char* names, float fadeSeconds)
 {
     Screen::EnsurePreloaded(this);
     eventId.Assign("");
@@ -111,8 +111,10 @@ void TimelineTransition::SwitchToScreens(const char* names)
     }
     SetTransitionType(0);
     SetFaderAlpha(1.0f);
-    fadeInSpeed = 2.0f;
-    fadeOutSpeed = 2.0f;
+    // As a timeline event's transition_duration: no time is as good as none.
+    float speed = fadeSeconds > 0.0f ? 1.0f / fadeSeconds : kTimelineInstantFadeSpeed;
+    fadeInSpeed = speed;
+    fadeOutSpeed = speed;
     pushDelay = 0;
     GetScreenManager().PushScreenByName("TimelineTransition", 0);
 }
@@ -134,6 +136,11 @@ void TimelineTransition::Update(float dt)
             // An event started while this one was under way runs now, on this transition.
             if (!GetTimeline().StartQueuedEvent())
             {
+                // Without a fade it goes in this frame: no frame more of black over the new screens.
+                if (fadeOutSpeed >= kTimelineInstantFadeSpeed)
+                {
+                    alpha = 0.0f;
+                }
                 GetScreenManager().PopScreen(this, true);
             }
         }

@@ -57,6 +57,10 @@ void CallPerkFunction(void* machine, const char* name, const ActorScriptArgument
         CV_Core_Log(CV_LOG_ERROR, "No perk script call for '%s' with arguments '%s'.", name, kinds);
     }
 }
+// What a perk script may do while it is loaded (its file run, then each definition read), in calls and
+// backward jumps: far more than any definition needs, and spent in milliseconds by an endless loop, which
+// then stops with an error instead of holding the game at its start. Its events during play have no limit.
+const int64_t kPerkLoadBudget = 1000000;
 } // namespace
 
 void Scripting_InstallPerkScripts()
@@ -65,15 +69,22 @@ void Scripting_InstallPerkScripts()
     perks.loadScript = [](const char* path) -> void*
     {
         Script* script = new Script(&GetSquirrelManager());
-        script->Load(path);
+        script->Load(path, kPerkLoadBudget);
         return script;
     };
     perks.releaseScript = [](void* script) { delete static_cast<Script*>(script); };
     perks.getMachine = [](void* script) -> void* { return static_cast<Script*>(script)->GetVM(); };
     perks.functionExists = [](void* machine, const char* name)
     { return GetSquirrelManager().FunctionExists(static_cast<HSQUIRRELVM>(machine), name); };
+    // Only the loader asks for tables (OnMetaDataRead, OnModifierRead): each read has a budget of its own.
     perks.callFunctionForTable = [](void* machine, const char* name)
-    { return GetSquirrelManager().CallFunctionReturningTable(static_cast<HSQUIRRELVM>(machine), name); };
+    {
+        HSQUIRRELVM vm = static_cast<HSQUIRRELVM>(machine);
+        sq_setinstructionlimit(vm, kPerkLoadBudget);
+        StringMap values = GetSquirrelManager().CallFunctionReturningTable(vm, name);
+        sq_setinstructionlimit(vm, 0);
+        return values;
+    };
     perks.callFunctionWithInteger = [](void* machine, const char* name, int32_t value)
     { GetSquirrelManager().CallFunctionWithInteger(static_cast<HSQUIRRELVM>(machine), name, value); };
     perks.callFunction = CallPerkFunction;

@@ -34,7 +34,7 @@ void Script::ReleaseVM()
     }
 }
 
-void Script::Load(const char* path)
+void Script::Load(const char* path, int64_t workBudget)
 {
     ReleaseVM();
     char* data = nullptr;
@@ -47,8 +47,20 @@ void Script::Load(const char* path)
     free(source);
     source = data;
     vm = Manager()->CreateVM();
+    if (vm == nullptr)
+    {
+        return;
+    }
+    if (workBudget > 0)
+    {
+        sq_setinstructionlimit(vm, (SQInteger)workBudget);
+    }
     // Run as a text, so compile errors name the text itself as their source.
     Manager()->ExecString(vm, source);
+    if (workBudget > 0)
+    {
+        sq_setinstructionlimit(vm, 0);
+    }
 }
 
 StringMap Script::ReadMetaData()

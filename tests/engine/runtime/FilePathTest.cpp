@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 using cvtest::FileTest;
@@ -233,6 +234,28 @@ TEST_F(FileTest, PlainPathsResolveThroughSearchPathsInOrder)
 
     // A plain path only ever names an existing file, also for writing.
     EXPECT_EQ(CV_File_OpenFile("new.txt", "wb"), nullptr);
+}
+
+// A folder scan finds what opening finds: through every search path, the content root "res://" among them,
+// and on the root itself.
+TEST_F(FileTest, FolderScansCoverTheContentRootAsEverySearchPath)
+{
+    cvtest::WriteText(bundle + "/shaders/water.xml", "root");
+    cvtest::WriteText(bundle + "/sub/shaders/mod.xml", "sub");
+    cvtest::WriteText(bundle + "/top.xml", "top");
+    using List = std::vector<std::string>;
+    EXPECT_EQ(cvtest::ToVector(CV_File_FindFiles("res://", "*.xml", false)), (List{"res://top.xml"}));
+
+    CV_File_AddSearchPath("res://", false);
+    EXPECT_TRUE(CV_File_FileExists("shaders/water.xml"));
+    EXPECT_EQ(cvtest::ToVector(CV_File_FindFiles("shaders/", "*.xml", false)), (List{"shaders/water.xml"}));
+    CV_File_AddSearchPath("res://sub", false);
+    EXPECT_EQ(cvtest::ToVector(CV_File_FindFiles("shaders", "*.xml", false)),
+              (List{"shaders/water.xml", "shaders/mod.xml"}));
+    // A package folder below the root is listed once, by the names its own search path opens.
+    std::vector<std::string> all = cvtest::ToVector(CV_File_FindFiles("", "*.xml", true));
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (List{"shaders/mod.xml", "shaders/water.xml", "top.xml"}));
 }
 
 TEST_F(FileTest, ResolvePathFindsOrProbesAFile)

@@ -49,6 +49,21 @@ class ScreenPointerTest : public ScreenFixture
 
     LogComp* button = nullptr;
 };
+
+// Notes the keys it is given.
+class KeyScreen : public LogScreen
+{
+  public:
+    KeyScreen() : LogScreen("S") {}
+    bool OnInputEvent(cv_event_t* event) override
+    {
+        if (event->type == CV_EVENT_KEY_DOWN)
+        {
+            Note("key " + N());
+        }
+        return true;
+    }
+};
 } // namespace
 
 TEST_F(ScreenPointerTest, APressAndAReleaseOnAComponentClickIt)
@@ -188,6 +203,42 @@ TEST_F(ScreenPointerTest, OnlyTheTopScreenThatIsFullyShownTakesClicks)
     EXPECT_EQ(Manager().FindComponentAtPoint(UIPoint{100, 80}, false), button);
     over->blocksInputBelow = true;
     EXPECT_EQ(Manager().FindComponentAtPoint(UIPoint{100, 80}, false), nullptr);
+}
+
+// A screen may take input while it fades in (the main menu does): from its first drawn frame on, keys and
+// clicks alike; others wait until they are fully shown.
+TEST_F(ScreenPointerTest, AScreenThatTakesInputWhileFadingInIsClickedBeforeItIsFullyShown)
+{
+    for (bool early : {false, true})
+    {
+        SCOPED_TRACE(early ? "takes input while fading in" : "waits until fully shown");
+        TearDown();
+        SetUp();
+        Manager().UpdateInputModes(0.0f);
+        KeyScreen* screen = new KeyScreen();
+        owned.push_back(screen);
+        screen->preloaded = true;
+        screen->inputWhileFadingIn = early;
+        screen->Add("ok", 0.1f, 0.1f);
+        Manager().PushScreen(screen, 0);
+        // Not yet drawn: nothing, either way.
+        EXPECT_EQ(screen->alpha, 0.0f);
+        EXPECT_FALSE(screen->FadeLetsInputIn());
+        Manager().Update(0.0f);
+        Manager().Update(0.1f);
+        ASSERT_GT(screen->alpha, 0.0f);
+        ASSERT_LT(screen->alpha, 1.0f);
+        Log().clear();
+        Click(100, 80);
+        EXPECT_EQ(Count("click ok"), early ? 1 : 0);
+        Send(KeyEvent(CV_EVENT_KEY_DOWN, 'A'));
+        EXPECT_EQ(Count("key S"), early ? 1 : 0);
+        // Leaving, it takes nothing.
+        Manager().PopScreen(screen, true);
+        Log().clear();
+        Click(100, 80);
+        EXPECT_EQ(Count("click ok"), 0);
+    }
 }
 
 TEST_F(ScreenPointerTest, ComponentsDrawnOnTopAreHitFirstAndHiddenOnesOnlyOnRequest)

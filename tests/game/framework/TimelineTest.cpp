@@ -314,6 +314,14 @@ TEST_F(TimelineTest, SwitchingScreensRunsThroughTheTransitionWithoutAnEvent)
     // No event: nothing became current or was stored.
     EXPECT_STREQ(GetTimeline().GetCurrentEventId(), "");
     EXPECT_EQ(Profile().count(ProfileKey("!TIMELINES", "user://timeline.xml", "event")), 0u);
+
+    // Without a fade the switch waits for no fade to black: one frame of time covers the screen.
+    GetTimelineTransition().SwitchToScreens("C", 0.0f);
+    Manager().Update(0.0f); // entering a set skips the time of the next update
+    Manager().Update(1.0f / 60.0f);
+    EXPECT_GE(GetTimelineTransition().alpha, 1.0f);
+    RunTransition();
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"C"}));
 }
 
 TEST_F(TimelineTest, AScreensListEndingInACommaHasNoKeyScreen)

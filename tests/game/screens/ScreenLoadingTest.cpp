@@ -26,6 +26,7 @@ std::atomic<int> s_preloads{0};
 bool s_introSeen = true;
 bool s_accountsOn = false;
 bool s_interactionAllowed = false;
+bool s_switchFades = false;
 
 void Step(const std::string& text)
 {
@@ -53,6 +54,7 @@ class ScreenLoadingTest : public ScreenFixture
         s_initOk = true;
         s_preloads = 0;
         s_introSeen = true;
+        s_switchFades = false;
         screen = ScreenLoading_Register();
         screen->preloaded = true;
         ScreenLoadingSteps& steps = ScreenLoading_Steps();
@@ -80,7 +82,11 @@ class ScreenLoadingTest : public ScreenFixture
         steps.profilesReady = [](bool reload) { Step(reload ? "profiles reloaded" : "profiles ready"); };
         steps.isIntroSeen = [] { return s_introSeen; };
         steps.markIntroSeen = [] { Step("intro seen"); };
-        steps.switchScreen = [](const char* names) { Step(std::string("switch ") + names); };
+        steps.switchScreen = [](const char* names, bool fade)
+        {
+            Step(std::string("switch ") + names);
+            s_switchFades = fade;
+        };
         steps.resendAchievements = [] { Step("achievements resent"); };
         s_accountsOn = false;
         s_interactionAllowed = false;
@@ -206,12 +212,14 @@ TEST_F(ScreenLoadingTest, NextScreenByQuickPlayAndFirstStart)
         bool introScreen;
         const char* next;
         bool marksIntro;
-    } cases[] = {{true, false, true, "switch MainMenu", false},
-                 {true, true, true, "switch WorldMap", false},
-                 {false, true, true, "switch QuillonGameIntro", true},
+        // Only the intro is reached through a fade to black; the menus follow the loading screen at once.
+        bool fades;
+    } cases[] = {{true, false, true, "switch MainMenu", false, false},
+                 {true, true, true, "switch WorldMap", false, false},
+                 {false, true, true, "switch QuillonGameIntro", true, true},
                  // A build without the intro screen goes on at once and keeps the intro for later.
-                 {false, false, false, "switch MainMenu", false},
-                 {false, true, false, "switch WorldMap", false}};
+                 {false, false, false, "switch MainMenu", false, false},
+                 {false, true, false, "switch WorldMap", false, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.next);
@@ -230,6 +238,7 @@ TEST_F(ScreenLoadingTest, NextScreenByQuickPlayAndFirstStart)
         // Quick play is used up by the world map; the intro keeps it.
         EXPECT_EQ(screen->quickPlay, c.quickPlay && c.marksIntro);
         EXPECT_EQ(std::count(steps.begin(), steps.end(), "switch QuillonGameIntro"), c.marksIntro ? 1 : 0);
+        EXPECT_EQ(s_switchFades, c.fades);
     }
 }
 

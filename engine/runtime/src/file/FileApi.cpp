@@ -869,12 +869,24 @@ cv_string_list_t* CV_File_FindFiles(const char* path, const char* patterns, bool
     else
     {
         EngineLock lock(CV_LOCK_SEARCH_PATHS);
+        // Every search path, the content root "res://" too: a scan finds what opening the same plain path
+        // finds. What the root holds in a folder that is a search path itself (a package) is that path's to
+        // list, under the name it opens by, so that no file is listed twice.
+        StringArray packages;
         for (const String& searchPath : s_searchPaths)
         {
-            if (searchPath.Equals("res://"))
+            if (searchPath.Length() > 6 && strncmp(searchPath.CStr(), "res://", 6) == 0)
             {
-                continue;
+                String folder(searchPath.CStr() + 6);
+                if (!EndsWithSlash(folder))
+                {
+                    folder.Append("/");
+                }
+                packages.Add(folder);
             }
+        }
+        for (const String& searchPath : s_searchPaths)
+        {
             int searchIndex = CVI_GetSchemeIndex(searchPath.CStr());
             System* system = SystemOf(searchIndex);
             if (system == nullptr || !IsListableIndex(searchIndex))
@@ -883,7 +895,27 @@ cv_string_list_t* CV_File_FindFiles(const char* path, const char* patterns, bool
             }
             String native = ConvertPathToNativePath(searchIndex, searchPath.CStr());
             native.Append(path);
-            system->FindFiles(searchIndex, directory, WithoutSlash(native), patternList, recursive, results);
+            if (!searchPath.Equals("res://"))
+            {
+                system->FindFiles(searchIndex, directory, WithoutSlash(native), patternList, recursive,
+                                  results);
+                continue;
+            }
+            StringArray found;
+            system->FindFiles(searchIndex, directory, WithoutSlash(native), patternList, recursive, found);
+            for (const String& name : found)
+            {
+                bool inPackage = false;
+                for (const String& folder : packages)
+                {
+                    inPackage =
+                        inPackage || strncmp(name.CStr(), folder.CStr(), (size_t)folder.Length()) == 0;
+                }
+                if (!inPackage && results.IndexOf(name) < 0)
+                {
+                    results.Add(name);
+                }
+            }
         }
     }
     return CVI_CreateStringListFromArray(results);

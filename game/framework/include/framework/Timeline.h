@@ -122,6 +122,9 @@ class Timeline
 
 Timeline& GetTimeline();
 
+// The fade speed of a transition without a fade (a duration of 0): it covers the screen in its first frame.
+constexpr float kTimelineInstantFadeSpeed = 1000.0f;
+
 // The screen every event change runs through: fade out, pop the old screens, load the new ones on the
 // "TimelineLoader" thread, push them and fade in.
 class TimelineTransition : public Screen
@@ -144,7 +147,9 @@ class TimelineTransition : public Screen
 
     void AddTargetScreen(Screen* screen, bool reenter);
     void ClearTargets() { targets.Empty(); }
-    void SwitchToScreens(const char* names);
+    // Fades to black over fadeSeconds (fading out again as long), then shows the screens; 0 shows them at
+    // once, and they fade in on their own.
+    void SwitchToScreens(const char* names, float fadeSeconds = 0.5f);
     void SetTransitionType(int type);
     // "fader" component alpha (when the UI file has one).
     void SetFaderAlpha(float value);

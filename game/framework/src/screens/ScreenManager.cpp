@@ -226,6 +226,7 @@ void ScreenManager::PushScreen(Screen* screen, int depth)
     UI_DeveloperPrint("PushScreen: '%s'", screen->GetName());
     screen->inStack = true;
     screen->fullyShown = false;
+    screen->inputOpened = false;
     if (stack.count >= 2)
     {
         stack[stack.count - 2]->OnScreenPushedOnTop(screen);
@@ -460,6 +461,12 @@ void ScreenManager::UpdateScreen(Screen* screen, float dt)
                 CV_Core_LogTiming(String::Format("screen '%s' fully shown", screen->GetName()).CStr());
             }
             screen->fullyShown = true;
+        }
+        if (!screen->inputOpened && screen->enterDone && screen->FadeLetsInputIn() &&
+            GetTopScreen() == screen)
+        {
+            CV_Core_LogTiming(String::Format("screen '%s' takes input", screen->GetName()).CStr());
+            screen->inputOpened = true;
         }
     }
     // The screen's own update may have replaced or dropped its set.

@@ -185,7 +185,8 @@ void ScreenManager::PreDispatch(cv_event_t* event)
 
 bool ScreenManager::DispatchInputEventToScreen(cv_event_t* event, Screen* screen)
 {
-    if (screen == nullptr || !screen->enterDone || screen->leaving || screen->alpha < 0.999f)
+    if (screen == nullptr || !screen->enterDone || screen->leaving ||
+        (screen->alpha < 0.999f && !screen->FadeLetsInputIn()))
     {
         return false;
     }
@@ -440,7 +441,7 @@ int ScreenManager::HandleInputEvent(cv_event_t* event)
         return 0;
     }
     Screen* top = GetTopScreen();
-    bool topReady = top != nullptr && top->enterDone && !top->leaving && top->alpha >= 1.0f;
+    bool topReady = top != nullptr && top->enterDone && !top->leaving && top->FadeLetsInputIn();
     if (type == CV_EVENT_CHARACTER && topReady)
     {
         int character = CV_EventGet<uint8_t>(event, CV_EVENT_AT_CHARACTER);

@@ -94,7 +94,8 @@ bool MayReceiveClick(ScreenManager& manager, UIComp* target, UISet* set)
         return false;
     }
     Screen* screen = target->ownerScreen;
-    return screen != nullptr && !screen->leaving && screen->alpha >= 1.0f && screen == manager.GetTopScreen();
+    return screen != nullptr && !screen->leaving && screen->FadeLetsInputIn() &&
+           screen == manager.GetTopScreen();
 }
 
 int Sign(float v)
@@ -222,7 +223,7 @@ void ScreenManager::UpdatePointers(float dt)
         }
     }
     top = GetTopScreen();
-    if (top == nullptr || top->leaving || top->alpha < 1.0f)
+    if (top == nullptr || top->leaving || !top->FadeLetsInputIn())
     {
         return;
     }
@@ -290,7 +291,7 @@ void ScreenManager::UpdatePointers(float dt)
         }
     }
     top = GetTopScreen();
-    if (top != nullptr && !top->leaving && top->alpha >= 1.0f)
+    if (top != nullptr && !top->leaving && top->FadeLetsInputIn())
     {
         for (int i = 0; i < pointerCount; ++i)
         {

@@ -83,9 +83,16 @@ void MarkIntroSeen()
     }
 }
 
-void SwitchTo(const char* names)
+void SwitchTo(const char* names, bool fade)
 {
-    GetScreenManager().SwitchScreen(names);
+    if (fade)
+    {
+        GetScreenManager().SwitchScreen(names);
+    }
+    else
+    {
+        GetTimelineTransition().SwitchToScreens(names, 0.0f);
+    }
 }
 
 void SetVisible(Screen* screen, const char* compName, bool visible, bool animated)
@@ -538,7 +545,8 @@ void ScreenLoading::Update(float dt)
             bool introExists = Screen::FindScreen("QuillonGameIntro") != nullptr;
             if (!introExists || (s_steps.isIntroSeen != nullptr && s_steps.isIntroSeen()))
             {
-                s_steps.switchScreen(quickPlay ? "WorldMap" : "MainMenu");
+                // A returning player waits for no fade to black: the menu follows at once and fades in.
+                s_steps.switchScreen(quickPlay ? "WorldMap" : "MainMenu", false);
                 quickPlay = false;
             }
             else
@@ -552,7 +560,7 @@ void ScreenLoading::Update(float dt)
                 {
                     s_steps.markIntroSeen();
                 }
-                s_steps.switchScreen("QuillonGameIntro");
+                s_steps.switchScreen("QuillonGameIntro", true);
             }
         }
     }

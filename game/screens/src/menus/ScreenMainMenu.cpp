@@ -80,6 +80,8 @@ void CallExtensionWithSetting(const char* extension, const char* setting, const 
 ScreenMainMenu::ScreenMainMenu()
 {
     SetName("MainMenu");
+    // A player who knows the menu need not wait for its fade-in.
+    inputWhileFadingIn = true;
 }
 
 ScreenMainMenu::~ScreenMainMenu()

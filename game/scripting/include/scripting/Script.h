@@ -2,6 +2,8 @@
 // further VMs from the same text), and the game script of the stage being played.
 #pragma once
 
+#include <cstdint>
+
 #include "cv/String.h"
 #include "cv/StringMap.h"
 #include "squirrel.h"
@@ -18,8 +20,10 @@ class Script
     Script& operator=(const Script&) = delete;
     virtual ~Script();
 
-    // Reads the file and runs it in a new VM. A missing file leaves no VM and keeps the previous text.
-    void Load(const char* path);
+    // Reads the file and runs it in a new VM. A missing file leaves no VM and keeps the previous text. A work
+    // budget above 0 (calls and backward jumps) stops the run with an error once spent; the VM keeps no
+    // limit.
+    void Load(const char* path, int64_t workBudget = 0);
     // The slots of the table that OnMetaDataRead returns, as texts; empty without that function or VM.
     StringMap ReadMetaData();
     // A new VM that has run the kept text (from source) or the file named by `name`; null when the file is

@@ -84,6 +84,9 @@ class Screen
     void DrawComponents();
     void DrawComponent(UIComp* comp, bool drawAll, bool withSelector);
     void UpdateFade(float dt);
+    // Whether its fade lets input in: fully shown, or drawn at all for one that takes input while it fades
+    // in. (A leaving screen takes none either way.)
+    bool FadeLetsInputIn() const { return alpha >= 1.0f || (inputWhileFadingIn && alpha > 0.0f); }
 
     Screen* next = nullptr;
     char* name = nullptr;
@@ -112,6 +115,10 @@ class Screen
     bool hidesScreensBelow = false;
     bool blocksInputBelow = true;
     bool fullyShown = false;
+    // Takes input as soon as it is drawn, while it fades in, instead of once it is fully shown.
+    bool inputWhileFadingIn = false;
+    // Input has reached it since its push ("takes input" in the timing log).
+    bool inputOpened = false;
     bool refreshRequested = false;
     bool inputSourceEnabled[7] = {true, true, true, true, true, true, true};
     int playerMask = 15;

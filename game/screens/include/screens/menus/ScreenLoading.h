@@ -47,7 +47,8 @@ struct ScreenLoadingSteps
     void (*resendAchievements)() = nullptr;
     bool (*isIntroSeen)() = nullptr;
     void (*markIntroSeen)() = nullptr;
-    void (*switchScreen)(const char* names) = nullptr;
+    // Without a fade to black the screens show at once and fade in themselves (a returning player's menu).
+    void (*switchScreen)(const char* names, bool fade) = nullptr;
 };
 
 class ScreenLoading : public ScreenLoadingBase
