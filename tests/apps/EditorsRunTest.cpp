@@ -651,7 +651,7 @@ TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
 }
 
 // Each page of the model viewer's panel lays its controls apart and on the screen (Save and Save as once
-// overlapped on the File page).
+// overlapped on the File page), and so does the popup a failed Save opens.
 TEST(EditorsRun, TheModelViewersPagesKeepTheirControlsApart)
 {
     ProgramRun run;
@@ -697,6 +697,38 @@ TEST(EditorsRun, TheModelViewersPagesKeepTheirControlsApart)
                 return true;
             });
     }
+    // Save into the read-only content folder says why in a popup: its long text stays between the title and
+    // the buttons.
+    script.Click("Tab_File");
+    script.WaitTop("ModelViewer");
+    script.Click("SaveModel");
+    script.WaitTop("PopupMessage");
+    script.Do("lay out the popup",
+              [&faults]
+              {
+                  Screen* popup = Screen::FindScreen("PopupMessage");
+                  UIComp* title = popup->GetComp("Title");
+                  UIComp* text = popup->GetComp("Text");
+                  UIComp* button = popup->GetComp("Button_0");
+                  float titleBottom = title->GetTopLeft().y + title->height;
+                  float textTop = text->GetTopLeft().y;
+                  float textBottom = textTop + text->height;
+                  if (text->height < 100.0f || textTop < titleBottom || textBottom > button->GetTopLeft().y)
+                  {
+                      faults.push_back("PopupMessage: the text (" + std::to_string(textTop) + " to " +
+                                       std::to_string(textBottom) +
+                                       ") leaves the space between the title (to " +
+                                       std::to_string(titleBottom) + ") and the buttons (from " +
+                                       std::to_string(button->GetTopLeft().y) + ")");
+                  }
+                  for (const std::string& fault : programtest::LayoutFaults(popup))
+                  {
+                      faults.push_back("PopupMessage: " + fault);
+                  }
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("ModelViewer");
     RunScript(run, script);
     EXPECT_EQ(pages.size(), 6u);
     std::string all;
