@@ -14,6 +14,7 @@
 
 #include "ChildRun.h"
 #include "ProgramRun.h"
+#include "UiWalk.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorType.h"
 #include "cv/ProgramConfig.h"
@@ -35,6 +36,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
 #include "ui/UICompListbox.h"
+#include "ui/UISet.h"
 #include "world/Camera.h"
 #include "world/Stage.h"
 #include "world/StageParticles.h"
@@ -578,13 +580,42 @@ TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
     };
     ProgramRun run;
     Script script(run);
+    // A tool's notice (the "saved" line) is drawn in a band below the screen's title, never over it.
+    std::vector<std::string> covered;
+    auto titlesClearOfNotices = [&covered](const char* screen)
+    {
+        return [&covered, screen]
+        {
+            Screen* top = Screen::FindScreen(screen);
+            const float band = OnScreenConsole::NoticesTop(720);
+            for (int i = 0; top != nullptr && top->uiSet != nullptr && i < top->uiSet->GetNumComps(); ++i)
+            {
+                UIComp* comp = top->uiSet->GetCompByIndex(i);
+                std::string name = comp->name.CStr();
+                bool title = name.size() >= 5 && name.compare(name.size() - 5, 5, "Title") == 0;
+                if (comp->type != UICOMP_TEXTBOX || !title || !comp->IsVisible())
+                {
+                    continue;
+                }
+                // Two lines of notices.
+                float y = comp->GetTopLeft().y;
+                if (y < band + 48.0f && y + comp->height > band)
+                {
+                    covered.push_back(std::string(screen) + "/" + name);
+                }
+            }
+            return true;
+        };
+    };
     script.ReachMainMenu();
     script.Click("Editors");
     script.WaitTop("Editors");
+    script.Do("Editors' title", titlesClearOfNotices("Editors"));
     for (const Tool& tool : tools)
     {
         script.Click(tool.button);
         script.WaitTop(tool.screen);
+        script.Do(std::string(tool.screen) + "'s title", titlesClearOfNotices(tool.screen));
         script.Key(SDLK_ESCAPE);
         script.WaitTop("Editors");
     }
@@ -613,6 +644,7 @@ TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
     script.Click("Mods");
     script.Do("mods screen or its popup",
               [] { return ProgramRun::IsScreenInStack("Mods") && ProgramRun::TopScreenReady(); });
+    script.Do("Mods' title", titlesClearOfNotices("Mods"));
     RunScript(run, script);
     EXPECT_NE(loaded.find("moss-gate.xml"), std::string::npos) << loaded;
     std::vector<std::string> lines = run.LogLines();
@@ -622,6 +654,96 @@ TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
     }
     EXPECT_FALSE(HasLine(lines, "Mods not enabled"));
     EXPECT_FALSE(HasLine(lines, "STEAM"));
+    EXPECT_TRUE(covered.empty()) << covered.front() << " lies where notices are drawn";
+}
+
+// Each page of the model viewer's panel lays its controls apart and on the screen (Save and Save as once
+// overlapped on the File page), and so does the popup a failed Save opens.
+TEST(EditorsRun, TheModelViewersPagesKeepTheirControlsApart)
+{
+    ProgramRun run;
+    Script script(run);
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ModelViewer");
+    script.WaitTop("ModelViewer");
+    // The pages past File and View (and File's Save buttons) show once a model is loaded.
+    script.Click("LoadModel");
+    script.WaitTop("FilePicker");
+    script.Type("quillon.model");
+    script.Click("Select");
+    script.WaitTop("ModelViewer");
+    std::vector<std::string> faults;
+    std::vector<std::string> pages;
+    for (const char* tab :
+         {"Tab_File", "Tab_View", "Tab_Materials", "Tab_Surfaces", "Tab_Skeleton", "Tab_Animation"})
+    {
+        script.Click(tab);
+        script.WaitTop("ModelViewer");
+        script.Do(
+            std::string("lay out ") + tab,
+            [&faults, &pages, tab]
+            {
+                Screen* viewer = Screen::FindScreen("ModelViewer");
+                std::string group = std::string("TabGroup_") + (tab + 4);
+                UIComp* page = viewer != nullptr ? viewer->GetComp(group.c_str()) : nullptr;
+                if (page != nullptr && page->IsVisible())
+                {
+                    pages.push_back(group);
+                }
+                if (group == "TabGroup_File" && viewer != nullptr &&
+                    (viewer->GetComp("SaveModel") == nullptr || !viewer->GetComp("SaveModel")->IsVisible()))
+                {
+                    faults.push_back("Tab_File: no Save button shown");
+                }
+                for (const std::string& fault : programtest::LayoutFaults(viewer))
+                {
+                    faults.push_back(std::string(tab) + ": " + fault);
+                }
+                return true;
+            });
+    }
+    // Save into the read-only content folder says why in a popup: its long text stays between the title and
+    // the buttons.
+    script.Click("Tab_File");
+    script.WaitTop("ModelViewer");
+    script.Click("SaveModel");
+    script.WaitTop("PopupMessage");
+    script.Do("lay out the popup",
+              [&faults]
+              {
+                  Screen* popup = Screen::FindScreen("PopupMessage");
+                  UIComp* title = popup->GetComp("Title");
+                  UIComp* text = popup->GetComp("Text");
+                  UIComp* button = popup->GetComp("Button_0");
+                  float titleBottom = title->GetTopLeft().y + title->height;
+                  float textTop = text->GetTopLeft().y;
+                  float textBottom = textTop + text->height;
+                  if (text->height < 100.0f || textTop < titleBottom || textBottom > button->GetTopLeft().y)
+                  {
+                      faults.push_back("PopupMessage: the text (" + std::to_string(textTop) + " to " +
+                                       std::to_string(textBottom) +
+                                       ") leaves the space between the title (to " +
+                                       std::to_string(titleBottom) + ") and the buttons (from " +
+                                       std::to_string(button->GetTopLeft().y) + ")");
+                  }
+                  for (const std::string& fault : programtest::LayoutFaults(popup))
+                  {
+                      faults.push_back("PopupMessage: " + fault);
+                  }
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("ModelViewer");
+    RunScript(run, script);
+    EXPECT_EQ(pages.size(), 6u);
+    std::string all;
+    for (const std::string& fault : faults)
+    {
+        all += "\n  " + fault;
+    }
+    EXPECT_TRUE(faults.empty()) << all;
 }
 
 TEST(EditorsRun, ConsoleRunsACommandOnEnterAndKeypadEnterAndLeavesTabToAFocusedTextBox)

@@ -12,6 +12,8 @@
 #include "actors/core/SOActor.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
 #include "ui/input/InputManager.h"
 #include "world/CameraManager.h"
 #include "world/Stage.h"
@@ -166,6 +168,11 @@ TEST(ProgramDeveloperKeys, CameraAndListenerKeysWorkInALevel)
             case MENUS:
                 if (ProgramRun::TopScreenName() == "MainMenu" || ProgramRun::TopScreenName() == "Intro")
                 {
+                    // A player who has won the first level: the map's recount grants its unlock, the mech.
+                    if (Profile* profile = ProfileManager::Get().GetActiveProfile())
+                    {
+                        profile->SetValue("LEVEL_COMPLETED", "LEVEL_0_0", "completed", "1");
+                    }
                     GetScreenManager().PushScreenByName("WorldMap", 0);
                     phase = MAP;
                     since = 0;

@@ -49,6 +49,16 @@ bool InMenus()
     return top == "MainMenu" || top == "Intro";
 }
 
+// The first level won: the world map's recount then grants its unlock (the "mech" meta perk); with nothing
+// won it grants only the defaults.
+void WinTheFirstLevel()
+{
+    if (Profile* profile = ProfileManager::Get().GetActiveProfile())
+    {
+        profile->SetValue("LEVEL_COMPLETED", "LEVEL_0_0", "completed", "1");
+    }
+}
+
 std::vector<SOActor*> ActorsOfType(Stage* stage, const char* type)
 {
     std::vector<SOActor*> found;
@@ -141,9 +151,11 @@ TEST(ProgramGameServices, BatteriesBuyTheTimeScopeAndPickUpsShowTheirTexts)
             switch (phase)
             {
             case MENUS:
-                // The level is played from the world map, whose entry grants the unlocks (the default perks).
+                // The level is played from the world map, whose entry grants the unlocks (the default perks
+                // and the first win's mech).
                 if (InMenus())
                 {
+                    WinTheFirstLevel();
                     GetScreenManager().PushScreenByName("WorldMap", 0);
                     phase = MAP;
                     since = 0;
@@ -355,8 +367,8 @@ TEST(ProgramGameServices, BatteriesBuyTheTimeScopeAndPickUpsShowTheirTexts)
 }
 
 // Before any level: the local users are logged in, the engine brains are all there, a script's crystals
-// count for the crystal missions, the abilities fill the catalogue and the world map grants the first
-// unlock (the "mech" meta perk, which earns the "MECHANIC" achievement).
+// count for the crystal missions, the abilities fill the catalogue and, once the first level is won, the
+// world map grants its unlock (the "mech" meta perk, which earns the "MECHANIC" achievement).
 TEST(ProgramGameServices, TheMenusMeetTheCatalogueTheBoardsAndTheMissions)
 {
     ProgramRun run;
@@ -444,6 +456,7 @@ TEST(ProgramGameServices, TheMenusMeetTheCatalogueTheBoardsAndTheMissions)
 
                 mechBefore = UnlockManager::Get().IsMetaPerkActive("mech");
                 mechanicBefore = AchievementManager::Get().IsAchievementUnlocked("MECHANIC");
+                WinTheFirstLevel();
                 GetScreenManager().PushScreenByName("WorldMap", 0);
                 return true;
             }
@@ -515,6 +528,7 @@ TEST(ProgramGameServices, SaltMarshsOwnBatteriesBuyItsTimeScope)
             case MENUS:
                 if (InMenus())
                 {
+                    WinTheFirstLevel();
                     GetScreenManager().PushScreenByName("WorldMap", 0);
                     phase = MAP;
                     since = 0;

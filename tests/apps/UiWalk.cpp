@@ -331,20 +331,17 @@ static std::string OffScreen(UIComp* comp)
     return text.str();
 }
 
-void UiWalk::CheckLayout(const std::string& screen)
+std::vector<std::string> LayoutFaults(Screen* screen)
 {
-    if (!laidOut.insert(screen).second)
-    {
-        return;
-    }
-    std::vector<UIComp*> controls = Controls(Top());
+    std::vector<std::string> faults;
+    std::vector<UIComp*> controls = Controls(screen);
     for (size_t i = 0; i < controls.size(); ++i)
     {
         UIComp* a = controls[i];
         const std::string off = OffScreen(a);
         if (!off.empty())
         {
-            findings.push_back(screen + "/" + a->name.CStr() + ": leaves the screen" + off);
+            faults.push_back(std::string(a->name.CStr()) + ": leaves the screen" + off);
         }
         for (size_t j = i + 1; j < controls.size(); ++j)
         {
@@ -353,8 +350,21 @@ void UiWalk::CheckLayout(const std::string& screen)
             {
                 continue;
             }
-            findings.push_back(screen + "/" + a->name.CStr() + ": overlaps " + b->name.CStr());
+            faults.push_back(std::string(a->name.CStr()) + ": overlaps " + b->name.CStr());
         }
+    }
+    return faults;
+}
+
+void UiWalk::CheckLayout(const std::string& screen)
+{
+    if (!laidOut.insert(screen).second)
+    {
+        return;
+    }
+    for (const std::string& fault : LayoutFaults(Top()))
+    {
+        findings.push_back(screen + "/" + fault);
     }
 }
 

@@ -15,6 +15,8 @@
 
 #include "ProgramRun.h"
 
+class Screen;
+
 namespace programtest
 {
 class UiWalk
@@ -88,6 +90,9 @@ class UiWalk
 std::vector<std::string> ScreenStack();
 // Whether the top screen is at rest: faded in, not leaving, no transition playing.
 bool TopAtRest();
+// What is wrong with the layout of a screen's controls as shown now, one line each: "name: leaves the screen
+// (...)" or "a: overlaps b".
+std::vector<std::string> LayoutFaults(Screen* screen);
 // The centre of a control a player can press on the top screen now; false when there is none by that name.
 bool ControlCentre(const std::string& name, float* x, float* y);
 } // namespace programtest

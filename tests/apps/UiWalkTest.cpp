@@ -19,7 +19,10 @@
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "ui/UIComp.h"
+#include "cv/LocalizationManager.h"
+#include "ui/UICompDropDownList.h"
 #include "ui/UICompListbox.h"
+#include "ui/UICompTextbox.h"
 
 using programtest::ProgramRun;
 using programtest::UiWalk;
@@ -428,6 +431,208 @@ TEST(UiWalkLevelEnded, ADefeatAlwaysOffersRetryAndLeave)
     EXPECT_TRUE(left) << "Leave did not leave the summary";
     ASSERT_FALSE(trophyParts.empty()) << "no trophy card";
     EXPECT_EQ(trophyParts, std::vector<std::string>{"shown"}) << Lines(trophyParts);
+}
+
+// A newcomer loses the first level twice, going back to it through the world map between: nothing is
+// unlocked before a win, so neither summary shows an unlock card ("Feature Unlocked! Mech" was the first
+// win's unlock, announced by the map's recount and shown by the next defeat).
+TEST(UiWalkLevelEnded, LosingTheFirstLevelUnlocksAndAnnouncesNothing)
+{
+    ProgramRun run;
+    int rest = 0;
+    int pressAt = -1;
+    float x = 0.0f, y = 0.0f;
+    int defeats = 0;
+    int endedFrames = 0;
+    int escapes = 0;
+    bool killed = false;
+    bool mapSeen = false;
+    bool mechUnlocked = true;
+    std::vector<std::string> unlockCards;
+    auto press = [&](int frame, const char* control)
+    {
+        if (rest > 10 && programtest::ControlCentre(control, &x, &y))
+        {
+            run.MouseMove(x, y);
+            run.MouseDown(x, y);
+            pressAt = frame;
+        }
+    };
+    run.Run(
+        [&](int frame)
+        {
+            std::vector<std::string> stack = programtest::ScreenStack();
+            const std::string top = stack.empty() ? "" : stack[0];
+            if (SkippingIntro(run, top, frame))
+            {
+                return true;
+            }
+            rest = programtest::TopAtRest() ? rest + 1 : 0;
+            if (pressAt >= 0)
+            {
+                if (frame >= pressAt + 3)
+                {
+                    run.MouseUp(x, y);
+                    pressAt = -1;
+                    rest = 0;
+                }
+                return true;
+            }
+            if (top == "LevelEnded")
+            {
+                killed = false;
+                ++endedFrames;
+                Screen* ended = Screen::FindScreen("LevelEnded");
+                UIComp* card = ended != nullptr ? ended->GetComp("unlock_parent") : nullptr;
+                auto* title = ended != nullptr ? dynamic_cast<UICompTextbox*>(ended->GetComp("feature_title"))
+                                               : nullptr;
+                if (card != nullptr && card->IsVisible())
+                {
+                    unlockCards.push_back("defeat " + std::to_string(defeats + 1) + ": " +
+                                          (title != nullptr ? title->displayText.CStr() : ""));
+                }
+                if (endedFrames % 90 == 0 && escapes <= defeats)
+                {
+                    run.KeyDown(SDLK_ESCAPE);
+                    run.KeyUp(SDLK_ESCAPE);
+                    ++escapes;
+                }
+                else if (escapes > defeats)
+                {
+                    press(frame, "ok");
+                }
+                return endedFrames < 6000;
+            }
+            if (endedFrames > 0)
+            {
+                ++defeats;
+                endedFrames = 0;
+                if (defeats == 2)
+                {
+                    Profile* profile = ProfileManager::Get().GetActiveProfile();
+                    mechUnlocked = profile == nullptr || profile->IsAcknowledged("UNLOCKS", "mech") ||
+                                   profile->IsAcknowledged("META_PERKS", "mech");
+                    return false;
+                }
+            }
+            if (top == "MainMenu")
+            {
+                press(frame, "Play");
+            }
+            else if (top == "WorldMap")
+            {
+                mapSeen = true;
+                press(frame, programtest::ControlCentre("play_shortcut", &x, &y) ? "play_shortcut"
+                                                                                 : "normal_level_0");
+            }
+            SOActor* hero = ProgramRun::Hero();
+            Stage* stage = hero != nullptr ? hero->GetStage() : nullptr;
+            if (!killed && stage != nullptr && top == "Stage" && rest > 30)
+            {
+                stage->DealDamage(nullptr, hero, 0, 1.0e6f);
+                killed = true;
+            }
+            return true;
+        },
+        40000);
+    EXPECT_EQ(defeats, 2) << "the first level was not lost twice";
+    EXPECT_TRUE(mapSeen) << "the world map was not on the way back";
+    EXPECT_TRUE(unlockCards.empty()) << Lines(unlockCards);
+    EXPECT_FALSE(mechUnlocked) << "the mech is the first win's unlock";
+}
+
+// The main menu's language box shows the flag and the name of the language the game runs in, and its list
+// names every language it offers.
+TEST(UiWalkMenus, TheLanguageBoxNamesTheLanguageTheGameRunsIn)
+{
+    ProgramRun run;
+    std::string shown, loaded;
+    std::vector<std::string> lines;
+    bool visible = false;
+    int rest = 0;
+    run.Run(
+        [&](int frame)
+        {
+            const std::string top = ProgramRun::TopScreenName();
+            if (SkippingIntro(run, top, frame))
+            {
+                return true;
+            }
+            rest = top == "MainMenu" && programtest::TopAtRest() ? rest + 1 : 0;
+            if (rest < 10)
+            {
+                return true;
+            }
+            auto* list =
+                dynamic_cast<UICompDropDownList*>(Screen::FindScreen("MainMenu")->GetComp("LanguageList"));
+            if (list != nullptr)
+            {
+                visible = list->IsVisible();
+                DropDownLine* line = list->GetLine(list->shownIndex);
+                shown = line != nullptr ? line->text.CStr() : "";
+                for (int i = 0; i < list->GetLineCount(); ++i)
+                {
+                    lines.push_back(list->GetLine(i)->text.CStr());
+                }
+            }
+            loaded = LocalizationManager::GetInstance()->GetLanguage();
+            return false;
+        },
+        3000);
+    EXPECT_TRUE(visible);
+    // Without a language loaded (the system's is none the build ships) the game shows its source texts,
+    // which are English.
+    EXPECT_TRUE(loaded.empty() || loaded == "en") << loaded;
+    EXPECT_EQ(shown, "|img src='localization/en.png' scale=0.2| English");
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines)
+    {
+        // After the flag's markup, a name.
+        size_t end = line.find('|', 1);
+        ASSERT_NE(end, std::string::npos) << line;
+        EXPECT_NE(line.find_first_not_of(' ', end + 1), std::string::npos) << line;
+    }
+}
+
+// One Esc press during the first start's intro skips the intro and does nothing more: the main menu comes
+// up and stays, without its quit question.
+TEST(UiWalkMainMenu, OneEscapeSkipsTheIntroAndDoesNotAlsoAskToQuit)
+{
+    ProgramRun run;
+    std::string introName;
+    int introRest = 0;
+    int menuRest = 0;
+    bool pressed = false;
+    bool askedToQuit = false;
+    run.Run(
+        [&](int)
+        {
+            std::vector<std::string> stack = programtest::ScreenStack();
+            const std::string top = stack.empty() ? "" : stack[0];
+            for (const std::string& name : stack)
+            {
+                askedToQuit = askedToQuit || name == "ExitConfirm";
+            }
+            if (top == "Intro" || top == "QuillonGameIntro")
+            {
+                introName = top;
+                introRest = programtest::TopAtRest() ? introRest + 1 : 0;
+                if (!pressed && introRest > 30)
+                {
+                    run.KeyDown(SDLK_ESCAPE);
+                    run.KeyUp(SDLK_ESCAPE);
+                    pressed = true;
+                }
+                return true;
+            }
+            menuRest = pressed && top == "MainMenu" && programtest::TopAtRest() ? menuRest + 1 : 0;
+            return menuRest < 120;
+        },
+        6000);
+    ASSERT_FALSE(introName.empty()) << "no intro on the first start";
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(menuRest, 120) << "the main menu did not come up and stay after the intro";
+    EXPECT_FALSE(askedToQuit) << "the Esc that skipped " << introName << " also asked to quit";
 }
 
 // A click on a slider's track (not on its knob) moves the knob there, and the value beside it follows.

@@ -150,7 +150,7 @@ void OnScreenConsole::Draw()
     cv_program_t* program = Framework_GetProgram();
     const int displayWidth = program != nullptr ? program->parameters.width : 0;
     const float x = (float)(displayWidth / 2);
-    float y = 10.0f;
+    float y = NoticesTop(program != nullptr ? program->parameters.height : 0);
     const int32_t centred = 8;
     const float wrap = 0.8f * (float)displayWidth;
     graphics->SetTextAlign(&centred);
@@ -171,6 +171,11 @@ void OnScreenConsole::Draw()
     }
     Unlock();
     graphics->SetTextAlign(&noAlign);
+}
+
+float OnScreenConsole::NoticesTop(int displayHeight)
+{
+    return (float)(int)(0.15f * (float)displayHeight);
 }
 
 void OnScreenConsole::Clear()

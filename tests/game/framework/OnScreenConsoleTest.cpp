@@ -109,9 +109,11 @@ TEST_F(OnScreenConsoleTest, LinesAreDrawnCentredOneBelowTheOther)
     console.Initialize();
     console.AddLine(0, "first");
     console.AddLine(1, "second");
+    program->parameters.height = 600;
     console.Draw();
-    // Each line moves the next down by its height and a tenth of the line height.
-    EXPECT_EQ(g_drawn, (std::vector<std::string>{"400,10", "400,28"}));
+    // Below the titles' band at the top (0.15 of the height); each line moves the next down by its height
+    // and a tenth of the line height.
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"400,90", "400,108"}));
 }
 
 TEST_F(OnScreenConsoleTest, LinesFromOtherThreadsWhileTheMainThreadUpdates)

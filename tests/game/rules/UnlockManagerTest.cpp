@@ -162,6 +162,14 @@ TEST_F(UnlockManagerTest, ProgressRecountFollowsTheHighestCompletedLevelAndPlane
         queue.push_back("item" + std::to_string(i) + ":perk");
     }
     WriteQueue({}, queue);
+    // Nothing won yet: the first entry is the first win's.
+    Unlocks().GrantProgressUnlocks();
+    EXPECT_FALSE(Acknowledged("item0"));
+    EXPECT_TRUE(Announced().empty());
+    profile->SetValue("LEVEL_COMPLETED", "LEVEL_0_0", "completed", "1");
+    Unlocks().GrantProgressUnlocks();
+    EXPECT_TRUE(Acknowledged("item0"));
+    EXPECT_FALSE(Acknowledged("item1")) << "the first level: p = 0, 1 entry";
     profile->SetValue("LEVEL_COMPLETED", "LEVEL_1_2", "completed", "1");
     profile->SetValue("LEVEL_COMPLETED", "LEVEL_2_4", "completed", "1");
     profile->SetValue("LEVEL_COMPLETED", "LEVEL_2_5", "completed", "true");

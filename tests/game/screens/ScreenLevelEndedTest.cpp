@@ -345,14 +345,20 @@ TEST_F(LevelEndedTest, CardsPlayInPriorityOrderAndEmptyCardsAreSkipped)
     AddTally("Imp", 0, 5);
     AddTally("Cultist", 10, 0);
     profile->SetValue("COLLECTIBLES", "mech", "Legs", "1");
-    // Messages before the showing: both unlock lists stay, a final ';' names one more (empty) id.
+    // Before the showing an unlock or a piece is none of this level's (the world map recounts the unlocks
+    // of the levels won before): no card for it.
+    Manager().SendScreenMessage(screen, "UNLOCKED", "mech");
+    Manager().SendScreenMessage(screen, "ITEM", "");
+    EXPECT_TRUE(screen->unlockIds.IsEmpty());
+    EXPECT_EQ(screen->cards.Count(), 0);
+    screen->Show(ScreenLevelEnded::RESULT_LOST, Close);
+    ASSERT_TRUE(screen->cardsCreated);
+    // While shown: the last unlock list stays, a final ';' names one more (empty) id.
     Manager().SendScreenMessage(screen, "UNLOCKED", "radiator");
     Manager().SendScreenMessage(screen, "UNLOCKED", "shotgun;flamer;");
     Manager().SendScreenMessage(screen, "ITEM", "");
     Manager().SendScreenMessage(screen, "SOMETHING", "else");
     EXPECT_EQ(screen->unlockIds, "shotgun;flamer;");
-    screen->Show(ScreenLevelEnded::RESULT_LOST, Close);
-    ASSERT_TRUE(screen->cardsCreated);
 
     // No quest moved and the level was lost: no quest card and no elder sign.
     std::vector<int> priorities;

@@ -180,7 +180,18 @@ TEST_F(ScreenMainMenuTest, TheLanguageListFollowsTheFilesTheProfileAndThePlatfor
         EXPECT_STREQ(list->GetLine(0)->id.CStr(), "en");
         EXPECT_STREQ(list->GetLine(list->GetLineCount() - 1)->id.CStr(), c.last);
     }
-    EXPECT_STREQ(list->GetLine(9)->text.CStr(), "|img src='localization/zh-CN.png'  scale=0.2|");
+    // Each line: the flag, then the language's name.
+    EXPECT_STREQ(list->GetLine(0)->text.CStr(), "|img src='localization/en.png' scale=0.2| English");
+    EXPECT_STREQ(list->GetLine(9)->text.CStr(),
+                 "|img src='localization/zh-CN.png' scale=0.2| Chinese (Simplified)");
+    for (int i = 0; i < list->GetLineCount(); ++i)
+    {
+        std::string text = list->GetLine(i)->text.CStr();
+        std::string flag =
+            std::string("|img src='localization/") + list->GetLine(i)->id.CStr() + ".png' scale=0.2| ";
+        EXPECT_EQ(text.rfind(flag, 0), 0u) << text;
+        EXPECT_GT(text.size(), flag.size()) << text;
+    }
 }
 
 TEST_F(ScreenMainMenuTest, EnteringResetsTheGameAndShowsTheTesterScreens)

@@ -42,6 +42,9 @@ class OnScreenConsole
     int GetLineCount() const { return lines.Count(); }
     const char* GetLineText(int index) const;
     const OnScreenConsoleLine* GetLine(int index) const;
+    // Where the first line is drawn: below the band at the top where screens put their titles (a notice
+    // drawn there, as a tool's "saved" line, covered the tool's title).
+    static float NoticesTop(int displayHeight);
     // The alpha a line is drawn with at the time (milliseconds).
     static float GetLineAlpha(const OnScreenConsoleLine& line, int now);
 

@@ -338,7 +338,10 @@ void UnlockManager::GrantProgressUnlocks()
             }
         }
     }
-    UnlockUpTo(h < 1 ? p + 1 : p + 31 * h);
+    // The first plane earns one entry per level won; with none won yet only the defaults (the first level's
+    // position is 0 too, and its win is what earns the first entry).
+    int count = h < 1 ? (found ? p + 1 : 0) : p + 31 * h;
+    UnlockUpTo(count);
     ProfileManager::Get().SaveAllProfiles();
 }
 

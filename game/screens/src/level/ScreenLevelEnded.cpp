@@ -198,6 +198,7 @@ void ScreenLevelEnded::Show(int kind, CloseCallback closeCallback)
     EndPreview();
     sampleMode = false;
     callback = closeCallback;
+    summing = true;
     SetResult(kind);
     GetScreenManager().PushScreen(this, 0);
 }
@@ -674,6 +675,7 @@ void ScreenLevelEnded::OnLeave()
         }
     }
     DeleteCards();
+    summing = false;
     if (uiSet != nullptr)
     {
         uiSet->RemoveDynamicComps();
@@ -695,6 +697,10 @@ void ScreenLevelEnded::OnLeave()
 void ScreenLevelEnded::OnScreenMessage(const char* key, const char* value)
 {
     if (key == nullptr)
+    {
+        return;
+    }
+    if ((strcmp(key, "ITEM") == 0 || strcmp(key, "UNLOCKED") == 0) && !summing)
     {
         return;
     }
@@ -765,6 +771,7 @@ void ScreenLevelEnded::ShowAll(const char* value)
         profile->SetAcknowledged("UNLOCKS", "radiator", false);
     }
     sampleMode = true;
+    summing = true;
     SetResult(value != nullptr && strcmp(value, "win") == 0 ? RESULT_WON : RESULT_LOST);
     SetProfileValue("COLLECTIBLES", "mech", "Legs", "1");
     AddCollectibleCard();

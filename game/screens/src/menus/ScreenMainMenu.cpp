@@ -37,17 +37,18 @@ struct LanguageLine
     const char* text;
 };
 
+// The flag and the language's name: a flag alone leaves the box looking empty and says little.
 const LanguageLine kLanguages[] = {
-    {"en", "|img src='localization/en.png' scale=0.2|"},
-    {"fr", "|img src='localization/fr.png' scale=0.2|"},
-    {"de", "|img src='localization/de.png' scale=0.2|"},
-    {"es", "|img src='localization/es.png' scale=0.2|"},
-    {"pt-BR", "|img src='localization/pt-BR.png' scale=0.2|"},
-    {"ru", "|img src='localization/ru.png' scale=0.2|"},
-    {"tr", "|img src='localization/tr.png' scale=0.2|"},
-    {"ko", "|img src='localization/ko.png' scale=0.2|"},
-    {"ja", "|img src='localization/ja.png' scale=0.2|"},
-    {"zh-CN", "|img src='localization/zh-CN.png'  scale=0.2|"},
+    {"en", "|img src='localization/en.png' scale=0.2| English"},
+    {"fr", "|img src='localization/fr.png' scale=0.2| French"},
+    {"de", "|img src='localization/de.png' scale=0.2| German"},
+    {"es", "|img src='localization/es.png' scale=0.2| Spanish"},
+    {"pt-BR", "|img src='localization/pt-BR.png' scale=0.2| Portuguese (Brazil)"},
+    {"ru", "|img src='localization/ru.png' scale=0.2| Russian"},
+    {"tr", "|img src='localization/tr.png' scale=0.2| Turkish"},
+    {"ko", "|img src='localization/ko.png' scale=0.2| Korean"},
+    {"ja", "|img src='localization/ja.png' scale=0.2| Japanese"},
+    {"zh-CN", "|img src='localization/zh-CN.png' scale=0.2| Chinese (Simplified)"},
 };
 
 void SetupSinglePlayerInput()
@@ -139,6 +140,21 @@ void ScreenMainMenu::FillLanguageList()
     if (language != nullptr)
     {
         list->SelectLineById(language);
+    }
+    // A system language the build has no texts for (or none, as with LANG=C) leaves the game in the one it
+    // loaded: the box shows that one rather than the first line.
+    DropDownLine* selected = list->GetSelectedLine();
+    const char* loaded = LocalizationManager::GetInstance()->GetLanguage();
+    if (selected != nullptr && language != nullptr && selected->id.Equals(language))
+    {
+        return;
+    }
+    for (int i = 0; loaded != nullptr && i < list->GetLineCount(); ++i)
+    {
+        if (list->GetLine(i)->id.Equals(loaded))
+        {
+            list->SetSelectedLineIndex(i);
+        }
     }
 }
 

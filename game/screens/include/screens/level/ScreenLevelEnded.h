@@ -108,6 +108,10 @@ class ScreenLevelEnded : public Screen
     bool cardsCreated = false;
     int32_t crystalCounter = 0;
     bool tutorialLevel = false;
+    // From Show (or a sample preview) until the screen is left: only then do unlocks and collectible pieces
+    // belong to the level being summed up. One announced at another time (the world map's recount of the
+    // unlocks) is already the player's and gets no card.
+    bool summing = false;
 
   private:
     void DeleteCards();
