@@ -1,7 +1,7 @@
 #!/bin/sh
 # Rebuilds the game's generated content in assets/data:
 #   1. images and XML models (scripts/make_content.py), then the rest of the actor types, models, effect
-#      pictures and sounds (scripts/make_content_extra.py), then the weapons on the ground, the loot list,
+#      pictures, sounds and the MP3 music (scripts/make_content_extra.py, needs lame), then the weapons on the ground, the loot list,
 #      the ability, perk, powerup and elite scripts and the smaller arenas' tiles (scripts/make_content_more.py);
 #      the last controller art and the elder sign (scripts/make_content_last.py);
 #   2. with --fonts, the glyph strips and font descriptions (scripts/make_font_strips.sh, needs FreeType);

@@ -6,7 +6,7 @@
   small texture;
 - the particle effects the director preloads, the HUD's bitmap sequences (.bms) and pictures;
 - icons of the unlocks screen, the planes screen's pictures;
-- short synthesised sound effects (16-bit mono PCM .wav) and the music loop of the playlist.
+- short synthesised sound effects (16-bit mono PCM .wav) and the music loop of the playlist (MP3, encoded with lame).
 
 The XML databases of the meta game (achievements, quests, collectibles, unlock queue, playlist) are written
 by hand. Run from anywhere; the .model containers of the new models are then made by the engine, see
@@ -16,7 +16,9 @@ import math
 import os
 import random
 import struct
+import subprocess
 import sys
+import tempfile
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -277,13 +279,19 @@ def write_music(path, notes, drone, rate=11025, seconds=8):
     header = b"RIFF" + struct.pack("<I", 36 + len(pcm)) + b"WAVE"
     header += b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16)
     header += b"data" + struct.pack("<I", len(pcm))
-    write_bytes(path, header + pcm)
+    # Music plays from MP3 (the music decoder reads nothing else): the loop is encoded with lame.
+    full = os.path.join(ROOT, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with tempfile.NamedTemporaryFile(suffix=".wav") as wav:
+        wav.write(header + pcm)
+        wav.flush()
+        subprocess.run(["lame", "--quiet", "-m", "m", "-b", "32", wav.name, full], check=True)
 
 
 def music():
     # The playlist's loop, and the title theme the intro ends on.
-    write_music("music/ember-theme.wav", [110.0, 130.81, 164.81, 196.0, 164.81, 130.81, 98.0, 123.47], 55.0)
-    write_music("music/main_title.wav", [146.83, 174.61, 220.0, 261.63, 220.0, 196.0, 174.61, 164.81], 73.42)
+    write_music("music/ember-theme.mp3", [110.0, 130.81, 164.81, 196.0, 164.81, 130.81, 98.0, 123.47], 55.0)
+    write_music("music/main_title.mp3", [146.83, 174.61, 220.0, 261.63, 220.0, 196.0, 174.61, 164.81], 73.42)
 
 
 # --- Pictures ---

@@ -109,6 +109,30 @@ TEST(ProgramRun, FirstStartReachesTheMenusAndShutsDownCleanly)
                             { return line.find("Shutdown successful") != std::string::npos; }));
 }
 
+// The title theme and the playlist's loop are music the decoder reads: a start that reaches the menu and
+// stays a while plays them without a decoding error.
+TEST(ProgramRun, TheShippedMusicPlaysWithoutADecodingError)
+{
+    ProgramRun run;
+    int menuFrame = -1;
+    run.Run(
+        [&](int frame)
+        {
+            std::string top = ProgramRun::TopScreenName();
+            if (menuFrame < 0 && (top == "MainMenu" || top == "Intro"))
+            {
+                menuFrame = frame;
+            }
+            return menuFrame < 0 || frame < menuFrame + 240;
+        });
+    ASSERT_GE(menuFrame, 0) << "the game never left its loading screen";
+    for (const std::string& line : run.LogLines())
+    {
+        EXPECT_EQ(line.find("could not be decoded"), std::string::npos) << line;
+        EXPECT_EQ(line.find("unusable size"), std::string::npos) << line;
+    }
+}
+
 TEST(ProgramRun, TheFirstLevelStartsWithItsHero)
 {
     ProgramRun run;
