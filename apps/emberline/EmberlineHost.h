@@ -29,10 +29,5 @@ void EmberlineInstallScriptBridge();
 // The screen manager, shader effects, world and actors plugged into the framework and the game manager.
 void EmberlineInstallLayers();
 
-// The world's services from the layers above it: particle resources, physics materials, relighting, the
-// spatial index, the stage renderer's actor passes and the camera manager.
-void EmberlineInstallWorldServices();
-
-// The UI's, texts', players' and models' services: clipboard, mapped texts, input sources, console font,
-// engine settings and ground light.
+// The UI's, texts' and players' services: clipboard, mapped texts, input sources and console font.
 void EmberlineInstallScreenServices();

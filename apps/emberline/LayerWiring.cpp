@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "EmberlineHost.h"
+#include "actors/ActorServices.h"
 #include "actors/core/ActorFrameworkHooks.h"
 #include "actors/brains/PlayerServices.h"
 #include "actors/core/ActorStageServices.h"
@@ -44,6 +45,7 @@
 #include "framework/screens/UIScriptFunctions.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/GameListener.h"
+#include "rules/RulesServices.h"
 #include "rules/missions/MissionLinks.h"
 #include "rules/progress/GameManager.h"
 #include "rules/progress/MetaGame.h"
@@ -100,6 +102,8 @@
 #include "world/StageObject.h"
 #include "world/StageRenderer.h"
 #include "world/GroundGrid.h"
+#include "world/ModelWorldServices.h"
+#include "world/WorldServices.h"
 #include "world/StageServices.h"
 
 namespace
@@ -320,131 +324,6 @@ void PushScreen(const char* name, int depth)
     }
 }
 
-// The input manager gets its players on the first question of a level: player 0 on keyboard, mouse and
-// every pad alone, or on keyboard and mouse beside players on pads 0, 1 and 2.
-void EnsureInputPlayers(int player)
-{
-    InputManager& input = GetInputManager();
-    if (player < input.GetNumberOfPlayers() || player < 0 || player > 3)
-    {
-        return;
-    }
-    int count = GameDirector::Get().GetNumberOfPlayers();
-    count = count > player + 1 ? count : player + 1;
-    count = count < 4 ? count : 4;
-    input.SetupPlayers(count);
-    input.ResetPlayerSources(0);
-    if (count > 1)
-    {
-        input.AssignPlayerSources(0, GetInputManager().GetPlayerSources(0)[0].kind, 0, 4, 0);
-        for (int p = 1; p < count; ++p)
-        {
-            input.AssignPlayerSources(p, 1, p - 1, 4, 0);
-        }
-    }
-    if (Input_ProductFeature("VIRTUAL_CONTROLS") && GetVirtualControls().GetNumberOfControls() == 0)
-    {
-        GetVirtualControls().Initialize();
-        GetVirtualControls().SetVisible(true, false);
-    }
-}
-
-void InstallInput()
-{
-    InputHooks& hooks = Input_Hooks();
-    hooks.getProfileValue = [](const char* array, const char* node, const char* key) -> const char*
-    {
-        Profile* profile = ProfileManager::Get().GetActiveProfile();
-        return profile != nullptr ? profile->GetValue(array, node, key) : nullptr;
-    };
-    hooks.setProfileValue = [](const char* array, const char* node, const char* key, const char* value)
-    {
-        if (Profile* profile = ProfileManager::Get().GetActiveProfile())
-        {
-            profile->SetValue(array, node, key, value);
-        }
-    };
-    hooks.removeProfileNode = [](const char* array, const char* node)
-    {
-        if (Profile* profile = ProfileManager::Get().GetActiveProfile())
-        {
-            profile->RemoveNode(array, node);
-        }
-    };
-    hooks.isPlayerAlive = [](int32_t player)
-    {
-        SOActor* actor = GameDirector::Get().GetPlayerActor(player, false);
-        return actor != nullptr && actor->IsAlive();
-    };
-
-    PlayerInputServices players;
-    players.getMoveDirection = [](int32_t player, float* x, float* y, void*)
-    {
-        EnsureInputPlayers(player);
-        GetInputManager().GetMoveDirection(player, x, y);
-    };
-    players.getAimDirection = [](int32_t player, float* x, float* y, void*)
-    {
-        EnsureInputPlayers(player);
-        bool valid = false;
-        GetInputManager().GetAimDirection(player, &valid, x, y);
-        return valid;
-    };
-    players.getMouseAimPoint = [](int32_t player, float* x, float* y, void*)
-    {
-        EnsureInputPlayers(player);
-        bool valid = false;
-        GetInputManager().GetMouseAimPoint(player, &valid, x, y);
-        return valid;
-    };
-    players.getPlayerScheme = [](int32_t player, void*) -> int32_t
-    {
-        EnsureInputPlayers(player);
-        int scheme = GetInputManager().GetPlayerScheme(player);
-        return scheme == CONTROL_SCHEME_GAMEPAD ? PLAYER_SCHEME_GAMEPAD
-               : scheme == CONTROL_SCHEME_TOUCH ? PLAYER_SCHEME_TOUCH
-                                                : PLAYER_SCHEME_KEYBOARD_MOUSE;
-    };
-    players.isActionPressed = [](int32_t player, int32_t action, void*)
-    {
-        EnsureInputPlayers(player);
-        return GetInputManager().IsActionPressed(player, action);
-    };
-    players.isUsingVirtualControls = [](void*) { return GetInputManager().IsUsingVirtualControls(); };
-    players.isControlPressed = [](const char* control, void*)
-    { return GetVirtualControls().IsControlPressed(control); };
-    players.setStickDeadZone = [](const char* stick, float value, void*)
-    { GetVirtualControls().SetStickDeadZone(stick, value); };
-    players.vibrate = [](int32_t player, int32_t mode, float strength, float seconds, void*)
-    { GetInputManager().Vibrate(player, mode, strength, seconds); };
-    Actors_SetPlayerInputServices(&players);
-
-    ScreenManagerServices& screens = ScreenManager_Services();
-    if (screens.tickVirtualControls == nullptr)
-    {
-        screens.tickVirtualControls = [](float dt)
-        {
-            // Touches steer only while a level is on top; elsewhere every control lets go.
-            Screen* top = GetScreenManager().PeekScreen(0);
-            GetVirtualControls().SetInputEnabled(top != nullptr && strcmp(top->GetName(), "Stage") == 0);
-            GetVirtualControls().Update(dt);
-        };
-    }
-    if (screens.drawVirtualControls == nullptr)
-    {
-        screens.drawVirtualControls = [] { GetVirtualControls().Draw(); };
-    }
-    if (screens.virtualControlsInputEvent == nullptr)
-    {
-        screens.virtualControlsInputEvent = [](cv_event_t* event)
-        {
-            GetVirtualControls().HandleInputEvent(event);
-            return false;
-        };
-    }
-}
-
-// Model components of the UI draw through the content layer's model manager, draw states and animations.
 // Accounts: the platform's account manager over the screen manager, the timeline and the campaign.
 void InstallAccounts()
 {
@@ -503,96 +382,6 @@ void InstallAccounts()
     { GetAccountManager().UpdateRichPresence(text); };
 }
 
-void InstallUIModels()
-{
-    UIHooks ui = UI_GetHooks();
-    if (ui.findOrCreateModel == nullptr)
-    {
-        ui.findOrCreateModel = [](const char* name)
-        { return ModelManager::GetInstance()->FindOrCreateModel(name); };
-        ui.getModel = [](const char* name) { return ModelManager::GetInstance()->GetModel(name); };
-        ui.releaseModel = [](Model* model) { ModelManager::GetInstance()->ReleaseModel(model); };
-        ui.getModelName = [](Model* model) -> const char*
-        { return model != nullptr ? model->name.CStr() : nullptr; };
-        UI_SetHooks(&ui);
-    }
-    struct UIModelDraw
-    {
-        ModelDrawState state;
-        SkeletonPose* pose = nullptr;
-    };
-    UIModelHooks hooks;
-    hooks.acquireModel = [](Model* model) { ModelManager::GetInstance()->AcquireModel(model); };
-    hooks.getReferenceCount = [](Model* model) { return (int)model->referenceCount; };
-    hooks.isSkinned = [](Model* model) { return model->IsSkinned(); };
-    hooks.createDrawState = [](Model* model) -> void*
-    {
-        UIModelDraw* draw = new UIModelDraw();
-        if (model->IsSkinned())
-        {
-            draw->pose = SkeletonPose::Create(model->skeleton);
-        }
-        draw->state.Init(model, draw->pose);
-        return draw;
-    };
-    hooks.freeDrawState = [](void* state)
-    {
-        UIModelDraw* draw = (UIModelDraw*)state;
-        delete draw->pose;
-        delete draw;
-    };
-    hooks.selectShaderEffects = [](void* state) { ((UIModelDraw*)state)->state.SelectShaderEffects(true); };
-    hooks.loadAnimation = [](const char* fileName, Model* model) -> void*
-    {
-        SkeletonAnimation* animation = SkeletonAnimation::LoadFromFile(fileName);
-        if (animation != nullptr)
-        {
-            animation->BindToSkeleton(model->skeleton);
-        }
-        return animation;
-    };
-    hooks.isAnimationBoundTo = [](void* animation, Model* model)
-    { return ((SkeletonAnimation*)animation)->IsBoundToSkeleton(model->skeleton); };
-    hooks.freeAnimation = [](void* animation) { SkeletonAnimation::Delete((SkeletonAnimation*)animation); };
-    hooks.getAnimationLength = [](void* animation)
-    { return (int)(((SkeletonAnimation*)animation)->duration * 1000); };
-    hooks.getUIClockMs = [] { return (double)GetScreenManager().uiTimeMs; };
-    hooks.draw = [](Model* model, void* state, void* animation, const UIModelDrawInput* input)
-    {
-        UIModelDraw* draw = (UIModelDraw*)state;
-        if (draw == nullptr)
-        {
-            return;
-        }
-        if (input->editorMode)
-        {
-            Model_DrawBoundingBox(model);
-        }
-        ModelDrawState& drawState = draw->state;
-        for (int i = 0; i < drawState.itemCount; ++i)
-        {
-            drawState.items[i].color = {input->color[0], input->color[1], input->color[2],
-                                        input->color[3] * input->alpha};
-        }
-        drawState.UpdateSurfaces();
-        ModelInstanceLightSetup& lighting = drawState.lighting;
-        lighting.lightCount = input->lightCount;
-        for (int i = 0; i < input->lightCount; ++i)
-        {
-            const UIModelLight& light = input->lights[i];
-            float values[8] = {light.position[0], light.position[1], light.position[2], light.radius,
-                               light.color[0],    light.color[1],    light.color[2],    light.color[3]};
-            memcpy(lighting.lights[i], values, sizeof(values));
-        }
-        if (draw->pose != nullptr && animation != nullptr)
-        {
-            draw->pose->ApplyAnimation((SkeletonAnimation*)animation, 0, input->animationTime);
-            draw->pose->SetRootTransform(drawState.worldMatrix);
-        }
-        Model_Draw(model, &drawState);
-    };
-    UI_SetModelHooks(&hooks);
-}
 } // namespace
 
 void EmberlineInstallLayers()
@@ -690,35 +479,21 @@ void EmberlineInstallLayers()
     s_pushScreen = screens.PushScreen;
     screens.PushScreen = PushScreen;
 
-    // World, then actors over it: the actor layer takes the stage's actor services and its listener.
-    World_InstallFrameworkHooks();
-    World_InstallStageGameHooks();
+    // World, then actors over it, then the rules: each layer fills what the layers below it ask of it.
+    World_InstallServices();
     SetStageServices(&s_stageServices);
     SOCamera_SetScreenSizeFunction(ScreenSize);
-    Actors_InstallFrameworkHooks();
-    Actors_InstallStageServices();
-    Actors_InstallStageGameHooks();
-    // Blob shadows go into the stage renderer's ground queue of the pass being drawn.
-    ActorRenderer_SetGroundQueueLookup(StageRenderer_GetShadowQueue);
-
-    // Profiles and music: the rules layer fills the framework's rules hooks and the game manager's profile
-    // steps, so it goes in before the manager's hooks are copied below.
-    Rules_InstallProgressHooks();
-    Rules_InstallDirector();
-    // Perks, modifiers and loot behind the actors' and the director's hooks the director left empty.
-    Rules_InstallPerks();
-    // The world's services over the director's camera services.
-    EmberlineInstallWorldServices();
+    Actors_InstallServices();
+    Rules_InstallServices();
+    // Lights relight the actors near them, also in the stage editor.
+    StageEditor_InstallRelightHooks();
     // Missions and achievements behind the director's events, the quest screens and the banner steps.
     GameManager::Get().registerLuaFunctions = GameManagerLua_Register;
     Missions_InstallServices();
     MissionScreens_InstallServices();
     // The HUD goes behind the director's and the actors' HUD hooks once those layers have theirs in.
     Hud_InstallGameHooks();
-    // Player input through the input manager's bindings, in place of the rules' stand-in.
-    InstallInput();
     InstallAccounts();
-    InstallUIModels();
     Scripting_InstallUIParticles();
     EmberlineInstallScreenServices();
     // UI effects named "*.lua" come from the FX library; the screen manager registers its Lua functions,

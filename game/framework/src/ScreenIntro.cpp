@@ -618,11 +618,11 @@ void ScreenIntro::Finish()
             {
                 hooks.rules.AddPlayer("characters/quillon.xml");
             }
-            if (hooks.services.SetupPlayers != nullptr)
+            if (CV_HookSet(hooks.services.SetupPlayers, "EmberlineServiceHooks.SetupPlayers"))
             {
                 hooks.services.SetupPlayers(1);
             }
-            if (hooks.services.ResetPlayerSources != nullptr)
+            if (CV_HookSet(hooks.services.ResetPlayerSources, "EmberlineServiceHooks.ResetPlayerSources"))
             {
                 hooks.services.ResetPlayerSources(0);
             }

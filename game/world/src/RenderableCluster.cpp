@@ -199,7 +199,7 @@ void RenderableClusterStageParticleEmitters::Update()
         list[i]->Draw(renderer->GetContext());
     }
     const StageRendererHooks& hooks = StageRenderer_GetHooks();
-    if (hooks.drawParticleSystem != nullptr)
+    if (CV_HookSet(hooks.drawParticleSystem, "StageRendererHooks.drawParticleSystem"))
     {
         hooks.drawParticleSystem(renderer->GetStage(), renderer->GetContext());
     }

@@ -129,7 +129,7 @@ StageRenderer::~StageRenderer()
         CV_Graphics_ReleaseBitmap(sharedShadowDepthBuffer);
         sharedShadowDepthBuffer = nullptr;
     }
-    if (s_hooks.releaseModelParticles != nullptr)
+    if (CV_HookSet(s_hooks.releaseModelParticles, "StageRendererHooks.releaseModelParticles"))
     {
         s_hooks.releaseModelParticles(this);
     }
@@ -211,7 +211,7 @@ void StageRenderer::ResetRenderQueues()
     {
         queue->Clear();
     }
-    if (s_hooks.resetModelParticles != nullptr)
+    if (CV_HookSet(s_hooks.resetModelParticles, "StageRendererHooks.resetModelParticles"))
     {
         s_hooks.resetModelParticles(this);
     }
@@ -223,7 +223,7 @@ void StageRenderer::ResetRenderQueues()
 void StageRenderer::ClearRenderQueues()
 {
     ResetRenderQueues();
-    if (s_hooks.releaseModelParticles != nullptr)
+    if (CV_HookSet(s_hooks.releaseModelParticles, "StageRendererHooks.releaseModelParticles"))
     {
         s_hooks.releaseModelParticles(this);
     }
@@ -240,7 +240,7 @@ void StageRenderer::ClearRenderQueues()
 void StageRenderer::ReleaseResources()
 {
     combinedModels.Clear();
-    if (s_hooks.releaseModelParticles != nullptr)
+    if (CV_HookSet(s_hooks.releaseModelParticles, "StageRendererHooks.releaseModelParticles"))
     {
         s_hooks.releaseModelParticles(this);
     }
@@ -256,7 +256,8 @@ void StageRenderer::AddToCombinedModels(StageObject* actor)
 {
     const void* key = nullptr;
     ModelInstance* instance = nullptr;
-    if (actor == nullptr || s_hooks.getCombinedModelEntry == nullptr ||
+    if (actor == nullptr ||
+        !CV_HookSet(s_hooks.getCombinedModelEntry, "StageRendererHooks.getCombinedModelEntry") ||
         !s_hooks.getCombinedModelEntry(actor, &key, &instance) || instance == nullptr)
     {
         return;
@@ -270,7 +271,8 @@ void StageRenderer::RemoveFromCombinedModels(StageObject* actor)
 {
     const void* key = nullptr;
     ModelInstance* instance = nullptr;
-    if (actor == nullptr || s_hooks.getCombinedModelEntry == nullptr ||
+    if (actor == nullptr ||
+        !CV_HookSet(s_hooks.getCombinedModelEntry, "StageRendererHooks.getCombinedModelEntry") ||
         !s_hooks.getCombinedModelEntry(actor, &key, &instance) || instance == nullptr)
     {
         return;
@@ -386,7 +388,7 @@ void StageRenderer::Render()
             clusters[i]->Render(pass);
         }
         modelBatches.DrawPass(pass);
-        if (s_hooks.flushModelParticles != nullptr)
+        if (CV_HookSet(s_hooks.flushModelParticles, "StageRendererHooks.flushModelParticles"))
         {
             s_hooks.flushModelParticles(this, pass);
         }

@@ -104,8 +104,9 @@ std::vector<ArenaPlan> Arenas()
          "ground-tiles/stone",
          "ground-tiles/moss",
          "ruins",
-         // Four broken arcs around the centre.
-         {{6, 5, 9, 5}, {6, 10, 9, 10}, {5, 6, 5, 9}, {10, 6, 10, 9}},
+         // Four broken arcs around the centre, each a tile short at one end: arcs meeting only at a tile's
+         // corner leave no way out for the hero (nor in for the monsters), and the time scope stands outside.
+         {{6, 5, 8, 5}, {7, 10, 9, 10}, {5, 7, 5, 9}, {10, 6, 10, 8}},
          {{"player_1", 480, 480},
           {"spawn_enemies", 170, 170},
           {"spawn_enemies", 790, 170},
@@ -364,3 +365,4 @@ TEST_F(ArenaBuildTest, PrefabsAreWrittenByTheStageWriter)
         WriteAndCompare(plan.path);
     }
 }
+

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../../engine/graphics/RendererTestSupport.h"
+#include "actors/brains/PlayerServices.h"
 #include "actors/collision/FriendGroups.h"
 #include "actors/core/AIBehavior.h"
 #include "actors/core/ActorAI.h"
@@ -24,6 +25,7 @@
 #include "actors/core/ActorStageServices.h"
 #include "actors/render/ActorAnimationController.h"
 #include "actors/render/ActorRenderer.h"
+#include "actors/render/ActorWorldHooks.h"
 #include "actors/types/ActorType.h"
 #include "actors/types/CommandWordTable.h"
 #include "cv/BitmapTable.h"
@@ -32,23 +34,35 @@
 #include "cv/File.h"
 #include "cv/Font.h"
 #include "cv/GeometryBuffers.h"
+#include "cv/LocalizationManager.h"
 #include "cv/Log.h"
 #include "cv/Memory.h"
 #include "cv/ModelManager.h"
 #include "cv/ModelInstance.h"
 #include "cv/ParticleEffect.h"
+#include "cv/ParticleSystem.h"
 #include "cv/ProgramConfig.h"
 #include "cv/State.h"
+#include "framework/FrameworkHooks.h"
+#include "framework/InputServices.h"
+#include "framework/screens/ScreenManager.h"
+#include "rules/director/InputLinks.h"
 #include "rules/progress/ProfileManager.h"
+#include "ui/input/InputManager.h"
 #include "cv/Threading.h"
 #include "rules/director/QrvEmberlineListener.h"
 #include "world/ModelWorldServices.h"
 #include "scripting/ParticleFXLua.h"
 #include "ui/UICompEmitter.h"
+#include "ui/UICompModel.h"
 #include "ui/UIContext.h"
 #include "world/GroundTileType.h"
+#include "world/PhysicsMaterial.h"
+#include "world/SOParticleEmitter.h"
+#include "world/SpatialDatabase.h"
 #include "world/Stage.h"
 #include "world/StageObjectPool.h"
+#include "world/StageRenderer.h"
 #include "world/StageServices.h"
 #include "world/Tileset.h"
 
@@ -192,6 +206,28 @@ class ContentFixture : public cvtest::RendererFixture
         Scripting_InstallParticleFX();
         Scripting_InstallUIParticles();
         Scripting_InstallUIParticleFX();
+        // Actors in the stage renderer's passes, the physics materials and the spatial index, as the program.
+        savedRendererHooks = StageRenderer_GetHooks();
+        savedMaterialHooks = PhysicsMaterial::GetHooks();
+        savedSpatialHooks = SpatialDatabase_GetHooks();
+        savedParticleWorldHooks = Particle_GetWorldHooks();
+        Actors_InstallWorldHooks();
+        // Emitters' particles in the stage renderer's passes, the text drawing of the graphics layer, the
+        // players' input sources, bindings and virtual controls, and the UI's model components, as the
+        // program's start installs them.
+        SOParticleEmitter_InstallParticleHooks();
+        savedTextDrawHooks = *CVI_GetTextDrawHooks();
+        CVI_SetDefaultTextDrawHooks();
+        savedScreenServices = ScreenManager_Services();
+        savedServiceHooks = GetEmberlineHooks().services;
+        savedScreenHooks = GetEmberlineHooks().screens;
+        savedTextHooks = LocalizationManager::GetInstance()->GetHooks();
+        Framework_InstallInputServices();
+        savedInputHooks = Input_Hooks();
+        savedPlayerInput = Actors_GetPlayerInputServices();
+        Rules_InstallInput();
+        savedUIModelHooks = UI_GetModelHooks();
+        World_InstallUIModels();
         firstLine = CVI_GetConsole()->history.Count();
     }
 
@@ -203,6 +239,18 @@ class ContentFixture : public cvtest::RendererFixture
         ParticleEffect_SetResourceLoaders(nullptr);
         UI_SetHooks(&savedUIHooks);
         UI_SetParticleHooks(&savedUIParticleHooks);
+        StageRenderer_SetHooks(&savedRendererHooks);
+        PhysicsMaterial::SetHooks(&savedMaterialHooks);
+        SpatialDatabase_SetHooks(&savedSpatialHooks);
+        Particle_SetWorldHooks(&savedParticleWorldHooks);
+        CVI_SetTextDrawHooks(&savedTextDrawHooks);
+        ScreenManager_Services() = savedScreenServices;
+        GetEmberlineHooks().services = savedServiceHooks;
+        GetEmberlineHooks().screens = savedScreenHooks;
+        LocalizationManager::GetInstance()->SetHooks(&savedTextHooks);
+        Input_Hooks() = savedInputHooks;
+        UI_SetModelHooks(&savedUIModelHooks);
+        Actors_SetPlayerInputServices(&savedPlayerInput);
         ModelDrawServices draw = ModelDraw_Services();
         draw.isSettingOn = nullptr;
         draw.getGroundLightColor = nullptr;
@@ -382,6 +430,18 @@ class ContentFixture : public cvtest::RendererFixture
     int firstLine = 0;
     UIHooks savedUIHooks = {};
     UIParticleHooks savedUIParticleHooks = {};
+    StageRendererHooks savedRendererHooks = {};
+    PhysicsMaterialHooks savedMaterialHooks = {};
+    SpatialDatabaseHooks savedSpatialHooks = {};
+    ParticleWorldHooks savedParticleWorldHooks = {};
+    cv_text_draw_hooks_t savedTextDrawHooks = {};
+    ScreenManagerServices savedScreenServices = {};
+    EmberlineServiceHooks savedServiceHooks = {};
+    EmberlineScreenHooks savedScreenHooks = {};
+    cv_localization_hooks_t savedTextHooks = {};
+    InputHooks savedInputHooks = {};
+    UIModelHooks savedUIModelHooks = {};
+    PlayerInputServices savedPlayerInput = {};
     uint8_t savedDeveloper = 0;
     int32_t savedVerbose = 0;
     std::set<std::string> standIns;

@@ -1,5 +1,5 @@
 // Fixture of the level run tests: the layers' start-up as the program does it before a level (hooks, stage
-// services, registries, tiles, director), the player behaviour reading the input manager, and the hero of a
+// services, registries, tiles, director, input, the world's actor passes and camera), and the hero of a
 // loaded level handed to player 0's gamepad. The runs happen in a child process: the start-up fills tables
 // and framework listeners for good, and the other tests of this binary must not meet them.
 #pragma once
@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "../../game/screens/ContentTestSupport.h"
+#include "actors/ActorServices.h"
 #include "actors/brains/PlayerServices.h"
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/core/SOActor.h"
@@ -15,8 +16,10 @@
 #include "cv/Input.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkHooks.h"
+#include "framework/InputServices.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/GameListener.h"
+#include "rules/RulesServices.h"
 #include "rules/modes/PerkLinks.h"
 #include "rules/progress/ProgressHooks.h"
 #include "screens/level/HudInstall.h"
@@ -25,32 +28,10 @@
 #include "world/StageFrameworkBridge.h"
 #include "world/StageGameHooks.h"
 #include "world/StageServices.h"
+#include "world/WorldServices.h"
 
 namespace levelruntest
 {
-// The player behaviour reads the input manager, as the program wires it.
-inline void InstallManagerInput()
-{
-    PlayerInputServices input;
-    input.getMoveDirection = [](int32_t player, float* x, float* y, void*)
-    { GetInputManager().GetMoveDirection(player, x, y); };
-    input.getAimDirection = [](int32_t player, float* x, float* y, void*)
-    {
-        bool valid = false;
-        GetInputManager().GetAimDirection(player, &valid, x, y);
-        return valid;
-    };
-    input.getPlayerScheme = [](int32_t player, void*) -> int32_t
-    {
-        return GetInputManager().GetPlayerScheme(player) == CONTROL_SCHEME_GAMEPAD
-                   ? PLAYER_SCHEME_GAMEPAD
-                   : PLAYER_SCHEME_KEYBOARD_MOUSE;
-    };
-    input.isActionPressed = [](int32_t player, int32_t action, void*)
-    { return GetInputManager().IsActionPressed(player, action); };
-    Actors_SetPlayerInputServices(&input);
-}
-
 inline void ReleaseControls()
 {
     for (int index = 1; index < CV_INPUT_INDEX_COUNT; ++index)
@@ -66,16 +47,14 @@ class LevelRunFixture : public contenttest::ContentFixture
     // The layers' start-up up to a director ready for players, the stage served by `services`.
     void StartLayers(StageServices* services)
     {
-        World_InstallFrameworkHooks();
-        World_InstallStageGameHooks();
+        // The layers' services in the program's order: world, actors, rules (input and camera among them),
+        // the players' input sources, then the HUD behind the director's and the actors' hooks.
+        World_InstallServices();
         SetStageServices(services);
-        Actors_InstallFrameworkHooks();
-        Actors_InstallStageGameHooks();
-        Rules_InstallProgressHooks();
-        Rules_InstallDirector();
-        Rules_InstallPerks();
+        Actors_InstallServices();
+        Rules_InstallServices();
+        Framework_InstallInputServices();
         Hud_InstallGameHooks();
-        InstallManagerInput();
         FillActorRegistries();
         EmberlineCore::InternCommandWords();
         GetEmberlineCore().DeclareEngineSettings();

@@ -1,8 +1,12 @@
 // The world hooks the program installs for every stage, the tools' own included: lights relight the actors
-// near them, and the stage's drawing gives the screen manager its 2D depth back.
+// near them, actors take part in the stage renderer's passes (shadows, combined models, the collider and
+// velocity views, the draw depth), and the physics materials and spatial index know the actors.
 #pragma once
 
+#include "actors/render/ActorWorldHooks.h"
 #include "stage_editor/ScreenStageEditor.h"
+#include "world/PhysicsMaterial.h"
+#include "world/SpatialDatabase.h"
 #include "world/StageDrawing.h"
 #include "world/StageRenderer.h"
 
@@ -11,14 +15,14 @@ namespace toolstest
 inline void InstallWorldHooks()
 {
     StageEditor_InstallRelightHooks();
-    StageRendererHooks hooks = StageRenderer_GetHooks();
-    hooks.restoreDefaultDrawDepth = StageRenderer_RestoreEngineDrawDepth;
-    StageRenderer_SetHooks(&hooks);
+    Actors_InstallWorldHooks();
 }
 
 inline void RemoveWorldHooks()
 {
     Stage_SetRelightHooks(nullptr);
     StageRenderer_SetHooks(nullptr);
+    PhysicsMaterial::SetHooks(nullptr);
+    SpatialDatabase_SetHooks(nullptr);
 }
 } // namespace toolstest

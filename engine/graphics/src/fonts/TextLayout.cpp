@@ -847,7 +847,7 @@ struct Placement
 void EmitGlyph(const Placement& place, const cv_font_t* font, const cv_glyph_t* glyph, uint32_t code,
                float left, float top)
 {
-    if (s_hooks.AddQuad == nullptr)
+    if (!CV_HookSet(s_hooks.AddQuad, "cv_text_draw_hooks_t.AddQuad"))
     {
         return;
     }
@@ -871,7 +871,7 @@ void EmitGlyph(const Placement& place, const cv_font_t* font, const cv_glyph_t* 
 // The text shader; a distance-field font drawn with the default program takes the distance-field program.
 void UseTextShader(cv_font_t* font, float x, float y)
 {
-    if (s_hooks.UseShader == nullptr)
+    if (!CV_HookSet(s_hooks.UseShader, "cv_text_draw_hooks_t.UseShader"))
     {
         return;
     }
@@ -904,7 +904,9 @@ float CVI_DrawText(cv_font_t* font, const char* text, float x, float y)
     const float sx = s * state->x_scale;
     const float sy = s * state->y_scale;
     const float d = state->character_spacing * state->x_scale;
-    cv_shader_t* previous = s_hooks.GetCurrentShader != nullptr ? s_hooks.GetCurrentShader() : nullptr;
+    cv_shader_t* previous = CV_HookSet(s_hooks.GetCurrentShader, "cv_text_draw_hooks_t.GetCurrentShader")
+                                ? s_hooks.GetCurrentShader()
+                                : nullptr;
     UseTextShader(font, x, y);
 
     Layout* layout = new Layout;
@@ -1048,7 +1050,7 @@ float CVI_DrawText(cv_font_t* font, const char* text, float x, float y)
                         if (image != nullptr)
                         {
                             float saved[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-                            if (s_hooks.GetColor != nullptr)
+                            if (CV_HookSet(s_hooks.GetColor, "cv_text_draw_hooks_t.GetColor"))
                             {
                                 s_hooks.GetColor(saved);
                             }
@@ -1064,7 +1066,7 @@ float CVI_DrawText(cv_font_t* font, const char* text, float x, float y)
                             }
                             // Images draw with their own shader, else with the program current before the
                             // text.
-                            if (s_hooks.UseShader != nullptr)
+                            if (CV_HookSet(s_hooks.UseShader, "cv_text_draw_hooks_t.UseShader"))
                             {
                                 s_hooks.UseShader(parsed.shader != nullptr ? parsed.shader : previous);
                             }
@@ -1080,7 +1082,7 @@ float CVI_DrawText(cv_font_t* font, const char* text, float x, float y)
                                 angle += state->angle;
                                 scale *= sx < sy ? sx : sy;
                             }
-                            if (s_hooks.DrawImage != nullptr)
+                            if (CV_HookSet(s_hooks.DrawImage, "cv_text_draw_hooks_t.DrawImage"))
                             {
                                 s_hooks.DrawImage(image, cx, cy, angle, scale);
                             }
@@ -1147,7 +1149,7 @@ float CVI_DrawText(cv_font_t* font, const char* text, float x, float y)
         lineY += lineSpacing + lineHeight;
     }
     delete layout;
-    if (s_hooks.UseShader != nullptr)
+    if (CV_HookSet(s_hooks.UseShader, "cv_text_draw_hooks_t.UseShader"))
     {
         s_hooks.UseShader(previous);
     }

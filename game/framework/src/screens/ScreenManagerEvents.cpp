@@ -315,7 +315,7 @@ int ScreenManager::HandleInputEvent(cv_event_t* event)
         {
             services.autoPlayerInputEvent(event);
         }
-        if (services.virtualControlsInputEvent != nullptr)
+        if (CV_HookSet(services.virtualControlsInputEvent, "ScreenManagerServices.virtualControlsInputEvent"))
         {
             services.virtualControlsInputEvent(event);
         }

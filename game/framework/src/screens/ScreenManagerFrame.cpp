@@ -213,7 +213,7 @@ void ScreenManager::Update(float dt)
 {
     dt = dt < 200.0f ? dt : 200.0f;
     ScreenManagerServices& services = ScreenManager_Services();
-    if (services.tickVirtualControls != nullptr)
+    if (CV_HookSet(services.tickVirtualControls, "ScreenManagerServices.tickVirtualControls"))
     {
         services.tickVirtualControls(dt);
     }
@@ -588,7 +588,7 @@ void ScreenManager::Draw(float dt)
     {
         services.drawAchievementNotification();
     }
-    if (services.drawVirtualControls != nullptr)
+    if (CV_HookSet(services.drawVirtualControls, "ScreenManagerServices.drawVirtualControls"))
     {
         services.drawVirtualControls();
     }

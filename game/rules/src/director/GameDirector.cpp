@@ -36,11 +36,11 @@ namespace
 void SetupSinglePlayerInput()
 {
     EmberlineServiceHooks& hooks = GetEmberlineHooks().services;
-    if (hooks.SetupPlayers != nullptr)
+    if (CV_HookSet(hooks.SetupPlayers, "EmberlineServiceHooks.SetupPlayers"))
     {
         hooks.SetupPlayers(1);
     }
-    if (hooks.ResetPlayerSources != nullptr)
+    if (CV_HookSet(hooks.ResetPlayerSources, "EmberlineServiceHooks.ResetPlayerSources"))
     {
         hooks.ResetPlayerSources(0);
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "MenuSupport.h"
+#include "cv/UnsetHook.h"
 #include "cv/BlendMode.h"
 #include "cv/Core.h"
 #include "cv/File.h"
@@ -54,11 +55,11 @@ const LanguageLine kLanguages[] = {
 void SetupSinglePlayerInput()
 {
     EmberlineServiceHooks& services = GetEmberlineHooks().services;
-    if (services.SetupPlayers != nullptr)
+    if (CV_HookSet(services.SetupPlayers, "EmberlineServiceHooks.SetupPlayers"))
     {
         services.SetupPlayers(1);
     }
-    if (services.ResetPlayerSources != nullptr)
+    if (CV_HookSet(services.ResetPlayerSources, "EmberlineServiceHooks.ResetPlayerSources"))
     {
         services.ResetPlayerSources(0);
     }

@@ -105,7 +105,7 @@ UIComp* UICompModel::Clone(const char* newName)
 void UICompModel::SetModel(const char* fileName)
 {
     const UIHooks& hooks = UI_GetHooks();
-    Model* found = fileName != nullptr && hooks.findOrCreateModel != nullptr
+    Model* found = fileName != nullptr && CV_HookSet(hooks.findOrCreateModel, "UIHooks.findOrCreateModel")
                        ? hooks.findOrCreateModel(fileName)
                        : nullptr;
     SetModelHandle(found);

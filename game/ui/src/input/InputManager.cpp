@@ -25,12 +25,14 @@ const std::vector<int> kNoCodes;
 
 const char* ProfileValue(const char* array, const char* node, const char* key)
 {
-    return s_hooks.getProfileValue != nullptr ? s_hooks.getProfileValue(array, node, key) : nullptr;
+    return CV_HookSet(s_hooks.getProfileValue, "InputHooks.getProfileValue")
+               ? s_hooks.getProfileValue(array, node, key)
+               : nullptr;
 }
 
 void SetProfileValue(const char* array, const char* node, const char* key, const char* value)
 {
-    if (s_hooks.setProfileValue != nullptr)
+    if (CV_HookSet(s_hooks.setProfileValue, "InputHooks.setProfileValue"))
     {
         s_hooks.setProfileValue(array, node, key, value);
     }
@@ -886,7 +888,7 @@ bool InputManager::SaveSettings()
     }
     for (int action = 0; action < INPUT_ACTION_COUNT; ++action)
     {
-        if (s_hooks.removeProfileNode != nullptr)
+        if (CV_HookSet(s_hooks.removeProfileNode, "InputHooks.removeProfileNode"))
         {
             s_hooks.removeProfileNode("KEYS", InputActionNames[action]);
         }

@@ -11,3 +11,7 @@ ParticleSystem* Stage_GetParticleSystem(Stage* stage);
 // The system when one was made, else null (no allocation).
 ParticleSystem* Stage_FindParticleSystem(Stage* stage);
 void Stage_ReleaseParticleSystem(Stage* stage);
+
+// Effects get their bitmaps, fonts, models, texts and sounds from the engine and play their sounds on the
+// current stage; the framework's content hooks start the effect manager and set its detail level.
+void World_InstallParticleServices();

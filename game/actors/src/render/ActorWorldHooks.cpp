@@ -1,33 +1,18 @@
-// The world's calls up into the content, actor, rules, screen and editor layers: particle resources, physics
-// material reactions, actor relighting, the spatial index's actor facts, the stage renderer's actor passes
-// and the camera manager's services. Only the program sees all of these layers at once.
-#include <cmath>
-#include <cstring>
+// The world's tables filled from the actors layer: a moving actor's physics material and its reactions, the
+// spatial index's actor facts and the stage renderer's actor passes.
+#include "actors/render/ActorWorldHooks.h"
 
-#include "EmberlineHost.h"
-#include "actors/collision/Collider.h"
+#include "actors/core/ActorStageServices.h"
 #include "actors/core/SOActor.h"
 #include "actors/render/ActorRenderer.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
-#include "actors/weapons/LoopingSoundList.h"
 #include "cv/Audio.h"
-#include "cv/AudioManager.h"
 #include "cv/HighLevelRenderer.h"
-#include "cv/LocalizationManager.h"
 #include "cv/ModelInstance.h"
 #include "cv/ParticleEffect.h"
 #include "cv/ParticleSystem.h"
-#include "cv/ShaderEffect.h"
-#include "cv/ProgramConfig.h"
 #include "framework/EmberlineCore.h"
-#include "framework/FrameworkHooks.h"
-#include "framework/screens/ScreenManager.h"
-#include "rules/director/GameDirector.h"
-#include "stage_editor/ScreenStageEditor.h"
-#include "ui/input/InputManager.h"
-#include "world/Camera.h"
-#include "world/CameraManager.h"
 #include "world/PhysicsMaterial.h"
 #include "world/SOMarker.h"
 #include "world/SpatialDatabase.h"
@@ -163,84 +148,11 @@ void InstallStageRenderer()
     StageRenderer_SetHooks(&hooks);
 }
 
-// The director answers who the players are; input, HUD, sounds, settings and the editor answer the rest.
-void InstallCameraManager()
-{
-    CameraManagerServices services = CameraManager_GetServices();
-    services.getMoveDirection = [](float* x, float* y) { GetInputManager().GetMoveDirection(0, x, y); };
-    // The shipped texts have no format for an actor gone before the camera arrives: both show its name.
-    services.showFocusMessage = [](StageObject* object, bool)
-    {
-        DirectorHudHooks& hud = GameDirector::Get().HudHooks();
-        SOActor* actor = ActorOf(object);
-        if (hud.ShowMessage == nullptr || actor == nullptr || actor->GetActorType() == nullptr)
-        {
-            return;
-        }
-        const char* name =
-            LocalizationManager::GetInstance()->Translate(actor->GetActorType()->displayName.CStr());
-        hud.ShowMessage(name, 5, Color{1, 1, 1, 1}, 4.0f);
-    };
-    services.pauseLoopingSounds = [] { LoopingSoundList::Global().PauseAll(); };
-    services.resumeLoopingSounds = [] { LoopingSoundList::Global().ResumeAll(); };
-    // Player 4 stands for every active player; without a rumble device the input manager does nothing.
-    services.vibrate = [](float strength, float duration)
-    { GetInputManager().Vibrate(4, 0, strength, duration); };
-    services.getViewDistanceMultiplier = []
-    {
-        EmberlineCore& core = GetEmberlineCore();
-        return core.GetSetting(SETTING_CAMERA_VIEW_DISTANCE_MULTIPLIER) != nullptr
-                   ? core.GetSettingFloat(SETTING_CAMERA_VIEW_DISTANCE_MULTIPLIER)
-                   : 0.7f;
-    };
-    services.isEditorFlying = [] { return GetScreenManager().IsScreenInStackByName("EditorFlyMode"); };
-    // Before the screens have a size (or without them), the camera's own screen size.
-    services.getScreenSize = [](int* width, int* height)
-    {
-        *width = (int)GetScreenManager().width;
-        *height = (int)GetScreenManager().height;
-        if (*width <= 0 || *height <= 0)
-        {
-            SOCamera_GetScreenSize(width, height);
-        }
-    };
-    CameraManager_SetServices(&services);
-}
-
-// Effects get their bitmaps, fonts, models and texts from the engine, their sounds from the audio table, and
-// play those at their place on the stage.
-void InstallParticles()
-{
-    ParticleEffect_InstallEngineLoaders([](const char* name) -> void* { return CV_Audio_LoadSound(name); });
-    ParticleWorldHooks world = Particle_GetWorldHooks();
-    world.playSound = [](void* sound, const float* position, void* owner, float volume, float frequency)
-    {
-        cv_sound_t* played = (cv_sound_t*)sound;
-        Stage* stage = GetCurrentStage();
-        if (stage != nullptr && played != nullptr && played->name != nullptr)
-        {
-            stage->PlaySoundAtPosition(played->name, Vector3{position[0], position[1], position[2]}, 5,
-                                       (StageObject*)owner, volume, frequency);
-        }
-    };
-    Particle_SetWorldHooks(&world);
-    EmberlineContentHooks& content = GetEmberlineHooks().content;
-    content.InitializeParticleEffectManager = []
-    { ParticleEffectManager::GetInstance()->Initialize(CV_Core_IsDeveloperModeEnabled()); };
-    content.SetParticleDetailLevel = [](int level)
-    { ParticleEffectManager::GetInstance()->SetDetailLevel(level); };
-}
 } // namespace
 
-void EmberlineInstallWorldServices()
+void Actors_InstallWorldHooks()
 {
-    InstallParticles();
     InstallPhysicsMaterials();
-    StageEditor_InstallRelightHooks();
     InstallSpatialDatabase();
     InstallStageRenderer();
-    InstallCameraManager();
-    // The director's own sounds (level start, game over) at the player's effect volume.
-    GameDirector::Get().Services().PlaySound = [](const char* name)
-    { AudioManager::Get()->PlaySound(CV_Audio_GetSound(name), 1.0f, 0.0f, 1.0f); };
 }

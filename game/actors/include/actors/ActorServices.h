@@ -1,0 +1,6 @@
+// Everything the actors layer answers for the layers below it, installed in one place.
+#pragma once
+
+// The framework's actor hooks, the stage's actor services, the stage game's actor overlays, the world's
+// questions about actors (materials, spatial index, renderer passes) and the blob shadows' ground queue.
+void Actors_InstallServices();

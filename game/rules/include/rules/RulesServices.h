@@ -1,0 +1,6 @@
+// Everything the rules layer answers for the layers below it, installed in one place.
+#pragma once
+
+// Profiles and music, the director, perks, modifiers and loot, the camera's and the director's world
+// services, and the players' input (in place of the director's stand-in).
+void Rules_InstallServices();
