@@ -3,7 +3,8 @@
 // automatic player input alone on player 0, and the AI player as its manager runs it. Each seed runs in a
 // child process, since the engine runs once per process. Headless frames advance a fixed clock, so a level
 // runs faster than real time under the game's own rules; still too slow under the sanitizers, so test.sh
-// plays them with an optimised build.
+// plays them with an optimised build. A case may play at a lower frame rate (a window on a slow machine):
+// each frame then lasts several display refreshes, as the shell paces a window.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,7 @@
 
 #include "ChildRun.h"
 #include "ProgramRun.h"
+#include "cv/PlatformLinux.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorType.h"
 #include "editors/diagnostics/AIPlayer.h"
@@ -134,7 +136,7 @@ class ScriptedPlayer
 };
 
 // One level played by one player with one seed, in this process; the outcome goes to `out`.
-void PlayLevel(PlayerKind kind, int level, unsigned seed, Outcome* out)
+void PlayLevel(PlayerKind kind, int level, unsigned seed, int frameInterval, Outcome* out)
 {
     ProgramRun run;
     ScriptedPlayer scripted(run);
@@ -151,6 +153,8 @@ void PlayLevel(PlayerKind kind, int level, unsigned seed, Outcome* out)
                 if (top == "MainMenu" || top == "Intro")
                 {
                     ProgramRun::StartCampaignLevel(0, level);
+                    // Set once the renderer has set its own at start-up.
+                    CVI_PlatformSetFrameInterval(frameInterval);
                     srand(seed);
                     AIPlayer_SetRandom(nullptr);
                     if (kind == PlayerKind::AI)
@@ -202,7 +206,7 @@ void PlayLevel(PlayerKind kind, int level, unsigned seed, Outcome* out)
             }
             return true;
         },
-        (int)(kStageSecondsLimit * 60.0f) + 3000);
+        (int)(kStageSecondsLimit * 60.0f / (float)frameInterval) + 3000);
     // A level the automatic players completed on their own is not a win.
     bool skipped = input.skipped;
     if (kind == PlayerKind::AI && AIPlayerManager::Get().players.Count() > 0)
@@ -216,10 +220,11 @@ void PlayLevel(PlayerKind kind, int level, unsigned seed, Outcome* out)
 }
 
 // The outcome of a run in a child process, so that every run gets an engine of its own.
-Outcome PlayInChild(PlayerKind kind, int level, unsigned seed)
+Outcome PlayInChild(PlayerKind kind, int level, unsigned seed, int frameInterval)
 {
     Outcome outcome;
-    programtest::RunInChild<Outcome>([&](Outcome* out) { PlayLevel(kind, level, seed, out); }, &outcome);
+    programtest::RunInChild<Outcome>([&](Outcome* out) { PlayLevel(kind, level, seed, frameInterval, out); },
+                                     &outcome);
     return outcome;
 }
 
@@ -230,11 +235,17 @@ struct Case
     int seeds;
     // Most seeds must win; otherwise the figures are only reported.
     bool mustWin;
+    // Display refreshes (of 60 a second) per frame: 3 plays at 20 frames a second.
+    int frameInterval = 1;
 };
 
 void PrintTo(const Case& c, std::ostream* out)
 {
     *out << KindName(c.kind) << " player on level " << c.level + 1;
+    if (c.frameInterval > 1)
+    {
+        *out << " at " << 60 / c.frameInterval << " fps";
+    }
 }
 
 class FirstLevelsWinnable : public ::testing::TestWithParam<Case>
@@ -252,9 +263,9 @@ TEST_P(FirstLevelsWinnable, MostSeedsWin)
     float longestWin = 0.0f;
     for (int seed = 1; seed <= c.seeds; ++seed)
     {
-        Outcome outcome = PlayInChild(c.kind, c.level, (unsigned)seed * 7919u);
-        printf("%s player, level %d, seed %d: %s after %.0f s, %d killed, health left %.0f%%\n",
-               KindName(c.kind), c.level + 1, seed,
+        Outcome outcome = PlayInChild(c.kind, c.level, (unsigned)seed * 7919u, c.frameInterval);
+        printf("%s player, level %d at %d fps, seed %d: %s after %.0f s, %d killed, health left %.0f%%\n",
+               KindName(c.kind), c.level + 1, 60 / c.frameInterval, seed,
                outcome.won ? "won" : (outcome.lost ? "lost" : "unfinished"), outcome.seconds, outcome.killed,
                100.0f * outcome.healthLeft);
         if (outcome.won)
@@ -279,7 +290,13 @@ TEST_P(FirstLevelsWinnable, MostSeedsWin)
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 {
-    return std::string(KindName(info.param.kind)) + "_level_" + std::to_string(info.param.level + 1);
+    std::string name =
+        std::string(KindName(info.param.kind)) + "_level_" + std::to_string(info.param.level + 1);
+    if (info.param.frameInterval > 1)
+    {
+        name += "_at_" + std::to_string(60 / info.param.frameInterval) + "_fps";
+    }
+    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -288,6 +305,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{PlayerKind::Scripted, 2, 3, false}, Case{PlayerKind::Auto, 0, 3, false},
                       Case{PlayerKind::Auto, 1, 3, false}, Case{PlayerKind::Auto, 2, 3, false},
                       Case{PlayerKind::AI, 0, 3, true}, Case{PlayerKind::AI, 1, 3, true},
-                      Case{PlayerKind::AI, 2, 3, true}),
+                      Case{PlayerKind::AI, 2, 3, true}, Case{PlayerKind::Scripted, 0, 3, true, 3}),
     CaseName);
 } // namespace

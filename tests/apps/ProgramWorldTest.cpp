@@ -233,6 +233,66 @@ TEST(ProgramWorld, TheCameraFollowsTheSettingAndTheMoveInput)
     EXPECT_FLOAT_EQ(moveY, 0.0f);
 }
 
+// The hero walks into the first level's north wall, then its south wall: the camera keeps him in the
+// middle half of the 1280 x 720 view (clear of the HUD), however close the wall.
+TEST(ProgramWorld, TheHeroStaysInTheMiddleOfTheViewAtTheNorthAndSouthWalls)
+{
+    ProgramRun run;
+    const int kLeg = 8 * 60;
+    float northY = 0.0f;
+    float southY = 0.0f;
+    // Where the hero stood a second before the end of each leg.
+    float beforeNorth = 0.0f;
+    float beforeSouth = 0.0f;
+    float highest = 720.0f;
+    float lowest = 0.0f;
+    run.RunInLevel(
+        [&](int frame)
+        {
+            SOActor* hero = ProgramRun::Hero();
+            if (hero == nullptr || hero->stage == nullptr)
+            {
+                return false;
+            }
+            if (frame == 1)
+            {
+                run.KeyDown(SDLK_w);
+            }
+            else if (frame == kLeg - 60)
+            {
+                beforeNorth = hero->transform.worldPosition.y;
+            }
+            else if (frame == 2 * kLeg - 60)
+            {
+                beforeSouth = hero->transform.worldPosition.y;
+            }
+            else if (frame == kLeg)
+            {
+                northY = hero->transform.worldPosition.y;
+                run.KeyUp(SDLK_w);
+                run.KeyDown(SDLK_s);
+            }
+            else if (frame == 2 * kLeg)
+            {
+                southY = hero->transform.worldPosition.y;
+                run.KeyUp(SDLK_s);
+                return false;
+            }
+            const Vector3& at = hero->transform.worldPosition;
+            float y = hero->stage->WorldToScreen(Vector3{at.x, at.y, 0.0f}).y;
+            highest = std::min(highest, y);
+            lowest = std::max(lowest, y);
+            return true;
+        },
+        2 * kLeg + 2000);
+    // Eight seconds at the hero's pace cross the arena: he stood still at both walls for the last second.
+    ASSERT_GT(southY - northY, 400.0f);
+    ASSERT_NEAR(northY, beforeNorth, 2.0f);
+    ASSERT_NEAR(southY, beforeSouth, 2.0f);
+    EXPECT_GT(highest, 180.0f - 4.0f) << "the hero came near the top of the view";
+    EXPECT_LT(lowest, 540.0f + 4.0f) << "the hero came near the bottom of the view";
+}
+
 TEST(ProgramWorld, TheLevelStartSoundPlaysAndTheAudioUpdateRuns)
 {
     ProgramRun run;

@@ -7,12 +7,15 @@ function OnGameStart()
 {
     // Nothing else on screen says how to play.
     Game_AddUIMessage("WASD: move    Mouse: aim    Hold the left button: fire");
+    // A single monster first, then pairs: one learns to aim before having to keep moving.
+    Game_AddMonsterWave(1, 8.0);
+    Game_AddMonsterWave(2, 10.0);
     Game_AddMonsterWave(2, 10.0);
     Game_AddMonsterWave(3, 12.0);
+    Game_AddMonsterWave(3, 12.0);
     Game_AddMonsterWave(4, 14.0);
-    Game_AddMonsterWave(5, 14.0);
-    Game_AddMonsterWave(6, 16.0);
-    Game_AddMonsterWave(8, 16.0);
+    Game_AddMonsterWave(4, 14.0);
+    Game_AddMonsterWave(5, 16.0);
     Game_SetTutorialLevelCompleted();
 }
 

@@ -371,19 +371,21 @@ void CameraManager::Update(Stage* stage, bool snap, float dt)
     }
     if (living == 1 && !focusing && fixedTarget.Get() == nullptr)
     {
-        // The pitched view reaches less far toward the camera than the bounds' margin: near the south wall
-        // the bounds alone would leave the hero below the screen's edge, so the target stays close enough
-        // to keep the hero inside the view (the view may then show a strip past the wall). A focus swing
-        // and a fixed camera look where they were told.
-        const float keep = 0.8f;
-        const float half = kPi / 12.0f;
+        // The pitched view reaches less far toward the camera than the bounds' margin: near a wall the
+        // bounds alone would leave the hero at (or past) the screen's edge, under the HUD, so the target
+        // stays close enough to keep the hero in the middle half of the view (which may then show a strip
+        // past the wall). The reach is taken along the ground at that share of the view's half angles. A
+        // focus swing and a fixed camera look where they were told.
+        const float keep = 0.5f;
+        const float half = atanf(keep * tanf(kPi / 12.0f));
         float d = m * currentDistance;
         float south = sinf(pitch) * d + cosf(pitch) * d * tanf(half - pitch);
         float north = cosf(pitch) * d * tanf(half + pitch) - sinf(pitch) * d;
-        float across = d * tanf(half) * ScreenAspect();
+        // Across at the depth of the view's southern reach, where it is narrowest.
+        float across = (d - south * sinf(pitch)) * tanf(half) * ScreenAspect();
         const Vector3& hero = single->transform.worldPosition;
-        desiredTarget.x = Clamp(desiredTarget.x, hero.x - keep * across, hero.x + keep * across);
-        desiredTarget.y = Clamp(desiredTarget.y, hero.y - keep * south, hero.y + keep * north);
+        desiredTarget.x = Clamp(desiredTarget.x, hero.x - across, hero.x + across);
+        desiredTarget.y = Clamp(desiredTarget.y, hero.y - south, hero.y + north);
     }
 
     Vector3 v = V3Sub(desiredTarget, cameraTarget);

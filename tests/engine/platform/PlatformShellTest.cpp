@@ -106,6 +106,29 @@ TEST(PlatformShell, HeadlessRunStartsTheEngineDrivesFramesAndTerminates)
     EXPECT_FALSE(CVI_GetContextImpLinux()->HasContext());
 }
 
+// The 30 frames a second mode (or a slow window) paces a frame over several refreshes: the headless clock
+// follows, so a headless run can play at a lower frame rate. The interval changes from the next frame.
+TEST(PlatformShell, HeadlessStepsLastTheFrameIntervalsRefreshes)
+{
+    RecordingHost recorder;
+    recorder.host.RunFrame = [](void* user, float dt)
+    {
+        RecordingHost* self = RecordingHost::Self(user);
+        self->steps.push_back(dt);
+        CVI_PlatformSetFrameInterval(self->steps.size() < 3 ? 1 : 3);
+        return true;
+    };
+    cv_platform_options_t options = HeadlessOptions(6, "");
+    ASSERT_EQ(CVI_PlatformRun(&options, &recorder.host, nullptr), 0);
+    CVI_PlatformSetFrameInterval(1);
+    ASSERT_EQ(recorder.steps.size(), 6u);
+    const float expected[] = {1.0f / 60.0f, 1.0f / 60.0f, 1.0f / 20.0f, 1.0f / 20.0f, 1.0f / 20.0f};
+    for (size_t i = 1; i < recorder.steps.size(); ++i)
+    {
+        EXPECT_NEAR(recorder.steps[i], expected[i - 1], 1e-4f) << i;
+    }
+}
+
 TEST(PlatformShell, ShutdownSignalledByTheEngineEndsTheRun)
 {
     RecordingHost recorder;

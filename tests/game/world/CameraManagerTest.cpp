@@ -198,9 +198,14 @@ TEST_F(CameraManagerTest, StageBoundsHoldTheTargetUnlessTheStageIsNarrow)
     EXPECT_NEAR(manager.GetTargetPosition().y, 350.0f, 1e-3f);
 }
 
-// Against every wall and in every corner the bounds give way before the hero would leave the view: the
-// pitched view reaches only about 270 units toward the camera, less than the bounds' 350.
-TEST_F(CameraManagerTest, TheHeroStaysOnScreenAgainstEveryWall)
+float g_moveX = 0.0f;
+float g_moveY = 0.0f;
+
+// Against every wall and in every corner the bounds give way before the hero would leave the middle of the
+// view (where the HUD covers nothing): the pitched view reaches only about 270 units toward the camera, less
+// than the bounds' 350. Checked at the level's start (snapped) and after a walk into the wall, where the
+// lead looks ahead and the smoothing trails behind.
+TEST_F(CameraManagerTest, TheHeroStaysInTheMiddleOfTheViewAgainstEveryWall)
 {
     SOCamera_SetScreenSizeFunction(
         [](int* width, int* height)
@@ -208,23 +213,56 @@ TEST_F(CameraManagerTest, TheHeroStaysOnScreenAgainstEveryWall)
             *width = 1280;
             *height = 720;
         });
+    CameraManagerServices services = CameraManager_GetServices();
+    services.getMoveDirection = [](float* x, float* y)
+    {
+        *x = g_moveX;
+        *y = g_moveY;
+    };
+    CameraManager_SetServices(&services);
     const float far = 2400.0f - 20.0f;
     const float cases[][2] = {{1200, 20}, {1200, far}, {20, 1200}, {far, 1200},
                               {20, 20},   {far, far},  {20, far},  {far, 20}};
-    for (const auto& at : cases)
+    for (bool walk : {false, true})
     {
-        g_players.clear();
-        g_players.push_back(Actor(at[0], at[1], 0));
-        manager.Reset();
-        manager.Update(&stage, true, 0.0f);
-        // The feet and the head of a hero 46 units tall.
-        for (float z : {0.0f, -46.0f})
+        for (const auto& at : cases)
         {
-            Vector3 screen = stage.WorldToScreen(Vector3{at[0], at[1], z});
-            EXPECT_GT(screen.x, 32.0f) << at[0] << ", " << at[1];
-            EXPECT_LT(screen.x, 1280.0f - 32.0f) << at[0] << ", " << at[1];
-            EXPECT_GT(screen.y, 32.0f) << at[0] << ", " << at[1];
-            EXPECT_LT(screen.y, 720.0f - 32.0f) << at[0] << ", " << at[1];
+            g_players.clear();
+            QueryActor* hero = Actor(walk ? 1200.0f : at[0], walk ? 1200.0f : at[1], 0);
+            g_players.push_back(hero);
+            manager.Reset();
+            manager.Update(&stage, true, 0.0f);
+            if (walk)
+            {
+                // 250 units a second toward the wall, facing it, at 30 frames a second, then a second
+                // standing there.
+                float dx = at[0] - 1200.0f;
+                float dy = at[1] - 1200.0f;
+                float length = sqrtf(dx * dx + dy * dy);
+                g_moveX = dx / length;
+                g_moveY = dy / length;
+                hero->transform.SetAngle(atan2f(dy, dx));
+                int frames = (int)(length / 250.0f * 30.0f) + 30;
+                for (int f = 1; f <= frames; ++f)
+                {
+                    float t = fminf((float)f / 30.0f * 250.0f / length, 1.0f);
+                    stage.SetObjectPosition(hero, Vector3{1200.0f + dx * t, 1200.0f + dy * t, 0.0f});
+                    manager.Update(&stage, false, 1.0f / 30.0f);
+                }
+                g_moveX = g_moveY = 0.0f;
+            }
+            SCOPED_TRACE(testing::Message() << (walk ? "walked to " : "at ") << at[0] << ", " << at[1]);
+            // The feet stand in the middle half of the screen (a pixel's rounding aside); the head of a
+            // hero 46 units tall stays on it.
+            Vector3 feet = stage.WorldToScreen(Vector3{at[0], at[1], 0.0f});
+            EXPECT_GT(feet.x, 320.0f - 2.0f);
+            EXPECT_LT(feet.x, 960.0f + 2.0f);
+            EXPECT_GT(feet.y, 180.0f - 2.0f);
+            EXPECT_LT(feet.y, 540.0f + 2.0f);
+            Vector3 head = stage.WorldToScreen(Vector3{at[0], at[1], -46.0f});
+            EXPECT_GT(head.y, 32.0f);
+            EXPECT_LT(head.y, 720.0f - 32.0f);
+            stage.DeleteStageObject(hero);
         }
     }
     SOCamera_SetScreenSizeFunction(nullptr);

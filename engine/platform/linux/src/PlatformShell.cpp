@@ -47,6 +47,8 @@ struct Shell
     bool screenshotFailed = false;
 
     int64_t frameCount = 0;
+    // Headless: the display refreshes the frames so far took (each takes the frame interval's count).
+    int64_t headlessRefreshes = 0;
     double previousTimestamp = 0.0;
     double refreshRate = 60.0;
     uint64_t lastFrameStart = 0;
@@ -56,8 +58,9 @@ double NowSeconds(const Shell& shell)
 {
     if (CVI_PlatformState().headless)
     {
-        // A steady clock that starts well after 0, so the first frame sees a long delta as on a display.
-        return 1.0 + static_cast<double>(shell.frameCount) / kHeadlessRefreshRate;
+        // A steady clock that starts well after 0, so the first frame sees a long delta as on a display. A
+        // frame lasts the frame interval's refreshes, as a window paces it (the 30 fps mode takes two).
+        return 1.0 + static_cast<double>(shell.headlessRefreshes) / kHeadlessRefreshRate;
     }
     return static_cast<double>(SDL_GetPerformanceCounter()) /
            static_cast<double>(SDL_GetPerformanceFrequency());
@@ -207,6 +210,7 @@ void DrawView(Shell& shell, bool capture)
         host->UnlockFrame(host->user);
     }
     ++shell.frameCount;
+    shell.headlessRefreshes += CVI_PlatformGetFrameInterval();
 }
 
 bool IsLastFrame(const Shell& shell)
