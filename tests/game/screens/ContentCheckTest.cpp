@@ -14,6 +14,7 @@
 #include "ContentTestSupport.h"
 #include "cv/Audio.h"
 #include "cv/Model.h"
+#include "cv/MusicDecoder.h"
 #include "cv/ParticleEffect.h"
 #include "cv/SoundReader.h"
 #include "framework/screens/Screen.h"
@@ -996,16 +997,17 @@ TEST_F(ContentCheckTest, ParticleEffectsLoadWithTheirBitmapsAndFonts)
     EXPECT_EQ(Join(TakeProblems()), "");
 }
 
-TEST_F(ContentCheckTest, SoundsAreShortPCMWaves)
+// Effects are short 16-bit PCM waves; music is MP3, the one format the music decoder reads, a loop of a few
+// seconds.
+TEST_F(ContentCheckTest, SoundsAreShortPCMWavesAndMusicIsMP3)
 {
     for (const char* name : kSoundsUsed)
     {
         EXPECT_TRUE(SoundFileExists(name)) << name;
     }
-    std::vector<std::string> files = FindData("sfx/", "*.wav");
-    const std::vector<std::string> music = FindData("music/", "*.wav");
-    files.insert(files.end(), music.begin(), music.end());
-    ASSERT_GE(files.size(), std::size(kSoundsUsed));
+    const std::vector<std::string> files = FindData("sfx/", "*.wav");
+    // Every sound the list names but the title music.
+    ASSERT_GE(files.size(), std::size(kSoundsUsed) - 1);
     for (const std::string& name : files)
     {
         SCOPED_TRACE(name);
@@ -1018,8 +1020,32 @@ TEST_F(ContentCheckTest, SoundsAreShortPCMWaves)
         ASSERT_GE(data.sample_rate, 11025);
         const double seconds = (double)data.samples.size() / (2.0 * data.sample_rate);
         EXPECT_GT(seconds, 0.02);
-        // Effects are short; a music loop is a few seconds.
-        EXPECT_LT(seconds, name.rfind("music/", 0) == 0 ? 30.0 : 1.5);
+        EXPECT_LT(seconds, 1.5);
+    }
+    EXPECT_TRUE(FindData("music/", "*.wav").empty()) << "music the decoder cannot play";
+    const std::vector<std::string> music = FindData("music/", "*.mp3");
+    ASSERT_EQ(music.size(), 2u);
+    for (const std::string& name : music)
+    {
+        SCOPED_TRACE(name);
+        const std::string bytes = ReadBytes(DataPath(name));
+        std::unique_ptr<MusicDecoder> decoder(CVI_CreateMusicDecoder());
+        ASSERT_TRUE(decoder->Open((const uint8_t*)bytes.data(), bytes.size()));
+        std::vector<uint8_t> chunk(65536);
+        size_t total = 0;
+        size_t got = 0;
+        int result = 1;
+        while (result == 1 && total < 50u * 1024u * 1024u)
+        {
+            result = decoder->Read(chunk.data(), chunk.size(), &got);
+            total += got;
+        }
+        EXPECT_EQ(result, 0) << "the track ends cleanly";
+        ASSERT_GT(decoder->GetSampleRate(), 0);
+        ASSERT_GT(decoder->GetChannels(), 0);
+        const double seconds = (double)total / (2.0 * decoder->GetChannels() * decoder->GetSampleRate());
+        EXPECT_GT(seconds, 2.0);
+        EXPECT_LT(seconds, 30.0);
     }
 }
 
@@ -1338,8 +1364,8 @@ TEST_F(ContentCheckTest, PrefabsHoldTheStatueAndTheMonsterGroups)
     TilesetManager::Get().LoadTilesets();
     TakeProblems();
     // Named by the statue behaviour and the waves mode.
-    const char* const prefabs[] = {"stages/prefabs/cthulhu-altar.xml",      "stages/prefabs/3-dagons.xml",
-                                   "stages/prefabs/5-dagons.xml",           "stages/prefabs/7-dagons.xml",
+    const char* const prefabs[] = {"stages/prefabs/cthulhu-altar.xml",     "stages/prefabs/3-dagons.xml",
+                                   "stages/prefabs/5-dagons.xml",          "stages/prefabs/7-dagons.xml",
                                    "stages/prefabs/bullfish-4-dagons.xml", "stages/prefabs/3-bullfish.xml",
                                    "stages/prefabs/shoggoths.xml"};
     ASSERT_TRUE(stage.Init(20, 20, 60, 2));
