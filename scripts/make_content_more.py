@@ -336,15 +336,24 @@ PERKS = [
 PERK_ICONS = [(p[0], p[6], p[7]) for p in PERKS]
 
 
-TUTORIAL = """// The tutorial levels' stage script: a tutorial level has no waves of its own, so this one brings three
-// small ones, each spread over some seconds so that a new player meets the monsters a few at a time, and lets
-// the level end once they are beaten (the waves mode still waits for the last wave, its ten seconds and the
-// last living enemy).
+TUTORIAL = """// The tutorial levels' stage script: a tutorial level has no waves of its own, so this one brings small
+// waves that grow slowly, each spread over some seconds so that a new player meets the monsters a few at a
+// time, and lets the level end once they are beaten (the waves mode still waits for the last wave, its ten
+// seconds and the last living enemy). Each level's creature count multiplier scales the waves, so the
+// same script grows harder from one tutorial level to the next.
 function OnGameStart()
 {
-    Game_AddMonsterWave(5, 6.0);
-    Game_AddMonsterWave(7, 8.0);
-    Game_AddMonsterWave(9, 8.0);
+    // Nothing else on screen says how to play.
+    Game_AddUIMessage("WASD: move    Mouse: aim    Hold the left button: fire");
+    // A single monster first, then pairs: one learns to aim before having to keep moving.
+    Game_AddMonsterWave(1, 8.0);
+    Game_AddMonsterWave(2, 10.0);
+    Game_AddMonsterWave(2, 10.0);
+    Game_AddMonsterWave(3, 12.0);
+    Game_AddMonsterWave(3, 12.0);
+    Game_AddMonsterWave(4, 14.0);
+    Game_AddMonsterWave(4, 14.0);
+    Game_AddMonsterWave(5, 16.0);
     Game_SetTutorialLevelCompleted();
 }
 
