@@ -210,7 +210,7 @@ void AskToQuit(QuitSeen* seen)
     ProgramRun run;
     bool started = false;
     int rest = 0;
-    int pressAt = -1;
+    programtest::HeldClick click;
     int escapes = 0;
     float x = 0.0f, y = 0.0f;
     run.Run(
@@ -227,14 +227,8 @@ void AskToQuit(QuitSeen* seen)
                 return true;
             }
             rest = programtest::TopAtRest() ? rest + 1 : 0;
-            if (pressAt >= 0)
+            if (click.Step(run, frame, &rest))
             {
-                if (frame >= pressAt + 3)
-                {
-                    run.MouseUp(x, y);
-                    pressAt = -1;
-                    rest = 0;
-                }
                 return true;
             }
             SOActor* hero = ProgramRun::Hero();
@@ -259,9 +253,7 @@ void AskToQuit(QuitSeen* seen)
                 seen->underPause = LevelShowingThrough();
                 if (programtest::ControlCentre("Quit", &x, &y))
                 {
-                    run.MouseMove(x, y);
-                    run.MouseDown(x, y);
-                    pressAt = frame;
+                    click.Begin(run, x, y, frame);
                     return true;
                 }
                 return false;

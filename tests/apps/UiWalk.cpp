@@ -175,6 +175,34 @@ std::vector<std::string> ScreenStack()
     return names;
 }
 
+void HeldClick::Begin(ProgramRun& run, float atX, float atY, int frame)
+{
+    x = atX;
+    y = atY;
+    run.MouseMove(x, y);
+    run.MouseDown(x, y);
+    pressedAt = frame;
+}
+
+bool HeldClick::Step(ProgramRun& run, int frame, int* rest, bool* released)
+{
+    if (pressedAt < 0)
+    {
+        return false;
+    }
+    if (frame >= pressedAt + 3)
+    {
+        run.MouseUp(x, y);
+        pressedAt = -1;
+        *rest = 0;
+        if (released != nullptr)
+        {
+            *released = true;
+        }
+    }
+    return true;
+}
+
 bool TopAtRest()
 {
     std::vector<std::string> stack = ScreenStack();

@@ -86,6 +86,19 @@ class UiWalk
     std::map<std::string, std::vector<std::string>> pathTo;
 };
 
+// A player's click on the mouse: Begin presses at a point, Step lets go three frames later (and marks the
+// top screen's rest as broken, since the press may change it). Step is true while a click is under way,
+// including the frame it lets go in (then *released is set).
+struct HeldClick
+{
+    void Begin(ProgramRun& run, float x, float y, int frame);
+    bool Step(ProgramRun& run, int frame, int* rest, bool* released = nullptr);
+
+    int pressedAt = -1;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
 // The names of the screens on the stack, top first.
 std::vector<std::string> ScreenStack();
 // Whether the top screen is at rest: faded in, not leaving, no transition playing.

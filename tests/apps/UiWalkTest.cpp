@@ -160,7 +160,7 @@ size_t RunSteps(ProgramRun& run, const std::vector<Step>& steps)
 {
     size_t next = 0;
     int rest = 0;
-    int pressAt = -1;
+    programtest::HeldClick click;
     float x = 0.0f, y = 0.0f;
     run.Run(
         [&](int frame)
@@ -172,14 +172,8 @@ size_t RunSteps(ProgramRun& run, const std::vector<Step>& steps)
                 return true;
             }
             rest = programtest::TopAtRest() ? rest + 1 : 0;
-            if (pressAt >= 0)
+            if (click.Step(run, frame, &rest))
             {
-                if (frame >= pressAt + 3)
-                {
-                    run.MouseUp(x, y);
-                    pressAt = -1;
-                    rest = 0;
-                }
                 return true;
             }
             if (next >= steps.size() || top != steps[next].screen || rest < 10 ||
@@ -191,9 +185,7 @@ size_t RunSteps(ProgramRun& run, const std::vector<Step>& steps)
             {
                 return false;
             }
-            run.MouseMove(x, y);
-            run.MouseDown(x, y);
-            pressAt = frame;
+            click.Begin(run, x, y, frame);
             return true;
         });
     return next;
@@ -317,7 +309,7 @@ TEST(UiWalkLevelEnded, ADefeatAlwaysOffersRetryAndLeave)
                                                                   {"WorldMap", "play_shortcut"}};
     size_t next = 0;
     int rest = 0;
-    int pressAt = -1;
+    programtest::HeldClick click;
     float x = 0.0f, y = 0.0f;
     bool prepared = false;
     bool killed = false;
@@ -346,14 +338,8 @@ TEST(UiWalkLevelEnded, ADefeatAlwaysOffersRetryAndLeave)
             {
                 fprintf(stderr, "frame %d next %zu top %s ended %d\n", frame, next, top.c_str(), endedFrames);
             }
-            if (pressAt >= 0)
+            if (click.Step(run, frame, &rest))
             {
-                if (frame >= pressAt + 3)
-                {
-                    run.MouseUp(x, y);
-                    pressAt = -1;
-                    rest = 0;
-                }
                 return true;
             }
             // Notes the map shows on newly opened planes are read and closed.
@@ -369,9 +355,7 @@ TEST(UiWalkLevelEnded, ADefeatAlwaysOffersRetryAndLeave)
                 if (top == way[next].first && rest > 10 &&
                     programtest::ControlCentre(way[next].second, &x, &y))
                 {
-                    run.MouseMove(x, y);
-                    run.MouseDown(x, y);
-                    pressAt = frame;
+                    click.Begin(run, x, y, frame);
                     ++next;
                 }
                 return true;
@@ -403,9 +387,7 @@ TEST(UiWalkLevelEnded, ADefeatAlwaysOffersRetryAndLeave)
                 }
                 if (buttonsShown && rest > 10 && programtest::ControlCentre("ok", &x, &y))
                 {
-                    run.MouseMove(x, y);
-                    run.MouseDown(x, y);
-                    pressAt = frame;
+                    click.Begin(run, x, y, frame);
                 }
                 else if (endedFrames % 90 == 0 && escapes < 1)
                 {
@@ -440,7 +422,7 @@ TEST(UiWalkLevelEnded, LosingTheFirstLevelUnlocksAndAnnouncesNothing)
 {
     ProgramRun run;
     int rest = 0;
-    int pressAt = -1;
+    programtest::HeldClick click;
     float x = 0.0f, y = 0.0f;
     int defeats = 0;
     int endedFrames = 0;
@@ -453,9 +435,7 @@ TEST(UiWalkLevelEnded, LosingTheFirstLevelUnlocksAndAnnouncesNothing)
     {
         if (rest > 10 && programtest::ControlCentre(control, &x, &y))
         {
-            run.MouseMove(x, y);
-            run.MouseDown(x, y);
-            pressAt = frame;
+            click.Begin(run, x, y, frame);
         }
     };
     run.Run(
@@ -468,14 +448,8 @@ TEST(UiWalkLevelEnded, LosingTheFirstLevelUnlocksAndAnnouncesNothing)
                 return true;
             }
             rest = programtest::TopAtRest() ? rest + 1 : 0;
-            if (pressAt >= 0)
+            if (click.Step(run, frame, &rest))
             {
-                if (frame >= pressAt + 3)
-                {
-                    run.MouseUp(x, y);
-                    pressAt = -1;
-                    rest = 0;
-                }
                 return true;
             }
             if (top == "LevelEnded")
@@ -641,7 +615,7 @@ TEST(UiWalkOptions, AClickOnASlidersTrackMovesIt)
     ProgramRun run;
     int rest = 0;
     int phase = 0;
-    int pressAt = -1;
+    programtest::HeldClick click;
     float x = 0.0f, y = 0.0f;
     std::string shown;
     float volume = -1.0f;
@@ -655,15 +629,10 @@ TEST(UiWalkOptions, AClickOnASlidersTrackMovesIt)
                 return true;
             }
             rest = programtest::TopAtRest() ? rest + 1 : 0;
-            if (pressAt >= 0)
+            bool released = false;
+            if (click.Step(run, frame, &rest, &released))
             {
-                if (frame >= pressAt + 3)
-                {
-                    run.MouseUp(x, y);
-                    pressAt = -1;
-                    rest = 0;
-                    ++phase;
-                }
+                phase += released ? 1 : 0;
                 return true;
             }
             if (rest < 10)
@@ -672,17 +641,13 @@ TEST(UiWalkOptions, AClickOnASlidersTrackMovesIt)
             }
             if (phase == 0 && top == "MainMenu" && programtest::ControlCentre("Options", &x, &y))
             {
-                run.MouseMove(x, y);
-                run.MouseDown(x, y);
-                pressAt = frame;
+                click.Begin(run, x, y, frame);
             }
             else if (phase == 1 && top == "Gameplay" && programtest::ControlCentre("slider_sound", &x, &y))
             {
                 // A fifth of the way along the 320-pixel track, far from the knob at three quarters.
                 x -= 0.3f * 320.0f;
-                run.MouseMove(x, y);
-                run.MouseDown(x, y);
-                pressAt = frame;
+                click.Begin(run, x, y, frame);
             }
             else if (phase == 2)
             {
