@@ -100,16 +100,22 @@ class Script
         Do("type " + text, [this, text] { return run.Text(text.c_str()), true; });
     }
 
+    // In the open file picker: the file the filter matches, chosen, and the screen it returns to.
+    void PickFile(const std::string& filter, const std::string& backTo)
+    {
+        WaitTop("FilePicker");
+        Type(filter);
+        Click("Select");
+        WaitTop(backTo);
+    }
+
     // From the main menu: the stage file the filter matches, opened in the stage editor.
     void OpenStageFromEditorsMenu(const std::string& filter)
     {
         Click("Editors");
         WaitTop("Editors");
         Click("OpenStageInStageEditor");
-        WaitTop("FilePicker");
-        Type(filter);
-        Click("Select");
-        WaitTop("StageEditor");
+        PickFile(filter, "StageEditor");
     }
     // Escape asks before the stage editor is left; Leave returns to the main menu.
     void LeaveStageEditor()
@@ -1040,10 +1046,7 @@ void SpawnAnEffectInTheParticleEditor(SpawnSeen* seen)
                   return true;
               });
     script.Click("OpenEffect");
-    script.WaitTop("FilePicker");
-    script.Type("explosion.xml");
-    script.Click("Select");
-    script.WaitTop("ParticleEffectEditor");
+    script.PickFile("explosion.xml", "ParticleEffectEditor");
     auto frames = std::make_shared<int>(0);
     script.Do("the preview before spawning",
               [seen, at, frames]
@@ -1163,10 +1166,7 @@ void EditTheExplosionInTheParameterPanel(PanelSeen* seen)
     script.Click("ParticleEffectEditor");
     script.WaitTop("ParticleEffectEditor");
     script.Click("OpenEffect");
-    script.WaitTop("FilePicker");
-    script.Type("explosion.xml");
-    script.Click("Select");
-    script.WaitTop("ParticleEffectEditor");
+    script.PickFile("explosion.xml", "ParticleEffectEditor");
     auto frames = std::make_shared<int>(0);
     script.Do("the panel's rows",
               [seen, frames]
@@ -1204,10 +1204,7 @@ void EditTheExplosionInTheParameterPanel(PanelSeen* seen)
                   return true;
               });
     script.Click("AddVALUE_bitmaps");
-    script.WaitTop("FilePicker");
-    script.Type("gfx/ring.png");
-    script.Click("Select");
-    script.WaitTop("ParticleEffectEditor");
+    script.PickFile("gfx/ring.png", "ParticleEffectEditor");
     script.Do("the added bitmap",
               [seen]
               {
