@@ -102,16 +102,22 @@ class Script
         Do("type " + text, [this, text] { return run.Text(text.c_str()), true; });
     }
 
+    // In the open file picker: the file the filter matches, chosen, and the screen it returns to.
+    void PickFile(const std::string& filter, const std::string& backTo)
+    {
+        WaitTop("FilePicker");
+        Type(filter);
+        Click("Select");
+        WaitTop(backTo);
+    }
+
     // From the main menu: the stage file the filter matches, opened in the stage editor.
     void OpenStageFromEditorsMenu(const std::string& filter)
     {
         Click("Editors");
         WaitTop("Editors");
         Click("OpenStageInStageEditor");
-        WaitTop("FilePicker");
-        Type(filter);
-        Click("Select");
-        WaitTop("StageEditor");
+        PickFile(filter, "StageEditor");
     }
     // Escape asks before the stage editor is left; Leave returns to the main menu.
     void LeaveStageEditor()
@@ -1162,10 +1168,7 @@ void SpawnAnEffectInTheParticleEditor(SpawnSeen* seen)
                   return true;
               });
     script.Click("OpenEffect");
-    script.WaitTop("FilePicker");
-    script.Type("explosion.xml");
-    script.Click("Select");
-    script.WaitTop("ParticleEffectEditor");
+    script.PickFile("explosion.xml", "ParticleEffectEditor");
     auto frames = std::make_shared<int>(0);
     script.Do("the preview before spawning",
               [seen, at, frames]
@@ -1219,4 +1222,136 @@ TEST(EditorsRun, AnEffectSpawnedInTheParticleEditorIsDrawnInThePreview)
     EXPECT_EQ(seen.warmBefore, 0);
     EXPECT_GE(seen.warmAfter, 40);
     EXPECT_EQ(seen.noParticlesNotice, 1);
+}
+
+namespace
+{
+struct PanelSeen : Seen
+{
+    // Per row: its value widget lies on screen, inside the panel's scrolled area, and is what a click there
+    // reaches.
+    int reachable[4] = {};
+    char shownParticles[64] = {};
+    char typedParticles[64] = {};
+    char bitmapsAfterAdd[256] = {};
+    int lineLengthSetBefore = -1;
+    int lineLengthSetAfter = -1;
+};
+
+const char* const kPanelRows[] = {"VALUE_class", "VALUE_bitmaps", "AddVALUE_bitmaps", "BOOLEAN_line_length"};
+
+ScreenParticleEffectEditor* ParticleEditor()
+{
+    return dynamic_cast<ScreenParticleEffectEditor*>(Screen::FindScreen("ParticleEffectEditor"));
+}
+
+std::string SelectedParameterText(const char* name)
+{
+    ScreenParticleEffectEditor* editor = ParticleEditor();
+    ParticleEffectParameter* p = editor != nullptr && editor->selected_component != nullptr
+                                     ? editor->selected_component->GetParameterByName(name)
+                                     : nullptr;
+    return p != nullptr ? p->ToString().CStr() : "";
+}
+
+int SelectedParameterSet(const char* name)
+{
+    ScreenParticleEffectEditor* editor = ParticleEditor();
+    ParticleEffectParameter* p = editor != nullptr && editor->selected_component != nullptr
+                                     ? editor->selected_component->GetParameterByName(name)
+                                     : nullptr;
+    return p != nullptr ? (int)p->is_set : -1;
+}
+
+bool Reachable(Screen* screen, UIComp* comp)
+{
+    if (comp == nullptr || !comp->IsVisible() || !comp->IsInsideVisibleArea() || comp->width < 8.0f)
+    {
+        return false;
+    }
+    UIPoint tl = comp->GetTopLeft();
+    UIPoint centre = comp->GetCenter();
+    return tl.x >= 0.0f && tl.y >= 0.0f && tl.x + comp->width <= 1280.0f && tl.y + comp->height <= 720.0f &&
+           GetScreenManager().GetCompAtPosition(screen, centre.x, centre.y) == comp;
+}
+
+// The parameter panel of the shipped explosion's first component at 1280x720: its rows' value widgets are on
+// screen and answer clicks; a typed value reaches the component, a bitmap is added through the file picker
+// and a check box switches a parameter on.
+void EditTheExplosionInTheParameterPanel(PanelSeen* seen)
+{
+    ProgramRun run;
+    Script script(run);
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ParticleEffectEditor");
+    script.WaitTop("ParticleEffectEditor");
+    script.Click("OpenEffect");
+    script.PickFile("explosion.xml", "ParticleEffectEditor");
+    auto frames = std::make_shared<int>(0);
+    script.Do("the panel's rows",
+              [seen, frames]
+              {
+                  if (++*frames < 20)
+                  {
+                      return false;
+                  }
+                  Screen* editor = ParticleEditor();
+                  for (size_t i = 0; i < std::size(kPanelRows); ++i)
+                  {
+                      seen->reachable[i] = Reachable(editor, editor->GetComp(kPanelRows[i]));
+                  }
+                  snprintf(seen->shownParticles, sizeof(seen->shownParticles), "%s",
+                           ScreenManager::GetCompText(editor->GetComp("VALUE_number_of_particles")).CStr());
+                  seen->lineLengthSetBefore = SelectedParameterSet("line_length");
+                  return true;
+              });
+    script.Click("VALUE_number_of_particles");
+    ClearFocusedTextBox(script);
+    script.Type("3;5");
+    script.Key(SDLK_RETURN);
+    script.Do("the typed value",
+              [seen]
+              {
+                  snprintf(seen->typedParticles, sizeof(seen->typedParticles), "%s",
+                           SelectedParameterText("number_of_particles").c_str());
+                  return true;
+              });
+    script.Click("BOOLEAN_line_length");
+    script.Do("the switched parameter",
+              [seen]
+              {
+                  seen->lineLengthSetAfter = SelectedParameterSet("line_length");
+                  return true;
+              });
+    script.Click("AddVALUE_bitmaps");
+    script.PickFile("gfx/ring.png", "ParticleEffectEditor");
+    script.Do("the added bitmap",
+              [seen]
+              {
+                  snprintf(seen->bitmapsAfterAdd, sizeof(seen->bitmapsAfterAdd), "%s",
+                           SelectedParameterText("bitmaps").c_str());
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Editors");
+    RunNoting(run, script, seen->failed, sizeof(seen->failed));
+}
+} // namespace
+
+TEST(EditorsRun, TheParticleEditorsParameterPanelShowsAndEditsTheValuesOfAComponent)
+{
+    PanelSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<PanelSeen>(EditTheExplosionInTheParameterPanel, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    for (size_t i = 0; i < std::size(kPanelRows); ++i)
+    {
+        EXPECT_EQ(seen.reachable[i], 1) << kPanelRows[i];
+    }
+    EXPECT_STREQ(seen.shownParticles, "14;20");
+    EXPECT_STREQ(seen.typedParticles, "3;5");
+    EXPECT_EQ(seen.lineLengthSetBefore, 0);
+    EXPECT_EQ(seen.lineLengthSetAfter, 1);
+    EXPECT_STREQ(seen.bitmapsAfterAdd, "effects/gfx/spark.png;effects/gfx/ring.png");
 }

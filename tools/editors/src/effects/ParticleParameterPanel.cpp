@@ -41,6 +41,7 @@ UIComp* RowComp(Screen* screen, const char* type, const char* templateName, cons
     return comp;
 }
 
+// Reparenting keeps a component where it is on screen, so a position relative to the parent is set after it.
 void SetParent(UIComp* comp, UIComp* parent)
 {
     if (comp != nullptr && parent != nullptr)
@@ -124,8 +125,8 @@ void ScreenParticleEffectEditor::BuildParameterRows(ParticleEffectComponent* com
             if (value != nullptr)
             {
                 value->localize = false;
-                value->position.x = 1.25f;
                 SetParent(value, valueParent);
+                value->position.x = 1.25f;
                 value->align = 4;
                 value->scale = 0.75f;
                 ParticleEffectParameterEnum* e = static_cast<ParticleEffectParameterEnum*>(p);
@@ -143,8 +144,8 @@ void ScreenParticleEffectEditor::BuildParameterRows(ParticleEffectComponent* com
         {
             continue;
         }
-        value->position.x = 1.25f;
         SetParent(value, valueParent);
+        value->position.x = 1.25f;
         value->align = 4;
         value->scale = 0.75f;
         value->localize = false;
@@ -160,12 +161,12 @@ void ScreenParticleEffectEditor::BuildParameterRows(ParticleEffectComponent* com
         {
             continue;
         }
-        button->position.x = 1.05f;
         Set(button, "button.text_scale_idle", "2.0");
         Set(button, "button.text_scale_over", "2.0");
         button->localize = false;
         ScreenManager::SetCompText(button, "%s", curve ? "^" : "+");
         SetParent(button, value);
+        button->position.x = 1.05f;
         button->align = 4;
         button->scale = 0.75f;
         if (curve)
