@@ -18,6 +18,7 @@
 #include "rules/director/GameDirector.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "screens/menus/ScreenWorldMap.h"
 #include "ui/UIComp.h"
 #include "cv/LocalizationManager.h"
 #include "ui/UICompDropDownList.h"
@@ -290,6 +291,121 @@ TEST(UiWalkWorldMap, EveryButtonOfTheMapAndItsScreens)
 {
     Walk(
         {"world map", {"Play"}, 1, true, true, {"Planes", "Collection", "Monsterpedia", "Unlocks", "level"}});
+}
+
+// After "Complete all", a click on each level button the map shows selects that level, wherever on the
+// screen the button stands: the lens pins on it.
+TEST(UiWalkWorldMap, EveryShownLevelButtonIsSelectedByAClick)
+{
+    ProgramRun run;
+    const std::vector<std::pair<std::string, std::string>> way = {{"MainMenu", "Play"},
+                                                                  {"WorldMap", "cheat"}};
+    size_t next = 0;
+    int rest = 0;
+    int pressAt = -1;
+    float x = 0.0f, y = 0.0f;
+    bool prepared = false;
+    int button = 0;
+    int clicked = -1;
+    int releasedAt = 0;
+    int rightHalf = 0;
+    std::vector<std::string> missed;
+    run.Run(
+        [&](int frame)
+        {
+            std::vector<std::string> stack = programtest::ScreenStack();
+            const std::string top = stack.empty() ? "" : stack[0];
+            if (!prepared && top == "MainMenu" && ProfileManager::Get().GetActiveProfile() != nullptr)
+            {
+                FirstLevelWon();
+                prepared = true;
+            }
+            if (SkippingIntro(run, top, frame))
+            {
+                return true;
+            }
+            rest = programtest::TopAtRest() ? rest + 1 : 0;
+            if (pressAt >= 0)
+            {
+                if (frame >= pressAt + 3)
+                {
+                    run.MouseUp(x, y);
+                    pressAt = -1;
+                    releasedAt = frame;
+                    rest = 0;
+                }
+                return true;
+            }
+            if ((top == "DifficultyInfo" || top == "SurvivalNote" || top == "PopupMessage") && rest > 10)
+            {
+                run.KeyDown(SDLK_ESCAPE);
+                run.KeyUp(SDLK_ESCAPE);
+                rest = 0;
+                return true;
+            }
+            // Checked a few frames after the release, wherever the click led.
+            if (clicked >= 0 && frame >= releasedAt + 5)
+            {
+                auto* map = static_cast<ScreenWorldMap*>(Screen::FindScreen("WorldMap"));
+                int shown = map != nullptr ? map->GetLensLevel().index : -1;
+                if (top != "WorldMap" || map == nullptr || !map->lensPinned || shown != clicked)
+                {
+                    missed.push_back("level " + std::to_string(clicked + 1) + " at x " +
+                                     std::to_string((int)x) + ": " + top + " on top, the lens shows " +
+                                     std::to_string(shown + 1));
+                }
+                clicked = -1;
+                // A click that left the map ends the run.
+                return top == "WorldMap";
+            }
+            if (rest < 10)
+            {
+                return frame < 20000;
+            }
+            if (next < way.size())
+            {
+                if (top == way[next].first && programtest::ControlCentre(way[next].second, &x, &y))
+                {
+                    run.MouseMove(x, y);
+                    run.MouseDown(x, y);
+                    pressAt = frame;
+                    ++next;
+                }
+                return frame < 20000;
+            }
+            if (top != "WorldMap")
+            {
+                return frame < 20000;
+            }
+            auto* map = static_cast<ScreenWorldMap*>(Screen::FindScreen("WorldMap"));
+            // The next level button whose centre is on screen.
+            for (; UIComp* comp = map->GetLevelButton(button); ++button)
+            {
+                UIPoint corner = comp->GetTopLeft();
+                x = corner.x + comp->width * 0.5f;
+                y = corner.y + comp->height * 0.5f;
+                if (comp->IsActive() && comp->IsVisible() && x >= 0.0f && x < 1280.0f && y >= 0.0f &&
+                    y < 720.0f)
+                {
+                    break;
+                }
+            }
+            if (map->GetLevelButton(button) == nullptr)
+            {
+                return false;
+            }
+            rightHalf += x >= 640.0f ? 1 : 0;
+            run.MouseMove(x, y);
+            run.MouseDown(x, y);
+            pressAt = frame;
+            clicked = button++;
+            return true;
+        },
+        40000);
+    EXPECT_EQ(next, way.size()) << "Complete all was not pressed";
+    EXPECT_GT(button, 0) << "no level button on screen";
+    EXPECT_GT(rightHalf, 0) << "no level button in the right half of the screen";
+    EXPECT_TRUE(missed.empty()) << Lines(missed);
 }
 
 TEST(UiWalkEditors, TheEditorsMenu)
