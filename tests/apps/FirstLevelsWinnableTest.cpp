@@ -301,9 +301,10 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 
 INSTANTIATE_TEST_SUITE_P(
     Chapter1, FirstLevelsWinnable,
-    ::testing::Values(Case{PlayerKind::Scripted, 0, 3, true}, Case{PlayerKind::Scripted, 1, 3, false},
-                      Case{PlayerKind::Scripted, 2, 3, false}, Case{PlayerKind::Auto, 0, 3, false},
-                      Case{PlayerKind::Auto, 1, 3, false}, Case{PlayerKind::Auto, 2, 3, false},
+    // The cases that only report their figures play two seeds, to keep the test run short.
+    ::testing::Values(Case{PlayerKind::Scripted, 0, 3, true}, Case{PlayerKind::Scripted, 1, 2, false},
+                      Case{PlayerKind::Scripted, 2, 2, false}, Case{PlayerKind::Auto, 0, 2, false},
+                      Case{PlayerKind::Auto, 1, 2, false}, Case{PlayerKind::Auto, 2, 2, false},
                       Case{PlayerKind::AI, 0, 3, true}, Case{PlayerKind::AI, 1, 3, true},
                       Case{PlayerKind::AI, 2, 3, true}, Case{PlayerKind::Scripted, 0, 3, true, 3}),
     CaseName);
