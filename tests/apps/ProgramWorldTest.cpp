@@ -302,6 +302,7 @@ TEST(ProgramWorld, TheLevelStartSoundPlaysAndTheAudioUpdateRuns)
     s_sounds = &sounds;
     float level = 0;
     bool started = false;
+    int waited = 0;
     run.Run(
         [&](int)
         {
@@ -328,7 +329,10 @@ TEST(ProgramWorld, TheLevelStartSoundPlaysAndTheAudioUpdateRuns)
                 started = true;
                 return true;
             }
-            if (ProgramRun::Hero() == nullptr)
+            // The hero can stand in the stage before the game starts (the loading screen waits for its
+            // thread), so the level-start sound is awaited, for a bounded number of frames.
+            if (ProgramRun::Hero() == nullptr ||
+                (std::find(sounds.begin(), sounds.end(), "sfx/big_hit") == sounds.end() && ++waited < 600))
             {
                 return true;
             }
