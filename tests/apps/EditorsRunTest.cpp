@@ -33,10 +33,13 @@
 #include "framework/OnScreenConsole.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "framework/screens/ScreenComponentProperties.h"
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
 #include "ui/UICompListbox.h"
+#include "ui/UICompTouchField.h"
 #include "ui/UISet.h"
+#include "ui/UIValue.h"
 #include "world/Camera.h"
 #include "world/Stage.h"
 #include "world/StageParticles.h"
@@ -1236,6 +1239,7 @@ struct PanelSeen : Seen
     char bitmapsAfterAdd[256] = {};
     int lineLengthSetBefore = -1;
     int lineLengthSetAfter = -1;
+    float backLeft = -1.0f;
 };
 
 const char* const kPanelRows[] = {"VALUE_class", "VALUE_bitmaps", "AddVALUE_bitmaps", "BOOLEAN_line_length"};
@@ -1305,6 +1309,7 @@ void EditTheExplosionInTheParameterPanel(PanelSeen* seen)
                   snprintf(seen->shownParticles, sizeof(seen->shownParticles), "%s",
                            ScreenManager::GetCompText(editor->GetComp("VALUE_number_of_particles")).CStr());
                   seen->lineLengthSetBefore = SelectedParameterSet("line_length");
+                  seen->backLeft = editor->GetComp("Back")->GetTopLeft().x;
                   return true;
               });
     script.Click("VALUE_number_of_particles");
@@ -1354,4 +1359,427 @@ TEST(EditorsRun, TheParticleEditorsParameterPanelShowsAndEditsTheValuesOfACompon
     EXPECT_EQ(seen.lineLengthSetBefore, 0);
     EXPECT_EQ(seen.lineLengthSetAfter, 1);
     EXPECT_STREQ(seen.bitmapsAfterAdd, "effects/gfx/spark.png;effects/gfx/ring.png");
+    // Back keeps a margin from the screen's left edge.
+    EXPECT_GE(seen.backLeft, 8.0f);
+}
+
+namespace
+{
+struct FileFieldSeen : Seen
+{
+    int dialogsAvailable = 1;
+    int pickerOpenedFromSheet = 0;
+    int editorOffInPicker = 0;
+    char bitmapChosen[128] = {};
+    char bitmapAfterCancel[128] = {};
+    int editorOnAfterCancel = 0;
+    int pickerOpenedFromBrowse = 0;
+    char bitmapBrowsed[128] = {};
+    int movedAfterBrowse = 0;
+    // The picker's layout: LayoutFaults' lines, and its buttons standing out of its panel.
+    char pickerFaults[512] = {};
+    int listFrameStretched = 0;
+};
+
+// What is wrong with the file picker's layout on top, one line each: LayoutFaults' lines and any button
+// reaching out of the panel.
+std::string PickerLayoutFaults(Screen* picker)
+{
+    std::string faults;
+    for (const std::string& fault : programtest::LayoutFaults(picker))
+    {
+        faults += fault + "; ";
+    }
+    UIComp* panel = picker->GetComp("panel");
+    UIPoint p = panel->GetTopLeft();
+    for (const char* name : {"Select", "Cancel", "PlayPreview"})
+    {
+        UIComp* button = picker->GetComp(name);
+        UIPoint b = button->GetTopLeft();
+        if (b.x < p.x || b.y < p.y || b.x + button->width > p.x + panel->width ||
+            b.y + button->height > p.y + panel->height)
+        {
+            faults += std::string(name) + " out of the panel; ";
+        }
+    }
+    return faults;
+}
+
+UIComp* MainMenuLogo()
+{
+    Screen* menu = Screen::FindScreen("MainMenu");
+    return menu != nullptr ? menu->GetComp("dlc_logo") : nullptr;
+}
+
+// A property of the main menu's logo as text.
+std::string LogoValue(const char* property)
+{
+    UIComp* logo = MainMenuLogo();
+    UIValue* value = logo != nullptr ? logo->FindProperty(property) : nullptr;
+    return value != nullptr ? value->ToString().CStr() : "";
+}
+
+// CTRL+E switches the UI editor on or off.
+void ToggleTheUIEditor(ProgramRun& run, Script& script)
+{
+    script.Do("ctrl down", [&run] { return run.KeyDown(SDLK_LCTRL), true; });
+    script.Key(SDLK_e);
+    script.Do("ctrl up", [&run] { return run.KeyUp(SDLK_LCTRL), true; });
+}
+
+// The middle of the property sheet's row of a property, where a click edits it.
+bool SheetRow(const char* property, float* x, float* y)
+{
+    ScreenComponentProperties* sheet = ScreenComponentProperties::Find();
+    if (sheet == nullptr || sheet->comp == nullptr || sheet->rowHeight <= 0)
+    {
+        return false;
+    }
+    for (int i = 0; i < sheet->GetListedCount(); ++i)
+    {
+        const char* name = sheet->GetListed(i)->name;
+        if (name != nullptr && strcmp(name, property) == 0)
+        {
+            *x = sheet->x + 20.0f;
+            *y = sheet->y + (float)((i - sheet->scroll + 1) * sheet->rowHeight) +
+                 0.5f * (float)sheet->rowHeight;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The UI editor switched on over the main menu with the logo selected, and its property sheet open.
+void OpenTheLogosPropertySheet(ProgramRun& run, Script& script)
+{
+    ToggleTheUIEditor(run, script);
+    script.Do("the logo selected in the UI editor",
+              []
+              {
+                  ScreenManager& manager = GetScreenManager();
+                  manager.editorSelected = MainMenuLogo();
+                  return manager.editorMode && manager.editorSelected != nullptr;
+              });
+    script.Key(SDLK_o);
+}
+
+// The sheet is taller than the screen: the wheel brings a property's row up, then a click edits it.
+void PressTheSheetRow(ProgramRun& run, Script& script, const char* property)
+{
+    auto row = std::make_shared<std::pair<float, float>>();
+    script.Do(std::string("scroll the sheet to ") + property,
+              [&run, row, property]
+              {
+                  ScreenComponentProperties* sheet = ScreenComponentProperties::Find();
+                  if (sheet == nullptr || !SheetRow(property, &row->first, &row->second))
+                  {
+                      return false;
+                  }
+                  if (row->second < 700.0f)
+                  {
+                      return true;
+                  }
+                  run.MouseWheel(sheet->x + 20.0f, sheet->y + 40.0f, -1);
+                  return false;
+              });
+    script.Do(std::string("press the row of ") + property,
+              [&run, row, property]
+              {
+                  if (!SheetRow(property, &row->first, &row->second))
+                  {
+                      return false;
+                  }
+                  run.MouseMove(row->first, row->second);
+                  run.MouseDown(row->first, row->second);
+                  return true;
+              });
+    script.Do("release", [&run, row] { return run.MouseUp(row->first, row->second), true; });
+}
+
+// The UI editor on the main menu with no zenity or kdialog to be found: the property sheet's file field and
+// the browse key (B) open the game's own picker, whose answer fills the field; cancelling it leaves the
+// field, and the editor takes its keys again.
+void BrowseAFileFieldWithTheGamesPicker(FileFieldSeen* seen)
+{
+    const std::string noTools = std::filesystem::temp_directory_path().string() + "/cv-no-dialog-tools";
+    std::filesystem::create_directories(noTools);
+    setenv("PATH", noTools.c_str(), 1);
+    ProgramRun run;
+    Script script(run);
+    auto logoX = std::make_shared<float>(0.0f);
+    script.ReachMainMenu();
+    script.Do("no desktop dialog",
+              [seen]
+              {
+                  seen->dialogsAvailable = CV_Core_CallExtension("DialogsAvailable", nullptr) != nullptr;
+                  return true;
+              });
+    OpenTheLogosPropertySheet(run, script);
+    // Twice: a chosen file fills the field, a cancelled picker leaves it.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        PressTheSheetRow(run, script, "image.bitmap");
+        script.WaitTop("FilePicker");
+        script.Do("the picker takes the input",
+                  [seen]
+                  {
+                      seen->pickerOpenedFromSheet += 1;
+                      seen->editorOffInPicker += !GetScreenManager().editorMode;
+                      Screen* picker = Screen::FindScreen("FilePicker");
+                      snprintf(seen->pickerFaults, sizeof(seen->pickerFaults), "%s",
+                               PickerLayoutFaults(picker).c_str());
+                      // The frame is drawn at the list's size, not as the panel bitmap's small square.
+                      auto* list = picker->GetComp<UICompListbox>("FileList");
+                      seen->listFrameStretched = list->ninePatchMargin > 0 && list->bmFrame != nullptr;
+                      return true;
+                  });
+        if (pass == 0)
+        {
+            script.PickFile("gfx/ring.png", "MainMenu");
+            script.Do("the chosen bitmap",
+                      [seen]
+                      {
+                          snprintf(seen->bitmapChosen, sizeof(seen->bitmapChosen), "%s",
+                                   LogoValue("image.bitmap").c_str());
+                          return true;
+                      });
+        }
+        else
+        {
+            script.Type("spark");
+            script.Key(SDLK_ESCAPE);
+            script.WaitTop("MainMenu");
+            script.Do("the field kept",
+                      [seen]
+                      {
+                          snprintf(seen->bitmapAfterCancel, sizeof(seen->bitmapAfterCancel), "%s",
+                                   LogoValue("image.bitmap").c_str());
+                          seen->editorOnAfterCancel = GetScreenManager().editorMode;
+                          return true;
+                      });
+        }
+    }
+    // Escape closes the sheet; B browses for the selected image.
+    script.Key(SDLK_ESCAPE);
+    script.Key(SDLK_b);
+    script.WaitTop("FilePicker");
+    script.Do("the browse's picker", [seen] { return seen->pickerOpenedFromBrowse = 1, true; });
+    // The picker keeps the last filter of its folder.
+    ClearFocusedTextBox(script);
+    script.PickFile("gfx/spark.png", "MainMenu");
+    script.Do("the browsed bitmap",
+              [seen, logoX]
+              {
+                  snprintf(seen->bitmapBrowsed, sizeof(seen->bitmapBrowsed), "%s",
+                           LogoValue("image.bitmap").c_str());
+                  *logoX = MainMenuLogo()->GetPosition().x;
+                  return true;
+              });
+    script.Key(SDLK_RIGHT);
+    script.Do("the logo moved",
+              [seen, logoX]
+              {
+                  seen->movedAfterBrowse = MainMenuLogo()->GetPosition().x > *logoX;
+                  return true;
+              });
+    ToggleTheUIEditor(run, script);
+    script.Do("the UI editor off", [] { return !GetScreenManager().editorMode; });
+    RunNoting(run, script, seen->failed, sizeof(seen->failed));
+}
+} // namespace
+
+TEST(EditorsRun, WithoutDialogToolsTheUIEditorsFileFieldsUseTheGamesPickerLaidOutInsideItsPanel)
+{
+    FileFieldSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<FileFieldSeen>(BrowseAFileFieldWithTheGamesPicker, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_EQ(seen.dialogsAvailable, 0);
+    EXPECT_EQ(seen.pickerOpenedFromSheet, 2);
+    EXPECT_EQ(seen.editorOffInPicker, 2);
+    EXPECT_STREQ(seen.bitmapChosen, "effects/gfx/ring.png");
+    EXPECT_STREQ(seen.bitmapAfterCancel, "effects/gfx/ring.png");
+    EXPECT_EQ(seen.editorOnAfterCancel, 1);
+    EXPECT_EQ(seen.pickerOpenedFromBrowse, 1);
+    EXPECT_STREQ(seen.bitmapBrowsed, "effects/gfx/spark.png");
+    EXPECT_EQ(seen.movedAfterBrowse, 1);
+    EXPECT_STREQ(seen.pickerFaults, "");
+    EXPECT_EQ(seen.listFrameStretched, 1);
+}
+
+namespace
+{
+struct WheelSeen : Seen
+{
+    float panelScrollBefore = -1.0f;
+    float panelScrollAfterPanelWheel = -1.0f;
+    float zoomBefore = -1.0f;
+    float zoomAfterPanelWheel = -1.0f;
+    float panelScrollAfterPreviewWheel = -1.0f;
+    float zoomAfterPreviewWheel = -1.0f;
+};
+
+UICompTouchField* ParameterPanel()
+{
+    ScreenParticleEffectEditor* editor = ParticleEditor();
+    return editor != nullptr ? editor->GetComp<UICompTouchField>("TF") : nullptr;
+}
+
+// The wheel in the particle editor with the shipped explosion open: over the parameter panel it scrolls the
+// panel and leaves the preview's zoom; over the preview it zooms and leaves the panel.
+void TurnTheWheelInTheParticleEditor(WheelSeen* seen)
+{
+    ProgramRun run;
+    Script script(run);
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ParticleEffectEditor");
+    script.WaitTop("ParticleEffectEditor");
+    script.Click("OpenEffect");
+    script.PickFile("explosion.xml", "ParticleEffectEditor");
+    auto frames = std::make_shared<int>(0);
+    // Three notches towards the user over a point, then the values once the scroll and zoom have eased out.
+    auto wheelOver = [&run, &script, frames](const char* what, std::function<bool(float*, float*)> where,
+                                             float* scroll, float* zoom)
+    {
+        script.Do(std::string("wheel over the ") + what,
+                  [&run, where]
+                  {
+                      float x = 0.0f;
+                      float y = 0.0f;
+                      if (!where(&x, &y))
+                      {
+                          return false;
+                      }
+                      for (int i = 0; i < 3; ++i)
+                      {
+                          run.MouseWheel(x, y, -1);
+                      }
+                      return true;
+                  });
+        script.Do(std::string("after the wheel over the ") + what,
+                  [frames, scroll, zoom]
+                  {
+                      if (++*frames < 60)
+                      {
+                          return false;
+                      }
+                      *frames = 0;
+                      *scroll = ParameterPanel()->GetValueY();
+                      *zoom = ParticleEditor()->preview.target_distance;
+                      return true;
+                  });
+    };
+    script.Do("the values before",
+              [seen, frames]
+              {
+                  if (++*frames < 20)
+                  {
+                      return false;
+                  }
+                  *frames = 0;
+                  seen->panelScrollBefore = ParameterPanel()->GetValueY();
+                  seen->zoomBefore = ParticleEditor()->preview.target_distance;
+                  return true;
+              });
+    // Over the label of a row in the middle of the panel.
+    wheelOver(
+        "panel",
+        [](float* x, float* y) { return ProgramRun::FindTopComp("TEXTBOX_number_of_particles", x, y); },
+        &seen->panelScrollAfterPanelWheel, &seen->zoomAfterPanelWheel);
+    wheelOver(
+        "preview", [](float* x, float* y) { return ProgramRun::FindTopComp("Preview", x, y); },
+        &seen->panelScrollAfterPreviewWheel, &seen->zoomAfterPreviewWheel);
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Editors");
+    RunNoting(run, script, seen->failed, sizeof(seen->failed));
+}
+} // namespace
+
+TEST(EditorsRun, TheWheelScrollsTheParticleEditorsParameterPanelAndZoomsOnlyOverThePreview)
+{
+    WheelSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<WheelSeen>(TurnTheWheelInTheParticleEditor, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_FLOAT_EQ(seen.panelScrollBefore, 0.0f);
+    EXPECT_GT(seen.panelScrollAfterPanelWheel, 50.0f);
+    EXPECT_FLOAT_EQ(seen.zoomAfterPanelWheel, seen.zoomBefore);
+    EXPECT_FLOAT_EQ(seen.panelScrollAfterPreviewWheel, seen.panelScrollAfterPanelWheel);
+    EXPECT_GT(seen.zoomAfterPreviewWheel, seen.zoomBefore);
+}
+
+namespace
+{
+struct LinesSeen : Seen
+{
+    int linesBoxShown = 0;
+    int oneLineBoxHidden = 0;
+    int openAfterEnter = 0;
+    char scriptAfterOK[128] = {};
+    char scriptAfterCancel[128] = {};
+};
+
+// A script field of the property sheet with no desktop dialog: the game's prompt asks in its multi-line box,
+// where Enter breaks the line and OK answers; Cancel keeps the field.
+void TypeAScriptIntoTheGamesPrompt(LinesSeen* seen)
+{
+    ProgramRun run;
+    Script script(run);
+    script.ReachMainMenu();
+    OpenTheLogosPropertySheet(run, script);
+    PressTheSheetRow(run, script, "on_click_script_call");
+    script.WaitTop("TextPrompt");
+    script.Do("the multi-line box",
+              [seen]
+              {
+                  Screen* prompt = Screen::FindScreen("TextPrompt");
+                  seen->linesBoxShown = prompt->GetComp("Lines")->IsVisible();
+                  seen->oneLineBoxHidden = !prompt->GetComp("Value")->IsVisible();
+                  return true;
+              });
+    ClearFocusedTextBox(script);
+    script.Type("Shake(2)");
+    script.Key(SDLK_RETURN);
+    script.Type("Glow()");
+    script.Do("still asking after Enter",
+              [seen]
+              {
+                  seen->openAfterEnter = ProgramRun::TopScreenName() == "TextPrompt";
+                  return true;
+              });
+    script.Click("OK");
+    script.WaitTop("MainMenu");
+    script.Do("the script given",
+              [seen]
+              {
+                  snprintf(seen->scriptAfterOK, sizeof(seen->scriptAfterOK), "%s",
+                           LogoValue("on_click_script_call").c_str());
+                  return true;
+              });
+    PressTheSheetRow(run, script, "on_click_script_call");
+    script.WaitTop("TextPrompt");
+    script.Type("Lost()");
+    script.Click("Cancel");
+    script.WaitTop("MainMenu");
+    script.Do("the script kept",
+              [seen]
+              {
+                  snprintf(seen->scriptAfterCancel, sizeof(seen->scriptAfterCancel), "%s",
+                           LogoValue("on_click_script_call").c_str());
+                  return true;
+              });
+    RunNoting(run, script, seen->failed, sizeof(seen->failed));
+}
+} // namespace
+
+TEST(EditorsRun, AScriptFieldIsTypedInTheGamesPromptOverSeveralLinesAndAnsweredByOK)
+{
+    LinesSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<LinesSeen>(TypeAScriptIntoTheGamesPrompt, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_EQ(seen.linesBoxShown, 1);
+    EXPECT_EQ(seen.oneLineBoxHidden, 1);
+    EXPECT_EQ(seen.openAfterEnter, 1);
+    EXPECT_STREQ(seen.scriptAfterOK, "Shake(2)\nGlow()");
+    EXPECT_STREQ(seen.scriptAfterCancel, "Shake(2)\nGlow()");
 }

@@ -184,6 +184,17 @@ void ProgramRun::MouseUp(float x, float y)
     Send(event);
 }
 
+void ProgramRun::MouseWheel(float x, float y, int steps)
+{
+    SDL_Event event = {};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = steps;
+    event.wheel.mouseX = (int)x;
+    event.wheel.mouseY = (int)y;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    Send(event);
+}
+
 void ProgramRun::KeyDown(SDL_Keycode key)
 {
     SDL_Event event = {};

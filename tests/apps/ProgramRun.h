@@ -37,6 +37,8 @@ class ProgramRun
     void MouseMove(float x, float y);
     void MouseDown(float x, float y);
     void MouseUp(float x, float y);
+    // Wheel notches with the mouse at a point (positive: away from the user).
+    void MouseWheel(float x, float y, int steps);
     void KeyDown(SDL_Keycode key);
     void KeyUp(SDL_Keycode key);
     void Text(const char* text);

@@ -299,6 +299,31 @@ TEST_F(InputFixture, WheelStepsAreQueuedIn120ths)
     EXPECT_EQ(CV_EventGet<int16_t>(&posted[1].event, CV_EVENT_AT_WHEEL_DELTA), -32768);
 }
 
+// The mouse is a pointer only while held: a wheel turned with it idle first puts pointer 0 where the mouse
+// is, so that the wheel acts there; a held mouse is there already.
+TEST_F(InputFixture, AWheelTurnedWithTheMouseIdleFirstMovesPointerZeroToTheMouse)
+{
+    SDL_Event wheel = Blank(SDL_MOUSEWHEEL);
+    wheel.wheel.y = -1;
+    wheel.wheel.mouseX = 30;
+    wheel.wheel.mouseY = 40;
+    Feed(wheel);
+    ASSERT_EQ(recorder.calls.size(), 2u);
+    EXPECT_EQ(recorder.calls[0].kind, SinkCall::kTouch);
+    const cv_event_t& moved = recorder.calls[0].event;
+    EXPECT_EQ(moved.type, uint32_t(CV_EVENT_POINTER_MOVED));
+    EXPECT_EQ(Pointer(moved), 0);
+    EXPECT_EQ(X(moved), 60);
+    EXPECT_EQ(Y(moved), 80);
+    EXPECT_EQ(recorder.calls[1].kind, SinkCall::kPost);
+
+    Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 20));
+    recorder.calls.clear();
+    Feed(wheel);
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0].kind, SinkCall::kPost);
+}
+
 TEST(PlatformGamepad, SticksAreNormalisedWithYDownAndPressedBeyondHalfWay)
 {
     struct Case

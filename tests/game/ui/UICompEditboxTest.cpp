@@ -175,6 +175,39 @@ TEST_F(UIEditboxTest, ReturnEndsTheEntryWithAClick)
     EXPECT_EQ(Text(), "ab");
 }
 
+// A multi-line box (script text): Enter, as the platform's 10 or a keypad's 13, breaks the line at the caret
+// and never ends the entry; brackets and operators are typed; the lines are drawn one under another.
+TEST_F(UIEditboxTest, AMultiLineBoxBreaksLinesOnEnterAndDrawsEachLine)
+{
+    box.multiLine = true;
+    box.maxChars = 9;
+    Type("f(1)");
+    box.OnCharacter(10);
+    Type("g=2");
+    box.caret = 1;
+    box.OnCharacter(13);
+    EXPECT_TRUE(box.OnKeyDown(13));
+    EXPECT_TRUE(s_clicks.empty()) << "Enter does not end a multi-line entry";
+    EXPECT_EQ(Text(), "f\n(1)\ng=2");
+    EXPECT_FALSE(box.OnCharacter(10)) << "the line break counts against the limit";
+
+    TextRecorder recorder;
+    box.drawMode = UIEDITBOX_NINEPATCH;
+    box.ninePatchWidth = 200;
+    box.ninePatchHeight = 200;
+    box.UpdateLayout();
+    box.SetText("ab\ncd\nef");
+    box.caret = 8;
+    box.Draw();
+    EXPECT_EQ(recorder.Codes(), "abcdef");
+
+    box.multiLine = false;
+    box.SetText("ab");
+    box.OnCharacter(10);
+    EXPECT_EQ(Text(), "ab") << "a one-line box takes no line break";
+    EXPECT_FALSE(box.OnCharacter('('));
+}
+
 TEST_F(UIEditboxTest, Utf8CharactersAreNeverSplit)
 {
     box.maxChars = 6;

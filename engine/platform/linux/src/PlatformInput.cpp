@@ -413,6 +413,14 @@ bool CVI_PlatformHandleInputEvent(const SDL_Event* event, cv_platform_input_t* i
         {
             return true;
         }
+        // The mouse is a pointer only while its button is held; the wheel turns where the mouse is, so an
+        // idle mouse's place is posted first (pointer 0, as a press would take it).
+        if (FindSlot(input, kMouseHandle) < 0 && !input->slots[0].used)
+        {
+            input->slots[0].x = (float)event->wheel.mouseX * scale;
+            input->slots[0].y = (float)event->wheel.mouseY * scale;
+            PostPointer(sink, CV_EVENT_POINTER_MOVED, 0, input->slots[0].x, input->slots[0].y, 0);
+        }
         int32_t steps = event->wheel.y;
         if (event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
         {

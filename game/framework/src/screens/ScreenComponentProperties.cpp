@@ -59,6 +59,48 @@ bool EndsWith(const String& text, const char* suffix)
     return n >= m && strcmp(text.CStr() + n - m, suffix) == 0;
 }
 
+// An answered value given to a component that is still there, and the component made to show it.
+void ApplyAnswer(Screen* owner, UIComp* target, UIValue* value, const char* text)
+{
+    if (!uieditor::IsStillThere(owner, target))
+    {
+        return;
+    }
+    value->SetFromString(text);
+    UICompEmitter* emitter = target->type == UICOMP_EMITTER ? dynamic_cast<UICompEmitter*>(target) : nullptr;
+    if (emitter != nullptr)
+    {
+        emitter->SetFX(emitter->effect);
+    }
+    target->Initialize();
+    target->UpdateLocalization();
+    target->UpdateLayout();
+}
+
+// The files the game's picker lists for a property kind.
+const char* FileWildcard(int kind, const char** folder)
+{
+    *folder = "";
+    switch (kind)
+    {
+    case UIVALUE_BITMAP:
+        return "*.png;*.jpg;*.tga";
+    case UIVALUE_FONT:
+        return "*.qfn";
+    case UIVALUE_SOUND:
+        return "*.wav;*.ogg;*.mp3";
+    case UIVALUE_FX:
+        return "*.lua";
+    case UIVALUE_MODEL:
+        return "*.model";
+    case UIVALUE_SHADEREFFECT:
+        *folder = "shaders";
+        return "*.xml";
+    default:
+        return "*.*";
+    }
+}
+
 // The description the platform's file dialog shows for a property kind; null: the text dialog.
 const char* FileDescription(int kind)
 {
@@ -185,6 +227,13 @@ bool ScreenComponentProperties::RelativeValueForFile(const char* path, int kind,
     {
         return false;
     }
+    *value = ValueForFile(relative.CStr(), kind);
+    return true;
+}
+
+String ScreenComponentProperties::ValueForFile(const char* file, int kind)
+{
+    String relative(file != nullptr ? file : "");
     static const char* const kSoundEndings[] = {".wav", ".mp3", ".ogg"};
     for (const char* ending : kSoundEndings)
     {
@@ -210,8 +259,7 @@ bool ScreenComponentProperties::RelativeValueForFile(const char* path, int kind,
             relative = RemoveAll(effect, ".xml");
         }
     }
-    *value = relative;
-    return true;
+    return relative;
 }
 
 void ScreenComponentProperties::Measure()
@@ -365,6 +413,9 @@ void ScreenComponentProperties::EditProperty(UIValue* value, int button)
     }
     const char* name = value->name != nullptr ? value->name : "";
     const char* description = button == kRightButton ? nullptr : FileDescription(value->kind);
+    // The game's own prompt and picker answer later: the component must still be there then.
+    Screen* owner = comp->ownerScreen;
+    UIComp* target = comp;
     if (description == nullptr)
     {
         String title;
@@ -382,49 +433,14 @@ void ScreenComponentProperties::EditProperty(UIValue* value, int button)
             title = String::Format("EditValue: %s", name);
         }
         String current = value->ToString();
-        // The game's own prompt answers later: the component must still be there then.
-        Screen* owner = comp->ownerScreen;
-        UIComp* target = comp;
         Screens_AskText(title.CStr(), current.CStr(),
                         [owner, target, value](const char* answer)
-                        {
-                            if (!uieditor::IsStillThere(owner, target))
-                            {
-                                return;
-                            }
-                            value->SetFromString(answer);
-                            target->Initialize();
-                            target->UpdateLocalization();
-                            target->UpdateLayout();
-                        });
+                        { ApplyAnswer(owner, target, value, answer); });
         return;
     }
-    else
-    {
-        const char* answer = CallExtension("OpenFileDialog", description);
-        if (answer != nullptr)
-        {
-            String path(answer);
-            String relative;
-            if (!RelativeValueForFile(path.CStr(), value->kind, &relative))
-            {
-                UI_Report(
-                    1, "The file needs to be located under one of added CV search paths.\nThis isn't: '%s'",
-                    path.CStr());
-                return;
-            }
-            value->SetFromString(relative.CStr());
-            if (comp->type == UICOMP_EMITTER)
-            {
-                UICompEmitter* emitter = dynamic_cast<UICompEmitter*>(comp);
-                if (emitter != nullptr)
-                {
-                    emitter->SetFX(emitter->effect);
-                }
-            }
-            comp->Initialize();
-        }
-    }
-    comp->UpdateLocalization();
-    comp->UpdateLayout();
+    const char* folder = "";
+    const char* wildcard = FileWildcard(value->kind, &folder);
+    Screens_AskFile(description, folder, wildcard,
+                    [owner, target, value](const char* file)
+                    { ApplyAnswer(owner, target, value, ValueForFile(file, value->kind).CStr()); });
 }

@@ -9,6 +9,7 @@
 
 #include "ScreenEngine.h"
 #include "framework/screens/ScreenPopupMessage.h"
+#include "framework/screens/ScreenTextPrompt.h"
 #include "cv/Clock.h"
 #include "cv/File.h"
 #include "framework/FrameworkApi.h"
@@ -498,6 +499,9 @@ void ScreenManager::RemoveLeftScreens()
         UI_DeveloperPrint("Removing '%s' from Screen Stack.", screen->GetName());
         bool wasTop = i == stack.count - 1;
         stack.RemoveAt(i);
+        // Only now, faded out, has a prompt or picker left: the UI editor must not take it for the edited
+        // one.
+        Screens_OnScreenLeft(screen);
         // A screen that is leaving too (at shutdown, all of them) does not become the top one.
         if (wasTop && stack.count > 0 && stack[stack.count - 1]->inStack)
         {
@@ -508,7 +512,8 @@ void ScreenManager::RemoveLeftScreens()
 
 void ScreenManager::SendScreenMessage(Screen* screen, const char* key, const char* value)
 {
-    if (screen == nullptr)
+    // The game's file picker answers a question of Screens_AskFile to the asker, not to the screen below.
+    if (screen == nullptr || Screens_TakeFileAnswer(key, value))
     {
         return;
     }

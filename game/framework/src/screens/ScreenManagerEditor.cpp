@@ -178,10 +178,11 @@ void DrawFrame(float x, float y, float w, float h)
     DrawLine(x, y + h, x, y);
 }
 
-// The file-select dialog of the platform; null when cancelled or not offered.
-const char* BrowseFile(const char* filters)
+// A file for the selected component: the desktop's dialog (`filters`) or the game's picker (`wildcard`, all
+// content folders).
+void BrowseFile(const char* filters, const char* wildcard, FileAnswer chosen)
 {
-    return CallExtension("OpenFileDialog", filters);
+    Screens_AskFile(filters, "", wildcard, std::move(chosen));
 }
 
 } // namespace
@@ -569,16 +570,19 @@ void ScreenManager::EditComponentKey(int key)
     case 'B':
     {
         const char* filters = nullptr;
+        const char* wildcard = nullptr;
         const char* fontProperty = nullptr;
         if (comp->type == UICOMP_IMAGE)
         {
             UI_Log(0, "Browsing for component image..");
             filters = "All (*.*);Portable Network Graphics (*.PNG);JPEG Image (*.JPG)";
+            wildcard = "*.png;*.jpg";
         }
         else if (comp->type == UICOMP_BUTTON)
         {
             UI_Log(0, "Browsing for button component image..");
             filters = "All (*.*);Portable Network Graphics (*.PNG);JPEG Image (*.JPG);Targa Image (*.TGA)";
+            wildcard = "*.png;*.jpg;*.tga";
         }
         else if (comp->type == UICOMP_CHECKBOX || comp->type == UICOMP_EDITBOX ||
                  comp->type == UICOMP_EMITTER || comp->type == UICOMP_LISTBOX || comp->type == UICOMP_TEXTBOX)
@@ -586,6 +590,7 @@ void ScreenManager::EditComponentKey(int key)
             UI_Log(0, "Browsing for component font or fx..");
             filters = comp->type == UICOMP_EMITTER ? "All (*.*);FX scripts (*.lua)"
                                                    : "All (*.*);Tamsin/Corvid Font File (*.QFN)";
+            wildcard = comp->type == UICOMP_EMITTER ? "*.lua" : "*.qfn";
             fontProperty = comp->type == UICOMP_CHECKBOX  ? "checkbox.font"
                            : comp->type == UICOMP_EDITBOX ? "editbox.font"
                            : comp->type == UICOMP_LISTBOX ? "listbox.font"
@@ -596,33 +601,28 @@ void ScreenManager::EditComponentKey(int key)
         {
             break;
         }
-        const char* chosen = BrowseFile(filters);
-        if (chosen == nullptr)
-        {
-            break;
-        }
-        String path(chosen);
-        UI_Log(0, "Selected '%s'", path.CStr());
-        String relative;
-        if (!uieditor::RelativeToSearchPath(path.CStr(), &relative))
-        {
-            UI_Report(1, "The file needs to be located under one of added CV search paths.\nThis isn't: '%s'",
-                      path.CStr());
-            break;
-        }
-        if (comp->type == UICOMP_IMAGE)
-        {
-            static_cast<UICompImage*>(comp)->SetBitmap(relative.CStr());
-            comp->Initialize();
-        }
-        else if (comp->type != UICOMP_BUTTON)
-        {
-            if (fontProperty != nullptr && comp->FindProperty(fontProperty) != nullptr)
-            {
-                comp->SetPropertyValueFromString(fontProperty, relative.CStr());
-            }
-            comp->Initialize();
-        }
+        // The game's own picker answers later: the component must still be there then.
+        BrowseFile(filters, wildcard,
+                   [owner = comp->ownerScreen, comp, fontProperty](const char* relative)
+                   {
+                       if (!uieditor::IsStillThere(owner, comp))
+                       {
+                           return;
+                       }
+                       if (comp->type == UICOMP_IMAGE)
+                       {
+                           static_cast<UICompImage*>(comp)->SetBitmap(relative);
+                           comp->Initialize();
+                       }
+                       else if (comp->type != UICOMP_BUTTON)
+                       {
+                           if (fontProperty != nullptr && comp->FindProperty(fontProperty) != nullptr)
+                           {
+                               comp->SetPropertyValueFromString(fontProperty, relative);
+                           }
+                           comp->Initialize();
+                       }
+                   });
         break;
     }
     case 'C':

@@ -1,6 +1,7 @@
-// A one-line text entry field with a caret and a whole-text selection. Text arrives as character and key
-// events while the box has the focus; numeric boxes can also change their number by dragging over them.
-// Text is UTF-8: the caret, deletions and cuts never split a multi-byte character.
+// A text entry field (one line, or several with "editbox.multi_line") with a caret and a whole-text
+// selection. Text arrives as character and key events while the box has the focus; numeric boxes can also
+// change their number by dragging over them. Text is UTF-8: the caret, deletions and cuts never split a
+// multi-byte character.
 #pragma once
 
 #include "ui/UIComp.h"
@@ -25,6 +26,8 @@ class UICompEditbox : public UIComp
     virtual bool IsCharacterAllowed(int character);
     // One typed or pasted byte at the caret; false when it is refused.
     bool InsertCharacter(unsigned char c);
+    // A line break at the caret (multi-line boxes); false past the limit.
+    bool InsertLineBreak();
 
     UIComp* Clone(const char* newName) override;
     bool CanResizeWidth() override { return drawMode == UIEDITBOX_NINEPATCH; }
@@ -56,6 +59,8 @@ class UICompEditbox : public UIComp
     cv_font_t* font = nullptr;
     float blinkTime = 0;
     bool capsOnly = false;
+    // Enter types a line break instead of ending the entry; the text shows as lines from the top.
+    bool multiLine = false;
     bool numbersOnly = false;
     bool adjustByDragging = false;
     float dragStep = 1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "UICompSupport.h"
 #include "cv/Bitmap.h"
@@ -110,6 +111,7 @@ UICompEditbox::UICompEditbox()
     AddBoolean("editbox.accepts_numbers_only", S, &numbersOnly);
     AddBoolean("editbox.enable_adjusting_number_by_dragging", S, &adjustByDragging);
     AddBoolean("editbox.caps_only", S, &capsOnly);
+    AddBoolean("editbox.multi_line", S, &multiLine);
     AddFont("editbox.font", S, &font);
     AddBitmap("editbox.bm_panel", S, &bmPanel);
     AddBitmap("editbox.bm_panel_over", S, &bmPanelOver);
@@ -173,7 +175,8 @@ bool UICompEditbox::IsCharacterAllowed(int c)
     {
         return false;
     }
-    if (c > 64)
+    // A multi-line box holds script text: brackets, quotes and operators too.
+    if (c > 64 || (multiLine && c < 127))
     {
         return true;
     }
@@ -283,6 +286,7 @@ bool UICompEditbox::CopyFromTemplate(UIComp* templateComp)
         numbersOnly = t->numbersOnly;
         adjustByDragging = t->adjustByDragging;
         capsOnly = t->capsOnly;
+        multiLine = t->multiLine;
         font = t->font;
         bmPanel = t->bmPanel;
         bmPanelOver = t->bmPanelOver;
@@ -348,6 +352,11 @@ void UICompEditbox::EndEntry(const char* extension)
 bool UICompEditbox::OnCharacter(int character)
 {
     blinkTime = 0.0f;
+    // Enter types a line break in a multi-line box (the platform sends it as 10, keypads as 13).
+    if (multiLine && (character == 10 || character == 13))
+    {
+        return InsertLineBreak();
+    }
     if (character == 13)
     {
         wholeTextSelected = false;
@@ -411,6 +420,26 @@ bool UICompEditbox::InsertCharacter(unsigned char c)
     std::string t(text.CStr(), (size_t)text.Length());
     int at = caret < 0 ? 0 : caret > (int)t.size() ? (int)t.size() : caret;
     t.insert((size_t)at, 1, (char)c);
+    text.Assign(t.c_str(), (int)t.size());
+    caret = at + 1;
+    return true;
+}
+
+bool UICompEditbox::InsertLineBreak()
+{
+    if (wholeTextSelected)
+    {
+        wholeTextSelected = false;
+        text.Clear();
+        caret = 0;
+    }
+    if (text.Length() + 1 > maxChars)
+    {
+        return false;
+    }
+    std::string t(text.CStr(), (size_t)text.Length());
+    int at = caret < 0 ? 0 : caret > (int)t.size() ? (int)t.size() : caret;
+    t.insert((size_t)at, 1, '\n');
     text.Assign(t.c_str(), (int)t.size());
     caret = at + 1;
     return true;
@@ -505,7 +534,11 @@ bool UICompEditbox::OnKeyDown(int key)
         wholeTextSelected = false;
         break;
     case kReturn:
-        EndEntry("EndKeyboardInput");
+        // A multi-line box keeps the entry open: its line break comes as a character.
+        if (!multiLine)
+        {
+            EndEntry("EndKeyboardInput");
+        }
         break;
     default:
         break;
@@ -673,61 +706,90 @@ void UICompEditbox::Draw()
         UI_SetTextWrap(0.0f);
         float r = textColor.r * color.r, g = textColor.g * color.g, b = textColor.b * color.b;
         CV_Graphics_SetColor(&r, &g, &b);
-        float x = padding + textOffset[0];
-        float y = (float)(int)(height_before_scaling * 0.5f) + textOffset[1];
+        const float x = padding + textOffset[0];
         int available = (int)(width_before_scaling - 2.0f * padding);
         available = available > 0 ? available : 0;
         const char* t = text.CStr();
-        int length = text.Length();
-        int viewStart = 0, viewEnd = length;
-        float pre = 0.0f;
-        if (length > 0)
+        const int length = text.Length();
+        const int c = BoundaryBefore(t, length, caret < 0 ? 0 : caret);
+        // One line, or for a multi-line box each piece between line breaks, scrolled to the caret's line.
+        std::vector<std::pair<int, int>> lines;
+        int start = 0;
+        for (int i = 0; multiLine && i < length; ++i)
         {
-            while (viewStart < length && (int)TextWidth(font, t + viewStart, length - viewStart) > available)
+            if (t[i] == '\n')
             {
-                viewStart = NextCharacter(t, length, viewStart);
-            }
-            pre = TextWidth(font, t, viewStart);
-            int c = BoundaryBefore(t, length, caret < 0 ? 0 : caret);
-            if (c < viewStart)
-            {
-                viewStart = c;
-                pre = TextWidth(font, t, c);
+                lines.emplace_back(start, i);
+                start = i + 1;
             }
         }
-        while (viewEnd > viewStart && TextWidth(font, t + viewStart, viewEnd - viewStart) > (float)available)
+        lines.emplace_back(start, length);
+        int caretLine = 0;
+        while (caretLine + 1 < (int)lines.size() && c > lines[caretLine].second)
         {
-            viewEnd = PreviousCharacter(t, length, viewEnd);
+            ++caretLine;
         }
+        const float lineHeight = (float)font->line_height * textScale;
+        int shown = 1;
+        if (multiLine && lineHeight > 0.0f)
+        {
+            shown = (int)((height_before_scaling - 2.0f * padding) / lineHeight);
+            shown = shown > 1 ? shown : 1;
+        }
+        const int first = caretLine >= shown ? caretLine - shown + 1 : 0;
         UI_SetTextTransform(textScale, textScale, 0.0f);
-        int viewLength = viewEnd - viewStart;
-        if (wholeTextSelected)
+        for (int line = first; line < (int)lines.size() && line < first + shown; ++line)
         {
-            UI_SetAlpha(a * 0.4f);
-            float vw = 0.0f, vh = 0.0f;
+            const float y = multiLine ? padding + textOffset[1] + lineHeight * (float)(line - first + 0.5f)
+                                      : (float)(int)(height_before_scaling * 0.5f) + textOffset[1];
+            const int lineStart = lines[line].first;
+            const int lineEnd = lines[line].second;
+            const bool hasCaret = line == caretLine;
+            int viewStart = lineStart, viewEnd = lineEnd;
+            float pre = TextWidth(font, t, lineStart);
+            if (lineEnd > lineStart)
+            {
+                while (viewStart < lineEnd &&
+                       (int)TextWidth(font, t + viewStart, lineEnd - viewStart) > available)
+                {
+                    viewStart = NextCharacter(t, length, viewStart);
+                }
+                pre = TextWidth(font, t, viewStart);
+                if (hasCaret && c < viewStart)
+                {
+                    viewStart = c;
+                    pre = TextWidth(font, t, c);
+                }
+            }
+            while (viewEnd > viewStart &&
+                   TextWidth(font, t + viewStart, viewEnd - viewStart) > (float)available)
+            {
+                viewEnd = PreviousCharacter(t, length, viewEnd);
+            }
+            int viewLength = viewEnd - viewStart;
+            if (wholeTextSelected)
+            {
+                UI_SetAlpha(a * 0.4f);
+                float vw = 0.0f, vh = 0.0f;
+                if (viewLength > 0)
+                {
+                    CV_Graphics_GetTextSize(font, &vw, &vh, "%.*s", viewLength, t + viewStart);
+                }
+                float rx = x - 1.0f, ry = y - vh * 0.5f, rw = vw + 1.0f;
+                CV_Graphics_DrawRect(&rx, &ry, &rw, &vh);
+                UI_SetAlpha(a);
+            }
             if (viewLength > 0)
             {
-                CV_Graphics_GetTextSize(font, &vw, &vh, "%.*s", viewLength, t + viewStart);
+                float tx = x;
+                float ty = y - lineHeight * 0.5f;
+                CV_Graphics_DrawText(font, &tx, &ty, "%.*s", viewLength, t + viewStart);
             }
-            float rx = x - 1.0f, ry = y - vh * 0.5f, rw = vw + 1.0f;
-            CV_Graphics_DrawRect(&rx, &ry, &rw, &vh);
-            UI_SetAlpha(a);
-        }
-        if (viewLength > 0)
-        {
-            float ty = y - (float)font->line_height * textScale * 0.5f;
-            CV_Graphics_DrawText(font, &x, &ty, "%.*s", viewLength, t + viewStart);
-        }
-        float caretOffset = 0.0f;
-        if (length > 0)
-        {
-            int c = BoundaryBefore(t, length, caret < 0 ? 0 : caret);
-            caretOffset = TextWidth(font, t, c) - pre;
-        }
-        if (blinkTime < 0.6f && focused && !wholeTextSelected && bmCursor != nullptr)
-        {
-            float cx = x + caretOffset, angle = 0.0f, one = 1.0f;
-            CV_Graphics_DrawBitmapRS(bmCursor, &cx, &y, &angle, &one);
+            if (hasCaret && blinkTime < 0.6f && focused && !wholeTextSelected && bmCursor != nullptr)
+            {
+                float cx = x + TextWidth(font, t, c) - pre, cy = y, angle = 0.0f, one = 1.0f;
+                CV_Graphics_DrawBitmapRS(bmCursor, &cx, &cy, &angle, &one);
+            }
         }
         UI_SetTextTransform(1.0f, 1.0f, 0.0f);
         CV_Graphics_SetColor(&color.r, &color.g, &color.b);

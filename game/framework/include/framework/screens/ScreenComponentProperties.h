@@ -1,5 +1,6 @@
 // The UI editor's property sheet: a floating table of one component's reflective properties, scrolled,
-// dragged by its title row, and edited one value at a time through the platform's text and file dialogs.
+// dragged by its title row, and edited one value at a time through the desktop's dialogs or the game's own
+// prompt and file picker.
 #pragma once
 
 #include "framework/screens/Screen.h"
@@ -36,6 +37,9 @@ class ScreenComponentProperties : public Screen
     // The search-path-relative form of a chosen file for the property's kind; false when the path lies
     // under no search path.
     static bool RelativeValueForFile(const char* path, int kind, String* value);
+    // The value for a file named as the game opens it (sounds without their ending, a shader effect by
+    // its name).
+    static String ValueForFile(const char* file, int kind);
 
     UIComp* comp = nullptr;
     float x = 0;
