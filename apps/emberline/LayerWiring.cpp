@@ -138,6 +138,21 @@ class SquirrelUIScriptRunner : public UIScriptRunner
     {
         GetSquirrelManager().CallFunctionWithString(vm, name, text);
     }
+    // The components' optional hooks, through the manager so that they run within its budget.
+    void CallFunctionWithFloat(HSQUIRRELVM vm, const char* name, float value) override
+    {
+        if (GetSquirrelManager().FunctionExists(vm, name))
+        {
+            GetSquirrelManager().CallFunctionWithFloat(vm, name, value);
+        }
+    }
+    void CallFunctionWithStrings(HSQUIRRELVM vm, const char* name, const char* a, const char* b) override
+    {
+        if (GetSquirrelManager().FunctionExists(vm, name))
+        {
+            GetSquirrelManager().CallFunctionWithStrings(vm, name, a, b);
+        }
+    }
 };
 
 // The screen scripts' calls with arguments of their own.

@@ -367,6 +367,9 @@ extern "C"
     /* execution budget: a host limit on executed instructions (0 = unlimited); exceeding it raises an error
      */
     SQUIRREL_API void sq_setinstructionlimit(HSQUIRRELVM v, SQInteger maxinstructions);
+    /* the limit set (0 = none) and what is left of it: below 0 once the limit has been exceeded */
+    SQUIRREL_API SQInteger sq_getinstructionlimit(HSQUIRRELVM v);
+    SQUIRREL_API SQInteger sq_getinstructionbudget(HSQUIRRELVM v);
 
     /* base library: registered by sq_open into the root table; may be called again on another table on top */
     SQUIRREL_API SQRESULT sq_registerbaselib(HSQUIRRELVM v);

@@ -1724,6 +1724,16 @@ void sq_setinstructionlimit(HSQUIRRELVM v, SQInteger maxinstructions)
     v->_ss->_instrbudget = v->_ss->_instrlimit;
 }
 
+SQInteger sq_getinstructionlimit(HSQUIRRELVM v)
+{
+    return v->_ss->_instrlimit;
+}
+
+SQInteger sq_getinstructionbudget(HSQUIRRELVM v)
+{
+    return v->_ss->_instrbudget;
+}
+
 SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si)
 {
     SQInteger cssize = v->_callsstacksize;

@@ -24,8 +24,10 @@ constexpr int kMaxGroupNesting = 200;
 constexpr size_t kMaxPatternLength = 1u << 20;
 constexpr int kMaxMatchDepth = 500;
 // Budget of node visits per match or search call. Searching is quadratic in the text for patterns
-// like ".*x", so the budget grows with the square of the text; exponential patterns still stop.
-constexpr unsigned long long kBaseSteps = 8000000ull;
+// like ".*x", so the budget grows with the square of the text; exponential patterns still stop. The base
+// is what a short text may cost: far above any ordinary pattern, and a few milliseconds at most, so a
+// hostile pattern on outside input gives up quickly.
+constexpr unsigned long long kBaseSteps = 100000ull;
 constexpr unsigned long long kMaxSteps = 4000000000ull;
 
 // Locale-independent C ctype semantics for bytes.
@@ -958,7 +960,7 @@ struct SQRex
         eol = e;
         steps = 0;
         const unsigned long long len = (unsigned long long)(e - b);
-        budget = len > 40000 ? kMaxSteps : kBaseSteps + 64 * len + 2 * len * len;
+        budget = len > 40000 ? kMaxSteps : std::min(kMaxSteps, kBaseSteps + 64 * len + 4 * len * len);
         matchError = nullptr;
         for (Capture& c : caps)
             c = Capture{nullptr, 0};

@@ -464,6 +464,33 @@ TEST(Rex, HostilePatternsFailCleanly)
     }
 }
 
+TEST(Rex, TheFuzzersSlowInputsStopAtTheStepBudget)
+{
+    // Chains of bounded repetitions whose stop checks probe one another: on these short texts from the
+    // fuzzer every call used to spend millions of steps. Each call now gives up within the budget.
+    const std::pair<const char*, std::string> cases[] = {
+        {"[^#]{31}[^c]{31}[^c]{31}[^c]{31}[^c]{3}8eU",
+         std::string("\364\0023}1}[\352\352\352\000\000\000\000\006\352\352\352\352\352\352\352\352$\352\352"
+                     "\352\352\077\077'\077]b]|\134b{3\352\352\352\352\352\352}b]|",
+                     50)},
+        {"[^#]{31}[^c]{21}[^c]{31}[^c]{31}[^c]{3}8",
+         std::string("\006\352\352\352\352\352\352\352\352$\352\352\352\352\077\077'\077]b]\204\243\235\204"
+                     "\314\025\025\033\352\352\352}beU\000\364\0023}1}[\352\352\352\000\000\000\000\006\352"
+                     "\352\352\352\352\352\352\352$\352\352\352\352\077\077'\077]b]\204\243\235\204\314\025"
+                     "\025\033\352\352\352}b]|",
+                     87)},
+    };
+    for (const auto& [pattern, text] : cases)
+    {
+        RexPtr r = Compile(pattern);
+        ASSERT_TRUE(r) << pattern;
+        EXPECT_FALSE(sqstd_rex_matchrange(r.get(), text.data(), text.data() + text.size())) << pattern;
+        EXPECT_STREQ(sqstd_rex_geterror(r.get()), "pattern too complex") << pattern;
+        EXPECT_EQ(Search(r.get(), text), "none") << pattern;
+        EXPECT_STREQ(sqstd_rex_geterror(r.get()), "pattern too complex") << pattern;
+    }
+}
+
 TEST(Rex, NullArgumentsAreRejected)
 {
     EXPECT_FALSE(sqstd_rex_match(nullptr, "a"));

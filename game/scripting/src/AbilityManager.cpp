@@ -163,7 +163,9 @@ bool AbilityInstance::Initialize(int32_t soHandle, const char* abilityId)
     {
         return false;
     }
-    return Manager()->CallFunctionWithIntegersReturningBool(vm, "OnInitialize", soHandle, soHandle);
+    // A script switched off for spending its budget starts no ability.
+    return Manager()->CallFunctionWithIntegersReturningBool(vm, "OnInitialize", soHandle, soHandle) &&
+           !SquirrelManager::HasFailed(vm);
 }
 
 void AbilityInstance::Update(float dt)
@@ -176,7 +178,9 @@ void AbilityInstance::Update(float dt)
 
 bool AbilityInstance::IsFinished()
 {
-    return vm != nullptr && Manager()->CallFunctionReturningBool(vm, "IsFinished");
+    // A switched-off script can never say so: its ability ends.
+    return vm != nullptr &&
+           (SquirrelManager::HasFailed(vm) || Manager()->CallFunctionReturningBool(vm, "IsFinished"));
 }
 
 void AbilityInstance::OnTriggerDown()

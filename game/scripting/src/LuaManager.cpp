@@ -38,6 +38,22 @@ bool OpenLibrary(lua_State* state, lua_CFunction opener, const char* name)
 
 const char kBinaryChunkRefused[] = "binary chunks are not accepted";
 
+// What one file run may do, in Lua instructions, counted in steps of the count hook: shipped effect files
+// take a few thousand, an endless loop runs out of it in well under a second.
+const int kLuaHookStep = 1000;
+const long long kLuaFileBudget = 10000000;
+thread_local long long t_luaWork = 0;
+const char kLuaBudgetSpent[] = "instruction limit exceeded";
+
+void CountWork(lua_State* state, lua_Debug*)
+{
+    t_luaWork += kLuaHookStep;
+    if (t_luaWork > kLuaFileBudget)
+    {
+        luaL_error(state, kLuaBudgetSpent);
+    }
+}
+
 // Precompiled chunks are not checked by the loader and can break the interpreter: only source text loads.
 bool IsBinaryChunk(const char* data, size_t size)
 {
@@ -283,8 +299,24 @@ bool LuaManager::ExecLuaFile(lua_State* state, const char* path)
         free(data);
         return false;
     }
+    // A file run from inside another keeps the outer run's count.
+    const bool counting = lua_gethook(state) == nullptr;
+    if (counting)
+    {
+        t_luaWork = 0;
+        lua_sethook(state, CountWork, LUA_MASKCOUNT, kLuaHookStep);
+    }
     bool ran = lua_pcall(state, 0, LUA_MULTRET, 0) == 0;
-    if (!ran)
+    if (counting)
+    {
+        lua_sethook(state, nullptr, 0, 0);
+    }
+    if (!ran && counting && t_luaWork > kLuaFileBudget)
+    {
+        SCRIPT_REPORT(1, "Script '%s' function '(top level)' stopped: %s (%lld instructions).", path,
+                      kLuaBudgetSpent, kLuaFileBudget);
+    }
+    else if (!ran)
     {
         SCRIPT_REPORT(1, "WARNING: ExecLuaFile: error running '%s':\n\n%s", path, TopMessage(state));
     }

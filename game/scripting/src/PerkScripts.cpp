@@ -59,7 +59,8 @@ void CallPerkFunction(void* machine, const char* name, const ActorScriptArgument
 }
 // What a perk script may do while it is loaded (its file run, then each definition read), in calls and
 // backward jumps: far more than any definition needs, and spent in milliseconds by an endless loop, which
-// then stops with an error instead of holding the game at its start. Its events during play have no limit.
+// then stops with an error instead of holding the game at its start. Its events during play have the
+// manager's larger budget of each call.
 const int64_t kPerkLoadBudget = 1000000;
 } // namespace
 

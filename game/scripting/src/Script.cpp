@@ -46,6 +46,7 @@ void Script::Load(const char* path, int64_t workBudget)
     }
     free(source);
     source = data;
+    sourcePath.Assign(path);
     vm = Manager()->CreateVM();
     if (vm == nullptr)
     {
@@ -56,7 +57,7 @@ void Script::Load(const char* path, int64_t workBudget)
         sq_setinstructionlimit(vm, (SQInteger)workBudget);
     }
     // Run as a text, so compile errors name the text itself as their source.
-    Manager()->ExecString(vm, source);
+    Manager()->ExecString(vm, source, path);
     if (workBudget > 0)
     {
         sq_setinstructionlimit(vm, 0);
@@ -80,7 +81,9 @@ HSQUIRRELVM Script::CreateInstanceVM(bool fromSource)
     {
         return nullptr;
     }
-    bool ran = fromSource ? owner->ExecString(instance, source) : owner->ExecFile(instance, name.CStr());
+    bool ran = fromSource
+                   ? owner->ExecString(instance, source, name.IsEmpty() ? sourcePath.CStr() : name.CStr())
+                   : owner->ExecFile(instance, name.CStr());
     if (!ran)
     {
         owner->ReleaseVM(instance);

@@ -82,6 +82,12 @@ bool SquirrelManager::Call(HSQUIRRELVM vm, const char* name, const CallArgument*
     {
         return answer;
     }
+    SquirrelManager::Entry entry(vm, nullptr, name);
+    if (entry.Skip())
+    {
+        // Switched off: its one report has been given.
+        return result != CALL_RESULT_BOOL_STRICT && answer;
+    }
     SQInteger top = sq_gettop(vm);
     // An error text left from an earlier failure must not be reported as this call's reason.
     sq_reseterror(vm);
@@ -126,7 +132,9 @@ bool SquirrelManager::Call(HSQUIRRELVM vm, const char* name, const CallArgument*
         }
         called = SQ_SUCCEEDED(sq_call(vm, count + 1, SQTrue, SQTrue));
     }
-    if (!called)
+    // A spent budget is reported once, by the entry that set it.
+    const bool spent = HasFailed(vm);
+    if (!called && !spent)
     {
         sq_getlasterror(vm);
         const SQChar* error = nullptr;
@@ -140,7 +148,7 @@ bool SquirrelManager::Call(HSQUIRRELVM vm, const char* name, const CallArgument*
         }
         sq_poptop(vm);
     }
-    else
+    else if (called)
     {
         switch (result)
         {
@@ -173,7 +181,7 @@ bool SquirrelManager::Call(HSQUIRRELVM vm, const char* name, const CallArgument*
             break;
         }
     }
-    if (result == CALL_RESULT_BOOL_STRICT && !called)
+    if (result == CALL_RESULT_BOOL_STRICT && !called && !spent)
     {
         SCRIPT_REPORT(1, "Unable to get '%s' return value.", name != nullptr ? name : "");
         answer = false;

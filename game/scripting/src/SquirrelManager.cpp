@@ -1,5 +1,6 @@
 // Squirrel VMs: creation with the libraries and hooks every VM shares, running files and texts, and the
 // print, compile-error and run-time error hooks.
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -43,11 +44,53 @@ void AppendStackTrace(HSQUIRRELVM vm, std::string* text, size_t limit)
     }
 }
 
-// Runs the compiled closure on top with the root table as this, then pops the closure.
-void RunCompiledClosure(HSQUIRRELVM vm)
+// The source of the outermost script function on the stack when a budget ran out, kept by the error hook
+// for the entry's report.
+thread_local std::string t_spentSource;
+
+bool BudgetSpent(HSQUIRRELVM vm)
 {
-    sq_pushroottable(vm);
-    sq_call(vm, 1, SQFalse, SQTrue);
+    return sq_getinstructionlimit(vm) > 0 && sq_getinstructionbudget(vm) < 0;
+}
+
+// The name of the file (or named text) last run in a VM from native code, kept in its registry: the script a
+// report of a spent budget names for a function called later.
+const char kScriptLabelKey[] = "cv.script";
+
+void KeepScriptLabel(HSQUIRRELVM vm, const char* label)
+{
+    SQInteger top = sq_gettop(vm);
+    sq_pushregistrytable(vm);
+    sq_pushstring(vm, kScriptLabelKey, -1);
+    sq_pushstring(vm, label, -1);
+    sq_newslot(vm, -3, SQFalse);
+    sq_settop(vm, top);
+}
+
+std::string ScriptLabel(HSQUIRRELVM vm)
+{
+    std::string label;
+    SQInteger top = sq_gettop(vm);
+    sq_pushregistrytable(vm);
+    sq_pushstring(vm, kScriptLabelKey, -1);
+    const SQChar* text = nullptr;
+    if (SQ_SUCCEEDED(sq_get(vm, -2)) && SQ_SUCCEEDED(sq_getstring(vm, -1, &text)) && text != nullptr)
+    {
+        label = text;
+    }
+    sq_settop(vm, top);
+    return label;
+}
+
+// Runs the compiled closure on top with the root table as this, then pops the closure.
+void RunCompiledClosure(HSQUIRRELVM vm, const char* script)
+{
+    SquirrelManager::Entry entry(vm, script, "(top level)");
+    if (!entry.Skip())
+    {
+        sq_pushroottable(vm);
+        sq_call(vm, 1, SQFalse, SQTrue);
+    }
     sq_pop(vm, 1);
 }
 
@@ -74,7 +117,7 @@ bool RunFile(HSQUIRRELVM vm, const char* path)
     const bool compiled = SQ_SUCCEEDED(sq_compilebuffer(vm, data, (SQInteger)size, path, SQTrue));
     if (compiled)
     {
-        RunCompiledClosure(vm);
+        RunCompiledClosure(vm, path);
     }
     sq_settop(vm, top);
     free(data);
@@ -251,7 +294,7 @@ bool SquirrelManager::IncludeFile(HSQUIRRELVM vm, const char* path)
     return RunFile(vm, path);
 }
 
-bool SquirrelManager::ExecString(HSQUIRRELVM vm, const char* text)
+bool SquirrelManager::ExecString(HSQUIRRELVM vm, const char* text, const char* label)
 {
     if (vm == nullptr || text == nullptr || text[0] == 0)
     {
@@ -260,7 +303,7 @@ bool SquirrelManager::ExecString(HSQUIRRELVM vm, const char* text)
     SQInteger top = sq_gettop(vm);
     if (SQ_SUCCEEDED(sq_compilebuffer(vm, text, (SQInteger)strlen(text), text, SQTrue)))
     {
-        RunCompiledClosure(vm);
+        RunCompiledClosure(vm, label != nullptr && label[0] != 0 ? label : text);
     }
     sq_settop(vm, top);
     return true;
@@ -285,6 +328,80 @@ bool SquirrelManager::FunctionExists(HSQUIRRELVM vm, const char* name)
     bool found = SQ_SUCCEEDED(sq_get(vm, -2));
     sq_settop(vm, top);
     return found;
+}
+
+bool SquirrelManager::HasFailed(HSQUIRRELVM vm)
+{
+    // A switched-off VM keeps its spent budget: the state itself carries the mark.
+    return vm != nullptr && BudgetSpent(vm);
+}
+
+SquirrelManager::Entry::Entry(HSQUIRRELVM machine, const char* scriptName, const char* functionName)
+    : vm(machine), script(scriptName), function(functionName)
+{
+    if (BudgetSpent(vm))
+    {
+        skip = true;
+        return;
+    }
+    // Nothing of the VM's own on its call stack: the call comes from native code, not from a script
+    // through a native function (that one runs within its caller's budget).
+    SQStackInfos info;
+    outermost = SQ_FAILED(sq_stackinfos(vm, 0, &info));
+    if (outermost)
+    {
+        t_spentSource.clear();
+        if (script != nullptr && script[0] != 0)
+        {
+            KeepScriptLabel(vm, script);
+        }
+        if (sq_getinstructionlimit(vm) == 0)
+        {
+            sq_setinstructionlimit(vm, (SQInteger)kEntryBudget);
+            owned = true;
+        }
+    }
+}
+
+SquirrelManager::Entry::~Entry()
+{
+    if (skip || !outermost)
+    {
+        return;
+    }
+    const SQInteger limit = sq_getinstructionlimit(vm);
+    const SQInteger left = sq_getinstructionbudget(vm);
+    SquirrelManager* manager = FromVM(vm);
+    const int64_t spent = (int64_t)(limit - std::max<SQInteger>(left, 0));
+    int64_t peak = manager->peakEntryWork.load(std::memory_order_relaxed);
+    while (owned && spent > peak &&
+           !manager->peakEntryWork.compare_exchange_weak(peak, spent, std::memory_order_relaxed))
+    {
+    }
+    if (left >= 0)
+    {
+        if (owned)
+        {
+            sq_setinstructionlimit(vm, 0);
+        }
+        return;
+    }
+    std::string name = script != nullptr && script[0] != 0 ? script : ScriptLabel(vm);
+    if (name.empty())
+    {
+        name = t_spentSource;
+    }
+    // The main VM serves the console and every stage: it is stopped, never switched off. A budget the
+    // caller set stays the caller's to clear.
+    const bool switchOff = owned && vm != manager->GetMainVM();
+    SCRIPT_REPORT(
+        1, "Script '%s' function '%s' stopped: instruction limit exceeded (%lld calls and loop turns)%s",
+        name.c_str(), function != nullptr ? function : "", (long long)limit,
+        switchOff ? "; the script is switched off." : ".");
+    if (owned && !switchOff)
+    {
+        sq_setinstructionlimit(vm, 0);
+    }
 }
 
 SquirrelManager* SquirrelManager::FromVM(HSQUIRRELVM vm)
@@ -348,6 +465,21 @@ SQInteger SquirrelManager::OnRunTimeError(HSQUIRRELVM vm)
 {
     if (sq_gettop(vm) < 1)
     {
+        return 0;
+    }
+    if (BudgetSpent(vm))
+    {
+        // The entry that set the budget gives the one report; it names the script of the function called.
+        SQStackInfos info;
+        for (SQInteger level = 1; t_spentSource.empty() && SQ_SUCCEEDED(sq_stackinfos(vm, level, &info));
+             ++level)
+        {
+            SQStackInfos below;
+            if (info.source != nullptr && SQ_FAILED(sq_stackinfos(vm, level + 1, &below)))
+            {
+                t_spentSource = info.source;
+            }
+        }
         return 0;
     }
     std::string text;

@@ -266,3 +266,48 @@ TEST_F(SquirrelManagerTest, SelfIncludingFileEndsCleanly)
     EXPECT_EQ(Global(own.GetMainVM(), "after"), std::to_string(depth));
     own.Shutdown();
 }
+
+TEST_F(SquirrelManagerTest, ASpentBudgetStopsTheCallOnceAndSwitchesOffAllButTheMainVM)
+{
+    SquirrelManager own;
+    ASSERT_TRUE(own.Init());
+    const char* const text = "calls <- 0;\n"
+                             "function Spin() { calls++; while (true) {} }\n"
+                             "function Count() { calls++; }\n"
+                             // A file run from a script shares its caller's budget.
+                             "function SpinThroughInclude() { Include(\"user://spin.nut\"); }\n";
+    WriteUserFile("spin.nut", "while (true) {}\n");
+    struct Case
+    {
+        const char* what;
+        bool main;
+        const char* function;
+        const char* calls; // after a later call of Count
+    } cases[] = {{"a VM of its own", false, "Spin", "1"},
+                 {"the main VM", true, "Spin", "2"},
+                 {"a file included from the call", false, "SpinThroughInclude", "0"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HSQUIRRELVM machine = c.main ? own.GetMainVM() : own.CreateVM();
+        own.ExecString(machine, text, "user://spinner.nut");
+        ClearCaptured();
+        own.CallFunction(machine, c.function);
+        ASSERT_EQ(Reports().size(), 1u) << "one line, nothing else";
+        EXPECT_EQ(Reports()[0].second, std::string("Script 'user://spinner.nut' function '") + c.function +
+                                           "' stopped: instruction limit exceeded (10000000 calls and loop "
+                                           "turns)" +
+                                           (c.main ? "." : "; the script is switched off."));
+        EXPECT_EQ(SquirrelManager::HasFailed(machine), !c.main);
+        // Later calls run in the main VM with a fresh budget, and are skipped without a word elsewhere.
+        ClearCaptured();
+        own.CallFunction(machine, "Count");
+        EXPECT_TRUE(Reports().empty());
+        EXPECT_EQ(Global(machine, "calls"), c.calls);
+        if (!c.main)
+        {
+            own.ReleaseVM(machine);
+        }
+    }
+    own.Shutdown();
+}

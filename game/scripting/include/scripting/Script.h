@@ -35,6 +35,8 @@ class Script
 
     // Never set by the script itself; owners that create instance VMs from the file set it.
     String name;
+    // The file the kept text was read from.
+    String sourcePath;
 
   private:
     SquirrelManager* Manager() const;

@@ -2,6 +2,7 @@
 // native functions, script files and texts run in them, and typed calls from native code into scripts.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "cv/Array.h"
@@ -52,12 +53,24 @@ class SquirrelManager
 
     // False for a null VM or a missing file; true once the file was read, whether it compiled and ran.
     bool ExecFile(HSQUIRRELVM vm, const char* path);
-    // Always true; the text is its own source name in error reports.
-    bool ExecString(HSQUIRRELVM vm, const char* text);
+    // Always true; the text is its own source name in error reports. `label` names the script in the
+    // report of a spent budget (the text itself without one).
+    bool ExecString(HSQUIRRELVM vm, const char* text, const char* label = nullptr);
     // The same steps as ExecFile, for the script function Include.
     static bool IncludeFile(HSQUIRRELVM vm, const char* path);
     // Whether the VM's root table has a slot of that name (any value).
     bool FunctionExists(HSQUIRRELVM vm, const char* name);
+
+    // What one entry from native code into a VM may do (a function call, or a file or text run), in calls
+    // and backward jumps, unless its caller has set a budget of its own: shipped scripts spend a small part
+    // of it, an endless loop runs out of it in well under a second. A script that spends it is stopped
+    // with one error line naming the script and the function; a VM other than the main one is switched off
+    // then, and later calls into it are skipped.
+    static constexpr int64_t kEntryBudget = 10000000;
+    // Whether the VM was switched off for spending its budget.
+    static bool HasFailed(HSQUIRRELVM vm);
+    // The most work one entry has done so far; for measuring scripts against the budget.
+    int64_t GetPeakEntryWork() const { return peakEntryWork.load(std::memory_order_relaxed); }
 
     // The manager that made the VM (the program's one for a VM made elsewhere or null).
     static SquirrelManager* FromVM(HSQUIRRELVM vm);
@@ -139,6 +152,27 @@ class SquirrelManager
     static void ErrorFunction(HSQUIRRELVM vm, const SQChar* format, ...);
     static SQInteger OnRunTimeError(HSQUIRRELVM vm);
 
+    // One entry into a VM's script code. The outermost one of a VM sets the entry budget when its caller
+    // has not set one; on leaving it reports a spent budget and switches the VM off. Skip() tells that the
+    // VM is already off.
+    class Entry
+    {
+      public:
+        Entry(HSQUIRRELVM vm, const char* script, const char* function);
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+        ~Entry();
+        bool Skip() const { return skip; }
+
+      private:
+        HSQUIRRELVM vm;
+        const char* script;
+        const char* function;
+        bool skip = false;
+        bool outermost = false;
+        bool owned = false;
+    };
+
   private:
     enum CallResult
     {
@@ -162,6 +196,7 @@ class SquirrelManager
     void RegisterOwnFunctions();
 
     HSQUIRRELVM mainVM = nullptr;
+    std::atomic<int64_t> peakEntryWork{0};
     Array<ScriptFunctionRegistration*> functions;
     Array<ScriptConstant*> constants;
     Array<HSQUIRRELVM> liveVMs;
