@@ -11,10 +11,10 @@
 #include "framework/screens/ScreenPopupMessage.h"
 #include "cv/Clock.h"
 #include "cv/File.h"
+#include "cv/UnsetHook.h"
 #include "framework/FrameworkApi.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
-#include "cv/UnsetHook.h"
 
 using namespace screens;
 
@@ -578,7 +578,7 @@ UISet* ScreenManager::GetUISetForScreen(const char* fileName, Screen* screen)
     }
     UI_DeveloperPrint("Loading UI '%s'...", file.CStr());
     int missingBefore = 0;
-    if (s_services.addMissingTextContext != nullptr)
+    if (CV_HookSet(s_services.addMissingTextContext, "ScreenManagerServices.addMissingTextContext"))
     {
         s_services.addMissingTextContext("");
         char comment[512];
@@ -622,7 +622,7 @@ UISet* ScreenManager::GetUISetForScreen(const char* fileName, Screen* screen)
             set->LoadEventScript(script.CStr());
         }
     }
-    if (s_services.addMissingTextContext != nullptr)
+    if (CV_HookSet(s_services.addMissingTextContext, "ScreenManagerServices.addMissingTextContext"))
     {
         int missingAfter =
             CV_HookSet(s_services.getMissingTextCount, "ScreenManagerServices.getMissingTextCount")
@@ -630,7 +630,8 @@ UISet* ScreenManager::GetUISetForScreen(const char* fileName, Screen* screen)
                 : 0;
         if (missingAfter == missingBefore)
         {
-            const char* last = s_services.getLastMissingTextContext != nullptr
+            const char* last = CV_HookSet(s_services.getLastMissingTextContext,
+                                          "ScreenManagerServices.getLastMissingTextContext")
                                    ? s_services.getLastMissingTextContext()
                                    : nullptr;
             if (last != nullptr && strncmp(last, "Strings in UI file", 18) == 0 &&
@@ -638,7 +639,8 @@ UISet* ScreenManager::GetUISetForScreen(const char* fileName, Screen* screen)
                            "ScreenManagerServices.removeLastMissingTextContext"))
             {
                 s_services.removeLastMissingTextContext();
-                last = s_services.getLastMissingTextContext != nullptr
+                last = CV_HookSet(s_services.getLastMissingTextContext,
+                                  "ScreenManagerServices.getLastMissingTextContext")
                            ? s_services.getLastMissingTextContext()
                            : nullptr;
                 // The break added before the comment is an empty entry.
