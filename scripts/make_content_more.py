@@ -58,6 +58,26 @@ def icon(size, colour, shape):
     return pixel
 
 
+def stage_walls(stage, width, height, ground):
+    """The stage seen from above on the ground picture: its walls dark, the stage a square in the middle. Read
+    from the shipped stage file, so the picture shows the gaps a player finds there."""
+    with open(os.path.join(ROOT, stage)) as source:
+        text = source.read()
+    cells = int(re.search(r'id="cells_width" value="(\d+)"', text).group(1)) * 60
+    walls = [(float(x), float(y)) for x, y in
+             re.findall(r'<node x="([-\d.]+)" y="([-\d.]+)" type="actors/walls/[^"]*"', text)]
+    left = (width - height) // 2
+    scale = cells / float(height)
+
+    def pixel(x, y):
+        shade = ground(x, y)  # drawn for every pixel, so the ground's pattern stays the same
+        wx, wy = (x - left + 0.5) * scale, (y + 0.5) * scale
+        if any(abs(wx - cx) < 30.0 and abs(wy - cy) < 30.0 for cx, cy in walls):
+            return (34, 36, 32)
+        return shade
+    return pixel
+
+
 def pictures():
     write_png("models/textures/shotgun.png", 4, 4, lambda x, y: (60, 48, 40) if y < 2 else (150, 150, 160))
     write_png("models/textures/grenade-launcher.png", 4, 4, lambda x, y: (50, 70, 45) if y < 2 else (200, 120, 40))
@@ -66,7 +86,8 @@ def pictures():
     write_png("ground-tiles/moss-diffuse.png", 120, 120, stone((62, 86, 58), 120, 24, 9))
     write_png("stages/preview/sunken-court.png", 64, 36, stone((150, 132, 96), 64, 12, 5))
     write_png("stages/preview/moss-gate.png", 64, 36, stone((62, 86, 58), 64, 12, 9))
-    write_png("stages/preview/ruined-ring.png", 64, 36, stone((96, 104, 92), 64, 12, 11))
+    write_png("stages/preview/ruined-ring.png", 64, 36, stage_walls("stages/ruined-ring.xml", 64, 36,
+                                                                   stone((96, 104, 92), 64, 12, 11)))
     write_png("ui/hud-guns/shotgun_silhouette.png", 64, 24,
               silhouette([(4, 6, 60, 12), (4, 12, 16, 22), (30, 12, 42, 16)]), alpha=True)
     write_png("ui/hud-guns/grenade_launcher_silhouette.png", 64, 24,

@@ -16,6 +16,7 @@
 #include "cv/OverlayDrawing.h"
 #include "cv/PlatformEngine.h"
 #include "cv/State.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -160,6 +161,8 @@ bool PreInitialize(void*)
     // What the command line hands on to the engine: folders and the line itself (feature words and the
     // launch URI are read from it).
     const cv_platform_options_t* options = s_host.options;
+    // From here on a layer calling up through an empty member of the wiring is reported.
+    CV_Core_EnableUnsetHookReports(true);
     CVI_SetBundleDirectory(options->resDir.CStr());
     CVI_SetUserBaseDirectory(options->userBase.IsEmpty() ? nullptr : options->userBase.CStr());
     CVI_SetContentWritable(options->editContent);

@@ -7,6 +7,7 @@
 
 #include "ProgramRun.h"
 #include "ProgramWiring.h"
+#include "cv/UnsetHook.h"
 
 using programtest::ProgramRun;
 
@@ -19,6 +20,8 @@ TEST(ProgramWiring, EveryTableMemberIsFilledOrOptional)
         [&](int)
         {
             slots = EmberlineWiringSlots();
+            // A member the program left empty, called in the running game, is reported by name.
+            CV_HookSet((void (*)()) nullptr, "ProgramWiringProbe.member");
             return false;
         });
     ASSERT_FALSE(slots.empty()) << "the game never reached a level";
@@ -42,8 +45,15 @@ TEST(ProgramWiring, EveryTableMemberIsFilledOrOptional)
         EXPECT_TRUE(known.count(name) != 0) << name << " on the optional list is no table member";
     }
     // Through the menus into a level, no layer called up through a member the program left empty.
+    int probes = 0;
     for (const std::string& line : run.LogLines())
     {
+        if (line.find("Unset hook 'ProgramWiringProbe.member' called.") != std::string::npos)
+        {
+            ++probes;
+            continue;
+        }
         EXPECT_EQ(line.find("Unset hook"), std::string::npos) << line;
     }
+    EXPECT_EQ(probes, 1) << "the program does not report a call through an empty member";
 }

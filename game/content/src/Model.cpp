@@ -828,7 +828,7 @@ void Model::ResolveShaderEffects()
     bool skinned = IsSkinned();
     for (ModelSurfaceMaterial* m : materials)
     {
-        m->defaultEffect = g_services.findMaterialEffect != nullptr
+        m->defaultEffect = CV_HookSet(g_services.findMaterialEffect, "ModelServices.findMaterialEffect")
                                ? g_services.findMaterialEffect(m, skinned, true)
                                : nullptr;
         if (m->diffuseHasAlpha || m->tags.Has("WATER"))

@@ -26,7 +26,8 @@ const ModelDrawServices& ModelDraw_Services()
 ShaderEffect* FindMaterialShaderEffect(ModelSurfaceMaterial* material, bool skinned, bool lit)
 {
     const ModelServices* services = Model_GetServices();
-    if (material == nullptr || services == nullptr || services->findMaterialEffect == nullptr)
+    if (material == nullptr || services == nullptr ||
+        !CV_HookSet(services->findMaterialEffect, "ModelServices.findMaterialEffect"))
     {
         return nullptr;
     }
@@ -36,7 +37,8 @@ ShaderEffect* FindMaterialShaderEffect(ModelSurfaceMaterial* material, bool skin
 uint32_t GetShaderEffectVertexFormat(const ShaderEffect* effect)
 {
     const ModelServices* services = Model_GetServices();
-    if (effect == nullptr || services == nullptr || services->getEffectVertexFormat == nullptr)
+    if (effect == nullptr || services == nullptr ||
+        !CV_HookSet(services->getEffectVertexFormat, "ModelServices.getEffectVertexFormat"))
     {
         return 0;
     }

@@ -217,7 +217,7 @@ void Particle::LeaveDecal()
 void Particle::OnCollision(const ParticleHit& hit)
 {
     const ParticleWorldHooks& hooks = Particle_GetWorldHooks();
-    if (decalBitmap == nullptr || hooks.leaveActorDecal == nullptr)
+    if (decalBitmap == nullptr || !CV_HookSet(hooks.leaveActorDecal, "ParticleWorldHooks.leaveActorDecal"))
     {
         return;
     }
@@ -306,7 +306,7 @@ void BitmapParticle::Draw(void* renderer)
 {
     BuildVertices();
     const ParticleWorldHooks& hooks = Particle_GetWorldHooks();
-    if (hooks.drawQuad != nullptr)
+    if (CV_HookSet(hooks.drawQuad, "ParticleWorldHooks.drawQuad"))
     {
         hooks.drawQuad(renderer, bitmap, vertices, blendMode, position.z);
     }
@@ -387,7 +387,7 @@ void TextParticle::Draw(void* renderer)
     Vector3 at = system->ToWorld(position);
     const float p[3] = {at.x, at.y, at.z};
     const ParticleWorldHooks& hooks = Particle_GetWorldHooks();
-    if (hooks.drawText != nullptr)
+    if (CV_HookSet(hooks.drawText, "ParticleWorldHooks.drawText"))
     {
         hooks.drawText(renderer, p, rotation.z, scale, font, text.CStr(), rgba, blendMode);
     }

@@ -414,7 +414,7 @@ void ParticleSystem::Clear()
 void ParticleSystem::Draw(void* renderer)
 {
     const ParticleWorldHooks& hooks = g_hooks;
-    if (hooks.getCamera != nullptr)
+    if (CV_HookSet(hooks.getCamera, "ParticleWorldHooks.getCamera"))
     {
         float r[3], u[3], f[3], c[3];
         if (hooks.getCamera(r, u, f, c))
@@ -425,7 +425,7 @@ void ParticleSystem::Draw(void* renderer)
             cameraPosition = Vector3{c[0], c[1], c[2]};
         }
     }
-    if (hooks.isDrawingOn != nullptr && !hooks.isDrawingOn())
+    if (CV_HookSet(hooks.isDrawingOn, "ParticleWorldHooks.isDrawingOn") && !hooks.isDrawingOn())
     {
         return;
     }

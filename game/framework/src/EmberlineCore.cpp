@@ -8,10 +8,10 @@
 #include "cv/File.h"
 #include "cv/KeyValue.h"
 #include "cv/Memory.h"
+#include "cv/UnsetHook.h"
 #include "framework/EmberlineListener.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
-#include "cv/UnsetHook.h"
 
 CommandWordIds g_commandWordIds;
 
@@ -712,7 +712,7 @@ void EmberlineCore::OpenSaveAsPicker(const char* returnKey, const char* wildcard
             String::Format("res://data/%s", slash != nullptr ? String(path, (int)(slash - path)).CStr() : "");
     }
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    if (screens.SendScreenMessage != nullptr)
+    if (CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
     {
         screens.SendScreenMessage("FilePicker", "SaveFileName", slash != nullptr ? slash + 1 : path);
     }
@@ -756,7 +756,8 @@ void EmberlineCore::LoadAndSaveAllActorTypes()
     for (int i = 0; files != nullptr && i < files->count; ++i)
     {
         const char* path = files->items[i];
-        if (path == nullptr || strstr(path, "animation-sets/") != nullptr || actors.GetActorType == nullptr)
+        if (path == nullptr || strstr(path, "animation-sets/") != nullptr ||
+            !CV_HookSet(actors.GetActorType, "EmberlineActorHooks.GetActorType"))
         {
             continue;
         }

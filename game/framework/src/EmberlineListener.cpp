@@ -4,9 +4,9 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "cv/UnsetHook.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -134,7 +134,8 @@ void EmberlineListenerPerformanceMeasurement::DrawHUD()
 {
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
     cv_graphics_api_t* graphics = Framework_GetEngineApi()->graphics;
-    if (graphics == nullptr || screens.GetConsoleFont == nullptr || screens.GetScreenSize == nullptr)
+    if (graphics == nullptr || !CV_HookSet(screens.GetConsoleFont, "EmberlineScreenHooks.GetConsoleFont") ||
+        !CV_HookSet(screens.GetScreenSize, "EmberlineScreenHooks.GetScreenSize"))
     {
         return;
     }

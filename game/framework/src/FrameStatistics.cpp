@@ -6,10 +6,10 @@
 
 #include "cv/Clock.h"
 #include "cv/Input.h"
+#include "cv/UnsetHook.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -248,7 +248,7 @@ void FrameStatistics::DrawOverlay()
     }
     Stage* stage = core.GetStage();
     EmberlineHooks& hooks = GetEmberlineHooks();
-    if (stage == nullptr && hooks.world.GetCurrentStage != nullptr)
+    if (stage == nullptr && CV_HookSet(hooks.world.GetCurrentStage, "EmberlineWorldHooks.GetCurrentStage"))
     {
         stage = hooks.world.GetCurrentStage();
     }
@@ -265,16 +265,19 @@ void FrameStatistics::DrawOverlay()
                  counters[FRAME_COUNTER_CATCH_UP_UPDATES]);
         Text(g, font, x, y - 20, text);
     }
-    for (int type = 1; type <= kStageObjectTypes && hooks.world.CountStageObjects != nullptr; ++type)
+    for (int type = 1; type <= kStageObjectTypes &&
+                       CV_HookSet(hooks.world.CountStageObjects, "EmberlineWorldHooks.CountStageObjects");
+         ++type)
     {
         int count = hooks.world.CountStageObjects(stage, type);
         if (count <= 0)
         {
             continue;
         }
-        const char* name = hooks.world.GetStageObjectTypeName != nullptr
-                               ? hooks.world.GetStageObjectTypeName(type)
-                               : nullptr;
+        const char* name =
+            CV_HookSet(hooks.world.GetStageObjectTypeName, "EmberlineWorldHooks.GetStageObjectTypeName")
+                ? hooks.world.GetStageObjectTypeName(type)
+                : nullptr;
         // Only the actors keep a visible list (the last drawn frame's).
         int shown = 0;
         if (type == 3 &&

@@ -12,6 +12,7 @@
 #include "cv/ShaderEffect.h"
 #include "cv/ShaderEffectImage.h"
 #include "cv/ShaderEffectPostProcessing.h"
+#include "cv/UnsetHook.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/FrameworkApi.h"
@@ -19,7 +20,6 @@
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIComp.h"
 #include "ui/UIContext.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -73,7 +73,8 @@ float SettingFloat(int setting, float fallback)
 Stage* CurrentStage()
 {
     EmberlineWorldHooks& world = GetEmberlineHooks().world;
-    return world.GetCurrentStage != nullptr ? world.GetCurrentStage() : nullptr;
+    return CV_HookSet(world.GetCurrentStage, "EmberlineWorldHooks.GetCurrentStage") ? world.GetCurrentStage()
+                                                                                    : nullptr;
 }
 
 void SetDrawState(int blendMode)
@@ -243,7 +244,7 @@ int GameStage::LoadLevel(const char* name)
     EmberlineHooks& hooks = GetEmberlineHooks();
     if (name != nullptr && strcmp(name, "!DYNAMIC") == 0)
     {
-        const char* stored = hooks.rules.GetProfileValue != nullptr
+        const char* stored = CV_HookSet(hooks.rules.GetProfileValue, "EmberlineRulesHooks.GetProfileValue")
                                  ? hooks.rules.GetProfileValue("STAGE", "filename", "value")
                                  : nullptr;
         name = stored != nullptr ? stored : "stages/start.xml";
@@ -539,7 +540,7 @@ void GameStage::Draw()
     bool cameraTransforms =
         stage != nullptr &&
         CV_HookSet(hooks.world.PushCameraTransforms, "EmberlineWorldHooks.PushCameraTransforms") &&
-        hooks.world.PopCameraTransforms != nullptr;
+        CV_HookSet(hooks.world.PopCameraTransforms, "EmberlineWorldHooks.PopCameraTransforms");
     if (cameraTransforms)
     {
         hooks.world.PushCameraTransforms(stage);

@@ -9,11 +9,11 @@
 #include "cv/FeatureManager.h"
 #include "cv/Input.h"
 #include "cv/LocalizationManager.h"
+#include "cv/UnsetHook.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/Screen.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -433,7 +433,9 @@ void ProgramDraw(float dt)
     {
         bool editor = CV_HookSet(hooks.screens.IsEditorMode, "EmberlineScreenHooks.IsEditorMode") &&
                       hooks.screens.IsEditorMode();
-        Stage* stage = hooks.world.GetCurrentStage != nullptr ? hooks.world.GetCurrentStage() : nullptr;
+        Stage* stage = CV_HookSet(hooks.world.GetCurrentStage, "EmberlineWorldHooks.GetCurrentStage")
+                           ? hooks.world.GetCurrentStage()
+                           : nullptr;
         bool stageEditor =
             stage != nullptr &&
             CV_HookSet(hooks.world.IsStageEditorOpen, "EmberlineWorldHooks.IsStageEditorOpen") &&
@@ -524,7 +526,9 @@ int ProgramEvent(cv_event_t* event)
             {
                 hooks.screens.UpdateHudLayout();
             }
-            Stage* stage = hooks.world.GetCurrentStage != nullptr ? hooks.world.GetCurrentStage() : nullptr;
+            Stage* stage = CV_HookSet(hooks.world.GetCurrentStage, "EmberlineWorldHooks.GetCurrentStage")
+                               ? hooks.world.GetCurrentStage()
+                               : nullptr;
             if (stage != nullptr && hooks.world.MarkRenderSetDirty != nullptr)
             {
                 hooks.world.MarkRenderSetDirty(stage);

@@ -14,13 +14,13 @@
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
 #include "cv/LocalizationManager.h"
+#include "cv/UnsetHook.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UICompEmitter.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -282,7 +282,8 @@ bool ScreenIntro::LoadScenes(const DMDatabase* source)
                 if (!IsEmpty(effect) && CV_HookSet(ui.acquireFX, "UIHooks.acquireFX"))
                 {
                     object->effect = ui.acquireFX(effect);
-                    if (object->effect != nullptr && particles.createPool != nullptr)
+                    if (object->effect != nullptr &&
+                        CV_HookSet(particles.createPool, "UIParticleHooks.createPool"))
                     {
                         object->emitter = particles.createPool();
                         if (object->emitter != nullptr)
@@ -779,7 +780,9 @@ void ScreenTintOverlay_Draw(const ScreenTintOverlay* overlay)
     {
         return;
     }
-    Stage* stage = world.GetCurrentStage != nullptr ? world.GetCurrentStage() : nullptr;
+    Stage* stage = CV_HookSet(world.GetCurrentStage, "EmberlineWorldHooks.GetCurrentStage")
+                       ? world.GetCurrentStage()
+                       : nullptr;
     if (stage != nullptr && CV_HookSet(world.IsStageEditorOpen, "EmberlineWorldHooks.IsStageEditorOpen") &&
         world.IsStageEditorOpen(stage))
     {

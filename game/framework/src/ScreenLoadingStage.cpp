@@ -3,13 +3,13 @@
 
 #include <cstring>
 
+#include "cv/UnsetHook.h"
 #include "framework/EmberlineTask.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -93,9 +93,10 @@ void ScreenLoadingStage::Update(float)
         {
             services.SetNextStageLoaded(false);
         }
-        EmberlineTask* task = services.CreateLoadNextStageTask != nullptr
-                                  ? services.CreateLoadNextStageTask(stageFile.CStr())
-                                  : nullptr;
+        EmberlineTask* task =
+            CV_HookSet(services.CreateLoadNextStageTask, "EmberlineServiceHooks.CreateLoadNextStageTask")
+                ? services.CreateLoadNextStageTask(stageFile.CStr())
+                : nullptr;
         if (task == nullptr)
         {
             // Nothing could ever set the flag: go on to the stage rather than wait for ever.

@@ -6,11 +6,11 @@
 #include "cv/DataManager.h"
 #include "cv/FeatureManager.h"
 #include "cv/Manager.h"
+#include "cv/UnsetHook.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIContext.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -602,7 +602,8 @@ int ScriptResumeSavedEvent(cv_script_call_t*)
 void Timeline_RegisterScriptFunctions()
 {
     const cv_script_registry_hooks_t* registry = CVI_GetScriptRegistryHooks();
-    if (registry->RegisterSquirrelFunction == nullptr)
+    if (!CV_HookSet(registry->RegisterSquirrelFunction,
+                    "cv_script_registry_hooks_t.RegisterSquirrelFunction"))
     {
         return;
     }

@@ -3,13 +3,13 @@
 
 #include "cv/Core.h"
 #include "cv/FeatureManager.h"
+#include "cv/UnsetHook.h"
 #include "framework/FrameworkApi.h"
 #include "framework/Timeline.h"
 #include "framework/screens/ScreenManager.h"
 #include "screens/ScreenEngine.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -179,7 +179,7 @@ void TimelineTransition::Step()
         TimelineServices& services = Timeline_Services();
         phase = 3;
         if (!eventId.IsEmpty() && CV_HookSet(services.hasPendingNews, "TimelineServices.hasPendingNews") &&
-            services.tryShowNews != nullptr && services.hasPendingNews())
+            CV_HookSet(services.tryShowNews, "TimelineServices.tryShowNews") && services.hasPendingNews())
         {
             // Quitting while the news shows resumes at the event the transition goes to.
             UI_DeveloperPrint("Save at next timeline event.");

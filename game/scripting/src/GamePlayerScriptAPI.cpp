@@ -13,6 +13,7 @@
 #include "actors/types/ActorFlags.h"
 #include "actors/types/CommandWordTable.h"
 #include "actors/types/TagRegistry.h"
+#include "cv/UnsetHook.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/PlayerLinks.h"
@@ -22,7 +23,6 @@
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "screens/level/Hud.h"
-#include "cv/UnsetHook.h"
 
 using namespace stagescript;
 
@@ -246,7 +246,7 @@ SQInteger Game_DropPerk(HSQUIRRELVM vm)
         return 0;
     }
     DirectorServices& services = GameDirector::Get().Services();
-    if (services.DropPerkPickup == nullptr)
+    if (!CV_HookSet(services.DropPerkPickup, "DirectorServices.DropPerkPickup"))
     {
         SCRIPT_REPORT(1, "Game_DropPerk - perk pick-ups are not available.");
         return 0;

@@ -36,6 +36,8 @@ class UIParticleSystemPool : public UIParticlePool
     {
         ParticleWorldHooks saved = Particle_GetWorldHooks();
         ParticleWorldHooks flat = {};
+        // The UI's effects draw whatever the stage's drawing settings say.
+        flat.isDrawingOn = []() { return true; };
         flat.getCamera = [](float* right, float* up, float* forward, float* position)
         {
             const float r[3] = {1, 0, 0}, u[3] = {0, -1, 0}, f[3] = {0, 0, 1}, p[3] = {0, 0, -1000};

@@ -8,6 +8,7 @@
 #include "cv/KeyValue.h"
 #include "cv/ShaderEffect.h"
 #include "cv/ShaderTable.h"
+#include "cv/UnsetHook.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "world/Camera.h"
@@ -15,7 +16,6 @@
 #include "world/SpatialDatabase.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -75,7 +75,7 @@ const StageRendererHooks& StageRenderer_GetHooks()
 
 void StageRenderer_RestoreEngineDrawDepth()
 {
-    if (ShaderEffect_Hooks().setDefaultDrawDepth != nullptr)
+    if (CV_HookSet(ShaderEffect_Hooks().setDefaultDrawDepth, "ShaderEffectHooks.setDefaultDrawDepth"))
     {
         ShaderEffect_Hooks().setDefaultDrawDepth();
     }

@@ -16,6 +16,7 @@
 #include "cv/Memory.h"
 #include "cv/ParticleEffect.h"
 #include "cv/ParticleSystem.h"
+#include "cv/UnsetHook.h"
 #include "framework/screens/ScreenManager.h"
 #include "stage_editor/StageEditorResources.h"
 #include "ui/UIComp.h"
@@ -354,7 +355,7 @@ void EditorParticleEmitterPalette::DrawItemPreview(int index, UIComp* comp)
         for (int pass = 1; pass <= 4; ++pass)
         {
             previewRenderer->BeginPass(pass);
-            if (hooks.flushModelParticles != nullptr)
+            if (CV_HookSet(hooks.flushModelParticles, "StageRendererHooks.flushModelParticles"))
             {
                 hooks.flushModelParticles(previewRenderer, pass);
             }

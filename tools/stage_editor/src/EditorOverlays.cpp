@@ -15,6 +15,7 @@
 #include "cv/KeyValuePath.h"
 #include "cv/Model.h"
 #include "cv/ModelInstance.h"
+#include "cv/UnsetHook.h"
 #include "framework/EmberlineCore.h"
 #include "framework/screens/ScreenManager.h"
 #include "stage_editor/ScreenStageEditor.h"
@@ -30,7 +31,6 @@
 #include "world/StageServices.h"
 #include "world/Tileset.h"
 #include "world/WallTile.h"
-#include "cv/UnsetHook.h"
 
 // ---------------------------------------------------------------------------------------------------------
 // The graphics canvas.
@@ -839,7 +839,7 @@ void ScreenStageEditor::DrawCameraPreview(UIComp* comp)
         return;
     }
     const StageEditorPreviewHooks& hooks = StageEditor_GetPreviewHooks();
-    if (hooks.drawStageThroughCamera == nullptr)
+    if (!CV_HookSet(hooks.drawStageThroughCamera, "StageEditorPreviewHooks.drawStageThroughCamera"))
     {
         return;
     }

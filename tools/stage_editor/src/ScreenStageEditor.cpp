@@ -27,6 +27,7 @@
 #include "cv/Input.h"
 #include "cv/ProgramConfig.h"
 #include "cv/ShaderEffect.h"
+#include "cv/UnsetHook.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/FrameworkHooks.h"
@@ -45,7 +46,6 @@
 #include "world/Stage.h"
 #include "world/StageObjectPool.h"
 #include "world/StageServices.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -189,7 +189,7 @@ void ScreenStageEditor::Unload()
     }
     groundTileBrush.Release();
     const StageEditorPreviewHooks& hooks = StageEditor_GetPreviewHooks();
-    if (cameraPreview != nullptr && hooks.free != nullptr)
+    if (cameraPreview != nullptr && CV_HookSet(hooks.free, "StageEditorPreviewHooks.free"))
     {
         hooks.free(cameraPreview);
     }

@@ -44,7 +44,7 @@ void ShaderEffect_GetScreenState(ShaderEffectScreenState* state)
 
 void ShaderEffect_SetDefaultDrawDepth()
 {
-    if (g_hooks.setDefaultDrawDepth != nullptr)
+    if (CV_HookSet(g_hooks.setDefaultDrawDepth, "ShaderEffectHooks.setDefaultDrawDepth"))
     {
         g_hooks.setDefaultDrawDepth();
         return;

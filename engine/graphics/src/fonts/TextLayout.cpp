@@ -1012,7 +1012,8 @@ float CVI_DrawText(cv_font_t* font, const char* text, float x, float y)
                     {
                         char name[512] = {};
                         if (FindAttribute(tag.text, "shader='", name, sizeof(name)) &&
-                            strcmp(name, "NULL") != 0 && s_hooks.UseShader != nullptr)
+                            strcmp(name, "NULL") != 0 &&
+                            CV_HookSet(s_hooks.UseShader, "cv_text_draw_hooks_t.UseShader"))
                         {
                             cv_api_t* api = CVI_GetApi();
                             cv_shader_t* shader = api != nullptr && api->graphics != nullptr &&

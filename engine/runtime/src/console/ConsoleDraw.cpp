@@ -10,6 +10,7 @@
 #include "cv/Core.h"
 #include "cv/Display.h"
 #include "cv/State.h"
+#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -21,11 +22,18 @@ const char* const kMarkClose = "|#ffffff|";
 
 bool IsComplete(const cv_console_draw_hooks_t& hooks)
 {
-    return hooks.GetFont != nullptr && hooks.GetLineHeight != nullptr && hooks.GetFontSize != nullptr &&
-           hooks.GetTextWidth != nullptr && hooks.DrawText != nullptr && hooks.DrawRect != nullptr &&
-           hooks.SetColor != nullptr && hooks.SetAlpha != nullptr && hooks.SetBlendMode != nullptr &&
-           hooks.SetTextAlign != nullptr && hooks.SetTextWrapWidth != nullptr &&
-           hooks.SetTextTransform != nullptr;
+    return CV_HookSet(hooks.GetFont, "cv_console_draw_hooks_t.GetFont") &&
+           CV_HookSet(hooks.GetLineHeight, "cv_console_draw_hooks_t.GetLineHeight") &&
+           CV_HookSet(hooks.GetFontSize, "cv_console_draw_hooks_t.GetFontSize") &&
+           CV_HookSet(hooks.GetTextWidth, "cv_console_draw_hooks_t.GetTextWidth") &&
+           CV_HookSet(hooks.DrawText, "cv_console_draw_hooks_t.DrawText") &&
+           CV_HookSet(hooks.DrawRect, "cv_console_draw_hooks_t.DrawRect") &&
+           CV_HookSet(hooks.SetColor, "cv_console_draw_hooks_t.SetColor") &&
+           CV_HookSet(hooks.SetAlpha, "cv_console_draw_hooks_t.SetAlpha") &&
+           CV_HookSet(hooks.SetBlendMode, "cv_console_draw_hooks_t.SetBlendMode") &&
+           CV_HookSet(hooks.SetTextAlign, "cv_console_draw_hooks_t.SetTextAlign") &&
+           CV_HookSet(hooks.SetTextWrapWidth, "cv_console_draw_hooks_t.SetTextWrapWidth") &&
+           CV_HookSet(hooks.SetTextTransform, "cv_console_draw_hooks_t.SetTextTransform");
 }
 
 cv_font_t* ConsoleFont(const cv_console_draw_hooks_t* hooks)

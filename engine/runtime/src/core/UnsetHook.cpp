@@ -1,5 +1,6 @@
 #include "cv/UnsetHook.h"
 
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 namespace
 {
 std::mutex s_mutex;
+std::atomic<bool> s_enabled{false};
 std::set<std::string>& Reported()
 {
     static std::set<std::string> reported;
@@ -19,7 +21,7 @@ std::set<std::string>& Reported()
 
 void CV_Core_ReportUnsetHook(const char* name)
 {
-    if (name == nullptr || !CV_Core_IsDeveloperModeEnabled())
+    if (name == nullptr || !s_enabled.load() || !CV_Core_IsDeveloperModeEnabled())
     {
         return;
     }
@@ -31,6 +33,11 @@ void CV_Core_ReportUnsetHook(const char* name)
         }
     }
     CV_Core_Log(CV_LOG_ERROR, "Unset hook '%s' called.", name);
+}
+
+void CV_Core_EnableUnsetHookReports(bool enabled)
+{
+    s_enabled.store(enabled);
 }
 
 int CV_Core_GetUnsetHookReportCount()

@@ -271,18 +271,19 @@ const char* CV_Core_CallExtension(const char* name, const char* parameter)
 
     const cv_service_hooks_t* services = CVI_GetServiceHooks();
     const char* answer = nullptr;
-    if (services->CallGameCenter != nullptr &&
+    if (CV_HookSet(services->CallGameCenter, "cv_service_hooks_t.CallGameCenter") &&
         (answer = services->CallGameCenter(name, parameter)) != nullptr)
     {
         return answer;
     }
-    if (services->CallLocalNotifications != nullptr &&
+    if (CV_HookSet(services->CallLocalNotifications, "cv_service_hooks_t.CallLocalNotifications") &&
         (answer = services->CallLocalNotifications(name, parameter)) != nullptr)
     {
         return answer;
     }
     const cv_platform_services_t* platform = CVI_GetPlatformServices();
-    if (platform->CallExtension != nullptr && (answer = platform->CallExtension(name, parameter)) != nullptr)
+    if (CV_HookSet(platform->CallExtension, "cv_platform_services_t.CallExtension") &&
+        (answer = platform->CallExtension(name, parameter)) != nullptr)
     {
         return answer;
     }
@@ -367,7 +368,7 @@ const char* CV_Core_CallExtension(const char* name, const char* parameter)
     }
     if (Is(name, "RefreshMemUsageEstimates"))
     {
-        if (tools->RefreshMemUsageEstimates != nullptr)
+        if (CV_HookSet(tools->RefreshMemUsageEstimates, "cv_overlay_hooks_t.RefreshMemUsageEstimates"))
         {
             tools->RefreshMemUsageEstimates();
         }

@@ -36,10 +36,18 @@ const float kPanelColumn = 200.0f;
 
 bool IsComplete(const cv_overlay_draw_hooks_t& h)
 {
-    return h.GetFont != nullptr && h.GetFirstFont != nullptr && h.GetLineHeight != nullptr &&
-           h.GetTextWidth != nullptr && h.DrawText != nullptr && h.DrawRect != nullptr &&
-           h.DrawLine != nullptr && h.SetColor != nullptr && h.SetAlpha != nullptr &&
-           h.SetBlendMode != nullptr && h.SetTextAlign != nullptr && h.SetTextTransform != nullptr;
+    return CV_HookSet(h.GetFont, "cv_overlay_draw_hooks_t.GetFont") &&
+           CV_HookSet(h.GetFirstFont, "cv_overlay_draw_hooks_t.GetFirstFont") &&
+           CV_HookSet(h.GetLineHeight, "cv_overlay_draw_hooks_t.GetLineHeight") &&
+           CV_HookSet(h.GetTextWidth, "cv_overlay_draw_hooks_t.GetTextWidth") &&
+           CV_HookSet(h.DrawText, "cv_overlay_draw_hooks_t.DrawText") &&
+           CV_HookSet(h.DrawRect, "cv_overlay_draw_hooks_t.DrawRect") &&
+           CV_HookSet(h.DrawLine, "cv_overlay_draw_hooks_t.DrawLine") &&
+           CV_HookSet(h.SetColor, "cv_overlay_draw_hooks_t.SetColor") &&
+           CV_HookSet(h.SetAlpha, "cv_overlay_draw_hooks_t.SetAlpha") &&
+           CV_HookSet(h.SetBlendMode, "cv_overlay_draw_hooks_t.SetBlendMode") &&
+           CV_HookSet(h.SetTextAlign, "cv_overlay_draw_hooks_t.SetTextAlign") &&
+           CV_HookSet(h.SetTextTransform, "cv_overlay_draw_hooks_t.SetTextTransform");
 }
 
 void FreeHistory(cv_memory_history_t* history)

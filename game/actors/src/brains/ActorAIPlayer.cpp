@@ -17,11 +17,11 @@
 #include "cv/BitmapTable.h"
 #include "cv/Clock.h"
 #include "cv/HighLevelRenderer.h"
+#include "cv/UnsetHook.h"
 #include "framework/FrameworkHooks.h"
 #include "world/Geometry.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -295,7 +295,7 @@ void ActorAIPlayer::OnMessage(SOActor* actor, const StageMessage& message)
     {
         bool preview = CV_HookSet(services.isPreviewStage, "PlayerServices.isPreviewStage") &&
                        services.isPreviewStage(actor->stage, services.user);
-        if (!preview && services.createExplosion != nullptr)
+        if (!preview && CV_HookSet(services.createExplosion, "PlayerServices.createExplosion"))
         {
             // Instant, hurting neither players, the owner nor its friends, with a short shake.
             ExplosionParameters explosion;

@@ -16,9 +16,9 @@
 #include "cv/Clock.h"
 #include "cv/DataManager.h"
 #include "cv/ParticleEffect.h"
+#include "cv/UnsetHook.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
-#include "cv/UnsetHook.h"
 
 CharacterDefinition::CharacterDefinition()
 {
@@ -233,7 +233,8 @@ void Player::Spawn(Stage* stage)
         {
             PlayerAbilityInfo info;
             if (PlayerRules_GetAbility(i, &info) && !info.hidden &&
-                (services.isUnlocked == nullptr || services.isUnlocked(info.id, services.user)))
+                (!CV_HookSet(services.isUnlocked, "PlayerServices.isUnlocked") ||
+                 services.isUnlocked(info.id, services.user)))
             {
                 candidates.Add(String(info.id));
             }
@@ -507,7 +508,7 @@ void Player::EmitEffect(ParticleEffect* effect)
     lastEffectTime = now;
     const PlayerServices& services = Actors_GetPlayerServices();
     ParticleEmitInfo info;
-    info.target = services.getStageParticles != nullptr
+    info.target = CV_HookSet(services.getStageParticles, "PlayerServices.getStageParticles")
                       ? services.getStageParticles(current->stage, services.user)
                       : nullptr;
     info.position[0] = current->transform.worldPosition.x;

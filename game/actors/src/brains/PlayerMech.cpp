@@ -11,9 +11,9 @@
 #include "actors/types/CommandWordTable.h"
 #include "actors/types/TagRegistry.h"
 #include "cv/ParticleEffect.h"
+#include "cv/UnsetHook.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
-#include "cv/UnsetHook.h"
 
 namespace actors
 {
@@ -62,7 +62,8 @@ void SetPresent(SOActor* actor, bool present)
 void PlayLevelMusic(const char* fallback, Stage* stage)
 {
     const PlayerServices& services = Actors_GetPlayerServices();
-    if (services.playMusicCategory == nullptr || (stage != nullptr && stage->testingFromEditor))
+    if (!CV_HookSet(services.playMusicCategory, "PlayerServices.playMusicCategory") ||
+        (stage != nullptr && stage->testingFromEditor))
     {
         return;
     }

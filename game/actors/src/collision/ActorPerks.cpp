@@ -9,8 +9,8 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/CommandWordTable.h"
 #include "actors/types/TagRegistry.h"
-#include "world/Stage.h"
 #include "cv/UnsetHook.h"
+#include "world/Stage.h"
 
 namespace
 {
@@ -347,7 +347,8 @@ void ActorPerks::Update(SOActor* actor, float dt)
 void ActorPerks::Dispatch(const char* function, const ActorScriptArgument* arguments, int count)
 {
     const ActorRulesHooks& hooks = Actors_GetRulesHooks();
-    if (hooks.scriptFunctionExists == nullptr || hooks.callScriptFunction == nullptr)
+    if (!CV_HookSet(hooks.scriptFunctionExists, "ActorRulesHooks.scriptFunctionExists") ||
+        !CV_HookSet(hooks.callScriptFunction, "ActorRulesHooks.callScriptFunction"))
     {
         return;
     }

@@ -12,10 +12,10 @@
 #include "framework/screens/ScreenTextPrompt.h"
 #include "cv/Clock.h"
 #include "cv/File.h"
+#include "cv/UnsetHook.h"
 #include "framework/FrameworkApi.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
-#include "cv/UnsetHook.h"
 
 using namespace screens;
 
@@ -583,7 +583,7 @@ UISet* ScreenManager::GetUISetForScreen(const char* fileName, Screen* screen)
     }
     UI_DeveloperPrint("Loading UI '%s'...", file.CStr());
     int missingBefore = 0;
-    if (s_services.addMissingTextContext != nullptr)
+    if (CV_HookSet(s_services.addMissingTextContext, "ScreenManagerServices.addMissingTextContext"))
     {
         s_services.addMissingTextContext("");
         char comment[512];
@@ -627,7 +627,7 @@ UISet* ScreenManager::GetUISetForScreen(const char* fileName, Screen* screen)
             set->LoadEventScript(script.CStr());
         }
     }
-    if (s_services.addMissingTextContext != nullptr)
+    if (CV_HookSet(s_services.addMissingTextContext, "ScreenManagerServices.addMissingTextContext"))
     {
         int missingAfter =
             CV_HookSet(s_services.getMissingTextCount, "ScreenManagerServices.getMissingTextCount")
@@ -635,7 +635,8 @@ UISet* ScreenManager::GetUISetForScreen(const char* fileName, Screen* screen)
                 : 0;
         if (missingAfter == missingBefore)
         {
-            const char* last = s_services.getLastMissingTextContext != nullptr
+            const char* last = CV_HookSet(s_services.getLastMissingTextContext,
+                                          "ScreenManagerServices.getLastMissingTextContext")
                                    ? s_services.getLastMissingTextContext()
                                    : nullptr;
             if (last != nullptr && strncmp(last, "Strings in UI file", 18) == 0 &&
@@ -643,7 +644,8 @@ UISet* ScreenManager::GetUISetForScreen(const char* fileName, Screen* screen)
                            "ScreenManagerServices.removeLastMissingTextContext"))
             {
                 s_services.removeLastMissingTextContext();
-                last = s_services.getLastMissingTextContext != nullptr
+                last = CV_HookSet(s_services.getLastMissingTextContext,
+                                  "ScreenManagerServices.getLastMissingTextContext")
                            ? s_services.getLastMissingTextContext()
                            : nullptr;
                 // The break added before the comment is an empty entry.

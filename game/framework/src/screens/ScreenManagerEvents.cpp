@@ -7,12 +7,12 @@
 #include "ScreenEngine.h"
 #include "cv/DataManager.h"
 #include "cv/Input.h"
+#include "cv/UnsetHook.h"
 #include "framework/FrameworkApi.h"
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenTextPrompt.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
-#include "cv/UnsetHook.h"
 
 using namespace screens;
 
@@ -31,7 +31,8 @@ const int kKeyT = 84;
 bool ConsoleOpen()
 {
     ScreenManagerServices& services = ScreenManager_Services();
-    return services.isConsoleOpen != nullptr && services.isConsoleOpen();
+    return CV_HookSet(services.isConsoleOpen, "ScreenManagerServices.isConsoleOpen") &&
+           services.isConsoleOpen();
 }
 
 bool IsPointerEvent(uint32_t type)

@@ -7,11 +7,11 @@
 #include "ScreenEngine.h"
 #include "cv/Bitmap.h"
 #include "cv/Input.h"
+#include "cv/UnsetHook.h"
 #include "framework/FrameworkApi.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
-#include "cv/UnsetHook.h"
 
 using namespace screens;
 
@@ -69,7 +69,7 @@ void ScreenManager::UpdateFrame(float dt)
         uiTimeMs += (int64_t)(dt * 1000.0f);
     }
     ScreenManagerServices& services = ScreenManager_Services();
-    if (services.tickProfiles != nullptr)
+    if (CV_HookSet(services.tickProfiles, "ScreenManagerServices.tickProfiles"))
     {
         services.tickProfiles(dt);
     }
@@ -83,7 +83,7 @@ void ScreenManager::UpdateFrame(float dt)
     }
     loadingIndicatorAlpha =
         MoveTowards(loadingIndicatorAlpha, loadingIndicatorRequests >= 1 ? 1.0f : 0.0f, 3.0f * dt);
-    if (allScreensPreloaded && services.tickNews != nullptr)
+    if (allScreensPreloaded && CV_HookSet(services.tickNews, "ScreenManagerServices.tickNews"))
     {
         services.tickNews(dt);
     }
@@ -234,7 +234,9 @@ void ScreenManager::Update(float dt)
         UI_GetContext()->skipNextFrameTime = false;
         dt = 0.0f;
     }
-    if (services.isAchievementNotificationShowing != nullptr && services.isAchievementNotificationShowing() &&
+    if (CV_HookSet(services.isAchievementNotificationShowing,
+                   "ScreenManagerServices.isAchievementNotificationShowing") &&
+        services.isAchievementNotificationShowing() &&
         CV_HookSet(services.tickAchievementNotification, "ScreenManagerServices.tickAchievementNotification"))
     {
         services.tickAchievementNotification(dt);
@@ -248,7 +250,8 @@ void ScreenManager::Update(float dt)
     PublishArea();
     if (!editorMode)
     {
-        if (services.isAutoPlayerActive != nullptr && services.isAutoPlayerActive() &&
+        if (CV_HookSet(services.isAutoPlayerActive, "ScreenManagerServices.isAutoPlayerActive") &&
+            services.isAutoPlayerActive() &&
             CV_HookSet(services.tickAutoPlayer, "ScreenManagerServices.tickAutoPlayer"))
         {
             services.tickAutoPlayer(dt);
@@ -582,7 +585,9 @@ void ScreenManager::Draw(float dt)
     }
     SetDepth(0.3f * depthRange);
     ScreenManagerServices& services = ScreenManager_Services();
-    if (!editorMode && services.isAchievementNotificationShowing != nullptr &&
+    if (!editorMode &&
+        CV_HookSet(services.isAchievementNotificationShowing,
+                   "ScreenManagerServices.isAchievementNotificationShowing") &&
         services.isAchievementNotificationShowing() &&
         CV_HookSet(services.drawAchievementNotification, "ScreenManagerServices.drawAchievementNotification"))
     {
@@ -633,7 +638,8 @@ void ScreenManager::Draw(float dt)
             g->DrawText(font, &lx, &ly, "%d x %d (%s)", width, height, GetResolutionName(width, height));
         }
     }
-    if (services.isAutoPlayerActive != nullptr && services.isAutoPlayerActive() &&
+    if (CV_HookSet(services.isAutoPlayerActive, "ScreenManagerServices.isAutoPlayerActive") &&
+        services.isAutoPlayerActive() &&
         CV_HookSet(services.drawAutoPlayerOverlay, "ScreenManagerServices.drawAutoPlayerOverlay"))
     {
         services.drawAutoPlayerOverlay();

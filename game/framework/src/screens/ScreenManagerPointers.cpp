@@ -4,11 +4,11 @@
 
 #include "ScreenEngine.h"
 #include "cv/FeatureManager.h"
+#include "cv/UnsetHook.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
 #include "ui/UIValue.h"
-#include "cv/UnsetHook.h"
 
 using namespace screens;
 
@@ -390,7 +390,8 @@ void ScreenManager::UpdateSelectorCursor(PointerState* record, float dt)
     if (!selectorsUpdated)
     {
         ScreenManagerServices& services = ScreenManager_Services();
-        if (services.isAutoPlayerActive == nullptr || !services.isAutoPlayerActive())
+        if (!CV_HookSet(services.isAutoPlayerActive, "ScreenManagerServices.isAutoPlayerActive") ||
+            !services.isAutoPlayerActive())
         {
             return;
         }

@@ -15,12 +15,12 @@
 #include "rules/director/GameDirector.h"
 #include "rules/director/PlayerLinks.h"
 #include "actors/brains/Player.h"
+#include "cv/UnsetHook.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "ui/input/InputManager.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -110,7 +110,8 @@ bool GameDirector::SpawnPlayers(Stage* target)
     int startPerks = CV_HookSet(services.GetStartPerkCount, "DirectorServices.GetStartPerkCount")
                          ? services.GetStartPerkCount()
                          : 0;
-    for (int i = 0; i < startPerks && services.DrawRandomPerk != nullptr; ++i)
+    for (int i = 0; i < startPerks && CV_HookSet(services.DrawRandomPerk, "DirectorServices.DrawRandomPerk");
+         ++i)
     {
         // Drawn even without players, so the random sequence stays the same.
         String id = services.DrawRandomPerk();

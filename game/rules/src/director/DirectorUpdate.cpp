@@ -179,7 +179,7 @@ void GameDirector::ShowProgressTutorial()
 
 void GameDirector::UpdateScreenTint(Stage* target)
 {
-    if (services.SetColorGradingOverlay == nullptr)
+    if (!CV_HookSet(services.SetColorGradingOverlay, "DirectorServices.SetColorGradingOverlay"))
     {
         return;
     }
@@ -388,7 +388,8 @@ void GameDirector::DrawHUD()
     {
         hud.DrawTesterLogo();
     }
-    for (int i = 0; i < players.Count() && hud.DrawPowerupTimers != nullptr; ++i)
+    for (int i = 0;
+         i < players.Count() && CV_HookSet(hud.DrawPowerupTimers, "DirectorHudHooks.DrawPowerupTimers"); ++i)
     {
         hud.DrawPowerupTimers(i);
     }

@@ -25,8 +25,8 @@
 #include "world/StageMessage.h"
 #include "actors/types/ActorType.h"
 #include "../modes/ModeSupport.h"
-#include "ui/UICompTextbox.h"
 #include "cv/UnsetHook.h"
+#include "ui/UICompTextbox.h"
 
 const Color GameDirector::kHeroColour = {0.2f, 0.85f, 0.2f, 1.0f};
 
@@ -453,7 +453,8 @@ void GameDirector::SpawnMechPerkRings(Stage* target)
     StageObject* marker = target->GetMarkerById("player_1");
     if (marker == nullptr || target->testingFromEditor || parameters.tutorialLevel ||
         !CV_HookSet(services.IsMetaPerkActive, "DirectorServices.IsMetaPerkActive") ||
-        !services.IsMetaPerkActive("mech") || services.FindSpawnPositionInRadius == nullptr)
+        !services.IsMetaPerkActive("mech") ||
+        !CV_HookSet(services.FindSpawnPositionInRadius, "DirectorServices.FindSpawnPositionInRadius"))
     {
         return;
     }

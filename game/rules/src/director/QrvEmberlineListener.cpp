@@ -401,7 +401,8 @@ bool QrvEmberlineListener::OnInputEvent(cv_event_t* event)
     case '0':
     {
         ScreenManagerServices& services = ScreenManager_Services();
-        if (!(services.isAutoPlayerActive != nullptr && services.isAutoPlayerActive()))
+        if (!(CV_HookSet(services.isAutoPlayerActive, "ScreenManagerServices.isAutoPlayerActive") &&
+              services.isAutoPlayerActive()))
         {
             StartFourPlayerCoop(director, director.GetStage());
         }

@@ -10,10 +10,10 @@
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
 #include "cv/Core.h"
+#include "cv/UnsetHook.h"
 #include "framework/EmberlineCore.h"
 #include "rules/director/GameDirector.h"
 #include "world/Stage.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -235,7 +235,9 @@ void GameDirector::ClearArea(float x, float y, float radius)
         }
         if (HasTag(actor, TAG_COLLECTIBLE))
         {
-            for (int attempt = 0; attempt < 30 && services.FindRandomFreeStagePosition != nullptr; ++attempt)
+            for (int attempt = 0; attempt < 30 && CV_HookSet(services.FindRandomFreeStagePosition,
+                                                             "DirectorServices.FindRandomFreeStagePosition");
+                 ++attempt)
             {
                 Vector3 position;
                 if (!services.FindRandomFreeStagePosition(stage, &position, 80.0f))

@@ -8,6 +8,7 @@
 #include "cv/Audio.h"
 #include "cv/AudioManager.h"
 #include "cv/LocalizationManager.h"
+#include "cv/UnsetHook.h"
 #include "framework/EmberlineCore.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
@@ -31,7 +32,8 @@ void InstallCameraManager()
     {
         DirectorHudHooks& hud = GameDirector::Get().HudHooks();
         SOActor* actor = ActorOf(object);
-        if (hud.ShowMessage == nullptr || actor == nullptr || actor->GetActorType() == nullptr)
+        if (!CV_HookSet(hud.ShowMessage, "DirectorHudHooks.ShowMessage") || actor == nullptr ||
+            actor->GetActorType() == nullptr)
         {
             return;
         }

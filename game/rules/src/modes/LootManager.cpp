@@ -17,6 +17,7 @@
 #include "cv/DataManager.h"
 #include "cv/File.h"
 #include "cv/Memory.h"
+#include "cv/UnsetHook.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/PlayerLinks.h"
 #include "rules/modes/PerkOffers.h"
@@ -29,7 +30,8 @@ const float kTwoPi = 6.283185307179586f;
 bool IsUnlocked(const char* id)
 {
     const PlayerServices& services = Actors_GetPlayerServices();
-    return services.isUnlocked == nullptr || services.isUnlocked(id, services.user);
+    return !CV_HookSet(services.isUnlocked, "PlayerServices.isUnlocked") ||
+           services.isUnlocked(id, services.user);
 }
 
 bool IsWeapon(const ActorType* type)
@@ -334,7 +336,7 @@ void LootManager::DropPerkPickup(Stage* stage, bool exact, float x, float y, flo
         return;
     }
     DirectorServices& services = GameDirector::Get().Services();
-    if (services.AddTargetPointer != nullptr)
+    if (CV_HookSet(services.AddTargetPointer, "DirectorServices.AddTargetPointer"))
     {
         services.AddTargetPointer(pickup);
     }

@@ -11,13 +11,13 @@
 #include "actors/core/SOActor.h"
 #include "cv/Clock.h"
 #include "cv/Core.h"
+#include "cv/UnsetHook.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/PlayerLinks.h"
 #include "rules/modes/PerkManager.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -28,7 +28,8 @@ const int kMaxBlackListItem = 1022;
 bool IsUnlocked(const char* id)
 {
     const PlayerServices& services = Actors_GetPlayerServices();
-    return services.isUnlocked == nullptr || services.isUnlocked(id, services.user);
+    return !CV_HookSet(services.isUnlocked, "PlayerServices.isUnlocked") ||
+           services.isUnlocked(id, services.user);
 }
 
 // The perk ids a player holds: the actor layer's list when the player has its logic, else the director's.

@@ -11,11 +11,11 @@
 #include "actors/types/ActorType.h"
 #include "actors/types/TagRegistry.h"
 #include "cv/KeyValueStore.h"
+#include "cv/UnsetHook.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/PlayerLinks.h"
 #include "rules/progress/MetaGame.h"
 #include "world/Stage.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -187,7 +187,7 @@ SOActor* SupplyManager::DropSupplyItem(const Vector3* position, bool weaponAllow
     }
     bool allowWeapon = onGround < 2 && !prevent;
     bool forceWeapon = allowWeapon && starter;
-    ActorType* type = services.ChooseLootDrop != nullptr
+    ActorType* type = CV_HookSet(services.ChooseLootDrop, "DirectorServices.ChooseLootDrop")
                           ? services.ChooseLootDrop(allowWeapon, forceWeapon, common)
                           : nullptr;
     if (type == nullptr)

@@ -10,6 +10,7 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorType.h"
 #include "cv/Core.h"
+#include "cv/UnsetHook.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/MetaGame.h"
@@ -18,7 +19,6 @@
 #include "ui/UICompTextbox.h"
 #include "world/Stage.h"
 #include "world/StageDefinition.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -524,7 +524,9 @@ bool WavesMode::CheckLevelCompleted()
                 services.GetCameraTarget(&centre);
             }
             Vector3 position = centre;
-            for (int attempt = 0; attempt < 40 && services.FindSpawnPositionInRadius != nullptr; ++attempt)
+            for (int attempt = 0; attempt < 40 && CV_HookSet(services.FindSpawnPositionInRadius,
+                                                             "DirectorServices.FindSpawnPositionInRadius");
+                 ++attempt)
             {
                 if (services.FindSpawnPositionInRadius(stage, &position, centre, 240.0f, 60.0f))
                 {
@@ -532,7 +534,7 @@ bool WavesMode::CheckLevelCompleted()
                 }
             }
             SOActor* objective =
-                services.SpawnPickup != nullptr
+                CV_HookSet(services.SpawnPickup, "DirectorServices.SpawnPickup")
                     ? services.SpawnPickup(stage, parameters.objectiveActorType, position, 0.0f)
                     : nullptr;
             if (objective != nullptr &&

@@ -9,11 +9,11 @@
 
 #include "RulesEngine.h"
 #include "cv/DataManager.h"
+#include "cv/UnsetHook.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
 #include "framework/GameTexts.h"
 #include "rules/progress/ProfileManager.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -232,7 +232,8 @@ void MetaGame::LoadChapterDatabase(DMDatabase* database)
             entry.power = IntOf(node, "power", 1);
             entry.imagePath = MonsterImagePath(entry.actorType.CStr());
             // Loaded now so that the level's waves find them ready; a missing file gives an empty type.
-            if (!entry.actorType.IsEmpty() && actors.GetActorType != nullptr)
+            if (!entry.actorType.IsEmpty() &&
+                CV_HookSet(actors.GetActorType, "EmberlineActorHooks.GetActorType"))
             {
                 actors.GetActorType(entry.actorType.CStr(), true);
             }
@@ -432,9 +433,11 @@ void MetaGame::StartLevel(int level)
     }
     parameters.colorGrading = definition.colorGrading;
     EmberlineActorHooks& actors = GetEmberlineHooks().actors;
-    parameters.objectiveActorType = !definition.objectiveType.IsEmpty() && actors.GetActorType != nullptr
-                                        ? actors.GetActorType(definition.objectiveType.CStr(), true)
-                                        : nullptr;
+    parameters.objectiveActorType =
+        !definition.objectiveType.IsEmpty() &&
+                CV_HookSet(actors.GetActorType, "EmberlineActorHooks.GetActorType")
+            ? actors.GetActorType(definition.objectiveType.CStr(), true)
+            : nullptr;
     if (CV_HookSet(services.UpdateRichPresence, "CampaignServices.UpdateRichPresence"))
     {
         services.UpdateRichPresence("Story");
@@ -516,7 +519,9 @@ void MetaGame::ReportLevelPlayed()
         return;
     }
     EmberlineWorldHooks& world = GetEmberlineHooks().world;
-    Stage* stage = world.GetCurrentStage != nullptr ? world.GetCurrentStage() : nullptr;
+    Stage* stage = CV_HookSet(world.GetCurrentStage, "EmberlineWorldHooks.GetCurrentStage")
+                       ? world.GetCurrentStage()
+                       : nullptr;
     uint32_t time = stage != nullptr && CV_HookSet(world.GetStageTime, "EmberlineWorldHooks.GetStageTime")
                         ? world.GetStageTime(stage)
                         : 0;
@@ -708,7 +713,9 @@ void MetaGame::SetDifficultyPosition(float position)
         t = (position - (float)minimum.rating) / (float)(maximum.rating - minimum.rating);
         t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
     }
-    int players = director.GetNumberOfPlayers != nullptr ? director.GetNumberOfPlayers() : 1;
+    int players = CV_HookSet(director.GetNumberOfPlayers, "DifficultyDirectorHooks.GetNumberOfPlayers")
+                      ? director.GetNumberOfPlayers()
+                      : 1;
     float low[CREATURE_MODIFIER_COUNT];
     float high[CREATURE_MODIFIER_COUNT];
     RatingValues(minimum, low);
@@ -730,7 +737,8 @@ void MetaGame::SetDifficultyPosition(float position)
     else
     {
         EmberlineWorldHooks& world = GetEmberlineHooks().world;
-        stageLoaded = world.GetCurrentStage != nullptr && world.GetCurrentStage() != nullptr;
+        stageLoaded = CV_HookSet(world.GetCurrentStage, "EmberlineWorldHooks.GetCurrentStage") &&
+                      world.GetCurrentStage() != nullptr;
     }
     if (stageLoaded)
     {
@@ -741,7 +749,7 @@ void MetaGame::SetDifficultyPosition(float position)
         creatureModifiers.SetFloat("melee_attack_speed_increase", modifiers[CREATURE_MELEE_ATTACK_SPEED]);
         creatureModifiers.SetFloat("weapon_damage_increase", modifiers[CREATURE_PROJECTILE_DAMAGE]);
     }
-    if (director.SetupDifficultyPerk != nullptr)
+    if (CV_HookSet(director.SetupDifficultyPerk, "DifficultyDirectorHooks.SetupDifficultyPerk"))
     {
         director.SetupDifficultyPerk();
     }

@@ -5,6 +5,7 @@
 
 #include "cv/BlendMode.h"
 #include "cv/Input.h"
+#include "cv/UnsetHook.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/FrameworkApi.h"
@@ -13,7 +14,6 @@
 #include "framework/screens/ScreenManager.h"
 #include "screens/level/Hud.h"
 #include "ui/UISet.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -24,7 +24,8 @@ ScreenStage* s_screen = nullptr;
 Stage* CurrentStage()
 {
     EmberlineWorldHooks& world = GetEmberlineHooks().world;
-    return world.GetCurrentStage != nullptr ? world.GetCurrentStage() : nullptr;
+    return CV_HookSet(world.GetCurrentStage, "EmberlineWorldHooks.GetCurrentStage") ? world.GetCurrentStage()
+                                                                                    : nullptr;
 }
 
 bool IsStageInEditorMode()

@@ -12,6 +12,7 @@
 #include "cv/DataManager.h"
 #include "cv/LocalizationManager.h"
 #include "cv/Matrix4.h"
+#include "cv/UnsetHook.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/MetaCrystals.h"
@@ -346,7 +347,7 @@ void ScreenCollection::Purchase()
         {
             UnlockManager& unlocks = UnlockManager::Get();
             int level = unlocks.RaiseMetaPerkLevel(info.id.CStr());
-            if (unlocks.Services().OnMetaPerkReceived != nullptr)
+            if (CV_HookSet(unlocks.Services().OnMetaPerkReceived, "UnlockServices.OnMetaPerkReceived"))
             {
                 unlocks.Services().OnMetaPerkReceived(info.id.CStr(), true);
             }

@@ -8,12 +8,12 @@
 #include "MenuSupport.h"
 #include "cv/Core.h"
 #include "cv/LocalizationManager.h"
+#include "cv/UnsetHook.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/Profile.h"
 #include "ui/UICompImage.h"
 #include "ui/UISet.h"
-#include "cv/UnsetHook.h"
 
 using namespace menus;
 
@@ -120,7 +120,7 @@ void ScreenQuests::OnScreenMessage(const char* key, const char*)
 
 void ScreenQuests::Update(float dt)
 {
-    if (s_services.Update != nullptr)
+    if (CV_HookSet(s_services.Update, "QuestsScreenServices.Update"))
     {
         s_services.Update(dt);
     }
@@ -130,7 +130,9 @@ void ScreenQuests::Update(float dt)
         return;
     }
     float seconds =
-        s_services.GetSecondsUntilNextQuest != nullptr ? s_services.GetSecondsUntilNextQuest() : 0.0f;
+        CV_HookSet(s_services.GetSecondsUntilNextQuest, "QuestsScreenServices.GetSecondsUntilNextQuest")
+            ? s_services.GetSecondsUntilNextQuest()
+            : 0.0f;
     if (seconds < 0.0f && CV_HookSet(s_services.UpdateDailyQuests, "QuestsScreenServices.UpdateDailyQuests"))
     {
         s_services.UpdateDailyQuests();
@@ -231,7 +233,9 @@ void ScreenQuests::RebuildRows()
     {
         ScreenManager::SetCompVisible(comp, false);
     }
-    int count = s_services.GetNumberOfQuests != nullptr ? s_services.GetNumberOfQuests() : 0;
+    int count = CV_HookSet(s_services.GetNumberOfQuests, "QuestsScreenServices.GetNumberOfQuests")
+                    ? s_services.GetNumberOfQuests()
+                    : 0;
     ScreenManager::SetCompVisible(GetComp("next_quest_timer"), count < 6);
     UIComp* marker = t[0];
     for (int i = 0; i < count; ++i)

@@ -13,6 +13,7 @@
 #include "cv/DataManager.h"
 #include "cv/LocalizationManager.h"
 #include "cv/ShaderEffect.h"
+#include "cv/UnsetHook.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/modes/PerkManager.h"
 #include "rules/progress/UnlockManager.h"
@@ -21,7 +22,6 @@
 #include "ui/UICompImage.h"
 #include "ui/UICompModel.h"
 #include "ui/UISet.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -217,7 +217,9 @@ void ScreenUnlocks::AddWeapon(const char* id)
             info.reloadTime = beam->parameters.GetFloat("reload_time", 0.0f);
         }
     }
-    info.dps = s_services.ComputeWeaponDPS != nullptr ? s_services.ComputeWeaponDPS(info.path.CStr()) : 0.0f;
+    info.dps = CV_HookSet(s_services.ComputeWeaponDPS, "UnlocksScreenServices.ComputeWeaponDPS")
+                   ? s_services.ComputeWeaponDPS(info.path.CStr())
+                   : 0.0f;
     info.unlocked = UnlockManager::Get().IsUnlocked(info.path.CStr());
     weapons.Add(info);
 }

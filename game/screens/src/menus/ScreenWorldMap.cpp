@@ -19,6 +19,7 @@
 #include "cv/Memory.h"
 #include "cv/ShaderEffect.h"
 #include "cv/ShaderEffectUI.h"
+#include "cv/UnsetHook.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
 #include "framework/GameTexts.h"
@@ -31,7 +32,6 @@
 #include "ui/UISet.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
-#include "cv/UnsetHook.h"
 
 using namespace menus;
 
@@ -560,7 +560,7 @@ void ScreenWorldMap::OnEnter()
     {
         s_services.GrantProgressUnlocks();
     }
-    if (meta.Services().UpdateRichPresence != nullptr)
+    if (CV_HookSet(meta.Services().UpdateRichPresence, "CampaignServices.UpdateRichPresence"))
     {
         meta.Services().UpdateRichPresence("Default");
     }
@@ -963,7 +963,9 @@ bool ScreenWorldMap::OnClick(UIComp* comp)
         strcmp(segments.second.CStr(), "level") == 0 && segments.number >= 0)
     {
         ScreenManagerServices& services = ScreenManager_Services();
-        bool autoPlayer = services.isAutoPlayerActive != nullptr && services.isAutoPlayerActive();
+        bool autoPlayer =
+            CV_HookSet(services.isAutoPlayerActive, "ScreenManagerServices.isAutoPlayerActive") &&
+            services.isAutoPlayerActive();
         if (autoPlayer)
         {
             StartLevel(segments.number);

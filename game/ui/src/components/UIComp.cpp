@@ -7,9 +7,9 @@
 #include "cv/BitmapTable.h"
 #include "cv/DataManager.h"
 #include "cv/KeyValueStore.h"
+#include "cv/UnsetHook.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -495,7 +495,7 @@ bool UIComp::CopyFromTemplate(UIComp* t)
 bool UIComp::IsOwnerSetEntered() const
 {
     const UIHooks& hooks = UI_GetHooks();
-    if (ownerScreen == nullptr || hooks.getScreenUISet == nullptr)
+    if (ownerScreen == nullptr || !CV_HookSet(hooks.getScreenUISet, "UIHooks.getScreenUISet"))
     {
         return false;
     }
@@ -748,7 +748,7 @@ void UI_ChangeComponentInheritTemplate(UIComp* comp, UIComp* templateComp)
     int scaleType = comp->scale_type;
     bool localize = comp->localize;
     String onClick = comp->on_click_script_call;
-    String text = hooks.getCompText != nullptr ? hooks.getCompText(comp) : String();
+    String text = CV_HookSet(hooks.getCompText, "UIHooks.getCompText") ? hooks.getCompText(comp) : String();
     bool entered = comp->IsOwnerSetEntered();
     if (entered)
     {
@@ -761,7 +761,7 @@ void UI_ChangeComponentInheritTemplate(UIComp* comp, UIComp* templateComp)
     comp->scale_type = scaleType;
     comp->localize = localize;
     comp->on_click_script_call = onClick;
-    if (hooks.setCompText != nullptr)
+    if (CV_HookSet(hooks.setCompText, "UIHooks.setCompText"))
     {
         hooks.setCompText(comp, text.CStr());
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "UICompSupport.h"
+#include "cv/UnsetHook.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
 
@@ -34,7 +35,7 @@ void UICompAligner::CollectChildren()
 {
     children.Empty();
     const UIHooks& hooks = UI_GetHooks();
-    if (ownerScreen == nullptr || hooks.getScreenUISet == nullptr)
+    if (ownerScreen == nullptr || !CV_HookSet(hooks.getScreenUISet, "UIHooks.getScreenUISet"))
     {
         return;
     }

@@ -8,6 +8,7 @@
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
 #include "cv/LocalizationManager.h"
+#include "cv/UnsetHook.h"
 #include "ui/UICompButton.h"
 #include "ui/UIContext.h"
 
@@ -85,7 +86,8 @@ void UICompDropDownList::Select(int index)
     int previous = selectedIndex;
     selectedIndex = index;
     const UIHooks& hooks = UI_GetHooks();
-    if (ownerScreen != nullptr && hooks.dropDownListSelectionChanged != nullptr)
+    if (ownerScreen != nullptr &&
+        CV_HookSet(hooks.dropDownListSelectionChanged, "UIHooks.dropDownListSelectionChanged"))
     {
         hooks.dropDownListSelectionChanged(ownerScreen, this, previous);
     }

@@ -14,9 +14,9 @@
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
 #include "cv/ProgramConfig.h"
+#include "cv/UnsetHook.h"
 #include "ui/UICompButton.h"
 #include "ui/UIContext.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -638,7 +638,7 @@ bool UICompEditbox::OnInputEvent(const cv_event_t* event)
         return false;
     }
     const UIHooks& hooks = UI_GetHooks();
-    if (hooks.isCompPressed == nullptr || !hooks.isCompPressed(this))
+    if (!CV_HookSet(hooks.isCompPressed, "UIHooks.isCompPressed") || !hooks.isCompPressed(this))
     {
         return false;
     }
@@ -663,7 +663,7 @@ void UICompEditbox::Draw()
         return;
     }
     const UIHooks& hooks = UI_GetHooks();
-    bool focused = hooks.isCompFocused != nullptr && hooks.isCompFocused(this);
+    bool focused = CV_HookSet(hooks.isCompFocused, "UIHooks.isCompFocused") && hooks.isCompFocused(this);
     if (!focused || text.IsEmpty())
     {
         wholeTextSelected = false;

@@ -1,9 +1,9 @@
 #include "ui/UICompEmitter.h"
 
 #include "UICompSupport.h"
+#include "cv/UnsetHook.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -39,7 +39,8 @@ UICompEmitter::UICompEmitter()
 {
     type = UICOMP_EMITTER;
     interactive = false;
-    pool = s_particleHooks.createPool != nullptr ? s_particleHooks.createPool() : nullptr;
+    pool = CV_HookSet(s_particleHooks.createPool, "UIParticleHooks.createPool") ? s_particleHooks.createPool()
+                                                                                : nullptr;
     if (pool == nullptr)
     {
         pool = new SizeOnlyPool();
@@ -165,8 +166,9 @@ void UICompEmitter::UpdateLayout()
 void UICompEmitter::SetFX(ParticleEffect* fx)
 {
     const UIHooks& hooks = UI_GetHooks();
-    UISet* set = hooks.getScreenUISet != nullptr && ownerScreen != nullptr ? hooks.getScreenUISet(ownerScreen)
-                                                                           : nullptr;
+    UISet* set = CV_HookSet(hooks.getScreenUISet, "UIHooks.getScreenUISet") && ownerScreen != nullptr
+                     ? hooks.getScreenUISet(ownerScreen)
+                     : nullptr;
     if (set != nullptr && set->entered)
     {
         if (effect != nullptr && CV_HookSet(s_particleHooks.releaseBitmaps, "UIParticleHooks.releaseBitmaps"))

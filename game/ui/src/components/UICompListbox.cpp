@@ -11,9 +11,9 @@
 #include "cv/Font.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
+#include "cv/UnsetHook.h"
 #include "ui/UICompButton.h"
 #include "ui/UIContext.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -448,7 +448,8 @@ bool UICompListbox::OnDrag(PointerState* pointer, UIPoint point)
 bool UICompListbox::OnInputEvent(const cv_event_t* event)
 {
     const UIHooks& hooks = UI_GetHooks();
-    if (event == nullptr || hooks.isCompPressed == nullptr || !hooks.isCompPressed(this))
+    if (event == nullptr || !CV_HookSet(hooks.isCompPressed, "UIHooks.isCompPressed") ||
+        !hooks.isCompPressed(this))
     {
         dragging = false;
         return true;

@@ -6,9 +6,9 @@
 #include "UICompSupport.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/Matrix4.h"
+#include "cv/UnsetHook.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -16,7 +16,7 @@ UIModelHooks s_modelHooks;
 
 int ReferenceCount(Model* model)
 {
-    return model != nullptr && s_modelHooks.getReferenceCount != nullptr
+    return model != nullptr && CV_HookSet(s_modelHooks.getReferenceCount, "UIModelHooks.getReferenceCount")
                ? s_modelHooks.getReferenceCount(model)
                : 0;
 }
@@ -118,8 +118,9 @@ void UICompModel::SetModelHandle(Model* newModel)
         return;
     }
     const UIHooks& hooks = UI_GetHooks();
-    UISet* set = hooks.getScreenUISet != nullptr && ownerScreen != nullptr ? hooks.getScreenUISet(ownerScreen)
-                                                                           : nullptr;
+    UISet* set = CV_HookSet(hooks.getScreenUISet, "UIHooks.getScreenUISet") && ownerScreen != nullptr
+                     ? hooks.getScreenUISet(ownerScreen)
+                     : nullptr;
     if ((set != nullptr && set->entered) || cacheMode == 0)
     {
         Acquire(newModel);
@@ -213,8 +214,9 @@ void UICompModel::UpdateLayout()
 int UICompModel::CollectLights(UIModelLight* lights, int capacity)
 {
     const UIHooks& hooks = UI_GetHooks();
-    UISet* set = hooks.getScreenUISet != nullptr && ownerScreen != nullptr ? hooks.getScreenUISet(ownerScreen)
-                                                                           : nullptr;
+    UISet* set = CV_HookSet(hooks.getScreenUISet, "UIHooks.getScreenUISet") && ownerScreen != nullptr
+                     ? hooks.getScreenUISet(ownerScreen)
+                     : nullptr;
     if (set == nullptr)
     {
         return 0;

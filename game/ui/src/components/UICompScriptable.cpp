@@ -7,8 +7,8 @@
 #include "UICompSupport.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/Matrix4.h"
-#include "ui/UISet.h"
 #include "cv/UnsetHook.h"
+#include "ui/UISet.h"
 
 namespace
 {
@@ -201,7 +201,7 @@ void UICompScriptable::LoadScript(const char* path)
         return;
     }
     const UIHooks& uiHooks = UI_GetHooks();
-    if (ownerScreen != nullptr && uiHooks.getScreenUISet != nullptr)
+    if (ownerScreen != nullptr && CV_HookSet(uiHooks.getScreenUISet, "UIHooks.getScreenUISet"))
     {
         runner->SetForeignPointer(vm, uiHooks.getScreenUISet(ownerScreen));
     }
@@ -414,7 +414,7 @@ void UICompScriptable::CallAsCurrent(int hook, const char* function, const char*
         return;
     }
     const UIHooks& uiHooks = UI_GetHooks();
-    UISet* set = ownerScreen != nullptr && uiHooks.getScreenUISet != nullptr
+    UISet* set = ownerScreen != nullptr && CV_HookSet(uiHooks.getScreenUISet, "UIHooks.getScreenUISet")
                      ? uiHooks.getScreenUISet(ownerScreen)
                      : nullptr;
     if (set != nullptr)

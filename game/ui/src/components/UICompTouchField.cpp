@@ -7,9 +7,9 @@
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
 #include "cv/ProgramConfig.h"
+#include "cv/UnsetHook.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -353,8 +353,9 @@ void UICompTouchField::UpdateLayout()
     width = visibleWidth * totalScale;
     height = visibleHeight * totalScale;
     const UIHooks& hooks = UI_GetHooks();
-    UISet* set = ownerScreen != nullptr && hooks.getScreenUISet != nullptr ? hooks.getScreenUISet(ownerScreen)
-                                                                           : nullptr;
+    UISet* set = ownerScreen != nullptr && CV_HookSet(hooks.getScreenUISet, "UIHooks.getScreenUISet")
+                     ? hooks.getScreenUISet(ownerScreen)
+                     : nullptr;
     if (set != nullptr && (automaticContentWidth || automaticContentHeight))
     {
         float s = totalScale;
@@ -602,7 +603,7 @@ void UICompTouchField::Update(float dt)
             {
                 hooks.cancelPointerPresses();
             }
-            else if (hooks.resetPointerStates != nullptr)
+            else if (CV_HookSet(hooks.resetPointerStates, "UIHooks.resetPointerStates"))
             {
                 hooks.resetPointerStates();
             }

@@ -8,9 +8,9 @@
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
 #include "cv/ProgramConfig.h"
+#include "cv/UnsetHook.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -116,7 +116,7 @@ void UICompTouchGrid::UpdateLayout()
 bool UICompTouchGrid::IsPressedWithin()
 {
     const UIHooks& hooks = UI_GetHooks();
-    if (hooks.isCompPressed == nullptr)
+    if (!CV_HookSet(hooks.isCompPressed, "UIHooks.isCompPressed"))
     {
         return false;
     }
@@ -124,8 +124,9 @@ bool UICompTouchGrid::IsPressedWithin()
     {
         return true;
     }
-    UISet* set = ownerScreen != nullptr && hooks.getScreenUISet != nullptr ? hooks.getScreenUISet(ownerScreen)
-                                                                           : nullptr;
+    UISet* set = ownerScreen != nullptr && CV_HookSet(hooks.getScreenUISet, "UIHooks.getScreenUISet")
+                     ? hooks.getScreenUISet(ownerScreen)
+                     : nullptr;
     for (int i = 0; set != nullptr && i < set->GetNumComps(); ++i)
     {
         UIComp* c = set->GetCompByIndex(i);
@@ -169,8 +170,8 @@ void UICompTouchGrid::Update(float dt)
             axis->offset =
                 axis->offset - step > axis->targetOffset ? axis->offset - step : axis->targetOffset;
         }
-        if (fabsf(axis->targetOffset - axis->offset) >= 1.0f && hooks.resetPointerStates != nullptr &&
-            IsPressedWithin())
+        if (fabsf(axis->targetOffset - axis->offset) >= 1.0f &&
+            CV_HookSet(hooks.resetPointerStates, "UIHooks.resetPointerStates") && IsPressedWithin())
         {
             // A press on a child during the slide must not become a click.
             hooks.resetPointerStates();

@@ -6,6 +6,7 @@
 #include "cv/DataManager.h"
 #include "cv/File.h"
 #include "cv/KeyValueStore.h"
+#include "cv/UnsetHook.h"
 #include "ui/UIComp.h"
 #include "ui/UIContext.h"
 
@@ -304,12 +305,12 @@ void UISet::DeleteComp(UIComp* comp)
         }
     }
     const UIHooks& hooks = UI_GetHooks();
-    if (hooks.pointerRefersTo != nullptr && hooks.pointerRefersTo(comp) &&
-        hooks.resetPointerStates != nullptr)
+    if (CV_HookSet(hooks.pointerRefersTo, "UIHooks.pointerRefersTo") && hooks.pointerRefersTo(comp) &&
+        CV_HookSet(hooks.resetPointerStates, "UIHooks.resetPointerStates"))
     {
         hooks.resetPointerStates();
     }
-    if (hooks.clearEditorReferences != nullptr)
+    if (CV_HookSet(hooks.clearEditorReferences, "UIHooks.clearEditorReferences"))
     {
         hooks.clearEditorReferences(comp);
     }
@@ -336,7 +337,7 @@ void UISet::DeleteAllComps()
 void UISet::RemoveDynamicComps()
 {
     const UIHooks& hooks = UI_GetHooks();
-    if (hooks.resetPointerStates != nullptr)
+    if (CV_HookSet(hooks.resetPointerStates, "UIHooks.resetPointerStates"))
     {
         hooks.resetPointerStates();
     }
@@ -356,7 +357,7 @@ void UISet::RemoveDynamicComps()
                 other->parent = comp->parent;
             }
         }
-        if (screen != nullptr && hooks.clearScreenSelection != nullptr)
+        if (screen != nullptr && CV_HookSet(hooks.clearScreenSelection, "UIHooks.clearScreenSelection"))
         {
             hooks.clearScreenSelection(screen, comp);
         }
@@ -368,7 +369,7 @@ void UISet::RemoveDynamicComps()
         {
             currentScriptComp = nullptr;
         }
-        if (hooks.queueDelete != nullptr)
+        if (CV_HookSet(hooks.queueDelete, "UIHooks.queueDelete"))
         {
             hooks.queueDelete(comp);
         }

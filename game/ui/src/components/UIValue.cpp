@@ -9,12 +9,12 @@
 #include "cv/Font.h"
 #include "cv/ShaderEffect.h"
 #include "cv/ShaderEffectUI.h"
+#include "cv/UnsetHook.h"
 #include "cv/XMLReader.h"
 #include "squirrel.h"
 #include "ui/UIComp.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
-#include "cv/UnsetHook.h"
 
 namespace
 {
@@ -503,7 +503,7 @@ void UIValueUIComponent::SetFromString(const char* text)
     UIComp* found = nullptr;
     Screen* screen = ownerScreenRef != nullptr ? *ownerScreenRef : nullptr;
     const UIHooks& hooks = UI_GetHooks();
-    if (screen != nullptr && hooks.getScreenUISet != nullptr)
+    if (screen != nullptr && CV_HookSet(hooks.getScreenUISet, "UIHooks.getScreenUISet"))
     {
         UISet* set = hooks.getScreenUISet(screen);
         found = set != nullptr ? set->GetComp(text) : nullptr;
