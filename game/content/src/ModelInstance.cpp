@@ -412,6 +412,16 @@ void ModelInstance::UpdateGeometry()
     SetupLights();
 }
 
+void ModelInstance::PoseBones()
+{
+    if (pose == nullptr || !pose->dirty || model == nullptr)
+    {
+        return;
+    }
+    pose->skeleton = model->skeleton;
+    pose->SetRootTransform(transform);
+}
+
 void ModelInstance::Skin()
 {
     if (pose == nullptr || pose->bones.Count() == 0 || !pose->dirty || model == nullptr)

@@ -86,6 +86,7 @@ void Stage::Update(float timeDelta)
     int n = product < 2147483520.0f ? (int)product : 2147483520;
     int steps = n + 1;
     float h = x / (float)steps;
+    PoseUndrawnActors();
     int i = 0;
     for (; i <= n; ++i)
     {
@@ -96,6 +97,21 @@ void Stage::Update(float timeDelta)
         }
     }
     UpdateObjects(h * (float)i);
+}
+
+void Stage::PoseUndrawnActors()
+{
+    // The game reads muzzles and bones off the poses the drawing makes; an awake actor the last frame did
+    // not draw (off screen, or the stage not drawn at all) gets its pose here, before anything reads it.
+    StageActorFrameServices* frame = GetStageActorFrameServices();
+    for (StageObject* actor : kindLists[SO_KIND_ACTOR])
+    {
+        StageActorState state;
+        if (actor->IsLive() && frame->GetState(actor, &state) && (*state.awakeFlags & 1u) != 0)
+        {
+            frame->PoseIfUndrawn(actor);
+        }
+    }
 }
 
 void Stage::UpdateActors(float timeDelta)

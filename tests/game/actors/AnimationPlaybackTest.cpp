@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ActorTypeTestSupport.h"
+#include "actors/core/ActorMotionServices.h"
 #include "actors/render/ActorAnimationController.h"
 #include "actors/render/ActorAnimationPlayback.h"
 #include "actors/types/ActorFlags.h"
@@ -73,8 +74,30 @@ class AnimationFixture : public ActorStageFixture
         actor->properties.aimAngle = aim;
     }
 
+    // The actor gets a two-bone skeleton (root, head) with its pose and a hat on the head; UnmountHat undoes
+    // it.
+    ActorPropMount* MountHat()
+    {
+        hatModel.skeleton = new Skeleton();
+        hatModel.skeleton->AddBone("root", nullptr, Matrix4::Identity());
+        hatModel.skeleton->AddBone("head", "root", Matrix4::Identity());
+        hatModel.skeleton->LinkBoneParents();
+        actor->modelInstance.pose = SkeletonPose::Create(hatModel.skeleton);
+        return actor->AddPropWithId("hat", "head", type);
+    }
+    void UnmountHat()
+    {
+        actor->RemovePropWithId("hat");
+        delete actor->modelInstance.pose;
+        actor->modelInstance.model = nullptr;
+        actor->modelInstance.pose = nullptr;
+        delete hatModel.skeleton;
+        hatModel.skeleton = nullptr;
+    }
+
     ActorType* type = nullptr;
     SOActor* actor = nullptr;
+    Model hatModel;
 };
 
 TEST_F(AnimationFixture, RecordsKeepTimeDurationAndElapsedSeconds)
@@ -568,19 +591,13 @@ TEST_F(AnimationFixture, APropFollowsItsBoneAsPosedNotAtRest)
 
 TEST_F(AnimationFixture, TheOwnersDrawPreparationPlacesItsPropsOnTheirBones)
 {
-    Model model;
-    model.skeleton = new Skeleton();
-    model.skeleton->AddBone("root", nullptr, Matrix4::Identity());
-    model.skeleton->AddBone("head", "root", Matrix4::Identity());
-    model.skeleton->LinkBoneParents();
-    SkeletonPose* pose = SkeletonPose::Create(model.skeleton);
-    actor->modelInstance.pose = pose;
-    ActorPropMount* hat = actor->AddPropWithId("hat", "head", type);
+    ActorPropMount* hat = MountHat();
     ASSERT_NE(hat, nullptr);
+    SkeletonPose* pose = actor->modelInstance.pose;
     hat->mountMatrix.At(2, 3) = -5.0f;
     pose->bones[1].position[0] = 40.0f;
     pose->bones[1].position[1] = 50.0f;
-    actor->modelInstance.model = &model;
+    actor->modelInstance.model = &hatModel;
     actor->PrepareDraw();
     Vector3 at = hat->prop->transform.worldPosition;
     EXPECT_EQ(at.x, 40.0f);
@@ -596,10 +613,37 @@ TEST_F(AnimationFixture, TheOwnersDrawPreparationPlacesItsPropsOnTheirBones)
     actor->UpdateVisuals(0.1f);
     EXPECT_FLOAT_EQ(actor->animations[0].weight, 0.5f);
 
-    actor->RemovePropWithId("hat");
-    actor->modelInstance.model = nullptr;
-    actor->modelInstance.pose = nullptr;
-    delete pose;
-    delete model.skeleton;
-    model.skeleton = nullptr;
+    UnmountHat();
+}
+
+TEST_F(AnimationFixture, TheStagePosesAnActorTheLastFrameDidNotDraw)
+{
+    ActorPropMount* hat = MountHat();
+    ASSERT_NE(hat, nullptr);
+    SkeletonPose* pose = actor->modelInstance.pose;
+    actor->modelInstance.model = &hatModel;
+    StageActorFrameServices* frame = Actors_GetMotionServices();
+
+    // Not drawn: the frame's start hangs the prop on its bone as the drawing would have.
+    pose->bones[1].position[0] = 40.0f;
+    pose->dirty = true;
+    frame->PoseIfUndrawn(actor);
+    EXPECT_EQ(hat->prop->transform.worldPosition.x, 40.0f);
+    EXPECT_TRUE(pose->dirty) << "the skinning of a later draw still runs";
+
+    // Drawn: the drawing placed it, and the next frame's start leaves it; the frame after poses it again.
+    actor->PrepareDraw();
+    pose->bones[1].position[0] = 60.0f;
+    pose->dirty = true;
+    frame->PoseIfUndrawn(actor);
+    EXPECT_EQ(hat->prop->transform.worldPosition.x, 40.0f);
+    frame->PoseIfUndrawn(actor);
+    EXPECT_EQ(hat->prop->transform.worldPosition.x, 60.0f);
+
+    // A prop is posed by its owner only.
+    hat->prop->transform.worldPosition.x = 0.0f;
+    frame->PoseIfUndrawn(hat->prop);
+    EXPECT_EQ(hat->prop->transform.worldPosition.x, 0.0f);
+
+    UnmountHat();
 }

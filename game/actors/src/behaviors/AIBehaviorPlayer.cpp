@@ -244,7 +244,10 @@ void AIBehaviorPlayer::UpdateAim(SOActor* actor, int32_t now)
             TurnAimTowardsPoint(actor, point.x, point.y, 3.0f);
             actor->UpdateVisuals(0.0f);
             actor->MarkLightingDirty();
+            // Turned to the target now; this is not the frame's drawing, which still poses him afterwards.
+            bool drawn = actor->drawPrepared;
             actor->PrepareDraw();
+            actor->drawPrepared = drawn;
         }
         else if (walkLength > 0.01f && now - lastAimTime > kWalkAimDelayMs)
         {

@@ -5,6 +5,7 @@
 #include "actors/core/ActorDeath.h"
 #include "actors/core/SOActor.h"
 #include "actors/render/ActorRenderer.h"
+#include "actors/types/ActorFlags.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 
@@ -82,6 +83,21 @@ void ActorMotionServices::UpdateAnimations(StageObject* object, float dt)
     {
         actor->UpdateAnimations(dt);
     }
+}
+
+void ActorMotionServices::PoseIfUndrawn(StageObject* object)
+{
+    SOActor* actor = SOActor_From(object);
+    if (actor == nullptr)
+    {
+        return;
+    }
+    // A prop is posed by its owner.
+    if (!actor->drawPrepared && !actor->HasFlags(ACTOR_FLAG_PROP))
+    {
+        actor->UpdatePose();
+    }
+    actor->drawPrepared = false;
 }
 
 void ActorMotionServices::OnBirth(StageObject* object)

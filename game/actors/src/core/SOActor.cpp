@@ -488,6 +488,28 @@ void SOActor::PrepareDraw()
     {
         record->Update();
     }
+    drawPrepared = true;
+}
+
+void SOActor::UpdatePose()
+{
+    if (type == nullptr)
+    {
+        return;
+    }
+    ActorRenderer* renderer = GetRenderer();
+    if (renderer != nullptr && modelInstance.combinedModel == nullptr)
+    {
+        renderer->UpdatePose(this);
+    }
+    for (ActorPropMount* record : childActors)
+    {
+        record->Place();
+        if (record->prop != nullptr)
+        {
+            record->prop->UpdatePose();
+        }
+    }
 }
 
 void SOActor::Draw(StageRenderContext* context)

@@ -224,20 +224,25 @@ void ActorPropMount::Update()
     {
         prop->modelInstance.CopyLighting(owner->modelInstance);
     }
+    Place();
+    prop->PrepareDraw();
+}
+
+void ActorPropMount::Place()
+{
+    if (prop == nullptr)
+    {
+        return;
+    }
     const Model* ownerModel = owner != nullptr ? owner->modelInstance.model : nullptr;
     SkeletonPose* ownerPose = owner != nullptr ? owner->modelInstance.pose : nullptr;
     if (boneIndex >= 0 && ownerModel != nullptr && ownerModel->skeleton != nullptr &&
         ownerModel->skeleton->GetRootBoneIndex() >= 0 && ownerPose != nullptr &&
         boneIndex < ownerPose->bones.Count())
     {
-        if (ownerPose->dirty)
-        {
-            // The owner's pose took new bone values since its matrices were last made (its skinning may
-            // not run before this frame's draw, or not at all): hang the prop from the bone as posed now.
-            // The pose stays dirty so the owner's own skinning still runs.
-            ownerPose->skeleton = ownerModel->skeleton;
-            ownerPose->SetRootTransform(owner->modelInstance.transform);
-        }
+        // The owner's pose may have taken new bone values since its matrices were last made (its skinning
+        // may not run before this frame's draw, or not at all): hang the prop from the bone as posed now.
+        owner->modelInstance.PoseBones();
         const Matrix4& b = ownerPose->bones[boneIndex].world;
         Matrix4 r;
         const Model* propModel = prop->modelInstance.model;
@@ -269,5 +274,4 @@ void ActorPropMount::Update()
     {
         prop->modelInstance.pose->dirty = true;
     }
-    prop->PrepareDraw();
 }

@@ -331,6 +331,11 @@ void ActorRendererModel::DrawPreview(ActorType* type, bool drawCollider, float p
     CV_Graphics_SetRenderStateValue(4, 0);
 }
 
+void ActorRendererModel::UpdatePose(SOActor* actor)
+{
+    actor->modelInstance.PoseBones();
+}
+
 // ---------------------------------------------------------------------------------------------------------
 
 void ActorRendererCollectibleModel::UpdateLighting(SOActor* actor)
@@ -484,19 +489,35 @@ void ActorRendererModelSkinned::ApplyAnimationLayers(SOActor* actor)
     }
 }
 
-void ActorRendererModelSkinned::UpdateLighting(SOActor* actor)
+bool ActorRendererModelSkinned::PoseModel(SOActor* actor)
 {
     SkeletonPose* pose = actor->modelInstance.pose;
     if (pose == nullptr || pose->skeleton == nullptr)
     {
-        return;
+        return false;
     }
     if (actor->poseDirty)
     {
         ApplyAnimationLayers(actor);
     }
     actor->modelInstance.SetTransform(actor->transform.worldMatrix);
-    ActorRendererModel::UpdateLighting(actor);
+    return true;
+}
+
+void ActorRendererModelSkinned::UpdateLighting(SOActor* actor)
+{
+    if (PoseModel(actor))
+    {
+        ActorRendererModel::UpdateLighting(actor);
+    }
+}
+
+void ActorRendererModelSkinned::UpdatePose(SOActor* actor)
+{
+    if (PoseModel(actor))
+    {
+        ActorRendererModel::UpdatePose(actor);
+    }
 }
 
 void ActorRendererModelSkinned::AttachActor(SOActor* actor)

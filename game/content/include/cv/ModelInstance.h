@@ -166,6 +166,9 @@ class ModelInstance
     void AddLight(const ModelLight* light) { lights.Add(light); }
     void CopyLighting(const ModelInstance& other);
     void Update(bool upload);
+    // A dirty pose's bone matrices as the next skinning makes them, for readers of bones before (or
+    // without) the drawing; the pose stays dirty so that the skinning still runs.
+    void PoseBones();
     void DrawWireframe(const Color& color);
 
     // Steps of Update, open to the combined models and tests.

@@ -189,6 +189,8 @@ class Stage
     // from its previous-transform position by a displacement and settles its contacts.
     void Update(float timeDelta);
     void UpdateActors(float timeDelta);
+    // Poses the awake actors the last frame did not draw (StageActorFrameServices::PoseIfUndrawn).
+    void PoseUndrawnActors();
     void UpdateObjects(float timeDelta);
     void UpdateActor(StageObject* actor, float timeDelta);
     void UpdateVisibleParticleEmitters(float timeDelta);
@@ -201,8 +203,8 @@ class Stage
     void MoveActor(StageObject* actor, float dx, float dy, float dz);
     // Attenuated by the distance to the camera target (full within 0.6 reference widths, silent from 1.2),
     // panned by its x offset; the channel, or 0 when nothing plays.
-    uint64_t PlaySoundAtPosition(const char* soundName, const Vector3& position, int32_t tag, StageObject* object,
-                                 float volume, float frequencyFactor);
+    uint64_t PlaySoundAtPosition(const char* soundName, const Vector3& position, int32_t tag,
+                                 StageObject* object, float volume, float frequencyFactor);
     // The bitmap of the key value "sky_reflection", else the dark water sky.
     void LoadSkyReflection();
     cv_bitmap_t* skyReflection = nullptr;

@@ -93,6 +93,8 @@ class StageActorFrameServices
     virtual void Think(StageObject*, float) {}
     virtual void ProcessMessages(StageObject*) {}
     virtual void UpdateAnimations(StageObject*, float) {}
+    // Before a frame: poses an actor the last frame did not draw, as its drawing would have.
+    virtual void PoseIfUndrawn(StageObject*) {}
     virtual void OnBirth(StageObject*) {}
     virtual void PreMove(StageObject*, float*) {}
     virtual void UpdateFacing(StageObject*, float) {}

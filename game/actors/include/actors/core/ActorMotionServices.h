@@ -12,6 +12,7 @@ class ActorMotionServices : public StageActorFrameServices
     void Think(StageObject* object, float dt) override;
     void ProcessMessages(StageObject* object) override;
     void UpdateAnimations(StageObject* object, float dt) override;
+    void PoseIfUndrawn(StageObject* object) override;
     void OnBirth(StageObject* object) override;
     void PreMove(StageObject* object, float* dt) override;
     void UpdateFacing(StageObject* object, float dt) override;

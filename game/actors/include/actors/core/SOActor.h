@@ -38,6 +38,8 @@ struct ActorPropMount
 
     // Places the prop on its bone with the owner's lighting, then prepares it for drawing.
     void Update();
+    // Places the prop on its bone as posed now (the part of Update the simulation reads).
+    void Place();
 };
 
 struct ActorAttachedParticleSystem
@@ -64,6 +66,9 @@ class SOActor : public StageObject
     void UpdateTransform() override;
     void UpdateBounds() override;
     void OnGameStart() override;
+    // For a frame the actor is not drawn in: the pose and the props' places that preparing it for drawing
+    // gives, since muzzles and bones read by the game come from them.
+    void UpdatePose();
 
     // Places the actor: type, stage, position, flags, angle (radians).
     void Setup(ActorType* newType, Stage* newStage, const Vector3& position, uint32_t newFlags, float angle);
@@ -153,6 +158,8 @@ class SOActor : public StageObject
     const Collider* collider = nullptr;
     ColliderBounds colliderBounds;
     bool lightingDirty = true;
+    // Prepared for drawing since the stage's last look (the stage poses an actor not drawn itself).
+    bool drawPrepared = false;
     ModelInstance modelInstance;
     ActorRendererState* rendererState = nullptr;
     ActorAIState* aiState = nullptr;

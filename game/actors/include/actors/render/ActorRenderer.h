@@ -66,6 +66,8 @@ class ActorRenderer
     virtual void DrawOverlay(SOActor* actor);
     virtual void UpdateModelTransform(SOActor* actor) { (void)actor; }
     virtual void UpdateLighting(SOActor* actor) { (void)actor; }
+    // The pose UpdateLighting gives the actor, without the lighting and the skinned vertices.
+    virtual void UpdatePose(SOActor* actor) { (void)actor; }
     virtual void OnMessage(SOActor* actor, const StageMessage& message) { (void)actor, (void)message; }
     virtual void AttachActor(SOActor* actor) { (void)actor; }
     virtual void DetachActor(SOActor* actor) { (void)actor; }

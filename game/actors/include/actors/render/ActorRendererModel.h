@@ -20,6 +20,7 @@ class ActorRendererModel : public ActorRenderer
     void Draw(SOActor* actor, StageRenderContext* pass) override;
     void UpdateModelTransform(SOActor* actor) override;
     void UpdateLighting(SOActor* actor) override;
+    void UpdatePose(SOActor* actor) override;
     void AttachActor(SOActor* actor) override;
     void DetachActor(SOActor* actor) override;
     bool HasModel() const override { return true; }
@@ -69,12 +70,15 @@ class ActorRendererModelSkinned : public ActorRendererModel
     void DrawShadow(SOActor* actor, StageRenderContext* pass) override;
     void Draw(SOActor* actor, StageRenderContext* pass) override;
     void UpdateLighting(SOActor* actor) override;
+    void UpdatePose(SOActor* actor) override;
     void AttachActor(SOActor* actor) override;
     bool HasModel() const override { return false; }
     bool IsDeathFinished(SOActor* actor) override;
 
     // The animation layers into the pose, from the highest fully blended full-body layer up.
     static void ApplyAnimationLayers(SOActor* actor);
+    // The layers into the pose and the instance onto the world matrix; false without a posed skeleton.
+    static bool PoseModel(SOActor* actor);
     // The shadow of one bone at world height z over ground height g; false when none is drawn.
     static bool ComputeBoneShadow(const SOActor* actor, float boneX, float boneY, float boneZ, float ground,
                                   ActorBoneShadow* shadow);
