@@ -663,6 +663,66 @@ TEST(UiWalkLevelEnded, LosingTheFirstLevelUnlocksAndAnnouncesNothing)
     EXPECT_FALSE(mechUnlocked) << "the mech is the first win's unlock";
 }
 
+// The first level won: its summary shows the card of what the win unlocks (the mech), though the unlock is
+// granted only after the director has put the summary up.
+TEST(UiWalkLevelEnded, WinningTheFirstLevelShowsTheUnlockCard)
+{
+    ProgramRun run;
+    bool won = false;
+    int endedFrames = 0;
+    int rest = 0;
+    bool buttonsShown = false;
+    programtest::HeldClick click;
+    std::vector<std::string> unlockCards;
+    run.RunInLevel(
+        [&](int levelFrame)
+        {
+            const std::string top = ProgramRun::TopScreenName();
+            if (!won && top == "Stage" && levelFrame > 30)
+            {
+                GameDirector::Get().CompleteLevel();
+                won = true;
+            }
+            if (top != "LevelEnded")
+            {
+                return endedFrames == 0;
+            }
+            ++endedFrames;
+            rest = programtest::TopAtRest() ? rest + 1 : 0;
+            if (click.Step(run, levelFrame, &rest))
+            {
+                return true;
+            }
+            Screen* ended = Screen::FindScreen("LevelEnded");
+            UIComp* card = ended->GetComp("unlock_parent");
+            auto* title = dynamic_cast<UICompTextbox*>(ended->GetComp("feature_title"));
+            auto* name = dynamic_cast<UICompTextbox*>(ended->GetComp("feature_name"));
+            if (card != nullptr && card->IsVisible() && card->GetEffectiveAlpha() > 0.5f &&
+                title != nullptr && name != nullptr)
+            {
+                const std::string shown =
+                    std::string(title->displayText.CStr()) + " " + name->displayText.CStr();
+                if (std::find(unlockCards.begin(), unlockCards.end(), shown) == unlockCards.end())
+                {
+                    unlockCards.push_back(shown);
+                }
+            }
+            float x = 0.0f, y = 0.0f;
+            buttonsShown = programtest::ControlCentre("ok", &x, &y);
+            // A tap on the panel moves on to the next card, as a player does.
+            if (!buttonsShown && rest > 10 && endedFrames % 60 == 0)
+            {
+                click.Begin(run, 640.0f, 250.0f, levelFrame);
+            }
+            return !buttonsShown && endedFrames < 3000;
+        },
+        12000);
+    ASSERT_TRUE(won) << "the level never started";
+    EXPECT_GT(endedFrames, 0) << "no level-ended screen";
+    EXPECT_TRUE(buttonsShown) << "the cards never played out to Continue";
+    EXPECT_EQ(unlockCards, std::vector<std::string>{"Feature Unlocked! Mech"}) << Lines(unlockCards);
+}
+
 // However many kinds of monster a lost level saw slain, the summary's trophy cards stand side by side in
 // the panel: none overlaps another, leaves the panel or covers Retry / Leave.
 class UiWalkLevelEndedTrophyCards : public testing::TestWithParam<int>
