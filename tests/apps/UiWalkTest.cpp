@@ -795,6 +795,114 @@ INSTANTIATE_TEST_SUITE_P(Kinds, UiWalkLevelEndedTrophyCards, testing::Values(1, 
                          [](const testing::TestParamInfo<int>& info)
                          { return std::to_string(info.param) + "Kinds"; });
 
+// Esc skips the chapter intro before the first level, pressed at once or once the intro has settled, and
+// held for a frame or longer: the level it starts comes up running, not paused.
+struct IntroEscape
+{
+    int pressAfter; // frames the intro has been on top
+    int held;       // frames between the key's press and its release
+};
+
+class UiWalkChapterIntroEscape : public testing::TestWithParam<IntroEscape>
+{
+};
+
+TEST_P(UiWalkChapterIntroEscape, StartsTheLevelUnpaused)
+{
+    const IntroEscape escape = GetParam();
+    ProgramRun run;
+    bool menuSeen = false;
+    bool played = false;
+    int introFrames = 0;
+    int pressedAt = -1;
+    bool released = false;
+    int levelFrames = 0;
+    int rest = 0;
+    programtest::HeldClick click;
+    std::vector<std::string> paused;
+    run.Run(
+        [&](int frame)
+        {
+            std::vector<std::string> stack = programtest::ScreenStack();
+            const std::string top = stack.empty() ? "" : stack[0];
+            if (!menuSeen && SkippingIntro(run, top, frame))
+            {
+                return true;
+            }
+            rest = programtest::TopAtRest() ? rest + 1 : 0;
+            if (click.Step(run, frame, &rest))
+            {
+                return true;
+            }
+            if (!played)
+            {
+                float x = 0.0f, y = 0.0f;
+                menuSeen = menuSeen || top == "MainMenu";
+                if (top == "MainMenu" && rest > 10 && ProfileManager::Get().GetActiveProfile() != nullptr &&
+                    programtest::ControlCentre("Play", &x, &y))
+                {
+                    click.Begin(run, x, y, frame);
+                    played = true;
+                }
+                return true;
+            }
+            if (pressedAt < 0)
+            {
+                // Below zero: the press comes as the intro hands over by itself, which a player whose
+                // frames are slow sees as a press during the intro.
+                const bool handingOver =
+                    escape.pressAfter < 0 && introFrames > 0 && top != "QuillonGameIntro";
+                introFrames = top == "QuillonGameIntro" ? introFrames + 1 : introFrames;
+                if (handingOver ||
+                    (escape.pressAfter >= 0 && top == "QuillonGameIntro" && introFrames > escape.pressAfter))
+                {
+                    run.KeyDown(SDLK_ESCAPE);
+                    pressedAt = frame;
+                }
+                return frame < 20000;
+            }
+            if (!released && frame >= pressedAt + escape.held)
+            {
+                run.KeyUp(SDLK_ESCAPE);
+                released = true;
+            }
+            SOActor* hero = ProgramRun::Hero();
+            Stage* stage = hero != nullptr ? hero->GetStage() : nullptr;
+            if (stage == nullptr || !ProgramRun::IsScreenInStack("Stage"))
+            {
+                return levelFrames == 0 && frame < 20000;
+            }
+            ++levelFrames;
+            if (ProgramRun::IsScreenInStack("PauseMenu") || stage->IsPaused())
+            {
+                std::string line = "level frame " + std::to_string(levelFrames) + ":";
+                line += stage->IsPaused() ? " stage paused;" : "";
+                for (const std::string& name : stack)
+                {
+                    line += " " + name;
+                }
+                paused.push_back(line);
+            }
+            return levelFrames < 240 && paused.size() < 5;
+        },
+        25000);
+    ASSERT_TRUE(played) << "Play was not pressed";
+    ASSERT_GE(pressedAt, 0) << "no chapter intro after Play";
+    EXPECT_GT(levelFrames, 0) << "the first level did not start";
+    EXPECT_TRUE(paused.empty()) << Lines(paused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, UiWalkChapterIntroEscape,
+                         testing::Values(IntroEscape{1, 1}, IntroEscape{40, 1}, IntroEscape{40, 30},
+                                         IntroEscape{40, 90}, IntroEscape{-1, 1}),
+                         [](const testing::TestParamInfo<IntroEscape>& info)
+                         {
+                             return (info.param.pressAfter < 0
+                                         ? std::string("AtHandOver")
+                                         : "After" + std::to_string(info.param.pressAfter)) +
+                                    "Held" + std::to_string(info.param.held);
+                         });
+
 // The main menu's language box shows the flag and the name of the language the game runs in, and its list
 // names every language it offers.
 TEST(UiWalkMenus, TheLanguageBoxNamesTheLanguageTheGameRunsIn)
