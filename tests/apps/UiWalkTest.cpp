@@ -2,6 +2,7 @@
 // the whole program in its own process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -192,8 +193,28 @@ size_t RunSteps(ProgramRun& run, const std::vector<Step>& steps)
     return next;
 }
 
-// The first trophy card of the summary on top: "shown" when its parts stand inside the panel and clear of
-// the buttons, else what is wrong with which part.
+using Box = std::array<float, 4>;
+
+Box BoxOf(UIComp* comp)
+{
+    UIPoint at = comp->GetTopLeft();
+    return Box{at.x, at.y, at.x + comp->width, at.y + comp->height};
+}
+
+bool BoxesOverlap(const Box& a, const Box& b)
+{
+    return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+}
+
+std::string Describe(const Box& b)
+{
+    char text[96];
+    snprintf(text, sizeof(text), " (%.0f,%.0f %.0fx%.0f)", b[0], b[1], b[2] - b[0], b[3] - b[1]);
+    return text;
+}
+
+// The trophy cards of the summary on top: "shown" when every card's parts stand inside the panel, clear of
+// the buttons and of the other cards, else what is wrong with which part.
 std::vector<std::string> TrophyCardFaults()
 {
     Screen* ended = Screen::FindScreen("LevelEnded");
@@ -202,42 +223,53 @@ std::vector<std::string> TrophyCardFaults()
     {
         return {"not shown"};
     }
-    auto box = [](UIComp* comp)
-    {
-        UIPoint at = comp->GetTopLeft();
-        return std::array<float, 4>{at.x, at.y, at.x + comp->width, at.y + comp->height};
-    };
-    const std::array<float, 4> inside = box(panel);
+    const Box inside = BoxOf(panel);
     std::vector<std::string> faults;
-    int seen = 0;
-    for (const char* part : {"trophy_frame_0", "trophy_name_0", "trophy_slider_0", "trophy_slider_text_0"})
+    // Each card's outline: the union of its visible parts.
+    std::vector<Box> cards;
+    for (int card = 0; ended->GetComp(("trophy_name_" + std::to_string(card)).c_str()) != nullptr; ++card)
     {
-        UIComp* comp = ended->GetComp(part);
-        if (comp == nullptr || !comp->IsVisible())
+        Box outline = {1e9f, 1e9f, -1e9f, -1e9f};
+        for (const char* part : {"trophy_frame_", "trophy_name_", "trophy_slider_", "trophy_slider_text_",
+                                 "trophy_reward_", "trophy_desc_"})
         {
-            continue;
-        }
-        ++seen;
-        const std::array<float, 4> b = box(comp);
-        if (b[0] < inside[0] || b[1] < inside[1] || b[2] > inside[2] || b[3] > inside[3])
-        {
-            faults.push_back(std::string(part) + " leaves the panel");
-        }
-        for (const char* button : {"retry", "ok"})
-        {
-            UIComp* other = ended->GetComp(button);
-            if (other == nullptr)
+            const std::string name = part + std::to_string(card);
+            UIComp* comp = ended->GetComp(name.c_str());
+            // What a player sees: a part still faded out is not there yet.
+            if (comp == nullptr || !comp->IsVisible() || comp->GetEffectiveAlpha() <= 0.05f)
             {
                 continue;
             }
-            const std::array<float, 4> o = box(other);
-            if (b[0] < o[2] && o[0] < b[2] && b[1] < o[3] && o[1] < b[3])
+            const Box b = BoxOf(comp);
+            if (b[0] < inside[0] || b[1] < inside[1] || b[2] > inside[2] || b[3] > inside[3])
             {
-                faults.push_back(std::string(part) + " covers " + button);
+                faults.push_back(name + " leaves the panel" + Describe(b));
             }
+            for (const char* button : {"retry", "ok"})
+            {
+                UIComp* other = ended->GetComp(button);
+                if (other != nullptr && BoxesOverlap(b, BoxOf(other)))
+                {
+                    faults.push_back(name + " covers " + button);
+                }
+            }
+            outline = {std::min(outline[0], b[0]), std::min(outline[1], b[1]), std::max(outline[2], b[2]),
+                       std::max(outline[3], b[3])};
+        }
+        if (outline[0] < outline[2])
+        {
+            for (size_t other = 0; other < cards.size(); ++other)
+            {
+                if (BoxesOverlap(outline, cards[other]))
+                {
+                    faults.push_back("card " + std::to_string(card) + Describe(outline) + " overlaps card " +
+                                     std::to_string(other) + Describe(cards[other]));
+                }
+            }
+            cards.push_back(outline);
         }
     }
-    if (seen == 0)
+    if (cards.empty())
     {
         return {"not shown"};
     }
@@ -630,6 +662,246 @@ TEST(UiWalkLevelEnded, LosingTheFirstLevelUnlocksAndAnnouncesNothing)
     EXPECT_TRUE(unlockCards.empty()) << Lines(unlockCards);
     EXPECT_FALSE(mechUnlocked) << "the mech is the first win's unlock";
 }
+
+// The first level won: its summary shows the card of what the win unlocks (the mech), though the unlock is
+// granted only after the director has put the summary up.
+TEST(UiWalkLevelEnded, WinningTheFirstLevelShowsTheUnlockCard)
+{
+    ProgramRun run;
+    bool won = false;
+    int endedFrames = 0;
+    int rest = 0;
+    bool buttonsShown = false;
+    programtest::HeldClick click;
+    std::vector<std::string> unlockCards;
+    run.RunInLevel(
+        [&](int levelFrame)
+        {
+            const std::string top = ProgramRun::TopScreenName();
+            if (!won && top == "Stage" && levelFrame > 30)
+            {
+                GameDirector::Get().CompleteLevel();
+                won = true;
+            }
+            if (top != "LevelEnded")
+            {
+                return endedFrames == 0;
+            }
+            ++endedFrames;
+            rest = programtest::TopAtRest() ? rest + 1 : 0;
+            if (click.Step(run, levelFrame, &rest))
+            {
+                return true;
+            }
+            Screen* ended = Screen::FindScreen("LevelEnded");
+            UIComp* card = ended->GetComp("unlock_parent");
+            auto* title = dynamic_cast<UICompTextbox*>(ended->GetComp("feature_title"));
+            auto* name = dynamic_cast<UICompTextbox*>(ended->GetComp("feature_name"));
+            if (card != nullptr && card->IsVisible() && card->GetEffectiveAlpha() > 0.5f &&
+                title != nullptr && name != nullptr)
+            {
+                const std::string shown =
+                    std::string(title->displayText.CStr()) + " " + name->displayText.CStr();
+                if (std::find(unlockCards.begin(), unlockCards.end(), shown) == unlockCards.end())
+                {
+                    unlockCards.push_back(shown);
+                }
+            }
+            float x = 0.0f, y = 0.0f;
+            buttonsShown = programtest::ControlCentre("ok", &x, &y);
+            // A tap on the panel moves on to the next card, as a player does.
+            if (!buttonsShown && rest > 10 && endedFrames % 60 == 0)
+            {
+                click.Begin(run, 640.0f, 250.0f, levelFrame);
+            }
+            return !buttonsShown && endedFrames < 3000;
+        },
+        12000);
+    ASSERT_TRUE(won) << "the level never started";
+    EXPECT_GT(endedFrames, 0) << "no level-ended screen";
+    EXPECT_TRUE(buttonsShown) << "the cards never played out to Continue";
+    EXPECT_EQ(unlockCards, std::vector<std::string>{"Feature Unlocked! Mech"}) << Lines(unlockCards);
+}
+
+// However many kinds of monster a lost level saw slain, the summary's trophy cards stand side by side in
+// the panel: none overlaps another, leaves the panel or covers Retry / Leave.
+class UiWalkLevelEndedTrophyCards : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(UiWalkLevelEndedTrophyCards, StandApartInsideThePanelAndOffTheButtons)
+{
+    const int kinds = GetParam();
+    ProgramRun run;
+    bool killed = false;
+    int cardsShown = 0;
+    int endedFrames = 0;
+    int made = 0;
+    std::vector<std::string> faults;
+    run.RunInLevel(
+        [&](int levelFrame)
+        {
+            const std::string top = ProgramRun::TopScreenName();
+            SOActor* hero = ProgramRun::Hero();
+            if (!killed && hero != nullptr && hero->GetStage() != nullptr && levelFrame > 30)
+            {
+                Array<MonsterKillTally>& tally = GameDirector::Get().GetMonsterKillTally();
+                // Enough of each kind for its first trophy, so the cards show their rewards as well.
+                for (int i = 0; i < kinds && i < tally.Count(); ++i)
+                {
+                    tally[i].killsThisLevel =
+                        GameDirector::GetKillLevelRequirement(tally[i].monsterType.CStr(), 1) + 3;
+                }
+                hero->GetStage()->DealDamage(nullptr, hero, 0, 1.0e6f);
+                killed = true;
+            }
+            if (top != "LevelEnded")
+            {
+                return endedFrames == 0;
+            }
+            ++endedFrames;
+            std::vector<std::string> card = TrophyCardFaults();
+            if (card == std::vector<std::string>{"not shown"})
+            {
+                return cardsShown == 0 && endedFrames < 3000;
+            }
+            ++cardsShown;
+            Screen* ended = Screen::FindScreen("LevelEnded");
+            made = 0;
+            while (ended->GetComp(("trophy_name_" + std::to_string(made)).c_str()) != nullptr)
+            {
+                ++made;
+            }
+            if (card != std::vector<std::string>{"shown"})
+            {
+                for (const std::string& fault : card)
+                {
+                    if (std::find(faults.begin(), faults.end(), fault) == faults.end())
+                    {
+                        faults.push_back(fault);
+                    }
+                }
+            }
+            return cardsShown < 600;
+        },
+        12000);
+    ASSERT_TRUE(killed) << "the level never started";
+    ASSERT_GT(cardsShown, 0) << "no trophy card";
+    EXPECT_EQ(made, kinds);
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UiWalkLevelEndedTrophyCards, testing::Values(1, 2, 3, 5),
+                         [](const testing::TestParamInfo<int>& info)
+                         { return std::to_string(info.param) + "Kinds"; });
+
+// Esc skips the chapter intro before the first level, pressed at once or once the intro has settled, and
+// held for a frame or longer: the level it starts comes up running, not paused.
+struct IntroEscape
+{
+    int pressAfter; // frames the intro has been on top
+    int held;       // frames between the key's press and its release
+};
+
+class UiWalkChapterIntroEscape : public testing::TestWithParam<IntroEscape>
+{
+};
+
+TEST_P(UiWalkChapterIntroEscape, StartsTheLevelUnpaused)
+{
+    const IntroEscape escape = GetParam();
+    ProgramRun run;
+    bool menuSeen = false;
+    bool played = false;
+    int introFrames = 0;
+    int pressedAt = -1;
+    bool released = false;
+    int levelFrames = 0;
+    int rest = 0;
+    programtest::HeldClick click;
+    std::vector<std::string> paused;
+    run.Run(
+        [&](int frame)
+        {
+            std::vector<std::string> stack = programtest::ScreenStack();
+            const std::string top = stack.empty() ? "" : stack[0];
+            if (!menuSeen && SkippingIntro(run, top, frame))
+            {
+                return true;
+            }
+            rest = programtest::TopAtRest() ? rest + 1 : 0;
+            if (click.Step(run, frame, &rest))
+            {
+                return true;
+            }
+            if (!played)
+            {
+                float x = 0.0f, y = 0.0f;
+                menuSeen = menuSeen || top == "MainMenu";
+                if (top == "MainMenu" && rest > 10 && ProfileManager::Get().GetActiveProfile() != nullptr &&
+                    programtest::ControlCentre("Play", &x, &y))
+                {
+                    click.Begin(run, x, y, frame);
+                    played = true;
+                }
+                return true;
+            }
+            if (pressedAt < 0)
+            {
+                // Below zero: the press comes as the intro hands over by itself, which a player whose
+                // frames are slow sees as a press during the intro.
+                const bool handingOver =
+                    escape.pressAfter < 0 && introFrames > 0 && top != "QuillonGameIntro";
+                introFrames = top == "QuillonGameIntro" ? introFrames + 1 : introFrames;
+                if (handingOver ||
+                    (escape.pressAfter >= 0 && top == "QuillonGameIntro" && introFrames > escape.pressAfter))
+                {
+                    run.KeyDown(SDLK_ESCAPE);
+                    pressedAt = frame;
+                }
+                return frame < 20000;
+            }
+            if (!released && frame >= pressedAt + escape.held)
+            {
+                run.KeyUp(SDLK_ESCAPE);
+                released = true;
+            }
+            SOActor* hero = ProgramRun::Hero();
+            Stage* stage = hero != nullptr ? hero->GetStage() : nullptr;
+            if (stage == nullptr || !ProgramRun::IsScreenInStack("Stage"))
+            {
+                return levelFrames == 0 && frame < 20000;
+            }
+            ++levelFrames;
+            if (ProgramRun::IsScreenInStack("PauseMenu") || stage->IsPaused())
+            {
+                std::string line = "level frame " + std::to_string(levelFrames) + ":";
+                line += stage->IsPaused() ? " stage paused;" : "";
+                for (const std::string& name : stack)
+                {
+                    line += " " + name;
+                }
+                paused.push_back(line);
+            }
+            return levelFrames < 240 && paused.size() < 5;
+        },
+        25000);
+    ASSERT_TRUE(played) << "Play was not pressed";
+    ASSERT_GE(pressedAt, 0) << "no chapter intro after Play";
+    EXPECT_GT(levelFrames, 0) << "the first level did not start";
+    EXPECT_TRUE(paused.empty()) << Lines(paused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, UiWalkChapterIntroEscape,
+                         testing::Values(IntroEscape{1, 1}, IntroEscape{40, 1}, IntroEscape{40, 30},
+                                         IntroEscape{40, 90}, IntroEscape{-1, 1}),
+                         [](const testing::TestParamInfo<IntroEscape>& info)
+                         {
+                             return (info.param.pressAfter < 0
+                                         ? std::string("AtHandOver")
+                                         : "After" + std::to_string(info.param.pressAfter)) +
+                                    "Held" + std::to_string(info.param.held);
+                         });
 
 // The main menu's language box shows the flag and the name of the language the game runs in, and its list
 // names every language it offers.

@@ -184,6 +184,10 @@ void TrophyDisplay::Build(ScreenLevelEnded* screen)
         const char* monster = entry.monsterType.CStr();
         int stored = GameDirector::GetKillLevel(monster);
         UIComp* group = set.Group(i, marker, aligner, count);
+        if (group != nullptr)
+        {
+            group->scale = levelended::kTrophyScales[(count < 8 ? count : 8) - 1];
+        }
         UIComp* frame = set.Make("frame", i, "NINEPATCH", "QuillonNinePatchSimple", group);
         UIComp* icon = set.Make("image", i, "IMAGE", "DefaultImage", frame);
         if (icon != nullptr && icon->type == UICOMP_IMAGE)
@@ -200,7 +204,8 @@ void TrophyDisplay::Build(ScreenLevelEnded* screen)
         UIComp* reward = set.Make("reward", i, "TEXTBOX", nullptr, rewardShader);
         SetText(reward, CrystalText(stored, false).CStr());
         set.Make("emitter", i, "EMITTER", "DefaultEmitter", reward);
-        UIComp* description = set.Make("desc", i, "TEXTBOX", nullptr, reward);
+        // Under the slider, in the card's small type: over the name it would overprint it.
+        UIComp* description = set.Make("desc", i, "TEXTBOX", "SmallText", group);
         String bonus = String::Format(screen->GetFormat(ScreenLevelEnded::TEXT_DAMAGE_BONUS), 10 * stored);
         SetText(description, bonus.CStr());
         ScreenManager::SetCompVisible(description, false);
@@ -210,7 +215,7 @@ void TrophyDisplay::Build(ScreenLevelEnded* screen)
         }
     }
     SetFloatProperty(aligner, "aligner.fixed_num_rows",
-                     (float)(count > 8 || count == 0 ? 1 : levelended::kFixedRows[count - 1]));
+                     (float)(count == 0 ? 1 : levelended::kTrophyRows[(count < 8 ? count : 8) - 1]));
     aligner->UpdateLayout();
 }
 
