@@ -370,16 +370,6 @@ const std::vector<EmberlineOptionalSlot>& EmberlineOptionalSlots()
         {"ModelDrawServices.drawDeveloperText", "only the model viewer's developer labels use it"},
 
         // Not wired yet in the actors and rules (each reaches nothing the shipped game does today).
-        {"ActorBehaviorServices.addSpawner", "not wired yet"},
-        {"PlayerServices.getNumberOfAbilities", "not wired yet: hero and mech"},
-        {"PlayerServices.getAbility", "not wired yet: hero and mech"},
-        {"PlayerServices.findAbility", "not wired yet: hero and mech"},
-        {"PlayerServices.drawRingArcs", "not wired yet: hero and mech"},
-        {"PlayerServices.getCameraDistance", "not wired yet: hero and mech"},
-        {"PlayerServices.isPointFreeOfObstacles", "not wired yet: hero and mech"},
-        {"PlayerServices.isTeleportDestinationValid", "not wired yet: hero and mech"},
-        {"ActorRulesHooks.getMechSpeedBonus", "not wired yet: hero and mech"},
-        {"EmberlineActorHooks.GetDyingSeconds", "not wired yet"},
         {"DirectorHudHooks.ShowMechReadyEffect", "not wired yet: director"},
         {"DirectorServices.PopScreen", "not wired yet: director"},
         {"DirectorServices.ReturnToStageEditor", "not wired yet: director"},
@@ -403,7 +393,6 @@ const std::vector<EmberlineOptionalSlot>& EmberlineOptionalSlots()
         {"LevelEndedServices.LogPlayEventI", "not wired yet: director"},
         {"WorldMapServices.IsUnlocked", "not wired yet: director"},
         {"WorldMapServices.ChangeCrystals", "not wired yet: director"},
-        {"AIPlayerServices.primaryControllerInterface", "not wired yet: co-op and AI"},
 
         // The layer's own default serves: what the program would install does the same.
         {"ScreenManagerServices.getProductValue", "unset, the feature manager answers"},
@@ -438,6 +427,15 @@ const std::vector<EmberlineOptionalSlot>& EmberlineOptionalSlots()
         {"EmberlineWorldHooks.MarkRenderSetDirty", "the stage renderer collects its set every frame"},
         {"cv_game_manager_hooks_t.StartNews", "the news feed starts from its screen"},
         {"cv_game_manager_hooks_t.FreeAllModels", "models go with the model manager at exit"},
+        {"PlayerServices.getNumberOfAbilities",
+         "unset, the ability manager answers through the behaviours' table"},
+        {"PlayerServices.getAbility", "unset, the ability manager answers through the behaviours' table"},
+        {"PlayerServices.findAbility", "unset, the ability manager answers through the behaviours' table"},
+        {"PlayerServices.drawRingArcs", "unset, the framework's ring renderer draws the rings"},
+        {"PlayerServices.isPointFreeOfObstacles",
+         "unset, the stage's sweep against static solid actors answers"},
+        {"PlayerServices.isTeleportDestinationValid", "unset, the actors' own path and sweep test answers"},
+        {"AIPlayerServices.primaryControllerInterface", "unset, the feature manager answers"},
 
         // Nothing in the program to serve them.
         {"cv_renderer_resource_hooks_t.ReloadExtraGlyphs", "no font keeps glyphs outside its file"},
@@ -447,6 +445,8 @@ const std::vector<EmberlineOptionalSlot>& EmberlineOptionalSlots()
          "screens take the new texts when entered: rebuilding in place would free the list that chose them"},
         {"ModelDrawServices.isVertexShadowed",
          "no occlusion test for model vertices: static shadows fall on the ground"},
+        {"ActorRulesHooks.getMechSpeedBonus",
+         "the player record keeps no mech speed bonus: the mech runs at its type's speed"},
     };
     return optional;
 }

@@ -284,8 +284,7 @@ void QrvActorAI::OnMessage(SOActor* actor, const StageMessage& message)
         actor->properties.dyingTime = (int32_t)due;
         if (!actor->IsDying())
         {
-            actor->lifeState = ACTOR_LIFE_DYING;
-            actor->stateProgress = 0.0f;
+            actor->StartDying();
         }
         return;
     }

@@ -66,8 +66,7 @@ void ActorAI::OnMessage(SOActor* actor, const StageMessage& message)
         actor->properties.dyingTime = (int32_t)message.time;
         if (!actor->IsDying())
         {
-            actor->lifeState = ACTOR_LIFE_DYING;
-            actor->stateProgress = 0.0f;
+            actor->StartDying();
         }
     }
 }

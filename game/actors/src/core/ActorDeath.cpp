@@ -32,8 +32,7 @@ void Actors_KillActor(SOActor* actor)
     {
         actor->QueueMessage(message);
     }
-    actor->lifeState = ACTOR_LIFE_DYING;
-    actor->stateProgress = 0.0f;
+    actor->StartDying();
     if (actor->ai != nullptr)
     {
         actor->ai->OnStartDying(actor);

@@ -76,6 +76,16 @@ bool IsFriendOf(SOActor* actor, SOActor* other)
 {
     return actor != nullptr && actor->GetFriendGroup().IsFriendOf(other);
 }
+
+bool GetDyingSeconds(SOActor* actor, float* seconds)
+{
+    if (actor == nullptr || !actor->IsDying() || seconds == nullptr)
+    {
+        return false;
+    }
+    *seconds = actor->GetDyingSeconds();
+    return true;
+}
 } // namespace
 
 uint16_t Actors_InternCommandWord(const char* word)
@@ -199,4 +209,5 @@ void Actors_InstallFrameworkHooks()
     hooks.actors.LoadFriendGroups = &LoadFriendGroups;
     hooks.actors.IsProjectile = &IsProjectile;
     hooks.actors.IsFriendOf = &IsFriendOf;
+    hooks.actors.GetDyingSeconds = &GetDyingSeconds;
 }

@@ -119,6 +119,14 @@ void SOActor::CopyFrom(const StageObject* other)
     transform.UpdateWorldMatrix();
     lifeState = source->lifeState;
     stateProgress = source->stateProgress;
+    dyingSince = source->dyingSince;
+}
+
+void SOActor::StartDying()
+{
+    lifeState = ACTOR_LIFE_DYING;
+    stateProgress = 0.0f;
+    dyingSince = age;
 }
 
 void SOActor::Setup(ActorType* newType, Stage* newStage, const Vector3& position, uint32_t newFlags,

@@ -1,6 +1,7 @@
 // The behaviours' requests of the rules: the spawn budget, the running game mode, the statues' and
 // pick-ups' counters, the tutorials and the play log, answered by the director.
 #include "actors/behaviors/BehaviorServices.h"
+#include "actors/core/SOActor.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
@@ -39,6 +40,7 @@ void ShowTutorial(const char* kind, const char* dilationName, void*)
 void Rules_InstallBehaviorLinks()
 {
     ActorBehaviorServices services = Actors_GetBehaviorServices();
+    services.addSpawner = [](SOActor* spawner, void*) { D().GetSpawnQuota().RegisterSpawner(spawner); };
     services.reserveSpawns = [](int32_t count, bool shooter, void*)
     { return D().GetSpawnQuota().Reserve(count, shooter); };
     services.releaseSpawns = [](int32_t count, bool shooter, void*)

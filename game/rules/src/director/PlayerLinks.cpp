@@ -132,6 +132,8 @@ void Rules_InstallPlayerLinks()
     services.findPlayerByActor = [](SOActor* actor, void*) { return LogicOfActor(actor); };
     services.getEnergyCount = [](void*) { return GameDirector::Get().GetLevelState().batteries; };
     services.setPlayerTeleported = [](void*) { GameDirector::Get().GetLevelState().playerTeleported = true; };
+    // The players' rings thicken against the level's camera distance (the player's option), not a fixed one.
+    services.getCameraDistance = [](void*) { return GameDirector::Get().GetCamera().GetCameraDistance(); };
     services.addImpactToEnemies = [](SOActor* source, float radius, void*)
     { GameDirector::Get().AddImpactToEnemies(source, radius); };
     // The player's and the mech's effects go into the stage's shared particle system.

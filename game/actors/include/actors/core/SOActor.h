@@ -93,6 +93,10 @@ class SOActor : public StageObject
     float GetHitPoints() const { return properties.hitPoints; }
     bool IsAlive() const { return properties.hitPoints > 0.0f; }
     bool IsDying() const { return lifeState == ACTOR_LIFE_DYING; }
+    // Dying from now, the death sequence from its start.
+    void StartDying();
+    // While dying: the seconds (of the actor's own time) since it started.
+    float GetDyingSeconds() const { return age - dyingSince; }
     const ActorFriendGroup& GetFriendGroup() const { return properties.friendGroup; }
     Array<AIBehavior*>& GetBehaviors() { return properties.behaviors; }
     int GetNumberOfQueuedMessages() const { return messages.Count(); }
@@ -150,6 +154,8 @@ class SOActor : public StageObject
     int32_t lifeState = ACTOR_LIFE_BIRTH;
     float stateProgress = 0.0f;
     float age = 0.0f;
+    // The age at which dying started.
+    float dyingSince = 0.0f;
     StageObjectHandle owner;
     // Damage to this actor goes to the one named here (a shielded part to its holder).
     ActorHandle damageReceiver;
