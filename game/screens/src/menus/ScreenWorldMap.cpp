@@ -1226,14 +1226,8 @@ ScreenWorldMap* ScreenWorldMap_Register()
     }
     if (services.ChangeCrystals == nullptr)
     {
-        services.ChangeCrystals = [](int amount, bool save)
-        {
-            MetaCrystals::Get().ChangeCrystals(amount, true);
-            if (save)
-            {
-                ProfileManager::Get().SaveAllProfiles();
-            }
-        };
+        services.ChangeCrystals = [](int amount, bool notifyMissions)
+        { MetaCrystals::Get().ChangeCrystals(amount, notifyMissions); };
     }
     return s_screen;
 }
