@@ -368,7 +368,10 @@ TEST(UiWalkWorldMap, EveryShownLevelButtonIsSelectedByAClick)
                 }
                 return true;
             }
-            if ((top == "DifficultyInfo" || top == "SurvivalNote" || top == "PopupMessage") && rest > 10)
+            // Complete all's crystals are the first: the map opens the collection once to show them.
+            if ((top == "DifficultyInfo" || top == "SurvivalNote" || top == "PopupMessage" ||
+                 top == "Collection") &&
+                rest > 10)
             {
                 run.KeyDown(SDLK_ESCAPE);
                 run.KeyUp(SDLK_ESCAPE);
@@ -491,7 +494,10 @@ TEST(UiWalkLevelEnded, ADefeatAlwaysOffersRetryAndLeave)
                 return true;
             }
             // Notes the map shows on newly opened planes are read and closed.
-            if ((top == "DifficultyInfo" || top == "SurvivalNote" || top == "PopupMessage") && rest > 10)
+            // Complete all's crystals are the first: the map opens the collection once to show them.
+            if ((top == "DifficultyInfo" || top == "SurvivalNote" || top == "PopupMessage" ||
+                 top == "Collection") &&
+                rest > 10)
             {
                 run.KeyDown(SDLK_ESCAPE);
                 run.KeyUp(SDLK_ESCAPE);

@@ -700,6 +700,20 @@ void InstallLevelServices(DirectorServices& services)
                                              ignored, radius, position.z);
         };
     }
+    // A won level with an outro leaves the Stage screen once the level-ended screen is on it.
+    if (services.PopScreen == nullptr)
+    {
+        services.PopScreen = [](const char* name) { GetScreenManager().PopScreenByName(name, true); };
+    }
+    // A test play from the stage editor ends by restarting the stage in the editor.
+    if (services.ReturnToStageEditor == nullptr)
+    {
+        services.ReturnToStageEditor = [] { GetEmberlineCore().OpenStageEditor(1); };
+    }
+    if (services.IsUsingTouchControls == nullptr)
+    {
+        services.IsUsingTouchControls = [] { return GetInputManager().IsUsingVirtualControls(); };
+    }
 }
 } // namespace
 

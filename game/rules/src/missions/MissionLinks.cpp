@@ -69,6 +69,8 @@ void Missions_InstallServices()
             return active != nullptr && active(id);
         });
     Fill(
+        missions.IsUnlocked, +[](const char* id) { return UnlockManager::Get().IsUnlocked(id); });
+    Fill(
         missions.LogPlayEvent,
         +[](const char* text)
         {

@@ -501,6 +501,20 @@ void AddBehaviorFlyingIcon(const BehaviorFlyingIcon* icon, void*)
     flight.endScale = icon->endScale;
     Hud::Get().AddFlyingIcon(flight);
 }
+// One burst of the effect at the centre of the Stage screen's emitter.
+void BurstStageEmitter(const char* name, const char* effect)
+{
+    Screen* stage = Screen::FindScreen("Stage");
+    UIComp* emitter = stage != nullptr ? stage->GetComp(name) : nullptr;
+    if (emitter == nullptr)
+    {
+        return;
+    }
+    ScreenManager::SetCompVisible(emitter, true);
+    emitter->active = true;
+    UIPoint centre = emitter->GetCenter();
+    s_game.SpawnEffect(emitter, effect, centre.x, centre.y);
+}
 } // namespace
 
 void Hud_InstallGameHooks()
@@ -512,12 +526,7 @@ void Hud_InstallGameHooks()
     hooks.object = &hud;
     hooks.ShowMessage = [](const char* text, int kind, const Color& colour, float seconds)
     { Hud::Get().ShowMessage(text, kind, nullptr, colour.r, colour.g, colour.b, colour.a, seconds); };
-    hooks.Update = [](float dt)
-    {
-        Hud::Get().Update(dt);
-        TooltipManager::Get().Update(dt);
-        TargetPointers::Get().RemoveDeadPointers();
-    };
+    hooks.Update = [](float dt) { Hud::Get().Update(dt); };
     hooks.DrawTargetPointers = [] { TargetPointers::Get().Draw(); };
     hooks.DrawTooltips = [] { TooltipManager::Get().Draw(); };
     hooks.ClearTooltips = [] { TooltipManager::Get().Clear(); };
@@ -536,8 +545,24 @@ void Hud_InstallGameHooks()
     hooks.DrawStatueFlash = [](float alpha, float phase) { Hud::Get().DrawStatueFlash(alpha, phase); };
     hooks.DrawDeveloperText = [](const char* text, float x, float y)
     { Hud::Get().DrawDeveloperText(text, x, y); };
+    hooks.ShowMechReadyEffect = [] { BurstStageEmitter("MechEmitter", "ui/fxs/mech-ready-appear.lua"); };
 
     DirectorServices& director = GameDirector::Get().Services();
+    // The tooltips age with the running level only; a paused stage keeps them as they are.
+    if (director.UpdateLevelServices == nullptr)
+    {
+        director.UpdateLevelServices = [](Stage* stage, float dt)
+        {
+            if (stage != nullptr && !stage->IsPaused())
+            {
+                TooltipManager::Get().Update(dt);
+            }
+        };
+    }
+    if (director.UpdateTargetPointers == nullptr)
+    {
+        director.UpdateTargetPointers = [](float) { TargetPointers::Get().RemoveDeadPointers(); };
+    }
     if (director.UpdateLevelUpDisplay == nullptr)
     {
         director.UpdateLevelUpDisplay = [] { Hud::Get().UpdateLevelUpDisplay(); };
@@ -546,18 +571,7 @@ void Hud_InstallGameHooks()
     if (director.ShowLevelUpEffect == nullptr)
     {
         director.ShowLevelUpEffect = [](Stage*)
-        {
-            Screen* stage = Screen::FindScreen("Stage");
-            UIComp* emitter = stage != nullptr ? stage->GetComp("level_up_emitter") : nullptr;
-            if (emitter == nullptr)
-            {
-                return;
-            }
-            ScreenManager::SetCompVisible(emitter, true);
-            emitter->active = true;
-            UIPoint centre = emitter->GetCenter();
-            s_game.SpawnEffect(emitter, "ui/fxs/level-up-appear.lua", centre.x, centre.y);
-        };
+        { BurstStageEmitter("level_up_emitter", "ui/fxs/level-up-appear.lua"); };
     }
     // Pick-ups, objectives and bosses get their pointer on the screen's edge.
     director.AddTargetPointer = [](StageObject* object)

@@ -23,6 +23,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
 #include "framework/GameTexts.h"
+#include "rules/progress/MetaCrystals.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/MusicManager.h"
 #include "rules/progress/ProfileManager.h"
@@ -1218,6 +1219,15 @@ ScreenWorldMap* ScreenWorldMap_Register()
     if (services.GrantProgressUnlocks == nullptr)
     {
         services.GrantProgressUnlocks = [] { UnlockManager::Get().GrantProgressUnlocks(); };
+    }
+    if (services.IsUnlocked == nullptr)
+    {
+        services.IsUnlocked = [](const char* name) { return UnlockManager::Get().IsUnlocked(name); };
+    }
+    if (services.ChangeCrystals == nullptr)
+    {
+        services.ChangeCrystals = [](int amount, bool notifyMissions)
+        { MetaCrystals::Get().ChangeCrystals(amount, notifyMissions); };
     }
     return s_screen;
 }

@@ -14,7 +14,9 @@ extern "C"
 #include "cv/Manager.h"
 #include "cv/Threading.h"
 #include "framework/FrameworkApi.h"
+#include "rules/director/GameDirector.h"
 #include "rules/missions/AchievementManager.h"
+#include "rules/progress/MetaGame.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "scripting/LuaManager.h"
@@ -360,4 +362,16 @@ void PlayLogging_Install()
     hooks.DisableAnalyst = DisableAnalyst;
     CVI_SetGameManagerHooks(&hooks);
     AchievementManager::Get().logEventWithKeyValue = LogAchievement;
+    // The director's, the missions' and the campaign's play events go to the play logger.
+    DirectorServices& director = GameDirector::Get().Services();
+    if (director.LogPlayEvent == nullptr)
+    {
+        director.LogPlayEvent = [](const char* text) { PlayLogger::Get().AddGenericEvent(text); };
+    }
+    CampaignServices& campaign = MetaGame::Get().Services();
+    if (campaign.LogPlayEventI == nullptr)
+    {
+        campaign.LogPlayEventI = [](const char* text, int value)
+        { PlayLogger::Get().AddGenericEventI(text, value); };
+    }
 }

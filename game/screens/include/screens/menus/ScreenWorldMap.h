@@ -40,7 +40,7 @@ struct WorldMapServices
     // An unlock acknowledged in the profile ("crystal_collector").
     bool (*IsUnlocked)(const char* name);
     void (*GrantProgressUnlocks)();
-    void (*ChangeCrystals)(int amount, bool save);
+    void (*ChangeCrystals)(int amount, bool notifyMissions);
     void (*UpdateMissions)(float dt);
     void (*UpdateDailyQuests)();
 };
