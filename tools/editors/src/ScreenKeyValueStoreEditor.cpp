@@ -68,11 +68,10 @@ ScreenKeyValueStoreEditor::ScreenKeyValueStoreEditor()
 
 bool ScreenKeyValueStoreEditor::PreloadAs(const char* uiName)
 {
-    // Both instances load the one UI file, named after the first.
-    String own(GetName());
-    SetName(uiName);
-    LoadUISet("editor/ui");
-    SetName(own.CStr());
+    // Both instances load the one UI file, named after the first. The name stays: this runs on the loader
+    // thread while the main thread looks screens up by name.
+    String file = String::Format("editor/ui/%s.xml", uiName);
+    LoadUISetFromFile(file.CStr());
     store = nullptr;
     stageObject = nullptr;
     pendingFile = nullptr;
