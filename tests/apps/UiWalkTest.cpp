@@ -53,9 +53,8 @@ const std::map<std::string, std::string> kQuiet = {
 
 // Faults the walk finds that are not mended yet; each leaves the list with its mend.
 const std::map<std::string, std::string> kKnownFaults = {
-    {"Unlocks/unlock_*",
-     "the unlocks grid: its cards overlap and a press shows nothing (the grid is never fed)"},
-    {"Unlocks/unlocks_all", "the unlocks grid is never fed"},
+    {"Unlocks/unlock_*", "the unlocks grid: a press on the selected or a locked card shows nothing new"},
+    {"Unlocks/unlocks_all", "the walk's profile may already hold every unlock the queue gives"},
     {"Unlocks/show_*", "the unlocks grid is never fed, so its tabs show the same empty grid"},
     {"Collection/collectible_icon_*", "a collectible's icon shows no details yet"},
 };
