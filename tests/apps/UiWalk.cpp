@@ -11,7 +11,9 @@
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/progress/ProfileManager.h"
+#include "cv/Bitmap.h"
 #include "ui/UIComp.h"
+#include "ui/UICompButton.h"
 #include "ui/UISet.h"
 
 namespace programtest
@@ -382,6 +384,37 @@ std::vector<std::string> LayoutFaults(Screen* screen)
         }
     }
     return faults;
+}
+
+std::vector<std::string> BlankButtons(Screen* screen)
+{
+    // The frames the button templates draw under a text or an icon; alone they show a blank button.
+    auto plainFrame = [](const cv_bitmap_t* bitmap)
+    {
+        if (bitmap == nullptr || bitmap->name == nullptr)
+        {
+            return true;
+        }
+        const std::string name = bitmap->name;
+        return name.find("ui/gfx/button.png") != std::string::npos ||
+               name.find("ui/gfx/button-round.png") != std::string::npos ||
+               name.find("ui/gfx/empty.png") != std::string::npos;
+    };
+    std::vector<std::string> blank;
+    for (UIComp* comp : Controls(screen))
+    {
+        if (comp->type != UICOMP_BUTTON || comp->custom_draw)
+        {
+            continue;
+        }
+        auto* button = static_cast<UICompButton*>(comp);
+        const bool hasText = button->displayText.Length() > 0 || button->text.Length() > 0;
+        if (!hasText && button->bmIcon == nullptr && plainFrame(button->bmIdle))
+        {
+            blank.push_back(comp->name.CStr());
+        }
+    }
+    return blank;
 }
 
 void UiWalk::CheckLayout(const std::string& screen)

@@ -106,6 +106,9 @@ bool TopAtRest();
 // What is wrong with the layout of a screen's controls as shown now, one line each: "name: leaves the screen
 // (...)" or "a: overlaps b".
 std::vector<std::string> LayoutFaults(Screen* screen);
+// The buttons a player can press on a screen now that show neither a text, an icon nor a picture of their
+// own (only the plain button frame, or nothing), by name.
+std::vector<std::string> BlankButtons(Screen* screen);
 // The centre of a control a player can press on the top screen now; false when there is none by that name.
 bool ControlCentre(const std::string& name, float* x, float* y);
 } // namespace programtest

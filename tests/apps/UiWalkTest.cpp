@@ -53,9 +53,8 @@ const std::map<std::string, std::string> kQuiet = {
 
 // Faults the walk finds that are not mended yet; each leaves the list with its mend.
 const std::map<std::string, std::string> kKnownFaults = {
-    {"Unlocks/unlock_*",
-     "the unlocks grid: its cards overlap and a press shows nothing (the grid is never fed)"},
-    {"Unlocks/unlocks_all", "the unlocks grid is never fed"},
+    {"Unlocks/unlock_*", "the unlocks grid: a press on the selected or a locked card shows nothing new"},
+    {"Unlocks/unlocks_all", "the walk's profile may already hold every unlock the queue gives"},
     {"Unlocks/show_*", "the unlocks grid is never fed, so its tabs show the same empty grid"},
     {"Collection/collectible_icon_*", "a collectible's icon shows no details yet"},
 };
@@ -150,7 +149,7 @@ void Walk(const Area& area)
 }
 
 // One step of a scripted visit: it waits for its screen on top and at rest, then acts. An act that answers
-// true has put where to click into x, y; false ends the run.
+// true has put where to click into x, y (a negative x: no click, the act pressed a key); false ends the run.
 struct Step
 {
     std::string screen;
@@ -186,6 +185,11 @@ size_t RunSteps(ProgramRun& run, const std::vector<Step>& steps)
             if (!steps[next++].act(&x, &y))
             {
                 return false;
+            }
+            if (x < 0.0f)
+            {
+                rest = 0;
+                return true;
             }
             click.Begin(run, x, y, frame);
             return true;
@@ -441,6 +445,65 @@ TEST(UiWalkWorldMap, EveryShownLevelButtonIsSelectedByAClick)
     EXPECT_GT(button, 0) << "no level button on screen";
     EXPECT_GT(rightHalf, 0) << "no level button in the right half of the screen";
     EXPECT_TRUE(missed.empty()) << Lines(missed);
+}
+
+// The Collection and Unlocks screens opened from the world map (each Unlocks tab in turn): every button
+// shows a text or a picture, no control overlaps another or leaves the screen, and Esc closes the screen.
+TEST(UiWalkWorldMap, CollectionAndUnlocksShowNoBlankOrOverlappingButtonsAndCloseOnEscape)
+{
+    ProgramRun run;
+    std::vector<std::string> faults;
+    auto check = [&](const std::string& where)
+    {
+        Screen* top = GetScreenManager().GetTopScreen();
+        for (const std::string& fault : programtest::LayoutFaults(top))
+        {
+            faults.push_back(where + ": " + fault);
+        }
+        for (const std::string& name : programtest::BlankButtons(top))
+        {
+            faults.push_back(where + ": " + name + " shows no text or picture");
+        }
+    };
+    auto press = [](const std::string& name)
+    { return [name](float* x, float* y) { return programtest::ControlCentre(name, x, y); }; };
+    auto checkThenPress = [&](const std::string& where, const std::string& name)
+    {
+        return [&, where, name](float* x, float* y)
+        {
+            check(where);
+            return programtest::ControlCentre(name, x, y);
+        };
+    };
+    auto checkThenEscape = [&](const std::string& where)
+    {
+        return [&, where](float* x, float*)
+        {
+            check(where);
+            run.KeyDown(SDLK_ESCAPE);
+            run.KeyUp(SDLK_ESCAPE);
+            *x = -1.0f;
+            return true;
+        };
+    };
+    const std::vector<Step> steps = {
+        {"MainMenu",
+         [&](float* x, float* y)
+         {
+             FirstLevelWon();
+             return programtest::ControlCentre("Play", x, y);
+         }},
+        {"WorldMap", press("collection")},
+        {"Collection", checkThenEscape("Collection")},
+        {"WorldMap", press("unlocks")},
+        {"Unlocks", checkThenPress("Unlocks weapons", "show_abilities")},
+        {"Unlocks", checkThenPress("Unlocks abilities", "show_perks")},
+        {"Unlocks", checkThenPress("Unlocks perks", "show_weapons")},
+        {"Unlocks", checkThenEscape("Unlocks")},
+        {"WorldMap", [](float*, float*) { return false; }},
+    };
+    EXPECT_EQ(RunSteps(run, steps), steps.size()) << "stack: " << Lines(programtest::ScreenStack());
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
 }
 
 TEST(UiWalkEditors, TheEditorsMenu)

@@ -263,8 +263,10 @@ TEST_F(ScreenUnlocksTest, NothingUnlockedListsTheQueueAndShowsNoDetails)
     EXPECT_FALSE(screen->weapons[0].unlocked);
     EXPECT_FALSE(screen->weapons[1].unlocked);
     EXPECT_EQ(Text(screen, "unlock_name"), "");
-    // Slots beyond the fourteen weapon slots stay hidden.
-    EXPECT_TRUE(screen->GetComp("unlock_13")->visible);
+    // A slot per weapon; the slots past them would be blank buttons and stay hidden.
+    EXPECT_TRUE(screen->GetComp("unlock_1")->visible);
+    EXPECT_FALSE(screen->GetComp("unlock_2")->visible);
+    EXPECT_FALSE(screen->GetComp("unlock_13")->visible);
     EXPECT_FALSE(screen->GetComp("unlock_14")->visible);
     screen->OnClick(screen->GetComp("show_abilities"));
     screen->SelectCategory(ScreenUnlocks::CATEGORY_ABILITIES);

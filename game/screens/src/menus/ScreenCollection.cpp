@@ -262,10 +262,11 @@ String ScreenCollection::ProgressText(int index) const
 
 void ScreenCollection::RefreshIcons()
 {
+    // Wide enough for the grid of cards and the details column beside it.
     UIComp* panel = GetComp("panel");
     if (panel != nullptr)
     {
-        panel->SetPropertyValueFromString("ninepatch.rectangle_width", "860");
+        panel->SetPropertyValueFromString("ninepatch.rectangle_width", "1180");
         panel->UpdateLayout();
     }
     UIComp* aligner = GetComp("collectible_aligner");
@@ -274,6 +275,16 @@ void ScreenCollection::RefreshIcons()
         aligner->SetSize(764.0f, -1.0f);
     }
     int crystals = MetaCrystals::Get().GetAetherCrystals();
+    // A card past the list would be a blank button.
+    for (int i = list.Count();; ++i)
+    {
+        UIComp* comp = GetComp(String::Format("%s%d", kIconPrefix, i).CStr());
+        if (comp == nullptr)
+        {
+            break;
+        }
+        ScreenManager::SetCompVisible(comp, false);
+    }
     for (int i = 0; i < list.Count(); ++i)
     {
         String name = String::Format("%s%d", kIconPrefix, i);
@@ -584,6 +595,14 @@ void ScreenCollection::DrawCollectible(UIComp* comp, int index)
     float y = world.At(1, 3);
     float scale = comp->GetScale();
     UICompButton* button = comp->type == UICOMP_BUTTON ? static_cast<UICompButton*>(comp) : nullptr;
+    if (button != nullptr)
+    {
+        // A card's pieces stand in its upper half, its labels below them; the button's frame is placed by
+        // its corner.
+        UIPoint corner = comp->GetTopLeft();
+        x = corner.x + 0.5f * comp->width;
+        y = corner.y + 0.35f * comp->height;
+    }
     float stateScale = button != nullptr ? button->GetStateScale() : 1.0f;
     float drawScale = button != nullptr ? scale * stateScale * button->iconScale : scale;
     Profile* profile = menus::ActiveProfile();
@@ -607,7 +626,7 @@ void ScreenCollection::DrawCollectible(UIComp* comp, int index)
     }
     int level = Level(index);
     int price = Price(info.cost, level);
-    float labelY = y + 60.0f * scale;
+    float labelY = (comp->GetTopLeft().y + comp->height) - 0.22f * comp->height;
     float pipY = y + 0.2f * scale * stateScale * comp->height_before_scaling;
     float pipWidth = 0.65f * comp->width;
     String priceLabel = String::Format("|img src='ui/gfx/crystal_shard.png' scale=0.4|%d", price);

@@ -1,6 +1,7 @@
 // The unlocks screen.
 #include "screens/menus/ScreenUnlocks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "cv/Bitmap.h"
 #include "cv/Core.h"
 #include "cv/DataManager.h"
+#include "cv/KeyValue.h"
 #include "cv/LocalizationManager.h"
 #include "cv/ShaderEffect.h"
 #include "cv/UnsetHook.h"
@@ -131,13 +133,23 @@ bool SameConversions(const char* format, const char* source)
 constexpr const char* kWeaponFormat = "DPS: %.0f\nClip Size: %d\nReload Time: %.3f seconds";
 constexpr const char* kAbilityFormat = "Charges: %d\nCooldown: %.1f seconds";
 
-void SetSlotPicture(UICompButton* button, cv_bitmap_t* picture, float scale)
+// The slot shows the picture at the layout's scale, smaller where a wide picture would reach into the next
+// slot of the grid.
+void SetSlotPicture(UICompButton* button, cv_bitmap_t* picture, const Layout& layout)
 {
     const char* name = picture != nullptr ? picture->name : nullptr;
     button->ChangeBitmap(&button->bmIdle, name);
     button->ChangeBitmap(&button->bmOver, name);
     button->ChangeBitmap(&button->bmPressed, name);
     button->ChangeBitmap(&button->bmDisabled, name);
+    float scale = layout.scale;
+    const float cellWidth = layout.areaWidth / (float)layout.columns - 12.0f;
+    const float cellHeight = layout.areaHeight / (float)layout.rows - 12.0f;
+    if (picture != nullptr && picture->width > 0 && picture->height > 0)
+    {
+        scale =
+            std::min(scale, std::min(cellWidth / (float)picture->width, cellHeight / (float)picture->height));
+    }
     button->scale = scale;
 }
 } // namespace
@@ -204,6 +216,10 @@ void ScreenUnlocks::AddWeapon(const char* id)
                                       : nullptr;
         info.description.Assign(description != nullptr ? Translate(description) : "");
         info.model = type->model;
+        KeyValueBitmap* picture = type->properties.customKeyValues != nullptr
+                                      ? type->properties.customKeyValues->GetKeyValueBitmap("hud_image")
+                                      : nullptr;
+        info.picture = picture != nullptr ? picture->value : nullptr;
         info.path.Assign(type->GetName()[0] != '\0' ? type->GetName() : path.CStr());
         if (const AIBehavior* projectile = FindBehavior(type, "ProjectileWeapon"))
         {
@@ -336,6 +352,14 @@ void ScreenUnlocks::RefreshSlots()
             }
             continue;
         }
+        // A slot past the category's entries would be a blank button.
+        const int entries = category == CATEGORY_PERKS       ? perks.Count()
+                            : category == CATEGORY_ABILITIES ? abilities.Count()
+                                                             : weapons.Count();
+        if (i >= entries)
+        {
+            continue;
+        }
         ScreenManager::SetCompVisible(comp, true);
         if (comp->type != UICOMP_BUTTON)
         {
@@ -370,10 +394,11 @@ void ScreenUnlocks::RefreshSlots()
         }
         else if (i < weapons.Count())
         {
-            picture = weapons[i].unlocked ? emptyIcon : lockedAbilityIcon;
+            cv_bitmap_t* shown = weapons[i].picture != nullptr ? weapons[i].picture : emptyIcon;
+            picture = weapons[i].unlocked ? shown : lockedAbilityIcon;
             shownModel = weapons[i].unlocked ? weapons[i].model : nullptr;
         }
-        SetSlotPicture(button, picture, layout.scale);
+        SetSlotPicture(button, picture, layout);
         if (model != nullptr)
         {
             model->SetModelHandle(shownModel);
@@ -445,7 +470,8 @@ void ScreenUnlocks::ShowWeapon(int index)
     if (image != nullptr && image->type == UICOMP_IMAGE)
     {
         ScreenManager::SetCompVisible(image, true);
-        static_cast<UICompImage*>(image)->SetBitmap("ui/gfx/empty.png");
+        static_cast<UICompImage*>(image)->SetBitmap(weapon.picture != nullptr ? weapon.picture->name
+                                                                              : "ui/gfx/empty.png");
         image->scale = 1.0f;
         image->custom_draw = false;
     }
@@ -573,6 +599,13 @@ bool ScreenUnlocks::OnClick(UIComp* comp)
     else if (strcmp(name, "show_perks") == 0)
     {
         SelectCategory(CATEGORY_PERKS);
+    }
+    else if (strcmp(name, "unlocks_all") == 0)
+    {
+        // The developer's shortcut: the whole queue unlocked, shown at once.
+        UnlockManager::Get().UnlockUpTo(UnlockManager::Get().GetNumberOfEntries());
+        BuildLists();
+        RefreshSlots();
     }
     else
     {

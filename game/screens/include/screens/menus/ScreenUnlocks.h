@@ -36,6 +36,8 @@ struct UnlockWeaponInfo
 {
     String name;
     Model* model = nullptr;
+    // The weapon's HUD picture, shown on its slot and in the details.
+    cv_bitmap_t* picture = nullptr;
     String description;
     String path;
     int32_t clipSize = 1;
