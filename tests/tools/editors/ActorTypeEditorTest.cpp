@@ -425,3 +425,27 @@ TEST_F(ActorTypeEditorTest, AContentFileIsSavedIntoTheAppliedMod)
     EXPECT_NE(ReadDocs("Emberline Mods/m/actors/test/crate.xml").find("<root>"), std::string::npos);
     CV_File_RemoveSearchPath("docs://Emberline Mods/m");
 }
+
+TEST_F(ActorTypeEditorTest, TheTagsBoxAsShownAppliesBackToTheSameTags)
+{
+    ActorType* type = Open("actors/test/big-spider.xml");
+    TagSet before = type->tags;
+    // The box ends in a comma for the next tag; applying it as shown is no change.
+    std::string shown = Text(editor.GetComp("Actor_tags"));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), ',');
+    for (int round = 0; round < 2; ++round)
+    {
+        editor.ApplyFields();
+        editor.Refresh();
+        EXPECT_TRUE(type->tags.Equals(before)) << "round " << round;
+        EXPECT_FALSE(editor.HasUnsavedChanges()) << "round " << round;
+        EXPECT_EQ(Text(editor.GetComp("Actor_tags")), shown) << "round " << round;
+    }
+    // Empty items anywhere are no tags.
+    Type(editor.GetComp("Actor_tags"), ",MONSTER,,BOSS_TEST,");
+    editor.ApplyFields();
+    EXPECT_TRUE(type->tags.TestByName("MONSTER"));
+    EXPECT_TRUE(type->tags.TestByName("BOSS_TEST"));
+    EXPECT_EQ(type->tags.Format(), "MONSTER,BOSS_TEST");
+}

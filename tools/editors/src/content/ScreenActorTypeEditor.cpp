@@ -298,7 +298,20 @@ void ScreenActorTypeEditor::ApplyFields()
         actor_type->tags.Clear();
         if (ContentEditor_GetText(this, "Actor_tags", &text))
         {
-            actor_type->tags.Parse(text.CStr());
+            // The box shows the tags with a comma after the last, ready for the next one: empty items are
+            // no tags (parsed, each would register a tag without a name and change the type).
+            String names;
+            for (const char* item = text.CStr(); *item != 0;)
+            {
+                const char* comma = strchr(item, ',');
+                int length = comma != nullptr ? (int)(comma - item) : (int)strlen(item);
+                if (length > 0)
+                {
+                    names.AppendFormat("%s%.*s", names.IsEmpty() ? "" : ",", length, item);
+                }
+                item += length + (comma != nullptr ? 1 : 0);
+            }
+            actor_type->tags.Parse(names.CStr());
         }
     }
     ContentEditor_ClearEditedTints(this);
