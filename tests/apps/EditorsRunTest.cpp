@@ -616,6 +616,8 @@ TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
             return true;
         };
     };
+    // A tool's Back keeps a margin from the screen's left edge.
+    std::vector<std::string> backAtEdge;
     script.ReachMainMenu();
     script.Click("Editors");
     script.WaitTop("Editors");
@@ -625,6 +627,17 @@ TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
         script.Click(tool.button);
         script.WaitTop(tool.screen);
         script.Do(std::string(tool.screen) + "'s title", titlesClearOfNotices(tool.screen));
+        script.Do(std::string(tool.screen) + "'s Back",
+                  [&backAtEdge, &tool]
+                  {
+                      Screen* top = Screen::FindScreen(tool.screen);
+                      UIComp* back = top != nullptr ? top->GetComp("Back") : nullptr;
+                      if (back != nullptr && back->IsVisible() && back->GetTopLeft().x < 8.0f)
+                      {
+                          backAtEdge.push_back(tool.screen);
+                      }
+                      return true;
+                  });
         script.Key(SDLK_ESCAPE);
         script.WaitTop("Editors");
     }
@@ -656,6 +669,7 @@ TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
     script.Do("Mods' title", titlesClearOfNotices("Mods"));
     RunScript(run, script);
     EXPECT_NE(loaded.find("moss-gate.xml"), std::string::npos) << loaded;
+    EXPECT_TRUE(backAtEdge.empty()) << backAtEdge.front() << "'s Back touches the screen's edge";
     std::vector<std::string> lines = run.LogLines();
     for (const std::string& line : lines)
     {
