@@ -848,8 +848,7 @@ void EditTheHeroInAMod(ModEditSeen* seen)
     script.WaitTop("CreateMod");
     script.Key(SDLK_ESCAPE);
     script.WaitTop("Mods");
-    script.Click("RefreshList");
-    // The new row laid out in its list before it is pressed.
+    // The new mod is listed without Refresh List; its row laid out before it is pressed.
     auto frames = std::make_shared<int>(0);
     script.Do("the list laid out", [frames] { return ++*frames > 30; });
     script.Click("Mod_0_enabled");

@@ -181,6 +181,15 @@ void ScreenMods::OnEnter()
     }
 }
 
+void ScreenMods::OnBecomeTopScreen()
+{
+    // Back from Create Mod (or a popup): a mod made or deleted meanwhile is in the list at once.
+    if (list_ready)
+    {
+        RefreshList();
+    }
+}
+
 void ScreenMods::OnLeave()
 {
     GetModManager().SaveActiveMods();

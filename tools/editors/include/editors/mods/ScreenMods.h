@@ -19,6 +19,7 @@ class ScreenMods : public Screen
     void Update(float dt) override;
     void OnEnter() override;
     void OnLeave() override;
+    void OnBecomeTopScreen() override;
     bool OnClick(UIComp* comp) override;
     // Escape does what the "Back" button does.
     void OnBackAction() override;
