@@ -7,39 +7,82 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace programtest
 {
+// Runs `body(i, &results[i])` for i in [0, count) in child processes that run at the same time (forked one
+// after the other from this thread, so each starts from the same parent state); `ok[i]` tells whether child i
+// handed its result over. For independent whole-program runs that would take too long one after the other.
+template <typename T>
+void RunInChildren(int count, const std::function<void(int, T*)>& body, std::vector<T>* results,
+                   std::vector<bool>* ok)
+{
+    results->resize(count);
+    ok->assign(count, false);
+    std::vector<int> readEnds(count, -1);
+    std::vector<pid_t> children(count, -1);
+    for (int i = 0; i < count; ++i)
+    {
+        int pipes[2];
+        if (pipe(pipes) != 0)
+        {
+            continue;
+        }
+        fflush(nullptr);
+        pid_t child = fork();
+        if (child == 0)
+        {
+            close(pipes[0]);
+            for (int j = 0; j < i; ++j)
+            {
+                if (readEnds[j] >= 0)
+                {
+                    close(readEnds[j]);
+                }
+            }
+            T local = (*results)[i];
+            body(i, &local);
+            fflush(nullptr);
+            ssize_t written = write(pipes[1], &local, sizeof(local));
+            _exit(written == (ssize_t)sizeof(local) ? 0 : 1);
+        }
+        close(pipes[1]);
+        if (child < 0)
+        {
+            close(pipes[0]);
+            continue;
+        }
+        readEnds[i] = pipes[0];
+        children[i] = child;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        if (children[i] < 0)
+        {
+            continue;
+        }
+        T local = (*results)[i];
+        bool read_ok = read(readEnds[i], &local, sizeof(T)) == (ssize_t)sizeof(T);
+        close(readEnds[i]);
+        int status = 0;
+        waitpid(children[i], &status, 0);
+        (*ok)[i] = read_ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if ((*ok)[i])
+        {
+            (*results)[i] = local;
+        }
+    }
+}
 // Runs `body` in a child process and gives back the bytes it wrote to `result` (sizeof(T)); false when the
 // child failed before handing its result over.
 template <typename T> bool RunInChild(const std::function<void(T*)>& body, T* result)
 {
-    int pipes[2];
-    if (pipe(pipes) != 0)
-    {
-        return false;
-    }
-    fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0)
-    {
-        close(pipes[0]);
-        T local = *result;
-        body(&local);
-        fflush(nullptr);
-        ssize_t written = write(pipes[1], &local, sizeof(local));
-        _exit(written == (ssize_t)sizeof(local) ? 0 : 1);
-    }
-    close(pipes[1]);
-    bool ok = false;
-    if (child > 0)
-    {
-        ok = read(pipes[0], result, sizeof(T)) == (ssize_t)sizeof(T);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    close(pipes[0]);
-    return ok;
+    std::vector<T> results(1, *result);
+    std::vector<bool> ok;
+    RunInChildren<T>(
+        1, [&](int, T* out) { body(out); }, &results, &ok);
+    *result = results[0];
+    return ok[0];
 }
 } // namespace programtest

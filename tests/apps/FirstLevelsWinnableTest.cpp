@@ -219,15 +219,6 @@ void PlayLevel(PlayerKind kind, int level, unsigned seed, int frameInterval, Out
     }
 }
 
-// The outcome of a run in a child process, so that every run gets an engine of its own.
-Outcome PlayInChild(PlayerKind kind, int level, unsigned seed, int frameInterval)
-{
-    Outcome outcome;
-    programtest::RunInChild<Outcome>([&](Outcome* out) { PlayLevel(kind, level, seed, frameInterval, out); },
-                                     &outcome);
-    return outcome;
-}
-
 struct Case
 {
     PlayerKind kind;
@@ -261,9 +252,17 @@ TEST_P(FirstLevelsWinnable, MostSeedsWin)
     int wins = 0;
     float shortestWin = 1e9f;
     float longestWin = 0.0f;
+    // The seeds play at once, each in a child process with an engine of its own.
+    std::vector<Outcome> outcomes;
+    std::vector<bool> handedOver;
+    programtest::RunInChildren<Outcome>(
+        c.seeds,
+        [&](int i, Outcome* out)
+        { PlayLevel(c.kind, c.level, (unsigned)(i + 1) * 7919u, c.frameInterval, out); },
+        &outcomes, &handedOver);
     for (int seed = 1; seed <= c.seeds; ++seed)
     {
-        Outcome outcome = PlayInChild(c.kind, c.level, (unsigned)seed * 7919u, c.frameInterval);
+        const Outcome& outcome = outcomes[seed - 1];
         printf("%s player, level %d at %d fps, seed %d: %s after %.0f s, %d killed, health left %.0f%%\n",
                KindName(c.kind), c.level + 1, 60 / c.frameInterval, seed,
                outcome.won ? "won" : (outcome.lost ? "lost" : "unfinished"), outcome.seconds, outcome.killed,
