@@ -581,11 +581,18 @@ TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
     {
         const char* button;
         const char* screen;
+        // Why the tool's controls as it opens are not checked to stand apart, each inside the screen; null:
+        // they are.
+        const char* notLaidOut;
     };
     const Tool tools[] = {
-        {"ActorTypeEditor", "ActorTypeEditor"},   {"ParticleEffectEditor", "ParticleEffectEditor"},
-        {"ModelViewer", "ModelViewer"},           {"EngineSettings", "EngineSettings"},
-        {"PerformanceTests", "PerformanceTests"}, {"DatabaseSearcher", "DatabaseSearcher"},
+        {"ActorTypeEditor", "ActorTypeEditor",
+         "its property list scrolls inside a clipping field, whose hidden rows the layout check counts"},
+        {"ParticleEffectEditor", "ParticleEffectEditor", "SpawnAutomatically overlaps SpawnInterval"},
+        {"ModelViewer", "ModelViewer", nullptr},
+        {"EngineSettings", "EngineSettings", nullptr},
+        {"PerformanceTests", "PerformanceTests", nullptr},
+        {"DatabaseSearcher", "DatabaseSearcher", nullptr},
     };
     ProgramRun run;
     Script script(run);
@@ -616,8 +623,9 @@ TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
             return true;
         };
     };
-    // A tool's Back keeps a margin from the screen's left edge.
-    std::vector<std::string> backAtEdge;
+    // A tool's buttons keep a margin from the screen's left and right edges.
+    std::vector<std::string> atEdge;
+    std::vector<std::string> layoutFaults;
     script.ReachMainMenu();
     script.Click("Editors");
     script.WaitTop("Editors");
@@ -627,17 +635,31 @@ TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
         script.Click(tool.button);
         script.WaitTop(tool.screen);
         script.Do(std::string(tool.screen) + "'s title", titlesClearOfNotices(tool.screen));
-        script.Do(std::string(tool.screen) + "'s Back",
-                  [&backAtEdge, &tool]
-                  {
-                      Screen* top = Screen::FindScreen(tool.screen);
-                      UIComp* back = top != nullptr ? top->GetComp("Back") : nullptr;
-                      if (back != nullptr && back->IsVisible() && back->GetTopLeft().x < 8.0f)
-                      {
-                          backAtEdge.push_back(tool.screen);
-                      }
-                      return true;
-                  });
+        script.Do(
+            std::string(tool.screen) + "'s buttons",
+            [&atEdge, &layoutFaults, &tool]
+            {
+                Screen* top = Screen::FindScreen(tool.screen);
+                for (int i = 0; top != nullptr && top->uiSet != nullptr && i < top->uiSet->GetNumComps(); ++i)
+                {
+                    UIComp* comp = top->uiSet->GetCompByIndex(i);
+                    if (comp->type != UICOMP_BUTTON || !comp->IsVisible())
+                    {
+                        continue;
+                    }
+                    const float left = comp->GetTopLeft().x;
+                    if (left < 8.0f || left + comp->width > 1280.0f - 8.0f)
+                    {
+                        atEdge.push_back(std::string(tool.screen) + "/" + comp->name.CStr());
+                    }
+                }
+                for (const std::string& fault :
+                     tool.notLaidOut == nullptr ? programtest::LayoutFaults(top) : std::vector<std::string>{})
+                {
+                    layoutFaults.push_back(std::string(tool.screen) + "/" + fault);
+                }
+                return true;
+            });
         script.Key(SDLK_ESCAPE);
         script.WaitTop("Editors");
     }
@@ -669,7 +691,13 @@ TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
     script.Do("Mods' title", titlesClearOfNotices("Mods"));
     RunScript(run, script);
     EXPECT_NE(loaded.find("moss-gate.xml"), std::string::npos) << loaded;
-    EXPECT_TRUE(backAtEdge.empty()) << backAtEdge.front() << "'s Back touches the screen's edge";
+    EXPECT_TRUE(atEdge.empty()) << atEdge.front() << " touches the screen's edge";
+    std::string faults;
+    for (const std::string& fault : layoutFaults)
+    {
+        faults += "\n  " + fault;
+    }
+    EXPECT_TRUE(layoutFaults.empty()) << faults;
     std::vector<std::string> lines = run.LogLines();
     for (const std::string& line : lines)
     {

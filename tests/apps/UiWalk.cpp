@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cv/ContextImpLinux.h"
 #include "framework/FrameworkApi.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
@@ -15,6 +16,7 @@
 #include "ui/UIComp.h"
 #include "ui/UICompButton.h"
 #include "ui/UISet.h"
+#include "world/Camera.h"
 
 namespace programtest
 {
@@ -224,6 +226,31 @@ bool ControlCentre(const std::string& name, float* x, float* y)
     *x = corner.x + comp->width * 0.5f;
     *y = corner.y + comp->height * 0.5f;
     return true;
+}
+
+int BrightPixels(float x, float y, float w, float h, int level)
+{
+    int width = 0;
+    int height = 0;
+    SOCamera_GetScreenSize(&width, &height);
+    const int pw = (int)w;
+    const int ph = (int)h;
+    if (pw < 1 || ph < 1)
+    {
+        return -1;
+    }
+    std::vector<uint8_t> pixels((size_t)pw * ph * 4);
+    // Rows count from the bottom.
+    if (!CVI_GetContextImpLinux()->ReadPixels((int)x, height - (int)y - ph, pw, ph, pixels.data()))
+    {
+        return -1;
+    }
+    int bright = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        bright += (pixels[i] + pixels[i + 1] + pixels[i + 2]) / 3 > level;
+    }
+    return bright;
 }
 
 UiWalk::UiWalk(ProgramRun& run, Options options) : run(run), options(std::move(options)) {}

@@ -111,4 +111,7 @@ std::vector<std::string> LayoutFaults(Screen* screen);
 std::vector<std::string> BlankButtons(Screen* screen);
 // The centre of a control a player can press on the top screen now; false when there is none by that name.
 bool ControlCentre(const std::string& name, float* x, float* y);
+// How many pixels of the frame just drawn, in a box of the screen (top-left x, y; w x h), are brighter than
+// level (the mean of red, green and blue, 0..255); -1 when the frame cannot be read.
+int BrightPixels(float x, float y, float w, float h, int level);
 } // namespace programtest

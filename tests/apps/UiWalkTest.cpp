@@ -13,16 +13,20 @@
 #include "UiWalk.h"
 #include "actors/core/SOActor.h"
 #include "cv/AudioManager.h"
+#include "cv/Bitmap.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "world/Stage.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "screens/menus/LeaderboardsManager.h"
+#include "screens/menus/ScreenLeaderboards.h"
 #include "screens/menus/ScreenWorldMap.h"
 #include "ui/UIComp.h"
 #include "cv/LocalizationManager.h"
 #include "ui/UICompDropDownList.h"
+#include "ui/UICompImage.h"
 #include "ui/UICompListbox.h"
 #include "ui/UICompTextbox.h"
 
@@ -278,6 +282,19 @@ std::vector<std::string> TrophyCardFaults()
         return {"not shown"};
     }
     return faults.empty() ? std::vector<std::string>{"shown"} : faults;
+}
+
+// What an image component shows a player: "a picture", "a picture too small to see" (below minimum pixels
+// across its longer side) or "no picture".
+std::string PictureOf(UIComp* comp, float minimum)
+{
+    auto* image = dynamic_cast<UICompImage*>(comp);
+    if (image == nullptr || !image->IsVisible() || image->bitmap == nullptr || image->bitmap->width < 1 ||
+        image->bitmap->height < 1)
+    {
+        return "no picture";
+    }
+    return std::max(image->width, image->height) < minimum ? "a picture too small to see" : "a picture";
 }
 } // namespace
 
@@ -732,36 +749,61 @@ TEST(UiWalkLevelEnded, LosingTheFirstLevelUnlocksAndAnnouncesNothing)
     EXPECT_FALSE(mechUnlocked) << "the mech is the first win's unlock";
 }
 
-// The first level won: its summary shows the card of what the win unlocks (the mech), though the unlock is
-// granted only after the director has put the summary up.
-TEST(UiWalkLevelEnded, WinningTheFirstLevelShowsTheUnlockCard)
+// The first two levels won one after the other (Continue leads on to the next): each summary shows the card
+// of what its win unlocks with the unlock's picture, though the unlock is granted only after the director has
+// put the summary up. A weapon's picture is its HUD picture.
+TEST(UiWalkLevelEnded, WinningTheFirstLevelsShowsEachUnlockCardWithItsPicture)
 {
+    const std::vector<std::vector<std::string>> expected = {
+        {"Feature Unlocked! Mech: a picture"},
+        {"Weapon Unlocked! Shotgun: a picture"},
+    };
+    struct Win
+    {
+        std::vector<std::string> cards;
+        int endedFrames = 0;
+        bool buttonsShown = false;
+        bool continued = false;
+    };
     ProgramRun run;
-    bool won = false;
-    int endedFrames = 0;
+    std::vector<Win> wins;
+    int stageFrames = 0;
     int rest = 0;
-    bool buttonsShown = false;
     programtest::HeldClick click;
-    std::vector<std::string> unlockCards;
     run.RunInLevel(
         [&](int levelFrame)
         {
             const std::string top = ProgramRun::TopScreenName();
-            if (!won && top == "Stage" && levelFrame > 30)
-            {
-                GameDirector::Get().CompleteLevel();
-                won = true;
-            }
-            if (top != "LevelEnded")
-            {
-                return endedFrames == 0;
-            }
-            ++endedFrames;
             rest = programtest::TopAtRest() ? rest + 1 : 0;
             if (click.Step(run, levelFrame, &rest))
             {
                 return true;
             }
+            float x = 0.0f, y = 0.0f;
+            const bool playing = wins.empty() || wins.back().continued;
+            if (playing && top == "Stage" && ProgramRun::Hero() != nullptr)
+            {
+                if (++stageFrames > 30)
+                {
+                    GameDirector::Get().CompleteLevel();
+                    wins.emplace_back();
+                    stageFrames = 0;
+                }
+                return true;
+            }
+            // Should Continue lead to the map instead, its Play starts the next level.
+            if (playing && top == "WorldMap" && rest > 10 &&
+                programtest::ControlCentre("play_shortcut", &x, &y))
+            {
+                click.Begin(run, x, y, levelFrame);
+                return true;
+            }
+            if (top != "LevelEnded" || playing)
+            {
+                return true;
+            }
+            Win& win = wins.back();
+            ++win.endedFrames;
             Screen* ended = Screen::FindScreen("LevelEnded");
             UIComp* card = ended->GetComp("unlock_parent");
             auto* title = dynamic_cast<UICompTextbox*>(ended->GetComp("feature_title"));
@@ -769,27 +811,38 @@ TEST(UiWalkLevelEnded, WinningTheFirstLevelShowsTheUnlockCard)
             if (card != nullptr && card->IsVisible() && card->GetEffectiveAlpha() > 0.5f &&
                 title != nullptr && name != nullptr)
             {
-                const std::string shown =
-                    std::string(title->displayText.CStr()) + " " + name->displayText.CStr();
-                if (std::find(unlockCards.begin(), unlockCards.end(), shown) == unlockCards.end())
+                const std::string shown = std::string(title->displayText.CStr()) + " " +
+                                          name->displayText.CStr() + ": " +
+                                          PictureOf(ended->GetComp("feature_image"), 48.0f);
+                if (std::find(win.cards.begin(), win.cards.end(), shown) == win.cards.end())
                 {
-                    unlockCards.push_back(shown);
+                    win.cards.push_back(shown);
                 }
             }
-            float x = 0.0f, y = 0.0f;
-            buttonsShown = programtest::ControlCentre("ok", &x, &y);
+            win.buttonsShown = programtest::ControlCentre("ok", &x, &y);
             // A tap on the panel moves on to the next card, as a player does.
-            if (!buttonsShown && rest > 10 && endedFrames % 60 == 0)
+            if (!win.buttonsShown && rest > 10 && win.endedFrames % 60 == 0)
             {
                 click.Begin(run, 640.0f, 250.0f, levelFrame);
             }
-            return !buttonsShown && endedFrames < 3000;
+            if (win.buttonsShown && rest > 10)
+            {
+                if (wins.size() == expected.size())
+                {
+                    return false;
+                }
+                click.Begin(run, x, y, levelFrame);
+                win.continued = true;
+            }
+            return win.endedFrames < 3000;
         },
-        12000);
-    ASSERT_TRUE(won) << "the level never started";
-    EXPECT_GT(endedFrames, 0) << "no level-ended screen";
-    EXPECT_TRUE(buttonsShown) << "the cards never played out to Continue";
-    EXPECT_EQ(unlockCards, std::vector<std::string>{"Feature Unlocked! Mech"}) << Lines(unlockCards);
+        30000);
+    ASSERT_EQ(wins.size(), expected.size()) << "not every level was started and won";
+    for (size_t i = 0; i < wins.size(); ++i)
+    {
+        EXPECT_TRUE(wins[i].buttonsShown) << "win " << i + 1 << ": the cards never played out to Continue";
+        EXPECT_EQ(wins[i].cards, expected[i]) << "win " << i + 1 << Lines(wins[i].cards);
+    }
 }
 
 // However many kinds of monster a lost level saw slain, the summary's trophy cards stand side by side in
@@ -1194,12 +1247,18 @@ TEST(UiWalkMenus, ASecondProfileIsDeletedAfterAsking)
     EXPECT_TRUE(deleteHiddenAfter);
 }
 
-// The display page lists the modes the window can take: at least the one it has now, marked active.
-TEST(UiWalkOptions, TheDisplayPageListsTheCurrentMode)
+// The display page lists the modes the window can take: at least the one it has now, marked active and
+// selected, its selection drawn across the whole row (not a square at the row's start).
+TEST(UiWalkOptions, TheDisplayPageListsTheCurrentModeSelectedAcrossItsRow)
 {
     ProgramRun run;
     int lines = -1;
     bool currentListed = false;
+    int selected = -1;
+    // Bright pixels in the middle of the selected row, and the same under it, of how many.
+    int lit = -1;
+    int litBelow = -1;
+    int box = 0;
     const std::vector<Step> steps = {
         {"MainMenu", [](float* x, float* y) { return programtest::ControlCentre("Options", x, y); }},
         {"Gameplay", [](float* x, float* y) { return programtest::ControlCentre("tab_display", x, y); }},
@@ -1214,13 +1273,171 @@ TEST(UiWalkOptions, TheDisplayPageListsTheCurrentMode)
              for (int i = 0; list != nullptr && i < list->lines.Count(); ++i)
              {
                  UIListboxLine* line = list->GetLine(i);
-                 currentListed =
-                     currentListed || (line != nullptr && line->text != nullptr && current == line->text);
+                 if (line != nullptr && line->text != nullptr && current == line->text)
+                 {
+                     currentListed = true;
+                     selected = list->GetSelectedLineIndex() == i ? i : -1;
+                 }
              }
+             if (selected < 0)
+             {
+                 return false;
+             }
+             // Between the mode's text and the "(active)" mark: only the selection is drawn there.
+             const float s = list->totalScale;
+             const float row = (float)list->lineHeight * s;
+             const UIPoint at = list->GetTopLeft();
+             const float top =
+                 at.y +
+                 ((float)list->paddingTop + (float)list->lineHeight * ((float)selected - list->scroll)) * s;
+             const float x = at.x + list->width * 0.35f;
+             const float w = list->width * 0.15f;
+             const float h = row * 0.5f;
+             box = (int)w * (int)h;
+             lit = programtest::BrightPixels(x, top + row * 0.25f, w, h, 60);
+             litBelow = programtest::BrightPixels(x, top + row * 1.25f, w, h, 60);
              return false;
          }},
     };
     EXPECT_EQ(RunSteps(run, steps), steps.size());
     EXPECT_GE(lines, 1);
     EXPECT_TRUE(currentListed);
+    ASSERT_GE(selected, 0) << "the current mode is not the selected line";
+    ASSERT_GT(box, 0);
+    EXPECT_GT(lit, box * 8 / 10) << "the selection does not cover the middle of its row";
+    EXPECT_LT(litBelow, box / 10) << "the row under the selection is lit as well";
+}
+
+// With no scores on this computer (the platform has no online service; its boards are local), the
+// leaderboard says so where its rows would be, on the global list and on the friends list alike.
+TEST(UiWalkMenus, AnEmptyLeaderboardSaysWhyOnTheGlobalAndTheFriendsList)
+{
+    struct Case
+    {
+        const char* checkbox;
+        int filter;
+        const char* notice;
+    };
+    const std::vector<Case> cases = {
+        {"cb_global", 0, "No scores yet. Survival scores are kept on this computer only."},
+        {"cb_friends", 1, "No friends' scores: there is no online service on this platform."},
+    };
+    ProgramRun run;
+    programtest::HeldClick click;
+    int rest = 0;
+    int answered = 0;
+    bool opened = false;
+    size_t next = 0;
+    std::vector<std::string> notices(cases.size(), "(not reached)");
+    std::vector<int> textPixels(cases.size(), -1);
+    run.Run(
+        [&](int frame)
+        {
+            const std::string top = ProgramRun::TopScreenName();
+            if (SkippingIntro(run, top, frame))
+            {
+                return true;
+            }
+            rest = programtest::TopAtRest() ? rest + 1 : 0;
+            if (click.Step(run, frame, &rest))
+            {
+                return true;
+            }
+            float x = 0.0f, y = 0.0f;
+            if (!opened && top == "MainMenu" && rest > 10 &&
+                ProfileManager::Get().GetActiveProfile() != nullptr &&
+                programtest::ControlCentre("Leaderboards", &x, &y))
+            {
+                click.Begin(run, x, y, frame);
+                opened = true;
+                return true;
+            }
+            auto* screen = dynamic_cast<ScreenLeaderboards*>(Screen::FindScreen("Leaderboards"));
+            if (top != "Leaderboards" || screen == nullptr || rest < 10)
+            {
+                return true;
+            }
+            const Case& now = cases[next];
+            LeaderboardsScoreList* list = screen->list;
+            if (list == nullptr || list->filter != now.filter)
+            {
+                answered = 0;
+                if (programtest::ControlCentre(now.checkbox, &x, &y))
+                {
+                    click.Begin(run, x, y, frame);
+                }
+                return true;
+            }
+            // The local board answers at once; a few frames let the answer be drawn.
+            answered = list->pending == LeaderboardsScoreList::PENDING_NONE ? answered + 1 : 0;
+            if (answered < 20)
+            {
+                return true;
+            }
+            const char* notice = list->EmptyNotice();
+            notices[next] = notice != nullptr ? notice : "(none)";
+            UIComp* field = screen->GetComp("TF");
+            if (field != nullptr)
+            {
+                const UIPoint at = field->GetTopLeft();
+                textPixels[next] = programtest::BrightPixels(at.x, at.y + field->height * 0.5f - 20.0f,
+                                                             field->width, 40.0f, 150);
+            }
+            answered = 0;
+            return ++next < cases.size();
+        },
+        8000);
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        EXPECT_EQ(notices[i], cases[i].notice) << cases[i].checkbox;
+        // A line of text across the middle of the list.
+        EXPECT_GT(textPixels[i], 100) << cases[i].checkbox << ": nothing drawn where the rows would be";
+    }
+}
+
+// The developer's Characters screen shows the hero's picture (the one his intro shows) big enough to make
+// out, inside its panel and clear of the texts and of Back.
+TEST(UiWalkMenus, TheCharactersScreenShowsTheHerosPicture)
+{
+    ProgramRun run;
+    std::string picture = "(not reached)";
+    std::string bitmap;
+    std::vector<std::string> faults;
+    const std::vector<Step> steps = {
+        {"MainMenu", [](float* x, float* y) { return programtest::ControlCentre("Qrv", x, y); }},
+        {"CharacterSelection",
+         [&](float*, float*)
+         {
+             Screen* screen = Screen::FindScreen("CharacterSelection");
+             auto* avatar = dynamic_cast<UICompImage*>(screen->GetComp("avatar"));
+             picture = PictureOf(avatar, 96.0f);
+             bitmap = avatar != nullptr && avatar->bitmap != nullptr && avatar->bitmap->name != nullptr
+                          ? avatar->bitmap->name
+                          : "";
+             if (avatar == nullptr)
+             {
+                 return false;
+             }
+             const Box shown = BoxOf(avatar);
+             UIComp* frame = screen->GetComp("frame");
+             const Box panel = frame != nullptr ? BoxOf(frame) : Box{0.0f, 0.0f, 1280.0f, 720.0f};
+             if (shown[0] < panel[0] || shown[1] < panel[1] || shown[2] > panel[2] || shown[3] > panel[3])
+             {
+                 faults.push_back("outside the panel" + Describe(shown));
+             }
+             for (const char* other : {"title", "name", "text", "button_1"})
+             {
+                 UIComp* comp = screen->GetComp(other);
+                 if (comp != nullptr && BoxesOverlap(shown, BoxOf(comp)))
+                 {
+                     faults.push_back(std::string("covers ") + other + Describe(shown));
+                 }
+             }
+             return false;
+         }},
+    };
+    EXPECT_EQ(RunSteps(run, steps), steps.size());
+    EXPECT_EQ(picture, "a picture") << bitmap;
+    EXPECT_NE(bitmap.find("ui/gfx/avatar.png"), std::string::npos) << bitmap;
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
 }

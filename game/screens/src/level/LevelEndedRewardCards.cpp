@@ -175,10 +175,6 @@ void UnlockDisplay::UpdateScreenComponents(ScreenLevelEnded* screen)
                 services.SetModel(model, file.CStr());
             }
             SetText(screen->GetComp("feature_title"), Translate("Weapon Unlocked!"));
-            if (picture != nullptr)
-            {
-                picture->SetBitmap(nullptr);
-            }
         }
         else
         {
@@ -187,10 +183,12 @@ void UnlockDisplay::UpdateScreenComponents(ScreenLevelEnded* screen)
                                                   : "Feature Unlocked!";
             SetText(screen->GetComp("feature_title"), Translate(title));
             ScreenManager::SetCompVisible(model, false);
-            if (picture != nullptr)
-            {
-                picture->SetBitmap(entry.icon != nullptr ? entry.icon->name : nullptr);
-            }
+        }
+        // A weapon's icon is its HUD picture, shown beside its model as the Unlocks screen's weapon slots
+        // show it: the model alone leaves the shipped card without a picture.
+        if (picture != nullptr)
+        {
+            picture->SetBitmap(entry.icon != nullptr ? entry.icon->name : nullptr);
         }
         if (entry.icon != nullptr && picture != nullptr && entry.icon->width > 0 && entry.icon->height > 0)
         {

@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "MenuSupport.h"
+#include "cv/BlendMode.h"
 #include "cv/Input.h"
 #include "cv/Matrix4.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
+#include "screens/level/Hud.h"
 #include "ui/UIComp.h"
 #include "ui/UICompMarker.h"
 #include "ui/UICompTouchField.h"
@@ -45,6 +47,12 @@ cv_leaderboard_score_t Gap(int rank)
     return record;
 }
 } // namespace
+
+cv_font_t* Leaderboards_SmallFont()
+{
+    HudGame* game = Hud::Get().GetGame();
+    return game != nullptr ? game->GetFont(0) : nullptr;
+}
 
 uint32_t Leaderboards_Now()
 {
@@ -437,6 +445,17 @@ void LeaderboardsScoreList::DrawRows(int first, int end, LeaderboardsScoreRender
     FetchAround(end);
 }
 
+const char* LeaderboardsScoreList::EmptyNotice() const
+{
+    if (pending != PENDING_NONE || records.Count() > 0)
+    {
+        return nullptr;
+    }
+    // The boards here are this computer's own: there is no online service to ask for others' scores.
+    return filter == 1 ? "No friends' scores: there is no online service on this platform."
+                       : "No scores yet. Survival scores are kept on this computer only.";
+}
+
 void LeaderboardsScoreList::Draw(UIComp* listComp, LeaderboardsScoreRenderer* renderer)
 {
     if (listComp == nullptr)
@@ -469,7 +488,7 @@ void LeaderboardsScoreList::Draw(UIComp* listComp, LeaderboardsScoreRenderer* re
         g->SetTextAlign(&align);
         g->SetAlpha(&one);
         g->SetColor(&one, &one, &one);
-        g->SetBlendMode(0);
+        g->SetBlendMode(CV_BLEND_MODE_NORMAL);
         g->SetAlpha(&fade);
     }
     cv_leaderboards_api_t* boards = Boards();
@@ -480,7 +499,8 @@ void LeaderboardsScoreList::Draw(UIComp* listComp, LeaderboardsScoreRenderer* re
     }
     float centreX = field->width * 0.5f;
     float centreY = touchField->GetValueY() + field->height * 0.5f;
-    cv_font_t* font = nullptr;
+    // The rows' font: without one nothing is drawn.
+    cv_font_t* font = Leaderboards_SmallFont();
     if (loggedOut)
     {
         if (g != nullptr && g->DrawText != nullptr && g->SetTextAlign != nullptr)
@@ -503,6 +523,15 @@ void LeaderboardsScoreList::Draw(UIComp* listComp, LeaderboardsScoreRenderer* re
             g->SetTextTransform(&one, &one, &angle);
             g->DrawText(font, &centreX, &centreY, "%s", "/");
             g->SetTextTransform(&one, &one, &zero);
+            align = 0;
+            g->SetTextAlign(&align);
+        }
+        const char* notice = EmptyNotice();
+        if (notice != nullptr && g != nullptr && g->DrawText != nullptr && g->SetTextAlign != nullptr)
+        {
+            int32_t align = 12;
+            g->SetTextAlign(&align);
+            g->DrawText(font, &centreX, &centreY, "%s", menus::Translate(notice));
             align = 0;
             g->SetTextAlign(&align);
         }

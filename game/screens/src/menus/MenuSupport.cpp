@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cv/FeatureManager.h"
+#include "cv/LocalizationManager.h"
 #include "framework/FrameworkApi.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/progress/ProfileManager.h"
@@ -46,6 +47,14 @@ bool FileExists(const char* path)
     cv_api_t* api = Api();
     return api != nullptr && api->file != nullptr && api->file->FileExists != nullptr &&
            api->file->FileExists(path);
+}
+
+const char* Translate(const char* text)
+{
+    LocalizationManager* localization = LocalizationManager::GetInstance();
+    const char* translated =
+        localization != nullptr && text != nullptr ? localization->Translate(text) : nullptr;
+    return translated != nullptr ? translated : (text != nullptr ? text : "");
 }
 
 cv_graphics_api_t* Graphics()

@@ -16,6 +16,8 @@ const char* ProductValue(const char* name);
 cv_api_t* Api();
 const char* CallExtension(const char* name, const char* parameter);
 bool FileExists(const char* path);
+// The text in the language the game runs in; the text itself without a translation ("" for null).
+const char* Translate(const char* text);
 // Null without a graphics table (tests, headless starts without a renderer).
 cv_graphics_api_t* Graphics();
 Profile* ActiveProfile();

@@ -7,6 +7,7 @@
 
 #include "MenuSupport.h"
 #include "cv/Core.h"
+#include "cv/BlendMode.h"
 #include "cv/Input.h"
 #include "cv/Manager.h"
 #include "cv/LocalizationManager.h"
@@ -29,13 +30,7 @@ constexpr int kPageStep = 14;
 constexpr int kPadBase = 800;
 constexpr int kPadStride = 64;
 
-const char* Translate(const char* text)
-{
-    LocalizationManager* localization = LocalizationManager::GetInstance();
-    const char* translated =
-        localization != nullptr && text != nullptr ? localization->Translate(text) : nullptr;
-    return translated != nullptr ? translated : (text != nullptr ? text : "");
-}
+using menus::Translate;
 
 bool Named(UIComp* comp, const char* name)
 {
@@ -50,12 +45,6 @@ uint32_t Read16(const uint8_t* at)
 uint32_t Read32(const uint8_t* at)
 {
     return Read16(at) | (Read16(at + 2) << 16);
-}
-
-cv_font_t* SmallFont()
-{
-    HudGame* game = Hud::Get().GetGame();
-    return game != nullptr ? game->GetFont(0) : nullptr;
 }
 
 float ClockSeconds()
@@ -218,7 +207,7 @@ void QrvLeaderboardsScoreRenderer::DrawEntry(const LeaderboardsItem& item, UICom
     {
         return;
     }
-    cv_font_t* font = SmallFont();
+    cv_font_t* font = Leaderboards_SmallFont();
     float alpha = comp->GetEffectiveAlpha();
     float r = 1.0f, gr = 1.0f, b = 1.0f;
     if (item.localPlayer >= 0 && item.localPlayer <= 3)
@@ -336,7 +325,7 @@ void ScreenLeaderboards::Draw()
     g->SetTextAlign(&align);
     g->SetAlpha(&one);
     g->SetColor(&one, &one, &one);
-    g->SetBlendMode(0);
+    g->SetBlendMode(CV_BLEND_MODE_NORMAL);
 }
 
 void ScreenLeaderboards::OnDrawComponent(UIComp* comp)
@@ -451,7 +440,7 @@ void ScreenLeaderboards::ShowList()
 {
     list = LeaderboardsManager::Get().GetList(category.CStr(), filter);
     cv_graphics_api_t* g = menus::Graphics();
-    cv_font_t* font = SmallFont();
+    cv_font_t* font = Leaderboards_SmallFont();
     if (font != nullptr && g != nullptr && g->GetTextHeight != nullptr)
     {
         list->SetRowHeight(g->GetTextHeight(font, "%s", "Ag"));

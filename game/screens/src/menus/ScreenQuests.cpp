@@ -22,14 +22,6 @@ namespace
 ScreenQuests* s_screen = nullptr;
 QuestsScreenServices s_services = {};
 
-const char* Translate(const char* text)
-{
-    LocalizationManager* localization = LocalizationManager::GetInstance();
-    const char* translated =
-        localization != nullptr && text != nullptr ? localization->Translate(text) : nullptr;
-    return translated != nullptr ? translated : (text != nullptr ? text : "");
-}
-
 // A row component: made on the screen, the template's layout under the parent, the UI template, the name.
 UIComp* MakeRowComp(Screen* screen, const char* typeName, UIComp* layout, UIComp* parent,
                     const char* uiTemplate, const char* format, int index)

@@ -47,13 +47,6 @@ const char* const kLevelFiles[] = {"meta-game/tutorial.xml", "meta-game/chapter1
 const char* const kPlaneNames[] = {"normal", "aether", "eldritch", "dreamlands"};
 const char* const kHints[] = {"collection", "monsterpedia", "daily_quests", "unlocks", "survival"};
 
-const char* Translate(const char* text)
-{
-    LocalizationManager* localization = LocalizationManager::GetInstance();
-    const char* translated = localization != nullptr ? localization->Translate(text) : nullptr;
-    return translated != nullptr ? translated : text;
-}
-
 void PlaySoundNamed(const char* name)
 {
     cv_api_t* api = Api();

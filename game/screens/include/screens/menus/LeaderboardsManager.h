@@ -50,6 +50,8 @@ class LeaderboardsScoreList
     void FetchAround(int index);
     void HandleAnswer(const cv_event_t* event);
     void Draw(UIComp* listComp, LeaderboardsScoreRenderer* renderer);
+    // What the list says in place of rows once its answer holds none (null while rows or a request are due).
+    const char* EmptyNotice() const;
     // The rows from first (0-based) up to end (exclusive): selection, missing pages asked for, entries, then
     // the order check of what was drawn. Draw's work without the graphics.
     void DrawRows(int first, int end, LeaderboardsScoreRenderer* renderer, UIComp* comp, float x, float y);
@@ -115,3 +117,5 @@ class LeaderboardsManager
 int LocalPlayerIndexOf(const char* playerId);
 // The engine clock in milliseconds (0 without an engine).
 uint32_t Leaderboards_Now();
+// The game director's small font the lists are drawn in (null before the game has loaded its fonts).
+cv_font_t* Leaderboards_SmallFont();
