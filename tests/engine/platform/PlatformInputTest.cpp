@@ -98,9 +98,6 @@ int Button(const cv_event_t& e)
 
 TEST_F(InputFixture, MouseIsPointerZeroAsATouchInDrawablePixels)
 {
-    EXPECT_TRUE(Feed(MouseMotion(5, 5))); // no button held: not a touch
-    EXPECT_TRUE(recorder.calls.empty());
-
     Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 20));
     Feed(MouseMotion(11, 22));
     Feed(MouseButton(SDL_MOUSEBUTTONUP, 12, 23));
@@ -135,6 +132,41 @@ TEST_F(InputFixture, MouseIsPointerZeroAsATouchInDrawablePixels)
     {
         EXPECT_EQ(reinterpret_cast<const uint8_t*>(&ended)[i], 0) << i;
     }
+}
+
+// With no button held the mouse is no touch, yet its place reaches pointer 0 as a bare move: no press, no
+// key state, so that the UI can hover and the hero aim. A finger on pointer 0 keeps it.
+TEST_F(InputFixture, AnIdleMouseMovesPointerZeroWithoutAPress)
+{
+    EXPECT_TRUE(Feed(MouseMotion(5, 7)));
+    EXPECT_TRUE(Feed(MouseMotion(6, 9)));
+    ASSERT_EQ(recorder.calls.size(), 2u);
+    for (const SinkCall& call : recorder.calls)
+    {
+        EXPECT_EQ(call.kind, SinkCall::kTouch);
+        EXPECT_EQ(call.event.type, uint32_t(CV_EVENT_POINTER_MOVED));
+        EXPECT_EQ(Pointer(call.event), 0);
+        EXPECT_EQ(Button(call.event), 0);
+    }
+    EXPECT_EQ(X(recorder.calls[1].event), 12);
+    EXPECT_EQ(Y(recorder.calls[1].event), 18);
+    EXPECT_FALSE(input.slots[0].used);
+
+    // A press after the moves is the first touch of pointer 0, and its release frees it again.
+    Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 6, 9));
+    Feed(MouseButton(SDL_MOUSEBUTTONUP, 6, 9));
+    recorder.calls.clear();
+    Feed(MouseMotion(20, 30));
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0].event.type, uint32_t(CV_EVENT_POINTER_MOVED));
+    EXPECT_EQ(X(recorder.calls[0].event), 40);
+
+    recorder.calls.clear();
+    Feed(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
+    recorder.calls.clear();
+    Feed(MouseMotion(1, 1));
+    EXPECT_TRUE(recorder.calls.empty()) << "an idle mouse moved the finger's pointer";
+    EXPECT_EQ(input.slots[0].x, 400.0f);
 }
 
 TEST_F(InputFixture, OtherButtonsAndTheMouseCopiesOfTouchesAreNoTouches)
@@ -299,8 +331,8 @@ TEST_F(InputFixture, WheelStepsAreQueuedIn120ths)
     EXPECT_EQ(CV_EventGet<int16_t>(&posted[1].event, CV_EVENT_AT_WHEEL_DELTA), -32768);
 }
 
-// The mouse is a pointer only while held: a wheel turned with it idle first puts pointer 0 where the mouse
-// is, so that the wheel acts there; a held mouse is there already.
+// A wheel turned with the mouse idle first puts pointer 0 where the mouse is (a window may get the wheel
+// before any move), so that the wheel acts there; a held mouse is there already.
 TEST_F(InputFixture, AWheelTurnedWithTheMouseIdleFirstMovesPointerZeroToTheMouse)
 {
     SDL_Event wheel = Blank(SDL_MOUSEWHEEL);

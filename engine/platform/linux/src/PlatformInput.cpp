@@ -163,6 +163,19 @@ void TouchEnded(cv_platform_input_t* input, const cv_platform_input_sink_t* sink
     PostPointer(sink, CV_EVENT_POINTER_RELEASED, i, x, y, CV_PLATFORM_TOUCH_BUTTON);
 }
 
+// The mouse is a touch only while its button is held; with it idle its place still reaches pointer 0 as a
+// move without a press (hover, the aim), unless a finger holds pointer 0.
+void IdleMouseAt(cv_platform_input_t* input, const cv_platform_input_sink_t* sink, float x, float y)
+{
+    if (FindSlot(input, kMouseHandle) >= 0 || input->slots[0].used)
+    {
+        return;
+    }
+    input->slots[0].x = x;
+    input->slots[0].y = y;
+    PostPointer(sink, CV_EVENT_POINTER_MOVED, 0, x, y, 0);
+}
+
 void FingerPosition(const cv_platform_input_t* input, const SDL_TouchFingerEvent& finger, float* x, float* y)
 {
     *x = finger.x * static_cast<float>(input->windowWidth) * input->contentScale;
@@ -404,7 +417,16 @@ bool CVI_PlatformHandleInputEvent(const SDL_Event* event, cv_platform_input_t* i
     case SDL_MOUSEMOTION:
         if (event->motion.which != SDL_TOUCH_MOUSEID)
         {
-            TouchMoved(input, sink, kMouseHandle, event->motion.x * scale, event->motion.y * scale);
+            const float x = event->motion.x * scale;
+            const float y = event->motion.y * scale;
+            if (FindSlot(input, kMouseHandle) >= 0)
+            {
+                TouchMoved(input, sink, kMouseHandle, x, y);
+            }
+            else
+            {
+                IdleMouseAt(input, sink, x, y);
+            }
         }
         return true;
     case SDL_MOUSEWHEEL:
@@ -413,14 +435,8 @@ bool CVI_PlatformHandleInputEvent(const SDL_Event* event, cv_platform_input_t* i
         {
             return true;
         }
-        // The mouse is a pointer only while its button is held; the wheel turns where the mouse is, so an
-        // idle mouse's place is posted first (pointer 0, as a press would take it).
-        if (FindSlot(input, kMouseHandle) < 0 && !input->slots[0].used)
-        {
-            input->slots[0].x = (float)event->wheel.mouseX * scale;
-            input->slots[0].y = (float)event->wheel.mouseY * scale;
-            PostPointer(sink, CV_EVENT_POINTER_MOVED, 0, input->slots[0].x, input->slots[0].y, 0);
-        }
+        // The wheel turns where the mouse is, which a window that just got the mouse has not been told yet.
+        IdleMouseAt(input, sink, (float)event->wheel.mouseX * scale, (float)event->wheel.mouseY * scale);
         int32_t steps = event->wheel.y;
         if (event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
         {
