@@ -4,6 +4,7 @@
 #include <memory>
 #include <sstream>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +16,7 @@
 #include "cv/Bitmap.h"
 #include "ui/UIComp.h"
 #include "ui/UICompButton.h"
+#include "ui/UIContext.h"
 #include "ui/UISet.h"
 #include "world/Camera.h"
 
@@ -155,6 +157,152 @@ std::string Fingerprint(Screen* screen)
     }
     return text;
 }
+
+// What a screen's own drawing of a custom-drawn component puts on it, counted through the graphics table:
+// while the screen draws the component, the table's draw entries count what they are given (a picture, a
+// text that is not empty, a shape) and its state entries change nothing, so the probe leaves no trace.
+namespace probe
+{
+int marks = 0;
+
+void Bitmap(cv_bitmap_t* bitmap, const float*, const float*)
+{
+    marks += bitmap != nullptr ? 1 : 0;
+}
+void BitmapQuad(cv_bitmap_t* bitmap, const cv_quad_t*)
+{
+    marks += bitmap != nullptr ? 1 : 0;
+}
+void BitmapLine(cv_bitmap_t* bitmap, const float*, const float*, const float*, const float*, float, float)
+{
+    marks += bitmap != nullptr ? 1 : 0;
+}
+void BitmapRS(cv_bitmap_t* bitmap, const float*, const float*, const float*, const float*)
+{
+    marks += bitmap != nullptr ? 1 : 0;
+}
+void BitmapSection(cv_bitmap_t* bitmap, const float*, const float*, const float*, const float*, const float*,
+                   const float*)
+{
+    marks += bitmap != nullptr ? 1 : 0;
+}
+void Line(const float*, const float*, const float*, const float*)
+{
+    ++marks;
+}
+void LineVertices(const cv_vertex_2d_t*)
+{
+    ++marks;
+}
+void Rect(const float*, const float*, const float*, const float*)
+{
+    ++marks;
+}
+float Text(cv_font_t*, const float*, const float*, const char* format, ...)
+{
+    char text[512] = {};
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format != nullptr ? format : "", args);
+    va_end(args);
+    marks += text[0] != '\0' ? 1 : 0;
+    return 0.0f;
+}
+void Triangles(cv_bitmap_t*, const cv_vertex_2d_t*, int vertices, const uint16_t*, int)
+{
+    marks += vertices > 0 ? 1 : 0;
+}
+void VertexBuffer(cv_vertex_buffer_t*, cv_index_buffer_t*)
+{
+    ++marks;
+}
+void TrianglesWithFormat(const cv_vertex_format_t*, const void*, int vertices, const uint16_t*, int)
+{
+    marks += vertices > 0 ? 1 : 0;
+}
+void VertexBufferEx(cv_vertex_buffer_t*, cv_index_buffer_t*, int)
+{
+    ++marks;
+}
+void VertexBufferRange(cv_vertex_buffer_t*, cv_index_buffer_t*, int, const int*)
+{
+    ++marks;
+}
+void Floats(const float*) {}
+void ThreeFloats(const float*, const float*, const float*) {}
+void Int(int) {}
+void Ints(const int32_t*) {}
+void Flag(bool) {}
+void Matrix(const Matrix4*) {}
+void Nothing() {}
+void Scissor(int32_t, int32_t, int32_t, int32_t) {}
+void Shader(cv_shader_t*) {}
+void Texture(int, cv_bitmap_t*) {}
+
+// How many marks the screen's own drawing of the component makes.
+int CustomMarks(Screen* screen, UIComp* comp)
+{
+    cv_api_t* api = Framework_GetEngineApi();
+    if (screen == nullptr || comp == nullptr || api == nullptr || api->graphics == nullptr)
+    {
+        return 0;
+    }
+    cv_graphics_api_t& g = *api->graphics;
+    const cv_graphics_api_t saved = g;
+    g.DrawBitmap = Bitmap;
+    g.DrawBitmapQuad = BitmapQuad;
+    g.DrawBitmapLine = BitmapLine;
+    g.DrawBitmapRS = BitmapRS;
+    g.DrawBitmapSection = BitmapSection;
+    g.DrawLine = Line;
+    g.DrawLineVertices = LineVertices;
+    g.DrawRect = Rect;
+    g.DrawText = Text;
+    g.DrawTriangles = Triangles;
+    g.DrawVertexBuffer = VertexBuffer;
+    g.DrawTrianglesWithVertexFormat = TrianglesWithFormat;
+    g.DrawVertexBufferEx = VertexBufferEx;
+    g.DrawVertexBufferRange = VertexBufferRange;
+    g.SetAlpha = Floats;
+    g.SetColorRGBA = Floats;
+    g.SetDepth = Floats;
+    g.SetColor = ThreeFloats;
+    g.SetTextTransform = ThreeFloats;
+    g.SetBlendMode = Int;
+    g.SetTextAlign = Ints;
+    g.SetTextWrapWidth = Floats;
+    g.SetTextCharacterSpacing = Floats;
+    g.SetTextLineSpacing = Floats;
+    g.SetTextFixedWidth = Flag;
+    g.SetTextMarkupDisabled = Flag;
+    g.PushWorldTransform = Matrix;
+    g.PushViewTransform = Matrix;
+    g.PushProjectionTransform = Matrix;
+    g.PopWorldTransform = Nothing;
+    g.PopViewTransform = Nothing;
+    g.PopProjectionTransform = Nothing;
+    g.PushScissorRectangle = Scissor;
+    g.PopScissorRectangle = Nothing;
+    g.SetScissorRectangle = Scissor;
+    g.PushShader = Shader;
+    g.PopShader = Nothing;
+    g.SetShader = Shader;
+    g.SetTextShader = Shader;
+    g.SetTextureBitmap = Texture;
+    g.FlushBatch = Nothing;
+    marks = 0;
+    // As the screen draws a custom-drawn component: its own code, then its UI file's script.
+    screen->OnDrawComponent(comp);
+    UIScriptRunner* runner = UI_GetScriptRunner();
+    if (screen->uiSet != nullptr && screen->uiSet->hasOnDrawComp && runner != nullptr &&
+        screen->uiSet->scriptVM != nullptr)
+    {
+        runner->CallFunctionWithString(screen->uiSet->scriptVM, "OnDrawComp", comp->name.CStr());
+    }
+    g = saved;
+    return marks;
+}
+} // namespace probe
 
 bool Overlap(UIComp* a, UIComp* b)
 {
@@ -430,13 +578,18 @@ std::vector<std::string> BlankButtons(Screen* screen)
     std::vector<std::string> blank;
     for (UIComp* comp : Controls(screen))
     {
-        if (comp->type != UICOMP_BUTTON || comp->custom_draw)
+        if (comp->type != UICOMP_BUTTON)
         {
             continue;
         }
         auto* button = static_cast<UICompButton*>(comp);
         const bool hasText = button->displayText.Length() > 0 || button->text.Length() > 0;
-        if (!hasText && button->bmIcon == nullptr && plainFrame(button->bmIdle))
+        if (hasText || button->bmIcon != nullptr || !plainFrame(button->bmIdle))
+        {
+            continue;
+        }
+        // A custom-drawn button (a card of the collection) shows what the screen draws on it.
+        if (!comp->custom_draw || probe::CustomMarks(screen, comp) == 0)
         {
             blank.push_back(comp->name.CStr());
         }

@@ -107,7 +107,8 @@ bool TopAtRest();
 // (...)" or "a: overlaps b".
 std::vector<std::string> LayoutFaults(Screen* screen);
 // The buttons a player can press on a screen now that show neither a text, an icon nor a picture of their
-// own (only the plain button frame, or nothing), by name.
+// own (only the plain button frame, or nothing), by name. A custom-drawn button counts as blank when the
+// screen's own drawing of it (its code and its UI file's script) puts nothing on it either.
 std::vector<std::string> BlankButtons(Screen* screen);
 // The centre of a control a player can press on the top screen now; false when there is none by that name.
 bool ControlCentre(const std::string& name, float* x, float* y);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 
@@ -22,6 +23,7 @@
 #include "rules/progress/ProfileManager.h"
 #include "screens/menus/LeaderboardsManager.h"
 #include "screens/menus/ScreenLeaderboards.h"
+#include "screens/menus/ScreenPlanes.h"
 #include "screens/menus/ScreenWorldMap.h"
 #include "ui/UIComp.h"
 #include "cv/LocalizationManager.h"
@@ -29,6 +31,7 @@
 #include "ui/UICompImage.h"
 #include "ui/UICompListbox.h"
 #include "ui/UICompTextbox.h"
+#include "ui/UISet.h"
 
 using programtest::ProgramRun;
 using programtest::UiWalk;
@@ -91,6 +94,15 @@ bool SkippingIntro(ProgramRun& run, const std::string& top, int frame)
         run.KeyDown(SDLK_ESCAPE);
         run.KeyUp(SDLK_ESCAPE);
     }
+    return true;
+}
+
+// A step's act that presses Esc instead of clicking.
+bool PressEscape(ProgramRun& run, float* x)
+{
+    run.KeyDown(SDLK_ESCAPE);
+    run.KeyUp(SDLK_ESCAPE);
+    *x = -1.0f;
     return true;
 }
 
@@ -470,6 +482,7 @@ TEST(UiWalkWorldMap, CollectionAndUnlocksShowNoBlankOrOverlappingButtonsAndClose
 {
     ProgramRun run;
     std::vector<std::string> faults;
+    std::vector<std::string> spareBlank = {"not checked"};
     auto check = [&](const std::string& where)
     {
         Screen* top = GetScreenManager().GetTopScreen();
@@ -511,7 +524,22 @@ TEST(UiWalkWorldMap, CollectionAndUnlocksShowNoBlankOrOverlappingButtonsAndClose
              return programtest::ControlCentre("Play", x, y);
          }},
         {"WorldMap", press("collection")},
-        {"Collection", checkThenEscape("Collection")},
+        {"Collection",
+         [&](float* x, float* y)
+         {
+             check("Collection");
+             // A card past the list, shown, is an empty frame: the check must see it among the drawn cards.
+             Screen* collection = Screen::FindScreen("Collection");
+             UIComp* spare = collection != nullptr ? collection->GetComp("collectible_icon_10") : nullptr;
+             if (spare != nullptr && !spare->visible)
+             {
+                 spare->custom_draw = true;
+                 ScreenManager::SetCompVisible(spare, true);
+                 spareBlank = programtest::BlankButtons(collection);
+                 ScreenManager::SetCompVisible(spare, false);
+             }
+             return checkThenEscape("Collection")(x, y);
+         }},
         {"WorldMap", press("unlocks")},
         {"Unlocks", checkThenPress("Unlocks weapons", "show_abilities")},
         {"Unlocks", checkThenPress("Unlocks abilities", "show_perks")},
@@ -521,6 +549,317 @@ TEST(UiWalkWorldMap, CollectionAndUnlocksShowNoBlankOrOverlappingButtonsAndClose
     };
     EXPECT_EQ(RunSteps(run, steps), steps.size()) << "stack: " << Lines(programtest::ScreenStack());
     EXPECT_TRUE(faults.empty()) << Lines(faults);
+    EXPECT_EQ(spareBlank, std::vector<std::string>{"collectible_icon_10"}) << Lines(spareBlank);
+}
+
+namespace
+{
+// The way from the main menu to the world map after "Complete all" (its quests and survival open), with the
+// collection the map opens once to show the crystals closed again.
+std::vector<Step> CompletedMap(ProgramRun& run)
+{
+    return {
+        {"MainMenu",
+         [](float* x, float* y)
+         {
+             FirstLevelWon();
+             return programtest::ControlCentre("Play", x, y);
+         }},
+        {"WorldMap", [](float* x, float* y) { return programtest::ControlCentre("cheat", x, y); }},
+        {"Collection", [&run](float* x, float*) { return PressEscape(run, x); }},
+    };
+}
+
+// Where the world map's title shows through the screen on top: a text of that screen stands over it and no
+// opaque panel of that screen, drawn before the text, covers the place. One line each.
+std::vector<std::string> MapTitleShowsThrough(Screen* top)
+{
+    Screen* map = Screen::FindScreen("WorldMap");
+    UIComp* title = map != nullptr ? map->GetComp("plane_title") : nullptr;
+    if (top == nullptr || top == map || top->uiSet == nullptr || title == nullptr || !title->IsVisible() ||
+        title->GetEffectiveAlpha() <= 0.05f || ScreenManager::GetCompText(title).Length() == 0)
+    {
+        return {};
+    }
+    const Box under = BoxOf(title);
+    std::vector<std::string> faults;
+    for (int i = 0; i < top->uiSet->GetNumComps(); ++i)
+    {
+        UIComp* text = top->uiSet->GetCompByIndex(i);
+        if (text == nullptr || (text->type != UICOMP_TEXTBOX && text->type != UICOMP_BUTTON) ||
+            !text->IsVisible() || text->GetEffectiveAlpha() <= 0.05f ||
+            ScreenManager::GetCompText(text).Length() == 0)
+        {
+            continue;
+        }
+        const Box over = BoxOf(text);
+        const Box both = {std::max(under[0], over[0]), std::max(under[1], over[1]),
+                          std::min(under[2], over[2]), std::min(under[3], over[3])};
+        if (both[0] >= both[2] || both[1] >= both[3])
+        {
+            continue;
+        }
+        bool covered = false;
+        for (int j = 0; j < i && !covered; ++j)
+        {
+            UIComp* panel = top->uiSet->GetCompByIndex(j);
+            if (panel == nullptr || panel->type != UICOMP_NINEPATCH || !panel->IsVisible() ||
+                panel->GetEffectiveAlpha() < 0.95f)
+            {
+                continue;
+            }
+            const Box cover = BoxOf(panel);
+            covered =
+                cover[0] <= both[0] && cover[1] <= both[1] && cover[2] >= both[2] && cover[3] >= both[3];
+        }
+        if (!covered)
+        {
+            faults.push_back(std::string(text->name.CStr()) + " \"" +
+                             ScreenManager::GetCompText(text).CStr() + "\"" + Describe(over) +
+                             " over the map's title \"" + ScreenManager::GetCompText(title).CStr() + "\"" +
+                             Describe(under));
+        }
+    }
+    return faults;
+}
+} // namespace
+
+// Each screen the world map's buttons open (after "Complete all", so that all of them are there) hides or
+// covers the map's title under its own texts: no two titles print over each other.
+TEST(UiWalkWorldMap, TheScreensOverTheMapCoverItsTitle)
+{
+    const std::vector<std::pair<std::string, std::string>> screens = {
+        {"button_1", "Planes"}, {"collection", "Collection"}, {"monsterpedia", "Monsterpedia"},
+        {"unlocks", "Unlocks"}, {"daily_quests", "Quests"},   {"survival_shortcut", "SurvivalNote"},
+    };
+    ProgramRun run;
+    std::vector<std::string> faults;
+    std::vector<std::string> seen;
+    std::vector<Step> steps = CompletedMap(run);
+    for (const auto& [button, screen] : screens)
+    {
+        const std::string name = screen;
+        const std::string control = button;
+        steps.push_back({"WorldMap", [control](float* x, float* y)
+                         { return programtest::ControlCentre(control, x, y); }});
+        steps.push_back({name, [&, name](float* x, float*)
+                         {
+                             seen.push_back(name);
+                             for (const std::string& fault :
+                                  MapTitleShowsThrough(Screen::FindScreen(name.c_str())))
+                             {
+                                 faults.push_back(name + ": " + fault);
+                             }
+                             return PressEscape(run, x);
+                         }});
+    }
+    steps.push_back({"WorldMap", [](float*, float*) { return false; }});
+    EXPECT_EQ(RunSteps(run, steps), steps.size()) << "stack: " << Lines(programtest::ScreenStack());
+    EXPECT_EQ(seen.size(), screens.size()) << Lines(seen);
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
+// The quests screen counts down to the next daily quest in hours, minutes and seconds, never more than a day
+// off, whatever time the profile holds for the last one: a quest given a minute ago, none ever, or a time
+// ahead of the clock (set back since, or a profile from a machine whose clock ran ahead).
+TEST(UiWalkWorldMap, TheQuestCountdownIsNeverMoreThanADay)
+{
+    struct Case
+    {
+        const char* name;
+        int64_t offset; // the stored time less now; 1 for no stored time
+        int from, to;   // the seconds the countdown may show
+    };
+    const std::vector<Case> cases = {
+        {"given a minute ago", -60, 86400 - 60 - 30, 86400 - 60},
+        {"never given", 1, 86400 - 30, 86400},
+        {"three days ahead", 3 * 86400, 86400 - 30, 86400},
+        {"a year ahead", 365 * 86400LL, 86400 - 30, 86400},
+    };
+    ProgramRun run;
+    std::vector<std::string> shown;
+    std::vector<Step> steps = CompletedMap(run);
+    for (const Case& c : cases)
+    {
+        steps.push_back({"WorldMap", [c](float* x, float* y)
+                         {
+                             Profile* profile = ProfileManager::Get().GetActiveProfile();
+                             const int64_t now = (int64_t)time(nullptr);
+                             profile->RemoveArray("QUESTS");
+                             if (c.offset != 1)
+                             {
+                                 profile->SetValue("QUESTS", "last_time_quest_given", "value",
+                                                   std::to_string(now + c.offset).c_str());
+                             }
+                             return programtest::ControlCentre("daily_quests", x, y);
+                         }});
+        steps.push_back(
+            {"Quests", [&, c](float* x, float*)
+             {
+                 Screen* quests = Screen::FindScreen("Quests");
+                 UIComp* timer = quests != nullptr ? quests->GetComp("next_quest_timer") : nullptr;
+                 const std::string text = timer != nullptr ? ScreenManager::GetCompText(timer).CStr() : "";
+                 int h = -1, m = -1, sec = -1;
+                 char rest[64] = {};
+                 const bool read = sscanf(text.c_str(), "%d:%d:%d %63[^\n]", &h, &m, &sec, rest) == 4 &&
+                                   std::string(rest) == "until next quest" && m < 60 && sec < 60;
+                 const int seconds = h * 3600 + m * 60 + sec;
+                 if (!read || seconds < c.from || seconds > c.to || timer == nullptr || !timer->IsVisible())
+                 {
+                     shown.push_back(std::string(c.name) + ": \"" + text + "\"");
+                 }
+                 return PressEscape(run, x);
+             }});
+    }
+    steps.push_back({"WorldMap", [](float*, float*) { return false; }});
+    EXPECT_EQ(RunSteps(run, steps), steps.size()) << "stack: " << Lines(programtest::ScreenStack());
+    EXPECT_TRUE(shown.empty()) << Lines(shown);
+}
+
+namespace
+{
+// Where the unlocks screen's turning highlight stands: "on unlock_<n>" when its centre is that slot's, else
+// where it is (or "hidden").
+std::string HighlightPlace()
+{
+    Screen* unlocks = Screen::FindScreen("Unlocks");
+    UIComp* highlight = unlocks != nullptr ? unlocks->GetComp("selection_highlight") : nullptr;
+    if (highlight == nullptr || !highlight->IsVisible() || highlight->GetEffectiveAlpha() <= 0.05f)
+    {
+        return "hidden";
+    }
+    const UIPoint at = highlight->GetCenter();
+    for (int i = 0; UIComp* slot = unlocks->GetComp(("unlock_" + std::to_string(i)).c_str()); ++i)
+    {
+        const UIPoint centre = slot->GetCenter();
+        if (slot->IsVisible() && std::fabs(centre.x - at.x) < 2.0f && std::fabs(centre.y - at.y) < 2.0f)
+        {
+            return "on unlock_" + std::to_string(i);
+        }
+    }
+    return "at " + std::to_string((int)at.x) + "," + std::to_string((int)at.y);
+}
+} // namespace
+
+// The unlocks screen's turning highlight stands on the slot whose entry the details show: the first weapon
+// on opening, then each slot a player clicks; on a tab whose entries the details do not show (the shipped
+// abilities grid is empty) it is hidden.
+TEST(UiWalkWorldMap, TheUnlocksHighlightStandsOnTheSelectedSlot)
+{
+    ProgramRun run;
+    std::vector<std::string> places;
+    auto note = [&](const std::string& when, const std::string& control)
+    {
+        return [&, when, control](float* x, float* y)
+        {
+            places.push_back(when + ": " + HighlightPlace());
+            return programtest::ControlCentre(control, x, y);
+        };
+    };
+    const std::vector<Step> steps = {
+        {"MainMenu",
+         [](float* x, float* y)
+         {
+             FirstLevelWon();
+             return programtest::ControlCentre("Play", x, y);
+         }},
+        {"WorldMap", [](float* x, float* y) { return programtest::ControlCentre("unlocks", x, y); }},
+        // The developer's shortcut opens every entry, so that other slots can be chosen.
+        {"Unlocks", note("opened", "unlocks_all")},
+        {"Unlocks", [](float* x, float* y) { return programtest::ControlCentre("unlock_2", x, y); }},
+        {"Unlocks", note("weapon 2 clicked", "unlock_1")},
+        {"Unlocks", note("weapon 1 clicked", "show_abilities")},
+        {"Unlocks",
+         [&](float*, float*)
+         {
+             places.push_back("abilities shown: " + HighlightPlace());
+             return false;
+         }},
+    };
+    EXPECT_EQ(RunSteps(run, steps), steps.size()) << "stack: " << Lines(programtest::ScreenStack());
+    EXPECT_EQ(places, (std::vector<std::string>{"opened: on unlock_0", "weapon 2 clicked: on unlock_2",
+                                                "weapon 1 clicked: on unlock_1", "abilities shown: hidden"}));
+}
+
+// The planes screen: each plane's elder signs out of every level that can give one (the map's levels less
+// its tutorial levels, which give none), and the mark of the plane in play centred on that plane's picture,
+// also after another plane was chosen.
+TEST(UiWalkWorldMap, PlanesCountTheSignsAndMarkThePlaneInPlay)
+{
+    ProgramRun run;
+    int signLevels = -1;
+    std::vector<std::string> signs;
+    std::vector<std::string> marks;
+    auto look = [&](int active)
+    {
+        Screen* planes = Screen::FindScreen("Planes");
+        UIComp* mark = planes->GetComp("selected_plane_indicator");
+        UIComp* button = planes->GetComp(("plane_button_" + std::to_string(active)).c_str());
+        if (mark == nullptr || button == nullptr || !mark->IsVisible())
+        {
+            marks.push_back("plane " + std::to_string(active) + ": no mark");
+            return;
+        }
+        const UIPoint at = mark->GetCenter();
+        const UIPoint centre = button->GetCenter();
+        if (std::fabs(at.x - centre.x) > 2.0f || std::fabs(at.y - centre.y) > 2.0f)
+        {
+            marks.push_back("plane " + std::to_string(active) + ": the mark at " + std::to_string((int)at.x) +
+                            "," + std::to_string((int)at.y) + ", the picture's centre at " +
+                            std::to_string((int)centre.x) + "," + std::to_string((int)centre.y));
+        }
+    };
+    const std::vector<Step> steps = {
+        {"MainMenu",
+         [](float* x, float* y)
+         {
+             FirstLevelWon();
+             Profile* profile = ProfileManager::Get().GetActiveProfile();
+             // Two signs found on the Aether, one on the normal plane.
+             profile->SetValue("ELDER_SIGNS", "LEVEL_1_1_0", "elder_sign", "1");
+             profile->SetValue("ELDER_SIGNS", "LEVEL_1_2_4", "elder_sign", "1");
+             profile->SetValue("ELDER_SIGNS", "LEVEL_0_1_0", "elder_sign", "1");
+             return programtest::ControlCentre("Play", x, y);
+         }},
+        {"WorldMap",
+         [&](float* x, float* y)
+         {
+             auto* map = static_cast<ScreenWorldMap*>(Screen::FindScreen("WorldMap"));
+             signLevels = 0;
+             for (int i = 0; i < map->levels.Count(); ++i)
+             {
+                 signLevels += map->levels[i].tutorialLevel ? 0 : 1;
+             }
+             return programtest::ControlCentre("button_1", x, y);
+         }},
+        {"Planes",
+         [&](float* x, float* y)
+         {
+             Screen* planes = Screen::FindScreen("Planes");
+             for (int plane = 0; plane < 3; ++plane)
+             {
+                 UIComp* text = planes->GetComp(("plane_signs_" + std::to_string(plane)).c_str());
+                 std::string shown = text != nullptr ? ScreenManager::GetCompText(text).CStr() : "";
+                 signs.push_back(shown.substr(0, shown.find('|')));
+             }
+             look(0);
+             return programtest::ControlCentre("plane_button_1", x, y);
+         }},
+        {"WorldMap", [](float* x, float* y) { return programtest::ControlCentre("button_1", x, y); }},
+        {"Planes",
+         [&](float*, float*)
+         {
+             look(1);
+             return false;
+         }},
+    };
+    EXPECT_EQ(RunSteps(run, steps), steps.size()) << "stack: " << Lines(programtest::ScreenStack());
+    // The shipped campaign: 34 levels, three of them the tutorial's.
+    EXPECT_EQ(signLevels, 31);
+    EXPECT_EQ(ScreenPlanes::kElderSignTotal, signLevels);
+    const std::string total = "/" + std::to_string(signLevels);
+    EXPECT_EQ(signs, (std::vector<std::string>{"1" + total, "2" + total, "0" + total}));
+    EXPECT_TRUE(marks.empty()) << Lines(marks);
 }
 
 TEST(UiWalkEditors, TheEditorsMenu)

@@ -469,6 +469,9 @@ TEST_F(MissionTest, DailyQuestsStartTodayAndCatchUpAtMostAFullList)
         {"ten years back", s_now - 3650 * 86400LL, 5, 6, s_now - 1},
         {"seven days back", s_now - 7 * 86400LL, 5, 6, s_now - 1},
         {"two days back", s_now - 2 * 86400LL - 5, 2, 2, s_now - 5},
+        // The clock set back (or a profile from a clock running ahead): the day starts again now.
+        {"three days ahead", s_now + 3 * 86400LL, 0, 0, s_now},
+        {"an hour ahead", s_now + 3600, 0, 0, s_now},
     };
     for (const Case& c : cases)
     {
@@ -486,6 +489,9 @@ TEST_F(MissionTest, DailyQuestsStartTodayAndCatchUpAtMostAFullList)
         EXPECT_EQ(Missions().GetNumberOfQuests(), c.given);
         EXPECT_EQ((int)s_messages.size(), c.screenMessages);
         EXPECT_EQ(Stored("last_time_quest_given"), (uint64_t)c.lastAfter);
+        // The next quest is never more than a day off.
+        EXPECT_GT(Missions().GetSecondsUntilNextQuest(), 0);
+        EXPECT_LE(Missions().GetSecondsUntilNextQuest(), 86400);
     }
 }
 

@@ -295,6 +295,12 @@ void MissionManager::UpdateDailyQuests()
         // No quest was ever given: the count starts today with one.
         last = now - (QUEST_INTERVAL + 1);
     }
+    // A step stored after now (the clock was set back, or the profile comes from a clock running ahead) would
+    // hold the next quest back for that long: the day's count starts again now.
+    if (last > now)
+    {
+        last = now;
+    }
     // A player away for longer than a full list of days gets that list, not one step per day away.
     int64_t earliest = now - (int64_t)MAX_OPEN_QUESTS * QUEST_INTERVAL - 1;
     if (last < earliest)

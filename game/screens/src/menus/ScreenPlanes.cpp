@@ -320,14 +320,19 @@ void ScreenPlanes::BuildList()
 
 void ScreenPlanes::OnEnter()
 {
-    BuildList();
+    // Off the last entry's button first: removing that button would hand the mark to the list, whose layout
+    // would then place it like a group and leave it off the picture it is moved onto.
     UIComp* indicator = GetComp("selected_plane_indicator");
+    SetParent(indicator, nullptr);
+    BuildList();
     String name = String::Format("plane_button_%d", MetaGame::Get().GetActiveDifficulty());
     UIComp* button = GetComp(name.CStr());
     if (indicator != nullptr && button != nullptr)
     {
         SetParent(indicator, button);
     }
+    // Without the button of the plane in play there is nothing to mark.
+    ScreenManager::SetCompVisible(indicator, button != nullptr);
 }
 
 void ScreenPlanes::Update(float)

@@ -10,6 +10,7 @@
 #include "cv/LocalizationManager.h"
 #include "cv/UnsetHook.h"
 #include "framework/screens/ScreenManager.h"
+#include "rules/missions/MissionManager.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/Profile.h"
 #include "ui/UICompImage.h"
@@ -125,7 +126,9 @@ void ScreenQuests::Update(float dt)
         CV_HookSet(s_services.GetSecondsUntilNextQuest, "QuestsScreenServices.GetSecondsUntilNextQuest")
             ? s_services.GetSecondsUntilNextQuest()
             : 0.0f;
-    if (seconds < 0.0f && CV_HookSet(s_services.UpdateDailyQuests, "QuestsScreenServices.UpdateDailyQuests"))
+    // Due, or further off than one step (a stored time ahead of the clock): the daily step sets it right.
+    if ((seconds < 0.0f || seconds > (float)MissionManager::QUEST_INTERVAL) &&
+        CV_HookSet(s_services.UpdateDailyQuests, "QuestsScreenServices.UpdateDailyQuests"))
     {
         s_services.UpdateDailyQuests();
         seconds = s_services.GetSecondsUntilNextQuest();

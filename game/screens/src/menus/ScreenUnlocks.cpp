@@ -458,6 +458,7 @@ void ScreenUnlocks::ShowWeapon(int index)
         return;
     }
     selected = index;
+    shownCategory = CATEGORY_WEAPONS;
     const UnlockWeaponInfo& weapon = weapons[index];
     ScreenManager::SetCompText(GetComp("unlock_description"), "%s", weapon.description.CStr());
     const char* format =
@@ -490,6 +491,7 @@ void ScreenUnlocks::ShowAbility(int index)
         return;
     }
     selected = index;
+    shownCategory = CATEGORY_ABILITIES;
     const UnlockAbilityInfo& ability = abilities[index].ability;
     ScreenManager::SetCompText(GetComp("unlock_description"), "%s", Translate(ability.description.CStr()));
     const char* format =
@@ -516,6 +518,7 @@ void ScreenUnlocks::ShowPerk(int index)
         return;
     }
     selected = index;
+    shownCategory = CATEGORY_PERKS;
     const PerkDefinition* perk = perks[index].perk;
     auto meta = [perk](const char* key) { return Translate(MetaValue(perk, key)); };
     ScreenManager::SetCompText(GetComp("unlock_description"), "%s", meta("desc"));
@@ -618,6 +621,7 @@ void ScreenUnlocks::OnEnter()
 {
     ScreenManager::SetCompVisible(GetComp("unlocks_all"), GetScreenManager().IsDeveloperMode());
     category = CATEGORY_PERKS;
+    shownCategory = -1;
     BuildLists();
     RefreshSlots();
     SelectCategory(CATEGORY_WEAPONS);
@@ -634,9 +638,35 @@ void ScreenUnlocks::OnBackAction()
     GetScreenManager().PopScreen(this, true);
 }
 
+void ScreenUnlocks::PlaceHighlight()
+{
+    UIComp* highlight = GetComp("selection_highlight");
+    if (highlight == nullptr)
+    {
+        return;
+    }
+    // On the slot of the entry the details show; none while they show an entry of another category.
+    String name = String::Format("unlock_%d", selected);
+    UIComp* slot = shownCategory == category ? GetComp(name.CStr()) : nullptr;
+    const bool shown = slot != nullptr && slot->IsVisible();
+    if (shown && highlight->parent != slot)
+    {
+        menus::SetParent(highlight, slot);
+        highlight->position.x = 0.0f;
+        highlight->position.y = 0.0f;
+        // The slots are scaled to their pictures; the glow keeps its own size.
+        highlight->inherit_scale = false;
+    }
+    if (highlight->visible != shown)
+    {
+        ScreenManager::SetCompVisible(highlight, shown);
+    }
+}
+
 void ScreenUnlocks::Update(float dt)
 {
     timer += dt;
+    PlaceHighlight();
     if (UIComp* highlight = GetComp("selection_highlight"))
     {
         highlight->angle.z = 4.0f * timer;

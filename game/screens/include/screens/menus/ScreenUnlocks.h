@@ -94,12 +94,16 @@ class ScreenUnlocks : public Screen
     // The slot number of an "unlock_<n>" name, -1 without one.
     static int SlotIndexOf(const char* name);
     void ClearLists();
+    // Puts the turning highlight on the slot of the entry the details show.
+    void PlaceHighlight();
 
     Array<UnlockWeaponInfo> weapons;
     Array<UnlockAbilityEntry> abilities;
     Array<UnlockPerkEntry> perks;
     int category = CATEGORY_PERKS;
     int selected = 0;
+    // The category of the entry the details show (-1 before one is shown).
+    int shownCategory = -1;
     float timer = 0.0f;
     String weaponFormat;
     String abilityFormat;
