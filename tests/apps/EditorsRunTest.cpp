@@ -581,18 +581,11 @@ TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
     {
         const char* button;
         const char* screen;
-        // Why the tool's controls as it opens are not checked to stand apart, each inside the screen; null:
-        // they are.
-        const char* notLaidOut;
     };
     const Tool tools[] = {
-        {"ActorTypeEditor", "ActorTypeEditor",
-         "its property list scrolls inside a clipping field, whose hidden rows the layout check counts"},
-        {"ParticleEffectEditor", "ParticleEffectEditor", "SpawnAutomatically overlaps SpawnInterval"},
-        {"ModelViewer", "ModelViewer", nullptr},
-        {"EngineSettings", "EngineSettings", nullptr},
-        {"PerformanceTests", "PerformanceTests", nullptr},
-        {"DatabaseSearcher", "DatabaseSearcher", nullptr},
+        {"ActorTypeEditor", "ActorTypeEditor"},   {"ParticleEffectEditor", "ParticleEffectEditor"},
+        {"ModelViewer", "ModelViewer"},           {"EngineSettings", "EngineSettings"},
+        {"PerformanceTests", "PerformanceTests"}, {"DatabaseSearcher", "DatabaseSearcher"},
     };
     ProgramRun run;
     Script script(run);
@@ -635,31 +628,32 @@ TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
         script.Click(tool.button);
         script.WaitTop(tool.screen);
         script.Do(std::string(tool.screen) + "'s title", titlesClearOfNotices(tool.screen));
-        script.Do(
-            std::string(tool.screen) + "'s buttons",
-            [&atEdge, &layoutFaults, &tool]
-            {
-                Screen* top = Screen::FindScreen(tool.screen);
-                for (int i = 0; top != nullptr && top->uiSet != nullptr && i < top->uiSet->GetNumComps(); ++i)
-                {
-                    UIComp* comp = top->uiSet->GetCompByIndex(i);
-                    if (comp->type != UICOMP_BUTTON || !comp->IsVisible())
-                    {
-                        continue;
-                    }
-                    const float left = comp->GetTopLeft().x;
-                    if (left < 8.0f || left + comp->width > 1280.0f - 8.0f)
-                    {
-                        atEdge.push_back(std::string(tool.screen) + "/" + comp->name.CStr());
-                    }
-                }
-                for (const std::string& fault :
-                     tool.notLaidOut == nullptr ? programtest::LayoutFaults(top) : std::vector<std::string>{})
-                {
-                    layoutFaults.push_back(std::string(tool.screen) + "/" + fault);
-                }
-                return true;
-            });
+        script.Do(std::string(tool.screen) + "'s buttons",
+                  [&atEdge, &layoutFaults, &tool]
+                  {
+                      Screen* top = Screen::FindScreen(tool.screen);
+                      for (int i = 0;
+                           top != nullptr && top->uiSet != nullptr && i < top->uiSet->GetNumComps(); ++i)
+                      {
+                          UIComp* comp = top->uiSet->GetCompByIndex(i);
+                          if (comp->type != UICOMP_BUTTON || !comp->IsVisible())
+                          {
+                              continue;
+                          }
+                          const float left = comp->GetTopLeft().x;
+                          if (left < 8.0f || left + comp->width > 1280.0f - 8.0f)
+                          {
+                              atEdge.push_back(std::string(tool.screen) + "/" + comp->name.CStr());
+                          }
+                      }
+                      // The controls stand apart, each inside the screen (a scrolling list's rows where they
+                      // show, each brought into view by some scroll).
+                      for (const std::string& fault : programtest::LayoutFaults(top))
+                      {
+                          layoutFaults.push_back(std::string(tool.screen) + "/" + fault);
+                      }
+                      return true;
+                  });
         script.Key(SDLK_ESCAPE);
         script.WaitTop("Editors");
     }

@@ -17,6 +17,7 @@
 #include "ui/UIComp.h"
 #include "ui/UICompButton.h"
 #include "ui/UIContext.h"
+#include "ui/UICompTouchField.h"
 #include "ui/UISet.h"
 #include "world/Camera.h"
 
@@ -303,14 +304,75 @@ int CustomMarks(Screen* screen, UIComp* comp)
     return marks;
 }
 } // namespace probe
+struct Rect
+{
+    float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+};
+
+Rect RectOf(UIComp* comp)
+{
+    UIPoint p = comp->GetTopLeft();
+    return {p.x, p.y, comp->width, comp->height};
+}
+
+Rect Intersection(const Rect& a, const Rect& b)
+{
+    Rect r;
+    r.x = std::max(a.x, b.x);
+    r.y = std::max(a.y, b.y);
+    r.w = std::max(0.0f, std::min(a.x + a.w, b.x + b.w) - r.x);
+    r.h = std::max(0.0f, std::min(a.y + a.h, b.y + b.h) - r.y);
+    return r;
+}
+
+// What a scrolling field that clips its children lets show of a component (nothing when scrolled out).
+Rect ShownPart(UIComp* comp)
+{
+    Rect shown = RectOf(comp);
+    for (UIComp* field = comp->FindClippingTouchField(); field != nullptr;
+         field = field->FindClippingTouchField())
+    {
+        shown = Intersection(shown, RectOf(field));
+    }
+    return shown;
+}
+
+// Whether some scroll of the field along one axis brings [at, at + size) wholly inside its area
+// [area, area + span): moving the scroll by d moves the field's children back by d times the field's scale.
+bool ScrollsIntoView(const TouchFieldAxis& axis, float scale, float at, float size, float area, float span)
+{
+    const float lowest = axis.enabled ? axis.min : axis.value;
+    const float highest = axis.enabled ? axis.max : axis.value;
+    const float from = axis.value + (at + size - area - span) / scale;
+    const float to = axis.value + (at - area) / scale;
+    return std::max(lowest, from) <= std::min(highest, to) + 2.0f;
+}
+
+// Empty, or why no scrolling of the field that clips the component shows it whole.
+std::string OutOfReach(UIComp* comp)
+{
+    auto* field = static_cast<UICompTouchField*>(comp->FindClippingTouchField());
+    if (field == nullptr)
+    {
+        return "";
+    }
+    const float scale = field->totalScale > 0.0f ? field->totalScale : 1.0f;
+    const Rect c = RectOf(comp);
+    const Rect f = RectOf(field);
+    if (ScrollsIntoView(field->xAxis, scale, c.x, c.w, f.x, f.w) &&
+        ScrollsIntoView(field->yAxis, scale, c.y, c.h, f.y, f.h))
+    {
+        return "";
+    }
+    return std::string(": no scrolling of ") + field->name.CStr() + " shows it";
+}
 
 bool Overlap(UIComp* a, UIComp* b)
 {
-    UIPoint p = a->GetTopLeft();
-    UIPoint q = b->GetTopLeft();
-    float w = std::min(p.x + a->width, q.x + b->width) - std::max(p.x, q.x);
-    float h = std::min(p.y + a->height, q.y + b->height) - std::max(p.y, q.y);
-    return w > 2.0f && h > 2.0f;
+    // Rows of one scrolling field must stand apart wherever it is scrolled; elsewhere only what shows counts.
+    const bool oneField = a->FindClippingTouchField() == b->FindClippingTouchField();
+    Rect both = oneField ? Intersection(RectOf(a), RectOf(b)) : Intersection(ShownPart(a), ShownPart(b));
+    return both.w > 2.0f && both.h > 2.0f;
 }
 } // namespace
 
@@ -523,16 +585,17 @@ UiWalk::Task UiWalk::Key(int key)
     };
 }
 
-// " (x,y wxh)" when the component reaches past the 1280x720 screen, else empty.
+// " (x,y wxh)" when what shows of the component reaches past the 1280x720 screen, else empty.
 static std::string OffScreen(UIComp* comp)
 {
-    UIPoint p = comp->GetTopLeft();
-    if (p.x >= -1.0f && p.y >= -1.0f && p.x + comp->width <= 1281.0f && p.y + comp->height <= 721.0f)
+    const Rect p = ShownPart(comp);
+    if (p.w <= 0.0f || p.h <= 0.0f ||
+        (p.x >= -1.0f && p.y >= -1.0f && p.x + p.w <= 1281.0f && p.y + p.h <= 721.0f))
     {
         return "";
     }
     std::ostringstream text;
-    text << " (" << p.x << "," << p.y << " " << comp->width << "x" << comp->height << ")";
+    text << " (" << p.x << "," << p.y << " " << p.w << "x" << p.h << ")";
     return text.str();
 }
 
@@ -548,6 +611,11 @@ std::vector<std::string> LayoutFaults(Screen* screen)
         {
             faults.push_back(std::string(a->name.CStr()) + ": leaves the screen" + off);
         }
+        const std::string reach = OutOfReach(a);
+        if (!reach.empty())
+        {
+            faults.push_back(a->name.CStr() + reach);
+        }
         for (size_t j = i + 1; j < controls.size(); ++j)
         {
             UIComp* b = controls[j];
@@ -555,7 +623,11 @@ std::vector<std::string> LayoutFaults(Screen* screen)
             {
                 continue;
             }
-            faults.push_back(std::string(a->name.CStr()) + ": overlaps " + b->name.CStr());
+            std::ostringstream text;
+            const Rect p = RectOf(a), q = RectOf(b);
+            text << a->name.CStr() << ": overlaps " << b->name.CStr() << " (" << p.x << "," << p.y << " "
+                 << p.w << "x" << p.h << " and " << q.x << "," << q.y << " " << q.w << "x" << q.h << ")";
+            faults.push_back(text.str());
         }
     }
     return faults;

@@ -104,7 +104,8 @@ std::vector<std::string> ScreenStack();
 // Whether the top screen is at rest: faded in, not leaving, no transition playing.
 bool TopAtRest();
 // What is wrong with the layout of a screen's controls as shown now, one line each: "name: leaves the screen
-// (...)" or "a: overlaps b".
+// (...)", "name: no scrolling of field shows it" or "a: overlaps b (...)". A scrolling field's clipped rows
+// count where they show; its rows must stand apart wherever it is scrolled.
 std::vector<std::string> LayoutFaults(Screen* screen);
 // The buttons a player can press on a screen now that show neither a text, an icon nor a picture of their
 // own (only the plain button frame, or nothing), by name. A custom-drawn button counts as blank when the

@@ -1586,6 +1586,34 @@ TEST(UiWalkMenus, ASecondProfileIsDeletedAfterAsking)
     EXPECT_TRUE(deleteHiddenAfter);
 }
 
+// Bright pixels in a band of a list's selected row, and in the same band of the row under it, of how many.
+struct RowLight
+{
+    int lit = -1;
+    int below = -1;
+    int box = 0;
+};
+
+// The band starts at `from` of the list's width and is `width` of it wide, half a row high.
+RowLight SelectedRowLight(UICompListbox* list, float from, float width)
+{
+    RowLight light;
+    const float s = list->totalScale;
+    const float row = (float)list->lineHeight * s;
+    const UIPoint at = list->GetTopLeft();
+    const float top =
+        at.y + ((float)list->paddingTop +
+                (float)list->lineHeight * ((float)list->GetSelectedLineIndex() - list->scroll)) *
+                   s;
+    const float x = at.x + list->width * from;
+    const float w = list->width * width;
+    const float h = row * 0.5f;
+    light.box = (int)w * (int)h;
+    light.lit = programtest::BrightPixels(x, top + row * 0.25f, w, h, 60);
+    light.below = programtest::BrightPixels(x, top + row * 1.25f, w, h, 60);
+    return light;
+}
+
 // The display page lists the modes the window can take: at least the one it has now, marked active and
 // selected, its selection drawn across the whole row (not a square at the row's start).
 TEST(UiWalkOptions, TheDisplayPageListsTheCurrentModeSelectedAcrossItsRow)
@@ -1594,10 +1622,7 @@ TEST(UiWalkOptions, TheDisplayPageListsTheCurrentModeSelectedAcrossItsRow)
     int lines = -1;
     bool currentListed = false;
     int selected = -1;
-    // Bright pixels in the middle of the selected row, and the same under it, of how many.
-    int lit = -1;
-    int litBelow = -1;
-    int box = 0;
+    RowLight light;
     const std::vector<Step> steps = {
         {"MainMenu", [](float* x, float* y) { return programtest::ControlCentre("Options", x, y); }},
         {"Gameplay", [](float* x, float* y) { return programtest::ControlCentre("tab_display", x, y); }},
@@ -1623,18 +1648,7 @@ TEST(UiWalkOptions, TheDisplayPageListsTheCurrentModeSelectedAcrossItsRow)
                  return false;
              }
              // Between the mode's text and the "(active)" mark: only the selection is drawn there.
-             const float s = list->totalScale;
-             const float row = (float)list->lineHeight * s;
-             const UIPoint at = list->GetTopLeft();
-             const float top =
-                 at.y +
-                 ((float)list->paddingTop + (float)list->lineHeight * ((float)selected - list->scroll)) * s;
-             const float x = at.x + list->width * 0.35f;
-             const float w = list->width * 0.15f;
-             const float h = row * 0.5f;
-             box = (int)w * (int)h;
-             lit = programtest::BrightPixels(x, top + row * 0.25f, w, h, 60);
-             litBelow = programtest::BrightPixels(x, top + row * 1.25f, w, h, 60);
+             light = SelectedRowLight(list, 0.35f, 0.15f);
              return false;
          }},
     };
@@ -1642,9 +1656,43 @@ TEST(UiWalkOptions, TheDisplayPageListsTheCurrentModeSelectedAcrossItsRow)
     EXPECT_GE(lines, 1);
     EXPECT_TRUE(currentListed);
     ASSERT_GE(selected, 0) << "the current mode is not the selected line";
-    ASSERT_GT(box, 0);
-    EXPECT_GT(lit, box * 8 / 10) << "the selection does not cover the middle of its row";
-    EXPECT_LT(litBelow, box / 10) << "the row under the selection is lit as well";
+    ASSERT_GT(light.box, 0);
+    EXPECT_GT(light.lit, light.box * 8 / 10) << "the selection does not cover the middle of its row";
+    EXPECT_LT(light.below, light.box / 10) << "the row under the selection is lit as well";
+}
+
+// The developer's timeline screen draws its selection across the selected event's row.
+TEST(UiWalkMenus, TheTimelineScreenSelectsAnEventAcrossItsRow)
+{
+    ProgramRun run;
+    int selected = -1;
+    RowLight light;
+    const std::vector<Step> steps = {
+        {"MainMenu",
+         [](float* x, float*)
+         {
+             GetScreenManager().PushScreenByName("Timeline", 0);
+             *x = -1.0f;
+             return true;
+         }},
+        {"Timeline",
+         [&](float*, float*)
+         {
+             Screen* timeline = Screen::FindScreen("Timeline");
+             auto* list = timeline != nullptr ? timeline->GetComp<UICompListbox>("Events") : nullptr;
+             selected = list != nullptr && list->lines.Count() > 0 ? list->GetSelectedLineIndex() : -1;
+             if (selected >= 0)
+             {
+                 light = SelectedRowLight(list, 0.55f, 0.15f);
+             }
+             return false;
+         }},
+    };
+    EXPECT_EQ(RunSteps(run, steps), steps.size());
+    ASSERT_GE(selected, 0) << "no event selected";
+    ASSERT_GT(light.box, 0);
+    EXPECT_GT(light.lit, light.box * 8 / 10) << "the selection does not cover the middle of its row";
+    EXPECT_LT(light.below, light.box / 10) << "the row under the selection is lit as well";
 }
 
 // With no scores on this computer (the platform has no online service; its boards are local), the
@@ -1669,6 +1717,8 @@ TEST(UiWalkMenus, AnEmptyLeaderboardSaysWhyOnTheGlobalAndTheFriendsList)
     size_t next = 0;
     std::vector<std::string> notices(cases.size(), "(not reached)");
     std::vector<int> textPixels(cases.size(), -1);
+    std::vector<std::string> titles(cases.size(), "(not reached)");
+    std::vector<int> titlePixels(cases.size(), -1);
     run.Run(
         [&](int frame)
         {
@@ -1722,6 +1772,13 @@ TEST(UiWalkMenus, AnEmptyLeaderboardSaysWhyOnTheGlobalAndTheFriendsList)
                 textPixels[next] = programtest::BrightPixels(at.x, at.y + field->height * 0.5f - 20.0f,
                                                              field->width, 40.0f, 150);
             }
+            auto* title = dynamic_cast<UICompTextbox*>(screen->GetComp("level_title"));
+            if (title != nullptr)
+            {
+                titles[next] = title->displayText.CStr();
+                const UIPoint at = title->GetTopLeft();
+                titlePixels[next] = programtest::BrightPixels(at.x, at.y, title->width, title->height, 150);
+            }
             answered = 0;
             return ++next < cases.size();
         },
@@ -1729,6 +1786,9 @@ TEST(UiWalkMenus, AnEmptyLeaderboardSaysWhyOnTheGlobalAndTheFriendsList)
     for (size_t i = 0; i < cases.size(); ++i)
     {
         EXPECT_EQ(notices[i], cases[i].notice) << cases[i].checkbox;
+        // The board's name heads the list.
+        EXPECT_EQ(titles[i], "Survival") << cases[i].checkbox;
+        EXPECT_GT(titlePixels[i], 100) << cases[i].checkbox << ": no title drawn";
         // A line of text across the middle of the list.
         EXPECT_GT(textPixels[i], 100) << cases[i].checkbox << ": nothing drawn where the rows would be";
     }

@@ -7,6 +7,7 @@
 
 #include "MenuSupport.h"
 #include "cv/AudioManager.h"
+#include "cv/BlendMode.h"
 #include "cv/Bitmap.h"
 #include "cv/Core.h"
 #include "cv/DataManager.h"
@@ -505,7 +506,7 @@ void ScreenCollection::Update(float dt)
     if (g != nullptr && g->SetBlendMode != nullptr && g->SetAlpha != nullptr)
     {
         float one = 1.0f;
-        g->SetBlendMode(0);
+        g->SetBlendMode(CV_BLEND_MODE_NORMAL);
         g->SetAlpha(&one);
     }
 }
