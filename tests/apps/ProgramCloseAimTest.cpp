@@ -54,7 +54,6 @@ bool HeroShotInFlight(SOActor* hero)
     return false;
 }
 
-// The level's own monsters near the hero would take the shots meant for the crab.
 void ClearOtherMonsters(SOActor* hero, SOActor* keep)
 {
     Stage* stage = hero->stage;
@@ -97,7 +96,7 @@ Shots ShootCrabs()
                         return frame < 600;
                     }
                     Stage* stage = hero->stage;
-                    // Nor do they end the run.
+                    // The level's own monsters neither take the shots meant for the crab nor end the run.
                     hero->properties.hitPoints = hero->properties.maxHitPoints;
                     ClearOtherMonsters(hero, monster);
                     if (crab == nullptr)
