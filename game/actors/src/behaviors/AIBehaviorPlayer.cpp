@@ -138,9 +138,11 @@ float CursorAimTurnPast(SOActor* actor, float sx, float sy, const Vector3& aimPo
     }
     const Vector3& p = actor->transform.worldPosition;
     Vector3 through = actor->stage->ScreenToWorldXY(sx, sy, muzzle.z);
-    float lateral = -(muzzle.x - p.x) * sinf(heading) + (muzzle.y - p.y) * cosf(heading);
-    float drift = WrapAngle(heading - actor->properties.aimAngle);
-    float aim = AimAngleThroughPoint(p.x, p.y, through.x, through.y, lateral, drift);
+    // Taken square to the aim, which the gun follows once posed: a frame's later sub-steps still read the
+    // pose of its start while the body turns under it, so the muzzle's own heading is not relied on.
+    float aimAngle = actor->properties.aimAngle;
+    float lateral = -(muzzle.x - p.x) * sinf(aimAngle) + (muzzle.y - p.y) * cosf(aimAngle);
+    float aim = AimAngleThroughPoint(p.x, p.y, through.x, through.y, lateral, 0.0f);
     float past = WrapAngle(aim - atan2f(aimPoint.y - p.y, aimPoint.x - p.x));
     return std::isfinite(past) ? past : 0.0f;
 }
