@@ -108,6 +108,38 @@ TEST(GameHelpersTest, AimTurnsByTurnSpeedAndRateAndSlowsNearTheTarget)
 
     TurnAimTowardsAngle(nullptr, 1.0f, 1.0f);
     TurnAimTowardsPoint(nullptr, 1.0f, 1.0f, 1.0f);
+
+    // Turned on past the point's direction.
+    actor.properties.aimAngle = 0.0f;
+    TurnAimTowardsPoint(&actor, 10.0f, 20.0f, 100.0f, -0.25f);
+    EXPECT_NEAR(actor.properties.aimAngle, kPi / 2.0f - 0.25f, 1e-3f);
+}
+
+// A gun held beside the actor, turned with its aim: the line of its shots goes through the point, in front.
+TEST(GameHelpersTest, AimAngleThroughPointPutsTheMuzzleLineOnThePoint)
+{
+    struct Case
+    {
+        float x, y, lateral, headingOffset;
+    };
+    const Case cases[] = {
+        {28.0f, 0.0f, -11.0f, 0.0f},     {0.0f, -28.0f, -11.0f, 0.0f}, {-20.0f, 20.0f, 11.0f, 0.02f},
+        {300.0f, 40.0f, -11.0f, -0.02f}, {-5.0f, 900.0f, 60.0f, 0.0f}, {30.0f, 30.0f, 0.0f, 0.0f},
+    };
+    const float fromX = 100.0f, fromY = -50.0f;
+    for (const Case& c : cases)
+    {
+        float aim = AimAngleThroughPoint(fromX, fromY, fromX + c.x, fromY + c.y, c.lateral, c.headingOffset);
+        float heading = aim + c.headingOffset;
+        // Square to the shots' heading the point lies as far aside as the muzzle, so on their line.
+        EXPECT_NEAR(-c.x * sinf(heading) + c.y * cosf(heading), c.lateral, 1e-3f)
+            << "point (" << c.x << ", " << c.y << ") lateral " << c.lateral;
+        EXPECT_GT(c.x * cosf(heading) + c.y * sinf(heading), 0.0f) << "in front, not behind";
+    }
+    // Closer than the muzzle's side offset: a quarter turn, never a NaN.
+    float aim = AimAngleThroughPoint(0.0f, 0.0f, 5.0f, 0.0f, 11.0f, 0.0f);
+    EXPECT_NEAR(aim, -kPi / 2.0f, 1e-4f);
+    EXPECT_NEAR(AimAngleThroughPoint(0.0f, 0.0f, 0.0f, 0.0f, 11.0f, 0.0f), 0.0f, 1e-6f);
 }
 
 TEST(GameHelpersTest, RandomCenteredIsSeededBoundedAndCentred)

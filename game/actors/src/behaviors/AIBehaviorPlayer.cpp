@@ -9,6 +9,7 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/CommandWordTable.h"
 #include "actors/types/TagRegistry.h"
+#include "cv/KeyValue.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
 #include "world/Stage.h"
@@ -85,6 +86,65 @@ void Send(SOActor* actor, uint16_t command, int32_t value, bool flag, const char
 bool HasTag(SOActor* actor, const char* name)
 {
     return actor->tags.Test(TagRegistry::Global().FindOrRegister(name));
+}
+
+// Where the shots of the actor's fire button leave (its props with a "muzzle" bone and the fire button's
+// command index 0; the mech has two) and their heading, averaged. False without one.
+bool FindPrimaryMuzzle(SOActor* actor, Vector3* at, float* heading)
+{
+    Vector3 sum;
+    float forwardX = 0.0f, forwardY = 0.0f;
+    int count = 0;
+    for (int i = 0; i < actor->GetNumberOfChildActors(); ++i)
+    {
+        SOActor* prop = actor->GetChildActor(i);
+        if (prop == nullptr || !prop->IsLive() || prop->GetBoneIndex("muzzle") < 0)
+        {
+            continue;
+        }
+        const KeyValueInteger* index = prop->keyValues.GetKeyValueInteger("ranged_command_index");
+        if (index != nullptr && index->value != 0)
+        {
+            continue;
+        }
+        Matrix4 muzzle = prop->GetBoneTransform("muzzle");
+        sum.x += muzzle.At(0, 3);
+        sum.y += muzzle.At(1, 3);
+        sum.z += muzzle.At(2, 3);
+        forwardX += muzzle.At(0, 1);
+        forwardY += muzzle.At(1, 1);
+        ++count;
+    }
+    if (count == 0 || forwardX * forwardX + forwardY * forwardY < 1e-6f)
+    {
+        return false;
+    }
+    *at = Vector3{sum.x / (float)count, sum.y / (float)count, sum.z / (float)count};
+    *heading = atan2f(forwardY, forwardX);
+    return true;
+}
+
+// How far past the cursor's aim point the aim must turn for the shots to go through what the cursor
+// shows. They fly level from the muzzle, beside, ahead of and below the aim point: what they meet under the
+// cursor lies on its view ray at the muzzle's height, and their line must cross it there. Far away that is
+// a small turn; next to the actor a large one.
+float CursorAimTurnPast(SOActor* actor, float sx, float sy, const Vector3& aimPoint)
+{
+    Vector3 muzzle;
+    float heading = 0.0f;
+    if (!FindPrimaryMuzzle(actor, &muzzle, &heading))
+    {
+        return 0.0f;
+    }
+    const Vector3& p = actor->transform.worldPosition;
+    Vector3 through = actor->stage->ScreenToWorldXY(sx, sy, muzzle.z);
+    // Taken square to the aim, which the gun follows once posed: a frame's later sub-steps still read the
+    // pose of its start while the body turns under it, so the muzzle's own heading is not relied on.
+    float aimAngle = actor->properties.aimAngle;
+    float lateral = -(muzzle.x - p.x) * sinf(aimAngle) + (muzzle.y - p.y) * cosf(aimAngle);
+    float aim = AimAngleThroughPoint(p.x, p.y, through.x, through.y, lateral, 0.0f);
+    float past = WrapAngle(aim - atan2f(aimPoint.y - p.y, aimPoint.x - p.x));
+    return std::isfinite(past) ? past : 0.0f;
 }
 } // namespace
 
@@ -192,9 +252,11 @@ void AIBehaviorPlayer::UpdateAim(SOActor* actor, int32_t now)
     Vector3 point{position.x + cosf(theta) * kAimDistance, position.y + sinf(theta) * kAimDistance,
                   position.z};
 
+    actor->properties.aimTurnPast = 0.0f;
     if (mouse)
     {
         point = actor->stage->ScreenToWorldXY(sx, sy, kAimPlaneZ);
+        actor->properties.aimTurnPast = CursorAimTurnPast(actor, sx, sy, point);
     }
     else if (aiming)
     {

@@ -165,7 +165,8 @@ void ActorAIPlayer::OnThink(SOActor* actor, ActorInput* input, float dt, float t
         teleportArrowAngle = TurnAngleTowards(teleportArrowAngle, player->GetTeleportAngle(), 40.0f * dt);
     }
 
-    TurnAimTowardsPoint(actor, actor->properties.aimPoint.x, actor->properties.aimPoint.y, dt);
+    TurnAimTowardsPoint(actor, actor->properties.aimPoint.x, actor->properties.aimPoint.y, dt,
+                        actor->properties.aimTurnPast);
     actionStack.Update(actor, input, dt);
     if (!actor->IsLive())
     {

@@ -65,7 +65,7 @@ void TurnAimTowardsAngle(SOActor* actor, float targetAngle, float rate)
     aim = TurnAngleTowards(aim, targetAngle, step);
 }
 
-void TurnAimTowardsPoint(SOActor* actor, float x, float y, float rate)
+void TurnAimTowardsPoint(SOActor* actor, float x, float y, float rate, float turnPast)
 {
     if (actor == nullptr)
     {
@@ -78,8 +78,18 @@ void TurnAimTowardsPoint(SOActor* actor, float x, float y, float rate)
     float dy = y - ay;
     if (dx * dx + dy * dy > 0.001f)
     {
-        TurnAimTowardsAngle(actor, std::atan2(dy, dx), rate);
+        TurnAimTowardsAngle(actor, std::atan2(dy, dx) + turnPast, rate);
     }
+}
+
+float AimAngleThroughPoint(float fromX, float fromY, float x, float y, float lateral, float headingOffset)
+{
+    float dx = x - fromX;
+    float dy = y - fromY;
+    float distance = std::sqrt(dx * dx + dy * dy);
+    float ratio = distance > 0.0f ? lateral / distance : 0.0f;
+    ratio = ratio < -1.0f ? -1.0f : (ratio > 1.0f ? 1.0f : ratio);
+    return std::atan2(dy, dx) - std::asin(ratio) - headingOffset;
 }
 
 float RandomCentered()

@@ -70,6 +70,7 @@ void ActorProperties::CopyValuesFrom(const ActorProperties& other)
     damage = other.damage;
     range = other.range;
     aimPoint = other.aimPoint;
+    aimTurnPast = other.aimTurnPast;
     aimAngle = other.aimAngle;
     weaveSign = other.weaveSign;
     target = other.target;

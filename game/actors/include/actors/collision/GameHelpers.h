@@ -19,8 +19,13 @@ float VectorToAngle(float x, float y);
 
 // Turns the actor's aim angle toward the target angle by turn_speed x rate, slower over the last 0.2 rad.
 void TurnAimTowardsAngle(SOActor* actor, float targetAngle, float rate);
-// The same toward a world point; a point closer than about 0.0316 changes nothing.
-void TurnAimTowardsPoint(SOActor* actor, float x, float y, float rate);
+// The same toward a world point, turned on past its direction by turnPast radians; a point closer than about
+// 0.0316 changes nothing.
+void TurnAimTowardsPoint(SOActor* actor, float x, float y, float rate, float turnPast = 0.0f);
+// The aim angle from (fromX, fromY) whose shots pass through (x, y), when they leave `lateral` to the left of
+// the aim's centre line (on the side of +90 degrees from their heading) and fly headingOffset from the aim
+// angle. A point closer than `lateral` gets the nearest angle: a quarter turn away.
+float AimAngleThroughPoint(float fromX, float fromY, float x, float y, float lateral, float headingOffset);
 
 // Sum of six rand() fractions, scaled into [-1, 1]: mean 0, roughly normal.
 float RandomCentered();

@@ -65,6 +65,9 @@ struct ActorProperties
 
     // Per actor only (zero in a type).
     Vector3 aimPoint;
+    // How far past the aim point's direction the aim turns, so that the shots, which leave the muzzle beside
+    // the actor, go through what the cursor shows (0 unless aiming with a cursor).
+    float aimTurnPast = 0.0f;
     float aimAngle = 0.0f;
     int32_t weaveSign = 0;
     ActorHandle target;
