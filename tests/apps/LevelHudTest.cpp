@@ -1,11 +1,14 @@
 // The first level's HUD as the program shows it on the shipped content: the hero's panel with the weapon's
 // image appears on screen, the level title is announced, and the health ring around the hero follows its
-// hit points.
+// hit points and stays readable on the lit floor when they run low.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "ChildRun.h"
@@ -13,6 +16,7 @@
 #include "UiWalk.h"
 #include "actors/brains/ActorAIPlayer.h"
 #include "actors/core/SOActor.h"
+#include "cv/ContextImpLinux.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
@@ -21,6 +25,7 @@
 #include "ui/UICompEmitter.h"
 #include "ui/UICompImage.h"
 #include "ui/UISet.h"
+#include "world/Camera.h"
 #include "world/Stage.h"
 
 using programtest::ProgramRun;
@@ -284,4 +289,151 @@ TEST(LevelHud, TheQuitQuestionKeepsThePausedLevelInSight)
     EXPECT_GT(seen.underPause, 0.2f);
     EXPECT_NEAR(seen.underQuestion, seen.underPause, 1e-3f);
     EXPECT_EQ(seen.pausePanelCovered, 1);
+}
+
+namespace
+{
+struct RingContrastSeen
+{
+    int measured = 0;
+    float fill = 0.0f;
+    // Mean brightness of the floor under the ring (0..255) and, over a pulse, the weakest and strongest
+    // mean colour change the ring made there.
+    float floor = 0.0f;
+    float weakest = 1e9f;
+    float strongest = 0.0f;
+};
+
+struct Rgb
+{
+    float r, g, b;
+};
+
+// The frame just drawn at points along the band of the health ring around the hero (its band lies between
+// half the ring's radius and half of radius plus thickness, 10 units above the ground).
+std::vector<Rgb> RingBandPixels(SOActor* hero, const CircularIndicator& ring)
+{
+    int width = 0;
+    int height = 0;
+    SOCamera_GetScreenSize(&width, &height);
+    std::vector<uint8_t> frame((size_t)width * height * 4);
+    std::vector<Rgb> band;
+    if (width <= 0 || height <= 0 || !CVI_GetContextImpLinux()->ReadPixels(0, 0, width, height, frame.data()))
+    {
+        return band;
+    }
+    const Vector3 at = hero->transform.worldPosition;
+    const float inner = ring.radius * 0.5f;
+    const float outer = (ring.radius + ring.thickness) * 0.5f;
+    for (int i = 0; i < 96; ++i)
+    {
+        float angle = 6.2831853f * (float)i / 96.0f;
+        for (float share : {0.3f, 0.5f, 0.7f})
+        {
+            float r = inner + share * (outer - inner);
+            Vector3 screen = hero->stage->WorldToScreen(
+                Vector3{at.x + r * cosf(angle), at.y + r * sinf(angle), at.z - 10.0f});
+            int x = (int)screen.x;
+            int y = height - 1 - (int)screen.y; // rows count from the bottom
+            if (x < 0 || y < 0 || x >= width || y >= height)
+            {
+                continue;
+            }
+            const uint8_t* p = &frame[((size_t)y * width + x) * 4];
+            band.push_back(Rgb{(float)p[0], (float)p[1], (float)p[2]});
+        }
+    }
+    return band;
+}
+
+// The hero stands still on the lit floor where the first level sets him down, held at 15 % of his hit
+// points. Frames with the health ring and without it take turns over more than one pulse of the ring; the
+// change the ring makes to the floor under its band is measured in each pair.
+void LookAtALowRing(RingContrastSeen* seen)
+{
+    ProgramRun run;
+    uint32_t hurtAt = 0;
+    int pairs = 0;
+    std::vector<Rgb> withRing;
+    float floorSum = 0.0f;
+    run.RunInLevel(
+        [&](int)
+        {
+            SOActor* hero = ProgramRun::Hero();
+            if (hero == nullptr || hero->stage == nullptr || ProgramRun::TopScreenName() != "Stage")
+            {
+                return true;
+            }
+            ActorAIPlayer* brain = dynamic_cast<ActorAIPlayer*>(hero->ai);
+            uint32_t now = hero->stage->GetTime();
+            if (brain == nullptr || now < 2000u)
+            {
+                return true;
+            }
+            hero->properties.hitPoints = 0.15f * hero->properties.maxHitPoints;
+            CircularIndicator& ring = brain->healthRing;
+            if (hurtAt == 0)
+            {
+                hurtAt = now;
+                return true;
+            }
+            if (now < hurtAt + 1500u)
+            {
+                return true;
+            }
+            seen->fill = ring.shownValue / ring.max;
+            // A ring with no units per segment draws nothing: the next frame shows the bare floor.
+            bool drawn = ring.unitsPerSegment > 0.0f;
+            std::vector<Rgb> band = RingBandPixels(hero, ring);
+            if (band.empty())
+            {
+                return false;
+            }
+            if (drawn)
+            {
+                withRing = band;
+                ring.unitsPerSegment = 0.0f;
+                return true;
+            }
+            ring.unitsPerSegment = 400.0f;
+            if (band.size() != withRing.size())
+            {
+                return false;
+            }
+            float change = 0.0f;
+            float floor = 0.0f;
+            for (size_t i = 0; i < band.size(); ++i)
+            {
+                const Rgb& a = withRing[i];
+                const Rgb& b = band[i];
+                change +=
+                    sqrtf((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+                floor += (b.r + b.g + b.b) / 3.0f;
+            }
+            change /= (float)band.size();
+            floorSum += floor / (float)band.size();
+            seen->weakest = std::min(seen->weakest, change);
+            seen->strongest = std::max(seen->strongest, change);
+            ++pairs;
+            seen->floor = floorSum / (float)pairs;
+            seen->measured = pairs;
+            // The pulse repeats every 2 pi / 10 seconds: 60 pairs of frames cover three of them.
+            return pairs < 60;
+        },
+        3000);
+}
+} // namespace
+
+// At 15 % of his hit points the hero's ring is red and pulsing; on the first level's lit floor it still
+// stands out from the floor at the faintest point of its pulse.
+TEST(LevelHud, ALowHealthRingStaysReadableOnTheLitFloor)
+{
+    RingContrastSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<RingContrastSeen>(LookAtALowRing, &seen));
+    ASSERT_EQ(seen.measured, 60);
+    EXPECT_NEAR(seen.fill, 0.15f, 1e-3f);
+    EXPECT_GT(seen.floor, 80.0f) << "the hero stands on the lit floor";
+    // An additive red pulsing down to a tenth of its alpha changed the lit floor by less than 20 at its
+    // faintest: there was no ring to see.
+    EXPECT_GT(seen.weakest, 40.0f) << "the ring fades into the floor (strongest " << seen.strongest << ")";
 }

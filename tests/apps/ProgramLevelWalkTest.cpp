@@ -1,7 +1,9 @@
 // Salt Marsh's ring of ruined walls is broken at its four corners: the hero, steered with the movement keys
-// alone, walks out of the ring through each gap and back in, on the shipped stage.
+// alone, walks out of the ring through each gap and back in, on the shipped stage. In the first level the
+// camera keeps him on screen at every wall and corner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "ProgramRun.h"
 #include "actors/core/SOActor.h"
 #include "rules/director/GameDirector.h"
+#include "world/Camera.h"
 #include "world/Stage.h"
 
 using programtest::ProgramRun;
@@ -166,5 +169,93 @@ TEST(ProgramLevelWalk, TheHeroWalksOutOfSaltMarshsRingThroughEachGap)
     {
         EXPECT_TRUE(wentOut[i]) << "the hero never stood outside the ring past the " << kGaps[i].name
                                 << " gap";
+    }
+}
+
+namespace
+{
+struct WallLeg
+{
+    const char* wall;
+    SDL_Keycode key;
+    int frames;
+};
+
+// From the first level's start: up to the north wall, along it to the north-east corner, down the east wall
+// to the south-east corner, along the south wall to the south-west corner, up the west wall to the
+// north-west corner. Each leg is long enough to end with the hero pressed against the wall.
+const std::vector<WallLeg> kWallLegs = {
+    {"north wall", SDLK_w, 5 * 60},         {"north-east corner", SDLK_d, 6 * 60},
+    {"south-east corner", SDLK_s, 14 * 60}, {"south-west corner", SDLK_a, 13 * 60},
+    {"north-west corner", SDLK_w, 11 * 60},
+};
+
+// The fewest pixels between the screen's edges and the hero's health ring (its outer edge, 10 units above
+// the ground).
+float RingMargin(SOActor* hero, int width, int height)
+{
+    const Vector3 at = hero->transform.worldPosition;
+    const float reach = 40.0f;
+    float margin = 1e9f;
+    for (const Point& side :
+         {Point{reach, 0.0f}, Point{-reach, 0.0f}, Point{0.0f, reach}, Point{0.0f, -reach}})
+    {
+        Vector3 screen = hero->stage->WorldToScreen(Vector3{at.x + side.x, at.y + side.y, at.z - 10.0f});
+        margin = std::min({margin, screen.x, screen.y, (float)width - screen.x, (float)height - screen.y});
+    }
+    return margin;
+}
+} // namespace
+
+// The hero walks into each wall and corner of the first level: the camera keeps him and his ring on screen,
+// well clear of its edges, however close the wall.
+TEST(ProgramLevelWalk, TheHeroAndHisRingStayOnScreenAtEveryWallOfTheFirstLevel)
+{
+    ProgramRun run;
+    size_t leg = 0;
+    int legFrame = 0;
+    Vector3 lastSecond{};
+    std::vector<float> margins(kWallLegs.size(), 1e9f);
+    std::vector<float> movedInLastSecond(kWallLegs.size(), -1.0f);
+    run.RunInLevel(
+        [&](int)
+        {
+            SOActor* hero = ProgramRun::Hero();
+            if (hero == nullptr || hero->stage == nullptr)
+            {
+                return false;
+            }
+            // The walk is about the camera, not the waves.
+            hero->properties.hitPoints = hero->properties.maxHitPoints;
+            const WallLeg& current = kWallLegs[leg];
+            if (legFrame == 0)
+            {
+                run.KeyDown(current.key);
+            }
+            int width = 0;
+            int height = 0;
+            SOCamera_GetScreenSize(&width, &height);
+            margins[leg] = std::min(margins[leg], RingMargin(hero, width, height));
+            const Vector3 at = hero->transform.worldPosition;
+            if (legFrame == current.frames - 60)
+            {
+                lastSecond = at;
+            }
+            if (++legFrame < current.frames)
+            {
+                return true;
+            }
+            run.KeyUp(current.key);
+            movedInLastSecond[leg] = std::hypot(at.x - lastSecond.x, at.y - lastSecond.y);
+            legFrame = 0;
+            return ++leg < kWallLegs.size();
+        },
+        120 * 60);
+    for (size_t i = 0; i < kWallLegs.size(); ++i)
+    {
+        ASSERT_GE(movedInLastSecond[i], 0.0f) << "the walk stopped before the " << kWallLegs[i].wall;
+        EXPECT_LT(movedInLastSecond[i], 2.0f) << "the hero had not reached the " << kWallLegs[i].wall;
+        // A tenth of the 720-pixel height between the ring and the screen's edge.
+        EXPECT_GT(margins[i], 72.0f) << "on the way to the " << kWallLegs[i].wall;
     }
 }

@@ -578,9 +578,9 @@ TEST(CircularIndicatorTest, TheShownValueGlidesInOneSecondAndLowRingsPulse)
     ring.Update(0.1f, 0.0f, 100.0f);
     EXPECT_EQ(ring.shownValue, 0.0f) << "stops exactly";
 
-    PlayerRingArcs back, fill;
-    ring.ComputeArcs(0, 0, nullptr, false, 0, 1, 1, 1500, 0, &back, &fill);
-    float pulse = sinf(10.0f * ring.elapsed) / 6.0f + 0.26666668f;
+    PlayerRingArcs back, fill, under;
+    ring.ComputeArcs(0, 0, nullptr, false, 0, 1, 1, 1500, 0, &back, &fill, &under);
+    float pulse = sinf(10.0f * ring.elapsed) / 6.0f + 0.43333334f;
     EXPECT_EQ(fill.colour >> 24, (uint32_t)floorf(pulse * 127.0f));
     EXPECT_EQ(fill.sweep, 0.0f);
     EXPECT_EQ(fill.colour & 0xFFFFFF, 0xFF0000u) << "empty: red";
@@ -589,6 +589,42 @@ TEST(CircularIndicatorTest, TheShownValueGlidesInOneSecondAndLowRingsPulse)
     ring.shownValue = 100.0f;
     ring.Update(0.0f, 20.0f, 50.0f);
     EXPECT_EQ(ring.shownValue, 20.0f);
+}
+
+// A nearly empty ring never fades below 0.27 of its alpha and lies on a steady dark band a little wider
+// than it, so that its red stays readable on a lit floor; from 20 % up there is no dark band.
+TEST(CircularIndicatorTest, ALowRingKeepsItsOpacityOverADarkBand)
+{
+    struct Case
+    {
+        float value;
+        float elapsed;
+        uint32_t fillAlpha;
+        uint32_t underAlpha;
+    } cases[] = {
+        {19.0f, 3.0f * kPi / 20.0f, 33, 127}, // the faintest point of the pulse: 127 x 0.2667
+        {19.0f, kPi / 20.0f, 76, 127},        // its brightest, the steady level
+        {0.0f, 0.0f, 55, 127},
+        {20.0f, 3.0f * kPi / 20.0f, 76, 0},
+        {100.0f, 0.0f, 76, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CircularIndicator ring;
+        ring.Update(0.0f, c.value, 100.0f);
+        ring.shownValue = c.value;
+        ring.elapsed = c.elapsed;
+        ring.radius = 60.0f;
+        PlayerRingArcs back, fill, under;
+        ASSERT_TRUE(ring.ComputeArcs(0, 0, nullptr, false, -10, 1, 1, 1500, 0, &back, &fill, &under));
+        EXPECT_EQ(fill.colour >> 24, c.fillAlpha) << c.value << " at " << c.elapsed;
+        EXPECT_EQ(under.colour, c.underAlpha << 24) << "black, " << c.value;
+        EXPECT_EQ(under.sweep, 2 * kPi);
+        // 4 units past each edge of the band (radius and band width count as diameters).
+        EXPECT_EQ(under.radius, 52);
+        EXPECT_EQ(under.bandWidth, 36);
+        EXPECT_EQ(under.depth, -10.0f);
+    }
 }
 
 TEST(CircularIndicatorTest, RingsThickenWhenTheCameraPullsBackAndOverridesWin)

@@ -14,6 +14,8 @@ namespace
 constexpr float kPi = 3.14159265358979f;
 // Graphics cache mode of HUD bitmaps.
 constexpr int kBitmapCacheMode = 4;
+// World units the dark band under a nearly empty ring reaches past each edge of the ring's band.
+constexpr int32_t kUnderStrokeReach = 4;
 
 float Clamp(float v, float lo, float hi)
 {
@@ -85,7 +87,8 @@ CircularIndicator& CircularIndicator::operator=(const CircularIndicator& other)
 
 bool CircularIndicator::ComputeArcs(float x, float y, const uint8_t* colourOverride, bool depthTest,
                                     float depth, float brightness, float opacity, float cameraDistance,
-                                    float cameraZ, PlayerRingArcs* background, PlayerRingArcs* fill) const
+                                    float cameraZ, PlayerRingArcs* background, PlayerRingArcs* fill,
+                                    PlayerRingArcs* underStroke) const
 {
     if (!visible || !(max > 0.0f) || !(unitsPerSegment > 0.0f))
     {
@@ -115,7 +118,10 @@ bool CircularIndicator::ComputeArcs(float x, float y, const uint8_t* colourOverr
     float alpha = truncf(opacity * 127.0f);
     int segments = (int)ceilf(max / unitsPerSegment);
     segments = segments > 3 ? 3 : (segments < 1 ? 1 : segments);
-    float pulse = f < 0.2f ? sinf(10.0f * elapsed) / 6.0f + 0.26666668f : 0.6f;
+    // A nearly empty ring pulses between 0.27 and the steady 0.6: lower, an additive red is lost on a lit
+    // floor exactly when the player needs to see it.
+    const bool low = f < 0.2f;
+    float pulse = low ? sinf(10.0f * elapsed) / 6.0f + 0.43333334f : 0.6f;
     float k = 1.0f;
     if (cameraDistance > 0.0f)
     {
@@ -139,6 +145,17 @@ bool CircularIndicator::ComputeArcs(float x, float y, const uint8_t* colourOverr
     *fill = arcs;
     fill->sweep = f * 2.0f * kPi;
     fill->colour = ((uint32_t)Clamp(floorf(pulse * alpha), 0.0f, 255.0f) << 24) | rgb;
+    if (underStroke != nullptr)
+    {
+        // Under a nearly empty ring, a steady dark band a little wider than it (drawn in normal blending):
+        // the red then shows on light floors as well as on dark ones.
+        *underStroke = arcs;
+        // The radius and band width count as diameters.
+        underStroke->radius = arcs.radius - 2 * kUnderStrokeReach;
+        underStroke->bandWidth = arcs.bandWidth + 4 * kUnderStrokeReach;
+        underStroke->sweep = 2.0f * kPi;
+        underStroke->colour = low ? (uint32_t)Clamp(floorf(alpha), 0.0f, 255.0f) << 24 : 0u;
+    }
     return true;
 }
 
@@ -164,20 +181,29 @@ void CircularIndicator::Draw(float x, float y, const uint8_t* colourOverride, bo
     }
     PlayerRingArcs background;
     PlayerRingArcs fill;
+    PlayerRingArcs underStroke;
     if (!ComputeArcs(x, y, colourOverride, depthTest, depth, brightness, opacity, distance, cameraZ,
-                     &background, &fill))
+                     &background, &fill, &underStroke))
     {
         return;
+    }
+    auto draw = [&](const PlayerRingArcs& arcs)
+    {
+        if (services.drawRingArcs != nullptr)
+        {
+            services.drawRingArcs(&arcs, services.user);
+            return;
+        }
+        PlayerRing_DrawDefault(arcs);
+    };
+    if ((underStroke.colour >> 24) != 0)
+    {
+        CV_Graphics_SetBlendMode(1);
+        draw(underStroke);
     }
     CV_Graphics_SetBlendMode(2);
-    if (services.drawRingArcs != nullptr)
-    {
-        services.drawRingArcs(&background, services.user);
-        services.drawRingArcs(&fill, services.user);
-        return;
-    }
-    PlayerRing_DrawDefault(background);
-    PlayerRing_DrawDefault(fill);
+    draw(background);
+    draw(fill);
 }
 
 int PlayerRing_DrawDefault(const PlayerRingArcs& arcs)

@@ -44,10 +44,12 @@ class CircularIndicator : public AnimatedIndicator
     void Draw(float x, float y, const uint8_t* colourOverride, bool depthTest, float depth, float brightness,
               float opacity);
 
-    // The two bands Draw hands to the ring drawer (background first); false when nothing is drawn.
+    // The bands Draw hands to the ring drawer (background first); false when nothing is drawn. A nearly
+    // empty ring also has a dark under-stroke, drawn first in normal blending (alpha 0 otherwise).
     bool ComputeArcs(float x, float y, const uint8_t* colourOverride, bool depthTest, float depth,
                      float brightness, float opacity, float cameraDistance, float cameraZ,
-                     PlayerRingArcs* background, PlayerRingArcs* fill) const;
+                     PlayerRingArcs* background, PlayerRingArcs* fill,
+                     PlayerRingArcs* underStroke = nullptr) const;
 
     // Band bitmap of the ring, loaded at the first draw.
     cv_bitmap_t* bitmap = nullptr;
