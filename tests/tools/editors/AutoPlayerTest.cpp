@@ -228,6 +228,31 @@ TEST_F(AutoPlayerTest, SwitchingOffReleasesEverySimulatedControl)
     EXPECT_STREQ(player.GetName(), "QuillonGameAutoPlayer");
 }
 
+// A program that ran for ten minutes with the player off, then switched it on in a level: the level's time
+// limit counts from the switch, so the level is played, not completed at once.
+TEST_F(AutoPlayerTest, SwitchingOnInALevelCountsTheTimeLimitFromThen)
+{
+    AIPlayerManager& manager = AIPlayerManager::Get();
+    AIPlayer* savedPlayer = manager.activePlayer;
+    const bool savedEnabled = manager.enabled;
+    manager.enabled = false;
+    manager.activePlayer = &player;
+    const int64_t start = player.inputs[0].startTime;
+    for (AutoPlayerInput& input : player.inputs)
+    {
+        input.startTime = start - 600;
+    }
+    manager.SetEnabled(true);
+    for (const AutoPlayerInput& input : player.inputs)
+    {
+        EXPECT_GE(input.startTime, start);
+        EXPECT_FALSE(input.skipped);
+    }
+    manager.SetEnabled(false);
+    manager.activePlayer = savedPlayer;
+    manager.enabled = savedEnabled;
+}
+
 TEST_F(AutoPlayerTest, TheCoopChordFiresOncePerPressAndWithShiftLeavesPlayerOneToTheKeyboard)
 {
     GameDirector& director = GameDirector::Get();

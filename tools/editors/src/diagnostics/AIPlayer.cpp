@@ -444,9 +444,16 @@ void AIPlayerManager::SetEnabled(bool flag)
 void AIPlayerManager::Toggle()
 {
     enabled = !enabled;
-    if (!enabled && activePlayer != nullptr)
+    if (activePlayer != nullptr)
     {
-        activePlayer->OnDisabled();
+        if (enabled)
+        {
+            activePlayer->OnEnabled();
+        }
+        else
+        {
+            activePlayer->OnDisabled();
+        }
     }
     aip::DeveloperPrint("AI Player is now %s", enabled ? "ENABLED" : "DISABLED");
 }

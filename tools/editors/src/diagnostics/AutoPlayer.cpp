@@ -304,6 +304,13 @@ void AutoPlayer::StartCoop()
     director.GetCamera().MarkCameraDirty();
 }
 
+// Switched on in a level that began while it was off, the slots would count the 500-second limit from
+// their last reset (program start, or the last switch-off) and complete the level on the spot.
+void AutoPlayer::OnEnabled()
+{
+    ResetAll();
+}
+
 void AutoPlayer::OnDisabled()
 {
     ResetAll();

@@ -25,6 +25,8 @@ class AIPlayer
     virtual void Start() {}
     // The player was switched off.
     virtual void OnDisabled() {}
+    // The player was switched on (possibly in the middle of a level).
+    virtual void OnEnabled() {}
     // True hands the frame to UpdateGameplay.
     virtual bool IsInGame() { return false; }
     // True hands the top screen to ControlScreen.

@@ -16,6 +16,7 @@ class AutoPlayer : public AIPlayer
 
     const char* GetName() override { return "QuillonGameAutoPlayer"; }
     void OnDisabled() override;
+    void OnEnabled() override;
     bool IsInGame() override;
     bool IsBusy() override { return false; }
     const char* ChooseComponent(Screen* screen) override;
