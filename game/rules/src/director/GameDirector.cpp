@@ -16,6 +16,8 @@
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
 #include "rules/director/DeviceTierSettings.h"
+#include "rules/missions/MissionManager.h"
+#include "rules/progress/MetaCrystals.h"
 #include "rules/progress/MetaGame.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/progress/MusicManager.h"
@@ -250,7 +252,10 @@ void GameDirector::Reset()
             profile->SetValue("UI_HINTS", "ability", "value", "10");
         }
     }
+    // The missions and the crystal balance are the active profile's, also after a profile switch.
+    MissionManager::Get().FollowActiveProfile();
     DeletePlayers();
+    MetaCrystals::Get().ReloadCrystals();
 }
 
 void GameDirector::StartLevel(int levelIndex)

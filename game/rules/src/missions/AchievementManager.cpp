@@ -19,6 +19,8 @@
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
+#include "rules/missions/Mission.h"
+#include "rules/missions/MissionManager.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "cv/UnsetHook.h"
@@ -495,6 +497,27 @@ int TargetOf(const DMNode* node)
 }
 } // namespace
 
+namespace
+{
+// How far the achievement's open mission has counted, 0..99.
+int CountedPercent(const char* id)
+{
+    MissionManager& missions = MissionManager::Get();
+    for (int i = 0; i < missions.GetNumberOfMissions(); ++i)
+    {
+        const Mission* mission = missions.GetMission(i);
+        if (mission == nullptr || !mission->IsAchievement() || strcmp(mission->GetId(), id) != 0 ||
+            mission->GetTarget() <= 0)
+        {
+            continue;
+        }
+        long long percent = (long long)mission->GetProgress() * 100 / mission->GetTarget();
+        return percent < 0 ? 0 : (percent > 99 ? 99 : (int)percent);
+    }
+    return 0;
+}
+} // namespace
+
 void AchievementManager::GetDashboardEntries(Array<AchievementDashboardEntry>* out) const
 {
     out->Empty();
@@ -536,6 +559,13 @@ void AchievementManager::GetDashboardEntries(Array<AchievementDashboardEntry>* o
         if (entry.unlocked)
         {
             entry.percent = 100;
+        }
+        else
+        {
+            // The platform hears of an achievement only once it is complete: the way there is the
+            // mission's own count.
+            int counted = CountedPercent(node->GetId());
+            entry.percent = counted > entry.percent ? counted : entry.percent;
         }
         out->Add(entry);
     }

@@ -25,6 +25,12 @@ Profile* Active()
     return ProfileManager::Get().GetActiveProfile();
 }
 
+uint32_t ActiveSerial()
+{
+    Profile* profile = Active();
+    return profile != nullptr ? profile->GetSerial() : 0;
+}
+
 String Text(const DMNode* node, const char* key)
 {
     const char* text = node->GetValue(key);
@@ -99,6 +105,7 @@ void MissionManager::LoadDefinitions(DMDatabase* database, const char* arrayName
 void MissionManager::InitWithDatabases(DMDatabase* achievements, DMDatabase* quests)
 {
     Clear();
+    builtFor = ActiveSerial();
     LoadDefinitions(achievements, "ACHIEVEMENTS", true);
     LoadDefinitions(quests, "QUESTS", false);
     for (int i = 0; i < definitions.Count(); ++i)
@@ -198,11 +205,27 @@ Mission* MissionManager::GetMission(int index) const
     return index >= 0 && index < missions.Count() ? missions[index] : nullptr;
 }
 
+bool MissionManager::FollowActiveProfile()
+{
+    if (builtFor == ActiveSerial())
+    {
+        return false;
+    }
+    Init();
+    return true;
+}
+
 void MissionManager::SaveQuests()
 {
     // Without a profile there is nothing of the missions to write.
     Profile* profile = Active();
     if (profile == nullptr)
+    {
+        return;
+    }
+    // Missions of another profile are never written over this one's: they are built anew from it (which
+    // saves them).
+    if (FollowActiveProfile())
     {
         return;
     }

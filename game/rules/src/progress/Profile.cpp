@@ -108,6 +108,8 @@ bool KeepDamagedFile(cv_api_t* api, const String& path, String* keptAs)
 
 Profile::Profile(int slotNumber) : slot(slotNumber)
 {
+    static uint32_t s_lastSerial = 0;
+    serial = ++s_lastSerial;
     fileName.AssignFormat("%d.xml", slotNumber);
     path.AssignFormat("user://profiles/%s", fileName.CStr());
 }

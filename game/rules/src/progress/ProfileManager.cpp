@@ -146,6 +146,8 @@ void ProfileManager::Shutdown()
     }
     listener = nullptr;
     savingLock = nullptr;
+    automaticSlot = -1;
+    playerSlot = -1;
     readyToLogIn = false;
     indexDirty = false;
     initialized = false;
@@ -192,6 +194,8 @@ bool ProfileManager::LoadAllProfiles()
 {
     cv_api_t* api = RulesApi();
     RulesDeveloperPrint("Loading all profiles.");
+    // Storage is read below: saves still queued would be lost under what it holds now.
+    WaitForSaving();
     DropAllProfiles();
     // The index is read again as well, so that a reload sees what storage holds now.
     if (index != nullptr)
@@ -275,6 +279,10 @@ bool ProfileManager::LoadAllProfiles()
     if (active == nullptr)
     {
         ActivateFirstLoaded();
+    }
+    if (automaticSlot >= 0 && profiles[automaticSlot] != nullptr)
+    {
+        SetActiveProfile(automaticSlot);
     }
     indexDirty = false;
     api->threading->UnlockMutex(GetSavingLock());
@@ -533,7 +541,7 @@ bool ProfileManager::IsIndexChanged() const
     {
         const char* stored = index->GetValue("!STATE", "ACTIVE_PROFILE", "index");
         char slot[16];
-        snprintf(slot, sizeof(slot), "%d", active->GetSlot());
+        snprintf(slot, sizeof(slot), "%d", StoredActiveSlot());
         if (stored == nullptr || strcmp(stored, slot) != 0)
         {
             return true;
@@ -568,9 +576,7 @@ void ProfileManager::SaveAllProfiles()
         DMArray* state = index->CreateArray("!STATE");
         if (active != nullptr)
         {
-            int slot = active->GetSlot();
-            bool inSlot = slot >= 0 && slot < SLOT_COUNT && profiles[slot] == active;
-            state->SetNodeValueFormatted("ACTIVE_PROFILE", "index", "%d", inSlot ? slot : -1);
+            state->SetNodeValueFormatted("ACTIVE_PROFILE", "index", "%d", StoredActiveSlot());
         }
         AudioManager* audio = AudioManager::Get();
         index->SetValueFormatted("!SETTINGS", "SOUND_VOLUME", "value", "%.2f", (double)audio->effectVolume);
@@ -636,6 +642,39 @@ void ProfileManager::SaveDatabase(DMDatabase* database)
         api->threading->UnlockMutex(GetSavingLock());
     }
     RulesDeveloperPrint("Profile DB %s saving took %d msecs", path, (int)(api->GetTime() - start));
+}
+
+int ProfileManager::StoredActiveSlot() const
+{
+    if (active == nullptr)
+    {
+        return -1;
+    }
+    if (automaticSlot >= 0 && active == profiles[automaticSlot] && playerSlot >= 0 &&
+        playerSlot < SLOT_COUNT && profiles[playerSlot] != nullptr)
+    {
+        return playerSlot;
+    }
+    int slot = active->GetSlot();
+    return slot >= 0 && slot < SLOT_COUNT && profiles[slot] == active ? slot : -1;
+}
+
+void ProfileManager::SetAutomaticPlayerProfile(int slot, int player)
+{
+    if (slot < 0 || slot >= SLOT_COUNT || profiles[slot] == nullptr)
+    {
+        return;
+    }
+    automaticSlot = slot;
+    playerSlot = player != slot ? player : -1;
+    SetActiveProfile(slot);
+    indexDirty = true;
+}
+
+void ProfileManager::FlushSaves()
+{
+    SaveAllProfiles();
+    WaitForSaving();
 }
 
 void ProfileManager::WaitForSaving()

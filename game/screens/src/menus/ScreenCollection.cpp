@@ -404,8 +404,9 @@ void ScreenCollection::OnScreenMessage(const char* key, const char* value)
     }
 }
 
-bool ScreenCollection::OnSelectionChanged(PointerState* pointer, UIComp* from, UIComp* to)
+bool ScreenCollection::OnSelectionChanged(PointerState* pointer, UIComp* to, UIComp* from)
 {
+    // The screen manager tells the component the selection moves onto first, then the one it leaves.
     (void)from;
     touchSelection =
         menus::ProductFeatureExists("VIRTUAL_CONTROLS") && pointer != nullptr && !pointer->isSelector;
@@ -415,6 +416,8 @@ bool ScreenCollection::OnSelectionChanged(PointerState* pointer, UIComp* from, U
         if (index >= 0)
         {
             Select(index);
+            // The Buy button says whether this one can be bought, not the one shown before.
+            UpdatePurchaseButton();
         }
     }
     return true;

@@ -19,6 +19,8 @@
 #include "framework/screens/ScreenManager.h"
 #include "ui/UISet.h"
 #include "rules/missions/AchievementManager.h"
+#include "rules/missions/MissionManager.h"
+#include "rules/progress/MetaCrystals.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "world/Stage.h"
@@ -60,11 +62,16 @@ void ProfilesReady(bool reload)
     ProfileManager& profiles = ProfileManager::Get();
     if (reload)
     {
+        // What is queued for storage (a profile made at start-up, the index) is there before it is read.
+        profiles.FlushSaves();
         if (DataManager* data = DataManager::GetFrameworkInstance())
         {
             data->ReleaseDatabaseByName("user://profiles/index.xml");
         }
         profiles.LoadAllProfiles();
+        // The missions and the balance are built again from what was read.
+        MissionManager::Get().FollowActiveProfile();
+        MetaCrystals::Get().ReloadCrystals();
     }
     profiles.SetReadyToLogInProfiles();
 }

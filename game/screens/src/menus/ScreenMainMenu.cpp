@@ -298,6 +298,11 @@ bool ScreenMainMenu::OnClick(UIComp* comp)
     }
     else if (strcmp(name, "QuickPlay") == 0)
     {
+        // Quick Play is the arena as a fresh start plays it, whatever ran before: a survival run left its
+        // chapter and game type behind, which would make this one a survival run too.
+        MetaGame::Get().Reset();
+        GameDirector::Get().GetLevelState().Reset();
+        GameDirector::Get().GetLevelParameters() = LevelParameters();
         MetaGame::Get().SetActiveDifficulty(0);
         TimelineStartParameters parameters;
         parameters.resume = false;

@@ -9,7 +9,9 @@
 #include "cv/LocalizationManager.h"
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
+#include "rules/missions/MissionManager.h"
 #include "rules/progress/GameManager.h"
+#include "rules/progress/MetaCrystals.h"
 #include "rules/progress/ProfileManager.h"
 #include "ui/UICompButton.h"
 #include "ui/UISet.h"
@@ -157,6 +159,9 @@ bool ScreenProfiles::OnClick(UIComp* comp)
             profiles.CreateProfile(slot);
         }
         profiles.SetActiveProfile(slot);
+        // The missions and the crystal balance are the chosen profile's from here on.
+        MissionManager::Get().FollowActiveProfile();
+        MetaCrystals::Get().ReloadCrystals();
         Refresh();
         profiles.SaveAllProfiles();
         GameManager::Get().LoadGameState();

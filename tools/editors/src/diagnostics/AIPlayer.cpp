@@ -324,7 +324,22 @@ void AIPlayerManager::Start()
     ProfileManager& profiles = ProfileManager::Get();
     auto isOwn = [](const Profile* profile)
     { return profile != nullptr && profile->HasNode(kAIProfileArray, kAIProfileNode); };
-    if (!isOwn(profiles.GetActiveProfile()))
+    // The player's own profile stays the one the next ordinary start takes.
+    int playerSlot = -1;
+    for (int slot = 0; slot < 4 && playerSlot < 0; ++slot)
+    {
+        Profile* profile = profiles.GetProfile(slot);
+        playerSlot = profile != nullptr && !isOwn(profile) ? slot : -1;
+    }
+    if (Profile* active = profiles.GetActiveProfile(); active != nullptr && !isOwn(active))
+    {
+        playerSlot = active->GetSlot();
+    }
+    if (isOwn(profiles.GetActiveProfile()))
+    {
+        profiles.SetAutomaticPlayerProfile(profiles.GetActiveProfile()->GetSlot(), playerSlot);
+    }
+    else
     {
         // The player's own profile is marked; a player's profile is never played on, nor made active on the
         // way.
@@ -352,10 +367,7 @@ void AIPlayerManager::Start()
             enabled = false;
             return;
         }
-        if (profiles.GetActiveProfile() != profiles.GetProfile(own))
-        {
-            profiles.SetActiveProfile(own);
-        }
+        profiles.SetAutomaticPlayerProfile(own, playerSlot);
     }
     AIPlayer* player = activePlayer != nullptr ? activePlayer : (players.Count() > 0 ? players[0] : nullptr);
     if (player != nullptr)

@@ -50,6 +50,9 @@ class MissionManager
     void InitWithDatabases(DMDatabase* achievements, DMDatabase* quests);
     // Deletes every mission and definition.
     void Clear();
+    // Rebuilds the missions when the active profile is another than the one they were built for (a profile
+    // switch or reload); true when it rebuilt. The missions' counts of the same profile are kept.
+    bool FollowActiveProfile();
 
     Mission* CreateMission(const MissionDefinition* definition);
     const MissionDefinition* FindDefinition(const char* id) const;
@@ -98,5 +101,7 @@ class MissionManager
     Array<Mission*> missions;
     Array<MissionDefinition*> definitions;
     float removalTimer = 0.0f;
+    // The serial of the profile the missions were built for (0: none).
+    uint32_t builtFor = 0;
     MissionServices services = {};
 };

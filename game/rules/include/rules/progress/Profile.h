@@ -55,6 +55,9 @@ class Profile
 
     DMDatabase* GetDatabase() const { return database; }
     int GetSlot() const { return slot; }
+    // Tells profiles apart for the program's life: a profile made or loaded anew, even in the same slot and
+    // at the same address, has another serial.
+    uint32_t GetSerial() const { return serial; }
     const char* GetFileName() const { return fileName.CStr(); }
     // "user://profiles/<file name>".
     const char* GetPath() const { return path.CStr(); }
@@ -67,6 +70,7 @@ class Profile
   private:
     DMDatabase* database = nullptr;
     int slot = 0;
+    uint32_t serial = 0;
     bool dirty = false;
     String fileName;
     String path;

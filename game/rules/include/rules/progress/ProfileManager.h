@@ -92,6 +92,11 @@ class ProfileManager
     bool IsIndexChanged() const;
     // Returns once no save job runs.
     void WaitForSaving();
+    // Saves what changed and waits until storage holds it, so that a read of storage sees it.
+    void FlushSaves();
+    // The automatic player plays on the profile of slot for the rest of the run (a reload keeps it active),
+    // while the index keeps naming playerSlot as the active profile: the next start is the player's again.
+    void SetAutomaticPlayerProfile(int slot, int playerSlot);
     void SaveDatabase(DMDatabase* database);
 
     DMDatabase* GetIndex() const { return index; }
@@ -99,6 +104,8 @@ class ProfileManager
     cv_mutex_t* GetSavingLock();
 
   private:
+    // The slot the index names as the active profile.
+    int StoredActiveSlot() const;
     void DropAllProfiles();
     void MakeActive(Profile* profile, bool tellListener);
     void ActivateFirstLoaded();
@@ -114,4 +121,6 @@ class ProfileManager
     DMDatabase* index = nullptr;
     Profile* active = nullptr;
     cv_mutex_t* savingLock = nullptr;
+    int automaticSlot = -1;
+    int playerSlot = -1;
 };

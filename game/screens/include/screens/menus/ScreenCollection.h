@@ -44,7 +44,7 @@ class ScreenCollection : public Screen
     void OnBackAction() override;
     bool OnInputEvent(cv_event_t*) override { return true; }
     void OnScreenMessage(const char* key, const char* value) override;
-    bool OnSelectionChanged(PointerState* pointer, UIComp* from, UIComp* to) override;
+    bool OnSelectionChanged(PointerState* pointer, UIComp* to, UIComp* from) override;
 
     // The price of the next level above the level.
     static int Price(int cost, int level);
