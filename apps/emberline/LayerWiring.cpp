@@ -540,6 +540,8 @@ void EmberlineInstallLayers()
     s_chained = manager;
     manager.InitializeShaderEffects = InitializeShaderEffects;
     manager.ShutdownScreenManager = ShutdownScreenManager;
+    // Shutdown step 8: the screens and stages are gone by now, so no instance still draws a model.
+    manager.FreeAllModels = [] { ModelManager::GetInstance()->FreeAllModels(); };
     CVI_SetGameManagerHooks(&manager);
     GetEmberlineHooks().services.CreateGroundEffect = CreateGroundEffect;
     EmberlineTaskQueue_InstallHooks();

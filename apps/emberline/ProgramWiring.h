@@ -18,6 +18,8 @@ struct EmberlineOptionalSlot
 {
     const char* slot; // "Table.member"
     const char* reason;
+    // The program test ("Suite.Name") that shows the reason holds: the behaviour happens by the other path.
+    const char* test = nullptr;
 };
 
 // The members that may stay empty in the shipped program, each with why.

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -73,8 +74,12 @@ ProgramRun::~ProgramRun()
 
 int ProgramRun::Run(const std::function<bool(int frame)>& step, int maxFrames)
 {
-    std::vector<std::string> line = {"emberline",   "--headless",  "--res",
-                                     CV_ASSETS_DIR, "--user-base", userBase};
+    std::vector<std::string> line = {"emberline", "--headless", "--user-base", userBase};
+    // The shipped content unless the test names a content folder of its own.
+    if (std::find(args.begin(), args.end(), "--res") == args.end())
+    {
+        line.insert(line.end(), {"--res", CV_ASSETS_DIR});
+    }
     line.insert(line.end(), args.begin(), args.end());
     std::vector<const char*> argv;
     for (const std::string& arg : line)

@@ -17,7 +17,8 @@ namespace programtest
 class ProgramRun
 {
   public:
-    // extraArgs are command-line options beside --headless, --res and --user-base.
+    // extraArgs are command-line options beside --headless, --res and --user-base (a --res of their own takes
+    // the place of the shipped content).
     explicit ProgramRun(std::vector<std::string> extraArgs = {});
     ~ProgramRun();
 

@@ -2,6 +2,7 @@
 // table is filled, or stands on the program's list of optional slots with its reason.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -10,6 +11,74 @@
 #include "cv/UnsetHook.h"
 
 using programtest::ProgramRun;
+
+namespace
+{
+// The optional slots whose reason no program test shows yet. The list only shrinks: a slot that gets its test
+// names it in the program's list and leaves this one.
+const char* const kNoReasonTestYet[] = {
+    "ScreenManagerServices.socialDataEvent",
+    "cv_platform_services_t.EndFrame",
+    "cv_game_manager_hooks_t.StartProfileSaving",
+    "cv_game_manager_hooks_t.SetModelManagerMutex",
+    "cv_game_manager_hooks_t.RegisterParticleLuaFunctions",
+    "ShaderEffectHooks.productFeatureExists",
+    "InputHooks.productFeatureExists",
+    "AIPlayerServices.productFeatureExists",
+    "PlayLogServices.productFeatureExists",
+    "SpatialDatabaseHooks.emitsInLocalSpace",
+    "StageRendererHooks.drawGround",
+    "ParticleFXResourceHooks.loadBitmap",
+    "ParticleFXResourceHooks.releaseBitmap",
+    "ParticleFXResourceHooks.getFont",
+    "ScreenManagerServices.getProductValue",
+    "ScreenManagerServices.isControlInterfaceSupported",
+    "ScreenManagerServices.openPopupMessage",
+    "ScreenManagerServices.freePopupMessage",
+    "ScreenManagerServices.registerUIScriptFunctions",
+    "ScreenManagerServices.createTemplateLuaState",
+    "ScreenManagerServices.saveScreenshot",
+    "ScreenManagerServices.handleEditorInputEvent",
+    "ScreenManagerServices.tickAudio",
+    "UIHooks.createComponent",
+    "UIHooks.getTemplate",
+    "UIHooks.getTemplateForType",
+    "UIHooks.areRequirementsMet",
+    "UIHooks.changeComponentInheritTemplate",
+    "UIHooks.changeComponentParent",
+    "InputHooks.callExtension",
+    "PlayLogServices.isDeveloperMode",
+    "PlayLogServices.getActiveProfileSlot",
+    "EmberlineServiceHooks.SetTopScreenIsStage",
+    "EmberlineServiceHooks.SelectPostProcessing",
+    "EmberlineScreenHooks.GetPerformanceTestSecondsLeft",
+    "EmberlineScreenHooks.UpdateCloseButtons",
+    "cv_game_manager_hooks_t.StartNews",
+    "PlayerServices.getNumberOfAbilities",
+    "PlayerServices.getAbility",
+    "PlayerServices.findAbility",
+    "PlayerServices.drawRingArcs",
+    "PlayerServices.isPointFreeOfObstacles",
+    "PlayerServices.isTeleportDestinationValid",
+    "AIPlayerServices.primaryControllerInterface",
+    "DirectorServices.SpawnPlayerActor",
+    "DirectorServices.SetupMech",
+    "DirectorServices.UpdateGlobalModifiers",
+    "DirectorServices.SendStatisticsEvent",
+    "MissionServices.SendStatisticEvent",
+    "MissionServices.GetTime",
+    "DifficultyDirectorHooks.IsStageLoaded",
+    "CampaignServices.SendAnalyticsEvent",
+    "LevelEndedServices.ReloadKillCounts",
+    "LevelEndedServices.SendAnalyticsEvent",
+    "LevelEndedServices.LogPlayEvent",
+    "LevelEndedServices.LogPlayEventI",
+    "cv_renderer_resource_hooks_t.ReloadExtraGlyphs",
+    "cv_renderer_resource_hooks_t.PrepareShaderTranslator",
+    "ModelDrawServices.isVertexShadowed",
+    "ActorRulesHooks.getMechSpeedBonus",
+};
+} // namespace
 
 TEST(ProgramWiring, EveryTableMemberIsFilledOrOptional)
 {
@@ -26,10 +95,36 @@ TEST(ProgramWiring, EveryTableMemberIsFilledOrOptional)
         });
     ASSERT_FALSE(slots.empty()) << "the game never reached a level";
     std::set<std::string> optional;
+    std::set<std::string> tests;
+    testing::UnitTest* unit = testing::UnitTest::GetInstance();
+    for (int i = 0; i < unit->total_test_suite_count(); ++i)
+    {
+        const testing::TestSuite* suite = unit->GetTestSuite(i);
+        for (int t = 0; t < suite->total_test_count(); ++t)
+        {
+            tests.insert(std::string(suite->name()) + "." + suite->GetTestInfo(t)->name());
+        }
+    }
+    std::set<std::string> untested(std::begin(kNoReasonTestYet), std::end(kNoReasonTestYet));
     for (const EmberlineOptionalSlot& slot : EmberlineOptionalSlots())
     {
         EXPECT_NE(slot.reason, nullptr);
         EXPECT_TRUE(optional.insert(slot.slot).second) << slot.slot << " stands twice on the optional list";
+        // A slot stays optional with a program test that shows its reason holds.
+        if (slot.test != nullptr)
+        {
+            EXPECT_TRUE(tests.count(slot.test) != 0) << slot.slot << ": no test '" << slot.test << "'";
+            EXPECT_TRUE(untested.count(slot.slot) == 0)
+                << slot.slot << " has its test: take it off the list of slots without one";
+        }
+        else
+        {
+            EXPECT_TRUE(untested.count(slot.slot) != 0) << slot.slot << " names no test of its reason";
+        }
+    }
+    for (const std::string& name : untested)
+    {
+        EXPECT_TRUE(optional.count(name) != 0) << name << " is no optional slot: take it off the list";
     }
     std::set<std::string> known;
     for (const EmberlineWiringSlot& slot : slots)

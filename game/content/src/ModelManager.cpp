@@ -121,10 +121,12 @@ void ModelManager::ReloadModel(Model* model)
 
 void ModelManager::FreeAllModels()
 {
+    cv_mutex_t* mutex = Lock();
     for (Model* model : models)
     {
         model->Free();
         delete model;
     }
     models.count = 0;
+    CV_Threading_UnlockMutex(mutex);
 }

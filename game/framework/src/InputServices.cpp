@@ -26,6 +26,8 @@ void InstallTextServices()
                : scheme == CONTROL_SCHEME_TOUCH ? "TOUCH"
                                                 : "MOUSE";
     };
+    // Every preloaded screen takes the new language's texts.
+    texts.OnLanguageChanged = [](const char*, void*) { GetScreenManager().RequestLocalizationUpdate(); };
     LocalizationManager::GetInstance()->SetHooks(&texts);
 }
 

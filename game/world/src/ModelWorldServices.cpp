@@ -1,6 +1,8 @@
 // What the models ask of the world: the engine settings (lighting, skinning, atlases, static shadows on
 // actors) and the current stage's ground light for ground-textured surfaces.
+#include "cv/Font.h"
 #include "cv/ModelInstance.h"
+#include "framework/screens/ScreenManager.h"
 #include "framework/EmberlineCore.h"
 #include "world/GroundGrid.h"
 #include "world/ModelWorldServices.h"
@@ -19,6 +21,20 @@ void World_InstallModelServices()
         }
         *color = grid->GetLightColorAt(x, y);
         return true;
+    };
+    // A bone's name beside it (the model viewer's skeleton of a posed model), in the UI's text font.
+    draw.drawDeveloperText = [](const float* position, float scale, const char* text)
+    {
+        cv_font_t* font = GetScreenManager().defaultTextFont;
+        if (font == nullptr || position == nullptr || text == nullptr)
+        {
+            return;
+        }
+        const int32_t align = 0;
+        const float angle = 0.0f;
+        CV_Graphics_SetTextAlign(&align);
+        CV_Graphics_SetTextTransform(&scale, &scale, &angle);
+        CV_Graphics_DrawText(font, &position[0], &position[1], "%s", text);
     };
     ModelDraw_SetServices(&draw);
 }

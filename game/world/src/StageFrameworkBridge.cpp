@@ -11,6 +11,7 @@
 #include "framework/EmberlineListener.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenManager.h"
+#include "world/StageRenderer.h"
 #include "world/Camera.h"
 #include "world/GroundGrid.h"
 #include "world/GroundTileType.h"
@@ -231,6 +232,13 @@ void World_InstallFrameworkHooks()
     world.InitStage = &InitStage;
     world.SetCurrentStage = &SetCurrentStage;
     world.GetCurrentStage = &GetCurrentStage;
+    world.MarkRenderSetDirty = [](Stage* stage)
+    {
+        if (StageRenderer* renderer = stage != nullptr ? stage->GetRenderer() : nullptr)
+        {
+            renderer->MarkRenderSetDirty();
+        }
+    };
     world.IsStageEditorOpen = &IsStageEditorOpen;
     world.SetCameraEulerAngles = &SetCameraEulerAngles;
     world.SetCameraPerspective = &SetCameraPerspective;

@@ -341,9 +341,10 @@ void StageRenderer::Render()
         return;
     }
     uint32_t start = CV_Core_GetTime();
-    if (stage != nullptr && stage->editing)
+    if ((stage != nullptr && stage->editing) || renderSetDirty)
     {
-        // The stage's update does not run while editing.
+        // The stage's update does not run while editing, nor while a paused stage's display changes.
+        renderSetDirty = false;
         CollectVisibleObjects();
     }
     const float zero = 0.0f;

@@ -62,6 +62,11 @@ void ScreenManager::PublishArea()
 
 void ScreenManager::UpdateFrame(float dt)
 {
+    if (localizationUpdatePending)
+    {
+        localizationUpdatePending = false;
+        UpdateAllLocalizations();
+    }
     UpdateInputModes(dt);
     previousUiTimeMs = uiTimeMs;
     if (!editorMode)

@@ -17,6 +17,7 @@
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
+#include "cv/FeatureManager.h"
 #include "screens/level/Hud.h"
 #include "screens/level/TargetPointers.h"
 #include "screens/level/TooltipManager.h"
@@ -266,8 +267,10 @@ class HudDirectorGame : public HudGame
     }
     bool ProductFeatureExists(const char* word) override
     {
+        // Unset, the feature manager answers, as it does for the menus.
         ScreenManagerServices& services = ScreenManager_Services();
-        return services.productFeatureExists != nullptr && services.productFeatureExists(word);
+        return services.productFeatureExists != nullptr ? services.productFeatureExists(word)
+                                                         : GetFeatureManager().ProductFeatureExists(word);
     }
     bool IsDeveloperMode() override { return GetScreenManager().IsDeveloperMode(); }
     cv_font_t* GetFont(int size) override { return s_fonts[size < 0 ? 0 : (size > 2 ? 2 : size)]; }

@@ -81,6 +81,8 @@ class StageRenderer
     void UpdateVisibleObjects(float timeDelta);
     // Collects the visible objects and wakes the visible actors (right before Render).
     void CollectVisibleObjects();
+    // The next draw collects the set first (the display changed while the stage's update may not run).
+    void MarkRenderSetDirty() { renderSetDirty = true; }
     void Render();
 
     // High above the ground (z < -110), at ground level (z >= -10), else the middle.
@@ -130,6 +132,7 @@ class StageRenderer
     StageRenderContext* GetContext() { return &context; }
 
   private:
+    bool renderSetDirty = false;
     void QueryVisibleObjects();
     void WakeVisibleActors();
 

@@ -216,6 +216,9 @@ class ScreenManager
     void RestartScreen(Screen* screen, int mode);
     void OnScreenPreloaded(Screen* screen);
     void UpdateAllLocalizations();
+    // The next frame re-translates every preloaded screen (a language change: not at once, since the control
+    // that chose the language may be among what is rebuilt).
+    void RequestLocalizationUpdate() { localizationUpdatePending = true; }
     bool IsIntervalElapsed(float seconds) const;
     static void SetCompVisible(UIComp* comp, bool value);
     static void SetCompVisibleWithAnimation(UIComp* comp, bool value);
@@ -364,6 +367,7 @@ class ScreenManager
     bool measuring = false;
     float measureStart[2] = {0, 0};
     bool skipNextFrameTime = false;
+    bool localizationUpdatePending = false;
     int blinkClockMs = 0;
     bool logScriptCalls = true;
     Array<UIComp*> deleteQueue;
