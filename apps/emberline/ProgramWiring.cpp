@@ -372,8 +372,10 @@ const std::vector<EmberlineOptionalSlot>& EmberlineOptionalSlots()
         // The layer's own default serves: what the program would install does the same.
         {"ScreenManagerServices.getProductValue", "unset, the feature manager answers"},
         {"ScreenManagerServices.isControlInterfaceSupported", "unset, the feature manager answers"},
-        {"ScreenManagerServices.openPopupMessage", "unset, the screen manager opens its popup screen"},
-        {"ScreenManagerServices.freePopupMessage", "unset, the screen manager frees the popup's record"},
+        {"ScreenManagerServices.openPopupMessage", "unset, the screen manager opens its popup screen",
+         "ProgramOptionalSlots.ThePopupScreenAsksAndTheAnswerComesBack"},
+        {"ScreenManagerServices.freePopupMessage", "unset, the screen manager frees the popup's record",
+         "ProgramOptionalSlots.ThePopupScreenAsksAndTheAnswerComesBack"},
         {"ScreenManagerServices.registerUIScriptFunctions",
          "the screen manager registers its own; the UI script hooks register the rest"},
         {"ScreenManagerServices.createTemplateLuaState", "the shipped UI templates carry no scripts"},
@@ -432,7 +434,7 @@ const std::vector<EmberlineOptionalSlot>& EmberlineOptionalSlots()
         {"cv_renderer_resource_hooks_t.PrepareShaderTranslator",
          "the shaders load as shipped: no translation at run time"},
         {"ModelDrawServices.isVertexShadowed",
-         "no occlusion test for model vertices: static shadows fall on the ground"},
+         "not built yet: a shadow-casting point light lights static models through the walls between"},
         {"ActorRulesHooks.getMechSpeedBonus",
          "the player record keeps no mech speed bonus: the mech runs at its type's speed"},
     };

@@ -134,3 +134,32 @@ TEST(ProgramFilledSlots, TheModelsAreFreedAtShutdown)
     EXPECT_GT(loaded, 0) << "the level drew no model";
     EXPECT_EQ(ModelManager::GetInstance()->GetNumberOfModels(), 0) << "models are left at exit";
 }
+
+// ScreenManagerServices.openPopupMessage and freePopupMessage: unset, the screen manager's own popup screen
+// asks, and its answer comes back: the Profiles screen's delete question, cancelled, deletes nothing.
+TEST(ProgramOptionalSlots, ThePopupScreenAsksAndTheAnswerComesBack)
+{
+    ProgramRun run;
+    programtest::Script script(run);
+    bool asked = false;
+    bool kept = false;
+    script.WaitFor("MainMenu");
+    script.Click("MainMenu", "Profiles");
+    // A second profile, so that the first may be deleted.
+    script.Click("Profiles", "SelectSlot_1");
+    script.Click("MainMenu", "Profiles");
+    script.Click("Profiles", "DeleteSlot_0");
+    script.Add(
+        [&](int)
+        {
+            asked = programtest::TopIs("PopupMessage");
+            return asked;
+        });
+    script.Click("PopupMessage", "Cancel");
+    script.WaitFor("Profiles");
+    script.Do([&] { kept = ProfileManager::Get().GetProfile(0) != nullptr; });
+    ASSERT_EQ(run.Run([&](int frame) { return script.Step(frame); }, 3000), 0);
+    ASSERT_TRUE(script.Done()) << "clicks: " << script.clicks.size();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(kept) << "Cancel deleted the profile";
+}

@@ -33,8 +33,6 @@ const char* const kNoReasonTestYet[] = {
     "ParticleFXResourceHooks.getFont",
     "ScreenManagerServices.getProductValue",
     "ScreenManagerServices.isControlInterfaceSupported",
-    "ScreenManagerServices.openPopupMessage",
-    "ScreenManagerServices.freePopupMessage",
     "ScreenManagerServices.registerUIScriptFunctions",
     "ScreenManagerServices.createTemplateLuaState",
     "ScreenManagerServices.saveScreenshot",
