@@ -38,8 +38,8 @@ struct Shown
 {
     int card = -1;
     std::string title;
-    bool priceShown = false;  // the price line: levels left to buy
-    bool affordable = false;  // and the balance covers it
+    bool priceShown = false; // the price line: levels left to buy
+    bool affordable = false; // and the balance covers it
     bool buyActive = false;
 };
 } // namespace

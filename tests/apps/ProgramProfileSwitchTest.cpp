@@ -34,10 +34,10 @@ namespace
 struct Progress
 {
     int slot;
-    const char* level;  // a LEVEL_COMPLETED node
-    const char* quest;  // the quest he holds
-    int crystals;       // his balance
-    const char* shake;  // his screen-shake option
+    const char* level; // a LEVEL_COMPLETED node
+    const char* quest; // the quest he holds
+    int crystals;      // his balance
+    const char* shake; // his screen-shake option
 };
 
 const Progress kFirst = {0, "LEVEL_0_2", "QUEST_KILL_DAGONS", 111, "0"};
@@ -107,8 +107,8 @@ void SwitchTo(Script& script, int slot)
 struct Seen
 {
     int activeSlot = -1;
-    bool holdsFirst = false;   // the first player's quest
-    bool holdsSecond = false;  // the second player's quest
+    bool holdsFirst = false;  // the first player's quest
+    bool holdsSecond = false; // the second player's quest
     int quests = -1;
     int balance = -1;
 };
@@ -193,7 +193,8 @@ TEST(ProgramProfileSwitch, EachPlayersProgressStaysInHisProfileThroughSwitchesAn
     EXPECT_EQ(players.onSecond.quests, 1);
     EXPECT_TRUE(players.onSecond.holdsSecond);
     EXPECT_FALSE(players.onSecond.holdsFirst);
-    EXPECT_EQ(players.onSecond.balance, kSecond.crystals) << "the second player's world map shows another balance";
+    EXPECT_EQ(players.onSecond.balance, kSecond.crystals)
+        << "the second player's world map shows another balance";
     EXPECT_EQ(players.backOnFirst.activeSlot, kFirst.slot);
     EXPECT_EQ(players.backOnFirst.quests, 1);
     EXPECT_TRUE(players.backOnFirst.holdsFirst);
@@ -217,7 +218,8 @@ TEST(ProgramProfileSwitch, EachPlayersProgressStaysInHisProfileThroughSwitchesAn
                     if (ProgramRun::IsScreenInStack("Stage"))
                     {
                         ++out->stageFrames;
-                        out->stageFramesOnOwn += IsAIProfile(ProfileManager::Get().GetActiveProfile()) ? 1 : 0;
+                        out->stageFramesOnOwn +=
+                            IsAIProfile(ProfileManager::Get().GetActiveProfile()) ? 1 : 0;
                     }
                     return out->stageFrames < 120;
                 },
@@ -271,10 +273,12 @@ TEST(ProgramProfileSwitch, EachPlayersProgressStaysInHisProfileThroughSwitchesAn
                         out->quests[i] = (int)quests.size();
                         out->ownQuest[i] = quests.count(both[i]->quest) != 0;
                         out->crystals[i] = Crystals(profile);
-                        const char* shake =
-                            profile != nullptr ? profile->GetValue("!INFO", "screen_shake", "value") : nullptr;
+                        const char* shake = profile != nullptr
+                                                ? profile->GetValue("!INFO", "screen_shake", "value")
+                                                : nullptr;
                         snprintf(out->shake[i], sizeof(out->shake[i]), "%s", shake != nullptr ? shake : "");
-                        out->level[i] = profile != nullptr && profile->HasNode("LEVEL_COMPLETED", both[i]->level);
+                        out->level[i] =
+                            profile != nullptr && profile->HasNode("LEVEL_COMPLETED", both[i]->level);
                         out->otherLevel[i] =
                             profile != nullptr && profile->HasNode("LEVEL_COMPLETED", both[1 - i]->level);
                     }

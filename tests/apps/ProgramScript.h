@@ -51,7 +51,7 @@ class Script
                 if (*pressedAt < 0)
                 {
                     if (!TopIs(screen) || (!ProgramRun::FindTopComp(control, x.get(), y.get()) &&
-                                            !ProgramRun::FindTopButtonByText(control, x.get(), y.get())))
+                                           !ProgramRun::FindTopButtonByText(control, x.get(), y.get())))
                     {
                         return false;
                     }

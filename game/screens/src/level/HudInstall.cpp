@@ -270,7 +270,7 @@ class HudDirectorGame : public HudGame
         // Unset, the feature manager answers, as it does for the menus.
         ScreenManagerServices& services = ScreenManager_Services();
         return services.productFeatureExists != nullptr ? services.productFeatureExists(word)
-                                                         : GetFeatureManager().ProductFeatureExists(word);
+                                                        : GetFeatureManager().ProductFeatureExists(word);
     }
     bool IsDeveloperMode() override { return GetScreenManager().IsDeveloperMode(); }
     cv_font_t* GetFont(int size) override { return s_fonts[size < 0 ? 0 : (size > 2 ? 2 : size)]; }
