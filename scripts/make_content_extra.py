@@ -6,7 +6,7 @@
   small texture;
 - the particle effects the director preloads, the HUD's bitmap sequences (.bms) and pictures;
 - icons of the unlocks screen, the planes screen's pictures;
-- short synthesised sound effects (16-bit mono PCM .wav) and the music loop of the playlist (MP3, encoded with lame).
+- the music loop of the playlist (MP3, encoded with lame); the sound effects come from make_sounds.py.
 
 The XML databases of the meta game (achievements, quests, collectibles, unlock queue, playlist) are written
 by hand. Run from anywhere; the .model containers of the new models are then made by the engine, see
@@ -186,83 +186,6 @@ def write_jpeg_grey(path, width, height, grey):
     data += segment(0xDA, bytes([1, 1, 0x00, 0, 63, 0]))
     data += bytes(out) + b"\xFF\xD9"
     write_bytes(path, data)
-
-
-# --- Sounds: 16-bit mono PCM WAV, the format every back end of the audio layer reads. ---
-
-RATE = 22050
-
-
-def write_wav(path, samples):
-    """samples: floats in -1..1 at RATE."""
-    pcm = b"".join(struct.pack("<h", int(max(-1.0, min(1.0, s)) * 32000)) for s in samples)
-    header = b"RIFF" + struct.pack("<I", 36 + len(pcm)) + b"WAVE"
-    header += b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, RATE, RATE * 2, 2, 16)
-    header += b"data" + struct.pack("<I", len(pcm))
-    write_bytes(path, header + pcm)
-
-
-def tone(seconds, f0, f1=None, wave="sine", attack=0.005, decay=None, volume=0.6, noise=0.0, seed=1):
-    """A sweep from f0 to f1 Hz with a short attack and an exponential (or linear) fade."""
-    rng = random.Random(seed)
-    f1 = f0 if f1 is None else f1
-    n = int(seconds * RATE)
-    phase = 0.0
-    out = []
-    for i in range(n):
-        t = i / RATE
-        f = f0 + (f1 - f0) * (i / n)
-        phase += 2 * math.pi * f / RATE
-        if wave == "square":
-            v = 1.0 if math.sin(phase) >= 0 else -1.0
-        elif wave == "saw":
-            v = 2.0 * ((phase / (2 * math.pi)) % 1.0) - 1.0
-        else:
-            v = math.sin(phase)
-        if noise:
-            v = v * (1 - noise) + (rng.random() * 2 - 1) * noise
-        env = min(1.0, t / attack) if attack > 0 else 1.0
-        env *= math.exp(-t / decay) if decay else (1 - i / n)
-        out.append(v * env * volume)
-    return out
-
-
-def mix(*parts):
-    n = max(len(p) for p in parts)
-    return [sum(p[i] for p in parts if i < len(p)) for i in range(n)]
-
-
-def concat(*parts):
-    out = []
-    for p in parts:
-        out += p
-    return out
-
-
-def sounds():
-    write_wav("sfx/pickup.wav", concat(tone(0.06, 880, wave="square", volume=0.3),
-                                       tone(0.1, 1320, wave="square", volume=0.3)))
-    write_wav("sfx/mech-piece-get.wav", concat(tone(0.08, 660, volume=0.5), tone(0.08, 880, volume=0.5),
-                                               tone(0.2, 1320, decay=0.08, volume=0.5)))
-    write_wav("sfx/big_hit.wav", mix(tone(0.35, 140, 40, decay=0.1, volume=0.8),
-                                     tone(0.2, 200, 80, noise=0.8, decay=0.05, volume=0.6, seed=3)))
-    write_wav("sfx/scroll-bar.wav", tone(0.04, 2200, 1800, wave="square", volume=0.15))
-    write_wav("sfx/invention_upgrade.wav", concat(tone(0.1, 523, volume=0.4), tone(0.1, 659, volume=0.4),
-                                                  tone(0.1, 784, volume=0.4), tone(0.3, 1047, decay=0.12,
-                                                                                     volume=0.4)))
-    write_wav("sfx/locked.wav", concat(tone(0.08, 220, wave="square", volume=0.25),
-                                       tone(0.12, 165, wave="square", volume=0.25)))
-    write_wav("sfx/achievement-unlock.wav", concat(tone(0.09, 784, volume=0.4), tone(0.09, 988, volume=0.4),
-                                                   tone(0.35, 1175, decay=0.15, volume=0.4)))
-    write_wav("sfx/thumps.wav", concat(tone(0.12, 90, 50, decay=0.05, volume=0.8), tone(0.1, 0, volume=0.0),
-                                       tone(0.12, 80, 45, decay=0.05, volume=0.8)))
-    write_wav("sfx/timescope-woosh.wav", tone(0.6, 300, 1200, noise=0.6, attack=0.2, volume=0.4, seed=5))
-    write_wav("sfx/mech/mech-hit.wav", mix(tone(0.15, 320, 120, wave="saw", decay=0.05, volume=0.5),
-                                           tone(0.1, 400, noise=0.9, decay=0.03, volume=0.4, seed=7)))
-    write_wav("sfx/mech/mech-powerup.wav", tone(0.7, 110, 660, wave="saw", attack=0.05, volume=0.35))
-    write_wav("sfx/mech/mech-powerdown.wav", tone(0.8, 660, 80, wave="saw", attack=0.01, volume=0.35))
-    write_wav("sfx/mech/mech-unmount.wav", concat(tone(0.12, 300, 200, wave="square", volume=0.3),
-                                                  tone(0.2, 150, 90, noise=0.5, volume=0.3, seed=9)))
 
 
 def write_music(path, notes, drone, rate=11025, seconds=8):
@@ -848,5 +771,4 @@ if __name__ == "__main__":
     images()
     model_files()
     actor_types()
-    sounds()
     music()
