@@ -585,19 +585,20 @@ MONSTER_FLAGS = "SOLID,FRIEND_OR_FOE,AFFECTED_BY_GRAVITY,COLLIDE_AGAINST_STATIC_
 def monsters():
     actor_type("actors/monsters/crab.xml", "Crab", "MONSTER",
                attributes(MONSTER_FLAGS, "ENEMIES", hp=20, mass=40, speed=170, accel=1200, damage=5, range_=30,
-                          turn=8, radius=24, aggro=800, effect_on_death="effects/explosion.xml", material="flesh"),
+                          turn=8, radius=24, aggro=800, effect_on_death="effects/death-crab.xml", material="chitin"),
                "models/monsters/crab.xml", "Monster", ("SeekEnemies", "ChaseTarget", "MeleeAttack"),
                (melee(0.4),), (("monster_type", "STRING", "crab"), ("experience", "FLOAT", "60")),
                # Taller than the crab's shell: the hero's rounds fly at about his hip and must meet it.
                collider=("CYLINDER", 14, -28))
     actor_type("actors/monsters/cultist.xml", "Cultist", "MONSTER",
                attributes(MONSTER_FLAGS, "ENEMIES", hp=45, mass=80, speed=120, accel=800, damage=8, range_=36,
-                          turn=5, radius=30, aggro=700, effect_on_death="effects/explosion.xml", material="flesh"),
+                          turn=5, radius=30, aggro=700, effect_on_death="effects/death-cultist.xml", material="flesh"),
                "models/monsters/cultist.xml", "Monster", ("SeekEnemies", "ChaseTarget", "MeleeAttack"),
                (melee(0.7),), (("monster_type", "STRING", "Cultist"), ("experience", "FLOAT", "150")), collider=("CYLINDER", 12, -42))
     actor_type("actors/monsters/giant-tentacle.xml", "Giant Tentacle", "MONSTER,IMMUNE_TO_IMPULSE",
                attributes("STATIC,SOLID,FRIEND_OR_FOE", "ENEMIES", hp=400, mass=2000, damage=15, range_=140,
-                          turn=2, gravity=0, radius=40, aggro=500, effect_on_death="effects/explosion.xml"),
+                          turn=2, gravity=0, radius=40, aggro=500, effect_on_death="effects/death-tentacle.xml",
+                          material="slime"),
                "models/monsters/giant-tentacle.xml", "Behavioral",
                ("SeekEnemies", ("TentacleAttack", (("FLOAT_damage", "15"), ("FLOAT_damage_range", "140"),
                                                    ("FLOAT_width", "60")))),
@@ -663,7 +664,8 @@ def backpack():
                "models/player/backpack.xml", "Behavioral", collider=("NONE",), casts_shadow=False, shadow=(0.3, 0))
 
 
-def weapon(path, name, model, projectile, interval, speed, spread, title, description, per_shot=1, fan=0):
+def weapon(path, name, model, projectile, interval, speed, spread, title, description, per_shot=1, fan=0,
+           loop_sound=None):
     actor_type(path, name, "WEAPON", attributes("PROP", "PLAYERS", hp=1, mass=1, gravity=0, damping=0, radius=0,
                                                 range_=600),
                model, "Behavioral",
@@ -673,7 +675,8 @@ def weapon(path, name, model, projectile, interval, speed, spread, title, descri
                                       ("INTEGER_projectiles_per_shot", str(per_shot)),
                                       ("FLOAT_accuracy_spread", spread), ("FLOAT_projectile_spread", str(fan)),
                                       ("BOOLEAN_always_shoot_towards_target", "false"),
-                                      ("FLOAT_reload_time", "0.5"))),),
+                                      ("FLOAT_reload_time", "0.5")) +
+                 ((("SOUND_loop_snd", loop_sound),) if loop_sound else ())),),
                custom=(("title", "STRING", title), ("description", "STRING", description),
                        ("hud_image", "BITMAP", "ui/hud-guns/pistol_silhouette.png")),
                collider=("NONE",), casts_shadow=False, shadow=(0.3, 0))
@@ -684,10 +687,12 @@ def weapons():
     # three rounds: the mech turns slowly, and the fan still finds what it turns towards.
     weapon("actors/weapons/mech-minigun.xml", "Mech Minigun", "models/weapons/mech-minigun.xml",
            "actors/projectiles/revolver-projectile.xml", "0.12", "1100", "0.03", "Mech Minigun",
-           "The mech's right-arm gun: a fast stream of heavy rounds.", per_shot=3, fan=0.3)
+           "The mech's right-arm gun: a fast stream of heavy rounds.", per_shot=3, fan=0.3,
+           loop_sound="sfx/weapons/minigun-loop")
     weapon("actors/weapons/mech-minigun.R.xml", "Mech Minigun (Left)", "models/weapons/mech-minigun-left.xml",
            "actors/projectiles/revolver-projectile.xml", "0.12", "1100", "0.03", "Mech Minigun",
-           "The mech's left-arm gun: a fast stream of heavy rounds.", per_shot=3, fan=0.3)
+           "The mech's left-arm gun: a fast stream of heavy rounds.", per_shot=3, fan=0.3,
+           loop_sound="sfx/weapons/minigun-loop-r")
 
 
 # (file, name, model, damage, range, speed, radius, damage type, on-death effect)
@@ -713,8 +718,10 @@ VARIANT_BASES = [("", 12, 500, 700), ("-gauss", 40, 700, 1200), ("-shell", 9, 30
 
 def projectile(path, name, model, damage, range_, speed, radius, damage_type):
     custom = (("damage_type", "STRING", damage_type),) if damage_type else ()
+    # Every shot is of the material "shot", to which each target's material answers with its hit sound.
     actor_type(path, name, "", attributes("SOLID,PROJECTILE", "PROJECTILES", hp=1, mass=1, speed=speed, turn=1,
-                                          gravity=0, damping=0, radius=0, damage=damage, range_=range_),
+                                          gravity=0, damping=0, radius=0, damage=damage, range_=range_,
+                                          material="shot"),
                "models/projectiles/%s.xml" % model, "Projectile", custom=custom,
                collider=("SPHERE", radius), casts_shadow=False, shadow=(0.3, 0.4))
 
@@ -739,11 +746,11 @@ def props():
                                                                       60)):
         actor_type("actors/props/%s.xml" % stem, name, "CRYSTAL",
                    attributes(sprout_flags, "ENEMIES", hp=hp, mass=1000, gravity=0, damping=0, radius=0,
-                              effect_on_death="effects/explosion.xml", material="crystal"),
+                              effect_on_death="effects/death-crystal.xml", material="crystal"),
                    "models/props/%s.xml" % stem, "Behavioral", collider=("CYLINDER", 12, -30))
     actor_type("actors/props/cthulhu-statue.xml", "Cthulhu Statue", "STATUE,IMMUNE_TO_IMPULSE",
                attributes("STATIC,SOLID,FRIEND_OR_FOE", "ENEMIES", hp=600, mass=5000, gravity=0, damping=0, radius=0,
-                          effect_on_death="effects/explosion.xml", material="stone"),
+                          effect_on_death="effects/death-statue.xml", material="stone"),
                "models/props/cthulhu-statue.xml", "Behavioral", (("Statue", (("FLOAT_spawn_interval", "5"),)),),
                (("spawn", (("wrap_mode", "PLAY_ONCE"), ("forced_animation_length_in_seconds", "1.0"))),
                 ("long_spawn", (("wrap_mode", "PLAY_ONCE"), ("forced_animation_length_in_seconds", "2.0")))),

@@ -1,11 +1,13 @@
 // The level-up perk choice.
 #include "screens/level/ScreenChooseGadget.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "actors/brains/Player.h"
 #include "actors/core/SOActor.h"
+#include "cv/AudioManager.h"
 #include "cv/Bitmap.h"
 #include "cv/Core.h"
 #include "cv/Input.h"
@@ -338,7 +340,14 @@ bool ScreenChooseGadget::OnInputEvent(cv_event_t* event)
     int code = CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX);
     if (code >= '1' && code < '1' + kMaxOffers)
     {
-        Choose(code - '1');
+        // A key chooses as a click on the offer's button does, with its sound.
+        char name[32];
+        snprintf(name, sizeof(name), "SelectGadget_%d", code - '0');
+        UIComp* button = GetComp(name);
+        if (Choose(code - '1') && button != nullptr && button->snd_release != nullptr)
+        {
+            AudioManager::Get()->PlaySound(button->snd_release, 1.0f, 0.0f, 1.0f);
+        }
         return true;
     }
     bool padY = false;
