@@ -144,9 +144,9 @@ SOUNDS = {
     "ui/back": (0.4, None, notes("sine", [1100, 740], 0.05, 0.1, gain=0.8, decay=0.03)),
     # --- The intro's scenes. ---
     "intro/swell": (0.45, None, [
-        L("sine", 1.6, 110, 110, attack=0.8, decay=0.6, gain=0.5, vibrato=(0.7, 0.01)),
-        L("sine", 1.6, 165, 165, attack=0.8, decay=0.6, gain=0.35, vibrato=(0.9, 0.01)),
-        L("noise", 1.4, attack=0.9, decay=0.3, gain=0.12, lowpass=600, seed=61)]),
+        L("sine", 1.4, 110, 110, attack=0.7, decay=0.5, gain=0.5, vibrato=(0.7, 0.01)),
+        L("sine", 1.4, 165, 165, attack=0.7, decay=0.5, gain=0.35, vibrato=(0.9, 0.01)),
+        L("noise", 1.2, attack=0.8, decay=0.3, gain=0.12, lowpass=600, seed=61)]),
     "intro/boom": (0.6, None, [
         L("sine", 1.2, 70, 30, decay=0.4, gain=1.0),
         L("noise", 0.9, decay=0.25, gain=0.5, lowpass=400, seed=62)]),
