@@ -61,9 +61,15 @@ class RecordingSoundImplementation : public SoundImplementation
     }
     void StopChannel(int64_t channel) override { inner->StopChannel(channel); }
     void SetChannelPan(int64_t channel, float pan) override { inner->SetChannelPan(channel, pan); }
-    void SetChannelVolume(int64_t channel, float volume) override { inner->SetChannelVolume(channel, volume); }
+    void SetChannelVolume(int64_t channel, float volume) override
+    {
+        inner->SetChannelVolume(channel, volume);
+    }
     void PauseChannel(int64_t channel, bool paused) override { inner->PauseChannel(channel, paused); }
-    void SetChannelLooping(int64_t channel, bool looping) override { inner->SetChannelLooping(channel, looping); }
+    void SetChannelLooping(int64_t channel, bool looping) override
+    {
+        inner->SetChannelLooping(channel, looping);
+    }
     void SetChannelFrequency(int64_t channel, float multiplier) override
     {
         inner->SetChannelFrequency(channel, multiplier);
@@ -114,8 +120,8 @@ std::vector<std::string> SoundsThatDidNotLoad()
     for (int i = 0; i < CVI_GetSoundTableUsedCount(); ++i)
     {
         const cv_sound_t& sound = table[i];
-        if (sound.name != nullptr && sound.name[0] != '!' && sound.name[0] != 0 && sound.reference_count > 0 &&
-            sound.data == nullptr)
+        if (sound.name != nullptr && sound.name[0] != '!' && sound.name[0] != 0 &&
+            sound.reference_count > 0 && sound.data == nullptr)
         {
             missing.push_back(sound.name);
         }
@@ -144,12 +150,14 @@ void ClearOtherMonsters(SOActor* hero, SOActor* keep)
     Stage* stage = hero->stage;
     StageObject** found = stage->AcquireQueryBuffer();
     const Vector3 at = hero->transform.worldPosition;
-    int count = stage->QueryActorsInRadiusNotInFriendGroup(found, &hero->GetFriendGroup(), at.x, at.y, 900.0f);
+    int count =
+        stage->QueryActorsInRadiusNotInFriendGroup(found, &hero->GetFriendGroup(), at.x, at.y, 900.0f);
     std::vector<SOActor*> others;
     for (int i = 0; i < count; ++i)
     {
         SOActor* actor = SOActor_From(found[i]);
-        if (actor != nullptr && actor != keep && actor->IsAlive() && actor->HasFlags(ACTOR_FLAG_FRIEND_OR_FOE))
+        if (actor != nullptr && actor != keep && actor->IsAlive() &&
+            actor->HasFlags(ACTOR_FLAG_FRIEND_OR_FOE))
         {
             others.push_back(actor);
         }
@@ -166,7 +174,8 @@ bool InMenus()
     return top == "MainMenu" || top == "Intro";
 }
 
-// One step of the level's script: what it does, the sound it must make heard, and how many frames it may take.
+// One step of the level's script: what it does, the sound it must make heard, and how many frames it may
+// take.
 struct Event
 {
     const char* what;
@@ -284,7 +293,8 @@ TEST(ProgramSounds, EveryEventOfALevelPlaysItsSound)
                     if (shooting)
                     {
                         std::string kind = targets[item].kind;
-                        note("hit of a " + kind, recorder->Count(std::string("sfx/hits/") + targets[item].hit, mark) > 0);
+                        note("hit of a " + kind,
+                             recorder->Count(std::string("sfx/hits/") + targets[item].hit, mark) > 0);
                         note("death of a " + kind, recorder->Count("sfx/deaths/" + kind, mark) > 0);
                     }
                     else
@@ -536,7 +546,8 @@ TEST(ProgramSounds, TheHerosHitsDeathAndTheLostLevelPlayTheirSounds)
                 if (dagon == nullptr)
                 {
                     const Vector3 at = hero->transform.worldPosition;
-                    dagon = Create(stage, "actors/monsters/dagon.xml", Vector3{at.x + 30.0f, at.y, at.z}, 3.14159265f);
+                    dagon = Create(stage, "actors/monsters/dagon.xml", Vector3{at.x + 30.0f, at.y, at.z},
+                                   3.14159265f);
                     mark = recorder->played.size();
                     return dagon != nullptr;
                 }
@@ -605,8 +616,9 @@ TEST(ProgramSounds, TheIntroAndTheMenusPlayTheirSounds)
             if (phase == MENU)
             {
                 Screen* screen = GetScreenManager().PeekScreen(0);
-                if (top != "MainMenu" || screen == nullptr || screen->alpha < 1.0f || !ProgramRun::TopScreenReady() ||
-                    !ProgramRun::FindTopComp("Options", &x, &y) || phaseFrame < 30)
+                if (top != "MainMenu" || screen == nullptr || screen->alpha < 1.0f ||
+                    !ProgramRun::TopScreenReady() || !ProgramRun::FindTopComp("Options", &x, &y) ||
+                    phaseFrame < 30)
                 {
                     return phaseFrame < 3000;
                 }

@@ -70,7 +70,8 @@ float FloatValue(const DMNode* node, const char* key, float fallback)
 cv_sound_t* GetSound(const char* name)
 {
     cv_audio_api_t* audio = Audio();
-    return IsEmpty(name) || audio == nullptr || audio->LoadSound == nullptr ? nullptr : audio->LoadSound(name);
+    return IsEmpty(name) || audio == nullptr || audio->LoadSound == nullptr ? nullptr
+                                                                            : audio->LoadSound(name);
 }
 
 void ReleaseSound(cv_sound_t* sound)

@@ -1072,8 +1072,8 @@ TEST_F(ContentCheckTest, SoundEffectsAreWhatTheirGeneratorMakes)
         shipped.insert(name);
     }
     std::set<std::string> made;
-    std::unique_ptr<FILE, int (*)(FILE*)> list(popen(("cd '" + out + "' && find sfx -name '*.wav'").c_str(), "r"),
-                                              pclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> list(
+        popen(("cd '" + out + "' && find sfx -name '*.wav'").c_str(), "r"), pclose);
     ASSERT_NE(list, nullptr);
     char line[512];
     while (fgets(line, sizeof(line), list.get()) != nullptr)
@@ -1140,7 +1140,8 @@ TEST_F(ContentCheckTest, EverySoundTheContentNamesExists)
                 for (size_t start = 0; start <= list.size();)
                 {
                     size_t stop = list.find(';', start);
-                    std::string name = list.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
+                    std::string name =
+                        list.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
                     if (!name.empty())
                     {
                         EXPECT_TRUE(SoundFileExists(name)) << name << " named in " << file;

@@ -22,7 +22,8 @@ void SpawnDeathEffect(SOActor* actor)
     }
     const Vector3& at = actor->transform.worldPosition;
     const float position[3] = {at.x, at.y, at.z};
-    const float angles[3] = {actor->transform.angles.x, actor->transform.angles.y, -actor->transform.GetWorldAngle()};
+    const float angles[3] = {actor->transform.angles.x, actor->transform.angles.y,
+                             -actor->transform.GetWorldAngle()};
     ParticleEffectManager::GetInstance()->SpawnEffect(effect, particles, position, angles, 0.0f, actor, true);
 }
 } // namespace

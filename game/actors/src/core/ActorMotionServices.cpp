@@ -249,7 +249,8 @@ void ActorMotionServices::PushApart(StageObject* object, StageObject* other)
     PushActorsApart(SOActor_From(object), SOActor_From(other));
 }
 
-void ActorMotionServices::OnMaterialContact(StageObject* object, StageObject* other, const StageContact& contact)
+void ActorMotionServices::OnMaterialContact(StageObject* object, StageObject* other,
+                                            const StageContact& contact)
 {
     // The struck actor's material reacts to the mover's: its sound, decal and hit effect.
     SOActor* mover = SOActor_From(object);
