@@ -129,6 +129,22 @@ std::vector<std::string> SoundsThatDidNotLoad()
     return missing;
 }
 
+// The audio layer's complaints in the run's log: files it could not load, references released too often.
+std::vector<std::string> SoundProblems(const ProgramRun& run)
+{
+    std::vector<std::string> problems;
+    for (const std::string& line : run.LogLines())
+    {
+        if (line.find("Failed to load sound") != std::string::npos ||
+            line.find("reference count less than zero") != std::string::npos ||
+            line.find("too many times") != std::string::npos)
+        {
+            problems.push_back(line);
+        }
+    }
+    return problems;
+}
+
 std::string Join(const std::vector<std::string>& names)
 {
     std::string out;
@@ -497,6 +513,7 @@ TEST(ProgramSounds, EveryEventOfALevelPlaysItsSound)
     }
     EXPECT_EQ(Join(silent), "") << "events that played nothing; played: " << Join(recorder->played);
     EXPECT_EQ(Join(SoundsThatDidNotLoad()), "");
+    EXPECT_EQ(Join(SoundProblems(run)), "");
 }
 
 // The hero struck by a monster, then felled: his hit and death sounds and the lost level's.
@@ -569,6 +586,7 @@ TEST(ProgramSounds, TheHerosHitsDeathAndTheLostLevelPlayTheirSounds)
     EXPECT_GT(recorder->Count("sfx/deaths/hero", mark), 0u) << "the hero's death is silent";
     EXPECT_GT(recorder->Count("sfx/thumps", mark), 0u) << "the lost level is silent";
     EXPECT_EQ(Join(SoundsThatDidNotLoad()), "");
+    EXPECT_EQ(Join(SoundProblems(run)), "");
 }
 
 // A first start: the intro's scenes, then the main menu's hover, press, release and the back key.
@@ -682,4 +700,5 @@ TEST(ProgramSounds, TheIntroAndTheMenusPlayTheirSounds)
     EXPECT_GT(recorder->Count("sfx/ui/release", clickMark), 0u) << "releasing a button is silent";
     EXPECT_GT(recorder->Count("sfx/ui/back", backMark), 0u) << "the back key is silent";
     EXPECT_EQ(Join(SoundsThatDidNotLoad()), "");
+    EXPECT_EQ(Join(SoundProblems(run)), "");
 }
