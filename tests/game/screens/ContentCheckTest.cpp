@@ -948,6 +948,7 @@ const char* const kSoundsUsed[] = {"sfx/mech/mech-powerdown",
                                    "sfx/thumps",
                                    "sfx/ui/back",
                                    "sfx/ui/level-won",
+                                   "sfx/ui/perk-choose",
                                    "sfx/ui/wave-start",
                                    "music/main_title"};
 

@@ -1,12 +1,12 @@
 // The level-up perk choice.
 #include "screens/level/ScreenChooseGadget.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "actors/brains/Player.h"
 #include "actors/core/SOActor.h"
+#include "cv/Audio.h"
 #include "cv/AudioManager.h"
 #include "cv/Bitmap.h"
 #include "cv/Core.h"
@@ -250,6 +250,9 @@ bool ScreenChooseGadget::Choose(int index)
         return false;
     }
     String id = offers[index];
+    // Taking an offer is heard, by click, key or pad alike (a button of the offers naming its own sound would
+    // release the template's uncounted copy of the menu sounds).
+    AudioManager::Get()->PlaySound(CV_Audio_GetSound("sfx/ui/perk-choose"), 1.0f, 0.0f, 1.0f);
     GameDirector& director = GameDirector::Get();
     for (int i = 0; i < director.GetNumberOfPlayers(); ++i)
     {
@@ -340,14 +343,7 @@ bool ScreenChooseGadget::OnInputEvent(cv_event_t* event)
     int code = CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX);
     if (code >= '1' && code < '1' + kMaxOffers)
     {
-        // A key chooses as a click on the offer's button does, with its sound.
-        char name[32];
-        snprintf(name, sizeof(name), "SelectGadget_%d", code - '0');
-        UIComp* button = GetComp(name);
-        if (Choose(code - '1') && button != nullptr && button->snd_release != nullptr)
-        {
-            AudioManager::Get()->PlaySound(button->snd_release, 1.0f, 0.0f, 1.0f);
-        }
+        Choose(code - '1');
         return true;
     }
     bool padY = false;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "cv/Audio.h"
 #include "cv/BitmapTable.h"
 #include "cv/DataManager.h"
 #include "cv/KeyValueStore.h"
@@ -482,28 +481,9 @@ bool UIComp::CopyFromTemplate(UIComp* t)
     angle = t->angle;
     localize = t->localize;
     scale_type = t->scale_type;
-    // The copies hold references of their own: a component that names its own sound releases the one it
-    // inherited (an uncounted copy would take the template's reference with it).
-    auto adopt = [](cv_sound_t*& mine, cv_sound_t* inherited)
-    {
-        if (mine == inherited)
-        {
-            return;
-        }
-        if (mine != nullptr)
-        {
-            CV_Audio_ReleaseSound(mine);
-        }
-        mine = inherited;
-        const int32_t one = 1;
-        if (inherited != nullptr)
-        {
-            CV_Audio_IncreaseSoundReferenceCount(inherited, &one);
-        }
-    };
-    adopt(snd_over, t->snd_over);
-    adopt(snd_press, t->snd_press);
-    adopt(snd_release, t->snd_release);
+    snd_over = t->snd_over;
+    snd_press = t->snd_press;
+    snd_release = t->snd_release;
     bm_selector = t->bm_selector;
     hotkey = t->hotkey;
     can_be_accessed_with_gamepads = t->can_be_accessed_with_gamepads;
