@@ -1,7 +1,8 @@
 #!/bin/sh
 # Rebuilds the game's generated content in assets/data:
 #   1. images and XML models (scripts/make_content.py), then the rest of the actor types, models, effect
-#      pictures, sounds and the MP3 music (scripts/make_content_extra.py, needs lame), then the weapons on the ground, the loot list,
+#      pictures and the MP3 music (scripts/make_content_extra.py, needs lame), the sound effects
+#      (scripts/make_sounds.py), then the weapons on the ground, the loot list,
 #      the ability, perk, powerup and elite scripts and the smaller arenas' tiles (scripts/make_content_more.py);
 #      the last controller art and the elder sign (scripts/make_content_last.py);
 #   2. with --fonts, the glyph strips and font descriptions (scripts/make_font_strips.sh, needs FreeType);
@@ -21,6 +22,7 @@ fi
 tests=${1:-"$repo/build/test/tests/game/screens/game_screens_tests"}
 python3 "$here/make_content.py"
 python3 "$here/make_content_extra.py"
+python3 "$here/make_sounds.py"
 python3 "$here/make_content_more.py"
 # The hero's leg cycles for his skeleton (scripts/make_animations.py).
 python3 "$here/make_animations.py"

@@ -6,7 +6,7 @@
   small texture;
 - the particle effects the director preloads, the HUD's bitmap sequences (.bms) and pictures;
 - icons of the unlocks screen, the planes screen's pictures;
-- short synthesised sound effects (16-bit mono PCM .wav) and the music loop of the playlist (MP3, encoded with lame).
+- the music loop of the playlist (MP3, encoded with lame); the sound effects come from make_sounds.py.
 
 The XML databases of the meta game (achievements, quests, collectibles, unlock queue, playlist) are written
 by hand. Run from anywhere; the .model containers of the new models are then made by the engine, see
@@ -186,83 +186,6 @@ def write_jpeg_grey(path, width, height, grey):
     data += segment(0xDA, bytes([1, 1, 0x00, 0, 63, 0]))
     data += bytes(out) + b"\xFF\xD9"
     write_bytes(path, data)
-
-
-# --- Sounds: 16-bit mono PCM WAV, the format every back end of the audio layer reads. ---
-
-RATE = 22050
-
-
-def write_wav(path, samples):
-    """samples: floats in -1..1 at RATE."""
-    pcm = b"".join(struct.pack("<h", int(max(-1.0, min(1.0, s)) * 32000)) for s in samples)
-    header = b"RIFF" + struct.pack("<I", 36 + len(pcm)) + b"WAVE"
-    header += b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, RATE, RATE * 2, 2, 16)
-    header += b"data" + struct.pack("<I", len(pcm))
-    write_bytes(path, header + pcm)
-
-
-def tone(seconds, f0, f1=None, wave="sine", attack=0.005, decay=None, volume=0.6, noise=0.0, seed=1):
-    """A sweep from f0 to f1 Hz with a short attack and an exponential (or linear) fade."""
-    rng = random.Random(seed)
-    f1 = f0 if f1 is None else f1
-    n = int(seconds * RATE)
-    phase = 0.0
-    out = []
-    for i in range(n):
-        t = i / RATE
-        f = f0 + (f1 - f0) * (i / n)
-        phase += 2 * math.pi * f / RATE
-        if wave == "square":
-            v = 1.0 if math.sin(phase) >= 0 else -1.0
-        elif wave == "saw":
-            v = 2.0 * ((phase / (2 * math.pi)) % 1.0) - 1.0
-        else:
-            v = math.sin(phase)
-        if noise:
-            v = v * (1 - noise) + (rng.random() * 2 - 1) * noise
-        env = min(1.0, t / attack) if attack > 0 else 1.0
-        env *= math.exp(-t / decay) if decay else (1 - i / n)
-        out.append(v * env * volume)
-    return out
-
-
-def mix(*parts):
-    n = max(len(p) for p in parts)
-    return [sum(p[i] for p in parts if i < len(p)) for i in range(n)]
-
-
-def concat(*parts):
-    out = []
-    for p in parts:
-        out += p
-    return out
-
-
-def sounds():
-    write_wav("sfx/pickup.wav", concat(tone(0.06, 880, wave="square", volume=0.3),
-                                       tone(0.1, 1320, wave="square", volume=0.3)))
-    write_wav("sfx/mech-piece-get.wav", concat(tone(0.08, 660, volume=0.5), tone(0.08, 880, volume=0.5),
-                                               tone(0.2, 1320, decay=0.08, volume=0.5)))
-    write_wav("sfx/big_hit.wav", mix(tone(0.35, 140, 40, decay=0.1, volume=0.8),
-                                     tone(0.2, 200, 80, noise=0.8, decay=0.05, volume=0.6, seed=3)))
-    write_wav("sfx/scroll-bar.wav", tone(0.04, 2200, 1800, wave="square", volume=0.15))
-    write_wav("sfx/invention_upgrade.wav", concat(tone(0.1, 523, volume=0.4), tone(0.1, 659, volume=0.4),
-                                                  tone(0.1, 784, volume=0.4), tone(0.3, 1047, decay=0.12,
-                                                                                     volume=0.4)))
-    write_wav("sfx/locked.wav", concat(tone(0.08, 220, wave="square", volume=0.25),
-                                       tone(0.12, 165, wave="square", volume=0.25)))
-    write_wav("sfx/achievement-unlock.wav", concat(tone(0.09, 784, volume=0.4), tone(0.09, 988, volume=0.4),
-                                                   tone(0.35, 1175, decay=0.15, volume=0.4)))
-    write_wav("sfx/thumps.wav", concat(tone(0.12, 90, 50, decay=0.05, volume=0.8), tone(0.1, 0, volume=0.0),
-                                       tone(0.12, 80, 45, decay=0.05, volume=0.8)))
-    write_wav("sfx/timescope-woosh.wav", tone(0.6, 300, 1200, noise=0.6, attack=0.2, volume=0.4, seed=5))
-    write_wav("sfx/mech/mech-hit.wav", mix(tone(0.15, 320, 120, wave="saw", decay=0.05, volume=0.5),
-                                           tone(0.1, 400, noise=0.9, decay=0.03, volume=0.4, seed=7)))
-    write_wav("sfx/mech/mech-powerup.wav", tone(0.7, 110, 660, wave="saw", attack=0.05, volume=0.35))
-    write_wav("sfx/mech/mech-powerdown.wav", tone(0.8, 660, 80, wave="saw", attack=0.01, volume=0.35))
-    write_wav("sfx/mech/mech-unmount.wav", concat(tone(0.12, 300, 200, wave="square", volume=0.3),
-                                                  tone(0.2, 150, 90, noise=0.5, volume=0.3, seed=9)))
 
 
 def write_music(path, notes, drone, rate=11025, seconds=8):
@@ -662,19 +585,20 @@ MONSTER_FLAGS = "SOLID,FRIEND_OR_FOE,AFFECTED_BY_GRAVITY,COLLIDE_AGAINST_STATIC_
 def monsters():
     actor_type("actors/monsters/crab.xml", "Crab", "MONSTER",
                attributes(MONSTER_FLAGS, "ENEMIES", hp=20, mass=40, speed=170, accel=1200, damage=5, range_=30,
-                          turn=8, radius=24, aggro=800, effect_on_death="effects/explosion.xml", material="flesh"),
+                          turn=8, radius=24, aggro=800, effect_on_death="effects/death-crab.xml", material="chitin"),
                "models/monsters/crab.xml", "Monster", ("SeekEnemies", "ChaseTarget", "MeleeAttack"),
                (melee(0.4),), (("monster_type", "STRING", "crab"), ("experience", "FLOAT", "60")),
                # Taller than the crab's shell: the hero's rounds fly at about his hip and must meet it.
                collider=("CYLINDER", 14, -28))
     actor_type("actors/monsters/cultist.xml", "Cultist", "MONSTER",
                attributes(MONSTER_FLAGS, "ENEMIES", hp=45, mass=80, speed=120, accel=800, damage=8, range_=36,
-                          turn=5, radius=30, aggro=700, effect_on_death="effects/explosion.xml", material="flesh"),
+                          turn=5, radius=30, aggro=700, effect_on_death="effects/death-cultist.xml", material="flesh"),
                "models/monsters/cultist.xml", "Monster", ("SeekEnemies", "ChaseTarget", "MeleeAttack"),
                (melee(0.7),), (("monster_type", "STRING", "Cultist"), ("experience", "FLOAT", "150")), collider=("CYLINDER", 12, -42))
     actor_type("actors/monsters/giant-tentacle.xml", "Giant Tentacle", "MONSTER,IMMUNE_TO_IMPULSE",
                attributes("STATIC,SOLID,FRIEND_OR_FOE", "ENEMIES", hp=400, mass=2000, damage=15, range_=140,
-                          turn=2, gravity=0, radius=40, aggro=500, effect_on_death="effects/explosion.xml"),
+                          turn=2, gravity=0, radius=40, aggro=500, effect_on_death="effects/death-tentacle.xml",
+                          material="slime"),
                "models/monsters/giant-tentacle.xml", "Behavioral",
                ("SeekEnemies", ("TentacleAttack", (("FLOAT_damage", "15"), ("FLOAT_damage_range", "140"),
                                                    ("FLOAT_width", "60")))),
@@ -740,7 +664,8 @@ def backpack():
                "models/player/backpack.xml", "Behavioral", collider=("NONE",), casts_shadow=False, shadow=(0.3, 0))
 
 
-def weapon(path, name, model, projectile, interval, speed, spread, title, description, per_shot=1, fan=0):
+def weapon(path, name, model, projectile, interval, speed, spread, title, description, per_shot=1, fan=0,
+           loop_sound=None):
     actor_type(path, name, "WEAPON", attributes("PROP", "PLAYERS", hp=1, mass=1, gravity=0, damping=0, radius=0,
                                                 range_=600),
                model, "Behavioral",
@@ -750,7 +675,8 @@ def weapon(path, name, model, projectile, interval, speed, spread, title, descri
                                       ("INTEGER_projectiles_per_shot", str(per_shot)),
                                       ("FLOAT_accuracy_spread", spread), ("FLOAT_projectile_spread", str(fan)),
                                       ("BOOLEAN_always_shoot_towards_target", "false"),
-                                      ("FLOAT_reload_time", "0.5"))),),
+                                      ("FLOAT_reload_time", "0.5")) +
+                 ((("SOUND_loop_snd", loop_sound),) if loop_sound else ())),),
                custom=(("title", "STRING", title), ("description", "STRING", description),
                        ("hud_image", "BITMAP", "ui/hud-guns/pistol_silhouette.png")),
                collider=("NONE",), casts_shadow=False, shadow=(0.3, 0))
@@ -761,10 +687,12 @@ def weapons():
     # three rounds: the mech turns slowly, and the fan still finds what it turns towards.
     weapon("actors/weapons/mech-minigun.xml", "Mech Minigun", "models/weapons/mech-minigun.xml",
            "actors/projectiles/revolver-projectile.xml", "0.12", "1100", "0.03", "Mech Minigun",
-           "The mech's right-arm gun: a fast stream of heavy rounds.", per_shot=3, fan=0.3)
+           "The mech's right-arm gun: a fast stream of heavy rounds.", per_shot=3, fan=0.3,
+           loop_sound="sfx/weapons/minigun-loop")
     weapon("actors/weapons/mech-minigun.R.xml", "Mech Minigun (Left)", "models/weapons/mech-minigun-left.xml",
            "actors/projectiles/revolver-projectile.xml", "0.12", "1100", "0.03", "Mech Minigun",
-           "The mech's left-arm gun: a fast stream of heavy rounds.", per_shot=3, fan=0.3)
+           "The mech's left-arm gun: a fast stream of heavy rounds.", per_shot=3, fan=0.3,
+           loop_sound="sfx/weapons/minigun-loop-r")
 
 
 # (file, name, model, damage, range, speed, radius, damage type, on-death effect)
@@ -790,8 +718,10 @@ VARIANT_BASES = [("", 12, 500, 700), ("-gauss", 40, 700, 1200), ("-shell", 9, 30
 
 def projectile(path, name, model, damage, range_, speed, radius, damage_type):
     custom = (("damage_type", "STRING", damage_type),) if damage_type else ()
+    # Every shot is of the material "shot", to which each target's material answers with its hit sound.
     actor_type(path, name, "", attributes("SOLID,PROJECTILE", "PROJECTILES", hp=1, mass=1, speed=speed, turn=1,
-                                          gravity=0, damping=0, radius=0, damage=damage, range_=range_),
+                                          gravity=0, damping=0, radius=0, damage=damage, range_=range_,
+                                          material="shot"),
                "models/projectiles/%s.xml" % model, "Projectile", custom=custom,
                collider=("SPHERE", radius), casts_shadow=False, shadow=(0.3, 0.4))
 
@@ -816,11 +746,11 @@ def props():
                                                                       60)):
         actor_type("actors/props/%s.xml" % stem, name, "CRYSTAL",
                    attributes(sprout_flags, "ENEMIES", hp=hp, mass=1000, gravity=0, damping=0, radius=0,
-                              effect_on_death="effects/explosion.xml", material="crystal"),
+                              effect_on_death="effects/death-crystal.xml", material="crystal"),
                    "models/props/%s.xml" % stem, "Behavioral", collider=("CYLINDER", 12, -30))
     actor_type("actors/props/cthulhu-statue.xml", "Cthulhu Statue", "STATUE,IMMUNE_TO_IMPULSE",
                attributes("STATIC,SOLID,FRIEND_OR_FOE", "ENEMIES", hp=600, mass=5000, gravity=0, damping=0, radius=0,
-                          effect_on_death="effects/explosion.xml", material="stone"),
+                          effect_on_death="effects/death-statue.xml", material="stone"),
                "models/props/cthulhu-statue.xml", "Behavioral", (("Statue", (("FLOAT_spawn_interval", "5"),)),),
                (("spawn", (("wrap_mode", "PLAY_ONCE"), ("forced_animation_length_in_seconds", "1.0"))),
                 ("long_spawn", (("wrap_mode", "PLAY_ONCE"), ("forced_animation_length_in_seconds", "2.0")))),
@@ -848,5 +778,4 @@ if __name__ == "__main__":
     images()
     model_files()
     actor_types()
-    sounds()
     music()

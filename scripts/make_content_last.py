@@ -194,8 +194,8 @@ def default_actor_types():
     """The types the behaviours name when a stage gives them none."""
     actor_type("actors/monsters/piggy.xml", "Piggy", "MONSTER",
                attributes(MONSTER_FLAGS, "ENEMIES", hp=15, mass=30, speed=190, accel=1400, damage=4, range_=28,
-                          turn=9, radius=22, aggro=800, scale=0.8, effect_on_death="effects/explosion.xml",
-                          material="flesh"),
+                          turn=9, radius=22, aggro=800, scale=0.8, effect_on_death="effects/death-piggy.xml",
+                          material="hide"),
                "models/monsters/crab.xml", "Monster", ("SeekEnemies", "ChaseTarget", "MeleeAttack"),
                (melee(0.35),), (("monster_type", "STRING", "piggy"), ("experience", "FLOAT", "40")),
                collider=("CYLINDER", 12, -24))

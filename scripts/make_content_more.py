@@ -141,7 +141,7 @@ def arena_kit():
 # --- Weapons and loot ---
 
 def ground_weapon(path, name, model, projectile, interval, speed, spread, title, description, hud, per_shot=1,
-                  fan=0.0, reload_time=0.5):
+                  fan=0.0, reload_time=0.5, loop_sound=None):
     """A weapon the hero carries as a prop and that lies on the ground as a pick-up until collected."""
     actor_type(path, name, "COLLECTIBLE,WEAPON",
                attributes("AFFECTED_BY_GRAVITY", "PLAYERS", hp=1, mass=5, damping=4, radius=0, range_=600, turn=1),
@@ -153,7 +153,9 @@ def ground_weapon(path, name, model, projectile, interval, speed, spread, title,
                                       ("INTEGER_projectiles_per_shot", str(per_shot)),
                                       ("FLOAT_accuracy_spread", spread), ("FLOAT_projectile_spread", "%g" % fan),
                                       ("BOOLEAN_always_shoot_towards_target", "false"),
-                                      ("FLOAT_reload_time", "%g" % reload_time)))),
+                                      ("FLOAT_reload_time", "%g" % reload_time)) +
+                 # Looped while the weapon fires: one shot per loop, as long as the shot interval.
+                 ((("SOUND_loop_snd", loop_sound),) if loop_sound else ()))),
                (("on_ground", (("wrap_mode", "LOOP"), ("play_on_create", "true"),
                                ("forced_animation_length_in_seconds", "1.5"))),),
                custom=(("title", "STRING", title), ("description", "STRING", description),
@@ -171,15 +173,16 @@ BOOSTER_LOOT = [("actors/pick-ups/battery.xml", 4), ("actors/pick-ups/speed-boos
 def weapons():
     ground_weapon("actors/weapons/quillon-blaster.xml", "Quillon Blaster", "models/weapons/quillon-blaster.xml",
                   "actors/projectiles/quillon-projectile.xml", "0.15", "700", "0.05", "Blaster",
-                  "Quillon's own sidearm: quick, light shots.", "ui/hud-guns/pistol_silhouette.png")
+                  "Quillon's own sidearm: quick, light shots.", "ui/hud-guns/pistol_silhouette.png",
+                  loop_sound="sfx/weapons/blaster-loop")
     ground_weapon("actors/weapons/shotgun.xml", "Shotgun", "models/weapons/shotgun.xml",
                   "actors/projectiles/shell-projectile.xml", "0.6", "800", "0.04", "Shotgun",
                   "A spread of six shells: deadly up close.", "ui/hud-guns/shotgun_silhouette.png",
-                  per_shot=6, fan=0.5, reload_time=0.8)
+                  per_shot=6, fan=0.5, reload_time=0.8, loop_sound="sfx/weapons/shotgun-loop")
     ground_weapon("actors/weapons/grenade-launcher.xml", "Grenade Launcher", "models/weapons/grenade-launcher.xml",
                   "actors/projectiles/grenade.xml", "0.9", "500", "0.02", "Grenade Launcher",
                   "Slow, heavy grenades that break up crowds.", "ui/hud-guns/grenade_launcher_silhouette.png",
-                  reload_time=1.0)
+                  reload_time=1.0, loop_sound="sfx/weapons/grenade-loop")
     lines = ['<?xml version="1.0" encoding="iso-8859-1"?>', "<root>", '\t<array id="WEAPON_LIST">']
     lines += ['\t\t<node actor_type="actors/weapons/%s.xml" probability="%d" tier="%d" />' % w for w in WEAPON_LOOT]
     lines += ["\t</array>", '\t<array id="BOOSTER_LIST">']

@@ -65,12 +65,13 @@ float FloatValue(const DMNode* node, const char* key, float fallback)
     return IsEmpty(text) ? fallback : (float)atof(text);
 }
 
+// Counted once per object: each object releases its own on leave, so two objects of one sound release it
+// twice (a lookup that counts a record only once left it released below zero).
 cv_sound_t* GetSound(const char* name)
 {
     cv_audio_api_t* audio = Audio();
-    return IsEmpty(name) || audio == nullptr || audio->GetSoundWithCacheMode == nullptr
-               ? nullptr
-               : audio->GetSoundWithCacheMode(name, kCacheMode);
+    return IsEmpty(name) || audio == nullptr || audio->LoadSound == nullptr ? nullptr
+                                                                            : audio->LoadSound(name);
 }
 
 void ReleaseSound(cv_sound_t* sound)
@@ -84,7 +85,10 @@ void ReleaseSound(cv_sound_t* sound)
 
 void PlayMusic(const char* name)
 {
-    cv_sound_t* sound = GetSound(name);
+    cv_audio_api_t* lookup = Audio();
+    cv_sound_t* sound = IsEmpty(name) || lookup == nullptr || lookup->GetSoundWithCacheMode == nullptr
+                            ? nullptr
+                            : lookup->GetSoundWithCacheMode(name, kCacheMode);
     cv_audio_api_t* audio = Audio();
     if (sound != nullptr && audio->PlayMusic != nullptr)
     {

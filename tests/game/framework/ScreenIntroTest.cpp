@@ -33,6 +33,11 @@ class IntroTest : public FrameworkFixture
             Call(std::string("GetSound ") + name + " " + std::to_string(mode));
             return kSound;
         };
+        audio.LoadSound = [](const char* name)
+        {
+            Call(std::string("LoadSound ") + name);
+            return kSound;
+        };
         audio.ReleaseSound = [](cv_sound_t*) {};
         audio.PlaySound = [](cv_sound_t*, float volume, float pan, float frequency)
         {
@@ -156,7 +161,8 @@ TEST_F(IntroTest, ObjectsTakeTheirValuesOrTheDefaults)
     EXPECT_FLOAT_EQ(full->color.r, 1.0f);
     EXPECT_FLOAT_EQ(full->color.g, 0.0f);
     EXPECT_NEAR(full->color.a, 128.0f / 255.0f, 1e-6f);
-    EXPECT_EQ(CountCalls("GetSound sfx/a 4"), 1);
+    // Counted per object: each releases its own when the intro leaves.
+    EXPECT_EQ(CountCalls("LoadSound sfx/a"), 1);
     EXPECT_EQ(CountCalls("LoadBitmap ui/x.png 4"), 1);
 
     IntroObject* odd = Object(0, "odd");
@@ -470,6 +476,23 @@ TEST_F(IntroTest, TheContentAreaIsLetterboxedToSixteenByNine)
     manager.minScale = minScale;
     manager.referenceWidth = 800;
     manager.referenceHeight = 600;
+}
+
+// Two objects of one sound hold a reference each and release one each: the count comes back to where it was
+// (a lookup that counts a record once, released twice, fell below zero).
+TEST_F(IntroTest, ObjectsSharingASoundReleaseWhatTheyTook)
+{
+    ASSERT_TRUE(Load(R"(<root><array id="A">
+        <node type="OBJECT" id="a" text="One" sound="sfx/a"/>
+        <node type="OBJECT" id="b" text="Two" sound="sfx/a"/>
+        <node type="EVENT" id="show" action="FADE_IN_OUT" target_object="a" delay="0" duration="100"/>
+      </array></root>)"));
+    audio.ReleaseSound = [](cv_sound_t*) { Call("ReleaseSound"); };
+    intro->running = true;
+    RunTo(50);
+    intro->OnLeave();
+    EXPECT_EQ(CountCalls("LoadSound sfx/a"), 2);
+    EXPECT_EQ(CountCalls("ReleaseSound"), 2);
 }
 
 // Playing music holds no reference of its own: the title track the intro starts on leaving stays acquired,

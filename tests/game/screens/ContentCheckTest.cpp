@@ -10,6 +10,8 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
+#include <set>
 
 #include "ContentTestSupport.h"
 #include "cv/Audio.h"
@@ -944,6 +946,10 @@ const char* const kSoundsUsed[] = {"sfx/mech/mech-powerdown",
                                    "sfx/timescope-woosh",
                                    "sfx/achievement-unlock",
                                    "sfx/thumps",
+                                   "sfx/ui/back",
+                                   "sfx/ui/level-won",
+                                   "sfx/ui/perk-choose",
+                                   "sfx/ui/wave-start",
                                    "music/main_title"};
 
 // The kinds a mission definition may name.
@@ -1047,6 +1053,112 @@ TEST_F(ContentCheckTest, SoundsAreShortPCMWavesAndMusicIsMP3)
         EXPECT_GT(seconds, 2.0);
         EXPECT_LT(seconds, 30.0);
     }
+}
+
+// Every sound effect is made by scripts/make_sounds.py from its table: the shipped files are what it writes
+// (each sample within one step, for a libm that rounds its last bit differently), none lacks an entry, and
+// each stays below full scale (nothing clips) and loud enough to be heard.
+TEST_F(ContentCheckTest, SoundEffectsAreWhatTheirGeneratorMakes)
+{
+    if (std::system("python3 -c 'import wave' > /dev/null 2>&1") != 0)
+    {
+        GTEST_SKIP() << "python3 is not available";
+    }
+    const std::string out = root + "/generated-sounds";
+    const std::string command = "python3 '" + assets + "/../scripts/make_sounds.py' --out '" + out + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::set<std::string> shipped;
+    for (const std::string& name : FindData("sfx/", "*.wav"))
+    {
+        shipped.insert(name);
+    }
+    std::set<std::string> made;
+    std::unique_ptr<FILE, int (*)(FILE*)> list(
+        popen(("cd '" + out + "' && find sfx -name '*.wav'").c_str(), "r"), pclose);
+    ASSERT_NE(list, nullptr);
+    char line[512];
+    while (fgets(line, sizeof(line), list.get()) != nullptr)
+    {
+        std::string name(line);
+        name.erase(name.find_last_not_of("\r\n") + 1);
+        made.insert(name);
+    }
+    EXPECT_EQ(shipped, made) << "the shipped effects and the generator's table differ";
+    for (const std::string& name : made)
+    {
+        SCOPED_TRACE(name);
+        const std::string built = ReadBytes(out + "/" + name);
+        const std::string committed = ReadBytes(DataPath(name));
+        ASSERT_EQ(built.size(), committed.size());
+        ASSERT_GE(built.size(), 44u);
+        EXPECT_EQ(built.substr(0, 44), committed.substr(0, 44));
+        int worst = 0;
+        int peak = 0;
+        for (size_t i = 44; i + 1 < built.size(); i += 2)
+        {
+            const int a = (int16_t)((uint8_t)built[i] | ((uint8_t)built[i + 1] << 8));
+            const int b = (int16_t)((uint8_t)committed[i] | ((uint8_t)committed[i + 1] << 8));
+            worst = std::max(worst, std::abs(a - b));
+            peak = std::max(peak, std::abs(b));
+        }
+        EXPECT_LE(worst, 1) << "the committed file is not the generator's";
+        EXPECT_LT(peak, 32767 * 95 / 100) << "at full scale";
+        EXPECT_GT(peak, 32767 / 10) << "too quiet to be heard";
+    }
+}
+
+// Every sound that a content file names exists: the weapons' and other actor types' sound keys, the physics
+// materials' reactions, the particle effects' and UI effects' sounds, the UI files' button sounds and the
+// intro's.
+TEST_F(ContentCheckTest, EverySoundTheContentNamesExists)
+{
+    const std::vector<std::pair<std::string, std::regex>> sources = {
+        {"actors/", std::regex("key_SOUND_[a-z_]+=\"([^\"]+)\"")},
+        {"physics-materials.xml", std::regex("sound_[0-9]=\"([^\"]+)\"")},
+        {"effects/", std::regex(" sounds=\"([^\"]+)\"")},
+        {"ui/", std::regex("snd_(?:over|press|release)=\"([^\"]+)\"")},
+        {"ui/fxs/", std::regex("PartFXParm\\(\"sound\", \"([^\"]+)\"\\)")},
+        {"animated_intro.xml", std::regex(" sound=\"([^\"]+)\"")},
+    };
+    size_t named = 0;
+    for (const auto& [where, pattern] : sources)
+    {
+        std::vector<std::string> files;
+        if (where.back() == '/')
+        {
+            files = FindData(where.c_str(), "*.xml;*.lua");
+        }
+        else
+        {
+            files.push_back(where);
+        }
+        for (const std::string& file : files)
+        {
+            const std::string text = ReadBytes(DataPath(file));
+            for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+            {
+                std::string list = (*it)[1];
+                for (size_t start = 0; start <= list.size();)
+                {
+                    size_t stop = list.find(';', start);
+                    std::string name =
+                        list.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
+                    if (!name.empty())
+                    {
+                        EXPECT_TRUE(SoundFileExists(name)) << name << " named in " << file;
+                        ++named;
+                    }
+                    if (stop == std::string::npos)
+                    {
+                        break;
+                    }
+                    start = stop + 1;
+                }
+            }
+        }
+    }
+    // The weapons, the materials, the death effects, the button templates, level-up and the intro.
+    EXPECT_GE(named, 40u);
 }
 
 TEST_F(ContentCheckTest, BitmapSequencesAndJPEGsLoad)
@@ -1265,7 +1377,8 @@ TEST_F(ContentCheckTest, PhysicsMaterialsLoadWithEveryReaction)
         {
             ++reactions;
             EXPECT_NE(reaction->other, nullptr);
-            EXPECT_GT(reaction->velocity_threshold, 0.0f);
+            // 0 answers every contact (a melee blow on the hero).
+            EXPECT_GE(reaction->velocity_threshold, 0.0f);
             if (reaction->hit_effect != nullptr)
             {
                 ASSERT_NE(reaction->hit_effect->lists[0], nullptr) << material->name.CStr();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ContentTestSupport.h"
+#include "cv/Audio.h"
 #include "cv/DataManager.h"
 #include "cv/HighLevelRenderer.h"
 #include "framework/ScreenIntro.h"
@@ -23,6 +24,8 @@ class IntroContentTest : public ContentFixture
         if (!IsSkipped())
         {
             CVI_FillGraphicsApi(CVI_GetApi()->graphics);
+            // The scenes' sounds load through the audio sub-table (its silent back end here).
+            CVI_AudioFillApi(CVI_GetApi());
         }
     }
 };

@@ -1,5 +1,6 @@
 -- A level gained: crystal shards rise in a fountain with glowing trails, over a golden flash.
 PartFXParm("num_parts", 1)
+PartFXParm("sound", "sfx/ui/level-up")
 PartFXParm("bitmap", "ui/gfx/glow.png")
 PartFXParm("blend_mode", "ADDITIVE")
 PartFXParm("age_to_die", 0.8, 0.8)

@@ -144,6 +144,18 @@ void AIBehaviorMeleeAttack::DealHit(SOActor* actor)
         if (SOActor* victim = handle.Get<SOActor>())
         {
             stage->DealDamage(actor, victim, DAMAGE_TYPE_MELEE, amount);
+            // The blow is heard as the victim's material struck by the attacker's.
+            victim = handle.Get<SOActor>();
+            PhysicsMaterial* material = victim != nullptr ? victim->properties.physicsMaterial : nullptr;
+            if (material != nullptr && actor->properties.physicsMaterial != nullptr)
+            {
+                float dx = p.x - victim->transform.worldPosition.x;
+                float dy = p.y - victim->transform.worldPosition.y;
+                float length = sqrtf(dx * dx + dy * dy);
+                Vector3 direction =
+                    length > 0.0f ? Vector3{dx / length, dy / length, 0.0f} : Vector3{1.0f, 0.0f, 0.0f};
+                material->React(victim, actor, actor->velocity, victim->transform.worldPosition, direction);
+            }
         }
     }
 }

@@ -5,7 +5,28 @@
 #include "actors/core/SOActor.h"
 #include "actors/render/ActorRenderer.h"
 #include "actors/types/CommandWordTable.h"
+#include "cv/ParticleEffect.h"
 #include "world/Stage.h"
+
+namespace
+{
+// The type's death effect, with its sounds, where the actor stands (its heading negated, as the effects
+// turn the other way).
+void SpawnDeathEffect(SOActor* actor)
+{
+    ParticleEffect* effect = actor->properties.effectOnDeath;
+    ParticleSystem* particles = effect != nullptr ? SOActor_GetStageParticleSystem(actor->stage) : nullptr;
+    if (particles == nullptr)
+    {
+        return;
+    }
+    const Vector3& at = actor->transform.worldPosition;
+    const float position[3] = {at.x, at.y, at.z};
+    const float angles[3] = {actor->transform.angles.x, actor->transform.angles.y,
+                             -actor->transform.GetWorldAngle()};
+    ParticleEffectManager::GetInstance()->SpawnEffect(effect, particles, position, angles, 0.0f, actor, true);
+}
+} // namespace
 
 void Actors_KillActor(SOActor* actor)
 {
@@ -21,7 +42,10 @@ void Actors_KillActor(SOActor* actor)
     {
         actor->properties.hitPoints = 0.0f;
     }
-    // The death effect and the death animation come with the particle system and the animation layers.
+    if (actor->stage != nullptr)
+    {
+        SpawnDeathEffect(actor);
+    }
     StageMessage message;
     message.command = g_commandWords.death_start;
     if (actor->stage != nullptr)

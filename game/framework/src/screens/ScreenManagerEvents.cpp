@@ -55,6 +55,30 @@ bool CallInts(UISet* set, bool defined, const char* function, const int* values,
     }
     return calls->CallWithInts(set->scriptVM, function, values, count, result);
 }
+
+// The back key (Escape, a pad's B) is heard like a button: the menus' "back" sound.
+void PlayBackSound()
+{
+    cv_api_t* api = Api();
+    if (api == nullptr || api->audio == nullptr || api->audio->GetSound == nullptr)
+    {
+        return;
+    }
+    cv_sound_t* sound = api->audio->GetSound("sfx/ui/back");
+    if (sound == nullptr)
+    {
+        return;
+    }
+    ScreenManagerServices& services = ScreenManager_Services();
+    if (CV_HookSet(services.playSound, "ScreenManagerServices.playSound"))
+    {
+        services.playSound(sound);
+    }
+    else if (api->audio->PlaySound != nullptr)
+    {
+        api->audio->PlaySound(sound, 1.0f, 0.0f, 1.0f);
+    }
+}
 } // namespace
 
 bool ScreenManager::IsNavigationInput(int inputIndex)
@@ -272,6 +296,10 @@ bool ScreenManager::DispatchInputEventToScreen(cv_event_t* event, Screen* screen
             if (!screen->IsInputSourceEnabled(source))
             {
                 return false;
+            }
+            if (!editorMode)
+            {
+                PlayBackSound();
             }
             screen->OnBackAction();
             if (!editorMode &&

@@ -692,6 +692,11 @@ void GameDirector::OnLevelWon()
     {
         return;
     }
+    // The win is heard as the loss is (GameOver's "sfx/thumps").
+    if (CV_HookSet(services.PlaySound, "DirectorServices.PlaySound"))
+    {
+        services.PlaySound("sfx/ui/level-won");
+    }
     timeDilations.Empty();
     if (stage != nullptr)
     {

@@ -190,12 +190,20 @@ void WavesMode::Update(float dt)
         }
         else if (director.CanSpawnEnemies() && !IsBossDead())
         {
+            // A wave that begins summoning is announced.
+            if (!waveAnnounced && wave->GetDuration() > 0.0f &&
+                CV_HookSet(director.Services().PlaySound, "DirectorServices.PlaySound"))
+            {
+                director.Services().PlaySound("sfx/ui/wave-start");
+            }
+            waveAnnounced = true;
             wave->Update(dt);
         }
         bool cleared = false;
         if (wave->IsFinished() || IsBossDead())
         {
             state.wavesCompleted++;
+            waveAnnounced = false;
             delete wave;
             waves.RemoveAt(0);
             int remaining = waves.Count();

@@ -6,6 +6,8 @@
 
 #include "actors/brains/Player.h"
 #include "actors/core/SOActor.h"
+#include "cv/Audio.h"
+#include "cv/AudioManager.h"
 #include "cv/Bitmap.h"
 #include "cv/Core.h"
 #include "cv/Input.h"
@@ -248,6 +250,9 @@ bool ScreenChooseGadget::Choose(int index)
         return false;
     }
     String id = offers[index];
+    // Taking an offer is heard, by click, key or pad alike (a button of the offers naming its own sound would
+    // release the template's uncounted copy of the menu sounds).
+    AudioManager::Get()->PlaySound(CV_Audio_GetSound("sfx/ui/perk-choose"), 1.0f, 0.0f, 1.0f);
     GameDirector& director = GameDirector::Get();
     for (int i = 0; i < director.GetNumberOfPlayers(); ++i)
     {

@@ -65,4 +65,6 @@ class WavesMode : public GameMode
     int32_t bossTimerStart = 0;
     int32_t lastWaveTime = 0;
     float pause = 0.0f;
+    // The current wave's start has been announced.
+    bool waveAnnounced = false;
 };
