@@ -43,6 +43,13 @@ class ProgramRun
     void KeyUp(SDL_Keycode key);
     void Text(const char* text);
 
+    // A virtual game controller plugged in (SDL's virtual joystick, opened by the shell's controller code):
+    // the shell's poll reads it after every frame, as it reads a real pad. Returns the pad's index, or -1.
+    int AttachGamepad();
+    void GamepadButton(int pad, SDL_GameControllerButton button, bool down);
+    // An axis from -1 to 1 (triggers 0 to 1); y axes point down, as SDL's do.
+    void GamepadAxis(int pad, SDL_GameControllerAxis axis, float value);
+
     // The name of the screen on top of the screen manager's stack (empty when none).
     static std::string TopScreenName();
     static bool IsScreenInStack(const char* name);
@@ -61,8 +68,10 @@ class ProgramRun
 
   private:
     void Send(const SDL_Event& event);
+    void DetachGamepads();
 
     std::string userBase;
     std::vector<std::string> args;
+    std::vector<int> virtualPads;
 };
 } // namespace programtest

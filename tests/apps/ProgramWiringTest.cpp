@@ -13,7 +13,7 @@ using programtest::ProgramRun;
 
 TEST(ProgramWiring, EveryTableMemberIsFilledOrOptional)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     std::vector<EmberlineWiringSlot> slots;
     // In a level every layer has started, so whatever a layer installs late is in as well.
     run.RunInLevel(
