@@ -19,6 +19,7 @@
 #include "rules/director/GameDirector.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "rules/progress/UnlockManager.h"
 #include "screens/level/ScreenChooseGadget.h"
 #include "ui/UIComp.h"
 
@@ -142,8 +143,15 @@ void TakeAPerk(Way way, PerkSeen* seen)
             switch (step)
             {
             case kStart:
-                if (top == "MainMenu" || top == "Intro")
+                if ((top == "MainMenu" || top == "Intro") && ProfileManager::Get().GetActiveProfile() != nullptr)
                 {
+                    // A player past the tutorial, whose wins unlocked the perks (the world map grants them).
+                    Profile* profile = ProfileManager::Get().GetActiveProfile();
+                    for (const char* key : {"LEVEL_0_0", "LEVEL_0_1", "LEVEL_0_2"})
+                    {
+                        profile->SetValue("LEVEL_COMPLETED", key, "completed", "1");
+                    }
+                    UnlockManager::Get().GrantProgressUnlocks();
                     ProgramRun::StartCampaignLevel(1, 0);
                     step = kInLevel;
                 }
@@ -177,7 +185,7 @@ void TakeAPerk(Way way, PerkSeen* seen)
                     float y = 0.0f;
                     if (way == kMouse)
                     {
-                        if (!programtest::ControlCentre("level_up_desc", &x, &y))
+                        if (!ProgramRun::FindTopComp("level_up_desc", &x, &y))
                         {
                             snprintf(seen->stuckAt, sizeof(seen->stuckAt), "\"LEVEL UP!\" takes no click");
                             return false;

@@ -272,6 +272,7 @@ void Hud::BindComponents(bool clearQueues)
     if (UIComp* desc = Find("level_up_desc"))
     {
         desc->interactive = true;
+        ScreenManager::SetCompActive(desc, true);
     }
 }
 
