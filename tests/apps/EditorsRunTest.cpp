@@ -791,26 +791,27 @@ TEST(EditorsRun, TheModelViewersPagesKeepTheirControlsApart)
     EXPECT_TRUE(faults.empty()) << all;
 }
 
-TEST(EditorsRun, ConsoleRunsACommandOnEnterAndKeypadEnterAndLeavesTabToAFocusedTextBox)
+// The console's key is the backquote (Tab is the controls' Level up).
+TEST(EditorsRun, ConsoleRunsACommandOnEnterAndKeypadEnterAndLeavesItsKeyToAFocusedTextBox)
 {
     ProgramRun run({"--developer"});
     Script script(run);
     bool openOverFilter = true;
     script.ReachMainMenu();
-    script.Key(SDLK_TAB);
+    script.Key(SDLK_BACKQUOTE);
     script.Do("console open", [] { return CVI_GetConsole()->open != 0; });
     script.Type("print(\"first-command\")");
     script.Key(SDLK_RETURN);
     script.Type("print(\"second-command\")");
     script.Key(SDLK_KP_ENTER);
-    script.Key(SDLK_TAB);
+    script.Key(SDLK_BACKQUOTE);
     script.Do("console closed", [] { return CVI_GetConsole()->open == 0; });
-    // The file picker focuses its filter box: Tab there does not open the console.
+    // The file picker focuses its filter box: the console's key there does not open the console.
     script.Click("Editors");
     script.WaitTop("Editors");
     script.Click("OpenStageInStageEditor");
     script.WaitTop("FilePicker");
-    script.Key(SDLK_TAB);
+    script.Key(SDLK_BACKQUOTE);
     script.Do("console still closed",
               [&]
               {

@@ -17,7 +17,8 @@ namespace programtest
 class ProgramRun
 {
   public:
-    // extraArgs are command-line options beside --headless, --res and --user-base.
+    // extraArgs are command-line options beside --headless, --res and --user-base. The shipped content is a
+    // player's build: a test of the developer's tools, cheats, console or keys passes {"--developer"}.
     explicit ProgramRun(std::vector<std::string> extraArgs = {});
     ~ProgramRun();
 
