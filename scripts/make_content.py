@@ -1007,6 +1007,8 @@ CODE_TEXTS = [
     "Leaderboards", "LEVEL SKIPPED",
     # The level-up perk choice's counters.
     "Rerolls left:", "Level-ups to spend:",
+    # The co-op screen's gamepad count.
+    "No gamepad connected: plug one in for each player after the first.", "Gamepads connected:",
     # The profiles screen's texts.
     "Empty", "Yes, Delete", "Delete Profile in Slot #%d?", "Time played %s",
     # The intro's skip hint and the lines of tutorial-intro.xml.

@@ -166,6 +166,7 @@ bool PreInitialize(void*)
     CVI_SetBundleDirectory(options->resDir.CStr());
     CVI_SetUserBaseDirectory(options->userBase.IsEmpty() ? nullptr : options->userBase.CStr());
     CVI_SetContentWritable(options->editContent);
+    CVI_SetDeveloperModeRequested(options->developer);
     CVI_SetCommandLine(options->commandLine.IsEmpty() ? nullptr : options->commandLine.CStr());
     CVI_SetProgramEntry(EmberlineGetProgram);
     CVI_AddApiFiller(CVI_PlatformFillApi);

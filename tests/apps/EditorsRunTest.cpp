@@ -271,7 +271,7 @@ void ClearFocusedTextBox(Script& script)
 
 TEST(EditorsRun, TheStageEditorOverAPausedLevelKeepsTheLevelThroughTheReloadTools)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     Script script(run);
     SOActor* hero = nullptr;
     int actors = 0;
@@ -298,7 +298,7 @@ TEST(EditorsRun, TheStageEditorOverAPausedLevelKeepsTheLevelThroughTheReloadTool
 
 TEST(EditorsRun, TheStageEditorsObjectListFindsTheHeroByItsTypesDisplayName)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     Script script(run);
     SOActor* hero = nullptr;
     int actors = 0;
@@ -329,7 +329,7 @@ TEST(EditorsRun, TheStageEditorsObjectListFindsTheHeroByItsTypesDisplayName)
 
 TEST(EditorsRun, AddActorTypeAsksBeforeItReplacesAnExistingType)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     Script script(run);
     OpenTheActorTypeEditor(script);
     script.Click("AddNewActorType");
@@ -358,7 +358,7 @@ TEST(EditorsRun, AddActorTypeAsksBeforeItReplacesAnExistingType)
 
 TEST(EditorsRun, TheKeyValueEditorRefusesANameAnotherKeyHolds)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     Script script(run);
     OpenTheActorTypeEditor(script);
     script.Click("SelectActorType");
@@ -413,7 +413,7 @@ TEST(EditorsRun, TheKeyValueEditorRefusesANameAnotherKeyHolds)
 
 TEST(EditorsRun, TheAutomaticTestPlayerTakesAMarkedProfileOfItsOwnBesideAPlayersProfileInSlotThree)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     Script script(run);
     script.ReachMainMenu();
     int ownSlot = -1;
@@ -451,7 +451,7 @@ TEST(EditorsRun, TheAutomaticTestPlayerTakesAMarkedProfileOfItsOwnBesideAPlayers
 
 TEST(EditorsRun, ModsListRowsStayAboveTheButtonsAndPublishingSaysThereIsNoUploadService)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     Script script(run);
     script.ReachMainMenu();
     // A full list of local mods, one of them ready to publish.
@@ -587,7 +587,7 @@ TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
         {"ModelViewer", "ModelViewer"},           {"EngineSettings", "EngineSettings"},
         {"PerformanceTests", "PerformanceTests"}, {"DatabaseSearcher", "DatabaseSearcher"},
     };
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     Script script(run);
     // A tool's notice (the "saved" line) is drawn in a band below the screen's title, never over it.
     std::vector<std::string> covered;
@@ -706,7 +706,7 @@ TEST(EditorsRun, EveryToolOpensFromTheEditorsMenuAndEscapeLeadsBack)
 // overlapped on the File page), and so does the popup a failed Save opens.
 TEST(EditorsRun, TheModelViewersPagesKeepTheirControlsApart)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     Script script(run);
     script.ReachMainMenu();
     script.Click("Editors");
@@ -791,26 +791,27 @@ TEST(EditorsRun, TheModelViewersPagesKeepTheirControlsApart)
     EXPECT_TRUE(faults.empty()) << all;
 }
 
-TEST(EditorsRun, ConsoleRunsACommandOnEnterAndKeypadEnterAndLeavesTabToAFocusedTextBox)
+// The console's key is the backquote (Tab is the controls' Level up).
+TEST(EditorsRun, ConsoleRunsACommandOnEnterAndKeypadEnterAndLeavesItsKeyToAFocusedTextBox)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     Script script(run);
     bool openOverFilter = true;
     script.ReachMainMenu();
-    script.Key(SDLK_TAB);
+    script.Key(SDLK_BACKQUOTE);
     script.Do("console open", [] { return CVI_GetConsole()->open != 0; });
     script.Type("print(\"first-command\")");
     script.Key(SDLK_RETURN);
     script.Type("print(\"second-command\")");
     script.Key(SDLK_KP_ENTER);
-    script.Key(SDLK_TAB);
+    script.Key(SDLK_BACKQUOTE);
     script.Do("console closed", [] { return CVI_GetConsole()->open == 0; });
-    // The file picker focuses its filter box: Tab there does not open the console.
+    // The file picker focuses its filter box: the console's key there does not open the console.
     script.Click("Editors");
     script.WaitTop("Editors");
     script.Click("OpenStageInStageEditor");
     script.WaitTop("FilePicker");
-    script.Key(SDLK_TAB);
+    script.Key(SDLK_BACKQUOTE);
     script.Do("console still closed",
               [&]
               {
@@ -855,7 +856,7 @@ struct ModEditSeen : Seen
 // saved, then a level played.
 void EditTheHeroInAMod(ModEditSeen* seen)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     Script script(run);
     script.ReachMainMenu();
     script.Click("Editors");
@@ -1073,7 +1074,7 @@ std::string CurrentStageName()
 // game's file picker in place of the desktop's.
 void NameAStageWithTheGamesPrompt(PromptSeen* seen)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     Script script(run);
     script.ReachMainMenu();
     script.Do("no desktop dialog",
@@ -1190,7 +1191,7 @@ bool ConsoleHas(const char* text)
 // has no bitmap, says why nothing shows.
 void SpawnAnEffectInTheParticleEditor(SpawnSeen* seen)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     Script script(run);
     auto at = std::make_shared<std::pair<float, float>>();
     script.ReachMainMenu();
@@ -1319,7 +1320,7 @@ bool Reachable(Screen* screen, UIComp* comp)
 // and a check box switches a parameter on.
 void EditTheExplosionInTheParameterPanel(PanelSeen* seen)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     Script script(run);
     script.ReachMainMenu();
     script.Click("Editors");
@@ -1539,7 +1540,7 @@ void BrowseAFileFieldWithTheGamesPicker(FileFieldSeen* seen)
     const std::string noTools = std::filesystem::temp_directory_path().string() + "/cv-no-dialog-tools";
     std::filesystem::create_directories(noTools);
     setenv("PATH", noTools.c_str(), 1);
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     Script script(run);
     auto logoX = std::make_shared<float>(0.0f);
     script.ReachMainMenu();
@@ -1663,7 +1664,7 @@ UICompTouchField* ParameterPanel()
 // panel and leaves the preview's zoom; over the preview it zooms and leaves the panel.
 void TurnTheWheelInTheParticleEditor(WheelSeen* seen)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     Script script(run);
     script.ReachMainMenu();
     script.Click("Editors");
@@ -1758,7 +1759,7 @@ struct LinesSeen : Seen
 // where Enter breaks the line and OK answers; Cancel keeps the field.
 void TypeAScriptIntoTheGamesPrompt(LinesSeen* seen)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     Script script(run);
     script.ReachMainMenu();
     OpenTheLogosPropertySheet(run, script);

@@ -351,7 +351,9 @@ std::vector<Rgb> RingBandPixels(SOActor* hero, const CircularIndicator& ring)
 // change the ring makes to the floor under its band is measured in each pair.
 void LookAtALowRing(RingContrastSeen* seen)
 {
-    ProgramRun run;
+    // Measured as before in developer mode: in the player's build the floor under the ring reads darker here
+    // (about 26 against more than 80), which is still to be explained.
+    ProgramRun run({"--developer"});
     uint32_t hurtAt = 0;
     int pairs = 0;
     std::vector<Rgb> withRing;

@@ -35,7 +35,7 @@ struct Press
 
 TEST(ProgramDeveloperKeys, CameraAndListenerKeysWorkInALevel)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     GameDirector& director = GameDirector::Get();
     float distance = 0.0f;
     float pitch = 0.0f;

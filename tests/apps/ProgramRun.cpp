@@ -25,8 +25,16 @@ cv_platform_input_t s_input;
 const std::function<bool(int)>* s_step = nullptr;
 int s_maxFrames = 0;
 
+bool s_pollGamepads = false;
+
 bool AfterFrame(void*, int frame)
 {
+    if (s_pollGamepads)
+    {
+        // What the shell's event pump and poll do with a window: the controllers' state into the engine.
+        SDL_GameControllerUpdate();
+        CVI_PlatformPollGamepads(EmberlineInputSink());
+    }
     if (frame >= s_maxFrames)
     {
         return false;
@@ -69,7 +77,77 @@ ProgramRun::ProgramRun(std::vector<std::string> extraArgs) : args(std::move(extr
 
 ProgramRun::~ProgramRun()
 {
+    DetachGamepads();
     RemoveTree(userBase);
+}
+
+int ProgramRun::AttachGamepad()
+{
+    if (virtualPads.empty() && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    {
+        return -1;
+    }
+    int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                           SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (device < 0)
+    {
+        return -1;
+    }
+    CVI_PlatformOpenGamepad(device);
+    int pad = CVI_PlatformGamepadIndex(SDL_JoystickGetDeviceInstanceID(device));
+    if (pad < 0)
+    {
+        SDL_JoystickDetachVirtual(device);
+        return -1;
+    }
+    virtualPads.push_back(device);
+    s_pollGamepads = true;
+    return pad;
+}
+
+void ProgramRun::DetachGamepads()
+{
+    if (virtualPads.empty())
+    {
+        return;
+    }
+    s_pollGamepads = false;
+    CVI_PlatformCloseAllGamepads();
+    for (auto it = virtualPads.rbegin(); it != virtualPads.rend(); ++it)
+    {
+        SDL_JoystickDetachVirtual(*it);
+    }
+    virtualPads.clear();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+namespace
+{
+SDL_Joystick* PadStick(const std::vector<int>& devices, int pad)
+{
+    if (pad < 0 || pad >= (int)devices.size())
+    {
+        return nullptr;
+    }
+    return SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(devices[(size_t)pad]));
+}
+} // namespace
+
+void ProgramRun::GamepadButton(int pad, SDL_GameControllerButton button, bool down)
+{
+    if (SDL_Joystick* stick = PadStick(virtualPads, pad))
+    {
+        SDL_JoystickSetVirtualButton(stick, button, down ? 1 : 0);
+    }
+}
+
+void ProgramRun::GamepadAxis(int pad, SDL_GameControllerAxis axis, float value)
+{
+    if (SDL_Joystick* stick = PadStick(virtualPads, pad))
+    {
+        float clamped = value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
+        SDL_JoystickSetVirtualAxis(stick, axis, (Sint16)(clamped * 32767.0f));
+    }
 }
 
 int ProgramRun::Run(const std::function<bool(int frame)>& step, int maxFrames)

@@ -18,7 +18,8 @@ class ProgramRun
 {
   public:
     // extraArgs are command-line options beside --headless, --res and --user-base (a --res of their own takes
-    // the place of the shipped content).
+    // the place of the shipped content). The shipped content is a player's build: a test of the developer's
+    // tools, cheats, console or keys passes {"--developer"}.
     explicit ProgramRun(std::vector<std::string> extraArgs = {});
     ~ProgramRun();
 
@@ -44,6 +45,13 @@ class ProgramRun
     void KeyUp(SDL_Keycode key);
     void Text(const char* text);
 
+    // A virtual game controller plugged in (SDL's virtual joystick, opened by the shell's controller code):
+    // the shell's poll reads it after every frame, as it reads a real pad. Returns the pad's index, or -1.
+    int AttachGamepad();
+    void GamepadButton(int pad, SDL_GameControllerButton button, bool down);
+    // An axis from -1 to 1 (triggers 0 to 1); y axes point down, as SDL's do.
+    void GamepadAxis(int pad, SDL_GameControllerAxis axis, float value);
+
     // The name of the screen on top of the screen manager's stack (empty when none).
     static std::string TopScreenName();
     static bool IsScreenInStack(const char* name);
@@ -62,8 +70,10 @@ class ProgramRun
 
   private:
     void Send(const SDL_Event& event);
+    void DetachGamepads();
 
     std::string userBase;
     std::vector<std::string> args;
+    std::vector<int> virtualPads;
 };
 } // namespace programtest

@@ -68,15 +68,15 @@ void Observe(int frame, StartFrames* seen)
 }
 } // namespace
 
-// With a locale from the environment the game (in developer mode, as shipped) also lists its untranslated
-// texts for the translators: in the user folder, never in the content folder.
+// With a locale from the environment the game in developer mode also lists its untranslated texts for the
+// translators: in the user folder, never in the content folder.
 TEST(ProgramRun, FirstStartReachesTheMenusAndShutsDownCleanly)
 {
     const char* oldLocale = getenv("LC_ALL");
     std::string keptLocale = oldLocale != nullptr ? oldLocale : "";
     setenv("LC_ALL", "en_US.UTF-8", 1);
     std::vector<std::string> contentBefore = MissingStringsFiles(CV_ASSETS_DIR);
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     std::string reached;
     int code = run.Run(
         [&](int)
@@ -159,10 +159,11 @@ TEST(ProgramRun, TheFirstLevelStartsWithItsHero)
 }
 
 // A returning player (intro seen) goes from the loading screen to the main menu without a fade to black, and
-// the menu takes a click while it still fades in.
+// the menu takes a click while it still fades in (on developer mode's Editors button, which opens a screen
+// of its own).
 TEST(ProgramRun, AReturningPlayerReachesTheMenuWithoutAFadeToBlackAndUsesItAtOnce)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     StartFrames seen;
     bool pressed = false;
     float x = 0;

@@ -80,7 +80,7 @@ const char* const kNoReasonTestYet[] = {
 
 TEST(ProgramWiring, EveryTableMemberIsFilledOrOptional)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     std::vector<EmberlineWiringSlot> slots;
     // In a level every layer has started, so whatever a layer installs late is in as well.
     run.RunInLevel(

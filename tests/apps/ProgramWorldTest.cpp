@@ -146,9 +146,10 @@ TEST(ProgramWorld, ALightAddedNearAnActorRelightsIt)
     EXPECT_TRUE(dirty);
 }
 
+// The shadow test pass and the collider drawing are developer settings.
 TEST(ProgramWorld, StageRendererAndSpatialIndexReachTheActors)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     int shadowGeneration = 0;
     int shadowTest = 0;
     float alternative = -1;

@@ -987,12 +987,16 @@ bool UiWalk::Step(int frame)
     }
     if (!ready)
     {
-        if (!options.developerMode)
+        // The shipped build is a player's: a walk of the developer's items starts the run with --developer.
+        if (cv_program_t* program = Framework_GetProgram())
         {
-            // As a build without developer mode: the screens ask the program's parameters.
-            if (cv_program_t* program = Framework_GetProgram())
+            if ((program->parameters.developer_mode != 0) != options.developerMode)
             {
-                program->parameters.developer_mode = 0;
+                findings.push_back(std::string("the run is ") +
+                                   (options.developerMode ? "not in developer mode (start it with --developer)"
+                                                          : "in developer mode, but the walk is a player's"));
+                done = true;
+                return false;
             }
         }
         std::vector<std::string> stack = ScreenStack();

@@ -28,6 +28,7 @@ class UiWalk
         std::vector<std::string> path;
         // How many screens below that one are walked.
         int depth = 2;
+        // The run's developer mode, which the walk checks: a developer's walk runs ProgramRun({"--developer"}).
         bool developerMode = true;
         // "Screen/button" (or "Screen/*") the walk never presses, with the reason.
         std::map<std::string, std::string> skip;

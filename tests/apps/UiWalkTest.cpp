@@ -128,7 +128,7 @@ struct Area
 
 void Walk(const Area& area)
 {
-    ProgramRun run;
+    ProgramRun run(area.developer ? std::vector<std::string>{"--developer"} : std::vector<std::string>{});
     UiWalk::Options options;
     options.path = area.path;
     options.depth = area.depth;
@@ -362,7 +362,7 @@ TEST(UiWalkWorldMap, EveryButtonOfTheMapAndItsScreens)
 // screen the button stands: the lens pins on it.
 TEST(UiWalkWorldMap, EveryShownLevelButtonIsSelectedByAClick)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     const std::vector<std::pair<std::string, std::string>> way = {{"MainMenu", "Play"},
                                                                   {"WorldMap", "cheat"}};
     size_t next = 0;
@@ -480,7 +480,7 @@ TEST(UiWalkWorldMap, EveryShownLevelButtonIsSelectedByAClick)
 // shows a text or a picture, no control overlaps another or leaves the screen, and Esc closes the screen.
 TEST(UiWalkWorldMap, CollectionAndUnlocksShowNoBlankOrOverlappingButtonsAndCloseOnEscape)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     std::vector<std::string> faults;
     std::vector<std::string> spareBlank = {"not checked"};
     auto check = [&](const std::string& where)
@@ -556,6 +556,7 @@ namespace
 {
 // The way from the main menu to the world map after "Complete all" (its quests and survival open), with the
 // collection the map opens once to show the crystals closed again.
+// (Complete all is developer mode's: the run starts with --developer.)
 std::vector<Step> CompletedMap(ProgramRun& run)
 {
     return {
@@ -632,7 +633,7 @@ TEST(UiWalkWorldMap, TheScreensOverTheMapCoverItsTitle)
         {"button_1", "Planes"}, {"collection", "Collection"}, {"monsterpedia", "Monsterpedia"},
         {"unlocks", "Unlocks"}, {"daily_quests", "Quests"},   {"survival_shortcut", "SurvivalNote"},
     };
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     std::vector<std::string> faults;
     std::vector<std::string> seen;
     std::vector<Step> steps = CompletedMap(run);
@@ -676,7 +677,7 @@ TEST(UiWalkWorldMap, TheQuestCountdownIsNeverMoreThanADay)
         {"three days ahead", 3 * 86400, 86400 - 30, 86400},
         {"a year ahead", 365 * 86400LL, 86400 - 30, 86400},
     };
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     std::vector<std::string> shown;
     std::vector<Step> steps = CompletedMap(run);
     for (const Case& c : cases)
@@ -746,7 +747,7 @@ std::string HighlightPlace()
 // abilities grid is empty) it is hidden.
 TEST(UiWalkWorldMap, TheUnlocksHighlightStandsOnTheSelectedSlot)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     std::vector<std::string> places;
     auto note = [&](const std::string& when, const std::string& control)
     {
@@ -871,7 +872,7 @@ TEST(UiWalkEditors, TheEditorsMenu)
 // tap advances them), Esc shows the buttons at once, and Leave goes back to the map.
 TEST(UiWalkLevelEnded, ADefeatAlwaysOffersRetryAndLeave)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     // Each entry: the screen on top, the control pressed there.
     const std::vector<std::pair<std::string, std::string>> way = {{"MainMenu", "Play"},
                                                                   {"WorldMap", "cheat"},
@@ -1664,7 +1665,7 @@ TEST(UiWalkOptions, TheDisplayPageListsTheCurrentModeSelectedAcrossItsRow)
 // The developer's timeline screen draws its selection across the selected event's row.
 TEST(UiWalkMenus, TheTimelineScreenSelectsAnEventAcrossItsRow)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     int selected = -1;
     RowLight light;
     const std::vector<Step> steps = {
@@ -1798,7 +1799,7 @@ TEST(UiWalkMenus, AnEmptyLeaderboardSaysWhyOnTheGlobalAndTheFriendsList)
 // out, inside its panel and clear of the texts and of Back.
 TEST(UiWalkMenus, TheCharactersScreenShowsTheHerosPicture)
 {
-    ProgramRun run;
+    ProgramRun run({"--developer"});
     std::string picture = "(not reached)";
     std::string bitmap;
     std::vector<std::string> faults;

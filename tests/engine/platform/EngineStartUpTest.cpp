@@ -335,8 +335,9 @@ TEST(Emberline, FirstRunLogsStartUpProgramInitialisationAndShutdownInOrder)
         {
             _exit(126);
         }
-        execl(EMBERLINE_EXECUTABLE, EMBERLINE_EXECUTABLE, "--headless", "--frames", "20000", "--screenshot",
-              shot.c_str(), "--user-base", user.c_str(), static_cast<char*>(nullptr));
+        // Developer mode: the log then holds the engine's developer lines (shader caching) that mark the steps.
+        execl(EMBERLINE_EXECUTABLE, EMBERLINE_EXECUTABLE, "--headless", "--developer", "--frames", "20000",
+              "--screenshot", shot.c_str(), "--user-base", user.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     // The loading thread runs beside the frames at whatever speed the machine's load leaves it, so no frame

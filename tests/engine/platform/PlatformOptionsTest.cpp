@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <string>
 #include <vector>
 
 #include "PlatformTestSupport.h"
@@ -39,8 +40,18 @@ TEST(PlatformOptions, EveryOptionInBothForms)
     EXPECT_FALSE(options.headless);
     EXPECT_EQ(options.frames, 0);
     EXPECT_TRUE(options.screenshot.IsEmpty());
+    EXPECT_FALSE(options.developer);
+    EXPECT_FALSE(options.editContent);
     ASSERT_TRUE(Parse({"-h"}, &options, &error));
     EXPECT_TRUE(options.help);
+    // Developer mode on its own, and as part of saving into the content folder.
+    ASSERT_TRUE(Parse({"--developer"}, &options, &error));
+    EXPECT_TRUE(options.developer);
+    EXPECT_FALSE(options.editContent);
+    ASSERT_TRUE(Parse({"--edit-content"}, &options, &error));
+    EXPECT_TRUE(options.developer);
+    EXPECT_TRUE(options.editContent);
+    EXPECT_NE(std::string(CVI_PlatformUsage()).find("--developer"), std::string::npos);
     // An empty feature list is allowed; an argument with a space is quoted in the command line.
     ASSERT_TRUE(Parse({"--features", "", "--launch-uri", "a b"}, &options, &error));
     EXPECT_STREQ(options.commandLine.CStr(), "--features \"\" --launch-uri \"a b\"");

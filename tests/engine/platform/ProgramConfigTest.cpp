@@ -232,6 +232,28 @@ TEST_F(ProgramConfigTest, DeveloperFileReplacesTheDeveloperNodeAsAWhole)
     EXPECT_EQ(g_cvState.logging_verbose_level, 2);
 }
 
+// The one who starts the program may ask for developer mode (the executable's --developer): it is on whatever
+// the DEVELOPER node says, and the node's other switches still apply.
+TEST_F(ProgramConfigTest, DeveloperModeAskedForAtStartOverridesAPlayersConfiguration)
+{
+    const std::string player = std::string(kApplication) +
+                               "<node id=\"DEVELOPER\" developer_mode=\"false\" console=\"true\" "
+                               "console_toggle_key=\"BACKQUOTE\" />\n";
+    ASSERT_TRUE(Read(Database(player, "<node id=\"IOS\" />\n")));
+    EXPECT_EQ(g_cvState.developer_mode, 0);
+    EXPECT_FALSE(CVI_HasFeature("DEVELOPER_MODE"));
+
+    CVI_ResetState();
+    CVI_SetDeveloperModeRequested(true);
+    const bool read = Read(Database(player, "<node id=\"IOS\" />\n"));
+    CVI_SetDeveloperModeRequested(false);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(g_cvState.developer_mode, 1);
+    EXPECT_TRUE(CVI_HasFeature("DEVELOPER_MODE"));
+    EXPECT_EQ(g_cvState.console, 1);
+    EXPECT_EQ(g_cvState.console_toggle_key, 192);
+}
+
 TEST_F(ProgramConfigTest, FeatureListsFromEveryLevel)
 {
     CVI_SetStateText(&g_cvState.command_line,

@@ -747,6 +747,49 @@ TEST_F(ConsoleTest, TogglingReleasesCtrlAndShift)
     EXPECT_EQ(g_programEvents.size(), 1u); // not swallowed as a Ctrl key
 }
 
+// The backquote key types its character just after its key-down: neither the console's line nor the program
+// gets it. A key the program's controls bind is the program's: it never opens the console.
+TEST_F(ConsoleTest, TheBackquoteTogglesWithoutTypingAndABoundKeyStaysTheProgramsKey)
+{
+    cv_event_t toggle;
+    CV_Core_InitInputEvent(&toggle, CV_EVENT_KEY_DOWN);
+    CV_EventSet<int32_t>(&toggle, CV_EVENT_AT_KEY_INDEX, 192);
+    cv_event_t typed;
+    CV_Core_InitInputEvent(&typed, CV_EVENT_CHARACTER);
+    CV_EventSet<uint8_t>(&typed, CV_EVENT_AT_CHARACTER, '`');
+    CVI_ProcessInputEvent(&toggle);
+    CVI_ProcessInputEvent(&typed);
+    ASSERT_EQ(console->open, 1);
+    EXPECT_STREQ(console->input_line, "");
+    CVI_ProcessInputEvent(&toggle);
+    CV_EventSet<uint8_t>(&typed, CV_EVENT_AT_CHARACTER, '~');
+    CVI_ProcessInputEvent(&typed);
+    EXPECT_EQ(console->open, 0);
+    EXPECT_TRUE(g_programEvents.empty());
+
+    static int s_bound = 0;
+    CVI_SetInputBoundKeyQuery([](int key) { return key == s_bound; });
+    for (int key : {192, 9})
+    {
+        console->toggle_key = key;
+        s_bound = key;
+        g_programEvents.clear();
+        cv_event_t down;
+        CV_Core_InitInputEvent(&down, CV_EVENT_KEY_DOWN);
+        CV_EventSet<int32_t>(&down, CV_EVENT_AT_KEY_INDEX, key);
+        EXPECT_EQ(CVI_ProcessInputEvent(&down), 1) << key;
+        EXPECT_EQ(console->open, 0) << key;
+        ASSERT_EQ(g_programEvents.size(), 1u) << key;
+        EXPECT_EQ(g_programEvents[0], (uint32_t)CV_EVENT_KEY_DOWN) << key;
+        // Unbound again, the same key opens the console.
+        s_bound = 0;
+        EXPECT_EQ(CVI_ProcessInputEvent(&down), 0) << key;
+        EXPECT_EQ(console->open, 1) << key;
+        CVI_ProcessInputEvent(&down);
+    }
+    CVI_SetInputBoundKeyQuery(nullptr);
+}
+
 TEST_F(ConsoleTest, OutsideDeveloperModeTheToggleKeyOnlyKeepsTheConsoleClosed)
 {
     CVI_FreeLogHistory(console);

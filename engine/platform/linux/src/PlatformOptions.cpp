@@ -14,6 +14,7 @@ enum OptionKind
     kFlagHeadless,
     kFlagHelp,
     kFlagEditContent,
+    kFlagDeveloper,
     kValueFrames,
     kValueScreenshot,
     kValueRes,
@@ -34,6 +35,7 @@ const OptionName kOptions[] = {
     {"--help", kFlagHelp, false},
     {"-h", kFlagHelp, false},
     {"--edit-content", kFlagEditContent, false},
+    {"--developer", kFlagDeveloper, false},
     {"--frames", kValueFrames, true},
     {"--screenshot", kValueScreenshot, true},
     {"--res", kValueRes, true},
@@ -132,7 +134,8 @@ const char* CVI_PlatformUsage()
            "  --user-base DIR     folder that holds the user data (default: $XDG_DATA_HOME)\n"
            "  --features LIST     extra feature words for the engine\n"
            "  --launch-uri URI    launch URI handed to the game\n"
-           "  --edit-content      developer mode: the tools save content files into the content folder\n"
+           "  --developer         developer mode: the Editors, cheats and the developer console (` key)\n"
+           "  --edit-content      developer mode, and the tools save content files into the content folder\n"
            "  --help              this text\n";
 }
 
@@ -223,7 +226,12 @@ bool CVI_PlatformParseOptions(int argc, const char* const* argv, cv_platform_opt
             options->help = true;
             break;
         case kFlagEditContent:
+            // Saving into the content folder is a developer's tool.
             options->editContent = true;
+            options->developer = true;
+            break;
+        case kFlagDeveloper:
+            options->developer = true;
             break;
         case kValueFrames:
             if (!ParseFrameCount(value, &options->frames))

@@ -213,6 +213,11 @@ extern cv_device_facts_t g_cvDevice;
 // pre-initialisation.
 void CVI_SetCommandLine(const char* text);
 
+// Developer mode asked for by the one who started the program (the executable's --developer), whatever the
+// configuration's DEVELOPER node says; set before pre-initialisation.
+void CVI_SetDeveloperModeRequested(bool requested);
+bool CVI_IsDeveloperModeRequested();
+
 // 1 ready, 0 failed. Main thread, once, before anything else of the engine.
 int CVI_PreInitialize(void* host_window);
 // 1 ready, 0 failed. Once, after the platform has set the orientation.

@@ -218,6 +218,11 @@ void CVI_SetInputConsoleFilter(cv_input_console_filter_t filter);
 typedef bool (*cv_input_text_focus_t)();
 void CVI_SetInputTextFocusQuery(cv_input_text_focus_t query);
 
+// The program's answer whether its controls bind a key index: a bound key never opens the console but goes
+// to the program (the console's key is the developer's, the controls are the player's). Null: none bound.
+typedef bool (*cv_input_key_bound_t)(int key_index);
+void CVI_SetInputBoundKeyQuery(cv_input_key_bound_t query);
+
 // The mapping of pointer positions from the window to the program's resolution (autoscale), then the
 // developer overlay zoom. Kept current by the display code.
 struct cv_touch_transform_t

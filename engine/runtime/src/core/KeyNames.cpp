@@ -51,6 +51,21 @@ const KeyName kLaterNamedKeys[] = {
     {"ACCELEROMETER_Z", 1612},
     {"VOLUME_UP", 1632},
     {"VOLUME_DOWN", 1633},
+    // Keys a desktop keyboard adds, under the codes the shell gives them: the developer console's key
+    // must be one the game leaves unbound.
+    {"BACKQUOTE", 192},
+    {"F1", 112},
+    {"F2", 113},
+    {"F3", 114},
+    {"F4", 115},
+    {"F5", 116},
+    {"F6", 117},
+    {"F7", 118},
+    {"F8", 119},
+    {"F9", 120},
+    {"F10", 121},
+    {"F11", 122},
+    {"F12", 123},
 };
 
 const KeyName kGamepadControls[] = {

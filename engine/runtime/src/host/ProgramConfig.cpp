@@ -822,6 +822,11 @@ bool CVI_ReadProgramConfiguration()
                 CVI_ParseConfigBoolean(Value(developer, "developer_mode"), g_cvState.developer_mode != 0) ? 1
                                                                                                           : 0;
         }
+        // The shipped configuration is a player's; a developer starts the program asking for the tools.
+        if (CVI_IsDeveloperModeRequested())
+        {
+            g_cvState.developer_mode = 1;
+        }
         if (g_cvState.developer_mode)
         {
             lists.check_application = true;

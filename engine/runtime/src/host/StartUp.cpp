@@ -114,6 +114,7 @@ void StartSound(cv_program_t* program)
 }
 
 String s_commandLine;
+bool s_developerModeRequested = false;
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -210,6 +211,14 @@ void CVI_ExitProcess(int status)
 void CVI_SetCommandLine(const char* text)
 {
     s_commandLine.Assign(text);
+}
+void CVI_SetDeveloperModeRequested(bool requested)
+{
+    s_developerModeRequested = requested;
+}
+bool CVI_IsDeveloperModeRequested()
+{
+    return s_developerModeRequested;
 }
 
 void CVI_CreateRendererImplementation()

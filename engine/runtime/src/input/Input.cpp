@@ -25,6 +25,10 @@ Array<cv_event_t> g_batch;
 std::atomic<bool> g_engineInitialized{false};
 std::atomic<cv_input_console_filter_t> g_consoleFilter{nullptr};
 std::atomic<cv_input_text_focus_t> g_textFocusQuery{nullptr};
+std::atomic<cv_input_key_bound_t> g_boundKeyQuery{nullptr};
+
+// The shell's code of the backquote key, whose key-down also types a character.
+constexpr int kBackquoteKey = 192;
 
 std::mutex g_transformLock;
 cv_touch_transform_t g_transform = {0, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f};
@@ -164,12 +168,27 @@ int CVI_ProcessInputEvent(cv_event_t* event)
         return 0;
     }
     cv_console_t* console = CVI_GetConsole();
-    cv_input_text_focus_t textFocus = g_textFocusQuery.load();
-    if (IsConsoleToggle(event, console->toggle_key) &&
-        (console->open != 0 || textFocus == nullptr || !textFocus()))
+    if (console->toggle_key > 0 && (event->type == CV_EVENT_KEY_DOWN || event->type == CV_EVENT_CHARACTER))
     {
-        ToggleConsole(console);
-        return 0;
+        cv_input_text_focus_t textFocus = g_textFocusQuery.load();
+        cv_input_key_bound_t bound = g_boundKeyQuery.load();
+        // A key the game's controls use, or one typed into a text box, is the player's, not the console's.
+        const bool keyFree = (textFocus == nullptr || !textFocus()) &&
+                             (bound == nullptr || !bound(console->toggle_key));
+        if (IsConsoleToggle(event, console->toggle_key) && (console->open != 0 || keyFree))
+        {
+            ToggleConsole(console);
+            return 0;
+        }
+        // The backquote key types its character right after its key-down: it belongs to the toggle too.
+        if (console->toggle_key == kBackquoteKey && event->type == CV_EVENT_CHARACTER && keyFree)
+        {
+            const uint8_t character = CV_EventGet<uint8_t>(event, CV_EVENT_AT_CHARACTER);
+            if (character == '`' || character == '~')
+            {
+                return 0;
+            }
+        }
     }
     cv_input_console_filter_t filter = g_consoleFilter.load();
     if (filter != nullptr)
@@ -460,6 +479,11 @@ void CVI_SetInputConsoleFilter(cv_input_console_filter_t filter)
 void CVI_SetInputTextFocusQuery(cv_input_text_focus_t query)
 {
     g_textFocusQuery.store(query);
+}
+
+void CVI_SetInputBoundKeyQuery(cv_input_key_bound_t query)
+{
+    g_boundKeyQuery.store(query);
 }
 
 void CVI_SetTouchTransform(const cv_touch_transform_t* transform)

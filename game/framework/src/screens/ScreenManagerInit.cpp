@@ -28,6 +28,7 @@
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
 #include "ui/UIValue.h"
+#include "ui/input/InputManager.h"
 #include "cv/UnsetHook.h"
 
 using namespace screens;
@@ -854,4 +855,5 @@ void ScreenManager_InstallHooks()
             UIComp* focused = M().pointers[0].focusedComp;
             return focused != nullptr && focused->type == UICOMP_EDITBOX && focused->IsVisible();
         });
+    CVI_SetInputBoundKeyQuery([](int key) { return GetInputManager().IsKeyboardCodeBound(key); });
 }

@@ -268,6 +268,12 @@ void Hud::BindComponents(bool clearQueues)
     {
         upper->SetVisible(!GetGame()->IsTutorialLevel());
     }
+    // "LEVEL UP!" is the mouse's way to the perk choice: a click on it asks for the level-up reward.
+    if (UIComp* desc = Find("level_up_desc"))
+    {
+        desc->interactive = true;
+        ScreenManager::SetCompActive(desc, true);
+    }
 }
 
 void Hud::UpdateLayout()

@@ -23,6 +23,7 @@
 #include "screens/level/TooltipManager.h"
 #include "ui/UICompEmitter.h"
 #include "ui/UIContext.h"
+#include "ui/input/InputManager.h"
 #include "world/Stage.h"
 #include "cv/UnsetHook.h"
 
@@ -264,6 +265,37 @@ class HudDirectorGame : public HudGame
     {
         DirectorServices& services = D().Services();
         return services.IsUsingTouchControls != nullptr && services.IsUsingTouchControls();
+    }
+    // The key, button or mouse picture of an action in the player's scheme: the HUD names what to press.
+    static String Prompt(int player, int action)
+    {
+        InputManager& input = GetInputManager();
+        // Until the player's first input decides the scheme, a player who has the keyboard is shown its key
+        // (the scheme-less prompt is a gamepad's, of no button).
+        if (input.GetPlayerScheme(player) == CONTROL_SCHEME_UNDECIDED)
+        {
+            int code = input.GetFirstBinding(player, CONTROL_SCHEME_WASDMOUSE, action);
+            if (code != 0)
+            {
+                return input.GetKeyPrompt(code);
+            }
+        }
+        return input.GetActionPrompt(player, action);
+    }
+    String GetActionPrompt(int player, const char* action) override
+    {
+        for (int i = 0; action != nullptr && i < INPUT_ACTION_COUNT; ++i)
+        {
+            if (strcmp(InputActionNames[i], action) == 0)
+            {
+                return Prompt(player, i);
+            }
+        }
+        return String();
+    }
+    String GetActionPromptByIndex(int player, int action) override
+    {
+        return action >= 0 && action < INPUT_ACTION_COUNT ? Prompt(player, action) : String();
     }
     bool ProductFeatureExists(const char* word) override
     {

@@ -6,6 +6,7 @@
 
 #include "cv/Core.h"
 #include "cv/Input.h"
+#include "cv/LocalizationManager.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/MetaGame.h"
@@ -19,6 +20,14 @@ ScreenCharacterSelectionCoop* s_screen = nullptr;
 constexpr int kButtonA = 26;
 constexpr int kButtonB = 27;
 constexpr int kButtonY = 29;
+constexpr int kKeyReturn = 13;
+
+const char* Translate(const char* text)
+{
+    LocalizationManager* localization = LocalizationManager::GetInstance();
+    const char* translated = localization != nullptr ? localization->Translate(text) : nullptr;
+    return translated != nullptr ? translated : text;
+}
 
 bool HasPrefix(const char* name, const char* prefix)
 {
@@ -48,6 +57,7 @@ bool ScreenCharacterSelectionCoop::Preload()
 
 void ScreenCharacterSelectionCoop::OnEnter()
 {
+    shownGamepads = -1;
     for (int slot = 0; slot < kSlotCount; ++slot)
     {
         slots[slot] = CoopSlot();
@@ -71,6 +81,32 @@ void ScreenCharacterSelectionCoop::OnEnter()
             const Color& colour = GameDirector::Get().GetPlayerColour(n - 1);
             label->color = Color{0.75f * colour.r + 0.25f, 0.75f * colour.g + 0.25f, 0.75f * colour.b + 0.25f,
                                  0.75f * colour.a + 0.25f};
+        }
+    }
+}
+
+void ScreenCharacterSelectionCoop::Update(float)
+{
+    // The keyboard and mouse serve one player: the others need a pad each, and the screen says how many
+    // are there.
+    int connected = 0;
+    for (int pad = 0; pad < CV_INPUT_GAMEPAD_COUNT; ++pad)
+    {
+        connected += CV_Core_GetKeyState(kGamepadCodeBase + CV_INPUT_GAMEPAD_STRIDE * pad) != 0 ? 1 : 0;
+    }
+    if (connected != shownGamepads)
+    {
+        shownGamepads = connected;
+        UIComp* line = GetComp("gamepads");
+        if (connected == 0)
+        {
+            ScreenManager::SetCompText(line, "%s",
+                                       Translate("No gamepad connected: plug one in for each player after "
+                                                 "the first."));
+        }
+        else
+        {
+            ScreenManager::SetCompText(line, "%s %d", Translate("Gamepads connected:"), connected);
         }
     }
 }
@@ -236,6 +272,12 @@ bool ScreenCharacterSelectionCoop::OnInputEvent(cv_event_t* event)
         return true;
     }
     int code = CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX);
+    // Enter is the keyboard player's A: it joins and then accepts, as the on-screen buttons do.
+    if (code == kKeyReturn)
+    {
+        JoinOrAccept(kTouchDevice, -1);
+        return true;
+    }
     int device =
         code >= kGamepadCodeBase && code < kGamepadCodeEnd ? (code - kGamepadCodeBase) / 64 : kTouchDevice;
     int base = kGamepadCodeBase + 64 * device;

@@ -589,6 +589,24 @@ const std::vector<int>& InputManager::GetBindings(int action, int kind, int devi
     return bindings[action][kind][device];
 }
 
+bool InputManager::IsKeyboardCodeBound(int code) const
+{
+    for (int action = 0; action < INPUT_ACTION_COUNT; ++action)
+    {
+        for (int device = 0; device < kInputDeviceCount; ++device)
+        {
+            for (int bound : bindings[action][CONTROL_SCHEME_WASDMOUSE][device])
+            {
+                if (bound == code)
+                {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 std::vector<int>& InputManager::List(int action, int kind, int device)
 {
     return bindings[action][kind][device];

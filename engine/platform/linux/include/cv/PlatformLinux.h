@@ -28,7 +28,8 @@ struct cv_platform_options_t
     String userBase;          // moves the user data base (documents path)
     String features;          // passed through to the engine
     String launchUri;         // passed through to the engine
-    bool editContent = false; // developer mode: res:// takes the tools' saves of content files
+    bool editContent = false; // res:// takes the tools' saves of content files (implies developer)
+    bool developer = false;   // developer mode whatever prog.xml says (--developer, --edit-content)
     String commandLine;       // the whole command line as one text, for the engine
 };
 

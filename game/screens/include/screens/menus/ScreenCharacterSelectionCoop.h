@@ -1,5 +1,6 @@
 // Co-op character selection, "CharacterSelectionCoop": four slots that gamepads join with A, confirm with A
-// and leave with Y, and the touch or keyboard player through taps and on-screen buttons. Once at least two
+// and leave with Y, and the touch or keyboard player through taps and on-screen buttons (Enter joins and
+// accepts too). Once at least two
 // players have joined and all of them accepted, one hero per slot is added and the world map opens.
 #pragma once
 
@@ -24,6 +25,8 @@ class ScreenCharacterSelectionCoop : public Screen
     ~ScreenCharacterSelectionCoop() override;
     bool Preload() override;
     void OnEnter() override;
+    // Says how many gamepads are connected.
+    void Update(float dt) override;
     void OnBackAction() override;
     bool OnClick(UIComp* comp) override;
     bool OnInputEvent(cv_event_t* event) override;
@@ -37,6 +40,8 @@ class ScreenCharacterSelectionCoop : public Screen
     int FindSlot(int device) const;
 
     CoopSlot slots[kSlotCount];
+    // The gamepad count the screen shows (-1: none shown yet).
+    int shownGamepads = -1;
 };
 
 ScreenCharacterSelectionCoop* ScreenCharacterSelectionCoop_Register();

@@ -105,6 +105,8 @@ class InputManager
     void GetMouseAimPoint(int player, bool* valid, float* x, float* y);
     int GetFirstBinding(int player, int kind, int action) const;
     int GetBinding(int action, int kind, int device) const;
+    // Whether some action's keyboard-and-mouse binding uses the engine input code.
+    bool IsKeyboardCodeBound(int code) const;
     // The device list itself (empty for indices outside the table).
     const std::vector<int>& GetBindings(int action, int kind, int device) const;
     String GetActionPrompt(int player, int action) const;

@@ -1,0 +1,490 @@
+// What a player does on each input, through the shell's mapping of SDL's mouse, keys and a virtual game
+// controller: a level-up's perk choice opens and is taken by mouse (a click on "LEVEL UP!", then on a perk),
+// by keyboard (the controls' Level up key, which the HUD names, then a number key) and by gamepad (Y, then A);
+// and a co-op game starts with player 1 on the keyboard and mouse and player 2 on a gamepad, each hero moved
+// by its own player's input. Each run is a child process, since the engine runs once per process.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ChildRun.h"
+#include "ProgramRun.h"
+#include "UiWalk.h"
+#include "actors/core/SOActor.h"
+#include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
+#include "rules/director/GameDirector.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
+#include "rules/progress/UnlockManager.h"
+#include "screens/level/ScreenChooseGadget.h"
+#include "ui/UIComp.h"
+
+using programtest::ProgramRun;
+
+namespace
+{
+enum Way
+{
+    kMouse,
+    kKeyboard,
+    kGamepad
+};
+
+struct PerkSeen
+{
+    int pendingBefore = -1;
+    int choiceOpened = 0;
+    char prompt[160] = {};
+    char offered[64] = {};
+    int perkTaken = 0;
+    int pendingAfter = -1;
+    char stuckAt[64] = {};
+};
+
+void KeepAlive(SOActor* hero)
+{
+    // The level's monsters are not what this is about: the hero outlives them while the test looks.
+    if (hero != nullptr && hero->IsAlive())
+    {
+        hero->properties.hitPoints = hero->properties.maxHitPoints;
+    }
+}
+
+bool HasPerk(const char* id)
+{
+    GameDirector& director = GameDirector::Get();
+    Player* player = director.GetNumberOfPlayers() > 0 ? director.GetPlayer(0) : nullptr;
+    if (player == nullptr)
+    {
+        return false;
+    }
+    const Array<String>& perks = player->GetPerks();
+    for (int i = 0; i < perks.Count(); ++i)
+    {
+        if (perks[i].Equals(id))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first chapter's first level (past the tutorial, so experience counts), a level-up given through the
+// director's experience, then the choice opened and a perk taken the way the case says.
+void TakeAPerk(Way way, PerkSeen* seen)
+{
+    ProgramRun run;
+    int pad = -1;
+    if (way == kGamepad)
+    {
+        pad = run.AttachGamepad();
+        if (pad < 0)
+        {
+            snprintf(seen->stuckAt, sizeof(seen->stuckAt), "no virtual gamepad");
+            return;
+        }
+    }
+    enum Step
+    {
+        kStart,
+        kInLevel,
+        kOpen,
+        kChoose,
+        kChosen
+    };
+    Step step = kStart;
+    int rest = 0;
+    int at = 0;
+    int release = -1;
+    SDL_Keycode held = SDLK_UNKNOWN;
+    SDL_GameControllerButton heldButton = SDL_CONTROLLER_BUTTON_INVALID;
+    programtest::HeldClick click;
+    GameDirector& director = GameDirector::Get();
+    run.Run(
+        [&](int frame)
+        {
+            const std::string top = ProgramRun::TopScreenName();
+            KeepAlive(ProgramRun::Hero());
+            if (release >= 0 && frame >= release)
+            {
+                if (held != SDLK_UNKNOWN)
+                {
+                    run.KeyUp(held);
+                }
+                if (heldButton != SDL_CONTROLLER_BUTTON_INVALID)
+                {
+                    run.GamepadButton(pad, heldButton, false);
+                }
+                held = SDLK_UNKNOWN;
+                heldButton = SDL_CONTROLLER_BUTTON_INVALID;
+                release = -1;
+            }
+            if (click.Step(run, frame, &rest))
+            {
+                return true;
+            }
+            rest = programtest::TopAtRest() ? rest + 1 : 0;
+            auto press = [&](SDL_Keycode key)
+            {
+                run.KeyDown(key);
+                held = key;
+                release = frame + 3;
+            };
+            auto button = [&](SDL_GameControllerButton which)
+            {
+                run.GamepadButton(pad, which, true);
+                heldButton = which;
+                release = frame + 4;
+            };
+            switch (step)
+            {
+            case kStart:
+                if ((top == "MainMenu" || top == "Intro") && ProfileManager::Get().GetActiveProfile() != nullptr)
+                {
+                    // A player past the tutorial, whose wins unlocked the perks (the world map grants them).
+                    Profile* profile = ProfileManager::Get().GetActiveProfile();
+                    for (const char* key : {"LEVEL_0_0", "LEVEL_0_1", "LEVEL_0_2"})
+                    {
+                        profile->SetValue("LEVEL_COMPLETED", key, "completed", "1");
+                    }
+                    UnlockManager::Get().GrantProgressUnlocks();
+                    ProgramRun::StartCampaignLevel(1, 0);
+                    step = kInLevel;
+                }
+                return frame < 20000;
+            case kInLevel:
+                if (ProgramRun::Hero() == nullptr || top != "Stage" || rest < 30)
+                {
+                    return frame < 20000;
+                }
+                // About a level and a half of experience: one level-up to take.
+                director.AddXP(2000.0f);
+                step = kOpen;
+                at = frame;
+                return true;
+            case kOpen:
+            {
+                // The experience overlay of a first level-up comes and goes by itself.
+                if (top != "Stage" || rest < 20 || release >= 0)
+                {
+                    return frame < at + 2000;
+                }
+                if (seen->pendingBefore < 0)
+                {
+                    seen->pendingBefore = director.GetPendingLevelUps();
+                    if (UIComp* desc = Screen::FindScreen("Stage")->GetComp("level_up_desc"))
+                    {
+                        snprintf(seen->prompt, sizeof(seen->prompt), "%s",
+                                 ScreenManager::GetCompText(desc).CStr());
+                    }
+                    float x = 0.0f;
+                    float y = 0.0f;
+                    if (way == kMouse)
+                    {
+                        if (!ProgramRun::FindTopComp("level_up_desc", &x, &y))
+                        {
+                            snprintf(seen->stuckAt, sizeof(seen->stuckAt), "\"LEVEL UP!\" takes no click");
+                            return false;
+                        }
+                        click.Begin(run, x, y, frame);
+                    }
+                    else if (way == kKeyboard)
+                    {
+                        press(SDLK_TAB);
+                    }
+                    else
+                    {
+                        button(SDL_CONTROLLER_BUTTON_Y);
+                    }
+                    at = frame;
+                    step = kChoose;
+                }
+                return true;
+            }
+            case kChoose:
+            {
+                if (top != "ChooseGadget" || rest < 10 || release >= 0)
+                {
+                    if (frame > at + 600)
+                    {
+                        snprintf(seen->stuckAt, sizeof(seen->stuckAt), "no choice, %s on top", top.c_str());
+                        return false;
+                    }
+                    return true;
+                }
+                seen->choiceOpened = 1;
+                auto* choice = static_cast<ScreenChooseGadget*>(Screen::FindScreen("ChooseGadget"));
+                // A gamepad takes the highlighted (first) offer; the mouse and the keys the second.
+                const int index = way == kGamepad ? 0 : 1;
+                if (choice == nullptr || choice->offers.Count() <= index)
+                {
+                    snprintf(seen->stuckAt, sizeof(seen->stuckAt), "too few offers");
+                    return false;
+                }
+                snprintf(seen->offered, sizeof(seen->offered), "%s", choice->offers[index].CStr());
+                float x = 0.0f;
+                float y = 0.0f;
+                if (way == kMouse)
+                {
+                    if (!programtest::ControlCentre("SelectGadget_2", &x, &y))
+                    {
+                        snprintf(seen->stuckAt, sizeof(seen->stuckAt), "no second offer to click");
+                        return false;
+                    }
+                    click.Begin(run, x, y, frame);
+                }
+                else if (way == kKeyboard)
+                {
+                    press(SDLK_2);
+                }
+                else
+                {
+                    button(SDL_CONTROLLER_BUTTON_A);
+                }
+                at = frame;
+                step = kChosen;
+                return true;
+            }
+            case kChosen:
+                if (ProgramRun::IsScreenInStack("ChooseGadget") || release >= 0)
+                {
+                    if (frame > at + 600)
+                    {
+                        snprintf(seen->stuckAt, sizeof(seen->stuckAt), "the choice stayed open");
+                        return false;
+                    }
+                    return true;
+                }
+                seen->perkTaken = HasPerk(seen->offered) ? 1 : 0;
+                seen->pendingAfter = director.GetPendingLevelUps();
+                return false;
+            }
+            return false;
+        },
+        24000);
+}
+
+struct Case
+{
+    const char* name;
+    Way way;
+};
+} // namespace
+
+TEST(ProgramLevelUp, APerkIsTakenByMouseByKeyAndByGamepad)
+{
+    const std::vector<Case> cases = {{"mouse", kMouse}, {"keyboard", kKeyboard}, {"gamepad", kGamepad}};
+    std::vector<PerkSeen> seen;
+    std::vector<bool> ok;
+    programtest::RunInChildren<PerkSeen>(
+        (int)cases.size(), [&](int i, PerkSeen* out) { TakeAPerk(cases[(size_t)i].way, out); }, &seen, &ok);
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const PerkSeen& s = seen[i];
+        const char* name = cases[i].name;
+        ASSERT_TRUE(ok[i]) << name << ": the run ended before it gave its result";
+        EXPECT_STREQ(s.stuckAt, "") << name;
+        EXPECT_EQ(s.pendingBefore, 1) << name << ": the level-ups waiting before the choice";
+        EXPECT_EQ(s.choiceOpened, 1) << name << ": the perk choice did not open";
+        EXPECT_NE(std::string(s.offered), "") << name;
+        EXPECT_EQ(s.perkTaken, 1) << name << ": the hero's player lacks the chosen perk " << s.offered;
+        EXPECT_EQ(s.pendingAfter, 0) << name << ": the level-up was not spent";
+        // The HUD names the keyboard's Level up key (Tab's picture) beside the text.
+        EXPECT_NE(std::string(s.prompt).find("LEVEL UP!"), std::string::npos) << name << ": " << s.prompt;
+        EXPECT_NE(std::string(s.prompt).find("button-Tab"), std::string::npos) << name << ": " << s.prompt;
+    }
+}
+
+namespace
+{
+struct CoopSeen
+{
+    char joinText[160] = {};
+    char stuckAt[80] = {};
+    int heroes = 0;
+    float keyboardMovedFirst = -1.0f;
+    float keyboardMovedSecond = -1.0f;
+    float padMovedFirst = -1.0f;
+    float padMovedSecond = -1.0f;
+};
+
+float Distance(const Vector3& a, const Vector3& b)
+{
+    float dx = a.x - b.x;
+    float dy = a.y - b.y;
+    return sqrtf(dx * dx + dy * dy);
+}
+
+// Player 1 joins and accepts with the mouse, player 2 with a gamepad's A; the world map's Play starts the
+// level, and the keys then the left stick move the heroes.
+void PlayCoop(CoopSeen* seen)
+{
+    ProgramRun run;
+    const int pad = run.AttachGamepad();
+    if (pad < 0)
+    {
+        snprintf(seen->stuckAt, sizeof(seen->stuckAt), "no virtual gamepad");
+        return;
+    }
+    const std::vector<std::string> mouseWay = {"PlayCoop", "Player_1", "AcceptButton_1"};
+    size_t mouseNext = 0;
+    int padPresses = 0;
+    int padReleaseAt = -1;
+    bool played = false;
+    int rest = 0;
+    int at = 0;
+    int phase = 0;
+    Vector3 first0, first1;
+    programtest::HeldClick click;
+    run.Run(
+        [&](int frame)
+        {
+            std::vector<std::string> stack = programtest::ScreenStack();
+            const std::string top = stack.empty() ? "" : stack[0];
+            if ((top == "Intro" || top == "QuillonGameIntro") && frame % 30 == 0)
+            {
+                run.KeyDown(SDLK_ESCAPE);
+                run.KeyUp(SDLK_ESCAPE);
+                return true;
+            }
+            if (padReleaseAt >= 0)
+            {
+                if (frame >= padReleaseAt)
+                {
+                    run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, false);
+                    padReleaseAt = -1;
+                    rest = 0;
+                }
+                return true;
+            }
+            if (click.Step(run, frame, &rest))
+            {
+                return true;
+            }
+            rest = programtest::TopAtRest() ? rest + 1 : 0;
+            SOActor* hero0 = GameDirector::Get().GetPlayerActor(0, false);
+            SOActor* hero1 = GameDirector::Get().GetPlayerActor(1, false);
+            KeepAlive(hero0);
+            KeepAlive(hero1);
+            if (rest < 10)
+            {
+                return frame < 20000;
+            }
+            float x = 0.0f;
+            float y = 0.0f;
+            if (mouseNext < mouseWay.size())
+            {
+                if (programtest::ControlCentre(mouseWay[mouseNext], &x, &y))
+                {
+                    if (mouseNext == 1)
+                    {
+                        UIComp* join = Screen::FindScreen("CharacterSelectionCoop")->GetComp("Join_2");
+                        snprintf(seen->joinText, sizeof(seen->joinText), "%s",
+                                 join != nullptr ? ScreenManager::GetCompText(join).CStr() : "");
+                    }
+                    click.Begin(run, x, y, frame);
+                    ++mouseNext;
+                }
+                return frame < 20000;
+            }
+            if (padPresses < 2)
+            {
+                // Join, then accept: the second A starts the game.
+                if (top != "CharacterSelectionCoop")
+                {
+                    snprintf(seen->stuckAt, sizeof(seen->stuckAt), "%s on top before the gamepad joined",
+                             top.c_str());
+                    return false;
+                }
+                run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, true);
+                padReleaseAt = frame + 4;
+                ++padPresses;
+                return true;
+            }
+            if (!played)
+            {
+                if (top == "WorldMap" && programtest::ControlCentre("play_shortcut", &x, &y))
+                {
+                    click.Begin(run, x, y, frame);
+                    played = true;
+                    at = frame;
+                }
+                else if (frame > 20000)
+                {
+                    snprintf(seen->stuckAt, sizeof(seen->stuckAt), "no world map, %s on top", top.c_str());
+                    return false;
+                }
+                return true;
+            }
+            if (hero0 == nullptr || hero1 == nullptr || top != "Stage")
+            {
+                if (frame > at + 6000)
+                {
+                    snprintf(seen->stuckAt, sizeof(seen->stuckAt), "no level with two heroes, %s on top",
+                             top.c_str());
+                    return false;
+                }
+                return true;
+            }
+            seen->heroes = GameDirector::Get().GetNumberOfPlayers();
+            const int kHold = 60;
+            switch (phase)
+            {
+            case 0:
+                first0 = hero0->transform.worldPosition;
+                first1 = hero1->transform.worldPosition;
+                run.KeyDown(SDLK_d);
+                at = frame;
+                phase = 1;
+                return true;
+            case 1:
+                if (frame < at + kHold)
+                {
+                    return true;
+                }
+                run.KeyUp(SDLK_d);
+                seen->keyboardMovedFirst = Distance(hero0->transform.worldPosition, first0);
+                seen->keyboardMovedSecond = Distance(hero1->transform.worldPosition, first1);
+                first0 = hero0->transform.worldPosition;
+                first1 = hero1->transform.worldPosition;
+                run.GamepadAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -1.0f);
+                at = frame;
+                phase = 2;
+                return true;
+            default:
+                if (frame < at + kHold)
+                {
+                    return true;
+                }
+                run.GamepadAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0.0f);
+                seen->padMovedFirst = Distance(hero0->transform.worldPosition, first0);
+                seen->padMovedSecond = Distance(hero1->transform.worldPosition, first1);
+                return false;
+            }
+        },
+        30000);
+}
+} // namespace
+
+TEST(ProgramCoop, OneKeyboardAndMouseAndAGamepadStartAndPlayAGame)
+{
+    CoopSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<CoopSeen>([](CoopSeen* out) { PlayCoop(out); }, &seen))
+        << "the run ended before it gave its result";
+    EXPECT_STREQ(seen.stuckAt, "");
+    // The join prompt names both ways in: a gamepad's button and the keyboard and mouse.
+    const std::string join = seen.joinText;
+    EXPECT_NE(join.find("Gamepad"), std::string::npos) << join;
+    EXPECT_NE(join.find("Keyboard and mouse"), std::string::npos) << join;
+    EXPECT_EQ(seen.heroes, 2);
+    printf("keys: hero 1 moved %.0f, hero 2 %.0f; stick: hero 1 %.0f, hero 2 %.0f\n", seen.keyboardMovedFirst,
+           seen.keyboardMovedSecond, seen.padMovedFirst, seen.padMovedSecond);
+    EXPECT_GT(seen.keyboardMovedFirst, 60.0f) << "D did not move player 1's hero";
+    EXPECT_LT(seen.keyboardMovedSecond, 0.3f * seen.keyboardMovedFirst) << "D moved player 2's hero";
+    EXPECT_GT(seen.padMovedSecond, 60.0f) << "the stick did not move player 2's hero";
+    EXPECT_LT(seen.padMovedFirst, 0.3f * seen.padMovedSecond) << "the stick moved player 1's hero";
+}
