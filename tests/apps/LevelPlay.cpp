@@ -196,7 +196,8 @@ void PlayLevel(PlayerKind kind, const LevelToPlay& level, unsigned seed, int fra
                 return true;
             }
             hero = ProgramRun::Hero();
-            if (hero == nullptr || hero->stage == nullptr || top != "Stage")
+            // A tutorial overlay may lie over the level; the player's input goes to it as a player's would.
+            if (hero == nullptr || hero->stage == nullptr || !ProgramRun::IsScreenInStack("Stage"))
             {
                 return !playing;
             }
