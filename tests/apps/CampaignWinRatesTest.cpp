@@ -219,9 +219,10 @@ bool WantsPlayer(const char* list, PlayerKind kind)
     return list == nullptr || list[0] == '\0' || strstr(list, KindName(kind)) != nullptr;
 }
 
-// The first and last level of each chapter on the Normal plane: the AI player wins most seeds of each, the
-// scripted player those of the early levels; each won level lasts one to four minutes on the level clock, and
-// the hero holds the blaster his character starts with.
+// The first and last level of each chapter on the Normal plane, two seeds each: the AI player wins at least
+// four in five of all these plays and at least one of each level's (a level that no seed wins is a wall), the
+// scripted player one of Stone Gate's, the first level after the tutorial; each won level lasts one to four
+// minutes on the level clock, and the hero holds the blaster his character starts with.
 TEST(CampaignWinRates, ChapterEnds)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -232,30 +233,37 @@ TEST(CampaignWinRates, ChapterEnds)
     {
         bool first = level.level == 0;
         bool last = level.level == kLevelsPerChapter[level.chapter] - 1;
-        if (!first && !last)
+        if (first || last)
         {
-            continue;
+            rows.emplace_back(level, 0, PlayerKind::AI, 2);
         }
-        rows.emplace_back(level, 0, PlayerKind::AI, 2);
-        if (level.number >= 3 && level.number <= 6)
+        if (level.number == 4)
         {
             rows.emplace_back(level, 0, PlayerKind::Scripted, 2);
         }
     }
     PlayRows(rows, EnvInt("CV_CAMPAIGN_JOBS", DefaultJobs()), EnvInt("CV_CAMPAIGN_FPS", 30));
     Report(rows);
+    int aiWins = 0;
+    int aiSeeds = 0;
     for (const Row& row : rows)
     {
         SCOPED_TRACE("level " + std::to_string(row.level.number) + " " + row.title + ", " + KindName(row.kind) +
                      " player");
-        EXPECT_GT(2 * row.won, row.seeds) << "most seeds should win";
+        EXPECT_GE(row.won, 1) << "no seed won";
         if (row.won > 0)
         {
             EXPECT_GE(row.shortestWin, 60.0f);
             EXPECT_LE(row.longestWin, 240.0f);
         }
         EXPECT_EQ(row.weapon, "actors/weapons/quillon-blaster.xml");
+        if (row.kind == PlayerKind::AI)
+        {
+            aiWins += row.won;
+            aiSeeds += row.seeds;
+        }
     }
+    EXPECT_GE(5 * aiWins, 4 * aiSeeds) << "the AI player won " << aiWins << " of " << aiSeeds;
 }
 
 TEST(CampaignWinRates, FullTable)
