@@ -468,10 +468,18 @@ def unlocks():
     write_text("unlock-queue.xml", text)
 
 
-# Which levels play on the smaller arenas: (chapter file, level number, stage stem).
-LEVEL_ARENAS = [("meta-game/chapter1.xml", 3, "sunken-court"), ("meta-game/chapter1.xml", 6, "moss-gate"),
-                ("meta-game/chapter2.xml", 2, "ruined-ring"), ("meta-game/chapter2.xml", 5, "sunken-court"),
-                ("meta-game/chapter3.xml", 4, "moss-gate")]
+# Which levels play on the smaller arenas: (chapter file, level number, stage stem). Each chapter moves
+# between the arenas, so that its levels do not all play on one.
+LEVEL_ARENAS = [("meta-game/chapter1.xml", 4, "sunken-court"), ("meta-game/chapter1.xml", 5, "ruined-ring"),
+                ("meta-game/chapter1.xml", 6, "moss-gate"), ("meta-game/chapter1.xml", 8, "sunken-court"),
+                ("meta-game/chapter1.xml", 9, "ruined-ring"), ("meta-game/chapter2.xml", 2, "ruined-ring"),
+                ("meta-game/chapter2.xml", 3, "moss-gate"), ("meta-game/chapter2.xml", 5, "sunken-court"),
+                ("meta-game/chapter2.xml", 6, "ruined-ring"), ("meta-game/chapter2.xml", 7, "moss-gate"),
+                ("meta-game/chapter2.xml", 9, "sunken-court"),
+                ("meta-game/chapter3.xml", 1, "sunken-court"), ("meta-game/chapter3.xml", 2, "ruined-ring"),
+                ("meta-game/chapter3.xml", 4, "moss-gate"), ("meta-game/chapter3.xml", 5, "ruined-ring"),
+                ("meta-game/chapter3.xml", 6, "sunken-court"), ("meta-game/chapter3.xml", 8, "moss-gate"),
+                ("meta-game/chapter3.xml", 9, "ruined-ring")]
 
 
 def campaign_arenas():
