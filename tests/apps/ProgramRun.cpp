@@ -59,6 +59,12 @@ void RemoveTree(const std::string& path)
 }
 } // namespace
 
+std::vector<std::string> DeveloperModeArgs()
+{
+    // The shipped configuration runs in developer mode.
+    return {};
+}
+
 ProgramRun::ProgramRun(std::vector<std::string> extraArgs) : args(std::move(extraArgs))
 {
     char pattern[] = "/tmp/emberline-run-XXXXXX";

@@ -14,6 +14,9 @@ class SOActor;
 
 namespace programtest
 {
+// The options a run in developer mode (the tools, the console, the developer keys) is started with.
+std::vector<std::string> DeveloperModeArgs();
+
 class ProgramRun
 {
   public:
