@@ -77,9 +77,12 @@ const std::vector<OptionCase> kCases = {
     {"camera_far", {{"camera_distance", "1.6"}}, {}, nullptr, 0, true},
     // Graphics.
     {"post_processing", {{"use_post_processing", "1"}}, {}},
-    {"bloom", {{"use_bloom", "1"}}, {}, nullptr, 0, true},
+    // Bloom's glow chain is slow on a software renderer: at a lower resolution detail.
+    {"bloom", {{"use_bloom", "1"}, {"resolution_detail", "25"}}, {}, nullptr, 0, true},
     {"fxaa", {{"use_fxaa", "1"}}, {}},
-    {"post_processing_bloom_fxaa", {{"use_post_processing", "1"}, {"use_bloom", "1"}, {"use_fxaa", "1"}}, {}},
+    {"post_processing_bloom_fxaa",
+     {{"use_post_processing", "1"}, {"use_bloom", "1"}, {"use_fxaa", "1"}, {"resolution_detail", "50"}},
+     {}},
     {"post_processing_fxaa", {{"use_post_processing", "1"}, {"use_fxaa", "1"}}, {}, nullptr, 0, true},
     {"resolution_detail_25", {{"resolution_detail", "25"}}, {}},
     {"particles_low", {{"particle_detail_level", "2"}}, {}, nullptr, 0, true},
@@ -122,7 +125,11 @@ const std::vector<OptionCase> kCases = {
      "NORMAL_SPEED DYNAMIC_LANGUAGE DISPLAY_OPTIONS_NO_RESOLUTION CONSOLE_CONTROLS GRAB_SPLASH"},
     // A few together.
     {"combined_graphics_controls_features",
-     {{"use_post_processing", "1"}, {"use_bloom", "1"}, {"show_gore", "0"}, {"camera_distance", "1.4"}},
+     {{"use_post_processing", "1"},
+      {"use_bloom", "1"},
+      {"resolution_detail", "50"},
+      {"show_gore", "0"},
+      {"camera_distance", "1.4"}},
      {},
      "SMALL_UI VIRTUAL_CONTROLS",
      39,
