@@ -20,6 +20,8 @@
 #include "cv/AudioManager.h"
 #include "cv/ContextImpLinux.h"
 #include "cv/Engine.h"
+#include "cv/KeyValueStore.h"
+#include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/Profile.h"
@@ -50,6 +52,9 @@ struct OptionCase
     bool lose = false;
     // The sound page's effect and music volumes (negative keeps them).
     float volume = -1.0f;
+    // Bloom's glow chain takes a software renderer a quarter of a second a frame: it stays on for the
+    // drawing check only.
+    bool bloomForTheDrawingOnly = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const OptionCase& c)
@@ -77,12 +82,16 @@ const std::vector<OptionCase> kCases = {
     {"camera_far", {{"camera_distance", "1.6"}}, {}, nullptr, 0, true},
     // Graphics.
     {"post_processing", {{"use_post_processing", "1"}}, {}},
-    // Bloom's glow chain is slow on a software renderer: at a lower resolution detail.
-    {"bloom", {{"use_bloom", "1"}, {"resolution_detail", "25"}}, {}, nullptr, 0, true},
+    {"bloom", {{"use_bloom", "1"}}, {}, nullptr, 0, true, -1.0f, true},
     {"fxaa", {{"use_fxaa", "1"}}, {}},
     {"post_processing_bloom_fxaa",
-     {{"use_post_processing", "1"}, {"use_bloom", "1"}, {"use_fxaa", "1"}, {"resolution_detail", "50"}},
-     {}},
+     {{"use_post_processing", "1"}, {"use_bloom", "1"}, {"use_fxaa", "1"}},
+     {},
+     nullptr,
+     0,
+     false,
+     -1.0f,
+     true},
     {"post_processing_fxaa", {{"use_post_processing", "1"}, {"use_fxaa", "1"}}, {}, nullptr, 0, true},
     {"resolution_detail_25", {{"resolution_detail", "25"}}, {}},
     {"particles_low", {{"particle_detail_level", "2"}}, {}, nullptr, 0, true},
@@ -125,16 +134,13 @@ const std::vector<OptionCase> kCases = {
      "NORMAL_SPEED DYNAMIC_LANGUAGE DISPLAY_OPTIONS_NO_RESOLUTION CONSOLE_CONTROLS GRAB_SPLASH"},
     // A few together.
     {"combined_graphics_controls_features",
-     {{"use_post_processing", "1"},
-      {"use_bloom", "1"},
-      {"resolution_detail", "50"},
-      {"show_gore", "0"},
-      {"camera_distance", "1.4"}},
+     {{"use_post_processing", "1"}, {"use_bloom", "1"}, {"show_gore", "0"}, {"camera_distance", "1.4"}},
      {},
      "SMALL_UI VIRTUAL_CONTROLS",
      39,
      true,
-     0.3f},
+     0.3f,
+     true},
     {"combined_low_end",
      {{"resolution_detail", "50"}, {"particle_detail_level", "2"}, {"max_enemies", "60"}},
      {},
@@ -304,6 +310,10 @@ Seen Play(const OptionCase& c)
                 {
                     // The stage's middle, clear of the HUD at the screen's edges.
                     seen.plainShare = PlainShare(340, 180, 600, 360);
+                    if (c.bloomForTheDrawingOnly)
+                    {
+                        GetEmberlineCore().GetEngineSettings().SetBoolean("draw_bloom_filter", false);
+                    }
                     run.KeyDown(right);
                 }
                 if (levelFrame == 90)

@@ -221,6 +221,14 @@ void ProgramRun::KeyUp(SDL_Keycode key)
     Send(event);
 }
 
+void ProgramRun::Window(Uint8 windowEvent)
+{
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = windowEvent;
+    CVI_PlatformHandleLifeCycleEvent(&event, EmberlineHostHooks(), nullptr);
+}
+
 void ProgramRun::Text(const char* text)
 {
     SDL_Event event = {};

@@ -45,6 +45,8 @@ class ProgramRun
     void KeyDown(SDL_Keycode key);
     void KeyUp(SDL_Keycode key);
     void Text(const char* text);
+    // A window event (SDL_WINDOWEVENT_FOCUS_LOST, _MINIMIZED ...) as the shell's life-cycle handling takes it.
+    void Window(Uint8 windowEvent);
 
     // The name of the screen on top of the screen manager's stack (empty when none).
     static std::string TopScreenName();
