@@ -1,6 +1,6 @@
-// Every key and button an action can be bound to has its picture in the content: the controls screen and the
-// in-game hints show a picture for each binding, and a missing one left a blank button and an error box
-// ("Failed to load bitmap ...") every time the screen opened.
+// The controls as the Controls screen keeps them. Every key and button an action can be bound to has its
+// picture in the content: the screen and the in-game hints show a picture for each binding, and a missing one
+// left a blank button and an error box ("Failed to load bitmap ...") every time the screen opened.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "rules/director/GameDirector.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
 #include "ui/UICompScriptable.h"
 #include "ui/input/InputManager.h"
+#include "ui/input/VirtualControls.h"
 
 namespace
 {
@@ -60,4 +64,46 @@ TEST(ProgramControlsArt, EveryBindableKeyAndButtonHasItsPicture)
     }
     EXPECT_GT(named, 100);
     EXPECT_GT(pictured, 60);
+}
+
+// The virtual-control options the Controls screen stores are applied when a level is set up, not only while
+// the player toggles them there.
+TEST(ProgramControls, StoredVirtualControlOptionsApplyWhenALevelIsSetUp)
+{
+    programtest::ProgramRun run;
+    bool stored = false;
+    bool movable = true;
+    bool shown = true;
+    bool inLevel = false;
+    run.Run(
+        [&](int)
+        {
+            const std::string top = programtest::ProgramRun::TopScreenName();
+            if (!stored)
+            {
+                if ((top == "MainMenu" || top == "Intro") && ProfileManager::Get().GetActiveProfile() != nullptr)
+                {
+                    Profile* profile = ProfileManager::Get().GetActiveProfile();
+                    profile->SetValue("!INFO", "move_virtual_sticks", "value", "0");
+                    profile->SetValue("!INFO", "show_virtual_controls", "value", "0");
+                    // As a Controls screen of another run left them.
+                    GetVirtualControls().SetMovableSticks(true);
+                    programtest::ProgramRun::StartCampaignLevel(0, 0);
+                    stored = true;
+                }
+                return true;
+            }
+            if (programtest::ProgramRun::Hero() == nullptr || top != "Stage")
+            {
+                return true;
+            }
+            inLevel = true;
+            movable = GetVirtualControls().AreSticksMovable();
+            shown = GameDirector::Get().GetShowVirtualControls();
+            return false;
+        },
+        6000);
+    ASSERT_TRUE(inLevel);
+    EXPECT_FALSE(movable) << "the stored fixed sticks were not applied";
+    EXPECT_FALSE(shown);
 }
