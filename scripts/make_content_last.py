@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The last pictures the game asks for, after make_content.py, make_content_extra.py and make_content_more.py:
 
-- the controller art of the input hints: the gamepad's shoulder and trigger buttons beside its face buttons,
-  the keyboard keys (W, A, S, D, E, R, Space, Tab) and the mouse buttons;
+- the controller art of the input hints: the gamepad's shoulder, trigger, pad, stick, start and back buttons
+  beside its face buttons, a cap for every keyboard key an action can be bound to, and the mouse buttons;
 - the elder sign shown beside the planes' sign counts;
 - the default actor types the behaviours fall back on (the whirlwind, the beam and the piggy), the
   co-op players' character files and the decal tab of the actor type editor.
@@ -17,17 +17,79 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_content import EMBER_LIGHT, _clamp01, _mix, framed_box, write_png, write_text  # noqa: E402
 from make_content_extra import MONSTER_FLAGS, actor_type, attributes, melee, projectile  # noqa: E402
 
-# 5 x 7 capitals, enough for the key and button labels.
+# 5 x 7 capitals, digits, signs and arrows: every key and button label.
 GLYPHS = {
     "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
     "B": ["####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."],
+    "C": [".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."],
     "D": ["###..", "#..#.", "#...#", "#...#", "#...#", "#..#.", "###.."],
     "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
+    "F": ["#####", "#....", "#....", "####.", "#....", "#....", "#...."],
+    "G": [".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"],
+    "H": ["#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    "I": [".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."],
+    "J": ["..###", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."],
+    "K": ["#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"],
     "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
+    "M": ["#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"],
+    "N": ["#...#", "#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#"],
+    "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "P": ["####.", "#...#", "#...#", "####.", "#....", "#....", "#...."],
+    "Q": [".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"],
     "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
     "S": [".####", "#....", "#....", ".###.", "....#", "....#", "####."],
     "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
+    "U": ["#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "V": ["#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."],
     "W": ["#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"],
+    "X": ["#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"],
+    "Y": ["#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."],
+    "Z": ["#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"],
+    "0": [".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."],
+    "1": ["..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."],
+    "2": [".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"],
+    "3": ["#####", "...#.", "..#..", "...#.", "....#", "#...#", ".###."],
+    "4": ["...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."],
+    "5": ["#####", "#....", "####.", "....#", "....#", "#...#", ".###."],
+    "6": ["..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."],
+    "7": ["#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."],
+    "8": [".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."],
+    "9": [".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."],
+    "+": [".....", "..#..", "..#..", "#####", "..#..", "..#..", "....."],
+    "-": [".....", ".....", ".....", "#####", ".....", ".....", "....."],
+    "*": [".....", "#.#.#", ".###.", "#####", ".###.", "#.#.#", "....."],
+    ";": [".....", "..#..", ".....", ".....", "..#..", "..#..", ".#..."],
+    "<": ["...#.", "..#..", ".#...", "#....", ".#...", "..#..", "...#."],
+    ">": [".#...", "..#..", "...#.", "....#", "...#.", "..#..", ".#..."],
+    "?": [".###.", "#...#", "....#", "...#.", "..#..", ".....", "..#.."],
+    "[": [".###.", ".#...", ".#...", ".#...", ".#...", ".#...", ".###."],
+    "]": [".###.", "...#.", "...#.", "...#.", "...#.", "...#.", ".###."],
+    "\\": [".....", "#....", ".#...", "..#..", "...#.", "....#", "....."],
+    "~": [".....", ".....", ".#...", "#.#.#", "...#.", ".....", "....."],
+    "'": ["..#..", "..#..", ".#...", ".....", ".....", ".....", "....."],
+    # Arrows: left, up, right, down.
+    "\u2190": [".....", "..#..", ".#...", "#####", ".#...", "..#..", "....."],
+    "\u2191": ["..#..", ".###.", "#.#.#", "..#..", "..#..", "..#..", "..#.."],
+    "\u2192": [".....", "..#..", "...#.", "#####", "...#.", "..#..", "....."],
+    "\u2193": ["..#..", "..#..", "..#..", "..#..", "#.#.#", ".###.", "..#.."],
+}
+
+# The key art the input hints name, by the file's key name: every key an action can be bound to.
+KEY_LABELS = {
+    "Backspace": "BKSP", "Tab": "TAB", "Enter": "ENTER", "Shift": "SHIFT", "Ctrl": "CTRL", "Alt": "ALT",
+    "ALT": "ALT", "Esc": "ESC", "Page_Up": "PGUP", "End": "END", "Home": "HOME",
+    "Arrow_Left": "\u2190", "Arrow_Up": "\u2191", "Arrow_Right": "\u2192", "Arrow_Down": "\u2193",
+    "Plus": "+", "Del": "DEL", "Semicolon": ";", "Mark_Left": "<", "Mark_Right": ">", "Question": "?",
+    "Bracket_Left": "[", "Slash": "\\", "Bracket_Right": "]", "Tilda": "~", "Num_Lock": "NUM",
+    "Quote": "'", "Asterisk": "*", "Minus": "-",
+}
+KEY_LABELS.update({c: c for c in "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"})
+
+# The gamepad's buttons beyond the face buttons, shoulders and triggers.
+PAD_LABELS = {
+    "right-shoulder": "RB", "button-dpad-up": "\u2191", "button-dpad-down": "\u2193",
+    "button-dpad-left": "\u2190", "button-dpad-right": "\u2192", "left-stick": "LS", "right-stick": "RS",
+    "left-stick-press": "L3", "right-stick-press": "R3", "button-start": "START", "button-back": "BACK",
 }
 
 KEY_TOP = (70, 66, 74, 255)
@@ -152,14 +214,17 @@ def controller_art():
     write_png("controller-art/gamepad/left-shoulder.png", 48, 32, gamepad_button("LB", 48, 32, 8), alpha=True)
     write_png("controller-art/gamepad/left-trigger.png", 48, 32, gamepad_button("LT", 48, 32, 12), alpha=True)
     write_png("controller-art/gamepad/right-trigger.png", 48, 32, gamepad_button("RT", 48, 32, 12), alpha=True)
-    for letter in "ADERSW":
-        write_png("controller-art/wasdmouse/button-%s.png" % letter, 32, 32, key(letter, 32), alpha=True)
-    write_png("controller-art/wasdmouse/button-Tab.png", 48, 32, key("TAB", 48), alpha=True)
+    for name, text in PAD_LABELS.items():
+        width = max(48, 12 * len(text) + 14)
+        write_png("controller-art/gamepad/%s.png" % name, width, 32, gamepad_button(text, width, 32, 8), alpha=True)
+    for name, text in KEY_LABELS.items():
+        # A cap as wide as its label: 12 pixels a glyph and a margin, at least square.
+        width = max(32, 12 * len(text) + 14)
+        write_png("controller-art/wasdmouse/button-%s.png" % name, width, 32, key(text, width), alpha=True)
     write_png("controller-art/wasdmouse/button-Space.png", 96, 32, space_key(96), alpha=True)
     write_png("controller-art/wasdmouse/mouse-left.png", 32, 32, mouse(32, True), alpha=True)
     write_png("controller-art/wasdmouse/mouse-right.png", 32, 32, mouse(32, False), alpha=True)
     write_png("controller-art/wasdmouse/mouse.png", 32, 32, mouse(32, None), alpha=True)
-    write_png("controller-art/wasdmouse/button-ALT.png", 48, 32, key("ALT", 48), alpha=True)
     write_png("controller-art/wasdmouse/button-wasd.png", 64, 32, key("WASD", 64), alpha=True)
 
 

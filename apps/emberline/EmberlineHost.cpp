@@ -31,6 +31,7 @@ struct EmberlineHost
 EmberlineHost s_host;
 // The engine's input entry points of the running game, where the shell's events go.
 cv_platform_input_sink_t s_input;
+cv_platform_host_t s_platformHost;
 
 // The sound channel overlay over the audio layer's channel table: the slots in use, in table order.
 int ActiveChannelCount()
@@ -366,14 +367,18 @@ int EmberlineRun(const cv_platform_options_t* options, bool (*afterFrame)(void* 
     }
     CVI_PlatformLog(3, "Content folder: %s", options->resDir.CStr());
 
-    cv_platform_host_t host;
-    EmberlineMakeHost(options, &host, &s_input);
+    EmberlineMakeHost(options, &s_platformHost, &s_input);
     s_host.afterFrame = afterFrame;
     s_host.afterFrameUser = user;
-    return CVI_PlatformRun(options, &host, &s_input);
+    return CVI_PlatformRun(options, &s_platformHost, &s_input);
 }
 
 const cv_platform_input_sink_t* EmberlineInputSink()
 {
     return &s_input;
+}
+
+const cv_platform_host_t* EmberlineHostHooks()
+{
+    return &s_platformHost;
 }

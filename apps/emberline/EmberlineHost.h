@@ -20,6 +20,10 @@ int EmberlineRun(const cv_platform_options_t* options, bool (*afterFrame)(void* 
 // The input sink of the game EmberlineRun runs: SDL events mapped by CVI_PlatformHandleInputEvent go here.
 const cv_platform_input_sink_t* EmberlineInputSink();
 
+// The host hooks of the game EmberlineRun runs: SDL window events handled by CVI_PlatformHandleLifeCycleEvent
+// (focus, minimise) reach the engine through them.
+const cv_platform_host_t* EmberlineHostHooks();
+
 // The program descriptor the engine loads.
 cv_program_t* EmberlineGetProgram();
 

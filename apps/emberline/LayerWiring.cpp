@@ -273,6 +273,9 @@ void InitializeShaderEffects()
     CV_Core_Log(CV_LOG_INFO, "Emberline: starting the shader effects.");
     ShaderEffectManager::Get()->Initialize();
     PostProcessingEffects::Create();
+    // The variant follows the options every frame: at start-up "use_fxaa" is not written yet, and the
+    // Graphics page changes it while the game runs.
+    GetEmberlineHooks().services.SelectPostProcessing = PostProcessingEffects::SelectCurrent;
     ModelShaderEffects_Install();
     ShaderEffect_SetStageStateHook(StageState);
 }
@@ -287,6 +290,7 @@ void ShutdownScreenManager()
     }
     CV_Core_Log(CV_LOG_INFO, "Emberline: stopping the shader effects.");
     ShaderEffect_SetStageStateHook(nullptr);
+    GetEmberlineHooks().services.SelectPostProcessing = nullptr;
     ModelShaderEffects_Uninstall();
     GroundEffects::Destroy();
     PostProcessingEffects::Destroy();

@@ -396,8 +396,6 @@ const std::vector<EmberlineOptionalSlot>& EmberlineOptionalSlots()
         {"PlayLogServices.getActiveProfileSlot", "unset, the profile manager answers"},
         {"EmberlineServiceHooks.SetTopScreenIsStage",
          "the virtual controls' tick reads the top screen itself"},
-        {"EmberlineServiceHooks.SelectPostProcessing",
-         "one post-processing chain: the effects read the quality settings themselves"},
         {"EmberlineScreenHooks.GetPerformanceTestSecondsLeft", "set by the performance test while it runs"},
         {"EmberlineScreenHooks.UpdateCloseButtons",
          "the screens' close buttons stand as their UI files place them"},

@@ -31,6 +31,7 @@
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
 #include "framework/OnScreenConsole.h"
+#include "rules/director/GameDirector.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "framework/screens/ScreenComponentProperties.h"
@@ -1818,4 +1819,115 @@ TEST(EditorsRun, AScriptFieldIsTypedInTheGamesPromptOverSeveralLinesAndAnsweredB
     EXPECT_EQ(seen.openAfterEnter, 1);
     EXPECT_STREQ(seen.scriptAfterOK, "Shake(2)\nGlow()");
     EXPECT_STREQ(seen.scriptAfterCancel, "Shake(2)\nGlow()");
+}
+
+namespace
+{
+struct QuickPlaySeen : Seen
+{
+    int players = 0;
+    int heroesInStage = 0;
+    int enemiesSeen = 0;
+    float heroWalked = 0.0f;
+    int won = 0;
+    int lost = 0;
+};
+
+int CountHeroes(Stage* stage)
+{
+    int heroes = 0;
+    for (int i = 0; stage != nullptr && i < stage->GetNumberOfActors(); ++i)
+    {
+        SOActor* actor = SOActor_From(stage->GetActorByIndex(i));
+        heroes += actor != nullptr && actor->IsLive() && actor->type != nullptr &&
+                  strcmp(actor->type->GetName(), "actors/player/quillon.xml") == 0;
+    }
+    return heroes;
+}
+
+// Editors, Mods, the disclaimer agreed, Apply Mods (with no mod ticked), back to the main menu and Quick Play,
+// on a fresh start with the players of a co-op start left over: one hero (in his mech) walks for ten seconds
+// against the waves.
+void QuickPlayAfterApplyingMods(QuickPlaySeen* seen)
+{
+    ProgramRun run(programtest::DeveloperModeArgs());
+    Script script(run);
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("Mods");
+    script.ClickText("I Agree");
+    script.WaitTop("Mods");
+    script.Click("ApplyMods");
+    script.WaitTop("MainMenu");
+    // Four players left in the director, as a co-op start leaves them.
+    script.Do("four players of a co-op start",
+              []
+              {
+                  GameDirector& director = GameDirector::Get();
+                  director.Reset();
+                  for (int i = 1; i <= 4; ++i)
+                  {
+                      director.AddPlayer(("characters/quillon-coop-" + std::to_string(i) + ".xml").c_str(),
+                                         GameDirector::kHeroColour);
+                  }
+                  return director.GetNumberOfPlayers() == 4;
+              });
+    script.Click("QuickPlay");
+    auto start = std::make_shared<Vector3>();
+    auto frames = std::make_shared<int>(0);
+    script.Do("the hero in the level",
+              [start]
+              {
+                  // Quick Play's hero starts in the mech: the mech walks.
+                  SOActor* hero = GameDirector::Get().GetPlayerActor(0, true);
+                  if (hero == nullptr || hero->stage == nullptr || ProgramRun::TopScreenName() != "Stage" ||
+                      !ProgramRun::TopScreenReady())
+                  {
+                      return false;
+                  }
+                  *start = hero->transform.worldPosition;
+                  return true;
+              });
+    // A moment for the touchdown before the keys take over.
+    auto settle = std::make_shared<int>(0);
+    script.Do("the touchdown", [settle] { return ++*settle > 60; });
+    script.Do("walk east", [&run] { return run.KeyDown(SDLK_d), true; });
+    script.Do("ten seconds of play",
+              [seen, start, frames, &run]
+              {
+                  SOActor* hero = GameDirector::Get().GetPlayerActor(0, true);
+                  if (hero == nullptr || hero->stage == nullptr)
+                  {
+                      return false;
+                  }
+                  hero->properties.hitPoints = hero->properties.maxHitPoints;
+                  seen->enemiesSeen = std::max(seen->enemiesSeen, GameDirector::Get().GetNumberOfLivingEnemies());
+                  if (++*frames < 600)
+                  {
+                      return false;
+                  }
+                  run.KeyUp(SDLK_d);
+                  seen->players = GameDirector::Get().GetNumberOfPlayers();
+                  seen->heroesInStage = CountHeroes(hero->stage);
+                  seen->heroWalked = hero->transform.worldPosition.x - start->x;
+                  seen->won = GameDirector::Get().GetLevelState().won;
+                  seen->lost = GameDirector::Get().GetLevelState().lost;
+                  return true;
+              });
+    RunNoting(run, script, seen->failed, sizeof(seen->failed));
+}
+} // namespace
+
+TEST(EditorsRun, QuickPlayAfterApplyModsPlaysOneHeroAgainstTheWaves)
+{
+    QuickPlaySeen seen;
+    ASSERT_TRUE(programtest::RunInChild<QuickPlaySeen>(QuickPlayAfterApplyingMods, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_EQ(seen.players, 1);
+    EXPECT_EQ(seen.heroesInStage, 1);
+    EXPECT_GT(seen.heroWalked, 100.0f);
+    EXPECT_GT(seen.enemiesSeen, 0);
+    EXPECT_FALSE(seen.won);
+    EXPECT_FALSE(seen.lost);
 }

@@ -68,6 +68,12 @@ void RemoveTree(const std::string& path)
 }
 } // namespace
 
+std::vector<std::string> DeveloperModeArgs()
+{
+    // The shipped configuration is a player's build.
+    return {"--developer"};
+}
+
 ProgramRun::ProgramRun(std::vector<std::string> extraArgs) : args(std::move(extraArgs))
 {
     char pattern[] = "/tmp/emberline-run-XXXXXX";
@@ -296,6 +302,14 @@ void ProgramRun::KeyUp(SDL_Keycode key)
     event.key.keysym.sym = key;
     event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     Send(event);
+}
+
+void ProgramRun::Window(Uint8 windowEvent)
+{
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = windowEvent;
+    CVI_PlatformHandleLifeCycleEvent(&event, EmberlineHostHooks(), nullptr);
 }
 
 void ProgramRun::Text(const char* text)

@@ -14,6 +14,9 @@ class SOActor;
 
 namespace programtest
 {
+// The options a run in developer mode (the tools, the console, the developer keys) is started with.
+std::vector<std::string> DeveloperModeArgs();
+
 class ProgramRun
 {
   public:
@@ -44,6 +47,8 @@ class ProgramRun
     void KeyDown(SDL_Keycode key);
     void KeyUp(SDL_Keycode key);
     void Text(const char* text);
+    // A window event (SDL_WINDOWEVENT_FOCUS_LOST, _MINIMIZED ...) as the shell's life-cycle handling takes it.
+    void Window(Uint8 windowEvent);
 
     // A virtual game controller plugged in (SDL's virtual joystick, opened by the shell's controller code):
     // the shell's poll reads it after every frame, as it reads a real pad. Returns the pad's index, or -1.

@@ -355,6 +355,17 @@ void ParticleEffectComponent::Save(DMNode* node) const
 bool ParticleEffectComponent::WriteHelpFile(const char* path) const
 {
     FILE* file = nullptr;
+    String folder(path);
+    int slash = folder.Length() - 1;
+    while (slash > 0 && folder[slash] != '/')
+    {
+        --slash;
+    }
+    // Its folder first ("scheme://" alone needs none).
+    if (slash > 0 && folder[slash - 1] != '/')
+    {
+        CV_File_CreateDirectory(folder.Substring(0, slash).CStr());
+    }
     String native = CV_ConvertStaticPathToNativeOSPath(path);
     file = fopen(native.CStr(), "w");
     if (file == nullptr)

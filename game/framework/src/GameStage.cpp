@@ -480,6 +480,11 @@ void GameStage::Compose(cv_bitmap_t* source)
             effect->secondTable = ColorGradingTable(1, escape);
             ShaderEffectPostProcessingColorGrading::Draw(effect, source, x, y, w, h);
         }
+        else
+        {
+            // No variant chosen yet: the stage still shows, ungraded.
+            DrawEffectQuad(source, x, y, w, h, 255);
+        }
     }
     else if (SettingBool(SETTING_DRAW_POST_PROCESSING, false))
     {

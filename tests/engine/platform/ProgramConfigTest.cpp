@@ -286,6 +286,22 @@ TEST_F(ProgramConfigTest, OptionsGivenWithAnEqualsSignReachTheEngine)
     EXPECT_STREQ(g_cvState.launch_uri.CStr(), "ember://eq");
 }
 
+// A value of several words reaches the engine quoted: the words are the features, not the quotes.
+TEST_F(ProgramConfigTest, AQuotedFeatureListOfSeveralWordsTurnsEachWordOn)
+{
+    const char* const arguments[] = {"emberline", "--features", "SMALL_UI HIDE_COOP", "--launch-uri",
+                                     "ember://a b"};
+    cv_platform_options_t options;
+    String error;
+    ASSERT_TRUE(CVI_PlatformParseOptions(5, arguments, &options, &error)) << error.CStr();
+    CVI_SetStateText(&g_cvState.command_line, options.commandLine.CStr());
+    ASSERT_TRUE(Read(Database(kApplication, "<node id=\"IOS\" />\n")));
+    EXPECT_TRUE(CVI_HasFeature("SMALL_UI"));
+    EXPECT_TRUE(CVI_HasFeature("HIDE_COOP"));
+    EXPECT_EQ(strchr(g_cvState.command_line_features, '"'), nullptr) << g_cvState.command_line_features;
+    EXPECT_STREQ(g_cvState.launch_uri.CStr(), "ember://a b");
+}
+
 TEST_F(ProgramConfigTest, AutoLocaleAsksThePlatformAndLowerCases)
 {
     s_platformLanguage = "pt-BR";

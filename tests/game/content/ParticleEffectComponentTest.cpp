@@ -307,7 +307,9 @@ TEST_F(ParticleFixture, HelpFileListsEveryParameterInColumns)
     size_t row = text.find("\nimmortal ");
     ASSERT_NE(row, std::string::npos);
     EXPECT_EQ(text.substr(row + 1 + n + 2, 13), "true or false");
-    EXPECT_FALSE(c.WriteHelpFile("user://missing/folder/help.txt"));
+    // Its folder is made first; a folder that cannot be made (under a file) fails the write.
+    EXPECT_TRUE(c.WriteHelpFile("user://effects/help.txt"));
+    EXPECT_FALSE(c.WriteHelpFile("user://effects/help.txt/inner/help.txt"));
 }
 
 TEST_F(ParticleFixture, EngineLoadersKeepNamesOfMissingResources)

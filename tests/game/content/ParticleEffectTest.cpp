@@ -244,10 +244,12 @@ TEST_F(ParticleFixture, DeveloperStartWritesTheHelpFile)
     manager->Initialize(false); // no folder and not asked: nothing written, level back to DEFAULT
     EXPECT_EQ(manager->GetDetailLevel(), 0);
     ASSERT_EQ(system(("mkdir -p '" + temp.root + "/bundle/data/effects'").c_str()), 0);
-    EXPECT_TRUE(ReadBytes("res://data/effects/help.txt").empty());
+    EXPECT_TRUE(ReadBytes("user://effects/help.txt").empty());
     manager->Initialize(true);
-    std::string help = ReadBytes("res://data/effects/help.txt");
+    // Into the user folder: the content folder stays as it was.
+    std::string help = ReadBytes("user://effects/help.txt");
     EXPECT_NE(help.find("effect_emit_time_interval"), std::string::npos);
+    EXPECT_TRUE(ReadBytes("res://data/effects/help.txt").empty());
 }
 
 TEST_F(ParticleFixture, ManagerMakesAndFreesParticleSystems)

@@ -143,8 +143,8 @@ TEST(GameListener, FlyersPassLowActorsAndFriendOrFoeActorsPassCrystals)
     }
 }
 
-// Losing the focus pauses the game outside developer mode; getting it back does nothing.
-TEST(GameListener, LosingTheFocusPausesOutsideDeveloperMode)
+// Losing the focus (flag 1) pauses the game, in developer mode too; getting it back (flag 0) does nothing.
+TEST(GameListener, LosingTheFocusPausesTheGame)
 {
     static std::vector<std::string> pushed;
     pushed.clear();
@@ -155,15 +155,23 @@ TEST(GameListener, LosingTheFocusPausesOutsideDeveloperMode)
     cv_event_t event;
     memset(&event, 0, sizeof(event));
     event.type = CV_EVENT_FOCUS;
-    CV_EventSet<uint8_t>(&event, CV_EVENT_AT_FLAG, 0);
+    CV_EventSet<uint8_t>(&event, CV_EVENT_AT_FLAG, 1);
     EXPECT_TRUE(listener.OnInputEvent(&event));
     EXPECT_EQ(pushed, (std::vector<std::string>{"PauseMenu"}));
-    CV_EventSet<uint8_t>(&event, CV_EVENT_AT_FLAG, 1);
-    EXPECT_FALSE(listener.OnInputEvent(&event));
-    program->parameters.developer_mode = 1;
     CV_EventSet<uint8_t>(&event, CV_EVENT_AT_FLAG, 0);
     EXPECT_FALSE(listener.OnInputEvent(&event));
-    EXPECT_EQ(pushed.size(), 1u) << "developers keep the game running in the background";
+    EXPECT_EQ(pushed.size(), 1u);
+    program->parameters.developer_mode = 1;
+    CV_EventSet<uint8_t>(&event, CV_EVENT_AT_FLAG, 1);
+    EXPECT_TRUE(listener.OnInputEvent(&event));
+    EXPECT_EQ(pushed.size(), 2u);
+    // Going to the background says so by the message "SUSPENDED".
+    cv_event_t suspended;
+    memset(&suspended, 0, sizeof(suspended));
+    suspended.type = CV_EVENT_NAMED_MESSAGE;
+    CV_EventSet<const char*>(&suspended, CV_EVENT_AT_POINTER_1, "SUSPENDED");
+    EXPECT_TRUE(listener.OnInputEvent(&suspended));
+    EXPECT_EQ(pushed.size(), 3u);
     EXPECT_FALSE(listener.OnInputEvent(nullptr));
     program->parameters.developer_mode = 0;
     GetEmberlineHooks().screens = saved;

@@ -226,7 +226,7 @@ TEST_F(ScreenPauseMenuTest, TheGameListenerOpensItOnEscAndWhenTheFocusIsLost)
     cv_event_t focus;
     memset(&focus, 0, sizeof(focus));
     focus.type = CV_EVENT_FOCUS;
-    CV_EventSet<uint8_t>(&focus, CV_EVENT_AT_FLAG, 0);
+    CV_EventSet<uint8_t>(&focus, CV_EVENT_AT_FLAG, 1);
     EXPECT_TRUE(game.OnInputEvent(&focus));
     Settle();
     EXPECT_EQ(Manager().GetTopScreen(), menu);

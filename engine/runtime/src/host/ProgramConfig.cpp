@@ -295,6 +295,51 @@ void ReadAudioPackage(void* variant, const char* key, const char* standard, cons
     }
 }
 
+// The value after an option of the command line: the next word, or the whole text between quotes (the shell
+// quotes a value of several words). False when the option or its value is missing, or the value is longer
+// than a field may be.
+bool CommandLineValue(const char* line, const char* option, String* value)
+{
+    const char* at = strstr(line, option);
+    if (at == nullptr)
+    {
+        return false;
+    }
+    at += strlen(option);
+    if (*at != ' ')
+    {
+        return false;
+    }
+    while (*at == ' ')
+    {
+        ++at;
+    }
+    const char* end = nullptr;
+    if (*at == '"')
+    {
+        ++at;
+        end = strchr(at, '"');
+        if (end == nullptr)
+        {
+            end = at + strlen(at);
+        }
+    }
+    else
+    {
+        end = strchr(at, ' ');
+        if (end == nullptr)
+        {
+            end = at + strlen(at);
+        }
+    }
+    if (end - at > 511)
+    {
+        return false;
+    }
+    value->Assign(at, (int)(end - at));
+    return true;
+}
+
 void ReadCommandLine()
 {
     const char* line = g_cvState.command_line;
@@ -302,26 +347,37 @@ void ReadCommandLine()
     {
         return;
     }
-    const char* features = strstr(line, "--features");
-    if (features != nullptr)
+    String value;
+    if (strstr(line, "--features") != nullptr)
     {
         cv_feature_lists_t lists;
-        cv_tokenizer_t tokenizer;
-        CVI_TokenizerInit(&tokenizer, features, ' ', nullptr);
-        const char* words = CVI_TokenizerGetField(&tokenizer, 1);
-        CVI_AddFeatureWords(&lists, words, CV_FEATURE_LEVEL_COMMAND_LINE);
+        if (CommandLineValue(line, "--features", &value))
+        {
+            // Words of a quoted list may stand apart by spaces or semicolons: the list keeps them one a piece.
+            String words;
+            bool separated = true;
+            for (int i = 0; i < value.Length(); ++i)
+            {
+                char c = value[i];
+                if (c == ' ' || c == '\t' || c == ';' || c == ',')
+                {
+                    separated = true;
+                    continue;
+                }
+                if (separated && !words.IsEmpty())
+                {
+                    words.Append(",");
+                }
+                separated = false;
+                words.Append(&c, 1);
+            }
+            CVI_AddFeatureWords(&lists, words.CStr(), CV_FEATURE_LEVEL_COMMAND_LINE);
+        }
         CVI_SetFeatureList(CV_FEATURE_LEVEL_COMMAND_LINE, lists.command_line.CStr());
     }
-    const char* launch = strstr(line, "--launch-uri");
-    if (launch != nullptr)
+    if (CommandLineValue(line, "--launch-uri", &value))
     {
-        cv_tokenizer_t tokenizer;
-        CVI_TokenizerInit(&tokenizer, launch, ' ', nullptr);
-        const char* uri = CVI_TokenizerGetField(&tokenizer, 1);
-        if (uri != nullptr)
-        {
-            g_cvState.launch_uri.Assign(uri);
-        }
+        g_cvState.launch_uri.Assign(value.CStr());
     }
 }
 

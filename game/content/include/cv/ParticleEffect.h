@@ -260,8 +260,9 @@ class ParticleEffectComponent
     String GetParameterNameList() const;
     void Load(const DMDatabase* database, const DMNode* node);
     void Save(DMNode* node) const;
-    // Writes the parameter help file; true when it was written.
-    bool WriteHelpFile(const char* path = "res://data/effects/help.txt") const;
+    // Writes the parameter help file for modders, in the user folder (the content folder is read-only);
+    // true when it was written.
+    bool WriteHelpFile(const char* path = "user://effects/help.txt") const;
     // Reduces a copy of a DEFAULT component for level 1 (MEDIUM) or 2 (LOW); reduced copies are never saved.
     void ApplyDetailLevel(int level);
     // Plays one of the sounds and spawns this component's particles into the info's system.

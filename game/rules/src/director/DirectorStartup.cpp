@@ -7,6 +7,7 @@
 #include "framework/FrameworkApi.h"
 #include "rules/director/DeviceTierSettings.h"
 #include "rules/director/GameDirector.h"
+#include "ui/input/VirtualControls.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/MusicManager.h"
 
@@ -99,6 +100,11 @@ void GameDirector::ChoosePlayerColours(const char* (*answer)(int pad))
 void GameDirector::Initialize()
 {
     DeviceTierSettings::Get().Detect();
+    // The level-up and use controls pulse to be seen; the profile's options set up the rest.
+    GetVirtualControls().Initialize();
+    GetVirtualControls().SetControlHighlighted("LEVEL_UP", true);
+    GetVirtualControls().SetControlHighlighted("USE", true);
+    ApplyVirtualControlSettings();
     KeyValueStore& settings = GetEmberlineCore().GetEngineSettings();
     settings.SetBoolean("update_game_mode", true);
     settings.SetBoolean("update_supply_manager", true);

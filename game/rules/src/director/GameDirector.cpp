@@ -1,6 +1,7 @@
 // The level's lifecycle: set-up, start, the completion poll, won, lost, the level end after 3 s and the
 // answer of the level-ended screen.
 #include "rules/director/GameDirector.h"
+#include "ui/input/VirtualControls.h"
 
 #include <cstring>
 
@@ -313,8 +314,12 @@ void GameDirector::SetupLevel(Stage* newStage)
     {
         profile->RemoveArray("LAST_LEVEL_MONSTER_TROPHIES");
     }
-    const char* virtualControls = ProfileValue("!INFO", "show_virtual_controls", "value");
-    showVirtualControls = virtualControls == nullptr || strcmp(virtualControls, "0") != 0;
+    if (Framework_IsDeveloperMode())
+    {
+        // Layout edits show at the next level.
+        GetVirtualControls().Initialize();
+    }
+    ApplyVirtualControlSettings();
     CreateGameMode(newStage);
     camera.Reset();
     spawnQuota.ResetForLevel();

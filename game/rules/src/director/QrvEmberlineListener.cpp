@@ -332,17 +332,29 @@ bool QrvEmberlineListener::OnInputEvent(cv_event_t* event)
     }
     const bool developer = Framework_IsDeveloperMode();
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
-    if (event->type == CV_EVENT_FOCUS && !developer)
+    // The window losing the focus (flag 1) or going to the background (minimised, hidden) pauses the level:
+    // the pause menu is up when the player comes back. Developers alt-tabbing to a debugger get it too.
+    const bool lostFocus = event->type == CV_EVENT_FOCUS && CV_EventGet<uint8_t>(event, CV_EVENT_AT_FLAG) != 0;
+    const char* message = event->type == CV_EVENT_NAMED_MESSAGE
+                              ? CV_EventGet<const char*>(event, CV_EVENT_AT_POINTER_1)
+                              : nullptr;
+    if (lostFocus || (message != nullptr && strcmp(message, "SUSPENDED") == 0))
     {
-        if (CV_EventGet<uint8_t>(event, CV_EVENT_AT_FLAG) != 0)
+        Screen* stageScreen = Screen::FindScreen("Stage");
+        UIComp* pause = stageScreen != nullptr ? stageScreen->GetComp("Pause") : nullptr;
+        if (pause != nullptr)
         {
-            return false;
+            GetScreenManager().ClickComponent(pause, stageScreen->uiSet);
         }
-        if (CV_HookSet(screens.PushScreen, "EmberlineScreenHooks.PushScreen"))
+        else if (CV_HookSet(screens.PushScreen, "EmberlineScreenHooks.PushScreen"))
         {
             screens.PushScreen("PauseMenu", 0);
         }
         return true;
+    }
+    if (event->type == CV_EVENT_FOCUS)
+    {
+        return false;
     }
     GameDirector& director = GameDirector::Get();
     int key = event->type == CV_EVENT_KEY_DOWN ? CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX) : 0;

@@ -512,6 +512,41 @@ void MetaGame::PlaySurvival()
     }
 }
 
+void MetaGame::PrepareQuickPlay(const char* stage)
+{
+    LevelParameters& parameters = GameDirector::Get().GetLevelParameters();
+    // Not the survival of an earlier run: a level of waves.
+    parameters.gameType = 0;
+    parameters.survival = false;
+    if (levelMonsters.Count() > 0)
+    {
+        return;
+    }
+    // A fresh start has no roster yet: without one the waves summon nothing.
+    const LevelDefinition* chosen = nullptr;
+    for (int i = 0; i < levels.Count(); ++i)
+    {
+        const LevelDefinition* level = levels[i];
+        if (level->monsters.Count() == 0)
+        {
+            continue;
+        }
+        if (chosen == nullptr || (stage != nullptr && level->stage.Equals(stage)))
+        {
+            chosen = level;
+        }
+    }
+    if (chosen == nullptr)
+    {
+        RulesLog(CV_LOG_WARNING, "MetaGame: no level of the chapter names monsters for Quick Play.");
+        return;
+    }
+    for (const MonsterEntry& monster : chosen->monsters)
+    {
+        levelMonsters.Add(monster);
+    }
+}
+
 void MetaGame::ReportLevelPlayed()
 {
     if (services.LogPlayEventI == nullptr)

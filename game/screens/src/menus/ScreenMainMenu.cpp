@@ -303,6 +303,13 @@ bool ScreenMainMenu::OnClick(UIComp* comp)
         MetaGame::Get().Reset();
         GameDirector::Get().GetLevelState().Reset();
         GameDirector::Get().GetLevelParameters() = LevelParameters();
+        // One hero on this keyboard and mouse, as Play has it: a stage that finds no players runs as the
+        // stage editor's test play (no waves), and players left from co-op or a test play would come along.
+        GameDirector& director = GameDirector::Get();
+        director.Reset();
+        director.AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
+        SetupSinglePlayerInput();
+        MetaGame::Get().PrepareQuickPlay("stages/eldritch-land.xml");
         MetaGame::Get().SetActiveDifficulty(0);
         TimelineStartParameters parameters;
         parameters.resume = false;

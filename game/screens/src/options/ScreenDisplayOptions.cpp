@@ -48,15 +48,23 @@ bool ParseMode(const char* text, int* width, int* height)
     return true;
 }
 
-void Reinitialize(cv_parameters_t* parameters)
+// True when the engine took the request up (it applies it a frame later).
+bool Reinitialize(cv_parameters_t* parameters)
 {
     cv_api_t* api = Api();
     if (api == nullptr || api->ReinitializeWithParameters == nullptr)
     {
         CV_Core_Log(CV_LOG_WARNING, "DisplayOptions: the display cannot be set up again here.");
-        return;
+        return false;
     }
-    api->ReinitializeWithParameters(parameters);
+    return api->ReinitializeWithParameters(parameters) != 0;
+}
+
+const char* Translated(const char* text)
+{
+    LocalizationManager* localization = LocalizationManager::GetInstance();
+    const char* translated = localization != nullptr ? localization->Translate(text) : nullptr;
+    return translated != nullptr ? translated : text;
 }
 } // namespace
 
@@ -262,7 +270,18 @@ bool ScreenDisplayOptions::OnClick(UIComp* comp)
             block.height = height;
         }
         block.windowed = ScreenManager::IsChecked(GetComp("Windowed")) ? 1 : 0;
-        Reinitialize(&block);
+        if (!Reinitialize(&block))
+        {
+            // Refused (a window as large as this desktop, a mode it cannot show): nothing changes, so there
+            // is nothing to keep, and the boxes show the mode that stays.
+            CV_Core_Log(CV_LOG_INFO, "DisplayOptions: %dx%d (windowed=%d) was refused; the display stays.",
+                        block.width, block.height, block.windowed);
+            GetScreenManager().ShowPopup(Translated("Display"),
+                                         Translated("This display cannot show that mode. Nothing was changed."),
+                                         "OK", this, "mode_refused");
+            OnEnter();
+            return true;
+        }
         ScreenKeepDisplaySettings* keep = ScreenKeepDisplaySettings_Register();
         keep->applied = block;
         if (ProductFeatureExists("DISPLAY_OPTIONS_NO_RESOLUTION"))

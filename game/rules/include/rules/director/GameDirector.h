@@ -434,6 +434,9 @@ class GameDirector
     void AddXP(float amount);
     // The player's input settings (bindings, dead zone, button scale) applied again, after a display change.
     void ApplyInputSettings();
+    // The profile's virtual-control options onto the controls: at start, at every level set-up and when the
+    // active profile changes (the Controls screen only flips them while the player toggles them).
+    void ApplyVirtualControlSettings();
     // Takes one level reward (capped at the current curve value).
     void AcknowledgeLevel();
     float GetAcknowledgedLevel() const { return acknowledgedLevel; }

@@ -157,6 +157,9 @@ class MetaGame
     // Level life.
     void StartLevel(int level);
     void PlaySurvival();
+    // Quick Play's waves on the given stage: a campaign game of the chapter's level on that stage (the
+    // chapter's first level with monsters when none is), keeping the roster of a level played before.
+    void PrepareQuickPlay(const char* stage);
     void OnLevelWon();
     void ReportLevelPlayed();
     void AdvanceDifficulty();
