@@ -570,3 +570,10 @@ TEST(PlatformGamepad, TheGamesAccelerometerRequestStartsAControllersSensorsOrSay
     SDL_JoystickDetachVirtual(device);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
+
+TEST(PlatformInput, ATouchScreenTurnsTheOnScreenControlsOn)
+{
+    EXPECT_STREQ(CVI_PlatformTouchFeatureWords(0), "");
+    EXPECT_STREQ(CVI_PlatformTouchFeatureWords(1), "VIRTUAL_CONTROLS");
+    EXPECT_STREQ(CVI_PlatformTouchFeatureWords(3), "VIRTUAL_CONTROLS");
+}

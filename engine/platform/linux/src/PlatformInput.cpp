@@ -726,6 +726,11 @@ bool CVI_PlatformHandleSensorEvent(const SDL_Event* event, const cv_platform_inp
     return true;
 }
 
+const char* CVI_PlatformTouchFeatureWords(int touchDevices)
+{
+    return touchDevices > 0 ? "VIRTUAL_CONTROLS" : "";
+}
+
 void CVI_PlatformResetMotionSensors()
 {
     g_motionStarted = false;

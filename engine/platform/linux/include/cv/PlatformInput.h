@@ -117,5 +117,7 @@ bool CVI_PlatformStartMotionSensors(int rate);
 // A sensor reading of a controller into the motion axes: acceleration as it is, the gyro's turn rates summed
 // into the attitude. The motion sensors off, or another event, changes nothing.
 bool CVI_PlatformHandleSensorEvent(const SDL_Event* event, const cv_platform_input_sink_t* sink);
+// The feature words a machine with that many touch devices adds: its on-screen controls.
+const char* CVI_PlatformTouchFeatureWords(int touchDevices);
 // Forgets the started sensors and the attitude (the shell's shutdown, tests).
 void CVI_PlatformResetMotionSensors();
