@@ -284,6 +284,17 @@ void ProgramRun::MouseWheel(float x, float y, int steps)
     Send(event);
 }
 
+void ProgramRun::Finger(Uint32 type, int64_t id, float x, float y)
+{
+    SDL_Event event = {};
+    event.type = type;
+    event.tfinger.touchId = 1;
+    event.tfinger.fingerId = id;
+    event.tfinger.x = x / 1280.0f;
+    event.tfinger.y = y / 720.0f;
+    Send(event);
+}
+
 void ProgramRun::KeyDown(SDL_Keycode key)
 {
     SDL_Event event = {};

@@ -44,6 +44,8 @@ class ProgramRun
     void MouseUp(float x, float y);
     // Wheel notches with the mouse at a point (positive: away from the user).
     void MouseWheel(float x, float y, int steps);
+    // A finger on a touch screen (SDL_FINGERDOWN, SDL_FINGERMOTION or SDL_FINGERUP) at screen pixels.
+    void Finger(Uint32 type, int64_t id, float x, float y);
     void KeyDown(SDL_Keycode key);
     void KeyUp(SDL_Keycode key);
     void Text(const char* text);

@@ -41,7 +41,7 @@ struct ServiceEvent
     std::vector<cv_social_user_t> users; // texts copied into the strings below
     std::vector<std::string> ids;
     std::vector<std::string> names;
-    // 17 and 63: the sign-in's player id, the message's text.
+    // 17 and 63: the sign-in's player id, the message's text (and a message's argument in category).
     std::string message;
 };
 
@@ -94,6 +94,12 @@ inline int CaptureEvent(cv_event_t* event)
         copy.succeeded = CV_EventGet<uint8_t>(event, CV_EVENT_AT_FLAG);
         copy.hasText = text != nullptr;
         copy.message = text != nullptr ? text : "";
+        if (event->type == CV_EVENT_NAMED_MESSAGE)
+        {
+            const char* argument = CV_EventGet<const char*>(event, CV_EVENT_AT_POINTER_2);
+            copy.hasCategory = argument != nullptr;
+            copy.category = argument != nullptr ? argument : "";
+        }
     }
     else if (event->type == CV_EVENT_SOCIAL_FRIENDS)
     {

@@ -6,6 +6,7 @@
 #include "cv/Core.h"
 #include "cv/ExtensionModuleLinux.h"
 #include "cv/ProgramConfig.h"
+#include "cv/Threading.h"
 
 using cvtest::Events;
 using cvtest::OnlineFixture;
@@ -98,6 +99,7 @@ TEST_F(LinuxModuleTest, AchievementsKeepProgressAndTheFirstUnlockTimeAcrossARest
     const std::string hero = CV_Core_CallExtension("GameCenter", "GetAchievement,HERO");
     EXPECT_EQ(hero.rfind("100,", 0), 0u);
     EXPECT_EQ(CV_Core_CallExtension("GameCenter", "GetAchievement,NEVER"), nullptr);
+    static_cast<LinuxAchievementsImplementation*>(CVI_GetAchievementImplementation())->WaitForWrites();
     // Without a "game_center_id" parameter the ids are stored under the program's id.
     const std::string stored = cvtest::ReadFileBytes(UserFile("achievements.txt"));
     const std::string prefix = CVI_GameCenterMakeIdentifier("").CStr();
@@ -114,6 +116,56 @@ TEST_F(LinuxModuleTest, AchievementsKeepProgressAndTheFirstUnlockTimeAcrossARest
         << "the first unlock keeps its time";
     api->achievements->SetAchievementProgress(0, "HUNTER", 100.0f);
     EXPECT_EQ(std::string(CV_Core_CallExtension("GameCenter", "GetAchievement,HUNTER")).rfind("100,", 0), 0u);
+}
+
+TEST_F(LinuxModuleTest, AReportIsWrittenOnAWorkerThreadWhileTheRecordAnswersAtOnce)
+{
+    StartServices("GAME_CENTER ACHIEVEMENTS");
+    auto* achievements = static_cast<LinuxAchievementsImplementation*>(CVI_GetAchievementImplementation());
+    ASSERT_NE(achievements, nullptr);
+    // The reports' lock held here keeps the writer waiting: the caller is not the one writing.
+    cv_mutex_t* lock = CV_Threading_GetMutex("IOS_GameCenter");
+    CV_Threading_LockMutex(lock);
+    api->achievements->UnlockAchievement(0, "HERO");
+    EXPECT_EQ(std::string(CV_Core_CallExtension("GameCenter", "GetAchievement,HERO")).rfind("100,", 0), 0u);
+    CV_Threading_SleepMilliseconds(50);
+    EXPECT_EQ(cvtest::ReadFileBytes(UserFile("achievements.txt")).find("HERO"), std::string::npos);
+    EXPECT_EQ(achievements->pendingWrites.load(), 1);
+    CV_Threading_UnlockMutex(lock);
+    achievements->WaitForWrites();
+    EXPECT_EQ(achievements->pendingWrites.load(), 0);
+    EXPECT_NE(cvtest::ReadFileBytes(UserFile("achievements.txt")).find("HERO\t100\t"), std::string::npos);
+    // Several at once are all written, whichever writer runs last.
+    for (const char* id : {"A1", "A2", "A3", "A4"})
+    {
+        api->achievements->UnlockAchievement(0, id);
+    }
+    CVI_ShutdownExtensionModules();
+    const std::string stored = cvtest::ReadFileBytes(UserFile("achievements.txt"));
+    for (const char* id : {"HERO", "A1", "A2", "A3", "A4"})
+    {
+        EXPECT_NE(stored.find(std::string(id) + "\t100\t"), std::string::npos) << id << "\n" << stored;
+    }
+}
+
+TEST_F(LinuxModuleTest, ThePlatformViewsAreTheGamesScreensAskedByMessage)
+{
+    InstallCategories();
+    StartServices("GAME_CENTER ACHIEVEMENTS LEADERBOARDS LOCAL_LEADERBOARDS LOCAL_IOS_LEADERBOARDS");
+    EXPECT_TRUE(api->achievements->IsNativeViewSupported());
+    EXPECT_TRUE(api->leaderboards->IsNativeViewSupported());
+    EXPECT_EQ(CVI_GameCenterGetLeaderboardId("SURVIVAL_SCORE"), "survival.best");
+    EXPECT_EQ(CVI_GameCenterGetLeaderboardId("FASTEST_CLEAR"), "FASTEST_CLEAR");
+    EXPECT_EQ(CVI_GameCenterGetLeaderboardId("unknown"), "unknown");
+    CVI_DispatchInputEvents();
+    Events().clear();
+    EXPECT_STREQ(CV_Core_CallExtension("GameCenter", "ShowAchievements"), "OK");
+    EXPECT_STREQ(CV_Core_CallExtension("GameCenter", "ShowLeaderboards,SURVIVAL_SCORE"), "OK");
+    CVI_DispatchInputEvents();
+    ASSERT_EQ(Events().size(), 2u);
+    EXPECT_EQ(Events()[0].message, "ShowAchievements");
+    EXPECT_EQ(Events()[1].message, "ShowLeaderboards");
+    EXPECT_EQ(Events()[1].category, "survival.best");
 }
 
 // Two stores on one file stand for two games on one user folder.

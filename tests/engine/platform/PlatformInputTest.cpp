@@ -505,3 +505,75 @@ TEST(PlatformGamepad, ListedControllersArePolledAndNumberedInListOrder)
     SDL_JoystickDetachVirtual(first);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
+
+namespace
+{
+SDL_Event Sensor(SDL_SensorType type, float x, float y, float z, uint64_t microseconds)
+{
+    SDL_Event event = Blank(SDL_CONTROLLERSENSORUPDATE);
+    event.csensor.sensor = type;
+    event.csensor.data[0] = x;
+    event.csensor.data[1] = y;
+    event.csensor.data[2] = z;
+    event.csensor.timestamp_us = microseconds;
+    event.csensor.timestamp = (Uint32)(microseconds / 1000);
+    return event;
+}
+} // namespace
+
+TEST_F(InputFixture, AControllersSensorsWriteTheMotionAxesOnceStarted)
+{
+    LogCapture log;
+    CVI_PlatformResetMotionSensors();
+    // Not started: readings are not the game's business.
+    EXPECT_FALSE(Feed(Sensor(SDL_SENSOR_ACCEL, 0.0f, SDL_STANDARD_GRAVITY, 0.0f, 1000)));
+    EXPECT_TRUE(std::isnan(recorder.Axis(CV_PLATFORM_MOTION_ACCELERATION + 1)));
+    // Started with no controller that has sensors: the log says so, once however often it is asked.
+    EXPECT_FALSE(CVI_PlatformStartMotionSensors(100));
+    EXPECT_FALSE(CVI_PlatformStartMotionSensors(100));
+    EXPECT_EQ(log.Count("No deviceMotionAvailable on device."), 1);
+    // Acceleration in g.
+    EXPECT_TRUE(Feed(Sensor(SDL_SENSOR_ACCEL, -SDL_STANDARD_GRAVITY, SDL_STANDARD_GRAVITY, 0.5f * SDL_STANDARD_GRAVITY,
+                            2000)));
+    EXPECT_FLOAT_EQ(recorder.Axis(CV_PLATFORM_MOTION_ACCELERATION), -1.0f);
+    EXPECT_FLOAT_EQ(recorder.Axis(CV_PLATFORM_MOTION_ACCELERATION + 1), 1.0f);
+    EXPECT_FLOAT_EQ(recorder.Axis(CV_PLATFORM_MOTION_ACCELERATION + 2), 0.5f);
+    // The gyro's turn rates (pitch, yaw, roll in radians a second) summed over time into the attitude: the
+    // first reading sets the clock, then 0.25 s at each rate.
+    EXPECT_TRUE(Feed(Sensor(SDL_SENSOR_GYRO, 1.0f, 2.0f, -4.0f, 10000)));
+    EXPECT_FLOAT_EQ(recorder.Axis(CV_PLATFORM_MOTION_ATTITUDE), 0.0f);
+    EXPECT_TRUE(Feed(Sensor(SDL_SENSOR_GYRO, 1.0f, 2.0f, -4.0f, 260000)));
+    EXPECT_NEAR(recorder.Axis(CV_PLATFORM_MOTION_ATTITUDE), -0.25f, 1e-5f);    // pitch, negated
+    EXPECT_NEAR(recorder.Axis(CV_PLATFORM_MOTION_ATTITUDE + 1), -1.0f, 1e-5f); // roll
+    EXPECT_NEAR(recorder.Axis(CV_PLATFORM_MOTION_ATTITUDE + 2), 0.5f, 1e-5f);  // yaw
+    // A pad that slept for seconds does not jump by what it missed.
+    EXPECT_TRUE(Feed(Sensor(SDL_SENSOR_GYRO, 1.0f, 2.0f, -4.0f, 5260000)));
+    EXPECT_NEAR(recorder.Axis(CV_PLATFORM_MOTION_ATTITUDE), -0.25f, 1e-5f);
+    CVI_PlatformResetMotionSensors();
+}
+
+TEST(PlatformGamepad, TheGamesAccelerometerRequestStartsAControllersSensorsOrSaysThereAreNone)
+{
+    LogCapture log;
+    CVI_PlatformResetMotionSensors();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    // A controller without sensors (the virtual ones have none).
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    CVI_PlatformOpenGamepad(device);
+    EXPECT_EQ(CVI_CallPlatformExtensionFunction("IOS_StartAccelerometer", "60"), nullptr);
+    EXPECT_EQ(log.Count("No deviceMotionAvailable on device."), 1);
+    EXPECT_EQ(CVI_CallPlatformExtensionFunction("IPHONE_StartAccelerometer", nullptr), nullptr);
+    EXPECT_EQ(log.Count("No deviceMotionAvailable on device."), 1);
+    CVI_PlatformCloseAllGamepads();
+    SDL_JoystickDetachVirtual(device);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+TEST(PlatformInput, ATouchScreenTurnsTheOnScreenControlsOn)
+{
+    EXPECT_STREQ(CVI_PlatformTouchFeatureWords(0), "");
+    EXPECT_STREQ(CVI_PlatformTouchFeatureWords(1), "VIRTUAL_CONTROLS");
+    EXPECT_STREQ(CVI_PlatformTouchFeatureWords(3), "VIRTUAL_CONTROLS");
+}

@@ -235,9 +235,10 @@ TEST(PlatformExtensions, DesktopAnswersAndNotAvailableTexts)
         {"GamepadDiscoveryStop", nullptr, nullptr, nullptr},
         {"IPHONE_Vibration", nullptr, "OK", nullptr},
         {"IPHONE_ComposeMailSupported", nullptr, nullptr, nullptr},
-        {"IOS_StartAccelerometer", "0", nullptr, "No accelerometer on this platform (asked for 1 updates"},
-        {"IPHONE_StartAccelerometer", "1000", nullptr, "(asked for 400 updates"},
-        {"IOS_StartAccelerometer", nullptr, nullptr, "(asked for 100 updates"},
+        // No controller with sensors here: said once, the first time.
+        {"IOS_StartAccelerometer", "0", nullptr, "No deviceMotionAvailable on device."},
+        {"IPHONE_StartAccelerometer", "1000", nullptr, nullptr},
+        {"IOS_StartAccelerometer", nullptr, nullptr, nullptr},
         {"OpenURL", nullptr, nullptr, nullptr},
         {"IPHONE_OpenURL", "https://example.org/", "OK", nullptr},
         {"OpenURL", "file:///etc/passwd", "OK", nullptr}, // answered, but not opened
@@ -245,6 +246,7 @@ TEST(PlatformExtensions, DesktopAnswersAndNotAvailableTexts)
         {"DisableIdleTimer", nullptr, nullptr, nullptr},
         {"EnableIdleTimer", nullptr, nullptr, nullptr},
     };
+    CVI_PlatformResetMotionSensors();
     for (const auto& c : cases)
     {
         LogCapture log;
@@ -263,6 +265,7 @@ TEST(PlatformExtensions, DesktopAnswersAndNotAvailableTexts)
         }
     }
     EXPECT_EQ(OpenedURLs(), (std::vector<std::string>{"https://example.org/", "https://example.org/mail"}));
+    CVI_PlatformResetMotionSensors();
 
     // The feedback form keeps only its text.
     LogCapture log;

@@ -2,6 +2,8 @@
 // line and parameter lookup.
 #include "EngineTestSupport.h"
 
+#include "cv/Features.h"
+
 using cvtest::CountLogLines;
 using cvtest::Database;
 
@@ -271,6 +273,17 @@ TEST_F(ProgramConfigTest, FeatureListsFromEveryLevel)
     EXPECT_STREQ(g_cvState.launch_uri.CStr(), "emberline://play/7");
     // ANALYST belongs at variant level: reported once, for the application's list only.
     EXPECT_EQ(CountLogLines("Feature 'ANALYST' is forbidden at application level"), 1);
+}
+
+TEST_F(ProgramConfigTest, TheDevicesFeatureWordsJoinTheVariantsList)
+{
+    CVI_SetDeviceFeatureWords("VIRTUAL_CONTROLS");
+    ASSERT_TRUE(Read(Database(kApplication, "<node id=\"IOS\" features=\"VARIANT_WORD\" />\n")));
+    EXPECT_STREQ(g_cvState.variant_features, "VARIANT_WORD,VIRTUAL_CONTROLS");
+    EXPECT_TRUE(CVI_HasFeature("VIRTUAL_CONTROLS"));
+    CVI_SetDeviceFeatureWords(nullptr);
+    ASSERT_TRUE(Read(Database(kApplication, "<node id=\"IOS\" features=\"VARIANT_WORD\" />\n")));
+    EXPECT_FALSE(CVI_HasFeature("VIRTUAL_CONTROLS"));
 }
 
 TEST_F(ProgramConfigTest, OptionsGivenWithAnEqualsSignReachTheEngine)

@@ -4,6 +4,12 @@
 #include "ScreenTestSupport.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 using namespace sctest;
 
@@ -185,4 +191,104 @@ TEST_F(ScreenFrameTest, ResolutionNamesPutTheSmallerSideFirst)
     EXPECT_STREQ(ScreenManager::GetResolutionName(768, 1024), "iPad, PC/Mac default");
     EXPECT_STREQ(ScreenManager::GetResolutionName(1136, 640), "iPhone 5");
     EXPECT_STREQ(ScreenManager::GetResolutionName(1000, 700), "");
+}
+
+namespace
+{
+struct Drawn
+{
+    float r = 1, g = 1, b = 1, a = 1;
+    std::vector<std::array<float, 8>> rects; // x, y, w, h, r, g, b, a
+    std::vector<std::pair<std::string, float>> texts; // text and its angle
+    float angle = 0.0f;
+};
+Drawn& Overlay()
+{
+    static Drawn drawn;
+    return drawn;
+}
+
+float FixedTextWidth(cv_font_t*, const char*, ...)
+{
+    return 100.0f;
+}
+
+float RecordText(cv_font_t*, const float*, const float*, const char* format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    Overlay().texts.emplace_back(text, Overlay().angle);
+    return 0.0f;
+}
+} // namespace
+
+TEST_F(ScreenFrameTest, TheResizeOverlayMarksANotchedPhonesCutOutsOnlyOnAVeryWideArea)
+{
+    program->parameters.developer_mode = 1;
+    graphics.SetColor = [](const float* r, const float* g, const float* b)
+    {
+        Overlay().r = *r;
+        Overlay().g = *g;
+        Overlay().b = *b;
+    };
+    graphics.SetAlpha = [](const float* a) { Overlay().a = *a; };
+    graphics.DrawRect = [](const float* x, const float* y, const float* w, const float* h)
+    {
+        Drawn& d = Overlay();
+        d.rects.push_back({*x, *y, *w, *h, d.r, d.g, d.b, d.a});
+    };
+    graphics.GetFont = [](const char*) -> cv_font_t* { return nullptr; };
+    graphics.GetTextWidth = FixedTextWidth;
+    graphics.SetTextTransform = [](const float*, const float*, const float* angle) { Overlay().angle = *angle; };
+    graphics.DrawText = RecordText;
+    struct Case
+    {
+        int w, h;
+        bool resizeMode;
+        bool marks;
+    };
+    const Case cases[] = {{1624, 750, true, true}, {1624, 750, false, false}, {1200, 750, true, false}};
+    ScreenManager& m = Manager();
+    for (const Case& c : cases)
+    {
+        Overlay() = Drawn();
+        m.referenceWidth = c.w;
+        m.referenceHeight = c.h;
+        m.SetResolution(c.w, c.h);
+        m.resizeMode = c.resizeMode;
+        m.Draw(0.016f);
+        int magenta = 0;
+        bool leftBar = false;
+        bool rightBar = false;
+        for (const auto& r : Overlay().rects)
+        {
+            if (r[4] == 1.0f && r[5] == 0.0f && r[6] == 1.0f)
+            {
+                ++magenta;
+                leftBar = leftBar || (r[0] == m.offsetX && r[2] == 64.0f * m.scaleY && r[3] == (float)m.height &&
+                                      r[7] == 0.2f);
+                rightBar = rightBar || (r[0] == m.offsetX + m.width - 64.0f * m.scaleY && r[7] == 0.2f);
+            }
+        }
+        int notchTexts = 0;
+        float angles = 0.0f;
+        for (const auto& [text, angle] : Overlay().texts)
+        {
+            if (text == "iPhone X Notch")
+            {
+                ++notchTexts;
+                angles += std::fabs(angle);
+            }
+        }
+        // Two full bars, two middle bars and four corners; the text turned along each side bar.
+        EXPECT_EQ(magenta, c.marks ? 8 : 0) << c.w << "x" << c.h << " " << c.resizeMode;
+        EXPECT_EQ(leftBar && rightBar, c.marks);
+        EXPECT_EQ(notchTexts, c.marks ? 2 : 0);
+        EXPECT_NEAR(angles, c.marks ? (float)M_PI : 0.0f, 1e-5f);
+        // The text transform is left plain for whatever draws next.
+        EXPECT_EQ(Overlay().angle, 0.0f);
+    }
 }

@@ -63,6 +63,29 @@ String CVI_GameCenterMakeIdentifier(const char* name)
     return String(name != nullptr ? name : "");
 }
 
+String CVI_GameCenterGetLeaderboardId(const char* category)
+{
+    if (category == nullptr)
+    {
+        return String("");
+    }
+    const char* mapped = CV_Leaderboards_GetCategoryAttribute(category, "ios_gamecenter_id");
+    return String(mapped != nullptr ? mapped : category);
+}
+
+namespace
+{
+// The game's own screens stand for the platform's views: it opens them on a message event.
+void PostViewMessage(const char* message, const char* argument)
+{
+    cv_event_t event;
+    CV_Core_InitInputEvent(&event, CV_EVENT_NAMED_MESSAGE);
+    CV_EventSet<const char*>(&event, CV_EVENT_AT_POINTER_1, message);
+    CV_EventSet<const char*>(&event, CV_EVENT_AT_POINTER_2, argument);
+    CV_Core_PostInputEvent(&event);
+}
+} // namespace
+
 void CVI_GameCenterRefreshLocalPlayer()
 {
     String user = CVI_PlatformLocalUserName();
@@ -85,6 +108,39 @@ const char* CVI_GameCenterLocalPlayerId()
 LinuxAchievementsImplementation::LinuxAchievementsImplementation()
 {
     lock = CV_Threading_GetMutex("IOS_GameCenter");
+}
+
+LinuxAchievementsImplementation::~LinuxAchievementsImplementation()
+{
+    // The writers read this object.
+    WaitForWrites();
+}
+
+void LinuxAchievementsImplementation::ShowNativeView(int)
+{
+    PostViewMessage("ShowAchievements", nullptr);
+}
+
+void LinuxAchievementsImplementation::WaitForWrites()
+{
+    for (int waited = 0; pendingWrites.load() > 0 && waited < 5000; waited += 2)
+    {
+        CV_Threading_SleepMilliseconds(2);
+    }
+    if (pendingWrites.load() > 0)
+    {
+        CV_Core_Log(CV_LOG_WARNING, "Achievements: a write of '%s' did not end in time.", CV_LINUX_ACHIEVEMENTS_FILE);
+    }
+}
+
+void LinuxAchievementsImplementation::WriteJob(void* self)
+{
+    LinuxAchievementsImplementation* achievements = static_cast<LinuxAchievementsImplementation*>(self);
+    // Reports are written one at a time, each with every record as it stands.
+    CV_Threading_LockMutex(achievements->lock);
+    achievements->Save();
+    CV_Threading_UnlockMutex(achievements->lock);
+    achievements->pendingWrites.fetch_sub(1);
 }
 
 bool LinuxAchievementsImplementation::Initialize()
@@ -229,11 +285,16 @@ void LinuxAchievementsImplementation::Report(const char* id, int percent)
     {
         record->unlocked = Now();
     }
+    CV_Threading_UnlockMutex(lock);
     if (changed)
     {
-        Save();
+        pendingWrites.fetch_add(1);
+        if (CV_Threading_CreateThread("", WriteJob, this, 0) == 0)
+        {
+            // No thread to be had: the report is not lost for it.
+            WriteJob(this);
+        }
     }
-    CV_Threading_UnlockMutex(lock);
 }
 
 void LinuxAchievementsImplementation::UnlockAchievement(int, const char* id)
@@ -270,6 +331,14 @@ void LinuxLeaderboardsImplementation::Shutdown()
         delete localCopy;
         localCopy = nullptr;
     }
+}
+
+void LinuxLeaderboardsImplementation::ShowNativeView(int, const char* category)
+{
+    // The message outlives the call: the last asked id is kept here.
+    static String s_shown;
+    s_shown = CVI_GameCenterGetLeaderboardId(category);
+    PostViewMessage("ShowLeaderboards", s_shown.CStr());
 }
 
 void LinuxLeaderboardsImplementation::SubmitScore(int player, cv_leaderboard_score_t* score,
@@ -342,6 +411,10 @@ bool ExtensionModuleLinux::Initialize(cv_api_t*)
 
 void ExtensionModuleLinux::Shutdown()
 {
+    if (achievements != nullptr)
+    {
+        achievements->WaitForWrites();
+    }
     delete achievements;
     delete leaderboards;
     delete cloud;
@@ -367,10 +440,7 @@ const char* ExtensionModuleLinux::CallFunction(const char* name, const char* par
     if (strcmp(parameter, "ShowDashboard") == 0)
     {
         // The dashboard is the game's own achievements screen: the game opens it on this message.
-        cv_event_t event;
-        CV_Core_InitInputEvent(&event, CV_EVENT_NAMED_MESSAGE);
-        CV_EventSet<const char*>(&event, CV_EVENT_AT_POINTER_1, "ShowAchievements");
-        CV_Core_PostInputEvent(&event);
+        achievements->ShowNativeView(0);
         return "OK";
     }
     if (strncmp(parameter, "GetAchievement,", 15) == 0)

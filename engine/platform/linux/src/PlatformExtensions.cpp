@@ -9,6 +9,7 @@
 #include "cv/Core.h"
 #include "cv/PlatformDialogs.h"
 #include "cv/PlatformLinux.h"
+#include "cv/PlatformInput.h"
 #include "cv/PlatformServices.h"
 
 namespace
@@ -277,10 +278,10 @@ const char* CVI_CallPlatformExtensionFunction(const char* name, const char* para
     {
         return nullptr;
     }
+    // A controller's accelerometer and gyro stand for the phone's.
     if (Is(name, "IOS_StartAccelerometer", "IPHONE_StartAccelerometer"))
     {
-        CVI_PlatformLog(3, "No accelerometer on this platform (asked for %d updates a second).",
-                        AccelerometerRate(parameter));
+        CVI_PlatformStartMotionSensors(AccelerometerRate(parameter));
         return nullptr;
     }
     // The screensaver is the desktop's idle timer.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "cv/PlatformLinux.h"
 #include "cv/PlatformServices.h"
@@ -17,6 +18,28 @@ const int kMaxGamepads = 16;
 
 SDL_GameController* g_gamepads[kMaxGamepads];
 int g_gamepadCount = 0;
+
+// Motion sensors: asked for once by the game; the attitude is summed from the gyro's turn rates.
+bool g_motionStarted = false;
+bool g_motionSensorSeen = false;
+bool g_noMotionLogged = false;
+float g_attitude[3] = {0, 0, 0}; // pitch, yaw, roll
+uint64_t g_lastGyroUs = 0;
+
+// Acceleration and gyro on of one controller; true when it has either.
+bool EnableMotionSensors(SDL_GameController* controller)
+{
+    bool any = false;
+    for (SDL_SensorType type : {SDL_SENSOR_ACCEL, SDL_SENSOR_GYRO})
+    {
+        if (SDL_GameControllerHasSensor(controller, type) &&
+            SDL_GameControllerSetSensorEnabled(controller, type, SDL_TRUE) == 0)
+        {
+            any = true;
+        }
+    }
+    return any;
+}
 
 template <typename T> void Put(cv_event_t* event, int offset, T value)
 {
@@ -398,6 +421,8 @@ bool CVI_PlatformHandleInputEvent(const SDL_Event* event, cv_platform_input_t* i
     const float scale = input->contentScale;
     switch (event->type)
     {
+    case SDL_CONTROLLERSENSORUPDATE:
+        return CVI_PlatformHandleSensorEvent(event, sink);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         // Touches arrive as fingers; their mouse copies would double them.
@@ -636,6 +661,83 @@ void CVI_PlatformOpenGamepad(int deviceIndex)
     g_gamepads[g_gamepadCount++] = controller;
     CVI_PlatformLog(3, "Game controller %d connected: %s", g_gamepadCount - 1,
                     SDL_GameControllerName(controller) ? SDL_GameControllerName(controller) : "unnamed");
+    if (g_motionStarted && EnableMotionSensors(controller))
+    {
+        g_motionSensorSeen = true;
+        CVI_PlatformLog(3, "Motion sensors of game controller %d started.", g_gamepadCount - 1);
+    }
+}
+
+bool CVI_PlatformStartMotionSensors(int rate)
+{
+    if (g_motionStarted)
+    {
+        return g_motionSensorSeen;
+    }
+    g_motionStarted = true;
+    for (int i = 0; i < g_gamepadCount; ++i)
+    {
+        if (EnableMotionSensors(g_gamepads[i]))
+        {
+            g_motionSensorSeen = true;
+            CVI_PlatformLog(3, "Motion sensors of game controller %d started (%d updates a second asked).", i,
+                            rate);
+        }
+    }
+    if (!g_motionSensorSeen && !g_noMotionLogged)
+    {
+        g_noMotionLogged = true;
+        CVI_PlatformLog(2, "No deviceMotionAvailable on device.");
+    }
+    return g_motionSensorSeen;
+}
+
+bool CVI_PlatformHandleSensorEvent(const SDL_Event* event, const cv_platform_input_sink_t* sink)
+{
+    if (event == nullptr || event->type != SDL_CONTROLLERSENSORUPDATE || !g_motionStarted)
+    {
+        return false;
+    }
+    const SDL_ControllerSensorEvent& reading = event->csensor;
+    if (reading.sensor == SDL_SENSOR_ACCEL)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            SetAxis(sink, CV_PLATFORM_MOTION_ACCELERATION + i, reading.data[i] / SDL_STANDARD_GRAVITY);
+        }
+        return true;
+    }
+    if (reading.sensor != SDL_SENSOR_GYRO)
+    {
+        return false;
+    }
+    const uint64_t now = reading.timestamp_us != 0 ? reading.timestamp_us : (uint64_t)reading.timestamp * 1000u;
+    // The first reading only sets the clock; a gap of over a second is not summed (the pad slept).
+    const uint64_t gap = g_lastGyroUs != 0 && now > g_lastGyroUs ? now - g_lastGyroUs : 0;
+    g_lastGyroUs = now;
+    const float dt = gap > 0 && gap < 1000000u ? (float)gap * 1e-6f : 0.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        g_attitude[i] = std::remainder(g_attitude[i] + reading.data[i] * dt, 2.0f * (float)M_PI);
+    }
+    SetAxis(sink, CV_PLATFORM_MOTION_ATTITUDE, -g_attitude[0]);
+    SetAxis(sink, CV_PLATFORM_MOTION_ATTITUDE + 1, g_attitude[2]);
+    SetAxis(sink, CV_PLATFORM_MOTION_ATTITUDE + 2, g_attitude[1]);
+    return true;
+}
+
+const char* CVI_PlatformTouchFeatureWords(int touchDevices)
+{
+    return touchDevices > 0 ? "VIRTUAL_CONTROLS" : "";
+}
+
+void CVI_PlatformResetMotionSensors()
+{
+    g_motionStarted = false;
+    g_motionSensorSeen = false;
+    g_noMotionLogged = false;
+    g_attitude[0] = g_attitude[1] = g_attitude[2] = 0.0f;
+    g_lastGyroUs = 0;
 }
 
 int CVI_PlatformGamepadIndex(int32_t instanceId)
@@ -674,6 +776,7 @@ void CVI_PlatformCloseAllGamepads()
         SDL_GameControllerClose(g_gamepads[i]);
     }
     g_gamepadCount = 0;
+    CVI_PlatformResetMotionSensors();
 }
 
 void CVI_PlatformPollGamepads(const cv_platform_input_sink_t* sink)

@@ -11,6 +11,7 @@
 #include "GLFunctions.h"
 #include "PlatformInternal.h"
 #include "cv/ContextImpLinux.h"
+#include "cv/Features.h"
 #include "cv/PlatformInput.h"
 #include "cv/PlatformLinux.h"
 #include "cv/PlatformServices.h"
@@ -82,6 +83,13 @@ bool StartWindow(Shell& shell)
         return false;
     }
     shell.sdlStarted = true;
+    // A touch screen is played with the on-screen controls, as on the phone.
+    const int touchDevices = SDL_GetNumTouchDevices();
+    CVI_SetDeviceFeatureWords(CVI_PlatformTouchFeatureWords(touchDevices));
+    if (touchDevices > 0)
+    {
+        CVI_PlatformLog(3, "Touch screen found: the on-screen controls are on.");
+    }
     // SDL keeps the screensaver off by default; the game's idle-timer choice decides instead.
     CVI_PlatformSetIdleTimerEnabled(CVI_PlatformIsIdleTimerEnabled());
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);

@@ -29,3 +29,7 @@ void CVI_AddFeatureWords(cv_feature_lists_t* lists, const char* text, int level)
 void CVI_StoreFeatureLists(const cv_feature_lists_t* lists);
 // Replaces one list of the engine state (null clears it).
 void CVI_SetFeatureList(int level, const char* list);
+// Words the device adds to the variant's list (a touch screen turns its on-screen controls on); the platform
+// sets them before the configuration is read. Null or empty adds nothing.
+void CVI_SetDeviceFeatureWords(const char* words);
+const char* CVI_GetDeviceFeatureWords();

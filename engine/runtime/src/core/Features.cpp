@@ -106,6 +106,21 @@ void CVI_StoreFeatureLists(const cv_feature_lists_t* lists)
     CVI_SetStateText(&g_cvState.variant_features, lists->variant.CStr());
 }
 
+namespace
+{
+String s_deviceFeatureWords;
+}
+
+void CVI_SetDeviceFeatureWords(const char* words)
+{
+    s_deviceFeatureWords.Assign(words != nullptr ? words : "");
+}
+
+const char* CVI_GetDeviceFeatureWords()
+{
+    return s_deviceFeatureWords.CStr();
+}
+
 void CVI_SetFeatureList(int level, const char* list)
 {
     switch (level)

@@ -599,6 +599,7 @@ void ReadVariant(void* variant, cv_program_t* program)
 
     cv_feature_lists_t lists;
     CVI_AddFeatureWords(&lists, Value(variant, "features"), CV_FEATURE_LEVEL_VARIANT);
+    CVI_AddFeatureWords(&lists, CVI_GetDeviceFeatureWords(), CV_FEATURE_LEVEL_VARIANT);
     CVI_SetFeatureList(CV_FEATURE_LEVEL_VARIANT, lists.variant.CStr());
     value = Value(variant, "control_interfaces");
     if (value != nullptr)

@@ -435,6 +435,49 @@ const char* ScreenManager::GetResolutionName(int w, int h)
     return "";
 }
 
+void ScreenManager::DrawNotchMarkers(float w, float h)
+{
+    const float bar = 64.0f * scaleY;
+    const float middle = 360.0f * scaleY;
+    const float corner = 30.0f * scaleY;
+    SetBlendMode(1);
+    SetColor(1, 0, 1);
+    SetAlpha(0.2f);
+    DrawRect(offsetX, offsetY, bar, h);
+    DrawRect(offsetX + w - bar, offsetY, bar, h);
+    SetAlpha(0.4f);
+    DrawRect(offsetX, offsetY + 0.5f * (h - middle), bar, middle);
+    DrawRect(offsetX + w - bar, offsetY + 0.5f * (h - middle), bar, middle);
+    DrawRect(offsetX, offsetY, corner, corner);
+    DrawRect(offsetX + w - corner, offsetY, corner, corner);
+    DrawRect(offsetX, offsetY + h - corner, corner, corner);
+    DrawRect(offsetX + w - corner, offsetY + h - corner, corner, corner);
+    cv_graphics_api_t* g = Gfx();
+    if (g == nullptr || g->GetFont == nullptr || g->DrawText == nullptr || g->SetTextTransform == nullptr)
+    {
+        return;
+    }
+    cv_font_t* font = g->GetFont("core/console.qfn");
+    const char* const text = "iPhone X Notch";
+    const float textScale = 1.5f * scaleY;
+    const float length = g->GetTextWidth != nullptr ? g->GetTextWidth(font, "%s", text) * textScale : 0.0f;
+    SetAlpha(0.8f);
+    // Read upward along the left bar and downward along the right one.
+    const float up = -0.5f * (float)M_PI;
+    const float down = 0.5f * (float)M_PI;
+    float x = offsetX + 0.5f * bar - 8.0f * textScale;
+    float y = offsetY + 0.5f * (h + length);
+    g->SetTextTransform(&textScale, &textScale, &up);
+    g->DrawText(font, &x, &y, "%s", text);
+    x = offsetX + w - 0.5f * bar + 8.0f * textScale;
+    y = offsetY + 0.5f * (h - length);
+    g->SetTextTransform(&textScale, &textScale, &down);
+    g->DrawText(font, &x, &y, "%s", text);
+    const float one = 1.0f;
+    const float none = 0.0f;
+    g->SetTextTransform(&one, &one, &none);
+}
+
 void ScreenManager::Draw(float dt)
 {
     cv_graphics_api_t* g = Gfx();
@@ -635,7 +678,12 @@ void ScreenManager::Draw(float dt)
             DrawLine(x1, y1, x0, y1);
             DrawLine(x0, y1, x0, y0);
         }
+        if (resizeMode && w > 2.0f * h)
+        {
+            DrawNotchMarkers(w, h);
+        }
         SetColor(1, 1, 1);
+        SetAlpha(1.0f);
         if (g != nullptr && g->GetFont != nullptr && g->DrawText != nullptr)
         {
             cv_font_t* font = g->GetFont("core/console.qfn");

@@ -317,7 +317,8 @@ bool AchievementManager::HandleEvent(const cv_event_t* event)
         {
             return false;
         }
-        ShowAchievementsView();
+        // The platform's view asked for: the screen itself, never the platform again.
+        ShowAchievementsScreen();
         return true;
     }
     if (event->type == CV_EVENT_GAME_CENTER_SIGN_IN)
@@ -470,6 +471,11 @@ void AchievementManager::ShowAchievementsView()
         }
         return;
     }
+    ShowAchievementsScreen();
+}
+
+void AchievementManager::ShowAchievementsScreen()
+{
     Screen* screen = Screen::FindScreen("Achievements");
     ScreenManager& manager = GetScreenManager();
     if (screen != nullptr && !manager.IsScreenInStack(screen))

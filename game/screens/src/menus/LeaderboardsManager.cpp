@@ -637,6 +637,21 @@ void LeaderboardsManager::SubmitScore(int player, const cv_leaderboard_score_t* 
 
 bool LeaderboardsManager::HandleEvent(const cv_event_t* event)
 {
+    if (event != nullptr && event->type == CV_EVENT_NAMED_MESSAGE)
+    {
+        // The platform's leaderboard view is the game's own screen.
+        const char* text = CV_EventGet<const char*>(event, CV_EVENT_AT_POINTER_1);
+        if (text == nullptr || strcmp(text, "ShowLeaderboards") != 0)
+        {
+            return false;
+        }
+        ScreenManager& manager = GetScreenManager();
+        if (!manager.IsScreenInStackByName("Leaderboards"))
+        {
+            manager.PushScreenByName("Leaderboards", 0);
+        }
+        return true;
+    }
     if (!initialized || event == nullptr || event->type != CV_EVENT_LEADERBOARD_SCORES)
     {
         return false;

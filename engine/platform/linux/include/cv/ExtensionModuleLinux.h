@@ -4,6 +4,7 @@
 // folder see change, and local notifications shown as desktop notifications.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 
@@ -21,6 +22,9 @@ struct cv_mutex_t;
 // The "game_center_id" program parameter (else the program's id), a dot and the name; the name alone when
 // neither is set. A new text.
 String CVI_GameCenterMakeIdentifier(const char* name);
+// A leaderboard category's platform id: its "ios_gamecenter_id" in the first CATEGORIES array of
+// "leaderboards/leaderboards.xml", else the category itself.
+String CVI_GameCenterGetLeaderboardId(const char* category);
 
 struct LinuxAchievementRecord
 {
@@ -33,20 +37,24 @@ class LinuxAchievementsImplementation : public AchievementImplementation
 {
   public:
     LinuxAchievementsImplementation();
+    ~LinuxAchievementsImplementation() override;
     const char* GetName() const override { return "GameCenter"; }
     bool Initialize() override;
     // Reports go to the file of the local user once signed in; before that they are dropped.
     void UnlockAchievement(int player, const char* id) override;
     // Progress is kept (never lowered); 100 unlocks.
     void SetAchievementProgress(int player, const char* id, int percent) override;
-    // No view of the platform: the game shows its own achievements screen.
-    bool IsNativeViewSupported() override { return false; }
-    void ShowNativeView(int) override {}
+    // The platform's view is the game's own achievements screen, asked of the game by the message event
+    // "ShowAchievements".
+    bool IsNativeViewSupported() override { return true; }
+    void ShowNativeView(int) override;
 
     // The record of a game-side id (made into the stored id), or false.
     bool Find(const char* id, LinuxAchievementRecord* record);
     bool Load();
     bool Save();
+    // Waits (a few seconds at most) until the reports' file writes started so far are done.
+    void WaitForWrites();
     // The records of a file's text (NUL-terminated, changed in place); lines that are not records are
     // skipped.
     static void ParseRecords(char* text, Array<LinuxAchievementRecord>* out);
@@ -54,9 +62,14 @@ class LinuxAchievementsImplementation : public AchievementImplementation
     Array<LinuxAchievementRecord> records;
     bool signedIn = false;
     cv_mutex_t* lock = nullptr;
+    // File writes started on worker threads and not yet done.
+    std::atomic<int> pendingWrites{0};
 
   private:
+    // The record changes at once; the file is written on a worker thread, so a report never holds up
+    // the frame.
     void Report(const char* id, int percent);
+    static void WriteJob(void* self);
 };
 
 class LinuxLeaderboardsImplementation : public LeaderboardsImplementation
@@ -73,8 +86,10 @@ class LinuxLeaderboardsImplementation : public LeaderboardsImplementation
     const char* GetPlayerName(int player) override;
     void Login(int player) override;
     int GetLoginState(int player) override;
-    bool IsNativeViewSupported() override { return false; }
-    void ShowNativeView(int, const char*) override {}
+    // The platform's view is the game's own leaderboards screen, asked of the game by the message event
+    // "ShowLeaderboards" with the category's platform id.
+    bool IsNativeViewSupported() override { return true; }
+    void ShowNativeView(int player, const char* category) override;
 
     LocalLeaderboardsImplementation* localCopy = nullptr;
 };

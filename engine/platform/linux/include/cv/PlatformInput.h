@@ -104,3 +104,20 @@ void CVI_PlatformCloseAllGamepads();
 // Index of an open controller in the list, -1 when unknown.
 int CVI_PlatformGamepadIndex(int32_t instanceId);
 void CVI_PlatformPollGamepads(const cv_platform_input_sink_t* sink);
+
+// Motion axes (floats): accelerometer x, y, z in g, and the attitude (pitch negated, roll, yaw in radians).
+enum
+{
+    CV_PLATFORM_MOTION_ACCELERATION = 1610,
+    CV_PLATFORM_MOTION_ATTITUDE = 1640,
+};
+// Starts the motion sensors of the controllers that have them (and of those connected later) at a rate in
+// updates a second; once. Without any sensor the log says so, once. Returns whether a sensor runs.
+bool CVI_PlatformStartMotionSensors(int rate);
+// A sensor reading of a controller into the motion axes: acceleration as it is, the gyro's turn rates summed
+// into the attitude. The motion sensors off, or another event, changes nothing.
+bool CVI_PlatformHandleSensorEvent(const SDL_Event* event, const cv_platform_input_sink_t* sink);
+// The feature words a machine with that many touch devices adds: its on-screen controls.
+const char* CVI_PlatformTouchFeatureWords(int touchDevices);
+// Forgets the started sensors and the attitude (the shell's shutdown, tests).
+void CVI_PlatformResetMotionSensors();

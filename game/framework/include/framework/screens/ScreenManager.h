@@ -237,6 +237,8 @@ class ScreenManager
     void SetResolution(int w, int h);
     void RefreshComponentLayouts();
     void DrawLoadingIndicator();
+    // The resize overlay's marks of a notched phone's cut-outs, for UI areas wider than twice their height.
+    void DrawNotchMarkers(float w, float h);
     void SetDefaultDrawDepth();
     void SkipNextFrameTime() { skipNextFrameTime = true; }
     void SetMouseCursor(const char* cursor);

@@ -56,6 +56,8 @@ class AchievementManager
     void DrawBanners();
     // The native view of the service, else the screen "Achievements" on top.
     void ShowAchievementsView();
+    // The game's own achievements screen, pushed unless it is already in the stack.
+    void ShowAchievementsScreen();
     // Every achievement in the file's order with what the platform's service recorded of it (progress and
     // unlock time, asked through "GameCenter" "GetAchievement"); unlocked also when the profile says so.
     void GetDashboardEntries(Array<AchievementDashboardEntry>* out) const;
