@@ -1,0 +1,306 @@
+// A modder's work in the game's own tools, as a modder does it: real clicks and keys from the main menu, a
+// mod made and applied on the Mods screens, the program started again on the same user folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ChildRun.h"
+#include "ProgramRun.h"
+#include "ScriptedRun.h"
+#include "actors/types/ActorType.h"
+#include "cv/File.h"
+#include "cv/Log.h"
+#include "editors/diagnostics/PerfLogger.h"
+#include "framework/EmberlineCore.h"
+#include "framework/EmberlineListener.h"
+#include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
+#include "framework/screens/ScreenPopupMessage.h"
+
+using programtest::ProgramRun;
+using programtest::ScriptedRun;
+
+namespace
+{
+// The options every run of these tests starts the game with, beside the run's own: the one place for what the
+// content tools need of the command line.
+std::vector<std::string> ModderArgs(std::vector<std::string> own = {})
+{
+    return own;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const char* text)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [text](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+std::string TopPopupText()
+{
+    auto* popup = dynamic_cast<ScreenPopupMessage*>(Screen::FindScreen("PopupMessage"));
+    return popup != nullptr && ProgramRun::TopScreenName() == "PopupMessage" ? popup->record.text.CStr() : "";
+}
+
+void WriteEngineFile(const std::string& path, const std::string& text)
+{
+    std::string native = CV_ConvertStaticPathToNativeOSPath(path.c_str()).CStr();
+    std::string command = "mkdir -p '" + native.substr(0, native.rfind('/')) + "'";
+    if (system(command.c_str()) == 0)
+    {
+        std::ofstream(native, std::ios::binary) << text;
+    }
+}
+
+std::string ReadFile(const std::string& native)
+{
+    std::ifstream in(native, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What a child's run saw, handed back as bytes.
+struct Seen
+{
+    char failed[256] = {};
+};
+
+void RunNoting(ProgramRun& run, ScriptedRun& script, Seen* seen)
+{
+    run.Run(std::ref(script), 30000);
+    snprintf(seen->failed, sizeof(seen->failed), "%s", script.Finished() ? "" : script.failed.c_str());
+}
+
+const char* const kCrab = "actors/monsters/crab.xml";
+const char* const kCrabInMod = "docs://Emberline Mods/my-mod/actors/monsters/crab.xml";
+
+struct FirstRunSeen : Seen
+{
+};
+
+struct NextStartSeen : Seen
+{
+    int modSearched = 0;
+    float crabHitPoints = 0.0f;
+    int askedAgain = 0;
+    char applyText[32] = {};
+    int searchedAfterBack = 0;
+};
+
+// The first run: the agreement, a new mod, ticked and applied; a changed crab put into it.
+void MakeAndApplyAMod(const std::string& userBase, FirstRunSeen* seen)
+{
+    ProgramRun run(ModderArgs({"--user-base", userBase}));
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("Mods");
+    // The agreement, asked on the first visit.
+    script.WaitTop("PopupMessage");
+    script.ClickText("I Agree");
+    script.WaitTop("Mods");
+    script.Click("CreateMod");
+    script.WaitTop("CreateMod");
+    script.Click("NewMod");
+    script.ClickText("OK");
+    script.WaitTop("CreateMod");
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Mods");
+    script.Wait(30);
+    script.Click("Mod_0_enabled");
+    script.Do("a crab of the mod",
+              []
+              {
+                  std::string crab = ReadFile(CV_ConvertStaticPathToNativeOSPath((std::string("res://data/") + kCrab).c_str()).CStr());
+                  const std::string from = "\"max_hit_points\" value=\"20\"";
+                  size_t at = crab.find(from);
+                  if (at == std::string::npos)
+                  {
+                      return false;
+                  }
+                  crab.replace(at, from.size(), "\"max_hit_points\" value=\"400\"");
+                  WriteEngineFile(kCrabInMod, crab);
+                  return true;
+              });
+    script.Click("ApplyMods");
+    script.WaitTop("MainMenu");
+    RunNoting(run, script, seen);
+}
+
+// The next start on the same user folder: the mod is searched at once, the agreement is not asked again,
+// and leaving the Mods screen by Back keeps the mod.
+void StartAgain(const std::string& userBase, NextStartSeen* seen)
+{
+    ProgramRun run(ModderArgs({"--user-base", userBase}));
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Do("the crab the game finds",
+              [seen]
+              {
+                  seen->modSearched = FindFileInSearchPaths(kCrab).Equals(kCrabInMod);
+                  ActorType* crab = ActorTypeRegistry::Global().GetActorType(kCrab, true);
+                  seen->crabHitPoints = crab != nullptr ? crab->properties.maxHitPoints : 0.0f;
+                  return true;
+              });
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("Mods");
+    script.Do("the Mods screen",
+              [seen]
+              {
+                  seen->askedAgain = seen->askedAgain || ProgramRun::IsScreenInStack("PopupMessage");
+                  return ProgramRun::TopScreenName() == "Mods" && ProgramRun::TopScreenReady();
+              });
+    script.Wait(30);
+    script.Do("the Apply button",
+              [seen]
+              {
+                  seen->askedAgain = seen->askedAgain || ProgramRun::IsScreenInStack("PopupMessage");
+                  UIComp* apply = Screen::FindScreen("Mods")->GetComp("ApplyMods");
+                  snprintf(seen->applyText, sizeof(seen->applyText), "%s",
+                           apply != nullptr ? ScreenManager::GetCompText(apply).CStr() : "");
+                  return true;
+              });
+    script.Click("Back");
+    script.Do("the menus",
+              [] { return !ProgramRun::IsScreenInStack("Mods") && ProgramRun::TopScreenReady(); });
+    script.Do("the crab after the Mods screen",
+              [seen]
+              {
+                  seen->searchedAfterBack = FindFileInSearchPaths(kCrab).Equals(kCrabInMod);
+                  return true;
+              });
+    RunNoting(run, script, seen);
+}
+} // namespace
+
+TEST(ModderRun, AModAppliedOnceStaysAppliedAtTheNextStartAndItsAgreementIsAskedOnce)
+{
+    char pattern[] = "/tmp/emberline-modder-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string userBase = pattern;
+    FirstRunSeen first;
+    ASSERT_TRUE(programtest::RunInChild<FirstRunSeen>([&](FirstRunSeen* out) { MakeAndApplyAMod(userBase, out); },
+                                                      &first));
+    EXPECT_STREQ(first.failed, "");
+    NextStartSeen next;
+    ASSERT_TRUE(
+        programtest::RunInChild<NextStartSeen>([&](NextStartSeen* out) { StartAgain(userBase, out); }, &next));
+    EXPECT_STREQ(next.failed, "");
+    EXPECT_TRUE(next.modSearched) << "the ticked mod is searched from the start";
+    EXPECT_FLOAT_EQ(next.crabHitPoints, 400.0f);
+    EXPECT_FALSE(next.askedAgain) << "the agreement once given is not asked again";
+    EXPECT_STREQ(next.applyText, "Apply Mods") << "nothing waits to be applied";
+    EXPECT_TRUE(next.searchedAfterBack) << "Back from the Mods screen keeps the applied mod";
+    std::string command = std::string("rm -rf '") + pattern + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
+}
+
+TEST(ModderRun, TheConsolesHelpListsTheCommandsAndFunctionsAndPrintWritesToTheConsole)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Key(SDLK_TAB);
+    script.Do("console open", [] { return CVI_GetConsole()->open != 0; });
+    script.Type("help");
+    script.Key(SDLK_RETURN);
+    // Text events carry up to 31 bytes each.
+    script.Type("for (local i = 0; i < 40; i++)");
+    script.Type(" print(\"counted \" + i)");
+    script.Key(SDLK_RETURN);
+    bool popup = false;
+    script.Do("no popup",
+              [&]
+              {
+                  popup = popup || ProgramRun::IsScreenInStack("PopupMessage");
+                  return true;
+              });
+    script.Wait(10);
+    script.Key(SDLK_TAB);
+    script.Do("console closed", [] { return CVI_GetConsole()->open == 0; });
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    std::vector<std::string> lines = run.LogLines();
+    EXPECT_TRUE(HasLine(lines, "Console commands:"));
+    EXPECT_TRUE(HasLine(lines, "Script functions ("));
+    // A function of the engine's registry, with its parameters and documentation.
+    EXPECT_TRUE(HasLine(lines, "float m_clamp01f(float number) - Returns given number clamped to range 0..1."));
+    EXPECT_FALSE(HasLine(lines, "the index 'help' does not exist"));
+    EXPECT_TRUE(HasLine(lines, "<Squirrel> counted 39"));
+    EXPECT_FALSE(popup);
+    EXPECT_FALSE(HasLine(lines, "[POPUP] <Squirrel>"));
+    EXPECT_FALSE(HasLine(lines, "Message box 'Info'"));
+}
+
+TEST(ModderRun, ABenchmarkRunsItsStageAndEndsBackOnThePerformanceTestsScreenWithTheGameAsBefore)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    std::string listenerBefore;
+    std::string chartAnswer;
+    int measured = 0;
+    std::string resultText;
+    std::string listenerAfter;
+    bool requestLeft = true;
+    script.ReachMainMenu();
+    script.Do("the listener",
+              [&]
+              {
+                  EmberlineListener* active = GetEmberlineCore().GetActiveListener();
+                  listenerBefore = active != nullptr ? active->GetName() : "";
+                  return true;
+              });
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("PerformanceTests");
+    script.WaitTop("PerformanceTests");
+    // Without a results database the chart says so.
+    script.Click("ShowChart,eldritch-land");
+    script.Do("the chart's answer", [&] { return !(chartAnswer = TopPopupText()).empty(); });
+    script.ClickText("OK");
+    script.WaitTop("PerformanceTests");
+    script.Click("TimelineEvent,PerformanceMeasurement,PerformanceTest");
+    // Loading the stage may take long on a loaded machine.
+    script.Do(
+        "the benchmark stage", [] { return ProgramRun::IsScreenInStack("Stage"); }, 5000);
+    script.Do("the measurement under way",
+              [&]
+              {
+                  PerfLogger& logger = GetPerfLogger();
+                  if (logger.state != PERF_MEASURING)
+                  {
+                      return false;
+                  }
+                  measured = 1;
+                  // A short measurement: what follows it is under test here, not its length.
+                  logger.duration = 200;
+                  return true;
+              });
+    script.Do("the result", [&] { return !(resultText = TopPopupText()).empty(); });
+    script.ClickText("No");
+    script.WaitTop("PerformanceTests");
+    script.Do("the game after the test",
+              [&]
+              {
+                  EmberlineListener* active = GetEmberlineCore().GetActiveListener();
+                  listenerAfter = active != nullptr ? active->GetName() : "";
+                  requestLeft = PerfLogger_Requested();
+                  return true;
+              });
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_NE(chartAnswer.find("There are no results to show"), std::string::npos) << chartAnswer;
+    EXPECT_TRUE(measured);
+    EXPECT_NE(resultText.find("RESULT:"), std::string::npos) << resultText;
+    EXPECT_EQ(listenerAfter, listenerBefore);
+    EXPECT_FALSE(requestLeft);
+    EXPECT_FALSE(HasLine(run.LogLines(), "timeline event with id"));
+}
