@@ -16,12 +16,17 @@
 #include "actors/types/ActorType.h"
 #include "cv/File.h"
 #include "cv/Log.h"
+#include "actors/core/AIBehavior.h"
+#include "cv/KeyValueStore.h"
+#include "editors/ScreenKeyValueStoreEditor.h"
+#include "editors/content/ActorTypeEditors.h"
 #include "editors/diagnostics/PerfLogger.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
+#include "ui/UICompListbox.h"
 
 using programtest::ProgramRun;
 using programtest::ScriptedRun;
@@ -303,4 +308,94 @@ TEST(ModderRun, ABenchmarkRunsItsStageAndEndsBackOnThePerformanceTestsScreenWith
     EXPECT_EQ(listenerAfter, listenerBefore);
     EXPECT_FALSE(requestLeft);
     EXPECT_FALSE(HasLine(run.LogLines(), "timeline event with id"));
+}
+
+namespace
+{
+// The screen point in the middle of a visible line of a list on the top screen; false when it is not shown.
+bool ListLineAt(const char* listName, int line, float* x, float* y)
+{
+    Screen* top = GetScreenManager().PeekScreen(0);
+    auto* list = top != nullptr ? dynamic_cast<UICompListbox*>(top->GetComp(listName)) : nullptr;
+    if (list == nullptr || !list->IsVisible() || line >= list->lines.Count())
+    {
+        return false;
+    }
+    UIPoint topLeft = list->GetTopLeft();
+    *x = topLeft.x + list->width * 0.5f;
+    *y = topLeft.y + ((float)list->paddingTop + ((float)line - list->scroll + 0.5f) * (float)list->lineHeight) *
+                         list->totalScale;
+    return true;
+}
+
+// From the main menu to the actor type editor on the crab.
+void OpenTheCrab(ScriptedRun& script)
+{
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ActorTypeEditor");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("SelectActorType");
+    script.WaitTop("FilePicker");
+    script.Type("monsters/crab.xml");
+    script.Click("Select");
+    script.WaitTop("ActorTypeEditor");
+}
+} // namespace
+
+TEST(ModderRun, EveryBehaviourOfTheAIListCanBeSelectedAndItsKeyValuesOpened)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    OpenTheCrab(script);
+    script.Click("AIProperties");
+    script.WaitTop("ActorTypeAIProperties");
+    std::vector<int> selected;
+    // A click held over frames, then one whose press and release come in the same frame (as a window system
+    // hands over a quick click).
+    for (int line : {1, 2})
+    {
+        auto at = [line](float* x, float* y) { return ListLineAt("AIBehaviors", line, x, y); };
+        if (line == 1)
+        {
+            script.ClickAt("the behaviour list's line 1", at);
+        }
+        else
+        {
+            script.QuickClickAt("a quick click on the behaviour list's line 2", at);
+        }
+        script.Wait(3);
+        script.Do("the selection",
+                  [&selected]
+                  {
+                      auto* ai =
+                          dynamic_cast<ScreenActorTypeAIProperties*>(Screen::FindScreen("ActorTypeAIProperties"));
+                      selected.push_back(ai != nullptr ? ai->GetSelectedBehavior() : -2);
+                      return true;
+                  });
+    }
+    script.Click("EditBehaviorKeyValues");
+    script.WaitTop("KeyValueStoreEditor");
+    const KeyValueStore* opened = nullptr;
+    const KeyValueStore* melee = nullptr;
+    script.Do("the store opened",
+              [&]
+              {
+                  opened = static_cast<ScreenKeyValueStoreEditor*>(Screen::FindScreen("KeyValueStoreEditor"))->store;
+                  ActorType* crab = ActorTypeRegistry::Global().GetActorType(kCrab, false);
+                  for (int i = 0; crab != nullptr && i < crab->properties.behaviors.Count(); ++i)
+                  {
+                      if (crab->properties.behaviors[i]->name.Equals("MeleeAttack"))
+                      {
+                          melee = &crab->properties.behaviors[i]->parameters;
+                      }
+                  }
+                  return true;
+              });
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(selected, (std::vector<int>{1, 2}));
+    EXPECT_NE(melee, nullptr);
+    EXPECT_EQ(opened, melee) << "the selected behaviour's key values";
 }

@@ -64,6 +64,24 @@ class ScriptedRun
     }
     // A click at a point the step computes when it runs (false: not yet there).
     void ClickAt(const std::string& what, std::function<bool(float*, float*)> find) { Press(what, std::move(find)); }
+    // Press and release in one frame, as a window system hands over a quick click.
+    void QuickClickAt(const std::string& what, std::function<bool(float*, float*)> find)
+    {
+        Do(what,
+           [this, find]
+           {
+               float x = 0.0f;
+               float y = 0.0f;
+               if (!ProgramRun::TopScreenReady() || !find(&x, &y))
+               {
+                   return false;
+               }
+               run.MouseMove(x, y);
+               run.MouseDown(x, y);
+               run.MouseUp(x, y);
+               return true;
+           });
+    }
     void Key(SDL_Keycode key)
     {
         Do("key down", [this, key] { return run.KeyDown(key), true; });
