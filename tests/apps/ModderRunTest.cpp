@@ -27,6 +27,9 @@
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
 #include "ui/UICompListbox.h"
+#include "actors/core/SOActor.h"
+#include "world/Stage.h"
+#include "world/StageServices.h"
 
 using programtest::ProgramRun;
 using programtest::ScriptedRun;
@@ -398,4 +401,134 @@ TEST(ModderRun, EveryBehaviourOfTheAIListCanBeSelectedAndItsKeyValuesOpened)
     EXPECT_EQ(selected, (std::vector<int>{1, 2}));
     EXPECT_NE(melee, nullptr);
     EXPECT_EQ(opened, melee) << "the selected behaviour's key values";
+}
+
+namespace
+{
+// On the Mods screens: the agreement, a new mod made, ticked and applied; back on the main menu.
+void MakeAndApplyANewMod(ScriptedRun& script)
+{
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("Mods");
+    script.WaitTop("PopupMessage");
+    script.ClickText("I Agree");
+    script.WaitTop("Mods");
+    script.Click("CreateMod");
+    script.WaitTop("CreateMod");
+    script.Click("NewMod");
+    script.ClickText("OK");
+    script.WaitTop("CreateMod");
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Mods");
+    script.Wait(30);
+    script.Click("Mod_0_enabled");
+    script.Click("ApplyMods");
+    script.WaitTop("MainMenu");
+}
+
+int CountCrabs(Stage* stage)
+{
+    int crabs = 0;
+    for (int i = 0; stage != nullptr && i < stage->GetNumberOfActors(); ++i)
+    {
+        SOActor* actor = SOActor_From(stage->GetActorByIndex(i));
+        crabs += actor != nullptr && actor->type != nullptr && strcmp(actor->type->GetName(), kCrab) == 0;
+    }
+    return crabs;
+}
+
+struct StageInModSeen : Seen
+{
+    int savedInMod = 0;
+    int crabsReopened = -1;
+    char reopened[160] = {};
+    int shippedSavedInMod = 0;
+};
+
+// With a mod applied: a new stage saved by Save As (the game's picker, its suggested name) lands in the mod's
+// stages folder, which did not exist, and Open lists it; Save of a shipped stage writes into the mod too.
+void SaveStagesIntoTheMod(StageInModSeen* seen)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    MakeAndApplyANewMod(script);
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Do("place a crab",
+              []
+              {
+                  Stage* stage = GetCurrentStage();
+                  ActorType* crab = ActorTypeRegistry::Global().GetActorType(kCrab, true);
+                  return stage != nullptr && crab != nullptr &&
+                         stage->CreateActor(crab, Vector3{300.0f, 300.0f, 0.0f}, true, 0.0f) != nullptr;
+              });
+    script.Click("TogglePanel");
+    script.Click("Tab_StageSettings");
+    script.Click("SaveAs");
+    script.WaitTop("FilePicker");
+    script.Click("Select");
+    script.WaitTop("StageEditor");
+    script.Do("the saved file",
+              [seen]
+              {
+                  seen->savedInMod =
+                      CV_File_FileExists("docs://Emberline Mods/my-mod/stages/new-stage.xml") &&
+                      ReadFile(CV_ConvertStaticPathToNativeOSPath("docs://Emberline Mods/my-mod/stages/new-stage.xml").CStr())
+                              .find(kCrab) != std::string::npos;
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.ClickText("Leave");
+    script.WaitTop("MainMenu");
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("OpenStageInStageEditor");
+    script.WaitTop("FilePicker");
+    script.Type("new-stage");
+    script.Click("Select");
+    script.WaitTop("StageEditor");
+    script.Do("the stage reopened",
+              [seen]
+              {
+                  Stage* stage = GetCurrentStage();
+                  snprintf(seen->reopened, sizeof(seen->reopened), "%s", stage != nullptr ? stage->fileName.CStr() : "");
+                  seen->crabsReopened = CountCrabs(stage);
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.ClickText("Leave");
+    script.WaitTop("MainMenu");
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("OpenStageInStageEditor");
+    script.WaitTop("FilePicker");
+    script.Type("moss-gate");
+    script.Click("Select");
+    script.WaitTop("StageEditor");
+    script.Click("TogglePanel");
+    script.Click("Tab_StageSettings");
+    script.Click("Save");
+    script.Do("the shipped stage saved",
+              [seen]
+              {
+                  seen->shippedSavedInMod = CV_File_FileExists("docs://Emberline Mods/my-mod/stages/moss-gate.xml");
+                  return true;
+              });
+    RunNoting(run, script, seen);
+}
+} // namespace
+
+TEST(ModderRun, StagesAreSavedIntoTheAppliedModAndReopenedFromOpen)
+{
+    StageInModSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<StageInModSeen>(SaveStagesIntoTheMod, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_TRUE(seen.savedInMod);
+    EXPECT_NE(strstr(seen.reopened, "new-stage.xml"), nullptr) << seen.reopened;
+    EXPECT_EQ(seen.crabsReopened, 1);
+    EXPECT_TRUE(seen.shippedSavedInMod);
 }
