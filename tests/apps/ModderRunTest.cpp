@@ -28,6 +28,7 @@
 #include "framework/screens/ScreenPopupMessage.h"
 #include "ui/UICompListbox.h"
 #include "actors/core/SOActor.h"
+#include "ui/UISet.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
 
@@ -531,4 +532,68 @@ TEST(ModderRun, StagesAreSavedIntoTheAppliedModAndReopenedFromOpen)
     EXPECT_NE(strstr(seen.reopened, "new-stage.xml"), nullptr) << seen.reopened;
     EXPECT_EQ(seen.crabsReopened, 1);
     EXPECT_TRUE(seen.shippedSavedInMod);
+}
+
+namespace
+{
+struct UISaveSeen : Seen
+{
+    char fileName[128] = {};
+    char foundAt[256] = {};
+    int writtenInMod = 0;
+};
+
+// The in-game UI editor (Ctrl+E) over the main menu, its Save (S) before and after a mod is applied.
+void SaveTheMainMenusUI(UISaveSeen* seen)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    auto uiEditorSave = [&run, &script]
+    {
+        script.Do("ctrl down", [&run] { return run.KeyDown(SDLK_LCTRL), true; });
+        script.Key(SDLK_e);
+        script.Do("ctrl up", [&run] { return run.KeyUp(SDLK_LCTRL), true; });
+        script.Wait(5);
+        script.Key(SDLK_s);
+        script.Wait(5);
+        script.Do("ctrl down", [&run] { return run.KeyDown(SDLK_LCTRL), true; });
+        script.Key(SDLK_e);
+        script.Do("ctrl up", [&run] { return run.KeyUp(SDLK_LCTRL), true; });
+        script.Wait(5);
+    };
+    uiEditorSave();
+    MakeAndApplyANewMod(script);
+    uiEditorSave();
+    script.Do("the file written",
+              [seen]
+              {
+                  Screen* menu = Screen::FindScreen("MainMenu");
+                  const char* name = menu != nullptr && menu->uiSet != nullptr ? menu->uiSet->fileName : "";
+                  snprintf(seen->fileName, sizeof(seen->fileName), "%s", name != nullptr ? name : "");
+                  String found = FindFileInSearchPaths(seen->fileName);
+                  snprintf(seen->foundAt, sizeof(seen->foundAt), "%s", found.CStr());
+                  seen->writtenInMod = strncmp(found.CStr(), "docs://Emberline Mods/my-mod/", 29) == 0 &&
+                                       CV_File_FileExists(found.CStr());
+                  return true;
+              });
+    RunNoting(run, script, seen);
+    std::vector<std::string> lines = run.LogLines();
+    if (!HasLine(lines, "NOT saved: the game's content folder is read-only"))
+    {
+        snprintf(seen->failed, sizeof(seen->failed), "%s", "no word on screen for the refused save");
+    }
+    else if (!HasLine(lines, "UI saved to 'docs://Emberline Mods/my-mod/"))
+    {
+        snprintf(seen->failed, sizeof(seen->failed), "%s", "no word on screen for the save into the mod");
+    }
+}
+} // namespace
+
+TEST(ModderRun, TheUIEditorsSaveWritesIntoTheAppliedModAndSaysSoOnScreen)
+{
+    UISaveSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<UISaveSeen>(SaveTheMainMenusUI, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_TRUE(seen.writtenInMod) << seen.fileName << " found at " << seen.foundAt;
 }
