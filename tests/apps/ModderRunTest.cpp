@@ -16,6 +16,8 @@
 #include "actors/types/ActorType.h"
 #include "cv/File.h"
 #include "cv/Log.h"
+#include "cv/Model.h"
+#include "cv/ModelManager.h"
 #include "actors/core/AIBehavior.h"
 #include "cv/KeyValueStore.h"
 #include "editors/ScreenKeyValueStoreEditor.h"
@@ -596,4 +598,93 @@ TEST(ModderRun, TheUIEditorsSaveWritesIntoTheAppliedModAndSaysSoOnScreen)
     ASSERT_TRUE(programtest::RunInChild<UISaveSeen>(SaveTheMainMenusUI, &seen));
     EXPECT_STREQ(seen.failed, "");
     EXPECT_TRUE(seen.writtenInMod) << seen.fileName << " found at " << seen.foundAt;
+}
+
+namespace
+{
+int References(const char* modelFile)
+{
+    ModelManager* models = ModelManager::GetInstance();
+    for (int i = 0; i < models->GetNumberOfModels(); ++i)
+    {
+        Model* model = models->GetModelByIndex(i);
+        if (model != nullptr && model->name.Equals(modelFile))
+        {
+            return model->referenceCount;
+        }
+    }
+    return 0;
+}
+} // namespace
+
+TEST(ModderRun, TheModelViewerListsTheModelsAnimationsAndLetsGoOfTheModelsItShowed)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    const char* const quillon = "models/characters/quillon.model";
+    int before = -1;
+    int whileShown = -1;
+    int afterAnother = -1;
+    int animationFiles = -1;
+    std::string animation;
+    int crabWhileShown = -1;
+    int crabBefore = -1;
+    int crabAfterLeaving = -1;
+    script.ReachMainMenu();
+    script.Do("the references before", [&] { return before = References(quillon), crabBefore = References("models/monsters/crab.model"), true; });
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ModelViewer");
+    script.WaitTop("ModelViewer");
+    script.Click("LoadModel");
+    script.WaitTop("FilePicker");
+    script.Type("quillon.model");
+    script.Click("Select");
+    script.WaitTop("ModelViewer");
+    script.Do("quillon shown", [&] { return whileShown = References(quillon), true; });
+    script.Click("Tab_Animation");
+    script.Click("LoadAnimationSequence_0");
+    script.WaitTop("FilePicker");
+    script.Wait(3);
+    script.Do("the animations listed",
+              [&]
+              {
+                  auto* list = dynamic_cast<UICompListbox*>(Screen::FindScreen("FilePicker")->GetComp("FileList"));
+                  animationFiles = list != nullptr ? list->lines.Count() : -1;
+                  return true;
+              });
+    script.Type("walk_forward");
+    script.Click("Select");
+    script.WaitTop("ModelViewer");
+    script.Do("the animation played",
+              [&]
+              {
+                  UIComp* button = Screen::FindScreen("ModelViewer")->GetComp("LoadAnimationSequence_0");
+                  animation = button != nullptr ? ScreenManager::GetCompText(button).CStr() : "";
+                  return true;
+              });
+    script.Click("Tab_File");
+    script.Click("LoadModel");
+    script.WaitTop("FilePicker");
+    script.Type("crab.model");
+    script.Click("Select");
+    script.WaitTop("ModelViewer");
+    script.Do("another shown",
+              [&]
+              {
+                  afterAnother = References(quillon);
+                  crabWhileShown = References("models/monsters/crab.model");
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Editors");
+    script.Do("the viewer left", [&] { return crabAfterLeaving = References("models/monsters/crab.model"), true; });
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(whileShown, before + 1);
+    EXPECT_EQ(afterAnother, before) << "the first model is let go when another is shown";
+    EXPECT_EQ(crabWhileShown, crabBefore + 1);
+    EXPECT_EQ(crabAfterLeaving, crabBefore) << "and the last one when the viewer is left";
+    EXPECT_GE(animationFiles, 4) << "the skeleton's animations";
+    EXPECT_NE(animation.find("walk"), std::string::npos) << animation;
 }
