@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -687,4 +689,82 @@ TEST(ModderRun, TheModelViewerListsTheModelsAnimationsAndLetsGoOfTheModelsItShow
     EXPECT_EQ(crabAfterLeaving, crabBefore) << "and the last one when the viewer is left";
     EXPECT_GE(animationFiles, 4) << "the skeleton's animations";
     EXPECT_NE(animation.find("walk"), std::string::npos) << animation;
+}
+
+TEST(ModderRun, AnObjectMovedInTheStageEditorStaysMovedAfterTheParticleEditorHandsTheStageBack)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    SOActor* crab = nullptr;
+    Vector3 placed = {300.0f, 300.0f, 0.0f};
+    Vector3 moved = {};
+    Vector3 afterParticleEditor = {};
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Do("place a crab",
+              [&]
+              {
+                  Stage* stage = GetCurrentStage();
+                  ActorType* type = ActorTypeRegistry::Global().GetActorType(kCrab, true);
+                  crab = stage != nullptr && type != nullptr
+                             ? SOActor_From(stage->CreateActor(type, placed, true, 0.0f))
+                             : nullptr;
+                  return crab != nullptr;
+              });
+    script.Wait(5);
+    auto crabOnScreen = [&](float* x, float* y)
+    {
+        Vector3 at = GetCurrentStage()->WorldToScreen(crab->transform.worldPosition);
+        *x = at.x;
+        *y = at.y;
+        return true;
+    };
+    // Selected by a click, then dragged 80 px to the right.
+    script.ClickAt("select the crab", crabOnScreen);
+    script.Wait(3);
+    auto from = std::make_shared<std::pair<float, float>>();
+    script.Do("press on the crab",
+              [&, from]
+              {
+                  crabOnScreen(&from->first, &from->second);
+                  run.MouseMove(from->first, from->second);
+                  run.MouseDown(from->first, from->second);
+                  return true;
+              });
+    for (int step = 1; step <= 8; ++step)
+    {
+        script.Do("drag", [&, from, step] { return run.MouseMove(from->first + 10.0f * step, from->second), true; });
+    }
+    script.Do("release", [&, from] { return run.MouseUp(from->first + 80.0f, from->second), true; });
+    script.Wait(3);
+    script.Do("the crab moved", [&] { return moved = crab->transform.worldPosition, true; });
+    script.Click("TogglePanel");
+    script.Click("Tab_Tools");
+    script.Click("ToolParticleEffectEditor");
+    script.WaitTop("ParticleEffectEditor");
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("StageEditor");
+    script.Do("the crab after the particle editor",
+              [&]
+              {
+                  Stage* stage = GetCurrentStage();
+                  afterParticleEditor = Vector3{-1.0f, -1.0f, -1.0f};
+                  for (int i = 0; stage != nullptr && i < stage->GetNumberOfActors(); ++i)
+                  {
+                      SOActor* actor = SOActor_From(stage->GetActorByIndex(i));
+                      if (actor != nullptr && actor->type != nullptr && strcmp(actor->type->GetName(), kCrab) == 0)
+                      {
+                          afterParticleEditor = actor->transform.worldPosition;
+                      }
+                  }
+                  return true;
+              });
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_GT(fabsf(moved.x - placed.x), 20.0f) << "the drag moved the crab";
+    EXPECT_NEAR(afterParticleEditor.x, moved.x, 0.5f);
+    EXPECT_NEAR(afterParticleEditor.y, moved.y, 0.5f);
 }

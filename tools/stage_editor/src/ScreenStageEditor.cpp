@@ -1545,6 +1545,19 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
 
 bool ScreenStageEditor::OnInputEvent(cv_event_t* event)
 {
+    bool handled = HandleInputEvent(event);
+    // Every pointer release records the stage as it is now (an unchanged stage adds no state), so that the
+    // top of the undo stack always holds the last edit: the screens that hand the stage back restore it.
+    if (event != nullptr && event->type == CV_EVENT_POINTER_RELEASED && !GetScreenManager().editorMode &&
+        GetCurrentStage() != nullptr)
+    {
+        PushUndoPoint();
+    }
+    return handled;
+}
+
+bool ScreenStageEditor::HandleInputEvent(cv_event_t* event)
+{
     ScreenManager& manager = GetScreenManager();
     if (manager.editorMode || event == nullptr)
     {
