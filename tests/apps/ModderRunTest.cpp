@@ -2,6 +2,8 @@
 // mod made and applied on the Mods screens, the program started again on the same user folder.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -25,6 +27,7 @@
 #include "editors/ScreenKeyValueStoreEditor.h"
 #include "editors/content/ActorTypeEditors.h"
 #include "editors/diagnostics/PerfLogger.h"
+#include "editors/mods/ModManager.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/screens/Screen.h"
@@ -767,4 +770,160 @@ TEST(ModderRun, AnObjectMovedInTheStageEditorStaysMovedAfterTheParticleEditorHan
     EXPECT_GT(fabsf(moved.x - placed.x), 20.0f) << "the drag moved the crab";
     EXPECT_NEAR(afterParticleEditor.x, moved.x, 0.5f);
     EXPECT_NEAR(afterParticleEditor.y, moved.y, 0.5f);
+}
+
+namespace
+{
+struct DocFile
+{
+    std::string path;
+    std::string text;
+};
+
+// The whole files docs/modding.md shows: a code block right after a line that ends "File: `<path>`".
+std::vector<DocFile> GuideFiles()
+{
+    std::ifstream in(std::string(CV_ASSETS_DIR) + "/../docs/modding.md");
+    std::vector<DocFile> files;
+    std::string line;
+    std::string pending;
+    while (std::getline(in, line))
+    {
+        size_t at = line.rfind("File: `");
+        if (at != std::string::npos && line.size() > at + 8 && line.back() == '`')
+        {
+            pending = line.substr(at + 7, line.size() - at - 8);
+            continue;
+        }
+        if (!pending.empty() && line.rfind("```", 0) == 0)
+        {
+            DocFile file{pending, ""};
+            while (std::getline(in, line) && line.rfind("```", 0) != 0)
+            {
+                file.text += line + "\n";
+            }
+            files.push_back(file);
+            pending.clear();
+        }
+        else if (!line.empty())
+        {
+            pending.clear();
+        }
+    }
+    return files;
+}
+
+const char* const kGuideMod = "docs://Emberline Mods/guide-example";
+
+struct GuideSeen : Seen
+{
+    char title[64] = {};
+    int crabFromMod = 0;
+    float hitPoints = 0.0f;
+    float scale = 0.0f;
+    float biteDamage = 0.0f;
+    int autoexecRan = 0;
+};
+
+// The guide's files put into a mod that active-mods.xml ticks (as the Mods screen leaves it), then read by
+// the next start.
+void WriteTheGuidesMod(const std::string& userBase, Seen* seen)
+{
+    ProgramRun run(ModderArgs({"--user-base", userBase}));
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Do("write the files",
+              []
+              {
+                  for (const DocFile& file : GuideFiles())
+                  {
+                      WriteEngineFile(std::string(kGuideMod) + "/" + file.path, file.text);
+                  }
+                  WriteEngineFile("docs://Emberline Mods/active-mods.xml",
+                                  std::string("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array "
+                                              "id=\"MODS\"><node id=\"") +
+                                      kGuideMod + "\" enabled=\"true\" /></array></root>\n");
+                  return true;
+              });
+    RunNoting(run, script, seen);
+}
+
+void ReadTheGuidesMod(const std::string& userBase, GuideSeen* seen)
+{
+    ProgramRun run(ModderArgs({"--user-base", userBase}));
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Do("the guide's files in the game",
+              [seen]
+              {
+                  ModManager& mods = GetModManager();
+                  for (int i = 0; i < mods.GetModCount(); ++i)
+                  {
+                      if (mods.GetMod(i)->folder.Equals(kGuideMod))
+                      {
+                          snprintf(seen->title, sizeof(seen->title), "%s", mods.GetMod(i)->title.CStr());
+                      }
+                  }
+                  const char* crab = "actors/monsters/ember-crab.xml";
+                  seen->crabFromMod = FindFileInSearchPaths(crab).Equals((std::string(kGuideMod) + "/" + crab).c_str());
+                  ActorType* type = ActorTypeRegistry::Global().GetActorType(crab, true);
+                  if (type != nullptr)
+                  {
+                      seen->hitPoints = type->properties.maxHitPoints;
+                      seen->scale = type->properties.initialScale;
+                      for (AIBehavior* behavior : type->properties.behaviors)
+                      {
+                          if (behavior->name.Equals("MeleeAttack"))
+                          {
+                              seen->biteDamage = behavior->parameters.GetFloat("damage", -1.0f);
+                          }
+                      }
+                  }
+                  return true;
+              });
+    RunNoting(run, script, seen);
+    // The run's own log folder is that of the user folder given to it.
+    std::vector<std::string> lines;
+    if (DIR* dir = opendir((userBase + "/logs").c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+        {
+            std::ifstream file(userBase + "/logs/" + entry->d_name);
+            for (std::string text; entry->d_name[0] != '.' && std::getline(file, text);)
+            {
+                lines.push_back(text);
+            }
+        }
+        closedir(dir);
+    }
+    seen->autoexecRan = HasLine(lines, "<Squirrel> Ember Crabs mod applied");
+}
+} // namespace
+
+TEST(ModderRun, TheModdingGuidesFilesLoadAsAModOfTheirOwn)
+{
+    std::vector<DocFile> files = GuideFiles();
+    std::vector<std::string> paths;
+    for (const DocFile& file : files)
+    {
+        paths.push_back(file.path);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"mod-info.xml", "actors/monsters/ember-crab.xml", "mod-autoexec.nut"}));
+    char pattern[] = "/tmp/emberline-guide-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string userBase = pattern;
+    Seen written;
+    ASSERT_TRUE(programtest::RunInChild<Seen>([&](Seen* out) { WriteTheGuidesMod(userBase, out); }, &written));
+    EXPECT_STREQ(written.failed, "");
+    GuideSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<GuideSeen>([&](GuideSeen* out) { ReadTheGuidesMod(userBase, out); }, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_STREQ(seen.title, "[LOCAL] Ember Crabs");
+    EXPECT_TRUE(seen.crabFromMod);
+    EXPECT_FLOAT_EQ(seen.hitPoints, 60.0f);
+    EXPECT_FLOAT_EQ(seen.scale, 1.5f);
+    EXPECT_FLOAT_EQ(seen.biteDamage, 25.0f);
+    EXPECT_TRUE(seen.autoexecRan);
+    std::string command = std::string("rm -rf '") + pattern + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
 }
