@@ -23,6 +23,7 @@
 #include "cv/Model.h"
 #include "cv/ModelManager.h"
 #include "actors/core/AIBehavior.h"
+#include "cv/DataManager.h"
 #include "cv/KeyValueStore.h"
 #include "editors/ScreenKeyValueStoreEditor.h"
 #include "editors/content/ActorTypeEditors.h"
@@ -926,4 +927,136 @@ TEST(ModderRun, TheModdingGuidesFilesLoadAsAModOfTheirOwn)
     EXPECT_TRUE(seen.autoexecRan);
     std::string command = std::string("rm -rf '") + pattern + "'";
     EXPECT_EQ(system(command.c_str()), 0);
+}
+
+namespace
+{
+// Every value of an XML database file as "array/node#k key=value" lines, in file order (arrays' own values
+// as "array key=value").
+std::vector<std::string> FileEntries(const char* path)
+{
+    std::vector<std::string> entries;
+    DMDatabase database;
+    if (!database.Load(path))
+    {
+        return entries;
+    }
+    for (int a = 0; a < database.GetNumberOfArrays(); ++a)
+    {
+        DMArray* array = database.GetArrayByIndex(a);
+        for (int v = 0; v < array->GetNumberOfValues(); ++v)
+        {
+            entries.push_back(std::string(array->GetId()) + " " + array->GetValueKeyByIndex(v) + "=" +
+                              array->GetValueByIndex(v));
+        }
+        for (int n = 0; n < array->GetNumberOfNodes(); ++n)
+        {
+            DMNode* node = array->GetNodeByIndex(n);
+            for (int v = 0; v < node->GetNumberOfValues(); ++v)
+            {
+                entries.push_back(std::string(array->GetId()) + "/" + (node->GetId() != nullptr ? node->GetId() : "") +
+                                  " " + node->GetValueKeyByIndex(v) + "=" + node->GetValueByIndex(v));
+            }
+        }
+    }
+    return entries;
+}
+
+struct CrabEditSeen : Seen
+{
+    char changes[1024] = {};
+    int orderKept = 0;
+    float biteInGame = 0.0f;
+};
+
+// The lines of `b` not in `a` ("+") and of `a` not in `b` ("-"), each as often as it is missing; whether the
+// lines both hold come in the same order.
+std::string Changes(const std::vector<std::string>& a, const std::vector<std::string>& b, bool* sameOrder)
+{
+    std::vector<std::string> left = a;
+    std::vector<std::string> common;
+    std::string added;
+    for (const std::string& line : b)
+    {
+        auto at = std::find(left.begin(), left.end(), line);
+        if (at == left.end())
+        {
+            added += "+" + line + "\n";
+        }
+        else
+        {
+            left.erase(at);
+            common.push_back(line);
+        }
+    }
+    std::string removed;
+    std::vector<std::string> kept;
+    std::vector<std::string> rest = left;
+    for (const std::string& line : a)
+    {
+        auto at = std::find(rest.begin(), rest.end(), line);
+        if (at != rest.end())
+        {
+            removed += "-" + line + "\n";
+            rest.erase(at);
+        }
+        else
+        {
+            kept.push_back(line);
+        }
+    }
+    *sameOrder = kept == common;
+    return removed + added;
+}
+
+void EditTheCrabsHitPointsAndBite(CrabEditSeen* seen)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    MakeAndApplyANewMod(script);
+    OpenTheCrab(script);
+    script.Click("Actor_max_hit_points");
+    for (int i = 0; i < 6; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+    script.Type("400");
+    script.Key(SDLK_RETURN);
+    script.Click("SaveActorType");
+    script.Wait(5);
+    script.Do("the files",
+              [seen]
+              {
+                  bool sameOrder = false;
+                  std::string changes = Changes(FileEntries((std::string("res://data/") + kCrab).c_str()),
+                                                FileEntries(kCrabInMod), &sameOrder);
+                  snprintf(seen->changes, sizeof(seen->changes), "%s", changes.c_str());
+                  seen->orderKept = sameOrder;
+                  ActorType* crab = ActorTypeRegistry::Global().GetActorType(kCrab, false);
+                  for (int i = 0; crab != nullptr && i < crab->properties.behaviors.Count(); ++i)
+                  {
+                      if (crab->properties.behaviors[i]->name.Equals("MeleeAttack"))
+                      {
+                          seen->biteInGame = crab->properties.behaviors[i]->parameters.GetFloat("damage", -1.0f);
+                      }
+                  }
+                  return true;
+              });
+    RunNoting(run, script, seen);
+}
+} // namespace
+
+TEST(ModderRun, SavingAnEditedMonsterChangesOnlyWhatWasEditedInTheModsCopy)
+{
+    CrabEditSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<CrabEditSeen>(EditTheCrabsHitPointsAndBite, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    // Only the hit points changed; the name, the model path, the animation's wrap mode and the behaviours'
+    // defaults stay as the shipped file spells them.
+    EXPECT_EQ(std::string(seen.changes), "-ATTRIBUTES/max_hit_points value=20\n"
+                                         "+ATTRIBUTES/max_hit_points value=400\n");
+    EXPECT_TRUE(seen.orderKept);
+    // The crab's file gives its bite no damage: it is the behaviour's own default, not another monster's.
+    EXPECT_FLOAT_EQ(seen.biteInGame, 10.0f);
 }
