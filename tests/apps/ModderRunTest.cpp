@@ -126,6 +126,9 @@ void MakeAndApplyAMod(const std::string& userBase, FirstRunSeen* seen)
     script.Click("CreateMod");
     script.WaitTop("CreateMod");
     script.Click("NewMod");
+    script.WaitTop("TextPrompt");
+    script.Key(SDLK_RETURN);
+    script.WaitTop("PopupMessage");
     script.ClickText("OK");
     script.WaitTop("CreateMod");
     script.Key(SDLK_ESCAPE);
@@ -414,8 +417,9 @@ TEST(ModderRun, EveryBehaviourOfTheAIListCanBeSelectedAndItsKeyValuesOpened)
 
 namespace
 {
-// On the Mods screens: the agreement, a new mod made, ticked and applied; back on the main menu.
-void MakeAndApplyANewMod(ScriptedRun& script)
+// On the Mods screens: the agreement, a new mod made (titled as asked, or as offered when `title` is empty),
+// ticked and applied; back on the main menu.
+void MakeAndApplyANewMod(ScriptedRun& script, const std::string& title = "")
 {
     script.Click("Editors");
     script.WaitTop("Editors");
@@ -426,6 +430,18 @@ void MakeAndApplyANewMod(ScriptedRun& script)
     script.Click("CreateMod");
     script.WaitTop("CreateMod");
     script.Click("NewMod");
+    script.WaitTop("TextPrompt");
+    if (!title.empty())
+    {
+        script.Key(SDLK_END);
+        for (int i = 0; i < 10; ++i)
+        {
+            script.Key(SDLK_BACKSPACE);
+        }
+        script.Type(title);
+    }
+    script.Key(SDLK_RETURN);
+    script.WaitTop("PopupMessage");
     script.ClickText("OK");
     script.WaitTop("CreateMod");
     script.Key(SDLK_ESCAPE);
@@ -546,6 +562,7 @@ namespace
 {
 struct UISaveSeen : Seen
 {
+    char title[64] = {};
     char fileName[128] = {};
     char foundAt[256] = {};
     int writtenInMod = 0;
@@ -571,7 +588,7 @@ void SaveTheMainMenusUI(UISaveSeen* seen)
         script.Wait(5);
     };
     uiEditorSave();
-    MakeAndApplyANewMod(script);
+    MakeAndApplyANewMod(script, "Crab Yard Mod!");
     uiEditorSave();
     script.Do("the file written",
               [seen]
@@ -581,8 +598,16 @@ void SaveTheMainMenusUI(UISaveSeen* seen)
                   snprintf(seen->fileName, sizeof(seen->fileName), "%s", name != nullptr ? name : "");
                   String found = FindFileInSearchPaths(seen->fileName);
                   snprintf(seen->foundAt, sizeof(seen->foundAt), "%s", found.CStr());
-                  seen->writtenInMod = strncmp(found.CStr(), "docs://Emberline Mods/my-mod/", 29) == 0 &&
+                  seen->writtenInMod = strncmp(found.CStr(), "docs://Emberline Mods/crab-yard-mod/", 36) == 0 &&
                                        CV_File_FileExists(found.CStr());
+                  ModManager& mods = GetModManager();
+                  for (int i = 0; i < mods.GetModCount(); ++i)
+                  {
+                      if (mods.GetMod(i)->folder.Equals("docs://Emberline Mods/crab-yard-mod"))
+                      {
+                          snprintf(seen->title, sizeof(seen->title), "%s", mods.GetMod(i)->title.CStr());
+                      }
+                  }
                   return true;
               });
     RunNoting(run, script, seen);
@@ -591,19 +616,21 @@ void SaveTheMainMenusUI(UISaveSeen* seen)
     {
         snprintf(seen->failed, sizeof(seen->failed), "%s", "no word on screen for the refused save");
     }
-    else if (!HasLine(lines, "UI saved to 'docs://Emberline Mods/my-mod/"))
+    else if (!HasLine(lines, "UI saved to 'docs://Emberline Mods/crab-yard-mod/"))
     {
         snprintf(seen->failed, sizeof(seen->failed), "%s", "no word on screen for the save into the mod");
     }
 }
 } // namespace
 
-TEST(ModderRun, TheUIEditorsSaveWritesIntoTheAppliedModAndSaysSoOnScreen)
+TEST(ModderRun, ANewModIsNamedAsAskedAndTheUIEditorsSaveWritesIntoItAndSaysSoOnScreen)
 {
     UISaveSeen seen;
     ASSERT_TRUE(programtest::RunInChild<UISaveSeen>(SaveTheMainMenusUI, &seen));
     EXPECT_STREQ(seen.failed, "");
     EXPECT_TRUE(seen.writtenInMod) << seen.fileName << " found at " << seen.foundAt;
+    // The mod was named as asked on screen.
+    EXPECT_STREQ(seen.title, "[LOCAL] Crab Yard Mod!");
 }
 
 namespace

@@ -1609,16 +1609,12 @@ bool ScreenStageEditor::HandleInputEvent(cv_event_t* event)
         }
     }
     // The brush tabs take every pointer and wheel event; a release ends a stroke or a fill, which the
-    // undo point records.
+    // release's undo point (OnInputEvent) records once the brush is done.
     bool brushTab = Is(currentTab.CStr(), "Ground") || Is(currentTab.CStr(), "Scripting");
     if (stage != nullptr && brushTab &&
         (event->type == CV_EVENT_POINTER_MOVED || event->type == CV_EVENT_POINTER_PRESSED ||
          event->type == CV_EVENT_POINTER_RELEASED || event->type == CV_EVENT_MOUSE_WHEEL))
     {
-        if (event->type == CV_EVENT_POINTER_RELEASED)
-        {
-            PushUndoPoint();
-        }
         return Is(currentTab.CStr(), "Ground") ? HandleGroundInput(stage, event)
                                                : HandleScriptBrushInput(stage, event);
     }

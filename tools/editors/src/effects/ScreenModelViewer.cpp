@@ -82,11 +82,17 @@ void ScreenModelViewer::OnEnter()
 
 void ScreenModelViewer::ReleaseLoadedModel()
 {
-    if (loaded_reference != nullptr)
+    // Only a record the manager still keeps: freeing all models ends every reference at once.
+    ModelManager* models = ModelManager::GetInstance();
+    for (int i = 0; loaded_reference != nullptr && i < models->GetNumberOfModels(); ++i)
     {
-        ModelManager::GetInstance()->ReleaseModel(loaded_reference);
-        loaded_reference = nullptr;
+        if (models->GetModelByIndex(i) == loaded_reference)
+        {
+            models->ReleaseModel(loaded_reference);
+            break;
+        }
     }
+    loaded_reference = nullptr;
 }
 
 void ScreenModelViewer::OnLeave()
