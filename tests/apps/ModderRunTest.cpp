@@ -1087,3 +1087,107 @@ TEST(ModderRun, SavingAnEditedMonsterChangesOnlyWhatWasEditedInTheModsCopy)
     // The crab's file gives its bite no damage: it is the behaviour's own default, not another monster's.
     EXPECT_FLOAT_EQ(seen.biteInGame, 10.0f);
 }
+
+namespace
+{
+struct ReloadSeen : Seen
+{
+    float reloadedHitPoints = 0.0f;
+    int askedToSave = 0;
+};
+
+// A mod's crab changed on disk while the editor shows it (by hand, or by another tool), then Reload and Back.
+void ReloadAChangedCrab(ReloadSeen* seen)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    MakeAndApplyANewMod(script);
+    OpenTheCrab(script);
+    script.Do("the mod's crab written",
+              []
+              {
+                  std::string crab = ReadFile(
+                      CV_ConvertStaticPathToNativeOSPath((std::string("res://data/") + kCrab).c_str()).CStr());
+                  const std::string from = "\"max_hit_points\" value=\"20\"";
+                  size_t at = crab.find(from);
+                  if (at == std::string::npos)
+                  {
+                      return false;
+                  }
+                  crab.replace(at, from.size(), "\"max_hit_points\" value=\"77\"");
+                  WriteEngineFile(kCrabInMod, crab);
+                  return true;
+              });
+    script.Click("ReloadActorType");
+    script.Wait(5);
+    script.Do("the crab read again",
+              [seen]
+              {
+                  ActorType* crab = ActorTypeRegistry::Global().GetActorType(kCrab, false);
+                  seen->reloadedHitPoints = crab != nullptr ? crab->properties.maxHitPoints : 0.0f;
+                  return true;
+              });
+    script.Click("Back");
+    script.Do("the editors menu, or a question",
+              [seen]
+              {
+                  seen->askedToSave = seen->askedToSave || ProgramRun::IsScreenInStack("PopupMessage");
+                  return ProgramRun::TopScreenName() == "Editors" ||
+                         ProgramRun::TopScreenName() == "PopupMessage";
+              });
+    RunNoting(run, script, seen);
+}
+} // namespace
+
+TEST(ModderRun, AfterReloadTheActorTypeEditorClaimsNoUnsavedChanges)
+{
+    ReloadSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<ReloadSeen>(ReloadAChangedCrab, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_FLOAT_EQ(seen.reloadedHitPoints, 77.0f);
+    EXPECT_FALSE(seen.askedToSave);
+}
+
+TEST(ModderRun, ATestPlayFromTheStageEditorLeadsBackToTheEditorFromThePauseMenu)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    bool optionsHidden = false;
+    int crabsBack = -1;
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Do("place a crab",
+              []
+              {
+                  Stage* stage = GetCurrentStage();
+                  ActorType* crab = ActorTypeRegistry::Global().GetActorType(kCrab, true);
+                  return stage != nullptr && crab != nullptr &&
+                         stage->CreateActor(crab, Vector3{300.0f, 300.0f, 0.0f}, true, 0.0f) != nullptr;
+              });
+    // Any click records the stage as edited.
+    script.Click("TogglePanel");
+    script.Click("Tab_Tools");
+    script.Click("ToolTestStage");
+    script.Do("the test play", [] { return ProgramRun::TopScreenName() == "Stage" && ProgramRun::TopScreenReady(); }, 3000);
+    script.Wait(20);
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("PauseMenu");
+    script.Do("the menu",
+              [&]
+              {
+                  UIComp* options = Screen::FindScreen("PauseMenu")->GetComp("Options");
+                  optionsHidden = options != nullptr && !options->IsVisible();
+                  return true;
+              });
+    script.ClickText("Back to editor");
+    script.WaitTop("StageEditor");
+    script.Do("the edited stage", [&] { return crabsBack = CountCrabs(GetCurrentStage()), true; });
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_TRUE(optionsHidden) << "the way back takes the options' place";
+    EXPECT_EQ(crabsBack, 1) << "the stage as it was edited";
+}

@@ -554,6 +554,8 @@ bool ScreenActorTypeEditor::OnClick(UIComp* comp)
         }
         preview.Create(kActorTypePreviewStage, actor_type, this);
         Refresh();
+        // What was just read is what the file holds: nothing is unsaved.
+        MarkClean();
     }
     else if (name.Equals("SaveActorType"))
     {
