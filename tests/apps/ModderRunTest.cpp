@@ -22,6 +22,7 @@
 #include "cv/Log.h"
 #include "cv/Model.h"
 #include "cv/ModelManager.h"
+#include "cv/ParticleEffect.h"
 #include "actors/core/AIBehavior.h"
 #include "cv/DataManager.h"
 #include "cv/KeyValueStore.h"
@@ -1190,4 +1191,60 @@ TEST(ModderRun, ATestPlayFromTheStageEditorLeadsBackToTheEditorFromThePauseMenu)
     EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
     EXPECT_TRUE(optionsHidden) << "the way back takes the options' place";
     EXPECT_EQ(crabsBack, 1) << "the stage as it was edited";
+}
+
+namespace
+{
+int ExplosionComponents()
+{
+    ParticleEffect* effect = ParticleEffectManager::GetInstance()->GetEffect("effects/explosion.xml");
+    return effect != nullptr && effect->lists[0] != nullptr ? effect->lists[0]->Count() : -1;
+}
+
+struct EffectSeen : Seen
+{
+    int shipped = -1;
+    int withMod = -1;
+    int afterDeactivating = -1;
+};
+
+void DeactivateAModWithAnEffect(EffectSeen* seen)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Do("the shipped explosion", [seen] { return seen->shipped = ExplosionComponents(), true; });
+    MakeAndApplyANewMod(script);
+    script.Do("the mod's explosion, in use",
+              [seen]
+              {
+                  WriteEngineFile("docs://Emberline Mods/my-mod/effects/explosion.xml",
+                                  "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n\t<array id=\"DEFAULT\">\n"
+                                  "\t\t<node class=\"BITMAP\" bitmaps=\"effects/gfx/spark.png\" "
+                                  "number_of_particles=\"3\" age_to_die=\"0.5\" />\n\t</array>\n</root>\n");
+                  ParticleEffectManager::GetInstance()->GetEffect("effects/explosion.xml")->Reload();
+                  seen->withMod = ExplosionComponents();
+                  return true;
+              });
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("Mods");
+    script.WaitTop("Mods");
+    script.Wait(30);
+    script.Click("DeactivateAll");
+    script.Click("ApplyMods");
+    script.WaitTop("MainMenu");
+    script.Do("the explosion after", [seen] { return seen->afterDeactivating = ExplosionComponents(), true; });
+    RunNoting(run, script, seen);
+}
+} // namespace
+
+TEST(ModderRun, AfterAModIsDeactivatedItsParticleEffectIsNoLongerUsed)
+{
+    EffectSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<EffectSeen>(DeactivateAModWithAnEffect, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_EQ(seen.withMod, 1);
+    EXPECT_GT(seen.shipped, 1);
+    EXPECT_EQ(seen.afterDeactivating, seen.shipped);
 }

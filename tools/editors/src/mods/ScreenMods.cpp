@@ -10,6 +10,7 @@
 #include "cv/DataManager.h"
 #include "cv/Input.h"
 #include "cv/ModelManager.h"
+#include "cv/ParticleEffect.h"
 #include "cv/ShaderEffect.h"
 #include "editors/mods/ModManager.h"
 #include "framework/EmberlineCore.h"
@@ -617,6 +618,14 @@ void ScreenApplyingMods::DoStepWork(int index)
         if (ShaderEffectManager* effects = ShaderEffectManager::Get())
         {
             effects->ReloadAll();
+        }
+        break;
+    case 6:
+        // Particle effects are kept once read: each is read again from the file the mods now give (a removed
+        // mod's effect, with its bitmaps, goes).
+        if (ParticleEffectManager* particles = ParticleEffectManager::GetInstance())
+        {
+            particles->ReloadEffects();
         }
         break;
     case 7:
