@@ -1248,3 +1248,161 @@ TEST(ModderRun, AfterAModIsDeactivatedItsParticleEffectIsNoLongerUsed)
     EXPECT_GT(seen.shipped, 1);
     EXPECT_EQ(seen.afterDeactivating, seen.shipped);
 }
+
+namespace
+{
+struct RoundTripFirstSeen : Seen
+{
+    char crabSavedAt[160] = {};
+    char stageSavedAt[160] = {};
+};
+
+struct RoundTripNextSeen : Seen
+{
+    int modApplied = 0;
+    int crabsInEditor = -1;
+    int crabsInPlay = -1;
+    float crabHitPointsInPlay = 0.0f;
+    int backInEditor = 0;
+};
+
+// The first session: a mod made, the crab's hit points edited and saved into it, a new level with a crab saved
+// into it by Save As; then the game is left.
+void RoundTripFirstSession(const std::string& userBase, RoundTripFirstSeen* seen)
+{
+    ProgramRun run(ModderArgs({"--user-base", userBase}));
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    MakeAndApplyANewMod(script, "Crab Yard");
+    OpenTheCrab(script);
+    script.Click("Actor_max_hit_points");
+    for (int i = 0; i < 6; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+    script.Type("400");
+    script.Key(SDLK_RETURN);
+    script.Click("SaveActorType");
+    script.Wait(5);
+    script.Do("the crab's file",
+              [seen]
+              {
+                  String found = FindFileInSearchPaths(kCrab);
+                  snprintf(seen->crabSavedAt, sizeof(seen->crabSavedAt), "%s", found.CStr());
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Do("place a crab",
+              []
+              {
+                  Stage* stage = GetCurrentStage();
+                  ActorType* crab = ActorTypeRegistry::Global().GetActorType(kCrab, true);
+                  return stage != nullptr && crab != nullptr &&
+                         stage->CreateActor(crab, Vector3{300.0f, 300.0f, 0.0f}, true, 0.0f) != nullptr;
+              });
+    script.Click("TogglePanel");
+    script.Click("Tab_StageSettings");
+    script.Click("SaveAs");
+    script.WaitTop("FilePicker");
+    script.Click("Filter");
+    script.Key(SDLK_END);
+    for (int i = 0; i < 20; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+    script.Type("crab-yard.xml");
+    script.Click("Select");
+    script.WaitTop("StageEditor");
+    script.Do("the stage's file",
+              [seen]
+              {
+                  Stage* stage = GetCurrentStage();
+                  snprintf(seen->stageSavedAt, sizeof(seen->stageSavedAt), "%s",
+                           stage != nullptr ? stage->fileName.CStr() : "");
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.ClickText("Leave");
+    script.WaitTop("MainMenu");
+    RunNoting(run, script, seen);
+}
+
+// The next session: the mod applied without a visit to the Mods screen, the level opened from Open, test
+// played with the edited crab, and back to the editor.
+void RoundTripNextSession(const std::string& userBase, RoundTripNextSeen* seen)
+{
+    ProgramRun run(ModderArgs({"--user-base", userBase}));
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Do("the mod",
+              [seen]
+              {
+                  seen->modApplied = FindFileInSearchPaths(kCrab).Equals(
+                      "docs://Emberline Mods/crab-yard/actors/monsters/crab.xml");
+                  return true;
+              });
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("OpenStageInStageEditor");
+    script.WaitTop("FilePicker");
+    script.Type("crab-yard");
+    script.Click("Select");
+    script.WaitTop("StageEditor");
+    script.Do("the level in the editor", [seen] { return seen->crabsInEditor = CountCrabs(GetCurrentStage()), true; });
+    script.Click("TogglePanel");
+    script.Click("Tab_Tools");
+    script.Click("ToolTestStage");
+    script.Do(
+        "the test play", [] { return ProgramRun::TopScreenName() == "Stage" && ProgramRun::TopScreenReady(); },
+        3000);
+    script.Wait(10);
+    script.Do("the crab in play",
+              [seen]
+              {
+                  Stage* stage = GetCurrentStage();
+                  seen->crabsInPlay = CountCrabs(stage);
+                  for (int i = 0; stage != nullptr && i < stage->GetNumberOfActors(); ++i)
+                  {
+                      SOActor* actor = SOActor_From(stage->GetActorByIndex(i));
+                      if (actor != nullptr && actor->type != nullptr && strcmp(actor->type->GetName(), kCrab) == 0)
+                      {
+                          seen->crabHitPointsInPlay = actor->properties.maxHitPoints;
+                      }
+                  }
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("PauseMenu");
+    script.ClickText("Back to editor");
+    script.WaitTop("StageEditor");
+    script.Do("back", [seen] { return seen->backInEditor = 1, true; });
+    RunNoting(run, script, seen);
+}
+} // namespace
+
+TEST(ModderRoundTrip, AMonsterEditedAndALevelBuiltInAModPlayAfterARestart)
+{
+    char pattern[] = "/tmp/emberline-roundtrip-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string userBase = pattern;
+    RoundTripFirstSeen first;
+    ASSERT_TRUE(programtest::RunInChild<RoundTripFirstSeen>(
+        [&](RoundTripFirstSeen* out) { RoundTripFirstSession(userBase, out); }, &first));
+    EXPECT_STREQ(first.failed, "");
+    EXPECT_STREQ(first.crabSavedAt, "docs://Emberline Mods/crab-yard/actors/monsters/crab.xml");
+    EXPECT_STREQ(first.stageSavedAt, "docs://Emberline Mods/crab-yard/stages/crab-yard.xml");
+    RoundTripNextSeen next;
+    ASSERT_TRUE(programtest::RunInChild<RoundTripNextSeen>(
+        [&](RoundTripNextSeen* out) { RoundTripNextSession(userBase, out); }, &next));
+    EXPECT_STREQ(next.failed, "");
+    EXPECT_TRUE(next.modApplied);
+    EXPECT_EQ(next.crabsInEditor, 1);
+    EXPECT_EQ(next.crabsInPlay, 1);
+    EXPECT_FLOAT_EQ(next.crabHitPointsInPlay, 400.0f);
+    EXPECT_TRUE(next.backInEditor);
+    std::string command = std::string("rm -rf '") + pattern + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
+}
