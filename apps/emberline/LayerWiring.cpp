@@ -87,6 +87,8 @@
 #include "scripting/SquirrelManager.h"
 #include "stage_editor/ScreenStageEditor.h"
 #include "editors/EditorsRegistration.h"
+#include "editors/mods/ModManager.h"
+#include "cv/Threading.h"
 #include "ui/UICompEmitter.h"
 #include "ui/UICompModel.h"
 #include "ui/UIContext.h"
@@ -319,11 +321,25 @@ void* CreateGroundEffect(const char* name, const char*)
 // This build has no loading screen: the framework starts on the main thread in the program's
 // initialisation, as the loading screen does without multithreaded loading, instead of waiting for
 // screens that nothing preloads.
+bool (*s_initializeFramework)() = nullptr;
+
+// The mods ticked in an earlier run are searched before the framework reads any of the game's data; their
+// autoexec scripts run once the framework has its script machines.
+bool InitializeFrameworkWithMods()
+{
+    GetModManager().MountEnabledMods();
+    bool initialized = s_initializeFramework != nullptr ? s_initializeFramework() : GetEmberlineCore().Initialize();
+    CV_Threading_BeginSynchronize();
+    GetModManager().RunAutoexecs();
+    CV_Threading_EndSynchronize();
+    return initialized;
+}
+
 void StartFrameworkWithoutLoadingScreen()
 {
     CV_Core_Log(CV_LOG_WARNING, "No loading screen: starting the framework on the main thread.");
     EmberlineCore& core = GetEmberlineCore();
-    core.Initialize();
+    InitializeFrameworkWithMods();
     core.LoadEngineAssets();
     Screen::PreloadAll(false);
     // With no screen registered there was nothing to preload.
@@ -419,6 +435,8 @@ void EmberlineInstallLayers()
     ScreenTextPrompt::Register();
     // The first screen: its loader thread starts the framework and preloads the screens.
     ScreenLoading_Register();
+    s_initializeFramework = ScreenLoading_Steps().initializeFramework;
+    ScreenLoading_Steps().initializeFramework = InitializeFrameworkWithMods;
     // The loading screen goes on to the main menu; the campaign is played from the world map.
     ScreenMainMenu_Register();
     // The intro the loading screen shows at the first start and the main menu's Play opens.

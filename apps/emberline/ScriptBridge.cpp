@@ -174,6 +174,20 @@ bool FindFunction(const char* name, String* returnType, String* parameters, Stri
     help->Assign(function->help);
     return true;
 }
+
+bool GetFunctionByIndex(int index, String* name, String* returnType, String* parameters, String* help)
+{
+    const ScriptFunctionRegistration* function = GetSquirrelManager().GetFunction(index);
+    if (function == nullptr)
+    {
+        return false;
+    }
+    name->Assign(function->name.CStr());
+    returnType->Assign(function->returnType != nullptr ? function->returnType : "");
+    parameters->Assign(function->parameters != nullptr ? function->parameters : "");
+    help->Assign(function->help != nullptr ? function->help : "");
+    return true;
+}
 } // namespace
 
 void EmberlineInstallScriptBridge()
@@ -208,6 +222,7 @@ void EmberlineInstallScriptBridge()
     };
     scripts.FindConstant = FindConstant;
     scripts.FindFunction = FindFunction;
+    scripts.GetFunctionByIndex = GetFunctionByIndex;
     Scripting_InstallPerkScripts();
     Scripting_InstallAbilityServices();
     Scripting_InstallParticleFX();

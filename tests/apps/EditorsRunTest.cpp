@@ -868,6 +868,10 @@ void EditTheHeroInAMod(ModEditSeen* seen)
     script.Click("CreateMod");
     script.WaitTop("CreateMod");
     script.Click("NewMod");
+    // The title asked; the one offered is taken.
+    script.WaitTop("TextPrompt");
+    script.Key(SDLK_RETURN);
+    script.WaitTop("PopupMessage");
     script.ClickText("OK");
     script.WaitTop("CreateMod");
     script.Key(SDLK_ESCAPE);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <ctime>
 
 #include "cv/AudioManager.h"
@@ -225,13 +226,60 @@ void OnQuickPlay()
     }
 }
 
-// Developer console help: a registered constant's value, or a function's documentation.
+// The console's own commands, then every registered script function with its parameters and documentation.
+void PrintConsoleHelp()
+{
+    cv_api_t* api = Api();
+    api->DeveloperPrint("Console commands:");
+    api->DeveloperPrint("  help - this list");
+    api->DeveloperPrint("  fastforward - switches the automatic player's random steps on or off");
+    api->DeveloperPrint("  <function or constant name> - its documentation or value");
+    api->DeveloperPrint("  anything else runs as Squirrel code in the main script machine; print(x) writes here");
+    EmberlineScriptHooks& scripts = Hooks().scripts;
+    if (scripts.GetFunctionByIndex == nullptr)
+    {
+        return;
+    }
+    int count = 0;
+    String name;
+    String returns;
+    String parameters;
+    String help;
+    while (scripts.GetFunctionByIndex(count, &name, &returns, &parameters, &help))
+    {
+        ++count;
+    }
+    api->DeveloperPrint("Script functions (%d):", count);
+    for (int i = 0; scripts.GetFunctionByIndex(i, &name, &returns, &parameters, &help); ++i)
+    {
+        api->DeveloperPrint("  %s %s(%s) - %s", returns.CStr(), name.CStr(), parameters.CStr(), help.CStr());
+    }
+}
+
+// Developer console help: the list of commands and functions, a registered constant's value, or a
+// function's documentation.
 bool PrintScriptHelp(const char* text)
 {
     EmberlineScriptHooks& scripts = Hooks().scripts;
     if (text == nullptr)
     {
         return false;
+    }
+    const char* start = text;
+    while (*start == ' ' || *start == '\t')
+    {
+        ++start;
+    }
+    size_t length = strlen(start);
+    while (length > 0 && (start[length - 1] == ' ' || start[length - 1] == '\t' || start[length - 1] == ';'))
+    {
+        --length;
+    }
+    const std::string word(start, length);
+    if (word == "help" || word == "help()" || word == "?")
+    {
+        PrintConsoleHelp();
+        return true;
     }
     String value;
     if (CV_HookSet(scripts.FindConstant, "EmberlineScriptHooks.FindConstant") &&

@@ -448,7 +448,8 @@ void SquirrelManager::PrintFunction(HSQUIRRELVM, const SQChar* format, ...)
     va_start(args, format);
     vsnprintf(buffer, sizeof(buffer), format != nullptr ? format : "", args);
     va_end(args);
-    SCRIPT_REPORT(0, "<Squirrel> %s\n", buffer);
+    // Into the log and the developer console, never a popup: a loop of prints would flood the screen.
+    SCRIPT_LOG(0, "<Squirrel> %s", buffer);
 }
 
 void SquirrelManager::ErrorFunction(HSQUIRRELVM, const SQChar* format, ...)

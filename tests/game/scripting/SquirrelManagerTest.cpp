@@ -126,16 +126,19 @@ TEST_F(SquirrelManagerTest, RunawayRecursionEndsWithABoundedReport)
 
 TEST_F(SquirrelManagerTest, PrintAndErrorOutput)
 {
+    // A print goes to the log (and so the console), never a popup; an error is reported.
     manager.ExecString(vm, "print(\"hello\"); error(\"bad\");");
-    ASSERT_EQ(Reports().size(), 2u);
-    EXPECT_EQ(Reports()[0], std::make_pair(0, std::string("<Squirrel> hello\n")));
-    EXPECT_EQ(Reports()[1], std::make_pair(1, std::string("<Squirrel> bad\n")));
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(Reports()[0], std::make_pair(1, std::string("<Squirrel> bad\n")));
+    ASSERT_EQ(Capture().logs.size(), 1u);
+    EXPECT_EQ(Capture().logs[0], std::make_pair(0, std::string("<Squirrel> hello")));
 
     ClearCaptured();
     manager.ExecString(vm, "local s = \"\"; for (local i = 0; i < 3000; i++) s += \"0\"; print(s);");
-    ASSERT_EQ(Reports().size(), 1u);
-    const std::string& text = Reports()[0].second;
-    ASSERT_EQ(text.size(), std::string("<Squirrel> \n").size() + 2047) << "cut at 2047 characters";
+    ASSERT_EQ(Capture().logs.size(), 1u);
+    EXPECT_TRUE(Reports().empty());
+    const std::string& text = Capture().logs[0].second;
+    ASSERT_EQ(text.size(), std::string("<Squirrel> ").size() + 2047) << "cut at 2047 characters";
     EXPECT_EQ(text.substr(11, 2047), std::string(2047, '0'));
 }
 

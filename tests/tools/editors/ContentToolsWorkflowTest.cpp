@@ -344,7 +344,7 @@ TEST_F(ContentToolsWorkflowTest, ANewStageIsSavedAndReopened)
     EXPECT_EQ(stage.GetNumberOfActors(), 0);
     EXPECT_TRUE(stage.fileName.IsEmpty()) << "a new stage never writes over the arena it replaced";
     // Without a desktop dialog the unnamed stage is named in the game's own file picker, in the documents
-    // folder (it used to be left unsaved: "NOT saved: no file name was chosen"). The picker is pushed through
+    // folder's stages (which Open lists; it used to be left unsaved: "NOT saved: no file name was chosen"). The picker is pushed through
     // the framework's screen hooks, as in the program.
     ScreenManager_InstallHooks();
     Click(editor, "Save");
@@ -356,8 +356,8 @@ TEST_F(ContentToolsWorkflowTest, ANewStageIsSavedAndReopened)
     ASSERT_TRUE(picker->Choose());
     Run(20);
     ASSERT_EQ(GetScreenManager().GetTopScreen(), editor);
-    EXPECT_STREQ(stage.fileName.CStr(), "docs://named.xml");
-    EXPECT_FALSE(ReadAll(Native("docs://named.xml")).empty());
+    EXPECT_STREQ(stage.fileName.CStr(), "docs://stages/named.xml");
+    EXPECT_FALSE(ReadAll(Native("docs://stages/named.xml")).empty());
     // Named where the user folder is: saved and reopened as it was.
     editor->commands.CreateObject(&stage, SO_KIND_MARKER, Vector3{90.0f, 90.0f, 0.0f});
     stage.fileName.Assign("user://fresh.xml");

@@ -298,7 +298,7 @@ TEST_F(ModelViewerTest, AnimationsLoadIntoTwoSlotsAndPlayAtTheSpeedSliderRate)
     Load();
     WriteAnimation("walk.xml", 10);
     Click("LoadAnimationSequence_0");
-    EXPECT_EQ(Requests().back(), "file picker LoadAnimationSequence_0 models/animations quillon*.xml flat");
+    EXPECT_EQ(Requests().back(), "file picker LoadAnimationSequence_0 animations/quillon;models/animations *.xml flat");
     viewer->OnScreenMessage("LoadAnimationSequence_0", "user://walk.xml");
     ASSERT_NE(viewer->slots[0].animation, nullptr);
     EXPECT_TRUE(viewer->slots[0].animation->IsBoundToSkeleton(viewer->model->skeleton));

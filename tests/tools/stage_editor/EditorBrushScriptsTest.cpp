@@ -452,8 +452,9 @@ TEST_F(EditorBrushTabsTest, TheScriptingTabRunsTheSelectedBrush)
     uint32_t pushes = editor.undoStack.GetPushCount();
     Send(CV_EVENT_POINTER_RELEASED, 300, 200, EDITOR_KEY_MOUSE_LEFT);
     EXPECT_EQ(stage.GetCell(1, 0)->tileType, sand);
-    EXPECT_EQ(editor.undoStack.GetPushCount(), pushes + 1)
-        << "the pointer's and the brush's push see one state";
+    // The brush's push before its end (a script failing half way is undone whole) and the release's push
+    // after it (the top of the stack holds the finished stroke).
+    EXPECT_EQ(editor.undoStack.GetPushCount(), pushes + 2);
 }
 
 TEST_F(EditorBrushTabsTest, AWallBrushScriptGetsTheCellHalfACellOnInAFreshMachine)

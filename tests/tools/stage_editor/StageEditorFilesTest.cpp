@@ -124,9 +124,10 @@ TEST_F(StageEditorFilesTest, SavingNamesTheStageOnTheConsole)
     stage.name.Assign("Harbour");
     stage.fileName.Assign("user://harbour.xml");
     EXPECT_TRUE(SaveStage(&stage, false));
-    ASSERT_EQ(console.GetLineCount(), 1);
+    ASSERT_EQ(console.GetLineCount(), 2);
     EXPECT_STREQ(console.GetLineText(0), "Saving stage 'Harbour'...");
     EXPECT_EQ(console.GetLine(0)->level, 0) << "a notice, shown outside developer mode too";
+    EXPECT_STREQ(console.GetLineText(1), "Stage saved to 'user://harbour.xml'.");
     console.Clear();
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "cv/File.h"
 #include "cv/ProgramConfig.h"
 #include "editors/EditorCommon.h"
+#include "stage_editor/StageEditorFiles.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/screens/ScreenManager.h"
@@ -137,7 +138,7 @@ bool ScreenEditors::OnClick(UIComp* comp)
     }
     else if (Editor_Is(name, "OpenStageInStageEditor"))
     {
-        core.OpenFilePicker("OpenStage", "stages", "*.xml", true, false);
+        core.OpenFilePicker("OpenStage", StageEditorFiles::StageFolders(), "*.xml", true, false);
     }
     else if (Editor_Is(name, "Back"))
     {

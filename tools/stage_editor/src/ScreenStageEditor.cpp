@@ -1545,6 +1545,19 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
 
 bool ScreenStageEditor::OnInputEvent(cv_event_t* event)
 {
+    bool handled = HandleInputEvent(event);
+    // Every pointer release records the stage as it is now (an unchanged stage adds no state), so that the
+    // top of the undo stack always holds the last edit: the screens that hand the stage back restore it.
+    if (event != nullptr && event->type == CV_EVENT_POINTER_RELEASED && !GetScreenManager().editorMode &&
+        GetCurrentStage() != nullptr)
+    {
+        PushUndoPoint();
+    }
+    return handled;
+}
+
+bool ScreenStageEditor::HandleInputEvent(cv_event_t* event)
+{
     ScreenManager& manager = GetScreenManager();
     if (manager.editorMode || event == nullptr)
     {
@@ -1596,16 +1609,12 @@ bool ScreenStageEditor::OnInputEvent(cv_event_t* event)
         }
     }
     // The brush tabs take every pointer and wheel event; a release ends a stroke or a fill, which the
-    // undo point records.
+    // release's undo point (OnInputEvent) records once the brush is done.
     bool brushTab = Is(currentTab.CStr(), "Ground") || Is(currentTab.CStr(), "Scripting");
     if (stage != nullptr && brushTab &&
         (event->type == CV_EVENT_POINTER_MOVED || event->type == CV_EVENT_POINTER_PRESSED ||
          event->type == CV_EVENT_POINTER_RELEASED || event->type == CV_EVENT_MOUSE_WHEEL))
     {
-        if (event->type == CV_EVENT_POINTER_RELEASED)
-        {
-            PushUndoPoint();
-        }
         return Is(currentTab.CStr(), "Ground") ? HandleGroundInput(stage, event)
                                                : HandleScriptBrushInput(stage, event);
     }

@@ -7,6 +7,7 @@
 #include "cv/AudioManager.h"
 #include "cv/Core.h"
 #include "cv/File.h"
+#include "cv/Memory.h"
 #include "cv/ProgramConfig.h"
 #include "framework/EmberlineCore.h"
 #include "framework/screens/ScreenManager.h"
@@ -97,7 +98,7 @@ bool OpenLoadStageDialog(Stage* stage, bool shift)
 {
     if (UsesOwnPicker(shift))
     {
-        GetEmberlineCore().OpenFilePicker("FilePickerLoadStage", "stages", "*.xml;*.nut", true, false);
+        GetEmberlineCore().OpenFilePicker("FilePickerLoadStage", StageFolders(), "*.xml;*.nut", true, false);
         return true;
     }
     const char* answer = CV_Core_CallExtension("OpenFileDialog", "Stage definitions (*.xml, *.nut)");
@@ -145,13 +146,89 @@ bool OpenMusicTrackDialog(Stage* stage, bool shift)
 
 const char* const kSaveStageAsKey = "SaveStageAsFile";
 
+namespace
+{
+const char* const kModsRoot = "docs://Emberline Mods/";
+// Where a stage saved in the documents folder goes when no mod is applied; Open lists it.
+const char* const kDocumentsStages = "docs://stages";
+
+// The first applied mod's folder ("docs://Emberline Mods/my-mod"), empty when none is searched.
+String AppliedModFolder()
+{
+    String folder;
+    cv_string_list_t* paths = CV_File_GetSearchPaths();
+    const size_t rootLength = strlen(kModsRoot);
+    for (int i = 0; paths != nullptr && i < paths->count && folder.IsEmpty(); ++i)
+    {
+        const char* path = paths->items[i];
+        if (path != nullptr && strncmp(path, kModsRoot, rootLength) == 0 && path[rootLength] != 0)
+        {
+            folder.Assign(path);
+        }
+    }
+    if (paths != nullptr)
+    {
+        CV_Core_FreeStringList(paths);
+    }
+    while (folder.Length() > 0 && folder[folder.Length() - 1] == '/')
+    {
+        folder = folder.Substring(0, folder.Length() - 1);
+    }
+    return folder;
+}
+
+// The folders a file path needs, one level at a time below its root.
+void CreateFoldersFor(const char* path)
+{
+    const char* root = strstr(path, "://");
+    const char* start = root != nullptr ? root + 3 : path;
+    for (const char* slash = strchr(start, '/'); slash != nullptr; slash = strchr(slash + 1, '/'))
+    {
+        String folder(path, (int)(slash - path));
+        CV_File_CreateDirectory(folder.CStr());
+    }
+}
+
+// A stage's name below the data folder ("stages/a.xml") from a file name of any form.
+String RelativeStageName(const char* fileName)
+{
+    const char* name = fileName != nullptr ? fileName : "";
+    if (strncmp(name, "res://", 6) == 0)
+    {
+        name += 6;
+    }
+    if (strncmp(name, "data/", 5) == 0)
+    {
+        name += 5;
+    }
+    return String(strstr(name, "://") != nullptr ? "" : name);
+}
+} // namespace
+
+const char* StageFolders()
+{
+    return "stages;docs://stages";
+}
+
 bool SaveStageAs(Stage* stage)
 {
     if (stage != nullptr && CV_Core_CallExtension("DialogsAvailable", nullptr) == nullptr)
     {
-        GetEmberlineCore().OpenSaveAsPicker(kSaveStageAsKey, "*.xml",
-                                            stage->fileName.IsEmpty() ? "stages/new-stage.xml"
-                                                                      : stage->fileName.CStr());
+        const char* suggested = stage->fileName.IsEmpty() ? "stages/new-stage.xml" : stage->fileName.CStr();
+        String mod = AppliedModFolder();
+        if (CVI_IsContentWritable())
+        {
+            GetEmberlineCore().OpenSaveAsPicker(kSaveStageAsKey, "*.xml", suggested);
+            return false;
+        }
+        // Into the applied mod's stages, else the documents folder's: both are listed by Open.
+        String folder = mod.IsEmpty() ? String(kDocumentsStages) : String::Format("%s/stages", mod.CStr());
+        CreateFoldersFor(String::Format("%s/", folder.CStr()).CStr());
+        const char* slash = strrchr(suggested, '/');
+        ScreenManager& manager = GetScreenManager();
+        manager.SendScreenMessage(Screen::FindScreen("FilePicker"), "SaveFileName",
+                                  slash != nullptr ? slash + 1 : suggested);
+        GetEmberlineCore().OpenFilePicker(kSaveStageAsKey, folder.CStr(), "*.xml", false, false);
         return false;
     }
     const char* answer = CV_Core_CallExtension("SaveFileDialog", "Stage definitions xml");
@@ -167,6 +244,7 @@ bool SaveStageTo(Stage* stage, const char* answer)
         return false;
     }
     String path = SaveAsFileName(answer);
+    CreateFoldersFor(path.CStr());
     if (!stage->SaveToFile(path.CStr()))
     {
         CV_Core_Report(1, "Stage '%s' could not be saved to '%s'.", stage->name.CStr(), path.CStr());
@@ -204,6 +282,15 @@ bool SaveStage(Stage* stage, bool editingRunningStage)
     {
         target = FindFileInSearchPaths(stage->fileName.CStr());
     }
+    // A shipped stage goes into the applied mod under the same name, as the other tools save content.
+    String relative = RelativeStageName(target.CStr());
+    String mod = AppliedModFolder();
+    if (!CVI_IsContentWritable() && strncmp(target.CStr(), "res://", 6) == 0 && !mod.IsEmpty() &&
+        !relative.IsEmpty())
+    {
+        target = String::Format("%s/%s", mod.CStr(), relative.CStr());
+        CreateFoldersFor(target.CStr());
+    }
     bool saved = !target.IsEmpty() && stage->SaveToFile(target.CStr());
     char line[600];
     snprintf(line, sizeof(line), "Saving stage '%s'...", stage->name.CStr());
@@ -215,6 +302,10 @@ bool SaveStage(Stage* stage, bool editingRunningStage)
         const char* where = target.IsEmpty() ? stage->fileName.CStr() : target.CStr();
         CV_Core_Report(1, "Stage '%s' could not be saved to '%s'.", stage->name.CStr(), where);
         console.Printf(1, "Stage NOT saved: '%s' cannot be written.", where);
+    }
+    else
+    {
+        console.Printf(0, "Stage saved to '%s'.", target.CStr());
     }
     return saved;
 }

@@ -540,10 +540,12 @@ void ActorType::Parse(DMDatabase* database)
                                      node->GetId() != nullptr ? node->GetId() : "", path);
                 continue;
             }
-            behaviorPrototype->parameters.ReadFromNode(node);
+            // The file's key values go into this type's own copy: read into the shared prototype they would
+            // become the defaults of every type loaded later (one monster's bite, every monster's).
             AIBehavior* clone = behaviorPrototype->Clone();
             if (clone != nullptr)
             {
+                clone->parameters.ReadFromNode(node);
                 properties.behaviors.Add(clone);
             }
             behaviorPrototype->OnAddedToActorType(this, node);
@@ -642,9 +644,14 @@ void ActorType::Parse(DMDatabase* database)
 
 DMDatabase* ActorType::WriteToDatabase()
 {
+    return WriteToDatabaseNamed(name.CStr());
+}
+
+DMDatabase* ActorType::WriteToDatabaseNamed(const char* databaseName)
+{
     DataManager* manager = DataManager::GetFrameworkInstance();
-    manager->ReleaseDatabaseByName(name.CStr());
-    DMDatabase* database = manager->CreateDatabase(name.CStr());
+    manager->ReleaseDatabaseByName(databaseName);
+    DMDatabase* database = manager->CreateDatabase(databaseName);
     if (database == nullptr)
     {
         return nullptr;
@@ -906,23 +913,197 @@ DMDatabase* ActorType::WriteToDatabase()
     return database;
 }
 
-bool ActorType::SaveToFile()
+namespace
 {
-    DMDatabase* database = WriteToDatabase();
-    if (database == nullptr)
+// The k-th node (0 first) of an array whose id is `id`, and its index; null when there is none.
+DMNode* NthNodeWithId(const DMArray* array, const char* id, int k, int* index = nullptr)
+{
+    for (int i = 0; array != nullptr && i < array->GetNumberOfNodes(); ++i)
     {
+        DMNode* node = array->GetNodeByIndex(i);
+        const char* nodeId = node != nullptr && node->GetId() != nullptr ? node->GetId() : "";
+        if (strcmp(nodeId, id) == 0 && k-- == 0)
+        {
+            if (index != nullptr)
+            {
+                *index = i;
+            }
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+// How many nodes before `index` share the id of the node at `index`.
+int OccurrenceOf(const DMArray* array, int index)
+{
+    const DMNode* node = array->GetNodeByIndex(index);
+    const char* id = node->GetId() != nullptr ? node->GetId() : "";
+    int k = 0;
+    for (int i = 0; i < index; ++i)
+    {
+        const DMNode* other = array->GetNodeByIndex(i);
+        k += strcmp(other->GetId() != nullptr ? other->GetId() : "", id) == 0;
+    }
+    return k;
+}
+
+bool SameText(const char* a, const char* b)
+{
+    return (a == nullptr && b == nullptr) || (a != nullptr && b != nullptr && strcmp(a, b) == 0);
+}
+
+// Carries into `source` what the writer's text of the edited type (`edited`) says differently from its text
+// of the type as the source file gave it (`unedited`): values set or removed, nodes added or removed,
+// arrays added or removed. Everything else in `source` stays as it is.
+void ApplyChanges(DMDatabase* source, const DMDatabase* unedited, const DMDatabase* edited)
+{
+    for (int a = 0; a < edited->GetNumberOfArrays(); ++a)
+    {
+        const DMArray* after = edited->GetArrayByIndex(a);
+        const DMArray* before = unedited->GetArray(after->GetId());
+        DMArray* target = source->GetArray(after->GetId());
+        if (target == nullptr)
+        {
+            if (after->GetNumberOfNodes() == 0 && after->GetNumberOfValues() == 0)
+            {
+                continue;
+            }
+            target = source->CreateArray(after->GetId());
+        }
+        for (int v = 0; v < after->GetNumberOfValues(); ++v)
+        {
+            const char* key = after->GetValueKeyByIndex(v);
+            const char* value = after->GetValueByIndex(v);
+            if (before == nullptr || !SameText(before->GetValue(key), value))
+            {
+                target->SetValue(key, value);
+            }
+        }
+        for (int n = 0; n < after->GetNumberOfNodes(); ++n)
+        {
+            const DMNode* node = after->GetNodeByIndex(n);
+            const char* id = node->GetId() != nullptr ? node->GetId() : "";
+            const int k = OccurrenceOf(after, n);
+            const DMNode* old = NthNodeWithId(before, id, k);
+            DMNode* into = NthNodeWithId(target, id, k);
+            // A node the edit added comes whole; one it kept only where its values changed.
+            if (into == nullptr && old == nullptr)
+            {
+                into = target->AddNode();
+                into->AppendValue("id", id);
+            }
+            for (int v = 0; v < node->GetNumberOfValues(); ++v)
+            {
+                const char* key = node->GetValueKeyByIndex(v);
+                const char* value = node->GetValueByIndex(v);
+                if (strcmp(key, "id") != 0 && (old == nullptr || !SameText(old->GetValue(key), value)))
+                {
+                    if (into == nullptr)
+                    {
+                        into = target->AddNode();
+                        into->AppendValue("id", id);
+                    }
+                    into->SetValue(key, value);
+                }
+            }
+            for (int v = 0; old != nullptr && into != nullptr && v < old->GetNumberOfValues(); ++v)
+            {
+                const char* key = old->GetValueKeyByIndex(v);
+                if (strcmp(key, "id") != 0 && node->GetValue(key) == nullptr)
+                {
+                    into->RemoveValue(key);
+                }
+            }
+        }
+        // Nodes the edit took away, last first so that the indices hold.
+        for (int n = before != nullptr ? before->GetNumberOfNodes() - 1 : -1; n >= 0; --n)
+        {
+            const DMNode* old = before->GetNodeByIndex(n);
+            const char* id = old->GetId() != nullptr ? old->GetId() : "";
+            const int k = OccurrenceOf(before, n);
+            int index = -1;
+            if (NthNodeWithId(after, id, k) == nullptr && NthNodeWithId(target, id, k, &index) != nullptr)
+            {
+                target->RemoveNodeByIndex(index);
+            }
+        }
+    }
+    for (int a = 0; a < unedited->GetNumberOfArrays(); ++a)
+    {
+        const char* id = unedited->GetArrayByIndex(a)->GetId();
+        if (edited->GetArray(id) == nullptr)
+        {
+            source->RemoveArray(id);
+        }
+    }
+}
+} // namespace
+
+bool ActorType::SaveTo(const char* path, const DMDatabase* uneditedText)
+{
+    DataManager* manager = DataManager::GetFrameworkInstance();
+    DMDatabase* edited = WriteToDatabase();
+    if (edited == nullptr || path == nullptr || path[0] == 0)
+    {
+        if (edited != nullptr)
+        {
+            manager->ReleaseDatabase(edited);
+        }
         return false;
     }
+    // The file the game reads for this type now: a mod's copy or the shipped one.
+    String found = FindFileInSearchPaths(name.CStr());
+    DMDatabase* source = nullptr;
+    if (!found.IsEmpty())
+    {
+        source = new DMDatabase();
+        if (!source->Load(found.CStr()) || source->GetArray("ATTRIBUTES") == nullptr)
+        {
+            delete source;
+            source = nullptr;
+        }
+    }
+    bool saved = false;
+    if (source == nullptr)
+    {
+        saved = edited->Save(path, 0);
+    }
+    else if (uneditedText != nullptr)
+    {
+        ApplyChanges(source, uneditedText, edited);
+        saved = source->Save(path, 0);
+        delete source;
+    }
+    else
+    {
+        // Without the text of the type before the edit, the file read again stands for it.
+        ActorType unedited(name.CStr());
+        unedited.Parse(source);
+        String uneditedName = String::Format("%s#unedited", name.CStr());
+        DMDatabase* fromFile = unedited.WriteToDatabaseNamed(uneditedName.CStr());
+        if (fromFile != nullptr)
+        {
+            ApplyChanges(source, fromFile, edited);
+            manager->ReleaseDatabase(fromFile);
+            saved = source->Save(path, 0);
+        }
+        delete source;
+    }
+    manager->ReleaseDatabase(edited);
+    if (!saved)
+    {
+        ActorsReport(1, "Actor type '%s' could not be saved to '%s'.", name.CStr(), path);
+    }
+    return saved;
+}
+
+bool ActorType::SaveToFile()
+{
     String path = FindFileInSearchPaths(name.CStr());
     if (path.IsEmpty())
     {
         path = String::Format("res://data/%s", name.CStr());
     }
-    bool saved = database->Save(path.CStr(), 0);
-    if (!saved)
-    {
-        ActorsReport(1, "Actor type '%s' could not be saved to '%s'.", name.CStr(), path.CStr());
-    }
-    DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
-    return saved;
+    return SaveTo(path.CStr());
 }

@@ -109,6 +109,8 @@ struct EmberlineScriptHooks
     // Console help: a registered constant's value, a registered function's documentation.
     bool (*FindConstant)(const char* name, String* value);
     bool (*FindFunction)(const char* name, String* return_type, String* parameters, String* help);
+    // The registered functions by index, for the console's "help"; false past the last one.
+    bool (*GetFunctionByIndex)(int index, String* name, String* return_type, String* parameters, String* help);
 };
 
 struct EmberlineRulesHooks

@@ -11,7 +11,10 @@
 #include "cv/Bitmap.h"
 #include "cv/Input.h"
 #include "cv/Memory.h"
+#include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
+#include "framework/OnScreenConsole.h"
+#include "cv/File.h"
 #include "framework/screens/ScreenComponentPicker.h"
 #include "framework/screens/ScreenComponentProperties.h"
 #include "framework/screens/ScreenManager.h"
@@ -24,6 +27,83 @@
 using namespace screens;
 
 bool ScreenManager_ProductFeatureExists(const char* word);
+
+namespace
+{
+const char* const kModsRoot = "docs://Emberline Mods/";
+
+// Where the UI editor's Save writes a UI file: where the game finds it unless that is the read-only content
+// folder, then the first applied mod under the same name, or the content folder with --edit-content.
+String UISaveTarget(const char* fileName)
+{
+    if (fileName == nullptr || fileName[0] == 0)
+    {
+        return String();
+    }
+    String found = FindFileInSearchPaths(fileName);
+    if (!found.IsEmpty() && strncmp(found.CStr(), "res://", 6) != 0)
+    {
+        return found;
+    }
+    String mod;
+    cv_string_list_t* paths = CV_File_GetSearchPaths();
+    const size_t rootLength = strlen(kModsRoot);
+    for (int i = 0; paths != nullptr && i < paths->count && mod.IsEmpty(); ++i)
+    {
+        const char* path = paths->items[i];
+        if (path != nullptr && strncmp(path, kModsRoot, rootLength) == 0 && path[rootLength] != 0)
+        {
+            mod.Assign(path);
+        }
+    }
+    if (paths != nullptr)
+    {
+        CV_Core_FreeStringList(paths);
+    }
+    while (mod.Length() > 0 && mod[mod.Length() - 1] == '/')
+    {
+        mod = mod.Substring(0, mod.Length() - 1);
+    }
+    const char* relative = strncmp(fileName, "data/", 5) == 0 ? fileName + 5 : fileName;
+    if (!mod.IsEmpty() && strstr(relative, "://") == nullptr)
+    {
+        String target = String::Format("%s/%s", mod.CStr(), relative);
+        for (const char* slash = strchr(target.CStr() + mod.Length() + 1, '/'); slash != nullptr;
+             slash = strchr(slash + 1, '/'))
+        {
+            CV_File_CreateDirectory(String(target.CStr(), (int)(slash - target.CStr())).CStr());
+        }
+        return target;
+    }
+    if (CVI_IsContentWritable())
+    {
+        return found;
+    }
+    return String();
+}
+
+// Save of the UI editor, said on screen: what was written, or why nothing was.
+void SaveEditedUI(UISet* set)
+{
+    OnScreenConsole& console = GetEmberlineCore().GetConsole();
+    String target = UISaveTarget(set->fileName);
+    if (target.IsEmpty())
+    {
+        console.Printf(1, "UI '%s' NOT saved: the game's content folder is read-only. Apply a mod (Mods > Create "
+                          "Mod) or start with --edit-content.",
+                       set->fileName != nullptr ? set->fileName : "");
+        return;
+    }
+    if (set->SaveTo(target.CStr()))
+    {
+        console.Printf(0, "UI saved to '%s'.", target.CStr());
+    }
+    else
+    {
+        console.Printf(1, "UI NOT saved: '%s' cannot be written.", target.CStr());
+    }
+}
+} // namespace
 
 namespace
 {
@@ -335,7 +415,7 @@ int ScreenManager::HandleEditorInputEvent(cv_event_t* event)
         }
         else if (key == 'S' && top != nullptr && top->uiSet != nullptr)
         {
-            top->uiSet->Save();
+            SaveEditedUI(top->uiSet);
             ResetPointerStates();
             handled = 1;
         }

@@ -6,6 +6,7 @@
 #include "cv/FeatureManager.h"
 #include "cv/UnsetHook.h"
 #include "framework/screens/ScreenManager.h"
+#include "ui/UICompListbox.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
 #include "ui/UIValue.h"
@@ -893,6 +894,12 @@ void ScreenManager::PressComponent(PointerState* record, UIComp* target)
         if (!editorMode && target->type == UICOMP_SLIDER)
         {
             target->OnDrag(record, UIPoint{record->x, record->y});
+        }
+        // A press on a list's line selects it, also when the release comes in the same frame (before any
+        // drag could).
+        if (!editorMode && target->type == UICOMP_LISTBOX)
+        {
+            static_cast<UICompListbox*>(target)->SelectLineAtPosition(UIPoint{record->x, record->y});
         }
         target->ownerScreen->OnPress(target);
     }

@@ -8,6 +8,8 @@
 #include "framework/screens/ScreenManager.h"
 #include "ui/UISet.h"
 #include "rules/director/GameDirector.h"
+#include "world/Stage.h"
+#include "world/StageServices.h"
 
 namespace
 {
@@ -34,8 +36,22 @@ bool ScreenPauseMenu::Preload()
     return true;
 }
 
+namespace
+{
+// A level the stage editor's Test stage started: the menu leads back to the editor.
+bool TestingFromEditor()
+{
+    Stage* stage = GetCurrentStage();
+    return stage != nullptr && stage->testingFromEditor && Screen::FindScreen("StageEditor") != nullptr;
+}
+} // namespace
+
 void ScreenPauseMenu::OnEnter()
 {
+    // In a test play "Back to editor" takes the place of the options.
+    const bool testing = TestingFromEditor();
+    ScreenManager::SetCompVisible(GetComp("BackToEditor"), testing);
+    ScreenManager::SetCompVisible(GetComp("Options"), !testing);
     // Pads and keys start on Resume.
     if (UIComp* resume = GetComp("Resume"))
     {
@@ -87,6 +103,14 @@ bool ScreenPauseMenu::OnClick(UIComp* comp)
     else if (strcmp(name, "Restart") == 0)
     {
         Restart();
+    }
+    else if (strcmp(name, "BackToEditor") == 0 && TestingFromEditor())
+    {
+        // As the level's own "Editor" button: the editor takes back the stage it was editing.
+        ScreenManager& manager = GetScreenManager();
+        manager.PopScreen(this, false);
+        manager.SendScreenMessage(Screen::GetScreen("StageEditor"), "EnterMode", "RESTART_STAGE");
+        manager.PushScreenByName("StageEditor", 0);
     }
     else if (strcmp(name, "Quit") == 0)
     {

@@ -33,6 +33,8 @@ class UICompListbox : public UIComp
     void SelectLineByText(const char* text);
     // The visible line under a screen point; -1 for none or without font.
     int GetLineAtPosition(UIPoint point);
+    // Selects the visible line under a screen point (the screen told when it changes); false for none.
+    bool SelectLineAtPosition(UIPoint point);
     void ScrollToSelectedLine();
     void SetFont(cv_font_t* newFont);
     void ClearSelection() { selectedLine = -1; }

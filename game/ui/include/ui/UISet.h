@@ -25,6 +25,8 @@ class UISet
     // The written form of the set; the caller owns the buffer.
     TextBuffer* WriteToText();
     void Save();
+    // Writes the set to the given file; false when it cannot be written.
+    bool SaveTo(const char* path);
 
     UIComp* GetComp(const char* compName) const;
     UIComp* GetCompByIndex(int index) const;

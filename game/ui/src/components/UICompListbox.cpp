@@ -179,6 +179,22 @@ int UICompListbox::GetLineAtPosition(UIPoint point)
     return -1;
 }
 
+bool UICompListbox::SelectLineAtPosition(UIPoint point)
+{
+    int line = GetLineAtPosition(point);
+    if (line < 0)
+    {
+        return false;
+    }
+    if (line != selectedLine)
+    {
+        int old = selectedLine;
+        selectedLine = line;
+        NotifySelectionChanged(old);
+    }
+    return true;
+}
+
 void UICompListbox::ScrollToSelectedLine()
 {
     int V = lineHeight != 0 ? ((int)height_before_scaling - paddingTop - paddingBottom) / lineHeight : 0;

@@ -256,6 +256,28 @@ void UISet::Save()
     delete text;
 }
 
+bool UISet::SaveTo(const char* path)
+{
+    if (path == nullptr || path[0] == 0)
+    {
+        return false;
+    }
+    TextBuffer* text = WriteToText();
+    cv_file_t* file = CV_File_OpenFile(path, "w");
+    bool written = false;
+    if (file != nullptr)
+    {
+        written = CV_File_WriteFile(text->CStr(), (uint64_t)text->Length(), file) == (uint64_t)text->Length();
+        CV_File_CloseFile(file);
+    }
+    else
+    {
+        UI_Log(2, "Failed saving UI '%s'!", path);
+    }
+    delete text;
+    return written;
+}
+
 UIComp* UISet::GetComp(const char* compName) const
 {
     if (compName == nullptr)

@@ -377,12 +377,11 @@ void ScreenActorTypeEditor::Save()
     bool saved = false;
     if (!target.IsEmpty())
     {
-        DMDatabase* database = actor_type->WriteToDatabase();
-        if (database != nullptr)
-        {
-            saved = database->Save(target.CStr(), 0);
-            DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
-        }
+        // Only what was edited since the type was taken changes in the file; the rest keeps its own spelling.
+        DMDatabase before;
+        bool known = clean_type == actor_type && !clean_text.IsEmpty() &&
+                     before.LoadFromMemory(clean_text.CStr(), (uint64_t)clean_text.Length());
+        saved = actor_type->SaveTo(target.CStr(), known ? &before : nullptr);
     }
     // Said after the writer answered, so that a failure is not shown as a save in progress.
     if (saved)
@@ -555,6 +554,8 @@ bool ScreenActorTypeEditor::OnClick(UIComp* comp)
         }
         preview.Create(kActorTypePreviewStage, actor_type, this);
         Refresh();
+        // What was just read is what the file holds: nothing is unsaved.
+        MarkClean();
     }
     else if (name.Equals("SaveActorType"))
     {

@@ -8,6 +8,7 @@
 #include "cv/Memory.h"
 #include "editors/diagnostics/PerfLogger.h"
 #include "framework/EmberlineCore.h"
+#include "framework/EmberlineListener.h"
 #include "framework/FrameworkApi.h"
 #include "framework/Timeline.h"
 #include "framework/screens/ScreenManager.h"
@@ -206,13 +207,26 @@ bool ScreenPerformanceTests::OnClick(UIComp* comp)
 
 void ScreenPerformanceTests::StartTest(const char* listener, const char* eventId)
 {
+    // A test whose stage cannot start changes nothing: the next level played is no measurement.
+    if (GetTimeline().FindEvent(eventId) == nullptr)
+    {
+        GetEmberlineCore().ShowPopup("Performance Tests",
+                                     String::Format("The test cannot start: there is no timeline event '%s'.",
+                                                    eventId != nullptr ? eventId : "")
+                                         .CStr(),
+                                     "OK", nullptr, nullptr);
+        return;
+    }
     PerfLogger_InstallHooks();
     PerfLogger_Requested() = true;
+    EmberlineListener* active = GetEmberlineCore().GetActiveListener();
+    listenerBeforeTest = active != nullptr ? active->GetName() : "";
     GetEmberlineCore().SetActiveListener(listener);
     cv_api_t* api = Framework_GetEngineApi();
     cv_program_t* program = Framework_GetProgram();
     if (api != nullptr && api->ReinitializeWithParameters != nullptr && program != nullptr)
     {
+        displayBeforeTest = program->parameters;
         cv_parameters_t parameters = program->parameters;
         parameters.width = 1600;
         parameters.height = 900;
@@ -222,8 +236,27 @@ void ScreenPerformanceTests::StartTest(const char* listener, const char* eventId
     TimelineStartParameters start;
     start.resume = false;
     start.request = 3;
-    start.store = true;
-    GetTimeline().StartEvent(eventId, start);
+    // The benchmark is never the event a later start resumes.
+    start.store = false;
+    if (!GetTimeline().StartEvent(eventId, start))
+    {
+        EndTest();
+    }
+}
+
+void ScreenPerformanceTests::EndTest()
+{
+    PerfLogger_Requested() = false;
+    if (!listenerBeforeTest.IsEmpty())
+    {
+        GetEmberlineCore().SetActiveListener(listenerBeforeTest.CStr());
+        listenerBeforeTest = String();
+        cv_api_t* api = Framework_GetEngineApi();
+        if (api != nullptr && api->ReinitializeWithParameters != nullptr && displayBeforeTest.width > 0)
+        {
+            api->ReinitializeWithParameters(&displayBeforeTest);
+        }
+    }
 }
 
 void ScreenPerformanceTests::OnScreenMessage(const char* key, const char* value)
@@ -238,7 +271,9 @@ void ScreenPerformanceTests::OnScreenMessage(const char* key, const char* value)
         logger.SendResult();
     }
     logger.Reset();
-    GetScreenManager().SwitchScreen("Loading,PerformanceTests");
+    EndTest();
+    // Back where the test was started, the benchmark stage left.
+    GetScreenManager().SwitchScreen("MainMenu,Editors,PerformanceTests");
 }
 
 String ScreenPerformanceTests::HexDecode(const char* text)
@@ -376,6 +411,12 @@ void ScreenPerformanceTests::ShowChart(const char* stage)
     if (base == nullptr || strncmp(base, "http://", 7) != 0 || program == nullptr)
     {
         CV_Core_Log(CV_LOG_WARNING, "No performance results address ('%s').", kPerfResultsHostParameter);
+        GetEmberlineCore().ShowPopup(
+            "Results Chart",
+            String::Format("There are no results to show: no results database is configured ('%s' in prog.xml).",
+                           kPerfResultsHostParameter)
+                .CStr(),
+            "OK", nullptr, nullptr);
         return;
     }
     String address(base);
@@ -413,6 +454,12 @@ void ScreenPerformanceTests::OnResultsDownloaded(const char* stage, int status, 
 {
     if (status != 200)
     {
+        GetEmberlineCore().ShowPopup(
+            "Results Chart",
+            String::Format("There are no results to show: the results database could not be read (status %d).",
+                           status)
+                .CStr(),
+            "OK", nullptr, nullptr);
         return;
     }
     Array<PerformanceResult> results;
@@ -420,6 +467,14 @@ void ScreenPerformanceTests::OnResultsDownloaded(const char* stage, int status, 
     ParseResults(text, &results);
     PerformanceChart chart;
     BuildChart(stage, results, &chart);
+    if (chart.entries.Count() == 0)
+    {
+        GetEmberlineCore().ShowPopup(
+            "Results Chart",
+            String::Format("There are no results for '%s' yet.", stage != nullptr ? stage : "").CStr(), "OK",
+            nullptr, nullptr);
+        return;
+    }
     if (s_chart != nullptr)
     {
         s_chart->FillChart(chart);

@@ -80,9 +80,25 @@ void ScreenModelViewer::OnEnter()
     camera[2] = -400.0f;
 }
 
+void ScreenModelViewer::ReleaseLoadedModel()
+{
+    // Only a record the manager still keeps: freeing all models ends every reference at once.
+    ModelManager* models = ModelManager::GetInstance();
+    for (int i = 0; loaded_reference != nullptr && i < models->GetNumberOfModels(); ++i)
+    {
+        if (models->GetModelByIndex(i) == loaded_reference)
+        {
+            models->ReleaseModel(loaded_reference);
+            break;
+        }
+    }
+    loaded_reference = nullptr;
+}
+
 void ScreenModelViewer::OnLeave()
 {
     SetModel(nullptr);
+    ReleaseLoadedModel();
     ContentEditorRequests& requests = ContentEditors_Requests();
     if (requests.isScreenInStack("StageEditor"))
     {
@@ -660,10 +676,12 @@ bool ScreenModelViewer::OnClick(UIComp* comp)
     {
         if (model != nullptr && model->skeleton != nullptr)
         {
-            String wildcard = model->skeleton->name.IsEmpty()
-                                  ? String("*.xml")
-                                  : String::Format("%s*.xml", model->skeleton->name.CStr());
-            requests.openFilePicker(name, "models/animations", wildcard.CStr(), false, false);
+            // A skeleton's animations live in "animations/<skeleton>/" (older content: "models/animations").
+            const String& skeleton = model->skeleton->name;
+            String folders = skeleton.IsEmpty()
+                                 ? String("animations;models/animations")
+                                 : String::Format("animations/%s;models/animations", skeleton.CStr());
+            requests.openFilePicker(name, folders.CStr(), "*.xml", skeleton.IsEmpty(), false);
         }
     }
     else if (Editor_Is(name, "LoadModel"))
@@ -747,7 +765,11 @@ void ScreenModelViewer::OnScreenMessage(const char* key, const char* value)
     {
         if (value != nullptr && value[0] != 0)
         {
-            SetModel(ModelManager::GetInstance()->GetModel(value));
+            Model* loaded = ModelManager::GetInstance()->GetModel(value);
+            SetModel(loaded);
+            // The model shown before is let go only now: loading the same file again keeps its data.
+            ReleaseLoadedModel();
+            loaded_reference = loaded;
         }
     }
     else if (Editor_Is(key, "SaveModelAsFile"))

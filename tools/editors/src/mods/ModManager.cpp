@@ -16,6 +16,9 @@ namespace
 {
 // Our own bookkeeping file; anything bigger is not ours.
 const uint64_t kActiveModsMaxBytes = 1024 * 1024;
+// Where "active-mods.xml" keeps the player's answer to the "About Mods" agreement.
+const char* const kAgreementArray = "AGREEMENT";
+const char* const kAboutModsNode = "about_mods";
 
 cv_ugc_api_t* Ugc()
 {
@@ -309,6 +312,96 @@ void ModManager::RemoveSearchPaths()
     {
         CV_Core_FreeStringList(paths);
     }
+    RemoveMountedFolders();
+}
+
+void ModManager::RemoveMountedFolders()
+{
+    cv_string_list_t* paths = CV_File_GetSearchPaths();
+    for (const String& folder : mounted_folders)
+    {
+        bool searched = false;
+        for (int i = 0; paths != nullptr && i < paths->count && !searched; ++i)
+        {
+            const char* path = paths->items[i];
+            const size_t length = (size_t)folder.Length();
+            searched = path != nullptr && strncmp(path, folder.CStr(), length) == 0 &&
+                       (path[length] == 0 || (path[length] == '/' && path[length + 1] == 0));
+        }
+        if (searched)
+        {
+            CV_File_RemoveSearchPath(folder.CStr());
+        }
+    }
+    if (paths != nullptr)
+    {
+        CV_Core_FreeStringList(paths);
+    }
+    mounted_folders.Free();
+}
+
+void ModManager::MountFolder(const char* folder)
+{
+    if (!CV_File_IsPathValid(folder))
+    {
+        CV_Core_Log(CV_LOG_WARNING, "Mod folder '%s' is not a valid path; not searched.", folder);
+        return;
+    }
+    CV_File_AddSearchPath(folder, true);
+    mounted_folders.Add(String(folder));
+}
+
+void ModManager::MountEnabledMods()
+{
+    if (!Load())
+    {
+        return;
+    }
+    RefreshModList();
+    ApplySearchPaths();
+    applied_folders = EnabledFolders();
+    for (const String& folder : applied_folders)
+    {
+        CV_Core_Log(CV_LOG_INFO, "Mod '%s' applied at start.", folder.CStr());
+    }
+}
+
+void ModManager::RestoreAppliedSearchPaths()
+{
+    if (!loaded)
+    {
+        return;
+    }
+    RemoveSearchPaths();
+    for (const String& folder : applied_folders)
+    {
+        MountFolder(folder.CStr());
+    }
+}
+
+bool ModManager::HasAgreedToAbout() const
+{
+    DMArray* array = active_mods != nullptr ? active_mods->GetArray(kAgreementArray) : nullptr;
+    DMNode* node = array != nullptr ? array->GetNode(kAboutModsNode) : nullptr;
+    return node != nullptr && IsTrue(node->GetValue("agreed"));
+}
+
+void ModManager::SetAgreedToAbout()
+{
+    if (active_mods == nullptr)
+    {
+        return;
+    }
+    DMArray* array = active_mods->GetArray(kAgreementArray);
+    if (array == nullptr)
+    {
+        array = active_mods->CreateArray(kAgreementArray);
+    }
+    if (DMNode* node = array != nullptr ? array->GetOrCreateNode(kAboutModsNode) : nullptr)
+    {
+        node->SetValue("agreed", "true");
+    }
+    SaveActiveMods();
 }
 
 void ModManager::ApplySearchPaths()
@@ -330,13 +423,7 @@ void ModManager::ApplySearchPaths()
         {
             continue;
         }
-        if (!CV_File_IsPathValid(first->folder.CStr()))
-        {
-            CV_Core_Log(CV_LOG_WARNING, "Mod folder '%s' is not a valid path; not searched.",
-                        first->folder.CStr());
-            continue;
-        }
-        CV_File_AddSearchPath(first->folder.CStr(), true);
+        MountFolder(first->folder.CStr());
     }
 }
 
@@ -471,5 +558,6 @@ void ModManager::Reset()
     active_mods = nullptr;
     loaded = false;
     applied_folders.Free();
+    mounted_folders.Free();
     mods.Free();
 }

@@ -9,8 +9,10 @@
 #include "cv/Input.h"
 #include "editors/mods/ModManager.h"
 #include "framework/EmberlineCore.h"
+#include "framework/OnScreenConsole.h"
 #include "framework/FrameworkApi.h"
 #include "framework/screens/ScreenManager.h"
+#include "framework/screens/ScreenTextPrompt.h"
 #include "ui/UICompDropDownList.h"
 #include "ui/UICompImage.h"
 
@@ -59,16 +61,79 @@ void ShowCommonFields(Screen* screen, const ModInfo& mod)
     ScreenManager::SetCompActive(screen->GetComp("Publish"), mod.source_folder.Length() > 4);
 }
 
-// Starts a mod in the first free "my-mod", "my-mod-2" ... folder of the mods folder with a mod-info.xml the
-// game accepts; the new folder's mod-info.xml path, or empty when nothing could be written.
-String CreateFirstMod()
+// The folder name a mod's title gives: lower-case letters and digits, every other run of characters one '-'
+// ("Ember Crabs!" gives "ember-crabs"); "my-mod" when nothing is left.
+String FolderNameForTitle(const char* title)
+{
+    String name;
+    bool dash = false;
+    for (const char* c = title != nullptr ? title : ""; *c != 0 && name.Length() < 48; ++c)
+    {
+        char ch = *c;
+        if (ch >= 'A' && ch <= 'Z')
+        {
+            ch = (char)(ch - 'A' + 'a');
+        }
+        if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))
+        {
+            if (dash && name.Length() > 0)
+            {
+                name.Append("-");
+            }
+            char text[2] = {ch, 0};
+            name.Append(text);
+            dash = false;
+        }
+        else
+        {
+            dash = true;
+        }
+    }
+    return name.IsEmpty() ? String("my-mod") : name;
+}
+
+// A title as an XML attribute value.
+String XmlAttribute(const char* text)
+{
+    String escaped;
+    for (const char* c = text != nullptr ? text : ""; *c != 0; ++c)
+    {
+        switch (*c)
+        {
+        case '"':
+            escaped.Append("&quot;");
+            break;
+        case '<':
+            escaped.Append("&lt;");
+            break;
+        case '>':
+            escaped.Append("&gt;");
+            break;
+        case '&':
+            escaped.Append("&amp;");
+            break;
+        default:
+        {
+            char one[2] = {*c, 0};
+            escaped.Append(one);
+        }
+        }
+    }
+    return escaped;
+}
+
+// Starts a mod titled `title` in the first free folder its title names ("ember-crabs", "ember-crabs-2" ...)
+// with a mod-info.xml the game accepts; the new folder's mod-info.xml path, or empty when nothing could be
+// written.
+String CreateFirstMod(const char* title)
 {
     CV_File_CreateDirectory(kModsFolder);
+    const String base = FolderNameForTitle(title);
     String folder;
     for (int n = 1; n < 100 && folder.IsEmpty(); ++n)
     {
-        String candidate = n == 1 ? String::Format("%s/my-mod", kModsFolder)
-                                  : String::Format("%s/my-mod-%d", kModsFolder, n);
+        String candidate = n == 1 ? String::Format("%s/%s", kModsFolder, base.CStr())
+                                  : String::Format("%s/%s-%d", kModsFolder, base.CStr(), n);
         cv_file_info_t info{};
         if (!CV_File_GetFileInfo(candidate.CStr(), &info))
         {
@@ -82,12 +147,13 @@ String CreateFirstMod()
     cv_program_t* program = Framework_GetProgram();
     String text = String::Format(
         "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n\t<array id=\"INFO\">\n"
-        "\t\t<node id=\"title\" value=\"My Mod\"/>\n\t\t<node id=\"author\" value=\"\"/>\n"
+        "\t\t<node id=\"title\" value=\"%s\"/>\n\t\t<node id=\"author\" value=\"\"/>\n"
         "\t\t<node id=\"description\" value=\"Files here replace the game's files of the same path under "
         "data/.\"/>\n\t\t<node id=\"mod_version\" value=\"1.0.0\"/>\n"
         "\t\t<node id=\"required_program_id\" value=\"%s\"/>\n"
         "\t\t<node id=\"required_mod_api_version\" value=\"1\"/>\n\t\t<node id=\"tags\" value=\"\"/>\n"
         "\t</array>\n</root>\n",
+        XmlAttribute(title != nullptr && title[0] != 0 ? title : "My Mod").CStr(),
         program != nullptr && program->id != nullptr ? program->id : "");
     String path = String::Format("%s/%s", folder.CStr(), kModInfoFileName);
     cv_file_t* file = CV_File_OpenFile(path.CStr(), "w");
@@ -163,24 +229,18 @@ bool ScreenCreateMod::OnClick(UIComp* comp)
     }
     else if (strcmp(name, "NewMod") == 0)
     {
-        String path = CreateFirstMod();
-        if (path.IsEmpty())
+        // The title is asked first; the folder is named after it.
+        Screens_AskText("EditValue: New mod's title", "My Mod",
+                        [this](const char* title) { CreateNewMod(title); });
+    }
+    else if (strcmp(name, "Publish") == 0)
+    {
+        // The publish screen for the mod shown here, as the Mods screen's Publish opens it.
+        if (mod.source_folder.Length() > 4)
         {
-            GetEmberlineCore().ShowPopup("New Mod", "Could not create a mod folder in the documents folder.",
-                                         "OK", nullptr, nullptr);
-        }
-        else
-        {
-            mod.Read(path.CStr());
-            GetModManager().Load();
-            GetEmberlineCore().ShowPopup(
-                "New Mod",
-                String::Format(
-                    "Created '%s'.\n\nEdit its mod-info.xml, activate it in Mods and press Apply Mods: "
-                    "the tools then save content files into it.",
-                    mod.source_folder.CStr())
-                    .CStr(),
-                "OK", nullptr, nullptr);
+            ScreenManager& manager = GetScreenManager();
+            manager.SendScreenMessage(Screen::GetScreen("PublishMod"), "ModFolder", mod.source_folder.CStr());
+            manager.PushScreenByName("PublishMod", 0);
         }
     }
     else if (strcmp(name, "Refresh") == 0)
@@ -197,7 +257,16 @@ bool ScreenCreateMod::OnClick(UIComp* comp)
     }
     else if (strcmp(name, "OpenWebsite") == 0)
     {
-        CallExtension("OpenURL", kModdingWebsite);
+        // Said on screen either way: a browser may not be there to answer.
+        bool opened = CallExtension("OpenURL", kModdingWebsite) != nullptr;
+        String text = opened ? String::Format("Opened '%s' in the web browser.", kModdingWebsite)
+                             : String::Format("'%s' could not be opened: no web browser answered (xdg-open).",
+                                              kModdingWebsite);
+        GetEmberlineCore().GetConsole().AddLine(opened ? 0 : 1, text.CStr());
+        if (!opened)
+        {
+            GetEmberlineCore().ShowPopup("Modding Website", text.CStr(), "OK", nullptr, nullptr);
+        }
     }
     else if (strcmp(name, "Back") == 0)
     {
@@ -208,6 +277,26 @@ bool ScreenCreateMod::OnClick(UIComp* comp)
         return false;
     }
     return true;
+}
+
+void ScreenCreateMod::CreateNewMod(const char* title)
+{
+    String path = CreateFirstMod(title);
+    if (path.IsEmpty())
+    {
+        GetEmberlineCore().ShowPopup("New Mod", "Could not create a mod folder in the documents folder.", "OK",
+                                     nullptr, nullptr);
+        return;
+    }
+    mod.Read(path.CStr());
+    GetModManager().Load();
+    GetEmberlineCore().ShowPopup(
+        "New Mod",
+        String::Format("Created '%s'.\n\nActivate it in Mods and press Apply Mods: the tools then save content "
+                       "files into it. Its mod-info.xml holds its title, author and description.",
+                       mod.source_folder.CStr())
+            .CStr(),
+        "OK", nullptr, nullptr);
 }
 
 void ScreenCreateMod::OnScreenMessage(const char* key, const char* value)

@@ -10,6 +10,7 @@
 #include "cv/DataManager.h"
 #include "cv/Input.h"
 #include "cv/ModelManager.h"
+#include "cv/ParticleEffect.h"
 #include "cv/ShaderEffect.h"
 #include "editors/mods/ModManager.h"
 #include "framework/EmberlineCore.h"
@@ -165,16 +166,16 @@ void ScreenMods::OnEnter()
     {
         mods.Load();
     }
-    mods.ApplySearchPaths();
+    // The applied mods stay searched while the list is shown: leaving without Apply keeps them.
     selected_index = 0;
-    mods.RemoveSearchPaths();
     list_ready = false;
     ModsUGC_RefreshItems();
     // Without a mod publishing service local mods still work; only the store's screens are left out.
     ScreenManager::SetCompVisible(GetComp("BrowseMods"), ModsUGC_IsAvailable());
     // No screen of that name is registered on this platform.
     ScreenManager::SetCompVisible(GetComp("ModdingTools"), Screen::FindScreen("ModdingTools") != nullptr);
-    if (show_about)
+    // Asked until the player agrees once; the answer is kept with the enable states.
+    if (show_about && !mods.HasAgreedToAbout())
     {
         show_about = false;
         GetEmberlineCore().ShowPopup("About Mods", kAboutText, "I Agree,I Don't Agree", this, "Agreement");
@@ -450,6 +451,8 @@ bool ScreenMods::OnClick(UIComp* comp)
     }
     else if (strcmp(name, "Back") == 0)
     {
+        // Ticks not applied take effect at the next start; until then the applied mods stay searched.
+        mods.RestoreAppliedSearchPaths();
         manager.PopScreen(this, true);
     }
     else if (strcmp(name, "ApplyMods") == 0)
@@ -493,8 +496,13 @@ void ScreenMods::OnScreenMessage(const char* key, const char* value)
     {
         if (value == nullptr || strcmp(value, "I Agree") != 0)
         {
+            GetModManager().RestoreAppliedSearchPaths();
             manager.PopScreen(this, true);
             show_about = true;
+        }
+        else
+        {
+            GetModManager().SetAgreedToAbout();
         }
     }
     else if (strcmp(key, "Reloaded") == 0 && value != nullptr)
@@ -610,6 +618,14 @@ void ScreenApplyingMods::DoStepWork(int index)
         if (ShaderEffectManager* effects = ShaderEffectManager::Get())
         {
             effects->ReloadAll();
+        }
+        break;
+    case 6:
+        // Particle effects are kept once read: each is read again from the file the mods now give (a removed
+        // mod's effect, with its bitmaps, goes).
+        if (ParticleEffectManager* particles = ParticleEffectManager::GetInstance())
+        {
+            particles->ReloadEffects();
         }
         break;
     case 7:

@@ -80,6 +80,8 @@ class ScreenStageEditor : public Screen
     void OnBecomeTopScreen() override;
     bool OnClick(UIComp* comp) override;
     bool OnInputEvent(cv_event_t* event) override;
+    // The editor's own handling of an input event, before the release's undo point.
+    bool HandleInputEvent(cv_event_t* event);
     void OnScreenMessage(const char* key, const char* value) override;
 
     // The object list; answers the stage's total object count.

@@ -22,6 +22,9 @@ String GroundBrushNameFromButton(const char* componentName);
 
 // Each false when the command ended without a change (a dialog that answered nothing, saving disabled).
 bool OpenLoadStageDialog(Stage* stage, bool shift);
+// The folders the game's picker lists stages from: the searched "stages" (the game's and the applied mods')
+// and the documents folder's.
+const char* StageFolders();
 bool OpenStageScriptDialog(Stage* stage, bool shift);
 bool OpenMusicTrackDialog(Stage* stage, bool shift);
 bool SaveStage(Stage* stage, bool editingRunningStage);

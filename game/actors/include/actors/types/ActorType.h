@@ -189,8 +189,14 @@ class ActorType
     static void ReadAttributes(ActorProperties* properties, const DMArray* array, const char* path);
     static void WriteAttributes(const ActorProperties& properties, DMArray* array);
     void ReadAnimations(Array<ActorTypeAnimation*>* list, const DMArray* array) const;
-    // A new database registered under the type's path in the framework's data manager.
+    // A new database registered under the type's path (or the given name) in the framework's data manager.
     DMDatabase* WriteToDatabase();
+    DMDatabase* WriteToDatabaseNamed(const char* databaseName);
+    // Writes the type to a file; where the game finds a file of the type, only what the edit changed is
+    // changed in its copy, so that untouched values keep the file's own spelling and order. The edit is what
+    // differs from `uneditedText` (this writer's text of the type before the edit), or, without it, from the
+    // type as the file gives it.
+    bool SaveTo(const char* path, const DMDatabase* uneditedText = nullptr);
     bool SaveToFile();
     String GetDefaultDisplayName() const;
 

@@ -7,6 +7,7 @@
 
 #include "cv/Array.h"
 #include "cv/String.h"
+#include "cv/cv_api.h"
 #include "framework/screens/Screen.h"
 
 struct PerformanceResult
@@ -89,7 +90,12 @@ class ScreenPerformanceTests : public Screen
   private:
     struct Download;
     static void DownloadThread(void* download);
+    // Puts back what a test changed: the listener that was active and the display.
+    void EndTest();
     Download* pending = nullptr;
+    // The listener active before the running test; empty when no test runs.
+    String listenerBeforeTest;
+    cv_parameters_t displayBeforeTest = {};
 };
 
 class ScreenPerformanceChart : public Screen

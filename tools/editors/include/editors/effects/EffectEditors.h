@@ -235,6 +235,10 @@ class ScreenModelViewer : public ScreenWithDropDownClicks
     };
 
     Model* model = nullptr;
+    // The reference the viewer took when it loaded the model it shows; released when another is shown or the
+    // viewer is left.
+    Model* loaded_reference = nullptr;
+    void ReleaseLoadedModel();
     ModelDrawState draw_state;
     SkeletonPose* pose = nullptr;
     float camera[3] = {0.0f, 0.0f, -400.0f};

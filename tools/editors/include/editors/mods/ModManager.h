@@ -38,6 +38,16 @@ class ModManager
     void RunAutoexecs();
     bool HaveActiveModsChanged() const;
 
+    // At program start, before the game reads its data: the mods ticked in "active-mods.xml" are searched
+    // again, so that a mod applied once stays applied in later runs. Their autoexec scripts run later, once
+    // the script machines exist (RunAutoexecs).
+    void MountEnabledMods();
+    // The search paths back to the mods last applied (after the Mods screen was left without applying).
+    void RestoreAppliedSearchPaths();
+    // The "About Mods" agreement, kept in "active-mods.xml" once given.
+    bool HasAgreedToAbout() const;
+    void SetAgreedToAbout();
+
     // A local mod's folder: under the mods folder, a valid engine path, no way out of it on disk.
     static bool IsValidLocalModFolder(const char* folder);
     // Back to the unloaded state; the data manager's copy of "active-mods.xml" is released.
@@ -46,10 +56,15 @@ class ModManager
     bool loaded = false;
     DMDatabase* active_mods = nullptr;
     Array<String> applied_folders;
+    // The folders this manager put in the search paths, so that a mod whose folder is gone from the list
+    // still leaves them.
+    Array<String> mounted_folders;
     Array<ModInfo> mods;
 
   private:
     DMArray* ModsArray() const;
+    void MountFolder(const char* folder);
+    void RemoveMountedFolders();
     // The folders of the enabled mods, in list order, without empty ones.
     Array<String> EnabledFolders() const;
     const ModInfo* FirstWithId(const char* id) const;

@@ -20,6 +20,8 @@ class ScreenCreateMod : public Screen
     void OnEnter() override;
     void OnLeave() override {}
     bool OnClick(UIComp* comp) override;
+    // A new mod of that title in a folder named after it, shown and announced.
+    void CreateNewMod(const char* title);
     // Escape does what the "Back" button does.
     void OnBackAction() override;
     bool OnInputEvent(cv_event_t*) override { return true; }

@@ -1,0 +1,1408 @@
+// A modder's work in the game's own tools, as a modder does it: real clicks and keys from the main menu, a
+// mod made and applied on the Mods screens, the program started again on the same user folder.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ChildRun.h"
+#include "ProgramRun.h"
+#include "ScriptedRun.h"
+#include "actors/types/ActorType.h"
+#include "cv/File.h"
+#include "cv/Log.h"
+#include "cv/Model.h"
+#include "cv/ModelManager.h"
+#include "cv/ParticleEffect.h"
+#include "actors/core/AIBehavior.h"
+#include "cv/DataManager.h"
+#include "cv/KeyValueStore.h"
+#include "editors/ScreenKeyValueStoreEditor.h"
+#include "editors/content/ActorTypeEditors.h"
+#include "editors/diagnostics/PerfLogger.h"
+#include "editors/mods/ModManager.h"
+#include "framework/EmberlineCore.h"
+#include "framework/EmberlineListener.h"
+#include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
+#include "framework/screens/ScreenPopupMessage.h"
+#include "ui/UICompListbox.h"
+#include "actors/core/SOActor.h"
+#include "ui/UISet.h"
+#include "world/Stage.h"
+#include "world/StageServices.h"
+
+using programtest::ProgramRun;
+using programtest::ScriptedRun;
+
+namespace
+{
+// The options every run of these tests starts the game with, beside the run's own: the one place for what the
+// content tools need of the command line.
+std::vector<std::string> ModderArgs(std::vector<std::string> own = {})
+{
+    return own;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const char* text)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [text](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+std::string TopPopupText()
+{
+    auto* popup = dynamic_cast<ScreenPopupMessage*>(Screen::FindScreen("PopupMessage"));
+    return popup != nullptr && ProgramRun::TopScreenName() == "PopupMessage" ? popup->record.text.CStr() : "";
+}
+
+void WriteEngineFile(const std::string& path, const std::string& text)
+{
+    std::string native = CV_ConvertStaticPathToNativeOSPath(path.c_str()).CStr();
+    std::string command = "mkdir -p '" + native.substr(0, native.rfind('/')) + "'";
+    if (system(command.c_str()) == 0)
+    {
+        std::ofstream(native, std::ios::binary) << text;
+    }
+}
+
+std::string ReadFile(const std::string& native)
+{
+    std::ifstream in(native, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What a child's run saw, handed back as bytes.
+struct Seen
+{
+    char failed[256] = {};
+};
+
+void RunNoting(ProgramRun& run, ScriptedRun& script, Seen* seen)
+{
+    run.Run(std::ref(script), 30000);
+    snprintf(seen->failed, sizeof(seen->failed), "%s", script.Finished() ? "" : script.failed.c_str());
+}
+
+const char* const kCrab = "actors/monsters/crab.xml";
+const char* const kCrabInMod = "docs://Emberline Mods/my-mod/actors/monsters/crab.xml";
+
+struct FirstRunSeen : Seen
+{
+};
+
+struct NextStartSeen : Seen
+{
+    int modSearched = 0;
+    float crabHitPoints = 0.0f;
+    int askedAgain = 0;
+    char applyText[32] = {};
+    int searchedAfterBack = 0;
+};
+
+// The first run: the agreement, a new mod, ticked and applied; a changed crab put into it.
+void MakeAndApplyAMod(const std::string& userBase, FirstRunSeen* seen)
+{
+    ProgramRun run(ModderArgs({"--user-base", userBase}));
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("Mods");
+    // The agreement, asked on the first visit.
+    script.WaitTop("PopupMessage");
+    script.ClickText("I Agree");
+    script.WaitTop("Mods");
+    script.Click("CreateMod");
+    script.WaitTop("CreateMod");
+    script.Click("NewMod");
+    script.WaitTop("TextPrompt");
+    script.Key(SDLK_RETURN);
+    script.WaitTop("PopupMessage");
+    script.ClickText("OK");
+    script.WaitTop("CreateMod");
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Mods");
+    script.Wait(30);
+    script.Click("Mod_0_enabled");
+    script.Do("a crab of the mod",
+              []
+              {
+                  std::string crab = ReadFile(CV_ConvertStaticPathToNativeOSPath((std::string("res://data/") + kCrab).c_str()).CStr());
+                  const std::string from = "\"max_hit_points\" value=\"20\"";
+                  size_t at = crab.find(from);
+                  if (at == std::string::npos)
+                  {
+                      return false;
+                  }
+                  crab.replace(at, from.size(), "\"max_hit_points\" value=\"400\"");
+                  WriteEngineFile(kCrabInMod, crab);
+                  return true;
+              });
+    script.Click("ApplyMods");
+    script.WaitTop("MainMenu");
+    RunNoting(run, script, seen);
+}
+
+// The next start on the same user folder: the mod is searched at once, the agreement is not asked again,
+// and leaving the Mods screen by Back keeps the mod.
+void StartAgain(const std::string& userBase, NextStartSeen* seen)
+{
+    ProgramRun run(ModderArgs({"--user-base", userBase}));
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Do("the crab the game finds",
+              [seen]
+              {
+                  seen->modSearched = FindFileInSearchPaths(kCrab).Equals(kCrabInMod);
+                  ActorType* crab = ActorTypeRegistry::Global().GetActorType(kCrab, true);
+                  seen->crabHitPoints = crab != nullptr ? crab->properties.maxHitPoints : 0.0f;
+                  return true;
+              });
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("Mods");
+    script.Do("the Mods screen",
+              [seen]
+              {
+                  seen->askedAgain = seen->askedAgain || ProgramRun::IsScreenInStack("PopupMessage");
+                  return ProgramRun::TopScreenName() == "Mods" && ProgramRun::TopScreenReady();
+              });
+    script.Wait(30);
+    script.Do("the Apply button",
+              [seen]
+              {
+                  seen->askedAgain = seen->askedAgain || ProgramRun::IsScreenInStack("PopupMessage");
+                  UIComp* apply = Screen::FindScreen("Mods")->GetComp("ApplyMods");
+                  snprintf(seen->applyText, sizeof(seen->applyText), "%s",
+                           apply != nullptr ? ScreenManager::GetCompText(apply).CStr() : "");
+                  return true;
+              });
+    script.Click("Back");
+    script.Do("the menus",
+              [] { return !ProgramRun::IsScreenInStack("Mods") && ProgramRun::TopScreenReady(); });
+    script.Do("the crab after the Mods screen",
+              [seen]
+              {
+                  seen->searchedAfterBack = FindFileInSearchPaths(kCrab).Equals(kCrabInMod);
+                  return true;
+              });
+    RunNoting(run, script, seen);
+}
+} // namespace
+
+TEST(ModderRun, AModAppliedOnceStaysAppliedAtTheNextStartAndItsAgreementIsAskedOnce)
+{
+    char pattern[] = "/tmp/emberline-modder-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string userBase = pattern;
+    FirstRunSeen first;
+    ASSERT_TRUE(programtest::RunInChild<FirstRunSeen>([&](FirstRunSeen* out) { MakeAndApplyAMod(userBase, out); },
+                                                      &first));
+    EXPECT_STREQ(first.failed, "");
+    NextStartSeen next;
+    ASSERT_TRUE(
+        programtest::RunInChild<NextStartSeen>([&](NextStartSeen* out) { StartAgain(userBase, out); }, &next));
+    EXPECT_STREQ(next.failed, "");
+    EXPECT_TRUE(next.modSearched) << "the ticked mod is searched from the start";
+    EXPECT_FLOAT_EQ(next.crabHitPoints, 400.0f);
+    EXPECT_FALSE(next.askedAgain) << "the agreement once given is not asked again";
+    EXPECT_STREQ(next.applyText, "Apply Mods") << "nothing waits to be applied";
+    EXPECT_TRUE(next.searchedAfterBack) << "Back from the Mods screen keeps the applied mod";
+    std::string command = std::string("rm -rf '") + pattern + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
+}
+
+TEST(ModderRun, TheConsolesHelpListsTheCommandsAndFunctionsAndPrintWritesToTheConsole)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Key(SDLK_TAB);
+    script.Do("console open", [] { return CVI_GetConsole()->open != 0; });
+    script.Type("help");
+    script.Key(SDLK_RETURN);
+    // Text events carry up to 31 bytes each.
+    script.Type("for (local i = 0; i < 40; i++)");
+    script.Type(" print(\"counted \" + i)");
+    script.Key(SDLK_RETURN);
+    bool popup = false;
+    script.Do("no popup",
+              [&]
+              {
+                  popup = popup || ProgramRun::IsScreenInStack("PopupMessage");
+                  return true;
+              });
+    script.Wait(10);
+    script.Key(SDLK_TAB);
+    script.Do("console closed", [] { return CVI_GetConsole()->open == 0; });
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    std::vector<std::string> lines = run.LogLines();
+    EXPECT_TRUE(HasLine(lines, "Console commands:"));
+    EXPECT_TRUE(HasLine(lines, "Script functions ("));
+    // A function of the engine's registry, with its parameters and documentation.
+    EXPECT_TRUE(HasLine(lines, "float m_clamp01f(float number) - Returns given number clamped to range 0..1."));
+    EXPECT_FALSE(HasLine(lines, "the index 'help' does not exist"));
+    EXPECT_TRUE(HasLine(lines, "<Squirrel> counted 39"));
+    EXPECT_FALSE(popup);
+    EXPECT_FALSE(HasLine(lines, "[POPUP] <Squirrel>"));
+    EXPECT_FALSE(HasLine(lines, "Message box 'Info'"));
+}
+
+TEST(ModderRun, ABenchmarkRunsItsStageAndEndsBackOnThePerformanceTestsScreenWithTheGameAsBefore)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    std::string listenerBefore;
+    std::string chartAnswer;
+    int measured = 0;
+    std::string resultText;
+    std::string listenerAfter;
+    bool requestLeft = true;
+    script.ReachMainMenu();
+    script.Do("the listener",
+              [&]
+              {
+                  EmberlineListener* active = GetEmberlineCore().GetActiveListener();
+                  listenerBefore = active != nullptr ? active->GetName() : "";
+                  return true;
+              });
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("PerformanceTests");
+    script.WaitTop("PerformanceTests");
+    // Without a results database the chart says so.
+    script.Click("ShowChart,eldritch-land");
+    script.Do("the chart's answer", [&] { return !(chartAnswer = TopPopupText()).empty(); });
+    script.ClickText("OK");
+    script.WaitTop("PerformanceTests");
+    script.Click("TimelineEvent,PerformanceMeasurement,PerformanceTest");
+    // Loading the stage may take long on a loaded machine.
+    script.Do(
+        "the benchmark stage", [] { return ProgramRun::IsScreenInStack("Stage"); }, 5000);
+    script.Do("the measurement under way",
+              [&]
+              {
+                  PerfLogger& logger = GetPerfLogger();
+                  if (logger.state != PERF_MEASURING)
+                  {
+                      return false;
+                  }
+                  measured = 1;
+                  // A short measurement: what follows it is under test here, not its length.
+                  logger.duration = 200;
+                  return true;
+              });
+    script.Do("the result", [&] { return !(resultText = TopPopupText()).empty(); });
+    script.ClickText("No");
+    script.WaitTop("PerformanceTests");
+    script.Do("the game after the test",
+              [&]
+              {
+                  EmberlineListener* active = GetEmberlineCore().GetActiveListener();
+                  listenerAfter = active != nullptr ? active->GetName() : "";
+                  requestLeft = PerfLogger_Requested();
+                  return true;
+              });
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_NE(chartAnswer.find("There are no results to show"), std::string::npos) << chartAnswer;
+    EXPECT_TRUE(measured);
+    EXPECT_NE(resultText.find("RESULT:"), std::string::npos) << resultText;
+    EXPECT_EQ(listenerAfter, listenerBefore);
+    EXPECT_FALSE(requestLeft);
+    EXPECT_FALSE(HasLine(run.LogLines(), "timeline event with id"));
+}
+
+namespace
+{
+// The screen point in the middle of a visible line of a list on the top screen; false when it is not shown.
+bool ListLineAt(const char* listName, int line, float* x, float* y)
+{
+    Screen* top = GetScreenManager().PeekScreen(0);
+    auto* list = top != nullptr ? dynamic_cast<UICompListbox*>(top->GetComp(listName)) : nullptr;
+    if (list == nullptr || !list->IsVisible() || line >= list->lines.Count())
+    {
+        return false;
+    }
+    UIPoint topLeft = list->GetTopLeft();
+    *x = topLeft.x + list->width * 0.5f;
+    *y = topLeft.y + ((float)list->paddingTop + ((float)line - list->scroll + 0.5f) * (float)list->lineHeight) *
+                         list->totalScale;
+    return true;
+}
+
+// From the main menu to the actor type editor on the crab.
+void OpenTheCrab(ScriptedRun& script)
+{
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ActorTypeEditor");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("SelectActorType");
+    script.WaitTop("FilePicker");
+    script.Type("monsters/crab.xml");
+    script.Click("Select");
+    script.WaitTop("ActorTypeEditor");
+}
+} // namespace
+
+TEST(ModderRun, EveryBehaviourOfTheAIListCanBeSelectedAndItsKeyValuesOpened)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    OpenTheCrab(script);
+    script.Click("AIProperties");
+    script.WaitTop("ActorTypeAIProperties");
+    std::vector<int> selected;
+    // A click held over frames, then one whose press and release come in the same frame (as a window system
+    // hands over a quick click).
+    for (int line : {1, 2})
+    {
+        auto at = [line](float* x, float* y) { return ListLineAt("AIBehaviors", line, x, y); };
+        if (line == 1)
+        {
+            script.ClickAt("the behaviour list's line 1", at);
+        }
+        else
+        {
+            script.QuickClickAt("a quick click on the behaviour list's line 2", at);
+        }
+        script.Wait(3);
+        script.Do("the selection",
+                  [&selected]
+                  {
+                      auto* ai =
+                          dynamic_cast<ScreenActorTypeAIProperties*>(Screen::FindScreen("ActorTypeAIProperties"));
+                      selected.push_back(ai != nullptr ? ai->GetSelectedBehavior() : -2);
+                      return true;
+                  });
+    }
+    script.Click("EditBehaviorKeyValues");
+    script.WaitTop("KeyValueStoreEditor");
+    const KeyValueStore* opened = nullptr;
+    const KeyValueStore* melee = nullptr;
+    script.Do("the store opened",
+              [&]
+              {
+                  opened = static_cast<ScreenKeyValueStoreEditor*>(Screen::FindScreen("KeyValueStoreEditor"))->store;
+                  ActorType* crab = ActorTypeRegistry::Global().GetActorType(kCrab, false);
+                  for (int i = 0; crab != nullptr && i < crab->properties.behaviors.Count(); ++i)
+                  {
+                      if (crab->properties.behaviors[i]->name.Equals("MeleeAttack"))
+                      {
+                          melee = &crab->properties.behaviors[i]->parameters;
+                      }
+                  }
+                  return true;
+              });
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(selected, (std::vector<int>{1, 2}));
+    EXPECT_NE(melee, nullptr);
+    EXPECT_EQ(opened, melee) << "the selected behaviour's key values";
+}
+
+namespace
+{
+// On the Mods screens: the agreement, a new mod made (titled as asked, or as offered when `title` is empty),
+// ticked and applied; back on the main menu.
+void MakeAndApplyANewMod(ScriptedRun& script, const std::string& title = "")
+{
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("Mods");
+    script.WaitTop("PopupMessage");
+    script.ClickText("I Agree");
+    script.WaitTop("Mods");
+    script.Click("CreateMod");
+    script.WaitTop("CreateMod");
+    script.Click("NewMod");
+    script.WaitTop("TextPrompt");
+    if (!title.empty())
+    {
+        script.Key(SDLK_END);
+        for (int i = 0; i < 10; ++i)
+        {
+            script.Key(SDLK_BACKSPACE);
+        }
+        script.Type(title);
+    }
+    script.Key(SDLK_RETURN);
+    script.WaitTop("PopupMessage");
+    script.ClickText("OK");
+    script.WaitTop("CreateMod");
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Mods");
+    script.Wait(30);
+    script.Click("Mod_0_enabled");
+    script.Click("ApplyMods");
+    script.WaitTop("MainMenu");
+}
+
+int CountCrabs(Stage* stage)
+{
+    int crabs = 0;
+    for (int i = 0; stage != nullptr && i < stage->GetNumberOfActors(); ++i)
+    {
+        SOActor* actor = SOActor_From(stage->GetActorByIndex(i));
+        crabs += actor != nullptr && actor->type != nullptr && strcmp(actor->type->GetName(), kCrab) == 0;
+    }
+    return crabs;
+}
+
+struct StageInModSeen : Seen
+{
+    int savedInMod = 0;
+    int crabsReopened = -1;
+    char reopened[160] = {};
+    int shippedSavedInMod = 0;
+};
+
+// With a mod applied: a new stage saved by Save As (the game's picker, its suggested name) lands in the mod's
+// stages folder, which did not exist, and Open lists it; Save of a shipped stage writes into the mod too.
+void SaveStagesIntoTheMod(StageInModSeen* seen)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    MakeAndApplyANewMod(script);
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Do("place a crab",
+              []
+              {
+                  Stage* stage = GetCurrentStage();
+                  ActorType* crab = ActorTypeRegistry::Global().GetActorType(kCrab, true);
+                  return stage != nullptr && crab != nullptr &&
+                         stage->CreateActor(crab, Vector3{300.0f, 300.0f, 0.0f}, true, 0.0f) != nullptr;
+              });
+    script.Click("TogglePanel");
+    script.Click("Tab_StageSettings");
+    script.Click("SaveAs");
+    script.WaitTop("FilePicker");
+    script.Click("Select");
+    script.WaitTop("StageEditor");
+    script.Do("the saved file",
+              [seen]
+              {
+                  seen->savedInMod =
+                      CV_File_FileExists("docs://Emberline Mods/my-mod/stages/new-stage.xml") &&
+                      ReadFile(CV_ConvertStaticPathToNativeOSPath("docs://Emberline Mods/my-mod/stages/new-stage.xml").CStr())
+                              .find(kCrab) != std::string::npos;
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.ClickText("Leave");
+    script.WaitTop("MainMenu");
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("OpenStageInStageEditor");
+    script.WaitTop("FilePicker");
+    script.Type("new-stage");
+    script.Click("Select");
+    script.WaitTop("StageEditor");
+    script.Do("the stage reopened",
+              [seen]
+              {
+                  Stage* stage = GetCurrentStage();
+                  snprintf(seen->reopened, sizeof(seen->reopened), "%s", stage != nullptr ? stage->fileName.CStr() : "");
+                  seen->crabsReopened = CountCrabs(stage);
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.ClickText("Leave");
+    script.WaitTop("MainMenu");
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("OpenStageInStageEditor");
+    script.WaitTop("FilePicker");
+    script.Type("moss-gate");
+    script.Click("Select");
+    script.WaitTop("StageEditor");
+    script.Click("TogglePanel");
+    script.Click("Tab_StageSettings");
+    script.Click("Save");
+    script.Do("the shipped stage saved",
+              [seen]
+              {
+                  seen->shippedSavedInMod = CV_File_FileExists("docs://Emberline Mods/my-mod/stages/moss-gate.xml");
+                  return true;
+              });
+    RunNoting(run, script, seen);
+}
+} // namespace
+
+TEST(ModderRun, StagesAreSavedIntoTheAppliedModAndReopenedFromOpen)
+{
+    StageInModSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<StageInModSeen>(SaveStagesIntoTheMod, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_TRUE(seen.savedInMod);
+    EXPECT_NE(strstr(seen.reopened, "new-stage.xml"), nullptr) << seen.reopened;
+    EXPECT_EQ(seen.crabsReopened, 1);
+    EXPECT_TRUE(seen.shippedSavedInMod);
+}
+
+namespace
+{
+struct UISaveSeen : Seen
+{
+    char title[64] = {};
+    char fileName[128] = {};
+    char foundAt[256] = {};
+    int writtenInMod = 0;
+};
+
+// The in-game UI editor (Ctrl+E) over the main menu, its Save (S) before and after a mod is applied.
+void SaveTheMainMenusUI(UISaveSeen* seen)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    auto uiEditorSave = [&run, &script]
+    {
+        script.Do("ctrl down", [&run] { return run.KeyDown(SDLK_LCTRL), true; });
+        script.Key(SDLK_e);
+        script.Do("ctrl up", [&run] { return run.KeyUp(SDLK_LCTRL), true; });
+        script.Wait(5);
+        script.Key(SDLK_s);
+        script.Wait(5);
+        script.Do("ctrl down", [&run] { return run.KeyDown(SDLK_LCTRL), true; });
+        script.Key(SDLK_e);
+        script.Do("ctrl up", [&run] { return run.KeyUp(SDLK_LCTRL), true; });
+        script.Wait(5);
+    };
+    uiEditorSave();
+    MakeAndApplyANewMod(script, "Crab Yard Mod!");
+    uiEditorSave();
+    script.Do("the file written",
+              [seen]
+              {
+                  Screen* menu = Screen::FindScreen("MainMenu");
+                  const char* name = menu != nullptr && menu->uiSet != nullptr ? menu->uiSet->fileName : "";
+                  snprintf(seen->fileName, sizeof(seen->fileName), "%s", name != nullptr ? name : "");
+                  String found = FindFileInSearchPaths(seen->fileName);
+                  snprintf(seen->foundAt, sizeof(seen->foundAt), "%s", found.CStr());
+                  seen->writtenInMod = strncmp(found.CStr(), "docs://Emberline Mods/crab-yard-mod/", 36) == 0 &&
+                                       CV_File_FileExists(found.CStr());
+                  ModManager& mods = GetModManager();
+                  for (int i = 0; i < mods.GetModCount(); ++i)
+                  {
+                      if (mods.GetMod(i)->folder.Equals("docs://Emberline Mods/crab-yard-mod"))
+                      {
+                          snprintf(seen->title, sizeof(seen->title), "%s", mods.GetMod(i)->title.CStr());
+                      }
+                  }
+                  return true;
+              });
+    RunNoting(run, script, seen);
+    std::vector<std::string> lines = run.LogLines();
+    if (!HasLine(lines, "NOT saved: the game's content folder is read-only"))
+    {
+        snprintf(seen->failed, sizeof(seen->failed), "%s", "no word on screen for the refused save");
+    }
+    else if (!HasLine(lines, "UI saved to 'docs://Emberline Mods/crab-yard-mod/"))
+    {
+        snprintf(seen->failed, sizeof(seen->failed), "%s", "no word on screen for the save into the mod");
+    }
+}
+} // namespace
+
+TEST(ModderRun, ANewModIsNamedAsAskedAndTheUIEditorsSaveWritesIntoItAndSaysSoOnScreen)
+{
+    UISaveSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<UISaveSeen>(SaveTheMainMenusUI, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_TRUE(seen.writtenInMod) << seen.fileName << " found at " << seen.foundAt;
+    // The mod was named as asked on screen.
+    EXPECT_STREQ(seen.title, "[LOCAL] Crab Yard Mod!");
+}
+
+namespace
+{
+int References(const char* modelFile)
+{
+    ModelManager* models = ModelManager::GetInstance();
+    for (int i = 0; i < models->GetNumberOfModels(); ++i)
+    {
+        Model* model = models->GetModelByIndex(i);
+        if (model != nullptr && model->name.Equals(modelFile))
+        {
+            return model->referenceCount;
+        }
+    }
+    return 0;
+}
+} // namespace
+
+TEST(ModderRun, TheModelViewerListsTheModelsAnimationsAndLetsGoOfTheModelsItShowed)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    const char* const quillon = "models/characters/quillon.model";
+    int before = -1;
+    int whileShown = -1;
+    int afterAnother = -1;
+    int animationFiles = -1;
+    std::string animation;
+    int crabWhileShown = -1;
+    int crabBefore = -1;
+    int crabAfterLeaving = -1;
+    script.ReachMainMenu();
+    script.Do("the references before", [&] { return before = References(quillon), crabBefore = References("models/monsters/crab.model"), true; });
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ModelViewer");
+    script.WaitTop("ModelViewer");
+    script.Click("LoadModel");
+    script.WaitTop("FilePicker");
+    script.Type("quillon.model");
+    script.Click("Select");
+    script.WaitTop("ModelViewer");
+    script.Do("quillon shown", [&] { return whileShown = References(quillon), true; });
+    script.Click("Tab_Animation");
+    script.Click("LoadAnimationSequence_0");
+    script.WaitTop("FilePicker");
+    script.Wait(3);
+    script.Do("the animations listed",
+              [&]
+              {
+                  auto* list = dynamic_cast<UICompListbox*>(Screen::FindScreen("FilePicker")->GetComp("FileList"));
+                  animationFiles = list != nullptr ? list->lines.Count() : -1;
+                  return true;
+              });
+    script.Type("walk_forward");
+    script.Click("Select");
+    script.WaitTop("ModelViewer");
+    script.Do("the animation played",
+              [&]
+              {
+                  UIComp* button = Screen::FindScreen("ModelViewer")->GetComp("LoadAnimationSequence_0");
+                  animation = button != nullptr ? ScreenManager::GetCompText(button).CStr() : "";
+                  return true;
+              });
+    script.Click("Tab_File");
+    script.Click("LoadModel");
+    script.WaitTop("FilePicker");
+    script.Type("crab.model");
+    script.Click("Select");
+    script.WaitTop("ModelViewer");
+    script.Do("another shown",
+              [&]
+              {
+                  afterAnother = References(quillon);
+                  crabWhileShown = References("models/monsters/crab.model");
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Editors");
+    script.Do("the viewer left", [&] { return crabAfterLeaving = References("models/monsters/crab.model"), true; });
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(whileShown, before + 1);
+    EXPECT_EQ(afterAnother, before) << "the first model is let go when another is shown";
+    EXPECT_EQ(crabWhileShown, crabBefore + 1);
+    EXPECT_EQ(crabAfterLeaving, crabBefore) << "and the last one when the viewer is left";
+    EXPECT_GE(animationFiles, 4) << "the skeleton's animations";
+    EXPECT_NE(animation.find("walk"), std::string::npos) << animation;
+}
+
+TEST(ModderRun, AnObjectMovedInTheStageEditorStaysMovedAfterTheParticleEditorHandsTheStageBack)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    SOActor* crab = nullptr;
+    Vector3 placed = {300.0f, 300.0f, 0.0f};
+    Vector3 moved = {};
+    Vector3 afterParticleEditor = {};
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Do("place a crab",
+              [&]
+              {
+                  Stage* stage = GetCurrentStage();
+                  ActorType* type = ActorTypeRegistry::Global().GetActorType(kCrab, true);
+                  crab = stage != nullptr && type != nullptr
+                             ? SOActor_From(stage->CreateActor(type, placed, true, 0.0f))
+                             : nullptr;
+                  return crab != nullptr;
+              });
+    script.Wait(5);
+    auto crabOnScreen = [&](float* x, float* y)
+    {
+        Vector3 at = GetCurrentStage()->WorldToScreen(crab->transform.worldPosition);
+        *x = at.x;
+        *y = at.y;
+        return true;
+    };
+    // Selected by a click, then dragged 80 px to the right.
+    script.ClickAt("select the crab", crabOnScreen);
+    script.Wait(3);
+    auto from = std::make_shared<std::pair<float, float>>();
+    script.Do("press on the crab",
+              [&, from]
+              {
+                  crabOnScreen(&from->first, &from->second);
+                  run.MouseMove(from->first, from->second);
+                  run.MouseDown(from->first, from->second);
+                  return true;
+              });
+    for (int step = 1; step <= 8; ++step)
+    {
+        script.Do("drag", [&, from, step] { return run.MouseMove(from->first + 10.0f * step, from->second), true; });
+    }
+    script.Do("release", [&, from] { return run.MouseUp(from->first + 80.0f, from->second), true; });
+    script.Wait(3);
+    script.Do("the crab moved", [&] { return moved = crab->transform.worldPosition, true; });
+    script.Click("TogglePanel");
+    script.Click("Tab_Tools");
+    script.Click("ToolParticleEffectEditor");
+    script.WaitTop("ParticleEffectEditor");
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("StageEditor");
+    script.Do("the crab after the particle editor",
+              [&]
+              {
+                  Stage* stage = GetCurrentStage();
+                  afterParticleEditor = Vector3{-1.0f, -1.0f, -1.0f};
+                  for (int i = 0; stage != nullptr && i < stage->GetNumberOfActors(); ++i)
+                  {
+                      SOActor* actor = SOActor_From(stage->GetActorByIndex(i));
+                      if (actor != nullptr && actor->type != nullptr && strcmp(actor->type->GetName(), kCrab) == 0)
+                      {
+                          afterParticleEditor = actor->transform.worldPosition;
+                      }
+                  }
+                  return true;
+              });
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_GT(fabsf(moved.x - placed.x), 20.0f) << "the drag moved the crab";
+    EXPECT_NEAR(afterParticleEditor.x, moved.x, 0.5f);
+    EXPECT_NEAR(afterParticleEditor.y, moved.y, 0.5f);
+}
+
+namespace
+{
+struct DocFile
+{
+    std::string path;
+    std::string text;
+};
+
+// The whole files docs/modding.md shows: a code block right after a line that ends "File: `<path>`".
+std::vector<DocFile> GuideFiles()
+{
+    std::ifstream in(std::string(CV_ASSETS_DIR) + "/../docs/modding.md");
+    std::vector<DocFile> files;
+    std::string line;
+    std::string pending;
+    while (std::getline(in, line))
+    {
+        size_t at = line.rfind("File: `");
+        if (at != std::string::npos && line.size() > at + 8 && line.back() == '`')
+        {
+            pending = line.substr(at + 7, line.size() - at - 8);
+            continue;
+        }
+        if (!pending.empty() && line.rfind("```", 0) == 0)
+        {
+            DocFile file{pending, ""};
+            while (std::getline(in, line) && line.rfind("```", 0) != 0)
+            {
+                file.text += line + "\n";
+            }
+            files.push_back(file);
+            pending.clear();
+        }
+        else if (!line.empty())
+        {
+            pending.clear();
+        }
+    }
+    return files;
+}
+
+const char* const kGuideMod = "docs://Emberline Mods/guide-example";
+
+struct GuideSeen : Seen
+{
+    char title[64] = {};
+    int crabFromMod = 0;
+    float hitPoints = 0.0f;
+    float scale = 0.0f;
+    float biteDamage = 0.0f;
+    int autoexecRan = 0;
+};
+
+// The guide's files put into a mod that active-mods.xml ticks (as the Mods screen leaves it), then read by
+// the next start.
+void WriteTheGuidesMod(const std::string& userBase, Seen* seen)
+{
+    ProgramRun run(ModderArgs({"--user-base", userBase}));
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Do("write the files",
+              []
+              {
+                  for (const DocFile& file : GuideFiles())
+                  {
+                      WriteEngineFile(std::string(kGuideMod) + "/" + file.path, file.text);
+                  }
+                  WriteEngineFile("docs://Emberline Mods/active-mods.xml",
+                                  std::string("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array "
+                                              "id=\"MODS\"><node id=\"") +
+                                      kGuideMod + "\" enabled=\"true\" /></array></root>\n");
+                  return true;
+              });
+    RunNoting(run, script, seen);
+}
+
+void ReadTheGuidesMod(const std::string& userBase, GuideSeen* seen)
+{
+    ProgramRun run(ModderArgs({"--user-base", userBase}));
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Do("the guide's files in the game",
+              [seen]
+              {
+                  ModManager& mods = GetModManager();
+                  for (int i = 0; i < mods.GetModCount(); ++i)
+                  {
+                      if (mods.GetMod(i)->folder.Equals(kGuideMod))
+                      {
+                          snprintf(seen->title, sizeof(seen->title), "%s", mods.GetMod(i)->title.CStr());
+                      }
+                  }
+                  const char* crab = "actors/monsters/ember-crab.xml";
+                  seen->crabFromMod = FindFileInSearchPaths(crab).Equals((std::string(kGuideMod) + "/" + crab).c_str());
+                  ActorType* type = ActorTypeRegistry::Global().GetActorType(crab, true);
+                  if (type != nullptr)
+                  {
+                      seen->hitPoints = type->properties.maxHitPoints;
+                      seen->scale = type->properties.initialScale;
+                      for (AIBehavior* behavior : type->properties.behaviors)
+                      {
+                          if (behavior->name.Equals("MeleeAttack"))
+                          {
+                              seen->biteDamage = behavior->parameters.GetFloat("damage", -1.0f);
+                          }
+                      }
+                  }
+                  return true;
+              });
+    RunNoting(run, script, seen);
+    // The run's own log folder is that of the user folder given to it.
+    std::vector<std::string> lines;
+    if (DIR* dir = opendir((userBase + "/logs").c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+        {
+            std::ifstream file(userBase + "/logs/" + entry->d_name);
+            for (std::string text; entry->d_name[0] != '.' && std::getline(file, text);)
+            {
+                lines.push_back(text);
+            }
+        }
+        closedir(dir);
+    }
+    seen->autoexecRan = HasLine(lines, "<Squirrel> Ember Crabs mod applied");
+}
+} // namespace
+
+TEST(ModderRun, TheModdingGuidesFilesLoadAsAModOfTheirOwn)
+{
+    std::vector<DocFile> files = GuideFiles();
+    std::vector<std::string> paths;
+    for (const DocFile& file : files)
+    {
+        paths.push_back(file.path);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"mod-info.xml", "actors/monsters/ember-crab.xml", "mod-autoexec.nut"}));
+    char pattern[] = "/tmp/emberline-guide-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string userBase = pattern;
+    Seen written;
+    ASSERT_TRUE(programtest::RunInChild<Seen>([&](Seen* out) { WriteTheGuidesMod(userBase, out); }, &written));
+    EXPECT_STREQ(written.failed, "");
+    GuideSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<GuideSeen>([&](GuideSeen* out) { ReadTheGuidesMod(userBase, out); }, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_STREQ(seen.title, "[LOCAL] Ember Crabs");
+    EXPECT_TRUE(seen.crabFromMod);
+    EXPECT_FLOAT_EQ(seen.hitPoints, 60.0f);
+    EXPECT_FLOAT_EQ(seen.scale, 1.5f);
+    EXPECT_FLOAT_EQ(seen.biteDamage, 25.0f);
+    EXPECT_TRUE(seen.autoexecRan);
+    std::string command = std::string("rm -rf '") + pattern + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
+}
+
+namespace
+{
+// Every value of an XML database file as "array/node#k key=value" lines, in file order (arrays' own values
+// as "array key=value").
+std::vector<std::string> FileEntries(const char* path)
+{
+    std::vector<std::string> entries;
+    DMDatabase database;
+    if (!database.Load(path))
+    {
+        return entries;
+    }
+    for (int a = 0; a < database.GetNumberOfArrays(); ++a)
+    {
+        DMArray* array = database.GetArrayByIndex(a);
+        for (int v = 0; v < array->GetNumberOfValues(); ++v)
+        {
+            entries.push_back(std::string(array->GetId()) + " " + array->GetValueKeyByIndex(v) + "=" +
+                              array->GetValueByIndex(v));
+        }
+        for (int n = 0; n < array->GetNumberOfNodes(); ++n)
+        {
+            DMNode* node = array->GetNodeByIndex(n);
+            for (int v = 0; v < node->GetNumberOfValues(); ++v)
+            {
+                entries.push_back(std::string(array->GetId()) + "/" + (node->GetId() != nullptr ? node->GetId() : "") +
+                                  " " + node->GetValueKeyByIndex(v) + "=" + node->GetValueByIndex(v));
+            }
+        }
+    }
+    return entries;
+}
+
+struct CrabEditSeen : Seen
+{
+    char changes[1024] = {};
+    int orderKept = 0;
+    float biteInGame = 0.0f;
+};
+
+// The lines of `b` not in `a` ("+") and of `a` not in `b` ("-"), each as often as it is missing; whether the
+// lines both hold come in the same order.
+std::string Changes(const std::vector<std::string>& a, const std::vector<std::string>& b, bool* sameOrder)
+{
+    std::vector<std::string> left = a;
+    std::vector<std::string> common;
+    std::string added;
+    for (const std::string& line : b)
+    {
+        auto at = std::find(left.begin(), left.end(), line);
+        if (at == left.end())
+        {
+            added += "+" + line + "\n";
+        }
+        else
+        {
+            left.erase(at);
+            common.push_back(line);
+        }
+    }
+    std::string removed;
+    std::vector<std::string> kept;
+    std::vector<std::string> rest = left;
+    for (const std::string& line : a)
+    {
+        auto at = std::find(rest.begin(), rest.end(), line);
+        if (at != rest.end())
+        {
+            removed += "-" + line + "\n";
+            rest.erase(at);
+        }
+        else
+        {
+            kept.push_back(line);
+        }
+    }
+    *sameOrder = kept == common;
+    return removed + added;
+}
+
+void EditTheCrabsHitPointsAndBite(CrabEditSeen* seen)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    MakeAndApplyANewMod(script);
+    OpenTheCrab(script);
+    script.Click("Actor_max_hit_points");
+    for (int i = 0; i < 6; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+    script.Type("400");
+    script.Key(SDLK_RETURN);
+    script.Click("SaveActorType");
+    script.Wait(5);
+    script.Do("the files",
+              [seen]
+              {
+                  bool sameOrder = false;
+                  std::string changes = Changes(FileEntries((std::string("res://data/") + kCrab).c_str()),
+                                                FileEntries(kCrabInMod), &sameOrder);
+                  snprintf(seen->changes, sizeof(seen->changes), "%s", changes.c_str());
+                  seen->orderKept = sameOrder;
+                  ActorType* crab = ActorTypeRegistry::Global().GetActorType(kCrab, false);
+                  for (int i = 0; crab != nullptr && i < crab->properties.behaviors.Count(); ++i)
+                  {
+                      if (crab->properties.behaviors[i]->name.Equals("MeleeAttack"))
+                      {
+                          seen->biteInGame = crab->properties.behaviors[i]->parameters.GetFloat("damage", -1.0f);
+                      }
+                  }
+                  return true;
+              });
+    RunNoting(run, script, seen);
+}
+} // namespace
+
+TEST(ModderRun, SavingAnEditedMonsterChangesOnlyWhatWasEditedInTheModsCopy)
+{
+    CrabEditSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<CrabEditSeen>(EditTheCrabsHitPointsAndBite, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    // Only the hit points changed; the name, the model path, the animation's wrap mode and the behaviours'
+    // defaults stay as the shipped file spells them.
+    EXPECT_EQ(std::string(seen.changes), "-ATTRIBUTES/max_hit_points value=20\n"
+                                         "+ATTRIBUTES/max_hit_points value=400\n");
+    EXPECT_TRUE(seen.orderKept);
+    // The crab's file gives its bite no damage: it is the behaviour's own default, not another monster's.
+    EXPECT_FLOAT_EQ(seen.biteInGame, 10.0f);
+}
+
+namespace
+{
+struct ReloadSeen : Seen
+{
+    float reloadedHitPoints = 0.0f;
+    int askedToSave = 0;
+};
+
+// A mod's crab changed on disk while the editor shows it (by hand, or by another tool), then Reload and Back.
+void ReloadAChangedCrab(ReloadSeen* seen)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    MakeAndApplyANewMod(script);
+    OpenTheCrab(script);
+    script.Do("the mod's crab written",
+              []
+              {
+                  std::string crab = ReadFile(
+                      CV_ConvertStaticPathToNativeOSPath((std::string("res://data/") + kCrab).c_str()).CStr());
+                  const std::string from = "\"max_hit_points\" value=\"20\"";
+                  size_t at = crab.find(from);
+                  if (at == std::string::npos)
+                  {
+                      return false;
+                  }
+                  crab.replace(at, from.size(), "\"max_hit_points\" value=\"77\"");
+                  WriteEngineFile(kCrabInMod, crab);
+                  return true;
+              });
+    script.Click("ReloadActorType");
+    script.Wait(5);
+    script.Do("the crab read again",
+              [seen]
+              {
+                  ActorType* crab = ActorTypeRegistry::Global().GetActorType(kCrab, false);
+                  seen->reloadedHitPoints = crab != nullptr ? crab->properties.maxHitPoints : 0.0f;
+                  return true;
+              });
+    script.Click("Back");
+    script.Do("the editors menu, or a question",
+              [seen]
+              {
+                  seen->askedToSave = seen->askedToSave || ProgramRun::IsScreenInStack("PopupMessage");
+                  return ProgramRun::TopScreenName() == "Editors" ||
+                         ProgramRun::TopScreenName() == "PopupMessage";
+              });
+    RunNoting(run, script, seen);
+}
+} // namespace
+
+TEST(ModderRun, AfterReloadTheActorTypeEditorClaimsNoUnsavedChanges)
+{
+    ReloadSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<ReloadSeen>(ReloadAChangedCrab, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_FLOAT_EQ(seen.reloadedHitPoints, 77.0f);
+    EXPECT_FALSE(seen.askedToSave);
+}
+
+TEST(ModderRun, ATestPlayFromTheStageEditorLeadsBackToTheEditorFromThePauseMenu)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    bool optionsHidden = false;
+    int crabsBack = -1;
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Do("place a crab",
+              []
+              {
+                  Stage* stage = GetCurrentStage();
+                  ActorType* crab = ActorTypeRegistry::Global().GetActorType(kCrab, true);
+                  return stage != nullptr && crab != nullptr &&
+                         stage->CreateActor(crab, Vector3{300.0f, 300.0f, 0.0f}, true, 0.0f) != nullptr;
+              });
+    // Any click records the stage as edited.
+    script.Click("TogglePanel");
+    script.Click("Tab_Tools");
+    script.Click("ToolTestStage");
+    script.Do("the test play", [] { return ProgramRun::TopScreenName() == "Stage" && ProgramRun::TopScreenReady(); }, 3000);
+    script.Wait(20);
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("PauseMenu");
+    script.Do("the menu",
+              [&]
+              {
+                  UIComp* options = Screen::FindScreen("PauseMenu")->GetComp("Options");
+                  optionsHidden = options != nullptr && !options->IsVisible();
+                  return true;
+              });
+    script.ClickText("Back to editor");
+    script.WaitTop("StageEditor");
+    script.Do("the edited stage", [&] { return crabsBack = CountCrabs(GetCurrentStage()), true; });
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_TRUE(optionsHidden) << "the way back takes the options' place";
+    EXPECT_EQ(crabsBack, 1) << "the stage as it was edited";
+}
+
+namespace
+{
+int ExplosionComponents()
+{
+    ParticleEffect* effect = ParticleEffectManager::GetInstance()->GetEffect("effects/explosion.xml");
+    return effect != nullptr && effect->lists[0] != nullptr ? effect->lists[0]->Count() : -1;
+}
+
+struct EffectSeen : Seen
+{
+    int shipped = -1;
+    int withMod = -1;
+    int afterDeactivating = -1;
+};
+
+void DeactivateAModWithAnEffect(EffectSeen* seen)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Do("the shipped explosion", [seen] { return seen->shipped = ExplosionComponents(), true; });
+    MakeAndApplyANewMod(script);
+    script.Do("the mod's explosion, in use",
+              [seen]
+              {
+                  WriteEngineFile("docs://Emberline Mods/my-mod/effects/explosion.xml",
+                                  "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n\t<array id=\"DEFAULT\">\n"
+                                  "\t\t<node class=\"BITMAP\" bitmaps=\"effects/gfx/spark.png\" "
+                                  "number_of_particles=\"3\" age_to_die=\"0.5\" />\n\t</array>\n</root>\n");
+                  ParticleEffectManager::GetInstance()->GetEffect("effects/explosion.xml")->Reload();
+                  seen->withMod = ExplosionComponents();
+                  return true;
+              });
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("Mods");
+    script.WaitTop("Mods");
+    script.Wait(30);
+    script.Click("DeactivateAll");
+    script.Click("ApplyMods");
+    script.WaitTop("MainMenu");
+    script.Do("the explosion after", [seen] { return seen->afterDeactivating = ExplosionComponents(), true; });
+    RunNoting(run, script, seen);
+}
+} // namespace
+
+TEST(ModderRun, AfterAModIsDeactivatedItsParticleEffectIsNoLongerUsed)
+{
+    EffectSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<EffectSeen>(DeactivateAModWithAnEffect, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_EQ(seen.withMod, 1);
+    EXPECT_GT(seen.shipped, 1);
+    EXPECT_EQ(seen.afterDeactivating, seen.shipped);
+}
+
+namespace
+{
+struct RoundTripFirstSeen : Seen
+{
+    char crabSavedAt[160] = {};
+    char stageSavedAt[160] = {};
+};
+
+struct RoundTripNextSeen : Seen
+{
+    int modApplied = 0;
+    int crabsInEditor = -1;
+    int crabsInPlay = -1;
+    float crabHitPointsInPlay = 0.0f;
+    int backInEditor = 0;
+};
+
+// The first session: a mod made, the crab's hit points edited and saved into it, a new level with a crab saved
+// into it by Save As; then the game is left.
+void RoundTripFirstSession(const std::string& userBase, RoundTripFirstSeen* seen)
+{
+    ProgramRun run(ModderArgs({"--user-base", userBase}));
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    MakeAndApplyANewMod(script, "Crab Yard");
+    OpenTheCrab(script);
+    script.Click("Actor_max_hit_points");
+    for (int i = 0; i < 6; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+    script.Type("400");
+    script.Key(SDLK_RETURN);
+    script.Click("SaveActorType");
+    script.Wait(5);
+    script.Do("the crab's file",
+              [seen]
+              {
+                  String found = FindFileInSearchPaths(kCrab);
+                  snprintf(seen->crabSavedAt, sizeof(seen->crabSavedAt), "%s", found.CStr());
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Do("place a crab",
+              []
+              {
+                  Stage* stage = GetCurrentStage();
+                  ActorType* crab = ActorTypeRegistry::Global().GetActorType(kCrab, true);
+                  return stage != nullptr && crab != nullptr &&
+                         stage->CreateActor(crab, Vector3{300.0f, 300.0f, 0.0f}, true, 0.0f) != nullptr;
+              });
+    script.Click("TogglePanel");
+    script.Click("Tab_StageSettings");
+    script.Click("SaveAs");
+    script.WaitTop("FilePicker");
+    script.Click("Filter");
+    script.Key(SDLK_END);
+    for (int i = 0; i < 20; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+    script.Type("crab-yard.xml");
+    script.Click("Select");
+    script.WaitTop("StageEditor");
+    script.Do("the stage's file",
+              [seen]
+              {
+                  Stage* stage = GetCurrentStage();
+                  snprintf(seen->stageSavedAt, sizeof(seen->stageSavedAt), "%s",
+                           stage != nullptr ? stage->fileName.CStr() : "");
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.ClickText("Leave");
+    script.WaitTop("MainMenu");
+    RunNoting(run, script, seen);
+}
+
+// The next session: the mod applied without a visit to the Mods screen, the level opened from Open, test
+// played with the edited crab, and back to the editor.
+void RoundTripNextSession(const std::string& userBase, RoundTripNextSeen* seen)
+{
+    ProgramRun run(ModderArgs({"--user-base", userBase}));
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Do("the mod",
+              [seen]
+              {
+                  seen->modApplied = FindFileInSearchPaths(kCrab).Equals(
+                      "docs://Emberline Mods/crab-yard/actors/monsters/crab.xml");
+                  return true;
+              });
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("OpenStageInStageEditor");
+    script.WaitTop("FilePicker");
+    script.Type("crab-yard");
+    script.Click("Select");
+    script.WaitTop("StageEditor");
+    script.Do("the level in the editor", [seen] { return seen->crabsInEditor = CountCrabs(GetCurrentStage()), true; });
+    script.Click("TogglePanel");
+    script.Click("Tab_Tools");
+    script.Click("ToolTestStage");
+    script.Do(
+        "the test play", [] { return ProgramRun::TopScreenName() == "Stage" && ProgramRun::TopScreenReady(); },
+        3000);
+    script.Wait(10);
+    script.Do("the crab in play",
+              [seen]
+              {
+                  Stage* stage = GetCurrentStage();
+                  seen->crabsInPlay = CountCrabs(stage);
+                  for (int i = 0; stage != nullptr && i < stage->GetNumberOfActors(); ++i)
+                  {
+                      SOActor* actor = SOActor_From(stage->GetActorByIndex(i));
+                      if (actor != nullptr && actor->type != nullptr && strcmp(actor->type->GetName(), kCrab) == 0)
+                      {
+                          seen->crabHitPointsInPlay = actor->properties.maxHitPoints;
+                      }
+                  }
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("PauseMenu");
+    script.ClickText("Back to editor");
+    script.WaitTop("StageEditor");
+    script.Do("back", [seen] { return seen->backInEditor = 1, true; });
+    RunNoting(run, script, seen);
+}
+} // namespace
+
+TEST(ModderRoundTrip, AMonsterEditedAndALevelBuiltInAModPlayAfterARestart)
+{
+    char pattern[] = "/tmp/emberline-roundtrip-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string userBase = pattern;
+    RoundTripFirstSeen first;
+    ASSERT_TRUE(programtest::RunInChild<RoundTripFirstSeen>(
+        [&](RoundTripFirstSeen* out) { RoundTripFirstSession(userBase, out); }, &first));
+    EXPECT_STREQ(first.failed, "");
+    EXPECT_STREQ(first.crabSavedAt, "docs://Emberline Mods/crab-yard/actors/monsters/crab.xml");
+    EXPECT_STREQ(first.stageSavedAt, "docs://Emberline Mods/crab-yard/stages/crab-yard.xml");
+    RoundTripNextSeen next;
+    ASSERT_TRUE(programtest::RunInChild<RoundTripNextSeen>(
+        [&](RoundTripNextSeen* out) { RoundTripNextSession(userBase, out); }, &next));
+    EXPECT_STREQ(next.failed, "");
+    EXPECT_TRUE(next.modApplied);
+    EXPECT_EQ(next.crabsInEditor, 1);
+    EXPECT_EQ(next.crabsInPlay, 1);
+    EXPECT_FLOAT_EQ(next.crabHitPointsInPlay, 400.0f);
+    EXPECT_TRUE(next.backInEditor);
+    std::string command = std::string("rm -rf '") + pattern + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
+}
