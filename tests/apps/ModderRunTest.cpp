@@ -50,6 +50,8 @@ namespace
 // content tools need of the command line.
 std::vector<std::string> ModderArgs(std::vector<std::string> own = {})
 {
+    // The tools live in the developer's build.
+    own.insert(own.begin(), "--developer");
     return own;
 }
 
@@ -229,7 +231,7 @@ TEST(ModderRun, TheConsolesHelpListsTheCommandsAndFunctionsAndPrintWritesToTheCo
     ProgramRun run(ModderArgs());
     ScriptedRun script(run);
     script.ReachMainMenu();
-    script.Key(SDLK_TAB);
+    script.Key(SDLK_BACKQUOTE);
     script.Do("console open", [] { return CVI_GetConsole()->open != 0; });
     script.Type("help");
     script.Key(SDLK_RETURN);
@@ -245,7 +247,7 @@ TEST(ModderRun, TheConsolesHelpListsTheCommandsAndFunctionsAndPrintWritesToTheCo
                   return true;
               });
     script.Wait(10);
-    script.Key(SDLK_TAB);
+    script.Key(SDLK_BACKQUOTE);
     script.Do("console closed", [] { return CVI_GetConsole()->open == 0; });
     run.Run(std::ref(script), 30000);
     EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
