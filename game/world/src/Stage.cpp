@@ -41,8 +41,16 @@ float RandomUnit()
 
 int CellIndex(float coordinate, int cellSize)
 {
+    // Clamped while still a float: casting NaN or a value past the int range is undefined. Any position
+    // this far out lies past the last cell anyway, and the caller clamps to the grid.
+    const float limit = 1.0e9f;
+    if (!(coordinate == coordinate))
+    {
+        coordinate = 0.0f;
+    }
+    coordinate = coordinate > limit ? limit : (coordinate < -limit ? -limit : coordinate);
     int rounded = coordinate >= 0.0f ? (int)(coordinate + 0.5f) : (int)(coordinate - 0.5f);
-    return rounded / cellSize;
+    return rounded / (cellSize > 0 ? cellSize : 1);
 }
 
 bool EndsWith(const char* text, const char* ending)
