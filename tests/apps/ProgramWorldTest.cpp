@@ -432,3 +432,25 @@ TEST(ProgramWorld, StaticPropsAreFiledAndDrawnThroughTheCombinedModels)
     EXPECT_GT(members, groups) << "the level's walls are not merged";
     EXPECT_GT(stamped, 0) << "no combined model was stamped for drawing";
 }
+
+// The program started a second time in one process (as a test binary does with several runs): nothing of the
+// first run's level, such as the director's players and their actor handles, is read once its pools are gone.
+// (The second start lays out the HUD over the director's players as its display comes up.)
+TEST(ProgramWorld, ASecondStartInOneProcessReadsNothingOfTheFirstLevel)
+{
+    {
+        ProgramRun first;
+        bool hero = false;
+        first.RunInLevel(
+            [&](int)
+            {
+                hero = ProgramRun::Hero() != nullptr;
+                return false;
+            });
+        ASSERT_TRUE(hero) << "the first start never reached a level";
+    }
+    ProgramRun second;
+    int frames = 0;
+    EXPECT_EQ(second.Run([&](int frame) { return (frames = frame) < 120; }), 0);
+    EXPECT_GE(frames, 120);
+}
