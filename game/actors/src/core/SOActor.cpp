@@ -116,6 +116,11 @@ void SOActor::Release()
     input = ActorInput();
     overlayText.Clear();
     RemoveAllChildActors();
+    // A filed model leaves its combined model, which would otherwise build from a freed instance.
+    if (modelInstance.combinedModel != nullptr)
+    {
+        modelInstance.combinedModel->RemoveInstance(&modelInstance);
+    }
     if (modelInstance.model != nullptr)
     {
         modelInstance.Release();
