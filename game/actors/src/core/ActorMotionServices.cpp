@@ -8,6 +8,7 @@
 #include "actors/types/ActorFlags.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
+#include "world/PhysicsMaterial.h"
 
 namespace
 {
@@ -210,6 +211,19 @@ void ActorMotionServices::OnCollision(StageObject* object, StageContact* contact
     ActorContact c = ToActorContact(*contact);
     actor->ai->OnCollision(actor, &c);
     contact->resolve = c.respond;
+}
+
+void ActorMotionServices::OnMaterialContact(StageObject* object, StageObject* other, const StageContact& contact)
+{
+    SOActor* mover = SOActor_From(object);
+    SOActor* hit = SOActor_From(other);
+    if (mover == nullptr || hit == nullptr || mover->properties.physicsMaterial == nullptr ||
+        hit->properties.physicsMaterial == nullptr)
+    {
+        return;
+    }
+    // The velocity the mover hit with: its reflection comes after.
+    hit->properties.physicsMaterial->React(hit, mover, mover->velocity, contact.point, contact.normal);
 }
 
 bool ActorMotionServices::CollidesWith(StageObject* object, StageObject* other)
