@@ -157,9 +157,11 @@ TEST(ProgramWorld, AMetalActorThrownIntoStoneThrowsTheMaterialsSparks)
                 // Beside the hero, where the level is open.
                 const Vector3 at = hero->transform.worldPosition;
                 statueX = at.x + 150;
-                SOActor* statue = SOActor_From(stage->CreateActor(statueType, Vector3{statueX, at.y, at.z}, true, 0));
+                SOActor* statue =
+                    SOActor_From(stage->CreateActor(statueType, Vector3{statueX, at.y, at.z}, true, 0));
                 mech = SOActor_From(stage->CreateActor(mechType, Vector3{at.x + 40, at.y, at.z}, true, 0));
-                made = statue != nullptr && mech != nullptr && statue->properties.physicsMaterial != nullptr &&
+                made = statue != nullptr && mech != nullptr &&
+                       statue->properties.physicsMaterial != nullptr &&
                        mech->properties.physicsMaterial != nullptr;
                 return made;
             }

@@ -459,7 +459,8 @@ void HLSL12Translator::WriteEntryPoint(const Function* function)
         bool used = false;
         for (long number : uses.slots)
         {
-            used = used || (number >= 0 && (size_t)number < payloadSlots.size() && &payloadSlots[(size_t)number] == &slot);
+            used = used || (number >= 0 && (size_t)number < payloadSlots.size() &&
+                            &payloadSlots[(size_t)number] == &slot);
         }
         for (const std::string& name : uses.payloads)
         {

@@ -299,7 +299,8 @@ SQInteger Game_ChangeCrystals(HSQUIRRELVM vm)
     hud.ShowCrystalCount();
     static cv_bitmap_t* crystal = nullptr;
     cv_api_t* api = Scripting_GetEngineApi();
-    if (crystal == nullptr && api != nullptr && api->graphics != nullptr && api->graphics->GetBitmap != nullptr)
+    if (crystal == nullptr && api != nullptr && api->graphics != nullptr &&
+        api->graphics->GetBitmap != nullptr)
     {
         crystal = api->graphics->GetBitmap("ui/gfx/crystal_shard.png");
     }

@@ -285,8 +285,9 @@ void StageObject::CopyFrom(const StageObject* other)
         return;
     }
     // An object placed in a stage keeps what makes it itself there: its pool serial (the object id, which
-    // stale-pointer checks compare), its handle, its owning stage and its started state (which decides whether
-    // the stage starts it). A copy outside any stage, such as a backup, takes the id and the started state.
+    // stale-pointer checks compare), its handle, its owning stage and its started state (which decides
+    // whether the stage starts it). A copy outside any stage, such as a backup, takes the id and the started
+    // state.
     if (stage == nullptr && handle == 0)
     {
         serial = other->serial;

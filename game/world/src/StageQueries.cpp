@@ -623,7 +623,8 @@ bool Stage::IsCircleSweepClear(float startX, float startY, float endX, float end
                 return false;
             }
             const Matrix4& toLocal = candidate->transform.inverseWorldMatrix;
-            if (actors->ActorColliderIntersectsSegment(candidate, Transform(toLocal, from), Transform(toLocal, to)) ||
+            if (actors->ActorColliderIntersectsSegment(candidate, Transform(toLocal, from),
+                                                       Transform(toLocal, to)) ||
                 actors->ActorColliderIntersectsCircle(candidate, Transform(toLocal, from), 0.0f))
             {
                 return false;

@@ -179,16 +179,18 @@ TEST_F(LinuxModuleTest, ACloudStoreWrittenOnOneThreadIsReadSafelyOnAnother)
     ASSERT_TRUE(store.Initialize());
     ASSERT_TRUE(other.Initialize());
     std::atomic<bool> writing{true};
-    std::thread saver([&] {
-        char key[32];
-        for (int i = 0; i < 300; ++i)
+    std::thread saver(
+        [&]
         {
-            snprintf(key, sizeof(key), "profiles/%d.xml", i);
-            store.WriteData(key, key, (uint32_t)strlen(key));
-            other.WriteData("elsewhere", key, 4); // a change the next write merges, reloading the table
-        }
-        writing = false;
-    });
+            char key[32];
+            for (int i = 0; i < 300; ++i)
+            {
+                snprintf(key, sizeof(key), "profiles/%d.xml", i);
+                store.WriteData(key, key, (uint32_t)strlen(key));
+                other.WriteData("elsewhere", key, 4); // a change the next write merges, reloading the table
+            }
+            writing = false;
+        });
     int reads = 0;
     while (writing.load() || reads == 0)
     {

@@ -514,8 +514,8 @@ std::string ReadFixture(const std::string& name)
 // second trace named a variable out of scope and the text did not compile.
 TEST_F(HLSLTranslator, RayDescriptionAndPayloadAreDeclaredWhereEveryTraceSeesThem)
 {
-    std::string text = Translate(ReadFixture("shaders/translate/hlsl-raygen-loop.xml"), SHADER_TARGET_HLSL12,
-                                 "rgen");
+    std::string text =
+        Translate(ReadFixture("shaders/translate/hlsl-raygen-loop.xml"), SHADER_TARGET_HLSL12, "rgen");
     ASSERT_NE(text, "FAILED") << Report();
     const size_t body = text.find("void main()\n{\n");
     ASSERT_NE(body, std::string::npos) << text;

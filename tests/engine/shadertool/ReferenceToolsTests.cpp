@@ -298,7 +298,8 @@ TEST_F(ReferenceTools, NamesATargetReservesStillCompile)
 // sides, which their compilers require.
 TEST_F(ReferenceTools, IntegerVertexOutputsAreFlat)
 {
-    std::string path = WriteUserFile("int-varyings.xml",
+    std::string path = WriteUserFile(
+        "int-varyings.xml",
         "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
         "<root>\n"
         "\t<array id=\"info\">\n"
@@ -352,7 +353,7 @@ TEST_F(ReferenceTools, IntegerVertexOutputsAreFlat)
             if (target != SHADER_TARGET_HLSL11 && target != SHADER_TARGET_HLSL12)
             {
                 EXPECT_NE(code.find(text.stage == SHADER_STAGE_VERTEX ? "flat out ivec2 _vary_ids;"
-                                                                       : "flat in ivec2 _vary_ids;"),
+                                                                      : "flat in ivec2 _vary_ids;"),
                           std::string::npos)
                     << code;
                 EXPECT_EQ(code.find("flat out vec4 _vary_color"), std::string::npos) << "floats stay smooth";

@@ -489,9 +489,10 @@ TEST_F(SOActorTest, APropOfTheOwnersOwnTypeIsRefused)
         ASSERT_NE(actor, nullptr);
         EXPECT_EQ(actor->GetNumberOfChildActors(), 0);
         EXPECT_EQ(StageObjectPool::Global()->GetFreeCount(SO_KIND_ACTOR), freeBefore - 1);
-        EXPECT_TRUE(messages.Has("AddPropWithId('self', 'head', 'actors/test/crate.xml'): the prop's type is its "
-                                 "owner's or an owner's above it; not mounted.",
-                                 1))
+        EXPECT_TRUE(
+            messages.Has("AddPropWithId('self', 'head', 'actors/test/crate.xml'): the prop's type is its "
+                         "owner's or an owner's above it; not mounted.",
+                         1))
             << messages.All();
         stage.DeleteStageObject(actor);
     }
@@ -510,9 +511,10 @@ TEST_F(SOActorTest, APropOfTheOwnersOwnTypeIsRefused)
         EXPECT_EQ(rider->GetActorType(), spider);
         EXPECT_EQ(rider->GetNumberOfChildActors(), 0);
         EXPECT_EQ(StageObjectPool::Global()->GetFreeCount(SO_KIND_ACTOR), freeBefore - 2);
-        EXPECT_TRUE(messages.Has("AddPropWithId('back', 'head', 'actors/test/crate.xml'): the prop's type is its "
-                                 "owner's or an owner's above it; not mounted.",
-                                 1))
+        EXPECT_TRUE(
+            messages.Has("AddPropWithId('back', 'head', 'actors/test/crate.xml'): the prop's type is its "
+                         "owner's or an owner's above it; not mounted.",
+                         1))
             << messages.All();
         // A script asking the mounted spider for a crate later is refused the same way.
         EXPECT_EQ(rider->AddPropWithId("later", "head", crate), nullptr);

@@ -126,10 +126,12 @@ TEST_F(ModelManagerTest, ReloadAndFreeAllWaitForTheModelLock)
         cv_mutex_t* mutex = CV_Threading_GetMutex("MODELMAN");
         CV_Threading_LockMutex(mutex);
         int freesBefore = messages.Count("Freeing model");
-        std::thread other([&] {
-            c.run(manager, m);
-            done = true;
-        });
+        std::thread other(
+            [&]
+            {
+                c.run(manager, m);
+                done = true;
+            });
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_FALSE(done.load()) << c.what << " ran while another thread held the model lock";
         EXPECT_EQ(messages.Count("Freeing model"), freesBefore) << c.what;

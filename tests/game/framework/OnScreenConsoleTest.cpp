@@ -189,7 +189,8 @@ TEST_F(OnScreenConsoleTest, LinesAreReadWholeWhileOtherThreadsAddAndRemoveThem)
             OnScreenConsoleLine line;
             if (!text.IsEmpty())
             {
-                EXPECT_TRUE(text.Equals("a line from a loader thread") || text.Equals("another")) << text.CStr();
+                EXPECT_TRUE(text.Equals("a line from a loader thread") || text.Equals("another"))
+                    << text.CStr();
             }
             console.GetLine(i, &line);
         }

@@ -185,17 +185,17 @@ TEST_F(StageQueriesTest, CircleSweepWithoutARadiusTestsThePoint)
         float x0, y0, x1, y1;
         bool clear;
     } moves[] = {
-        {1500, 1000, 1010, 1000, false}, // ends inside
-        {900, 1000, 1100, 1000, false},  // crosses it
-        {1000, 800, 1000, 1300, false},
-        {900, 1100, 1100, 1100, true},   // passes beside it
+        {1500, 1000, 1010, 1000, false},                                // ends inside
+        {900, 1000, 1100, 1000, false},                                 // crosses it
+        {1000, 800, 1000, 1300, false},  {900, 1100, 1100, 1100, true}, // passes beside it
         {1200, 1000, 1500, 1000, true},
     };
     for (const auto& m : moves)
     {
         for (float radius : {0.0f, -3.0f})
         {
-            EXPECT_EQ(stage.IsCircleSweepClear(m.x0, m.y0, m.x1, m.y1, false, nullptr, 0, radius, -20.0f), m.clear)
+            EXPECT_EQ(stage.IsCircleSweepClear(m.x0, m.y0, m.x1, m.y1, false, nullptr, 0, radius, -20.0f),
+                      m.clear)
                 << m.x0 << "," << m.y0 << " -> " << m.x1 << "," << m.y1 << " radius " << radius;
         }
     }

@@ -264,8 +264,9 @@ void LinuxNotificationImplementation::Shutdown()
     const int stalled = s_pending.load();
     if (stalled > 0)
     {
-        CV_Core_Log(CV_LOG_SYSTEM, "%d local notification(s) still on their way after %d ms: not waiting longer.",
-                    stalled, shutdownWaitMilliseconds);
+        CV_Core_Log(CV_LOG_SYSTEM,
+                    "%d local notification(s) still on their way after %d ms: not waiting longer.", stalled,
+                    shutdownWaitMilliseconds);
     }
     std::lock_guard<std::mutex> guard(s_logLock);
     s_engineGone = stalled > 0;

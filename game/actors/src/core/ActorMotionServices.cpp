@@ -213,7 +213,8 @@ void ActorMotionServices::OnCollision(StageObject* object, StageContact* contact
     contact->resolve = c.respond;
 }
 
-void ActorMotionServices::OnMaterialContact(StageObject* object, StageObject* other, const StageContact& contact)
+void ActorMotionServices::OnMaterialContact(StageObject* object, StageObject* other,
+                                            const StageContact& contact)
 {
     SOActor* mover = SOActor_From(object);
     SOActor* hit = SOActor_From(other);

@@ -40,7 +40,8 @@ bool MountsItsOwnType(const SOActor* owner, const ActorType* propType)
         }
     }
     int steps = 0;
-    for (const SOActor* up = owner; up != nullptr && steps < 1024; up = SOActor_From(up->owner.Get()), ++steps)
+    for (const SOActor* up = owner; up != nullptr && steps < 1024;
+         up = SOActor_From(up->owner.Get()), ++steps)
     {
         if (up->GetActorType() == propType)
         {
@@ -644,9 +645,11 @@ ActorPropMount* SOActor::AddPropWithId(const char* id, const char* boneName, Act
     // stack runs out.
     if (MountsItsOwnType(this, propType) || g_mountingDepth >= kMaximumMountDepth)
     {
-        ActorsReport(1, "AddPropWithId('%s', '%s', '%s'): the prop's type is its owner's or an owner's above it; "
-                        "not mounted.",
-                     id, boneName, propType->GetName());
+        ActorsReport(
+            1,
+            "AddPropWithId('%s', '%s', '%s'): the prop's type is its owner's or an owner's above it; "
+            "not mounted.",
+            id, boneName, propType->GetName());
         return nullptr;
     }
     if (!propType->WaitWhileLoadingElsewhere())
