@@ -1183,7 +1183,7 @@ bool ConsoleHas(const char* text)
     OnScreenConsole& console = GetEmberlineCore().GetConsole();
     for (int i = 0; i < console.GetLineCount(); ++i)
     {
-        if (strstr(console.GetLineText(i), text) != nullptr)
+        if (strstr(console.GetLineText(i).CStr(), text) != nullptr)
         {
             return true;
         }

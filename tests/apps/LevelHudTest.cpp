@@ -21,6 +21,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
 #include "screens/level/Hud.h"
+#include "scripting/SquirrelManager.h"
 #include "ui/UIComp.h"
 #include "ui/UICompEmitter.h"
 #include "ui/UICompImage.h"
@@ -438,4 +439,57 @@ TEST(LevelHud, ALowHealthRingStaysReadableOnTheLitFloor)
     // An additive red pulsing down to a tenth of its alpha changed the lit floor by less than 20 at its
     // faintest: there was no ring to see.
     EXPECT_GT(seen.weakest, 40.0f) << "the ring fades into the floor (strongest " << seen.strongest << ")";
+}
+
+// A script that pays out crystals (Game_ChangeCrystals) shows the HUD's crystal counter and sends a crystal
+// flying to it, as a collected crystal does (icons fly once the level has run a second).
+TEST(LevelHud, AScriptsCrystalPayoutShowsTheCounterAndAFlyingCrystal)
+{
+    ProgramRun run;
+    float timerBefore = -1.0f;
+    float timerAfter = -1.0f;
+    int flights = 0;
+    bool toTheCounter = false;
+    bool counterShown = false;
+    float flownLater = -1.0f;
+    run.RunInLevel(
+        [&](int frame)
+        {
+            Hud& hud = Hud::Get();
+            if (frame == 120)
+            {
+                timerBefore = hud.GetCrystalTimer();
+                const int before = hud.GetFlyingIcons().Count();
+                SquirrelManager& scripts = GetSquirrelManager();
+                scripts.ExecString(scripts.GetMainVM(), "Game_ChangeCrystals(25);");
+                timerAfter = hud.GetCrystalTimer();
+                flights = hud.GetFlyingIcons().Count() - before;
+                if (flights == 1)
+                {
+                    const HudFlyingIcon& icon = hud.GetFlyingIcons()[hud.GetFlyingIcons().Count() - 1];
+                    toTheCounter = icon.bitmap != nullptr && icon.end[0] == hud.crystalAnchor[0] &&
+                                   icon.end[1] == hud.crystalAnchor[1] && icon.duration == 0.7f &&
+                                   icon.endScale == 0.5f;
+                }
+                return true;
+            }
+            if (frame == 130)
+            {
+                Screen* stage = hud.GetStageScreen();
+                UIComp* helper = stage != nullptr ? stage->GetComp("crystal_helper") : nullptr;
+                counterShown = helper != nullptr && helper->IsVisible();
+                if (hud.GetFlyingIcons().Count() > 0)
+                {
+                    flownLater = hud.GetFlyingIcons()[hud.GetFlyingIcons().Count() - 1].elapsed;
+                }
+                return false;
+            }
+            return true;
+        });
+    EXPECT_EQ(timerBefore, 0.0f);
+    EXPECT_GT(timerAfter, 3.9f) << "the counter shows for 4 s";
+    EXPECT_EQ(flights, 1);
+    EXPECT_TRUE(toTheCounter);
+    EXPECT_TRUE(counterShown);
+    EXPECT_GT(flownLater, 0.0f) << "the crystal is on its way";
 }

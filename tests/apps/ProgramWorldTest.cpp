@@ -128,6 +128,67 @@ TEST(ProgramWorld, AMatchingMaterialReactionSpawnsItsHitEffect)
     EXPECT_GT(after, before) << "the hit effect spawned no particles";
 }
 
+// The shipped metal actor (the mech) thrown into a shipped stone one (the statue) in a level: the stage's
+// move meets the statue, and stone's reaction to metal in physics-materials.xml throws its sparks.
+TEST(ProgramWorld, AMetalActorThrownIntoStoneThrowsTheMaterialsSparks)
+{
+    ProgramRun run;
+    int before = -1;
+    int after = -1;
+    bool made = false;
+    bool stopped = false;
+    SOActor* mech = nullptr;
+    float statueX = 0.0f;
+    run.RunInLevel(
+        [&](int frame)
+        {
+            Stage* stage = GetCurrentStage();
+            ParticleSystem* particles = Stage_GetParticleSystem(stage);
+            if (frame == 1)
+            {
+                SOActor* hero = ProgramRun::Hero();
+                ActorTypeRegistry& types = ActorTypeRegistry::Global();
+                ActorType* mechType = types.GetActorType("actors/player/mech.xml", true);
+                ActorType* statueType = types.GetActorType("actors/props/cthulhu-statue.xml", true);
+                if (hero == nullptr || mechType == nullptr || statueType == nullptr)
+                {
+                    return false;
+                }
+                // Beside the hero, where the level is open.
+                const Vector3 at = hero->transform.worldPosition;
+                statueX = at.x + 150;
+                SOActor* statue =
+                    SOActor_From(stage->CreateActor(statueType, Vector3{statueX, at.y, at.z}, true, 0));
+                mech = SOActor_From(stage->CreateActor(mechType, Vector3{at.x + 40, at.y, at.z}, true, 0));
+                made = statue != nullptr && mech != nullptr &&
+                       statue->properties.physicsMaterial != nullptr &&
+                       mech->properties.physicsMaterial != nullptr;
+                return made;
+            }
+            if (frame == 3)
+            {
+                // The stage has filed both; the mech is thrown at the statue as a body (a walker slides
+                // along static shapes by its edge push-out instead, which records no contact).
+                mech->SetFlags(mech->GetFlags() & ~ACTOR_FLAG_COLLIDE_AGAINST_STATIC_EDGES);
+                before = particles->GetLiveCount();
+                mech->previousTransform = mech->transform;
+                mech->velocity = Vector3{600, 0, 0};
+                stage->MoveActor(mech, 200, 0, 0);
+                stopped = mech->transform.worldPosition.x < statueX;
+                return true;
+            }
+            if (frame < 3)
+            {
+                return true;
+            }
+            after = particles->GetLiveCount();
+            return false;
+        });
+    ASSERT_TRUE(made) << "the mech and the statue are shipped with their materials";
+    EXPECT_TRUE(stopped) << "the mech did not meet the statue";
+    EXPECT_GT(after, before) << "no hit effect followed the contact";
+}
+
 TEST(ProgramWorld, ALightAddedNearAnActorRelightsIt)
 {
     ProgramRun run;
@@ -432,4 +493,26 @@ TEST(ProgramWorld, StaticPropsAreFiledAndDrawnThroughTheCombinedModels)
     EXPECT_GT(groups, 0);
     EXPECT_GT(members, groups) << "the level's walls are not merged";
     EXPECT_GT(stamped, 0) << "no combined model was stamped for drawing";
+}
+
+// The program started a second time in one process (as a test binary does with several runs): nothing of the
+// first run's level, such as the director's players and their actor handles, is read once its pools are gone.
+// (The second start lays out the HUD over the director's players as its display comes up.)
+TEST(ProgramWorld, ASecondStartInOneProcessReadsNothingOfTheFirstLevel)
+{
+    {
+        ProgramRun first;
+        bool hero = false;
+        first.RunInLevel(
+            [&](int)
+            {
+                hero = ProgramRun::Hero() != nullptr;
+                return false;
+            });
+        ASSERT_TRUE(hero) << "the first start never reached a level";
+    }
+    ProgramRun second;
+    int frames = 0;
+    EXPECT_EQ(second.Run([&](int frame) { return (frames = frame) < 120; }), 0);
+    EXPECT_GE(frames, 120);
 }

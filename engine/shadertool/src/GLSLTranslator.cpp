@@ -211,6 +211,58 @@ void GLSL21Translator::WriteSaturate(const Function* call)
     Write(")");
 }
 
+bool GLSL21Translator::IsTargetReservedWord(const char* name) const
+{
+    static const char* const kReserved[] = {
+        "active",    "asm",           "atomic_uint", "attribute",  "bvec2",   "bvec3",    "bvec4",
+        "buffer",    "case",          "cast",        "centroid",   "class",   "coherent", "common",
+        "const",     "default",       "dmat2",       "dmat2x2",    "dmat2x3", "dmat2x4",  "dmat3",
+        "dmat3x2",   "dmat3x3",       "dmat3x4",     "dmat4",      "dmat4x2", "dmat4x3",  "dmat4x4",
+        "double",    "dvec2",         "dvec3",       "dvec4",      "enum",    "extern",   "external",
+        "filter",    "fixed",         "flat",        "fvec2",      "fvec3",   "fvec4",    "goto",
+        "half",      "highp",         "hvec2",       "hvec3",      "hvec4",   "inline",   "interface",
+        "invariant", "ivec2",         "ivec3",       "ivec4",      "layout",  "long",     "lowp",
+        "mat2",      "mat2x2",        "mat2x3",      "mat2x4",     "mat3",    "mat3x2",   "mat3x3",
+        "mat3x4",    "mat4",          "mat4x2",      "mat4x3",     "mat4x4",  "mediump",  "namespace",
+        "noinline",  "noperspective", "packed",      "partition",  "patch",   "precise",  "precision",
+        "public",    "readonly",      "resource",    "restrict",   "sample",  "shared",   "short",
+        "sizeof",    "smooth",        "static",      "subroutine", "superp",  "switch",   "template",
+        "this",      "typedef",       "uint",        "uniform",    "union",   "unsigned", "using",
+        "uvec2",     "uvec3",         "uvec4",       "varying",    "vec2",    "vec3",     "vec4",
+        "volatile",  "writeonly",
+    };
+    if (name == nullptr || name[0] == 0)
+    {
+        return false;
+    }
+    if (strncmp(name, "gl_", 3) == 0)
+    {
+        return true;
+    }
+    // The opaque types: sampler2D, isamplerCube, image2D, uimage3D, subpassInput ...
+    static const char* const kOpaquePrefixes[] = {
+        "sampler",      "isampler",      "usampler",      "image",   "iimage",   "uimage",
+        "subpassInput", "isubpassInput", "usubpassInput", "texture", "itexture", "utexture"};
+    for (const char* prefix : kOpaquePrefixes)
+    {
+        const size_t length = strlen(prefix);
+        if (strncmp(name, prefix, length) == 0 &&
+            (name[length] == 0 || (name[length] >= '0' && name[length] <= '9') ||
+             (name[length] >= 'A' && name[length] <= 'Z')))
+        {
+            return true;
+        }
+    }
+    for (const char* word : kReserved)
+    {
+        if (strcmp(name, word) == 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 void GLSL21Translator::WriteFunctionCall(const Function* call)
 {
     switch (call->code)
@@ -474,7 +526,11 @@ void GLSL21Translator::WriteVaryings(const ShaderDescription* shaderDescription,
             continue;
         }
         String typeName = GetTypeName(vertexOutput.type);
-        header.AppendFormat("%s %s _vary_%s;\n", keyword, typeName.CStr(), vertexOutput.name.CStr());
+        // Integers cannot be interpolated: GLSL wants them flat on both sides.
+        const bool integer =
+            vertexOutput.type.kind == TypeKind::Int || vertexOutput.type.kind == TypeKind::UInt;
+        header.AppendFormat("%s%s %s _vary_%s;\n", integer && strcmp(keyword, "varying") != 0 ? "flat " : "",
+                            keyword, typeName.CStr(), vertexOutput.name.CStr());
     }
 }
 

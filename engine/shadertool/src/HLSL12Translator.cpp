@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "shadertool/TranslationContext.h"
 
@@ -32,6 +34,92 @@ const char kRootSignatureHead[] = "#define ROOT_SIGNATURE \\\n\t\"RootFlags(\" \
                                   "\t\t\"DENY_DOMAIN_SHADER_ROOT_ACCESS |\" \\\n"
                                   "\t\t\"DENY_GEOMETRY_SHADER_ROOT_ACCESS |\" \\\n"
                                   "\t\t\"DENY_HULL_SHADER_ROOT_ACCESS)";
+
+// What a ray stage's body uses of the ray interface: whether it traces, the literal payload slots of its
+// traces, and the payloads it names as ray_payloads.<name>.
+struct RayUses
+{
+    bool traces = false;
+    std::vector<long> slots;
+    std::vector<std::string> payloads;
+};
+
+void CollectRayUses(const Node* node, RayUses* uses, int depth = 0)
+{
+    if (node == nullptr || depth > 4096)
+    {
+        return;
+    }
+    switch (node->nodeClass)
+    {
+    case NodeClass::Loop:
+    {
+        const Loop* loop = static_cast<const Loop*>(node);
+        for (const Node* part : {loop->init, loop->condition, loop->step, loop->body})
+        {
+            CollectRayUses(part, uses, depth + 1);
+        }
+        return;
+    }
+    case NodeClass::If:
+    {
+        const If* branch = static_cast<const If*>(node);
+        for (const Node* part : {branch->condition, branch->thenBranch, branch->elseBranch})
+        {
+            CollectRayUses(part, uses, depth + 1);
+        }
+        return;
+    }
+    case NodeClass::Jump:
+        CollectRayUses(static_cast<const Jump*>(node)->value, uses, depth + 1);
+        return;
+    case NodeClass::Literal:
+    case NodeClass::Variable:
+        return;
+    default:
+        break;
+    }
+    const Expression* expression = static_cast<const Expression*>(node);
+    if (expression->code == OP_MEMBER)
+    {
+        const char* object = VariableName(expression->left);
+        const char* member = VariableName(expression->right);
+        if (object != nullptr && member != nullptr && strcmp(object, "ray_payloads") == 0)
+        {
+            uses->payloads.push_back(member);
+        }
+    }
+    if (node->nodeClass == NodeClass::FunctionCall)
+    {
+        const Function* call = static_cast<const Function*>(node);
+        if (call->isIntrinsic && call->code == FN_TRACE)
+        {
+            uses->traces = true;
+            const Node* slot = CallArgument(call, 8);
+            if (slot != nullptr && slot->nodeClass == NodeClass::Literal)
+            {
+                const char* text = static_cast<const Literal*>(slot)->text.CStr();
+                char* end = nullptr;
+                errno = 0;
+                long number = strtol(text, &end, 10);
+                if (end != text && errno == 0)
+                {
+                    uses->slots.push_back(number);
+                }
+            }
+        }
+    }
+    CollectRayUses(expression->left, uses, depth + 1);
+    CollectRayUses(expression->right, uses, depth + 1);
+    if (node->nodeClass == NodeClass::Compound || node->nodeClass == NodeClass::FunctionCall ||
+        node->nodeClass == NodeClass::FunctionDeclaration)
+    {
+        for (const Node* child : static_cast<const Compound*>(node)->children)
+        {
+            CollectRayUses(child, uses, depth + 1);
+        }
+    }
+}
 
 String SpaceRegister(char registerClass, int number, int space)
 {
@@ -352,6 +440,39 @@ void HLSL12Translator::WriteEntryPoint(const Function* function)
     ++depth;
     const Compound* body =
         function->children.count > 1 ? AsCompound(function->children[1], NODE_LIST) : nullptr;
+    // The ray description and the payloads go at the top of the body, where every trace and every read of a
+    // payload sees them (declared where first used, a trace in a loop hid them from one after it).
+    RayUses uses;
+    CollectRayUses(body, &uses);
+    if (uses.traces)
+    {
+        WriteIndentation();
+        Write("RayDesc _ray_description;\n");
+        rayDescriptionDeclared = true;
+    }
+    for (PayloadSlot& slot : payloadSlots)
+    {
+        if (slot.payload == nullptr || slot.declared)
+        {
+            continue;
+        }
+        bool used = false;
+        for (long number : uses.slots)
+        {
+            used = used || (number >= 0 && (size_t)number < payloadSlots.size() &&
+                            &payloadSlots[(size_t)number] == &slot);
+        }
+        for (const std::string& name : uses.payloads)
+        {
+            used = used || name == slot.payload->name.CStr();
+        }
+        if (used)
+        {
+            WriteIndentation();
+            DeclarePayload(slot, false);
+            Write(";\n");
+        }
+    }
     insideFunctionBody = true;
     WriteBlock(body, false);
     insideFunctionBody = false;
@@ -420,8 +541,13 @@ void HLSL12Translator::WriteFunctionCall(const Function* call)
     switch (call->code)
     {
     case FN_LOAD_INDICES:
+        // The argument is the triangle's number: its three 16-bit indices start 6 bytes per triangle in.
         usesLoadIndices = true;
-        Translator::WriteFunctionCall(call);
+        Write("_loadIndices(");
+        WriteNode(CallArgument(call, 0));
+        Write(", (");
+        WriteNode(CallArgument(call, 1));
+        Write(") * 6u)");
         break;
     case FN_UNPACK_UNORM4_TO_FLOAT4:
         usesUnpack = true;

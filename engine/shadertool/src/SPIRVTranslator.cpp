@@ -147,8 +147,10 @@ void SPIRVTranslator::WriteVaryingDeclarations(const ShaderDescription* shaderDe
             continue;
         }
         String typeName = GetTypeName(varying.type);
-        header.AppendFormat("%s %s %s _vary_%s;\n", Location(i).CStr(), keyword, typeName.CStr(),
-                            varying.name.CStr());
+        // Integers cannot be interpolated: they are flat on both sides.
+        const bool integer = varying.type.kind == TypeKind::Int || varying.type.kind == TypeKind::UInt;
+        header.AppendFormat("%s %s%s %s _vary_%s;\n", Location(i).CStr(), integer ? "flat " : "", keyword,
+                            typeName.CStr(), varying.name.CStr());
     }
 }
 
@@ -470,18 +472,15 @@ void SPIRVTranslator::WriteFunctionCall(const Function* call)
     {
         const Node* buffer = CallArgument(call, 0);
         const Node* index = CallArgument(call, 1);
+        // The argument is the triangle's number: its three indices are elements 3i, 3i + 1 and 3i + 2.
         Write("uvec3(");
-        WriteNode(buffer);
-        Write("[");
-        WriteNode(index);
-        Write("]");
-        for (int i = 1; i <= 2; ++i)
+        for (int i = 0; i <= 2; ++i)
         {
-            Write(", ");
+            Write(i > 0 ? ", " : "");
             WriteNode(buffer);
             Write("[(");
             WriteNode(index);
-            WriteFormat(") + %i]", i);
+            WriteFormat(") * 3u + %iu]", i);
         }
         Write(")");
         break;

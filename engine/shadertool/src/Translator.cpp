@@ -466,7 +466,9 @@ void Translator::WriteBody(const Node* body)
 void Translator::WriteFunctionDeclaration(const Function* function)
 {
     String returnType = GetQualifiedTypeName(function->type);
-    WriteFormat("%s %s(", returnType.CStr(), function->name.CStr());
+    WriteFormat("%s ", returnType.CStr());
+    WriteIdentifier(function->name.CStr());
+    output.Append("(");
     const Compound* parameters = function->GetParameterList();
     if (parameters != nullptr)
     {
@@ -500,8 +502,16 @@ void Translator::WriteFunctionDeclaration(const Function* function)
 
 void Translator::WriteFunctionCall(const Function* call)
 {
-    String name = call->isIntrinsic ? TranslateIntrinsic(call) : call->name;
-    WriteFormat("%s(", name.CStr());
+    if (call->isIntrinsic)
+    {
+        WriteFormat("%s(", TranslateIntrinsic(call).CStr());
+    }
+    else
+    {
+        // A user function whose name the target reserves is written renamed, as at its declaration.
+        WriteIdentifier(call->name.CStr());
+        output.Append("(");
+    }
     const Compound* arguments = call->GetParameterList();
     if (arguments != nullptr)
     {

@@ -879,8 +879,9 @@ void Model::CalculateBoundingSphere()
         }
         float toS[3] = {nc[0] - s->boundsCenter[0], nc[1] - s->boundsCenter[1], nc[2] - s->boundsCenter[2]};
         float toC[3] = {nc[0] - c[0], nc[1] - c[1], nc[2] - c[2]};
-        float a = truncf(Length3(toS) + rs);
-        float b = truncf(Length3(toC) + r);
+        // Kept whole: a truncated radius would no longer enclose the surfaces.
+        float a = Length3(toS) + rs;
+        float b = Length3(toC) + r;
         r = a > b ? a : b;
         c[0] = nc[0], c[1] = nc[1], c[2] = nc[2];
     }

@@ -111,12 +111,14 @@ void ModelManager::ReloadModel(Model* model)
     {
         return;
     }
+    cv_mutex_t* mutex = Lock();
     String path = model->name;
     if (CV_File_FileExists(path.CStr()))
     {
         model->Free();
         model->LoadFromFile(path.CStr());
     }
+    CV_Threading_UnlockMutex(mutex);
 }
 
 void ModelManager::FreeAllModels()

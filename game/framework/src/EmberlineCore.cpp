@@ -609,6 +609,12 @@ void EmberlineCore::Shutdown()
     {
         hooks.world.SetCurrentStage(nullptr);
     }
+    // The director's players hold handles into the actor pool, which goes below; a later start in the same
+    // process would read them.
+    if (CV_HookSet(hooks.rules.ReleaseDirectorLevel, "EmberlineRulesHooks.ReleaseDirectorLevel"))
+    {
+        hooks.rules.ReleaseDirectorLevel();
+    }
     if (CV_HookSet(hooks.actors.ClearActorAIRegistry, "EmberlineActorHooks.ClearActorAIRegistry"))
     {
         hooks.actors.ClearActorAIRegistry();

@@ -36,7 +36,7 @@ void OnScreenConsole::Initialize()
     initialised = true;
 }
 
-void OnScreenConsole::Lock()
+void OnScreenConsole::Lock() const
 {
     if (mutex != nullptr)
     {
@@ -44,7 +44,7 @@ void OnScreenConsole::Lock()
     }
 }
 
-void OnScreenConsole::Unlock()
+void OnScreenConsole::Unlock() const
 {
     if (mutex != nullptr)
     {
@@ -128,7 +128,7 @@ void OnScreenConsole::Draw()
     cv_api_t* api = Framework_GetEngineApi();
     cv_graphics_api_t* graphics = api != nullptr ? api->graphics : nullptr;
     if (!initialised || graphics == nullptr || graphics->GetFont == nullptr ||
-        graphics->DrawText == nullptr || graphics->GetTextHeight == nullptr || lines.Count() == 0)
+        graphics->DrawText == nullptr || graphics->GetTextHeight == nullptr || GetLineCount() == 0)
     {
         return;
     }
@@ -189,12 +189,30 @@ void OnScreenConsole::Clear()
     Unlock();
 }
 
-const char* OnScreenConsole::GetLineText(int index) const
+int OnScreenConsole::GetLineCount() const
 {
-    return index >= 0 && index < lines.Count() ? lines[index]->text.CStr() : nullptr;
+    Lock();
+    const int count = lines.Count();
+    Unlock();
+    return count;
 }
 
-const OnScreenConsoleLine* OnScreenConsole::GetLine(int index) const
+String OnScreenConsole::GetLineText(int index) const
 {
-    return index >= 0 && index < lines.Count() ? lines[index] : nullptr;
+    Lock();
+    String text = index >= 0 && index < lines.Count() ? lines[index]->text : String();
+    Unlock();
+    return text;
+}
+
+bool OnScreenConsole::GetLine(int index, OnScreenConsoleLine* copy) const
+{
+    Lock();
+    const bool found = index >= 0 && index < lines.Count();
+    if (found && copy != nullptr)
+    {
+        *copy = *lines[index];
+    }
+    Unlock();
+    return found;
 }

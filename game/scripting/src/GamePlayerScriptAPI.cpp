@@ -14,6 +14,7 @@
 #include "actors/types/CommandWordTable.h"
 #include "actors/types/TagRegistry.h"
 #include "cv/UnsetHook.h"
+#include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/PlayerLinks.h"
@@ -23,6 +24,7 @@
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "screens/level/Hud.h"
+#include "scripting/ScriptEngine.h"
 
 using namespace stagescript;
 
@@ -291,6 +293,32 @@ SQInteger Game_ChangeCrystals(HSQUIRRELVM vm)
     const SQInteger limit = 1000000000;
     amount = amount > limit ? limit : (amount < -limit ? -limit : amount);
     MetaCrystals::Get().ChangeCrystals((int32_t)amount, true);
+    // The player sees the payout (or the charge): the counter shows for a while and a crystal flies to it
+    // from the middle of the screen.
+    Hud& hud = Hud::Get();
+    hud.ShowCrystalCount();
+    static cv_bitmap_t* crystal = nullptr;
+    cv_api_t* api = Scripting_GetEngineApi();
+    if (crystal == nullptr && api != nullptr && api->graphics != nullptr &&
+        api->graphics->GetBitmap != nullptr)
+    {
+        crystal = api->graphics->GetBitmap("ui/gfx/crystal_shard.png");
+    }
+    cv_program_t* program = Framework_GetProgram();
+    if (crystal != nullptr && program != nullptr)
+    {
+        HudFlyingIcon icon;
+        icon.bitmap = crystal;
+        icon.start[0] = 0.5f * (float)program->parameters.width;
+        icon.start[1] = 0.5f * (float)program->parameters.height;
+        icon.end[0] = hud.crystalAnchor[0];
+        icon.end[1] = hud.crystalAnchor[1];
+        icon.elapsed = 0.0f;
+        icon.duration = 0.7f;
+        icon.startScale = 1.0f;
+        icon.endScale = 0.5f;
+        hud.AddFlyingIcon(icon);
+    }
     return 0;
 }
 

@@ -41,8 +41,16 @@ float RandomUnit()
 
 int CellIndex(float coordinate, int cellSize)
 {
+    // Clamped while still a float: casting NaN or a value past the int range is undefined. Any position
+    // this far out lies past the last cell anyway, and the caller clamps to the grid.
+    const float limit = 1.0e9f;
+    if (!(coordinate == coordinate))
+    {
+        coordinate = 0.0f;
+    }
+    coordinate = coordinate > limit ? limit : (coordinate < -limit ? -limit : coordinate);
     int rounded = coordinate >= 0.0f ? (int)(coordinate + 0.5f) : (int)(coordinate - 0.5f);
-    return rounded / cellSize;
+    return rounded / (cellSize > 0 ? cellSize : 1);
 }
 
 bool EndsWith(const char* text, const char* ending)
@@ -835,7 +843,10 @@ StageObject* Stage::CloneStageObject(StageObject* source, const Vector3& positio
     {
         return nullptr;
     }
+    // A clone is made now: it keeps its own creation time.
+    const uint32_t created = copy->creationTime;
     copy->CopyFrom(source);
+    copy->creationTime = created;
     copy->keyValues.CopyFrom(&source->keyValues);
     // The copy goes where it was asked to, not onto its source.
     copy->transform.position = position;

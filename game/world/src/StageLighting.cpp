@@ -1,6 +1,7 @@
 // Lighting questions: the light reaching a point from the ambient colour and the lights around it.
 #include <cmath>
 
+#include "world/StageLog.h"
 #include "framework/EmberlineCore.h"
 #include "world/Geometry.h"
 #include "world/SOLight.h"
@@ -167,6 +168,13 @@ int Stage::GetLightsAffectingActor(StageObject** results, StageObject* actor)
     if (actors->TakesAllLights(actor) || count <= limit)
     {
         return count;
+    }
+    if (!isStatic && count > 10)
+    {
+        // So many lights on one actor cost a lot to pick from; the level's designer hears of it.
+        ActorType* type = actors->GetActorType(actor);
+        const char* name = type != nullptr ? actors->GetActorTypeName(type) : nullptr;
+        StageDeveloperPrint("%d lights affecting actor %s.", count, name != nullptr ? name : "");
     }
     SortLightsByDistance(results, count, actor->transform.worldPosition);
     return limit;

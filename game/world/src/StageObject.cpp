@@ -284,15 +284,19 @@ void StageObject::CopyFrom(const StageObject* other)
     {
         return;
     }
-    // An object placed in a stage keeps what makes it itself there: its pool serial (which stale-pointer
-    // checks compare), its handle, its started state (which decides whether the stage starts it) and its
-    // deletable flag. A copy outside any stage, such as a backup, takes them too.
+    // An object placed in a stage keeps what makes it itself there: its pool serial (the object id, which
+    // stale-pointer checks compare), its handle, its owning stage and its started state (which decides
+    // whether the stage starts it). A copy outside any stage, such as a backup, takes the id and the started
+    // state.
     if (stage == nullptr && handle == 0)
     {
         serial = other->serial;
         gameStarted = other->gameStarted;
-        deletable = other->deletable;
     }
+    // The members between the key values and the parent, less the owning stage, and the flags as they are.
+    creationTime = other->creationTime;
+    enabled = other->enabled;
+    deletable = other->deletable;
     // The parent link is settled by SetParent below, which needs the current one.
     StageObjectTransform* keepParent = transform.parent;
     transform = other->transform;
@@ -303,8 +307,8 @@ void StageObject::CopyFrom(const StageObject* other)
     bounds = other->bounds;
     tags = other->tags;
     serializable = other->serializable;
-    // The children and the delayed messages stay each object's own: every object frees its own messages
-    // and detaches its own children, so shared arrays would be freed twice.
+    // The children and the delayed messages stay each object's own (not shared): every object frees its own
+    // messages and detaches its own children, so shared arrays would be freed twice.
     SetParent(other->parent);
 }
 

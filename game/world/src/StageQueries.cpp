@@ -552,63 +552,94 @@ bool Stage::IsCircleSweepClear(float startX, float startY, float endX, float end
     {
         *touchingWall = false;
     }
-    // No radius to step by: a point, tested where it stands (and at the end of a sweep that moves).
+    // No radius to step by: a point, whose move is tested as a segment against the colliders.
     bool point = !(radius > 0.0f);
     if (point)
     {
         radius = 0.0f;
     }
-    int count = QueryLineCandidates(this, Vector3{startX, startY, z}, Vector3{endX, endY, z}, radius);
+    Vector3 from{startX, startY, z};
+    Vector3 to{endX, endY, z};
+    int count = QueryLineCandidates(this, from, to, radius);
     float dx = endX - startX;
     float dy = endY - startY;
+    bool moves = dx != 0.0f || dy != 0.0f;
     int m = 0;
     if (!point)
     {
         float steps = sqrtf(dx * dx + dy * dy) / (0.9f * radius) + 1.0f;
         if (!(steps >= 0.0f) || steps > 1000000.0f)
         {
-            return true;
+            // A sweep too long (or not a number) to step through is not known to be clear.
+            return false;
         }
         m = (int)steps;
     }
-    else
+    // The candidates a sweep can meet: static solid ones, less the excluded tag and (when asked) the
+    // destructible walls, at the sweep's height.
+    int kept = 0;
+    for (int c = 0; c < count; ++c)
     {
-        m = dx != 0.0f || dy != 0.0f ? 1 : 0;
+        StageObject* candidate = s_lineCandidates[c];
+        uint32_t flags = Flags(candidate);
+        if ((flags & (STAGE_ACTOR_STATIC | STAGE_ACTOR_SOLID)) != (STAGE_ACTOR_STATIC | STAGE_ACTOR_SOLID))
+        {
+            continue;
+        }
+        if (excludedTag > 0 && candidate->tags.Test((uint32_t)excludedTag))
+        {
+            continue;
+        }
+        if ((flags & STAGE_ACTOR_WALL) != 0 && (flags & STAGE_ACTOR_INDESTRUCTIBLE) == 0)
+        {
+            if (touchingWall != nullptr)
+            {
+                *touchingWall = true;
+            }
+            if (skipDestructibleWalls)
+            {
+                continue;
+            }
+        }
+        const Vector3& centre = candidate->bounds.center;
+        float halfHeight = HalfHeight(candidate);
+        if (z < centre.z - halfHeight || z > centre.z + halfHeight)
+        {
+            continue;
+        }
+        s_lineCandidates[kept++] = candidate;
+    }
+    if (point && moves)
+    {
+        for (int c = 0; c < kept; ++c)
+        {
+            StageObject* candidate = s_lineCandidates[c];
+            if (!SegmentReachesActor(candidate, from, to))
+            {
+                continue;
+            }
+            if (actors->GetColliderKind(candidate) == kStageColliderSphere)
+            {
+                return false;
+            }
+            const Matrix4& toLocal = candidate->transform.inverseWorldMatrix;
+            if (actors->ActorColliderIntersectsSegment(candidate, Transform(toLocal, from),
+                                                       Transform(toLocal, to)) ||
+                actors->ActorColliderIntersectsCircle(candidate, Transform(toLocal, from), 0.0f))
+            {
+                return false;
+            }
+        }
+        return true;
     }
     for (int i = 0; i <= m; ++i)
     {
         float t = m > 0 ? (float)i / (float)m : 0.0f;
         Vector3 circle{startX + dx * t, startY + dy * t, z};
-        for (int c = 0; c < count; ++c)
+        for (int c = 0; c < kept; ++c)
         {
             StageObject* candidate = s_lineCandidates[c];
-            uint32_t flags = Flags(candidate);
-            if ((flags & (STAGE_ACTOR_STATIC | STAGE_ACTOR_SOLID)) !=
-                (STAGE_ACTOR_STATIC | STAGE_ACTOR_SOLID))
-            {
-                continue;
-            }
-            if (excludedTag > 0 && candidate->tags.Test((uint32_t)excludedTag))
-            {
-                continue;
-            }
-            if ((flags & STAGE_ACTOR_WALL) != 0 && (flags & STAGE_ACTOR_INDESTRUCTIBLE) == 0)
-            {
-                if (touchingWall != nullptr)
-                {
-                    *touchingWall = true;
-                }
-                if (skipDestructibleWalls)
-                {
-                    continue;
-                }
-            }
             const Vector3& centre = candidate->bounds.center;
-            float halfHeight = HalfHeight(candidate);
-            if (z < centre.z - halfHeight || z > centre.z + halfHeight)
-            {
-                continue;
-            }
             float cx = circle.x - centre.x;
             float cy = circle.y - centre.y;
             if (sqrtf(cx * cx + cy * cy) > radius + HorizontalRadius(candidate))

@@ -192,6 +192,29 @@ TEST_F(BitmapTextureTest, OtherThreadsQueueTextureWorkForTheFrame)
     EXPECT_EQ(CVI_GetQueuedResourceCount(), 0);
 }
 
+// A bitmap read on a loader thread waits for its texture; a screen that lets it go before the frame builds
+// the texture hibernates it (its pixels go). The frame then builds nothing from pixels that are gone, and a
+// later use loads it again.
+TEST_F(BitmapTextureTest, ABitmapHibernatedBeforeItsQueuedTextureIsBuiltIsLeftAsleep)
+{
+    CVI_InstallBitmapFrameWork();
+    cv_bitmap_t* logo = nullptr;
+    std::thread loader([&] { logo = CV_Graphics_GetBitmap("ui/button"); });
+    loader.join();
+    ASSERT_NE(logo, nullptr);
+    ASSERT_FALSE(logo->texture_ready);
+    ASSERT_EQ(CVI_GetQueuedResourceCount(), 1);
+    CV_Graphics_ReleaseBitmap(logo);
+    EXPECT_EQ(logo->pixels, nullptr) << "hibernated";
+    CVI_GetRendererHooks()->ProcessQueuedWork();
+    EXPECT_EQ(CVI_GetQueuedResourceCount(), 0);
+    EXPECT_FALSE(Logged("pixel data does not exist"));
+    EXPECT_FALSE(logo->texture_ready);
+    EXPECT_EQ(CV_Graphics_GetBitmap("ui/button"), logo);
+    EXPECT_TRUE(logo->texture_ready) << "woken on the main thread";
+    EXPECT_FALSE(Logged("pixel data does not exist"));
+}
+
 TEST_F(BitmapTextureTest, ATiledImageRepeatsTheOppositeEdgeInItsBorder)
 {
     cvtest::InstallDataManagerConfigDatabase();

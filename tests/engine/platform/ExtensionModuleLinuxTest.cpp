@@ -1,6 +1,10 @@
 // The platform's extension module: its registration between the built-in modules, the local user's
 // achievements file, the cloud file two stores share, and the local notifications' schedule.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 #include "../online/OnlineTestSupport.h"
 #include "cv/Core.h"
@@ -188,10 +192,17 @@ TEST_F(LinuxModuleTest, ACloudWriteOfOneStoreIsSeenByTheOtherAndAnnounced)
     EXPECT_TRUE(first.ChangedOutside());
     first.Update();
     EXPECT_FALSE(first.ChangedOutside());
-    second.Update(); // its own write is no outside change
     CVI_DispatchInputEvents();
     ASSERT_EQ(Events().size(), 1u);
     EXPECT_EQ(Events()[0].type, uint32_t(CV_EVENT_CLOUD_CHANGED));
+    // The second merged the first's data into its own write: no file change is left to see, but its game
+    // is still told that other data came in, once.
+    EXPECT_FALSE(second.ChangedOutside());
+    second.Update();
+    second.Update();
+    CVI_DispatchInputEvents();
+    ASSERT_EQ(Events().size(), 2u);
+    EXPECT_EQ(Events()[1].type, uint32_t(CV_EVENT_CLOUD_CHANGED));
     for (LinuxCloudImplementation* store : {&first, &second})
     {
         cv_byte_buffer_t* a = store->ReadData("save/profile");
@@ -209,7 +220,46 @@ TEST_F(LinuxModuleTest, ACloudWriteOfOneStoreIsSeenByTheOtherAndAnnounced)
     EXPECT_TRUE(second.RemoveData("save/profile"));
     first.Update();
     EXPECT_EQ(first.ReadData("save/profile"), nullptr);
-    EXPECT_EQ(Count("Cloud data was changed by another process."), 3);
+    EXPECT_EQ(Count("Cloud data was changed by another process."), 4);
+}
+
+// The save thread writes while the main thread reads and checks for changes each frame.
+TEST_F(LinuxModuleTest, ACloudStoreWrittenOnOneThreadIsReadSafelyOnAnother)
+{
+    LinuxCloudImplementation store;
+    LinuxCloudImplementation other;
+    ASSERT_TRUE(store.Initialize());
+    ASSERT_TRUE(other.Initialize());
+    std::atomic<bool> writing{true};
+    std::thread saver(
+        [&]
+        {
+            char key[32];
+            for (int i = 0; i < 300; ++i)
+            {
+                snprintf(key, sizeof(key), "profiles/%d.xml", i);
+                store.WriteData(key, key, (uint32_t)strlen(key));
+                other.WriteData("elsewhere", key, 4); // a change the next write merges, reloading the table
+            }
+            writing = false;
+        });
+    int reads = 0;
+    while (writing.load() || reads == 0)
+    {
+        store.Update();
+        EXPECT_EQ(store.ReadData("missing"), nullptr); // a read that goes through the whole table
+        cv_byte_buffer_t* buffer = store.ReadData("profiles/0.xml");
+        if (buffer != nullptr)
+        {
+            EXPECT_EQ(std::string((const char*)buffer->data, buffer->size), "profiles/0.xml");
+            CV_Core_FreeByteBuffer(buffer);
+        }
+        ++reads;
+    }
+    saver.join();
+    cv_byte_buffer_t* last = store.ReadData("profiles/299.xml");
+    ASSERT_NE(last, nullptr);
+    CV_Core_FreeByteBuffer(last);
 }
 
 TEST_F(LinuxModuleTest, ANotificationIdIsScheduledOnceAndRemovingAllResetsTheBadge)
@@ -230,6 +280,48 @@ TEST_F(LinuxModuleTest, ANotificationIdIsScheduledOnceAndRemovingAllResetsTheBad
     EXPECT_EQ(notifications.scheduled.Count(), 0);
     notifications.SetLocalNotification("daily", "Come back!", "Play", 5);
     EXPECT_EQ(notifications.scheduled.Count(), 1) << "a removed id may be scheduled again";
+}
+
+namespace
+{
+std::atomic<bool> s_releaseStalled{false};
+std::atomic<int> s_stalledDone{0};
+void StalledDelivery(const String&, const String&, const String&)
+{
+    while (!s_releaseStalled.load())
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    s_stalledDone.fetch_add(1);
+}
+} // namespace
+
+// A notification service that never answers does not hold the program's exit.
+TEST_F(LinuxModuleTest, ShutdownWaitsForAStalledNotificationOnlyForAWhile)
+{
+    auto* standard = LinuxNotificationImplementation::deliver;
+    LinuxNotificationImplementation::deliver = &StalledDelivery;
+    s_releaseStalled = false;
+    s_stalledDone = 0;
+    LinuxNotificationImplementation notifications;
+    notifications.shutdownWaitMilliseconds = 200;
+    notifications.SetLocalNotification("now", "Due", "", 0);
+    notifications.Update();
+    const auto before = std::chrono::steady_clock::now();
+    notifications.Shutdown();
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(waited, std::chrono::milliseconds(190));
+    EXPECT_LT(waited, std::chrono::milliseconds(2000));
+    EXPECT_EQ(s_stalledDone.load(), 0);
+    EXPECT_EQ(Count("1 local notification(s) still on their way after 200 ms: not waiting longer."), 1);
+    s_releaseStalled = true;
+    for (int i = 0; i < 400 && s_stalledDone.load() == 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(s_stalledDone.load(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the delivery thread ends
+    LinuxNotificationImplementation::deliver = standard;
 }
 
 TEST_F(LinuxModuleTest, LeaderboardsAnswerFromTheLocalCopyOnlyWithItsFeature)

@@ -1,8 +1,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -378,6 +380,40 @@ TEST(PlatformURLs, OpenerGetsTheURLAsOneArgument)
     EXPECT_EQ(text, std::string("1\n") + expected.CStr() + "\n");
     struct stat info;
     EXPECT_NE(stat(marker.c_str(), &info), 0);
+}
+
+namespace
+{
+std::atomic<int> s_forks{0};
+} // namespace
+
+// The opener is started without fork (a forked copy of a program with threads may inherit a lock held for
+// good), and a missing opener is reported.
+TEST(PlatformURLs, TheOpenerStartsWithoutForking)
+{
+    static bool registered = false;
+    if (!registered)
+    {
+        registered = pthread_atfork([] { s_forks.fetch_add(1); }, nullptr, nullptr) == 0;
+    }
+    ASSERT_TRUE(registered);
+    TempDir dir;
+    std::string script = dir.path + "/xdg-open";
+    {
+        std::ofstream file(script);
+        file << "#!/bin/sh\nexit 0\n";
+    }
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    {
+        ScopedEnv pathEnv("PATH", dir.path.c_str());
+        s_forks = 0;
+        EXPECT_TRUE(CVI_PlatformOpenURL("https://example.org/"));
+        EXPECT_EQ(s_forks.load(), 0);
+    }
+    TempDir empty;
+    ScopedEnv pathEnv("PATH", empty.path.c_str());
+    EXPECT_FALSE(CVI_PlatformOpenURL("https://example.org/")) << "no xdg-open on PATH";
+    EXPECT_EQ(s_forks.load(), 0);
 }
 
 TEST(PlatformMail, FieldsOfAMailtoText)

@@ -493,7 +493,54 @@ TEST_F(HLSLTranslator, HelpersEndTheHeaderInAFixedOrder)
     EXPECT_LT(load, unpack);
     EXPECT_LT(unpack, text.find("[shader(\"raygeneration\")]"));
     EXPECT_NE(text.find("float4 color = _unpackUnorm4ToFloat4(asuint(1.0f));"), std::string::npos) << text;
-    EXPECT_NE(text.find("uint3 corners = _loadIndices(_buf_indices, DispatchRaysIndex().x);"),
+    EXPECT_NE(text.find("uint3 corners = _loadIndices(_buf_indices, (DispatchRaysIndex().x) * 6u);"),
               std::string::npos)
         << text;
+}
+
+namespace
+{
+std::string ReadFixture(const std::string& name)
+{
+    std::ifstream in(std::string(CV_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+} // namespace
+
+// The ray description and the payloads are declared once, at the top of the entry point's body: a trace in a
+// loop and another after it (and a payload read after the loop) all see them. Declared where first used, the
+// second trace named a variable out of scope and the text did not compile.
+TEST_F(HLSLTranslator, RayDescriptionAndPayloadAreDeclaredWhereEveryTraceSeesThem)
+{
+    std::string text =
+        Translate(ReadFixture("shaders/translate/hlsl-raygen-loop.xml"), SHADER_TARGET_HLSL12, "rgen");
+    ASSERT_NE(text, "FAILED") << Report();
+    const size_t body = text.find("void main()\n{\n");
+    ASSERT_NE(body, std::string::npos) << text;
+    const size_t description = text.find("\tRayDesc _ray_description;\n");
+    const size_t payload = text.find("\t_Pay_radiance _pay_radiance;\n");
+    const size_t loop = text.find("for (");
+    ASSERT_NE(loop, std::string::npos) << text;
+    EXPECT_GT(description, body) << text;
+    EXPECT_LT(description, loop) << text;
+    EXPECT_LT(payload, loop) << text;
+    EXPECT_EQ(text.find("RayDesc _ray_description;", description + 2), std::string::npos) << "declared once";
+    EXPECT_EQ(text.find("_Pay_radiance _pay_radiance;", payload + 2), std::string::npos) << "declared once";
+}
+
+// loadIndices(buffer, i) gives triangle i's three indices on every ray-tracing target: HLSL reads 16-bit
+// indices from a byte offset (6 bytes a triangle), SPIR-V from element 3i.
+TEST_F(HLSLTranslator, LoadIndicesReadsTriangleIOnEveryTarget)
+{
+    const std::string fixture = ReadFixture("shaders/translate/hlsl-closest-hit.xml");
+    std::string hlsl = Translate(fixture, SHADER_TARGET_HLSL12, "rchit");
+    EXPECT_NE(hlsl.find("_loadIndices(_buf_indices, (PrimitiveIndex()) * 6u)"), std::string::npos) << hlsl;
+    std::string spirv = Translate(fixture, SHADER_TARGET_SPIRV, "rchit");
+    EXPECT_NE(spirv.find("uvec3(_buf_indices.data[(gl_PrimitiveID) * 3u + 0u], "
+                         "_buf_indices.data[(gl_PrimitiveID) * 3u + 1u], "
+                         "_buf_indices.data[(gl_PrimitiveID) * 3u + 2u])"),
+              std::string::npos)
+        << spirv;
 }

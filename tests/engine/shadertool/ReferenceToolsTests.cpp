@@ -293,3 +293,71 @@ TEST_F(ReferenceTools, NamesATargetReservesStillCompile)
         }
     }
 }
+
+// Integer vertex outputs cannot be interpolated: the GLSL, ESSL 3 and SPIR-V texts declare them flat on both
+// sides, which their compilers require.
+TEST_F(ReferenceTools, IntegerVertexOutputsAreFlat)
+{
+    std::string path = WriteUserFile(
+        "int-varyings.xml",
+        "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
+        "<root>\n"
+        "\t<array id=\"info\">\n"
+        "\t\t<node id=\"version\" value=\"2\"/>\n"
+        "\t\t<node id=\"revision\" value=\"4\"/>\n"
+        "\t</array>\n"
+        "\t<array id=\"vertex_input\">\n"
+        "\t\t<node id=\"position\" semantic=\"POSITION\"/>\n"
+        "\t\t<node id=\"color\" semantic=\"COLOR\"/>\n"
+        "\t\t<node id=\"uv\" semantic=\"TEXTURE_COORDINATE_0\"/>\n"
+        "\t</array>\n"
+        "\t<array id=\"vertex_output\">\n"
+        "\t\t<node id=\"position\" type=\"FLOAT4\" semantic=\"POSITION\"/>\n"
+        "\t\t<node id=\"color\" type=\"FLOAT4\" semantic=\"COLOR\"/>\n"
+        "\t\t<node id=\"ids\" type=\"INT2\"/>\n"
+        "\t\t<node id=\"mask\" type=\"INT\"/>\n"
+        "\t</array>\n"
+        "\t<array id=\"pixel_output\">\n"
+        "\t\t<node id=\"color\"/>\n"
+        "\t</array>\n"
+        "\t<array id=\"sources\">\n"
+        "\t\t<node type=\"vertex\"><![CDATA[\n"
+        "void main()\n"
+        "{\n"
+        "\toutput.position = input.position;\n"
+        "\toutput.color = input.color;\n"
+        "\toutput.ids = int2(3, 4);\n"
+        "\toutput.mask = 5;\n"
+        "}\n"
+        "]]></node>\n"
+        "\t\t<node type=\"pixel\"><![CDATA[\n"
+        "void main()\n"
+        "{\n"
+        "\tfloat shade = input.color.r + float(input.ids.x + input.ids.y) * 0.1 + float(input.mask) * 0.01;\n"
+        "\toutput.color = float4(shade, shade, shade, 1.0);\n"
+        "}\n"
+        "]]></node>\n"
+        "\t</array>\n"
+        "</root>\n");
+    for (uint32_t target : {SHADER_TARGET_ESSL30, SHADER_TARGET_GLSL31, SHADER_TARGET_SPIRV,
+                            SHADER_TARGET_HLSL11, SHADER_TARGET_HLSL12})
+    {
+        const char* name = FindTargetInfo(target)->name;
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(TranslateKept(path, target)) << Report();
+        ASSERT_EQ(context.GetTargetTexts().count, 2);
+        for (const TargetText& text : context.GetTargetTexts())
+        {
+            EXPECT_EQ(Check(root, target, text.stage, text.text.CStr()), "") << name << " " << text.stage;
+            const std::string code = text.text.CStr();
+            if (target != SHADER_TARGET_HLSL11 && target != SHADER_TARGET_HLSL12)
+            {
+                EXPECT_NE(code.find(text.stage == SHADER_STAGE_VERTEX ? "flat out ivec2 _vary_ids;"
+                                                                      : "flat in ivec2 _vary_ids;"),
+                          std::string::npos)
+                    << code;
+                EXPECT_EQ(code.find("flat out vec4 _vary_color"), std::string::npos) << "floats stay smooth";
+            }
+        }
+    }
+}

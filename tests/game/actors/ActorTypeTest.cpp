@@ -10,6 +10,7 @@
 #include "cv/Bitmap.h"
 #include "cv/Model.h"
 #include "cv/SkeletonAnimation.h"
+#include "cv/Threading.h"
 
 using namespace actortest;
 
@@ -194,6 +195,31 @@ TEST_F(ActorTypeTest, UnknownRendererAndBrainFallBack)
     EXPECT_EQ(type->model->referenceCount, 1);
     type->Release();
     EXPECT_EQ(type->model, nullptr) << "the last release gives the model back";
+}
+
+// The last release frees and marks the type in one step under the registry lock: an Acquire on another
+// thread while the release is freeing (here held up by the model lock) waits, then loads the type afresh.
+TEST_F(ActorTypeTest, AnAcquireDuringTheLastReleaseWaitsAndLoadsAgain)
+{
+    CVI_InitThreading();
+    ActorType* type = Load("actors/test/bad-renderer.xml");
+    ASSERT_NE(type->model, nullptr);
+    ASSERT_EQ(type->GetUseCount(), 1);
+    cv_mutex_t* models = CV_Threading_GetMutex("MODELMAN");
+    CV_Threading_LockMutex(models);
+    std::thread releasing([&] { type->Release(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::thread acquiring([&] { type->Acquire(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(type->GetUseCount(), 0) << "a use was taken while the last release was still freeing";
+    CV_Threading_UnlockMutex(models);
+    releasing.join();
+    acquiring.join();
+    EXPECT_EQ(type->GetUseCount(), 1);
+    EXPECT_EQ(type->GetLoadState(), ACTOR_TYPE_DONE);
+    ASSERT_NE(type->model, nullptr);
+    EXPECT_EQ(type->model->referenceCount, 1);
+    type->Release();
 }
 
 TEST_F(ActorTypeTest, UseCountsLookupsAndReloads)

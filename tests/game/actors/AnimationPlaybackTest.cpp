@@ -83,7 +83,7 @@ class AnimationFixture : public ActorStageFixture
         hatModel.skeleton->AddBone("head", "root", Matrix4::Identity());
         hatModel.skeleton->LinkBoneParents();
         actor->modelInstance.pose = SkeletonPose::Create(hatModel.skeleton);
-        return actor->AddPropWithId("hat", "head", type);
+        return actor->AddPropWithId("hat", "head", Load("actors/test/big-spider.xml"));
     }
     void UnmountHat()
     {
@@ -549,7 +549,7 @@ TEST_F(AnimationFixture, APropFollowsItsBoneAsPosedNotAtRest)
     placed.At(0, 3) = 100.0f;
     placed.At(1, 3) = 200.0f;
     actor->modelInstance.SetTransform(placed);
-    ActorPropMount* gun = actor->AddPropWithId("gun", "hand", type);
+    ActorPropMount* gun = actor->AddPropWithId("gun", "hand", Load("actors/test/big-spider.xml"));
     ASSERT_NE(gun, nullptr);
     pose->dirty = false;
 

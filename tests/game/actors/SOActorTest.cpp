@@ -440,6 +440,103 @@ TEST_F(SOActorTest, PropsMountOnBonesAndGoBackToThePool)
 
 namespace
 {
+// Gives every actor it is attached to a pose on a two-bone skeleton, as a model renderer would, so a type's
+// props mount inside its Setup.
+class PosingRenderer : public ActorRenderer
+{
+  public:
+    PosingRenderer() : ActorRenderer("Posing", ACTOR_RENDERER_KIND_BITMAP)
+    {
+        skeleton.AddBone("root", nullptr, Matrix4::Identity());
+        skeleton.AddBone("head", "root", Matrix4::Identity());
+        skeleton.LinkBoneParents();
+    }
+    void AttachActor(SOActor* actor) override { actor->modelInstance.pose = SkeletonPose::Create(&skeleton); }
+    void DetachActor(SOActor* actor) override
+    {
+        delete actor->modelInstance.pose;
+        actor->modelInstance.pose = nullptr;
+    }
+    Skeleton skeleton;
+};
+} // namespace
+
+// A type whose props name itself, or two types that name each other, mount once at most: the prop that would
+// repeat an owner's type is refused with a report, instead of mounting until the pool runs out.
+TEST_F(SOActorTest, APropOfTheOwnersOwnTypeIsRefused)
+{
+    PosingRenderer posing;
+    ActorType* crate = Load(kCrate);
+    ActorType* spider = Load(kSpider);
+    ActorRenderer* crateRenderer = crate->renderer;
+    ActorRenderer* spiderRenderer = spider->renderer;
+    crate->renderer = &posing;
+    spider->renderer = &posing;
+    auto addProp = [](ActorType* to, const char* id, ActorType* what)
+    {
+        ActorTypeProp* prop = new ActorTypeProp();
+        prop->id.Assign(id);
+        prop->boneId.Assign("head");
+        prop->actorType = what;
+        to->props.Add(prop);
+    };
+    int freeBefore = StageObjectPool::Global()->GetFreeCount(SO_KIND_ACTOR);
+    {
+        // The crate carries a crate.
+        ActorMessages messages;
+        addProp(crate, "self", crate);
+        SOActor* actor = Create(crate, Vector3{10, 20, 0}, true);
+        ASSERT_NE(actor, nullptr);
+        EXPECT_EQ(actor->GetNumberOfChildActors(), 0);
+        EXPECT_EQ(StageObjectPool::Global()->GetFreeCount(SO_KIND_ACTOR), freeBefore - 1);
+        EXPECT_TRUE(
+            messages.Has("AddPropWithId('self', 'head', 'actors/test/crate.xml'): the prop's type is its "
+                         "owner's or an owner's above it; not mounted.",
+                         1))
+            << messages.All();
+        stage.DeleteStageObject(actor);
+    }
+    {
+        // The crate carries a spider that carries a crate: the spider mounts, its crate does not.
+        ActorMessages messages;
+        delete crate->props[0];
+        crate->props.Empty();
+        addProp(crate, "rider", spider);
+        addProp(spider, "back", crate);
+        SOActor* actor = Create(crate, Vector3{10, 20, 0}, true);
+        ASSERT_NE(actor, nullptr);
+        ASSERT_EQ(actor->GetNumberOfChildActors(), 1);
+        SOActor* rider = actor->GetChildActor(0);
+        ASSERT_NE(rider, nullptr);
+        EXPECT_EQ(rider->GetActorType(), spider);
+        EXPECT_EQ(rider->GetNumberOfChildActors(), 0);
+        EXPECT_EQ(StageObjectPool::Global()->GetFreeCount(SO_KIND_ACTOR), freeBefore - 2);
+        EXPECT_TRUE(
+            messages.Has("AddPropWithId('back', 'head', 'actors/test/crate.xml'): the prop's type is its "
+                         "owner's or an owner's above it; not mounted.",
+                         1))
+            << messages.All();
+        // A script asking the mounted spider for a crate later is refused the same way.
+        EXPECT_EQ(rider->AddPropWithId("later", "head", crate), nullptr);
+        EXPECT_NE(rider->AddPropWithId("other", "head", Load("actors/test/bad-renderer.xml")), nullptr)
+            << "a type that is no owner's mounts";
+        stage.DeleteStageObject(actor);
+    }
+    EXPECT_EQ(StageObjectPool::Global()->GetFreeCount(SO_KIND_ACTOR), freeBefore);
+    for (ActorType* type : {crate, spider})
+    {
+        for (ActorTypeProp* prop : type->props)
+        {
+            delete prop;
+        }
+        type->props.Empty();
+    }
+    crate->renderer = crateRenderer;
+    spider->renderer = spiderRenderer;
+}
+
+namespace
+{
 void KeepStageReport(int severity, const char* text, void* user)
 {
     if (severity >= 0)

@@ -12,9 +12,12 @@
 #include "actors/brains/ActorAIObstacle.h"
 #include "actors/brains/ActorAISimpleChasePlayer.h"
 #include "actors/core/ActorFrameworkHooks.h"
+#include "actors/render/ActorRendererModel.h"
+#include "actors/render/ActorWorldHooks.h"
 #include "actors/collision/GameHelpers.h"
 #include "actors/types/ActorFlags.h"
 #include "cv/DataManager.h"
+#include "world/StageRenderer.h"
 #include "world/Tileset.h"
 
 using namespace braintest;
@@ -263,6 +266,61 @@ TEST_F(WallCapsTest, ADestroyedPieceLeavesCapsFacingItsLiveNeighboursWhichTakeTh
     int before = stage.GetNumberOfActors();
     wall.OnDeath(caps[0]);
     EXPECT_EQ(stage.GetNumberOfActors(), before);
+}
+
+// A cap left by a destroyed piece is a static model like the level's others: it joins the combined models as
+// it is made and leaves them when its neighbour takes it along. A wall cap still capping a standing wall
+// stays out; one whose wall is gone goes in.
+TEST_F(WallCapsTest, ACapMadeDuringPlayIsFiledIntoTheCombinedModels)
+{
+    Actors_InstallWorldHooks();
+    ActorType* modelCap = Load("actors/test/bad-renderer.xml");
+    ASSERT_NE(modelCap->model, nullptr);
+    modelCap->properties.flags |= ACTOR_FLAG_STATIC;
+    ActorRendererModel modelRenderer("Model");
+    ActorRenderer* typeRenderer = modelCap->renderer;
+    modelCap->renderer = &modelRenderer;
+    assembler->destroyedCaps.Empty();
+    assembler->destroyedCaps.Add(modelCap);
+    WallTile_GetAllDestroyedCaps().Add(modelCap);
+    ActorAIWall wall;
+    SOActor* piece = Piece(2, 2);
+    SOActor* east = Piece(3, 2);
+    piece->properties.hitPoints = 0.0f;
+    wall.OnDeath(piece);
+    SOActor* cap = nullptr;
+    for (int i = 0; i < stage.GetNumberOfActors(); ++i)
+    {
+        SOActor* actor = SOActor_From(stage.GetActorByIndex(i));
+        if (actor != nullptr && actor->GetActorType() == modelCap)
+        {
+            cap = actor;
+        }
+    }
+    ASSERT_NE(cap, nullptr);
+    ASSERT_NE(cap->modelInstance.model, nullptr);
+    CombinedModel* group = cap->modelInstance.combinedModel;
+    ASSERT_NE(group, nullptr) << "the new cap was not filed";
+    EXPECT_EQ(group->instances.Count(), 1);
+    // Its neighbour dies: the cap goes, and out of its group with it.
+    stage.DeleteStageObject(piece);
+    east->properties.hitPoints = 0.0f;
+    wall.OnDeath(east);
+    EXPECT_EQ(group->instances.Count(), 0);
+
+    // The WALL_CAP rule, on a static model actor: filed only once the wall it carries is gone.
+    SOActor* wallCap = SOActor_From(stage.CreateActor(modelCap, Vector3{600, 600, 0}, true, 0.0f));
+    ASSERT_NE(wallCap, nullptr);
+    wallCap->SetFlags(wallCap->GetFlags() | ACTOR_FLAG_WALL_CAP | ACTOR_FLAG_INDESTRUCTIBLE);
+    SOActor* capped = Piece(10, 10);
+    wallCap->owner.Set(capped);
+    stage.GetRenderer()->AddToCombinedModels(wallCap);
+    EXPECT_EQ(wallCap->modelInstance.combinedModel, nullptr);
+    stage.DeleteStageObject(capped);
+    stage.GetRenderer()->AddToCombinedModels(wallCap);
+    EXPECT_NE(wallCap->modelInstance.combinedModel, nullptr);
+    stage.DeleteStageObject(wallCap);
+    modelCap->renderer = typeRenderer;
 }
 
 TEST_F(SimpleBrainsTest, BrainTargetsAreKeptFoundNearbyOrBorrowedFromAFriend)

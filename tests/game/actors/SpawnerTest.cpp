@@ -168,14 +168,23 @@ TEST_F(SpawnerTest, DisableGivesTheQueuedPlacesBackAndIgnoresLaterMessages)
     EXPECT_TRUE(services.releases.empty());
 }
 
-TEST_F(SpawnerTest, ARequestWithoutATypeSpawnsAndReleasesNothing)
+// The places were booked when the request was made: a request naming no type spawns nothing but still gives
+// them back, whether it is served or dropped by "disable".
+TEST_F(SpawnerTest, ARequestWithoutATypeSpawnsNothingAndGivesItsPlacesBack)
 {
     SOActor* spawner = Make("actors/behaviors/spawner.xml", 240.0f, 240.0f);
     AIBehaviorSpawner* behavior = Find<AIBehaviorSpawner>(spawner, "Spawner");
     behavior->OnMessage(spawner, Request(nullptr, 4));
     behavior->OnMessage(spawner, Word(g_commandWords.spawn_enemy));
     EXPECT_EQ(stage.GetNumberOfActors(), 1);
-    EXPECT_TRUE(services.releases.empty());
+    ASSERT_EQ(services.releases.size(), 1u);
+    EXPECT_EQ(services.releases[0].first, 4);
+    EXPECT_FALSE(services.releases[0].second);
+
+    behavior->OnMessage(spawner, Request(nullptr, 3));
+    behavior->OnMessage(spawner, Word(g_commandWords.disable));
+    ASSERT_EQ(services.releases.size(), 2u);
+    EXPECT_EQ(services.releases[1].first, 3);
 }
 
 TEST_F(SpawnerTest, WithoutTheDirectHookTheSpawnerAsksTheGameListener)

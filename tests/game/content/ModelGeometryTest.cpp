@@ -32,7 +32,9 @@ TEST(ModelGeometry, EmptyModelKeepsInvertedBox)
     EXPECT_FALSE(model.IsSkinned());
 }
 
-TEST(ModelGeometry, SurfaceSpheresMergeWithTruncatedRadius)
+// The merged sphere keeps its radius whole (a truncated one, 11 here, would leave the ends outside and let
+// culling drop geometry that is in view).
+TEST(ModelGeometry, SurfaceSpheresMergeIntoOneThatEnclosesThemAll)
 {
     Model model;
     ModelSurface* a = MakeSurface({-10.5f, 0, 0, 10.5f, 0, 0, 0, 0, 0}, {0, 1, 2});
@@ -43,7 +45,11 @@ TEST(ModelGeometry, SurfaceSpheresMergeWithTruncatedRadius)
     EXPECT_FLOAT_EQ(a->boundsRadius, 10.5f);
     EXPECT_FLOAT_EQ(b->boundsRadius, 10.25f);
     EXPECT_NEAR(model.sphereCenter[0], 1.375f, 1e-5);
-    EXPECT_FLOAT_EQ(model.sphereRadius, 11.0f);
+    EXPECT_NEAR(model.sphereRadius, 11.875f, 1e-5);
+    for (float x : {-10.5f, 13.25f})
+    {
+        EXPECT_LE(std::fabs(x - model.sphereCenter[0]), model.sphereRadius + 1e-5f) << x;
+    }
     EXPECT_FLOAT_EQ(model.cylinderRadius, 13.25f);
     EXPECT_EQ(a->owner, &model);
 }

@@ -1,4 +1,6 @@
 // The shared model registry: sharing by path, reference counts, reloads into the same record.
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "ModelTestSupport.h"
@@ -100,4 +102,42 @@ TEST_F(ModelManagerTest, ThreadsShareOneLoadedModel)
     }
     EXPECT_EQ(seen[0]->referenceCount, 4);
     EXPECT_EQ(seen[0]->surfaces.Count(), 1);
+}
+
+// A reload and the final free wait for a thread that holds "MODELMAN" (a loader filling a model), so neither
+// empties a model under it.
+TEST_F(ModelManagerTest, ReloadAndFreeAllWaitForTheModelLock)
+{
+    CVI_InitThreading();
+    Model* m = manager->GetModel(path.c_str());
+    ASSERT_EQ(m->surfaces.Count(), 1);
+    struct Case
+    {
+        const char* what;
+        void (*run)(ModelManager*, Model*);
+    };
+    const Case cases[] = {
+        {"ReloadModel", [](ModelManager* mm, Model* model) { mm->ReloadModel(model); }},
+        {"FreeAllModels", [](ModelManager* mm, Model*) { mm->FreeAllModels(); }},
+    };
+    for (const Case& c : cases)
+    {
+        std::atomic<bool> done{false};
+        cv_mutex_t* mutex = CV_Threading_GetMutex("MODELMAN");
+        CV_Threading_LockMutex(mutex);
+        int freesBefore = messages.Count("Freeing model");
+        std::thread other(
+            [&]
+            {
+                c.run(manager, m);
+                done = true;
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(done.load()) << c.what << " ran while another thread held the model lock";
+        EXPECT_EQ(messages.Count("Freeing model"), freesBefore) << c.what;
+        CV_Threading_UnlockMutex(mutex);
+        other.join();
+        EXPECT_TRUE(done.load()) << c.what;
+    }
+    EXPECT_EQ(manager->GetNumberOfModels(), 0);
 }

@@ -386,9 +386,11 @@ TEST_F(CoreTest, DeveloperPrintAddsTimedConsoleLines)
     program->parameters.developer_mode = 1;
     core.DeveloperPrint("shown %d", 2);
     ASSERT_EQ(core.GetConsole().GetLineCount(), 1);
-    EXPECT_STREQ(core.GetConsole().GetLineText(0), "shown 2");
+    EXPECT_STREQ(core.GetConsole().GetLineText(0).CStr(), "shown 2");
     // A developer print is a level 1 line for 2 seconds of the engine clock.
-    EXPECT_EQ(core.GetConsole().GetLine(0)->level, 1);
+    OnScreenConsoleLine line;
+    ASSERT_TRUE(core.GetConsole().GetLine(0, &line));
+    EXPECT_EQ(line.level, 1);
     now += 1500;
     core.GetConsole().Update(1.5f);
     EXPECT_EQ(core.GetConsole().GetLineCount(), 1);
@@ -398,7 +400,7 @@ TEST_F(CoreTest, DeveloperPrintAddsTimedConsoleLines)
     // Long texts are cut, not overrun.
     std::string longText(5000, 'x');
     core.DeveloperPrint("%s", longText.c_str());
-    EXPECT_EQ(strlen(core.GetConsole().GetLineText(0)), 4096u);
+    EXPECT_EQ(strlen(core.GetConsole().GetLineText(0).CStr()), 4096u);
 }
 
 TEST_F(CoreTest, StageEditorAndFilePicker)
@@ -499,5 +501,5 @@ TEST_F(CoreTest, ConsoleDrawsItsLinesAndAsksForItsFontOnce)
     now += 3000;
     shown.Update(3.0f);
     ASSERT_EQ(shown.GetLineCount(), 1);
-    EXPECT_STREQ(shown.GetLineText(0), "second");
+    EXPECT_STREQ(shown.GetLineText(0).CStr(), "second");
 }

@@ -76,7 +76,7 @@ TEST_F(OnScreenConsoleTest, LinesStayForTheirTimeAndOnlyLastingOnesAreLogged)
     EXPECT_EQ(CountLines("Effect 'fire' saved."), 1);
     console.Update();
     ASSERT_EQ(console.GetLineCount(), 2);
-    EXPECT_STREQ(console.GetLineText(0), "saving line");
+    EXPECT_STREQ(console.GetLineText(0).CStr(), "saving line");
     g_now = 2999;
     console.Update();
     EXPECT_EQ(console.GetLineCount(), 2);
@@ -151,5 +151,57 @@ TEST_F(OnScreenConsoleTest, LinesFromOtherThreadsWhileTheMainThreadUpdates)
     g_now += 500;
     console.Update();
     EXPECT_EQ(console.GetLineCount(), 0);
+}
+
+// A reader (a tool listing the notices) while loader threads add lines and the frame removes old ones: the
+// count and the texts it gets are whole.
+TEST_F(OnScreenConsoleTest, LinesAreReadWholeWhileOtherThreadsAddAndRemoveThem)
+{
+    OnScreenConsole console;
+    console.Initialize();
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 3; ++t)
+    {
+        writers.emplace_back(
+            [&console, t]
+            {
+                for (int i = 0; i < 300; ++i)
+                {
+                    console.AddLine(0, t == 0 ? "a line from a loader thread" : "another", 0.0f);
+                }
+            });
+    }
+    std::thread frame(
+        [&]
+        {
+            while (!stop)
+            {
+                console.Clear();
+            }
+        });
+    for (int round = 0; round < 3000; ++round)
+    {
+        const int count = console.GetLineCount();
+        for (int i = 0; i < count; i += 7)
+        {
+            String text = console.GetLineText(i);
+            OnScreenConsoleLine line;
+            if (!text.IsEmpty())
+            {
+                EXPECT_TRUE(text.Equals("a line from a loader thread") || text.Equals("another"))
+                    << text.CStr();
+            }
+            console.GetLine(i, &line);
+        }
+    }
+    for (std::thread& writer : writers)
+    {
+        writer.join();
+    }
+    stop = true;
+    frame.join();
+    EXPECT_TRUE(console.GetLineText(5000).IsEmpty());
+    EXPECT_FALSE(console.GetLine(-1, nullptr));
 }
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "WorldQueryTestSupport.h"
 #include "world/SOLight.h"
+#include "world/StageLog.h"
 
 namespace
 {
@@ -249,4 +250,40 @@ TEST_F(LightTest, AnActorTakesItsNearestLightsUpToTheLimit)
     // A static actor takes the static light too.
     monster->flags = STAGE_ACTOR_STATIC;
     EXPECT_EQ(stage.GetLightsAffectingActor(found, monster), 4);
+}
+
+namespace
+{
+void KeepReport(int, const char* text, void* user)
+{
+    static_cast<std::vector<std::string>*>(user)->push_back(text);
+}
+} // namespace
+
+// More than ten lights on a moving actor are worth a developer's notice; a static one, or ten, are not.
+TEST_F(LightTest, AnActorUnderMoreThanTenLightsIsReported)
+{
+    std::vector<std::string> reports;
+    Stage_SetReportHook(&KeepReport, &reports);
+    QueryActor* monster = Actor(1000, 1000, 0);
+    ASSERT_NE(monster, nullptr);
+    for (int i = 0; i < 10; ++i)
+    {
+        ASSERT_NE(Light(1000.0f + (float)i, 1000, 300, 1, 1, 1), nullptr);
+    }
+    StageObject* found[512];
+    EXPECT_EQ(stage.GetLightsAffectingActor(found, monster), 4);
+    EXPECT_TRUE(reports.empty());
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_NE(Light(1020.0f + (float)i, 1000, 300, 1, 1, 1), nullptr);
+    }
+    EXPECT_EQ(stage.GetLightsAffectingActor(found, monster), 4);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("12 lights affecting actor ", 0), 0u) << reports[0];
+    monster->flags = STAGE_ACTOR_STATIC;
+    reports.clear();
+    stage.GetLightsAffectingActor(found, monster);
+    EXPECT_TRUE(reports.empty());
+    Stage_SetReportHook(nullptr, nullptr);
 }

@@ -200,9 +200,11 @@ TEST_F(StageObjectParentTest, ABackupOutsideTheStageTakesTheIdAndFlagsAndNeverTh
         placed->CopyFrom(&backup);
         EXPECT_EQ(placed->GetSerial(), serial);
         EXPECT_EQ(placed->gameStarted, started);
-        EXPECT_TRUE(placed->IsDeletable());
+        EXPECT_FALSE(placed->IsDeletable()) << "the flags come as they are";
         EXPECT_FALSE(placed->serializable);
         EXPECT_FLOAT_EQ(placed->transform.position.z, -600.0f);
+        EXPECT_EQ(placed->GetStage(), &stage) << "its own stage";
+        placed->SetDeletable(true);
     }
     // Destroying the backup left the source and its child as they were.
     ASSERT_EQ(source->GetNumberOfChildren(), 1);
@@ -223,18 +225,29 @@ TEST_F(StageObjectParentTest, CopyFromTakesSettingsButNotIdentity)
     source->SetDeletable(false);
     source->SetEnabled(false);
     source->keyValues.SetFloat("speed", 2.5f);
+    source->creationTime = 1234;
     StageObject* copy = stage.CreateParticleEmitter(Vector3{});
+    const uint32_t serial = copy->GetSerial();
+    const bool started = copy->gameStarted;
 
     copy->CopyFrom(source);
     EXPECT_STREQ(copy->GetName(), "source");
     EXPECT_FLOAT_EQ(copy->timeScale, 0.5f);
     EXPECT_TRUE(copy->tags.Test(3));
+    // The flags and the members after the key values come as they are; the id, the started state, the
+    // stage and the handle stay the placed copy's own.
     EXPECT_FALSE(copy->IsSerializable());
-    EXPECT_TRUE(copy->IsDeletable());
-    EXPECT_TRUE(copy->IsEnabled());
+    EXPECT_FALSE(copy->IsDeletable());
+    EXPECT_FALSE(copy->IsEnabled());
+    EXPECT_EQ(copy->creationTime, 1234u);
+    EXPECT_EQ(copy->GetSerial(), serial);
+    EXPECT_EQ(copy->gameStarted, started);
+    EXPECT_EQ(copy->GetStage(), &stage);
+    EXPECT_EQ(copy->GetNumberOfChildren(), 0);
     EXPECT_FLOAT_EQ(copy->keyValues.GetFloat("speed", 0), 2.5f);
     EXPECT_EQ(copy->GetParent(), parent);
     EXPECT_NE(copy->GetHandle(), source->GetHandle());
     ExpectNear(copy->transform.worldPosition, 57, 58, 9);
     source->SetDeletable(true);
+    copy->SetDeletable(true);
 }

@@ -178,10 +178,45 @@ TEST_F(StageQueriesTest, CircleSweepWithoutARadiusTestsThePoint)
             << c.radius << " " << c.x;
         EXPECT_EQ(actors.circleTests.size(), c.tests) << c.radius << " " << c.x;
     }
-    // A point that moves is tested at both ends.
-    actors.circleTests.clear();
-    EXPECT_FALSE(stage.IsCircleSweepClear(1500, 1000, 1010, 1000, false, nullptr, 0, 0.0f, -20.0f));
-    EXPECT_EQ(actors.circleTests.size(), 1u);
+    // A point that moves is a segment against the colliders: a pillar between its ends blocks it, though
+    // neither end touches it.
+    const struct
+    {
+        float x0, y0, x1, y1;
+        bool clear;
+    } moves[] = {
+        {1500, 1000, 1010, 1000, false},                                // ends inside
+        {900, 1000, 1100, 1000, false},                                 // crosses it
+        {1000, 800, 1000, 1300, false},  {900, 1100, 1100, 1100, true}, // passes beside it
+        {1200, 1000, 1500, 1000, true},
+    };
+    for (const auto& m : moves)
+    {
+        for (float radius : {0.0f, -3.0f})
+        {
+            EXPECT_EQ(stage.IsCircleSweepClear(m.x0, m.y0, m.x1, m.y1, false, nullptr, 0, radius, -20.0f),
+                      m.clear)
+                << m.x0 << "," << m.y0 << " -> " << m.x1 << "," << m.y1 << " radius " << radius;
+        }
+    }
+    // Destructible walls and the excluded tag are passed over as in a sweep with a radius.
+    pillar->flags = kWall;
+    bool touching = false;
+    EXPECT_TRUE(stage.IsCircleSweepClear(900, 1000, 1100, 1000, true, &touching, 0, 0.0f, -20.0f));
+    EXPECT_TRUE(touching);
+    pillar->tags.Set(7);
+    EXPECT_TRUE(stage.IsCircleSweepClear(900, 1000, 1100, 1000, false, nullptr, 7, 0.0f, -20.0f));
+}
+
+// A sweep whose radius is too small to step through its length in a million steps is not known to be clear.
+TEST_F(StageQueriesTest, ASweepPastItsStepLimitIsNotClear)
+{
+    QueryActor* pillar = Actor(1000, 1000, STAGE_ACTOR_STATIC | kSolid | STAGE_ACTOR_INDESTRUCTIBLE, 60.0f);
+    ASSERT_NE(pillar, nullptr);
+    EXPECT_FALSE(stage.IsCircleSweepClear(100, 1000, 1900, 1000, false, nullptr, 0, 0.0001f, -20.0f));
+    EXPECT_FALSE(stage.IsCircleSweepClear(100, 1000, 1900, 1000, false, nullptr, 0, 1e-30f, -20.0f));
+    EXPECT_TRUE(stage.IsCircleSweepClear(100, 1200, 1900, 1200, false, nullptr, 0, 1.0f, -20.0f))
+        << "within the limit the sweep is stepped";
 }
 
 TEST_F(StageQueriesTest, RaycastsKeepTheNearestHit)

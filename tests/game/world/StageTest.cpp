@@ -126,8 +126,18 @@ TEST_F(StageTest, CellRuleRoundsThenClamps)
     {
         float x, y;
         int column, row;
-    } cases[] = {{0, 0, 0, 0},           {59.4f, 0, 0, 0}, {59.5f, 0, 1, 0}, {-100, -100, 0, 0},
-                 {599.9f, 359.9f, 9, 5}, {5000, 30, 9, 0}, {125, 61, 2, 1}};
+    } cases[] = {{0, 0, 0, 0},
+                 {59.4f, 0, 0, 0},
+                 {59.5f, 0, 1, 0},
+                 {-100, -100, 0, 0},
+                 {599.9f, 359.9f, 9, 5},
+                 {5000, 30, 9, 0},
+                 {125, 61, 2, 1},
+                 // Past the int range and not a number: clamped as floats, never cast first.
+                 {1e20f, 3e10f, 9, 5},
+                 {-1e20f, -3e10f, 0, 0},
+                 {INFINITY, -INFINITY, 9, 0},
+                 {NAN, 125, 0, 2}};
     for (const Case& c : cases)
     {
         StageCellTile* cell = stage.GetCellAtPosition(c.x, c.y);

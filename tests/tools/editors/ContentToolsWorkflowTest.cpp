@@ -220,7 +220,7 @@ class ContentToolsWorkflowTest : public ContentFixture
         OnScreenConsole& console = GetEmberlineCore().GetConsole();
         for (int i = 0; i < console.GetLineCount(); ++i)
         {
-            lines.push_back(console.GetLineText(i));
+            lines.push_back(console.GetLineText(i).CStr());
         }
         return lines;
     }

@@ -181,7 +181,7 @@ TEST_F(KeyValueStoreEditorTest, TypedNamesAndValuesAreCommittedByTheirRules)
         EXPECT_STREQ(store.GetKeyValueByIndex(1)->GetName(), made.c_str());
         EXPECT_EQ(Text(1, "id"), made);
         ASSERT_EQ(GetEmberlineCore().GetConsole().GetLineCount(), 1);
-        EXPECT_EQ(std::string(GetEmberlineCore().GetConsole().GetLineText(0)),
+        EXPECT_EQ(std::string(GetEmberlineCore().GetConsole().GetLineText(0).CStr()),
                   "Key name 'fast_one' is already used; the key keeps the name '" + made + "'.");
     }
     GetEmberlineCore().GetConsole().Clear();

@@ -286,9 +286,9 @@ TEST_F(PerfLoggerTest, TheResultPopupSaysWhetherTheResultIsOnItsWayAndTheConsole
         std::vector<std::string> lines;
         for (int i = 0; i < console.GetLineCount(); ++i)
         {
-            if (std::string(console.GetLineText(i)).find("Logger result") == std::string::npos)
+            if (std::string(console.GetLineText(i).CStr()).find("Logger result") == std::string::npos)
             {
-                lines.push_back(console.GetLineText(i));
+                lines.push_back(console.GetLineText(i).CStr());
             }
         }
         EXPECT_EQ(lines,

@@ -187,7 +187,7 @@ TEST_F(EditorMovesTest, TheReloadToolsLeaveAPausedGamesStageAsItIs)
         EXPECT_EQ(stage.GetStageObject(marker->GetHandle()), marker) << "the same object, not a rebuilt one";
         EXPECT_EQ(editor.undoStack.Count(), 0);
         ASSERT_EQ(console.GetLineCount(), 1);
-        EXPECT_STREQ(console.GetLineText(0),
+        EXPECT_STREQ(console.GetLineText(0).CStr(),
                      "Reloading is not available while editing the paused game: it would empty the stage.");
     }
     console.Clear();

@@ -125,9 +125,11 @@ TEST_F(StageEditorFilesTest, SavingNamesTheStageOnTheConsole)
     stage.fileName.Assign("user://harbour.xml");
     EXPECT_TRUE(SaveStage(&stage, false));
     ASSERT_EQ(console.GetLineCount(), 2);
-    EXPECT_STREQ(console.GetLineText(0), "Saving stage 'Harbour'...");
-    EXPECT_EQ(console.GetLine(0)->level, 0) << "a notice, shown outside developer mode too";
-    EXPECT_STREQ(console.GetLineText(1), "Stage saved to 'user://harbour.xml'.");
+    EXPECT_STREQ(console.GetLineText(0).CStr(), "Saving stage 'Harbour'...");
+    OnScreenConsoleLine notice;
+    ASSERT_TRUE(console.GetLine(0, &notice));
+    EXPECT_EQ(notice.level, 0) << "a notice, shown outside developer mode too";
+    EXPECT_STREQ(console.GetLineText(1).CStr(), "Stage saved to 'user://harbour.xml'.");
     console.Clear();
 }
 } // namespace

@@ -76,7 +76,7 @@ TEST_F(StageEditorNativeDialogTest, AFileOutsideTheEngineRootsIsNotWrittenAndThe
     EXPECT_FALSE(SaveStageAs(&stage));
     EXPECT_TRUE(stage.fileName.IsEmpty());
     ASSERT_GE(console.GetLineCount(), 1);
-    EXPECT_STREQ(console.GetLineText(console.GetLineCount() - 1),
+    EXPECT_STREQ(console.GetLineText(console.GetLineCount() - 1).CStr(),
                  "Stage NOT saved: '/no-such-root/stage.xml' cannot be written.");
     console.Clear();
 }

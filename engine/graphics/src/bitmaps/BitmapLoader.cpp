@@ -285,6 +285,8 @@ bool CVI_LoadBitmapWithMode(cv_bitmap_t* bitmap, int mode)
     }
     if ((mode & CV_CACHE_TEXTURE) == 0)
     {
+        // A texture still waiting for the frame would be built from pixels that are gone by then.
+        CVI_ForgetQueuedResource(bitmap);
         if (bitmap->texture_ready)
         {
             CVI_DestroyBitmapTextures(bitmap);

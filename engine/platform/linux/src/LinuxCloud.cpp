@@ -62,6 +62,12 @@ LinuxCloudImplementation::Identity LinuxCloudImplementation::Current() const
 
 bool LinuxCloudImplementation::ChangedOutside()
 {
+    std::lock_guard<std::mutex> hold(guard);
+    return ChangedOutsideLocked();
+}
+
+bool LinuxCloudImplementation::ChangedOutsideLocked() const
+{
     const Identity now = Current();
     return now.exists != known.exists || now.device != known.device || now.inode != known.inode ||
            now.size != known.size || now.modified != known.modified;
@@ -112,6 +118,7 @@ void LinuxCloudImplementation::UnlockFile(int descriptor)
 
 bool LinuxCloudImplementation::Initialize()
 {
+    std::lock_guard<std::mutex> hold(guard);
     const int descriptor = LockFile();
     Reload();
     const int64_t now = (int64_t)CV_Core_GetTimeSecondsElapsedSinceEpoch();
@@ -128,13 +135,21 @@ bool LinuxCloudImplementation::Initialize()
 
 void LinuxCloudImplementation::Update()
 {
-    if (!ChangedOutside())
     {
-        return;
+        std::lock_guard<std::mutex> hold(guard);
+        const bool changed = ChangedOutsideLocked();
+        if (!changed && !mergedOutsideChange)
+        {
+            return;
+        }
+        mergedOutsideChange = false;
+        if (changed)
+        {
+            const int descriptor = LockFile();
+            Reload();
+            UnlockFile(descriptor);
+        }
     }
-    const int descriptor = LockFile();
-    Reload();
-    UnlockFile(descriptor);
     CV_Core_Log(CV_LOG_SYSTEM, "Cloud data was changed by another process.");
     cv_event_t event;
     CV_Core_InitInputEvent(&event, CV_EVENT_CLOUD_CHANGED);
@@ -147,11 +162,13 @@ void LinuxCloudImplementation::WriteData(const char* key, const void* data, uint
     {
         return;
     }
+    std::lock_guard<std::mutex> hold(guard);
     const int descriptor = LockFile();
-    // What another game wrote since stays: only this key changes.
-    if (ChangedOutside())
+    // What another game wrote since stays: only this key changes. The game still hears of it.
+    if (ChangedOutsideLocked())
     {
         Reload();
+        mergedOutsideChange = true;
     }
     table->WriteData(key, data, size);
     Store();
@@ -160,6 +177,7 @@ void LinuxCloudImplementation::WriteData(const char* key, const void* data, uint
 
 cv_byte_buffer_t* LinuxCloudImplementation::ReadData(const char* key)
 {
+    std::lock_guard<std::mutex> hold(guard);
     cv_byte_buffer_t* buffer = table->ReadData(key);
     if (buffer != nullptr && buffer->size <= 0)
     {
@@ -171,10 +189,12 @@ cv_byte_buffer_t* LinuxCloudImplementation::ReadData(const char* key)
 
 bool LinuxCloudImplementation::RemoveData(const char* key)
 {
+    std::lock_guard<std::mutex> hold(guard);
     const int descriptor = LockFile();
-    if (ChangedOutside())
+    if (ChangedOutsideLocked())
     {
         Reload();
+        mergedOutsideChange = true;
     }
     const bool removed = table->RemoveData(key);
     if (removed)

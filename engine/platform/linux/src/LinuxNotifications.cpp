@@ -53,8 +53,21 @@ struct Library
 // libnotify is not made for several threads: every call goes through this lock.
 std::mutex s_lock;
 Library s_library;
-// Deliveries on their way; shutdown waits for them, so that none logs into an engine that is gone.
+// Deliveries on their way; shutdown waits for them (for a while), so that none logs into an engine that is
+// gone. One that outlasts the wait finds s_engineGone set and stays quiet; s_logLock keeps the check and the
+// log line together.
 std::atomic<int> s_pending{0};
+std::mutex s_logLock;
+bool s_engineGone = false;
+
+void LogDelivery(const char* format, const String& id)
+{
+    std::lock_guard<std::mutex> guard(s_logLock);
+    if (!s_engineGone)
+    {
+        CV_Core_Log(CV_LOG_SYSTEM, format, id.CStr());
+    }
+}
 
 template <typename T> bool Find(void* handle, const char* name, T* function)
 {
@@ -157,14 +170,12 @@ void Show(const String& id, const String& summary, const String& body)
         library.errorFree(error);
     }
     library.unref(notification);
-    CV_Core_Log(CV_LOG_SYSTEM,
-                shown ? "Local notification %s shown." : "Local notification %s could not be shown.",
-                id.CStr());
+    LogDelivery(shown ? "Local notification %s shown." : "Local notification %s could not be shown.", id);
 }
 
 void Deliver(String id, String summary, String body)
 {
-    Show(id, summary, body);
+    LinuxNotificationImplementation::deliver(id, summary, body);
     s_pending.fetch_sub(1);
 }
 
@@ -175,6 +186,8 @@ int64_t NowMilliseconds()
         .count();
 }
 } // namespace
+
+void (*LinuxNotificationImplementation::deliver)(const String&, const String&, const String&) = &Show;
 
 void LinuxNotificationImplementation::RegisterForNotifications()
 {
@@ -232,6 +245,10 @@ void LinuxNotificationImplementation::Update()
         }
         // The bus call may wait on the service: never in the frame.
         s_pending.fetch_add(1);
+        {
+            std::lock_guard<std::mutex> guard(s_logLock);
+            s_engineGone = false;
+        }
         std::thread(Deliver, due.id, summary, body).detach();
     }
 }
@@ -239,8 +256,18 @@ void LinuxNotificationImplementation::Update()
 void LinuxNotificationImplementation::Shutdown()
 {
     scheduled.Empty();
-    while (s_pending.load() > 0)
+    const int64_t limit = NowMilliseconds() + (shutdownWaitMilliseconds > 0 ? shutdownWaitMilliseconds : 0);
+    while (s_pending.load() > 0 && NowMilliseconds() < limit)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    const int stalled = s_pending.load();
+    if (stalled > 0)
+    {
+        CV_Core_Log(CV_LOG_SYSTEM,
+                    "%d local notification(s) still on their way after %d ms: not waiting longer.", stalled,
+                    shutdownWaitMilliseconds);
+    }
+    std::lock_guard<std::mutex> guard(s_logLock);
+    s_engineGone = stalled > 0;
 }

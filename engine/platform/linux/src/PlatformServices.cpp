@@ -67,65 +67,30 @@ bool IsLocaleCharacter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-// Runs xdg-open with the URL as its one argument: no shell ever reads the text. The child forks again and
-// leaves, so the opener is reaped by init and nothing waits on the browser.
-// xdg-open in a grandchild, so that nothing waits for it and no zombie stays; a pipe closed by a successful
-// exec tells whether the program started at all.
+// Runs xdg-open with the URL as its one argument: no shell ever reads the text. posix_spawnp, not fork: the
+// audio, loader and save threads may hold locks that a forked copy of this process would inherit held. The
+// opener's end is awaited on a thread of its own, so nothing waits for it in the frame and no zombie stays.
 bool LaunchWithXdgOpen(const char* url)
 {
     char program[] = "xdg-open";
     char* const argv[] = {program, const_cast<char*>(url), nullptr};
-    int status_pipe[2];
-    if (pipe2(status_pipe, O_CLOEXEC) != 0)
+    pid_t child = -1;
+    const int spawned = posix_spawnp(&child, program, nullptr, nullptr, argv, environ);
+    if (spawned != 0)
     {
-        CVI_PlatformLog(1, "Unable to start xdg-open.");
+        CVI_PlatformLog(1, "Unable to start xdg-open: %s.", strerror(spawned));
         return false;
     }
-    pid_t child = fork();
-    if (child < 0)
-    {
-        close(status_pipe[0]);
-        close(status_pipe[1]);
-        CVI_PlatformLog(1, "Unable to start xdg-open.");
-        return false;
-    }
-    if (child == 0)
-    {
-        close(status_pipe[0]);
-        pid_t grandchild = fork();
-        if (grandchild == 0)
+    std::thread(
+        [child]
         {
-            execvp(program, argv);
-            const int error = errno;
-            ssize_t ignored = write(status_pipe[1], &error, sizeof(error));
-            (void)ignored;
-            _exit(127);
-        }
-        _exit(grandchild < 0 ? 1 : 0);
-    }
-    close(status_pipe[1]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-    {
-        if (errno != EINTR)
-        {
-            close(status_pipe[0]);
-            return false;
-        }
-    }
-    int error = 0;
-    ssize_t got = 0;
-    do
-    {
-        got = read(status_pipe[0], &error, sizeof(error));
-    } while (got < 0 && errno == EINTR);
-    close(status_pipe[0]);
-    if (got > 0)
-    {
-        CVI_PlatformLog(1, "Unable to start xdg-open: %s.", strerror(error));
-        return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            int status = 0;
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+        })
+        .detach();
+    return true;
 }
 
 bool HasScheme(const char* text, const char* scheme)

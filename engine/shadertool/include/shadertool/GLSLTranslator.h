@@ -24,6 +24,9 @@ class GLSL21Translator : public Translator
     void BeginShader(const ShaderDescription* description) override;
     void WriteInitializerList(const Expression* assignment) override;
     void WriteFunctionCall(const Function* call) override;
+    // Keywords and reserved words of GLSL and ESSL (and the "gl_" prefix) that the source language leaves
+    // free for names: such a user name is written with a leading '_'.
+    bool IsTargetReservedWord(const char* name) const override;
     void WriteExpression(const Expression* expression) override;
     void WriteInterfaceDeclarations(const ShaderDescription* description) override;
 

@@ -138,6 +138,8 @@ void AIBehaviorSpawner::SpawnNext(SOActor* actor)
     ActorType* type = request.actorType;
     if (type == nullptr)
     {
+        // Nothing to spawn, but the places were booked when the request was made.
+        ReleaseReservation(request);
         return;
     }
     Stage* stage = GetCurrentStage();
@@ -165,8 +167,7 @@ void AIBehaviorSpawner::SpawnNext(SOActor* actor)
 void AIBehaviorSpawner::ReleaseReservation(const SpawnRequest& request)
 {
     const ActorBehaviorServices& services = Actors_GetBehaviorServices();
-    if (CV_HookSet(services.releaseSpawns, "ActorBehaviorServices.releaseSpawns") &&
-        request.actorType != nullptr)
+    if (CV_HookSet(services.releaseSpawns, "ActorBehaviorServices.releaseSpawns"))
     {
         services.releaseSpawns(request.count, TypeHasTag(request.actorType, "SHOOTER"), services.user);
     }

@@ -12,6 +12,7 @@
 #include "actors/types/ActorFlags.h"
 #include "world/Pathfinding.h"
 #include "world/Stage.h"
+#include "world/StageRenderer.h"
 #include "world/StageServices.h"
 #include "world/Tileset.h"
 
@@ -293,6 +294,11 @@ bool ActorAIWall::OnDeath(SOActor* actor)
         cap->SetFlags(cap->GetFlags() | ACTOR_FLAG_INDESTRUCTIBLE);
         cap->properties.hitPoints = 0.0f;
         cap->owner.Set(neighbour);
+        // Filed with the level's other static models (the combined model compiles again when next drawn).
+        if (StageRenderer* renderer = stage->GetRenderer())
+        {
+            renderer->AddToCombinedModels(cap);
+        }
     }
     return false;
 }

@@ -213,6 +213,20 @@ void ActorMotionServices::OnCollision(StageObject* object, StageContact* contact
     contact->resolve = c.respond;
 }
 
+void ActorMotionServices::OnMaterialContact(StageObject* object, StageObject* other,
+                                            const StageContact& contact)
+{
+    SOActor* mover = SOActor_From(object);
+    SOActor* hit = SOActor_From(other);
+    if (mover == nullptr || hit == nullptr || mover->properties.physicsMaterial == nullptr ||
+        hit->properties.physicsMaterial == nullptr)
+    {
+        return;
+    }
+    // The velocity the mover hit with: its reflection comes after.
+    hit->properties.physicsMaterial->React(hit, mover, mover->velocity, contact.point, contact.normal);
+}
+
 bool ActorMotionServices::CollidesWith(StageObject* object, StageObject* other)
 {
     SOActor* actor = SOActor_From(object);

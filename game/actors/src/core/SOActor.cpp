@@ -23,6 +23,37 @@ const int kMaximumProcessDepth = 16;
 // the rest waits for the next pass.
 const int kMaximumMessagesPerPass = 1024;
 int g_processDepth = 0;
+// Props are made inside their owner's Setup, before they know their owner: the types whose props are being
+// mounted on this thread, outermost first, stand for the owner chain until then.
+const int kMaximumMountDepth = 32;
+thread_local const ActorType* g_mountingTypes[kMaximumMountDepth];
+thread_local int g_mountingDepth = 0;
+
+// True when `propType` is the type of `owner`, of one of its owners, or of an owner still being set up.
+bool MountsItsOwnType(const SOActor* owner, const ActorType* propType)
+{
+    for (int i = 0; i < g_mountingDepth; ++i)
+    {
+        if (g_mountingTypes[i] == propType)
+        {
+            return true;
+        }
+    }
+    int steps = 0;
+    for (const SOActor* up = owner; up != nullptr && steps < 1024;
+         up = SOActor_From(up->owner.Get()), ++steps)
+    {
+        if (up->GetActorType() == propType)
+        {
+            return true;
+        }
+        if (!up->HasFlags(ACTOR_FLAG_PROP))
+        {
+            break;
+        }
+    }
+    return false;
+}
 } // namespace
 
 SOActor::SOActor()
@@ -86,6 +117,11 @@ void SOActor::Release()
     input = ActorInput();
     overlayText.Clear();
     RemoveAllChildActors();
+    // A filed model leaves its combined model, which would otherwise build from a freed instance.
+    if (modelInstance.combinedModel != nullptr)
+    {
+        modelInstance.combinedModel->RemoveInstance(&modelInstance);
+    }
     if (modelInstance.model != nullptr)
     {
         modelInstance.Release();
@@ -605,6 +641,17 @@ ActorPropMount* SOActor::AddPropWithId(const char* id, const char* boneName, Act
         ActorsDeveloperPrint("AddPropWithId('%s', '%s', ...): prop actor type is null.", id, boneName);
         return nullptr;
     }
+    // A type that carries itself, directly or through its props, would mount props until the pool or the
+    // stack runs out.
+    if (MountsItsOwnType(this, propType) || g_mountingDepth >= kMaximumMountDepth)
+    {
+        ActorsReport(
+            1,
+            "AddPropWithId('%s', '%s', '%s'): the prop's type is its owner's or an owner's above it; "
+            "not mounted.",
+            id, boneName, propType->GetName());
+        return nullptr;
+    }
     if (!propType->WaitWhileLoadingElsewhere())
     {
         return nullptr;
@@ -627,7 +674,10 @@ ActorPropMount* SOActor::AddPropWithId(const char* id, const char* boneName, Act
     SOActor* child = SOActor_From(StageObjectPool::Global()->Allocate(SO_KIND_ACTOR));
     if (child != nullptr)
     {
+        // The chain of types is kept for the prop's own props, mounted inside its Setup.
+        g_mountingTypes[g_mountingDepth++] = type;
         child->Setup(propType, stage, Vector3(), ACTOR_FLAG_PERMANENT | ACTOR_FLAG_PROP, 0.0f);
+        --g_mountingDepth;
         if ((properties.flags & ACTOR_FLAG_STATIC) == 0 &&
             (propType->properties.flags & ACTOR_FLAG_STATIC) != 0)
         {

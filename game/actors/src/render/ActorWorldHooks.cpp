@@ -105,16 +105,18 @@ void InstallStageRenderer()
 {
     StageRendererHooks hooks = StageRenderer_GetHooks();
     hooks.drawActorWithShadowTag = DrawActorWithShadowTag;
-    // Static, indestructible props merge into one model per renderer and grid cell. Wall caps stay apart
-    // (they follow the wall they cap), as do doors, editor-only actors and actors without a model.
+    // Static, indestructible props merge into one model per renderer and grid cell. A wall cap stays apart
+    // while the wall it caps stands (it goes with that wall); one whose wall is gone merges too. Doors,
+    // editor-only actors and actors without a model never do.
     hooks.getCombinedModelEntry = [](StageObject* object, const void** rendererKey, ModelInstance** instance)
     {
         SOActor* actor = ActorOf(object);
         ActorRenderer* renderer = actor != nullptr ? actor->GetRenderer() : nullptr;
-        const uint32_t excluded = ACTOR_FLAG_WALL_CAP | ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR | ACTOR_FLAG_DOOR;
+        const uint32_t excluded = ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR | ACTOR_FLAG_DOOR;
         if (renderer == nullptr || !renderer->HasModel() ||
             !actor->HasFlags(ACTOR_FLAG_STATIC | ACTOR_FLAG_INDESTRUCTIBLE) ||
-            (actor->GetFlags() & excluded) != 0 || actor->modelInstance.model == nullptr)
+            (actor->GetFlags() & excluded) != 0 || actor->modelInstance.model == nullptr ||
+            (actor->HasFlags(ACTOR_FLAG_WALL_CAP) && actor->owner.Get() != nullptr))
         {
             return false;
         }

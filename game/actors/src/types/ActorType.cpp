@@ -371,16 +371,16 @@ bool ActorType::Acquire()
 void ActorType::Release()
 {
     ActorTypeRegistry& registry = ActorTypeRegistry::Global();
+    // The last use frees and marks the type under the lock: an Acquire on another thread then either comes
+    // before (and keeps the type) or after (and loads it again), never in between.
     registry.Lock();
     useCount = useCount > 0 ? useCount - 1 : 0;
-    int uses = useCount;
-    registry.Unlock();
-    if (uses > 0)
+    if (useCount == 0)
     {
-        return;
+        ReleaseResources();
+        SetLoadState(ACTOR_TYPE_UNLOADED);
     }
-    ReleaseResources();
-    SetLoadState(ACTOR_TYPE_UNLOADED);
+    registry.Unlock();
 }
 
 void ActorType::Load()

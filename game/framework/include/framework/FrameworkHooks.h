@@ -135,6 +135,9 @@ struct EmberlineRulesHooks
     void (*SetDirectorFonts)(cv_font_t* small, cv_font_t* medium, cv_font_t* large);
     // The level's colour-grading lookup tables; a null name keeps the default.
     void (*GetColorGradingTables)(const char** level_table, const char** escape_table);
+    // At shutdown, after the stage is gone and before the stage-object pools go: the director lets go of its
+    // players and whatever else still points into the last level's actors.
+    void (*ReleaseDirectorLevel)();
 };
 
 struct EmberlineScreenHooks

@@ -39,9 +39,12 @@ class OnScreenConsole
     void Draw();
     void Clear();
 
-    int GetLineCount() const { return lines.Count(); }
-    const char* GetLineText(int index) const;
-    const OnScreenConsoleLine* GetLine(int index) const;
+    // Read under the lock, and copied out: a loader thread may add a line (and grow the list) at any time.
+    int GetLineCount() const;
+    // The text of a line (empty when there is none).
+    String GetLineText(int index) const;
+    // A copy of a line; false when there is none.
+    bool GetLine(int index, OnScreenConsoleLine* copy) const;
     // Where the first line is drawn: below the band at the top where screens put their titles (a notice
     // drawn there, as a tool's "saved" line, covered the tool's title).
     static float NoticesTop(int displayHeight);
@@ -49,8 +52,8 @@ class OnScreenConsole
     static float GetLineAlpha(const OnScreenConsoleLine& line, int now);
 
   private:
-    void Lock();
-    void Unlock();
+    void Lock() const;
+    void Unlock() const;
 
     bool initialised = false;
     cv_mutex_t* mutex = nullptr;

@@ -785,6 +785,7 @@ void Rules_InstallDirector()
     GetEmberlineCore().AddListener(new QrvEmberlineListener());
     EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
     rules.ResetDirector = [] { GameDirector::Get().Reset(); };
+    rules.ReleaseDirectorLevel = [] { GameDirector::Get().Clear(); };
     rules.AddPlayer = [](const char* file)
     { GameDirector::Get().AddPlayer(file, GameDirector::kHeroColour); };
     rules.GetNumberOfPlayers = [] { return GameDirector::Get().GetNumberOfPlayers(); };

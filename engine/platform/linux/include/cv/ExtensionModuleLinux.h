@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <mutex>
 
 #include "cv/Array.h"
 #include "cv/OnlineServices.h"
@@ -96,7 +97,8 @@ class LinuxLeaderboardsImplementation : public LeaderboardsImplementation
 
 // The key-value table of the simulated cloud, kept in CV_LINUX_CLOUD_FILE: every write reads what other
 // processes wrote first, under a lock on the file, and a change made by another process (seen by the file's
-// identity each frame) is loaded and announced with event 41.
+// identity each frame, or found by a write) is loaded and announced with event 41. The game writes from its
+// save thread and reads on the main thread: every operation holds the object's mutex.
 class LinuxCloudImplementation : public CloudImplementation
 {
   public:
@@ -122,6 +124,7 @@ class LinuxCloudImplementation : public CloudImplementation
         bool exists = false;
     };
     Identity Current() const;
+    bool ChangedOutsideLocked() const;
     void Reload();
     bool Store();
     void Remember();
@@ -133,6 +136,9 @@ class LinuxCloudImplementation : public CloudImplementation
     SimulatedCloudImplementation* table = nullptr;
     Identity known;
     int heldFile = -1;
+    // Another process's change merged by a write or a removal, announced at the next Update.
+    bool mergedOutsideChange = false;
+    std::mutex guard;
 };
 
 // Local notifications kept by this process and shown, when due, through libnotify (loaded at run time: the
@@ -148,7 +154,13 @@ class LinuxNotificationImplementation : public NotificationImplementation
                               uint32_t seconds) override;
     // Shows the notifications that are due.
     void Update() override;
+    // Waits up to shutdownWaitMilliseconds for the deliveries on their way; one still stalled after that is
+    // left to end alone (it logs nothing more).
     void Shutdown() override;
+
+    // Shows one notification on its delivery thread (libnotify; a test stands in for a stalled service).
+    static void (*deliver)(const String& id, const String& summary, const String& body);
+    int shutdownWaitMilliseconds = 2000;
 
     struct Scheduled
     {

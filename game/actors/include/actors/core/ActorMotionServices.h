@@ -22,6 +22,8 @@ class ActorMotionServices : public StageActorFrameServices
     bool GetDeathAnimation(StageObject* object, float* played, float* length) override;
     void OnGroundCollision(StageObject* object, const Vector3& normal) override;
     void OnCollision(StageObject* object, StageContact* contact) override;
+    // Both actors of the contact made of a physics material: the hit one's material reacts to the mover's.
+    void OnMaterialContact(StageObject* object, StageObject* other, const StageContact& contact) override;
     bool CollidesWith(StageObject* object, StageObject* other) override;
     void OnHit(StageObject* object, StageObject* projectile, StageContact* contact) override;
     bool OnHitTarget(StageObject* object, StageObject* target) override;

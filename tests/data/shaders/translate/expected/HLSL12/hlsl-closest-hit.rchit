@@ -43,7 +43,7 @@ float3 Barycentrics(float2 hit)
 [shader("closesthit")]
 void main(inout _Pay_radiance _pay_radiance, BuiltInTriangleIntersectionAttributes _hit_attributes)
 {
-	uint3 corners = _loadIndices(_buf_indices, PrimitiveIndex());
+	uint3 corners = _loadIndices(_buf_indices, (PrimitiveIndex()) * 6u);
 	float4 a = _buf_vertices[corners.x];
 	float4 b = _buf_vertices[corners.y];
 	float4 c = _buf_vertices[corners.z];

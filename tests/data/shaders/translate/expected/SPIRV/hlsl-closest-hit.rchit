@@ -27,7 +27,7 @@ vec3 Barycentrics(vec2 hit)
 
 void main()
 {
-	uvec3 corners = uvec3(_buf_indices.data[gl_PrimitiveID], _buf_indices.data[(gl_PrimitiveID) + 1], _buf_indices.data[(gl_PrimitiveID) + 2]);
+	uvec3 corners = uvec3(_buf_indices.data[(gl_PrimitiveID) * 3u + 0u], _buf_indices.data[(gl_PrimitiveID) * 3u + 1u], _buf_indices.data[(gl_PrimitiveID) * 3u + 2u]);
 	vec4 a = _buf_vertices.data[corners.x];
 	vec4 b = _buf_vertices.data[corners.y];
 	vec4 c = _buf_vertices.data[corners.z];
