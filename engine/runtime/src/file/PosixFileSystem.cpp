@@ -188,7 +188,12 @@ bool POSIXFile::Close()
             error = errno;
             unlink(tempPath.CStr());
         }
-        if (failed && !abandoned)
+        // A writer that gave up after a short write still failed for the disk's reason.
+        if (error == 0)
+        {
+            error = writeError;
+        }
+        if (failed && (!abandoned || writeError != 0))
         {
             CV_Core_Log(2, "File System: failed to write '%s' (%s); its previous contents are kept.",
                         finalPath.CStr(), error != 0 ? strerror(error) : "short write");
@@ -231,6 +236,10 @@ uint64_t POSIXFile::Write(const void* data, uint64_t length)
     if (written != length)
     {
         failed = true;
+        if (writeError == 0)
+        {
+            writeError = errno != 0 ? errno : EIO;
+        }
     }
     return written;
 }
