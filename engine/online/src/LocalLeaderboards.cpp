@@ -9,6 +9,7 @@
 #include "cv/ProgramConfig.h"
 #include "cv/DataManager.h"
 #include "cv/File.h"
+#include "cv/UserFiles.h"
 #include "cv/LocalLeaderboards.h"
 #include "cv/Memory.h"
 #include "cv/Threading.h"
@@ -125,9 +126,17 @@ void CVI_PostScoresResult(const cv_scores_result_t* result)
 LocalScoreStore::LocalScoreStore()
 {
     DataManager* manager = DataManager::GetEngineInstance();
-    database = CV_File_FileExists(CV_LOCAL_LEADERBOARDS_FILE)
-                   ? manager->GetDatabase(CV_LOCAL_LEADERBOARDS_FILE)
-                   : manager->CreateDatabase(CV_LOCAL_LEADERBOARDS_FILE);
+    const int state = CV_File_CheckUserFile(CV_LOCAL_LEADERBOARDS_FILE, "Leaderboards file");
+    database = manager->CreateDatabase(CV_LOCAL_LEADERBOARDS_FILE);
+    if (state == CV_USER_FILE_READABLE && database != nullptr)
+    {
+        database->RemoveAllArrays();
+        if (!database->Load(CV_LOCAL_LEADERBOARDS_FILE))
+        {
+            CV_File_SetUserFileAside(CV_LOCAL_LEADERBOARDS_FILE, "Leaderboards file", "is damaged",
+                                     " and the scores read from it go on in a new one", nullptr);
+        }
+    }
     lock = CV_Threading_GetMutex("LOCAL_LEADERBOARDS");
 }
 

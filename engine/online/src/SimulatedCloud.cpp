@@ -6,6 +6,7 @@
 #include "cv/FileSystem.h"
 #include "cv/Memory.h"
 #include "cv/SimulatedServices.h"
+#include "cv/UserFiles.h"
 
 namespace
 {
@@ -138,14 +139,17 @@ bool SimulatedCloudImplementation::LoadFromMemory(const uint8_t* bytes, uint64_t
     uint64_t at = sizeof(kTag);
     if (size - at < 4)
     {
-        return true;
+        // The writer always puts the count after the tag.
+        return false;
     }
     const int32_t records = ReadInt(bytes + at);
     at += 4;
     // What is stored here is what the file already holds: no rewrite per value.
     const bool save = saveOnWrite;
     saveOnWrite = false;
-    for (int32_t r = 0; r < records && at < size; ++r)
+    bool whole = records >= 0;
+    int32_t r = 0;
+    for (; r < records && at < size; ++r)
     {
         const uint8_t* nul = static_cast<const uint8_t*>(memchr(bytes + at, 0, (size_t)(size - at)));
         if (nul == nullptr)
@@ -162,6 +166,10 @@ bool SimulatedCloudImplementation::LoadFromMemory(const uint8_t* bytes, uint64_t
         }
         const int32_t length = ReadInt(bytes + at);
         at += 4;
+        if (length < 0)
+        {
+            whole = false;
+        }
         if (length <= 0)
         {
             continue;
@@ -174,11 +182,15 @@ bool SimulatedCloudImplementation::LoadFromMemory(const uint8_t* bytes, uint64_t
         at += (uint64_t)length;
     }
     saveOnWrite = save;
-    return true;
+    return whole && r == records && at == size;
 }
 
 void SimulatedCloudImplementation::LoadFromFile(const char* path)
 {
+    if (CV_File_CheckUserFile(path, "Cloud data file") != CV_USER_FILE_READABLE)
+    {
+        return;
+    }
     cv_file_t* file = CV_File_OpenFile(path, "rb");
     if (file == nullptr)
     {
@@ -189,11 +201,14 @@ void SimulatedCloudImplementation::LoadFromFile(const char* path)
     uint8_t* bytes = size > 0 && size < (1ull << 32) ? static_cast<uint8_t*>(malloc((size_t)size)) : nullptr;
     const uint64_t read = bytes != nullptr ? CV_File_ReadFile(bytes, size, file) : 0;
     CV_File_CloseFile(file);
-    if (bytes != nullptr)
-    {
-        LoadFromMemory(bytes, read);
-    }
+    const bool whole = bytes != nullptr && read == size && LoadFromMemory(bytes, read);
     free(bytes);
+    if (!whole)
+    {
+        String then = String::Format(" and the %d values read from it go on in a new one", table.count);
+        CV_File_SetUserFileAside(path, "Cloud data file", size == 0 ? "is empty" : "is damaged", then.CStr(),
+                                 nullptr);
+    }
 }
 
 bool SimulatedCloudImplementation::SaveToFile(const char* path)

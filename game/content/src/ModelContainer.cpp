@@ -242,7 +242,15 @@ bool Model::LoadFromContainer(const char* path)
     DataContainer container;
     if (path == nullptr || !container.Open(path))
     {
-        ModelReport(1, "Model file '%s' not found.", path ? path : "");
+        // A file that is there but does not read as a container is damaged, not missing.
+        if (path != nullptr && CV_File_FileExists(path))
+        {
+            ModelReport(1, "Model file '%s' is damaged: it does not read as a model container.", path);
+        }
+        else
+        {
+            ModelReport(1, "Model file '%s' not found.", path ? path : "");
+        }
         return false;
     }
     return ReadContainer(container, path, start);
@@ -255,7 +263,7 @@ bool Model::LoadFromContainerMemory(const void* data, uint64_t size, const char*
     const char* shown = path ? path : "";
     if (!container.OpenMemory(data, size, shown))
     {
-        ModelReport(1, "Model file '%s' not found.", shown);
+        ModelReport(1, "Model file '%s' is damaged: it does not read as a model container.", shown);
         return false;
     }
     return ReadContainer(container, shown, start);

@@ -1,6 +1,9 @@
 // The games registry and the stage game's load, update, draw and input.
 #include "framework/GameStage.h"
 
+#include <mutex>
+#include <string>
+
 #include <cstdio>
 #include <cstring>
 
@@ -202,6 +205,46 @@ GameImplementation* GameImplementation_GetByIndex(int index)
     return index >= 0 && index < registry.games.Count() ? registry.games[index] : nullptr;
 }
 
+namespace
+{
+std::mutex s_contentLock;
+std::string s_levelFailure;
+std::string s_lastingFailure;
+} // namespace
+
+void GameStage_NoteLevelContentFailure(const char* file, const char* what, bool lasting)
+{
+    std::string text = std::string("Level cannot be loaded: '") + (file != nullptr ? file : "") + "' " +
+                       (what != nullptr ? what : "cannot be read") + ".";
+    std::lock_guard<std::mutex> guard(s_contentLock);
+    std::string& slot = lasting ? s_lastingFailure : s_levelFailure;
+    if (slot.empty())
+    {
+        slot = text;
+    }
+}
+
+void GameStage_BeginLevelLoading()
+{
+    std::lock_guard<std::mutex> guard(s_contentLock);
+    s_levelFailure.clear();
+}
+
+bool GameStage_GetLevelContentFailure(String* text)
+{
+    std::lock_guard<std::mutex> guard(s_contentLock);
+    const std::string& first = !s_lastingFailure.empty() ? s_lastingFailure : s_levelFailure;
+    if (first.empty())
+    {
+        return false;
+    }
+    if (text != nullptr)
+    {
+        text->Assign(first.c_str());
+    }
+    return true;
+}
+
 GameStage& GetGameStage()
 {
     static GameStage game;
@@ -251,6 +294,7 @@ int GameStage::LoadLevel(const char* name)
     }
     // The profile's text may change while the stage loads.
     String levelName(name != nullptr ? name : "");
+    GameStage_BeginLevelLoading();
     cv_api_t* api = Framework_GetEngineApi();
     uint32_t start = api != nullptr && api->GetTime != nullptr ? api->GetTime() : 0;
     Stage* stage = CurrentStage();
@@ -269,6 +313,16 @@ int GameStage::LoadLevel(const char* name)
     if (api != nullptr && api->DeveloperPrint != nullptr)
     {
         api->DeveloperPrint("Loading level '%s' took %d msecs.", levelName.CStr(), (int)(end - start));
+    }
+    // A level whose content failed is not started: its loading screen goes back instead.
+    bool failed = false;
+    {
+        std::lock_guard<std::mutex> guard(s_contentLock);
+        failed = !s_levelFailure.empty();
+    }
+    if (failed)
+    {
+        return 0;
     }
     if (CV_HookSet(hooks.world.StartStageGame, "EmberlineWorldHooks.StartStageGame") && stage != nullptr)
     {

@@ -7,6 +7,7 @@
 #include "framework/EmberlineTask.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
+#include "framework/GameStage.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
@@ -89,6 +90,12 @@ void ScreenLoadingStage::Update(float)
     if (!taskQueued && !leaving && alpha >= 1.0f && manager.GetTopScreen() == this)
     {
         taskQueued = true;
+        GameStage_BeginLevelLoading();
+        if (GameStage_GetLevelContentFailure(nullptr))
+        {
+            GiveUp();
+            return;
+        }
         if (CV_HookSet(services.SetNextStageLoaded, "EmberlineServiceHooks.SetNextStageLoaded"))
         {
             services.SetNextStageLoaded(false);
@@ -125,8 +132,25 @@ void ScreenLoadingStage::Update(float)
         }
         return;
     }
+    if (GameStage_GetLevelContentFailure(nullptr))
+    {
+        GiveUp();
+        return;
+    }
     switching = true;
     manager.SwitchScreen("Stage");
+}
+
+void ScreenLoadingStage::GiveUp()
+{
+    String failure;
+    GameStage_GetLevelContentFailure(&failure);
+    UI_Report(2, "%s", failure.CStr());
+    ScreenManager& manager = GetScreenManager();
+    switching = true;
+    // Back where levels are chosen, with the reason on screen.
+    manager.SwitchScreen("WorldMap");
+    manager.ShowPopup("Error", failure.CStr(), "OK", nullptr, nullptr);
 }
 
 ScreenLoadingStage* ScreenLoadingStage_Register()

@@ -56,7 +56,7 @@ void Script::Load(const char* path, int64_t workBudget)
     {
         sq_setinstructionlimit(vm, (SQInteger)workBudget);
     }
-    // Run as a text, so compile errors name the text itself as their source.
+    // Run as a text under the file's name, so that compile errors name the file.
     Manager()->ExecString(vm, source, path);
     if (workBudget > 0)
     {

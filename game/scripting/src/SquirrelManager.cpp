@@ -301,9 +301,11 @@ bool SquirrelManager::ExecString(HSQUIRRELVM vm, const char* text, const char* l
         return true;
     }
     SQInteger top = sq_gettop(vm);
-    if (SQ_SUCCEEDED(sq_compilebuffer(vm, text, (SQInteger)strlen(text), text, SQTrue)))
+    // A compile error names the script's file when it came from one, else the text itself.
+    const char* name = label != nullptr && label[0] != 0 ? label : text;
+    if (SQ_SUCCEEDED(sq_compilebuffer(vm, text, (SQInteger)strlen(text), name, SQTrue)))
     {
-        RunCompiledClosure(vm, label != nullptr && label[0] != 0 ? label : text);
+        RunCompiledClosure(vm, name);
     }
     sq_settop(vm, top);
     return true;

@@ -24,6 +24,7 @@
 #include "world/Stage.h"
 #include "world/StageLog.h"
 #include "world/StageServices.h"
+#include "framework/GameStage.h"
 
 namespace
 {
@@ -229,6 +230,7 @@ bool StageDefinition::Load(const char* path)
     if (file == nullptr)
     {
         StageReport(1, "StageDefinition::Load - file '%s' not found.", path != nullptr ? path : "(null)");
+        GameStage_NoteLevelContentFailure(path, "is missing");
         stage->Init(8, 8, 60, 2);
         return false;
     }
@@ -239,6 +241,7 @@ bool StageDefinition::Load(const char* path)
     {
         // A file that does not parse leaves no arrays; the stage in play is kept rather than replaced.
         StageReport(1, "StageDefinition::Load - file '%s' is not a readable stage file.", path);
+        GameStage_NoteLevelContentFailure(path, "is not a readable stage file");
         if (database != nullptr)
         {
             manager->ReleaseDatabase(database);

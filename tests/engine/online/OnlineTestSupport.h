@@ -2,6 +2,10 @@
 // event it is given, a fresh res:// and user:// under a temporary folder, and the log in memory.
 #pragma once
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -128,6 +132,31 @@ inline void WriteFileBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
+}
+
+inline bool FileExists(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0;
+}
+
+// The files of a folder whose names begin with prefix, sorted.
+inline std::vector<std::string> ListFiles(const std::string& folder, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+        {
+            if (std::string(entry->d_name).rfind(prefix, 0) == 0)
+            {
+                found.push_back(folder + "/" + entry->d_name);
+            }
+        }
+        closedir(dir);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 inline std::string FixtureText(const std::string& relative)

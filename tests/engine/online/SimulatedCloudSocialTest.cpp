@@ -132,38 +132,56 @@ TEST_F(SimulatedCloudTest, OddFilesLoadWhatIsWholeAndNeverCrash)
     struct Case
     {
         const char* name;
+        bool whole;
         std::string bytes;
         std::vector<std::pair<const char*, const char*>> expected; // key, value ("<none>" absent)
     };
     const Case cases[] = {
-        {"empty first value",
+        {"empty first value", true,
          CloudFile(2, Record("a", "", 0) + Record("b", "xy")),
          {{"a", "<none>"}, {"b", "xy"}}},
-        {"negative length",
+        {"negative length", true,
          CloudFile(2, Record("a", "", -7) + Record("b", "xy")),
          {{"a", "<none>"}, {"b", "xy"}}},
-        {"other tag", std::string("SIMULATED_CLOUX\0", 16) + Int(1) + Record("a", "1"), {{"a", "<none>"}}},
-        {"short tag", "SIMUL", {{"a", "<none>"}}},
-        {"count too large", CloudFile(1000000, Record("a", "1")), {{"a", "1"}}},
-        {"count negative", CloudFile(-1, Record("a", "1")), {{"a", "<none>"}}},
-        {"value past the end",
+        {"other tag", false, std::string("SIMULATED_CLOUX\0", 16) + Int(1) + Record("a", "1"), {{"a", "<none>"}}},
+        {"short tag", false, "SIMUL", {{"a", "<none>"}}},
+        {"count too large", false, CloudFile(1000000, Record("a", "1")), {{"a", "1"}}},
+        {"count negative", false, CloudFile(-1, Record("a", "1")), {{"a", "<none>"}}},
+        {"value past the end", false,
          CloudFile(2, Record("a", "1") + Record("b", "xy", 100)),
          {{"a", "1"}, {"b", "<none>"}}},
-        {"huge length", CloudFile(1, Record("a", "xy", INT32_MAX)), {{"a", "<none>"}}},
-        {"key without end", CloudFile(1, "abc"), {{"abc", "<none>"}}},
-        {"length cut", CloudFile(1, std::string("a\0\5\0", 4)), {{"a", "<none>"}}},
-        {"fewer records", CloudFile(3, Record("a", "1")), {{"a", "1"}}},
+        {"huge length", false, CloudFile(1, Record("a", "xy", INT32_MAX)), {{"a", "<none>"}}},
+        {"key without end", false, CloudFile(1, "abc"), {{"abc", "<none>"}}},
+        {"length cut", false, CloudFile(1, std::string("a\0\5\0", 4)), {{"a", "<none>"}}},
+        {"fewer records", false, CloudFile(3, Record("a", "1")), {{"a", "1"}}},
     };
+    const char* kKept = "Cloud data file 'user://simulated.cloud' is damaged; it is kept as "
+                        "'user://simulated.cloud.damaged-";
     for (const Case& c : cases)
     {
         PutFile(c.bytes);
+        const int keptBefore = CountLines(kKept);
         Start();
         for (const auto& [key, value] : c.expected)
         {
             EXPECT_EQ(Read(key), value) << c.name;
         }
-        // Loading leaves the file as it was.
-        EXPECT_EQ(cvtest::ReadFileBytes(FilePath()), c.bytes) << c.name;
+        // A whole file is left as it was; a damaged one is renamed aside whole before anything is written.
+        std::vector<std::string> aside = cvtest::ListFiles(FilePath().substr(0, FilePath().rfind('/')),
+                                                           "simulated.cloud.damaged-");
+        if (c.whole)
+        {
+            EXPECT_EQ(cvtest::ReadFileBytes(FilePath()), c.bytes) << c.name;
+            EXPECT_TRUE(aside.empty()) << c.name;
+        }
+        else
+        {
+            EXPECT_FALSE(cvtest::FileExists(FilePath())) << c.name;
+            ASSERT_EQ(aside.size(), 1u) << c.name;
+            EXPECT_EQ(cvtest::ReadFileBytes(aside[0]), c.bytes) << c.name;
+            EXPECT_EQ(CountLines(kKept), keptBefore + 1) << c.name;
+            unlink(aside[0].c_str());
+        }
         CVI_ShutdownExtensionModules();
     }
     // A key of more than 2,047 characters is cut and the records after it still load.

@@ -10,6 +10,7 @@
 #include "cv/Core.h"
 #include "cv/ExtensionModuleLinux.h"
 #include "cv/ProgramConfig.h"
+#include "../../common/KillWhileWriting.h"
 #include "cv/Threading.h"
 
 using cvtest::Events;
@@ -344,4 +345,68 @@ TEST_F(LinuxModuleTest, LeaderboardsAnswerFromTheLocalCopyOnlyWithItsFeature)
     ASSERT_EQ(Events()[0].type, uint32_t(CV_EVENT_LEADERBOARD_SCORES));
     ASSERT_EQ(Events()[0].count, 1);
     EXPECT_EQ(Events()[0].scores[0].points, 1234);
+}
+
+// Games killed while they write the achievements file or the cloud file: the next start reads the previous
+// or the new complete file, never sets one aside, and loses nothing already written.
+TEST_F(LinuxModuleTest, AKillDuringAWriteOfAchievementsOrCloudDataLeavesAWholeFile)
+{
+    StartServices("GAME_CENTER ACHIEVEMENTS");
+    // Enough achievements that a kill often lands inside a write.
+    for (int i = 0; i < 300; ++i)
+    {
+        api->achievements->UnlockAchievement(0, String::Format("BASE_%d", i).CStr());
+    }
+    unsigned seed = 1228;
+    int last = 0;
+    for (int round = 0; round < 25; ++round)
+    {
+        ASSERT_TRUE(cvtest::KillWhileWriting(
+            last + 1, &seed,
+            [this](int value) { api->achievements->UnlockAchievement(0, String::Format("KILL_%d", value).CStr()); }));
+        CVI_ShutdownExtensionModules();
+        StartServices("GAME_CENTER ACHIEVEMENTS");
+        EXPECT_NE(CV_Core_CallExtension("GameCenter", "GetAchievement,BASE_299"), nullptr) << "round " << round;
+        int top = last;
+        while (CV_Core_CallExtension("GameCenter", String::Format("GetAchievement,KILL_%d", top + 1).CStr()) !=
+               nullptr)
+        {
+            ++top;
+        }
+        EXPECT_GE(top, last) << "round " << round;
+        last = top;
+    }
+    EXPECT_GT(last, 25);
+    EXPECT_EQ(Count("Achievements file 'user://achievements.txt'"), 0);
+
+    LinuxCloudImplementation store;
+    ASSERT_TRUE(store.Initialize());
+    std::string big(20000, 'x');
+    store.WriteData("big", big.data(), (uint32_t)big.size());
+    int value = 0;
+    for (int round = 0; round < 25; ++round)
+    {
+        ASSERT_TRUE(cvtest::KillWhileWriting(value + 1, &seed,
+                                             [&store](int v)
+                                             {
+                                                 std::string text = std::to_string(v);
+                                                 store.WriteData("counter", text.data(), (uint32_t)text.size());
+                                             }));
+        LinuxCloudImplementation next;
+        ASSERT_TRUE(next.Initialize());
+        cv_byte_buffer_t* kept = next.ReadData("big");
+        ASSERT_NE(kept, nullptr) << "round " << round;
+        EXPECT_EQ(kept->size, (int)big.size());
+        CV_Core_FreeByteBuffer(kept);
+        cv_byte_buffer_t* counter = next.ReadData("counter");
+        int now = counter != nullptr ? atoi(std::string((const char*)counter->data, counter->size).c_str()) : 0;
+        if (counter != nullptr)
+        {
+            CV_Core_FreeByteBuffer(counter);
+        }
+        EXPECT_GE(now, value) << "round " << round;
+        value = now;
+    }
+    EXPECT_GT(value, 25);
+    EXPECT_EQ(Count("Cloud data file 'user://cloud.data'"), 0);
 }

@@ -329,6 +329,9 @@ TEST_F(ModelContainerTest, BrokenContainerFallsBackToXML)
     EXPECT_STREQ(loaded.surfaces[0]->name.CStr(), "fromxml");
     EXPECT_STREQ(loaded.name.CStr(), dir.File("models/a.model").c_str()); // still shared under its own name
 
+    // The file that is there is called damaged, not missing.
+    EXPECT_TRUE(messages.Has("is damaged: it does not read as a model container.", 1)) << messages.All();
+    EXPECT_FALSE(messages.Has("not found.", 1)) << messages.All();
     Model missing;
     EXPECT_FALSE(missing.LoadFromFile(dir.File("models/b.model").c_str()));
     EXPECT_TRUE(messages.Has("not found.", 1));

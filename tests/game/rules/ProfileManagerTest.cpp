@@ -93,7 +93,10 @@ TEST_F(ProfileManagerTest, UnreadableProfileFilesLeaveTheirSlotsEmptyAndTheOther
     EXPECT_STREQ(Manager().GetProfile(1)->GetValue("INFO", "marker", "value"), "one");
     EXPECT_EQ(CountLines("is damaged; it is kept as 'user://profiles/"), 3);
 
-    EXPECT_EQ(CountLines("Profiles database index 'user://profiles/index.xml' holds nothing"), 1);
+    EXPECT_EQ(CountLines("Profiles database index 'user://profiles/index.xml' holds nothing; it is kept as "
+                         "'user://profiles/index.xml.damaged-20270115-080000' and it is written anew."),
+              1);
+    EXPECT_EQ(ReadUserFile("user://profiles/index.xml.damaged-20270115-080000"), std::string("\x00\x01garbage", 9));
 
     // Saving writes the loaded profile and a whole index; the unreadable files were set aside whole.
     Manager().SaveAllProfiles();

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "cv/ScrambledContainer.h"
+#include "cv/UserFiles.h"
 
 using namespace rulestest;
 
@@ -309,4 +310,54 @@ TEST_F(ProfileSaveTest, AKillDuringSavingLeavesTheOldOrTheNewProfile)
         closedir(dir);
     }
     EXPECT_GT(unfinished, 0);
+}
+
+// The index killed while it is written: the next start reads whole settings every time, never sets the index
+// aside, and the next start removes the unfinished replacements the kills left.
+TEST_F(ProfileSaveTest, AKillDuringAnIndexSaveLeavesAWholeIndexAndTheNextStartClearsTheLeftovers)
+{
+    Load(false);
+    unsigned seed = 20261228;
+    for (int round = 0; round < 30; ++round)
+    {
+        ASSERT_TRUE(cvtest::KillWhileWriting(1, &seed,
+                                             [](int value)
+                                             {
+                                                 AudioManager::Get()->effectVolume = (float)(value % 97) / 100.0f;
+                                                 Manager().SaveAllProfiles();
+                                             }));
+        int errorsBefore = CVI_GetConsole()->level_counts[2];
+        Manager().Shutdown();
+        DataManager::GetFrameworkInstance()->ReleaseAll();
+        ASSERT_TRUE(Manager().LoadAllProfiles());
+        EXPECT_EQ(CVI_GetConsole()->level_counts[2], errorsBefore) << "round " << round;
+        const char* volume = Manager().GetIndex() != nullptr
+                                 ? Manager().GetIndex()->GetValue("!SETTINGS", "SOUND_VOLUME", "value")
+                                 : nullptr;
+        EXPECT_NE(volume, nullptr) << "round " << round;
+    }
+    EXPECT_EQ(CountLines("Profiles database index 'user://profiles/index.xml' holds nothing"), 0);
+    EXPECT_EQ(CountLines(".damaged-"), 0);
+
+    auto leftovers = [this]()
+    {
+        int count = 0;
+        if (DIR* dir = opendir((directory + "/user/profiles").c_str()))
+        {
+            while (dirent* entry = readdir(dir))
+            {
+                count += strstr(entry->d_name, ".tmp~") != nullptr ? 1 : 0;
+            }
+            closedir(dir);
+        }
+        return count;
+    };
+    int left = leftovers();
+    if (left == 0)
+    {
+        GTEST_SKIP() << "no kill landed inside a write this time";
+    }
+    CVI_RemoveStaleTemporaryFiles();
+    EXPECT_EQ(leftovers(), 0);
+    EXPECT_EQ(CountLines("an unfinished save of an earlier run."), left);
 }

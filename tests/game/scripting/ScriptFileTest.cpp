@@ -205,7 +205,7 @@ TEST_F(ScriptFileTest, LoadingAndInstanceVMs)
     script.Load(broken.c_str());
     EXPECT_NE(script.GetVM(), nullptr);
     ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0].second.rfind("Squirrel compiler error in 'value <- ;'", 0), 0u)
-        << "a script's text is its own source name";
+    EXPECT_EQ(Reports()[0].second.rfind("Squirrel compiler error in '" + broken + "' line 1", 0), 0u)
+        << "a compile error names the script's file: " << Reports()[0].second;
 }
 } // namespace

@@ -8,6 +8,11 @@ extern "C"
 }
 
 #include "ModsTestSupport.h"
+#include "../../apps/UserDataSupport.h"
+#include "../../common/KillWhileWriting.h"
+
+#include <filesystem>
+#include <sys/stat.h>
 #include "cv/Memory.h"
 #include "editors/EditorsRegistration.h"
 #include "editors/mods/ScreenCreateMod.h"
@@ -362,4 +367,122 @@ TEST_F(ModManagerTest, CreateAndPublishReadOnlyFromModFolders)
     EXPECT_EQ(description->folder, nullptr);
     EXPECT_EQ(description->visibility, 2);
     ModInfo::FreePublishDescription(description);
+}
+
+// The mods list cut, garbage, empty, a folder or unreadable: the mods start disabled, and the list is renamed
+// aside with the date (or, unreadable, left as it is and never written over), the log naming it.
+TEST_F(ModManagerTest, ADamagedModsListIsKeptAsideAndTheModsStartDisabled)
+{
+    std::string a = AddMod("A", ModInfoText("A"));
+    const std::string good = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n\t<array id=\"MODS\">\n"
+                             "\t\t<node id=\"" + a + "\" enabled=\"true\" />\n\t</array>\n</root>\n";
+    const std::string native = Native(kActiveModsFile);
+    const std::string folder = native.substr(0, native.rfind('/'));
+    auto history = []()
+    {
+        std::string all;
+        cv_console_t* console = CVI_GetConsole();
+        for (int i = 0; i < console->history.Count(); ++i)
+        {
+            all += console->history[i].text != nullptr ? console->history[i].text : "";
+            all += "\n";
+        }
+        return all;
+    };
+    const char* const damages[] = {"cut", "garbage", "empty", "folder", "unreadable"};
+    for (const char* damage : damages)
+    {
+        SCOPED_TRACE(damage);
+        for (const std::string& name : userdata::Siblings(folder, "active-mods.xml.damaged-"))
+        {
+            std::filesystem::remove_all(folder + "/" + name);
+        }
+        std::filesystem::remove_all(native);
+        std::string bytes = good;
+        if (strcmp(damage, "cut") == 0)
+        {
+            bytes = good.substr(0, good.size() / 2);
+        }
+        else if (strcmp(damage, "garbage") == 0)
+        {
+            bytes = std::string("\x01\x02 not a list \xff", 15);
+        }
+        else if (strcmp(damage, "empty") == 0)
+        {
+            bytes.clear();
+        }
+        if (strcmp(damage, "folder") == 0)
+        {
+            ASSERT_EQ(mkdir(native.c_str(), 0755), 0);
+        }
+        else
+        {
+            Write(kActiveModsFile, bytes);
+        }
+        userdata::PermissionChecks checks;
+        const bool unreadable = strcmp(damage, "unreadable") == 0;
+        if (unreadable)
+        {
+            chmod(native.c_str(), 0);
+            if (!checks.Enforce())
+            {
+                chmod(native.c_str(), 0644);
+                continue; // root, and the permission checks cannot be had here
+            }
+        }
+        mods.Reset();
+        DataManager::GetFrameworkInstance()->ReleaseAll();
+        ASSERT_TRUE(mods.Load());
+        mods.RefreshModList();
+        EXPECT_FALSE(mods.IsModEnabled(a.c_str()));
+        // A save does not write over an unreadable list.
+        mods.SaveActiveMods();
+        checks.Restore();
+        std::vector<std::string> aside = userdata::Siblings(folder, "active-mods.xml.damaged-");
+        if (unreadable)
+        {
+            EXPECT_TRUE(aside.empty());
+            chmod(native.c_str(), 0644);
+            EXPECT_EQ(Read(kActiveModsFile), good);
+            EXPECT_NE(history().find("Mods list 'docs://Emberline Mods/active-mods.xml' cannot be read (Permission "
+                                     "denied); it is left as it is"),
+                      std::string::npos);
+            continue;
+        }
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_NE(history().find("Mods list 'docs://Emberline Mods/active-mods.xml' "), std::string::npos);
+        EXPECT_NE(history().find("it is kept as 'docs://Emberline Mods/active-mods.xml.damaged-"), std::string::npos);
+        if (strcmp(damage, "folder") != 0)
+        {
+            EXPECT_EQ(userdata::ReadBytes(folder + "/" + aside[0]), bytes);
+        }
+    }
+}
+
+// A game killed while it writes the mods list: the next start reads the previous or the new complete list.
+TEST_F(ModManagerTest, AKillDuringAWriteOfTheModsListLeavesAWholeList)
+{
+    std::vector<std::string> folders;
+    for (int i = 0; i < 60; ++i)
+    {
+        folders.push_back(AddMod(String::Format("M%d", i).CStr(), ModInfoText(String::Format("M%d", i).CStr())));
+    }
+    ASSERT_TRUE(mods.Load());
+    mods.RefreshModList();
+    unsigned seed = 1228;
+    for (int round = 0; round < 20; ++round)
+    {
+        ASSERT_TRUE(cvtest::KillWhileWriting(round, &seed,
+                                             [&](int value)
+                                             {
+                                                 mods.SetModEnabled(folders[value % 60].c_str(), value % 2 == 0);
+                                                 mods.SaveActiveMods();
+                                             }));
+        mods.Reset();
+        DataManager::GetFrameworkInstance()->ReleaseAll();
+        ASSERT_TRUE(mods.Load());
+        EXPECT_TRUE(userdata::Siblings(Native("docs://Emberline Mods"), "active-mods.xml.damaged-").empty())
+            << "round " << round;
+        mods.RefreshModList();
+    }
 }

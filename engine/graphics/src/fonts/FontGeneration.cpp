@@ -603,6 +603,11 @@ bool CVI_GenerateFontFromSource(cv_font_t* font, float scale)
         {
             CVI_FreeBitmapPixels(&source);
             CVI_FreeBitmapSequence(&source, true);
+            // The sequence keeps the names of '!' bitmaps (the engine's own); this name is ours.
+            CV_Core_Free(source.loader_data);
+            source.loader_data = nullptr;
+            CV_Core_Free(source.name);
+            source.name = nullptr;
         };
         if (!CVI_LoadBitmapPixels(&source) || source.pixels == nullptr)
         {

@@ -15,6 +15,7 @@
 #include "cv/PlatformServices.h"
 #include "cv/ProgramConfig.h"
 #include "cv/Threading.h"
+#include "cv/UserFiles.h"
 
 namespace
 {
@@ -154,6 +155,10 @@ bool LinuxAchievementsImplementation::Initialize()
 bool LinuxAchievementsImplementation::Load()
 {
     records.Empty();
+    if (CV_File_CheckUserFile(CV_LINUX_ACHIEVEMENTS_FILE, "Achievements file") != CV_USER_FILE_READABLE)
+    {
+        return true;
+    }
     cv_file_t* file = CV_File_OpenFile(CV_LINUX_ACHIEVEMENTS_FILE, "rb");
     if (file == nullptr)
     {
@@ -166,17 +171,29 @@ bool LinuxAchievementsImplementation::Load()
     CV_File_CloseFile(file);
     if (text == nullptr)
     {
-        return size == 0;
+        // The game writes no empty file (no achievements is no file).
+        CV_File_SetUserFileAside(CV_LINUX_ACHIEVEMENTS_FILE, "Achievements file",
+                                 size == 0 ? "is empty" : "is too large to be ours", nullptr, nullptr);
+        return true;
     }
     text[read] = 0;
-    ParseRecords(text, &records);
+    // Every line the game writes ends in a newline: a last line without one was cut.
+    const bool cut = read < size || read == 0 || text[read - 1] != '\n';
+    const int unreadable = ParseRecords(text, &records);
     free(text);
+    if (cut || unreadable > 0)
+    {
+        String then = String::Format(" and the %d achievements read from it go on in a new one", records.count);
+        CV_File_SetUserFileAside(CV_LINUX_ACHIEVEMENTS_FILE, "Achievements file",
+                                 cut && unreadable == 0 ? "is cut short" : "is damaged", then.CStr(), nullptr);
+    }
     return true;
 }
 
-void LinuxAchievementsImplementation::ParseRecords(char* text, Array<LinuxAchievementRecord>* out)
+int LinuxAchievementsImplementation::ParseRecords(char* text, Array<LinuxAchievementRecord>* out)
 {
-    // "<id>\t<percent>\t<unlock time>" a line; a line that does not read so is skipped.
+    // "<id>\t<percent>\t<unlock time>" a line; a line that does not read so is skipped and counted.
+    int unreadable = 0;
     for (char* line = text; line != nullptr && *line != 0;)
     {
         char* end = strchr(line, '\n');
@@ -186,21 +203,28 @@ void LinuxAchievementsImplementation::ParseRecords(char* text, Array<LinuxAchiev
         }
         char* tab = strchr(line, '\t');
         char* second = tab != nullptr ? strchr(tab + 1, '\t') : nullptr;
+        bool read = line[0] == 0;
         if (tab != nullptr && second != nullptr)
         {
             *tab = 0;
             LinuxAchievementRecord record;
             record.id.Assign(line);
-            long percent = strtol(tab + 1, nullptr, 10);
+            char* after = nullptr;
+            long percent = strtol(tab + 1, &after, 10);
+            const bool percentRead = after != tab + 1 && after == second;
             record.percent = (int32_t)(percent < 0 ? 0 : (percent > 100 ? 100 : percent));
-            record.unlocked = (int64_t)strtoll(second + 1, nullptr, 10);
+            record.unlocked = (int64_t)strtoll(second + 1, &after, 10);
+            const bool timeRead = after != second + 1 && (*after == 0 || *after == '\r');
             if (IsStorableId(record.id.CStr()))
             {
                 out->Add(record);
+                read = percentRead && timeRead;
             }
         }
+        unreadable += read ? 0 : 1;
         line = end != nullptr ? end + 1 : nullptr;
     }
+    return unreadable;
 }
 
 bool LinuxAchievementsImplementation::Save()
@@ -210,6 +234,11 @@ bool LinuxAchievementsImplementation::Save()
     {
         text.AppendFormat("%s\t%d\t%lld\n", record.id.CStr(), (int)record.percent,
                           (long long)record.unlocked);
+    }
+    if (records.count == 0)
+    {
+        // No achievements is no file, so that an empty file always tells of damage.
+        return !CV_File_FileExists(CV_LINUX_ACHIEVEMENTS_FILE) || CV_File_DeleteFile(CV_LINUX_ACHIEVEMENTS_FILE);
     }
     // Written beside and renamed over the old file: a crash keeps the previous achievements.
     cv_file_t* file = CV_File_OpenFile(CV_LINUX_ACHIEVEMENTS_FILE, "wb");

@@ -130,6 +130,7 @@ class POSIXFile : public File
     String tempPath;
     bool failed = false;
     bool abandoned = false;
+    int writeError = 0; // the error of the first short write
 };
 
 class MemoryFile : public File

@@ -6,10 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "cv/Clock.h"
 #include "cv/Core.h"
+#include "cv/File.h"
 #include "cv/State.h"
 #include "cv/Threading.h"
 
@@ -129,6 +135,113 @@ void CloseLogFile(LogFile* log)
     }
 }
 
+// Where the log file is on the disk; empty when it cannot be told.
+String LogNativePath(const char* path)
+{
+    if (!s_logDirectory.IsEmpty())
+    {
+        return CVI_GetLogNativePath(path);
+    }
+    return strstr(path, "://") != nullptr ? CV_ConvertStaticPathToNativeOSPath(path) : String(path);
+}
+
+int64_t NativeSize(const String& native)
+{
+    struct stat info;
+    return !native.IsEmpty() && stat(native.CStr(), &info) == 0 ? (int64_t)info.st_size : -1;
+}
+
+// A log whose folder is full: the file keeps, within the size it reached, its first lines, a note and the
+// latest lines, rewritten in place so that it never needs more room.
+struct FullLog
+{
+    std::mutex lock;
+    std::string native;
+    bool active = false;
+    size_t capacity = 0;
+    std::string head;
+    std::deque<std::string> tail;
+    size_t tailBytes = 0;
+};
+FullLog s_fullLog;
+const size_t kFullLogHeadLimit = 16 * 1024;
+const size_t kFullLogLimit = 96 * 1024;
+
+void WriteFullLog(const String& native, int64_t reached, const char* text, size_t length)
+{
+    std::lock_guard<std::mutex> guard(s_fullLog.lock);
+    if (!s_fullLog.active || s_fullLog.native != native.CStr())
+    {
+        s_fullLog.active = true;
+        s_fullLog.native = native.CStr();
+        s_fullLog.capacity = reached > 0 ? (size_t)reached : 0;
+        if (s_fullLog.capacity > kFullLogLimit)
+        {
+            s_fullLog.capacity = kFullLogLimit;
+        }
+        s_fullLog.head.clear();
+        s_fullLog.tail.clear();
+        s_fullLog.tailBytes = 0;
+        std::string folder(native.CStr());
+        size_t slash = folder.rfind('/');
+        folder = slash != std::string::npos ? folder.substr(0, slash) : std::string(".");
+        int fd = open(native.CStr(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0)
+        {
+            std::string first(s_fullLog.capacity / 2 < kFullLogHeadLimit ? s_fullLog.capacity / 2
+                                                                           : kFullLogHeadLimit,
+                              '\0');
+            ssize_t got = first.empty() ? 0 : pread(fd, &first[0], first.size(), 0);
+            close(fd);
+            first.resize(got > 0 ? (size_t)got : 0);
+            size_t end = first.rfind('\n');
+            s_fullLog.head = end != std::string::npos ? first.substr(0, end + 1) : std::string();
+        }
+        std::string note = "---- The folder '" + folder +
+                           "' is full: the log keeps its first lines and, from here, its latest ones. ----\n";
+        if (s_fullLog.head.size() + note.size() <= s_fullLog.capacity)
+        {
+            s_fullLog.head += note;
+        }
+        fprintf(stderr, "Log: '%s' cannot grow (the folder is full); it keeps its first and its latest lines.\n",
+                native.CStr());
+    }
+    s_fullLog.tail.emplace_back(text, length);
+    s_fullLog.tailBytes += length;
+    while (!s_fullLog.tail.empty() && s_fullLog.head.size() + s_fullLog.tailBytes > s_fullLog.capacity)
+    {
+        s_fullLog.tailBytes -= s_fullLog.tail.front().size();
+        s_fullLog.tail.pop_front();
+    }
+    std::string image = s_fullLog.head;
+    for (const std::string& line : s_fullLog.tail)
+    {
+        image += line;
+    }
+    int fd = open(native.CStr(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return;
+    }
+    ssize_t written = image.empty() ? 0 : pwrite(fd, image.data(), image.size(), 0);
+    if (written >= 0 && (size_t)written < image.size())
+    {
+        // Less room than it seemed: the next lines take what there is.
+        s_fullLog.capacity = (size_t)written;
+    }
+    if (ftruncate(fd, written > 0 ? (off_t)written : 0) != 0)
+    {
+        // The file keeps its length; what it holds is still the log's first and latest lines.
+    }
+    close(fd);
+}
+
+bool IsLogFull(const String& native)
+{
+    std::lock_guard<std::mutex> guard(s_fullLog.lock);
+    return s_fullLog.active && s_fullLog.native == native.CStr();
+}
+
 bool LogFileExists(const char* path)
 {
     if (!s_logDirectory.IsEmpty())
@@ -229,8 +342,11 @@ void RecordLine(cv_console_t* console, int level, const char* text)
         return;
     }
     t_writingLogFile = true;
+    String native = LogNativePath(path.CStr());
+    int64_t before = NativeSize(native);
+    bool full = before >= 0 && IsLogFull(native);
     LogFile file;
-    if (!OpenLogFile(&file, path.CStr(), "a"))
+    if (!full && !OpenLogFile(&file, path.CStr(), "a"))
     {
         t_writingLogFile = false;
         return;
@@ -256,8 +372,20 @@ void RecordLine(cv_console_t* console, int level, const char* text)
         out.AssignFormat("%.4d: [%.2d:%.2d.%.2d] [%s] %s\n", lineNumber, now.tm_hour, now.tm_min, now.tm_sec,
                          kLevelNames[clipped], text);
     }
+    if (full)
+    {
+        WriteFullLog(native, before, out.CStr(), (size_t)out.Length());
+        t_writingLogFile = false;
+        return;
+    }
     WriteLogFile(&file, out.CStr(), (size_t)out.Length());
     CloseLogFile(&file);
+    int64_t after = NativeSize(native);
+    if (before >= 0 && after >= 0 && after < before + out.Length())
+    {
+        // The line did not fit: the folder is full.
+        WriteFullLog(native, after, out.CStr(), (size_t)out.Length());
+    }
     t_writingLogFile = false;
 }
 
@@ -537,6 +665,10 @@ void CVI_OpenLog(cv_console_t* console)
     console->scroll_offset = 0;
     console->caret_phase = 0.0f;
     console->verbose_threshold = (int16_t)g_cvState.logging_verbose_level;
+    {
+        std::lock_guard<std::mutex> guard(s_fullLog.lock);
+        s_fullLog.active = false;
+    }
 
     if (!g_cvState.console)
     {

@@ -8,6 +8,7 @@
 
 #include "cv/Core.h"
 #include "cv/FileSystem.h"
+#include "cv/UserFiles.h"
 #include "cv/Log.h"
 #include "cv/Memory.h"
 #include "cv/State.h"
@@ -1175,6 +1176,7 @@ void CVI_SetUserBaseDirectory(const char* path)
 
 void CVI_InitializeFileSystems()
 {
+    CVI_ResetUserFiles();
     for (String& base : s_bases)
     {
         base.Clear();

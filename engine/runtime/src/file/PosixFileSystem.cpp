@@ -12,6 +12,7 @@
 
 #include "cv/Core.h"
 #include "cv/FileSystem.h"
+#include "cv/UserFiles.h"
 
 namespace CVFileSystem
 {
@@ -93,6 +94,20 @@ FILE* OpenReplacement(const String& native, String* temp)
 {
     struct stat status;
     bool existing = stat(native.CStr(), &status) == 0 && S_ISREG(status.st_mode);
+    if (existing)
+    {
+        // A file the game may not read is never written over: the player may still get it back.
+        int probe = open(native.CStr(), O_RDONLY | O_CLOEXEC);
+        if (probe < 0 && (errno == EACCES || errno == EPERM))
+        {
+            temp->Clear();
+            return nullptr;
+        }
+        if (probe >= 0)
+        {
+            close(probe);
+        }
+    }
     for (int attempt = 0; attempt < 16; ++attempt)
     {
         *temp = String::Format("%s.tmp~%d-%u", native.CStr(), (int)getpid(), s_tempCounter.fetch_add(1));
@@ -173,10 +188,16 @@ bool POSIXFile::Close()
             error = errno;
             unlink(tempPath.CStr());
         }
-        if (failed && !abandoned)
+        // A writer that gave up after a short write still failed for the disk's reason.
+        if (error == 0)
+        {
+            error = writeError;
+        }
+        if (failed && (!abandoned || writeError != 0))
         {
             CV_Core_Log(2, "File System: failed to write '%s' (%s); its previous contents are kept.",
                         finalPath.CStr(), error != 0 ? strerror(error) : "short write");
+            CVI_NoteUserWrite((int)index, finalPath.CStr(), error != 0 ? error : ENOSPC);
         }
     }
     return !failed;
@@ -215,6 +236,10 @@ uint64_t POSIXFile::Write(const void* data, uint64_t length)
     if (written != length)
     {
         failed = true;
+        if (writeError == 0)
+        {
+            writeError = errno != 0 ? errno : EIO;
+        }
     }
     return written;
 }
@@ -297,13 +322,31 @@ File* POSIXSystem::OpenPlainFile(int index, const String& native, int32_t mode)
         stream = fopen(native.CStr(), "rb");
         break;
     case 2:
+    {
+        int error = 0;
         if (stat(native.CStr(), &status) == 0 && S_ISDIR(status.st_mode))
         {
-            return nullptr;
+            error = EISDIR;
         }
-        // Log records stream straight to their file; other whole-file writes replace the file when complete.
-        stream = index == 4 ? fopen(native.CStr(), "wb") : OpenReplacement(native, &temp);
+        else if (index != 4 && CVI_IsNativeFileProtected(native.CStr()))
+        {
+            error = EACCES;
+        }
+        else
+        {
+            // Log records stream straight to their file; other whole-file writes replace the file when
+            // complete.
+            stream = index == 4 ? fopen(native.CStr(), "wb") : OpenReplacement(native, &temp);
+            error = stream == nullptr ? (errno != 0 ? errno : EIO) : 0;
+        }
+        if (stream == nullptr && (index == CV_SCHEME_USER || index == CV_SCHEME_DOCS || index == CV_SCHEME_SAVE))
+        {
+            CV_Core_Log(2, "File System: cannot write '%s' (%s); its previous contents are kept.", native.CStr(),
+                        strerror(error));
+            CVI_NoteUserWrite(index, native.CStr(), error);
+        }
         break;
+    }
     default:
         return nullptr;
     }

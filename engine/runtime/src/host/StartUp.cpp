@@ -7,6 +7,7 @@
 #include "cv/Clock.h"
 #include "cv/Console.h"
 #include "cv/Core.h"
+#include "cv/UserFiles.h"
 #include "cv/Display.h"
 #include "cv/Engine.h"
 #include "cv/File.h"
@@ -457,6 +458,7 @@ int CVI_PreInitialize(void* host_window)
     }
     CVI_OpenLog(CVI_GetConsole());
     CVI_InstallConsole();
+    CVI_RemoveStaleTemporaryFiles();
     CV_Core_Log(CV_LOG_SYSTEM, "Logging Verbose Level set to %d.", g_cvState.logging_verbose_level);
     LogSystem("Platform info:");
     CV_Core_Log(CV_LOG_SYSTEM, "  CPU: %s", g_cvDevice.cpu[0] != 0 ? g_cvDevice.cpu : "Unknown");

@@ -15,7 +15,9 @@
 #include "cv/ModelManager.h"
 #include "cv/SkeletonAnimation.h"
 #include "cv/Threading.h"
+#include "cv/File.h"
 #include "framework/FrameworkApi.h"
+#include "framework/GameStage.h"
 
 namespace
 {
@@ -391,6 +393,10 @@ void ActorType::Load()
     if (database == nullptr || database->GetNumberOfArrays() == 0)
     {
         ActorsDeveloperPrint("Actor type '%s' file not found or invalid.", name.CStr());
+        // A level that spawns it cannot be played as made.
+        GameStage_NoteLevelContentFailure(name.CStr(), CV_File_FileExists(name.CStr())
+                                                           ? "is not a readable actor type file"
+                                                           : "is missing (an actor type the level spawns)");
         if (database != nullptr)
         {
             // An empty record would otherwise stand for the file until the program ends.

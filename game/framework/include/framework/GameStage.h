@@ -47,6 +47,15 @@ int GameImplementation_GetCount();
 // Null out of range.
 GameImplementation* GameImplementation_GetByIndex(int index);
 
+// Content a level cannot do without (its stage file, the HUD's UI file, the actor types it spawns): when one
+// fails to load, the level's loading ends with one message naming the file, and nothing is played broken.
+// A lasting failure (the HUD file, read once at start) stops every level; the others the level in loading.
+void GameStage_NoteLevelContentFailure(const char* file, const char* what, bool lasting = false);
+// A new level's loading begins: the failures of the last one are forgotten (not the lasting ones).
+void GameStage_BeginLevelLoading();
+// "Level cannot be loaded: '<file>' <what>." of the first failure; false when there is none.
+bool GameStage_GetLevelContentFailure(String* text);
+
 class GameStage : public GameImplementation
 {
   public:

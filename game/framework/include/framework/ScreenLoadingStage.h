@@ -23,6 +23,8 @@ class ScreenLoadingStage : public Screen
     bool IsSwitching() const { return switching; }
 
   private:
+    // The level's content failed: back to the world map with the message.
+    void GiveUp();
     bool IsNextStageLoaded() const;
 
     String stageFile;

@@ -8,6 +8,7 @@
 #include "cv/Bitmap.h"
 #include "cv/Input.h"
 #include "cv/UnsetHook.h"
+#include "cv/UserFiles.h"
 #include "framework/FrameworkApi.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIContext.h"
@@ -272,6 +273,12 @@ void ScreenManager::Update(float dt)
         }
     }
     RemoveLeftScreens();
+    // The player hears once of each cause that keeps his progress from being saved.
+    String notice;
+    while (allScreensPreloaded && CV_File_TakeSaveFailureNotice(&notice))
+    {
+        ShowPopup("Warning", notice.CStr(), "OK", nullptr, nullptr);
+    }
     OpenQueuedPopupIfReady();
     if (!inputDisabled)
     {

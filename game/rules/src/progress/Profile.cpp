@@ -11,6 +11,7 @@
 #include "cv/DataManager.h"
 #include "cv/File.h"
 #include "cv/Memory.h"
+#include "cv/UserFiles.h"
 #include "rules/progress/ProfileManager.h"
 
 namespace
@@ -26,83 +27,6 @@ bool IsCloudAvailable(cv_api_t* api)
 {
     return api != nullptr && api->cloud != nullptr && api->cloud->IsAvailable != nullptr &&
            api->cloud->IsAvailable();
-}
-// The size of a file as a reader sees it; false when it cannot be opened.
-bool FileSize(cv_file_api_t* files, const char* path, uint64_t* size)
-{
-    cv_file_t* file = files->OpenFile(path, "rb");
-    if (file == nullptr)
-    {
-        return false;
-    }
-    files->SeekFile(file, 0, 2);
-    *size = files->GetFilePosition(file);
-    files->CloseFile(file);
-    return true;
-}
-
-// Copies an unreadable profile file beside itself as "<file>.damaged-<date>" and removes the original, so
-// that the fresh profile made in its slot never writes over the only copy. False when the copy could not
-// be made whole (the original then stays).
-bool KeepDamagedFile(cv_api_t* api, const String& path, String* keptAs)
-{
-    cv_file_api_t* files = api != nullptr ? api->file : nullptr;
-    if (files == nullptr || files->OpenFile == nullptr || files->ReadFile == nullptr ||
-        files->WriteFile == nullptr || files->CloseFile == nullptr || files->DeleteFile == nullptr ||
-        files->SeekFile == nullptr || files->GetFilePosition == nullptr)
-    {
-        return false;
-    }
-    uint64_t size = 0;
-    if (!FileSize(files, path.CStr(), &size))
-    {
-        return false;
-    }
-    cv_file_t* in = files->OpenFile(path.CStr(), "rb");
-    if (in == nullptr)
-    {
-        return false;
-    }
-    char* bytes = static_cast<char*>(malloc(size > 0 ? (size_t)size : 1));
-    uint64_t read = bytes != nullptr && size > 0 ? files->ReadFile(bytes, size, in) : 0;
-    files->CloseFile(in);
-    if (bytes == nullptr || read != size)
-    {
-        free(bytes);
-        return false;
-    }
-    int64_t seconds =
-        api->GetTimeSecondsElapsedSinceEpoch != nullptr ? api->GetTimeSecondsElapsedSinceEpoch() : 0;
-    time_t when = (time_t)seconds;
-    struct tm date = {};
-    gmtime_r(&when, &date);
-    char stamp[32];
-    strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &date);
-    String aside;
-    for (int n = 1; n < 100; ++n)
-    {
-        aside = n == 1 ? String::Format("%s.damaged-%s", path.CStr(), stamp)
-                       : String::Format("%s.damaged-%s-%d", path.CStr(), stamp, n);
-        if (files->FileExists == nullptr || !files->FileExists(aside.CStr()))
-        {
-            break;
-        }
-    }
-    bool written = false;
-    if (cv_file_t* out = files->OpenFile(aside.CStr(), "wb"))
-    {
-        written = read == 0 || files->WriteFile(bytes, read, out) == read;
-        files->CloseFile(out);
-    }
-    free(bytes);
-    uint64_t copied = 0;
-    if (!written || !FileSize(files, aside.CStr(), &copied) || copied != size)
-    {
-        return false;
-    }
-    files->DeleteFile(path.CStr());
-    *keptAs = aside;
-    return true;
 }
 } // namespace
 
@@ -141,25 +65,24 @@ bool Profile::Load(const char* name)
     }
     else
     {
-        bool exists = api != nullptr && api->file != nullptr && api->file->FileExists(path.CStr());
+        int64_t now = api != nullptr && api->GetTimeSecondsElapsedSinceEpoch != nullptr
+                          ? api->GetTimeSecondsElapsedSinceEpoch()
+                          : -1;
+        String then = String::Format(" and slot %d is left empty", slot);
+        // A folder in the slot's place or a file the game may not read leaves the slot empty; neither is
+        // ever written over.
+        int state = CV_File_CheckUserFile(path.CStr(), "Profile file", then.CStr(), now);
+        if (state == CV_USER_FILE_UNUSABLE)
+        {
+            return false;
+        }
+        bool exists = state == CV_USER_FILE_READABLE;
         database = exists ? Data()->GetDatabase(path.CStr()) : Data()->CreateDatabase(path.CStr());
         if (exists && database->GetNumberOfArrays() == 0)
         {
             // The slot's file is set aside before anything may be saved in its place.
             ReleaseDatabase();
-            String keptAs;
-            if (KeepDamagedFile(api, path, &keptAs))
-            {
-                RulesLog(CV_LOG_WARNING,
-                         "Profile file '%s' is damaged; it is kept as '%s' and slot %d is left empty.",
-                         path.CStr(), keptAs.CStr(), slot);
-            }
-            else
-            {
-                RulesLog(CV_LOG_WARNING,
-                         "Profile file '%s' is damaged and could not be kept aside; slot %d is left empty.",
-                         path.CStr(), slot);
-            }
+            CV_File_SetUserFileAside(path.CStr(), "Profile file", "is damaged", then.CStr(), nullptr, now);
             return false;
         }
     }

@@ -13,6 +13,7 @@
 #include "cv/FeatureManager.h"
 #include "cv/Input.h"
 #include "cv/Memory.h"
+#include "cv/UserFiles.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/ProgramModule.h"
@@ -190,6 +191,15 @@ void ProfileManager::ActivateFirstLoaded()
     }
 }
 
+namespace
+{
+int64_t Now(cv_api_t* api)
+{
+    return api != nullptr && api->GetTimeSecondsElapsedSinceEpoch != nullptr ? api->GetTimeSecondsElapsedSinceEpoch()
+                                                                               : -1;
+}
+} // namespace
+
 bool ProfileManager::LoadAllProfiles()
 {
     cv_api_t* api = RulesApi();
@@ -228,13 +238,23 @@ bool ProfileManager::LoadAllProfiles()
             index = Data()->CreateDatabase(kIndexPath);
         }
     }
-    else if (api->file->FileExists(kIndexPath))
+    else if (int state = CV_File_CheckUserFile(kIndexPath, "Profiles database index", " and it is written anew",
+                                               Now(api));
+             state != CV_USER_FILE_ABSENT)
     {
-        index = Data()->GetDatabase(kIndexPath);
-        if (index->GetNumberOfArrays() == 0)
+        index = state == CV_USER_FILE_READABLE ? Data()->GetDatabase(kIndexPath) : nullptr;
+        if (index != nullptr && index->GetNumberOfArrays() == 0)
         {
-            RulesLog(CV_LOG_WARNING, "Profiles database index '%s' holds nothing; it is written anew.",
-                     kIndexPath);
+            // The settings and the active slot it held stay in the copy.
+            Data()->ReleaseDatabase(index);
+            index = nullptr;
+            CV_File_SetUserFileAside(kIndexPath, "Profiles database index", "holds nothing",
+                                     " and it is written anew", nullptr, Now(api));
+        }
+        if (index == nullptr)
+        {
+            index = Data()->CreateDatabase(kIndexPath);
+            index->RemoveAllArrays();
         }
     }
     else

@@ -88,8 +88,11 @@ ScreenStage::~ScreenStage()
 
 bool ScreenStage::Preload()
 {
-    // A missing UI file is reported by the loader; the level still runs without its HUD.
-    LoadUISet("ui");
+    // A HUD file that cannot be read keeps every level from starting, with the file named.
+    if (!LoadUISet("ui") || uiSet == nullptr || uiSet->comps.count == 0)
+    {
+        GameStage_NoteLevelContentFailure("ui/Stage.xml", "holds no HUD (it cannot be read)", true);
+    }
     selectorDisabled = true;
     hidesScreensBelow = true;
     Hud::Get().Init();

@@ -7,6 +7,7 @@
 #include "cv/Core.h"
 #include "cv/DataManager.h"
 #include "cv/File.h"
+#include "cv/UserFiles.h"
 #include "cv/Memory.h"
 #include "framework/FrameworkApi.h"
 #include "scripting/LuaManager.h"
@@ -163,17 +164,22 @@ bool ModManager::Load()
     }
     CV_File_CreateDirectory(kModsFolder);
     DataManager* data = DataManager::GetFrameworkInstance();
-    if (CV_File_FileExists(kActiveModsFile) && FileSize(kActiveModsFile) <= kActiveModsMaxBytes)
+    const int state = CV_File_CheckUserFile(kActiveModsFile, "Mods list");
+    active_mods = data->CreateDatabase(kActiveModsFile);
+    if (state == CV_USER_FILE_READABLE && active_mods != nullptr)
     {
-        active_mods = data->GetDatabase(kActiveModsFile);
-    }
-    else
-    {
-        if (CV_File_FileExists(kActiveModsFile))
+        active_mods->RemoveAllArrays();
+        if (FileSize(kActiveModsFile) > kActiveModsMaxBytes)
         {
-            CV_Core_Log(CV_LOG_WARNING, "'%s' is too large; the mods start disabled.", kActiveModsFile);
+            CV_File_SetUserFileAside(kActiveModsFile, "Mods list", "is too large",
+                                     " and the mods start disabled", nullptr);
         }
-        active_mods = data->CreateDatabase(kActiveModsFile);
+        else if (!active_mods->Load(kActiveModsFile))
+        {
+            active_mods->RemoveAllArrays();
+            CV_File_SetUserFileAside(kActiveModsFile, "Mods list", "is damaged", " and the mods start disabled",
+                                     nullptr);
+        }
     }
     if (active_mods == nullptr)
     {

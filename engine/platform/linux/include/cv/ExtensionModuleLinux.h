@@ -58,7 +58,8 @@ class LinuxAchievementsImplementation : public AchievementImplementation
     void WaitForWrites();
     // The records of a file's text (NUL-terminated, changed in place); lines that are not records are
     // skipped.
-    static void ParseRecords(char* text, Array<LinuxAchievementRecord>* out);
+    // The records of the text; the count of lines that could not be read.
+    static int ParseRecords(char* text, Array<LinuxAchievementRecord>* out);
 
     Array<LinuxAchievementRecord> records;
     bool signedIn = false;
