@@ -263,20 +263,6 @@ void ActorMotionServices::PushApart(StageObject* object, StageObject* other)
     PushActorsApart(SOActor_From(object), SOActor_From(other));
 }
 
-void ActorMotionServices::OnMaterialContact(StageObject* object, StageObject* other,
-                                            const StageContact& contact)
-{
-    // The struck actor's material reacts to the mover's: its sound, decal and hit effect.
-    SOActor* mover = SOActor_From(object);
-    SOActor* struck = SOActor_From(other);
-    if (mover == nullptr || struck == nullptr || mover->properties.physicsMaterial == nullptr ||
-        struck->properties.physicsMaterial == nullptr)
-    {
-        return;
-    }
-    struck->properties.physicsMaterial->React(struck, mover, mover->velocity, contact.point, contact.normal);
-}
-
 void ActorMotionServices::Kill(StageObject* object)
 {
     Actors_KillActor(SOActor_From(object));

@@ -29,7 +29,6 @@ class ActorMotionServices : public StageActorFrameServices
     bool OnHitTarget(StageObject* object, StageObject* target) override;
     bool ShouldActorsCollide(StageObject* object, StageObject* other) override;
     void PushApart(StageObject* object, StageObject* other) override;
-    void OnMaterialContact(StageObject* object, StageObject* other, const StageContact& contact) override;
     void Kill(StageObject* object) override;
     void FinishDeath(StageObject* object) override;
     bool IsDeathFinished(StageObject* object) override;
