@@ -13,6 +13,8 @@
 #include "actors/render/ActorStageGameHooks.h"
 #include "actors/core/AIBehavior.h"
 #include "actors/types/ActorType.h"
+#include "ui/UIComp.h"
+#include "ui/UISet.h"
 #include "cv/AccountManager.h"
 #include "cv/AudioManager.h"
 #include "cv/Core.h"
@@ -296,6 +298,17 @@ void ShutdownScreenManager()
     ModelShaderEffects_Uninstall();
     GroundEffects::Destroy();
     PostProcessingEffects::Destroy();
+    // The screens outlive the effects (a second start in one process keeps them): no component keeps an
+    // effect that is about to go.
+    // The registry is a ring: each screen once.
+    Screen* screen = Screen::GetFirstScreen();
+    for (int n = 0; screen != nullptr && n < Screen::GetScreenCount(); ++n, screen = screen->next)
+    {
+        for (int i = 0; screen->uiSet != nullptr && i < screen->uiSet->GetNumComps(); ++i)
+        {
+            screen->uiSet->GetCompByIndex(i)->shader_effect = nullptr;
+        }
+    }
     ShaderEffectManager::Get()->Shutdown();
     SetStageActorServices(nullptr);
     SetStageServices(nullptr);
@@ -562,8 +575,13 @@ void EmberlineInstallLayers()
     s_chained = manager;
     manager.InitializeShaderEffects = InitializeShaderEffects;
     manager.ShutdownScreenManager = ShutdownScreenManager;
-    // Shutdown step 8: the screens and stages are gone by now, so no instance still draws a model.
-    manager.FreeAllModels = [] { ModelManager::GetInstance()->FreeAllModels(); };
+    // Shutdown step 8: the screens and stages are gone by now, so no instance still draws a model. The actor
+    // types hold models of their own: they go first, so that none releases a freed model at exit.
+    manager.FreeAllModels = []
+    {
+        ActorTypeRegistry::Global().Clear();
+        ModelManager::GetInstance()->FreeAllModels();
+    };
     CVI_SetGameManagerHooks(&manager);
     GetEmberlineHooks().services.CreateGroundEffect = CreateGroundEffect;
     EmberlineTaskQueue_InstallHooks();

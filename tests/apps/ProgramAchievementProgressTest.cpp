@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ProgramRun.h"
+#include "ProgramScript.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/progress/Profile.h"
@@ -13,17 +14,10 @@
 #include "ui/UIComp.h"
 
 using programtest::ProgramRun;
+using programtest::SkipIntro;
 
 namespace
 {
-void SkipIntro()
-{
-    Profile* profile = ProfileManager::Get().GetActiveProfile();
-    if (ProgramRun::TopScreenName() == "Loading" && profile != nullptr)
-    {
-        profile->SetAcknowledged("INTRO", "FirstEntry", true);
-    }
-}
 
 bool MenuReady()
 {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "ProgramScript.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/progress/Profile.h"
@@ -30,6 +31,7 @@
 #include "ui/UISet.h"
 
 using programtest::ProgramRun;
+using programtest::SkipIntro;
 
 namespace
 {
@@ -216,14 +218,6 @@ class ContentCopy
     std::string folder;
 };
 
-void SkipIntro()
-{
-    Profile* profile = ProfileManager::Get().GetActiveProfile();
-    if (ProgramRun::TopScreenName() == "Loading" && profile != nullptr)
-    {
-        profile->SetAcknowledged("INTRO", "FirstEntry", true);
-    }
-}
 
 bool MenuReady()
 {

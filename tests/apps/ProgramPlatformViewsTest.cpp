@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ProgramRun.h"
+#include "ProgramScript.h"
 #include "cv/ProgramConfig.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
@@ -12,17 +13,10 @@
 #include "rules/progress/ProfileManager.h"
 
 using programtest::ProgramRun;
+using programtest::SkipIntro;
 
 namespace
 {
-void SkipIntro()
-{
-    Profile* profile = ProfileManager::Get().GetActiveProfile();
-    if (ProgramRun::TopScreenName() == "Loading" && profile != nullptr)
-    {
-        profile->SetAcknowledged("INTRO", "FirstEntry", true);
-    }
-}
 
 int CountInStack(const char* name)
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "ProgramScript.h"
 #include "cv/ContextImpLinux.h"
 #include "cv/ShaderEffectUI.h"
 #include "framework/screens/Screen.h"
@@ -18,17 +19,10 @@
 #include "world/Camera.h"
 
 using programtest::ProgramRun;
+using programtest::SkipIntro;
 
 namespace
 {
-void SkipIntro()
-{
-    Profile* profile = ProfileManager::Get().GetActiveProfile();
-    if (ProgramRun::TopScreenName() == "Loading" && profile != nullptr)
-    {
-        profile->SetAcknowledged("INTRO", "FirstEntry", true);
-    }
-}
 
 // The mean brightness (0..765) of a strip of the frame just drawn, left of a button's centre, where its face
 // has no text.

@@ -48,7 +48,6 @@ const char* const kNoReasonTestYet[] = {
     "PlayLogServices.isDeveloperMode",
     "PlayLogServices.getActiveProfileSlot",
     "EmberlineServiceHooks.SetTopScreenIsStage",
-    "EmberlineServiceHooks.SelectPostProcessing",
     "EmberlineScreenHooks.GetPerformanceTestSecondsLeft",
     "EmberlineScreenHooks.UpdateCloseButtons",
     "cv_game_manager_hooks_t.StartNews",
