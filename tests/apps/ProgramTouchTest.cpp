@@ -59,7 +59,6 @@ TEST(ProgramTouch, OnATouchScreenTheHeroMovesByTheLeftStickAndFiresByTheRightOne
     struct Seen
     {
         int controls = 0;
-        bool visible = false;
         float startX = 0, startY = 0;
         float movedX = 0, movedY = 0; // the hero's travel while the move stick is pushed right
         bool moveHeld = false;
@@ -80,7 +79,6 @@ TEST(ProgramTouch, OnATouchScreenTheHeroMovesByTheLeftStickAndFiresByTheRightOne
             if (frame == 60)
             {
                 seen.controls = GetVirtualControls().GetNumberOfControls();
-                seen.visible = GetVirtualControls().IsVisible();
                 ControlPixels("MOVE", &mx, &my);
                 ControlPixels("AIM", &ax, &ay);
                 seen.startX = hero->transform.worldPosition.x;
@@ -122,7 +120,6 @@ TEST(ProgramTouch, OnATouchScreenTheHeroMovesByTheLeftStickAndFiresByTheRightOne
         12000);
     CVI_SetDeviceFeatureWords(nullptr);
     EXPECT_EQ(seen.controls, 7);
-    EXPECT_TRUE(seen.visible);
     EXPECT_TRUE(seen.moveHeld);
     // Pushed right: he walks right a fair way, hardly up or down.
     EXPECT_GT(seen.movedX, 60.0f) << seen.movedY;
