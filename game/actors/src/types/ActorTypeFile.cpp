@@ -501,7 +501,7 @@ void ActorType::Parse(DMDatabase* database)
     displayName = GetDefaultDisplayName();
     {
         ActorTypeRegistry::Global().Lock();
-        useCount = useCount < 1 ? 1 : useCount;
+        useCount = useCount.load() < 1 ? 1 : useCount.load();
         ActorTypeRegistry::Global().Unlock();
     }
     if (const char* text = NodeValue(info, "name"))

@@ -251,7 +251,7 @@ class ActorType
     // The use count step of Acquire (under the registry's lock); true for the first use.
     bool AddUse();
 
-    int32_t useCount = 0;
+    std::atomic<int32_t> useCount{0};
     std::atomic<uint32_t> loadState{ACTOR_TYPE_UNLOADED};
     // The thread that took the first use (under the registry's lock).
     std::thread::id loaderThread;
