@@ -48,9 +48,7 @@ class UserDataDamage : public testing::TestWithParam<Case>
 {
 };
 
-// Off for now: at a start the other profile's kill counts are written out without the monsters it names, so
-// "the others keep their data" fails for every case; the fault is being traced.
-TEST_P(UserDataDamage, DISABLED_TheFileIsKeptAsideOrLeftAndTheOthersKeepTheirData)
+TEST_P(UserDataDamage, TheFileIsKeptAsideOrLeftAndTheOthersKeepTheirData)
 {
     const Case c = GetParam();
     const std::vector<FileKind> kinds = Kinds();
@@ -153,7 +151,7 @@ TEST_P(UserDataDamage, DISABLED_TheFileIsKeptAsideOrLeftAndTheOthersKeepTheirDat
             continue;
         }
         const std::string otherPath = base + "/" + kinds[other].relative;
-        EXPECT_NE(ReadBytes(otherPath).find(kinds[other].keeps), std::string::npos)
+        EXPECT_NE(ReadPlain(otherPath).find(kinds[other].keeps), std::string::npos)
             << kinds[other].name << " lost what it held";
         const std::string otherFolder = otherPath.substr(0, otherPath.rfind('/'));
         EXPECT_TRUE(Siblings(otherFolder, otherPath.substr(otherPath.rfind('/') + 1) + ".damaged-").empty())

@@ -137,18 +137,19 @@ void SaveThrough(ProgramRun& run, const std::string& expected, const std::functi
         4000);
 }
 
+// A developer's run writes a dated log beside the one a player's run writes.
 std::string LogFileOf(const std::string& base)
 {
     std::vector<std::string> names = Siblings(base + "/logs", "emberline-");
-    return names.empty() ? std::string() : base + "/logs/" + names.back();
+    return names.empty() ? base + "/logs/emberline.log" : base + "/logs/" + names.back();
 }
 } // namespace
 
 // A folder that is full: every file stops growing at 16 KiB.
-// Off until its log and last-save checks follow the one log file a run now writes (they read none).
-TEST(UserDataNoSpace, DISABLED_AFullFolderIsToldOnceTheSavesGoOnAndTheLogKeepsItsLatestLines)
+// In a developer's run, whose log says enough to fill what room there is.
+TEST(UserDataNoSpace, AFullFolderIsToldOnceTheSavesGoOnAndTheLogKeepsItsLatestLines)
 {
-    ProgramRun run;
+    ProgramRun run(programtest::DeveloperModeArgs());
     const std::string base = run.UserBase();
     MakeUserFolder(base);
     std::string before;
@@ -179,7 +180,7 @@ TEST(UserDataNoSpace, DISABLED_AFullFolderIsToldOnceTheSavesGoOnAndTheLogKeepsIt
                     setrlimit(RLIMIT_FSIZE, &room);
                 },
                 &out->outcome, &before);
-            std::string saved = ReadBytes(base + "/profiles/3.xml");
+            std::string saved = ReadPlain(base + "/profiles/3.xml");
             out->savedAtLast = saved.find("monster-999") != std::string::npos &&
                                saved.find("kills=\"1002\"") != std::string::npos;
             std::string log = ReadBytes(LogFileOf(base));

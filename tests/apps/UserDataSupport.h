@@ -10,11 +10,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "cv/ScrambledContainer.h"
 
 namespace userdata
 {
@@ -22,6 +25,22 @@ inline std::string ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What a file holds for the game: a player's build saves profiles in the scrambled container, so its
+// payload is what the player's data is.
+inline std::string ReadPlain(const std::string& path)
+{
+    std::string bytes = ReadBytes(path);
+    if (!IsScrambledContainer(bytes.data(), bytes.size()))
+    {
+        return bytes;
+    }
+    uint32_t size = 0;
+    uint8_t* plain = UnscrambleContainer(bytes.data(), bytes.size(), &size);
+    std::string payload(plain != nullptr ? (const char*)plain : "", plain != nullptr ? size : 0);
+    free(plain);
+    return payload;
 }
 
 inline void WriteBytes(const std::string& path, const std::string& bytes)
