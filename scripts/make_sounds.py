@@ -180,6 +180,22 @@ SOUNDS = {
     "mech/mech-unmount": (0.5, None, [
         L("square", 0.12, 300, 200, decay=0.05, gain=0.4, lowpass=2000),
         L("noise", 0.25, at=0.1, decay=0.07, gain=0.5, lowpass=1500, seed=9)]),
+    # --- Arena ambience: loops an arena's sound source plays under the music, quiet and without a swell, so
+    # the loop's seam is not heard. ---
+    "ambience/forge": (0.3, 4.0, [
+        L("noise", 4.0, gain=1.0, lowpass=180, seed=71),
+        L("sine", 4.0, 46, 46, gain=0.35, vibrato=(0.5, 0.04)),
+        L("noise", 0.03, at=0.6, decay=0.01, gain=0.5, highpass=2500, repeat=(7, 0.53), seed=72)]),
+    "ambience/wind": (0.3, 4.0, [
+        L("noise", 4.0, gain=1.0, lowpass=600, highpass=150, seed=73),
+        L("sine", 4.0, 520, 380, gain=0.06, vibrato=(0.25, 0.15))]),
+    "ambience/drips": (0.3, 4.0, [
+        L("noise", 4.0, gain=0.5, lowpass=300, seed=74),
+        L("sine", 0.12, 1400, 700, at=0.3, decay=0.04, gain=0.6, repeat=(3, 1.3)),
+        L("sine", 0.1, 1900, 1100, at=0.95, decay=0.03, gain=0.4, repeat=(2, 1.7))]),
+    "ambience/hollow": (0.3, 4.0, [
+        L("noise", 4.0, gain=1.0, lowpass=400, highpass=60, seed=75),
+        L("triangle", 4.0, 98, 92, gain=0.12, vibrato=(0.3, 0.02))]),
 }
 
 

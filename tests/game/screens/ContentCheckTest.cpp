@@ -1026,7 +1026,8 @@ TEST_F(ContentCheckTest, SoundsAreShortPCMWavesAndMusicIsMP3)
         ASSERT_GE(data.sample_rate, 11025);
         const double seconds = (double)data.samples.size() / (2.0 * data.sample_rate);
         EXPECT_GT(seconds, 0.02);
-        EXPECT_LT(seconds, 1.5);
+        // An arena's ambient loop is long, so that its repeats are not heard.
+        EXPECT_LT(seconds, name.rfind("sfx/ambience/", 0) == 0 ? 8.0 : 1.5);
     }
     EXPECT_TRUE(FindData("music/", "*.wav").empty()) << "music the decoder cannot play";
     const std::vector<std::string> music = FindData("music/", "*.mp3");
@@ -1105,6 +1106,49 @@ TEST_F(ContentCheckTest, SoundEffectsAreWhatTheirGeneratorMakes)
         EXPECT_LT(peak, 32767 * 95 / 100) << "at full scale";
         EXPECT_GT(peak, 32767 / 10) << "too quiet to be heard";
     }
+}
+
+// The arenas of scripts/make_arenas.py (their ground tiles, walls, decal pictures, effects, previews and stage
+// files) are what it writes now, and each stage it writes has the decals, particle emitters and ambient sound
+// source that give it its look and sound.
+TEST_F(ContentCheckTest, ArenasAreWhatTheirGeneratorMakes)
+{
+    if (std::system("python3 -c 'import zlib' > /dev/null 2>&1") != 0)
+    {
+        GTEST_SKIP() << "python3 is not available";
+    }
+    const std::string out = root + "/generated-arenas";
+    const std::string command = "python3 '" + assets + "/../scripts/make_arenas.py' --out '" + out + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::unique_ptr<FILE, int (*)(FILE*)> list(popen(("cd '" + out + "' && find . -type f | sort").c_str(), "r"),
+                                               pclose);
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> made;
+    char line[512];
+    while (fgets(line, sizeof(line), list.get()) != nullptr)
+    {
+        std::string name(line);
+        name.erase(name.find_last_not_of("\r\n") + 1);
+        made.push_back(name.substr(2));
+    }
+    int stages = 0;
+    for (const std::string& name : made)
+    {
+        SCOPED_TRACE(name);
+        const std::string built = ReadBytes(out + "/" + name);
+        EXPECT_TRUE(built == ReadBytes(DataPath(name))) << "differs from what scripts/make_arenas.py makes now";
+        if (name.rfind("stages/", 0) == 0 && name.find(".xml") != std::string::npos)
+        {
+            ++stages;
+            for (const char* array : {"DECAL", "PARTICLE_EMITTER", "SOUND_SOURCE"})
+            {
+                const size_t at = built.find(std::string("<array id=\"") + array + "\">");
+                ASSERT_NE(at, std::string::npos) << array;
+                EXPECT_EQ(built.compare(built.find('\n', at) + 1, 6, " <node"), 0) << array << " is empty";
+            }
+        }
+    }
+    EXPECT_GE(stages, 4);
 }
 
 // Every sound that a content file names exists: the weapons' and other actor types' sound keys, the physics

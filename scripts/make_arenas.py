@@ -1,0 +1,317 @@
+#!/usr/bin/env python3
+"""The arenas with a look of their own, under assets/data: for each of the table ARENAS below its ground
+tiles, its wall (texture, model and actor type), its decal pictures, the particle effects its emitters play,
+its preview picture and its stage file, with its ambient colour, decals, particle emitters and a looping
+ambient sound source besides the walls and the markers the game's modes need. Their ambient loops are made by
+make_sounds.py (the "ambience/" entries).
+
+The stage files are written in the format the engine's stage reader reads (and its writer writes): cells,
+markers, actors, sound sources, decals, particle emitters. Walls stand on tile points, 60 units
+apart; the outer ring closes the arena.
+
+Usage: make_arenas.py [--out DIR]   (DIR defaults to assets/data)
+"""
+import math
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_content  # noqa: E402
+import make_content_extra  # noqa: E402
+from make_content import ROOT, box, stone, write_model, write_png  # noqa: E402
+from make_content_extra import write_text  # noqa: E402
+
+CELL = 60
+
+
+def speckled(base, accent, size, seed, density=0.06):
+    """Blocks of stone with bright flecks of an accent colour (embers in ash, frost in ice, shells in sand)."""
+    rng = random.Random(seed)
+    ground = stone(base, size, size // 4, seed)
+    flecks = set()
+    for _ in range(int(size * size * density / 4)):
+        x, y = rng.randrange(size), rng.randrange(size)
+        flecks.update({(x, y), ((x + 1) % size, y), (x, (y + 1) % size)})
+
+    def pixel(x, y):
+        shade = ground(x, y)
+        return accent if (x, y) in flecks else shade
+    return pixel
+
+
+def veined(base, vein, size, seed):
+    """Dark ground crossed by thin glowing veins (the forge's floor)."""
+    rng = random.Random(seed)
+    ground = stone(base, size, size // 3, seed)
+    lines = [(rng.uniform(0, size), rng.uniform(0, size), rng.uniform(0, math.pi)) for _ in range(3)]
+
+    def pixel(x, y):
+        shade = ground(x, y)
+        for lx, ly, a in lines:
+            d = abs((x - lx) * math.sin(a) - (y - ly) * math.cos(a))
+            if d < 1.2:
+                return vein
+        return shade
+    return pixel
+
+
+def radial(colour, size, shape):
+    """A decal picture with alpha: 'crack' jagged rays, 'rune' a ring with marks, 'pool' a soft disc,
+    'bones' a scatter of short white bars."""
+    c = (size - 1) / 2.0
+    rng = random.Random(size * 7 + len(shape))
+    rays = [rng.uniform(0, 2 * math.pi) for _ in range(7)]
+    bars = [(rng.uniform(-0.7, 0.7), rng.uniform(-0.7, 0.7), rng.uniform(0, math.pi)) for _ in range(9)]
+
+    def pixel(x, y):
+        dx, dy = (x - c) / c, (y - c) / c
+        r = math.hypot(dx, dy)
+        a = 0
+        if shape == "crack":
+            angle = math.atan2(dy, dx)
+            for ray in rays:
+                diff = abs((angle - ray + math.pi) % (2 * math.pi) - math.pi)
+                width = 0.12 * (1.0 - r) + 0.02 * math.sin(r * 23.0 + ray * 5.0)
+                if r < 0.95 and diff < width:
+                    a = max(a, 1.0 - r)
+            if r < 0.22:
+                a = max(a, 1.0 - r * 3.0)
+        elif shape == "rune":
+            if 0.78 < r < 0.9 or 0.5 < r < 0.56:
+                a = 0.9
+            angle = math.atan2(dy, dx) % (math.pi / 3)
+            if 0.56 <= r <= 0.78 and abs(angle - math.pi / 6) < 0.08:
+                a = 0.9
+        elif shape == "pool":
+            a = max(0.0, 1.0 - r) ** 0.6 * 0.85 if r < 1.0 else 0
+        elif shape == "bones":
+            for bx, by, ba in bars:
+                along = (dx - bx) * math.cos(ba) + (dy - by) * math.sin(ba)
+                across = -(dx - bx) * math.sin(ba) + (dy - by) * math.cos(ba)
+                if abs(along) < 0.22 and abs(across) < 0.035 or (abs(abs(along) - 0.22) < 0.05 and abs(across) < 0.07):
+                    a = 1.0
+        a = max(0.0, min(1.0, a))
+        return (colour[0], colour[1], colour[2], int(round(a * 255)))
+    return pixel
+
+
+# The arenas. Walls are runs of tile points (x0, y0, x1, y1, inclusive) inside the outer ring; markers,
+# lights, decals, emitters and sound sources are in world units.
+ARENAS = [
+    dict(
+        ident="ember-forge", name="Ember Forge", width=18, height=14,
+        ground=("ash", speckled((96, 82, 72), (190, 90, 40), 120, 31, 0.025)),
+        accent=("forge-vein", veined((92, 78, 70), (200, 90, 30), 120, 32)),
+        wall=("basalt", stone((92, 86, 88), 64, 16, 33), [(-30, -30, -44, 30, 30, 0), (-20, -20, -58, 20, 20, -44)]),
+        ambient=(0.85, 0.74, 0.68),
+        # Six pillars of two points each in two rows: lanes between them.
+        walls=[(5, 4, 5, 5), (9, 4, 9, 5), (13, 4, 13, 5), (5, 9, 5, 10), (9, 9, 9, 10), (13, 9, 13, 10)],
+        markers=[("player_1", 540, 420), ("spawn_enemies", 180, 180), ("spawn_enemies", 900, 180),
+                 ("spawn_enemies", 900, 660), ("spawn_enemies", 180, 660), ("crystal_spawn", 360, 420),
+                 ("crystal_spawn", 720, 420), ("crystal_spawn", 540, 170), ("statue_spawn", 540, 680)],
+        decals=[("crack", (255, 130, 40), 300, 270, 1.4), ("crack", (255, 110, 30), 780, 570, 1.2),
+                ("crack", (255, 120, 40), 540, 420, 1.0), ("crack", (255, 140, 50), 780, 270, 0.9)],
+        effect=("embers", "effects/gfx/spark.png", "0,0,-1", "0,1,0.6,0.2;1,1,0.2,0"),
+        emitters=[(300, 270), (780, 270), (300, 570), (780, 570)],
+        sound="ambience/forge",
+    ),
+    dict(
+        ident="frost-hollow", name="Frost Hollow", width=18, height=12,
+        ground=("frost", speckled((150, 170, 188), (235, 245, 255), 120, 41)),
+        accent=None,
+        wall=("ice", stone((170, 205, 230), 64, 21, 43), [(-30, -30, -44, 30, 30, 0), (-14, -24, -56, 22, 18, -44)]),
+        ambient=(0.8, 0.86, 0.95),
+        # Two long diagonal-ish ridges leave a wide lane in the middle and a gap at each end.
+        walls=[(4, 3, 7, 3), (7, 4, 7, 4), (11, 8, 14, 8), (11, 7, 11, 7), (4, 8, 6, 8), (12, 3, 14, 3)],
+        markers=[("player_1", 540, 360), ("spawn_enemies", 170, 170), ("spawn_enemies", 910, 170),
+                 ("spawn_enemies", 910, 550), ("spawn_enemies", 170, 550), ("crystal_spawn", 300, 360),
+                 ("crystal_spawn", 780, 360), ("crystal_spawn", 540, 160), ("statue_spawn", 540, 560)],
+        decals=[("rune", (190, 230, 255), 540, 360, 2.0), ("pool", (220, 240, 255), 260, 240, 1.6),
+                ("pool", (220, 240, 255), 820, 480, 1.6)],
+        effect=("snowfall", "effects/gfx/spark.png", "0,0,1", "0,0.9,0.95,1;1,0.7,0.8,1"),
+        emitters=[(270, 180), (540, 180), (810, 180), (270, 540), (540, 540), (810, 540)],
+        sound="ambience/wind",
+    ),
+    dict(
+        ident="drowned-shrine", name="Drowned Shrine", width=16, height=16,
+        ground=("tide", stone((40, 78, 80), 120, 24, 51)),
+        accent=("shell-sand", speckled((120, 112, 88), (220, 210, 190), 120, 52)),
+        wall=("coral", speckled((150, 70, 80), (230, 150, 140), 64, 53, 0.12),
+              [(-28, -28, -36, 28, 28, 0), (-18, -30, -50, 10, 6, -36), (0, -10, -58, 24, 24, -36)]),
+        ambient=(0.7, 0.85, 0.85),
+        # A plus of walls around the shrine at the centre, open at the four diagonals.
+        walls=[(8, 3, 8, 5), (8, 11, 8, 13), (3, 8, 5, 8), (11, 8, 13, 8), (6, 6, 6, 6), (10, 10, 10, 10)],
+        markers=[("player_1", 480, 480), ("spawn_enemies", 170, 170), ("spawn_enemies", 790, 170),
+                 ("spawn_enemies", 790, 790), ("spawn_enemies", 170, 790), ("crystal_spawn", 300, 660),
+                 ("crystal_spawn", 660, 300), ("crystal_spawn", 300, 300), ("statue_spawn", 660, 660)],
+        decals=[("pool", (40, 160, 150), 480, 480, 3.0), ("rune", (120, 255, 200), 480, 480, 1.6),
+                ("pool", (30, 130, 140), 240, 720, 1.8), ("pool", (30, 130, 140), 720, 240, 1.8)],
+        effect=("bubbles", "effects/gfx/ring.png", "0,0,-1", "0,0.5,1,0.9;1,0.3,0.8,1", "0.12;0.25"),
+        emitters=[(480, 480), (240, 720), (720, 240)],
+        sound="ambience/drips",
+    ),
+    dict(
+        ident="bone-field", name="Bone Field", width=20, height=12,
+        ground=("bone-dust", speckled((150, 138, 112), (228, 220, 200), 120, 61)),
+        accent=("old-blood", stone((110, 70, 60), 120, 30, 62)),
+        wall=("bone", speckled((200, 190, 160), (240, 236, 222), 64, 63, 0.1),
+              [(-10, -26, -58, 10, 26, 0), (-26, -10, -40, 26, 10, -30)]),
+        ambient=(0.85, 0.8, 0.76),
+        # Short walls scattered over a wide field: cover, and no two meeting.
+        walls=[(4, 4, 4, 4), (7, 7, 8, 7), (11, 3, 11, 4), (14, 7, 14, 8), (16, 4, 17, 4), (5, 9, 6, 9),
+               (12, 9, 12, 9)],
+        markers=[("player_1", 600, 360), ("spawn_enemies", 170, 170), ("spawn_enemies", 1030, 170),
+                 ("spawn_enemies", 1030, 550), ("spawn_enemies", 170, 550), ("spawn_enemies", 600, 150),
+                 ("crystal_spawn", 330, 360), ("crystal_spawn", 870, 360), ("crystal_spawn", 600, 560),
+                 ("statue_spawn", 930, 160)],
+        decals=[("bones", (235, 228, 210), 300, 480, 1.5), ("bones", (235, 228, 210), 900, 240, 1.5),
+                ("bones", (235, 228, 210), 600, 600, 1.2), ("pool", (120, 30, 30), 420, 220, 1.4),
+                ("pool", (120, 30, 30), 780, 520, 1.4)],
+        effect=("dust-motes", "effects/gfx/smoke.png", "1,0.2,0", "0,0.8,0.7,0.55;1,0.6,0.5,0.4"),
+        emitters=[(300, 300), (900, 300), (600, 500)],
+        sound="ambience/hollow",
+    ),
+]
+
+
+def ground_tile(ident, pixel):
+    write_png("ground-tiles/%s-diffuse.png" % ident, 120, 120, pixel)
+    write_text("ground-tiles/%s.xml" % ident, "\n".join([
+        '<?xml version="1.0" encoding="iso-8859-1"?>', "<root>", '\t<array id="INFO">',
+        '\t\t<node id="%s" diffuse="ground-tiles/%s-diffuse.png" depth="0" tags="" />' % (ident, ident),
+        "\t</array>", "</root>", ""]))
+
+
+def wall_kind(ident, pixel, boxes):
+    write_png("models/textures/%s-wall.png" % ident, 64, 64, pixel)
+    faces = []
+    for b in boxes:
+        faces += box(*b)
+    write_model("models/arena/%s-wall.xml" % ident, "%s_wall" % ident.replace("-", "_"),
+                "models/textures/%s-wall.png" % ident, faces)
+    # The stone wall's type with its own name and model.
+    with open(os.path.join(ROOT, "actors/walls/stone-wall.xml")) as source:
+        wall = source.read()
+    title = " ".join(part.capitalize() for part in ident.split("-")) + " Wall"
+    wall = wall.replace("Stone Wall", title).replace("models/arena/stone-wall.xml", "models/arena/%s-wall.xml" % ident)
+    write_text("actors/walls/%s-wall.xml" % ident, wall)
+
+
+def effect(ident, bitmap, direction, colours, scale="0.6;1.2"):
+    # A slow, endless drift of a few particles around the emitter.
+    write_text("effects/%s.xml" % ident, "\n".join([
+        '<?xml version="1.0" encoding="iso-8859-1"?>', "<root>", '\t<array id="DEFAULT">',
+        ('\t\t<node class="BITMAP" bitmaps="%s" number_of_particles="1;2" age_to_die="1.6;2.6" '
+         'blend_mode="ADDITIVE" position_offset="0,0,-20" position_spread_box="90,90,10" move_speed="12;30" '
+         'move_direction="%s" gravity_multiplier="0" scale_multiplier="%s" alpha_curve="0,0;0.25,0.8;1,0" '
+         'color_curve="%s" />') % (bitmap, direction, scale, colours),
+        "\t</array>", "</root>", ""]))
+
+
+def wall_points(arena):
+    w, h = arena["width"], arena["height"]
+    points = []
+    for x in range(1, w):
+        points += [(x, 1), (x, h - 1)]
+    for y in range(2, h - 1):
+        points += [(1, y), (w - 1, y)]
+    for x0, y0, x1, y1 in arena["walls"]:
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                points.append((x, y))
+    seen = set()
+    unique = []
+    for p in points:
+        if p not in seen:
+            seen.add(p)
+            unique.append(p)
+    return unique
+
+
+def stage_file(arena):
+    w, h = arena["width"], arena["height"]
+    ground = "ground-tiles/" + arena["ground"][0]
+    accent = "ground-tiles/" + arena["accent"][0] if arena["accent"] else None
+    lines = ['<?xml version="1.0" encoding="iso-8859-1"?>', "<root>", '<array id="INFO">',
+             ' <node id="creator_program" value="emberline" />', ' <node id="creator_version" value="0.1.0" />',
+             ' <node id="cells_width" value="%d" />' % w, ' <node id="cells_height" value="%d" />' % h,
+             ' <node id="ambient_light" r="%.2f" g="%.2f" b="%.2f" />' % arena["ambient"],
+             ' <node id="name" value="%s" />' % arena["name"], ' <node id="key_values"', " />", "</array>", "",
+             '<array id="CELLS">']
+    for y in range(h):
+        for x in range(w):
+            middle = w // 3 <= x < w - w // 3 and h // 3 <= y < h - h // 3
+            tile = accent if accent and middle and (x + y) % 2 == 0 else ground
+            lines.append(' <node x="%d" y="%d" type="%s" />' % (x, y, tile))
+    # No static lights: the ground's lighting draws their pools in hard-edged blocks; the ambient colour gives
+    # each arena its light.
+    lines += ["</array>", "", '<array id="LIGHT">', "</array>", "", '<array id="MARKER">']
+    cx, cy = w * CELL / 2.0, h * CELL / 2.0
+    for name, x, y in arena["markers"]:
+        angle = ""
+        if name == "spawn_enemies":
+            # Spawners face the middle of the arena, to the nearest eighth of a turn.
+            a = round(math.atan2(cy - y, cx - x) * 4.0 / math.pi) * 45.0
+            angle = ' angle_z="%.2f"' % a if a != 0 else ""
+        lines.append(' <node id="%s" x="%d" y="%d"%s radius="60" collider_type="CYLINDER" />' % (name, x, y, angle))
+    lines += ["</array>", "", '<array id="ACTOR">']
+    wall = "actors/walls/%s-wall.xml" % arena["wall"][0]
+    for x, y in wall_points(arena):
+        lines.append(' <node x="%d" y="%d" type="%s" />' % (x * CELL, y * CELL, wall))
+    lines += ["</array>", "", '<array id="SOUND_SOURCE">',
+              (' <node id="ambience" x="%d" y="%d" play_type="AMBIENT_SOUND" radius_inner="%d" radius_outer="%d" '
+               'sound="sfx/%s" looping="1" volume="0.5" trigger_on_game_start="true" '
+               'trigger_end_on_leave_radius="false" />') % (cx, cy, w * CELL, w * CELL * 2, arena["sound"]),
+              "</array>", "", '<array id="DECAL">']
+    for shape, colour, x, y, scale in arena["decals"]:
+        r, g, b = (c / 255.0 for c in colour)
+        lines.append(' <node x="%d" y="%d" scale="%.2f" bm="stages/decals/%s.png" color_r="%.2f" color_g="%.2f" '
+                     'color_b="%.2f" blend_mode="%s" sort_layer="0" />'
+                     % (x, y, scale, shape, r, g, b, "ADDITIVE" if shape in ("crack", "rune") else "NORMAL"))
+    lines += ["</array>", "", '<array id="PARTICLE_EMITTER">']
+    for x, y in arena["emitters"]:
+        lines.append(' <node x="%d" y="%d" emit_interval="0.35" effect="effects/%s.xml" />' % (x, y, arena["effect"][0]))
+    lines += ["</array>", "", '<array id="CAMERA">', "</array>", "", "</root>", ""]
+    write_text("stages/%s.xml" % arena["ident"], "\n".join(lines))
+
+
+def preview(arena):
+    """The stage from above on its preview picture: its ground and its walls, dark."""
+    w, h = arena["width"], arena["height"]
+    ground = arena["ground"][1]
+    walls = set(wall_points(arena))
+    pw, ph = 64, 36
+    scale = max(w / float(pw), h / float(ph)) * CELL
+
+    def pixel(x, y):
+        wx, wy = (x + 0.5 - pw / 2.0) * scale + w * CELL / 2.0, (y + 0.5 - ph / 2.0) * scale + h * CELL / 2.0
+        if not (0 <= wx < w * CELL and 0 <= wy < h * CELL):
+            return (12, 12, 14)
+        if (int(round(wx / CELL)), int(round(wy / CELL))) in walls:
+            return (30, 30, 32)
+        return ground(int(wx) % 120, int(wy) % 120)
+    write_png("stages/preview/%s.png" % arena["ident"], pw, ph, pixel)
+
+
+def main(argv):
+    if len(argv) == 3 and argv[1] == "--out":
+        # The writers put what they make under DIR; the wall types are still read from the shipped content.
+        make_content.ROOT = make_content_extra.ROOT = argv[2]
+    elif len(argv) != 1:
+        sys.exit("usage: make_arenas.py [--out DIR]")
+    # The decal pictures are white; each decal on a stage gives its colour.
+    for shape in ("crack", "rune", "pool", "bones"):
+        write_png("stages/decals/%s.png" % shape, 128, 128, radial((255, 255, 255), 128, shape), alpha=True)
+    for arena in ARENAS:
+        ground_tile(*arena["ground"])
+        if arena["accent"]:
+            ground_tile(*arena["accent"])
+        wall_kind(*arena["wall"])
+        effect(*arena["effect"])
+        stage_file(arena)
+        preview(arena)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
