@@ -14,6 +14,7 @@ Usage: make_arenas.py [--out DIR]   (DIR defaults to assets/data)
 import math
 import os
 import random
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -175,6 +176,18 @@ ARENAS = [
 ]
 
 
+# The campaign levels that play on these arenas (chapter file, level number, arena), written into their
+# "stage" and "preview" nodes. The chapters' first levels and their boss levels keep their arenas.
+LEVELS = [
+    ("meta-game/chapter1.xml", 7, "frost-hollow"),
+    ("meta-game/chapter2.xml", 1, "drowned-shrine"),
+    ("meta-game/chapter2.xml", 4, "ember-forge"),
+    ("meta-game/chapter2.xml", 8, "bone-field"),
+    ("meta-game/chapter3.xml", 3, "frost-hollow"),
+    ("meta-game/chapter3.xml", 7, "ember-forge"),
+]
+
+
 def ground_tile(ident, pixel):
     write_png("ground-tiles/%s-diffuse.png" % ident, 120, 120, pixel)
     write_text("ground-tiles/%s.xml" % ident, "\n".join([
@@ -294,6 +307,24 @@ def preview(arena):
     write_png("stages/preview/%s.png" % arena["ident"], pw, ph, pixel)
 
 
+def levels():
+    changed = {}
+    for chapter, level, stem in LEVELS:
+        if chapter not in changed:
+            with open(os.path.join(ROOT, chapter)) as source:
+                changed[chapter] = source.read()
+        text = changed[chapter]
+        match = re.search(r'(<array id="LEVEL_%d">.*?</array>)' % level, text, re.S)
+        if match is None:
+            sys.exit("%s has no level %d" % (chapter, level))
+        block = match.group(1)
+        block = re.sub(r'(id="preview" value=")[^"]*(")', r"\1stages/preview/%s.png\2" % stem, block)
+        block = re.sub(r'(id="stage" value=")[^"]*(")', r"\1stages/%s.xml\2" % stem, block)
+        changed[chapter] = text[:match.start()] + block + text[match.end():]
+    for chapter, text in changed.items():
+        write_text(chapter, text)
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "--out":
         # The writers put what they make under DIR; the wall types are still read from the shipped content.
@@ -311,6 +342,7 @@ def main(argv):
         effect(*arena["effect"])
         stage_file(arena)
         preview(arena)
+    levels()
 
 
 if __name__ == "__main__":
