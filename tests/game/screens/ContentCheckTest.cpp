@@ -79,6 +79,31 @@ class ContentCheckTest : public ContentFixture
         CV_Graphics_SetTextAlign(&left);
     }
 };
+// Runs a content generator of scripts/ with its output sent to out and lists the files it made there, by
+// their data paths; false when python3 is missing or the generator fails.
+bool RunGenerator(const std::string& assets, const char* script, const std::string& out,
+                  std::vector<std::string>* made)
+{
+    const std::string command = "python3 '" + assets + "/../scripts/" + script + "' --out '" + out + "'";
+    if (std::system(command.c_str()) != 0)
+    {
+        return false;
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> list(popen(("cd '" + out + "' && find . -type f | sort").c_str(), "r"),
+                                               pclose);
+    if (list == nullptr)
+    {
+        return false;
+    }
+    char line[512];
+    while (fgets(line, sizeof(line), list.get()) != nullptr)
+    {
+        std::string name(line);
+        name.erase(name.find_last_not_of("\r\n") + 1);
+        made->push_back(name.substr(2));
+    }
+    return true;
+}
 } // namespace
 
 TEST_F(ContentCheckTest, FontsLoadAndMeasureText)
@@ -1066,24 +1091,14 @@ TEST_F(ContentCheckTest, SoundEffectsAreWhatTheirGeneratorMakes)
         GTEST_SKIP() << "python3 is not available";
     }
     const std::string out = root + "/generated-sounds";
-    const std::string command = "python3 '" + assets + "/../scripts/make_sounds.py' --out '" + out + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::string> generated;
+    ASSERT_TRUE(RunGenerator(assets, "make_sounds.py", out, &generated));
     std::set<std::string> shipped;
     for (const std::string& name : FindData("sfx/", "*.wav"))
     {
         shipped.insert(name);
     }
-    std::set<std::string> made;
-    std::unique_ptr<FILE, int (*)(FILE*)> list(
-        popen(("cd '" + out + "' && find sfx -name '*.wav'").c_str(), "r"), pclose);
-    ASSERT_NE(list, nullptr);
-    char line[512];
-    while (fgets(line, sizeof(line), list.get()) != nullptr)
-    {
-        std::string name(line);
-        name.erase(name.find_last_not_of("\r\n") + 1);
-        made.insert(name);
-    }
+    const std::set<std::string> made(generated.begin(), generated.end());
     EXPECT_EQ(shipped, made) << "the shipped effects and the generator's table differ";
     for (const std::string& name : made)
     {
@@ -1118,19 +1133,8 @@ TEST_F(ContentCheckTest, ArenasAreWhatTheirGeneratorMakes)
         GTEST_SKIP() << "python3 is not available";
     }
     const std::string out = root + "/generated-arenas";
-    const std::string command = "python3 '" + assets + "/../scripts/make_arenas.py' --out '" + out + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::unique_ptr<FILE, int (*)(FILE*)> list(popen(("cd '" + out + "' && find . -type f | sort").c_str(), "r"),
-                                               pclose);
-    ASSERT_NE(list, nullptr);
     std::vector<std::string> made;
-    char line[512];
-    while (fgets(line, sizeof(line), list.get()) != nullptr)
-    {
-        std::string name(line);
-        name.erase(name.find_last_not_of("\r\n") + 1);
-        made.push_back(name.substr(2));
-    }
+    ASSERT_TRUE(RunGenerator(assets, "make_arenas.py", out, &made));
     int stages = 0;
     for (const std::string& name : made)
     {
