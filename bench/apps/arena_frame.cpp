@@ -1,9 +1,10 @@
 // A frame of a crowded arena as a player meets it: the game as the executable wires it, headless, on the
 // shipped first arena, with the hero and N monsters closing in on him and 5,000 live particles in the stage's
 // particle system. The monsters are an even mix of every kind a wave of the shipped campaign or survival can
-// spawn, read from the meta-game files, so a kind added to a level's list joins the mix by itself. Monsters fight, die and are replaced so that the count holds;
-// the hero does not die. Two figures per N: the simulation (the game stage's update: stage objects, AI,
-// collisions, particles, the director) and the CPU side of drawing (render queues and draw calls).
+// spawn, read from the meta-game files, so a kind added to a level's list joins the mix by itself. Monsters
+// fight, die and are replaced so that the count holds; the hero does not die. Two figures per N: the
+// simulation (the game stage's update: stage objects, AI, collisions, particles, the director) and the CPU
+// side of drawing (render queues and draw calls).
 //
 // The engine runs once per process, so the program starts first and the benchmarks run inside one of its
 // frames, once the level is up.
@@ -70,7 +71,8 @@ bool IsLiveMonster(StageObject* object)
 {
     SOActor* actor = SOActor_From(object);
     return actor != nullptr && actor->IsAlive() && actor->type != nullptr &&
-           (strncmp(actor->type->GetName(), "actors/monsters/", 16) == 0 || IsMixKind(actor->type->GetName()));
+           (strncmp(actor->type->GetName(), "actors/monsters/", 16) == 0 ||
+            IsMixKind(actor->type->GetName()));
 }
 
 void CollectKinds()
@@ -190,7 +192,8 @@ void Report(benchmark::State& state, Stage* stage)
         for (int i = 0; i < stage->GetNumberOfActors(); ++i)
         {
             SOActor* actor = SOActor_From(stage->GetActorByIndex(i));
-            live += actor != nullptr && actor->IsAlive() && actor->type != nullptr && kind == actor->type->GetName();
+            live += actor != nullptr && actor->IsAlive() && actor->type != nullptr &&
+                    kind == actor->type->GetName();
         }
         size_t slash = kind.rfind('/');
         std::string name = kind.substr(slash == std::string::npos ? 0 : slash + 1);
