@@ -62,6 +62,7 @@
 #include "screens/level/ScreenStage.h"
 #include "screens/level/ScreenTutorialOverlay.h"
 #include "screens/menus/ScreenLoading.h"
+#include "scripting/LuaManager.h"
 #include "screens/menus/ScreenCharacterSelectionCoop.h"
 #include "screens/menus/ScreenAchievements.h"
 #include "screens/menus/ScreenCredits.h"
@@ -341,7 +342,8 @@ bool (*s_initializeFramework)() = nullptr;
 bool InitializeFrameworkWithMods()
 {
     GetModManager().MountEnabledMods();
-    bool initialized = s_initializeFramework != nullptr ? s_initializeFramework() : GetEmberlineCore().Initialize();
+    bool initialized =
+        s_initializeFramework != nullptr ? s_initializeFramework() : GetEmberlineCore().Initialize();
     CV_Threading_BeginSynchronize();
     GetModManager().RunAutoexecs();
     CV_Threading_EndSynchronize();
@@ -553,6 +555,20 @@ void EmberlineInstallLayers()
     {
         ScreenManager_Services().registerParticleLuaFunctions = []
         { GetParticleFXSystem().RegisterLuaFunctions(); };
+    }
+    // The template set's own Lua state: it holds every Lua function the program registers (those added later
+    // too) and answers the set as its owner. A second start lets the first state go; the Lua manager's
+    // shutdown releases it.
+    if (ScreenManager_Services().createTemplateLuaState == nullptr)
+    {
+        ScreenManager_Services().createTemplateLuaState = [](UISet* templates) -> void*
+        {
+            GetLuaManager().ReleaseLuaState(static_cast<lua_State*>(GetScreenManager().templateLuaState));
+            GetScreenManager().templateLuaState = nullptr;
+            lua_State* state = GetLuaManager().CreateLuaState();
+            LuaManager::SetStateUserPointer(state, templates);
+            return static_cast<void*>(state);
+        };
     }
     if (GetEmberlineHooks().content.ReloadAllParticleEffects == nullptr)
     {

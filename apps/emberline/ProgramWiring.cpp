@@ -378,7 +378,6 @@ const std::vector<EmberlineOptionalSlot>& EmberlineOptionalSlots()
          "ProgramOptionalSlots.ThePopupScreenAsksAndTheAnswerComesBack"},
         {"ScreenManagerServices.registerUIScriptFunctions",
          "the screen manager registers its own; the UI script hooks register the rest"},
-        {"ScreenManagerServices.createTemplateLuaState", "the shipped UI templates carry no scripts"},
         {"ScreenManagerServices.saveScreenshot", "unset, the screen manager's own screenshot serves"},
         {"ScreenManagerServices.handleEditorInputEvent", "unset, the screen manager's own UI editor serves"},
         {"ScreenManagerServices.tickAudio", "the program's frame updates the audio manager"},

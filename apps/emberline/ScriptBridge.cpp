@@ -13,6 +13,7 @@ extern "C"
 #include "cv/FeatureManager.h"
 #include "cv/Manager.h"
 #include "framework/FrameworkHooks.h"
+#include "framework/screens/ScreenManager.h"
 #include "scripting/AbilityManager.h"
 #include "scripting/GameScriptAPI.h"
 #include "scripting/LuaManager.h"
@@ -200,7 +201,14 @@ void EmberlineInstallScriptBridge()
     cv_game_manager_hooks_t manager = *CVI_GetGameManagerHooks();
     manager.InitializeLua = [] { GetLuaManager().Init(); };
     manager.InitializeSquirrel = [] { GetSquirrelManager().Init(); };
-    manager.ShutdownLua = [] { GetLuaManager().Shutdown(); };
+    manager.ShutdownLua = []
+    {
+        // The template set's state goes with its set; a script left in it could reach the freed set.
+        ScreenManager& screens = GetScreenManager();
+        GetLuaManager().ReleaseLuaState(static_cast<lua_State*>(screens.templateLuaState));
+        screens.templateLuaState = nullptr;
+        GetLuaManager().Shutdown();
+    };
     manager.ShutdownSquirrel = []
     {
         // The ability definitions the level loaded hold scripts of this manager.

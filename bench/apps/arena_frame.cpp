@@ -1,8 +1,10 @@
 // A frame of a crowded arena as a player meets it: the game as the executable wires it, headless, on the
-// shipped first arena, with the hero and N monsters of the shipped kinds closing in on him and 5,000 live
-// particles in the stage's particle system. Monsters fight, die and are replaced so that the count holds;
-// the hero does not die. Two figures per N: the simulation (the game stage's update: stage objects, AI,
-// collisions, particles, the director) and the CPU side of drawing (render queues and draw calls).
+// shipped first arena, with the hero and N monsters closing in on him and 5,000 live particles in the stage's
+// particle system. The monsters are an even mix of every kind a wave of the shipped campaign or survival can
+// spawn, read from the meta-game files, so a kind added to a level's list joins the mix by itself. Monsters
+// fight, die and are replaced so that the count holds; the hero does not die. Two figures per N: the
+// simulation (the game stage's update: stage objects, AI, collisions, particles, the director) and the CPU
+// side of drawing (render queues and draw calls).
 //
 // The engine runs once per process, so the program starts first and the benchmarks run inside one of its
 // frames, once the level is up.
@@ -33,8 +35,9 @@
 
 namespace
 {
-const char* const kMonsters[] = {"actors/monsters/dagon.xml", "actors/monsters/crab.xml",
-                                 "actors/monsters/cultist.xml"};
+// The kinds a wave can spawn: every level's monster list of the tutorial, the chapters and survival.
+std::vector<std::string> s_kinds;
+size_t s_nextKind = 0;
 const int kParticles = 5000;
 const float kStep = 1.0f / 60.0f;
 
@@ -52,11 +55,54 @@ SOActor* Hero()
     return GameDirector::Get().GetPlayerActor(0, false);
 }
 
+bool IsMixKind(const char* name)
+{
+    for (const std::string& kind : s_kinds)
+    {
+        if (kind == name)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsLiveMonster(StageObject* object)
 {
     SOActor* actor = SOActor_From(object);
     return actor != nullptr && actor->IsAlive() && actor->type != nullptr &&
-           strncmp(actor->type->GetName(), "actors/monsters/", 16) == 0;
+           (strncmp(actor->type->GetName(), "actors/monsters/", 16) == 0 ||
+            IsMixKind(actor->type->GetName()));
+}
+
+void CollectKinds()
+{
+    MetaGame& metaGame = MetaGame::Get();
+    std::vector<int> chapters = {MetaGame::CHAPTER_TUTORIAL, MetaGame::CHAPTER_SURVIVAL};
+    for (int chapter = 1; chapter <= MetaGame::FINAL_CHAPTER; ++chapter)
+    {
+        chapters.push_back(chapter);
+    }
+    for (int chapter : chapters)
+    {
+        metaGame.SetChapter(chapter);
+        for (int level = 0; level < metaGame.GetLevelCount(); ++level)
+        {
+            for (const MonsterEntry& monster : metaGame.GetLevel(level).monsters)
+            {
+                if (!monster.actorType.IsEmpty() && !IsMixKind(monster.actorType.CStr()))
+                {
+                    s_kinds.push_back(monster.actorType.CStr());
+                }
+            }
+        }
+    }
+    std::string names;
+    for (const std::string& kind : s_kinds)
+    {
+        names += (names.empty() ? "" : ", ") + kind;
+    }
+    fprintf(stderr, "bench_arena_frame: %d monster kinds: %s\n", (int)s_kinds.size(), names.c_str());
 }
 
 // Keeps count monsters alive around the hero, whoever brought them (the level's waves bring theirs), and the
@@ -84,7 +130,8 @@ void HoldCrowd(Stage* stage, int count)
     float depth = (float)(stage->GetHeight() * stage->GetCellSize());
     for (int tries = 0; s_monsters < count && tries < count * 4; ++tries)
     {
-        const char* kind = kMonsters[rand_r(&s_seed) % (sizeof(kMonsters) / sizeof(kMonsters[0]))];
+        // In turn, so that each kind has its even share of the crowd.
+        const char* kind = s_kinds[s_nextKind++ % s_kinds.size()].c_str();
         ActorType* type = ActorTypeRegistry::Global().GetActorType(kind, true);
         float angle = Random(0.0f, 6.2831853f);
         float distance = Random(250.0f, 700.0f);
@@ -137,6 +184,21 @@ void Report(benchmark::State& state, Stage* stage)
 {
     ParticleSystem* particles = Stage_GetParticleSystem(stage);
     state.counters["monsters"] = (double)s_monsters;
+    state.counters["kinds"] = (double)s_kinds.size();
+    // The live crowd by kind, named by the file's base name.
+    for (const std::string& kind : s_kinds)
+    {
+        int live = 0;
+        for (int i = 0; i < stage->GetNumberOfActors(); ++i)
+        {
+            SOActor* actor = SOActor_From(stage->GetActorByIndex(i));
+            live += actor != nullptr && actor->IsAlive() && actor->type != nullptr &&
+                    kind == actor->type->GetName();
+        }
+        size_t slash = kind.rfind('/');
+        std::string name = kind.substr(slash == std::string::npos ? 0 : slash + 1);
+        state.counters[name.substr(0, name.rfind('.'))] = (double)live;
+    }
     state.counters["particles"] = particles != nullptr ? (double)particles->GetLiveCount() : 0.0;
     state.counters["actors"] = (double)stage->GetNumberOfActors();
 }
@@ -194,6 +256,12 @@ bool AfterFrame(void*, int frame)
     }
     if (!s_started && (top == "MainMenu" || top == "Intro"))
     {
+        CollectKinds();
+        if (s_kinds.empty())
+        {
+            fprintf(stderr, "bench_arena_frame: no level names a monster\n");
+            return false;
+        }
         MetaGame::Get().SetChapter(0);
         GameDirector::Get().StartLevel(0);
         s_started = true;

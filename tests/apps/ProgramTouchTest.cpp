@@ -1,11 +1,12 @@
-// A touch screen: the shell turns the on-screen controls on when it finds one, and a level is played by fingers
-// alone, through the shell's SDL mapping of touches, on the shipped layout.
+// A touch screen: the shell turns the on-screen controls on when it finds one, and a level is played by
+// fingers alone, through the shell's SDL mapping of touches, on the shipped layout.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "ProgramRun.h"
+#include "ScriptedRun.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
 #include "cv/Features.h"
@@ -62,9 +63,9 @@ TEST(ProgramTouch, OnATouchScreenTheHeroMovesByTheLeftStickAndFiresByTheRightOne
         float startX = 0, startY = 0;
         float movedX = 0, movedY = 0; // the hero's travel while the move stick is pushed right
         bool moveHeld = false;
-        int shots = 0;               // his shots while the aim stick is pushed up
+        int shots = 0; // his shots while the aim stick is pushed up
         bool aimHeld = false;
-        float restX = 0;             // his travel after the fingers are lifted
+        float restX = 0; // his travel after the fingers are lifted
     } seen;
     float mx = 0, my = 0, ax = 0, ay = 0;
     float liftX = 0;
@@ -127,4 +128,67 @@ TEST(ProgramTouch, OnATouchScreenTheHeroMovesByTheLeftStickAndFiresByTheRightOne
     EXPECT_TRUE(seen.aimHeld);
     EXPECT_GT(seen.shots, 0);
     EXPECT_LT(std::fabs(seen.restX), 10.0f);
+}
+
+// On a touch screen the controls show while the level is in play, fade out over the pause menu, and show
+// again when play goes on.
+TEST(ProgramTouch, TheControlsShowInPlayAndHideOverThePauseMenu)
+{
+    CVI_SetDeviceFeatureWords(CVI_PlatformTouchFeatureWords(1));
+    struct
+    {
+        bool inPlay = false;
+        float inPlayAlpha = 0;
+        bool paused = true;
+        float pausedAlpha = 1;
+        bool again = false;
+    } seen;
+    ProgramRun run;
+    programtest::ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Do("the level",
+              []
+              {
+                  ProgramRun::StartCampaignLevel(0, 0);
+                  return true;
+              });
+    script.Do(
+        "in play",
+        []
+        {
+            return ProgramRun::Hero() != nullptr && ProgramRun::TopScreenName() == "Stage" &&
+                   ProgramRun::TopScreenReady();
+        },
+        3000);
+    script.Wait(60);
+    script.Do("the controls in play",
+              [&]
+              {
+                  seen.inPlay = GetVirtualControls().IsVisible();
+                  seen.inPlayAlpha = GetVirtualControls().GetFadeAlpha();
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("PauseMenu");
+    script.Wait(60);
+    script.Do("the controls over the menu",
+              [&]
+              {
+                  seen.paused = GetVirtualControls().IsVisible();
+                  seen.pausedAlpha = GetVirtualControls().GetFadeAlpha();
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Stage");
+    script.Wait(30);
+    script.Do("the controls back in play",
+              [&] { return seen.again = GetVirtualControls().IsVisible(), true; });
+    run.Run(std::ref(script), 12000);
+    CVI_SetDeviceFeatureWords(nullptr);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_TRUE(seen.inPlay);
+    EXPECT_GT(seen.inPlayAlpha, 0.95f);
+    EXPECT_FALSE(seen.paused);
+    EXPECT_LT(seen.pausedAlpha, 0.05f);
+    EXPECT_TRUE(seen.again);
 }

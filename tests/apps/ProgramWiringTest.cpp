@@ -34,7 +34,6 @@ const char* const kNoReasonTestYet[] = {
     "ScreenManagerServices.getProductValue",
     "ScreenManagerServices.isControlInterfaceSupported",
     "ScreenManagerServices.registerUIScriptFunctions",
-    "ScreenManagerServices.createTemplateLuaState",
     "ScreenManagerServices.saveScreenshot",
     "ScreenManagerServices.handleEditorInputEvent",
     "ScreenManagerServices.tickAudio",

@@ -435,6 +435,12 @@ bool GLSL21Translator::WriteInputMember(const char* name, const Type& type)
                         "viewport_dimensions");
             usesViewportDimensions = true;
         }
+        else if (const ShaderVertexOutput* integer = FindIntegerVarying(name))
+        {
+            // Rounded, not truncated: an interpolated 3 may arrive as 2.9999.
+            String typeName = GetTypeName(integer->type);
+            WriteFormat("%s(floor(_vary_%s + 0.5))", typeName.CStr(), name);
+        }
         else
         {
             WriteFormat("_vary_%s", name);
@@ -451,6 +457,10 @@ bool GLSL21Translator::WriteOutputMemberAccess(const char* name)
         if (!positionOutputName.IsEmpty() && strcmp(name, positionOutputName.CStr()) == 0)
         {
             Write("gl_Position");
+        }
+        else if (FindIntegerVarying(name) != nullptr)
+        {
+            WriteFormat("_vout_%s", name);
         }
         else
         {
@@ -529,9 +539,91 @@ void GLSL21Translator::WriteVaryings(const ShaderDescription* shaderDescription,
         // Integers cannot be interpolated: GLSL wants them flat on both sides.
         const bool integer =
             vertexOutput.type.kind == TypeKind::Int || vertexOutput.type.kind == TypeKind::UInt;
+        if (integer && CarriesIntegerVaryingsAsFloats())
+        {
+            // Varyings of GLSL 1.20 and ESSL 1.00 are floats only: the value travels as a float, the vertex
+            // stage works on an integer copy (copied out at the end of main) and the pixel stage rounds.
+            String floatName =
+                GetTypeName(MakeVectorType(TypeKind::Float, ComponentCount(&vertexOutput.type)));
+            header.AppendFormat("%s %s _vary_%s;\n", keyword, floatName.CStr(), vertexOutput.name.CStr());
+            if (stage == SHADER_STAGE_VERTEX)
+            {
+                header.AppendFormat("%s _vout_%s;\n", typeName.CStr(), vertexOutput.name.CStr());
+            }
+            continue;
+        }
         header.AppendFormat("%s%s %s _vary_%s;\n", integer && strcmp(keyword, "varying") != 0 ? "flat " : "",
                             keyword, typeName.CStr(), vertexOutput.name.CStr());
     }
+}
+
+bool GLSL21Translator::CarriesIntegerVaryingsAsFloats() const
+{
+    return target == SHADER_TARGET_GLSL21 || target == SHADER_TARGET_ESSL20;
+}
+
+const ShaderVertexOutput* GLSL21Translator::FindIntegerVarying(const char* name) const
+{
+    if (description == nullptr || !CarriesIntegerVaryingsAsFloats())
+    {
+        return nullptr;
+    }
+    for (const ShaderVertexOutput& vertexOutput : description->vertexOutputs)
+    {
+        if (vertexOutput.semantic != VERTEX_OUTPUT_POSITION &&
+            (vertexOutput.type.kind == TypeKind::Int || vertexOutput.type.kind == TypeKind::UInt) &&
+            strcmp(vertexOutput.name.CStr(), name) == 0)
+        {
+            return &vertexOutput;
+        }
+    }
+    return nullptr;
+}
+
+void GLSL21Translator::WriteFunctionDeclaration(const Function* function)
+{
+    bool copiesOut = false;
+    if (stage == SHADER_STAGE_VERTEX && function->isDefined && strcmp(function->name.CStr(), "main") == 0 &&
+        description != nullptr)
+    {
+        for (const ShaderVertexOutput& vertexOutput : description->vertexOutputs)
+        {
+            copiesOut = copiesOut || FindIntegerVarying(vertexOutput.name.CStr()) != nullptr;
+        }
+    }
+    if (!copiesOut)
+    {
+        Translator::WriteFunctionDeclaration(function);
+        return;
+    }
+    // main cannot return early (the reader refuses it), so its end is the one place to copy out.
+    Write("void main()\n");
+    WriteIndentation();
+    Write("{\n");
+    ++depth;
+    const Compound* body =
+        function->children.count > 1 ? AsCompound(function->children[1], NODE_LIST) : nullptr;
+    insideFunctionBody = true;
+    WriteBlock(body, false);
+    insideFunctionBody = false;
+    if (body != nullptr && body->children.count > 0)
+    {
+        Write("\n");
+    }
+    for (const ShaderVertexOutput& vertexOutput : description->vertexOutputs)
+    {
+        if (FindIntegerVarying(vertexOutput.name.CStr()) == nullptr)
+        {
+            continue;
+        }
+        String floatName = GetTypeName(MakeVectorType(TypeKind::Float, ComponentCount(&vertexOutput.type)));
+        WriteIndentation();
+        WriteFormat("_vary_%s = %s(_vout_%s);\n", vertexOutput.name.CStr(), floatName.CStr(),
+                    vertexOutput.name.CStr());
+    }
+    --depth;
+    WriteIndentation();
+    Write("}");
 }
 
 static bool HasVaryings(const ShaderDescription* shaderDescription)

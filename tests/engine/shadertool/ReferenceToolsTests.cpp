@@ -264,6 +264,88 @@ TEST_F(ReferenceTools, ShippedAndFixtureShadersPassOnEveryCheckedTarget)
     RecordProperty("stages_checked", stagesChecked);
 }
 
+// GLSL 1.20 and ESSL 1.00 varyings are floats only: an integer vertex output travels as a float of its size,
+// the vertex stage writes an integer copy that main's end converts, and the pixel stage reads it rounded, so
+// an integer that arrives as 2.9999 is still 3. Outputs written inside branches and loops and read back in
+// the vertex stage go through the copy too.
+TEST_F(ReferenceTools, IntegerVertexOutputsTravelAsFloatsWhereVaryingsAreFloatOnly)
+{
+    const struct
+    {
+        const char* type;  // the output's type
+        const char* value; // what the vertex stage writes
+        const char* read;  // how the pixel stage turns it into a float
+        const char* carried;
+        const char* copy;
+        const char* rounded;
+    } cases[] = {
+        {"INT", "5", "float(input.n)", "varying float _vary_n;", "int _vout_n;", "int(floor(_vary_n + 0.5))"},
+        {"INT2", "int2(3, -4)", "float(input.n.x + input.n.y)", "varying vec2 _vary_n;", "ivec2 _vout_n;",
+         "ivec2(floor(_vary_n + 0.5))"},
+        {"INT3", "int3(1, 2, 3)", "float(input.n.z)", "varying vec3 _vary_n;", "ivec3 _vout_n;",
+         "ivec3(floor(_vary_n + 0.5))"},
+        {"INT4", "int4(1, 2, 3, 4)", "float(input.n.w * 2)", "varying vec4 _vary_n;", "ivec4 _vout_n;",
+         "ivec4(floor(_vary_n + 0.5))"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        const std::string arrays =
+            "<array id=\"vertex_input\">\n<node id=\"position\" semantic=\"POSITION\"/>\n"
+            "<node id=\"color\" semantic=\"COLOR\"/>\n<node id=\"uv\" semantic=\"TEXTURE_COORDINATE_0\"/>\n"
+            "</array>\n<array id=\"vertex_output\">\n<node id=\"position\" type=\"FLOAT4\" "
+            "semantic=\"POSITION\"/>\n"
+            "<node id=\"color\" type=\"FLOAT4\" semantic=\"COLOR\"/>\n<node id=\"n\" type=\"" +
+            std::string(c.type) +
+            "\"/>\n</array>\n<array id=\"pixel_output\">\n<node id=\"color\"/>\n</array>\n";
+        const std::string vertex = std::string("void main()\n{\n\toutput.position = input.position;\n"
+                                               "\toutput.color = input.color;\n\toutput.n = ") +
+                                   c.value +
+                                   ";\n\tif (input.color.r > 0.5)\n\t{\n\t\toutput.n = output.n * 2;\n\t}\n"
+                                   "\tfor (int i = 0; i < 2; i++)\n\t{\n\t\toutput.n += output.n;\n\t}\n}\n";
+        const std::string pixel = std::string("void main()\n{\n\tfloat v = ") + c.read +
+                                  " * 0.01;\n\toutput.color = input.color + float4(v, v, v, 0.0);\n}\n";
+        std::string path =
+            WriteUserFile(std::string("int-float-varyings-") + c.type + ".xml",
+                          MakeShaderXML(arrays, {XMLSource("vertex", vertex), XMLSource("pixel", pixel)}));
+        for (uint32_t target : {SHADER_TARGET_ESSL20, SHADER_TARGET_GLSL21})
+        {
+            const char* name = FindTargetInfo(target)->name;
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(TranslateKept(path, target)) << Report();
+            ASSERT_EQ(context.GetTargetTexts().count, 2);
+            for (const TargetText& text : context.GetTargetTexts())
+            {
+                const std::string code = text.text.CStr();
+                EXPECT_EQ(Check(root, target, text.stage, code), "") << name << " " << text.stage;
+                EXPECT_NE(code.find(c.carried), std::string::npos) << code;
+                EXPECT_EQ(code.find("varying int"), std::string::npos) << code;
+                EXPECT_EQ(code.find("varying ivec"), std::string::npos) << code;
+                if (text.stage == SHADER_STAGE_VERTEX)
+                {
+                    EXPECT_NE(code.find(c.copy), std::string::npos) << code;
+                    // The copy out is main's last statement, after the loop that changes the output.
+                    const size_t copyOut = code.find("_vary_n = ");
+                    ASSERT_NE(copyOut, std::string::npos) << code;
+                    EXPECT_GT(copyOut, code.find("for ")) << code;
+                    // Declared and copied out: the body itself works on the integer copy only.
+                    size_t uses = 0;
+                    for (size_t at = code.find("_vary_n"); at != std::string::npos;
+                         at = code.find("_vary_n", at + 1))
+                    {
+                        ++uses;
+                    }
+                    EXPECT_EQ(uses, 2u) << code;
+                }
+                else
+                {
+                    EXPECT_NE(code.find(c.rounded), std::string::npos) << code;
+                }
+            }
+        }
+    }
+}
+
 // Names the source language allows but a target reserves (HLSL's point, line, linear ...) are written so that
 // the target's compiler takes them: as variables, parameters and struct members alike.
 TEST_F(ReferenceTools, NamesATargetReservesStillCompile)

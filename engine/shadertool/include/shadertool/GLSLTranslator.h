@@ -24,6 +24,8 @@ class GLSL21Translator : public Translator
     void BeginShader(const ShaderDescription* description) override;
     void WriteInitializerList(const Expression* assignment) override;
     void WriteFunctionCall(const Function* call) override;
+    // main of a vertex stage with integer outputs on a float-only varying target copies them out at its end.
+    void WriteFunctionDeclaration(const Function* function) override;
     // Keywords and reserved words of GLSL and ESSL (and the "gl_" prefix) that the source language leaves
     // free for names: such a user name is written with a leading '_'.
     bool IsTargetReservedWord(const char* name) const override;
@@ -61,6 +63,10 @@ class GLSL21Translator : public Translator
     // An empty line between groups of declarations once the header holds text.
     void BeginDeclarationGroup();
     void WriteVaryings(const ShaderDescription* description, const char* keyword);
+    // GLSL 1.20 and ESSL 1.00 have float varyings only.
+    bool CarriesIntegerVaryingsAsFloats() const;
+    // The integer vertex output of that name on such a target, or null.
+    const ShaderVertexOutput* FindIntegerVarying(const char* name) const;
 
     String positionOutputName;
     Array<const char*> extensions;

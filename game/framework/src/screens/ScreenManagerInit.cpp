@@ -145,10 +145,10 @@ void ScreenManager::Initialize(int referenceW, int referenceH)
     templateSet = nullptr;
     UI_GetContext()->templateSet = nullptr;
     GetUISetForScreen("ui/templates.xml", nullptr);
-    if (services.createTemplateLuaState != nullptr)
-    {
-        services.createTemplateLuaState(templateSet);
-    }
+    templateLuaState =
+        CV_HookSet(services.createTemplateLuaState, "ScreenManagerServices.createTemplateLuaState")
+            ? services.createTemplateLuaState(templateSet)
+            : nullptr;
     if (ScreenManager_GetScriptCalls() != nullptr)
     {
         ScreenManager_GetScriptCalls()->ExecMainFile("autoexec.nut");

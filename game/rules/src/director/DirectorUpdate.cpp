@@ -18,6 +18,7 @@
 #include "rules/progress/ProfileManager.h"
 #include "world/Stage.h"
 #include "ui/UICompTextbox.h"
+#include "ui/input/VirtualControls.h"
 #include "../modes/ModeSupport.h"
 #include "cv/UnsetHook.h"
 
@@ -355,6 +356,12 @@ void GameDirector::DrawHUD()
     {
         shown = false;
         modes::SetStageCompVisible("mech_place", true);
+    }
+    // The on-screen controls show while a level is in play and the player wants them, and fade out over
+    // menus and the level's end.
+    if (GetVirtualControls().IsVisible() != shown)
+    {
+        GetVirtualControls().SetVisible(shown, false);
     }
     if (shown != virtualControlsShown)
     {

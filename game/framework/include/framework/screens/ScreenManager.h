@@ -119,7 +119,8 @@ struct ScreenManagerServices
     void (*switchScreens)(const char* names);
     void (*registerUIScriptFunctions)();
     void (*registerParticleLuaFunctions)();
-    void (*createTemplateLuaState)(UISet* templates);
+    // The template set's Lua state, its owner pointer the set; the manager keeps what it answers.
+    void* (*createTemplateLuaState)(UISet* templates);
     // The localisation manager's list of missing texts (UI file context lines).
     int (*getMissingTextCount)();
     void (*addMissingTextContext)(const char* comment);
@@ -326,6 +327,7 @@ class ScreenManager
     int pointerCount = 0;
     bool selectorsUpdated = true;
     UISet* templateSet = nullptr;
+    void* templateLuaState = nullptr;
     // Set by the "Loader" thread, read by the main thread.
     std::atomic<bool> allScreensPreloaded{false};
     cv_font_t* defaultTextFont = nullptr;
