@@ -29,6 +29,7 @@
 #include "cv/KeyValueStore.h"
 #include "editors/ScreenKeyValueStoreEditor.h"
 #include "editors/content/ActorTypeEditors.h"
+#include "editors/effects/EffectEditors.h"
 #include "editors/diagnostics/PerfLogger.h"
 #include "editors/mods/ModManager.h"
 #include "framework/EmberlineCore.h"
@@ -41,6 +42,7 @@
 #include "cv/Font.h"
 #include "actors/core/SOActor.h"
 #include "ui/UISet.h"
+#include "world/Camera.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
 
@@ -1571,4 +1573,173 @@ TEST(ModderRun, AColourPickedInTheRendererPanelTintsTheCrabInThePreviewAndInPlay
     EXPECT_LT(inPlay.second, inPlay.first / 4);
     std::string saved = ReadFile(CV_ConvertStaticPathToNativeOSPath(kCrabInMod).CStr());
     EXPECT_EQ(saved.find("<node id=\"color\" r=\"1\""), std::string::npos) << saved;
+}
+
+namespace
+{
+ScreenEditorFloatCurveEditor* CurveEditor()
+{
+    return dynamic_cast<ScreenEditorFloatCurveEditor*>(Screen::FindScreen("EditorFloatCurveEditor"));
+}
+
+// A node's point on the screen; false without the editor or the node.
+bool CurveNodeAt(int index, float* x, float* y)
+{
+    ScreenEditorFloatCurveEditor* editor = CurveEditor();
+    float left, top, w, h;
+    if (editor == nullptr || index >= editor->nodes.Count() || !editor->GetGraph(&left, &top, &w, &h))
+    {
+        return false;
+    }
+    const int i = index < 0 ? editor->nodes.Count() + index : index;
+    *x = left + editor->nodes[i].t * w;
+    *y = top + h - editor->nodes[i].v * h;
+    return true;
+}
+} // namespace
+
+// The curve editor's preset list stands beside the graph, not over it; a drag of the curve's first node moves
+// its value with the editor staying open and the node at t=0; a node added near t=1 stays the curve's, not a
+// preset's; Select hands the curve back to the particle editor.
+TEST(ModderRun, TheCurveEditorsGraphTakesDragsAndNodesUpToItsRightEdge)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ParticleEffectEditor");
+    script.WaitTop("ParticleEffectEditor");
+    script.Click("OpenEffect");
+    script.PickFile("explosion.xml", "ParticleEffectEditor");
+    // The wheel over the parameter panel brings the spark's alpha curve row into the panel's view.
+    auto wheels = std::make_shared<int>(0);
+    script.Do("scroll to the alpha curve",
+              [&run, wheels]
+              {
+                  Screen* editor = Screen::FindScreen("ParticleEffectEditor");
+                  UIComp* view = editor != nullptr ? editor->GetComp("TF") : nullptr;
+                  float x = 0.0f;
+                  float y = 0.0f;
+                  if (view == nullptr || !ProgramRun::FindTopComp("PickCURVE_alpha_curve", &x, &y))
+                  {
+                      return false;
+                  }
+                  const UIPoint topLeft = view->GetTopLeft();
+                  const float bottom = topLeft.y + view->height * view->totalScale;
+                  if (y > topLeft.y + 30.0f && y < bottom - 30.0f)
+                  {
+                      return ++*wheels > 40;
+                  }
+                  *wheels = 0;
+                  run.MouseWheel(topLeft.x + 100.0f, topLeft.y + 100.0f, y >= bottom - 30.0f ? -1 : 1);
+                  return false;
+              },
+              3000);
+    script.Click("PickCURVE_alpha_curve");
+    script.WaitTop("EditorFloatCurveEditor");
+    std::vector<std::string> faults;
+    float graphRight = 0.0f;
+    float listLeft = 0.0f;
+    script.Do("the layout",
+              [&]
+              {
+                  ScreenEditorFloatCurveEditor* editor = CurveEditor();
+                  float left, top, w, h;
+                  UIComp* list = editor->GetComp("Values");
+                  if (!editor->GetGraph(&left, &top, &w, &h) || list == nullptr)
+                  {
+                      return false;
+                  }
+                  graphRight = left + w;
+                  listLeft = list->GetTopLeft().x;
+                  faults = programtest::LayoutFaults(editor);
+                  return true;
+              });
+    // Pressed on the first node, moved down in steps and a little sideways, released.
+    auto from = std::make_shared<std::pair<float, float>>();
+    script.Do("press on the first node",
+              [&run, from]
+              {
+                  if (!CurveNodeAt(0, &from->first, &from->second))
+                  {
+                      return false;
+                  }
+                  run.MouseMove(from->first, from->second);
+                  run.MouseDown(from->first, from->second);
+                  return true;
+              });
+    for (int step = 1; step <= 6; ++step)
+    {
+        script.Do("drag", [&run, from, step]
+                  { return run.MouseMove(from->first + 2.0f * step, from->second + 15.0f * step), true; });
+    }
+    script.Do("release", [&run, from] { return run.MouseUp(from->first + 12.0f, from->second + 90.0f), true; });
+    script.Wait(5);
+    int nodesAfterDrag = 0;
+    float firstT = -1.0f;
+    float firstV = -1.0f;
+    script.Do("after the drag",
+              [&]
+              {
+                  ScreenEditorFloatCurveEditor* editor = CurveEditor();
+                  if (editor == nullptr || ProgramRun::TopScreenName() != "EditorFloatCurveEditor")
+                  {
+                      return true;
+                  }
+                  nodesAfterDrag = editor->nodes.Count();
+                  firstT = editor->nodes[0].t;
+                  firstV = editor->nodes[0].v;
+                  return true;
+              });
+    // A click at t = 0.97, half way up.
+    script.ClickAt("a node near the right edge",
+                   [](float* x, float* y)
+                   {
+                       ScreenEditorFloatCurveEditor* editor = CurveEditor();
+                       float left, top, w, h;
+                       if (editor == nullptr || !editor->GetGraph(&left, &top, &w, &h))
+                       {
+                           return false;
+                       }
+                       *x = left + 0.97f * w;
+                       *y = top + 0.5f * h;
+                       return true;
+                   });
+    script.Wait(5);
+    int nodesAfterClick = 0;
+    script.Do("after the click",
+              [&nodesAfterClick]
+              {
+                  ScreenEditorFloatCurveEditor* editor = CurveEditor();
+                  nodesAfterClick = editor != nullptr ? editor->nodes.Count() : 0;
+                  return true;
+              });
+    script.Click("Select");
+    script.WaitTop("ParticleEffectEditor");
+    std::string shown;
+    script.Do("the curve handed back",
+              [&shown]
+              {
+                  Screen* editor = Screen::FindScreen("ParticleEffectEditor");
+                  UIComp* value = editor != nullptr ? editor->GetComp("VALUE_alpha_curve") : nullptr;
+                  shown = value != nullptr ? ScreenManager::GetCompText(value).CStr() : "";
+                  return true;
+              });
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    std::string all;
+    for (const std::string& fault : faults)
+    {
+        all += "\n  " + fault;
+    }
+    EXPECT_TRUE(faults.empty()) << all;
+    EXPECT_LT(graphRight, listLeft) << "the preset list lies over the graph";
+    EXPECT_EQ(nodesAfterDrag, 2) << "the editor closed during the drag or the drag added a node";
+    EXPECT_FLOAT_EQ(firstT, 0.0f);
+    EXPECT_NEAR(firstV, 0.75f, 0.05f);
+    EXPECT_EQ(nodesAfterClick, 3);
+    // The spark's alpha curve was "0,1;1,0": now three nodes, starting lower.
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), ';'), 2) << shown;
+    EXPECT_EQ(shown.rfind("0,0.", 0), 0u) << shown;
 }
