@@ -1143,12 +1143,7 @@ void EditTheExplosionInTheParameterPanel(PanelSeen* seen)
     ProgramRun run({"--developer"});
     Script script(run);
     script.ReachMainMenu();
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("ParticleEffectEditor");
-    script.WaitTop("ParticleEffectEditor");
-    script.Click("OpenEffect");
-    script.PickFile("explosion.xml", "ParticleEffectEditor");
+    script.OpenEffectInTheParticleEditor("explosion.xml");
     auto frames = std::make_shared<int>(0);
     script.Do("the panel's rows",
               [seen, frames]
@@ -1487,12 +1482,7 @@ void TurnTheWheelInTheParticleEditor(WheelSeen* seen)
     ProgramRun run({"--developer"});
     Script script(run);
     script.ReachMainMenu();
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("ParticleEffectEditor");
-    script.WaitTop("ParticleEffectEditor");
-    script.Click("OpenEffect");
-    script.PickFile("explosion.xml", "ParticleEffectEditor");
+    script.OpenEffectInTheParticleEditor("explosion.xml");
     auto frames = std::make_shared<int>(0);
     // Three notches towards the user over a point, then the values once the scroll and zoom have eased out.
     auto wheelOver = [&run, &script, frames](const char* what, std::function<bool(float*, float*)> where,

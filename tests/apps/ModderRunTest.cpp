@@ -37,6 +37,7 @@
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
+#include "ui/UICompDropDownList.h"
 #include "ui/UICompListbox.h"
 #include "ui/UICompTextbox.h"
 #include "cv/Font.h"
@@ -1362,6 +1363,17 @@ TEST(ModderRoundTrip, AMonsterEditedAndALevelBuiltInAModPlayAfterARestart)
 
 namespace
 {
+// Lines of a list, each on its own indented line, for a failure's message.
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+    {
+        all += "\n  " + line;
+    }
+    return all;
+}
+
 // The labels of a screen that stand over a control: a label covered by its own field is unreadable.
 std::vector<std::string> CoveredLabels(Screen* screen)
 {
@@ -1474,12 +1486,7 @@ TEST(ModderRun, TheActorTypePanelsLayTheirFieldsApartAndTheModelChooserShowsTheM
     }
     run.Run(std::ref(script), 30000);
     EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
-    std::string all;
-    for (const std::string& fault : faults)
-    {
-        all += "\n  " + fault;
-    }
-    EXPECT_TRUE(faults.empty()) << all;
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
     EXPECT_EQ(modelShown, "models/monsters/crab.model");
 }
 
@@ -1491,6 +1498,16 @@ TEST(ModderRun, AColourPickedInTheRendererPanelTintsTheCrabInThePreviewAndInPlay
     ScriptedRun script(run);
     script.ReachMainMenu();
     script.MakeAndApplyANewMod();
+    // Applying the mod loads the menu's UI file again: the language box keeps its languages.
+    int languages = -1;
+    script.Do("the language box",
+              [&languages]
+              {
+                  Screen* menu = Screen::FindScreen("MainMenu");
+                  auto* list = menu != nullptr ? dynamic_cast<UICompDropDownList*>(menu->GetComp("LanguageList")) : nullptr;
+                  languages = list != nullptr ? list->GetLineCount() : -1;
+                  return true;
+              });
     OpenTheCrab(script);
     script.Click("RendererProperties");
     script.WaitTop("ActorTypeRendererProperties");
@@ -1564,6 +1581,7 @@ TEST(ModderRun, AColourPickedInTheRendererPanelTintsTheCrabInThePreviewAndInPlay
               });
     run.Run(std::ref(script), 30000);
     EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(languages, 1) << "English";
     // The shipped crab is orange; the picked colour (0.05, 0.05, 1) turns it blue.
     EXPECT_GT(before.second, 100);
     EXPECT_LT(before.first, 20);
@@ -1606,12 +1624,7 @@ TEST(ModderRun, TheCurveEditorsGraphTakesDragsAndNodesUpToItsRightEdge)
     ProgramRun run(ModderArgs());
     ScriptedRun script(run);
     script.ReachMainMenu();
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("ParticleEffectEditor");
-    script.WaitTop("ParticleEffectEditor");
-    script.Click("OpenEffect");
-    script.PickFile("explosion.xml", "ParticleEffectEditor");
+    script.OpenEffectInTheParticleEditor("explosion.xml");
     // The wheel over the parameter panel brings the spark's alpha curve row into the panel's view.
     auto wheels = std::make_shared<int>(0);
     script.Do("scroll to the alpha curve",
@@ -1728,12 +1741,7 @@ TEST(ModderRun, TheCurveEditorsGraphTakesDragsAndNodesUpToItsRightEdge)
               });
     run.Run(std::ref(script), 30000);
     EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
-    std::string all;
-    for (const std::string& fault : faults)
-    {
-        all += "\n  " + fault;
-    }
-    EXPECT_TRUE(faults.empty()) << all;
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
     EXPECT_LT(graphRight, listLeft) << "the preset list lies over the graph";
     EXPECT_EQ(nodesAfterDrag, 2) << "the editor closed during the drag or the drag added a node";
     EXPECT_FLOAT_EQ(firstT, 0.0f);

@@ -117,6 +117,16 @@ class ScriptedRun
         Click("OpenStageInStageEditor");
         PickFile(filter, "StageEditor");
     }
+    // From the main menu: the effect file the filter matches, opened in the particle effect editor.
+    void OpenEffectInTheParticleEditor(const std::string& filter)
+    {
+        Click("Editors");
+        WaitTop("Editors");
+        Click("ParticleEffectEditor");
+        WaitTop("ParticleEffectEditor");
+        Click("OpenEffect");
+        PickFile(filter, "ParticleEffectEditor");
+    }
     // Escape asks before the stage editor is left; Leave returns to the main menu.
     void LeaveStageEditor()
     {
