@@ -1306,13 +1306,7 @@ void RoundTripNextSession(const std::string& userBase, RoundTripNextSeen* seen)
     script.Click("Select");
     script.WaitTop("StageEditor");
     script.Do("the level in the editor", [seen] { return seen->crabsInEditor = CountCrabs(GetCurrentStage()), true; });
-    script.Click("TogglePanel");
-    script.Click("Tab_Tools");
-    script.Click("ToolTestStage");
-    script.Do(
-        "the test play", [] { return ProgramRun::TopScreenName() == "Stage" && ProgramRun::TopScreenReady(); },
-        3000);
-    script.Wait(10);
+    script.TestPlayFromTheStageEditor();
     script.Do("the crab in play",
               [seen]
               {
@@ -1556,13 +1550,7 @@ TEST(ModderRun, AColourPickedInTheRendererPanelTintsTheCrabInThePreviewAndInPlay
                              : nullptr;
                   return crab != nullptr;
               });
-    script.Click("TogglePanel");
-    script.Click("Tab_Tools");
-    script.Click("ToolTestStage");
-    script.Do(
-        "the test play", [] { return ProgramRun::TopScreenName() == "Stage" && ProgramRun::TopScreenReady(); },
-        3000);
-    script.Wait(10);
+    script.TestPlayFromTheStageEditor();
     std::pair<int, int> inPlay{-1, -1};
     script.Do("the crab in play",
               [&inPlay]

@@ -127,6 +127,17 @@ class ScriptedRun
         Click("OpenEffect");
         PickFile(filter, "ParticleEffectEditor");
     }
+    // In the stage editor with its side panel in: Tools > Test stage, and the level in play some frames.
+    void TestPlayFromTheStageEditor()
+    {
+        Click("TogglePanel");
+        Click("Tab_Tools");
+        Click("ToolTestStage");
+        Do(
+            "the test play", [] { return ProgramRun::TopScreenName() == "Stage" && ProgramRun::TopScreenReady(); },
+            3000);
+        Wait(10);
+    }
     // Escape asks before the stage editor is left; Leave returns to the main menu.
     void LeaveStageEditor()
     {
