@@ -1739,3 +1739,52 @@ TEST(ModderRun, TheCurveEditorsGraphTakesDragsAndNodesUpToItsRightEdge)
     EXPECT_EQ(std::count(shown.begin(), shown.end(), ';'), 2) << shown;
     EXPECT_EQ(shown.rfind("0,0.", 0), 0u) << shown;
 }
+
+// The parameter filter shows every property whose name holds the text, inside the panel's view: "curve" the
+// spark's alpha and colour curves, "color" its colour curve.
+TEST(ModderRun, TheParticleEditorsFilterShowsEveryMatchingPropertyInThePanelsView)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.OpenEffectInTheParticleEditor("explosion.xml");
+    std::vector<std::string> unseen;
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"curve", {"alpha_curve", "color_curve"}}, {"color", {"color_curve"}}};
+    for (const auto& [filter, rows] : cases)
+    {
+        script.Click("FilterParameters");
+        script.Key(SDLK_END);
+        for (int i = 0; i < 12; ++i)
+        {
+            script.Key(SDLK_BACKSPACE);
+        }
+        script.Type(filter);
+        script.Wait(20);
+        script.Do("the rows for '" + filter + "'",
+                  [&unseen, filter, rows]
+                  {
+                      Screen* editor = Screen::FindScreen("ParticleEffectEditor");
+                      UIComp* view = editor != nullptr ? editor->GetComp("TF") : nullptr;
+                      if (view == nullptr)
+                      {
+                          return false;
+                      }
+                      const UIPoint topLeft = view->GetTopLeft();
+                      const float bottom = topLeft.y + view->height * view->totalScale;
+                      for (const std::string& row : rows)
+                      {
+                          UIComp* line = editor->GetComp(("PARM_" + row).c_str());
+                          const float y = line != nullptr ? line->GetCenter().y : -1.0f;
+                          if (line == nullptr || !line->IsVisible() || y < topLeft.y || y > bottom)
+                          {
+                              unseen.push_back(filter + ": " + row + " at " + std::to_string(y));
+                          }
+                      }
+                      return true;
+                  });
+    }
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_TRUE(unseen.empty()) << Lines(unseen);
+}
