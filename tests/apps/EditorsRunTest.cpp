@@ -14,6 +14,7 @@
 
 #include "ChildRun.h"
 #include "ProgramRun.h"
+#include "ScriptedRun.h"
 #include "UiWalk.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorType.h"
@@ -50,149 +51,10 @@ using programtest::ProgramRun;
 
 namespace
 {
-// Steps run one after another, at most one a frame; each answers true when it is done. A step that is not
-// done within its frame budget fails the script.
-class Script
-{
-  public:
-    explicit Script(ProgramRun& run) : run(run) {}
-
-    void Do(std::string what, std::function<bool()> step)
-    {
-        steps.push_back({std::move(what), std::move(step)});
-    }
-
-    // Through the first start's intro (Escape skips it) to the main menu.
-    void ReachMainMenu()
-    {
-        auto frames = std::make_shared<int>(0);
-        Do("reach the main menu",
-           [this, frames]
-           {
-               if (ProgramRun::TopScreenName() == "MainMenu" && ProgramRun::TopScreenReady())
-               {
-                   return true;
-               }
-               if (++*frames % 40 == 0 && ProgramRun::TopScreenName().find("Intro") != std::string::npos)
-               {
-                   run.KeyDown(SDLK_ESCAPE);
-                   run.KeyUp(SDLK_ESCAPE);
-               }
-               return false;
-           });
-    }
-    void WaitTop(const std::string& name)
-    {
-        Do("wait for " + name,
-           [name] { return ProgramRun::TopScreenName() == name && ProgramRun::TopScreenReady(); });
-    }
-    void Click(const std::string& comp)
-    {
-        Press("click " + comp,
-              [comp](float* x, float* y) { return ProgramRun::FindTopComp(comp.c_str(), x, y); });
-    }
-    void ClickText(const std::string& text)
-    {
-        Press("click button '" + text + "'",
-              [text](float* x, float* y) { return ProgramRun::FindTopButtonByText(text.c_str(), x, y); });
-    }
-    void Key(SDL_Keycode key)
-    {
-        Do("key down", [this, key] { return run.KeyDown(key), true; });
-        Do("key up", [this, key] { return run.KeyUp(key), true; });
-    }
-    void Type(const std::string& text)
-    {
-        Do("type " + text, [this, text] { return run.Text(text.c_str()), true; });
-    }
-
-    // In the open file picker: the file the filter matches, chosen, and the screen it returns to.
-    void PickFile(const std::string& filter, const std::string& backTo)
-    {
-        WaitTop("FilePicker");
-        Type(filter);
-        Click("Select");
-        WaitTop(backTo);
-    }
-
-    // From the main menu: the stage file the filter matches, opened in the stage editor.
-    void OpenStageFromEditorsMenu(const std::string& filter)
-    {
-        Click("Editors");
-        WaitTop("Editors");
-        Click("OpenStageInStageEditor");
-        PickFile(filter, "StageEditor");
-    }
-    // Escape asks before the stage editor is left; Leave returns to the main menu.
-    void LeaveStageEditor()
-    {
-        Key(SDLK_ESCAPE);
-        ClickText("Leave");
-        WaitTop("MainMenu");
-    }
-
-    // The frame hook: false once every step is done or one has failed.
-    bool operator()(int)
-    {
-        if (next >= steps.size())
-        {
-            return false;
-        }
-        if (steps[next].second())
-        {
-            ++next;
-            waited = 0;
-        }
-        else if (++waited > kBudget)
-        {
-            failed = steps[next].first + " (top screen '" + ProgramRun::TopScreenName() + "')";
-            return false;
-        }
-        return next < steps.size();
-    }
-
-    bool Finished() const { return next >= steps.size(); }
-    std::string failed;
-
-  private:
-    void Press(const std::string& what, std::function<bool(float*, float*)> find)
-    {
-        auto at = std::make_shared<std::pair<float, float>>();
-        Do(what,
-           [this, find, at]
-           {
-               if (!ProgramRun::TopScreenReady() || !find(&at->first, &at->second))
-               {
-                   return false;
-               }
-               run.MouseMove(at->first, at->second);
-               run.MouseDown(at->first, at->second);
-               return true;
-           });
-        Do("release", [this, at] { return run.MouseUp(at->first, at->second), true; });
-    }
-
-    static constexpr int kBudget = 900;
-    ProgramRun& run;
-    std::vector<std::pair<std::string, std::function<bool()>>> steps;
-    size_t next = 0;
-    int waited = 0;
-};
-
-bool HasLine(const std::vector<std::string>& lines, const char* text)
-{
-    return std::any_of(lines.begin(), lines.end(),
-                       [text](const std::string& line) { return line.find(text) != std::string::npos; });
-}
-
-// The text of an engine file, read natively; empty when there is none.
-std::string ReadEngineFile(const char* path)
-{
-    std::ifstream in(CV_ConvertStaticPathToNativeOSPath(path).CStr(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Script = programtest::ScriptedRun;
+using programtest::HasLine;
+using programtest::ReadEngineFile;
+using programtest::TopPopupText;
 
 void RunScript(ProgramRun& run, Script& script)
 {
@@ -204,19 +66,9 @@ void RunScript(ProgramRun& run, Script& script)
 
 namespace
 {
-// The text of the popup on top, or empty when none is.
-std::string TopPopupText()
-{
-    auto* popup = dynamic_cast<ScreenPopupMessage*>(Screen::FindScreen("PopupMessage"));
-    return popup != nullptr && ProgramRun::TopScreenName() == "PopupMessage" ? popup->record.text.CStr() : "";
-}
-
 void WriteNativeFile(const std::string& path, const std::string& text)
 {
-    std::string native = CV_ConvertStaticPathToNativeOSPath(path.c_str()).CStr();
-    std::string command = "mkdir -p '" + native.substr(0, native.rfind('/')) + "'";
-    ASSERT_EQ(system(command.c_str()), 0);
-    std::ofstream(native, std::ios::binary) << text;
+    ASSERT_TRUE(programtest::WriteEngineFile(path, text));
 }
 
 // The first level in play, then the stage editor opened over it (SHIFT+Y) with its side panel out; the hero
@@ -860,29 +712,8 @@ void EditTheHeroInAMod(ModEditSeen* seen)
     ProgramRun run({"--developer"});
     Script script(run);
     script.ReachMainMenu();
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("Mods");
-    script.ClickText("I Agree");
-    script.WaitTop("Mods");
-    script.Click("CreateMod");
-    script.WaitTop("CreateMod");
-    script.Click("NewMod");
-    // The title asked; the one offered is taken.
-    script.WaitTop("TextPrompt");
-    script.Key(SDLK_RETURN);
-    script.WaitTop("PopupMessage");
-    script.ClickText("OK");
-    script.WaitTop("CreateMod");
-    script.Key(SDLK_ESCAPE);
-    script.WaitTop("Mods");
-    // The new mod is listed without Refresh List; its row laid out before it is pressed.
-    auto frames = std::make_shared<int>(0);
-    script.Do("the list laid out", [frames] { return ++*frames > 30; });
-    script.Click("Mod_0_enabled");
     // Applying reloads the game's data and returns to the main menu.
-    script.Click("ApplyMods");
-    script.WaitTop("MainMenu");
+    script.MakeAndApplyANewMod();
     script.Click("Editors");
     script.WaitTop("Editors");
     script.Click("ActorTypeEditor");
@@ -1159,23 +990,7 @@ struct SpawnSeen : Seen
 // Warm (fire-coloured) pixels of the frame just drawn in a box around a point of the screen.
 int WarmPixelsAround(float x, float y)
 {
-    const int w = 240;
-    const int h = 180;
-    int width = 0;
-    int height = 0;
-    SOCamera_GetScreenSize(&width, &height);
-    std::vector<uint8_t> pixels((size_t)w * h * 4);
-    // Rows count from the bottom.
-    if (!CVI_GetContextImpLinux()->ReadPixels((int)x - w / 2, height - (int)y - h / 2, w, h, pixels.data()))
-    {
-        return -1;
-    }
-    int warm = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4)
-    {
-        warm += pixels[i] > 110 && pixels[i] > pixels[i + 2] + 50;
-    }
-    return warm;
+    return programtest::CountPixelsAround(x, y, 240, 180, [](int r, int, int b) { return r > 110 && r > b + 50; });
 }
 
 bool ConsoleHas(const char* text)
@@ -1328,12 +1143,7 @@ void EditTheExplosionInTheParameterPanel(PanelSeen* seen)
     ProgramRun run({"--developer"});
     Script script(run);
     script.ReachMainMenu();
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("ParticleEffectEditor");
-    script.WaitTop("ParticleEffectEditor");
-    script.Click("OpenEffect");
-    script.PickFile("explosion.xml", "ParticleEffectEditor");
+    script.OpenEffectInTheParticleEditor("explosion.xml");
     auto frames = std::make_shared<int>(0);
     script.Do("the panel's rows",
               [seen, frames]
@@ -1672,12 +1482,7 @@ void TurnTheWheelInTheParticleEditor(WheelSeen* seen)
     ProgramRun run({"--developer"});
     Script script(run);
     script.ReachMainMenu();
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("ParticleEffectEditor");
-    script.WaitTop("ParticleEffectEditor");
-    script.Click("OpenEffect");
-    script.PickFile("explosion.xml", "ParticleEffectEditor");
+    script.OpenEffectInTheParticleEditor("explosion.xml");
     auto frames = std::make_shared<int>(0);
     // Three notches towards the user over a point, then the values once the scroll and zoom have eased out.
     auto wheelOver = [&run, &script, frames](const char* what, std::function<bool(float*, float*)> where,

@@ -17,6 +17,7 @@
 #include "ChildRun.h"
 #include "ProgramRun.h"
 #include "ScriptedRun.h"
+#include "UiWalk.h"
 #include "actors/types/ActorType.h"
 #include "cv/File.h"
 #include "cv/Log.h"
@@ -28,6 +29,7 @@
 #include "cv/KeyValueStore.h"
 #include "editors/ScreenKeyValueStoreEditor.h"
 #include "editors/content/ActorTypeEditors.h"
+#include "editors/effects/EffectEditors.h"
 #include "editors/diagnostics/PerfLogger.h"
 #include "editors/mods/ModManager.h"
 #include "framework/EmberlineCore.h"
@@ -35,14 +37,21 @@
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
+#include "ui/UICompDropDownList.h"
 #include "ui/UICompListbox.h"
+#include "ui/UICompTextbox.h"
+#include "cv/Font.h"
 #include "actors/core/SOActor.h"
 #include "ui/UISet.h"
+#include "world/Camera.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
 
 using programtest::ProgramRun;
+using programtest::HasLine;
 using programtest::ScriptedRun;
+using programtest::TopPopupText;
+using programtest::WriteEngineFile;
 
 namespace
 {
@@ -53,28 +62,6 @@ std::vector<std::string> ModderArgs(std::vector<std::string> own = {})
     // The tools live in the developer's build.
     own.insert(own.begin(), "--developer");
     return own;
-}
-
-bool HasLine(const std::vector<std::string>& lines, const char* text)
-{
-    return std::any_of(lines.begin(), lines.end(),
-                       [text](const std::string& line) { return line.find(text) != std::string::npos; });
-}
-
-std::string TopPopupText()
-{
-    auto* popup = dynamic_cast<ScreenPopupMessage*>(Screen::FindScreen("PopupMessage"));
-    return popup != nullptr && ProgramRun::TopScreenName() == "PopupMessage" ? popup->record.text.CStr() : "";
-}
-
-void WriteEngineFile(const std::string& path, const std::string& text)
-{
-    std::string native = CV_ConvertStaticPathToNativeOSPath(path.c_str()).CStr();
-    std::string command = "mkdir -p '" + native.substr(0, native.rfind('/')) + "'";
-    if (system(command.c_str()) == 0)
-    {
-        std::ofstream(native, std::ios::binary) << text;
-    }
 }
 
 std::string ReadFile(const std::string& native)
@@ -420,41 +407,6 @@ TEST(ModderRun, EveryBehaviourOfTheAIListCanBeSelectedAndItsKeyValuesOpened)
 
 namespace
 {
-// On the Mods screens: the agreement, a new mod made (titled as asked, or as offered when `title` is empty),
-// ticked and applied; back on the main menu.
-void MakeAndApplyANewMod(ScriptedRun& script, const std::string& title = "")
-{
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("Mods");
-    script.WaitTop("PopupMessage");
-    script.ClickText("I Agree");
-    script.WaitTop("Mods");
-    script.Click("CreateMod");
-    script.WaitTop("CreateMod");
-    script.Click("NewMod");
-    script.WaitTop("TextPrompt");
-    if (!title.empty())
-    {
-        script.Key(SDLK_END);
-        for (int i = 0; i < 10; ++i)
-        {
-            script.Key(SDLK_BACKSPACE);
-        }
-        script.Type(title);
-    }
-    script.Key(SDLK_RETURN);
-    script.WaitTop("PopupMessage");
-    script.ClickText("OK");
-    script.WaitTop("CreateMod");
-    script.Key(SDLK_ESCAPE);
-    script.WaitTop("Mods");
-    script.Wait(30);
-    script.Click("Mod_0_enabled");
-    script.Click("ApplyMods");
-    script.WaitTop("MainMenu");
-}
-
 int CountCrabs(Stage* stage)
 {
     int crabs = 0;
@@ -481,7 +433,7 @@ void SaveStagesIntoTheMod(StageInModSeen* seen)
     ProgramRun run(ModderArgs());
     ScriptedRun script(run);
     script.ReachMainMenu();
-    MakeAndApplyANewMod(script);
+    script.MakeAndApplyANewMod();
     script.Click("Editors");
     script.WaitTop("Editors");
     script.Click("StageEditor");
@@ -591,7 +543,7 @@ void SaveTheMainMenusUI(UISaveSeen* seen)
         script.Wait(5);
     };
     uiEditorSave();
-    MakeAndApplyANewMod(script, "Crab Yard Mod!");
+    script.MakeAndApplyANewMod("Crab Yard Mod!");
     uiEditorSave();
     script.Do("the file written",
               [seen]
@@ -1044,7 +996,7 @@ void EditTheCrabsHitPointsAndBite(CrabEditSeen* seen)
     ProgramRun run(ModderArgs());
     ScriptedRun script(run);
     script.ReachMainMenu();
-    MakeAndApplyANewMod(script);
+    script.MakeAndApplyANewMod();
     OpenTheCrab(script);
     script.Click("Actor_max_hit_points");
     for (int i = 0; i < 6; ++i)
@@ -1105,7 +1057,7 @@ void ReloadAChangedCrab(ReloadSeen* seen)
     ProgramRun run(ModderArgs());
     ScriptedRun script(run);
     script.ReachMainMenu();
-    MakeAndApplyANewMod(script);
+    script.MakeAndApplyANewMod();
     OpenTheCrab(script);
     script.Do("the mod's crab written",
               []
@@ -1216,7 +1168,7 @@ void DeactivateAModWithAnEffect(EffectSeen* seen)
     ScriptedRun script(run);
     script.ReachMainMenu();
     script.Do("the shipped explosion", [seen] { return seen->shipped = ExplosionComponents(), true; });
-    MakeAndApplyANewMod(script);
+    script.MakeAndApplyANewMod();
     script.Do("the mod's explosion, in use",
               [seen]
               {
@@ -1275,7 +1227,7 @@ void RoundTripFirstSession(const std::string& userBase, RoundTripFirstSeen* seen
     ProgramRun run(ModderArgs({"--user-base", userBase}));
     ScriptedRun script(run);
     script.ReachMainMenu();
-    MakeAndApplyANewMod(script, "Crab Yard");
+    script.MakeAndApplyANewMod("Crab Yard");
     OpenTheCrab(script);
     script.Click("Actor_max_hit_points");
     for (int i = 0; i < 6; ++i)
@@ -1354,13 +1306,7 @@ void RoundTripNextSession(const std::string& userBase, RoundTripNextSeen* seen)
     script.Click("Select");
     script.WaitTop("StageEditor");
     script.Do("the level in the editor", [seen] { return seen->crabsInEditor = CountCrabs(GetCurrentStage()), true; });
-    script.Click("TogglePanel");
-    script.Click("Tab_Tools");
-    script.Click("ToolTestStage");
-    script.Do(
-        "the test play", [] { return ProgramRun::TopScreenName() == "Stage" && ProgramRun::TopScreenReady(); },
-        3000);
-    script.Wait(10);
+    script.TestPlayFromTheStageEditor();
     script.Do("the crab in play",
               [seen]
               {
@@ -1407,4 +1353,438 @@ TEST(ModderRoundTrip, AMonsterEditedAndALevelBuiltInAModPlayAfterARestart)
     EXPECT_TRUE(next.backInEditor);
     std::string command = std::string("rm -rf '") + pattern + "'";
     EXPECT_EQ(system(command.c_str()), 0);
+}
+
+namespace
+{
+// Lines of a list, each on its own indented line, for a failure's message.
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+    {
+        all += "\n  " + line;
+    }
+    return all;
+}
+
+// The labels of a screen that stand over a control: a label covered by its own field is unreadable.
+std::vector<std::string> CoveredLabels(Screen* screen)
+{
+    std::vector<std::string> covered;
+    for (int i = 0; screen != nullptr && screen->uiSet != nullptr && i < screen->uiSet->GetNumComps(); ++i)
+    {
+        UIComp* label = screen->uiSet->GetCompByIndex(i);
+        const std::string name = label != nullptr ? label->name.CStr() : "";
+        if (label == nullptr || label->type != UICOMP_TEXTBOX || !label->IsVisible() || name.size() < 6 ||
+            name.compare(name.size() - 6, 6, "_label") != 0)
+        {
+            continue;
+        }
+        UIPoint a = label->GetTopLeft();
+        for (int j = 0; j < screen->uiSet->GetNumComps(); ++j)
+        {
+            UIComp* field = screen->uiSet->GetCompByIndex(j);
+            if (field == nullptr || field == label || !field->IsVisible() || !field->IsInteractive() ||
+                field->type == UICOMP_RECTANGLE || field->type == UICOMP_TEXTBOX)
+            {
+                continue;
+            }
+            UIPoint b = field->GetTopLeft();
+            auto* text = static_cast<UICompTextbox*>(label);
+            const float w = text->font != nullptr
+                                ? CV_Graphics_GetTextWidth(text->font, "%s", text->displayText.CStr()) * label->totalScale
+                                : label->width;
+            if (a.x < b.x + field->width && b.x < a.x + w && a.y < b.y + field->height && b.y < a.y + label->height)
+            {
+                covered.push_back(name + " under " + field->name.CStr());
+            }
+        }
+    }
+    return covered;
+}
+
+// The screen point a little inside the left end of a slider of the top screen: a click there sets it near 0.
+bool SliderStart(const char* name, float* x, float* y)
+{
+    Screen* top = GetScreenManager().PeekScreen(0);
+    UIComp* slider = top != nullptr ? top->GetComp(name) : nullptr;
+    if (slider == nullptr || !ProgramRun::FindTopComp(name, x, y))
+    {
+        return false;
+    }
+    *x = slider->GetTopLeft().x + 0.04f * slider->width * slider->totalScale;
+    return true;
+}
+
+bool Bluish(int r, int g, int b)
+{
+    return b > 50 && b > r + 30 && b > g + 30;
+}
+
+bool Orange(int r, int g, int b)
+{
+    return r > 90 && r > b + 40 && r > g + 20;
+}
+
+// Bluish and orange pixels of a box around a point of the screen.
+std::pair<int, int> TintAround(float x, float y, int w, int h)
+{
+    return {programtest::CountPixelsAround(x, y, w, h, Bluish), programtest::CountPixelsAround(x, y, w, h, Orange)};
+}
+} // namespace
+
+// The Renderer, Animations and Collider panels show every field apart from the others with its label readable,
+// and the model chooser shows the type's model and opens the model list.
+TEST(ModderRun, TheActorTypePanelsLayTheirFieldsApartAndTheModelChooserShowsTheModel)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    OpenTheCrab(script);
+    std::vector<std::string> faults;
+    std::string modelShown;
+    for (const char* panel : {"RendererProperties", "Animations", "ColliderProperties"})
+    {
+        const std::string screen = std::string("ActorType") + panel;
+        script.Click(panel);
+        script.WaitTop(screen);
+        script.Do("lay out " + screen,
+                  [&faults, &modelShown, screen]
+                  {
+                      Screen* shown = Screen::FindScreen(screen.c_str());
+                      for (const std::string& fault : programtest::LayoutFaults(shown))
+                      {
+                          faults.push_back(screen + ": " + fault);
+                      }
+                      for (const std::string& label : CoveredLabels(shown))
+                      {
+                          faults.push_back(screen + ": " + label);
+                      }
+                      if (UIComp* model = screen == "ActorTypeRendererProperties" ? shown->GetComp("ActorModel")
+                                                                                  : nullptr)
+                      {
+                          modelShown = ScreenManager::GetCompText(model).CStr();
+                      }
+                      return true;
+                  });
+        if (screen == "ActorTypeRendererProperties")
+        {
+            script.Click("ActorModel");
+            script.WaitTop("FilePicker");
+            script.Key(SDLK_ESCAPE);
+            script.WaitTop(screen);
+        }
+        script.Click("Back");
+        script.WaitTop("ActorTypeEditor");
+    }
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+    EXPECT_EQ(modelShown, "models/monsters/crab.model");
+}
+
+// A colour picked for the crab in the Renderer panel tints it in the panel's preview, and, saved into a mod,
+// in a test play of a level.
+TEST(ModderRun, AColourPickedInTheRendererPanelTintsTheCrabInThePreviewAndInPlay)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.MakeAndApplyANewMod();
+    // Applying the mod loads the menu's UI file again: the language box keeps its languages.
+    int languages = -1;
+    script.Do("the language box",
+              [&languages]
+              {
+                  Screen* menu = Screen::FindScreen("MainMenu");
+                  auto* list = menu != nullptr ? dynamic_cast<UICompDropDownList*>(menu->GetComp("LanguageList")) : nullptr;
+                  languages = list != nullptr ? list->GetLineCount() : -1;
+                  return true;
+              });
+    OpenTheCrab(script);
+    script.Click("RendererProperties");
+    script.WaitTop("ActorTypeRendererProperties");
+    std::pair<int, int> before;
+    std::pair<int, int> after;
+    auto preview = [](std::pair<int, int>* seen)
+    {
+        return [seen]
+        {
+            float x = 0.0f;
+            float y = 0.0f;
+            if (!ProgramRun::FindTopComp("Preview", &x, &y))
+            {
+                return false;
+            }
+            *seen = TintAround(x, y, 300, 220);
+            return true;
+        };
+    };
+    script.Wait(20);
+    script.Do("the preview before", preview(&before));
+    script.Click("ActorColor");
+    script.WaitTop("ColorPicker");
+    script.ClickAt("red near 0", [](float* x, float* y) { return SliderStart("SliderRed", x, y); });
+    script.ClickAt("green near 0", [](float* x, float* y) { return SliderStart("SliderGreen", x, y); });
+    script.Click("Select");
+    script.WaitTop("ActorTypeRendererProperties");
+    script.Wait(20);
+    script.Do("the preview after", preview(&after));
+    script.Click("Back");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("SaveActorType");
+    script.Wait(5);
+    script.Click("Back");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    SOActor* crab = nullptr;
+    script.Do("place a crab",
+              [&crab]
+              {
+                  Stage* stage = GetCurrentStage();
+                  ActorType* type = ActorTypeRegistry::Global().GetActorType(kCrab, true);
+                  crab = stage != nullptr && type != nullptr
+                             ? SOActor_From(stage->CreateActor(type, Vector3{300.0f, 300.0f, 0.0f}, true, 0.0f))
+                             : nullptr;
+                  return crab != nullptr;
+              });
+    script.TestPlayFromTheStageEditor();
+    std::pair<int, int> inPlay{-1, -1};
+    script.Do("the crab in play",
+              [&inPlay]
+              {
+                  Stage* stage = GetCurrentStage();
+                  for (int i = 0; stage != nullptr && i < stage->GetNumberOfActors(); ++i)
+                  {
+                      SOActor* actor = SOActor_From(stage->GetActorByIndex(i));
+                      if (actor != nullptr && actor->type != nullptr && strcmp(actor->type->GetName(), kCrab) == 0)
+                      {
+                          Vector3 at = stage->WorldToScreen(actor->bounds.center);
+                          inPlay = TintAround(at.x, at.y, 60, 60);
+                      }
+                  }
+                  return true;
+              });
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(languages, 1) << "English";
+    // The shipped crab is orange; the picked colour (0.05, 0.05, 1) turns it blue.
+    EXPECT_GT(before.second, 100);
+    EXPECT_LT(before.first, 20);
+    EXPECT_GT(after.first, 100) << "orange pixels " << after.second;
+    EXPECT_LT(after.second, before.second / 4);
+    EXPECT_GT(inPlay.first, 30) << "orange pixels " << inPlay.second;
+    EXPECT_LT(inPlay.second, inPlay.first / 4);
+    std::string saved = ReadFile(CV_ConvertStaticPathToNativeOSPath(kCrabInMod).CStr());
+    EXPECT_EQ(saved.find("<node id=\"color\" r=\"1\""), std::string::npos) << saved;
+}
+
+namespace
+{
+ScreenEditorFloatCurveEditor* CurveEditor()
+{
+    return dynamic_cast<ScreenEditorFloatCurveEditor*>(Screen::FindScreen("EditorFloatCurveEditor"));
+}
+
+// A node's point on the screen; false without the editor or the node.
+bool CurveNodeAt(int index, float* x, float* y)
+{
+    ScreenEditorFloatCurveEditor* editor = CurveEditor();
+    float left, top, w, h;
+    if (editor == nullptr || index >= editor->nodes.Count() || !editor->GetGraph(&left, &top, &w, &h))
+    {
+        return false;
+    }
+    const int i = index < 0 ? editor->nodes.Count() + index : index;
+    *x = left + editor->nodes[i].t * w;
+    *y = top + h - editor->nodes[i].v * h;
+    return true;
+}
+} // namespace
+
+// The curve editor's preset list stands beside the graph, not over it; a drag of the curve's first node moves
+// its value with the editor staying open and the node at t=0; a node added near t=1 stays the curve's, not a
+// preset's; Select hands the curve back to the particle editor.
+TEST(ModderRun, TheCurveEditorsGraphTakesDragsAndNodesUpToItsRightEdge)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.OpenEffectInTheParticleEditor("explosion.xml");
+    // The wheel over the parameter panel brings the spark's alpha curve row into the panel's view.
+    auto wheels = std::make_shared<int>(0);
+    script.Do("scroll to the alpha curve",
+              [&run, wheels]
+              {
+                  Screen* editor = Screen::FindScreen("ParticleEffectEditor");
+                  UIComp* view = editor != nullptr ? editor->GetComp("TF") : nullptr;
+                  float x = 0.0f;
+                  float y = 0.0f;
+                  if (view == nullptr || !ProgramRun::FindTopComp("PickCURVE_alpha_curve", &x, &y))
+                  {
+                      return false;
+                  }
+                  const UIPoint topLeft = view->GetTopLeft();
+                  const float bottom = topLeft.y + view->height * view->totalScale;
+                  if (y > topLeft.y + 30.0f && y < bottom - 30.0f)
+                  {
+                      return ++*wheels > 40;
+                  }
+                  *wheels = 0;
+                  run.MouseWheel(topLeft.x + 100.0f, topLeft.y + 100.0f, y >= bottom - 30.0f ? -1 : 1);
+                  return false;
+              },
+              3000);
+    script.Click("PickCURVE_alpha_curve");
+    script.WaitTop("EditorFloatCurveEditor");
+    std::vector<std::string> faults;
+    float graphRight = 0.0f;
+    float listLeft = 0.0f;
+    script.Do("the layout",
+              [&]
+              {
+                  ScreenEditorFloatCurveEditor* editor = CurveEditor();
+                  float left, top, w, h;
+                  UIComp* list = editor->GetComp("Values");
+                  if (!editor->GetGraph(&left, &top, &w, &h) || list == nullptr)
+                  {
+                      return false;
+                  }
+                  graphRight = left + w;
+                  listLeft = list->GetTopLeft().x;
+                  faults = programtest::LayoutFaults(editor);
+                  return true;
+              });
+    // Pressed on the first node, moved down in steps and a little sideways, released.
+    auto from = std::make_shared<std::pair<float, float>>();
+    script.Do("press on the first node",
+              [&run, from]
+              {
+                  if (!CurveNodeAt(0, &from->first, &from->second))
+                  {
+                      return false;
+                  }
+                  run.MouseMove(from->first, from->second);
+                  run.MouseDown(from->first, from->second);
+                  return true;
+              });
+    for (int step = 1; step <= 6; ++step)
+    {
+        script.Do("drag", [&run, from, step]
+                  { return run.MouseMove(from->first + 2.0f * step, from->second + 15.0f * step), true; });
+    }
+    script.Do("release", [&run, from] { return run.MouseUp(from->first + 12.0f, from->second + 90.0f), true; });
+    script.Wait(5);
+    int nodesAfterDrag = 0;
+    float firstT = -1.0f;
+    float firstV = -1.0f;
+    script.Do("after the drag",
+              [&]
+              {
+                  ScreenEditorFloatCurveEditor* editor = CurveEditor();
+                  if (editor == nullptr || ProgramRun::TopScreenName() != "EditorFloatCurveEditor")
+                  {
+                      return true;
+                  }
+                  nodesAfterDrag = editor->nodes.Count();
+                  firstT = editor->nodes[0].t;
+                  firstV = editor->nodes[0].v;
+                  return true;
+              });
+    // A click at t = 0.97, half way up.
+    script.ClickAt("a node near the right edge",
+                   [](float* x, float* y)
+                   {
+                       ScreenEditorFloatCurveEditor* editor = CurveEditor();
+                       float left, top, w, h;
+                       if (editor == nullptr || !editor->GetGraph(&left, &top, &w, &h))
+                       {
+                           return false;
+                       }
+                       *x = left + 0.97f * w;
+                       *y = top + 0.5f * h;
+                       return true;
+                   });
+    script.Wait(5);
+    int nodesAfterClick = 0;
+    script.Do("after the click",
+              [&nodesAfterClick]
+              {
+                  ScreenEditorFloatCurveEditor* editor = CurveEditor();
+                  nodesAfterClick = editor != nullptr ? editor->nodes.Count() : 0;
+                  return true;
+              });
+    script.Click("Select");
+    script.WaitTop("ParticleEffectEditor");
+    std::string shown;
+    script.Do("the curve handed back",
+              [&shown]
+              {
+                  Screen* editor = Screen::FindScreen("ParticleEffectEditor");
+                  UIComp* value = editor != nullptr ? editor->GetComp("VALUE_alpha_curve") : nullptr;
+                  shown = value != nullptr ? ScreenManager::GetCompText(value).CStr() : "";
+                  return true;
+              });
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+    EXPECT_LT(graphRight, listLeft) << "the preset list lies over the graph";
+    EXPECT_EQ(nodesAfterDrag, 2) << "the editor closed during the drag or the drag added a node";
+    EXPECT_FLOAT_EQ(firstT, 0.0f);
+    EXPECT_NEAR(firstV, 0.75f, 0.05f);
+    EXPECT_EQ(nodesAfterClick, 3);
+    // The spark's alpha curve was "0,1;1,0": now three nodes, starting lower.
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), ';'), 2) << shown;
+    EXPECT_EQ(shown.rfind("0,0.", 0), 0u) << shown;
+}
+
+// The parameter filter shows every property whose name holds the text, inside the panel's view: "curve" the
+// spark's alpha and colour curves, "color" its colour curve.
+TEST(ModderRun, TheParticleEditorsFilterShowsEveryMatchingPropertyInThePanelsView)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.OpenEffectInTheParticleEditor("explosion.xml");
+    std::vector<std::string> unseen;
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"curve", {"alpha_curve", "color_curve"}}, {"color", {"color_curve"}}};
+    for (const auto& [filter, rows] : cases)
+    {
+        script.Click("FilterParameters");
+        script.Key(SDLK_END);
+        for (int i = 0; i < 12; ++i)
+        {
+            script.Key(SDLK_BACKSPACE);
+        }
+        script.Type(filter);
+        script.Wait(20);
+        script.Do("the rows for '" + filter + "'",
+                  [&unseen, filter, rows]
+                  {
+                      Screen* editor = Screen::FindScreen("ParticleEffectEditor");
+                      UIComp* view = editor != nullptr ? editor->GetComp("TF") : nullptr;
+                      if (view == nullptr)
+                      {
+                          return false;
+                      }
+                      const UIPoint topLeft = view->GetTopLeft();
+                      const float bottom = topLeft.y + view->height * view->totalScale;
+                      for (const std::string& row : rows)
+                      {
+                          UIComp* line = editor->GetComp(("PARM_" + row).c_str());
+                          const float y = line != nullptr ? line->GetCenter().y : -1.0f;
+                          if (line == nullptr || !line->IsVisible() || y < topLeft.y || y > bottom)
+                          {
+                              unseen.push_back(filter + ": " + row + " at " + std::to_string(y));
+                          }
+                      }
+                      return true;
+                  });
+    }
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_TRUE(unseen.empty()) << Lines(unseen);
 }

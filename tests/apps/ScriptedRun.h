@@ -3,13 +3,22 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ProgramRun.h"
+#include "cv/ContextImpLinux.h"
+#include "cv/File.h"
+#include "framework/screens/Screen.h"
+#include "framework/screens/ScreenPopupMessage.h"
+#include "world/Camera.h"
 
 namespace programtest
 {
@@ -92,6 +101,86 @@ class ScriptedRun
         Do("type " + text, [this, text] { return run.Text(text.c_str()), true; });
     }
 
+    // In the open file picker: the file the filter matches, chosen, and the screen it returns to.
+    void PickFile(const std::string& filter, const std::string& backTo)
+    {
+        WaitTop("FilePicker");
+        Type(filter);
+        Click("Select");
+        WaitTop(backTo);
+    }
+    // From the main menu: the stage file the filter matches, opened in the stage editor.
+    void OpenStageFromEditorsMenu(const std::string& filter)
+    {
+        Click("Editors");
+        WaitTop("Editors");
+        Click("OpenStageInStageEditor");
+        PickFile(filter, "StageEditor");
+    }
+    // From the main menu: the effect file the filter matches, opened in the particle effect editor.
+    void OpenEffectInTheParticleEditor(const std::string& filter)
+    {
+        Click("Editors");
+        WaitTop("Editors");
+        Click("ParticleEffectEditor");
+        WaitTop("ParticleEffectEditor");
+        Click("OpenEffect");
+        PickFile(filter, "ParticleEffectEditor");
+    }
+    // In the stage editor with its side panel in: Tools > Test stage, and the level in play some frames.
+    void TestPlayFromTheStageEditor()
+    {
+        Click("TogglePanel");
+        Click("Tab_Tools");
+        Click("ToolTestStage");
+        Do(
+            "the test play", [] { return ProgramRun::TopScreenName() == "Stage" && ProgramRun::TopScreenReady(); },
+            3000);
+        Wait(10);
+    }
+    // Escape asks before the stage editor is left; Leave returns to the main menu.
+    void LeaveStageEditor()
+    {
+        Key(SDLK_ESCAPE);
+        ClickText("Leave");
+        WaitTop("MainMenu");
+    }
+    // From the main menu, on the Mods screens: the agreement, a new mod made (titled as asked, or as offered
+    // when `title` is empty), ticked and applied; back on the main menu.
+    void MakeAndApplyANewMod(const std::string& title = "")
+    {
+        Click("Editors");
+        WaitTop("Editors");
+        Click("Mods");
+        WaitTop("PopupMessage");
+        ClickText("I Agree");
+        WaitTop("Mods");
+        Click("CreateMod");
+        WaitTop("CreateMod");
+        Click("NewMod");
+        WaitTop("TextPrompt");
+        if (!title.empty())
+        {
+            Key(SDLK_END);
+            for (int i = 0; i < 10; ++i)
+            {
+                Key(SDLK_BACKSPACE);
+            }
+            Type(title);
+        }
+        Key(SDLK_RETURN);
+        WaitTop("PopupMessage");
+        ClickText("OK");
+        WaitTop("CreateMod");
+        Key(SDLK_ESCAPE);
+        WaitTop("Mods");
+        // The new mod's row laid out before it is pressed.
+        Wait(30);
+        Click("Mod_0_enabled");
+        Click("ApplyMods");
+        WaitTop("MainMenu");
+    }
+
     // The frame hook: false once every step is done or one has failed.
     bool operator()(int)
     {
@@ -145,4 +234,60 @@ class ScriptedRun
     size_t next = 0;
     int waited = 0;
 };
+
+inline bool HasLine(const std::vector<std::string>& lines, const char* text)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [text](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+// The text of the popup on top, or empty when none is.
+inline std::string TopPopupText()
+{
+    auto* popup = dynamic_cast<ScreenPopupMessage*>(Screen::FindScreen("PopupMessage"));
+    return popup != nullptr && ProgramRun::TopScreenName() == "PopupMessage" ? popup->record.text.CStr() : "";
+}
+
+// The text of an engine file, read natively; empty when there is none.
+inline std::string ReadEngineFile(const std::string& path)
+{
+    std::ifstream in(CV_ConvertStaticPathToNativeOSPath(path.c_str()).CStr(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Writes an engine file natively, making its folders; false when they cannot be made.
+inline bool WriteEngineFile(const std::string& path, const std::string& text)
+{
+    std::string native = CV_ConvertStaticPathToNativeOSPath(path.c_str()).CStr();
+    std::string command = "mkdir -p '" + native.substr(0, native.rfind('/')) + "'";
+    if (system(command.c_str()) != 0)
+    {
+        return false;
+    }
+    std::ofstream(native, std::ios::binary) << text;
+    return true;
+}
+
+// The pixels of the frame just drawn, in a w x h box centred on a screen point, that `counts` takes (r, g, b);
+// -1 when the frame cannot be read.
+inline int CountPixelsAround(float x, float y, int w, int h, const std::function<bool(int, int, int)>& counts)
+{
+    int width = 0;
+    int height = 0;
+    SOCamera_GetScreenSize(&width, &height);
+    std::vector<uint8_t> pixels((size_t)w * h * 4);
+    // Rows count from the bottom.
+    if (!CVI_GetContextImpLinux()->ReadPixels((int)x - w / 2, height - (int)y - h / 2, w, h, pixels.data()))
+    {
+        return -1;
+    }
+    int n = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        n += counts(pixels[i], pixels[i + 1], pixels[i + 2]) ? 1 : 0;
+    }
+    return n;
+}
 } // namespace programtest

@@ -130,9 +130,11 @@ void ModelShaderEffects_DescribeItem(const ModelDrawItem* item, ShaderEffectLigh
     if (item->lightSetup != nullptr)
     {
         const ModelInstanceLightSetup& setup = *item->lightSetup;
-        lighting->ambient[0] = setup.baseColor.r;
-        lighting->ambient[1] = setup.baseColor.g;
-        lighting->ambient[2] = setup.baseColor.b;
+        // The lit shader multiplies the texture by the light, so the colour multiplier tints through it.
+        const Color& tint = setup.colorMultiplier;
+        lighting->ambient[0] = setup.baseColor.r * tint.r;
+        lighting->ambient[1] = setup.baseColor.g * tint.g;
+        lighting->ambient[2] = setup.baseColor.b * tint.b;
         lighting->ambient[3] = setup.baseColor.a;
         // The stage hands point lights only: position, radius and colour.
         const int count = setup.lightCount < 0 ? 0 : setup.lightCount > 8 ? 8 : setup.lightCount;
@@ -140,6 +142,9 @@ void ModelShaderEffects_DescribeItem(const ModelDrawItem* item, ShaderEffectLigh
         {
             memcpy(lights[i].position, &setup.lights[i][0], 4 * sizeof(float));
             memcpy(lights[i].color, &setup.lights[i][4], 4 * sizeof(float));
+            lights[i].color[0] *= tint.r;
+            lights[i].color[1] *= tint.g;
+            lights[i].color[2] *= tint.b;
         }
         lighting->point = lights;
         lighting->pointCount = count;

@@ -91,6 +91,17 @@ Vector3 TransformedBoxCentre(const Model* model, const Matrix4& m)
     return r;
 }
 
+// The actor's colour tints its model: the copies' vertex colours, or the lit shader's lights.
+void ApplyTint(SOActor* actor)
+{
+    const Color& tint = actor->properties.color;
+    const Color& now = actor->modelInstance.colorMultiplier;
+    if (tint.r != now.r || tint.g != now.g || tint.b != now.b || tint.a != now.a)
+    {
+        actor->modelInstance.SetColorMultiplier(tint);
+    }
+}
+
 ModelBatchQueue* BatchQueueOf(StageRenderContext* pass)
 {
     return pass != nullptr && pass->renderer != nullptr ? pass->renderer->GetModelBatches() : nullptr;
@@ -211,6 +222,7 @@ void ActorRendererModel::GatherLights(SOActor* actor)
 
 void ActorRendererModel::UpdateLighting(SOActor* actor)
 {
+    ApplyTint(actor);
     if (BeginStageLighting(actor))
     {
         GatherLights(actor);
@@ -300,6 +312,7 @@ void ActorRendererModel::DrawPreview(ActorType* type, bool drawCollider, float p
     }
     ModelInstanceLightSetup lighting;
     lighting.baseColor = Color{0.75f, 0.75f, 0.75f, 1.0f};
+    lighting.colorMultiplier = type->properties.color;
     float* light = lighting.lights[0];
     light[0] = lp[0], light[1] = lp[1], light[2] = lp[2], light[3] = 30000.0f;
     light[4] = 1.0f, light[5] = 1.0f, light[6] = 1.0f, light[7] = 1.0f;
@@ -340,6 +353,7 @@ void ActorRendererModel::UpdatePose(SOActor* actor)
 
 void ActorRendererCollectibleModel::UpdateLighting(SOActor* actor)
 {
+    ApplyTint(actor);
     if (BeginStageLighting(actor))
     {
         if (TagSet::FromStageObjectTags(actor->tags).TestByName("COLLECTIBLE"))

@@ -216,9 +216,14 @@ void ScreenMainMenu::OnEnter()
         ScreenManager::SetCompText(version, "%s", GetVersionText().CStr());
         ScreenManager::SetCompActive(version, false);
     }
-    if (UIComp* list = GetComp("LanguageList"))
+    if (UICompDropDownList* list = GetComp<UICompDropDownList>("LanguageList"))
     {
         list->scale = ProductFeatureExists("SMALL_UI") ? 1.5f : 1.0f;
+        // Applying mods loads the UI files again, which leaves the box without its lines.
+        if (list->GetLineCount() == 0)
+        {
+            FillLanguageList();
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIComp.h"
 #include "ui/UICompDropDownList.h"
+#include "ui/UICompAligner.h"
 #include "ui/UICompListbox.h"
 #include "ui/UISet.h"
 
@@ -189,11 +190,15 @@ void ScreenParticleEffectEditor::RefreshParameterPanel()
     String filter = ScreenManager::GetCompText(GetComp("FilterParameters"));
     const ParticleEffectParameter* classParameter = selected_component->particleClass;
     const int particleClass = static_cast<const ParticleEffectParameterEnum*>(classParameter)->value;
+    int applying = 0;
+    int shownRows = 0;
     for (int i = 0; i < selected_component->parameters.Count(); ++i)
     {
         ParticleEffectParameter* p = selected_component->parameters[i];
         const bool applies = p->particle_class == 0 || p->particle_class == particleClass;
         const bool shown = applies && Editor_MatchesFilter(p->name, filter.CStr());
+        applying += applies ? 1 : 0;
+        shownRows += shown ? 1 : 0;
         ScreenManager::SetCompVisible(GetComp(String::Format("PARM_%s", p->name).CStr()), shown);
         if (!p->is_set)
         {
@@ -231,6 +236,22 @@ void ScreenParticleEffectEditor::RefreshParameterPanel()
         else
         {
             ScreenManager::SetCompText(value, "%s", text.CStr());
+        }
+    }
+    // The stack spreads its rows over its whole height: the rows a filter leaves keep the spacing of the full
+    // list from the top, instead of standing far apart below the panel's view.
+    if (auto* aligner = dynamic_cast<UICompAligner*>(GetComp("setting_aligner")))
+    {
+        if (parameter_area_height <= 0.0f)
+        {
+            parameter_area_height = aligner->areaHeight;
+        }
+        const float height = applying > 0 && shownRows < applying
+                                 ? parameter_area_height * (float)(shownRows > 0 ? shownRows : 1) / (float)applying
+                                 : parameter_area_height;
+        if (height != aligner->areaHeight)
+        {
+            aligner->SetSize(aligner->areaWidth, height);
         }
     }
 }

@@ -580,6 +580,11 @@ void ScreenEditorFloatCurveEditor::DragTo(float x, float y)
     {
         node.t = nodes[dragged_node + 1].t - 0.001f;
     }
+    // The ends stay at t=0 and t=1, which Select asks of a curve, when they are dragged up or down.
+    if (nodes.Count() >= 2 && (dragged_node == 0 || dragged_node == nodes.Count() - 1))
+    {
+        node.t = dragged_node == 0 ? 0.0f : 1.0f;
+    }
 }
 
 bool ScreenEditorFloatCurveEditor::OnClick(UIComp* comp)

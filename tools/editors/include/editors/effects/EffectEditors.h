@@ -172,6 +172,8 @@ class ScreenParticleEffectEditor : public ScreenWithDropDownClicks
     StagePreview preview;
     String saved_listener;
     String last_filter;
+    // The parameter stack's height with every row shown; a filtered stack keeps its rows' spacing.
+    float parameter_area_height = 0.0f;
     // Components taken out of a level: kept alive (replies and the panel may still name them), freed with
     // the editor.
     Array<ParticleEffectComponent*> removed_components;
