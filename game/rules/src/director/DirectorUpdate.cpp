@@ -18,6 +18,7 @@
 #include "rules/progress/ProfileManager.h"
 #include "world/Stage.h"
 #include "ui/UICompTextbox.h"
+#include "ui/input/VirtualControls.h"
 #include "../modes/ModeSupport.h"
 #include "cv/UnsetHook.h"
 
@@ -355,6 +356,11 @@ void GameDirector::DrawHUD()
     {
         shown = false;
         modes::SetStageCompVisible("mech_place", true);
+    }
+    // Shown in play (with their fade), hidden under the pause menu and while keyboard, mouse or a pad plays.
+    if (shown != GetVirtualControls().IsVisible())
+    {
+        GetVirtualControls().SetVisible(shown, false);
     }
     if (shown != virtualControlsShown)
     {
