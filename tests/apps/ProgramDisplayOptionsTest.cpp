@@ -15,6 +15,7 @@
 #include "framework/FrameworkApi.h"
 #include "framework/screens/Screen.h"
 #include "rules/progress/ProfileManager.h"
+#include "ui/UICompListbox.h"
 #include "world/Camera.h"
 
 using programtest::ProgramRun;
@@ -38,6 +39,7 @@ TEST(ProgramDisplayOptions, WindowedAndApplyGiveAWindowAndKeepKeepsIt)
         int windowWidth = 0, windowHeight = 0; // what is drawn into
         std::string savedWidth, savedHeight, savedWindowed;
         bool backAnswered = false; // a click at the new size still reaches its button
+        std::string chosenAfterKeep; // the list in the window still offers (and marks) its size
     } seen;
     run.Run(
         [&](int frame)
@@ -84,6 +86,10 @@ TEST(ProgramDisplayOptions, WindowedAndApplyGiveAWindowAndKeepKeepsIt)
                         seen.savedWidth = text("DISPLAY_WIDTH");
                         seen.savedHeight = text("DISPLAY_HEIGHT");
                         seen.savedWindowed = text("WINDOWED");
+                        Screen* page = Screen::FindScreen("DisplayOptions");
+                        auto* list = page != nullptr ? page->GetComp<UICompListbox>("Resolutions") : nullptr;
+                        UIListboxLine* line = list != nullptr ? list->GetSelectedLine() : nullptr;
+                        seen.chosenAfterKeep = line != nullptr && line->text != nullptr ? line->text : "";
                     }
                     // The controls' places are the program's; the mouse moves in the window's pixels,
                     // which the program's screen is scaled into once the window is smaller.
@@ -120,5 +126,6 @@ TEST(ProgramDisplayOptions, WindowedAndApplyGiveAWindowAndKeepKeepsIt)
     EXPECT_EQ(seen.savedWidth, "1024");
     EXPECT_EQ(seen.savedHeight, "576");
     EXPECT_EQ(seen.savedWindowed, "1");
+    EXPECT_EQ(seen.chosenAfterKeep, "1024x576") << "the page lost the window's size after Keep";
     EXPECT_TRUE(seen.backAnswered) << "Back was not answered at the new size";
 }
