@@ -1,5 +1,6 @@
-// The Display page's Apply with a mode the display refuses (a window as large as the whole desktop): nothing
-// changes, the page says so, and no "Keep these display settings?" countdown asks to keep what never came.
+// The Display page on a desktop-sized screen (the usual start): Windowed and Apply give a window of the
+// largest size that fits, Keep keeps it for the next start, and the game goes on drawing and answering at
+// that size.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -10,28 +11,36 @@
 
 #include "ProgramRun.h"
 #include "UiWalk.h"
+#include "cv/ContextImpLinux.h"
 #include "framework/FrameworkApi.h"
 #include "framework/screens/Screen.h"
-#include "framework/screens/ScreenPopupMessage.h"
+#include "rules/progress/ProfileManager.h"
+#include "ui/UICompListbox.h"
+#include "world/Camera.h"
 
 using programtest::ProgramRun;
 
-TEST(ProgramDisplayOptions, ARefusedModeSaysNothingChangedAndAsksNothingToKeep)
+TEST(ProgramDisplayOptions, WindowedAndApplyGiveAWindowAndKeepKeepsIt)
 {
     ProgramRun run;
     // Each entry: the screen on top, the control pressed there.
-    const std::vector<std::pair<std::string, std::string>> way = {{"MainMenu", "Options"},
-                                                                  {"Gameplay", "tab_display"},
-                                                                  {"DisplayOptions", "Windowed"},
-                                                                  {"DisplayOptions", "Apply"}};
+    const std::vector<std::pair<std::string, std::string>> way = {
+        {"MainMenu", "Options"},     {"Gameplay", "tab_display"},     {"DisplayOptions", "Windowed"},
+        {"DisplayOptions", "Apply"}, {"KeepDisplaySettings", "Keep"}, {"DisplayOptions", "Back"}};
     size_t next = 0;
     int rest = 0;
-    int afterApply = 0;
     programtest::HeldClick click;
-    bool keepAsked = false;
-    std::string popup;
     int windowedBefore = -1;
-    int windowedAfter = -1;
+    int widthBefore = 0;
+    struct
+    {
+        int windowed = -1;
+        int width = 0, height = 0;             // the program's mode after Keep
+        int windowWidth = 0, windowHeight = 0; // what is drawn into
+        std::string savedWidth, savedHeight, savedWindowed;
+        bool backAnswered = false; // a click at the new size still reaches its button
+        std::string chosenAfterKeep; // the list in the window still offers (and marks) its size
+    } seen;
     run.Run(
         [&](int frame)
         {
@@ -50,34 +59,73 @@ TEST(ProgramDisplayOptions, ARefusedModeSaysNothingChangedAndAsksNothingToKeep)
             {
                 return true;
             }
-            keepAsked = keepAsked || ProgramRun::IsScreenInStack("KeepDisplaySettings");
             if (next < way.size())
             {
                 float x = 0.0f;
                 float y = 0.0f;
                 if (top == way[next].first && rest > 10 && programtest::ControlCentre(way[next].second, &x, &y))
                 {
+                    cv_parameters_t& mode = Framework_GetProgram()->parameters;
                     if (next == 0)
                     {
-                        windowedBefore = Framework_GetProgram()->parameters.windowed;
+                        windowedBefore = mode.windowed;
+                        widthBefore = mode.width;
+                    }
+                    if (next == 5)
+                    {
+                        seen.windowed = mode.windowed;
+                        seen.width = mode.width;
+                        seen.height = mode.height;
+                        CVI_GetContextImpLinux()->GetDrawableSize(&seen.windowWidth, &seen.windowHeight);
+                        ProfileManager& profiles = ProfileManager::Get();
+                        auto text = [&](const char* key)
+                        {
+                            const char* value = profiles.GetGlobalValue(key);
+                            return std::string(value != nullptr ? value : "");
+                        };
+                        seen.savedWidth = text("DISPLAY_WIDTH");
+                        seen.savedHeight = text("DISPLAY_HEIGHT");
+                        seen.savedWindowed = text("WINDOWED");
+                        Screen* page = Screen::FindScreen("DisplayOptions");
+                        auto* list = page != nullptr ? page->GetComp<UICompListbox>("Resolutions") : nullptr;
+                        UIListboxLine* line = list != nullptr ? list->GetSelectedLine() : nullptr;
+                        seen.chosenAfterKeep = line != nullptr && line->text != nullptr ? line->text : "";
+                    }
+                    // The controls' places are the program's; the mouse moves in the window's pixels,
+                    // which the program's screen is scaled into once the window is smaller.
+                    int programWidth = 0;
+                    int programHeight = 0;
+                    SOCamera_GetScreenSize(&programWidth, &programHeight);
+                    int windowWidth = 0;
+                    int windowHeight = 0;
+                    CVI_GetContextImpLinux()->GetDrawableSize(&windowWidth, &windowHeight);
+                    if (programWidth > 0 && programHeight > 0)
+                    {
+                        x *= (float)windowWidth / (float)programWidth;
+                        y *= (float)windowHeight / (float)programHeight;
                     }
                     click.Begin(run, x, y, frame);
                     ++next;
                 }
                 return true;
             }
-            if (++afterApply < 90)
-            {
-                return true;
-            }
-            auto* box = dynamic_cast<ScreenPopupMessage*>(Screen::FindScreen("PopupMessage"));
-            popup = box != nullptr && top == "PopupMessage" ? box->record.text.CStr() : "";
-            windowedAfter = Framework_GetProgram()->parameters.windowed;
-            return false;
+            seen.backAnswered = top == "Gameplay";
+            return !seen.backAnswered;
         },
         6000);
-    ASSERT_EQ(next, way.size()) << "the Display page's Apply was not reached";
-    EXPECT_FALSE(keepAsked) << "asked to keep a mode that was not applied";
-    EXPECT_EQ(popup, "This display cannot show that mode. Nothing was changed.");
-    EXPECT_EQ(windowedAfter, windowedBefore);
+    ASSERT_GE(next, 5u) << "the Display page's Keep was not reached";
+    EXPECT_EQ(windowedBefore, 0);
+    EXPECT_EQ(widthBefore, 1280);
+    EXPECT_EQ(seen.windowed, 1);
+    // The largest common size that leaves room around a window on the 1280 x 720 desktop; the program keeps
+    // drawing at its own size, scaled into the window.
+    EXPECT_EQ(seen.width, 1280);
+    EXPECT_EQ(seen.height, 720);
+    EXPECT_EQ(seen.windowWidth, 1024) << "the game does not draw into a window of that size";
+    EXPECT_EQ(seen.windowHeight, 576);
+    EXPECT_EQ(seen.savedWidth, "1024");
+    EXPECT_EQ(seen.savedHeight, "576");
+    EXPECT_EQ(seen.savedWindowed, "1");
+    EXPECT_EQ(seen.chosenAfterKeep, "1024x576") << "the page lost the window's size after Keep";
+    EXPECT_TRUE(seen.backAnswered) << "Back was not answered at the new size";
 }

@@ -1,8 +1,8 @@
-// Every option of the Options pages (gameplay, graphics, display, controls, sound), one at a time and in a few
-// combinations, and the feature words the game tests (a table not run yet, below): with each, a level is
-// entered, its stage is drawn (its pixels, not the clear colour under the HUD), the hero walks on the key
-// bound to "right" and fires on the mouse, and the level is won or lost and left through its summary back to
-// the map. One case per process (ctest runs each in its own).
+// Every option of the Options pages (gameplay, graphics, display, controls, sound), one at a time and in a
+// few combinations, and the feature words the game tests: with each, a level is entered, its stage is drawn
+// (its pixels, not the clear colour under the HUD), the hero walks on the key bound to "right" and fires on
+// the mouse, and the level is won or lost and left through its summary back to the map. One case per process
+// (ctest runs each in its own).
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -115,10 +115,8 @@ const std::vector<OptionCase> kCases = {
     {"loud", {}, {}, nullptr, 0, false, 1.0f},
 };
 
-// The feature words the game's screens, HUD and rules test, alone and with options. Not run yet: with
-// VIRTUAL_CONTROLS the hero did not walk on the keyboard nor fire on the mouse (the touch layout takes player
-// 1), and the rest were not played to their end on a loaded machine; run them with
-// --gtest_also_run_disabled_tests.
+// The feature words the game's screens, HUD and rules test, alone and with options. With VIRTUAL_CONTROLS
+// (a touch screen turns it on) the keyboard and mouse still play beside the on-screen controls.
 const std::vector<OptionCase> kFeatureCases = {
     // Feature words the game's screens, HUD and rules test.
     {"virtual_controls", {}, {}, "VIRTUAL_CONTROLS"},
@@ -226,6 +224,9 @@ void SetUp(const OptionCase& c)
         {
             profile->SetValue("!INFO", node, "value", value);
         }
+        // The once-only hint on the level's progress stops the stage for a while when the sixth monster
+        // comes, which at 30 frames a second falls inside the walk: this player has seen it.
+        profile->SetValue("UI_HINTS", "progress_overlay", "show", "0");
     }
     for (const auto& [key, value] : c.global)
     {
@@ -274,7 +275,9 @@ Seen Play(const OptionCase& c)
             if (!started)
             {
                 // The first start's intro is skipped as a player skips it.
-                if (top == "Intro" || top == "QuillonGameIntro")
+                // So is the tester's welcome over the menu (and What's New under it).
+                if (top == "Intro" || top == "QuillonGameIntro" ||
+                    ((top == "WelcomeTester" || top == "WhatsNew") && rest > 10))
                 {
                     if (frame % 30 == 0)
                     {
@@ -412,5 +415,5 @@ TEST_P(ProgramOptionsMatrix, TheLevelIsDrawnPlayedAndLeft)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramOptionsMatrix, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<OptionCase>& info) { return info.param.name; });
-INSTANTIATE_TEST_SUITE_P(DISABLED_FeatureWords, ProgramOptionsMatrix, ::testing::ValuesIn(kFeatureCases),
+INSTANTIATE_TEST_SUITE_P(FeatureWords, ProgramOptionsMatrix, ::testing::ValuesIn(kFeatureCases),
                          [](const ::testing::TestParamInfo<OptionCase>& info) { return info.param.name; });

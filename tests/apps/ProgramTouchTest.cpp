@@ -12,6 +12,7 @@
 #include "cv/Features.h"
 #include "cv/PlatformInput.h"
 #include "framework/screens/ScreenManager.h"
+#include "rules/director/GameDirector.h"
 #include "ui/input/VirtualControls.h"
 #include "world/Stage.h"
 
@@ -60,12 +61,15 @@ TEST(ProgramTouch, OnATouchScreenTheHeroMovesByTheLeftStickAndFiresByTheRightOne
     struct Seen
     {
         int controls = 0;
+        bool visible = false;
         float startX = 0, startY = 0;
         float movedX = 0, movedY = 0; // the hero's travel while the move stick is pushed right
         bool moveHeld = false;
         int shots = 0; // his shots while the aim stick is pushed up
         bool aimHeld = false;
-        float restX = 0; // his travel after the fingers are lifted
+        float restX = 0;             // his travel after the fingers are lifted
+        bool summary = false;
+        bool shownOutOfPlay = false; // the controls over the level's summary
     } seen;
     float mx = 0, my = 0, ax = 0, ay = 0;
     float liftX = 0;
@@ -80,6 +84,7 @@ TEST(ProgramTouch, OnATouchScreenTheHeroMovesByTheLeftStickAndFiresByTheRightOne
             if (frame == 60)
             {
                 seen.controls = GetVirtualControls().GetNumberOfControls();
+                seen.visible = GetVirtualControls().IsVisible();
                 ControlPixels("MOVE", &mx, &my);
                 ControlPixels("AIM", &ax, &ay);
                 seen.startX = hero->transform.worldPosition.x;
@@ -114,13 +119,25 @@ TEST(ProgramTouch, OnATouchScreenTheHeroMovesByTheLeftStickAndFiresByTheRightOne
             if (frame == 300)
             {
                 seen.restX = hero->transform.worldPosition.x - liftX;
-                return false;
+                GameDirector::Get().CompleteLevel();
+            }
+            if (frame > 300)
+            {
+                // The summary, then the map: the controls leave with the level.
+                const std::string top = ProgramRun::TopScreenName();
+                if (top != "Stage" && top != "TutorialOverlay")
+                {
+                    seen.shownOutOfPlay = seen.shownOutOfPlay || GetVirtualControls().IsVisible();
+                    seen.summary = seen.summary || top == "LevelEnded";
+                }
+                return frame < 700;
             }
             return true;
         },
         12000);
     CVI_SetDeviceFeatureWords(nullptr);
     EXPECT_EQ(seen.controls, 7);
+    EXPECT_TRUE(seen.visible) << "the on-screen controls are not shown in play";
     EXPECT_TRUE(seen.moveHeld);
     // Pushed right: he walks right a fair way, hardly up or down.
     EXPECT_GT(seen.movedX, 60.0f) << seen.movedY;
@@ -128,6 +145,102 @@ TEST(ProgramTouch, OnATouchScreenTheHeroMovesByTheLeftStickAndFiresByTheRightOne
     EXPECT_TRUE(seen.aimHeld);
     EXPECT_GT(seen.shots, 0);
     EXPECT_LT(std::fabs(seen.restX), 10.0f);
+    EXPECT_TRUE(seen.summary);
+    EXPECT_FALSE(seen.shownOutOfPlay) << "the on-screen controls stayed over the level's summary";
+}
+
+// A laptop with a touch screen: the on-screen controls are on, and the keyboard and mouse still play. A
+// finger on the move stick walks without firing (a finger is no mouse button), the keys walk and the controls
+// step aside, and a mouse press on the aim stick's place fires at the pointer without taking the stick.
+TEST(ProgramTouch, OnATouchScreenLaptopTheKeyboardAndMouseStillPlay)
+{
+    CVI_SetDeviceFeatureWords(CVI_PlatformTouchFeatureWords(1));
+    ProgramRun run;
+    struct Seen
+    {
+        bool shownAtStart = false;
+        float fingerWalk = 0;
+        int fingerShots = -1; // the hero's shots while only the move finger is down
+        float keyWalk = 0;
+        bool shownAfterKeys = true;
+        bool aimTakenByMouse = false;
+        int mouseShots = 0;
+        bool shownAgain = false; // a finger brings them back
+    } seen;
+    float mx = 0, my = 0, ax = 0, ay = 0;
+    float startX = 0;
+    run.RunInLevel(
+        [&](int frame)
+        {
+            SOActor* hero = ProgramRun::Hero();
+            if (hero == nullptr)
+            {
+                return frame < 3000;
+            }
+            const float x = hero->transform.worldPosition.x;
+            if (frame == 60)
+            {
+                seen.shownAtStart = GetVirtualControls().IsVisible();
+                ControlPixels("MOVE", &mx, &my);
+                ControlPixels("AIM", &ax, &ay);
+                startX = x;
+                seen.fingerShots = 0;
+                run.Finger(SDL_FINGERDOWN, 21, mx, my);
+                run.Finger(SDL_FINGERMOTION, 21, mx + 40.0f, my);
+                run.Finger(SDL_FINGERMOTION, 21, mx + 80.0f, my);
+            }
+            if (frame > 60 && frame <= 150)
+            {
+                seen.fingerShots = std::max(seen.fingerShots, HeroShots(hero));
+            }
+            if (frame == 150)
+            {
+                seen.fingerWalk = x - startX;
+                run.Finger(SDL_FINGERUP, 21, mx + 80.0f, my);
+            }
+            if (frame == 160)
+            {
+                startX = x;
+                run.KeyDown(SDLK_d);
+            }
+            if (frame == 250)
+            {
+                run.KeyUp(SDLK_d);
+                seen.keyWalk = x - startX;
+                seen.shownAfterKeys = GetVirtualControls().IsVisible();
+                run.MouseMove(ax - 30.0f, ay - 30.0f);
+                run.MouseMove(ax, ay);
+                run.MouseDown(ax, ay);
+            }
+            if (frame > 250 && frame <= 320)
+            {
+                seen.aimTakenByMouse = seen.aimTakenByMouse || GetVirtualControls().IsControlPressed("AIM");
+                seen.mouseShots = std::max(seen.mouseShots, HeroShots(hero));
+            }
+            if (frame == 320)
+            {
+                run.MouseUp(ax, ay);
+                run.Finger(SDL_FINGERDOWN, 22, mx, my);
+                run.Finger(SDL_FINGERMOTION, 22, mx + 60.0f, my);
+            }
+            if (frame == 340)
+            {
+                seen.shownAgain = GetVirtualControls().IsVisible();
+                run.Finger(SDL_FINGERUP, 22, mx + 60.0f, my);
+                return false;
+            }
+            return true;
+        },
+        12000);
+    CVI_SetDeviceFeatureWords(nullptr);
+    EXPECT_TRUE(seen.shownAtStart);
+    EXPECT_GT(seen.fingerWalk, 60.0f);
+    EXPECT_EQ(seen.fingerShots, 0) << "the finger on the move stick fired as the mouse's button";
+    EXPECT_GT(seen.keyWalk, 40.0f) << "the hero did not walk on the keyboard";
+    EXPECT_FALSE(seen.shownAfterKeys) << "the on-screen controls stayed over a keyboard player's game";
+    EXPECT_FALSE(seen.aimTakenByMouse) << "the mouse took the aim stick";
+    EXPECT_GT(seen.mouseShots, 0) << "the hero did not fire on the mouse";
+    EXPECT_TRUE(seen.shownAgain) << "a finger did not bring the controls back";
 }
 
 // On a touch screen the controls show while the level is in play, fade out over the pause menu, and show

@@ -23,7 +23,6 @@ const char* const kNoReasonTestYet[] = {
     "cv_game_manager_hooks_t.SetModelManagerMutex",
     "cv_game_manager_hooks_t.RegisterParticleLuaFunctions",
     "ShaderEffectHooks.productFeatureExists",
-    "InputHooks.productFeatureExists",
     "AIPlayerServices.productFeatureExists",
     "PlayLogServices.productFeatureExists",
     "SpatialDatabaseHooks.emitsInLocalSpace",

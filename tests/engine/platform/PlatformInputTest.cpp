@@ -94,6 +94,10 @@ int Button(const cv_event_t& e)
 {
     return CV_EventGet<uint16_t>(&e, CV_EVENT_AT_POINTER_BUTTON);
 }
+int Device(const cv_event_t& e)
+{
+    return CV_EventGet<uint8_t>(&e, CV_EVENT_AT_POINTER_DEVICE);
+}
 } // namespace
 
 TEST_F(InputFixture, MouseIsPointerZeroAsATouchInDrawablePixels)
@@ -127,11 +131,35 @@ TEST_F(InputFixture, MouseIsPointerZeroAsATouchInDrawablePixels)
     EXPECT_EQ(ended.type, uint32_t(CV_EVENT_POINTER_RELEASED));
     EXPECT_EQ(X(ended), 24);
     EXPECT_EQ(Button(ended), 510);
+    for (const cv_event_t* event : {&began, &moved, &ended})
+    {
+        EXPECT_EQ(Device(*event), CV_POINTER_DEVICE_MOUSE);
+    }
     // Every byte the record does not name stays zero.
     for (int i = 20; i < 64; ++i)
     {
-        EXPECT_EQ(reinterpret_cast<const uint8_t*>(&ended)[i], 0) << i;
+        if (i != CV_EVENT_AT_POINTER_DEVICE)
+        {
+            EXPECT_EQ(reinterpret_cast<const uint8_t*>(&ended)[i], 0) << i;
+        }
     }
+}
+
+// A finger says it is one, so that a machine with a mouse as well keeps the two apart; the idle mouse's move
+// is the mouse's.
+TEST_F(InputFixture, PointerEventsSayWhetherTheyAreTheMouseOrAFinger)
+{
+    Feed(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
+    Feed(Finger(SDL_FINGERMOTION, 7, 0.6f, 0.5f));
+    Feed(Finger(SDL_FINGERUP, 7, 0.6f, 0.5f));
+    Feed(MouseMotion(5, 7));
+    std::vector<SinkCall> touches = recorder.OfKind(SinkCall::kTouch);
+    ASSERT_EQ(touches.size(), 4u);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(Device(touches[i].event), CV_POINTER_DEVICE_FINGER) << i;
+    }
+    EXPECT_EQ(Device(touches[3].event), CV_POINTER_DEVICE_MOUSE);
 }
 
 // With no button held the mouse is no touch, yet its place reaches pointer 0 as a bare move: no press, no

@@ -293,7 +293,9 @@ TEST_F(HostFixture, AResizedWindowIsANewScreenForTheAutoscale)
     EXPECT_EQ(g_cvDisplay.scale_y, 2.0f);
     EXPECT_EQ(program->parameters.width, 1280);
     EXPECT_EQ(program->parameters.height, 720);
-    EXPECT_EQ(Record().calls, std::vector<std::string>{"Event 12"});
+    // As after a display re-initialisation: the program lays its screens out for its new size, then hears
+    // of the window's.
+    EXPECT_EQ(Record().calls, (std::vector<std::string>{"Event 11", "Event 12"}));
     EXPECT_EQ(g_cvDisplay.presentation_orientation, 8);
 
     // Touches map back into the program's coordinates.

@@ -92,6 +92,13 @@ TEST_F(HostFixture, ProgramAndPlatformInformation)
     EXPECT_EQ(CountLines("PlatformInfo.OSMajor is removed."), 1);
     g_cvDisplay.screen.width = 1280;
     EXPECT_STREQ(CV_Core_CallExtension("PlatformInfo", "DesktopWidth"), "1280");
+    // In a window smaller than the desktop the desktop's size is the display's.
+    g_cvDisplay.screen.width = 1024;
+    g_cvDisplay.screen.height = 576;
+    g_cvDisplay.screen.desktop_width = 1920;
+    g_cvDisplay.screen.desktop_height = 1080;
+    EXPECT_STREQ(CV_Core_CallExtension("PlatformInfo", "DesktopWidth"), "1920");
+    EXPECT_STREQ(CV_Core_CallExtension("PlatformInfo", "DesktopHeight"), "1080");
     EXPECT_STREQ(CV_Core_CallExtension("Renderer", "EyeMode"), "Mono");
     EXPECT_EQ(CV_Core_CallExtension("Renderer", "Unknown"), nullptr);
 }

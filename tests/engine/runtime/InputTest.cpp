@@ -181,6 +181,44 @@ TEST_F(InputTest, PointerEventsKeepPositionsAndButtons)
     EXPECT_EQ(CV_Core_GetKeyState(CV_InputPointerButtonLeft(0)), 0u);
 }
 
+// On a machine with a mouse and a touch screen the mouse's keys and axes follow the mouse alone, on whichever
+// pointer it is; a finger on pointer 0 is a pointer, not the mouse's button.
+TEST_F(InputTest, TheMouseKeysFollowTheMouseAndNotAFinger)
+{
+    auto from = [](cv_event_t event, uint8_t device)
+    {
+        CV_EventSet<uint8_t>(&event, CV_EVENT_AT_POINTER_DEVICE, device);
+        return event;
+    };
+    cv_event_t finger = from(PointerEvent(CV_EVENT_POINTER_PRESSED, 0, 30, 40, CV_INPUT_MOUSE_BUTTON_LEFT),
+                             CV_POINTER_DEVICE_FINGER);
+    CVI_ProcessInputEvent(&finger);
+    EXPECT_EQ(CV_Core_GetKeyState(CV_InputPointerButtonLeft(0)), 3u);
+    EXPECT_EQ(CV_Core_GetAxisValue(CV_InputPointerAxisX(0)), 30.0f);
+    EXPECT_EQ(CV_Core_GetKeyState(CV_INPUT_MOUSE_BUTTON_LEFT), 0u);
+    EXPECT_EQ(CV_Core_GetAxisValue(CV_INPUT_MOUSE_X), 0.0f);
+
+    // The mouse pressed while the finger holds pointer 0 takes pointer 1 and is still the mouse.
+    cv_event_t mouse = from(PointerEvent(CV_EVENT_POINTER_PRESSED, 1, 500, 300, CV_INPUT_MOUSE_BUTTON_LEFT),
+                            CV_POINTER_DEVICE_MOUSE);
+    CVI_ProcessInputEvent(&mouse);
+    EXPECT_EQ(CV_Core_GetKeyState(CV_INPUT_MOUSE_BUTTON_LEFT), 3u);
+    EXPECT_EQ(CV_Core_GetAxisValue(CV_INPUT_MOUSE_X), 500.0f);
+    EXPECT_EQ(CV_Core_GetAxisValue(CV_INPUT_MOUSE_Y), 300.0f);
+    cv_event_t moved = from(PointerEvent(CV_EVENT_POINTER_MOVED, 0, 35, 45, 0), CV_POINTER_DEVICE_FINGER);
+    CVI_ProcessInputEvent(&moved);
+    EXPECT_EQ(CV_Core_GetAxisValue(CV_INPUT_MOUSE_X), 500.0f) << "the finger moved the mouse";
+    cv_event_t lifted = from(PointerEvent(CV_EVENT_POINTER_RELEASED, 0, 35, 45, CV_INPUT_MOUSE_BUTTON_LEFT),
+                             CV_POINTER_DEVICE_FINGER);
+    CVI_ProcessInputEvent(&lifted);
+    EXPECT_EQ(CV_Core_GetKeyState(CV_INPUT_MOUSE_BUTTON_LEFT), 3u)
+        << "the finger let go of the mouse's button";
+    cv_event_t up = from(PointerEvent(CV_EVENT_POINTER_RELEASED, 1, 500, 300, CV_INPUT_MOUSE_BUTTON_LEFT),
+                         CV_POINTER_DEVICE_MOUSE);
+    CVI_ProcessInputEvent(&up);
+    EXPECT_EQ(CV_Core_GetKeyState(CV_INPUT_MOUSE_BUTTON_LEFT), 0u);
+}
+
 TEST_F(InputTest, TouchSlotsBeyondThePointerTableAreDropped)
 {
     // Slot 14 would land on the gamepad's axis 804 and d-pad key 810.

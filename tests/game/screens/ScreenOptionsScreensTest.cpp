@@ -300,8 +300,12 @@ class ScreenDisplayOptionsTest : public MenuFixture
     {
         Manager().PushScreen(options, 0);
         options->OnEnter();
+        // As a player does: the box first (the list follows it), then the line.
+        if (ScreenManager::IsChecked(windowed) != inWindow)
+        {
+            options->OnClick(windowed);
+        }
         list->SelectLineByText(mode);
-        ScreenManager::SetChecked(windowed, inWindow);
         options->OnClick(apply);
         Manager().Update(0.0f);
     }
@@ -324,9 +328,12 @@ TEST_F(ScreenDisplayOptionsTest, TheListHoldsTheModesThatFit)
     options->OnEnter();
     options->Update(0.0f);
     const char* marker = "|img src='editor/ui/gfx/checkbox-marker.png'| ";
-    // In a window: nothing below 640 x 480, nothing that leaves no room around the window but the desktop.
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"800x600|", std::string("1280x720|(active) ") + marker,
-                                                 std::string("1920x1080|") + marker}));
+    // In a window: nothing below 640 x 480, nothing that leaves no room around the window (the desktop's
+    // own size neither: the engine refuses a window that large), and the common window sizes that fit.
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"640x480|", "800x600|", std::string("1024x576|") + marker,
+                                                 "1024x768|", std::string("1280x720|(active) ") + marker,
+                                                 "1280x800|", std::string("1366x768|") + marker,
+                                                 std::string("1600x900|") + marker}));
     EXPECT_STREQ(list->GetSelectedLine()->text, "1280x720");
     EXPECT_FALSE(apply->active);
 
@@ -341,6 +348,32 @@ TEST_F(ScreenDisplayOptionsTest, TheListHoldsTheModesThatFit)
     Display().modes = "";
     options->OnScreenMessage("Refresh", "");
     EXPECT_TRUE(Lines().empty());
+}
+
+// On a screen as large as the desktop (the usual start) Windowed picks the largest window that fits, so that
+// Apply gives a window; the engine is asked for that size in a window.
+TEST_F(ScreenDisplayOptionsTest, WindowedOnADesktopSizedScreenChoosesTheLargestWindow)
+{
+    Display().modes = "1920x1080";
+    current->width = 1920;
+    current->height = 1080;
+    current->windowed = 0;
+    Manager().PushScreen(options, 0);
+    options->OnEnter();
+    EXPECT_STREQ(list->GetSelectedLine()->text, "1920x1080");
+    options->OnClick(windowed);
+    ASSERT_NE(list->GetSelectedLine(), nullptr);
+    EXPECT_STREQ(list->GetSelectedLine()->text, "1600x900");
+    options->Update(0.0f);
+    EXPECT_TRUE(apply->active);
+    options->OnClick(apply);
+    ASSERT_EQ(Display().reinits.size(), 1u);
+    EXPECT_EQ(Display().reinits[0].width, 1600);
+    EXPECT_EQ(Display().reinits[0].height, 900);
+    EXPECT_EQ(Display().reinits[0].windowed, 1);
+    // Back to full screen: the desktop's mode is chosen again.
+    options->OnClick(windowed);
+    EXPECT_STREQ(list->GetSelectedLine()->text, "1920x1080");
 }
 
 TEST_F(ScreenDisplayOptionsTest, TheModeRevertsWhenTheCountdownRunsOut)

@@ -241,8 +241,21 @@ TEST_F(InputManagerTest, PlayersGetTheirSourcesAndSchemesFromTheProductFeatures)
     EXPECT_TRUE(touch.IsTouchInUse());
     EXPECT_TRUE(touch.IsUsingVirtualControls());
     touch.ResetPlayerSources(0);
+    // The touch controls first, then keyboard and mouse (a touch-screen laptop has both), then the pads.
+    ASSERT_EQ(touch.GetPlayerSources(0).size(), 6u);
     EXPECT_EQ(touch.GetPlayerSources(0)[0].kind, 2);
+    EXPECT_EQ(touch.GetPlayerSources(0)[1].kind, 0);
+    EXPECT_EQ(touch.GetPlayerSources(0)[2].kind, 1);
     EXPECT_EQ(touch.GetPlayerScheme(0), CONTROL_SCHEME_TOUCH);
+    // A key walks the touch player and the scheme follows the keyboard; its binding fires.
+    Hold('D');
+    Hold(CV_INPUT_MOUSE_BUTTON_LEFT);
+    float x = 0, y = 0;
+    touch.GetMoveDirection(0, &x, &y);
+    EXPECT_FLOAT_EQ(x, 1.0f);
+    EXPECT_EQ(touch.GetPlayerScheme(0), CONTROL_SCHEME_WASDMOUSE);
+    EXPECT_FALSE(touch.IsUsingVirtualControls());
+    EXPECT_TRUE(touch.IsActionPressed(0, INPUT_ACTION_FIRE));
     // Set up again after nobody used touch: the pads take over.
     touch.AssignPlayerSources(0, 1, 0, 4, 0);
     touch.AssignPlayerSources(0, 1, 0, 4, 0);

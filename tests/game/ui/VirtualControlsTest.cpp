@@ -32,11 +32,12 @@ class VirtualControlsTest : public InputFixture
                        "</array>\n</root>\n");
         controls.Load("user://virtual-controls.xml");
     }
-    void Touch(int type, float x, float y, int pointer = 0)
+    void Touch(int type, float x, float y, int pointer = 0, uint8_t device = CV_POINTER_DEVICE_UNSAID)
     {
         cv_event_t event;
         memset(&event, 0, sizeof(event));
         event.type = (uint32_t)type;
+        CV_EventSet<uint8_t>(&event, CV_EVENT_AT_POINTER_DEVICE, device);
         CV_EventSet<int8_t>(&event, CV_EVENT_AT_POINTER_INDEX, (int8_t)pointer);
         CV_EventSet<int32_t>(&event, CV_EVENT_AT_POINTER_X, (int32_t)x);
         CV_EventSet<int32_t>(&event, CV_EVENT_AT_POINTER_Y, (int32_t)y);
@@ -257,6 +258,27 @@ TEST_F(VirtualControlsTest, ButtonsLetGoOfTouchesThatSlideOffUnlessTagged)
     controls.SetControlEnabled("USE", true);
     Down(ux, uy, 9);
     EXPECT_TRUE(controls.IsControlPressed("USE"));
+}
+
+// On a machine with a mouse beside the touch screen the mouse aims and fires: it takes no control and moves
+// no stick; a finger does.
+TEST_F(VirtualControlsTest, TheMouseTakesNoControlAFingerDoes)
+{
+    Load(kCentreStick);
+    float x, y;
+    controls.GetControlPosition("MOVE", &x, &y);
+    Touch(CV_EVENT_POINTER_PRESSED, x + 20, y, 0, CV_POINTER_DEVICE_MOUSE);
+    Touch(CV_EVENT_POINTER_MOVED, x + 60, y, 0, CV_POINTER_DEVICE_MOUSE);
+    EXPECT_FALSE(controls.IsControlPressed("MOVE"));
+    EXPECT_EQ(Stick("MOVE"), std::make_pair(0.0f, 0.0f));
+    float nx, ny;
+    controls.GetControlPosition("MOVE", &nx, &ny);
+    EXPECT_EQ(nx, x);
+    Touch(CV_EVENT_POINTER_RELEASED, x + 60, y, 0, CV_POINTER_DEVICE_MOUSE);
+    Touch(CV_EVENT_POINTER_PRESSED, x, y, 1, CV_POINTER_DEVICE_FINGER);
+    Touch(CV_EVENT_POINTER_MOVED, x + 20, y, 1, CV_POINTER_DEVICE_FINGER);
+    EXPECT_TRUE(controls.IsControlPressed("MOVE"));
+    EXPECT_NEAR(Stick("MOVE").first, 0.5f, 0.01f);
 }
 
 TEST_F(VirtualControlsTest, TouchPlayersActThroughTheControls)

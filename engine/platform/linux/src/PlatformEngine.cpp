@@ -30,9 +30,9 @@ void FillScreenRecord(cv_screen_record_t* screen)
     screen->desktop_height = desktop.known ? desktop.height : 0;
 }
 
-int SetDisplayMode(int displayIndex, int width, int height, bool windowed)
+int SetDisplayMode(int, int width, int height, bool windowed)
 {
-    return CVI_GetContextImpLinux()->SetDisplayMode(displayIndex, width, height, windowed);
+    return CVI_PlatformSetWindowMode(width, height, windowed) ? 0 : 1;
 }
 
 bool IsDisplayModeSupported(int, int width, int height)

@@ -141,6 +141,52 @@ bool CVI_PlatformCreateWindow()
     cv_platform_shell_state_t& state = CVI_PlatformState();
     CVI_PlatformLog(3, "Using precreated iPhone window.\n");
     CV_Core_DeveloperPrint("Corvid Created Window (%dx%d).\n", state.drawableWidth, state.drawableHeight);
+    // The window was made before the program chose its mode: a window size the player kept is taken now.
+    const cv_program_t* program = CVI_GetCurrentProgram();
+    if (program != nullptr && state.window != nullptr && program->parameters.windowed != 0 &&
+        program->parameters.width > 0 && program->parameters.height > 0 &&
+        (program->parameters.width != state.drawableWidth ||
+         program->parameters.height != state.drawableHeight))
+    {
+        CVI_PlatformSetWindowMode(program->parameters.width, program->parameters.height, true);
+    }
+    return true;
+}
+
+bool CVI_PlatformSetWindowMode(int32_t width, int32_t height, bool windowed)
+{
+    cv_platform_shell_state_t& state = CVI_PlatformState();
+    if (width <= 0 || height <= 0)
+    {
+        return false;
+    }
+    if (state.window == nullptr)
+    {
+        state.headlessWidth = width;
+        state.headlessHeight = height;
+        state.layoutRequested = width != state.drawableWidth || height != state.drawableHeight;
+        return true;
+    }
+    if (!windowed)
+    {
+        if (SDL_SetWindowFullscreen(state.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        {
+            CVI_PlatformLog(2, "Full screen refused: %s", SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+    if ((SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN) != 0 &&
+        SDL_SetWindowFullscreen(state.window, 0) != 0)
+    {
+        CVI_PlatformLog(2, "Leaving full screen refused: %s", SDL_GetError());
+        return false;
+    }
+    // The window's size is in points; the mode is in drawable pixels.
+    const float scale = state.contentScale > 0.0f ? state.contentScale : 1.0f;
+    SDL_SetWindowSize(state.window, static_cast<int>(static_cast<float>(width) / scale + 0.5f),
+                      static_cast<int>(static_cast<float>(height) / scale + 0.5f));
+    SDL_SetWindowPosition(state.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     return true;
 }
 

@@ -115,10 +115,12 @@ int FindSlot(const cv_platform_input_t* input, int64_t handle)
 }
 
 void PostPointer(const cv_platform_input_sink_t* sink, uint32_t type, int slot, float x, float y,
-                 uint16_t button)
+                 uint16_t button, int64_t handle)
 {
     cv_event_t event;
     CVI_PlatformInitEvent(&event, type);
+    Put<uint8_t>(&event, CV_EVENT_AT_POINTER_DEVICE,
+                 handle == kMouseHandle ? CV_POINTER_DEVICE_MOUSE : CV_POINTER_DEVICE_FINGER);
     Put<int8_t>(&event, CV_EVENT_AT_POINTER_INDEX, static_cast<int8_t>(slot));
     Put<int32_t>(&event, CV_EVENT_AT_POINTER_X, static_cast<int32_t>(x));
     Put<int32_t>(&event, CV_EVENT_AT_POINTER_Y, static_cast<int32_t>(y));
@@ -152,7 +154,7 @@ void TouchBegan(cv_platform_input_t* input, const cv_platform_input_sink_t* sink
         slot.x = x;
         slot.y = y;
         SetTouchKeyState(sink, i, 2);
-        PostPointer(sink, CV_EVENT_POINTER_PRESSED, i, x, y, CV_PLATFORM_TOUCH_BUTTON);
+        PostPointer(sink, CV_EVENT_POINTER_PRESSED, i, x, y, CV_PLATFORM_TOUCH_BUTTON, handle);
         return;
     }
 }
@@ -167,7 +169,7 @@ void TouchMoved(cv_platform_input_t* input, const cv_platform_input_sink_t* sink
     }
     input->slots[i].x = x;
     input->slots[i].y = y;
-    PostPointer(sink, CV_EVENT_POINTER_MOVED, i, x, y, 0);
+    PostPointer(sink, CV_EVENT_POINTER_MOVED, i, x, y, 0, handle);
 }
 
 void TouchEnded(cv_platform_input_t* input, const cv_platform_input_sink_t* sink, int64_t handle, float x,
@@ -183,7 +185,7 @@ void TouchEnded(cv_platform_input_t* input, const cv_platform_input_sink_t* sink
     input->slots[i].x = x;
     input->slots[i].y = y;
     SetTouchKeyState(sink, i, 0);
-    PostPointer(sink, CV_EVENT_POINTER_RELEASED, i, x, y, CV_PLATFORM_TOUCH_BUTTON);
+    PostPointer(sink, CV_EVENT_POINTER_RELEASED, i, x, y, CV_PLATFORM_TOUCH_BUTTON, handle);
 }
 
 // The mouse is a touch only while its button is held; with it idle its place still reaches pointer 0 as a
@@ -196,7 +198,7 @@ void IdleMouseAt(cv_platform_input_t* input, const cv_platform_input_sink_t* sin
     }
     input->slots[0].x = x;
     input->slots[0].y = y;
-    PostPointer(sink, CV_EVENT_POINTER_MOVED, 0, x, y, 0);
+    PostPointer(sink, CV_EVENT_POINTER_MOVED, 0, x, y, 0, kMouseHandle);
 }
 
 void FingerPosition(const cv_platform_input_t* input, const SDL_TouchFingerEvent& finger, float* x, float* y)

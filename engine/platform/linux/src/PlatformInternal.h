@@ -18,6 +18,11 @@ struct cv_platform_shell_state_t
     int32_t frameInterval = 1;
     int32_t drawableWidth = 0;
     int32_t drawableHeight = 0;
+    // Headless: the off-screen drawable's size once a display mode asked for one (0: the first size), laid
+    // out again by the shell when asked.
+    int32_t headlessWidth = 0;
+    int32_t headlessHeight = 0;
+    bool layoutRequested = false;
     SDL_Window* window = nullptr;
     String bundlePath;
     String documentsPath;

@@ -238,6 +238,11 @@ bool Layout(Shell& shell)
     int pointsHeight = kInitialHeight;
     int targetWidth = kInitialWidth;
     int targetHeight = kInitialHeight;
+    if (state.window == nullptr && state.headlessWidth > 0 && state.headlessHeight > 0)
+    {
+        pointsWidth = targetWidth = state.headlessWidth;
+        pointsHeight = targetHeight = state.headlessHeight;
+    }
     if (state.window != nullptr)
     {
         SDL_GetWindowSize(state.window, &pointsWidth, &pointsHeight);
@@ -537,6 +542,11 @@ int CVI_PlatformRun(const cv_platform_options_t* options, const cv_platform_host
             break;
         }
         PumpEvents(shell);
+        if (state.layoutRequested && !shell.engineFailed)
+        {
+            state.layoutRequested = false;
+            Layout(shell);
+        }
         if (shell.quitRequested)
         {
             // A window closed without a frame count still leaves its last picture behind.

@@ -57,6 +57,7 @@ enum
     CV_EVENT_AT_WHEEL_DELTA = 18,        // i16 (type 4)
     CV_EVENT_AT_POINTER_PREVIOUS_X = 20, // i32 written by processing
     CV_EVENT_AT_POINTER_PREVIOUS_Y = 24, // i32 written by processing
+    CV_EVENT_AT_POINTER_DEVICE = 28,     // u8 what the pointer is (CV_POINTER_DEVICE_...), types 2, 5, 6
     CV_EVENT_AT_FLAG = 4,                // u8 (types 10, 11, 17, 19, 37)
     CV_EVENT_AT_FLAG_2 = 5,              // u8 (type 11)
     CV_EVENT_AT_WIDTH = 4,               // i16 (type 12)
@@ -65,6 +66,16 @@ enum
     CV_EVENT_AT_POINTER_2 = 16,          // second pointer field
     CV_EVENT_AT_POINTER_3 = 24,          // third pointer field (type 36)
     CV_EVENT_AT_POINTER_LIST = 40,       // score entries (type 19)
+};
+
+// What a pointer event comes from. A shell that cannot tell leaves it unsaid, and pointer 0 then stands for
+// the mouse as well (a phone's first finger is its mouse); on a machine with both, the mouse's keys and axes
+// follow the mouse alone and a finger is only a pointer.
+enum
+{
+    CV_POINTER_DEVICE_UNSAID = 0,
+    CV_POINTER_DEVICE_MOUSE = 1,
+    CV_POINTER_DEVICE_FINGER = 2,
 };
 
 template <typename T> inline T CV_EventGet(const cv_event_t* event, int offset)

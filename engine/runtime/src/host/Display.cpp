@@ -625,6 +625,9 @@ void CVI_FramebufferCreated(int width, int height)
             g_cvState.autoscale = CVI_HasFeature("AUTOSCALE") ? 1 : 0;
             CVI_SetupAutoscale();
             CVI_UpdateAutoscaleFactors();
+            // The program lays its screens out again for the size it now has (the reference size when
+            // autoscaled): a screen laid out for the window's pixels would be scaled twice.
+            ProcessDisplayEvent(CV_EVENT_DISPLAY_REINITIALIZE, 1, 0);
             ProcessDisplayEvent(CV_EVENT_WINDOW_SIZE, 0, 0);
         }
     }

@@ -131,14 +131,18 @@ const char* PlatformInfo(const char* parameter, bool* handled)
     {
         return g_cvDevice.cpu;
     }
+    // The display's size: in a window that is the desktop's, not the window's.
+    const bool desktopKnown = g_cvDisplay.screen.desktop_width > 0 && g_cvDisplay.screen.desktop_height > 0;
     if (Is(parameter, "DesktopWidth"))
     {
-        snprintf(s_desktopWidth, sizeof(s_desktopWidth), "%d", g_cvDisplay.screen.width);
+        snprintf(s_desktopWidth, sizeof(s_desktopWidth), "%d",
+                 desktopKnown ? g_cvDisplay.screen.desktop_width : g_cvDisplay.screen.width);
         return s_desktopWidth;
     }
     if (Is(parameter, "DesktopHeight"))
     {
-        snprintf(s_desktopHeight, sizeof(s_desktopHeight), "%d", g_cvDisplay.screen.height);
+        snprintf(s_desktopHeight, sizeof(s_desktopHeight), "%d",
+                 desktopKnown ? g_cvDisplay.screen.desktop_height : g_cvDisplay.screen.height);
         return s_desktopHeight;
     }
     if (Is(parameter, "PlatformId"))

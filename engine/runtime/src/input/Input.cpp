@@ -83,7 +83,8 @@ void ProcessPointer(cv_event_t* event, int pointer)
             g_keys[CV_InputPointerButtonRight(pointer)].store(state);
         }
     }
-    if (pointer == 0)
+    const uint8_t device = CV_EventGet<uint8_t>(event, CV_EVENT_AT_POINTER_DEVICE);
+    if (device == CV_POINTER_DEVICE_MOUSE || (pointer == 0 && device != CV_POINTER_DEVICE_FINGER))
     {
         g_keys[CV_INPUT_MOUSE_X].store(static_cast<uint32_t>(x));
         g_keys[CV_INPUT_MOUSE_Y].store(static_cast<uint32_t>(y));

@@ -357,9 +357,9 @@ void GameDirector::DrawHUD()
         shown = false;
         modes::SetStageCompVisible("mech_place", true);
     }
-    // The on-screen controls show while a level is in play and the player wants them, and fade out over
-    // menus and the level's end.
-    if (GetVirtualControls().IsVisible() != shown)
+    // Shown in play (with their fade), hidden under the pause menu and the level's end and while keyboard,
+    // mouse or a pad plays.
+    if (shown != GetVirtualControls().IsVisible())
     {
         GetVirtualControls().SetVisible(shown, false);
     }

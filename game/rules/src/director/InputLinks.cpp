@@ -14,8 +14,8 @@
 
 namespace
 {
-// The input manager gets its players on the first question of a level: player 0 on keyboard, mouse and
-// every pad alone, or on keyboard and mouse beside players on pads 0, 1 and 2.
+// The input manager gets its players on the first question of a level: player 0 on keyboard, mouse (and the
+// touch controls where they are on) and every pad alone, or on those beside players on pads 0, 1 and 2.
 void EnsureInputPlayers(int player)
 {
     InputManager& input = GetInputManager();
@@ -30,7 +30,9 @@ void EnsureInputPlayers(int player)
     input.ResetPlayerSources(0);
     if (count > 1)
     {
-        input.AssignPlayerSources(0, GetInputManager().GetPlayerSources(0)[0].kind, 0, 4, 0);
+        // Player 0 keeps keyboard and mouse, and the touch controls beside them where they are on.
+        bool touch = Input_ProductFeature("VIRTUAL_CONTROLS");
+        input.AssignPlayerSources(0, touch ? 2 : 0, 0, touch ? 0 : 4, 0);
         for (int p = 1; p < count; ++p)
         {
             input.AssignPlayerSources(p, 1, p - 1, 4, 0);

@@ -1,5 +1,7 @@
 #include "rules/progress/ProgressHooks.h"
 
+#include <cstring>
+
 #include "cv/Manager.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenManager.h"
@@ -17,6 +19,11 @@ void SetListener(ProfileChangeListener* listener)
 
 const char* GetProfileValue(const char* array, const char* node, const char* key)
 {
+    // The display's settings are every profile's: the display options keep them in the profile index.
+    if (array != nullptr && strcmp(array, "!SETTINGS") == 0 && key != nullptr && strcmp(key, "value") == 0)
+    {
+        return ProfileManager::Get().GetGlobalValue(node);
+    }
     Profile* profile = ProfileManager::Get().GetActiveProfile();
     return profile != nullptr ? profile->GetValue(array, node, key) : nullptr;
 }

@@ -1,10 +1,13 @@
 // The display options and the keep-settings countdown.
 #include "screens/options/ScreenDisplayOptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "../menus/MenuSupport.h"
 #include "cv/Core.h"
@@ -58,6 +61,17 @@ bool Reinitialize(cv_parameters_t* parameters)
         return false;
     }
     return api->ReinitializeWithParameters(parameters) != 0;
+}
+
+// Window sizes offered beside the display's own modes: a desktop often lists one mode only, and a window
+// can take any size that fits.
+const int kWindowSizes[][2] = {{640, 480},  {800, 600},  {1024, 576}, {1024, 768},  {1280, 720},
+                               {1280, 800}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}};
+
+// What the engine takes for a window: room left for the frame and the task bar.
+bool FitsAWindow(int width, int height, int desktopWidth, int desktopHeight)
+{
+    return width <= desktopWidth - 50 && height <= desktopHeight - 70;
 }
 
 const char* Translated(const char* text)
@@ -128,6 +142,10 @@ void ScreenDisplayOptions::OnEnter()
     ScreenManager::SetCompVisibleWithAnimation(hint, current.windowed != 0);
     ScreenManager::SetChecked(GetComp("Windowed"), current.windowed != 0);
     RefreshResolutions();
+    if (auto* list = GetComp<UICompListbox>("Resolutions"))
+    {
+        list->ClearSelection();
+    }
     SelectResolution(current.width, current.height);
 }
 
@@ -148,8 +166,7 @@ void ScreenDisplayOptions::RefreshResolutions()
     {
         return;
     }
-    cv_parameters_t current = CurrentParameters();
-    float desktopAspect = (float)desktopWidth / (float)(desktopHeight != 0 ? desktopHeight : 1);
+    std::vector<std::pair<int, int>> sizes;
     const char* entry = modes;
     while (entry != nullptr && *entry != '\0')
     {
@@ -160,17 +177,34 @@ void ScreenDisplayOptions::RefreshResolutions()
         entry = comma != nullptr ? comma + 1 : nullptr;
         int width = 0;
         int height = 0;
-        if (!ParseMode(text.CStr(), &width, &height) || width < 640 || height < 480)
+        if (ParseMode(text.CStr(), &width, &height))
+        {
+            sizes.emplace_back(width, height);
+        }
+    }
+    if (windowed)
+    {
+        for (const auto& size : kWindowSizes)
+        {
+            sizes.emplace_back(size[0], size[1]);
+        }
+    }
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    cv_parameters_t current = CurrentParameters();
+    float desktopAspect = (float)desktopWidth / (float)(desktopHeight != 0 ? desktopHeight : 1);
+    for (const auto& [width, height] : sizes)
+    {
+        if (width < 640 || height < 480)
         {
             continue;
         }
-        bool desktop = width == desktopWidth && height == desktopHeight;
-        // A window must leave room for the frame and the task bar.
-        if (windowed && !desktop && (height > desktopHeight - 70 || width > desktopWidth - 40))
+        // Only what the engine takes for a window: a window as large as the desktop is refused there.
+        if (windowed && !FitsAWindow(width, height, desktopWidth, desktopHeight))
         {
             continue;
         }
-        int line = list->AddLine(nullptr, "%s", text.CStr());
+        int line = list->AddLine(nullptr, "%dx%d", width, height);
         String second;
         if (width == current.width && height == current.height)
         {
@@ -246,12 +280,28 @@ bool ScreenDisplayOptions::OnClick(UIComp* comp)
         bool windowed = !ScreenManager::IsChecked(comp);
         ScreenManager::SetChecked(comp, windowed);
         ScreenManager::SetCompVisibleWithAnimation(GetComp("HidingModesLargerThanDesktop"), windowed);
-        RefreshResolutions();
         auto* list = GetComp<UICompListbox>("Resolutions");
-        if (list != nullptr && list->GetSelectedLine() == nullptr)
+        int chosenWidth = 0;
+        int chosenHeight = 0;
+        UIListboxLine* chosen = list != nullptr ? list->GetSelectedLine() : nullptr;
+        bool hadChoice = chosen != nullptr && ParseMode(chosen->text, &chosenWidth, &chosenHeight);
+        RefreshResolutions();
+        if (list != nullptr)
         {
+            // The same size stays chosen where the new list has it, else the screen's; a desktop-sized
+            // screen cannot be a window, and then the largest window is, so that Apply gives one.
             cv_parameters_t current = CurrentParameters();
-            SelectResolution(current.width, current.height);
+            list->ClearSelection();
+            if (!(hadChoice && SelectResolution(chosenWidth, chosenHeight)) &&
+                !SelectResolution(current.width, current.height) && windowed && list->GetLine(0) != nullptr)
+            {
+                int last = 0;
+                while (list->GetLine(last + 1) != nullptr)
+                {
+                    ++last;
+                }
+                list->selectedLine = last;
+            }
         }
         UpdateApplyButton();
     }

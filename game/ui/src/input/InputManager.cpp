@@ -255,7 +255,15 @@ void InputManager::ResetPlayerSources(int player)
         return;
     }
     std::vector<InputSource>& list = sources[(size_t)player];
-    list.push_back({Input_ProductFeature("VIRTUAL_CONTROLS") ? 2 : 0, 0});
+    // With the touch controls the keyboard and mouse stay the player's too: a touch-screen laptop has both.
+    // The mouse takes over once it moves, not for where it was left.
+    if (Input_ProductFeature("VIRTUAL_CONTROLS"))
+    {
+        list.push_back({2, 0});
+        lastCursorX = Axis(CV_INPUT_MOUSE_X);
+        lastCursorY = Axis(CV_INPUT_MOUSE_Y);
+    }
+    list.push_back({0, 0});
     for (int pad = 0; pad < kInputDeviceCount; ++pad)
     {
         list.push_back({1, pad});

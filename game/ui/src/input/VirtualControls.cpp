@@ -479,6 +479,11 @@ void VirtualControls::HandleInputEvent(const cv_event_t* event)
     {
         return;
     }
+    // The controls are for fingers: on a machine that has a mouse as well, the mouse aims and fires.
+    if (CV_EventGet<uint8_t>(event, CV_EVENT_AT_POINTER_DEVICE) == CV_POINTER_DEVICE_MOUSE)
+    {
+        return;
+    }
     const UIContext* ui = UI_GetContext();
     int pointer = CV_EventGet<int8_t>(event, CV_EVENT_AT_POINTER_INDEX);
     float px = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_X);

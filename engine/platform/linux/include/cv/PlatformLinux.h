@@ -86,6 +86,10 @@ bool CVI_PlatformHandleLifeCycleEvent(const SDL_Event* event, const cv_platform_
 // The window's title and the mouse cursor over it (feature HIDE_CURSOR); nothing without a window.
 void CVI_PlatformSetWindowTitle(const char* title);
 void CVI_PlatformSetCursorHidden(bool hidden);
+// A display mode for the program's screen: a window of that many drawable pixels, centred on the desktop, or
+// the whole desktop (full screen keeps the desktop's own mode). Headless, the off-screen drawable takes the
+// size at the next layout. The new size reaches the engine as a new framebuffer. False when refused.
+bool CVI_PlatformSetWindowMode(int32_t width, int32_t height, bool windowed);
 
 // Engine orientation codes.
 enum
