@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """The arenas with a look of their own, under assets/data: for each of the table ARENAS below its ground
 tiles, its wall (texture, model and actor type), its decal pictures, the particle effects its emitters play,
-its preview picture and its stage file, with its ambient colour, decals, particle emitters and a looping
-ambient sound source besides the walls and the markers the game's modes need. Their ambient loops are made by
+its preview picture and its stage file, with its ambient colour, static lights, decals, particle emitters and
+a looping ambient sound source besides the walls and the markers the game's modes need. Their ambient loops are made by
 make_sounds.py (the "ambience/" entries).
 
 The stage files are written in the format the engine's stage reader reads (and its writer writes): cells,
-markers, actors, sound sources, decals, particle emitters. Walls stand on tile points, 60 units
+markers, lights, actors, sound sources, decals, particle emitters. Walls stand on tile points, 60 units
 apart; the outer ring closes the arena.
 
 Usage: make_arenas.py [--out DIR]   (DIR defaults to assets/data)
@@ -98,14 +98,16 @@ def radial(colour, size, shape):
 
 
 # The arenas. Walls are runs of tile points (x0, y0, x1, y1, inclusive) inside the outer ring; markers,
-# lights, decals, emitters and sound sources are in world units.
+# lights, decals, emitters and sound sources are in world units. Lights are static point lights (x, y, radius,
+# colour, intensity) 80 units above the ground: the ground's lighting adds their pools (scaled by the
+# intensity) and each draws a soft highlight on the floor in its colour.
 ARENAS = [
     dict(
         ident="ember-forge", name="Ember Forge", width=18, height=14,
         ground=("ash", speckled((96, 82, 72), (190, 90, 40), 120, 31, 0.025)),
         accent=("forge-vein", veined((92, 78, 70), (200, 90, 30), 120, 32)),
         wall=("basalt", stone((92, 86, 88), 64, 16, 33), [(-30, -30, -44, 30, 30, 0), (-20, -20, -58, 20, 20, -44)]),
-        ambient=(0.85, 0.74, 0.68),
+        ambient=(0.72, 0.62, 0.58),
         # Six pillars of two points each in two rows: lanes between them.
         walls=[(5, 4, 5, 5), (9, 4, 9, 5), (13, 4, 13, 5), (5, 9, 5, 10), (9, 9, 9, 10), (13, 9, 13, 10)],
         markers=[("player_1", 540, 420), ("spawn_enemies", 180, 180), ("spawn_enemies", 900, 180),
@@ -115,6 +117,9 @@ ARENAS = [
                 ("crack", (255, 120, 40), 540, 420, 1.0), ("crack", (255, 140, 50), 780, 270, 0.9)],
         effect=("embers", "effects/gfx/spark.png", "0,0,-1", "0,1,0.6,0.2;1,1,0.2,0"),
         emitters=[(300, 270), (780, 270), (300, 570), (780, 570)],
+        # In the lanes between the pillars, so that their red does not wash the stone out.
+        lights=[(420, 270, 190, (0.55, 0.26, 0.08), 1.0), (660, 570, 190, (0.55, 0.26, 0.08), 1.0),
+                (660, 270, 170, (0.5, 0.22, 0.06), 0.9), (420, 570, 170, (0.5, 0.22, 0.06), 0.9)],
         sound="ambience/forge",
     ),
     dict(
@@ -132,6 +137,8 @@ ARENAS = [
                 ("pool", (220, 240, 255), 820, 480, 1.6)],
         effect=("snowfall", "effects/gfx/spark.png", "0,0,1", "0,0.9,0.95,1;1,0.7,0.8,1"),
         emitters=[(270, 180), (540, 180), (810, 180), (270, 540), (540, 540), (810, 540)],
+        lights=[(260, 240, 200, (0.3, 0.42, 0.6), 0.5), (820, 480, 200, (0.3, 0.42, 0.6), 0.5),
+                (540, 360, 230, (0.25, 0.36, 0.52), 0.4)],
         sound="ambience/wind",
     ),
     dict(
@@ -150,6 +157,8 @@ ARENAS = [
                 ("pool", (30, 130, 140), 240, 720, 1.8), ("pool", (30, 130, 140), 720, 240, 1.8)],
         effect=("bubbles", "effects/gfx/ring.png", "0,0,-1", "0,0.5,1,0.9;1,0.3,0.8,1", "0.12;0.25"),
         emitters=[(480, 480), (240, 720), (720, 240)],
+        lights=[(480, 480, 250, (0.15, 0.6, 0.5), 0.6), (240, 720, 190, (0.12, 0.5, 0.45), 0.5),
+                (720, 240, 190, (0.12, 0.5, 0.45), 0.5)],
         sound="ambience/drips",
     ),
     dict(
@@ -171,6 +180,8 @@ ARENAS = [
                 ("pool", (120, 30, 30), 780, 520, 1.4)],
         effect=("dust-motes", "effects/gfx/smoke.png", "1,0.2,0", "0,0.8,0.7,0.55;1,0.6,0.5,0.4"),
         emitters=[(300, 300), (900, 300), (600, 500)],
+        lights=[(420, 220, 200, (0.45, 0.08, 0.05), 0.5), (780, 520, 200, (0.45, 0.08, 0.05), 0.5),
+                (600, 360, 170, (0.35, 0.06, 0.04), 0.4)],
         sound="ambience/hollow",
     ),
 ]
@@ -257,9 +268,11 @@ def stage_file(arena):
             middle = w // 3 <= x < w - w // 3 and h // 3 <= y < h - h // 3
             tile = accent if accent and middle and (x + y) % 2 == 0 else ground
             lines.append(' <node x="%d" y="%d" type="%s" />' % (x, y, tile))
-    # No static lights: the ground's lighting draws their pools in hard-edged blocks; the ambient colour gives
-    # each arena its light.
-    lines += ["</array>", "", '<array id="LIGHT">', "</array>", "", '<array id="MARKER">']
+    lines += ["</array>", "", '<array id="LIGHT">']
+    for x, y, radius, (r, g, b), intensity in arena["lights"]:
+        lines.append(' <node x="%d" y="%d" z="-80" type="POINT" color_r="%.2f" color_g="%.2f" color_b="%.2f" '
+                     'intensity="%.2f" radius="%.2f" />' % (x, y, r, g, b, intensity, radius))
+    lines += ["</array>", "", '<array id="MARKER">']
     cx, cy = w * CELL / 2.0, h * CELL / 2.0
     for name, x, y in arena["markers"]:
         angle = ""

@@ -66,15 +66,16 @@ def images():
               lambda x, y: (120, 40, 160) if 2 <= x <= 5 and 2 <= y <= 5 else (40, 30, 50))
     write_png("models/textures/stone-wall.png", 64, 64, stone((120, 112, 100), 64, 16, 7))
     write_png("ground-tiles/stone-diffuse.png", 120, 120, stone((92, 88, 80), 120, 30, 3))
-    # The framework's light highlight: white, fading out from the centre.
+    # The framework's light highlight: white, fading out from the centre. Highlights and glows are drawn
+    # MULTIPLY_ADD, whose colour ignores alpha: the fade is in the colour too, black at the rim.
     write_png("lights/light-white.png", 64, 64, light_falloff(64), alpha=True)
 
 
 def light_falloff(size):
     def pixel(x, y):
         d = ((x + 0.5 - size / 2) ** 2 + (y + 0.5 - size / 2) ** 2) ** 0.5 / (size / 2)
-        a = max(0.0, 1.0 - d) ** 2
-        return (255, 255, 255, int(round(a * 255)))
+        a = int(round(max(0.0, 1.0 - d) ** 2 * 255))
+        return (a, a, a, a)
 
     return pixel
 

@@ -1124,8 +1124,8 @@ TEST_F(ContentCheckTest, SoundEffectsAreWhatTheirGeneratorMakes)
 }
 
 // The arenas of scripts/make_arenas.py (their ground tiles, walls, decal pictures, effects, previews and stage
-// files) are what it writes now, and each stage it writes has the decals, particle emitters and ambient sound
-// source that give it its look and sound.
+// files) are what it writes now, and each stage it writes has the lights, decals, particle emitters and ambient
+// sound source that give it its look and sound.
 TEST_F(ContentCheckTest, ArenasAreWhatTheirGeneratorMakes)
 {
     if (std::system("python3 -c 'import zlib' > /dev/null 2>&1") != 0)
@@ -1144,7 +1144,7 @@ TEST_F(ContentCheckTest, ArenasAreWhatTheirGeneratorMakes)
         if (name.rfind("stages/", 0) == 0 && name.find(".xml") != std::string::npos)
         {
             ++stages;
-            for (const char* array : {"DECAL", "PARTICLE_EMITTER", "SOUND_SOURCE"})
+            for (const char* array : {"LIGHT", "DECAL", "PARTICLE_EMITTER", "SOUND_SOURCE"})
             {
                 const size_t at = built.find(std::string("<array id=\"") + array + "\">");
                 ASSERT_NE(at, std::string::npos) << array;

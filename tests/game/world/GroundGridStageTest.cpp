@@ -1,6 +1,7 @@
 // The ground grid as a stage's services and ground lighting see it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -229,4 +230,94 @@ TEST_F(GroundGridStageTest, StageDestroyedWithoutFreeTakesItsGridAlong)
     Stage* gone = other;
     delete other; // never freed: the grid must not outlive it (nor answer for a later stage there)
     EXPECT_EQ(GroundGrid_FindForStage(gone), nullptr);
+}
+
+// Two static point lights on a stage of the arenas' size, as a full relight applies them: each adds a pool
+// that fades out to the ambient colour at its radius, in proportion to its intensity, nothing anywhere is
+// darker than the ambient colour, and the blocks draw exactly the grid's colours.
+TEST_F(GroundGridStageTest, TwoLightsMakePoolsThatFadeToTheAmbientAndTheBlocksDrawThem)
+{
+    ASSERT_TRUE(stage.Init(18, 14, 60, 2));
+    GroundTileType plain;
+    for (int y = 0; y < 14; y++)
+    {
+        for (int x = 0; x < 18; x++)
+        {
+            stage.GetCell(x, y)->tileType = &plain;
+        }
+    }
+    GroundGrid* grid = GroundGrid_FindForStage(&stage);
+    ASSERT_NE(grid, nullptr);
+    StageGroundLighting* ground = GetStageGroundLighting();
+    const Color ambient{0.4f, 0.3f, 0.3f, 1.0f};
+    const uint32_t ambientRed = GroundGrid::PackColor(ambient) >> 16 & 0xFF;
+    SOLight lights[2];
+    const float at[2][2] = {{300, 270}, {780, 570}};
+    auto relight = [&](float intensity)
+    {
+        ground->EndPartialRelight(&stage);
+        ground->SetAmbientColor(&stage, ambient);
+        for (int i = 0; i < 2; i++)
+        {
+            lights[i].transform.worldPosition = Vector3{at[i][0], at[i][1], -80};
+            lights[i].SetRadius(225);
+            lights[i].SetColor(1.0f, 0.5f, 0.2f);
+            lights[i].intensity = intensity;
+            ground->ApplyLight(&stage, &lights[i]);
+        }
+    };
+    auto red = [&](int x, int y) { return (int)(grid->GetVertex(x, y)->color >> 16 & 0xFF); };
+
+    relight(0.4f);
+    std::vector<int> weak;
+    for (int y = 0; y < 29; y++)
+    {
+        for (int x = 0; x < 37; x++)
+        {
+            const GroundGridVertex* v = grid->GetVertex(x, y);
+            float nearest = 1e9f;
+            for (const auto& l : at)
+            {
+                nearest = std::min(nearest, sqrtf((v->x - l[0]) * (v->x - l[0]) + (v->y - l[1]) * (v->y - l[1]) +
+                                                  80.0f * 80.0f));
+            }
+            EXPECT_GE(red(x, y), (int)ambientRed) << x << "," << y;
+            if (nearest >= 225.0f)
+            {
+                EXPECT_EQ(grid->GetVertex(x, y)->color, GroundGrid::PackColor(ambient)) << x << "," << y;
+            }
+            weak.push_back(red(x, y) - (int)ambientRed);
+        }
+    }
+    // Under the first light (point 10, 9) the most; a cell farther on, less; the middle between them, none.
+    EXPECT_GT(red(10, 9), red(12, 9));
+    EXPECT_GT(red(12, 9), (int)ambientRed);
+    EXPECT_EQ(red(18, 14), (int)ambientRed);
+
+    // Twice the intensity adds twice the light, to the byte.
+    relight(0.8f);
+    int i = 0;
+    for (int y = 0; y < 29; y++)
+    {
+        for (int x = 0; x < 37; x++, i++)
+        {
+            EXPECT_NEAR(red(x, y) - (int)ambientRed, 2 * weak[i], 2) << x << "," << y;
+        }
+    }
+
+    // The blocks' triangles carry the grid's colour at each of their corners.
+    for (int column = 0; column < 2; column++)
+    {
+        for (int row = 0; row < 2; row++)
+        {
+            std::vector<GroundBlockVertex> out(140 * 4 * 6);
+            int written = grid->FillBlockVertices(column, row, nullptr, out.data(), (int)out.size());
+            ASSERT_GT(written, 0);
+            for (int k = 0; k < written; k++)
+            {
+                const GroundBlockVertex& v = out[k];
+                EXPECT_EQ(v.color, grid->GetVertex((int)lroundf(v.x / 30.0f), (int)lroundf(v.y / 30.0f))->color);
+            }
+        }
+    }
 }
