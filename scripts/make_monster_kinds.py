@@ -17,7 +17,7 @@ Each kind has a silhouette and a colour of its own and shows what it is about to
 - Brood Mother (pink, heavy): gives birth to splinters on a timer; now and then she turns away and sweeps
   round through the hero, hurting what her swing meets.
 
-The hero's unlocks: the Arc Beam (a continuous beam that finds monsters by itself) and the Spinner (a
+The hero's unlocks: the Arc Beam (a continuous beam that sweeps with his aim) and the Spinner (a
 slow disc that spins and throws shards all around).
 
 The waves: survival and the last levels of chapters 3 and 4 get new monster lines after their own; the
@@ -132,7 +132,9 @@ def models():
           + box(-2, -16, -30, 2, -10, -20) + box(-2, 10, -30, 2, 16, -20))
     model("models/monsters/splitter.xml", "splitter",
           box(-14, -14, -28, 14, 14, 0) + box(-8, -20, -24, 8, -14, -8) + box(-8, 14, -24, 8, 20, -8)
-          + box(-6, -6, -36, 6, 6, -28) + box(14, -6, -20, 20, 6, -10))
+          + box(-6, -6, -36, 6, 6, -28) + box(14, -6, -20, 20, 6, -10),
+          # Its splinters fly out from its middle: the launcher fires from a bone above the ground.
+          ("splitter", [("root", None, bone_at(0, 0, 0)), ("muzzle", "root", bone_at(0, 0, -20, along_x=True))]))
     model("models/monsters/splinter.xml", "splitter",
           box(-6, -6, -12, 6, 6, 0) + box(6, -3, -10, 10, 3, -4))
     model("models/monsters/brood-mother.xml", "brood-mother",
@@ -242,7 +244,7 @@ def mattr(hp, speed, damage=8, range_=34, mass=60, accel=1000, turn=6, radius=26
 
 def monsters():
     monster("charger", "Horned Charger", (170, 40, 30),
-            mattr(70, 130, damage=10, range_=40, mass=120, turn=5, radius=30, material="horn", stem="charger"),
+            mattr(70, 70, damage=10, range_=40, mass=120, turn=5, radius=30, material="horn", stem="charger"),
             ("SeekEnemies", ("ChaseTarget", (("BOOLEAN_allow_wall_breaking", "true"),)), "MeleeAttack",
              ("ChargeAttack", (("FLOAT_damage", "18"), ("FLOAT_charge_minimum_range", "140"),
                                ("FLOAT_charge_maximum_range", "520"))), "Breaker"),
@@ -270,7 +272,8 @@ def monsters():
     monster("stalker", "Stalker", (100, 120, 95),
             mattr(22, 190, damage=5, range_=30, mass=35, accel=1400, turn=9, radius=22, material="horn",
                   stem="stalker"),
-            ("SeekEnemies", "Flanking", ("Swarm", (("FLOAT_max_distance", "260"),)), "AvoidFriends", "MeleeAttack"),
+            ("SeekEnemies", "ChaseTarget", "Flanking", ("Swarm", (("FLOAT_max_distance", "260"),)), "AvoidFriends",
+             "MeleeAttack"),
             (melee(0.35),), experience=50, collider=("CYLINDER", 14, -18))
     monster("beamer", "Beamer", (60, 200, 220),
             mattr(60, 70, damage=0, turn=3, material="aether", stem="beamer"),
@@ -348,18 +351,17 @@ def beam(path, name, damage, length, picture_path, friend_group, behaviors=()):
     actor_type(path, name, "", attributes("PROJECTILE", friend_group, hp=1, mass=1, speed=0, turn=1, gravity=0,
                                           damping=0, radius=0, damage=damage, range_=length, material="shot"),
                "models/projectiles/beam.xml", "Beam", behaviors,
+               # A straight beam at its owner's middle height, laid out along the owner's aim: it sweeps as the
+               # owner turns. (A targeted beam would end 60 units up over its target, above every kind's head.)
                custom=(("beam_max_distance", "FLOAT", "%g" % length), ("beam_speed", "FLOAT", "1500"),
-                       ("animation_interval", "FLOAT", "0.05"), ("z_offset", "FLOAT", "-24"),
-                       ("beam_max_num_points", "INTEGER", "2")),
+                       ("animation_interval", "FLOAT", "0.05"), ("beam_max_num_points", "INTEGER", "6")),
                collider=("NONE",), renderer="Beam", casts_shadow=False, shadow=(0.3, 0))
     add_renderer_values(path, (("initial_bitmap_a", picture_path),))
 
 
 def projectiles():
     beam("actors/projectiles/eye-beam.xml", "Eye Beam", 14, 520, "models/textures/eye-beam.png", "ENEMIES")
-    # The hero's beam bends toward the monster nearest his aim.
-    beam("actors/projectiles/arc-beam.xml", "Arc Beam", 40, 420, "models/textures/arc-beam.png", "PROJECTILES",
-         (("SeekMonsters", (("FLOAT_radius", "420"),)),))
+    beam("actors/projectiles/arc-beam.xml", "Arc Beam", 40, 420, "models/textures/arc-beam.png", "PROJECTILES")
     # The spitter's bolt: a glowing ball with a fading trail.
     actor_type("actors/projectiles/warp-bolt.xml", "Spit Bolt", "",
                attributes("SOLID,PROJECTILE", "ENEMIES", hp=1, mass=1, speed=380, turn=1, gravity=0, damping=0,
@@ -415,7 +417,7 @@ def hero_weapons():
                                 ("SOUND_loop_snd", "sfx/weapons/arc-beam-loop")))),
                on_ground,
                custom=(("title", "STRING", "Arc Beam"),
-                       ("description", "STRING", "A steady beam that bends toward the nearest monster."),
+                       ("description", "STRING", "A steady beam that sweeps with your aim and burns all it crosses."),
                        ("hud_image", "BITMAP", "ui/hud-guns/pistol_silhouette.png")),
                collider=("CYLINDER", 12, -20), shadow=(0.5, 0.4))
     actor_type("actors/weapons/spinner.xml", "Spinner", "COLLECTIBLE,WEAPON", ground,
