@@ -5,7 +5,8 @@ renderers, the actor types, their death effects, and the waves that bring them i
 
 Each kind has a silhouette and a colour of its own and shows what it is about to do:
 
-- Horned Charger (red, wide horns): crouches, then rushes in a straight line; smashes walls in its way.
+- Horned Charger (iron black with an orange band, wide horns): crouches under an orange glow, then rushes in a
+  straight line; smashes walls in its way.
 - Burrower (brown, flat): digs in, hides, and climbs out again with a twin beside it.
 - Warp Caster (violet, tall and thin): blinks to a new place near the hero and conjures whirlwinds under him.
 - Stalker (grey-green, low): hunts in packs that swarm together and come at the hero from the sides.
@@ -77,7 +78,7 @@ def picture(path, size, colour, shape):
 
 
 def images():
-    tex("charger", (170, 40, 30), (90, 25, 20), (240, 200, 170))
+    tex("charger", (60, 58, 70), (30, 30, 36), (255, 130, 30))
     tex("burrower", (120, 85, 50), (70, 50, 30))
     tex("warper", (150, 70, 210), (60, 30, 90), (230, 180, 255))
     tex("stalker", (100, 120, 95), (50, 60, 50))
@@ -182,11 +183,39 @@ def animations():
 
 
 def once(name, seconds, *events):
-    """A PLAY_ONCE animation with its events: (time, command word) pairs."""
+    """A PLAY_ONCE animation with its events: (time, command word) or (time, command word or None, effect)."""
     values = [("wrap_mode", "PLAY_ONCE"), ("forced_animation_length_in_seconds", "%g" % seconds)]
-    for n, (at, word) in enumerate(events):
-        values += [("event_%d_trigger_time" % n, "%g" % at), ("event_%d_command_word" % n, word)]
+    for n, event in enumerate(events):
+        values.append(("event_%d_trigger_time" % n, "%g" % event[0]))
+        if event[1]:
+            values.append(("event_%d_command_word" % n, event[1]))
+        if len(event) > 2:
+            values.append(("event_%d_effect" % n, event[2]))
     return (name, tuple(values))
+
+
+# The warnings a kind gives before it strikes: a glow that swells on it and a ring on the ground, in its colour.
+TELEGRAPHS = {
+    "charge": (255, 140, 40), "burst": (255, 230, 60), "blink": (200, 120, 255), "spit": (150, 255, 60),
+    "heal": (140, 255, 170), "dig": (170, 130, 80),
+}
+
+
+def telegraph_effects():
+    for name, colour in TELEGRAPHS.items():
+        r, g, b = (c / 255.0 for c in colour)
+        curve = "0,%.2f,%.2f,%.2f;1,%.2f,%.2f,%.2f" % (r, g, b, r, g, b)
+        glow = ('class="BITMAP" bitmaps="effects/gfx/spark.png" number_of_particles="1" age_to_die="0.6" '
+                'blend_mode="ADDITIVE" position_offset="0,0,-24" move_speed="0" gravity_multiplier="0" '
+                'scale_curve="0,2;1,6" alpha_curve="0,0.2;0.6,1;1,0" color_curve="%s"' % curve)
+        ring = ('class="BITMAP" bitmaps="effects/gfx/ring.png" number_of_particles="1" age_to_die="0.6" '
+                'blend_mode="ADDITIVE" align_to_camera="false" position_offset="0,0,-2" move_speed="0" '
+                'gravity_multiplier="0" scale_curve="0,2.2;1,0.6" alpha_curve="0,0;0.3,0.9;1,0" color_curve="%s"'
+                % curve)
+        write_text("effects/telegraph-%s.xml" % name, "\n".join([
+            '<?xml version="1.0" encoding="iso-8859-1"?>', "<root>", '\t<array id="DEFAULT">',
+            "\t\t<node %s />" % glow, "\t\t<node %s />" % ring, "\t</array>", '\t<array id="LOW">',
+            "\t\t<node %s />" % ring, "\t</array>", "</root>", ""]))
 
 
 def loop(name, seconds, on_create=False):
@@ -243,13 +272,13 @@ def mattr(hp, speed, damage=8, range_=34, mass=60, accel=1000, turn=6, radius=26
 
 
 def monsters():
-    monster("charger", "Horned Charger", (170, 40, 30),
+    monster("charger", "Horned Charger", (255, 130, 30),
             mattr(70, 70, damage=10, range_=40, mass=120, turn=5, radius=30, material="horn", stem="charger"),
             ("SeekEnemies", ("ChaseTarget", (("BOOLEAN_allow_wall_breaking", "true"),)), "MeleeAttack",
              ("ChargeAttack", (("FLOAT_damage", "18"), ("FLOAT_charge_minimum_range", "140"),
                                ("FLOAT_charge_maximum_range", "520"))), "Breaker"),
             # The telegraph: it crouches for most of a second, then rushes along the way it faces.
-            (melee(0.6), once("crouch", 0.9), loop("lurk", 1.0), once("charge", 0.9, (0.05, "charge")),
+            (melee(0.6), once("crouch", 0.9, (0.0, None, "effects/telegraph-charge.xml")), loop("lurk", 1.0), once("charge", 0.9, (0.05, "charge")),
              ("walk", (("wrap_mode", "LOOP"), ("play_on_create", "true"), ("animation_controller", "EnemyMove"),
                        ("skeleton_animation", "animations/charger/walk.xml")))),
             experience=220, renderer="ModelSkinned", collider=("CYLINDER", 20, -32))
@@ -257,7 +286,7 @@ def monsters():
             mattr(40, 110, damage=7, material="earth", stem="burrower"),
             ("SeekEnemies", "ChaseTarget", "MeleeAttack",
              ("Dig", (("INTEGER_hiding_time_max", "2500"), ("INTEGER_dig_interval", "7000")))),
-            (melee(0.5), once("dig_in", 0.8), loop("hiding", 1.0), once("dig_out", 0.8, (0.7, "dug_out")),
+            (melee(0.5), once("dig_in", 0.8, (0.0, None, "effects/telegraph-dig.xml")), loop("hiding", 1.0), once("dig_out", 0.8, (0.7, "dug_out")),
              once("birth", 0.5)),
             experience=120, collider=("CYLINDER", 16, -16))
     monster("warper", "Warp Caster", (150, 70, 210),
@@ -267,7 +296,7 @@ def monsters():
                                   ("PARTICLE_EFFECT_teleport_start", "effects/loot-teleport-appear.xml"))),
              ("WhirlwindAttack", (("FLOAT_attack_interval", "9000"), ("FLOAT_attack_duration", "1.2")))),
             # The blink: it flickers for half a second before it goes.
-            (once("teleport_start", 0.6, (0.5, "teleport")), once("teleport_end", 0.4)),
+            (once("teleport_start", 0.6, (0.0, None, "effects/telegraph-blink.xml"), (0.5, "teleport")), once("teleport_end", 0.4)),
             experience=200, collider=("CYLINDER", 10, -60))
     monster("stalker", "Stalker", (100, 120, 95),
             mattr(22, 190, damage=5, range_=30, mass=35, accel=1400, turn=9, radius=22, material="horn",
@@ -284,7 +313,7 @@ def monsters():
             mattr(35, 100, damage=0, turn=5, material="ooze", stem="spitter"),
             ("SeekEnemies", ("ChaseTarget", (("FLOAT_preferred_minimum_distance", "240"),)),
              ("ShooterAttack", (("FLOAT_preferred_attack_range", "420"), ("INTEGER_attack_interval", "1600")))),
-            (once("ranged_attack", 0.5),), experience=110,
+            (once("ranged_attack", 0.5, (0.0, None, "effects/telegraph-spit.xml")),), experience=110,
             props=(("mouth", "hand", "actors/weapons/spitter-mouth.xml"),), collider=("CYLINDER", 14, -22))
     monster("bloater", "Bloater", (230, 210, 60),
             mattr(30, 150, damage=0, mass=50, turn=6, material="ooze", stem="bloater"),
@@ -294,7 +323,7 @@ def monsters():
                                  ("PARTICLE_EFFECT_explosion_effect", "effects/explosion.xml"))),
              ("SpawnOnDeath", (("STRING_actor_type", "actors/props/acid-pool.xml"),))),
             # The telegraph: it swells for half a second before it bursts.
-            (once("trigger", 0.5, (0.45, "self_destruct")),), experience=80, collider=("CYLINDER", 18, -34))
+            (once("trigger", 0.5, (0.0, None, "effects/telegraph-burst.xml"), (0.45, "self_destruct")),), experience=80, collider=("CYLINDER", 18, -34))
     monster("mender", "Mender", (235, 240, 230),
             mattr(45, 80, damage=4, turn=5, material="aether", stem="mender"),
             ("SeekEnemies", ("ChaseTarget", (("FLOAT_preferred_minimum_distance", "280"),)),
@@ -302,7 +331,7 @@ def monsters():
                            ("FLOAT_heal_circle_radius", "220"), ("STRING_heal_type", "ELECTRIC"),
                            ("PARTICLE_EFFECT_heal_fx", "effects/timescope-center.xml"))),
              ("SummoningProtection", (("FLOAT_protection_length", "1.5"),))),
-            (once("healer", 0.6),), experience=160, tags="MONSTER,HEALER", collider=("CYLINDER", 12, -54))
+            (once("healer", 0.6, (0.0, None, "effects/telegraph-heal.xml")),), experience=160, tags="MONSTER,HEALER", collider=("CYLINDER", 12, -54))
     monster("splitter", "Splitter", (230, 120, 40),
             mattr(50, 100, damage=8, mass=80, material="ooze", stem="splitter"),
             ("SeekEnemies", "ChaseTarget", "MeleeAttack",
@@ -492,7 +521,7 @@ def loot():
 
 # The bestiary's entries: (id, title, description, trophy colour, animation, model scale).
 BESTIARY = [
-    ("charger", "Horned Charger", "Crouches low, then rushes in a straight line. Step aside.", (170, 40, 30),
+    ("charger", "Horned Charger", "Crouches low, then rushes in a straight line. Step aside.", (255, 130, 30),
      "charge", 1.0),
     ("burrower", "Burrower", "Digs into the ground and climbs out again with a twin beside it.", (120, 85, 50),
      "dig_out", 1.3),
@@ -540,6 +569,7 @@ def bestiary():
 
 if __name__ == "__main__":
     images()
+    telegraph_effects()
     models()
     animations()
     monsters()

@@ -308,7 +308,8 @@ void PlayFinalLevel(ProgramRun& run, const std::function<std::set<SOActor*>(Stag
             {
                 ClearOthers(stage, hero, keep);
             }
-            return step(stage, hero, ++frame, hurt && frame > 1);
+            ++frame;
+            return step(stage, hero, frame, hurt && frame > 1);
         },
         12000);
 }
