@@ -10,13 +10,15 @@ Each kind has a silhouette and a colour of its own and shows what it is about to
 - Burrower (brown, flat): digs in, hides, and climbs out again with a twin beside it.
 - Warp Caster (violet, tall and thin): blinks to a new place near the hero and conjures whirlwinds under him.
 - Stalker (grey-green, low): hunts in packs that swarm together and come at the hero from the sides.
-- Beamer (cyan, a single big eye on a stalk): stares, then burns a beam across the arena.
+- Beamer (cyan, a single big eye on a stalk): turns away, then sweeps its beam back across the hero; what its
+  fast turn meets is hurt too.
+- Watcher (red, a squat tower with an eye on top): stands where it arrives and fires its eye in a steady
+  rhythm.
 - Spitter (acid green, a wide mouth): keeps its distance and spits bolts.
 - Bloater (yellow, round): runs straight at the hero, swells and bursts; leaves a pool of acid.
 - Mender (white and green, a halo): heals the monsters around it; shielded for a moment as it arrives.
 - Splitter (orange, lumpy): breaks into splinters when killed.
-- Brood Mother (pink, heavy): gives birth to splinters on a timer; now and then she turns away and sweeps
-  round through the hero, hurting what her swing meets.
+- Brood Mother (pink, heavy): gives birth to splinters on a timer.
 
 The hero's unlocks: the Arc Beam (a continuous beam that sweeps with his aim) and the Spinner (a
 slow disc that spins and throws shards all around).
@@ -84,6 +86,7 @@ def images():
     tex("stalker", (100, 120, 95), (50, 60, 50))
     tex("beamer", (60, 200, 220), (30, 70, 90), (240, 255, 255))
     tex("spitter", (130, 210, 40), (50, 90, 20))
+    tex("watcher", (200, 60, 40), (60, 40, 50), (255, 200, 120))
     tex("bloater", (230, 210, 60), (160, 120, 30), (255, 120, 40))
     tex("mender", (235, 240, 230), (80, 190, 110), (140, 255, 170))
     tex("splitter", (230, 120, 40), (120, 60, 20), (255, 210, 120))
@@ -120,8 +123,14 @@ def models():
           box(-16, -7, -16, 14, 7, -6) + box(14, -5, -16, 24, 5, -8) + box(-14, -9, -6, -10, 9, 0)
           + box(8, -9, -6, 12, 9, 0) + box(-24, -2, -16, -16, 2, -12))
     model("models/monsters/beamer.xml", "beamer",
-          box(-10, -10, -14, 10, 10, 0) + box(-3, -3, -40, 3, 3, -14) + box(-12, -12, -62, 12, 12, -40),
-          holder("beamer"))
+          box(-10, -10, -14, 10, 10, 0) + box(-3, -3, -40, 3, 3, -14) + box(-12, -12, -62, 12, 12, -40)
+          + box(12, -5, -56, 18, 5, -46))
+    model("models/monsters/watcher.xml", "watcher",
+          box(-16, -16, -8, 16, 16, 0) + box(-5, -5, -52, 5, 5, -8) + box(-14, -14, -72, 14, 14, -52)
+          + box(-20, -4, -8, 20, 4, -2) + box(-4, -20, -8, 4, 20, -2), holder("watcher"))
+    model("models/weapons/watcher-eye.xml", "watcher",
+          box(14, -5, -68, 20, 5, -56), ("watcher_eye", [("root", None, bone_at(0, 0, 0)),
+                                                         ("muzzle", "root", bone_at(20, 0, -62, along_x=True))]))
     model("models/monsters/spitter.xml", "spitter",
           box(-14, -14, -22, 10, 14, 0) + box(10, -16, -22, 18, 16, -16) + box(10, -16, -8, 18, 16, -2),
           holder("spitter"))
@@ -143,9 +152,6 @@ def models():
           + box(-20, -28, -20, 10, -24, 0) + box(-20, 24, -20, 10, 28, 0))
     # Props and the guns the monsters hold (in their owner's frame, as the hero's blaster is).
     model("models/props/acid-pool.xml", "spitter", box(-30, -30, -1, 30, 30, 0))
-    model("models/weapons/beamer-eye.xml", "beamer",
-          box(10, -4, -56, 16, 4, -46), ("beamer_eye", [("root", None, bone_at(0, 0, 0)),
-                                                        ("muzzle", "root", bone_at(16, 0, -51, along_x=True))]))
     model("models/weapons/spitter-mouth.xml", "spitter",
           box(16, -6, -14, 20, 6, -10), ("spitter_mouth", [("root", None, bone_at(0, 0, 0)),
                                                           ("muzzle", "root", bone_at(20, 0, -12, along_x=True))]))
@@ -204,7 +210,7 @@ TELEGRAPHS = {
 def telegraph_effects():
     for name, colour in TELEGRAPHS.items():
         r, g, b = (c / 255.0 for c in colour)
-        curve = "0,%.2f,%.2f,%.2f;1,%.2f,%.2f,%.2f" % (r, g, b, r, g, b)
+        curve = "0,%s;1,%s" % (numbers(r, g, b), numbers(r, g, b))
         glow = ('class="BITMAP" bitmaps="effects/gfx/spark.png" number_of_particles="1" age_to_die="0.6" '
                 'blend_mode="ADDITIVE" position_offset="0,0,-24" move_speed="0" gravity_multiplier="0" '
                 'scale_curve="0,2;1,6" alpha_curve="0,0.2;0.6,1;1,0" color_curve="%s"' % curve)
@@ -225,10 +231,15 @@ def loop(name, seconds, on_create=False):
     return (name, tuple(values))
 
 
+def numbers(*values):
+    """Curve values as the effect editor writes them back: two decimals at most, no trailing zeros."""
+    return ",".join("%g" % round(v, 2) for v in values)
+
+
 def death_effect(kind, colour, sound):
     r, g, b = (c / 255.0 for c in colour)
-    curve = "0,%.2f,%.2f,%.2f;1,%.2f,%.2f,%.2f" % (min(1, r + 0.3), min(1, g + 0.3), min(1, b + 0.3), r * 0.5,
-                                                  g * 0.5, b * 0.5)
+    curve = "0,%s;1,%s" % (numbers(min(1, r + 0.3), min(1, g + 0.3), min(1, b + 0.3)),
+                           numbers(r * 0.5, g * 0.5, b * 0.5))
     spark = ('class="BITMAP" sounds="%s" bitmaps="effects/gfx/spark.png" number_of_particles="%s" '
              'age_to_die="0.3;0.6" blend_mode="ADDITIVE" position_offset="0,0,-20" move_speed="100;240" '
              'move_angle_z="0;360" move_angle_y="-34;34" dampening_factor="3" gravity_multiplier="0" '
@@ -307,8 +318,20 @@ def monsters():
     monster("beamer", "Beamer", (60, 200, 220),
             mattr(60, 70, damage=0, turn=3, material="aether", stem="beamer"),
             ("SeekEnemies", ("ChaseTarget", (("FLOAT_preferred_minimum_distance", "300"),)),
-             ("BeamerAttack", (("FLOAT_attack_interval", "3"), ("FLOAT_attack_duration", "1.5")))),
-            experience=220, props=(("eye", "hand", "actors/weapons/beamer-eye.xml"),), collider=("CYLINDER", 12, -62))
+             # It turns away, then sweeps its beam back across the hero.
+             ("SweepAttack", (("FLOAT_attack_interval", "3"), ("FLOAT_sweep_speed", "1.2"),
+                              ("FLOAT_max_distance", "420"))),
+             ("Swing", (("FLOAT_radius", "60"), ("FLOAT_damage_per_second", "20"))),
+             # Its eye is its gun: the sweep's start and end switch the beam on and off.
+             ("BeamWeapon", (("ACTOR_TYPE_beam_actor", "actors/projectiles/eye-beam.xml"), ("INTEGER_energy_max", "0"),
+                             ("SOUND_loop_snd", "sfx/weapons/eye-beam-loop")))),
+            experience=220, collider=("CYLINDER", 12, -62))
+    # The watcher stands where it arrives and fires its eye in a fixed rhythm, whoever is in the way.
+    monster("watcher", "Watcher", (255, 90, 60),
+            mattr(80, 0, damage=0, mass=400, accel=0, turn=1.2, material="aether", stem="watcher"),
+            ("SeekEnemies", ("BeamerAttack", (("FLOAT_attack_interval", "3.5"), ("FLOAT_attack_duration", "1.2")))),
+            experience=180, tags="MONSTER,IMMUNE_TO_IMPULSE",
+            props=(("eye", "hand", "actors/weapons/watcher-eye.xml"),), collider=("CYLINDER", 14, -70))
     monster("spitter", "Spitter", (130, 210, 40),
             mattr(35, 100, damage=0, turn=5, material="ooze", stem="spitter"),
             ("SeekEnemies", ("ChaseTarget", (("FLOAT_preferred_minimum_distance", "240"),)),
@@ -347,18 +370,14 @@ def monsters():
             mattr(160, 50, damage=12, range_=44, mass=300, turn=3, radius=40, material="ooze", stem="brood-mother"),
             ("SeekEnemies", "ChaseTarget", "MeleeAttack",
              ("SpawnOnTimer", (("ACTOR_TYPE_actor_type", "actors/monsters/splinter.xml"),
-                               ("FLOAT_spawn_interval", "5"))),
-             ("SweepAttack", (("FLOAT_attack_interval", "4"), ("FLOAT_sweep_speed", "1.5"),
-                              ("FLOAT_max_distance", "260"))),
-             ("Swing", (("FLOAT_radius", "70"), ("FLOAT_damage_per_second", "30")))),
+                               ("FLOAT_spawn_interval", "5")))),
             (melee(0.8),), experience=300, collider=("CYLINDER", 26, -40))
 
 
 def monster_guns():
-    # The beamer's eye: its beam starts when the beamer's rhythm says so and burns what it crosses.
-    actor_type("actors/weapons/beamer-eye.xml", "Beamer Eye", "", attributes("PROP", "ENEMIES", hp=1, mass=1,
-                                                                              gravity=0, damping=0, radius=0),
-               "models/weapons/beamer-eye.xml", "Behavioral",
+    actor_type("actors/weapons/watcher-eye.xml", "Watcher Eye", "", attributes("PROP", "ENEMIES", hp=1, mass=1,
+                                                                                gravity=0, damping=0, radius=0),
+               "models/weapons/watcher-eye.xml", "Behavioral",
                (("BeamWeapon", (("ACTOR_TYPE_beam_actor", "actors/projectiles/eye-beam.xml"),
                                 ("INTEGER_energy_max", "0"), ("SOUND_loop_snd", "sfx/weapons/eye-beam-loop"))),),
                collider=("NONE",), casts_shadow=False, shadow=(0.3, 0))
@@ -470,7 +489,8 @@ def hero_weapons():
 WAVE_KINDS = {
     "late3": [("charger", 4, 3), ("stalker", 6, 1), ("spitter", 4, 2), ("burrower", 4, 2), ("bloater", 3, 1)],
     "final": [("charger", 4, 3), ("stalker", 6, 1), ("spitter", 4, 2), ("burrower", 4, 2), ("bloater", 4, 1),
-              ("warper", 3, 3), ("beamer", 2, 4), ("mender", 2, 3), ("splitter", 3, 2), ("brood-mother", 1, 6)],
+              ("warper", 3, 3), ("beamer", 2, 4), ("mender", 2, 3), ("splitter", 3, 2), ("brood-mother", 1, 6),
+              ("watcher", 1, 4)],
 }
 
 
@@ -483,14 +503,15 @@ def add_wave_lines(path, levels, kinds):
     def extend(found):
         number = int(found.group(1))
         body = found.group(0)
-        if number not in levels or "actors/monsters/%s.xml" % kinds[0][0] in body:
+        missing = [k for k in kinds if 'actor_type="actors/monsters/%s.xml"' % k[0] not in body]
+        if number not in levels or not missing:
             return body
         lines = re.findall(r'(\s*)<node id="monster_(\d+)"[^\n]*\n', body)
         tab, last = lines[-1][0], max(int(n) for _, n in lines)
         anchor = re.findall(r'[^\n]*<node id="monster_%d"[^\n]*\n' % last, body)[0]
         added = "".join('%s<node id="monster_%d" probability="%d" actor_type="actors/monsters/%s.xml" power="%d"/>\n'
                         % (tab.strip("\n"), last + 1 + k, weight, stem, power)
-                        for k, (stem, weight, power) in enumerate(kinds))
+                        for k, (stem, weight, power) in enumerate(missing))
         return body.replace(anchor, anchor + added, 1)
 
     text = re.sub(r'<array id="LEVEL_(\d+)">.*?</array>', extend, text, flags=re.S)
@@ -528,8 +549,10 @@ BESTIARY = [
     ("warper", "Warp Caster", "Blinks from place to place and calls whirlwinds under your feet.", (150, 70, 210),
      "teleport_start", 0.9),
     ("stalker", "Stalker", "Hunts in packs that close in from the sides.", (100, 120, 95), "melee_attack", 1.4),
-    ("beamer", "Beamer", "Stares, then burns a beam across the arena. Break its line of sight.", (60, 200, 220),
+    ("beamer", "Beamer", "Turns away, then sweeps its beam back across you. Break its line of sight.", (60, 200, 220),
      "idle", 0.9),
+    ("watcher", "Watcher", "Stands where it lands and fires its eye in a steady rhythm. Keep out of its line.",
+     (200, 60, 40), "idle", 0.8),
     ("spitter", "Spitter", "Keeps its distance and spits glowing bolts.", (130, 210, 40), "ranged_attack", 1.2),
     ("bloater", "Bloater", "Runs at you, swells and bursts, and leaves a pool of acid.", (230, 210, 60),
      "trigger", 1.1),
@@ -537,7 +560,7 @@ BESTIARY = [
     ("splitter", "Splitter", "Breaks into a handful of splinters when killed.", (230, 120, 40), "melee_attack", 1.1),
     ("splinter", "Splinter", "A shard of a splitter or a brood mother's child: quick and weak.", (255, 150, 60),
      "idle", 1.8),
-    ("brood-mother", "Brood Mother", "Gives birth to splinters and sweeps round at whoever comes close.",
+    ("brood-mother", "Brood Mother", "Slow and heavy; gives birth to splinters every few seconds.",
      (220, 110, 160), "melee_attack", 0.7),
 ]
 

@@ -174,6 +174,10 @@ SOUNDS = {
         L("saw", 0.9, 120, 40, decay=0.3, gain=0.6, lowpass=800, vibrato=(7, 0.05)),
         L("noise", 0.8, decay=0.25, gain=0.7, lowpass=700, seed=85),
         L("sine", 0.6, 70, 30, decay=0.2, gain=0.8)]),
+    "deaths/watcher": (0.6, None, [
+        L("square", 0.5, 500, 90, decay=0.18, gain=0.4, lowpass=1800),
+        L("noise", 0.4, decay=0.12, gain=0.7, lowpass=1300, seed=89),
+        L("sine", 0.3, 1400, 700, decay=0.08, gain=0.3)]),
     "weapons/eye-beam-loop": (0.4, 0.4, [
         L("saw", 0.4, 220, 220, attack=0.0, decay=10, gain=0.4, lowpass=1500, vibrato=(9, 0.05)),
         L("sine", 0.4, 880, 880, attack=0.0, decay=10, gain=0.3, vibrato=(18, 0.03))]),

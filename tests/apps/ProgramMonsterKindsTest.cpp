@@ -1,8 +1,9 @@
 // The later monster kinds and the hero's beam and spinner, each in the final chapter's level whose waves
 // bring them, with the program's own wiring: one kind at a time is set down near the hero (the wave's other
-// monsters are cleared away) and what makes it that kind must happen within a few seconds: the burrower
-// digs in and climbs out with a twin, the warp caster blinks, the beamer's beam burns the hero, the mender
-// heals a wounded dagon, and so on. The hero's guns are picked up and fired through the mouse.
+// monsters are cleared away) and what makes it that kind must happen within a few seconds: the burrower digs
+// in and climbs out with a twin, the warp caster blinks, the beamer sweeps its beam across the hero, the
+// watcher fires its eye in its rhythm, the mender heals a wounded dagon, and so on. The hero's guns are
+// picked up and fired through the mouse.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -145,8 +146,10 @@ std::vector<KindCase> Cases()
          900},
         {"WarpCasterCallsAWhirlwind", "actors/monsters/warper.xml", 300.0f, nullptr,
          [](Scene& s) { return !ActorsOf(s.stage, "actors/props/whirlwind.xml").empty(); }, 1000},
-        {"BeamerBurnsTheHero", "actors/monsters/beamer.xml", 260.0f, nullptr,
+        {"BeamerSweepsItsBeamAcrossTheHero", "actors/monsters/beamer.xml", 260.0f, nullptr,
          [](Scene& s) { return !ActorsOf(s.stage, "actors/projectiles/eye-beam.xml").empty() && s.heroHurt; }, 900},
+        {"WatcherFiresItsEyeInRhythm", "actors/monsters/watcher.xml", 300.0f, nullptr,
+         [](Scene& s) { return !ActorsOf(s.stage, "actors/projectiles/eye-beam.xml").empty(); }, 600},
         {"SpitterSpits", "actors/monsters/spitter.xml", 300.0f, nullptr,
          [](Scene& s) { return !ActorsOf(s.stage, "actors/projectiles/warp-bolt.xml").empty(); }, 900},
         {"BloaterBurstsByTheHeroAndLeavesAcid", "actors/monsters/bloater.xml", 260.0f, nullptr,
