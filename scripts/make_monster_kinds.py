@@ -95,7 +95,8 @@ def images():
     tex("spinner-gun", (80, 60, 40), (250, 170, 60))
     tex("spinner-disc", (250, 170, 60), (255, 230, 150))
     # The flat pictures of the bitmap renderers and the beams.
-    picture("models/textures/splinter.png", (24, 24), (255, 150, 60), "star")
+    # Drawn at its pixel size in world units: about a crab's width, so that a handful reads at a glance.
+    picture("models/textures/splinter.png", (40, 40), (255, 150, 60), "star")
     picture("models/textures/acid-pool.png", (96, 96), (120, 230, 40), "disc")
     picture("models/textures/warp-bolt.png", (16, 16), (200, 120, 255), "disc")
     picture("models/textures/warp-bolt-trail.png", (16, 16), (160, 80, 255), "strip")
