@@ -4,8 +4,9 @@
 #      pictures and the MP3 music (scripts/make_content_extra.py, needs lame), the sound effects
 #      (scripts/make_sounds.py), then the weapons on the ground, the loot list,
 #      the ability, perk, powerup and elite scripts and the smaller arenas' tiles (scripts/make_content_more.py);
-#      the last controller art and the elder sign (scripts/make_content_last.py); the arenas with lights,
-#      decals, particle emitters and ambient sound (scripts/make_arenas.py);
+#      the last controller art and the elder sign (scripts/make_content_last.py); the later monster kinds, the
+#      hero's beam and spinner and the waves that bring them in (scripts/make_monster_kinds.py); the arenas
+#      with lights, decals, particle emitters and ambient sound (scripts/make_arenas.py);
 #   2. with --fonts, the glyph strips and font descriptions (scripts/make_font_strips.sh, needs FreeType);
 #   3. the .qfn fonts, .model containers and the arenas' and prefabs' stage files, made by our own engine: the
 #      ContentBuildTest and ArenaBuildTest tests of game_screens_tests leave them in CV_CONTENT_OUT and they
@@ -28,6 +29,8 @@ python3 "$here/make_content_more.py"
 # The hero's leg cycles for his skeleton (scripts/make_animations.py).
 python3 "$here/make_animations.py"
 python3 "$here/make_content_last.py"
+# The later monster kinds, their guns, the hero's beam and spinner, and the waves that bring them in.
+python3 "$here/make_monster_kinds.py"
 python3 "$here/make_arenas.py"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

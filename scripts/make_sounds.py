@@ -124,6 +124,73 @@ SOUNDS = {
                        notes("sine", [2637, 2093, 1568, 1319], 0.05, 0.3, gain=0.5, decay=0.09) +
                        [L("noise", 0.12, decay=0.03, gain=0.4, highpass=3500, seed=39)]),
     # --- Level and game events. ---
+    # The later kinds (scripts/make_monster_kinds.py): hits by material, a death each, their guns.
+    "hits/horn": (0.5, None, [
+        L("noise", 0.07, decay=0.02, gain=0.7, lowpass=2200, highpass=300, seed=71),
+        L("square", 0.06, 260, 180, decay=0.02, gain=0.4, lowpass=1500)]),
+    "hits/earth": (0.5, None, [
+        L("noise", 0.12, decay=0.04, gain=0.9, lowpass=700, seed=72),
+        L("sine", 0.1, 120, 80, decay=0.03, gain=0.5)]),
+    "hits/aether": (0.45, None, [
+        L("sine", 0.14, 1200, 1600, decay=0.05, gain=0.6, vibrato=(40, 0.04)),
+        L("noise", 0.04, decay=0.01, gain=0.3, highpass=3000, seed=73)]),
+    "hits/ooze": (0.5, None, [
+        L("noise", 0.1, decay=0.03, gain=0.6, lowpass=900, seed=74),
+        L("sine", 0.12, 240, 420, decay=0.04, gain=0.6)]),
+    "deaths/charger": (0.65, None, [
+        L("saw", 0.5, 160, 50, decay=0.18, gain=0.6, lowpass=1000),
+        L("noise", 0.4, decay=0.12, gain=0.7, lowpass=1200, seed=75),
+        L("sine", 0.35, 90, 40, decay=0.12, gain=0.7)]),
+    "deaths/burrower": (0.6, None, [
+        L("noise", 0.5, decay=0.15, gain=0.9, lowpass=600, seed=76),
+        L("triangle", 0.2, 500, 200, decay=0.06, gain=0.4)]),
+    "deaths/warper": (0.55, None, [
+        L("sine", 0.6, 1800, 200, decay=0.2, gain=0.6, vibrato=(25, 0.05)),
+        L("triangle", 0.6, 900, 100, decay=0.2, gain=0.3),
+        L("noise", 0.2, decay=0.06, gain=0.3, highpass=2500, seed=77)]),
+    "deaths/stalker": (0.6, None, [
+        L("square", 0.18, 900, 300, decay=0.06, gain=0.4, lowpass=2500),
+        L("noise", 0.2, decay=0.05, gain=0.6, highpass=1200, seed=78)]),
+    "deaths/beamer": (0.55, None, [
+        L("sine", 0.7, 600, 1800, decay=0.25, gain=0.5),
+        L("sine", 0.7, 300, 60, decay=0.25, gain=0.5),
+        L("noise", 0.3, decay=0.08, gain=0.3, highpass=2000, seed=79)]),
+    "deaths/spitter": (0.6, None, [
+        L("noise", 0.3, decay=0.08, gain=0.7, lowpass=1400, seed=80),
+        L("sine", 0.25, 500, 150, decay=0.08, gain=0.6, vibrato=(30, 0.08))]),
+    "deaths/bloater": (0.7, None, [
+        L("noise", 0.6, decay=0.18, gain=1.0, lowpass=1000, seed=81),
+        L("sine", 0.5, 110, 35, decay=0.15, gain=0.9)]),
+    "deaths/mender": (0.55, None,
+                      notes("sine", [1047, 880, 698, 523], 0.07, 0.35, gain=0.5, decay=0.12) +
+                      [L("noise", 0.2, decay=0.06, gain=0.2, highpass=3000, seed=82)]),
+    "deaths/splitter": (0.6, None, [
+        L("noise", 0.25, decay=0.06, gain=0.7, lowpass=1800, seed=83),
+        L("triangle", 0.06, 1400, 900, decay=0.02, gain=0.5, repeat=(4, 0.05))]),
+    "deaths/splinter": (0.5, None, [
+        L("triangle", 0.08, 2000, 1200, decay=0.02, gain=0.6),
+        L("noise", 0.06, decay=0.015, gain=0.4, highpass=2500, seed=84)]),
+    "deaths/brood-mother": (0.7, None, [
+        L("saw", 0.9, 120, 40, decay=0.3, gain=0.6, lowpass=800, vibrato=(7, 0.05)),
+        L("noise", 0.8, decay=0.25, gain=0.7, lowpass=700, seed=85),
+        L("sine", 0.6, 70, 30, decay=0.2, gain=0.8)]),
+    "deaths/watcher": (0.6, None, [
+        L("square", 0.5, 500, 90, decay=0.18, gain=0.4, lowpass=1800),
+        L("noise", 0.4, decay=0.12, gain=0.7, lowpass=1300, seed=89),
+        L("sine", 0.3, 1400, 700, decay=0.08, gain=0.3)]),
+    "weapons/eye-beam-loop": (0.4, 0.4, [
+        L("saw", 0.4, 220, 220, attack=0.0, decay=10, gain=0.4, lowpass=1500, vibrato=(9, 0.05)),
+        L("sine", 0.4, 880, 880, attack=0.0, decay=10, gain=0.3, vibrato=(18, 0.03))]),
+    "weapons/arc-beam-loop": (0.45, 0.3, [
+        L("saw", 0.3, 140, 140, attack=0.0, decay=10, gain=0.4, lowpass=2500, vibrato=(15, 0.05)),
+        L("noise", 0.3, attack=0.0, decay=10, gain=0.25, highpass=2500, seed=86),
+        L("sine", 0.3, 1100, 1100, attack=0.0, decay=10, gain=0.2, vibrato=(30, 0.02))]),
+    "weapons/spinner-loop": (0.55, 0.9, [
+        L("triangle", 0.35, 300, 900, decay=0.12, gain=0.6),
+        L("noise", 0.2, decay=0.05, gain=0.4, lowpass=3000, seed=87)]),
+    "weapons/spit": (0.5, None, [
+        L("noise", 0.12, decay=0.03, gain=0.7, lowpass=1600, seed=88),
+        L("sine", 0.1, 300, 600, decay=0.03, gain=0.5)]),
     "ui/level-up": (0.5, None, notes("triangle", [523, 659, 784, 1047], 0.07, 0.35, gain=0.7) +
                     [L("sine", 0.5, 2093, 2093, at=0.28, decay=0.2, gain=0.25)]),
     "ui/perk-choose": (0.5, None, notes("sine", [784, 1175], 0.06, 0.3, gain=0.8) +

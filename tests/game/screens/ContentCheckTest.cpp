@@ -1487,6 +1487,12 @@ TEST_F(ContentCheckTest, LootListNamesWeaponsThatLieOnTheGroundAndBoosters)
                 ActorType* shot = behavior->parameters.GetActorType("projectile_actor", nullptr);
                 projectile = shot != nullptr ? shot->GetName() : "";
             }
+            // A beam weapon fires its beam actor instead.
+            if (behavior->name.Equals("BeamWeapon"))
+            {
+                ActorType* beam = behavior->parameters.GetActorType("beam_actor", nullptr);
+                projectile = beam != nullptr ? beam->GetName() : "";
+            }
         }
         if (i < weapons->GetNumberOfNodes())
         {

@@ -95,12 +95,14 @@ inline const std::set<std::string>& KnownBrainNames()
 inline const std::set<std::string>& KnownBehaviorNames()
 {
     static const std::set<std::string> names = {
-        "Ability",        "AreaDamage",     "BeamerAttack",   "BeamWeapon",       "Breaker",
-        "ChargeAttack",   "ChaseTarget",    "Collectible",    "Collector",        "ExplodeOnContact",
-        "ExplodeOnDeath", "MeleeAttack",    "Player",         "ProjectileWeapon", "SeekEnemies",
-        "SpawnOnDeath",   "SpawnOnTimer",   "Spawner",        "Statue",           "SummoningProtection",
-        "SweepAttack",    "Swing",          "TentacleAttack", "TimeScope",        "Weight",
-        "Whirlwind",      "WhirlwindAttack"};
+        "Ability",             "AreaDamage",          "AreaHeal",            "AvoidFriends",        "BeamWeapon",
+        "BeamerAttack",        "Breaker",             "ChargeAttack",        "ChaseTarget",         "Collectible",
+        "Collector",           "Dig",                 "ExplodeOnContact",    "ExplodeOnDeath",      "Flanking",
+        "FragmentsOnDeath",    "MeleeAttack",         "MonsterTeleport",     "MoveTowards",         "Player",
+        "ProjectileWeapon",    "SeekEnemies",         "SeekMonsters",        "ShooterAttack",       "SpawnOnDeath",
+        "SpawnOnTimer",        "Spawner",             "SpinnerProjectile",   "Statue",              "SummoningProtection",
+        "Swarm",               "SweepAttack",         "Swing",               "Teleport",            "TentacleAttack",
+        "TimeScope",           "Weight",              "Whirlwind",           "WhirlwindAttack"};
     return names;
 }
 
