@@ -307,7 +307,16 @@ TEST_F(LevelRunTest, SurvivalOnTheArenaSpawnsTheHeroAndItsWavesCloseInOnHim)
                     nearestSpawner =
                         std::min(nearestSpawner, Distance(actor->transform.worldPosition, spawner));
                 }
-                monstersAwayFromSpawners += nearestSpawner > 150.0f ? 1 : 0;
+                // Or beside the monster that brought it (a burrower's twin, a splitter's or a brood mother's
+                // young, which come in threes).
+                bool besideAnother = false;
+                for (int j = 0; j < stage.GetNumberOfActors() && !besideAnother; ++j)
+                {
+                    SOActor* other = SOActor_From(stage.GetActorByIndex(j));
+                    besideAnother = other != nullptr && other != actor && IsMonster(other) &&
+                                    Distance(other->transform.worldPosition, actor->transform.worldPosition) < 120.0f;
+                }
+                monstersAwayFromSpawners += nearestSpawner > 150.0f && !besideAnother ? 1 : 0;
             }
         }
         mostMonsters = std::max(mostMonsters, monsters);
@@ -326,7 +335,7 @@ TEST_F(LevelRunTest, SurvivalOnTheArenaSpawnsTheHeroAndItsWavesCloseInOnHim)
     }
     EXPECT_TRUE(heroMoved) << "the scripted stick moves the hero";
     EXPECT_GT(mostMonsters, 4) << "the survival waves summon monsters";
-    EXPECT_EQ(monstersAwayFromSpawners, 0) << "monsters appear at the spawners";
+    EXPECT_EQ(monstersAwayFromSpawners, 0) << "monsters appear at the spawners or beside the one that brought them";
     ASSERT_NE(watched, nullptr);
     EXPECT_LT(closest, firstDistance * 0.5f) << "monsters move toward the hero";
     // The waves outnumber one standing hero: the level may end, but only once he has fallen.
