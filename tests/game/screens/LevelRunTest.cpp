@@ -223,6 +223,9 @@ TEST_F(LevelRunTest, SurvivalOnTheArenaSpawnsTheHeroAndItsWavesCloseInOnHim)
 {
     ASSERT_TRUE(standIns.empty()) << "every brain and behaviour the content names is registered";
     TakeProblems();
+    // Survival's waves draw their kinds at random from many, some of which keep their distance: one fixed
+    // draw, whatever ran before in this process, so that the run is the same every time.
+    srand(5);
 
     // The campaign's survival start, then the stage game's level load as the stage loading screen asks it.
     GameDirector& director = GameDirector::Get();
