@@ -5,8 +5,9 @@
 // scripts/campaign-win-rates.sh runs the full table (every level, every plane, every player), which the
 // environment shapes:
 //   CV_CAMPAIGN_FULL=1         play the full table (the test is skipped otherwise)
-//   CV_CAMPAIGN_SEEDS=N        seeds per level and player (full table: 4)
-//   CV_CAMPAIGN_JOBS=N         levels played at once (default: half the cores)
+//   CV_CAMPAIGN_SEEDS=N        seeds per level and player (full table: 4, sample: 1)
+//   CV_CAMPAIGN_JOBS=N         levels played at once (full table: half the cores; sample: all its plays,
+//                              at most one less than the cores)
 //   CV_CAMPAIGN_PLANES=0,1,2   planes to play
 //   CV_CAMPAIGN_PLAYERS=ai,scripted,auto
 //   CV_CAMPAIGN_LEVELS=1-6,34  campaign level numbers (1 is the first tutorial level, 34 the last)
@@ -219,30 +220,35 @@ bool WantsPlayer(const char* list, PlayerKind kind)
     return list == nullptr || list[0] == '\0' || strstr(list, KindName(kind)) != nullptr;
 }
 
-// The first and last level of each chapter on the Normal plane, two seeds each: the AI player wins at least
-// four in five of all these plays and at least one of each level's (a level that no seed wins is a wall), the
-// scripted player one of Stone Gate's, the first level after the tutorial; each won level lasts one to four
-// minutes on the level clock, and the hero holds the blaster his character starts with.
+// The first and last level of each chapter after the tutorial (whose levels FirstLevelsWinnable plays) on
+// the Normal plane, one seed each (CV_CAMPAIGN_SEEDS for more), all played at once to keep CI short: the AI
+// player wins at least four in five of all these plays and at least one of each level's (a level that no
+// seed wins is a wall), the scripted player Stone Gate, the first level after the tutorial; each won level
+// lasts one to four minutes on the level clock, and the hero holds the blaster his character starts with.
 TEST(CampaignWinRates, ChapterEnds)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "whole levels are played by the optimised build (test.sh)";
 #endif
+    int seeds = EnvInt("CV_CAMPAIGN_SEEDS", 1);
     std::vector<Row> rows;
     for (const CampaignLevel& level : AllLevels())
     {
         bool first = level.level == 0;
         bool last = level.level == kLevelsPerChapter[level.chapter] - 1;
-        if (first || last)
+        if ((first || last) && level.chapter > 0)
         {
-            rows.emplace_back(level, 0, PlayerKind::AI, 2);
+            rows.emplace_back(level, 0, PlayerKind::AI, seeds);
         }
         if (level.number == 4)
         {
-            rows.emplace_back(level, 0, PlayerKind::Scripted, 2);
+            rows.emplace_back(level, 0, PlayerKind::Scripted, seeds);
         }
     }
-    PlayRows(rows, EnvInt("CV_CAMPAIGN_JOBS", DefaultJobs()), EnvInt("CV_CAMPAIGN_FPS", 30));
+    long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    int plays = (int)rows.size() * seeds;
+    int jobs = cores - 1 < plays ? (int)(cores > 1 ? cores - 1 : 1) : plays;
+    PlayRows(rows, EnvInt("CV_CAMPAIGN_JOBS", jobs), EnvInt("CV_CAMPAIGN_FPS", 30));
     Report(rows);
     int aiWins = 0;
     int aiSeeds = 0;
