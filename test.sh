@@ -66,11 +66,11 @@ cmake --build build/test -j"$JOBS"
 (cd build/test && ctest --output-on-failure -j"$JOBS")
 
 # The script interpreter's own block allocator is left out of sanitizer builds; its tests run once optimised.
-# So do the first chapter's whole-level plays, too slow under the sanitizers.
+# So do the whole-level plays (the first chapter, and a sample of the campaign), too slow under the sanitizers.
 cmake -S . -B build/release-squirrel -G Ninja -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_BENCH=OFF >/dev/null
 cmake --build build/release-squirrel -j"$JOBS" --target squirrel_tests emberline_program_tests
 build/release-squirrel/tests/squirrel/squirrel_tests --gtest_brief=1
-(cd build/release-squirrel && ctest --output-on-failure -j"$JOBS" -R 'FirstLevelsWinnable')
+(cd build/release-squirrel && ctest --output-on-failure -j"$JOBS" -R 'FirstLevelsWinnable|CampaignWinRates')
 
 # The fuzz targets need clang's libFuzzer; each runs for a few seconds.
 if command -v clang++ >/dev/null 2>&1; then

@@ -88,6 +88,10 @@ def pictures():
     write_png("stages/preview/moss-gate.png", 64, 36, stone((62, 86, 58), 64, 12, 9))
     write_png("stages/preview/ruined-ring.png", 64, 36, stage_walls("stages/ruined-ring.xml", 64, 36,
                                                                    stone((96, 104, 92), 64, 12, 11)))
+    # The blaster's own shape (a stubby emitter with fins and a grip), so that the HUD does not show a pistol.
+    write_png("ui/hud-guns/blaster_silhouette.png", 64, 24,
+              silhouette([(6, 5, 44, 13), (44, 7, 58, 11), (14, 3, 20, 5), (26, 3, 32, 5), (12, 13, 22, 22),
+                          (24, 13, 30, 16)]), alpha=True)
     write_png("ui/hud-guns/shotgun_silhouette.png", 64, 24,
               silhouette([(4, 6, 60, 12), (4, 12, 16, 22), (30, 12, 42, 16)]), alpha=True)
     write_png("ui/hud-guns/grenade_launcher_silhouette.png", 64, 24,
@@ -173,7 +177,7 @@ BOOSTER_LOOT = [("actors/pick-ups/battery.xml", 4), ("actors/pick-ups/speed-boos
 def weapons():
     ground_weapon("actors/weapons/quillon-blaster.xml", "Quillon Blaster", "models/weapons/quillon-blaster.xml",
                   "actors/projectiles/quillon-projectile.xml", "0.15", "700", "0.05", "Blaster",
-                  "Quillon's own sidearm: quick, light shots.", "ui/hud-guns/pistol_silhouette.png",
+                  "Quillon's own sidearm: quick, light shots.", "ui/hud-guns/blaster_silhouette.png",
                   loop_sound="sfx/weapons/blaster-loop")
     ground_weapon("actors/weapons/shotgun.xml", "Shotgun", "models/weapons/shotgun.xml",
                   "actors/projectiles/shell-projectile.xml", "0.6", "800", "0.04", "Shotgun",
@@ -467,10 +471,18 @@ def unlocks():
     write_text("unlock-queue.xml", text)
 
 
-# Which levels play on the smaller arenas: (chapter file, level number, stage stem).
-LEVEL_ARENAS = [("meta-game/chapter1.xml", 3, "sunken-court"), ("meta-game/chapter1.xml", 6, "moss-gate"),
-                ("meta-game/chapter2.xml", 2, "ruined-ring"), ("meta-game/chapter2.xml", 5, "sunken-court"),
-                ("meta-game/chapter3.xml", 4, "moss-gate")]
+# Which levels play on the smaller arenas: (chapter file, level number, stage stem). Each chapter moves
+# between the arenas, so that its levels do not all play on one.
+LEVEL_ARENAS = [("meta-game/chapter1.xml", 4, "sunken-court"), ("meta-game/chapter1.xml", 5, "ruined-ring"),
+                ("meta-game/chapter1.xml", 6, "moss-gate"), ("meta-game/chapter1.xml", 8, "sunken-court"),
+                ("meta-game/chapter1.xml", 9, "ruined-ring"), ("meta-game/chapter2.xml", 2, "ruined-ring"),
+                ("meta-game/chapter2.xml", 3, "moss-gate"), ("meta-game/chapter2.xml", 5, "sunken-court"),
+                ("meta-game/chapter2.xml", 6, "ruined-ring"), ("meta-game/chapter2.xml", 7, "moss-gate"),
+                ("meta-game/chapter2.xml", 9, "sunken-court"),
+                ("meta-game/chapter3.xml", 1, "sunken-court"), ("meta-game/chapter3.xml", 2, "ruined-ring"),
+                ("meta-game/chapter3.xml", 4, "moss-gate"), ("meta-game/chapter3.xml", 5, "ruined-ring"),
+                ("meta-game/chapter3.xml", 6, "sunken-court"), ("meta-game/chapter3.xml", 8, "moss-gate"),
+                ("meta-game/chapter3.xml", 9, "ruined-ring")]
 
 
 def campaign_arenas():

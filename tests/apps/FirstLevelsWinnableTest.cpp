@@ -8,217 +8,19 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "ChildRun.h"
-#include "ProgramRun.h"
-#include "cv/PlatformLinux.h"
-#include "actors/core/SOActor.h"
-#include "actors/types/ActorType.h"
-#include "editors/diagnostics/AIPlayer.h"
-#include "editors/diagnostics/AutoPlayer.h"
-#include "editors/diagnostics/AutoPlayerInput.h"
-#include "rules/director/GameDirector.h"
-#include "world/Stage.h"
+#include "LevelPlay.h"
 
-using programtest::ProgramRun;
+using programtest::KindName;
+using programtest::Outcome;
+using programtest::PlayerKind;
 
 namespace
 {
-enum class PlayerKind
-{
-    Scripted,
-    Auto,
-    AI
-};
-
-const char* KindName(PlayerKind kind)
-{
-    switch (kind)
-    {
-    case PlayerKind::Scripted:
-        return "scripted";
-    case PlayerKind::Auto:
-        return "auto";
-    default:
-        return "ai";
-    }
-}
-
-struct Outcome
-{
-    int won = 0;
-    int lost = 0;
-    float seconds = 0.0f;
-    int killed = 0;
-    float healthLeft = 0.0f;
-};
-
-// A level that is neither won nor lost by then counts as not won.
-constexpr float kStageSecondsLimit = 300.0f;
-
-// The nearest live hostile of the hero inside the camera's reach.
-SOActor* NearestMonster(SOActor* hero)
-{
-    Stage* stage = hero->stage;
-    StageObject** results = stage->AcquireQueryBuffer();
-    const Vector3 at = hero->transform.worldPosition;
-    int count =
-        stage->QueryActorsInRadiusNotInFriendGroup(results, &hero->GetFriendGroup(), at.x, at.y, 700.0f);
-    SOActor* best = nullptr;
-    float bestDistance = 0.0f;
-    for (int i = 0; i < count; ++i)
-    {
-        SOActor* actor = SOActor_From(results[i]);
-        if (actor == nullptr || actor == hero || !actor->IsAlive() || actor->type == nullptr ||
-            strstr(actor->type->name.CStr(), "monsters/") == nullptr)
-        {
-            continue;
-        }
-        float dx = actor->transform.worldPosition.x - at.x;
-        float dy = actor->transform.worldPosition.y - at.y;
-        float distance = dx * dx + dy * dy;
-        if (best == nullptr || distance < bestDistance)
-        {
-            best = actor;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
-
-// The scripted player: WASD turned one step round the compass every half second, the mouse on the nearest
-// monster (or just ahead of the hero) with the button held while one is in reach.
-class ScriptedPlayer
-{
-  public:
-    explicit ScriptedPlayer(ProgramRun& run) : run(run) {}
-
-    void Step(SOActor* hero)
-    {
-        static const SDL_Keycode kCompass[8][2] = {{SDLK_w, 0},      {SDLK_w, SDLK_d}, {SDLK_d, 0},
-                                                   {SDLK_s, SDLK_d}, {SDLK_s, 0},      {SDLK_s, SDLK_a},
-                                                   {SDLK_a, 0},      {SDLK_w, SDLK_a}};
-        int heading = (int)(hero->stage->GetTime() / 500u) % 8;
-        if (heading != lastHeading)
-        {
-            for (SDL_Keycode key : {SDLK_w, SDLK_a, SDLK_s, SDLK_d})
-            {
-                run.KeyUp(key);
-            }
-            run.KeyDown(kCompass[heading][0]);
-            if (kCompass[heading][1] != 0)
-            {
-                run.KeyDown(kCompass[heading][1]);
-            }
-            lastHeading = heading;
-        }
-        SOActor* monster = NearestMonster(hero);
-        Vector3 aim = monster != nullptr ? monster->transform.worldPosition : hero->transform.worldPosition;
-        Vector3 screen = hero->stage->WorldToScreen(Vector3{aim.x, aim.y, 0.0f});
-        run.MouseMove(screen.x, screen.y);
-        if ((monster != nullptr) != firing)
-        {
-            firing = monster != nullptr;
-            firing ? run.MouseDown(screen.x, screen.y) : run.MouseUp(screen.x, screen.y);
-        }
-    }
-
-  private:
-    ProgramRun& run;
-    int lastHeading = -1;
-    bool firing = false;
-};
-
-// One level played by one player with one seed, in this process; the outcome goes to `out`.
-void PlayLevel(PlayerKind kind, int level, unsigned seed, int frameInterval, Outcome* out)
-{
-    ProgramRun run;
-    ScriptedPlayer scripted(run);
-    AutoPlayerInput input;
-    bool started = false;
-    bool playing = false;
-    SOActor* hero = nullptr;
-    run.Run(
-        [&](int)
-        {
-            std::string top = ProgramRun::TopScreenName();
-            if (!started)
-            {
-                if (top == "MainMenu" || top == "Intro")
-                {
-                    ProgramRun::StartCampaignLevel(0, level);
-                    // Set once the renderer has set its own at start-up.
-                    CVI_PlatformSetFrameInterval(frameInterval);
-                    srand(seed);
-                    AIPlayer_SetRandom(nullptr);
-                    if (kind == PlayerKind::AI)
-                    {
-                        AIPlayerManager::Get().SetEnabled(true);
-                    }
-                    started = true;
-                }
-                return true;
-            }
-            hero = ProgramRun::Hero();
-            if (hero == nullptr || hero->stage == nullptr || top != "Stage")
-            {
-                return !playing;
-            }
-            if (!playing)
-            {
-                input.Reset(0);
-                playing = true;
-            }
-            const LevelState& state = GameDirector::Get().GetLevelState();
-            out->seconds = (float)hero->stage->GetTime() / 1000.0f;
-            out->killed = state.enemiesKilled;
-            out->healthLeft = hero->properties.maxHitPoints > 0.0f
-                                  ? hero->GetHitPoints() / hero->properties.maxHitPoints
-                                  : 0.0f;
-            if (state.won || state.lost || out->seconds > kStageSecondsLimit)
-            {
-                out->won = state.won ? 1 : 0;
-                out->lost = state.lost ? 1 : 0;
-                return false;
-            }
-            // The automatic players complete a level that has lasted 500 s of wall-clock time; that guard is
-            // for unattended play in real time, not for a run on the fixed clock, which a loaded machine
-            // may stretch past it.
-            const int64_t wallClock = (int64_t)time(nullptr);
-            if (kind == PlayerKind::Scripted)
-            {
-                scripted.Step(hero);
-            }
-            else if (kind == PlayerKind::Auto)
-            {
-                input.startTime = wallClock;
-                input.Update();
-            }
-            else if (AIPlayerManager::Get().players.Count() > 0)
-            {
-                static_cast<AutoPlayer*>(AIPlayerManager::Get().players[0])->inputs[0].startTime = wallClock;
-            }
-            return true;
-        },
-        (int)(kStageSecondsLimit * 60.0f / (float)frameInterval) + 3000);
-    // A level the automatic players completed on their own is not a win.
-    bool skipped = input.skipped;
-    if (kind == PlayerKind::AI && AIPlayerManager::Get().players.Count() > 0)
-    {
-        skipped = static_cast<AutoPlayer*>(AIPlayerManager::Get().players[0])->inputs[0].skipped;
-    }
-    if (skipped)
-    {
-        out->won = 0;
-    }
-}
-
 struct Case
 {
     PlayerKind kind;
@@ -258,7 +60,11 @@ TEST_P(FirstLevelsWinnable, MostSeedsWin)
     programtest::RunInChildren<Outcome>(
         c.seeds,
         [&](int i, Outcome* out)
-        { PlayLevel(c.kind, c.level, (unsigned)(i + 1) * 7919u, c.frameInterval, out); },
+        {
+            programtest::LevelToPlay level;
+            level.level = c.level;
+            programtest::PlayLevel(c.kind, level, (unsigned)(i + 1) * 7919u, c.frameInterval, out);
+        },
         &outcomes, &handedOver);
     for (int seed = 1; seed <= c.seeds; ++seed)
     {

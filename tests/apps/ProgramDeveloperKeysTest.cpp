@@ -199,6 +199,13 @@ TEST(ProgramDeveloperKeys, CameraAndListenerKeysWorkInALevel)
             case PRESSING:
             {
                 const Press& press = presses[next];
+                // A tutorial overlay (the mech's energy, shown when it first changes) takes the keys while it
+                // is up: the next key waits until it has gone.
+                if (since <= 4 && ProgramRun::TopScreenName() != "Stage")
+                {
+                    since = 0;
+                    return true;
+                }
                 // A few frames between the state read and the key, for a mouse move to arrive.
                 if (since == 1)
                 {

@@ -118,6 +118,7 @@ TEST(ProgramGameServices, BatteriesBuyTheTimeScopeAndPickUpsShowTheirTexts)
     };
     Phase phase = MENUS;
     int since = 0;
+    int monstersSeenAt = -1;
     SOActor* scope = nullptr;
     SOActor* perkPickup = nullptr;
     Vector3 scopeAt;
@@ -181,7 +182,18 @@ TEST(ProgramGameServices, BatteriesBuyTheTimeScopeAndPickUpsShowTheirTexts)
                 std::vector<SOActor*> monsters = ActorsOfType(stage, "actors/monsters/dagon.xml");
                 std::vector<SOActor*> crabs = ActorsOfType(stage, "actors/monsters/crab.xml");
                 monsters.insert(monsters.end(), crabs.begin(), crabs.end());
-                if (since < 60 || (monsters.empty() && since < 1200))
+                // The waves bring the first monsters after a few seconds; each gets its perk a moment after
+                // it appears.
+                if (monsters.empty())
+                {
+                    monstersSeenAt = -1;
+                }
+                else if (monstersSeenAt < 0)
+                {
+                    monstersSeenAt = since;
+                }
+                if (since < 60 || (monsters.empty() && since < 1200) ||
+                    (monstersSeenAt >= 0 && since < monstersSeenAt + 30))
                 {
                     break;
                 }
@@ -285,6 +297,12 @@ TEST(ProgramGameServices, BatteriesBuyTheTimeScopeAndPickUpsShowTheirTexts)
                 since = 0;
                 break;
             case USING:
+                // A tutorial overlay (the batteries' energy) holds the game's input until it goes.
+                if (ProgramRun::TopScreenName() != "Stage")
+                {
+                    since = 0;
+                    break;
+                }
                 if (since == 5)
                 {
                     stage->SetObjectPosition(director.GetPlayerActor(0, true),

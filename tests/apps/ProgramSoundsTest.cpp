@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "actors/behaviors/BehaviorServices.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
@@ -24,6 +25,7 @@
 #include "rules/director/MechManager.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "rules/progress/UnlockManager.h"
 #include "world/Stage.h"
 
 using programtest::ProgramRun;
@@ -271,6 +273,9 @@ TEST(ProgramSounds, EveryEventOfALevelPlaysItsSound)
                 {
                     profile->SetValue("LEVEL_COMPLETED", "LEVEL_0_0", "completed", "1");
                 }
+                // What the world map's first visit grants a fresh profile: the default perks, those a perk
+                // pick-up draws from (not the first win's mech: the hero plays on foot).
+                UnlockManager::Get().UnlockUpTo(0);
                 ProgramRun::StartCampaignLevel(1, 0);
                 next(ARRIVE);
                 return true;
@@ -364,11 +369,20 @@ TEST(ProgramSounds, EveryEventOfALevelPlaysItsSound)
             }
             if (phase == PICKUPS)
             {
-                // The perk pick-up is left out until a fresh profile's level drops one again.
-                const char* pickups[] = {"actors/pick-ups/crystal.xml"};
+                // The perk pick-up is dropped as a broken statue drops it: with a perk drawn from the profile's
+                // unlocked ones (a pick-up without a perk is not collected).
+                const char* pickups[] = {"actors/pick-ups/crystal.xml", "actors/pick-ups/perk.xml"};
                 if (phaseFrame == 1)
                 {
-                    Create(stage, pickups[item], hero->transform.worldPosition);
+                    const ActorBehaviorServices& behaviors = Actors_GetBehaviorServices();
+                    if (item == 0)
+                    {
+                        Create(stage, pickups[item], hero->transform.worldPosition);
+                    }
+                    else if (behaviors.dropPerkPickup != nullptr)
+                    {
+                        behaviors.dropPerkPickup(true, hero->transform.worldPosition, behaviors.user);
+                    }
                     return true;
                 }
                 if (phaseFrame < 120 && recorder->Count("sfx/pickup", mark) == 0)

@@ -24,6 +24,7 @@
 #include "rules/progress/MusicManager.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "world/Camera.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
 #include "actors/types/ActorType.h"
@@ -457,7 +458,8 @@ void GameDirector::CreateGameMode(Stage* newStage)
 }
 
 // The "mech" meta perk rings the first player's marker with dagons unseen by the players: ring i of 0 up
-// to the plane makes 8 + 3i tries within 500 + 300i.
+// to the plane makes 8 + 3i tries within 500 + 300i. A spot inside the camera's view at the start is left
+// empty: in an arena smaller than the rings the players would begin with dagons at their side.
 void GameDirector::SpawnMechPerkRings(Stage* target)
 {
     StageObject* marker = target->GetMarkerById("player_1");
@@ -474,6 +476,7 @@ void GameDirector::SpawnMechPerkRings(Stage* target)
         return;
     }
     Vector3 centre = marker->transform.worldPosition;
+    SOCamera* view = dynamic_cast<SOCamera*>(target->GetMainCamera());
     int plane = MetaGame::Get().GetActiveDifficulty();
     for (int ring = 0; ring <= plane; ++ring)
     {
@@ -481,7 +484,8 @@ void GameDirector::SpawnMechPerkRings(Stage* target)
         {
             Vector3 position;
             if (services.FindSpawnPositionInRadius(target, &position, centre, 500.0f + 300.0f * (float)ring,
-                                                   40.0f))
+                                                   40.0f) &&
+                (view == nullptr || !view->IsSphereInsideFrustum(position, 60.0f)))
             {
                 target->CreateActor(dagon, position, false, 6.2831853f * (float)rand() / (float)RAND_MAX);
             }

@@ -1,0 +1,256 @@
+#include "LevelPlay.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "ProgramRun.h"
+#include "actors/brains/Player.h"
+#include "actors/core/SOActor.h"
+#include "actors/types/ActorType.h"
+#include "cv/PlatformLinux.h"
+#include "editors/diagnostics/AIPlayer.h"
+#include "editors/diagnostics/AutoPlayer.h"
+#include "editors/diagnostics/AutoPlayerInput.h"
+#include "rules/director/GameDirector.h"
+#include "rules/director/PlayerLinks.h"
+#include "rules/progress/MetaGame.h"
+#include "rules/progress/UnlockManager.h"
+#include "world/Stage.h"
+
+namespace programtest
+{
+const char* KindName(PlayerKind kind)
+{
+    switch (kind)
+    {
+    case PlayerKind::Scripted:
+        return "scripted";
+    case PlayerKind::Auto:
+        return "auto";
+    default:
+        return "ai";
+    }
+}
+
+namespace
+{
+// The nearest live hostile of the hero inside the camera's reach.
+SOActor* NearestMonster(SOActor* hero)
+{
+    Stage* stage = hero->stage;
+    StageObject** results = stage->AcquireQueryBuffer();
+    const Vector3 at = hero->transform.worldPosition;
+    int count =
+        stage->QueryActorsInRadiusNotInFriendGroup(results, &hero->GetFriendGroup(), at.x, at.y, 700.0f);
+    SOActor* best = nullptr;
+    float bestDistance = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        SOActor* actor = SOActor_From(results[i]);
+        if (actor == nullptr || actor == hero || !actor->IsAlive() || actor->type == nullptr ||
+            strstr(actor->type->name.CStr(), "monsters/") == nullptr)
+        {
+            continue;
+        }
+        float dx = actor->transform.worldPosition.x - at.x;
+        float dy = actor->transform.worldPosition.y - at.y;
+        float distance = dx * dx + dy * dy;
+        if (best == nullptr || distance < bestDistance)
+        {
+            best = actor;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// The scripted player: WASD turned one step round the compass every half second, the mouse on the nearest
+// monster (or just ahead of the hero) with the button held while one is in reach.
+class ScriptedPlayer
+{
+  public:
+    explicit ScriptedPlayer(ProgramRun& run) : run(run) {}
+
+    void Step(SOActor* hero)
+    {
+        static const SDL_Keycode kCompass[8][2] = {{SDLK_w, 0},      {SDLK_w, SDLK_d}, {SDLK_d, 0},
+                                                   {SDLK_s, SDLK_d}, {SDLK_s, 0},      {SDLK_s, SDLK_a},
+                                                   {SDLK_a, 0},      {SDLK_w, SDLK_a}};
+        int heading = (int)(hero->stage->GetTime() / 500u) % 8;
+        if (heading != lastHeading)
+        {
+            for (SDL_Keycode key : {SDLK_w, SDLK_a, SDLK_s, SDLK_d})
+            {
+                run.KeyUp(key);
+            }
+            run.KeyDown(kCompass[heading][0]);
+            if (kCompass[heading][1] != 0)
+            {
+                run.KeyDown(kCompass[heading][1]);
+            }
+            lastHeading = heading;
+        }
+        SOActor* monster = NearestMonster(hero);
+        Vector3 aim = monster != nullptr ? monster->transform.worldPosition : hero->transform.worldPosition;
+        Vector3 screen = hero->stage->WorldToScreen(Vector3{aim.x, aim.y, 0.0f});
+        run.MouseMove(screen.x, screen.y);
+        if ((monster != nullptr) != firing)
+        {
+            firing = monster != nullptr;
+            firing ? run.MouseDown(screen.x, screen.y) : run.MouseUp(screen.x, screen.y);
+        }
+    }
+
+  private:
+    ProgramRun& run;
+    int lastHeading = -1;
+    bool firing = false;
+};
+
+// The level a player plays just before this one on the same plane, as (chapter, level); false for the first.
+bool PreviousLevel(int chapter, int level, int* previousChapter, int* previousLevel)
+{
+    if (level > 0)
+    {
+        *previousChapter = chapter;
+        *previousLevel = level - 1;
+        return true;
+    }
+    if (chapter <= MetaGame::CHAPTER_TUTORIAL)
+    {
+        return false;
+    }
+    *previousChapter = chapter - 1;
+    *previousLevel = chapter - 1 == MetaGame::CHAPTER_TUTORIAL ? MetaGame::LAST_TUTORIAL_LEVEL
+                                                               : MetaGame::LAST_CHAPTER_LEVEL;
+    return true;
+}
+
+// The profile as a player has it who won every level before this one: the unlocks those wins gave and the
+// plane reached.
+void SetUpProgress(const LevelToPlay& level)
+{
+    int count = 0;
+    if (level.plane > 0)
+    {
+        // Every plane after the first is reached through the last chapter's level.
+        count = MetaGame::GetUnlockCount(MetaGame::FINAL_CHAPTER, 0, 0);
+    }
+    int chapter = 0;
+    int previous = 0;
+    if (PreviousLevel(level.chapter, level.level, &chapter, &previous))
+    {
+        int here = MetaGame::GetUnlockCount(chapter, previous, level.plane);
+        count = here > count ? here : count;
+    }
+    if (count > 0)
+    {
+        UnlockManager::Get().UnlockUpTo(count);
+    }
+}
+
+void CopyText(char* to, size_t size, const char* from)
+{
+    snprintf(to, size, "%s", from != nullptr ? from : "");
+}
+} // namespace
+
+void PlayLevel(PlayerKind kind, const LevelToPlay& level, unsigned seed, int frameInterval, Outcome* out)
+{
+    ProgramRun run;
+    ScriptedPlayer scripted(run);
+    AutoPlayerInput input;
+    bool started = false;
+    bool playing = false;
+    SOActor* hero = nullptr;
+    run.Run(
+        [&](int)
+        {
+            std::string top = ProgramRun::TopScreenName();
+            if (!started)
+            {
+                if (top == "MainMenu" || top == "Intro")
+                {
+                    // First, as it may move the game onto a profile of its own.
+                    if (kind == PlayerKind::AI)
+                    {
+                        AIPlayerManager::Get().SetEnabled(true);
+                    }
+                    if (level.progressed)
+                    {
+                        SetUpProgress(level);
+                    }
+                    MetaGame::Get().SetActiveDifficulty(level.plane);
+                    ProgramRun::StartCampaignLevel(level.chapter, level.level);
+                    CopyText(out->title, sizeof(out->title),
+                             MetaGame::Get().GetLevel(level.level).title.CStr());
+                    // Set once the renderer has set its own at start-up.
+                    CVI_PlatformSetFrameInterval(frameInterval);
+                    srand(seed);
+                    AIPlayer_SetRandom(nullptr);
+                    started = true;
+                }
+                return true;
+            }
+            hero = ProgramRun::Hero();
+            // A tutorial overlay may lie over the level; the player's input goes to it as a player's would.
+            if (hero == nullptr || hero->stage == nullptr || !ProgramRun::IsScreenInStack("Stage"))
+            {
+                return !playing;
+            }
+            if (!playing)
+            {
+                input.Reset(0);
+                playing = true;
+                Player* player = GameDirector::Get().GetPlayer(0);
+                actors::Player* logic = player != nullptr ? Rules_GetPlayerLogic(player) : nullptr;
+                ActorType* weapon = logic != nullptr ? logic->GetWeaponType() : nullptr;
+                CopyText(out->weapon, sizeof(out->weapon), weapon != nullptr ? weapon->name.CStr() : "");
+            }
+            const LevelState& state = GameDirector::Get().GetLevelState();
+            out->seconds = (float)hero->stage->GetTime() / 1000.0f;
+            out->killed = state.enemiesKilled;
+            out->healthLeft = hero->properties.maxHitPoints > 0.0f
+                                  ? hero->GetHitPoints() / hero->properties.maxHitPoints
+                                  : 0.0f;
+            if (state.won || state.lost || out->seconds > kStageSecondsLimit)
+            {
+                out->won = state.won ? 1 : 0;
+                out->lost = state.lost ? 1 : 0;
+                return false;
+            }
+            // The automatic players complete a level that has lasted 500 s of wall-clock time; that guard is
+            // for unattended play in real time, not for a run on the fixed clock, which a loaded machine
+            // may stretch past it.
+            const int64_t wallClock = (int64_t)time(nullptr);
+            if (kind == PlayerKind::Scripted)
+            {
+                scripted.Step(hero);
+            }
+            else if (kind == PlayerKind::Auto)
+            {
+                input.startTime = wallClock;
+                input.Update();
+            }
+            else if (AIPlayerManager::Get().players.Count() > 0)
+            {
+                static_cast<AutoPlayer*>(AIPlayerManager::Get().players[0])->inputs[0].startTime = wallClock;
+            }
+            return true;
+        },
+        (int)(kStageSecondsLimit * 60.0f / (float)frameInterval) + 3000);
+    // A level the automatic players completed on their own is not a win.
+    bool skipped = input.skipped;
+    if (kind == PlayerKind::AI && AIPlayerManager::Get().players.Count() > 0)
+    {
+        skipped = static_cast<AutoPlayer*>(AIPlayerManager::Get().players[0])->inputs[0].skipped;
+    }
+    if (skipped)
+    {
+        out->won = 0;
+    }
+}
+} // namespace programtest
