@@ -755,28 +755,41 @@ def monsterpedia_ui():
             return match.group(1) if match else ""
 
         monsters.append((found.group(1), value("title"), value("desc"), value("icon")))
-    step = min(0.16, 0.62 / max(1, len(monsters)))
+    # One column of rows for a few monsters; two side by side once there are more than fit one under another.
+    columns = 1 if len(monsters) <= 6 else 2
+    per_column = (len(monsters) + columns - 1) // columns
+    step = min(0.16, 0.62 / max(1, per_column))
+    width = 900 if columns == 1 else 540
     text = [
         '<?xml version="1.0" encoding="iso-8859-1"?>',
         "<root>",
         '\t<array id="COMPONENTS">',
         node("dim", "RECTANGLE", "ScreenCover", color="0,0,0,0.8"),
+        # A panel under the rows, so that the world map's own title does not show through.
+        node("frame", "NINEPATCH", "Panel", position__x="0.5", position__y="0.5",
+             ninepatch__rectangle_width="1000" if columns == 1 else "1160", ninepatch__rectangle_height="640"),
         node("title", "TEXTBOX", "TitleText", position__x="0.5", position__y="0.1", textbox__text="Monsters"),
     ]
     for i, (ident, title, desc, icon) in enumerate(monsters):
         row = "monster_%d" % i
-        text.append(node(row, "NINEPATCH", "QuillonNinePatchSimple", position__x="0.5",
-                         position__y="%.3f" % (0.2 + step * i + step / 2), ninepatch__rectangle_width="900",
+        column, line = divmod(i, per_column)
+        x = 0.5 if columns == 1 else (0.285 if column == 0 else 0.715)
+        text.append(node(row, "NINEPATCH", "QuillonNinePatchSimple", position__x="%.3f" % x,
+                         position__y="%.3f" % (0.2 + step * line + step / 2), ninepatch__rectangle_width=str(width),
                          ninepatch__rectangle_height=str(int(step * 600 - 8))))
-        text.append(node("monster_icon_%d" % i, "IMAGE", "DefaultImage", row, position__x="-0.38",
-                         position__y="0", scale="0.5", image__bitmap=icon))
+        text.append(node("monster_icon_%d" % i, "IMAGE", "DefaultImage", row,
+                         position__x="-0.38" if columns == 1 else "-0.42", position__y="0",
+                         scale="0.5" if columns == 1 else "0.3", image__bitmap=icon))
         # Offsets are fractions of the row's height: the name above the middle, the description below it.
-        text.append(node("monster_title_%d" % i, "TEXTBOX", "BodyText", row, position__x="-0.3", position__y="-0.22",
+        text.append(node("monster_title_%d" % i, "TEXTBOX", "BodyText", row,
+                         position__x="-0.3" if columns == 1 else "-0.34", position__y="-0.22",
                          align="VCENTER", textbox__text_align="VCENTER", textbox__text=title))
-        text.append(node("monster_desc_%d" % i, "TEXTBOX", "SmallText", row, position__x="-0.3",
+        text.append(node("monster_desc_%d" % i, "TEXTBOX", "SmallText", row,
+                         position__x="-0.3" if columns == 1 else "-0.34",
                          position__y="0.2", align="VCENTER", textbox__text_align="VCENTER",
-                         textbox__textbox_width="600", textbox__text=desc))
-        text.append(node("show_" + ident, "BUTTON", "SmallSquareButton", row, position__x="0.36", position__y="0",
+                         textbox__textbox_width="600" if columns == 1 else "330", textbox__text=desc))
+        text.append(node("show_" + ident, "BUTTON", "SmallSquareButton", row,
+                         position__x="0.36" if columns == 1 else "0.38", position__y="0",
                          button__text="On map"))
     text.append(node("hide_marks", "BUTTON", "MenuButton", position__x="0.5", position__y="0.9",
                      button__ninepatch_width="260", button__ninepatch_height="52", button__text="Clear the map"))
