@@ -191,8 +191,7 @@ ARENAS = [
 # "stage" and "preview" nodes. The chapters' first levels and their boss levels keep their arenas.
 LEVELS = [
     ("meta-game/chapter1.xml", 7, "frost-hollow"),
-    ("meta-game/chapter2.xml", 1, "drowned-shrine"),
-    ("meta-game/chapter2.xml", 4, "ember-forge"),
+    ("meta-game/chapter2.xml", 4, "drowned-shrine"),
     ("meta-game/chapter2.xml", 8, "bone-field"),
     ("meta-game/chapter3.xml", 3, "frost-hollow"),
     ("meta-game/chapter3.xml", 7, "ember-forge"),

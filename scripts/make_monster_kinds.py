@@ -521,9 +521,9 @@ def add_wave_lines(path, levels, kinds):
 
 
 def waves():
-    # Chapter 3's last four levels, the final chapter and survival.
-    add_wave_lines("meta-game/chapter3.xml", {7, 8, 9, 10}, WAVE_KINDS["late3"])
-    add_wave_lines("meta-game/chapter4.xml", {1}, WAVE_KINDS["final"])
+    # Chapter 3's levels before its boss, and survival. The boss levels (Keeper of Ash, Heart of the Flame)
+    # keep their own monsters: with every new kind in them the campaign's end was lost in seconds.
+    add_wave_lines("meta-game/chapter3.xml", {7, 8, 9}, WAVE_KINDS["late3"])
     add_wave_lines("meta-game/survival.xml", {1}, WAVE_KINDS["final"])
 
 

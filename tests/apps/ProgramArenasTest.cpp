@@ -28,8 +28,8 @@ struct ArenaCase
 
 const ArenaCase kArenas[] = {
     {"FrostHollow", 1, 6, "Frost Hollow", "sfx/ambience/wind"},
-    {"DrownedShrine", 2, 0, "Drowned Shrine", "sfx/ambience/drips"},
-    {"EmberForge", 2, 3, "Ember Forge", "sfx/ambience/forge"},
+    {"DrownedShrine", 2, 3, "Drowned Shrine", "sfx/ambience/drips"},
+    {"EmberForge", 3, 6, "Ember Forge", "sfx/ambience/forge"},
     {"BoneField", 2, 7, "Bone Field", "sfx/ambience/hollow"},
 };
 
