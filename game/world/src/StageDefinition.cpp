@@ -358,13 +358,17 @@ void StageDefinition::ReadCells(DMDatabase* database, const Matrix4& m)
         float y = ReadFloat(node, "y", -0.5f);
         Vector3 p{(truncf(x) + 0.5f) * cellSize, (truncf(y) + 0.5f) * cellSize, 0.0f};
         Vector3 q = Transform(m, p);
-        // A cell that lands left of or above the grid is outside it, not in its first column or row.
-        if (q.x < 0.0f || q.y < 0.0f)
+        // A cell that lands left of or above the grid is outside it, not in its first column or row; so is
+        // one whose place is no number or too far off to count in cells.
+        float columnAt = q.x / cellSize;
+        float rowAt = q.y / cellSize;
+        const float kFarthestCell = 1.0e9f;
+        if (!(columnAt >= 0.0f && columnAt < kFarthestCell && rowAt >= 0.0f && rowAt < kFarthestCell))
         {
             continue;
         }
-        int column = (int)(q.x / cellSize);
-        int row = (int)(q.y / cellSize);
+        int column = (int)columnAt;
+        int row = (int)rowAt;
         if (stage->IsCellOutOfBounds(column, row))
         {
             continue;
