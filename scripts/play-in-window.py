@@ -1,0 +1,207 @@
+#!/usr/bin/python3
+"""Plays the campaign in a real window the way a player does: it reads the screen, moves with W, A, S and D,
+aims with the mouse, holds the left button to fire, takes a level-up gadget with Tab and 1, and goes on from
+each level's summary (Continue after a win, Retry after a loss, Play on the world map).
+
+It needs an X display with the game already at the start of a level (e.g. Play pressed on a fresh profile),
+and Debian's python3-numpy and python3-xlib (apt-get install python3-numpy python3-xlib imagemagick).
+    DISPLAY=:77 scripts/play-in-window.py --levels 8 --out shots/
+writes a screenshot every 10 s of play and one of each level's summary into the folder, and a line per level
+to standard output. The player is simple: it finds the hero by his blue, monsters by warm colours (red,
+orange, pink), keeps away from the crowd and off the walls. It is meant to show what a player sees, not to
+measure difficulty; the win-rate tests do that."""
+import argparse
+import math
+import os
+import subprocess
+import sys
+import time
+
+import numpy as np
+from Xlib import X, XK, display
+from Xlib.ext import xtest
+
+W, H = 1280, 720
+
+parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+parser.add_argument("--levels", type=int, default=8, help="how many levels to play (retries count)")
+parser.add_argument("--out", default="play-shots", help="folder for the screenshots")
+parser.add_argument("--level-time", type=float, default=330.0, help="longest play of one level, seconds")
+args = parser.parse_args()
+os.makedirs(args.out, exist_ok=True)
+
+dpy = display.Display()
+root = dpy.screen().root
+KEYS = {k: dpy.keysym_to_keycode(ord(k)) for k in "wasd1"}
+TAB = dpy.keysym_to_keycode(XK.string_to_keysym("Tab"))
+held = set()
+
+
+def shot(name):
+    subprocess.run(["import", "-window", "root", os.path.join(args.out, name + ".png")], check=False)
+
+
+def grab():
+    raw = root.get_image(0, 0, W, H, X.ZPixmap, 0xFFFFFFFF).data
+    a = np.frombuffer(raw, dtype=np.uint8).reshape(H, W, 4)
+    return a[:, :, 2].astype(np.int16), a[:, :, 1].astype(np.int16), a[:, :, 0].astype(np.int16)
+
+
+def tap(code):
+    xtest.fake_input(dpy, X.KeyPress, code)
+    dpy.sync()
+    time.sleep(0.12)
+    xtest.fake_input(dpy, X.KeyRelease, code)
+    dpy.sync()
+
+
+def set_keys(want):
+    for k in "wasd":
+        if k in want and k not in held:
+            xtest.fake_input(dpy, X.KeyPress, KEYS[k])
+            held.add(k)
+        elif k not in want and k in held:
+            xtest.fake_input(dpy, X.KeyRelease, KEYS[k])
+            held.discard(k)
+    dpy.sync()
+
+
+def point(x, y):
+    xtest.fake_input(dpy, X.MotionNotify, x=int(x), y=int(y))
+    dpy.sync()
+
+
+def fire(down):
+    xtest.fake_input(dpy, X.ButtonPress if down else X.ButtonRelease, 1)
+    dpy.sync()
+
+
+def click(x, y):
+    # The pointer rests on the button for a few frames first, as a hand's does.
+    point(x, y)
+    time.sleep(0.3)
+    fire(True)
+    time.sleep(0.15)
+    fire(False)
+
+
+def find(r, g, b):
+    """The hero's place on the screen (or None) and the monsters' pixels."""
+    sat = np.maximum(np.maximum(r, g), b) - np.minimum(np.minimum(r, g), b)
+    hero = (b > 150) & (b > r + 80) & (b > g + 40) & (r < 90)
+    hero[:150, :320] = False  # the weapon and ability icons
+    hero[:60, :] = False
+    hero[H - 40:, :] = False
+    warm = (sat > 70) & (r > g + 50) & (r > b + 30) & ~((g > 150) & (r > 180))  # not the yellow bullets
+    ys, xs = np.nonzero(hero)
+    place = None
+    if len(xs) > 30:
+        # The densest 40-pixel cell is the hero; crystals and icons are small.
+        cells = np.zeros((H // 40 + 1, W // 40 + 1), dtype=np.int32)
+        np.add.at(cells, (ys // 40, xs // 40), 1)
+        cy, cx = np.unravel_index(int(np.argmax(cells)), cells.shape)
+        near = (abs(xs - (cx * 40 + 20)) < 50) & (abs(ys - (cy * 40 + 20)) < 50)
+        if near.sum() > 30:
+            place = (float(np.median(xs[near])), float(np.median(ys[near])))
+    ys, xs = np.nonzero(warm[50:H - 30:3, ::3])
+    monsters = np.stack([xs * 3, ys * 3 + 50], axis=1) if len(xs) else np.zeros((0, 2))
+    return place, monsters
+
+
+def play_level(tag):
+    """Plays until the hero is gone from the screen (the level ended) or the time is up."""
+    start = time.time()
+    shots = 0
+    gone = 0
+    perks = 0
+    phase = 0.0
+    fire(True)
+    while time.time() - start < args.level_time:
+        t = time.time() - start
+        r, g, b = grab()
+        if t >= shots * 10:
+            shot("%s-%02d" % (tag, shots))
+            shots += 1
+        # "LEVEL UP!" under the wave bar: open the choice with its key and take the first gadget.
+        yellow = (r[80:100, 600:740] > 200) & (g[80:100, 600:740] > 150) & (b[80:100, 600:740] < 90)
+        if yellow.sum() > 150:
+            set_keys(set())
+            tap(TAB)
+            time.sleep(0.8)
+            shot("%s-perk%d" % (tag, perks))
+            tap(KEYS["1"])
+            perks += 1
+            time.sleep(0.5)
+            continue
+        hero, monsters = find(r, g, b)
+        if hero is None:
+            gone += 1
+            set_keys(set())
+            if gone > 40:
+                break
+            time.sleep(0.05)
+            continue
+        gone = 0
+        hx, hy = hero
+        vx, vy = 0.0, 0.0
+        if len(monsters):
+            d = np.hypot(monsters[:, 0] - hx, monsters[:, 1] - hy)
+            keep = d > 60  # the hero's own muzzle flash, hurt ring or mech
+            monsters, d = monsters[keep], d[keep]
+        if len(monsters):
+            i = int(np.argmin(d))
+            point(monsters[i, 0], monsters[i, 1])
+            near = d < 260
+            if near.any():
+                w = 1.0 / np.maximum(d[near], 20) ** 2
+                ax = float(np.sum((hx - monsters[near, 0]) * w))
+                ay = float(np.sum((hy - monsters[near, 1]) * w))
+                n = math.hypot(ax, ay) or 1.0
+                ax, ay = ax / n, ay / n
+                vx, vy = ax - 0.6 * ay, ay + 0.6 * ax  # away from the crowd and a little round it
+        else:
+            phase += 0.05
+            point(hx + 200 * math.cos(phase * 3), hy + 200 * math.sin(phase * 3))
+        if vx == 0 and vy == 0:
+            phase += 0.03
+            vx, vy = math.cos(phase), math.sin(phase)
+        # The camera stops at the arena's edge, so a hero far from the middle of the screen is near a wall.
+        ex, ey = (W / 2 - hx) / (W / 2), (H / 2 - hy) / (H / 2)
+        if abs(ex) > 0.25:
+            vx += 4.0 * ex
+        if abs(ey) > 0.25:
+            vy += 4.0 * ey
+        want = set()
+        if vx > 0.3:
+            want.add("d")
+        if vx < -0.3:
+            want.add("a")
+        if vy > 0.3:
+            want.add("s")
+        if vy < -0.3:
+            want.add("w")
+        set_keys(want)
+        time.sleep(0.03)
+    set_keys(set())
+    fire(False)
+    return time.time() - start, perks, gone > 40
+
+
+for level in range(1, args.levels + 1):
+    tag = "level%02d" % level
+    seconds, perks, ended = play_level(tag)
+    time.sleep(4)
+    # The summary's cards wait for a click each; then its buttons come.
+    for _ in range(3):
+        click(640, 400)
+        time.sleep(2)
+    shot(tag + "-summary")
+    print("%s: played %.0f s, %d gadget(s) taken, %s" % (tag, seconds, perks,
+          "ended" if ended else "time up"), flush=True)
+    click(640, 630)  # Continue after a win
+    time.sleep(1)
+    click(448, 629)  # Retry after a loss
+    time.sleep(6)
+    click(1083, 669)  # Play, when Continue led to the world map
+    time.sleep(10)
+sys.exit(0)
