@@ -124,7 +124,7 @@ SOUNDS = {
                        notes("sine", [2637, 2093, 1568, 1319], 0.05, 0.3, gain=0.5, decay=0.09) +
                        [L("noise", 0.12, decay=0.03, gain=0.4, highpass=3500, seed=39)]),
     # --- Level and game events. ---
-    # The later kinds (scripts/make_monster_kinds.py): hits by material, a death each, their guns.
+    # The later kinds (their actor types in scripts/make_actor_types.py): hits by material, a death each, their guns.
     "hits/horn": (0.5, None, [
         L("noise", 0.07, decay=0.02, gain=0.7, lowpass=2200, highpass=300, seed=71),
         L("square", 0.06, 260, 180, decay=0.02, gain=0.4, lowpass=1500)]),
