@@ -1104,6 +1104,8 @@ TEST(UiWalkLevelEnded, WinningTheFirstLevelsShowsEachUnlockCardWithItsPicture)
         int endedFrames = 0;
         bool buttonsShown = false;
         bool continued = false;
+        bool hintWhileWaiting = false;
+        bool hintWithButtons = false;
     };
     ProgramRun run;
     std::vector<Win> wins;
@@ -1125,6 +1127,12 @@ TEST(UiWalkLevelEnded, WinningTheFirstLevelsShowsEachUnlockCardWithItsPicture)
             {
                 if (++stageFrames > 30)
                 {
+                    // A few kills put a trophy card before the unlock, and that card waits for a tap.
+                    Array<MonsterKillTally>& tally = GameDirector::Get().GetMonsterKillTally();
+                    if (tally.Count() > 0)
+                    {
+                        tally[0].killsThisLevel = 5;
+                    }
                     GameDirector::Get().CompleteLevel();
                     wins.emplace_back();
                     stageFrames = 0;
@@ -1160,6 +1168,9 @@ TEST(UiWalkLevelEnded, WinningTheFirstLevelsShowsEachUnlockCardWithItsPicture)
                 }
             }
             win.buttonsShown = programtest::ControlCentre("ok", &x, &y);
+            UIComp* hint = ended->GetComp("continue_hint");
+            const bool hinted = hint != nullptr && hint->IsVisible() && hint->GetEffectiveAlpha() > 0.5f;
+            (win.buttonsShown ? win.hintWithButtons : win.hintWhileWaiting) |= hinted;
             // A tap on the panel moves on to the next card, as a player does.
             if (!win.buttonsShown && rest > 10 && win.endedFrames % 60 == 0)
             {
@@ -1182,6 +1193,9 @@ TEST(UiWalkLevelEnded, WinningTheFirstLevelsShowsEachUnlockCardWithItsPicture)
     {
         EXPECT_TRUE(wins[i].buttonsShown) << "win " << i + 1 << ": the cards never played out to Continue";
         EXPECT_EQ(wins[i].cards, expected[i]) << "win " << i + 1 << Lines(wins[i].cards);
+        // A card that waits for a tap says how to go on, and the hint is gone once the buttons are there.
+        EXPECT_TRUE(wins[i].hintWhileWaiting) << "win " << i + 1;
+        EXPECT_FALSE(wins[i].hintWithButtons) << "win " << i + 1;
     }
 }
 

@@ -601,12 +601,7 @@ void GLSL21Translator::WriteFunctionDeclaration(const Function* function)
     WriteIndentation();
     Write("{\n");
     ++depth;
-    const Compound* body =
-        function->children.count > 1 ? AsCompound(function->children[1], NODE_LIST) : nullptr;
-    insideFunctionBody = true;
-    WriteBlock(body, false);
-    insideFunctionBody = false;
-    if (body != nullptr && body->children.count > 0)
+    if (WriteBodyStatements(FunctionBody(function)))
     {
         Write("\n");
     }

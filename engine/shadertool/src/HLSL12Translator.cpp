@@ -438,8 +438,7 @@ void HLSL12Translator::WriteEntryPoint(const Function* function)
     WriteIndentation();
     Write("{\n");
     ++depth;
-    const Compound* body =
-        function->children.count > 1 ? AsCompound(function->children[1], NODE_LIST) : nullptr;
+    const Compound* body = FunctionBody(function);
     // The ray description and the payloads go at the top of the body, where every trace and every read of a
     // payload sees them (declared where first used, a trace in a loop hid them from one after it).
     RayUses uses;
@@ -473,9 +472,7 @@ void HLSL12Translator::WriteEntryPoint(const Function* function)
             Write(";\n");
         }
     }
-    insideFunctionBody = true;
-    WriteBlock(body, false);
-    insideFunctionBody = false;
+    WriteBodyStatements(body);
     --depth;
     WriteIndentation();
     Write("}");

@@ -311,12 +311,7 @@ void HLSL9Translator::WriteEntryPoint(const Function* function)
     ++depth;
     WriteIndentation();
     WriteFormat("%s output;\n", outputName);
-    const Compound* body =
-        function->children.count > 1 ? AsCompound(function->children[1], NODE_LIST) : nullptr;
-    insideFunctionBody = true;
-    WriteBlock(body, false);
-    insideFunctionBody = false;
-    if (body != nullptr && body->children.count > 0)
+    if (WriteBodyStatements(FunctionBody(function)))
     {
         Write("\n");
     }

@@ -493,11 +493,22 @@ void Translator::WriteFunctionDeclaration(const Function* function)
     {
         output.Append("\n");
         insideFunctionBody = true;
-        const Compound* body =
-            function->children.count > 1 ? AsCompound(function->children[1], NODE_LIST) : nullptr;
-        WriteBlock(body, true);
+        WriteBlock(FunctionBody(function), true);
         insideFunctionBody = false;
     }
+}
+
+const Compound* Translator::FunctionBody(const Function* function)
+{
+    return function->children.count > 1 ? AsCompound(function->children[1], NODE_LIST) : nullptr;
+}
+
+bool Translator::WriteBodyStatements(const Compound* body)
+{
+    insideFunctionBody = true;
+    WriteBlock(body, false);
+    insideFunctionBody = false;
+    return body != nullptr && body->children.count > 0;
 }
 
 void Translator::WriteFunctionCall(const Function* call)

@@ -55,6 +55,10 @@ class Translator
 
     void WriteNode(const Node* node);
     void WriteBlock(const Compound* list, bool bracesAllowed);
+    // The statement list of a defined function, null when it has none.
+    static const Compound* FunctionBody(const Function* function);
+    // Writes a function's statements inside braces the caller has opened; true when there were any.
+    bool WriteBodyStatements(const Compound* body);
     void WriteStatement(const Node* node, bool indent, bool endLine);
     void WriteIndentation();
     void PrependHeader();

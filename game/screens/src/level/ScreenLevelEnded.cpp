@@ -545,6 +545,9 @@ void ScreenLevelEnded::Update(float dt)
             manager.SetSelectedComp(retry != nullptr && retry->visible ? retry : GetComp("ok"));
         }
     }
+    // A card that waits for a tap says so; on a desktop nothing else tells the player the screen goes on.
+    BaseDisplay* waiting = buttonsEnabled ? nullptr : GetRunningCard();
+    ScreenManager::SetCompVisible(GetComp("continue_hint"), waiting != nullptr && waiting->IsShown());
     int caption = !buttonsEnabled ? TEXT_NEXT : (resultKind == RESULT_WON ? TEXT_CONTINUE : TEXT_LEAVE);
     SetText(GetComp("ok"), GetText(caption));
 }
@@ -654,6 +657,7 @@ void ScreenLevelEnded::OnEnter()
         ScreenManager::SetCompVisible(GetComp(name), false);
     }
     ScreenManager::SetCompVisible(GetComp("aligner_2"), false);
+    ScreenManager::SetCompVisible(GetComp("continue_hint"), false);
     LevelEndedServices& services = LevelEnded_Services();
     if (UIComp* model = GetComp("feature_model");
         model != nullptr && CV_HookSet(services.SetModel, "LevelEndedServices.SetModel"))
