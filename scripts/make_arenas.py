@@ -1,5 +1,11 @@
 #!/usr/bin/env python3
-"""The arenas with a look of their own, under assets/data: for each of the table ARENAS below its ground
+"""The arenas under assets/data: what each is made of.
+
+The first arenas (the first one, whose stage file ContentBuildTest writes, and the smaller ones, whose stage
+files and prefabs ArenaBuildTest writes through the engine's stage writer, see make_content.sh): their ground
+tiles, walls, the ruins' tileset and the preview pictures.
+
+The arenas with a look of their own: for each of the table ARENAS below its ground
 tiles, its wall (texture, model and actor type), its decal pictures, the particle effects its emitters play,
 its preview picture and its stage file, with its ambient colour, static lights, decals, particle emitters and
 a looping ambient sound source besides the walls and the markers the game's modes need. Their ambient loops are made by
@@ -9,19 +15,18 @@ The stage files are written in the format the engine's stage reader reads (and i
 markers, lights, actors, sound sources, decals, particle emitters. Walls stand on tile points, 60 units
 apart; the outer ring closes the arena.
 
-Usage: make_arenas.py [--out DIR]   (DIR defaults to assets/data)
+The table LEVELS says which campaign levels play on these arenas; it rewrites those levels' "stage" and
+"preview" values in the chapter files and leaves the rest of those hand-written files as they are.
+
+Usage: make_arenas.py [--out DIR]   (see content_common.py)
 """
 import math
-import os
 import random
 import re
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import make_content  # noqa: E402
-import make_content_extra  # noqa: E402
-from make_content import ROOT, box, stone, write_model, write_png  # noqa: E402
-from make_content_extra import write_text  # noqa: E402
+import content_common
+from content_common import box, quad, read_text, stone, write_model, write_png, write_text
 
 CELL = 60
 
@@ -214,8 +219,7 @@ def wall_kind(ident, pixel, boxes):
     write_model("models/arena/%s-wall.xml" % ident, "%s_wall" % ident.replace("-", "_"),
                 "models/textures/%s-wall.png" % ident, faces)
     # The stone wall's type with its own name and model.
-    with open(os.path.join(ROOT, "actors/walls/stone-wall.xml")) as source:
-        wall = source.read()
+    wall = read_text("actors/walls/stone-wall.xml")
     title = " ".join(part.capitalize() for part in ident.split("-")) + " Wall"
     wall = wall.replace("Stone Wall", title).replace("models/arena/stone-wall.xml", "models/arena/%s-wall.xml" % ident)
     write_text("actors/walls/%s-wall.xml" % ident, wall)
@@ -323,8 +327,7 @@ def levels():
     changed = {}
     for chapter, level, stem in LEVELS:
         if chapter not in changed:
-            with open(os.path.join(ROOT, chapter)) as source:
-                changed[chapter] = source.read()
+            changed[chapter] = read_text(chapter)
         text = changed[chapter]
         match = re.search(r'(<array id="LEVEL_%d">.*?</array>)' % level, text, re.S)
         if match is None:
@@ -337,12 +340,53 @@ def levels():
         write_text(chapter, text)
 
 
-def main(argv):
-    if len(argv) == 3 and argv[1] == "--out":
-        # The writers put what they make under DIR; the wall types are still read from the shipped content.
-        make_content.ROOT = make_content_extra.ROOT = argv[2]
-    elif len(argv) != 1:
-        sys.exit("usage: make_arenas.py [--out DIR]")
+def first_arenas():
+    # The first arena: stone cells and stone walls; its copy for the tutorial levels is the same.
+    write_png("ground-tiles/stone-diffuse.png", 120, 120, stone((92, 88, 80), 120, 30, 3))
+    write_png("models/textures/stone-wall.png", 64, 64, stone((120, 112, 100), 64, 16, 7))
+    write_model("models/arena/stone-ground.xml", "stone_ground", "ground-tiles/stone-diffuse.png",
+                quad(-30, -30, 30, 30))
+    write_model("models/arena/stone-wall.xml", "stone_wall", "models/textures/stone-wall.png",
+                box(-30, -30, -60, 30, 30, 0))
+    write_png("stages/preview/survival.png", 64, 36, lambda x, y: content_common._mix((60, 20, 20), (20, 10, 14),
+                                                                                      y / 35))
+    write_png("stages/preview/eldritch-land.png", 64, 36, stone((92, 88, 80), 64, 12, 3))
+    # The smaller arenas: sand and moss ground, and the ruin wall (the stone wall's type with a broken-top
+    # model) of the ruins' tileset.
+    ground_tile("sand", stone((150, 132, 96), 120, 40, 5))
+    ground_tile("moss", stone((62, 86, 58), 120, 24, 9))
+    wall_kind("ruin", stone((96, 104, 92), 64, 21, 11), [(-30, -30, -44, 30, 30, 0), (-22, -22, -60, 14, 14, -44)])
+    write_text("tilesets/tileset-ruins.xml", "\n".join([
+        '<?xml version="1.0" encoding="iso-8859-1"?>', "<root>", '\t<array id="INFO">',
+        '\t\t<node id="patterns" value="tilesets/patterns.xml" />', '\t\t<node id="category" value="ruins" />',
+        '\t\t<node id="tile_size" value="60" />', "\t</array>", '\t<array id="wall">',
+        '\t\t<node id="block" output="actors/walls/ruin-wall.xml" />', "\t</array>", "</root>", ""]))
+    write_png("stages/preview/sunken-court.png", 64, 36, stone((150, 132, 96), 64, 12, 5))
+    write_png("stages/preview/moss-gate.png", 64, 36, stone((62, 86, 58), 64, 12, 9))
+    write_png("stages/preview/ruined-ring.png", 64, 36, stage_walls("stages/ruined-ring.xml", 64, 36,
+                                                                   stone((96, 104, 92), 64, 12, 11)))
+
+
+def stage_walls(stage, width, height, ground):
+    """The stage seen from above on the ground picture: its walls dark, the stage a square in the middle. Read
+    from the shipped stage file, so the picture shows the gaps a player finds there."""
+    text = read_text(stage)
+    cells = int(re.search(r'id="cells_width" value="(\d+)"', text).group(1)) * 60
+    walls = [(float(x), float(y)) for x, y in
+             re.findall(r'<node x="([-\d.]+)" y="([-\d.]+)" type="actors/walls/[^"]*"', text)]
+    left = (width - height) // 2
+    scale = cells / float(height)
+
+    def pixel(x, y):
+        shade = ground(x, y)  # drawn for every pixel, so the ground's pattern stays the same
+        wx, wy = (x - left + 0.5) * scale, (y + 0.5) * scale
+        if any(abs(wx - cx) < 30.0 and abs(wy - cy) < 30.0 for cx, cy in walls):
+            return (34, 36, 32)
+        return shade
+    return pixel
+
+
+def new_arenas():
     # The decal pictures are white; each decal on a stage gives its colour.
     for shape in ("crack", "rune", "pool", "bones"):
         write_png("stages/decals/%s.png" % shape, 128, 128, radial((255, 255, 255), 128, shape), alpha=True)
@@ -354,8 +398,7 @@ def main(argv):
         effect(*arena["effect"])
         stage_file(arena)
         preview(arena)
-    levels()
 
 
 if __name__ == "__main__":
-    main(sys.argv)
+    content_common.run(sys.argv[1:], first_arenas, new_arenas, levels)

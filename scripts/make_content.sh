@@ -1,37 +1,49 @@
 #!/bin/sh
-# Rebuilds the game's generated content in assets/data:
-#   1. images and XML models (scripts/make_content.py), then the rest of the actor types, models, effect
-#      pictures and the MP3 music (scripts/make_content_extra.py, needs lame), the sound effects
-#      (scripts/make_sounds.py), then the weapons on the ground, the loot list,
-#      the ability, perk, powerup and elite scripts and the smaller arenas' tiles (scripts/make_content_more.py);
-#      the last controller art and the elder sign (scripts/make_content_last.py); the later monster kinds, the
-#      hero's beam and spinner and the waves that bring them in (scripts/make_monster_kinds.py); the arenas
-#      with lights, decals, particle emitters and ambient sound (scripts/make_arenas.py);
+# Rebuilds the game's generated content in assets/ (scripts/README.md says which generator makes what, and
+# which files are written by hand):
+#   1. the generators, one per kind of content, in this order:
+#        make_textures.py     the world's textures: models' textures, particle bitmaps, lights, colour grading
+#        make_models.py       the XML box models
+#        make_animations.py   the skeletal animations
+#        make_actor_types.py  the actor types made from tables, and the co-op players' character files
+#        make_effects.py      the particle effects made from tables (the later kinds' warnings and deaths)
+#        make_sounds.py       the sound effects (WAV)
+#        make_music.py        the music (MP3, needs lame)
+#        make_arenas.py       the arenas: ground tiles, walls, decals, their effects, previews, the new stages
+#        make_ui.py           the UI's pictures, the UI files that follow the data, the English language file
 #   2. with --fonts, the glyph strips and font descriptions (scripts/make_font_strips.sh, needs FreeType);
-#   3. the .qfn fonts, .model containers and the arenas' and prefabs' stage files, made by our own engine: the
-#      ContentBuildTest and ArenaBuildTest tests of game_screens_tests leave them in CV_CONTENT_OUT and they
-#      are copied over;
-#      the actor type and particle preview stages likewise from PreviewStageContentTest and
+#   3. the .qfn fonts, .model containers and the first arenas' and prefabs' stage files, made by our own engine:
+#      the ContentBuildTest and ArenaBuildTest tests of game_screens_tests leave them in CV_CONTENT_OUT and they
+#      are copied over; the actor type and particle preview stages likewise from PreviewStageContentTest and
 #      ParticleStageContentTest of editors_tests.
+# On a clean checkout it changes nothing: every generated file is committed as its generator makes it.
+#
 # Usage: scripts/make_content.sh [--fonts] [path to game_screens_tests]
+#        scripts/make_content.sh --out DIR
+#          runs only the generators (step 1), writing under DIR as under assets/ (DIR/data, DIR/data-en), and
+#          leaves assets/ as it is: ContentCheckTest.GeneratorsMakeTheCommittedFiles compares the two.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
+GENERATORS="make_textures make_models make_animations make_actor_types make_effects make_sounds make_music
+make_arenas make_ui"
+
+if [ "$1" = "--out" ]; then
+    [ -n "$2" ] || { echo "usage: $0 --out DIR" >&2; exit 2; }
+    mkdir -p "$2/data"
+    for generator in $GENERATORS; do
+        python3 "$here/$generator.py" --out "$2/data"
+    done
+    exit 0
+fi
 if [ "$1" = "--fonts" ]; then
     shift
     "$here/make_font_strips.sh"
 fi
 tests=${1:-"$repo/build/test/tests/game/screens/game_screens_tests"}
-python3 "$here/make_content.py"
-python3 "$here/make_content_extra.py"
-python3 "$here/make_sounds.py"
-python3 "$here/make_content_more.py"
-# The hero's leg cycles for his skeleton (scripts/make_animations.py).
-python3 "$here/make_animations.py"
-python3 "$here/make_content_last.py"
-# The later monster kinds, their guns, the hero's beam and spinner, and the waves that bring them in.
-python3 "$here/make_monster_kinds.py"
-python3 "$here/make_arenas.py"
+for generator in $GENERATORS; do
+    python3 "$here/$generator.py"
+done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # Twice: the stage is built from actor types whose model containers the first pass made.

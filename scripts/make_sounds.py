@@ -39,14 +39,17 @@ def notes(wave, freqs, step, length, gain=1.0, decay=None, at=0.0, lowpass=None)
 
 
 # name (under sfx/, no extension): (peak level, total seconds or None for the layers' end, layers)
+# Levels: a fight plays many at once (a mech's two guns land a dozen hits a second), and the mix is their sum.
+# The frequent ones (shots of the fast guns, hits, the mech's own hit) stay low, so that a crowd of them and a
+# death or two over the music still stay below full scale; deaths and events stand above them.
 SOUNDS = {
     # --- Weapons: the loop of a weapon plays while it fires, one shot per loop, so its length is the
     # weapon's shot interval. ---
-    "weapons/blaster-loop": (0.55, 0.15, [
+    "weapons/blaster-loop": (0.4, 0.15, [
         L("square", 0.07, 1500, 420, decay=0.02, gain=0.5, lowpass=5000),
         L("sine", 0.09, 900, 220, decay=0.03, gain=0.8),
         L("noise", 0.03, decay=0.008, gain=0.35, highpass=2000, seed=11)]),
-    "weapons/shotgun-loop": (0.7, 0.6, [
+    "weapons/shotgun-loop": (0.55, 0.6, [
         L("noise", 0.35, decay=0.07, gain=1.0, lowpass=2500, seed=12),
         L("sine", 0.25, 150, 55, decay=0.06, gain=0.9),
         L("noise", 0.05, at=0.32, decay=0.01, gain=0.25, highpass=3000, seed=13),
@@ -55,10 +58,10 @@ SOUNDS = {
         L("sine", 0.18, 260, 90, decay=0.05, gain=1.0),
         L("noise", 0.14, decay=0.03, gain=0.5, lowpass=1200, seed=14),
         L("triangle", 0.12, 420, 700, at=0.05, decay=0.04, gain=0.3)]),
-    "weapons/minigun-loop": (0.5, 0.12, [
+    "weapons/minigun-loop": (0.35, 0.12, [
         L("noise", 0.06, decay=0.015, gain=0.8, lowpass=3500, highpass=300, seed=15),
         L("square", 0.05, 320, 140, decay=0.015, gain=0.35, lowpass=2500)]),
-    "weapons/minigun-loop-r": (0.5, 0.12, [
+    "weapons/minigun-loop-r": (0.35, 0.12, [
         L("noise", 0.06, at=0.06, decay=0.015, gain=0.8, lowpass=3200, highpass=300, seed=16),
         L("square", 0.05, 300, 130, at=0.06, decay=0.015, gain=0.35, lowpass=2500)]),
     "weapons/death-ray-loop": (0.45, 0.32, [
@@ -66,29 +69,29 @@ SOUNDS = {
         L("sine", 0.32, 720, 720, attack=0.0, decay=10, gain=0.3, vibrato=(25, 0.02)),
         L("noise", 0.03, decay=0.01, gain=0.2, highpass=2500, repeat=(4, 0.08), seed=17)]),
     # --- Hits: the target's physics material reacts to a shot. ---
-    "hits/dagon": (0.5, None, [
+    "hits/dagon": (0.3, None, [
         L("noise", 0.09, decay=0.025, gain=0.7, lowpass=1400, seed=21),
         L("sine", 0.1, 210, 120, decay=0.03, gain=0.8)]),
-    "hits/crab": (0.5, None, [
+    "hits/crab": (0.3, None, [
         L("noise", 0.05, decay=0.01, gain=0.6, highpass=2500, seed=22),
         L("triangle", 0.07, 1300, 900, decay=0.02, gain=0.6)]),
-    "hits/cultist": (0.5, None, [
+    "hits/cultist": (0.3, None, [
         L("noise", 0.08, decay=0.02, gain=0.6, lowpass=900, seed=23),
         L("sine", 0.12, 330, 260, decay=0.04, gain=0.6, vibrato=(30, 0.05))]),
-    "hits/tentacle": (0.5, None, [
+    "hits/tentacle": (0.3, None, [
         L("noise", 0.12, decay=0.04, gain=0.6, lowpass=600, seed=24),
         L("sine", 0.15, 140, 70, decay=0.05, gain=0.8, vibrato=(18, 0.08))]),
-    "hits/piggy": (0.5, None, [
+    "hits/piggy": (0.3, None, [
         L("noise", 0.06, decay=0.02, gain=0.5, lowpass=1600, seed=25),
         L("square", 0.08, 520, 380, decay=0.025, gain=0.4, lowpass=2200)]),
-    "hits/hero": (0.55, None, [
+    "hits/hero": (0.4, None, [
         L("sine", 0.14, 300, 160, decay=0.05, gain=0.8),
         L("noise", 0.06, decay=0.02, gain=0.5, lowpass=2000, seed=26),
         L("triangle", 0.1, 620, 520, at=0.02, decay=0.04, gain=0.3)]),
-    "hits/stone": (0.5, None, [
+    "hits/stone": (0.3, None, [
         L("noise", 0.1, decay=0.03, gain=0.8, lowpass=1800, highpass=150, seed=27),
         L("sine", 0.08, 160, 110, decay=0.02, gain=0.5)]),
-    "hits/crystal": (0.45, None, [
+    "hits/crystal": (0.28, None, [
         L("sine", 0.25, 2093, 2093, decay=0.07, gain=0.6),
         L("sine", 0.25, 3136, 3136, decay=0.05, gain=0.4),
         L("noise", 0.03, decay=0.008, gain=0.3, highpass=4000, seed=28)]),
@@ -124,17 +127,17 @@ SOUNDS = {
                        notes("sine", [2637, 2093, 1568, 1319], 0.05, 0.3, gain=0.5, decay=0.09) +
                        [L("noise", 0.12, decay=0.03, gain=0.4, highpass=3500, seed=39)]),
     # --- Level and game events. ---
-    # The later kinds (scripts/make_monster_kinds.py): hits by material, a death each, their guns.
-    "hits/horn": (0.5, None, [
+    # The later kinds (their actor types in scripts/make_actor_types.py): hits by material, a death each, their guns.
+    "hits/horn": (0.3, None, [
         L("noise", 0.07, decay=0.02, gain=0.7, lowpass=2200, highpass=300, seed=71),
         L("square", 0.06, 260, 180, decay=0.02, gain=0.4, lowpass=1500)]),
-    "hits/earth": (0.5, None, [
+    "hits/earth": (0.3, None, [
         L("noise", 0.12, decay=0.04, gain=0.9, lowpass=700, seed=72),
         L("sine", 0.1, 120, 80, decay=0.03, gain=0.5)]),
-    "hits/aether": (0.45, None, [
+    "hits/aether": (0.28, None, [
         L("sine", 0.14, 1200, 1600, decay=0.05, gain=0.6, vibrato=(40, 0.04)),
         L("noise", 0.04, decay=0.01, gain=0.3, highpass=3000, seed=73)]),
-    "hits/ooze": (0.5, None, [
+    "hits/ooze": (0.3, None, [
         L("noise", 0.1, decay=0.03, gain=0.6, lowpass=900, seed=74),
         L("sine", 0.12, 240, 420, decay=0.04, gain=0.6)]),
     "deaths/charger": (0.65, None, [
@@ -227,14 +230,14 @@ SOUNDS = {
     "invention_upgrade": (0.5, None, notes("triangle", [523, 659, 784, 1047], 0.09, 0.35, gain=0.7)),
     "locked": (0.4, None, notes("square", [220, 165], 0.09, 0.14, gain=0.6, decay=0.06, lowpass=1800)),
     "achievement-unlock": (0.5, None, notes("sine", [784, 988, 1175, 1568], 0.08, 0.45, gain=0.6)),
-    "thumps": (0.7, None, [
+    "thumps": (0.55, None, [
         L("sine", 0.3, 90, 45, decay=0.08, gain=1.0),
         L("sine", 0.35, 80, 40, at=0.24, decay=0.1, gain=1.0),
         L("noise", 0.12, decay=0.03, gain=0.3, lowpass=500, repeat=(2, 0.24), seed=4)]),
     "timescope-woosh": (0.45, None, [
         L("noise", 0.6, attack=0.2, decay=0.2, gain=0.8, lowpass=2500, highpass=300, seed=5),
         L("sine", 0.6, 300, 1200, attack=0.2, decay=0.2, gain=0.3)]),
-    "mech/mech-hit": (0.55, None, [
+    "mech/mech-hit": (0.35, None, [
         L("saw", 0.15, 320, 120, decay=0.05, gain=0.5, lowpass=2500),
         L("noise", 0.1, decay=0.03, gain=0.5, highpass=800, seed=7),
         L("sine", 0.2, 1700, 1650, decay=0.06, gain=0.2)]),

@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git python3
   zlib1g-dev libpng-dev libjpeg62-turbo-dev liblua5.1-0-dev
-  libsdl2-dev libopenal-dev libmpg123-dev
+  libsdl2-dev libopenal-dev libmpg123-dev lame
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   bison glslang-tools spirv-tools

@@ -4,6 +4,8 @@
 #include "RulesTestSupport.h"
 
 #include <algorithm>
+#include <cstring>
+#include <set>
 
 #include "rules/director/GameDirector.h"
 #include "cv/Manager.h"
@@ -480,6 +482,54 @@ TEST_F(CampaignProgressTest, SurvivalAndTheCoopReset)
     EXPECT_EQ(Meta().GetCurrentChapter(), 0);
     EXPECT_EQ(Meta().GetLevelCount(), 3);
     EXPECT_FALSE(profile->IsDirty());
+}
+
+// Survival plays one of the stages its level names ("stage", then "stage_2", "stage_3", ... up to the first gap),
+// at random, never the one it played last time when it names more than one.
+TEST_F(CampaignProgressTest, SurvivalPlaysAnotherOfItsStagesEachTime)
+{
+    struct Case
+    {
+        const char* nodes;
+        std::set<std::string> stages;
+    };
+    const Case cases[] = {
+        {"<node id=\"stage\" value=\"stages/a.xml\"/><node id=\"stage_2\" value=\"stages/b.xml\"/>"
+         "<node id=\"stage_3\" value=\"stages/c.xml\"/><node id=\"stage_5\" value=\"stages/gap.xml\"/>",
+         {"stages/a.xml", "stages/b.xml", "stages/c.xml"}},
+        {"<node id=\"stage\" value=\"stages/a.xml\"/>", {"stages/a.xml"}},
+        // None named: the first arena.
+        {"<node id=\"title\" value=\"Survival\"/>", {"stages/eldritch-land.xml"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nodes);
+        Meta().Clear();
+        {
+            std::ofstream out(directory + "/bundle/meta-game/survival.xml", std::ios::binary);
+            out << "<?xml version=\"1.0\"?><root><array id=\"LEVEL_1\">" << c.nodes << "</array></root>";
+        }
+        DataManager::GetFrameworkInstance()->ReleaseDatabaseByName("meta-game/survival.xml");
+        std::vector<std::string> played;
+        for (int run = 0; run < 30; ++run)
+        {
+            Events().clear();
+            Meta().PlaySurvival();
+            for (const std::string& event : Events())
+            {
+                if (event.rfind("message LoadingStage Stage=", 0) == 0)
+                {
+                    played.push_back(event.substr(strlen("message LoadingStage Stage=")));
+                }
+            }
+        }
+        ASSERT_EQ(played.size(), 30u);
+        EXPECT_EQ(std::set<std::string>(played.begin(), played.end()), c.stages) << "every stage is played";
+        for (size_t i = 1; i < played.size() && c.stages.size() > 1; ++i)
+        {
+            EXPECT_NE(played[i], played[i - 1]) << "the same stage twice in a row";
+        }
+    }
 }
 
 TEST_F(CampaignProgressTest, ProgressOutlivesTheProgram)

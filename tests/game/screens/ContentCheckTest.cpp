@@ -79,17 +79,10 @@ class ContentCheckTest : public ContentFixture
         CV_Graphics_SetTextAlign(&left);
     }
 };
-// Runs a content generator of scripts/ with its output sent to out and lists the files it made there, by
-// their data paths; false when python3 is missing or the generator fails.
-bool RunGenerator(const std::string& assets, const char* script, const std::string& out,
-                  std::vector<std::string>* made)
+// Lists the files under a folder by their paths in it.
+bool ListFiles(const std::string& folder, std::vector<std::string>* made)
 {
-    const std::string command = "python3 '" + assets + "/../scripts/" + script + "' --out '" + out + "'";
-    if (std::system(command.c_str()) != 0)
-    {
-        return false;
-    }
-    std::unique_ptr<FILE, int (*)(FILE*)> list(popen(("cd '" + out + "' && find . -type f | sort").c_str(), "r"),
+    std::unique_ptr<FILE, int (*)(FILE*)> list(popen(("cd '" + folder + "' && find . -type f | sort").c_str(), "r"),
                                                pclose);
     if (list == nullptr)
     {
@@ -103,6 +96,15 @@ bool RunGenerator(const std::string& assets, const char* script, const std::stri
         made->push_back(name.substr(2));
     }
     return true;
+}
+
+// Runs a content generator of scripts/ with its output sent to out and lists the files it made there, by
+// their data paths; false when python3 is missing or the generator fails.
+bool RunGenerator(const std::string& assets, const char* script, const std::string& out,
+                  std::vector<std::string>* made)
+{
+    const std::string command = "python3 '" + assets + "/../scripts/" + script + "' --out '" + out + "'";
+    return std::system(command.c_str()) == 0 && ListFiles(out, made);
 }
 } // namespace
 
@@ -1153,6 +1155,46 @@ TEST_F(ContentCheckTest, ArenasAreWhatTheirGeneratorMakes)
         }
     }
     EXPECT_GE(stages, 4);
+}
+
+// Every generator of scripts/make_content.sh, run into a scratch folder, makes exactly the committed files:
+// regenerating on a clean checkout changes nothing, so no generator rewrites a file edited by hand since.
+// Sound samples may differ by one step (a libm that rounds its last bit differently); all else is byte for
+// byte.
+TEST_F(ContentCheckTest, GeneratorsMakeTheCommittedFiles)
+{
+    if (std::system("python3 -c 'import zlib' > /dev/null 2>&1") != 0)
+    {
+        GTEST_SKIP() << "python3 is not available";
+    }
+    const std::string out = root + "/generated";
+    const std::string command = "sh '" + assets + "/../scripts/make_content.sh' --out '" + out + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::string> made;
+    ASSERT_TRUE(ListFiles(out, &made));
+    EXPECT_GT(made.size(), 500u);
+    for (const std::string& name : made)
+    {
+        SCOPED_TRACE(name);
+        const std::string built = ReadBytes(out + "/" + name);
+        const std::string committed = ReadBytes(assets + "/" + name);
+        const bool sound = name.rfind("data/sfx/", 0) == 0 && name.size() > 4 &&
+                           name.compare(name.size() - 4, 4, ".wav") == 0;
+        if (!sound || built.size() != committed.size() || built.size() < 44)
+        {
+            EXPECT_TRUE(built == committed) << "differs from what its generator makes now: run scripts/make_content.sh";
+            continue;
+        }
+        EXPECT_EQ(built.substr(0, 44), committed.substr(0, 44));
+        int worst = 0;
+        for (size_t i = 44; i + 1 < built.size(); i += 2)
+        {
+            const int a = (int16_t)((uint8_t)built[i] | ((uint8_t)built[i + 1] << 8));
+            const int b = (int16_t)((uint8_t)committed[i] | ((uint8_t)committed[i + 1] << 8));
+            worst = std::max(worst, std::abs(a - b));
+        }
+        EXPECT_LE(worst, 1) << "differs from what scripts/make_sounds.py makes now";
+    }
 }
 
 // Every sound that a content file names exists: the weapons' and other actor types' sound keys, the physics

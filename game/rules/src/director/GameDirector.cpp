@@ -284,6 +284,14 @@ void GameDirector::StartLevel(int levelIndex)
 
 void GameDirector::PlaySurvival()
 {
+    // As a level: started from the menus (the leaderboards' Play) with no player yet, it gets the hero, and is
+    // no stage editor test play (whose Restart goes back to the editor).
+    if (players.Count() == 0)
+    {
+        Reset();
+        SetupSinglePlayerInput();
+        AddPlayer("characters/quillon.xml", heroColour);
+    }
     if (CV_HookSet(services.PlayCampaignSurvival, "DirectorServices.PlayCampaignSurvival"))
     {
         services.PlayCampaignSurvival();

@@ -210,6 +210,19 @@ void MetaGame::LoadChapterDatabase(DMDatabase* database)
         level->title.Assign(NodeText(array, "title", "value"));
         level->preview.Assign(NodeText(array, "preview", "value"));
         level->stage.Assign(NodeText(array, "stage", "value"));
+        for (int k = 2;; ++k)
+        {
+            String nodeName = String::Format("stage_%d", k);
+            const char* more = array->GetNodeValue(nodeName.CStr(), "value");
+            if (more == nullptr)
+            {
+                break;
+            }
+            if (*more != '\0')
+            {
+                level->moreStages.Add(String(more));
+            }
+        }
         level->intro.Assign(NodeText(array, "intro", "value"));
         level->outro.Assign(NodeText(array, "outro", "value"));
         level->outroAether.Assign(NodeText(array, "outro_aether", "value"));
@@ -508,8 +521,39 @@ void MetaGame::PlaySurvival()
     }
     if (CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
     {
-        screens.SendScreenMessage("LoadingStage", "Stage", "stages/eldritch-land.xml");
+        screens.SendScreenMessage("LoadingStage", "Stage", PickSurvivalStage());
     }
+}
+
+const char* MetaGame::PickSurvivalStage()
+{
+    const LevelDefinition& level = GetLevel(-1);
+    Array<const char*> stages;
+    if (!level.stage.IsEmpty())
+    {
+        stages.Add(level.stage.CStr());
+    }
+    for (const String& more : level.moreStages)
+    {
+        stages.Add(more.CStr());
+    }
+    if (stages.Count() == 0)
+    {
+        survivalStage.Assign("stages/eldritch-land.xml");
+        return survivalStage.CStr();
+    }
+    // Another arena than last time: the others are the candidates when there are any.
+    Array<const char*> others;
+    for (const char* stage : stages)
+    {
+        if (strcmp(stage, survivalStage.CStr()) != 0)
+        {
+            others.Add(stage);
+        }
+    }
+    const Array<const char*>& pool = others.Count() > 0 ? others : stages;
+    survivalStage.Assign(pool[rand() % pool.Count()]);
+    return survivalStage.CStr();
 }
 
 void MetaGame::PrepareQuickPlay(const char* stage)
@@ -703,6 +747,7 @@ void MetaGame::Clear()
     monsterModifiers.Clear();
     elites.Free();
     levelMonsters.Free();
+    survivalStage.Assign(nullptr);
 }
 
 void MetaGame::LoadDifficultyRatings(const DMArray* array)

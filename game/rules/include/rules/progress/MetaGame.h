@@ -74,6 +74,8 @@ struct LevelDefinition
     String title;
     String preview;
     String stage;
+    // More stages of the level ("stage_2", "stage_3", ...): survival plays one of its stages each time.
+    Array<String> moreStages;
     String intro;
     String outro;
     String outroAether;
@@ -157,6 +159,9 @@ class MetaGame
     // Level life.
     void StartLevel(int level);
     void PlaySurvival();
+    // The stage the next survival plays: one of the survival level's stages, at random, not the one the
+    // last survival played when it has more than one; the first arena when it names none.
+    const char* PickSurvivalStage();
     // Quick Play's waves on the given stage: a campaign game of the chapter's level on that stage (the
     // chapter's first level with monsters when none is), keeping the roster of a level played before.
     void PrepareQuickPlay(const char* stage);
@@ -224,6 +229,7 @@ class MetaGame
     ModifierSet monsterModifiers;
     Array<EliteEntry> elites;
     Array<MonsterEntry> levelMonsters;
+    String survivalStage;
 
     static DifficultyRating MaximumDefaults();
 };
