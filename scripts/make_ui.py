@@ -906,7 +906,10 @@ def monsterpedia_ui():
     # One column of rows for a few monsters; two side by side once there are more than fit one under another.
     columns = 1 if len(monsters) <= 6 else 2
     per_column = (len(monsters) + columns - 1) // columns
-    step = min(0.16, 0.62 / max(1, per_column))
+    # Two columns take the panel's whole height: each row holds a name over a two-line description.
+    top = 0.2 if columns == 1 else 0.13
+    step = min(0.16, 0.62 / max(1, per_column)) if columns == 1 else 0.75 / max(1, per_column)
+    height = int(step * 600 - 8) if columns == 1 else int(step * 720 - 2)
     width = 900 if columns == 1 else 540
     text = [
         '<?xml version="1.0" encoding="iso-8859-1"?>',
@@ -915,7 +918,8 @@ def monsterpedia_ui():
         node("dim", "RECTANGLE", "ScreenCover", color="0,0,0,0.8"),
         # A panel under the rows, so that the world map's own title does not show through.
         node("frame", "NINEPATCH", "Panel", position__x="0.5", position__y="0.5",
-             ninepatch__rectangle_width="1000" if columns == 1 else "1160", ninepatch__rectangle_height="640"),
+             ninepatch__rectangle_width="1000" if columns == 1 else "1160",
+             ninepatch__rectangle_height="640" if columns == 1 else "680"),
         node("title", "TEXTBOX", "TitleText", position__x="0.5", position__y="0.1", textbox__text="Monsters"),
     ]
     for i, (ident, title, desc, icon) in enumerate(monsters):
@@ -923,23 +927,25 @@ def monsterpedia_ui():
         column, line = divmod(i, per_column)
         x = 0.5 if columns == 1 else (0.285 if column == 0 else 0.715)
         text.append(node(row, "NINEPATCH", "QuillonNinePatchSimple", position__x="%.3f" % x,
-                         position__y="%.3f" % (0.2 + step * line + step / 2), ninepatch__rectangle_width=str(width),
-                         ninepatch__rectangle_height=str(int(step * 600 - 8))))
+                         position__y="%.3f" % (top + step * line + step / 2), ninepatch__rectangle_width=str(width),
+                         ninepatch__rectangle_height=str(height)))
         text.append(node("monster_icon_%d" % i, "IMAGE", "DefaultImage", row,
                          position__x="-0.38" if columns == 1 else "-0.42", position__y="0",
                          scale="0.5" if columns == 1 else "0.3", image__bitmap=icon))
         # Offsets are fractions of the row's height: the name above the middle, the description below it.
         text.append(node("monster_title_%d" % i, "TEXTBOX", "BodyText", row,
-                         position__x="-0.3" if columns == 1 else "-0.34", position__y="-0.22",
+                         position__x="-0.3" if columns == 1 else "-0.34",
+                         position__y="-0.22" if columns == 1 else "-0.26",
                          align="VCENTER", textbox__text_align="VCENTER", textbox__text=title))
         text.append(node("monster_desc_%d" % i, "TEXTBOX", "SmallText", row,
                          position__x="-0.3" if columns == 1 else "-0.34",
-                         position__y="0.2", align="VCENTER", textbox__text_align="VCENTER",
+                         position__y="0.2" if columns == 1 else "0.23", align="VCENTER", textbox__text_align="VCENTER",
                          textbox__textbox_width="600" if columns == 1 else "330", textbox__text=desc))
         text.append(node("show_" + ident, "BUTTON", "SmallSquareButton", row,
                          position__x="0.36" if columns == 1 else "0.38", position__y="0",
                          button__text="On map"))
-    text.append(node("hide_marks", "BUTTON", "MenuButton", position__x="0.5", position__y="0.9",
+    text.append(node("hide_marks", "BUTTON", "MenuButton", position__x="0.5",
+                     position__y="0.9" if columns == 1 else "0.935",
                      button__ninepatch_width="260", button__ninepatch_height="52", button__text="Clear the map"))
     text.append(node("Close", "BUTTON", "RoundButton", position__x="0.95", position__y="0.08", scale="0.8",
                      button__bm_icon="ui/gfx/icon-close.png"))

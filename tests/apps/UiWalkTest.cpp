@@ -476,7 +476,7 @@ TEST(UiWalkWorldMap, EveryShownLevelButtonIsSelectedByAClick)
     EXPECT_TRUE(missed.empty()) << Lines(missed);
 }
 
-// The Collection and Unlocks screens opened from the world map (each Unlocks tab in turn): every button
+// The Collection, Unlocks and Monsters screens opened from the world map (each Unlocks tab in turn): every button
 // shows a text or a picture, no control overlaps another or leaves the screen, and Esc closes the screen.
 TEST(UiWalkWorldMap, CollectionAndUnlocksShowNoBlankOrOverlappingButtonsAndCloseOnEscape)
 {
@@ -545,6 +545,30 @@ TEST(UiWalkWorldMap, CollectionAndUnlocksShowNoBlankOrOverlappingButtonsAndClose
         {"Unlocks", checkThenPress("Unlocks abilities", "show_perks")},
         {"Unlocks", checkThenPress("Unlocks perks", "show_weapons")},
         {"Unlocks", checkThenEscape("Unlocks")},
+        {"WorldMap", press("monsterpedia")},
+        {"Monsterpedia",
+         [&](float* x, float* y)
+         {
+             // Each monster's row holds its name and description apart, inside the row's frame.
+             Screen* book = Screen::FindScreen("Monsterpedia");
+             for (int i = 0; book != nullptr; ++i)
+             {
+                 UIComp* row = book->GetComp(("monster_" + std::to_string(i)).c_str());
+                 UIComp* name = book->GetComp(("monster_title_" + std::to_string(i)).c_str());
+                 UIComp* about = book->GetComp(("monster_desc_" + std::to_string(i)).c_str());
+                 if (row == nullptr || name == nullptr || about == nullptr)
+                 {
+                     break;
+                 }
+                 const Box frame = BoxOf(row), top = BoxOf(name), bottom = BoxOf(about);
+                 if (BoxesOverlap(top, bottom) || top[1] < frame[1] || bottom[3] > frame[3])
+                 {
+                     faults.push_back("Monsterpedia: row " + std::to_string(i) + Describe(frame) + ", name" +
+                                      Describe(top) + ", description" + Describe(bottom));
+                 }
+             }
+             return checkThenEscape("Monsterpedia")(x, y);
+         }},
         {"WorldMap", [](float*, float*) { return false; }},
     };
     EXPECT_EQ(RunSteps(run, steps), steps.size()) << "stack: " << Lines(programtest::ScreenStack());
