@@ -144,6 +144,9 @@ TEST_F(HostFixture, ValidationLetsTheProgramAdjustItsParameters)
     CVI_ValidateDisplayParameters();
     EXPECT_EQ(program->parameters.width, 1920);
     EXPECT_EQ(g_cvDisplay.requested.height, 1080);
+    // The size is selected, window or full screen stays the program's.
+    EXPECT_EQ(program->parameters.windowed, 1);
+    EXPECT_EQ(g_cvDisplay.validated.windowed, 1);
     program->Event = cvtest::RecordingProgram()->Event;
 }
 

@@ -189,6 +189,8 @@ void CVI_ValidateDisplayParameters()
     }
     if (!chosen)
     {
+        // The size is chosen here; window or full screen stays the program's choice.
+        g_cvDisplay.requested.windowed = parameters.windowed;
         RebuildModesWhenDisplayChanged(parameters.display_index);
         Autoselect(parameters.windowed != 0);
     }
