@@ -431,8 +431,6 @@ const std::vector<EmberlineOptionalSlot>& EmberlineOptionalSlots()
         {"cv_renderer_resource_hooks_t.ReloadExtraGlyphs", "no font keeps glyphs outside its file"},
         {"cv_renderer_resource_hooks_t.PrepareShaderTranslator",
          "the shaders load as shipped: no translation at run time"},
-        {"ModelDrawServices.isVertexShadowed",
-         "not built yet: a shadow-casting point light lights static models through the walls between"},
         {"ActorRulesHooks.getMechSpeedBonus",
          "the player record keeps no mech speed bonus: the mech runs at its type's speed"},
     };

@@ -70,7 +70,6 @@ const char* const kNoReasonTestYet[] = {
     "LevelEndedServices.LogPlayEventI",
     "cv_renderer_resource_hooks_t.ReloadExtraGlyphs",
     "cv_renderer_resource_hooks_t.PrepareShaderTranslator",
-    "ModelDrawServices.isVertexShadowed",
     "ActorRulesHooks.getMechSpeedBonus",
 };
 } // namespace
