@@ -23,6 +23,7 @@ TEST(ProgramMouseButtons, TheRightButtonFiresTheHerosAbility)
 {
     ProgramRun run;
     std::string ability;
+    int charges = -1; // the ability's own number of uses
     int leftBefore = -1;
     int leftAfter = -1;
     run.RunInLevel(
@@ -41,6 +42,7 @@ TEST(ProgramMouseButtons, TheRightButtonFiresTheHerosAbility)
                     if (!known->hidden && known->numberOfActivations > 0)
                     {
                         hero->SetAbility(known->id.CStr());
+                        charges = known->numberOfActivations;
                         break;
                     }
                 }
@@ -68,7 +70,8 @@ TEST(ProgramMouseButtons, TheRightButtonFiresTheHerosAbility)
         },
         6000);
     ASSERT_FALSE(ability.empty()) << "the hero carries no ability";
-    ASSERT_GT(leftBefore, 0) << ability << " has no use left before the press";
+    // The hero's charges come from the ability manager's definition, found through the behaviours' table.
+    ASSERT_EQ(leftBefore, charges) << ability << " did not get its uses";
     EXPECT_EQ(leftAfter, leftBefore - 1) << "the right button did not use " << ability;
 }
 
