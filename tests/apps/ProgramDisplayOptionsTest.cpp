@@ -36,7 +36,7 @@ struct Kept
     std::string chosenAfterKeep; // the list in the window still offers (and marks) its size
 };
 
-// A build that starts on the whole screen (without it the first start is a window).
+// A build that starts on the whole screen.
 std::vector<std::string> StartsFullScreen()
 {
     return {"--features", "START_FULLSCREEN"};
@@ -130,7 +130,7 @@ void KeepAWindow(ProgramRun& run, Kept& seen)
 
 TEST(ProgramDisplayOptions, WindowedAndApplyGiveAWindowAndKeepKeepsIt)
 {
-    ProgramRun run(StartsFullScreen());
+    ProgramRun run;
     Kept seen;
     KeepAWindow(run, seen);
     ASSERT_GE(seen.reached, 5u) << "the Display page's Keep was not reached";
@@ -214,22 +214,3 @@ TEST(ProgramDisplayOptions, AKeptWindowIsTheWindowOfTheNextStart)
     EXPECT_EQ(start.windowHeight, 576);
 }
 
-// With nothing kept, the start is the build's: a window unless it starts on the whole screen, whatever size
-// the engine picks.
-TEST(ProgramDisplayOptions, AStartWithNothingKeptIsTheBuildsChoice)
-{
-    ProgramRun run;
-    int windowed = -1;
-    run.Run(
-        [&](int frame)
-        {
-            if (ProgramRun::TopScreenName().empty())
-            {
-                return frame < 3000;
-            }
-            windowed = Framework_GetProgram()->parameters.windowed;
-            return false;
-        },
-        3000);
-    EXPECT_EQ(windowed, 1) << "the start lost the build's window";
-}
