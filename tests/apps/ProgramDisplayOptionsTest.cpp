@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildRun.h"
 #include "ProgramRun.h"
 #include "UiWalk.h"
 #include "cv/ContextImpLinux.h"
@@ -20,9 +21,30 @@
 
 using programtest::ProgramRun;
 
-TEST(ProgramDisplayOptions, WindowedAndApplyGiveAWindowAndKeepKeepsIt)
+namespace
 {
-    ProgramRun run;
+struct Kept
+{
+    size_t reached = 0; // the steps of the way taken
+    int windowedBefore = -1;
+    int widthBefore = 0;
+    int windowed = -1;
+    int width = 0, height = 0;             // the program's mode after Keep
+    int windowWidth = 0, windowHeight = 0; // what is drawn into
+    std::string savedWidth, savedHeight, savedWindowed;
+    bool backAnswered = false;   // a click at the new size still reaches its button
+    std::string chosenAfterKeep; // the list in the window still offers (and marks) its size
+};
+
+// A build that starts on the whole screen.
+std::vector<std::string> StartsFullScreen()
+{
+    return {"--features", "START_FULLSCREEN"};
+}
+
+// Options, Display, Windowed, Apply, Keep and Back, as a player clicks them.
+void KeepAWindow(ProgramRun& run, Kept& seen)
+{
     // Each entry: the screen on top, the control pressed there.
     const std::vector<std::pair<std::string, std::string>> way = {
         {"MainMenu", "Options"},     {"Gameplay", "tab_display"},     {"DisplayOptions", "Windowed"},
@@ -30,17 +52,6 @@ TEST(ProgramDisplayOptions, WindowedAndApplyGiveAWindowAndKeepKeepsIt)
     size_t next = 0;
     int rest = 0;
     programtest::HeldClick click;
-    int windowedBefore = -1;
-    int widthBefore = 0;
-    struct
-    {
-        int windowed = -1;
-        int width = 0, height = 0;             // the program's mode after Keep
-        int windowWidth = 0, windowHeight = 0; // what is drawn into
-        std::string savedWidth, savedHeight, savedWindowed;
-        bool backAnswered = false; // a click at the new size still reaches its button
-        std::string chosenAfterKeep; // the list in the window still offers (and marks) its size
-    } seen;
     run.Run(
         [&](int frame)
         {
@@ -68,8 +79,8 @@ TEST(ProgramDisplayOptions, WindowedAndApplyGiveAWindowAndKeepKeepsIt)
                     cv_parameters_t& mode = Framework_GetProgram()->parameters;
                     if (next == 0)
                     {
-                        windowedBefore = mode.windowed;
-                        widthBefore = mode.width;
+                        seen.windowedBefore = mode.windowed;
+                        seen.widthBefore = mode.width;
                     }
                     if (next == 5)
                     {
@@ -113,9 +124,18 @@ TEST(ProgramDisplayOptions, WindowedAndApplyGiveAWindowAndKeepKeepsIt)
             return !seen.backAnswered;
         },
         6000);
-    ASSERT_GE(next, 5u) << "the Display page's Keep was not reached";
-    EXPECT_EQ(windowedBefore, 0);
-    EXPECT_EQ(widthBefore, 1280);
+    seen.reached = next;
+}
+} // namespace
+
+TEST(ProgramDisplayOptions, WindowedAndApplyGiveAWindowAndKeepKeepsIt)
+{
+    ProgramRun run;
+    Kept seen;
+    KeepAWindow(run, seen);
+    ASSERT_GE(seen.reached, 5u) << "the Display page's Keep was not reached";
+    EXPECT_EQ(seen.windowedBefore, 0);
+    EXPECT_EQ(seen.widthBefore, 1280);
     EXPECT_EQ(seen.windowed, 1);
     // The largest common size that leaves room around a window on the 1280 x 720 desktop; the program keeps
     // drawing at its own size, scaled into the window.
@@ -129,3 +149,68 @@ TEST(ProgramDisplayOptions, WindowedAndApplyGiveAWindowAndKeepKeepsIt)
     EXPECT_EQ(seen.chosenAfterKeep, "1024x576") << "the page lost the window's size after Keep";
     EXPECT_TRUE(seen.backAnswered) << "Back was not answered at the new size";
 }
+
+// The window a player kept is the one the game comes up in at the next start, with the Display page showing
+// it as chosen.
+TEST(ProgramDisplayOptions, AKeptWindowIsTheWindowOfTheNextStart)
+{
+    // The next start is asked to fill the screen as well: the player's kept window wins.
+    ProgramRun run(StartsFullScreen());
+    // A child hands back plain bytes.
+    struct First
+    {
+        bool backAnswered = false;
+        int windowWidth = 0;
+    } kept;
+    ASSERT_TRUE(programtest::RunInChild<First>(
+        [&](First* out)
+        {
+            Kept seen;
+            KeepAWindow(run, seen);
+            out->backAnswered = seen.backAnswered;
+            out->windowWidth = seen.windowWidth;
+        },
+        &kept));
+    ASSERT_TRUE(kept.backAnswered) << "the first run did not keep a window";
+    ASSERT_EQ(kept.windowWidth, 1024);
+
+    struct Start
+    {
+        bool seen = false;
+        int windowed = -1;
+        int windowWidth = 0, windowHeight = 0;
+    } start;
+    ASSERT_TRUE(programtest::RunInChild<Start>(
+        [&](Start* out)
+        {
+            run.Run(
+                [&](int frame)
+                {
+                    const std::string top = ProgramRun::TopScreenName();
+                    if (top == "Intro" || top == "QuillonGameIntro")
+                    {
+                        if (frame % 30 == 0)
+                        {
+                            run.KeyDown(SDLK_ESCAPE);
+                            run.KeyUp(SDLK_ESCAPE);
+                        }
+                        return true;
+                    }
+                    if (top != "MainMenu" || !programtest::TopAtRest())
+                    {
+                        return frame < 3000;
+                    }
+                    out->seen = true;
+                    out->windowed = Framework_GetProgram()->parameters.windowed;
+                    CVI_GetContextImpLinux()->GetDrawableSize(&out->windowWidth, &out->windowHeight);
+                    return false;
+                },
+                3000);
+        },
+        &start));
+    ASSERT_TRUE(start.seen) << "the second start did not reach the main menu";
+    EXPECT_EQ(start.windowed, 1) << "the second start is not windowed";
+    EXPECT_EQ(start.windowWidth, 1024) << "the second start is not in the kept window";
+    EXPECT_EQ(start.windowHeight, 576);
+}
+

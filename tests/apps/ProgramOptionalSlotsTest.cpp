@@ -12,6 +12,7 @@
 
 #include "ProgramRun.h"
 #include "ProgramScript.h"
+#include "cv/FeatureManager.h"
 #include "cv/LocalizationManager.h"
 #include "cv/ModelManager.h"
 #include "framework/screens/Screen.h"
@@ -162,4 +163,42 @@ TEST(ProgramOptionalSlots, ThePopupScreenAsksAndTheAnswerComesBack)
     ASSERT_TRUE(script.Done()) << "clicks: " << script.clicks.size();
     EXPECT_TRUE(asked);
     EXPECT_TRUE(kept) << "Cancel deleted the profile";
+}
+
+// ScreenManagerServices.isControlInterfaceSupported: unset, the screen manager takes the build's control
+// interfaces from the feature manager (a mouse, pads and keys; no touch screen here).
+TEST(ProgramOptionalSlots, TheScreenManagerTakesTheControlInterfacesFromTheFeatureManager)
+{
+    ProgramRun run;
+    bool seen = false;
+    bool asked[4] = {};
+    bool taken[4] = {};
+    run.Run(
+        [&](int frame)
+        {
+            if (ProgramRun::TopScreenName() != "MainMenu" && ProgramRun::TopScreenName() != "Intro")
+            {
+                return frame < 3000;
+            }
+            FeatureManager& features = GetFeatureManager();
+            const ScreenManager& screens = GetScreenManager();
+            const char* names[4] = {"TOUCH", "MOUSE", "GAMEPAD", "KEYBOARD"};
+            const bool flags[4] = {screens.touchSupported, screens.mouseSupported, screens.gamepadSupported,
+                                   screens.keyboardSupported};
+            for (int i = 0; i < 4; ++i)
+            {
+                asked[i] = features.IsControlInterfaceSupported(names[i]);
+                taken[i] = flags[i];
+            }
+            seen = true;
+            return false;
+        },
+        3000);
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(asked[0]);
+    EXPECT_TRUE(asked[1] && asked[2] && asked[3]) << "the build's control interfaces are not mouse, pad and keys";
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(taken[i], asked[i]) << "interface " << i;
+    }
 }

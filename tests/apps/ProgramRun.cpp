@@ -273,6 +273,16 @@ void ProgramRun::MouseUp(float x, float y)
     Send(event);
 }
 
+void ProgramRun::MouseButton(Uint8 button, bool down, float x, float y)
+{
+    SDL_Event event = {};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = button;
+    event.button.x = (int)x;
+    event.button.y = (int)y;
+    Send(event);
+}
+
 void ProgramRun::MouseWheel(float x, float y, int steps)
 {
     SDL_Event event = {};

@@ -42,6 +42,8 @@ class ProgramRun
     void MouseMove(float x, float y);
     void MouseDown(float x, float y);
     void MouseUp(float x, float y);
+    // Any of the mouse's buttons (SDL_BUTTON_LEFT, _MIDDLE, _RIGHT, _X1 ...) pressed or let go at a point.
+    void MouseButton(Uint8 button, bool down, float x, float y);
     // Wheel notches with the mouse at a point (positive: away from the user).
     void MouseWheel(float x, float y, int steps);
     // A finger on a touch screen (SDL_FINGERDOWN, SDL_FINGERMOTION or SDL_FINGERUP) at screen pixels.

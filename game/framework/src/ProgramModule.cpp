@@ -145,6 +145,12 @@ void OnInterfaceRenewed(cv_event_t* event)
             parameters->height = atoi(height);
         }
     }
+    // The window or full screen the player kept is the start's as well.
+    const char* windowed = ProfileValue("!SETTINGS", "WINDOWED", "value");
+    if (windowed != nullptr)
+    {
+        s_program.parameters.windowed = atoi(windowed) != 0 ? 1 : 0;
+    }
     parameters->windowed = s_program.parameters.windowed;
 }
 

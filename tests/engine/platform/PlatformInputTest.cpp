@@ -197,13 +197,59 @@ TEST_F(InputFixture, AnIdleMouseMovesPointerZeroWithoutAPress)
     EXPECT_EQ(input.slots[0].x, 400.0f);
 }
 
-TEST_F(InputFixture, OtherButtonsAndTheMouseCopiesOfTouchesAreNoTouches)
+TEST_F(InputFixture, TheMouseCopiesOfTouchesAreNoTouches)
 {
-    EXPECT_TRUE(Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_RIGHT)));
     EXPECT_FALSE(Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)));
+    EXPECT_FALSE(Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_RIGHT, SDL_TOUCH_MOUSEID)));
     Feed(MouseMotion(3, 3, SDL_TOUCH_MOUSEID));
     EXPECT_TRUE(recorder.calls.empty());
     EXPECT_FALSE(Feed(Blank(SDL_JOYAXISMOTION)));
+}
+
+// The other buttons are presses and releases of the mouse's pointer with the engine's button codes (the
+// right one is the default Ability binding); they take no touch slot, so the left button's click is its own.
+TEST_F(InputFixture, OtherMouseButtonsPressThePointerWithTheirCodes)
+{
+    const struct
+    {
+        Uint8 button;
+        int code;
+    } cases[] = {{SDL_BUTTON_RIGHT, 511}, {SDL_BUTTON_MIDDLE, 512}, {SDL_BUTTON_X1, 513},
+                 {SDL_BUTTON_X2, 514},    {8, 517},                 {9, 0}};
+    for (const auto& c : cases)
+    {
+        recorder.calls.clear();
+        EXPECT_TRUE(Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 5, 7, c.button)));
+        EXPECT_TRUE(Feed(MouseButton(SDL_MOUSEBUTTONUP, 5, 7, c.button)));
+        std::vector<SinkCall> touches = recorder.OfKind(SinkCall::kTouch);
+        if (c.code == 0)
+        {
+            EXPECT_TRUE(touches.empty()) << "button " << int(c.button) << " is past the engine's eight";
+            continue;
+        }
+        ASSERT_EQ(touches.size(), 2u) << int(c.button);
+        EXPECT_EQ(touches[0].event.type, uint32_t(CV_EVENT_POINTER_PRESSED));
+        EXPECT_EQ(touches[1].event.type, uint32_t(CV_EVENT_POINTER_RELEASED));
+        for (const SinkCall& call : touches)
+        {
+            EXPECT_EQ(Button(call.event), c.code) << int(c.button);
+            EXPECT_EQ(Pointer(call.event), 0);
+            EXPECT_EQ(Device(call.event), CV_POINTER_DEVICE_MOUSE);
+            EXPECT_EQ(X(call.event), 10);
+            EXPECT_EQ(Y(call.event), 14);
+        }
+        EXPECT_FALSE(input.slots[0].used) << "button " << int(c.button) << " took a touch slot";
+    }
+
+    // While the left button holds its slot, the right one presses that pointer.
+    Feed(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
+    Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 5, 7));
+    recorder.calls.clear();
+    Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 5, 7, SDL_BUTTON_RIGHT));
+    std::vector<SinkCall> touches = recorder.OfKind(SinkCall::kTouch);
+    ASSERT_EQ(touches.size(), 1u);
+    EXPECT_EQ(Pointer(touches[0].event), 1);
+    EXPECT_EQ(Button(touches[0].event), 511);
 }
 
 TEST_F(InputFixture, SixteenFingersTakeSlotsTheSeventeenthIsIgnored)

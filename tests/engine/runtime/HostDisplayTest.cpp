@@ -144,6 +144,15 @@ TEST_F(HostFixture, ValidationLetsTheProgramAdjustItsParameters)
     CVI_ValidateDisplayParameters();
     EXPECT_EQ(program->parameters.width, 1920);
     EXPECT_EQ(g_cvDisplay.requested.height, 1080);
+    // A screen as large as the desktop is the full screen.
+    EXPECT_EQ(program->parameters.windowed, 0);
+
+    // A smaller one keeps the window the program asked for.
+    g_cvDisplay.screen = {1280, 720, 1, 4, 1920, 1080};
+    CVI_ValidateDisplayParameters();
+    EXPECT_EQ(program->parameters.width, 1280);
+    EXPECT_EQ(program->parameters.windowed, 1);
+    EXPECT_EQ(g_cvDisplay.validated.windowed, 1);
     program->Event = cvtest::RecordingProgram()->Event;
 }
 

@@ -12,6 +12,7 @@
 
 #include "PlatformInternal.h"
 #include "cv/Core.h"
+#include "cv/Display.h"
 #include "cv/PlatformLinux.h"
 #include "cv/PlatformServices.h"
 
@@ -142,13 +143,12 @@ bool CVI_PlatformCreateWindow()
     CVI_PlatformLog(3, "Using precreated iPhone window.\n");
     CV_Core_DeveloperPrint("Corvid Created Window (%dx%d).\n", state.drawableWidth, state.drawableHeight);
     // The window was made before the program chose its mode: a window size the player kept is taken now.
-    const cv_program_t* program = CVI_GetCurrentProgram();
-    if (program != nullptr && state.window != nullptr && program->parameters.windowed != 0 &&
-        program->parameters.width > 0 && program->parameters.height > 0 &&
-        (program->parameters.width != state.drawableWidth ||
-         program->parameters.height != state.drawableHeight))
+    // The mode the engine validated holds it; the program's own size is the screen's by now.
+    const cv_parameters_t& chosen = g_cvDisplay.validated;
+    if (CVI_GetCurrentProgram() != nullptr && chosen.windowed != 0 && chosen.width > 0 && chosen.height > 0 &&
+        (chosen.width != state.drawableWidth || chosen.height != state.drawableHeight))
     {
-        CVI_PlatformSetWindowMode(program->parameters.width, program->parameters.height, true);
+        CVI_PlatformSetWindowMode(chosen.width, chosen.height, true);
     }
     return true;
 }

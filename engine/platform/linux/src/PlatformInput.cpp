@@ -201,6 +201,48 @@ void IdleMouseAt(cv_platform_input_t* input, const cv_platform_input_sink_t* sin
     PostPointer(sink, CV_EVENT_POINTER_MOVED, 0, x, y, 0, kMouseHandle);
 }
 
+// The engine's code of a mouse button other than the left one (511 right, 512 middle, 513 on the extra
+// ones), 0 past the eight it keeps.
+uint16_t OtherMouseButtonCode(uint8_t button)
+{
+    switch (button)
+    {
+    case SDL_BUTTON_RIGHT:
+        return CV_INPUT_MOUSE_BUTTON_RIGHT;
+    case SDL_BUTTON_MIDDLE:
+        return CV_INPUT_MOUSE_BUTTON_RIGHT + 1;
+    default:
+        break;
+    }
+    // SDL counts the extra buttons on from 4 (X1); the engine's buttons 3 to 7 are 513 to 517.
+    const int code = CV_INPUT_MOUSE_BUTTON_RIGHT + 2 + (button - SDL_BUTTON_X1);
+    return button >= SDL_BUTTON_X1 && code <= CV_INPUT_MOUSE_BUTTON_LAST ? static_cast<uint16_t>(code) : 0;
+}
+
+// The other buttons take no touch slot: a press or release of the mouse's pointer (its slot while the left
+// button holds one, else pointer 0) with the button's code, where the mouse is.
+void OtherMouseButton(cv_platform_input_t* input, const cv_platform_input_sink_t* sink, uint8_t button,
+                      bool down, float x, float y)
+{
+    const uint16_t code = OtherMouseButtonCode(button);
+    if (code == 0)
+    {
+        return;
+    }
+    int slot = FindSlot(input, kMouseHandle);
+    if (slot < 0)
+    {
+        slot = 0;
+        if (!input->slots[0].used)
+        {
+            input->slots[0].x = x;
+            input->slots[0].y = y;
+        }
+    }
+    PostPointer(sink, down ? CV_EVENT_POINTER_PRESSED : CV_EVENT_POINTER_RELEASED, slot, x, y, code,
+                kMouseHandle);
+}
+
 void FingerPosition(const cv_platform_input_t* input, const SDL_TouchFingerEvent& finger, float* x, float* y)
 {
     *x = finger.x * static_cast<float>(input->windowWidth) * input->contentScale;
@@ -428,9 +470,15 @@ bool CVI_PlatformHandleInputEvent(const SDL_Event* event, cv_platform_input_t* i
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         // Touches arrive as fingers; their mouse copies would double them.
-        if (event->button.which == SDL_TOUCH_MOUSEID || event->button.button != SDL_BUTTON_LEFT)
+        if (event->button.which == SDL_TOUCH_MOUSEID)
         {
-            return event->button.which != SDL_TOUCH_MOUSEID;
+            return false;
+        }
+        if (event->button.button != SDL_BUTTON_LEFT)
+        {
+            OtherMouseButton(input, sink, event->button.button, event->type == SDL_MOUSEBUTTONDOWN,
+                             event->button.x * scale, event->button.y * scale);
+            return true;
         }
         if (event->type == SDL_MOUSEBUTTONDOWN)
         {

@@ -189,8 +189,17 @@ void CVI_ValidateDisplayParameters()
     }
     if (!chosen)
     {
+        // The size is chosen here; window or full screen stays the program's choice, but a window as large
+        // as the desktop is the full screen.
+        g_cvDisplay.requested.windowed = parameters.windowed;
         RebuildModesWhenDisplayChanged(parameters.display_index);
-        Autoselect(parameters.windowed != 0);
+        const cv_screen_record_t& screen = g_cvDisplay.screen;
+        if (Autoselect(parameters.windowed != 0) && screen.desktop_width > 0 && screen.desktop_height > 0 &&
+            g_cvDisplay.requested.width >= screen.desktop_width &&
+            g_cvDisplay.requested.height >= screen.desktop_height)
+        {
+            g_cvDisplay.requested.windowed = 0;
+        }
     }
     g_cvDisplay.validated = g_cvDisplay.requested;
     parameters.width = g_cvDisplay.requested.width;

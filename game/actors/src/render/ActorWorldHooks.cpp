@@ -3,6 +3,7 @@
 #include "actors/render/ActorWorldHooks.h"
 
 #include "actors/core/ActorStageServices.h"
+#include "actors/render/ActorModelShadows.h"
 #include "actors/core/SOActor.h"
 #include "actors/render/ActorRenderer.h"
 #include "actors/types/ActorFlags.h"
@@ -157,4 +158,5 @@ void Actors_InstallWorldHooks()
     InstallPhysicsMaterials();
     InstallSpatialDatabase();
     InstallStageRenderer();
+    Actors_InstallModelShadows();
 }

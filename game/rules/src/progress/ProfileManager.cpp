@@ -10,6 +10,7 @@
 #include "RulesEngine.h"
 #include "cv/AudioManager.h"
 #include "cv/DataManager.h"
+#include "cv/File.h"
 #include "cv/FeatureManager.h"
 #include "cv/Input.h"
 #include "cv/Memory.h"
@@ -133,6 +134,7 @@ void ProfileManager::Initialize()
                               !features.ProductFeatureExists("NO_MULTITHREADED_LOADING");
     switches.scramble = features.scrambleProfileSaves && !Framework_IsDeveloperMode();
     initialized = true;
+    ReleaseStoredIndex();
     LoadAllProfiles();
 }
 
@@ -145,6 +147,8 @@ void ProfileManager::Shutdown()
         Data()->ReleaseDatabase(index);
         index = nullptr;
     }
+    ReleaseStoredIndex();
+    storedIndexRead = false;
     listener = nullptr;
     savingLock = nullptr;
     automaticSlot = -1;
@@ -490,6 +494,33 @@ void ProfileManager::SetGlobalValue(const char* key, const char* value)
 const char* ProfileManager::GetGlobalValue(const char* key) const
 {
     return index != nullptr && key != nullptr ? index->GetValue("!SETTINGS", key, "value") : nullptr;
+}
+
+const char* ProfileManager::GetStoredGlobalValue(const char* key)
+{
+    if (index != nullptr || initialized)
+    {
+        return GetGlobalValue(key);
+    }
+    if (!storedIndexRead)
+    {
+        storedIndexRead = true;
+        // Only looked at: a damaged or unreadable index is dealt with when the profiles are loaded.
+        if (CV_File_FileExists(kIndexPath))
+        {
+            storedIndex = Data()->GetDatabase(kIndexPath);
+        }
+    }
+    return storedIndex != nullptr && key != nullptr ? storedIndex->GetValue("!SETTINGS", key, "value") : nullptr;
+}
+
+void ProfileManager::ReleaseStoredIndex()
+{
+    if (storedIndex != nullptr)
+    {
+        Data()->ReleaseDatabase(storedIndex);
+        storedIndex = nullptr;
+    }
 }
 
 void ProfileManager::SaveGlobalValues()

@@ -22,7 +22,7 @@ const char* GetProfileValue(const char* array, const char* node, const char* key
     // The display's settings are every profile's: the display options keep them in the profile index.
     if (array != nullptr && strcmp(array, "!SETTINGS") == 0 && key != nullptr && strcmp(key, "value") == 0)
     {
-        return ProfileManager::Get().GetGlobalValue(node);
+        return ProfileManager::Get().GetStoredGlobalValue(node);
     }
     Profile* profile = ProfileManager::Get().GetActiveProfile();
     return profile != nullptr ? profile->GetValue(array, node, key) : nullptr;

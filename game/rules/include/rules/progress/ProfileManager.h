@@ -83,6 +83,9 @@ class ProfileManager
     // !SETTINGS/<key>/value of the index.
     void SetGlobalValue(const char* key, const char* value);
     const char* GetGlobalValue(const char* key) const;
+    // The same, answered before the profiles are loaded as well: the display is chosen before the game
+    // starts, from the settings the index on storage keeps.
+    const char* GetStoredGlobalValue(const char* key);
     void SaveGlobalValues();
     // A social user-data event of the "facebook" service; true when it was one.
     bool OnSocialUserData(const cv_event_t* event);
@@ -107,6 +110,7 @@ class ProfileManager
     // The slot the index names as the active profile.
     int StoredActiveSlot() const;
     void DropAllProfiles();
+    void ReleaseStoredIndex();
     void MakeActive(Profile* profile, bool tellListener);
     void ActivateFirstLoaded();
     void ApplyIndexSettings();
@@ -119,6 +123,9 @@ class ProfileManager
     bool initialized = false;
     Profile* profiles[SLOT_COUNT] = {};
     DMDatabase* index = nullptr;
+    // The index as storage held it before the profiles were loaded; gone once they are.
+    DMDatabase* storedIndex = nullptr;
+    bool storedIndexRead = false;
     Profile* active = nullptr;
     cv_mutex_t* savingLock = nullptr;
     int automaticSlot = -1;
