@@ -1,7 +1,7 @@
 // Every campaign level played through the whole program by the three players of LevelPlay.h, several seeds
-// each, from a profile that has won every level before it (its unlocks and plane), and a table of the results:
-// level, plane, player, seeds won, mean health left, mean level-clock duration and kills. The sample (each
-// chapter's first and last level on the Normal plane, few seeds) runs in CI from the optimised build;
+// each, from a profile that has won every level before it (its unlocks and plane), and a table of the
+// results: level, plane, player, seeds won, mean health left, mean level-clock duration and kills. The sample
+// (each chapter's first and last level on the Normal plane, few seeds) runs in CI from the optimised build;
 // scripts/campaign-win-rates.sh runs the full table (every level, every plane, every player), which the
 // environment shapes:
 //   CV_CAMPAIGN_FULL=1         play the full table (the test is skipped otherwise)
@@ -99,19 +99,20 @@ void PlayRows(std::vector<Row>& rows, int jobs, int fps)
     }
     std::vector<Outcome> outcomes;
     std::vector<bool> handedOver;
-    programtest::RunInChildrenAtMost<Outcome>(
-        (int)plays.size(), jobs,
-        [&](int i, Outcome* out)
-        {
-            const Row& row = rows[plays[i].row];
-            LevelToPlay level;
-            level.chapter = row.level.chapter;
-            level.level = row.level.level;
-            level.plane = row.plane;
-            level.progressed = true;
-            programtest::PlayLevel(row.kind, level, (unsigned)plays[i].seed * 7919u, fps < 60 ? 60 / fps : 1, out);
-        },
-        &outcomes, &handedOver);
+    programtest::RunInChildrenAtMost<Outcome>((int)plays.size(), jobs,
+                                              [&](int i, Outcome* out)
+                                              {
+                                                  const Row& row = rows[plays[i].row];
+                                                  LevelToPlay level;
+                                                  level.chapter = row.level.chapter;
+                                                  level.level = row.level.level;
+                                                  level.plane = row.plane;
+                                                  level.progressed = true;
+                                                  programtest::PlayLevel(row.kind, level,
+                                                                         (unsigned)plays[i].seed * 7919u,
+                                                                         fps < 60 ? 60 / fps : 1, out);
+                                              },
+                                              &outcomes, &handedOver);
     for (int i = 0; i < (int)plays.size(); ++i)
     {
         Row& row = rows[plays[i].row];
@@ -122,6 +123,10 @@ void PlayRows(std::vector<Row>& rows, int jobs, int fps)
                    KindName(row.kind), plays[i].seed);
             continue;
         }
+        printf("level %d %s, %s player, seed %d: %s at %d:%02d, %d kills, health x%.1f, %.0f %% left\n",
+               row.level.number, outcome.title, KindName(row.kind), plays[i].seed,
+               outcome.won ? "won" : (outcome.lost ? "lost" : "not over"), (int)outcome.seconds / 60,
+               (int)outcome.seconds % 60, outcome.killed, outcome.healthScale, 100.0f * outcome.healthLeft);
         row.title = outcome.title;
         row.weapon = outcome.weapon;
         row.health += outcome.won ? outcome.healthLeft : 0.0f;
@@ -129,7 +134,8 @@ void PlayRows(std::vector<Row>& rows, int jobs, int fps)
         row.kills += (float)outcome.killed;
         if (outcome.won)
         {
-            row.shortestWin = row.won == 0 || outcome.seconds < row.shortestWin ? outcome.seconds : row.shortestWin;
+            row.shortestWin =
+                row.won == 0 || outcome.seconds < row.shortestWin ? outcome.seconds : row.shortestWin;
             row.longestWin = outcome.seconds > row.longestWin ? outcome.seconds : row.longestWin;
             row.won++;
         }
@@ -150,9 +156,9 @@ std::string Table(const std::vector<Row>& rows)
     char line[256];
     for (const Row& row : rows)
     {
-        snprintf(line, sizeof(line), "| %d %s | %s | %s | %d/%d | %.0f %% | %d:%02d | %.0f |\n", row.level.number,
-                 row.title.c_str(), kPlaneNames[row.plane], KindName(row.kind), row.won, row.seeds,
-                 100.0f * row.health, (int)row.seconds / 60, (int)row.seconds % 60, row.kills);
+        snprintf(line, sizeof(line), "| %d %s | %s | %s | %d/%d | %.0f %% | %d:%02d | %.0f |\n",
+                 row.level.number, row.title.c_str(), kPlaneNames[row.plane], KindName(row.kind), row.won,
+                 row.seeds, 100.0f * row.health, (int)row.seconds / 60, (int)row.seconds % 60, row.kills);
         table += line;
     }
     return table;
@@ -256,8 +262,8 @@ TEST(CampaignWinRates, ChapterEnds)
     int aiSeeds = 0;
     for (const Row& row : rows)
     {
-        SCOPED_TRACE("level " + std::to_string(row.level.number) + " " + row.title + ", " + KindName(row.kind) +
-                     " player");
+        SCOPED_TRACE("level " + std::to_string(row.level.number) + " " + row.title + ", " +
+                     KindName(row.kind) + " player");
         if (row.kind == PlayerKind::Scripted || row.seeds >= 2)
         {
             EXPECT_GE(row.won, 1) << "no seed won";
