@@ -123,10 +123,13 @@ void PlayRows(std::vector<Row>& rows, int jobs, int fps)
                    KindName(row.kind), plays[i].seed);
             continue;
         }
-        printf("level %d %s, %s player, seed %d: %s at %d:%02d, %d kills, health x%.1f, %.0f %% left\n",
+        printf("level %d %s, %s player, seed %d: %s at %d:%02d, %d kills, %d level-ups, %d perks taken, "
+               "health x%.1f, %.0f "
+               "%% left\n",
                row.level.number, outcome.title, KindName(row.kind), plays[i].seed,
                outcome.won ? "won" : (outcome.lost ? "lost" : "not over"), (int)outcome.seconds / 60,
-               (int)outcome.seconds % 60, outcome.killed, outcome.healthScale, 100.0f * outcome.healthLeft);
+               (int)outcome.seconds % 60, outcome.killed, outcome.levelUps, outcome.perksTaken,
+               outcome.healthScale, 100.0f * outcome.healthLeft);
         row.title = outcome.title;
         row.weapon = outcome.weapon;
         row.health += outcome.won ? outcome.healthLeft : 0.0f;
@@ -227,12 +230,14 @@ bool WantsPlayer(const char* list, PlayerKind kind)
 }
 
 // The first and last level of each chapter after the tutorial (whose levels FirstLevelsWinnable plays) on
-// the Normal plane, one seed each (CV_CAMPAIGN_SEEDS for more), all played at once to keep CI short. The AI
-// player wins about four in five of these levels' seeds (docs/campaign-win-rates.md): one seed a level may
-// be lost by chance, so the test asks at least half of all its plays (fewer is a wall, as the mech's ring
-// of dagons made of every level after the tutorial) and, with two seeds or more, one of each level's. The
-// scripted player wins Stone Gate, the first level after the tutorial; each won level lasts one to four
-// minutes on the level clock, and the hero holds the blaster his character starts with.
+// the Normal plane, one seed each (CV_CAMPAIGN_SEEDS for more), all played at once to keep CI short. A seed
+// plays the same level on any machine at any load (LevelPlay), so the sample gives the same table every run
+// until the content or the game changes. Such a change deals every level new draws, so the test does not
+// hang on one level's seed: it asks at least half of the AI player's plays won (fewer is a wall, as the
+// mech's ring of dagons made of every level after the tutorial; the AI player wins more than nine in ten,
+// docs/campaign-win-rates.md) and, with two seeds or more, one of each level's. The scripted player wins
+// Stone Gate, the first level after the tutorial; each won level lasts one to four minutes on the level
+// clock, and the hero holds the blaster his character starts with.
 TEST(CampaignWinRates, ChapterEnds)
 {
 #if defined(__SANITIZE_ADDRESS__)

@@ -199,6 +199,19 @@ void PlayLevel(PlayerKind kind, const LevelToPlay& level, unsigned seed, int fra
                 }
                 return true;
             }
+            // The level-up choice pauses the level until a perk is taken; the automatic player's input only
+            // asks for it, so this player takes the first offer with the mouse, as a player clicks it.
+            float px = 0.0f;
+            float py = 0.0f;
+            if (kind == PlayerKind::Auto && top == "ChooseGadget" && ProgramRun::TopScreenReady() &&
+                ProgramRun::FindTopComp("SelectGadget_1", &px, &py))
+            {
+                run.MouseMove(px, py);
+                run.MouseDown(px, py);
+                run.MouseUp(px, py);
+                out->perksTaken++;
+                return true;
+            }
             hero = ProgramRun::Hero();
             // A tutorial overlay may lie over the level; the player's input goes to it as a player's would.
             if (hero == nullptr || hero->stage == nullptr || !ProgramRun::IsScreenInStack("Stage"))
@@ -225,6 +238,7 @@ void PlayLevel(PlayerKind kind, const LevelToPlay& level, unsigned seed, int fra
             const LevelState& state = GameDirector::Get().GetLevelState();
             out->seconds = (float)hero->stage->GetTime() / 1000.0f;
             out->killed = state.enemiesKilled;
+            out->levelUps = (int)GameDirector::Get().XPToLevel(GameDirector::Get().GetExperience());
             const ActorType* heroType = hero->GetActorType();
             out->healthScale = heroType != nullptr && heroType->properties.maxHitPoints > 0.0f
                                    ? hero->properties.maxHitPoints / heroType->properties.maxHitPoints

@@ -26,6 +26,9 @@ struct Outcome
     float healthLeft = 0.0f;
     // The hero's most health over his character's: the AI player gives its heroes a random 1 to 101 times.
     float healthScale = 0.0f;
+    // Level-ups reached (each opens the perk choice when taken).
+    int levelUps = 0;
+    int perksTaken = 0;
     // The hero held this weapon (actor type file) when the level began.
     char weapon[64] = {};
     char title[48] = {};
