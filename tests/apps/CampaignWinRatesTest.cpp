@@ -235,9 +235,10 @@ bool WantsPlayer(const char* list, PlayerKind kind)
 // until the content or the game changes. Such a change deals every level new draws, so the test does not
 // hang on one level's seed: it asks at least half of the AI player's plays won (fewer is a wall, as the
 // mech's ring of dagons made of every level after the tutorial; the AI player wins more than nine in ten,
-// docs/campaign-win-rates.md) and, with two seeds or more, one of each level's. The scripted player wins
-// Stone Gate, the first level after the tutorial; each won level lasts one to four minutes on the level
-// clock, and the hero holds the blaster his character starts with.
+// docs/campaign-win-rates.md) and, with two seeds or more, one of each level's. The scripted player and the
+// automatic player's input, both with the health of the hero's character (the AI player gives its heroes 1
+// to 101 times as much), win Stone Gate, the first level after the tutorial; each won level lasts one to
+// four minutes on the level clock, and the hero holds the blaster his character starts with.
 TEST(CampaignWinRates, ChapterEnds)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -256,6 +257,7 @@ TEST(CampaignWinRates, ChapterEnds)
         if (level.number == 4)
         {
             rows.emplace_back(level, 0, PlayerKind::Scripted, seeds);
+            rows.emplace_back(level, 0, PlayerKind::Auto, seeds);
         }
     }
     long cores = sysconf(_SC_NPROCESSORS_ONLN);
@@ -269,7 +271,7 @@ TEST(CampaignWinRates, ChapterEnds)
     {
         SCOPED_TRACE("level " + std::to_string(row.level.number) + " " + row.title + ", " +
                      KindName(row.kind) + " player");
-        if (row.kind == PlayerKind::Scripted || row.seeds >= 2)
+        if (row.kind != PlayerKind::AI || row.seeds >= 2)
         {
             EXPECT_GE(row.won, 1) << "no seed won";
         }
