@@ -1,7 +1,7 @@
 // Every campaign level played through the whole program by the three players of LevelPlay.h, several seeds
-// each, from a profile that has won every level before it (its unlocks and plane), and a table of the results:
-// level, plane, player, seeds won, mean health left, mean level-clock duration and kills. The sample (each
-// chapter's first and last level on the Normal plane, few seeds) runs in CI from the optimised build;
+// each, from a profile that has won every level before it (its unlocks and plane), and a table of the
+// results: level, plane, player, seeds won, mean health left, mean level-clock duration and kills. The sample
+// (each chapter's first and last level on the Normal plane, few seeds) runs in CI from the optimised build;
 // scripts/campaign-win-rates.sh runs the full table (every level, every plane, every player), which the
 // environment shapes:
 //   CV_CAMPAIGN_FULL=1         play the full table (the test is skipped otherwise)
@@ -99,19 +99,20 @@ void PlayRows(std::vector<Row>& rows, int jobs, int fps)
     }
     std::vector<Outcome> outcomes;
     std::vector<bool> handedOver;
-    programtest::RunInChildrenAtMost<Outcome>(
-        (int)plays.size(), jobs,
-        [&](int i, Outcome* out)
-        {
-            const Row& row = rows[plays[i].row];
-            LevelToPlay level;
-            level.chapter = row.level.chapter;
-            level.level = row.level.level;
-            level.plane = row.plane;
-            level.progressed = true;
-            programtest::PlayLevel(row.kind, level, (unsigned)plays[i].seed * 7919u, fps < 60 ? 60 / fps : 1, out);
-        },
-        &outcomes, &handedOver);
+    programtest::RunInChildrenAtMost<Outcome>((int)plays.size(), jobs,
+                                              [&](int i, Outcome* out)
+                                              {
+                                                  const Row& row = rows[plays[i].row];
+                                                  LevelToPlay level;
+                                                  level.chapter = row.level.chapter;
+                                                  level.level = row.level.level;
+                                                  level.plane = row.plane;
+                                                  level.progressed = true;
+                                                  programtest::PlayLevel(row.kind, level,
+                                                                         (unsigned)plays[i].seed * 7919u,
+                                                                         fps < 60 ? 60 / fps : 1, out);
+                                              },
+                                              &outcomes, &handedOver);
     for (int i = 0; i < (int)plays.size(); ++i)
     {
         Row& row = rows[plays[i].row];
@@ -122,6 +123,13 @@ void PlayRows(std::vector<Row>& rows, int jobs, int fps)
                    KindName(row.kind), plays[i].seed);
             continue;
         }
+        printf("level %d %s, %s player, seed %d: %s at %d:%02d, %d kills, %d level-ups, %d perks taken, "
+               "health x%.1f, %.0f "
+               "%% left\n",
+               row.level.number, outcome.title, KindName(row.kind), plays[i].seed,
+               outcome.won ? "won" : (outcome.lost ? "lost" : "not over"), (int)outcome.seconds / 60,
+               (int)outcome.seconds % 60, outcome.killed, outcome.levelUps, outcome.perksTaken,
+               outcome.healthScale, 100.0f * outcome.healthLeft);
         row.title = outcome.title;
         row.weapon = outcome.weapon;
         row.health += outcome.won ? outcome.healthLeft : 0.0f;
@@ -129,7 +137,8 @@ void PlayRows(std::vector<Row>& rows, int jobs, int fps)
         row.kills += (float)outcome.killed;
         if (outcome.won)
         {
-            row.shortestWin = row.won == 0 || outcome.seconds < row.shortestWin ? outcome.seconds : row.shortestWin;
+            row.shortestWin =
+                row.won == 0 || outcome.seconds < row.shortestWin ? outcome.seconds : row.shortestWin;
             row.longestWin = outcome.seconds > row.longestWin ? outcome.seconds : row.longestWin;
             row.won++;
         }
@@ -150,9 +159,9 @@ std::string Table(const std::vector<Row>& rows)
     char line[256];
     for (const Row& row : rows)
     {
-        snprintf(line, sizeof(line), "| %d %s | %s | %s | %d/%d | %.0f %% | %d:%02d | %.0f |\n", row.level.number,
-                 row.title.c_str(), kPlaneNames[row.plane], KindName(row.kind), row.won, row.seeds,
-                 100.0f * row.health, (int)row.seconds / 60, (int)row.seconds % 60, row.kills);
+        snprintf(line, sizeof(line), "| %d %s | %s | %s | %d/%d | %.0f %% | %d:%02d | %.0f |\n",
+                 row.level.number, row.title.c_str(), kPlaneNames[row.plane], KindName(row.kind), row.won,
+                 row.seeds, 100.0f * row.health, (int)row.seconds / 60, (int)row.seconds % 60, row.kills);
         table += line;
     }
     return table;
@@ -221,12 +230,15 @@ bool WantsPlayer(const char* list, PlayerKind kind)
 }
 
 // The first and last level of each chapter after the tutorial (whose levels FirstLevelsWinnable plays) on
-// the Normal plane, one seed each (CV_CAMPAIGN_SEEDS for more), all played at once to keep CI short. The AI
-// player wins about four in five of these levels' seeds (docs/campaign-win-rates.md): one seed a level may
-// be lost by chance, so the test asks at least half of all its plays (fewer is a wall, as the mech's ring
-// of dagons made of every level after the tutorial) and, with two seeds or more, one of each level's. The
-// scripted player wins Stone Gate, the first level after the tutorial; each won level lasts one to four
-// minutes on the level clock, and the hero holds the blaster his character starts with.
+// the Normal plane, one seed each (CV_CAMPAIGN_SEEDS for more), all played at once to keep CI short. A seed
+// plays the same level on any machine at any load (LevelPlay), so the sample gives the same table every run
+// until the content or the game changes. Such a change deals every level new draws, so the test does not
+// hang on one level's seed: it asks at least half of the AI player's plays won (fewer is a wall, as the
+// mech's ring of dagons made of every level after the tutorial; the AI player wins more than nine in ten,
+// docs/campaign-win-rates.md) and, with two seeds or more, one of each level's. The scripted player and the
+// automatic player's input, both with the health of the hero's character (the AI player gives its heroes 1
+// to 101 times as much), win Stone Gate, the first level after the tutorial; each won level lasts one to
+// four minutes on the level clock, and the hero holds the blaster his character starts with.
 TEST(CampaignWinRates, ChapterEnds)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -245,6 +257,7 @@ TEST(CampaignWinRates, ChapterEnds)
         if (level.number == 4)
         {
             rows.emplace_back(level, 0, PlayerKind::Scripted, seeds);
+            rows.emplace_back(level, 0, PlayerKind::Auto, seeds);
         }
     }
     long cores = sysconf(_SC_NPROCESSORS_ONLN);
@@ -256,9 +269,9 @@ TEST(CampaignWinRates, ChapterEnds)
     int aiSeeds = 0;
     for (const Row& row : rows)
     {
-        SCOPED_TRACE("level " + std::to_string(row.level.number) + " " + row.title + ", " + KindName(row.kind) +
-                     " player");
-        if (row.kind == PlayerKind::Scripted || row.seeds >= 2)
+        SCOPED_TRACE("level " + std::to_string(row.level.number) + " " + row.title + ", " +
+                     KindName(row.kind) + " player");
+        if (row.kind != PlayerKind::AI || row.seeds >= 2)
         {
             EXPECT_GE(row.won, 1) << "no seed won";
         }

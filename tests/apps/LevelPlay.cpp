@@ -18,6 +18,8 @@
 #include "rules/director/PlayerLinks.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/UnlockManager.h"
+#include "ui/input/InputManager.h"
+#include "cv/Input.h"
 #include "world/Stage.h"
 
 namespace programtest
@@ -160,11 +162,13 @@ void CopyText(char* to, size_t size, const char* from)
 
 void PlayLevel(PlayerKind kind, const LevelToPlay& level, unsigned seed, int frameInterval, Outcome* out)
 {
-    ProgramRun run;
+    ProgramRun run({"--features", "NO_MULTITHREADED_LOADING"});
     ScriptedPlayer scripted(run);
     AutoPlayerInput input;
     bool started = false;
     bool playing = false;
+    bool clockStarted = false;
+    uint32_t lastTrace = ~0u;
     SOActor* hero = nullptr;
     run.Run(
         [&](int)
@@ -195,6 +199,19 @@ void PlayLevel(PlayerKind kind, const LevelToPlay& level, unsigned seed, int fra
                 }
                 return true;
             }
+            // The level-up choice pauses the level until a perk is taken; the automatic player's input only
+            // asks for it, so this player takes the first offer with the mouse, as a player clicks it.
+            float px = 0.0f;
+            float py = 0.0f;
+            if (kind == PlayerKind::Auto && top == "ChooseGadget" && ProgramRun::TopScreenReady() &&
+                ProgramRun::FindTopComp("SelectGadget_1", &px, &py))
+            {
+                run.MouseMove(px, py);
+                run.MouseDown(px, py);
+                run.MouseUp(px, py);
+                out->perksTaken++;
+                return true;
+            }
             hero = ProgramRun::Hero();
             // A tutorial overlay may lie over the level; the player's input goes to it as a player's would.
             if (hero == nullptr || hero->stage == nullptr || !ProgramRun::IsScreenInStack("Stage"))
@@ -210,9 +227,22 @@ void PlayLevel(PlayerKind kind, const LevelToPlay& level, unsigned seed, int fra
                 ActorType* weapon = logic != nullptr ? logic->GetWeaponType() : nullptr;
                 CopyText(out->weapon, sizeof(out->weapon), weapon != nullptr ? weapon->name.CStr() : "");
             }
+            if (!clockStarted && hero->stage->GetTime() > 0u)
+            {
+                // Again once the level clock runs: the stage loads on a worker thread that draws from the
+                // same generator as the loading screens, in an order (and over a number of frames) that the
+                // machine's load decides. From here on a seed plays the same level every time.
+                srand(seed);
+                clockStarted = true;
+            }
             const LevelState& state = GameDirector::Get().GetLevelState();
             out->seconds = (float)hero->stage->GetTime() / 1000.0f;
             out->killed = state.enemiesKilled;
+            out->levelUps = (int)GameDirector::Get().XPToLevel(GameDirector::Get().GetExperience());
+            const ActorType* heroType = hero->GetActorType();
+            out->healthScale = heroType != nullptr && heroType->properties.maxHitPoints > 0.0f
+                                   ? hero->properties.maxHitPoints / heroType->properties.maxHitPoints
+                                   : 0.0f;
             out->healthLeft = hero->properties.maxHitPoints > 0.0f
                                   ? hero->GetHitPoints() / hero->properties.maxHitPoints
                                   : 0.0f;
@@ -238,6 +268,25 @@ void PlayLevel(PlayerKind kind, const LevelToPlay& level, unsigned seed, int fra
             else if (AIPlayerManager::Get().players.Count() > 0)
             {
                 static_cast<AutoPlayer*>(AIPlayerManager::Get().players[0])->inputs[0].startTime = wallClock;
+            }
+            if (getenv("CV_CAMPAIGN_TRACE") != nullptr && hero->stage->GetTime() / 500u != lastTrace)
+            {
+                lastTrace = hero->stage->GetTime() / 500u;
+                Player* player = GameDirector::Get().GetPlayer(0);
+                SOActor* body = GameDirector::Get().GetPlayerActor(0, true);
+                InputManager& in = GetInputManager();
+                int fire = in.GetFirstBinding(0, CONTROL_SCHEME_GAMEPAD, INPUT_ACTION_FIRE);
+                printf("t %.1f riding %d body %s hp %.0f/%.0f hero hp %.0f energy %.1f target %d fire %d "
+                       "held %d pressed %d "
+                       "scheme %d pad %d kills %d\n",
+                       hero->stage->GetTime() / 1000.0f, player != nullptr && player->IsRidingMech(),
+                       body != nullptr && body->type != nullptr ? body->type->name.CStr() : "-",
+                       body != nullptr ? body->GetHitPoints() : 0.0f,
+                       body != nullptr ? body->properties.maxHitPoints : 0.0f, hero->GetHitPoints(),
+                       GameDirector::Get().GetMechManager().GetEnergy(), input.target.Get() != nullptr, fire,
+                       fire != 0 ? (int)CV_Core_GetKeyState(fire) : -1,
+                       in.IsActionPressed(0, INPUT_ACTION_FIRE), in.GetPlayerScheme(0),
+                       in.GetPlayerGamepadIndex(0), GameDirector::Get().GetLevelState().enemiesKilled);
             }
             return true;
         },

@@ -1,7 +1,7 @@
 // Whole campaign levels played through the program on the shipped content by one of three players: a plain
-// scripted one on the keyboard and mouse (walks in a circle, holds fire at the nearest monster), the automatic
-// player input alone on player 0, and the AI player as its manager runs it. The engine runs once per process,
-// so a caller plays each level in a child process of its own (ChildRun.h).
+// scripted one on the keyboard and mouse (walks in a circle, holds fire at the nearest monster), the
+// automatic player input alone on player 0, and the AI player as its manager runs it. The engine runs once
+// per process, so a caller plays each level in a child process of its own (ChildRun.h).
 #pragma once
 
 namespace programtest
@@ -24,6 +24,11 @@ struct Outcome
     float seconds = 0.0f;
     int killed = 0;
     float healthLeft = 0.0f;
+    // The hero's most health over his character's: the AI player gives its heroes a random 1 to 101 times.
+    float healthScale = 0.0f;
+    // Level-ups reached (each opens the perk choice when taken).
+    int levelUps = 0;
+    int perksTaken = 0;
     // The hero held this weapon (actor type file) when the level began.
     char weapon[64] = {};
     char title[48] = {};

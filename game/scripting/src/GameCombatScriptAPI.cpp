@@ -287,6 +287,9 @@ SQInteger Game_CreateExplosion(HSQUIRRELVM vm)
     parameters.speed = 0.75f * radius;
     parameters.ringBitmap = nullptr;
     parameters.ringAlpha = 1.0f;
+    // The caster's own blast (a hero's Nova) spares him and his side.
+    parameters.hurtsOwner = false;
+    parameters.hurtsFriends = false;
     parameters.effect = ParticleEffectManager::GetInstance()->GetEffect(effectName);
     parameters.shakeCamera = damage >= 50.0f;
     parameters.shakeAmplitude = 50.0f;

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "StageApiTestSupport.h"
+#include "actors/behaviors/ExplosionManager.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
 #include "framework/EmberlineCore.h"
+#include "scripting/GameScriptAPI.h"
 #include "framework/EmberlineListener.h"
 #include "world/SOLight.h"
 #include "world/SOParticleEmitter.h"
@@ -203,6 +205,27 @@ TEST_F(GameScriptAPITest, KillsExplosionsAndWeightsFailSafely)
     EXPECT_FLOAT_EQ(weight->transform.position.z, -400.0f);
     EXPECT_EQ(weight->owner.Get(), monster);
     EXPECT_FLOAT_EQ(weight->velocity.z, 1000.0f);
+}
+
+TEST_F(GameScriptAPITest, ExplosionSparesItsOwnerAndHisFriends)
+{
+    static ExplosionManager explosions;
+    explosions.Init(&stage);
+    GameScript_SetExplosionManagerQuery([] { return &explosions; });
+    SOActor* hero = CreateActor(kHero, Vector3{100, 100, 0});
+    SOActor* friendly = CreateActor(kHero, Vector3{140, 100, 0});
+    SOActor* monster = CreateActor(kMonster, Vector3{150, 100, 0});
+    ASSERT_TRUE(hero && friendly && monster);
+    Name("hero", hero);
+    Run("Game_CreateExplosion(100, 100, 220, 90, \"e\", hero);");
+    for (int i = 0; i < 60; ++i)
+    {
+        explosions.Update(1.0f / 30.0f);
+    }
+    GameScript_SetExplosionManagerQuery(nullptr);
+    EXPECT_FLOAT_EQ(hero->GetHitPoints(), 200.0f) << "the caster";
+    EXPECT_FLOAT_EQ(friendly->GetHitPoints(), 200.0f) << "the caster's side";
+    EXPECT_FLOAT_EQ(monster->GetHitPoints(), 10.0f) << "an enemy in reach";
 }
 
 TEST_F(GameScriptAPITest, RadiusAndSectorQueries)
