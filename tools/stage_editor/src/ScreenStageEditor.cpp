@@ -476,6 +476,24 @@ void ScreenStageEditor::SelectTab(const char* tabName)
     RefreshPanels();
 }
 
+// A panel opened with no tab open shows the first tab's page rather than an empty, untitled panel.
+void ScreenStageEditor::OpenFirstTabWhenNoneIsOpen()
+{
+    if (!sidePanelOpen || uiSet == nullptr || !(currentTab.IsEmpty() || Is(currentTab.CStr(), "None")))
+    {
+        return;
+    }
+    for (int i = 0; i < uiSet->GetNumComps(); ++i)
+    {
+        UIComp* comp = uiSet->GetCompByIndex(i);
+        if (comp != nullptr && StartsWith(comp->name.CStr(), "Tab_"))
+        {
+            SelectTab(comp->name.CStr() + 4);
+            return;
+        }
+    }
+}
+
 void ScreenStageEditor::SelectObjectPalette(const char* paletteName)
 {
     objectPalette.Assign(paletteName != nullptr ? paletteName : "");
@@ -1517,10 +1535,12 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
         if (Is(compName, "TogglePanel"))
         {
             sidePanelOpen = !sidePanelOpen;
+            OpenFirstTabWhenNoneIsOpen();
         }
         else if (Is(compName, "EditorTabs") || Is(compName, "EditorSidePanel"))
         {
             sidePanelOpen = true;
+            OpenFirstTabWhenNoneIsOpen();
         }
         else if (StartsWith(compName, "Add_"))
         {

@@ -93,6 +93,8 @@ class ScreenStageEditor : public Screen
     // Opens a tab (null: every tab button active, every tab group hidden). "Walls" and "Scripting" empty
     // the selection and the inspector.
     void SelectTab(const char* tabName);
+    // With the panel open and no tab open: the first tab of the strip.
+    void OpenFirstTabWhenNoneIsOpen();
     // The palette of the "AddStageObjects" tab; a name no palette has is only stored.
     void SelectObjectPalette(const char* paletteName);
     // The palette that gets the per-frame update and the clicks while the current tab is open, or null.

@@ -1,0 +1,190 @@
+// The stage editor as a level maker meets it: opened from the Editors menu, driven by real clicks and keys.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "ScriptedRun.h"
+#include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
+#include "ui/UIComp.h"
+#include "ui/UISet.h"
+#include "cv/TextBuffer.h"
+#include "world/Stage.h"
+#include "world/StageServices.h"
+
+using programtest::ProgramRun;
+using programtest::ScriptedRun;
+
+namespace
+{
+bool StartsWith(const char* text, const char* prefix)
+{
+    return text != nullptr && strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
+// The tab groups of the stage editor's side panel a player sees now.
+std::vector<std::string> ShownTabGroups()
+{
+    std::vector<std::string> shown;
+    Screen* editor = Screen::FindScreen("StageEditor");
+    UISet* set = editor != nullptr ? editor->uiSet : nullptr;
+    for (int i = 0; set != nullptr && i < set->comps.count; ++i)
+    {
+        UIComp* comp = set->comps[i];
+        if (StartsWith(comp->name.CStr(), "TabGroup_") && comp->IsVisible() && comp->GetEffectiveAlpha() > 0.0f &&
+            comp->position_offset.x == 0.0f)
+        {
+            shown.push_back(comp->name.CStr());
+        }
+    }
+    return shown;
+}
+
+std::string Join(const std::vector<std::string>& names)
+{
+    std::string all;
+    for (const std::string& name : names)
+    {
+        all += (all.empty() ? "" : ", ") + name;
+    }
+    return all;
+}
+} // namespace
+
+TEST(StageEditorRun, TheSidePanelShowsOneTabPageAtItsFirstOpening)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    std::vector<std::vector<std::string>> seen;
+    std::vector<std::string> titles;
+    auto note = [&]
+    {
+        script.Wait(40);
+        script.Do("the pages shown",
+                  [&]
+                  {
+                      seen.push_back(ShownTabGroups());
+                      UIComp* title = Screen::FindScreen("StageEditor")->GetComp("TabTitle");
+                      titles.push_back(title != nullptr ? ScreenManager::GetCompText(title).CStr() : "");
+                      return true;
+                  });
+    };
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Click("TogglePanel");
+    note();
+    script.Click("Tab_Tools");
+    note();
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].size(), 1u) << "shown at the first opening: " << Join(seen[0]);
+    EXPECT_NE(titles[0], "???");
+    EXPECT_EQ(Join(seen[1]), "TabGroup_Tools");
+}
+
+namespace
+{
+// The screen point of an object of the kind (an actor: one that carries props, its children) as the file
+// placed it, drawn in the stage view left of the side panel; `skip` passes over that many.
+bool FindOnScreen(uint32_t kind, int skip, float* x, float* y)
+{
+    Stage* stage = GetCurrentStage();
+    for (int i = 0; stage != nullptr && i < stage->GetNumberOfObjectsOfKind(kind); ++i)
+    {
+        StageObject* object = stage->GetObjectOfKind(kind, i);
+        if (object == nullptr || !object->IsSerializable() || object->GetParent() != nullptr ||
+            (kind == SO_KIND_ACTOR && object->GetNumberOfChildren() == 0))
+        {
+            continue;
+        }
+        Vector3 at = stage->WorldToScreen(object->transform.worldPosition);
+        if (at.x > 100.0f && at.x < 800.0f && at.y > 100.0f && at.y < 620.0f && skip-- == 0)
+        {
+            *x = at.x;
+            *y = at.y;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Snapshot()
+{
+    TextBuffer* text = GetCurrentStage()->TakeSnapshot();
+    std::string copy = text != nullptr ? text->CStr() : "";
+    delete text;
+    return copy;
+}
+} // namespace
+
+TEST(StageEditorRun, UndoingEveryEditOfAStageWithPropCarryingActorsGivesBackTheStageAsOpened)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    std::string opened;
+    std::string afterEdits;
+    std::string undone;
+    std::string redone;
+    script.ReachMainMenu();
+    script.Do("a stage with spitters, whose props hang on them",
+              []
+              {
+                  std::string stage = programtest::ReadEngineFile("res://data/stages/moss-gate.xml");
+                  const std::string actors = "<array id=\"ACTOR\">\n";
+                  size_t at = stage.find(actors);
+                  if (at == std::string::npos)
+                  {
+                      return false;
+                  }
+                  stage.insert(at + actors.size(),
+                               " <node x=\"420\" y=\"300\" type=\"actors/monsters/spitter.xml\" />\n"
+                               " <node x=\"540\" y=\"420\" type=\"actors/monsters/spitter.xml\" />\n");
+                  return programtest::WriteEngineFile("docs://stages/spitter-gate.xml", stage);
+              });
+    script.OpenStageFromEditorsMenu("spitter-gate");
+    script.Wait(20);
+    script.Do("the stage as opened", [&] { return opened = Snapshot(), true; });
+    // A marker read before the actors deleted, then a spitter duplicated (C) to the cursor beside it.
+    script.ClickAt("a marker", [](float* x, float* y) { return FindOnScreen(SO_KIND_MARKER, 0, x, y); });
+    script.Wait(3);
+    script.Key(SDLK_DELETE);
+    script.Wait(3);
+    auto at = std::make_shared<std::pair<float, float>>();
+    script.ClickAt("a spitter",
+                   [at](float* x, float* y) { return FindOnScreen(SO_KIND_ACTOR, 0, x, y) && (*at = {*x, *y}, true); });
+    script.Wait(3);
+    script.Do("the cursor beside it", [&run, at] { return run.MouseMove(at->first + 40.0f, at->second), true; });
+    script.Wait(3);
+    script.Key(SDLK_c);
+    script.Wait(3);
+    script.Do("the edited stage", [&] { return afterEdits = Snapshot(), true; });
+    for (int i = 0; i < 6; ++i)
+    {
+        script.Do("ctrl down", [&run] { return run.KeyDown(SDLK_LCTRL), true; });
+        script.Key(SDLK_z);
+        script.Do("ctrl up", [&run] { return run.KeyUp(SDLK_LCTRL), true; });
+        script.Wait(3);
+    }
+    script.Do("the stage undone", [&] { return undone = Snapshot(), true; });
+    for (int i = 0; i < 6; ++i)
+    {
+        script.Do("ctrl down", [&run] { return run.KeyDown(SDLK_LCTRL), true; });
+        script.Key(SDLK_y);
+        script.Do("ctrl up", [&run] { return run.KeyUp(SDLK_LCTRL), true; });
+        script.Wait(3);
+    }
+    script.Do("the stage redone", [&] { return redone = Snapshot(), true; });
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    ASSERT_TRUE(afterEdits != opened) << "the edits changed nothing";
+    EXPECT_TRUE(undone == opened) << "undo to the start differs from the stage as opened";
+    EXPECT_TRUE(redone == afterEdits) << "redo to the end differs from the stage as edited";
+}
