@@ -1,0 +1,95 @@
+// Smaller things a modder meets in the content tools, each driven by real clicks and keys from the main menu.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "ScriptedRun.h"
+#include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
+#include "ui/UIComp.h"
+#include "ui/UICompListbox.h"
+
+using programtest::ProgramRun;
+using programtest::ScriptedRun;
+
+namespace
+{
+std::string CompText(const char* screen, const char* comp)
+{
+    Screen* found = Screen::FindScreen(screen);
+    UIComp* c = found != nullptr ? found->GetComp(comp) : nullptr;
+    return c != nullptr ? ScreenManager::GetCompText(c).CStr() : "(none)";
+}
+
+// In the particle editor: the parameter filter set to the text (what it held erased first).
+void FilterParameters(ScriptedRun& script, const std::string& text)
+{
+    script.Click("FilterParameters");
+    script.Key(SDLK_END);
+    for (int i = 0; i < 16; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+    script.Type(text);
+    script.Wait(20);
+}
+
+// A point on a line of a list box of the top screen; false while it shows no such line.
+bool ListLineAt(const char* list, int line, float* x, float* y)
+{
+    Screen* top = GetScreenManager().PeekScreen(0);
+    auto* box = top != nullptr ? dynamic_cast<UICompListbox*>(top->GetComp(list)) : nullptr;
+    if (box == nullptr)
+    {
+        return false;
+    }
+    const UIPoint topLeft = box->GetTopLeft();
+    const UIPoint centre = box->GetCenter();
+    for (float at = topLeft.y; at < topLeft.y + box->height * box->totalScale; at += 2.0f)
+    {
+        if (box->GetLineAtPosition(UIPoint{centre.x, at}) == line)
+        {
+            *x = centre.x;
+            *y = at + 4.0f;
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+// The smoke's scale curve runs to 2.5: the curve editor's value axis reads 0 to 3 (the multiplier), and
+// follows the multiplier's + button.
+TEST(ModderTools, TheCurveEditorsValueAxisFollowsTheCurvesRange)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.OpenEffectInTheParticleEditor("explosion.xml");
+    script.ClickAt("the smoke component", [](float* x, float* y) { return ListLineAt("EffectComponents", 1, x, y); });
+    FilterParameters(script, "scale_curve");
+    script.Click("PickCURVE_scale_curve");
+    script.WaitTop("EditorFloatCurveEditor");
+    script.Wait(3);
+    std::vector<std::string> opened;
+    std::vector<std::string> raised;
+    auto axis = [](std::vector<std::string>* into)
+    {
+        for (const char* name : {"ValueAxisBottom", "ValueAxisMiddle", "ValueAxisTop"})
+        {
+            into->push_back(CompText("EditorFloatCurveEditor", name));
+        }
+        return true;
+    };
+    script.Do("the axis as opened", [&] { return axis(&opened); });
+    script.Click("plus");
+    script.Wait(3);
+    script.Do("the axis after +", [&] { return axis(&raised); });
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(opened, (std::vector<std::string>{"0", "1.5", "3"}));
+    EXPECT_EQ(raised, (std::vector<std::string>{"0", "2", "4"}));
+}
