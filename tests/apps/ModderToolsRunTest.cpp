@@ -93,3 +93,23 @@ TEST(ModderTools, TheCurveEditorsValueAxisFollowsTheCurvesRange)
     EXPECT_EQ(opened, (std::vector<std::string>{"0", "1.5", "3"}));
     EXPECT_EQ(raised, (std::vector<std::string>{"0", "2", "4"}));
 }
+
+// Control+A in a text field selects its text, so what is typed next replaces it.
+TEST(ModderTools, ControlAInATextFieldSelectsItsTextForTheNextTyping)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.OpenEffectInTheParticleEditor("explosion.xml");
+    FilterParameters(script, "curve");
+    script.Do("control down", [&run] { return run.KeyDown(SDLK_LCTRL), true; });
+    script.Key(SDLK_a);
+    script.Do("control up", [&run] { return run.KeyUp(SDLK_LCTRL), true; });
+    script.Type("color");
+    script.Wait(3);
+    std::string filter;
+    script.Do("the filter", [&] { return filter = CompText("ParticleEffectEditor", "FilterParameters"), true; });
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(filter, "color");
+}
