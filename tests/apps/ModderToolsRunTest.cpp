@@ -113,3 +113,54 @@ TEST(ModderTools, ControlAInATextFieldSelectsItsTextForTheNextTyping)
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
     EXPECT_EQ(filter, "color");
 }
+
+// The file picker's preview (the space key) shows an actor type on the preview stage; another line takes it
+// away.
+TEST(ModderTools, TheFilePickersPreviewShowsTheSelectedActorType)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ActorTypeEditor");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("SelectActorType");
+    script.WaitTop("FilePicker");
+    script.Type("monsters/crab.xml");
+    script.Wait(5);
+    int before = -1;
+    int shown = -1;
+    int panelShown = 0;
+    // Pixels of the preview box that are not its dark backdrop.
+    auto lit = [](int* into)
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        if (!ProgramRun::FindTopComp("Preview", &x, &y))
+        {
+            // Hidden: its place on the screen.
+            UIComp* preview = Screen::FindScreen("FilePicker")->GetComp("Preview");
+            UIPoint centre = preview->GetCenter();
+            x = centre.x;
+            y = centre.y;
+        }
+        *into = programtest::CountPixelsAround(x, y, 200, 200, [](int r, int g, int b) { return r + g + b > 150; });
+        return true;
+    };
+    script.Do("the box before", [&] { return lit(&before); });
+    script.Key(SDLK_SPACE);
+    script.Wait(30);
+    script.Do("the box with the preview",
+              [&]
+              {
+                  panelShown = Screen::FindScreen("FilePicker")->GetComp("PreviewPanel")->IsVisible();
+                  return lit(&shown);
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("ActorTypeEditor");
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_TRUE(panelShown);
+    EXPECT_GT(shown, before + 2000) << "before " << before << ", with the preview " << shown;
+}
