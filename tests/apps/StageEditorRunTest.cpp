@@ -12,6 +12,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIComp.h"
 #include "ui/UISet.h"
+#include "stage_editor/ScreenStageEditor.h"
 #include "cv/TextBuffer.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
@@ -187,4 +188,42 @@ TEST(StageEditorRun, UndoingEveryEditOfAStageWithPropCarryingActorsGivesBackTheS
     ASSERT_TRUE(afterEdits != opened) << "the edits changed nothing";
     EXPECT_TRUE(undone == opened) << "undo to the start differs from the stage as opened";
     EXPECT_TRUE(redone == afterEdits) << "redo to the end differs from the stage as edited";
+}
+
+// The objects list filtered by a word: "Select all" selects what the list shows, nothing else.
+TEST(StageEditorRun, SelectAllOfTheObjectsListSelectsWhatItsFilterShows)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.OpenStageFromEditorsMenu("moss-gate");
+    script.Click("TogglePanel");
+    script.Click("Tab_ObjectList");
+    script.Click("ObjectListFilter");
+    script.Type("spawn");
+    script.Wait(10);
+    script.Click("ToolSelectAllObjects");
+    script.Wait(3);
+    int selected = 0;
+    int markers = 0;
+    std::string listed;
+    script.Do("the selection",
+              [&]
+              {
+                  auto* editor = dynamic_cast<ScreenStageEditor*>(Screen::FindScreen("StageEditor"));
+                  selected = editor->selection.Count();
+                  for (int i = 0; i < selected; ++i)
+                  {
+                      StageObject* object = editor->selection.Get(i);
+                      markers += object != nullptr && object->GetKind() == SO_KIND_MARKER &&
+                                 strstr(object->GetName(), "spawn") != nullptr;
+                  }
+                  listed = ScreenManager::GetCompText(editor->GetComp("FilterNumObjects")).CStr();
+                  return true;
+              });
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    // Moss Gate's three enemy spawns, four crystal spawns and the statue's.
+    EXPECT_EQ(selected, 8) << "the list says: " << listed;
+    EXPECT_EQ(markers, selected);
 }

@@ -680,6 +680,25 @@ void ScreenStageEditor::SelectAllObjects()
     SelectAllObjectsOfType(0);
 }
 
+void ScreenStageEditor::SelectListedObjects()
+{
+    Stage* stage = GetCurrentStage();
+    selection.Clear();
+    SendToEditor("ShowInspectorForSelectedStageObject", nullptr);
+    String line;
+    for (int i = 0; stage != nullptr && i < stage->GetNumberOfStageObjects(); ++i)
+    {
+        StageObject* object = stage->GetStageObjectByIndex(i);
+        if (EditorCommands::FormatObjectLine(object, &line) &&
+            EditorCommands::MatchesObjectFilter(object, objectFilter.CStr()))
+        {
+            selection.Add(object);
+        }
+    }
+    SendToEditor("ShowInspectorForSelectedStageObject", nullptr);
+    RefreshObjectList();
+}
+
 void ScreenStageEditor::ShowInspectorFor(StageObject* object)
 {
     for (int i = 0; i < paletteSet.list.Count(); ++i)
@@ -1140,7 +1159,8 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
     }
     else if (Is(compName, "ToolSelectAllObjects"))
     {
-        SelectAllObjects();
+        // The objects list's button: what the list shows under its filter.
+        SelectListedObjects();
     }
     else if (StartsWith(compName, "SetGroundTileBrushMode_"))
     {

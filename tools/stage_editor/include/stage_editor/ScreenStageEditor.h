@@ -117,6 +117,8 @@ class ScreenStageEditor : public Screen
     // Back to the stage on top of the undo stack (not while a running stage is edited).
     void RestoreTopUndoState();
     void SelectAllObjects();
+    // Every object the objects list shows under its filter.
+    void SelectListedObjects();
     void SelectAllObjectsOfType(uint32_t typeId);
     // The stage's file name without "res://data/stages/" and "stages/".
     static String GetShortStageFileName(const char* fileName);
