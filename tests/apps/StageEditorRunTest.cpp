@@ -227,3 +227,28 @@ TEST(StageEditorRun, SelectAllOfTheObjectsListSelectsWhatItsFilterShows)
     EXPECT_EQ(selected, 8) << "the list says: " << listed;
     EXPECT_EQ(markers, selected);
 }
+
+// A save the content folder refuses says so in one message box, not two lying on each other.
+TEST(StageEditorRun, ARefusedSaveSaysSoInOneMessageBox)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.OpenStageFromEditorsMenu("moss-gate");
+    script.Click("TogglePanel");
+    script.Click("Tab_StageSettings");
+    script.Click("Save");
+    script.Wait(20);
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    std::vector<std::string> boxes;
+    for (const std::string& line : run.LogLines())
+    {
+        if (line.find("[POPUP]") != std::string::npos)
+        {
+            boxes.push_back(line);
+        }
+    }
+    ASSERT_EQ(boxes.size(), 1u) << Join(boxes);
+    EXPECT_NE(boxes[0].find("moss-gate.xml"), std::string::npos) << boxes[0];
+}
