@@ -252,3 +252,81 @@ TEST(StageEditorRun, ARefusedSaveSaysSoInOneMessageBox)
     ASSERT_EQ(boxes.size(), 1u) << Join(boxes);
     EXPECT_NE(boxes[0].find("moss-gate.xml"), std::string::npos) << boxes[0];
 }
+
+namespace
+{
+// Lit pixels in the gaps between a palette's rows of items (what one item draws over its cell into the next
+// row's), per item that has an item below it.
+std::vector<std::string> DrawingBetweenRows(const char* palette)
+{
+    std::vector<std::string> over;
+    Screen* editor = Screen::FindScreen("StageEditor");
+    for (int n = 0; n + 3 < 64; ++n)
+    {
+        UIComp* item = editor->GetComp((std::string(palette) + "_" + std::to_string(n)).c_str());
+        UIComp* below = editor->GetComp((std::string(palette) + "_" + std::to_string(n + 3)).c_str());
+        if (item == nullptr || below == nullptr || !item->IsVisible() || !below->IsVisible())
+        {
+            break;
+        }
+        const float scale = item->totalScale;
+        const float bottom = item->GetCenter().y + item->height * scale * 0.5f;
+        const float top = below->GetCenter().y - below->height * scale * 0.5f;
+        // The selected item's outline lies one pixel outside its cell.
+        const int gap = (int)(top - bottom) - 4;
+        if (gap < 2)
+        {
+            over.push_back(std::string(palette) + ": rows touch");
+            break;
+        }
+        const int lit = programtest::CountPixelsAround(item->GetCenter().x, (bottom + top) * 0.5f,
+                                                      (int)(item->width * scale) - 6, gap,
+                                                      [](int r, int g, int b) { return r + g + b > 120; });
+        if (lit > 4)
+        {
+            over.push_back(std::string(palette) + "_" + std::to_string(n) + ": " + std::to_string(lit) + " px");
+        }
+    }
+    return over;
+}
+} // namespace
+
+// The ground tile, wall, marker, light and sound palettes draw each item inside its cell: nothing in the gaps between rows.
+TEST(StageEditorRun, PaletteItemsAndTheirLabelsStayInsideTheirCells)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    std::vector<std::string> over;
+    auto check = [&](const char* palette)
+    {
+        script.Wait(40);
+        script.Do(std::string("the rows of ") + palette,
+                  [&over, palette]
+                  {
+                      for (const std::string& line : DrawingBetweenRows(palette))
+                      {
+                          over.push_back(line);
+                      }
+                      return true;
+                  });
+    };
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Click("TogglePanel");
+    script.Click("Tab_Ground");
+    check("GroundTilePalette");
+    script.Click("Tab_Walls");
+    check("WallTilePalette");
+    script.Click("Tab_AddStageObjects");
+    for (const char* palette : {"Add_MarkerPalette", "Add_LightPalette", "Add_SoundSourcePalette"})
+    {
+        script.Click(palette);
+        check("ObjectPalette");
+    }
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_TRUE(over.empty()) << Join(over);
+}
