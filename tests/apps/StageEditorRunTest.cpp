@@ -1,12 +1,14 @@
 // The stage editor as a level maker meets it: opened from the Editors menu, driven by real clicks and keys.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ProgramRun.h"
+#include "actors/types/ActorType.h"
 #include "ScriptedRun.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
@@ -329,4 +331,52 @@ TEST(StageEditorRun, PaletteItemsAndTheirLabelsStayInsideTheirCells)
     run.Run(std::ref(script), 30000);
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
     EXPECT_TRUE(over.empty()) << Join(over);
+}
+
+// A click on a palette's thumbnail, then a click on the stage, places the object there (a drag does too).
+TEST(StageEditorRun, AThumbnailClickedAndThenAPlaceOnTheStageClickedPlacesTheObjectThere)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Click("TogglePanel");
+    script.Click("Tab_AddStageObjects");
+    script.Click("ObjectPaletteFilter");
+    script.Type("crab");
+    script.Wait(60);
+    script.Click("ObjectPalette_0");
+    script.Wait(5);
+    script.Do("the pointer over the stage", [&run] { return run.MouseMove(400.0f, 380.0f), true; });
+    script.Wait(5);
+    script.QuickClickAt("a place on the stage", [](float* x, float* y) { return *x = 400.0f, *y = 380.0f, true; });
+    script.Wait(5);
+    int crabs = 0;
+    float offBy = -1.0f;
+    script.Do("the stage",
+              [&]
+              {
+                  Stage* stage = GetCurrentStage();
+                  Vector3 aimed = stage->ScreenToGroundPosition(400.0f, 380.0f);
+                  for (int i = 0; i < stage->GetNumberOfActors(); ++i)
+                  {
+                      StageObject* actor = stage->GetActorByIndex(i);
+                      StageActorServices* actors = GetStageActorServices();
+                      ActorType* type = actors->GetActorType(actor);
+                      if (type != nullptr && strstr(type->GetName(), "crab") != nullptr && actor->IsEnabled())
+                      {
+                          ++crabs;
+                          Vector3 at = actor->transform.worldPosition;
+                          offBy = sqrtf((at.x - aimed.x) * (at.x - aimed.x) + (at.y - aimed.y) * (at.y - aimed.y));
+                      }
+                  }
+                  return true;
+              });
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(crabs, 1);
+    EXPECT_LT(offBy, 40.0f);
 }

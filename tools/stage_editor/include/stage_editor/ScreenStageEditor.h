@@ -202,6 +202,9 @@ class ScreenStageEditor : public Screen
     bool sidePanelOpen = false;
     float sidePanelSlide = 0.0f;
     int runScriptRepeats = 0;
+    // A thumbnail clicked (pressed and released on it): its objects wait for the next press to be placed.
+    bool placingByClick = false;
+    int placementPressItem = -1;
     String runScriptPath;
     StageEditorEnterMode enterMode = STAGE_EDITOR_ENTER_NONE;
     // The timeline event that leaving starts (set by the event that opened the editor); empty: pop.
