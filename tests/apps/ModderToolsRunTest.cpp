@@ -164,3 +164,74 @@ TEST(ModderTools, TheFilePickersPreviewShowsTheSelectedActorType)
     EXPECT_TRUE(panelShown);
     EXPECT_GT(shown, before + 2000) << "before " << before << ", with the preview " << shown;
 }
+
+// The editor screens that cover the game (Mods, Create Mod, Performance Tests) stand on one steady dark
+// backdrop, not on the developer build's changing clear colour.
+TEST(ModderTools, TheCoveringEditorScreensKeepOneSteadyDarkBackdrop)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    std::vector<std::string> faults;
+    auto sample = [&](const std::string& screen)
+    {
+        auto seen = std::make_shared<std::vector<int>>();
+        for (int i = 0; i < 3; ++i)
+        {
+            script.Wait(25);
+            script.Do("the backdrop of " + screen,
+                      [seen]
+                      {
+                          int rgb = 0;
+                          programtest::CountPixelsAround(20.0f, 300.0f, 1, 1,
+                                                         [&rgb](int r, int g, int b)
+                                                         { return rgb = (r << 16) | (g << 8) | b, true; });
+                          seen->push_back(rgb);
+                          return true;
+                      });
+        }
+        script.Do("the backdrop of " + screen + " kept",
+                  [seen, screen, &faults]
+                  {
+                      for (int rgb : *seen)
+                      {
+                          int sum = (rgb >> 16) + ((rgb >> 8) & 255) + (rgb & 255);
+                          if (rgb != (*seen)[0] || sum > 60)
+                          {
+                              char text[64];
+                              snprintf(text, sizeof(text), "%s: %06x then %06x", screen.c_str(), (*seen)[0], rgb);
+                              faults.push_back(text);
+                              break;
+                          }
+                      }
+                      return true;
+                  });
+    };
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("Mods");
+    script.WaitTop("PopupMessage");
+    script.ClickText("I Agree");
+    script.WaitTop("Mods");
+    sample("Mods");
+    script.Click("CreateMod");
+    script.WaitTop("CreateMod");
+    sample("CreateMod");
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Mods");
+    script.Click("Back");
+    script.WaitTop("MainMenu");
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("PerformanceTests");
+    script.WaitTop("PerformanceTests");
+    sample("PerformanceTests");
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    std::string all;
+    for (const std::string& fault : faults)
+    {
+        all += fault + "; ";
+    }
+    EXPECT_TRUE(faults.empty()) << all;
+}

@@ -687,7 +687,7 @@ bool ScreenEditorFloatCurveEditor::OnInputEvent(cv_event_t* event)
 
 void ScreenEditorFloatCurveEditor::Draw()
 {
-    DrawComponents();
+    Editor_DrawCoveringScreen(this);
     float gl, gt, w, h;
     if (!GetGraph(&gl, &gt, &w, &h))
     {
