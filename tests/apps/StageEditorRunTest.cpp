@@ -10,12 +10,14 @@
 #include "ProgramRun.h"
 #include "actors/types/ActorType.h"
 #include "ScriptedRun.h"
+#include "framework/OnScreenConsole.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIComp.h"
 #include "ui/UISet.h"
 #include "stage_editor/ScreenStageEditor.h"
 #include "cv/TextBuffer.h"
+#include "world/Camera.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
 
@@ -379,4 +381,41 @@ TEST(StageEditorRun, AThumbnailClickedAndThenAPlaceOnTheStageClickedPlacesTheObj
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
     EXPECT_EQ(crabs, 1);
     EXPECT_LT(offBy, 40.0f);
+}
+
+// A notice of the on-screen console ("Saving stage ...") lies on a dark band, not straight on the stage.
+TEST(StageEditorRun, ConsoleNoticesOverTheStageLieOnADarkBand)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.OpenStageFromEditorsMenu("moss-gate");
+    script.Wait(10);
+    int before = -1;
+    int during = -1;
+    // Pixels of the moss ground's middle tones in a strip across the notices' first line.
+    auto ground = [](int* into)
+    {
+        int width = 0;
+        int height = 0;
+        SOCamera_GetScreenSize(&width, &height);
+        const float top = OnScreenConsole::NoticesTop(height);
+        *into = programtest::CountPixelsAround((float)width * 0.5f, top + 8.0f, 160, 8,
+                                               [](int r, int g, int b)
+                                               {
+                                                   const int sum = r + g + b;
+                                                   return sum > 90 && sum < 450;
+                                               });
+        return true;
+    };
+    script.Do("the stage under the notices", [&] { return ground(&before); });
+    script.Click("TogglePanel");
+    script.Click("Tab_StageSettings");
+    script.Click("Save");
+    script.Wait(3);
+    script.Do("the notice over it", [&] { return ground(&during); });
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    ASSERT_GT(before, 600) << "the ground shows under the notices' place";
+    EXPECT_LT(during, before / 4) << "ground left under the notice: " << during << " of " << before;
 }
