@@ -165,7 +165,7 @@ TEST(ModderTools, TheFilePickersPreviewShowsTheSelectedActorType)
     EXPECT_GT(shown, before + 2000) << "before " << before << ", with the preview " << shown;
 }
 
-// The editor screens that cover the game (Mods, Create Mod, Performance Tests) stand on one steady dark
+// The editor screens that cover the game (Mods, Create Mod, Performance Tests, the actor type editor) stand on one steady dark
 // backdrop, not on the developer build's changing clear colour.
 TEST(ModderTools, TheCoveringEditorScreensKeepOneSteadyDarkBackdrop)
 {
@@ -226,6 +226,11 @@ TEST(ModderTools, TheCoveringEditorScreensKeepOneSteadyDarkBackdrop)
     script.Click("PerformanceTests");
     script.WaitTop("PerformanceTests");
     sample("PerformanceTests");
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Editors");
+    script.Click("ActorTypeEditor");
+    script.WaitTop("ActorTypeEditor");
+    sample("ActorTypeEditor");
     run.Run(std::ref(script), 30000);
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
     std::string all;
