@@ -69,7 +69,8 @@ TEST(ModderTools, TheCurveEditorsValueAxisFollowsTheCurvesRange)
     ScriptedRun script(run);
     script.ReachMainMenu();
     script.OpenEffectInTheParticleEditor("explosion.xml");
-    script.ClickAt("the smoke component", [](float* x, float* y) { return ListLineAt("EffectComponents", 1, x, y); });
+    script.ClickAt("the smoke component",
+                   [](float* x, float* y) { return ListLineAt("EffectComponents", 1, x, y); });
     FilterParameters(script, "scale_curve");
     script.Click("PickCURVE_scale_curve");
     script.WaitTop("EditorFloatCurveEditor");
@@ -108,7 +109,8 @@ TEST(ModderTools, ControlAInATextFieldSelectsItsTextForTheNextTyping)
     script.Type("color");
     script.Wait(3);
     std::string filter;
-    script.Do("the filter", [&] { return filter = CompText("ParticleEffectEditor", "FilterParameters"), true; });
+    script.Do("the filter",
+              [&] { return filter = CompText("ParticleEffectEditor", "FilterParameters"), true; });
     run.Run(std::ref(script), 30000);
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
     EXPECT_EQ(filter, "color");
@@ -145,7 +147,8 @@ TEST(ModderTools, TheFilePickersPreviewShowsTheSelectedActorType)
             x = centre.x;
             y = centre.y;
         }
-        *into = programtest::CountPixelsAround(x, y, 200, 200, [](int r, int g, int b) { return r + g + b > 150; });
+        *into = programtest::CountPixelsAround(x, y, 200, 200,
+                                               [](int r, int g, int b) { return r + g + b > 150; });
         return true;
     };
     script.Do("the box before", [&] { return lit(&before); });
@@ -165,8 +168,8 @@ TEST(ModderTools, TheFilePickersPreviewShowsTheSelectedActorType)
     EXPECT_GT(shown, before + 2000) << "before " << before << ", with the preview " << shown;
 }
 
-// The editor screens that cover the game (Mods, Create Mod, Performance Tests, the actor type editor) stand on one steady dark
-// backdrop, not on the developer build's changing clear colour.
+// The editor screens that cover the game (Mods, Create Mod, Performance Tests, the actor type editor) stand
+// on one steady dark backdrop, not on the developer build's changing clear colour.
 TEST(ModderTools, TheCoveringEditorScreensKeepOneSteadyDarkBackdrop)
 {
     ProgramRun run({"--developer"});
@@ -198,7 +201,8 @@ TEST(ModderTools, TheCoveringEditorScreensKeepOneSteadyDarkBackdrop)
                           if (rgb != (*seen)[0] || sum > 60)
                           {
                               char text[64];
-                              snprintf(text, sizeof(text), "%s: %06x then %06x", screen.c_str(), (*seen)[0], rgb);
+                              snprintf(text, sizeof(text), "%s: %06x then %06x", screen.c_str(), (*seen)[0],
+                                       rgb);
                               faults.push_back(text);
                               break;
                           }

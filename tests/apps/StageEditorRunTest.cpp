@@ -40,8 +40,8 @@ std::vector<std::string> ShownTabGroups()
     for (int i = 0; set != nullptr && i < set->comps.count; ++i)
     {
         UIComp* comp = set->comps[i];
-        if (StartsWith(comp->name.CStr(), "TabGroup_") && comp->IsVisible() && comp->GetEffectiveAlpha() > 0.0f &&
-            comp->position_offset.x == 0.0f)
+        if (StartsWith(comp->name.CStr(), "TabGroup_") && comp->IsVisible() &&
+            comp->GetEffectiveAlpha() > 0.0f && comp->position_offset.x == 0.0f)
         {
             shown.push_back(comp->name.CStr());
         }
@@ -164,9 +164,12 @@ TEST(StageEditorRun, UndoingEveryEditOfAStageWithPropCarryingActorsGivesBackTheS
     script.Wait(3);
     auto at = std::make_shared<std::pair<float, float>>();
     script.ClickAt("a spitter",
-                   [at](float* x, float* y) { return FindOnScreen(SO_KIND_ACTOR, 0, x, y) && (*at = {*x, *y}, true); });
+                   [at](float* x, float* y) {
+                       return FindOnScreen(SO_KIND_ACTOR, 0, x, y) && (*at = {*x, *y}, true);
+                   });
     script.Wait(3);
-    script.Do("the cursor beside it", [&run, at] { return run.MouseMove(at->first + 40.0f, at->second), true; });
+    script.Do("the cursor beside it",
+              [&run, at] { return run.MouseMove(at->first + 40.0f, at->second), true; });
     script.Wait(3);
     script.Key(SDLK_c);
     script.Wait(3);
@@ -284,18 +287,20 @@ std::vector<std::string> DrawingBetweenRows(const char* palette)
             break;
         }
         const int lit = programtest::CountPixelsAround(item->GetCenter().x, (bottom + top) * 0.5f,
-                                                      (int)(item->width * scale) - 6, gap,
-                                                      [](int r, int g, int b) { return r + g + b > 120; });
+                                                       (int)(item->width * scale) - 6, gap,
+                                                       [](int r, int g, int b) { return r + g + b > 120; });
         if (lit > 4)
         {
-            over.push_back(std::string(palette) + "_" + std::to_string(n) + ": " + std::to_string(lit) + " px");
+            over.push_back(std::string(palette) + "_" + std::to_string(n) + ": " + std::to_string(lit) +
+                           " px");
         }
     }
     return over;
 }
 } // namespace
 
-// The ground tile, wall, marker, light and sound palettes draw each item inside its cell: nothing in the gaps between rows.
+// The ground tile, wall, marker, light and sound palettes draw each item inside its cell: nothing in the gaps
+// between rows.
 TEST(StageEditorRun, PaletteItemsAndTheirLabelsStayInsideTheirCells)
 {
     ProgramRun run({"--developer"});
@@ -354,7 +359,8 @@ TEST(StageEditorRun, AThumbnailClickedAndThenAPlaceOnTheStageClickedPlacesTheObj
     script.Wait(5);
     script.Do("the pointer over the stage", [&run] { return run.MouseMove(400.0f, 380.0f), true; });
     script.Wait(5);
-    script.QuickClickAt("a place on the stage", [](float* x, float* y) { return *x = 400.0f, *y = 380.0f, true; });
+    script.QuickClickAt("a place on the stage",
+                        [](float* x, float* y) { return *x = 400.0f, *y = 380.0f, true; });
     script.Wait(5);
     int crabs = 0;
     float offBy = -1.0f;
@@ -372,7 +378,8 @@ TEST(StageEditorRun, AThumbnailClickedAndThenAPlaceOnTheStageClickedPlacesTheObj
                       {
                           ++crabs;
                           Vector3 at = actor->transform.worldPosition;
-                          offBy = sqrtf((at.x - aimed.x) * (at.x - aimed.x) + (at.y - aimed.y) * (at.y - aimed.y));
+                          offBy = sqrtf((at.x - aimed.x) * (at.x - aimed.x) +
+                                        (at.y - aimed.y) * (at.y - aimed.y));
                       }
                   }
                   return true;

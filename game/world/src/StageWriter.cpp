@@ -85,7 +85,8 @@ int WrittenNumber(const StageObject* object, void*)
 // References in key values are written by the same numbers while the writer runs.
 struct StageWriter::Numbering
 {
-    explicit Numbering(const StageWriter* writer) : saved(*CVI_KeyValue_GetStageHooks()), outer(s_numberingWriter)
+    explicit Numbering(const StageWriter* writer)
+        : saved(*CVI_KeyValue_GetStageHooks()), outer(s_numberingWriter)
     {
         cv_key_value_stage_hooks_t hooks = saved;
         hooks.GetHandleNumber = WrittenNumber;

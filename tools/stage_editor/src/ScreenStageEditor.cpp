@@ -1684,8 +1684,8 @@ bool ScreenStageEditor::HandleInputEvent(cv_event_t* event)
         float x = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_X);
         float y = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_Y);
         bool clicked = placementPressItem >= 0 && palette != nullptr &&
-                       palette->GetItemIndexAt(x, y) == placementPressItem && selection.GetFirst() != nullptr &&
-                       !selection.GetFirst()->IsEnabled();
+                       palette->GetItemIndexAt(x, y) == placementPressItem &&
+                       selection.GetFirst() != nullptr && !selection.GetFirst()->IsEnabled();
         placementPressItem = -1;
         if (clicked)
         {
