@@ -163,8 +163,23 @@ void OnScreenConsole::Draw()
         const OnScreenConsoleLine* line = lines[i];
         const float h = graphics->GetTextHeight(font, "%s", line->text.CStr());
         const float blue = line->level == 1 ? 0.0f : 1.0f;
-        graphics->SetColor(&one, &one, &blue);
         const float alpha = GetLineAlpha(*line, now);
+        // A dark band under each notice keeps it readable over any screen (the editors' stages, say).
+        if (graphics->DrawRect != nullptr && graphics->GetTextWidth != nullptr)
+        {
+            float width = graphics->GetTextWidth(font, "%s", line->text.CStr());
+            width = width < wrap ? width : wrap;
+            const float pad = 6.0f;
+            const float left = x - width * 0.5f - pad;
+            const float top = y - pad * 0.5f;
+            const float bandWidth = width + 2.0f * pad;
+            const float bandHeight = h + pad;
+            const float bandAlpha = 0.75f * alpha;
+            graphics->SetColor(&zero, &zero, &zero);
+            graphics->SetAlpha(&bandAlpha);
+            graphics->DrawRect(&left, &top, &bandWidth, &bandHeight);
+        }
+        graphics->SetColor(&one, &one, &blue);
         graphics->SetAlpha(&alpha);
         graphics->DrawText(font, &x, &y, "%s", line->text.CStr());
         y += (float)(int)(h + (float)font->line_height * 0.1f);

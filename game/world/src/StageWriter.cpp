@@ -64,6 +64,44 @@ void StageFile_SetCreator(const char* program, const char* version)
     s_creatorVersion.Assign(version);
 }
 
+// A written object's number is its place in the write, not its runtime handle: the same stage always gives
+// the same text (the editor's undo compares snapshots), however its objects were made.
+int StageWriter::NumberOf(const StageObject* object) const
+{
+    auto found = numbers.find(object);
+    return found != numbers.end() ? found->second : 0;
+}
+
+namespace
+{
+const StageWriter* s_numberingWriter = nullptr;
+
+int WrittenNumber(const StageObject* object, void*)
+{
+    return s_numberingWriter != nullptr ? s_numberingWriter->NumberOf(object) : 0;
+}
+} // namespace
+
+// References in key values are written by the same numbers while the writer runs.
+struct StageWriter::Numbering
+{
+    explicit Numbering(const StageWriter* writer)
+        : saved(*CVI_KeyValue_GetStageHooks()), outer(s_numberingWriter)
+    {
+        cv_key_value_stage_hooks_t hooks = saved;
+        hooks.GetHandleNumber = WrittenNumber;
+        CVI_KeyValue_SetStageHooks(&hooks);
+        s_numberingWriter = writer;
+    }
+    ~Numbering()
+    {
+        CVI_KeyValue_SetStageHooks(&saved);
+        s_numberingWriter = outer;
+    }
+    cv_key_value_stage_hooks_t saved;
+    const StageWriter* outer;
+};
+
 void StageWriter::CollectStageObjectReferences(const KeyValueStore& store)
 {
     for (int i = 0; i < store.GetNumberOfKeyValues(); ++i)
@@ -78,8 +116,8 @@ void StageWriter::CollectStageObjectReferences(const KeyValueStore& store)
         {
             continue;
         }
-        int number = (int)object->GetHandle();
-        if (references.IndexOf(number) < 0)
+        int number = NumberOf(object);
+        if (number > 0 && references.IndexOf(number) < 0)
         {
             references.Add(number);
         }
@@ -88,7 +126,7 @@ void StageWriter::CollectStageObjectReferences(const KeyValueStore& store)
 
 bool StageWriter::IsReferenced(const StageObject* object) const
 {
-    return references.IndexOf((int)object->GetHandle()) >= 0;
+    return references.IndexOf(NumberOf(object)) >= 0;
 }
 
 void StageWriter::WriteCommonAttributes(TextBuffer* out, StageObject* object)
@@ -101,11 +139,12 @@ void StageWriter::WriteCommonAttributes(TextBuffer* out, StageObject* object)
     }
     if (object->GetNumberOfChildren() > 0 || IsReferenced(object))
     {
-        out->AppendFormat(" ref_number=\"%d\"", (int)object->GetHandle());
+        out->AppendFormat(" ref_number=\"%d\"", NumberOf(object));
     }
-    if (object->GetParent() != nullptr)
+    // A parent that is not written (a prop's owner, say) is no parent in the file.
+    if (NumberOf(object->GetParent()) > 0)
     {
-        out->AppendFormat(" parent=\"%d\"", (int)object->GetParent()->GetHandle());
+        out->AppendFormat(" parent=\"%d\"", NumberOf(object->GetParent()));
     }
     StageObjectTags tags = object->tags;
     ActorType* type = object->IsType(SO_KIND_ACTOR) ? actors->GetActorType(object) : nullptr;
@@ -489,6 +528,19 @@ void StageWriter::WriteGroundHeights(TextBuffer* out)
 TextBuffer* StageWriter::WriteStageXML()
 {
     references.Empty();
+    numbers.clear();
+    for (uint32_t kind = 1; kind < SO_KIND_COUNT; ++kind)
+    {
+        for (int i = 0; i < stage->GetNumberOfObjectsOfKind(kind); ++i)
+        {
+            StageObject* object = stage->GetObjectOfKind(kind, i);
+            if (object->IsSerializable())
+            {
+                numbers.emplace(object, (int)numbers.size() + 1);
+            }
+        }
+    }
+    Numbering numbering(this);
     TextBuffer* out = NewBuffer();
     WriteInfo(out);
     WriteCells(out);
@@ -538,6 +590,15 @@ TextBuffer* StageWriter::WriteStageObjectsToXML(const Array<StageObject*>& objec
             }
         }
     }
+    numbers.clear();
+    for (StageObject* object : sorted)
+    {
+        if (object->IsSerializable())
+        {
+            numbers.emplace(object, (int)numbers.size() + 1);
+        }
+    }
+    Numbering numbering(this);
     for (StageObject* object : sorted)
     {
         CollectStageObjectReferences(object->keyValues);

@@ -386,7 +386,10 @@ TEST_F(ContentToolsWorkflowTest, SavingAnArenaOfTheReadOnlyContentFolderSaysItWr
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Saving stage 'Ruined Ring'...");
     EXPECT_NE(lines[1].find("NOT saved"), std::string::npos) << lines[1];
-    EXPECT_NE(Join(TakeProblems()).find("could not be saved"), std::string::npos);
+    // One report, the writer's, not a second one lying over it.
+    const std::string problems = Join(TakeProblems());
+    EXPECT_NE(problems.find("Can't open stage file"), std::string::npos) << problems;
+    EXPECT_EQ(problems.find("could not be saved"), std::string::npos) << problems;
 }
 
 TEST_F(ContentToolsWorkflowTest, BadStageFilesReportAndTheEditedStageComesBackWithUndo)

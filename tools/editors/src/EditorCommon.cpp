@@ -137,11 +137,23 @@ void Editor_ResetDrawState()
     CV_Graphics_SetBlendMode(1);
 }
 
+namespace
+{
+// The main menu's dark, as the menus' faders leave it.
+const float kEditorBackdrop[3] = {0.03f, 0.03f, 0.035f};
+} // namespace
+
 void Editor_DrawCoveringScreen(Screen* screen)
 {
     if (!screen->leaving && screen->alpha >= 1.0f)
     {
         screen->hidesScreensBelow = true;
+    }
+    // Nothing is drawn below a covering screen: without a backdrop of its own its translucent fader would
+    // lie over whatever colour the frame was cleared with (in developer mode one that changes).
+    if (screen->hidesScreensBelow)
+    {
+        CV_Graphics_ClearRGB(kEditorBackdrop[0], kEditorBackdrop[1], kEditorBackdrop[2]);
     }
     screen->DrawComponents();
     Editor_ResetDrawState();

@@ -12,6 +12,8 @@
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
 #include "cv/Memory.h"
+#include "actors/types/ActorType.h"
+#include "editors/content/StagePreview.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UICompListbox.h"
 #include "ui/UISet.h"
@@ -214,6 +216,51 @@ bool ScreenFilePicker::IsImageSelected()
     return EndsWithOneOf(GetSelectedText(), kImageEndings, 4);
 }
 
+bool ScreenFilePicker::IsActorTypeSelected()
+{
+    const char* text = GetSelectedText();
+    const size_t length = text != nullptr ? strlen(text) : 0;
+    return length > 4 && strcmp(text + length - 4, ".xml") == 0 &&
+           (strncmp(text, "actors/", 7) == 0 || strstr(text, "/actors/") != nullptr);
+}
+
+ScreenFilePicker::~ScreenFilePicker()
+{
+    ReleaseActorPreview();
+}
+
+void ScreenFilePicker::ReleaseActorPreview()
+{
+    if (actorPreview != nullptr)
+    {
+        actorPreview->Release();
+        delete actorPreview;
+        actorPreview = nullptr;
+    }
+    previewedActorType.Clear();
+}
+
+void ScreenFilePicker::PreviewActorType()
+{
+    const char* text = GetSelectedText();
+    ActorType* type = IsActorTypeSelected() ? ActorTypeRegistry::Global().GetActorType(text, true) : nullptr;
+    if (type == nullptr)
+    {
+        return;
+    }
+    if (actorPreview == nullptr)
+    {
+        actorPreview = new StagePreview();
+        actorPreview->Init();
+        actorPreview->Create(kActorTypePreviewStage, type, this);
+    }
+    else
+    {
+        actorPreview->ShowActorType(type);
+    }
+    previewedActorType.Assign(text);
+}
+
 void ScreenFilePicker::Update(float dt)
 {
     if (naming)
@@ -234,18 +281,33 @@ void ScreenFilePicker::Update(float dt)
     ScreenManager::SetCompActive(uiSet != nullptr ? GetComp("Select") : nullptr,
                                  naming ? !GetSaveFileName().IsEmpty()
                                         : selected != nullptr && selected[0] != 0);
+    // The preview belongs to the line it was asked for.
+    if (actorPreview != nullptr && (selected == nullptr || !previewedActorType.Equals(selected)))
+    {
+        ReleaseActorPreview();
+    }
+    if (actorPreview != nullptr)
+    {
+        actorPreview->Update(dt);
+    }
     press.Tick(dt);
 }
 
 void ScreenFilePicker::Draw()
 {
     DrawComponents();
-    ScreenManager::SetCompVisible(uiSet != nullptr ? GetComp("PreviewPanel") : nullptr, IsImageSelected());
+    ScreenManager::SetCompVisible(uiSet != nullptr ? GetComp("PreviewPanel") : nullptr,
+                                  IsImageSelected() || actorPreview != nullptr);
     Editor_ResetDrawState();
 }
 
 void ScreenFilePicker::OnDrawComponent(UIComp* comp)
 {
+    if (comp != nullptr && actorPreview != nullptr && Editor_Is(comp->name.CStr(), "Preview"))
+    {
+        actorPreview->DrawToComponent(comp);
+        return;
+    }
     if (comp == nullptr || !Editor_Is(comp->name.CStr(), "Preview") || !IsImageSelected())
     {
         return;
@@ -371,6 +433,7 @@ bool ScreenFilePicker::OnClick(UIComp* comp)
     if (Editor_Is(name, "Preview") || Editor_Is(name, "PlayPreview"))
     {
         PreviewSound();
+        PreviewActorType();
     }
     else if (Editor_Is(name, "Cancel") || Editor_Is(name, "fader"))
     {
@@ -422,6 +485,7 @@ bool ScreenFilePicker::OnInputEvent(cv_event_t* event)
         else if (key == 32)
         {
             PreviewSound();
+            PreviewActorType();
         }
         else if (list != nullptr)
         {
@@ -466,6 +530,7 @@ void ScreenFilePicker::OnLeave()
         folderFilters.Add(filter);
     }
     CV_Audio_StopChannelWithFadeOut(previewChannel, 0.5f);
+    ReleaseActorPreview();
     if (!cancelled && (!answer.IsEmpty() || enableSelectNone))
     {
         Editor_SendToScreenBelow(replyKey.CStr(), answer.IsEmpty() ? nullptr : answer.CStr());

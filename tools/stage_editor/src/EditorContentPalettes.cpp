@@ -472,7 +472,8 @@ void EditorWallTilePalette::DrawItemPreview(int index, UIComp* comp)
                 CV_Graphics_SetRenderStateValue(4, 1);
                 HighLevelRenderer::ClearDepth(1.0f);
             }
-            type->renderer->DrawPreview(type, false, 0.7f * w);
+            // A tile seen from above at an angle is drawn taller than its size: half the cell keeps it in.
+            type->renderer->DrawPreview(type, false, 0.5f * fminf(w, h));
             if (type->model != nullptr)
             {
                 CV_Graphics_SetRenderStateValue(1, 0);
@@ -482,9 +483,9 @@ void EditorWallTilePalette::DrawItemPreview(int index, UIComp* comp)
         Color3(1, 1, 1);
         Alpha(1.0f);
         TextTransform(0.6f, 0.6f, 0.0f);
-        TextWrap(1.1f * w);
+        TextWrap(w);
         String label = EditorReplaceAll(tile.tilesetId.CStr(), "_", " ");
-        SmallText(0.0f, 0.65f * h, EditorReplaceAll(label.CStr(), "-", " ").CStr());
+        SmallText(0.0f, 0.38f * h, EditorReplaceAll(label.CStr(), "-", " ").CStr());
         TextWrap(0.0f);
     }
     else if (!tile.brushScript.IsEmpty())

@@ -221,7 +221,7 @@ void EditorLightPalette::DrawItemPreview(int index, UIComp* comp)
     TextAlign(8);
     TextWrap(0.0f);
     TextTransform(0.6f, 0.6f, 0.0f);
-    Text(0.0f, 0.6f * h, GetLabel(light).CStr());
+    Text(0.0f, 0.2f * h, GetLabel(light).CStr());
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -270,7 +270,7 @@ void EditorSoundSourcePalette::DrawItemPreview(int index, UIComp* comp)
     TextAlign(8);
     TextWrap(0.0f);
     TextTransform(0.6f, 0.6f, 0.0f);
-    Text(0.0f, 0.6f * h, source->looping ? "Looping" : "Once");
+    Text(0.0f, 0.2f * h, source->looping ? "Looping" : "Once");
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -348,9 +348,10 @@ void EditorMarkerPalette::DrawItemPreview(int index, UIComp* comp)
     float v = Clamp01(GetColliderRadius(marker) * 0.001f);
     Rect(-v * w / 2, -v * h / 2, v * w, v * h);
     TextAlign(8);
-    TextWrap(1.2f * w);
+    TextWrap(w);
     TextTransform(0.6f, 0.6f, 0.0f);
-    Text(0.0f, 0.6f * h, GetLabel(marker).CStr());
+    // Inside the cell: below it lies the next row.
+    Text(0.0f, 0.2f * h, GetLabel(marker).CStr());
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -489,17 +490,21 @@ void EditorGroundTilePalette::DrawItemPreview(int index, UIComp* comp)
     {
         if (type->diffuse != nullptr && type->diffuse->width > 0)
         {
-            Picture(type->diffuse, Clamp01(w / (float)type->diffuse->width));
+            // The whole picture inside the cell, however tall the tile is.
+            float fit = fminf(w / (float)type->diffuse->width,
+                              type->diffuse->height > 0 ? h / (float)type->diffuse->height : 1.0f);
+            Picture(type->diffuse, Clamp01(fit));
         }
         TextAlign(8);
         TextWrap(0.0f);
         TextTransform(0.6f, 0.6f, 0.0f);
         char size[64];
         snprintf(size, sizeof(size), "%dx%d", type->widthCells, type->heightCells);
-        Text(0.0f, 0.3f * h, size);
+        Text(0.0f, 0.25f * h, size);
+        // Labels stay inside the cell: below it lies the next row.
         if (entry == GetSelectedItem())
         {
-            Text(0.0f, 0.6f * h, GetDisplayName(type->id.CStr()).CStr());
+            Text(0.0f, -0.45f * h, GetDisplayName(type->id.CStr()).CStr());
         }
         return;
     }

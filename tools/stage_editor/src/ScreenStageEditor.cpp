@@ -476,6 +476,24 @@ void ScreenStageEditor::SelectTab(const char* tabName)
     RefreshPanels();
 }
 
+// A panel opened with no tab open shows the first tab's page rather than an empty, untitled panel.
+void ScreenStageEditor::OpenFirstTabWhenNoneIsOpen()
+{
+    if (!sidePanelOpen || uiSet == nullptr || !(currentTab.IsEmpty() || Is(currentTab.CStr(), "None")))
+    {
+        return;
+    }
+    for (int i = 0; i < uiSet->GetNumComps(); ++i)
+    {
+        UIComp* comp = uiSet->GetCompByIndex(i);
+        if (comp != nullptr && StartsWith(comp->name.CStr(), "Tab_"))
+        {
+            SelectTab(comp->name.CStr() + 4);
+            return;
+        }
+    }
+}
+
 void ScreenStageEditor::SelectObjectPalette(const char* paletteName)
 {
     objectPalette.Assign(paletteName != nullptr ? paletteName : "");
@@ -660,6 +678,25 @@ void ScreenStageEditor::SelectAllObjectsOfType(uint32_t typeId)
 void ScreenStageEditor::SelectAllObjects()
 {
     SelectAllObjectsOfType(0);
+}
+
+void ScreenStageEditor::SelectListedObjects()
+{
+    Stage* stage = GetCurrentStage();
+    selection.Clear();
+    SendToEditor("ShowInspectorForSelectedStageObject", nullptr);
+    String line;
+    for (int i = 0; stage != nullptr && i < stage->GetNumberOfStageObjects(); ++i)
+    {
+        StageObject* object = stage->GetStageObjectByIndex(i);
+        if (EditorCommands::FormatObjectLine(object, &line) &&
+            EditorCommands::MatchesObjectFilter(object, objectFilter.CStr()))
+        {
+            selection.Add(object);
+        }
+    }
+    SendToEditor("ShowInspectorForSelectedStageObject", nullptr);
+    RefreshObjectList();
 }
 
 void ScreenStageEditor::ShowInspectorFor(StageObject* object)
@@ -1122,7 +1159,8 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
     }
     else if (Is(compName, "ToolSelectAllObjects"))
     {
-        SelectAllObjects();
+        // The objects list's button: what the list shows under its filter.
+        SelectListedObjects();
     }
     else if (StartsWith(compName, "SetGroundTileBrushMode_"))
     {
@@ -1517,10 +1555,12 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
         if (Is(compName, "TogglePanel"))
         {
             sidePanelOpen = !sidePanelOpen;
+            OpenFirstTabWhenNoneIsOpen();
         }
         else if (Is(compName, "EditorTabs") || Is(compName, "EditorSidePanel"))
         {
             sidePanelOpen = true;
+            OpenFirstTabWhenNoneIsOpen();
         }
         else if (StartsWith(compName, "Add_"))
         {
@@ -1548,8 +1588,9 @@ bool ScreenStageEditor::OnInputEvent(cv_event_t* event)
     bool handled = HandleInputEvent(event);
     // Every pointer release records the stage as it is now (an unchanged stage adds no state), so that the
     // top of the undo stack always holds the last edit: the screens that hand the stage back restore it.
+    // Objects still waiting for their place are no edit yet.
     if (event != nullptr && event->type == CV_EVENT_POINTER_RELEASED && !GetScreenManager().editorMode &&
-        GetCurrentStage() != nullptr)
+        GetCurrentStage() != nullptr && !placingByClick)
     {
         PushUndoPoint();
     }
@@ -1584,6 +1625,19 @@ bool ScreenStageEditor::HandleInputEvent(cv_event_t* event)
     {
         return true;
     }
+    // Objects taken by a click on a thumbnail follow the pointer until the next press: over the stage it
+    // places them, over the panel it drops them (and goes on, to take another thumbnail, say).
+    if (placingByClick && event->type == CV_EVENT_POINTER_PRESSED)
+    {
+        placingByClick = false;
+        bool overPanel = IsOverSidePanel();
+        EndPalettePlacement(stage, overPanel);
+        RefreshObjectList();
+        if (!overPanel)
+        {
+            return true;
+        }
+    }
     if (event->type == CV_EVENT_POINTER_PRESSED &&
         CV_EventGet<uint16_t>(event, CV_EVENT_AT_POINTER_BUTTON) == EDITOR_KEY_MOUSE_LEFT)
     {
@@ -1598,6 +1652,7 @@ bool ScreenStageEditor::HandleInputEvent(cv_event_t* event)
                 palette->SelectItem(index);
                 PushUndoPoint();
                 BeginPalettePlacement(stage, palette);
+                placementPressItem = index;
                 RefreshObjectList();
                 return true;
             }
@@ -1622,9 +1677,26 @@ bool ScreenStageEditor::HandleInputEvent(cv_event_t* event)
     {
         ShowPlacedObjects(!IsOverSidePanel());
     }
-    if (event->type == CV_EVENT_POINTER_RELEASED)
+    if (event->type == CV_EVENT_POINTER_RELEASED && !placingByClick)
     {
-        EndPalettePlacement(stage, IsOverSidePanel());
+        // Released on the thumbnail it was pressed on: a click, which keeps the objects for the next press.
+        EditorPalette* palette = GetCurrentPalette();
+        float x = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_X);
+        float y = (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_Y);
+        bool clicked = placementPressItem >= 0 && palette != nullptr &&
+                       palette->GetItemIndexAt(x, y) == placementPressItem &&
+                       selection.GetFirst() != nullptr && !selection.GetFirst()->IsEnabled();
+        placementPressItem = -1;
+        if (clicked)
+        {
+            // The grab stays: the objects follow the pointer's moves.
+            placingByClick = true;
+            return true;
+        }
+        else
+        {
+            EndPalettePlacement(stage, IsOverSidePanel());
+        }
     }
     if (stage != nullptr && selection.HandlePointer(stage, event))
     {

@@ -245,9 +245,9 @@ bool SaveStageTo(Stage* stage, const char* answer)
     }
     String path = SaveAsFileName(answer);
     CreateFoldersFor(path.CStr());
+    // The stage writer has said on screen why it could not write; a second box would only lie over it.
     if (!stage->SaveToFile(path.CStr()))
     {
-        CV_Core_Report(1, "Stage '%s' could not be saved to '%s'.", stage->name.CStr(), path.CStr());
         GetEmberlineCore().GetConsole().Printf(1, "Stage NOT saved: '%s' cannot be written.", path.CStr());
         return false;
     }
@@ -300,7 +300,11 @@ bool SaveStage(Stage* stage, bool editingRunningStage)
     {
         // The content folder is read-only: without this the author would take the notice for a save.
         const char* where = target.IsEmpty() ? stage->fileName.CStr() : target.CStr();
-        CV_Core_Report(1, "Stage '%s' could not be saved to '%s'.", stage->name.CStr(), where);
+        // A write that was tried has said why on screen already.
+        if (target.IsEmpty())
+        {
+            CV_Core_Report(1, "Stage '%s' could not be saved to '%s'.", stage->name.CStr(), where);
+        }
         console.Printf(1, "Stage NOT saved: '%s' cannot be written.", where);
     }
     else

@@ -467,6 +467,12 @@ bool UICompEditbox::OnKeyDown(int key)
     }
     int length = text.Length();
     const char* s = text.CStr();
+    // Control+A selects the whole text, so what is typed next replaces it.
+    if (control && key == 'A')
+    {
+        wholeTextSelected = length > 0;
+        return true;
+    }
     if (wholeTextSelected)
     {
         switch (key)

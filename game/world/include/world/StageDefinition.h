@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "cv/Array.h"
 #include "cv/Matrix4.h"
@@ -45,8 +46,11 @@ class StageWriter
     TextBuffer* WriteStageObjectsToXML(const Array<StageObject*>& objects);
     // False when the file cannot be opened; nothing is written then.
     bool WriteStageFile(const char* path);
+    // The number the write gives the object (1, 2, ... in writing order), 0 for one it does not write.
+    int NumberOf(const StageObject* object) const;
 
   private:
+    struct Numbering;
     void CollectStageObjectReferences(const KeyValueStore& store);
     bool IsReferenced(const StageObject* object) const;
     void WriteObject(TextBuffer* out, StageObject* object);
@@ -58,6 +62,7 @@ class StageWriter
 
     Stage* stage;
     Array<int> references;
+    std::unordered_map<const StageObject*, int> numbers;
 };
 
 class StageDefinition

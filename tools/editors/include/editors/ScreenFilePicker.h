@@ -12,12 +12,14 @@
 #include "editors/EditorCommon.h"
 #include "framework/screens/Screen.h"
 
+class StagePreview;
 class UICompListbox;
 
 class ScreenFilePicker : public Screen
 {
   public:
     ScreenFilePicker();
+    ~ScreenFilePicker() override;
     bool Preload() override;
     void Draw() override;
     void OnDrawComponent(UIComp* comp) override;
@@ -39,10 +41,15 @@ class ScreenFilePicker : public Screen
     // The file a save goes to: the box's text inside the search folder (a text naming its own scheme stands
     // as it is); empty for an empty box.
     String GetSaveFileName();
+    // The space key and the Preview button: a sound played, an actor type shown on the preview stage.
     void PreviewSound();
+    void PreviewActorType();
+    void ReleaseActorPreview();
     // The selected line's text, or null.
     const char* GetSelectedText();
     bool IsImageSelected();
+    // An actor type file ("actors/....xml").
+    bool IsActorTypeSelected();
     // The last filter used with the folder, or null.
     const char* GetFolderFilter(const char* folder) const;
 
@@ -61,4 +68,7 @@ class ScreenFilePicker : public Screen
     bool enableSelectNone = false;
     bool naming = false;
     String saveFileName;
+    // The actor type shown in the preview, built on the first preview of one.
+    StagePreview* actorPreview = nullptr;
+    String previewedActorType;
 };

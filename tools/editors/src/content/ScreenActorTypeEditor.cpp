@@ -130,6 +130,11 @@ void ScreenActorTypeEditor::Update(float dt)
     }
 }
 
+void ScreenActorTypeEditor::Draw()
+{
+    Editor_DrawCoveringScreen(this);
+}
+
 void ScreenActorTypeEditor::OnDrawComponent(UIComp* comp)
 {
     if (comp != nullptr && comp->name.Equals("Preview"))

@@ -495,6 +495,16 @@ bool ScreenPerformanceChart::Preload()
     return true;
 }
 
+void ScreenPerformanceTests::Draw()
+{
+    Editor_DrawCoveringScreen(this);
+}
+
+void ScreenPerformanceChart::Draw()
+{
+    Editor_DrawCoveringScreen(this);
+}
+
 void ScreenPerformanceChart::Update(float)
 {
     Editor_UpdateHidesScreensBelow(this);

@@ -321,6 +321,10 @@ void ScreenEditorFloatCurveEditor::Update(float dt)
         multiplier = 1.0f;
     }
     ContentEditor_SetText(this, "value_mul", "%g", (double)multiplier);
+    // The value axis reads in real values: the graph's top is the multiplier.
+    ContentEditor_SetText(this, "ValueAxisTop", "%g", (double)multiplier);
+    ContentEditor_SetText(this, "ValueAxisMiddle", "%g", (double)(multiplier * 0.5f));
+    ContentEditor_SetText(this, "ValueAxisBottom", "%g", 0.0);
     press.Tick(dt);
     Editor_UpdateHidesScreensBelow(this);
 }
@@ -683,7 +687,7 @@ bool ScreenEditorFloatCurveEditor::OnInputEvent(cv_event_t* event)
 
 void ScreenEditorFloatCurveEditor::Draw()
 {
-    DrawComponents();
+    Editor_DrawCoveringScreen(this);
     float gl, gt, w, h;
     if (!GetGraph(&gl, &gt, &w, &h))
     {
@@ -753,7 +757,8 @@ void ScreenEditorFloatCurveEditor::Draw()
             const float textScale = 0.75f * scale, angle = 0.0f;
             CV_Graphics_SetTextTransform(&textScale, &textScale, &angle);
             const float ly = y - 25.0f;
-            CV_Graphics_DrawText(font, &x, &ly, "(%.2g, %.2g)", (double)nodes[i].t, (double)nodes[i].v);
+            CV_Graphics_DrawText(font, &x, &ly, "(%.2g, %.2g)", (double)nodes[i].t,
+                                 (double)(nodes[i].v * multiplier));
             const int32_t plain = 0;
             CV_Graphics_SetTextAlign(&plain);
             const float one = 1.0f;

@@ -205,6 +205,16 @@ void ScreenCreateMod::ShowFields()
     ShowCommonFields(this, mod);
 }
 
+void ScreenCreateMod::Draw()
+{
+    Editor_DrawCoveringScreen(this);
+}
+
+void ScreenPublishMod::Draw()
+{
+    Editor_DrawCoveringScreen(this);
+}
+
 void ScreenCreateMod::OnEnter()
 {
     ShowFields();

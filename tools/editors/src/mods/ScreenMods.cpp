@@ -722,6 +722,11 @@ void Mods_CreateScreens()
     }
 }
 
+void ScreenMods::Draw()
+{
+    Editor_DrawCoveringScreen(this);
+}
+
 void ScreenMods::OnBackAction()
 {
     Editor_ClickComp(this, "Back");

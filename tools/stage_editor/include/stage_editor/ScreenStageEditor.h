@@ -93,6 +93,8 @@ class ScreenStageEditor : public Screen
     // Opens a tab (null: every tab button active, every tab group hidden). "Walls" and "Scripting" empty
     // the selection and the inspector.
     void SelectTab(const char* tabName);
+    // With the panel open and no tab open: the first tab of the strip.
+    void OpenFirstTabWhenNoneIsOpen();
     // The palette of the "AddStageObjects" tab; a name no palette has is only stored.
     void SelectObjectPalette(const char* paletteName);
     // The palette that gets the per-frame update and the clicks while the current tab is open, or null.
@@ -115,6 +117,8 @@ class ScreenStageEditor : public Screen
     // Back to the stage on top of the undo stack (not while a running stage is edited).
     void RestoreTopUndoState();
     void SelectAllObjects();
+    // Every object the objects list shows under its filter.
+    void SelectListedObjects();
     void SelectAllObjectsOfType(uint32_t typeId);
     // The stage's file name without "res://data/stages/" and "stages/".
     static String GetShortStageFileName(const char* fileName);
@@ -198,6 +202,9 @@ class ScreenStageEditor : public Screen
     bool sidePanelOpen = false;
     float sidePanelSlide = 0.0f;
     int runScriptRepeats = 0;
+    // A thumbnail clicked (pressed and released on it): its objects wait for the next press to be placed.
+    bool placingByClick = false;
+    int placementPressItem = -1;
     String runScriptPath;
     StageEditorEnterMode enterMode = STAGE_EDITOR_ENTER_NONE;
     // The timeline event that leaving starts (set by the event that opened the editor); empty: pop.

@@ -48,6 +48,7 @@ class ScreenActorTypeEditor : public ActorTypeToolScreen
     bool Preload() override;
     void Update(float dt) override;
     void OnDrawComponent(UIComp* comp) override;
+    void Draw() override;
     void OnEnter() override;
     void OnLeave() override;
     void OnEditboxInput(UIComp* comp, int character) override;

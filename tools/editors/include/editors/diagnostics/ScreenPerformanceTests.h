@@ -60,6 +60,7 @@ class ScreenPerformanceTests : public Screen
     ScreenPerformanceTests();
     bool Preload() override;
     void OnDrawComponent(UIComp*) override {}
+    void Draw() override;
     void Update(float dt) override;
     void OnEnter() override {}
     void OnLeave() override {}
@@ -104,6 +105,7 @@ class ScreenPerformanceChart : public Screen
     ScreenPerformanceChart();
     bool Preload() override;
     void OnDrawComponent(UIComp*) override {}
+    void Draw() override;
     void Update(float) override;
     void OnEnter() override {}
     void OnLeave() override {}

@@ -16,6 +16,7 @@ class ScreenCreateMod : public Screen
     ScreenCreateMod();
     bool Preload() override;
     void OnDrawComponent(UIComp*) override {}
+    void Draw() override;
     void Update(float dt) override;
     void OnEnter() override;
     void OnLeave() override {}
@@ -38,6 +39,7 @@ class ScreenPublishMod : public Screen
     ScreenPublishMod();
     bool Preload() override;
     void OnDrawComponent(UIComp*) override {}
+    void Draw() override;
     void Update(float) override;
     void OnEnter() override;
     void OnLeave() override {}

@@ -16,6 +16,7 @@ class ScreenMods : public Screen
     ~ScreenMods() override = default;
     bool Preload() override;
     void OnDrawComponent(UIComp*) override {}
+    void Draw() override;
     void Update(float dt) override;
     void OnEnter() override;
     void OnLeave() override;

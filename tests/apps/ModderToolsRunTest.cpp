@@ -1,0 +1,246 @@
+// Smaller things a modder meets in the content tools, each driven by real clicks and keys from the main menu.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "ScriptedRun.h"
+#include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
+#include "ui/UIComp.h"
+#include "ui/UICompListbox.h"
+
+using programtest::ProgramRun;
+using programtest::ScriptedRun;
+
+namespace
+{
+std::string CompText(const char* screen, const char* comp)
+{
+    Screen* found = Screen::FindScreen(screen);
+    UIComp* c = found != nullptr ? found->GetComp(comp) : nullptr;
+    return c != nullptr ? ScreenManager::GetCompText(c).CStr() : "(none)";
+}
+
+// In the particle editor: the parameter filter set to the text (what it held erased first).
+void FilterParameters(ScriptedRun& script, const std::string& text)
+{
+    script.Click("FilterParameters");
+    script.Key(SDLK_END);
+    for (int i = 0; i < 16; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+    script.Type(text);
+    script.Wait(20);
+}
+
+// A point on a line of a list box of the top screen; false while it shows no such line.
+bool ListLineAt(const char* list, int line, float* x, float* y)
+{
+    Screen* top = GetScreenManager().PeekScreen(0);
+    auto* box = top != nullptr ? dynamic_cast<UICompListbox*>(top->GetComp(list)) : nullptr;
+    if (box == nullptr)
+    {
+        return false;
+    }
+    const UIPoint topLeft = box->GetTopLeft();
+    const UIPoint centre = box->GetCenter();
+    for (float at = topLeft.y; at < topLeft.y + box->height * box->totalScale; at += 2.0f)
+    {
+        if (box->GetLineAtPosition(UIPoint{centre.x, at}) == line)
+        {
+            *x = centre.x;
+            *y = at + 4.0f;
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+// The smoke's scale curve runs to 2.5: the curve editor's value axis reads 0 to 3 (the multiplier), and
+// follows the multiplier's + button.
+TEST(ModderTools, TheCurveEditorsValueAxisFollowsTheCurvesRange)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.OpenEffectInTheParticleEditor("explosion.xml");
+    script.ClickAt("the smoke component",
+                   [](float* x, float* y) { return ListLineAt("EffectComponents", 1, x, y); });
+    FilterParameters(script, "scale_curve");
+    script.Click("PickCURVE_scale_curve");
+    script.WaitTop("EditorFloatCurveEditor");
+    script.Wait(3);
+    std::vector<std::string> opened;
+    std::vector<std::string> raised;
+    auto axis = [](std::vector<std::string>* into)
+    {
+        for (const char* name : {"ValueAxisBottom", "ValueAxisMiddle", "ValueAxisTop"})
+        {
+            into->push_back(CompText("EditorFloatCurveEditor", name));
+        }
+        return true;
+    };
+    script.Do("the axis as opened", [&] { return axis(&opened); });
+    script.Click("plus");
+    script.Wait(3);
+    script.Do("the axis after +", [&] { return axis(&raised); });
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(opened, (std::vector<std::string>{"0", "1.5", "3"}));
+    EXPECT_EQ(raised, (std::vector<std::string>{"0", "2", "4"}));
+}
+
+// Control+A in a text field selects its text, so what is typed next replaces it.
+TEST(ModderTools, ControlAInATextFieldSelectsItsTextForTheNextTyping)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.OpenEffectInTheParticleEditor("explosion.xml");
+    FilterParameters(script, "curve");
+    script.Do("control down", [&run] { return run.KeyDown(SDLK_LCTRL), true; });
+    script.Key(SDLK_a);
+    script.Do("control up", [&run] { return run.KeyUp(SDLK_LCTRL), true; });
+    script.Type("color");
+    script.Wait(3);
+    std::string filter;
+    script.Do("the filter",
+              [&] { return filter = CompText("ParticleEffectEditor", "FilterParameters"), true; });
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(filter, "color");
+}
+
+// The file picker's preview (the space key) shows an actor type on the preview stage; another line takes it
+// away.
+TEST(ModderTools, TheFilePickersPreviewShowsTheSelectedActorType)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ActorTypeEditor");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("SelectActorType");
+    script.WaitTop("FilePicker");
+    script.Type("monsters/crab.xml");
+    script.Wait(5);
+    int before = -1;
+    int shown = -1;
+    int panelShown = 0;
+    // Pixels of the preview box that are not its dark backdrop.
+    auto lit = [](int* into)
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        if (!ProgramRun::FindTopComp("Preview", &x, &y))
+        {
+            // Hidden: its place on the screen.
+            UIComp* preview = Screen::FindScreen("FilePicker")->GetComp("Preview");
+            UIPoint centre = preview->GetCenter();
+            x = centre.x;
+            y = centre.y;
+        }
+        *into = programtest::CountPixelsAround(x, y, 200, 200,
+                                               [](int r, int g, int b) { return r + g + b > 150; });
+        return true;
+    };
+    script.Do("the box before", [&] { return lit(&before); });
+    script.Key(SDLK_SPACE);
+    script.Wait(30);
+    script.Do("the box with the preview",
+              [&]
+              {
+                  panelShown = Screen::FindScreen("FilePicker")->GetComp("PreviewPanel")->IsVisible();
+                  return lit(&shown);
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("ActorTypeEditor");
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_TRUE(panelShown);
+    EXPECT_GT(shown, before + 2000) << "before " << before << ", with the preview " << shown;
+}
+
+// The editor screens that cover the game (Mods, Create Mod, Performance Tests, the actor type editor) stand
+// on one steady dark backdrop, not on the developer build's changing clear colour.
+TEST(ModderTools, TheCoveringEditorScreensKeepOneSteadyDarkBackdrop)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    std::vector<std::string> faults;
+    auto sample = [&](const std::string& screen)
+    {
+        auto seen = std::make_shared<std::vector<int>>();
+        for (int i = 0; i < 3; ++i)
+        {
+            script.Wait(25);
+            script.Do("the backdrop of " + screen,
+                      [seen]
+                      {
+                          int rgb = 0;
+                          programtest::CountPixelsAround(20.0f, 300.0f, 1, 1,
+                                                         [&rgb](int r, int g, int b)
+                                                         { return rgb = (r << 16) | (g << 8) | b, true; });
+                          seen->push_back(rgb);
+                          return true;
+                      });
+        }
+        script.Do("the backdrop of " + screen + " kept",
+                  [seen, screen, &faults]
+                  {
+                      for (int rgb : *seen)
+                      {
+                          int sum = (rgb >> 16) + ((rgb >> 8) & 255) + (rgb & 255);
+                          if (rgb != (*seen)[0] || sum > 60)
+                          {
+                              char text[64];
+                              snprintf(text, sizeof(text), "%s: %06x then %06x", screen.c_str(), (*seen)[0],
+                                       rgb);
+                              faults.push_back(text);
+                              break;
+                          }
+                      }
+                      return true;
+                  });
+    };
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("Mods");
+    script.WaitTop("PopupMessage");
+    script.ClickText("I Agree");
+    script.WaitTop("Mods");
+    sample("Mods");
+    script.Click("CreateMod");
+    script.WaitTop("CreateMod");
+    sample("CreateMod");
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Mods");
+    script.Click("Back");
+    script.WaitTop("MainMenu");
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("PerformanceTests");
+    script.WaitTop("PerformanceTests");
+    sample("PerformanceTests");
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Editors");
+    script.Click("ActorTypeEditor");
+    script.WaitTop("ActorTypeEditor");
+    sample("ActorTypeEditor");
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    std::string all;
+    for (const std::string& fault : faults)
+    {
+        all += fault + "; ";
+    }
+    EXPECT_TRUE(faults.empty()) << all;
+}
