@@ -11,6 +11,7 @@
 
 #include "ChildRun.h"
 #include "ProgramRun.h"
+#include "ScriptedRun.h"
 #include "UiWalk.h"
 #include "cv/ContextImpLinux.h"
 #include "framework/FrameworkApi.h"
@@ -56,13 +57,8 @@ void KeepAWindow(ProgramRun& run, Kept& seen)
         [&](int frame)
         {
             const std::string top = ProgramRun::TopScreenName();
-            if (top == "Intro" || top == "QuillonGameIntro")
+            if (programtest::SkipIntro(run, frame))
             {
-                if (frame % 30 == 0)
-                {
-                    run.KeyDown(SDLK_ESCAPE);
-                    run.KeyUp(SDLK_ESCAPE);
-                }
                 return true;
             }
             rest = programtest::TopAtRest() ? rest + 1 : 0;
@@ -187,13 +183,8 @@ TEST(ProgramDisplayOptions, AKeptWindowIsTheWindowOfTheNextStart)
                 [&](int frame)
                 {
                     const std::string top = ProgramRun::TopScreenName();
-                    if (top == "Intro" || top == "QuillonGameIntro")
+                    if (programtest::SkipIntro(run, frame))
                     {
-                        if (frame % 30 == 0)
-                        {
-                            run.KeyDown(SDLK_ESCAPE);
-                            run.KeyUp(SDLK_ESCAPE);
-                        }
                         return true;
                     }
                     if (top != "MainMenu" || !programtest::TopAtRest())

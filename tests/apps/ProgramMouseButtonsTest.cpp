@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "ScriptedRun.h"
 #include "UiWalk.h"
 #include "actors/brains/Player.h"
 #include "framework/screens/Screen.h"
@@ -102,13 +103,8 @@ TEST(ProgramMouseButtons, TheControlsScreenBindsTheMiddleAndExtraButtons)
         [&](int frame)
         {
             const std::string top = ProgramRun::TopScreenName();
-            if (top == "Intro" || top == "QuillonGameIntro")
+            if (programtest::SkipIntro(run, frame))
             {
-                if (frame % 30 == 0)
-                {
-                    run.KeyDown(SDLK_ESCAPE);
-                    run.KeyUp(SDLK_ESCAPE);
-                }
                 return true;
             }
             rest = programtest::TopAtRest() ? rest + 1 : 0;

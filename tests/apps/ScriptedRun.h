@@ -22,6 +22,22 @@
 
 namespace programtest
 {
+// True while an intro is on top; Esc skips it, pressed as a player would, every half second.
+inline bool SkipIntro(ProgramRun& run, int frame)
+{
+    const std::string top = ProgramRun::TopScreenName();
+    if (top != "Intro" && top != "QuillonGameIntro")
+    {
+        return false;
+    }
+    if (frame % 30 == 0)
+    {
+        run.KeyDown(SDLK_ESCAPE);
+        run.KeyUp(SDLK_ESCAPE);
+    }
+    return true;
+}
+
 class ScriptedRun
 {
   public:
