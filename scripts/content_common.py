@@ -65,6 +65,11 @@ def run(argv, *steps):
 
 def write_png(path, width, height, pixel, alpha=False):
     """pixel(x, y) -> (r, g, b), or (r, g, b, a) with alpha; writes an 8-bit RGB or RGBA PNG."""
+    write_bytes(path, png_bytes(width, height, pixel, alpha))
+
+
+def png_bytes(width, height, pixel, alpha=True):
+    """An 8-bit PNG as bytes; pixel(x, y) -> (r, g, b, a), or (r, g, b) without alpha."""
     rows = bytearray()
     for y in range(height):
         rows.append(0)
@@ -75,26 +80,8 @@ def write_png(path, width, height, pixel, alpha=False):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-    png += chunk(b"IEND", b"")
-    write_bytes(path, png)
-
-
-def png_bytes(width, height, pixel):
-    """An 8-bit RGBA PNG as bytes; pixel(x, y) -> (r, g, b, a)."""
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    header = struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
             + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
 
 
