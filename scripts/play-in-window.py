@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Plays the campaign in a real window the way a player does: it reads the screen, moves with W, A, S and D,
-aims with the mouse, holds the left button to fire, takes a level-up gadget with Tab and 1, and goes on from
-each level's summary (Continue after a win, Retry after a loss, Play on the world map).
+aims with the mouse, holds the left button to fire, takes a level-up gadget (with Tab and 1, or with clicks on
+"LEVEL UP!" and on a gadget's card, or each way in turn), and goes on from each level's summary (Continue after a win, Retry after a loss, Play on the world map).
 
 It needs an X display with the game already at the start of a level (e.g. Play pressed on a fresh profile),
 and Debian's python3-numpy and python3-xlib (apt-get install python3-numpy python3-xlib imagemagick).
@@ -26,6 +26,8 @@ W, H = 1280, 720
 parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
 parser.add_argument("--levels", type=int, default=8, help="how many levels to play (retries count)")
 parser.add_argument("--out", default="play-shots", help="folder for the screenshots")
+parser.add_argument("--perk-by", choices=["key", "mouse", "turns"], default="turns",
+                    help="how a level-up gadget is taken: Tab and 1, two clicks, or each way in turn")
 parser.add_argument("--level-time", type=float, default=330.0, help="longest play of one level, seconds")
 args = parser.parse_args()
 os.makedirs(args.out, exist_ok=True)
@@ -108,8 +110,12 @@ def find(r, g, b):
     return place, monsters
 
 
+taken = 0  # gadgets taken over the whole play
+
+
 def play_level(tag):
     """Plays until the hero is gone from the screen (the level ended) or the time is up."""
+    global taken
     start = time.time()
     shots = 0
     gone = 0
@@ -122,15 +128,29 @@ def play_level(tag):
         if t >= shots * 10:
             shot("%s-%02d" % (tag, shots))
             shots += 1
-        # "LEVEL UP!" under the wave bar: open the choice with its key and take the first gadget.
+        # "LEVEL UP!" under the wave bar: open the choice and take a gadget, by key or by mouse.
         yellow = (r[80:100, 600:740] > 200) & (g[80:100, 600:740] > 150) & (b[80:100, 600:740] < 90)
-        if yellow.sum() > 150:
+        # Its words from "LE" to "UP!", not the first hint's arrow, which points at the bar in the middle.
+        if yellow.sum() > 150 and yellow[:, 12:32].sum() > 40 and yellow[:, 95:122].sum() > 40:
             set_keys(set())
-            tap(TAB)
+            by_mouse = args.perk_by == "mouse" or (args.perk_by == "turns" and taken % 2 == 0)
+            if by_mouse:
+                fire(False)
+                click(668, 88)  # the words "LEVEL UP!"
+            else:
+                tap(TAB)
             time.sleep(0.8)
-            shot("%s-perk%d" % (tag, perks))
-            tap(KEYS["1"])
+            shot("%s-perk%d-%s" % (tag, perks, "mouse" if by_mouse else "key"))
+            if by_mouse:
+                click(320 + 320 * (taken % 3), 370)  # a gadget's card
+                time.sleep(0.3)
+                fire(True)
+            else:
+                tap(KEYS["1"])
+            time.sleep(0.8)
+            shot("%s-perk%d-taken" % (tag, perks))
             perks += 1
+            taken += 1
             time.sleep(0.5)
             continue
         hero, monsters = find(r, g, b)
