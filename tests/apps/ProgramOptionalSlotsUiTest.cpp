@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +20,10 @@
 #include "ProgramRun.h"
 #include "ProgramScript.h"
 #include "cv/BitmapTable.h"
+#include "cv/ContextImpLinux.h"
 #include "cv/FeatureManager.h"
+#include "cv/KeyValue.h"
+#include "cv/ModelManager.h"
 #include "cv/File.h"
 #include "cv/Font.h"
 #include "cv/ParticleFX.h"
@@ -27,6 +31,8 @@
 #include "cv/ProgramConfig.h"
 #include "cv/ShaderEffect.h"
 #include "cv/ShaderEffectPostProcessing.h"
+#include "cv/Threading.h"
+#include "framework/EmberlineCore.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
@@ -38,7 +44,10 @@
 #include "ui/UICompEmitter.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
+#include "world/Camera.h"
 #include "world/CameraManager.h"
+#include "world/GroundGrid.h"
+#include "world/StageServices.h"
 
 using programtest::ProgramRun;
 using programtest::Script;
@@ -593,4 +602,125 @@ TEST(ProgramOptionalSlotsUi, CtrlSWritesTheDevelopersScreenshots)
     // A JPEG's start of image.
     EXPECT_EQ((unsigned char)bytes[0], 0xFF);
     EXPECT_EQ((unsigned char)bytes[1], 0xD8);
+}
+
+namespace
+{
+// The mean brightness (0..765) of a patch of the frame just drawn, in screen pixels from the top left.
+double PatchBrightness(int x, int y, int w, int h)
+{
+    int width = 0;
+    int height = 0;
+    SOCamera_GetScreenSize(&width, &height);
+    std::vector<uint8_t> pixels((size_t)w * h * 4);
+    if (!CVI_GetContextImpLinux()->ReadPixels(x, height - y - h, w, h, pixels.data()))
+    {
+        return -1.0;
+    }
+    double sum = 0.0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
+    }
+    return sum / ((double)w * h);
+}
+} // namespace
+
+// StageRendererHooks.drawGround and cv_game_manager_hooks_t.SetModelManagerMutex: in the first level the
+// ground grid installed as the stage's ground lighting paints the floor (with its drawing switched off for a
+// frame the floor goes dark, and comes back with it), and the model manager, under the engine's "MODELMAN"
+// mutex it takes itself, holds the level's models.
+TEST(ProgramOptionalSlotsUi, TheGroundGridPaintsTheFloorAndTheModelManagerHoldsTheModels)
+{
+    ProgramRun run;
+    bool grid = false;
+    double on = -1.0;
+    double off = -1.0;
+    double again = -1.0;
+    int models = 0;
+    bool sameMutex = false;
+    // A patch of floor between the hero at the centre and the HUD at the edges.
+    auto floor = [] { return PatchBrightness(760, 420, 200, 100); };
+    run.RunInLevel(
+        [&](int frame)
+        {
+            KeyValue* setting = GetEmberlineCore().GetSetting(SETTING_DRAW_GROUND_GRID);
+            if (frame == 60)
+            {
+                grid = GroundGrid_FindForStage(GetCurrentStage()) != nullptr;
+                on = floor();
+                models = ModelManager::GetInstance()->GetNumberOfModels();
+                // The manager looks its lock up by name: the one mutex the game manager would have handed it.
+                cv_mutex_t* named = CV_Threading_GetMutex("MODELMAN");
+                sameMutex = named != nullptr && named == CV_Threading_GetMutex("MODELMAN");
+                if (setting != nullptr)
+                {
+                    setting->SetValueFromString("false");
+                }
+            }
+            if (frame == 63)
+            {
+                off = floor();
+                if (setting != nullptr)
+                {
+                    setting->SetValueFromString("true");
+                }
+            }
+            if (frame == 66)
+            {
+                again = floor();
+            }
+            return frame < 66;
+        },
+        3000);
+    EXPECT_TRUE(grid) << "the first level has no ground grid";
+    ASSERT_GE(on, 0.0);
+    EXPECT_GT(on - off, 40.0) << "the floor does not come from the ground grid: on " << on << " off " << off;
+    EXPECT_LT(std::abs(again - on), 0.25 * (on - off)) << "on " << on << " again " << again;
+    EXPECT_GT(models, 0);
+    EXPECT_TRUE(sameMutex) << "the engine has no one MODELMAN mutex";
+}
+
+// cv_platform_services_t.EndFrame: the engine's frame is whole when it returns: the shell then takes it (its
+// screenshot option reads the finished frame) and presents it, with nothing left for an end-of-frame call.
+TEST(ProgramOptionalSlotsUi, TheShellPresentsTheWholeFrameTheEngineDrew)
+{
+    char pattern[] = "/tmp/emberline-frame-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string shot = std::string(pattern) + "/menu.png";
+    int frames = 0;
+    {
+        ProgramRun run({"--frames", "300", "--screenshot", shot});
+        run.Run(
+            [&](int)
+            {
+                programtest::SkipIntro();
+                ++frames;
+                return true;
+            },
+            1000);
+    }
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str())) << "no frame was written";
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    system(("rm -rf '" + std::string(pattern) + "'").c_str());
+    EXPECT_EQ(frames, 300);
+    EXPECT_EQ(image.width, 1280u);
+    EXPECT_EQ(image.height, 720u);
+    // The main menu over its backdrop: far from a cleared frame of one colour.
+    double sum = 0.0;
+    double squares = 0.0;
+    size_t count = pixels.size() / 4;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        double value = pixels[i] + pixels[i + 1] + pixels[i + 2];
+        sum += value;
+        squares += value * value;
+    }
+    double mean = sum / count;
+    double spread = std::sqrt(squares / count - mean * mean);
+    EXPECT_GT(spread, 30.0) << "the frame is one flat colour (mean " << mean << ")";
 }

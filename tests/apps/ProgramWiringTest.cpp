@@ -17,12 +17,9 @@ namespace
 // The optional slots whose reason no program test shows yet. The list only shrinks: a slot that gets its test
 // names it in the program's list and leaves this one.
 const char* const kNoReasonTestYet[] = {
-    "cv_platform_services_t.EndFrame",
-    "cv_game_manager_hooks_t.SetModelManagerMutex",
     "AIPlayerServices.productFeatureExists",
     "PlayLogServices.productFeatureExists",
     "SpatialDatabaseHooks.emitsInLocalSpace",
-    "StageRendererHooks.drawGround",
     "PlayLogServices.isDeveloperMode",
     "PlayLogServices.getActiveProfileSlot",
     "EmberlineScreenHooks.GetPerformanceTestSecondsLeft",
