@@ -14,12 +14,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ProgramRun.h"
 #include "ProgramScript.h"
+#include "ScriptedRun.h"
 #include "cv/BitmapTable.h"
+#include "editors/diagnostics/PerfLogger.h"
 #include "cv/ContextImpLinux.h"
 #include "cv/FeatureManager.h"
 #include "cv/KeyValue.h"
@@ -33,6 +37,7 @@
 #include "cv/ShaderEffectPostProcessing.h"
 #include "cv/Threading.h"
 #include "framework/EmberlineCore.h"
+#include "framework/FrameworkHooks.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
@@ -723,4 +728,122 @@ TEST(ProgramOptionalSlotsUi, TheShellPresentsTheWholeFrameTheEngineDrew)
     double mean = sum / count;
     double spread = std::sqrt(squares / count - mean * mean);
     EXPECT_GT(spread, 30.0) << "the frame is one flat colour (mean " << mean << ")";
+}
+
+// EmberlineScreenHooks.GetPerformanceTestSecondsLeft: empty until a performance test starts; the test sets
+// it, and while it measures the hook counts its seconds down (the measurement's HUD shows them).
+TEST(ProgramOptionalSlotsUi, APerformanceTestSetsItsSecondsLeftAndCountsThemDown)
+{
+    ProgramRun run(programtest::DeveloperModeArgs());
+    programtest::ScriptedRun script(run);
+    bool emptyBefore = false;
+    float first = -1.0f;
+    float later = -1.0f;
+    float logger = -1.0f;
+    auto frames = std::make_shared<int>(0);
+    script.ReachMainMenu();
+    script.Do("the hook before the test",
+              [&]
+              {
+                  emptyBefore = GetEmberlineHooks().screens.GetPerformanceTestSecondsLeft == nullptr;
+                  return true;
+              });
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("PerformanceTests");
+    script.WaitTop("PerformanceTests");
+    script.Click("TimelineEvent,PerformanceMeasurement,PerformanceTest");
+    script.Do(
+        "the measurement under way",
+        [&]
+        {
+            auto seconds = GetEmberlineHooks().screens.GetPerformanceTestSecondsLeft;
+            if (GetPerfLogger().state != PERF_MEASURING || seconds == nullptr)
+            {
+                return false;
+            }
+            if (first < 0.0f)
+            {
+                first = seconds();
+                return false;
+            }
+            if (++*frames < 30)
+            {
+                return false;
+            }
+            later = seconds();
+            logger = GetPerfLogger().GetTimeLeft();
+            // A short measurement from here on: its end is not under test.
+            GetPerfLogger().duration = 200;
+            return true;
+        },
+        5000);
+    script.Do("the result", [&] { return !programtest::TopPopupText().empty(); });
+    script.ClickText("No");
+    script.WaitTop("PerformanceTests");
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_TRUE(emptyBefore);
+    EXPECT_GT(first, 0.0f);
+    EXPECT_GT(later, 0.0f);
+    EXPECT_LT(later, first) << "the seconds left do not count down";
+    EXPECT_NEAR(later, logger, 0.1f);
+}
+
+// EmberlineScreenHooks.UpdateCloseButtons: it would show or hide, by input mode, the buttons built on the
+// "SmallSquareXButton" template. No shipped UI file has that template or such a button: the close buttons of
+// the screens are ordinary buttons, shown as their files place them.
+TEST(ProgramOptionalSlotsUi, NoShippedScreenHasAButtonTheCloseButtonUpdateWouldTouch)
+{
+    ProgramRun run;
+    int screens = 0;
+    int preloaded = 0;
+    std::vector<std::string> touched;
+    std::vector<std::string> closeButtons;
+    bool templateFound = true;
+    run.Run(
+        [&](int frame)
+        {
+            programtest::SkipIntro();
+            if (!TopIs("MainMenu") || !GetScreenManager().allScreensPreloaded)
+            {
+                return frame < 3000;
+            }
+            templateFound = UI_GetTemplate("SmallSquareXButton") != nullptr;
+            Screen* first = Screen::GetFirstScreen();
+            Screen* screen = first;
+            do
+            {
+                ++screens;
+                if (screen->uiSet != nullptr)
+                {
+                    ++preloaded;
+                    for (UIComp* comp : screen->uiSet->comps)
+                    {
+                        if (comp->type != UICOMP_BUTTON)
+                        {
+                            continue;
+                        }
+                        std::string name = std::string(screen->GetName()) + "/" + comp->name.CStr();
+                        if (comp->inherit != nullptr &&
+                            comp->inherit->name.EqualsNoCase("SmallSquareXButton"))
+                        {
+                            touched.push_back(name);
+                        }
+                        if (comp->name.Equals("Close") && comp->visible)
+                        {
+                            closeButtons.push_back(name);
+                        }
+                    }
+                }
+                screen = screen->next;
+            } while (screen != nullptr && screen != first && screens < 1000);
+            return false;
+        },
+        3000);
+    EXPECT_GT(preloaded, 10) << "of " << screens << " screens";
+    EXPECT_FALSE(templateFound);
+    EXPECT_TRUE(touched.empty()) << touched.front();
+    // The Leaderboards, Monsterpedia and Quests screens close by a plain button.
+    EXPECT_GE(closeButtons.size(), 3u);
 }

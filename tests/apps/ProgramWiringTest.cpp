@@ -22,8 +22,6 @@ const char* const kNoReasonTestYet[] = {
     "SpatialDatabaseHooks.emitsInLocalSpace",
     "PlayLogServices.isDeveloperMode",
     "PlayLogServices.getActiveProfileSlot",
-    "EmberlineScreenHooks.GetPerformanceTestSecondsLeft",
-    "EmberlineScreenHooks.UpdateCloseButtons",
     "PlayerServices.drawRingArcs",
     "PlayerServices.isPointFreeOfObstacles",
     "PlayerServices.isTeleportDestinationValid",
