@@ -460,9 +460,11 @@ const std::vector<EmberlineOptionalSlot>& EmberlineOptionalSlots()
         {"LevelEndedServices.LogPlayEventI", "unset, the campaign's play log serves"},
 
         // Nothing in the program to serve them.
-        {"cv_renderer_resource_hooks_t.ReloadExtraGlyphs", "no font keeps glyphs outside its file"},
+        {"cv_renderer_resource_hooks_t.ReloadExtraGlyphs", "no font keeps glyphs outside its file",
+         "ProgramOptionalSlotsUi.TheFontsHoldTheGlyphsOfTheirFilesOnly"},
         {"cv_renderer_resource_hooks_t.PrepareShaderTranslator",
-         "the shaders load as shipped: no translation at run time"},
+         "the shader table makes its translator itself: each shipped shader is translated as it loads",
+         "ProgramOptionalSlotsUi.TheShippedShadersAreTranslatedWhenTheyLoad"},
         {"ActorRulesHooks.getMechSpeedBonus",
          "the player record keeps no mech speed bonus: the mech runs at its type's speed"},
     };

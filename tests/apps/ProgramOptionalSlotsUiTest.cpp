@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 #include <png.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +35,9 @@
 #include "cv/PlatformInput.h"
 #include "cv/ProgramConfig.h"
 #include "cv/ShaderEffect.h"
+#include "cv/Shader.h"
 #include "cv/ShaderEffectPostProcessing.h"
+#include "cv/ShaderTable.h"
 #include "cv/Threading.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkHooks.h"
@@ -846,4 +849,88 @@ TEST(ProgramOptionalSlotsUi, NoShippedScreenHasAButtonTheCloseButtonUpdateWouldT
     EXPECT_TRUE(touched.empty()) << touched.front();
     // The Leaderboards, Monsterpedia and Quests screens close by a plain button.
     EXPECT_GE(closeButtons.size(), 3u);
+}
+
+// cv_renderer_resource_hooks_t.PrepareShaderTranslator: the shipped shaders come without translated code, so
+// each is translated when it loads; the shader table makes its translator (ES 2 and ES 3) for the first one
+// itself. The shaders of the menu's glint and of the models are in use, translated from their sources.
+TEST(ProgramOptionalSlotsUi, TheShippedShadersAreTranslatedWhenTheyLoad)
+{
+    ProgramRun run;
+    const char* const names[] = {"shaders/ui-glint.xml", "shaders/material-diffuse-lit.xml"};
+    bool linked[2] = {};
+    run.RunInLevel(
+        [&](int frame)
+        {
+            if (frame < 10)
+            {
+                return true;
+            }
+            for (int i = 0; i < 2; ++i)
+            {
+                // Looked up, not loaded here: the game loaded it.
+                bool found = false;
+                cv_shader_t* shader = CVI_LookUpShader(names[i], &found);
+                linked[i] = found && shader != nullptr && shader->program != nullptr &&
+                            CV_Graphics_IsShaderReady(shader);
+            }
+            return false;
+        },
+        3000);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_TRUE(linked[i]) << names[i];
+    }
+    // No translated code ships beside the sources: the loads translated them.
+    std::vector<std::string> folders;
+    if (DIR* dir = opendir((std::string(CV_ASSETS_DIR) + "/data/shaders").c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+        {
+            if (entry->d_type == DT_DIR && entry->d_name[0] != '.')
+            {
+                folders.push_back(entry->d_name);
+            }
+        }
+        closedir(dir);
+    }
+    EXPECT_TRUE(folders.empty()) << "shaders/" << folders.front();
+}
+
+// cv_renderer_resource_hooks_t.ReloadExtraGlyphs: a font has only the glyphs of its file (no table of extra
+// glyphs exists to reload): the renderer's start built the UI fonts' atlases from their files, the menus'
+// texts are in them, and a code point the file lacks stays missing.
+TEST(ProgramOptionalSlotsUi, TheFontsHoldTheGlyphsOfTheirFilesOnly)
+{
+    ProgramRun run;
+    bool seen = false;
+    bool atlas = false;
+    bool texts = false;
+    bool foreign = true;
+    run.Run(
+        [&](int frame)
+        {
+            programtest::SkipIntro();
+            if (!TopIs("MainMenu"))
+            {
+                return frame < 3000;
+            }
+            cv_font_t* font = CV_Graphics_GetFont("fonts/quillon_small.qfn");
+            if (font == nullptr)
+            {
+                return false;
+            }
+            seen = true;
+            atlas = font->atlas.texture != nullptr && font->glyphs != nullptr;
+            texts = CV_Graphics_FontHasGlyphsForText(font, "Quick Play") &&
+                    CV_Graphics_FontHasGlyphsForText(font, "Profiles");
+            // A CJK ideograph: no font of the game carries one.
+            foreign = CV_Graphics_FontHasGlyphsForText(font, "\xE4\xB8\xAD");
+            return false;
+        },
+        3000);
+    ASSERT_TRUE(seen) << "the main menu's font is not loaded";
+    EXPECT_TRUE(atlas) << "the font has no atlas built from its file";
+    EXPECT_TRUE(texts);
+    EXPECT_FALSE(foreign) << "the font answers for a glyph its file does not have";
 }

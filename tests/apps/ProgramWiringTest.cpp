@@ -38,8 +38,6 @@ const char* const kNoReasonTestYet[] = {
     "LevelEndedServices.SendAnalyticsEvent",
     "LevelEndedServices.LogPlayEvent",
     "LevelEndedServices.LogPlayEventI",
-    "cv_renderer_resource_hooks_t.ReloadExtraGlyphs",
-    "cv_renderer_resource_hooks_t.PrepareShaderTranslator",
     "ActorRulesHooks.getMechSpeedBonus",
 };
 } // namespace
