@@ -43,6 +43,7 @@
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
+#include "actors/core/SOActor.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
@@ -55,6 +56,9 @@
 #include "world/Camera.h"
 #include "world/CameraManager.h"
 #include "world/GroundGrid.h"
+#include "world/SOParticleEmitter.h"
+#include "world/SpatialDatabase.h"
+#include "world/Stage.h"
 #include "world/StageServices.h"
 
 using programtest::ProgramRun;
@@ -933,4 +937,47 @@ TEST(ProgramOptionalSlotsUi, TheFontsHoldTheGlyphsOfTheirFilesOnly)
     EXPECT_TRUE(atlas) << "the font has no atlas built from its file";
     EXPECT_TRUE(texts);
     EXPECT_FALSE(foreign) << "the font answers for a glyph its file does not have";
+}
+
+// SpatialDatabaseHooks.emitsInLocalSpace: the stage's index asks the emitter itself whether its particles
+// live in its own space: placed in the running level, such an emitter (as a projectile's trail is) is filed
+// with the moving objects in grid A, a world-space emitter in the emitters' tree.
+TEST(ProgramOptionalSlotsUi, TheIndexFilesALocalSpaceEmitterWithTheMovingObjects)
+{
+    ProgramRun run;
+    bool made = false;
+    bool localInGridA = false;
+    bool worldInTree = false;
+    run.RunInLevel(
+        [&](int frame)
+        {
+            if (frame < 5)
+            {
+                return true;
+            }
+            Stage* stage = GetCurrentStage();
+            SOActor* hero = ProgramRun::Hero();
+            Vector3 at = hero->transform.worldPosition;
+            auto* local = dynamic_cast<SOParticleEmitter*>(stage->CreateParticleEmitter(at));
+            auto* world = dynamic_cast<SOParticleEmitter*>(stage->CreateParticleEmitter(at));
+            made = local != nullptr && world != nullptr;
+            if (!made)
+            {
+                return false;
+            }
+            local->GetCore().local_space = true;
+            stage->SetObjectTransform(local, at, 0.0f, 1.0f);
+            stage->SetObjectTransform(world, at, 0.0f, 1.0f);
+            auto* localEntry = static_cast<SpatialDatabaseNode*>(local->spatialDatabaseEntry);
+            auto* worldEntry = static_cast<SpatialDatabaseNode*>(world->spatialDatabaseEntry);
+            localInGridA = localEntry != nullptr && localEntry->isBucket && localEntry->grid == 0;
+            worldInTree = worldEntry != nullptr && !worldEntry->isBucket;
+            stage->DeleteStageObject(local);
+            stage->DeleteStageObject(world);
+            return false;
+        },
+        3000);
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(localInGridA) << "the local-space emitter is not filed with the moving objects";
+    EXPECT_TRUE(worldInTree) << "the world-space emitter is not in the tree";
 }

@@ -19,7 +19,6 @@ namespace
 const char* const kNoReasonTestYet[] = {
     "AIPlayerServices.productFeatureExists",
     "PlayLogServices.productFeatureExists",
-    "SpatialDatabaseHooks.emitsInLocalSpace",
     "PlayLogServices.isDeveloperMode",
     "PlayLogServices.getActiveProfileSlot",
     "PlayerServices.drawRingArcs",
