@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
-#include <png.h>
 #include <dirent.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,27 +23,27 @@
 #include "ProgramRun.h"
 #include "ProgramScript.h"
 #include "ScriptedRun.h"
+#include "actors/core/SOActor.h"
 #include "cv/BitmapTable.h"
-#include "editors/diagnostics/PerfLogger.h"
 #include "cv/ContextImpLinux.h"
 #include "cv/FeatureManager.h"
-#include "cv/KeyValue.h"
-#include "cv/ModelManager.h"
 #include "cv/File.h"
 #include "cv/Font.h"
+#include "cv/KeyValue.h"
+#include "cv/ModelManager.h"
 #include "cv/ParticleFX.h"
 #include "cv/PlatformInput.h"
 #include "cv/ProgramConfig.h"
-#include "cv/ShaderEffect.h"
 #include "cv/Shader.h"
+#include "cv/ShaderEffect.h"
 #include "cv/ShaderEffectPostProcessing.h"
 #include "cv/ShaderTable.h"
 #include "cv/Threading.h"
+#include "editors/diagnostics/PerfLogger.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
-#include "actors/core/SOActor.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
@@ -111,7 +111,7 @@ const char* const kTextFX = "PartFXParm(\"num_parts\", 1)\n"
 
 // ParticleFXResourceHooks.loadBitmap, releaseBitmap and getFont, and
 // cv_game_manager_hooks_t.RegisterParticleLuaFunctions: the UI effects of the level's HUD hold the graphics
-// layer's own bitmap records, one reference more while the Stage screen is in and one less once it has left;
+// layer's own bitmap records and give a reference back when the Stage screen leaves;
 // a Lua effect file's PartFXParm and FXAddNew calls build its records, and its font is the graphics layer's.
 TEST(ProgramOptionalSlotsUi, TheUiEffectsTakeTheirBitmapsAndFontsFromTheGraphicsLayer)
 {
@@ -228,10 +228,10 @@ TEST(ProgramOptionalSlotsUi, AUiFilesTemplatesRequirementsAndParentsWorkInThePro
             seen.factory = dynamic_cast<UICompButton*>(known) != nullptr && box != nullptr &&
                            box->type == UICOMP_NINEPATCH;
             seen.knownTemplate = UI_GetTemplate("RoundButton");
-            if (known != nullptr)
+            auto* button = dynamic_cast<UICompButton*>(known);
+            if (button != nullptr)
             {
                 seen.known = known->inherit;
-                auto* button = static_cast<UICompButton*>(known);
                 auto* look = dynamic_cast<const UICompButton*>(seen.knownTemplate);
                 seen.knownTakesLook =
                     button->bmIdle != nullptr && look != nullptr && button->bmIdle == look->bmIdle;
@@ -245,7 +245,7 @@ TEST(ProgramOptionalSlotsUi, AUiFilesTemplatesRequirementsAndParentsWorkInThePro
                 UIComp* comp = set->GetComp(names[i]);
                 seen.visible[i] = comp != nullptr && comp->IsVisible();
             }
-            if (known != nullptr && box != nullptr)
+            if (button != nullptr && box != nullptr)
             {
                 // The screen manager's own calls, as the menus make them for their cloned rows.
                 seen.menuButton = UI_GetTemplate("MenuButton");
@@ -253,7 +253,7 @@ TEST(ProgramOptionalSlotsUi, AUiFilesTemplatesRequirementsAndParentsWorkInThePro
                                                                   const_cast<UIComp*>(seen.menuButton));
                 seen.changedTemplate = known->inherit;
                 seen.changedKeepsPlace = known->position.x == 0.25f && known->position.y == 0.75f;
-                seen.changedKeepsText = static_cast<UICompButton*>(known)->text.Equals("Go");
+                seen.changedKeepsText = button->text.Equals("Go");
                 UIPoint before = known->GetPosition();
                 GetScreenManager().ChangeComponentParent(known, nullptr);
                 UIPoint after = known->GetPosition();
@@ -359,7 +359,8 @@ int CountRumble(void*, Uint16 low, Uint16 high)
 } // namespace
 
 // InputHooks.callExtension: a camera shake in the level (an explosion's) asks for the device's vibration
-// through the engine's extension call, and on the desktop the plugged-in pad rumbles.
+// through the engine's extension call, and on the desktop the plugged-in pad rumbles (a pad no player plays
+// with: only the device's vibration reaches it).
 TEST(ProgramOptionalSlotsUi, ACameraShakeRumblesThePadThroughTheEnginesExtensionCall)
 {
     ProgramRun run;
@@ -409,9 +410,9 @@ TEST(ProgramOptionalSlotsUi, ACameraShakeRumblesThePadThroughTheEnginesExtension
     EXPECT_GT(after, before) << "the shake did not rumble the pad";
 }
 
-// ScreenManagerServices.socialDataEvent: there is no social network here. The path that would take its data
-// runs: a post (the extension a script's share button calls) puts the text on the clipboard and its result
-// event goes through the screen manager to every screen, and the game goes on with the profile unchanged.
+// ScreenManagerServices.socialDataEvent: there is no social network here, so no user data ever comes back.
+// The path that would carry it runs: a post (the extension a script's share button calls) puts the text on
+// the clipboard and posts its result event, and the menus go on with the profile unchanged.
 TEST(ProgramOptionalSlotsUi, ASocialPostEndsOnTheClipboardAndTheGameGoesOn)
 {
     ProgramRun run;
