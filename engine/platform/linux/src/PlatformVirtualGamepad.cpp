@@ -1,5 +1,5 @@
-// A game controller for machines with none plugged in: an SDL virtual controller whose buttons and axes are
-// set by lines another program writes into a named pipe. The shell's controller code opens it like a real one.
+// A game controller for machines with none plugged in: an SDL virtual controller whose buttons and axes
+// follow the lines another program writes into a named pipe, opened by the shell like a real one.
 #include <SDL.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,8 +72,8 @@ void ApplyLine(const char* line)
 {
     if (!CVI_PlatformApplyVirtualGamepadLine(line))
     {
-        CVI_PlatformLog(2, "Virtual game controller: line '%s' is not 'button NAME 0|1' or 'axis NAME VALUE'.",
-                        line);
+        CVI_PlatformLog(
+            2, "Virtual game controller: line '%s' is not 'button NAME 0|1' or 'axis NAME VALUE'.", line);
     }
 }
 } // namespace
@@ -124,14 +124,16 @@ bool CVI_PlatformAttachVirtualGamepad(const char* pipePath)
     struct stat info;
     if (stat(pipePath, &info) != 0 && (errno != ENOENT || mkfifo(pipePath, 0600) != 0))
     {
-        CVI_PlatformLog(2, "Virtual game controller: pipe '%s' cannot be made: %s", pipePath, strerror(errno));
+        CVI_PlatformLog(2, "Virtual game controller: pipe '%s' cannot be made: %s", pipePath,
+                        strerror(errno));
         return false;
     }
     // Not blocking: the pipe opens and reads without waiting for a writer.
     g_pipe = open(pipePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (g_pipe < 0)
     {
-        CVI_PlatformLog(2, "Virtual game controller: pipe '%s' cannot be opened: %s", pipePath, strerror(errno));
+        CVI_PlatformLog(2, "Virtual game controller: pipe '%s' cannot be opened: %s", pipePath,
+                        strerror(errno));
         return false;
     }
     const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
@@ -146,7 +148,8 @@ bool CVI_PlatformAttachVirtualGamepad(const char* pipePath)
     }
     g_lineLength = 0;
     g_lineTooLong = false;
-    CVI_PlatformLog(3, "Virtual game controller attached: its buttons and axes are read from '%s'.", pipePath);
+    CVI_PlatformLog(3, "Virtual game controller attached: its buttons and axes are read from '%s'.",
+                    pipePath);
     return true;
 }
 

@@ -138,8 +138,9 @@ void ScreenCharacterSelectionCoop::UpdateSlot(int slot)
     // gamepad's A is the only way in. An accepted slot says it is ready for the others.
     const bool keyboardTaken = FindSlot(kTouchDevice) >= 0;
     const char* joinText = state.accepted ? "Ready"
-                           : keyboardTaken ? "Gamepad: press A to join."
-                                           : "Gamepad: press A to join. Keyboard and mouse: click here or press Enter.";
+                           : keyboardTaken
+                               ? "Gamepad: press A to join."
+                               : "Gamepad: press A to join. Keyboard and mouse: click here or press Enter.";
     String joinName = String::Format("Join_%d", n);
     if (UIComp* join = GetComp(joinName.CStr()))
     {
