@@ -409,6 +409,12 @@ def mattr(hp, speed, damage=8, range_=34, mass=60, accel=1000, turn=6, radius=26
                       material=material)
 
 
+# The hero's rounds (and the mech's) leave their muzzles 23 to 24 units above the ground and fly level, and a
+# round hits what its path crosses in height too: a kind lower than that (the burrower, the stalker, the
+# spitter, the splinter) was never hit and lived for ever. Their colliders reach this high, as the default's.
+HIT_HEIGHT = -28
+
+
 def later_monsters():
     monster("charger", "Horned Charger",
             mattr(70, 70, damage=10, range_=40, mass=120, turn=5, radius=30, material="horn", stem="charger"),
@@ -426,7 +432,7 @@ def later_monsters():
              ("Dig", (("INTEGER_hiding_time_max", "2500"), ("INTEGER_dig_interval", "7000")))),
             (melee(0.5), once("dig_in", 0.8, (0.0, None, "effects/telegraph-dig.xml")), loop("hiding", 1.0), once("dig_out", 0.8, (0.7, "dug_out")),
              once("birth", 0.5)),
-            experience=120, collider=("CYLINDER", 16, -16))
+            experience=120, collider=("CYLINDER", 16, HIT_HEIGHT))
     monster("warper", "Warp Caster",
             mattr(50, 90, damage=6, turn=6, material="aether", stem="warper"),
             ("SeekEnemies", ("ChaseTarget", (("FLOAT_preferred_minimum_distance", "220"),)),
@@ -441,7 +447,7 @@ def later_monsters():
                   stem="stalker"),
             ("SeekEnemies", "ChaseTarget", "Flanking", ("Swarm", (("FLOAT_max_distance", "260"),)), "AvoidFriends",
              "MeleeAttack"),
-            (melee(0.35),), experience=50, collider=("CYLINDER", 14, -18))
+            (melee(0.35),), experience=50, collider=("CYLINDER", 14, HIT_HEIGHT))
     monster("beamer", "Beamer",
             mattr(60, 70, damage=0, turn=3, material="aether", stem="beamer"),
             ("SeekEnemies", ("ChaseTarget", (("FLOAT_preferred_minimum_distance", "300"),)),
@@ -464,7 +470,7 @@ def later_monsters():
             ("SeekEnemies", ("ChaseTarget", (("FLOAT_preferred_minimum_distance", "240"),)),
              ("ShooterAttack", (("FLOAT_preferred_attack_range", "420"), ("INTEGER_attack_interval", "1600")))),
             (once("ranged_attack", 0.5, (0.0, None, "effects/telegraph-spit.xml")),), experience=110,
-            props=(("mouth", "hand", "actors/weapons/spitter-mouth.xml"),), collider=("CYLINDER", 14, -22))
+            props=(("mouth", "hand", "actors/weapons/spitter-mouth.xml"),), collider=("CYLINDER", 14, HIT_HEIGHT))
     monster("bloater", "Bloater",
             mattr(30, 150, damage=0, mass=50, turn=6, material="ooze", stem="bloater"),
             ("SeekEnemies", "MoveTowards",
@@ -492,7 +498,7 @@ def later_monsters():
             mattr(8, 200, damage=3, range_=24, mass=15, accel=1600, turn=10, radius=14, material="ooze",
                   stem="splinter"),
             (), experience=20, brain="SimpleChasePlayer", renderer="BitmapBillboard",
-            collider=("CYLINDER", 8, -14), extra_renderer=(("initial_bitmap_a", "models/textures/splinter.png"),))
+            collider=("CYLINDER", 8, HIT_HEIGHT), extra_renderer=(("initial_bitmap_a", "models/textures/splinter.png"),))
     monster("brood-mother", "Brood Mother",
             mattr(160, 50, damage=12, range_=44, mass=300, turn=3, radius=40, material="ooze", stem="brood-mother"),
             ("SeekEnemies", "ChaseTarget", "MeleeAttack",

@@ -198,6 +198,8 @@ LEVELS = [
     ("meta-game/chapter1.xml", 7, "frost-hollow"),
     ("meta-game/chapter2.xml", 4, "drowned-shrine"),
     ("meta-game/chapter2.xml", 8, "bone-field"),
+    # The Lighthouse lasted past four minutes on the walled sunken court, hunting its last monsters.
+    ("meta-game/chapter2.xml", 9, "frost-hollow"),
     ("meta-game/chapter3.xml", 1, "bone-field"),
     ("meta-game/chapter3.xml", 3, "frost-hollow"),
     ("meta-game/chapter3.xml", 7, "ember-forge"),

@@ -1,5 +1,6 @@
 #include "LevelPlay.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,55 @@ SOActor* NearestMonster(SOActor* hero)
         }
     }
     return best;
+}
+
+// For a trace: the rounds in flight (at what height) and every hostile monster on the stage, with its place,
+// health, distance from the hero and life state, and what last hurt the hero.
+void PrintMonsterCensus(SOActor* hero, unsigned seed)
+{
+    Stage* stage = hero->stage;
+    StageObject** results = stage->AcquireQueryBuffer();
+    const Vector3 at = hero->transform.worldPosition;
+    int count =
+        stage->QueryActorsInRadiusNotInFriendGroup(results, &hero->GetFriendGroup(), at.x, at.y, 100000.0f);
+    const LevelState& state = GameDirector::Get().GetLevelState();
+    printf("s%u census t %.1f hero at %.0f,%.0f hp %.0f living %d world %dx%d last hurt by %s type %d amount %.1f "
+           "at %.1f\n",
+           seed, stage->GetTime() / 1000.0f, at.x, at.y, hero->GetHitPoints(), state.livingEnemies,
+           stage->GetWorldWidth(), stage->GetWorldHeight(),
+           hero->lastDamage.source.Get() != nullptr && hero->lastDamage.source.Get()->type != nullptr
+               ? hero->lastDamage.source.Get()->type->name.CStr()
+               : "-",
+           hero->lastDamage.type, hero->lastDamage.amount, hero->lastDamage.time / 1000.0f);
+    int all = stage->QueryActorsInRadius(results, at.x, at.y, 100000.0f);
+    for (int i = 0; i < all; ++i)
+    {
+        SOActor* shot = SOActor_From(results[i]);
+        if (shot != nullptr && shot->type != nullptr && strstr(shot->type->name.CStr(), "projectiles/") != nullptr)
+        {
+            printf("s%u  shot %s at %.0f,%.0f,%.1f hero z %.1f\n", seed, shot->type->name.CStr(),
+                   shot->transform.worldPosition.x, shot->transform.worldPosition.y, shot->transform.worldPosition.z,
+                   at.z);
+        }
+    }
+    count =
+        stage->QueryActorsInRadiusNotInFriendGroup(results, &hero->GetFriendGroup(), at.x, at.y, 100000.0f);
+    for (int i = 0; i < count; ++i)
+    {
+        SOActor* actor = SOActor_From(results[i]);
+        if (actor == nullptr || actor == hero || actor->type == nullptr ||
+            strstr(actor->type->name.CStr(), "monsters/") == nullptr)
+        {
+            continue;
+        }
+        float dx = actor->transform.worldPosition.x - at.x;
+        float dy = actor->transform.worldPosition.y - at.y;
+        printf("s%u  %s at %.0f,%.0f,%.0f hp %.0f/%.0f dist %.0f flags %x life %d alive %d\n", seed,
+               actor->type->name.CStr(),
+               actor->transform.worldPosition.x, actor->transform.worldPosition.y,
+               actor->transform.worldPosition.z, actor->GetHitPoints(), actor->properties.maxHitPoints, sqrtf(dx * dx + dy * dy), actor->GetFlags(), actor->lifeState,
+               actor->IsAlive());
+    }
 }
 
 // The scripted player: WASD turned one step round the compass every half second, the mouse on the nearest
@@ -162,6 +212,11 @@ void CopyText(char* to, size_t size, const char* from)
 
 void PlayLevel(PlayerKind kind, const LevelToPlay& level, unsigned seed, int frameInterval, Outcome* out)
 {
+    if (getenv("CV_CAMPAIGN_TRACE") != nullptr)
+    {
+        // Whole lines, so that the traces of plays run at once interleave line by line.
+        setvbuf(stdout, nullptr, _IOLBF, 0);
+    }
     ProgramRun run({"--features", "NO_MULTITHREADED_LOADING"});
     ScriptedPlayer scripted(run);
     AutoPlayerInput input;
@@ -272,14 +327,32 @@ void PlayLevel(PlayerKind kind, const LevelToPlay& level, unsigned seed, int fra
             if (getenv("CV_CAMPAIGN_TRACE") != nullptr && hero->stage->GetTime() / 500u != lastTrace)
             {
                 lastTrace = hero->stage->GetTime() / 500u;
+                if (lastTrace % 20u == 0u)
+                {
+                    PrintMonsterCensus(hero, seed);
+                }
+                AutoPlayerInput* driving = &input;
+                if (kind == PlayerKind::AI && AIPlayerManager::Get().players.Count() > 0)
+                {
+                    driving = &static_cast<AutoPlayer*>(AIPlayerManager::Get().players[0])->inputs[0];
+                }
+                SOActor* aimed = driving->target.Get();
+                if (aimed != nullptr && aimed->type != nullptr)
+                {
+                    printf("s%u aim t %.1f %s at %.0f,%.0f hp %.0f hero %.0f,%.0f facing %.2f\n",
+                           seed, hero->stage->GetTime() / 1000.0f, aimed->type->name.CStr(),
+                           aimed->transform.worldPosition.x, aimed->transform.worldPosition.y,
+                           aimed->GetHitPoints(), hero->transform.worldPosition.x,
+                           hero->transform.worldPosition.y, hero->transform.GetWorldAngle());
+                }
                 Player* player = GameDirector::Get().GetPlayer(0);
                 SOActor* body = GameDirector::Get().GetPlayerActor(0, true);
                 InputManager& in = GetInputManager();
                 int fire = in.GetFirstBinding(0, CONTROL_SCHEME_GAMEPAD, INPUT_ACTION_FIRE);
-                printf("t %.1f riding %d body %s hp %.0f/%.0f hero hp %.0f energy %.1f target %d fire %d "
+                printf("s%u t %.1f riding %d body %s hp %.0f/%.0f hero hp %.0f energy %.1f target %d fire %d "
                        "held %d pressed %d "
                        "scheme %d pad %d kills %d\n",
-                       hero->stage->GetTime() / 1000.0f, player != nullptr && player->IsRidingMech(),
+                       seed, hero->stage->GetTime() / 1000.0f, player != nullptr && player->IsRidingMech(),
                        body != nullptr && body->type != nullptr ? body->type->name.CStr() : "-",
                        body != nullptr ? body->GetHitPoints() : 0.0f,
                        body != nullptr ? body->properties.maxHitPoints : 0.0f, hero->GetHitPoints(),

@@ -424,3 +424,121 @@ INSTANTIATE_TEST_SUITE_P(Guns, ProgramHeroGuns,
                                            GunCase{"Spinner", "actors/weapons/spinner.xml",
                                                    "actors/projectiles/spinner-shard.xml"}),
                          [](const ::testing::TestParamInfo<GunCase>& info) { return info.param.name; });
+
+// The hero's rounds fly level at his gun's height: every monster kind the levels bring must stand in their way.
+// Each kind in turn is set down 200 units east of the hero, held still, and shot at through the mouse until it
+// is hurt. (The low kinds were once under the rounds: they were never hit and a level could not be finished.)
+TEST(ProgramHeroShots, EveryMonsterKindIsHitByTheHerosRounds)
+{
+    const std::vector<std::string> kinds = {
+        "beamer", "bloater", "brood-mother", "burrower", "charger", "crab",     "cultist", "dagon",   "mender",
+        "piggy",  "spitter", "splinter",     "splitter", "stalker", "warper", "watcher"};
+    ProgramRun run;
+    std::vector<SOActor*> placed;
+    std::vector<uint32_t> serials;
+    std::vector<std::string> missed;
+    size_t current = 0;
+    int since = 0;
+    bool held = false;
+    float side = 0.0f;
+    Vector3 spot;
+    Vector3 park;
+    PlayFinalLevel(
+        run,
+        [&](Stage* stage, SOActor* hero)
+        {
+            const Vector3 at = hero->transform.worldPosition;
+            spot = Vector3{at.x + 200.0f, at.y, at.z};
+            park = Vector3{at.x - 420.0f, at.y + 300.0f, at.z};
+            std::set<SOActor*> keep;
+            for (const std::string& kind : kinds)
+            {
+                SOActor* actor = Create(stage, ("actors/monsters/" + kind + ".xml").c_str(), park, 3.14159265f);
+                placed.push_back(actor);
+                serials.push_back(actor != nullptr ? actor->GetSerial() : 0);
+                keep.insert(actor);
+            }
+            return keep;
+        },
+        [&](Stage* stage, SOActor* hero, int, bool)
+        {
+            if (current >= kinds.size())
+            {
+                return false;
+            }
+            // No waves, and so no end of the level, while the kinds are shot at.
+            GetEmberlineCore().GetEngineSettings().SetBoolean("update_game_mode", false);
+            // The kills bring a level-up, whose choice pauses the level: the first offer is taken.
+            float px = 0.0f;
+            float py = 0.0f;
+            if (ProgramRun::TopScreenName() == "ChooseGadget")
+            {
+                if (ProgramRun::TopScreenReady() && ProgramRun::FindTopComp("SelectGadget_1", &px, &py))
+                {
+                    run.MouseMove(px, py);
+                    run.MouseDown(px, py);
+                    run.MouseUp(px, py);
+                    held = false;
+                }
+                return true;
+            }
+            if (ProgramRun::TopScreenName() != "Stage")
+            {
+                // A tutorial overlay over the level takes the mouse.
+                return true;
+            }
+            SOActor* actor = placed[current];
+            bool gone = actor == nullptr || !actor->IsLive() || actor->GetSerial() != serials[current];
+            bool hurt = gone || !actor->IsAlive() || actor->properties.hitPoints < actor->properties.maxHitPoints - 0.5f;
+            if (hurt || ++since > 180)
+            {
+                if (!hurt)
+                {
+                    missed.push_back(kinds[current]);
+                }
+                if (!gone)
+                {
+                    stage->SetObjectPosition(actor, park);
+                }
+                ++current;
+                since = 0;
+                return current < kinds.size();
+            }
+            for (size_t i = 0; i < placed.size(); ++i)
+            {
+                if (placed[i] != nullptr && placed[i]->IsLive() && placed[i]->GetSerial() == serials[i])
+                {
+                    // The one shot at lives (a mender's guard after its summoning runs out); the others wait.
+                    placed[i]->timeScale = i == current ? 1.0f : 0.0f;
+                    placed[i]->velocity = Vector3();
+                }
+            }
+            // The gun hangs at the hero's side, so his rounds fly beside the line he aims along: the kind
+            // stands on their line, found from the rounds in flight.
+            for (int i = 0; i < stage->GetNumberOfObjectsOfKind(SO_KIND_ACTOR); ++i)
+            {
+                SOActor* round = SOActor_From(stage->GetObjectOfKind(SO_KIND_ACTOR, i));
+                if (round != nullptr && round->IsLive() && round->GetActorType() != nullptr &&
+                    std::string(round->GetActorType()->GetName()) == "actors/projectiles/quillon-projectile.xml")
+                {
+                    side = round->transform.worldPosition.y - hero->transform.worldPosition.y;
+                    break;
+                }
+            }
+            stage->SetObjectPosition(actor, Vector3{spot.x, spot.y + side, spot.z});
+            // The hero stands where he was set down, unhurt; only his aim and his gun work.
+            hero->SetFlags(hero->GetFlags() | ACTOR_FLAG_INDESTRUCTIBLE);
+            hero->velocity = Vector3();
+            stage->SetObjectPosition(hero, Vector3{spot.x - 200.0f, spot.y, hero->transform.worldPosition.z});
+            const Vector3 pointer = stage->WorldToScreen(Vector3{spot.x, spot.y, 0.0f});
+            run.MouseMove(pointer.x, pointer.y);
+            if (!held)
+            {
+                run.MouseDown(pointer.x, pointer.y);
+                held = true;
+            }
+            return true;
+        });
+    EXPECT_EQ(current, kinds.size()) << "the level ended before every kind was shot at";
+    EXPECT_TRUE(missed.empty()) << "never hit: " << ::testing::PrintToString(missed);
+}

@@ -1,7 +1,11 @@
 // Perk offers: the pool's filters (hidden, locked, co-op only, epic, rerolled, black-listed, limited), the
 // shuffle with a recent unlock put first at most three times, the offer size, the choice screen's three
 // messages and rerolls, and the single random perk.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <set>
 
 #include "PerkTestSupport.h"
@@ -176,6 +180,33 @@ TEST_F(PerkOffersTest, OfferSizeIsCappedByWhatIsLeft)
     EXPECT_EQ(out.Count(), 3);
     String drawn = PerkOffers::Get().DrawRandomPerk(false, false);
     EXPECT_TRUE(drawn.Equals("a") || drawn.Equals("b") || drawn.Equals("c") || drawn.Equals("d"));
+}
+
+// A perk pick-up dropped in a level draws from the game's generator as it stands, so a level seeded the
+// same way plays the same after the drop, whatever the clock says.
+TEST_F(PerkOffersTest, RandomPerkDrawsFromTheSeededGeneratorWhateverTheClock)
+{
+    AddLivingPlayer();
+    for (const char* id : {"a", "b", "c", "d", "e", "f", "g", "h"})
+    {
+        AddPerk(id);
+    }
+    std::string drawn[2];
+    int next[2] = {0, 0};
+    for (int run = 0; run < 2; ++run)
+    {
+        // The second run starts in a later second of the clock.
+        time_t start = time(nullptr);
+        while (run == 1 && time(nullptr) == start)
+        {
+            usleep(10000);
+        }
+        srand(4242u);
+        drawn[run] = PerkOffers::Get().DrawRandomPerk(false, true).CStr();
+        next[run] = rand();
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
+    EXPECT_EQ(next[0], next[1]) << "the draw seeded the generator again";
 }
 
 TEST_F(PerkOffersTest, LatestUnlockIsPutFirstThreeTimesThenLeaves)

@@ -359,7 +359,8 @@ String PerkOffers::DrawRandomPerk(bool allowEpic, bool frontLatestUnlock)
     FilterUnlocked();
     FilterPool(allowEpic);
     ShufflePool(frontLatestUnlock);
-    srand((unsigned)(CV_Core_GetTimeSecondsElapsedSinceEpoch() + rand()));
+    // Drawn from the game's generator as it stands: seeding it again from the clock here made a level that
+    // drops a perk play differently on every run of the same seed.
     if (pool.Count() == 0)
     {
         return String();
