@@ -349,6 +349,7 @@ TEST(ProgramOptionalSlotsGame, AFallenSurvivorsScoreIsSubmittedAndTheGameRunsOn)
     uint32_t later = 0;
     int highScore = -1;
     s_directorLog.clear();
+    s_statistics.clear();
     run.Run(
         [&](int)
         {
@@ -408,6 +409,7 @@ TEST(ProgramOptionalSlotsGame, AFallenSurvivorsScoreIsSubmittedAndTheGameRunsOn)
     EXPECT_EQ(CountLines(run, "has no actor on the stage"), 0);
     ASSERT_EQ(phase, DONE) << "no survival score was submitted";
     EXPECT_GE(highScore, 0) << "no survival high score in the profile";
+    EXPECT_TRUE(AnyStartsWith(s_statistics, "SurvivalScore")) << "the score never reached the statistic table";
     EXPECT_GT(later, submittedAt) << "the game stopped after the score";
 }
 
@@ -629,11 +631,13 @@ TEST(ProgramOptionalSlotsGame, AWonLevelsSummaryReachesThePlayLogsAndThePreviewT
     std::string text((std::istreambuf_iterator<char>(playlog)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("ACHIEVEMENT,id,DIFFICULTY_NORMAL"), std::string::npos)
         << "the active profile's play log lacks the achievement: '" << text << "'";
-    EXPECT_TRUE(AnyStartsWith(s_statistics, "LevelEnd")) << "the summary's statistic never reached the table";
+    for (const char* name : {"LevelStart", "GameProgressEnd", "LevelEnd", "CrystalAmount", "MonsterTrophy"})
+    {
+        EXPECT_TRUE(AnyStartsWith(s_statistics, name)) << name << " never reached the statistic table";
+    }
     EXPECT_TRUE(AnyStartsWith(s_campaignLog, "Stage:")) << "the summary's play time never reached the play log";
     EXPECT_TRUE(AnyStartsWith(s_directorLog, "MonsterTrophy:dagon:level_1"))
         << "the trophy never reached the play log";
-    EXPECT_TRUE(AnyStartsWith(s_statistics, "MonsterTrophy"));
     EXPECT_GT(crystalsAtEnd, crystalsAtStart) << "the win and the trophy paid no crystals into the profile";
     EXPECT_EQ(previewBefore, storedKills) << "the preview's kills before are not the profile's";
     EXPECT_EQ(previewThisLevel, 50) << "the preview counted the level's own kills";
