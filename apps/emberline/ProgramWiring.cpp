@@ -428,7 +428,7 @@ const std::vector<EmberlineOptionalSlot>& EmberlineOptionalSlots()
         {"DirectorServices.UpdateGlobalModifiers",
          "the director advances its game-wide modifiers and looping sounds itself", "ProgramOptionalSlotsGame.AMechLevelSetsUpTheMechTheHeroRidesAndPutsItDownOnFreeGround"},
         {"MissionServices.GetTime", "unset, the engine's wall clock answers", "ProgramOptionalSlotsGame.TheDailyQuestsCountOnTheWallClock"},
-        {"DifficultyDirectorHooks.IsStageLoaded", "unset, the world's current stage answers", "ProgramOptionalSlotsGame.RetryingALevelGivesItsMonstersTheDifficultysModifiers"},
+        {"DifficultyDirectorHooks.IsStageLoaded", "unset, the world's current stage answers", "ProgramOptionalSlotsGame.ALevelStartedFromTheMenusGivesItsMonstersTheDifficultysModifiers"},
         {"LevelEndedServices.ReloadKillCounts", "unset, the campaign's kill-count reload serves", "ProgramOptionalSlotsGame.AWonLevelsSummaryReachesThePlayLogsAndThePreviewTakesTheProfilesKills"},
         {"LevelEndedServices.SendAnalyticsEvent",
          "unset, the engine's statistic table takes the name (no statistics service on this platform)",

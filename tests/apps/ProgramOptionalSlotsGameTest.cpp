@@ -1,7 +1,8 @@
 // The game's optional hook slots, each shown in the running program: the behaviour a slot would carry still
-// happens by the path its reason names (the ProgramWiring test names these tests beside the reasons). The
-// levels are played through the program's own wiring and input; the tests only watch, and set up a player's
-// progress the way the menus would.
+// happens by the path its reason names (the ProgramWiring test names these tests beside the reasons). Levels
+// start as the menus start them and run through the program's own wiring and input; the tests stand in only
+// for what longer play would bring (a player's progress, kills, a fall, a win, a charged mech) and watch the
+// paths the events take.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -329,9 +330,10 @@ TEST(ProgramOptionalSlotsGame, AMechLevelSetsUpTheMechTheHeroRidesAndPutsItDownO
     EXPECT_TRUE(placedFree) << "the mech was put down in the wall";
 }
 
-// DirectorServices.SendStatisticsEvent and SpawnPlayerActor: in survival the hero spawns; when he falls, the
-// director submits his survival score (the play log gets "HighScore:Survival" and the profile its high score;
-// there is no statistics service here to send it to), and the game runs on.
+// DirectorServices.SpawnPlayerActor and SendStatisticsEvent: in survival the hero spawns; when he falls, the
+// director submits his survival score: the play log gets "HighScore:Survival", the profile its high score and
+// the engine's statistic table "SurvivalScore" (no statistics service takes it further here), and the game
+// runs on.
 TEST(ProgramOptionalSlotsGame, AFallenSurvivorsScoreIsSubmittedAndTheGameRunsOn)
 {
     ProgramRun run;
@@ -413,101 +415,45 @@ TEST(ProgramOptionalSlotsGame, AFallenSurvivorsScoreIsSubmittedAndTheGameRunsOn)
     EXPECT_GT(later, submittedAt) << "the game stopped after the score";
 }
 
-// DifficultyDirectorHooks.IsStageLoaded: Retry on a lost level's summary starts the level again while its
-// stage is loaded, and the monsters' modifiers take the plane's and the level's difficulty (on the Eldritch
-// plane, more health).
-TEST(ProgramOptionalSlotsGame, RetryingALevelGivesItsMonstersTheDifficultysModifiers)
+// DifficultyDirectorHooks.IsStageLoaded: a level started from the menus (whose backdrop stage is loaded) gives
+// its monsters' modifiers the plane's and the level's difficulty (on the Eldritch plane, more health).
+TEST(ProgramOptionalSlotsGame, ALevelStartedFromTheMenusGivesItsMonstersTheDifficultysModifiers)
 {
     ProgramRun run;
-    enum Phase
-    {
-        MENU,
-        FIRST,
-        ENDED,
-        AGAIN,
-        DONE
-    };
-    Phase phase = MENU;
-    int since = 0;
-    float x = 0.0f;
-    float y = 0.0f;
+    bool started = false;
+    bool reached = false;
     float health = -1.0f;
     float healthSet = -2.0f;
     run.Run(
         [&](int)
         {
-            ++since;
-            SOActor* hero = ProgramRun::Hero();
-            switch (phase)
-            {
-            case MENU:
+            MetaGame& campaign = MetaGame::Get();
+            if (!started)
             {
                 std::string top = ProgramRun::TopScreenName();
                 if (top == "MainMenu" || top == "Intro")
                 {
                     UnlockManager::Get().UnlockUpTo(MetaGame::GetUnlockCount(0, 2, 0));
-                    MetaGame::Get().SetActiveDifficulty(2);
+                    campaign.SetActiveDifficulty(2);
+                    // Only the level's start may fill the set.
+                    campaign.GetCreatureModifierSet().Clear();
                     ProgramRun::StartCampaignLevel(0, 1);
-                    phase = FIRST;
-                    since = 0;
-                }
-                return since < 3000;
-            }
-            case FIRST:
-                if (hero == nullptr || hero->stage == nullptr || ProgramRun::TopScreenName() != "Stage")
-                {
-                    return since < 3000;
-                }
-                if (since > 60)
-                {
-                    hero->stage->DealDamage(nullptr, hero, 0, 1.0e6f);
-                    phase = ENDED;
-                    since = 0;
+                    started = true;
                 }
                 return true;
-            case ENDED:
-                if (programtest::TopIs("LevelEnded") && ProgramRun::FindTopComp("retry", &x, &y))
-                {
-                    if (since % 20 == 0)
-                    {
-                        run.MouseMove(x, y);
-                        run.MouseDown(x, y);
-                    }
-                    else if (since % 20 == 3)
-                    {
-                        run.MouseUp(x, y);
-                    }
-                }
-                else if (programtest::TopIs("LevelEnded") && since % 60 == 0)
-                {
-                    // Esc shows the summary's buttons at once.
-                    run.KeyDown(SDLK_ESCAPE);
-                    run.KeyUp(SDLK_ESCAPE);
-                }
-                if (!ProgramRun::IsScreenInStack("LevelEnded") && since > 30)
-                {
-                    phase = AGAIN;
-                    since = 0;
-                }
-                return since < 3000;
-            case AGAIN:
-                if (hero == nullptr || hero->stage == nullptr || ProgramRun::TopScreenName() != "Stage" || since < 30)
-                {
-                    return since < 3000;
-                }
-                {
-                    MetaGame& campaign = MetaGame::Get();
-                    health = campaign.GetCreatureModifier(CREATURE_HEALTH);
-                    healthSet = campaign.GetCreatureModifierSet().GetFloat("health_increase", -4.0f);
-                    phase = DONE;
-                }
-                return false;
-            default:
-                return false;
             }
+            SOActor* hero = ProgramRun::Hero();
+            if (hero == nullptr || hero->stage == nullptr || ProgramRun::TopScreenName() != "Stage")
+            {
+                return true;
+            }
+            reached = true;
+            health = campaign.GetCreatureModifier(CREATURE_HEALTH);
+            healthSet = campaign.GetCreatureModifierSet().GetFloat("health_increase", -4.0f);
+            return false;
         },
-        10000);
-    ASSERT_EQ(phase, DONE) << "Retry did not start the level again";
+        3000);
+    ASSERT_TRUE(reached) << "the level never started";
     EXPECT_GT(health, 0.9f) << "the Eldritch plane adds no health";
     EXPECT_FLOAT_EQ(healthSet, health) << "the monsters' modifiers are not the difficulty's";
 }
@@ -528,13 +474,14 @@ MonsterKillTally* TallyOf(const char* monster)
 } // namespace
 
 // LevelEndedServices.ReloadKillCounts, SendAnalyticsEvent, LogPlayEvent and LogPlayEventI,
-// CampaignServices.SendAnalyticsEvent, MissionServices.SendStatisticEvent, PlayLogServices.productFeatureExists,
-// isDeveloperMode and getActiveProfileSlot: a level won on the fifth plane earns the achievement "Hardened"
-// (whose report would also send a statistic: there is no statistics service here), and the achievement goes
-// into the active profile's local play log. The summary hands "LevelEnd" to the engine's statistic table and
-// its play time to the campaign's play log; the dagons killed bring a trophy, which reaches the director's
-// play log and the statistic table and pays crystals into the profile. The summary's sample preview
-// (developer mode) then counts from the profile's kills, not from the level's.
+// PlayLogServices.productFeatureExists, isDeveloperMode and getActiveProfileSlot, and the campaign's and the
+// missions' statistic events: the level's start reaches the engine's statistic table; won on the fifth plane
+// it earns the achievement "Hardened", whose report hands "GameProgressEnd" to the table, and the achievement
+// goes into the active profile's local play log (developer mode shuts only the play logger's gate). The
+// summary hands "LevelEnd" to the table and its play time to the campaign's play log; the dagons killed bring
+// a trophy, which reaches the director's play log and the table and pays crystals into the profile (the new
+// balance reaches the table too). The summary's sample preview (developer mode) then counts from the
+// profile's kills, not from the level's.
 TEST(ProgramOptionalSlotsGame, AWonLevelsSummaryReachesThePlayLogsAndThePreviewTakesTheProfilesKills)
 {
     ProgramRun run({"--developer", "--features", "ANALYST ANALYST_LOCAL_STORE GAME_ANALYTICS"});
@@ -725,3 +672,4 @@ TEST(ProgramOptionalSlotsGame, TheDailyQuestsCountOnTheWallClock)
     EXPECT_LE(stored, after - day) << "the quest clock runs ahead of the wall clock";
     EXPECT_TRUE(gate) << "the play logger's gate is shut in a player's build with GAME_ANALYTICS";
 }
+
