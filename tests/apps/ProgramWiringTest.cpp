@@ -12,35 +12,6 @@
 
 using programtest::ProgramRun;
 
-namespace
-{
-// The optional slots whose reason no program test shows yet. The list only shrinks: a slot that gets its test
-// names it in the program's list and leaves this one.
-const char* const kNoReasonTestYet[] = {
-    "AIPlayerServices.productFeatureExists",
-    "PlayLogServices.productFeatureExists",
-    "PlayLogServices.isDeveloperMode",
-    "PlayLogServices.getActiveProfileSlot",
-    "PlayerServices.drawRingArcs",
-    "PlayerServices.isPointFreeOfObstacles",
-    "PlayerServices.isTeleportDestinationValid",
-    "AIPlayerServices.primaryControllerInterface",
-    "DirectorServices.SpawnPlayerActor",
-    "DirectorServices.SetupMech",
-    "DirectorServices.UpdateGlobalModifiers",
-    "DirectorServices.SendStatisticsEvent",
-    "MissionServices.SendStatisticEvent",
-    "MissionServices.GetTime",
-    "DifficultyDirectorHooks.IsStageLoaded",
-    "CampaignServices.SendAnalyticsEvent",
-    "LevelEndedServices.ReloadKillCounts",
-    "LevelEndedServices.SendAnalyticsEvent",
-    "LevelEndedServices.LogPlayEvent",
-    "LevelEndedServices.LogPlayEventI",
-    "ActorRulesHooks.getMechSpeedBonus",
-};
-} // namespace
-
 TEST(ProgramWiring, EveryTableMemberIsFilledOrOptional)
 {
     ProgramRun run({"--developer"});
@@ -66,26 +37,13 @@ TEST(ProgramWiring, EveryTableMemberIsFilledOrOptional)
             tests.insert(std::string(suite->name()) + "." + suite->GetTestInfo(t)->name());
         }
     }
-    std::set<std::string> untested(std::begin(kNoReasonTestYet), std::end(kNoReasonTestYet));
     for (const EmberlineOptionalSlot& slot : EmberlineOptionalSlots())
     {
         EXPECT_NE(slot.reason, nullptr);
         EXPECT_TRUE(optional.insert(slot.slot).second) << slot.slot << " stands twice on the optional list";
-        // A slot stays optional with a program test that shows its reason holds.
-        if (slot.test != nullptr)
-        {
-            EXPECT_TRUE(tests.count(slot.test) != 0) << slot.slot << ": no test '" << slot.test << "'";
-            EXPECT_TRUE(untested.count(slot.slot) == 0)
-                << slot.slot << " has its test: take it off the list of slots without one";
-        }
-        else
-        {
-            EXPECT_TRUE(untested.count(slot.slot) != 0) << slot.slot << " names no test of its reason";
-        }
-    }
-    for (const std::string& name : untested)
-    {
-        EXPECT_TRUE(optional.count(name) != 0) << name << " is no optional slot: take it off the list";
+        // A slot stays optional only with a program test that shows its reason holds.
+        ASSERT_NE(slot.test, nullptr) << slot.slot << " names no test of its reason";
+        EXPECT_TRUE(tests.count(slot.test) != 0) << slot.slot << ": no test '" << slot.test << "'";
     }
     std::set<std::string> known;
     for (const EmberlineWiringSlot& slot : slots)

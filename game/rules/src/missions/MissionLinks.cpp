@@ -2,6 +2,8 @@
 
 #include "cv/FeatureManager.h"
 #include "cv/Manager.h"
+#include "cv/cv_api.h"
+#include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
@@ -9,6 +11,7 @@
 #include "rules/missions/MissionManager.h"
 #include "rules/progress/GameManager.h"
 #include "rules/progress/MetaCrystals.h"
+#include "rules/progress/MetaGame.h"
 #include "rules/progress/UnlockManager.h"
 
 namespace
@@ -21,6 +24,19 @@ void ServiceResult(cv_event_t* event)
     if (!AchievementManager::Get().HandleEvent(event) && s_nextServiceResult != nullptr)
     {
         s_nextServiceResult(event);
+    }
+}
+
+// The game's statistic events go to the engine's statistic table, which hands them on to the platform's
+// statistics service where there is one. The table carries the event's name only.
+void SendStatistic(const char* name)
+{
+    cv_api_t* api = Framework_GetEngineApi();
+    cv_statistic_api_t* statistic = api != nullptr ? api->statistic : nullptr;
+    if (name != nullptr && statistic != nullptr && statistic->SendEvent != nullptr)
+    {
+        String text(name);
+        statistic->SendEvent(0, 0, &text, nullptr);
     }
 }
 
@@ -59,8 +75,16 @@ void Missions_InstallServices()
     Fill(
         director.MissionsEnemyKilled, +[](SOActor* actor) { MissionManager::Get().OnEnemyKilled(actor); });
 
+    Fill(
+        director.SendStatisticsEvent, +[](const char* name, int, int) { SendStatistic(name); });
+    Fill(
+        MetaGame::Get().Services().SendAnalyticsEvent,
+        +[](const char* name, const char* const*, const int*, int) { SendStatistic(name); });
+
     // The missions ask the director's answers, read at each call so that later fillers count.
     MissionServices& missions = MissionManager::Get().Services();
+    Fill(
+        missions.SendStatisticEvent, +[](const char* name) { SendStatistic(name); });
     Fill(
         missions.IsMetaPerkActive,
         +[](const char* id)
