@@ -14,6 +14,9 @@
 //   CV_CAMPAIGN_FPS=N          frames a second of the level clock (full table: 60; the sample plays at 30,
 //                              as a slow machine's window does, to keep CI short)
 //   CV_CAMPAIGN_TABLE=FILE     the table also goes to this file (markdown)
+//   CV_CAMPAIGN_TRACE=1        each play prints its hero's state every half second (and what the automatic
+//                              player aims at), and every ten seconds the rounds in flight and the monsters
+//                              left, each line led by the play's seed
 #include <gtest/gtest.h>
 #include <unistd.h>
 
