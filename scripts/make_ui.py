@@ -976,6 +976,8 @@ CODE_TEXTS = [
     "Rerolls left:", "Level-ups to spend:",
     # The co-op screen's gamepad count.
     "No gamepad connected: plug one in for each player after the first.", "Gamepads connected:",
+    # The co-op slots' texts once the keyboard player holds a slot, and once a player accepted.
+    "Gamepad: press A to join.", "Ready",
     # The profiles screen's texts.
     "Empty", "Yes, Delete", "Delete Profile in Slot #%d?", "Time played %s",
     # The intro's skip hint and the lines of tutorial-intro.xml.

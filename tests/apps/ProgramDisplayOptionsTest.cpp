@@ -35,7 +35,21 @@ struct Kept
     std::string savedWidth, savedHeight, savedWindowed;
     bool backAnswered = false;   // a click at the new size still reaches its button
     std::string chosenAfterKeep; // the list in the window still offers (and marks) its size
+    std::string markAfterKeep;   // the chosen line's second text: "(active)" for the mode in use
+    bool applyLitAfterKeep = true;
 };
+
+// The Display page's chosen line, its marks, and whether Apply is lit (a change waits to be applied).
+void ReadDisplayPage(std::string* chosen, std::string* mark, bool* applyLit)
+{
+    Screen* page = Screen::FindScreen("DisplayOptions");
+    auto* list = page != nullptr ? page->GetComp<UICompListbox>("Resolutions") : nullptr;
+    UIListboxLine* line = list != nullptr ? list->GetSelectedLine() : nullptr;
+    *chosen = line != nullptr && line->text != nullptr ? line->text : "";
+    *mark = line != nullptr && line->secondText != nullptr ? line->secondText : "";
+    UIComp* apply = page != nullptr ? page->GetComp("Apply") : nullptr;
+    *applyLit = apply != nullptr && apply->active;
+}
 
 // A build that starts on the whole screen.
 std::vector<std::string> StartsFullScreen()
@@ -93,10 +107,7 @@ void KeepAWindow(ProgramRun& run, Kept& seen)
                         seen.savedWidth = text("DISPLAY_WIDTH");
                         seen.savedHeight = text("DISPLAY_HEIGHT");
                         seen.savedWindowed = text("WINDOWED");
-                        Screen* page = Screen::FindScreen("DisplayOptions");
-                        auto* list = page != nullptr ? page->GetComp<UICompListbox>("Resolutions") : nullptr;
-                        UIListboxLine* line = list != nullptr ? list->GetSelectedLine() : nullptr;
-                        seen.chosenAfterKeep = line != nullptr && line->text != nullptr ? line->text : "";
+                        ReadDisplayPage(&seen.chosenAfterKeep, &seen.markAfterKeep, &seen.applyLitAfterKeep);
                     }
                     // The controls' places are the program's; the mouse moves in the window's pixels,
                     // which the program's screen is scaled into once the window is smaller.
@@ -143,6 +154,9 @@ TEST(ProgramDisplayOptions, WindowedAndApplyGiveAWindowAndKeepKeepsIt)
     EXPECT_EQ(seen.savedHeight, "576");
     EXPECT_EQ(seen.savedWindowed, "1");
     EXPECT_EQ(seen.chosenAfterKeep, "1024x576") << "the page lost the window's size after Keep";
+    // The page speaks of the display's mode, the window, not of the size the program draws at.
+    EXPECT_NE(seen.markAfterKeep.find("(active)"), std::string::npos) << seen.markAfterKeep;
+    EXPECT_FALSE(seen.applyLitAfterKeep) << "Apply is lit with nothing left to apply";
     EXPECT_TRUE(seen.backAnswered) << "Back was not answered at the new size";
 }
 
@@ -175,10 +189,20 @@ TEST(ProgramDisplayOptions, AKeptWindowIsTheWindowOfTheNextStart)
         bool seen = false;
         int windowed = -1;
         int windowWidth = 0, windowHeight = 0;
+        bool pageSeen = false;
+        char chosen[32] = {};
+        char mark[160] = {};
+        bool applyLit = true;
     } start;
     ASSERT_TRUE(programtest::RunInChild<Start>(
         [&](Start* out)
         {
+            // Then Options and the Display page, clicked in the window's pixels.
+            const std::vector<std::pair<std::string, std::string>> way = {{"MainMenu", "Options"},
+                                                                          {"Gameplay", "tab_display"}};
+            size_t next = 0;
+            int rest = 0;
+            programtest::HeldClick click;
             run.Run(
                 [&](int frame)
                 {
@@ -187,21 +211,66 @@ TEST(ProgramDisplayOptions, AKeptWindowIsTheWindowOfTheNextStart)
                     {
                         return true;
                     }
-                    if (top != "MainMenu" || !programtest::TopAtRest())
+                    rest = programtest::TopAtRest() ? rest + 1 : 0;
+                    if (click.Step(run, frame, &rest))
                     {
-                        return frame < 3000;
+                        return true;
                     }
-                    out->seen = true;
-                    out->windowed = Framework_GetProgram()->parameters.windowed;
-                    CVI_GetContextImpLinux()->GetDrawableSize(&out->windowWidth, &out->windowHeight);
-                    return false;
+                    if (!out->seen)
+                    {
+                        if (top != "MainMenu" || !programtest::TopAtRest())
+                        {
+                            return frame < 3000;
+                        }
+                        out->seen = true;
+                        out->windowed = Framework_GetProgram()->parameters.windowed;
+                        CVI_GetContextImpLinux()->GetDrawableSize(&out->windowWidth, &out->windowHeight);
+                    }
+                    if (rest <= 10)
+                    {
+                        return frame < 5000;
+                    }
+                    if (next == way.size())
+                    {
+                        if (top != "DisplayOptions")
+                        {
+                            return frame < 5000;
+                        }
+                        std::string chosen, mark;
+                        out->pageSeen = true;
+                        ReadDisplayPage(&chosen, &mark, &out->applyLit);
+                        snprintf(out->chosen, sizeof(out->chosen), "%s", chosen.c_str());
+                        snprintf(out->mark, sizeof(out->mark), "%s", mark.c_str());
+                        return false;
+                    }
+                    float x = 0.0f;
+                    float y = 0.0f;
+                    if (top == way[next].first && programtest::ControlCentre(way[next].second, &x, &y))
+                    {
+                        int programWidth = 0;
+                        int programHeight = 0;
+                        SOCamera_GetScreenSize(&programWidth, &programHeight);
+                        if (programWidth > 0 && programHeight > 0)
+                        {
+                            x *= (float)out->windowWidth / (float)programWidth;
+                            y *= (float)out->windowHeight / (float)programHeight;
+                        }
+                        click.Begin(run, x, y, frame);
+                        ++next;
+                    }
+                    return frame < 5000;
                 },
-                3000);
+                5000);
         },
         &start));
     ASSERT_TRUE(start.seen) << "the second start did not reach the main menu";
     EXPECT_EQ(start.windowed, 1) << "the second start is not windowed";
     EXPECT_EQ(start.windowWidth, 1024) << "the second start is not in the kept window";
     EXPECT_EQ(start.windowHeight, 576);
+    // The Display page shows the kept window as the mode in use, with nothing to apply.
+    ASSERT_TRUE(start.pageSeen) << "the Display page was not reached";
+    EXPECT_STREQ(start.chosen, "1024x576");
+    EXPECT_NE(std::string(start.mark).find("(active)"), std::string::npos) << start.mark;
+    EXPECT_FALSE(start.applyLit) << "Apply is lit at the start";
 }
 

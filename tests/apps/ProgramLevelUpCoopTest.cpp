@@ -304,6 +304,10 @@ namespace
 struct CoopSeen
 {
     char joinText[160] = {};
+    // Slot 2's text once player 1 joined on the keyboard and mouse, and slot 1's once he accepted.
+    char joinTextKeyboardTaken[160] = {};
+    char acceptedText[160] = {};
+    bool acceptedTextShown = false;
     char stuckAt[80] = {};
     int heroes = 0;
     float keyboardMovedFirst = -1.0f;
@@ -380,16 +384,28 @@ void PlayCoop(CoopSeen* seen)
             {
                 if (programtest::ControlCentre(mouseWay[mouseNext], &x, &y))
                 {
+                    UIComp* join = Screen::FindScreen("CharacterSelectionCoop")->GetComp("Join_2");
                     if (mouseNext == 1)
                     {
-                        UIComp* join = Screen::FindScreen("CharacterSelectionCoop")->GetComp("Join_2");
                         snprintf(seen->joinText, sizeof(seen->joinText), "%s",
+                                 join != nullptr ? ScreenManager::GetCompText(join).CStr() : "");
+                    }
+                    if (mouseNext == 2)
+                    {
+                        snprintf(seen->joinTextKeyboardTaken, sizeof(seen->joinTextKeyboardTaken), "%s",
                                  join != nullptr ? ScreenManager::GetCompText(join).CStr() : "");
                     }
                     click.Begin(run, x, y, frame);
                     ++mouseNext;
                 }
                 return frame < 20000;
+            }
+            if (padPresses == 0)
+            {
+                UIComp* ready = Screen::FindScreen("CharacterSelectionCoop")->GetComp("Join_1");
+                snprintf(seen->acceptedText, sizeof(seen->acceptedText), "%s",
+                         ready != nullptr ? ScreenManager::GetCompText(ready).CStr() : "");
+                seen->acceptedTextShown = ready != nullptr && ready->visible;
             }
             if (padPresses < 2)
             {
@@ -480,6 +496,13 @@ TEST(ProgramCoop, OneKeyboardAndMouseAndAGamepadStartAndPlayAGame)
     const std::string join = seen.joinText;
     EXPECT_NE(join.find("Gamepad"), std::string::npos) << join;
     EXPECT_NE(join.find("Keyboard and mouse"), std::string::npos) << join;
+    // Once the keyboard and mouse serve player 1, the other slots name the gamepad only; player 1's slot
+    // says he is ready once he accepted.
+    const std::string taken = seen.joinTextKeyboardTaken;
+    EXPECT_NE(taken.find("press A to join"), std::string::npos) << taken;
+    EXPECT_EQ(taken.find("Keyboard and mouse"), std::string::npos) << taken;
+    EXPECT_STREQ(seen.acceptedText, "Ready");
+    EXPECT_TRUE(seen.acceptedTextShown);
     EXPECT_EQ(seen.heroes, 2);
     printf("keys: hero 1 moved %.0f, hero 2 %.0f; stick: hero 1 %.0f, hero 2 %.0f\n", seen.keyboardMovedFirst,
            seen.keyboardMovedSecond, seen.padMovedFirst, seen.padMovedSecond);

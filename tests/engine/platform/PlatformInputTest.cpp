@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -650,4 +654,108 @@ TEST(PlatformInput, ATouchScreenTurnsTheOnScreenControlsOn)
     EXPECT_STREQ(CVI_PlatformTouchFeatureWords(0), "");
     EXPECT_STREQ(CVI_PlatformTouchFeatureWords(1), "VIRTUAL_CONTROLS");
     EXPECT_STREQ(CVI_PlatformTouchFeatureWords(3), "VIRTUAL_CONTROLS");
+}
+
+namespace
+{
+void Write(int fd, const char* text)
+{
+    ASSERT_EQ(write(fd, text, strlen(text)), (ssize_t)strlen(text));
+}
+
+bool Pressed(const RecordingSink& recorder, int index)
+{
+    bool pressed = false;
+    for (const SinkCall& call : recorder.OfKind(SinkCall::kKeyStateChange))
+    {
+        if (call.index == index)
+        {
+            pressed = call.pressed;
+        }
+    }
+    return pressed;
+}
+
+bool Changed(const RecordingSink& recorder, int index)
+{
+    for (const SinkCall& call : recorder.OfKind(SinkCall::kKeyStateChange))
+    {
+        if (call.index == index)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+// The testing aid for a machine without a pad: lines written into a pipe press the virtual controller's
+// buttons and move its axes, which the shell then reads as it reads a real controller's.
+TEST(PlatformGamepad, TheVirtualControllerPlaysTheLinesOfItsPipe)
+{
+    LogCapture log;
+    TempDir dir;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    const std::string path = dir.File("pad");
+    EXPECT_FALSE(CVI_PlatformApplyVirtualGamepadLine("button a 1")) << "no controller yet";
+    ASSERT_TRUE(CVI_PlatformAttachVirtualGamepad(path.c_str()));
+    EXPECT_FALSE(CVI_PlatformAttachVirtualGamepad(path.c_str())) << "one is attached already";
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the missing pipe is made";
+    ASSERT_EQ(SDL_NumJoysticks(), 1);
+    ASSERT_TRUE(SDL_IsGameController(0));
+    CVI_PlatformOpenGamepad(0);
+    ASSERT_EQ(CVI_PlatformGamepadIndex(SDL_JoystickGetDeviceInstanceID(0)), 0);
+
+    // No writer yet: nothing to read, nothing waits.
+    CVI_PlatformPollVirtualGamepad();
+    const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    // The last line is not whole yet: it waits for its end.
+    Write(writer, "button a 1\naxis leftx -32768\n  axis   lefttrigger 32767 \nbutt");
+    CVI_PlatformPollVirtualGamepad();
+    SDL_GameControllerUpdate();
+    RecordingSink first;
+    CVI_PlatformPollGamepads(&first.sink);
+    EXPECT_TRUE(Pressed(first, 826)) << "A";
+    EXPECT_FALSE(Pressed(first, 827)) << "B";
+    EXPECT_NEAR(first.Axis(804), -1.0f, 1e-4f);
+    EXPECT_TRUE(Pressed(first, 801)) << "left trigger";
+
+    // The line's end comes; lines that are no command change nothing and are told in the log.
+    Write(writer, "on b 1\n\nbutton q 1\naxis leftx 40000\nbutton a 2\njump\nbutton a 0 now\n");
+    CVI_PlatformPollVirtualGamepad();
+    SDL_GameControllerUpdate();
+    RecordingSink second;
+    second.keys[826] = 1;
+    CVI_PlatformPollGamepads(&second.sink);
+    EXPECT_TRUE(Pressed(second, 827)) << "B";
+    EXPECT_FALSE(Changed(second, 826)) << "A stays held";
+    EXPECT_NEAR(second.Axis(804), -1.0f, 1e-4f);
+    EXPECT_EQ(log.Count("is not 'button NAME 0|1' or 'axis NAME VALUE'"), 5);
+
+    // The writer leaves: the controller keeps its state, and a new writer goes on.
+    close(writer);
+    CVI_PlatformPollVirtualGamepad();
+    const int again = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(again, 0);
+    Write(again, "button a 0\n");
+    close(again);
+    CVI_PlatformPollVirtualGamepad();
+    SDL_GameControllerUpdate();
+    RecordingSink third;
+    third.keys[826] = 1;
+    CVI_PlatformPollGamepads(&third.sink);
+    EXPECT_TRUE(Changed(third, 826));
+    EXPECT_FALSE(Pressed(third, 826)) << "A let go";
+
+    CVI_PlatformCloseAllGamepads();
+    CVI_PlatformDetachVirtualGamepad();
+    EXPECT_EQ(SDL_NumJoysticks(), 0);
+    // A pipe that cannot be made is told, and no controller comes.
+    EXPECT_FALSE(CVI_PlatformAttachVirtualGamepad(dir.File("missing/pad").c_str()));
+    EXPECT_EQ(log.Count("cannot be made"), 1);
+    EXPECT_EQ(SDL_NumJoysticks(), 0);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }

@@ -99,6 +99,12 @@ TEST_F(HostFixture, ProgramAndPlatformInformation)
     g_cvDisplay.screen.desktop_height = 1080;
     EXPECT_STREQ(CV_Core_CallExtension("PlatformInfo", "DesktopWidth"), "1920");
     EXPECT_STREQ(CV_Core_CallExtension("PlatformInfo", "DesktopHeight"), "1080");
+    // The mode in use is the window's, whatever size the program draws at before it is scaled.
+    g_cvDisplay.validated.width = 1024;
+    g_cvDisplay.validated.height = 576;
+    program->parameters.width = 1280;
+    EXPECT_STREQ(CV_Core_CallExtension("PlatformInfo", "DisplayModeWidth"), "1024");
+    EXPECT_STREQ(CV_Core_CallExtension("PlatformInfo", "DisplayModeHeight"), "576");
     EXPECT_STREQ(CV_Core_CallExtension("Renderer", "EyeMode"), "Mono");
     EXPECT_EQ(CV_Core_CallExtension("Renderer", "Unknown"), nullptr);
 }

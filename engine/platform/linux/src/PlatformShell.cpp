@@ -83,6 +83,12 @@ bool StartWindow(Shell& shell)
         return false;
     }
     shell.sdlStarted = true;
+    // Where no controller is plugged in, a test run may play one from a pipe.
+    const char* virtualPad = getenv("CV_VIRTUAL_GAMEPAD");
+    if (virtualPad != nullptr && virtualPad[0] != 0)
+    {
+        CVI_PlatformAttachVirtualGamepad(virtualPad);
+    }
     // A touch screen is played with the on-screen controls, as on the phone.
     const int touchDevices = SDL_GetNumTouchDevices();
     CVI_SetDeviceFeatureWords(CVI_PlatformTouchFeatureWords(touchDevices));
@@ -129,6 +135,7 @@ void StopWindow(Shell& shell)
 {
     cv_platform_shell_state_t& state = CVI_PlatformState();
     CVI_PlatformCloseAllGamepads();
+    CVI_PlatformDetachVirtualGamepad();
     shell.context->DestroyContext();
     if (state.window != nullptr)
     {
@@ -312,6 +319,8 @@ void PumpEvents(Shell& shell)
         return;
     }
     bool needsLayout = false;
+    // The virtual controller's new state reaches SDL's events in this pump.
+    CVI_PlatformPollVirtualGamepad();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
     {

@@ -24,6 +24,8 @@ char s_date[64];
 char s_timeStamp[64];
 char s_desktopWidth[16];
 char s_desktopHeight[16];
+char s_modeWidth[16];
+char s_modeHeight[16];
 
 bool Is(const char* text, const char* name)
 {
@@ -144,6 +146,18 @@ const char* PlatformInfo(const char* parameter, bool* handled)
         snprintf(s_desktopHeight, sizeof(s_desktopHeight), "%d",
                  desktopKnown ? g_cvDisplay.screen.desktop_height : g_cvDisplay.screen.height);
         return s_desktopHeight;
+    }
+    // The display mode in use: a window's size, or the full screen's. An autoscaled program keeps its own
+    // size in its parameters and is drawn scaled into this.
+    if (Is(parameter, "DisplayModeWidth"))
+    {
+        snprintf(s_modeWidth, sizeof(s_modeWidth), "%d", g_cvDisplay.validated.width);
+        return s_modeWidth;
+    }
+    if (Is(parameter, "DisplayModeHeight"))
+    {
+        snprintf(s_modeHeight, sizeof(s_modeHeight), "%d", g_cvDisplay.validated.height);
+        return s_modeHeight;
     }
     if (Is(parameter, "PlatformId"))
     {

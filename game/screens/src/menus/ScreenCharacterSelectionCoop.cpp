@@ -61,8 +61,8 @@ void ScreenCharacterSelectionCoop::OnEnter()
     for (int slot = 0; slot < kSlotCount; ++slot)
     {
         slots[slot] = CoopSlot();
-        UpdateSlot(slot);
     }
+    UpdateSlots();
     // The gamepads press the slots' buttons through this screen, not through a selector.
     if (uiSet != nullptr)
     {
@@ -111,6 +111,14 @@ void ScreenCharacterSelectionCoop::Update(float)
     }
 }
 
+void ScreenCharacterSelectionCoop::UpdateSlots()
+{
+    for (int slot = 0; slot < kSlotCount; ++slot)
+    {
+        UpdateSlot(slot);
+    }
+}
+
 void ScreenCharacterSelectionCoop::UpdateSlot(int slot)
 {
     if (slot < 0 || slot >= kSlotCount)
@@ -126,7 +134,19 @@ void ScreenCharacterSelectionCoop::UpdateSlot(int slot)
         String name = String::Format(format, n);
         ScreenManager::SetCompVisible(GetComp(name.CStr()), visible);
     };
-    show("Join_%d", state.device < 0);
+    // An empty slot says how to join, by what is still free: once the keyboard and mouse serve a slot, a
+    // gamepad's A is the only way in. An accepted slot says it is ready for the others.
+    const bool keyboardTaken = FindSlot(kTouchDevice) >= 0;
+    const char* joinText = state.accepted ? "Ready"
+                           : keyboardTaken
+                               ? "Gamepad: press A to join."
+                               : "Gamepad: press A to join. Keyboard and mouse: click here or press Enter.";
+    String joinName = String::Format("Join_%d", n);
+    if (UIComp* join = GetComp(joinName.CStr()))
+    {
+        ScreenManager::SetCompText(join, "%s", Translate(joinText));
+    }
+    show("Join_%d", state.device < 0 || state.accepted);
     show("Accept_%d", gamepad);
     show("Leave_%d", gamepad);
     show("AcceptButton_%d", touch);
@@ -155,7 +175,7 @@ void ScreenCharacterSelectionCoop::JoinOrAccept(int device, int preferredSlot)
             return;
         }
         slots[held].accepted = true;
-        UpdateSlot(held);
+        UpdateSlots();
         int joined = 0;
         int accepted = 0;
         for (const CoopSlot& slot : slots)
@@ -188,7 +208,7 @@ void ScreenCharacterSelectionCoop::JoinOrAccept(int device, int preferredSlot)
     }
     slots[slot].device = device;
     slots[slot].accepted = false;
-    UpdateSlot(slot);
+    UpdateSlots();
 }
 
 void ScreenCharacterSelectionCoop::Leave(int device)
@@ -199,7 +219,7 @@ void ScreenCharacterSelectionCoop::Leave(int device)
         return;
     }
     slots[slot].device = -1;
-    UpdateSlot(slot);
+    UpdateSlots();
 }
 
 void ScreenCharacterSelectionCoop::StartCoop()

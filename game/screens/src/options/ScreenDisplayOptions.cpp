@@ -90,6 +90,8 @@ cv_parameters_t* DisplayOptions_CurrentParameters()
 
 namespace
 {
+// The program's parameters with the display mode in use: a program scaled into a window keeps its own size
+// in its parameters, and the page speaks of the window's.
 cv_parameters_t CurrentParameters()
 {
     cv_parameters_t* current = DisplayOptions_CurrentParameters();
@@ -97,6 +99,15 @@ cv_parameters_t CurrentParameters()
     if (current != nullptr)
     {
         copy = *current;
+    }
+    const char* width = CallExtension("PlatformInfo", "DisplayModeWidth");
+    const char* height = CallExtension("PlatformInfo", "DisplayModeHeight");
+    const int modeWidth = width != nullptr ? atoi(width) : 0;
+    const int modeHeight = height != nullptr ? atoi(height) : 0;
+    if (modeWidth > 0 && modeHeight > 0)
+    {
+        copy.width = modeWidth;
+        copy.height = modeHeight;
     }
     return copy;
 }

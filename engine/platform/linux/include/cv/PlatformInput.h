@@ -105,6 +105,20 @@ void CVI_PlatformCloseAllGamepads();
 int CVI_PlatformGamepadIndex(int32_t instanceId);
 void CVI_PlatformPollGamepads(const cv_platform_input_sink_t* sink);
 
+// A testing aid where no controller is plugged in: an SDL virtual game controller whose buttons and axes are
+// set by lines written into a named pipe (made when missing), which the shell opens like a real controller.
+// A line is "button NAME 0|1" or "axis NAME VALUE", with SDL's names for buttons (a, b, x, y, back, start,
+// leftshoulder, dpup ...) and axes (leftx, lefty, rightx, righty, lefttrigger, righttrigger; VALUE from
+// -32768 to 32767, y down). The shell attaches it when CV_VIRTUAL_GAMEPAD names the pipe. False when the
+// pipe cannot be opened or the controller attached (logged), or one is attached already.
+bool CVI_PlatformAttachVirtualGamepad(const char* pipePath);
+// Applies the whole lines waiting in the pipe, without waiting for more; a line it cannot read is logged.
+void CVI_PlatformPollVirtualGamepad();
+// One line as the pipe gives it (without its newline); false for a line that is no command, or with no
+// controller attached. A blank line is a command that does nothing.
+bool CVI_PlatformApplyVirtualGamepadLine(const char* line);
+void CVI_PlatformDetachVirtualGamepad();
+
 // Motion axes (floats): accelerometer x, y, z in g, and the attitude (pitch negated, roll, yaw in radians).
 enum
 {

@@ -32,6 +32,7 @@ class ScreenCharacterSelectionCoop : public Screen
     bool OnInputEvent(cv_event_t* event) override;
 
     void UpdateSlot(int slot);
+    void UpdateSlots();
     // preferredSlot -1: none.
     void JoinOrAccept(int device, int preferredSlot);
     // The slot holding the device leaves unless it accepted.
