@@ -2,12 +2,14 @@
 // pointer, and the Buy button looks enabled exactly when the card shown can be bought, and then buys it.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "ProgramRun.h"
 #include "ProgramScript.h"
+#include "framework/FrameworkApi.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/progress/MetaCrystals.h"
@@ -210,4 +212,86 @@ TEST(ProgramCollection, TheDetailsFollowThePointerAndBuyLooksAsItActs)
     ASSERT_TRUE(anyAffordable) << "no card to buy with 1000 crystals";
     EXPECT_TRUE(buyable) << "Buy looked disabled on a card it can buy";
     EXPECT_LT(after, before) << "Buy did not buy";
+}
+
+namespace
+{
+// The card labels the collection draws, with the text alignment in force at each draw.
+std::vector<std::string> s_labels;
+float (*s_drawText)(cv_font_t*, const float*, const float*, const char*, ...) = nullptr;
+int (*s_getTextAlign)() = nullptr;
+
+float RecordingDrawText(cv_font_t* font, const float* x, const float* y, const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    const std::string t = text;
+    if (t == "Found" || t.rfind("Found: ", 0) == 0 || t == "Maxed out" ||
+        t.find("crystal_shard.png' scale=0.4|") != std::string::npos)
+    {
+        const int align = s_getTextAlign != nullptr ? s_getTextAlign() : -1;
+        s_labels.push_back(t + ((align >= 0 && (align & 8) != 0) ? " centred" : " not centred"));
+    }
+    return s_drawText(font, x, y, "%s", text);
+}
+} // namespace
+
+// The labels under the cards ("Found", "Maxed out", prices) stand centred on their cards from the first
+// frame of the first opening after a start, whatever text alignment the screens drawn before left behind.
+TEST(ProgramCollection, TheCardLabelsAreCentredOnTheFirstOpening)
+{
+    ProgramRun run;
+    Script script(run);
+    script.WaitFor("MainMenu");
+    script.Do(
+        []
+        {
+            Profile* profile = ProfileManager::Get().GetActiveProfile();
+            profile->SetValue("LEVEL_COMPLETED", "LEVEL_0_0", "completed", "1");
+        });
+    script.Click("MainMenu", "Play");
+    script.Click("WorldMap", "collection");
+    cv_graphics_api_t* g = nullptr;
+    int frames = 0;
+    script.Add(
+        [&](int)
+        {
+            if (g == nullptr)
+            {
+                cv_api_t* api = Framework_GetEngineApi();
+                g = api != nullptr ? api->graphics : nullptr;
+                if (g == nullptr || g->DrawText == nullptr)
+                {
+                    return true;
+                }
+                s_drawText = g->DrawText;
+                s_getTextAlign = g->GetTextAlign;
+                g->DrawText = RecordingDrawText;
+            }
+            if (!TopIs("Collection") && ++frames < 300)
+            {
+                return false;
+            }
+            if (++frames < 310 && s_labels.empty())
+            {
+                return false;
+            }
+            g->DrawText = s_drawText;
+            return true;
+        });
+    ASSERT_EQ(run.Run([&](int frame) { return script.Step(frame); }, 4000), 0);
+    ASSERT_TRUE(script.Done()) << "the collection was not reached; clicks: " << script.clicks.size();
+    ASSERT_FALSE(s_labels.empty()) << "no card label was drawn";
+    std::string off;
+    for (const std::string& label : s_labels)
+    {
+        if (label.find("not centred") != std::string::npos)
+        {
+            off += "\n  " + label;
+        }
+    }
+    EXPECT_TRUE(off.empty()) << off;
 }

@@ -16,6 +16,7 @@
 #include "cv/ContextImpLinux.h"
 #include "framework/FrameworkApi.h"
 #include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
 #include "rules/progress/ProfileManager.h"
 #include "ui/UICompListbox.h"
 #include "world/Camera.h"
@@ -57,13 +58,13 @@ std::vector<std::string> StartsFullScreen()
     return {"--features", "START_FULLSCREEN"};
 }
 
-// Options, Display, Windowed, Apply, Keep and Back, as a player clicks them.
-void KeepAWindow(ProgramRun& run, Kept& seen)
+// Options, Display, Windowed, Apply, Keep (or the answer given) and Back, as a player clicks them.
+void KeepAWindow(ProgramRun& run, Kept& seen, const std::string& answer = "Keep")
 {
     // Each entry: the screen on top, the control pressed there.
     const std::vector<std::pair<std::string, std::string>> way = {
         {"MainMenu", "Options"},     {"Gameplay", "tab_display"},     {"DisplayOptions", "Windowed"},
-        {"DisplayOptions", "Apply"}, {"KeepDisplaySettings", "Keep"}, {"DisplayOptions", "Back"}};
+        {"DisplayOptions", "Apply"}, {"KeepDisplaySettings", answer}, {"DisplayOptions", "Back"}};
     size_t next = 0;
     int rest = 0;
     programtest::HeldClick click;
@@ -158,6 +159,24 @@ TEST(ProgramDisplayOptions, WindowedAndApplyGiveAWindowAndKeepKeepsIt)
     EXPECT_NE(seen.markAfterKeep.find("(active)"), std::string::npos) << seen.markAfterKeep;
     EXPECT_FALSE(seen.applyLitAfterKeep) << "Apply is lit with nothing left to apply";
     EXPECT_TRUE(seen.backAnswered) << "Back was not answered at the new size";
+}
+
+// Revert puts the screen back as it was, and the page with it: the line of the mode in use is chosen again,
+// Windowed unticked, and Apply dark, with nothing left to apply.
+TEST(ProgramDisplayOptions, RevertLeavesThePageOnTheModeInUse)
+{
+    ProgramRun run;
+    Kept seen;
+    KeepAWindow(run, seen, "Revert");
+    ASSERT_GE(seen.reached, 5u) << "the Display page's Revert was not reached";
+    EXPECT_EQ(seen.windowed, 0);
+    EXPECT_EQ(seen.windowWidth, 1280);
+    EXPECT_EQ(seen.chosenAfterKeep, "1280x720") << "the page still chooses the mode reverted from";
+    Screen* page = Screen::FindScreen("DisplayOptions");
+    UIComp* windowed = page != nullptr ? page->GetComp("Windowed") : nullptr;
+    EXPECT_FALSE(windowed != nullptr && ScreenManager::IsChecked(windowed)) << "Windowed stays ticked";
+    EXPECT_FALSE(seen.applyLitAfterKeep) << "Apply is lit after Revert";
+    EXPECT_TRUE(seen.backAnswered);
 }
 
 // The window a player kept is the one the game comes up in at the next start, with the Display page showing

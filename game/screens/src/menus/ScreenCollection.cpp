@@ -11,6 +11,7 @@
 #include "cv/Bitmap.h"
 #include "cv/Core.h"
 #include "cv/DataManager.h"
+#include "cv/Font.h"
 #include "cv/LocalizationManager.h"
 #include "cv/Matrix4.h"
 #include "cv/UnsetHook.h"
@@ -544,6 +545,14 @@ void ScreenCollection::DrawLabel(const char* text, float x, float y, float scale
     float width = g->GetTextWidth != nullptr ? g->GetTextWidth(font, "%s", text) * scale : 0.0f;
     float fit = width > 95.0f * scale && width > 0.0f ? scale * (95.0f * scale / width) : scale;
     g->SetTextTransform(&fit, &fit, &zero);
+    // The labels stand centred on (x, y); the alignment left by whatever drew before (on a screen's first
+    // frame, another screen's text) must not place them.
+    const int32_t before = g->GetTextAlign != nullptr ? g->GetTextAlign() : CV_ALIGN_CENTER;
+    if (g->SetTextAlign != nullptr)
+    {
+        const int32_t centred = CV_ALIGN_CENTER;
+        g->SetTextAlign(&centred);
+    }
     float black = 0.0f;
     float white = 1.0f;
     float sx = x + 2.0f;
@@ -553,6 +562,10 @@ void ScreenCollection::DrawLabel(const char* text, float x, float y, float scale
     g->SetColor(&white, &white, &white);
     g->DrawText(font, &x, &y, "%s", text);
     g->SetTextTransform(&scale, &scale, &zero);
+    if (g->SetTextAlign != nullptr)
+    {
+        g->SetTextAlign(&before);
+    }
 }
 
 void ScreenCollection::DrawPips(int filled, int count, float x, float y, float width)

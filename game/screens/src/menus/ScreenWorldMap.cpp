@@ -815,6 +815,7 @@ void ScreenWorldMap::Update(float dt)
     }
 
     KeepLensBoxOnScreen();
+    KeepCursorHintOnScreen();
 
     UIComp* cursor = GetComp("vcursor");
     UIComp* avatar = GetComp("avatar");

@@ -127,6 +127,44 @@ void ScreenWorldMap::PlaceLensBox(UIComp* button)
     box->SetSize(title->width / uiScale * title->scale + 40.0f, 40.0f);
 }
 
+namespace
+{
+// Slides a child sideways along its parent so that it stands whole inside the screen (8 px margins).
+void SlideInsideScreen(UIComp* comp)
+{
+    if (comp == nullptr || comp->parent == nullptr || comp->parent->width <= 0.0f)
+    {
+        return;
+    }
+    ScreenManager& manager = GetScreenManager();
+    float uiScale = manager.uiScale > 0.0f ? manager.uiScale : 1.0f;
+    float left = (float)manager.offsetX + 8.0f * uiScale;
+    float right = (float)manager.offsetX + (float)manager.width - 8.0f * uiScale;
+    comp->position.x = 0.0f;
+    float x = comp->GetTopLeft().x;
+    float shift = 0.0f;
+    if (x < left)
+    {
+        shift = left - x;
+    }
+    else if (x + comp->width > right)
+    {
+        shift = right - (x + comp->width);
+    }
+    comp->position.x = shift / comp->parent->width;
+}
+} // namespace
+
+void ScreenWorldMap::KeepCursorHintOnScreen()
+{
+    // The pad cursor's hint hangs under it; near the map's edge it slides inward to be read whole.
+    UIComp* hint = GetComp("vcursor_tutorial");
+    if (hint != nullptr && hint->IsVisible())
+    {
+        SlideInsideScreen(hint);
+    }
+}
+
 void ScreenWorldMap::KeepLensBoxOnScreen()
 {
     UIComp* box = GetComp("lens_box");
@@ -137,22 +175,7 @@ void ScreenWorldMap::KeepLensBoxOnScreen()
         return;
     }
     // Over a level at the map's edge the title box slides inward, so the level's name is read whole.
-    ScreenManager& manager = GetScreenManager();
-    float uiScale = manager.uiScale > 0.0f ? manager.uiScale : 1.0f;
-    float left = (float)manager.offsetX + 8.0f * uiScale;
-    float right = (float)manager.offsetX + (float)manager.width - 8.0f * uiScale;
-    box->position.x = 0.0f;
-    float x = box->GetTopLeft().x;
-    float shift = 0.0f;
-    if (x < left)
-    {
-        shift = left - x;
-    }
-    else if (x + box->width > right)
-    {
-        shift = right - (x + box->width);
-    }
-    box->position.x = shift / box->parent->width;
+    SlideInsideScreen(box);
 }
 
 void ScreenWorldMap::ShowLensForLevel(UIComp* button, int index)

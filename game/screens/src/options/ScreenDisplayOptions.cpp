@@ -142,10 +142,28 @@ void ScreenDisplayOptions::UpdateLocalizations()
 
 void ScreenDisplayOptions::Update(float)
 {
+    if (modeInUsePending > 0)
+    {
+        // The old mode comes back some frames after Revert asked for it; the page follows once it is in
+        // use (or gives up waiting, and shows what is).
+        cv_parameters_t current = CurrentParameters();
+        bool back = current.width != revertedFrom.width || current.height != revertedFrom.height ||
+                    current.windowed != revertedFrom.windowed;
+        if (back || --modeInUsePending == 0)
+        {
+            modeInUsePending = 0;
+            ShowModeInUse();
+        }
+    }
     UpdateApplyButton();
 }
 
 void ScreenDisplayOptions::OnEnter()
+{
+    ShowModeInUse();
+}
+
+void ScreenDisplayOptions::ShowModeInUse()
 {
     cv_parameters_t current = CurrentParameters();
     UIComp* hint = GetComp("HidingModesLargerThanDesktop");
@@ -373,6 +391,11 @@ void ScreenDisplayOptions::OnScreenMessage(const char* key, const char*)
     {
         RefreshResolutions();
     }
+    else if (key != nullptr && strcmp(key, "Reverted") == 0)
+    {
+        revertedFrom = CurrentParameters();
+        modeInUsePending = 120;
+    }
 }
 
 ScreenKeepDisplaySettings::ScreenKeepDisplaySettings()
@@ -453,6 +476,8 @@ void ScreenKeepDisplaySettings::Revert()
 {
     Reinitialize(&previous);
     GetScreenManager().PopScreen(this, true);
+    // The page below still shows the mode reverted from, with Apply lit for it.
+    GetScreenManager().SendScreenMessage(ScreenDisplayOptions_Register(), "Reverted", "");
 }
 
 void ScreenKeepDisplaySettings::SaveSettings()

@@ -141,6 +141,7 @@ class ScreenWorldMap : public Screen
     void SetLensFrame(int state, bool boss);
     void PlaceLensBox(UIComp* button);
     void KeepLensBoxOnScreen();
+    void KeepCursorHintOnScreen();
     void CheatCompleteEverything();
     bool IsMetaPerkActive(const char* name) const;
     // The button under the lens when it names a place of the list; -1 otherwise.

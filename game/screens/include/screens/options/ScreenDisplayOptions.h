@@ -25,8 +25,13 @@ class ScreenDisplayOptions : public Screen
     void RefreshResolutions();
     bool SelectResolution(int width, int height);
     void UpdateApplyButton();
+    // Windowed and the chosen line as the display mode in use has them.
+    void ShowModeInUse();
 
     String activeText;
+    // After a Revert: the mode reverted from, and the frames left to wait for the old one (0: none).
+    cv_parameters_t revertedFrom{};
+    int modeInUsePending = 0;
 };
 
 class ScreenKeepDisplaySettings : public Screen
