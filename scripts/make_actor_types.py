@@ -424,7 +424,10 @@ def later_monsters():
             # The telegraph: it crouches for most of a second, then rushes along the way it faces.
             (melee(0.6), once("crouch", 0.9, (0.0, None, "effects/telegraph-charge.xml")), loop("lurk", 1.0), once("charge", 0.9, (0.05, "charge")),
              ("walk", (("wrap_mode", "LOOP"), ("play_on_create", "true"), ("animation_controller", "EnemyMove"),
-                       ("skeleton_animation", "animations/charger/walk.xml")))),
+                       ("skeleton_animation", "animations/charger/walk.xml"))),
+             # A skinned body stays while it holds its model: at its death it sinks into the ground instead.
+             ("death", (("category", "DEATH"), ("wrap_mode", "PLAY_ONCE"), ("forced_animation_length_in_seconds", "0.5"),
+                        ("event_0_trigger_time", "0.05"), ("event_0_command_word", "death_slide_body_underground")))),
             experience=220, renderer="ModelSkinned", collider=("CYLINDER", 20, -32))
     monster("burrower", "Burrower",
             mattr(40, 110, damage=7, material="earth", stem="burrower"),

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "actors/core/ActorDeath.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
@@ -58,9 +59,9 @@ struct Scene
     ProgramRun* run;
     Stage* stage;
     SOActor* hero;
-    SOActor* kind;     // the actor of the kind under test (null once it is gone)
-    int frame;         // frames since it was set down
-    bool heroHurt;     // the hero lost hit points since the kind came
+    SOActor* kind; // the actor of the kind under test (null once it is gone)
+    int frame;     // frames since it was set down
+    bool heroHurt; // the hero lost hit points since the kind came
 };
 
 struct KindCase
@@ -82,7 +83,6 @@ std::ostream& operator<<(std::ostream& out, const KindCase& c)
 {
     return out << c.name;
 }
-
 
 std::vector<KindCase> Cases()
 {
@@ -122,7 +122,8 @@ std::vector<KindCase> Cases()
              // Out again, with a twin climbing out where it went down.
              for (SOActor* other : ActorsOf(s.stage, "actors/monsters/burrower.xml"))
              {
-                 if (other != s.kind && Dist(other->transform.worldPosition, s.kind->transform.worldPosition) < 40.0f)
+                 if (other != s.kind &&
+                     Dist(other->transform.worldPosition, s.kind->transform.worldPosition) < 40.0f)
                  {
                      return true;
                  }
@@ -147,14 +148,17 @@ std::vector<KindCase> Cases()
         {"WarpCasterCallsAWhirlwind", "actors/monsters/warper.xml", 300.0f, nullptr,
          [](Scene& s) { return !ActorsOf(s.stage, "actors/props/whirlwind.xml").empty(); }, 1000},
         {"BeamerSweepsItsBeamAcrossTheHero", "actors/monsters/beamer.xml", 260.0f, nullptr,
-         [](Scene& s) { return !ActorsOf(s.stage, "actors/projectiles/eye-beam.xml").empty() && s.heroHurt; }, 900},
+         [](Scene& s) { return !ActorsOf(s.stage, "actors/projectiles/eye-beam.xml").empty() && s.heroHurt; },
+         900},
         {"WatcherFiresItsEyeInRhythm", "actors/monsters/watcher.xml", 300.0f, nullptr,
          [](Scene& s) { return !ActorsOf(s.stage, "actors/projectiles/eye-beam.xml").empty(); }, 600},
         {"SpitterSpits", "actors/monsters/spitter.xml", 300.0f, nullptr,
          [](Scene& s) { return !ActorsOf(s.stage, "actors/projectiles/warp-bolt.xml").empty(); }, 900},
         {"BloaterBurstsByTheHeroAndLeavesAcid", "actors/monsters/bloater.xml", 260.0f, nullptr,
-         [](Scene& s)
-         { return s.kind == nullptr && s.heroHurt && !ActorsOf(s.stage, "actors/props/acid-pool.xml").empty(); },
+         [](Scene& s) {
+             return s.kind == nullptr && s.heroHurt &&
+                    !ActorsOf(s.stage, "actors/props/acid-pool.xml").empty();
+         },
          900},
         {"MenderHealsAWoundedDagon", "actors/monsters/mender.xml", 420.0f,
          [](Scene& s)
@@ -231,9 +235,10 @@ void ClearOthers(Stage* stage, SOActor* hero, const std::set<SOActor*>& keep)
     for (int i = 0; i < stage->GetNumberOfObjectsOfKind(SO_KIND_ACTOR); ++i)
     {
         SOActor* actor = SOActor_From(stage->GetObjectOfKind(SO_KIND_ACTOR, i));
-        if (actor != nullptr && actor != hero && actor->IsLive() && actor->IsAlive() && keep.count(actor) == 0 &&
-            actor->HasFlags(ACTOR_FLAG_FRIEND_OR_FOE) && !actor->GetFriendGroup().IsFriendOf(hero) &&
-            actor->timeScale > 0.0f && actor->GetActorType() != nullptr &&
+        if (actor != nullptr && actor != hero && actor->IsLive() && actor->IsAlive() &&
+            keep.count(actor) == 0 && actor->HasFlags(ACTOR_FLAG_FRIEND_OR_FOE) &&
+            !actor->GetFriendGroup().IsFriendOf(hero) && actor->timeScale > 0.0f &&
+            actor->GetActorType() != nullptr &&
             std::string(actor->GetActorType()->GetName()).rfind("actors/monsters/", 0) == 0 &&
             std::string(actor->GetActorType()->GetName()) != "actors/monsters/splinter.xml")
         {
@@ -354,9 +359,9 @@ TEST_P(ProgramMonsterKinds, ItsBehaviourShowsInTheFinalLevel)
         {
             frames = frame;
             heroHurt = heroHurt || hurt;
-            SOActor* live = kind != nullptr && kind->IsLive() && kind->GetSerial() == serial && kind->IsAlive()
-                                ? kind
-                                : nullptr;
+            SOActor* live =
+                kind != nullptr && kind->IsLive() && kind->GetSerial() == serial && kind->IsAlive() ? kind
+                                                                                                    : nullptr;
             Scene scene{&run, stage, hero, live, frame, heroHurt};
             acted = acted || c.acted(scene);
             return !acted && frame < c.frames;
@@ -425,14 +430,15 @@ INSTANTIATE_TEST_SUITE_P(Guns, ProgramHeroGuns,
                                                    "actors/projectiles/spinner-shard.xml"}),
                          [](const ::testing::TestParamInfo<GunCase>& info) { return info.param.name; });
 
-// The hero's rounds fly level at his gun's height: every monster kind the levels bring must stand in their way.
-// Each kind in turn is set down 200 units east of the hero, held still, and shot at through the mouse until it
-// is hurt. (The low kinds were once under the rounds: they were never hit and a level could not be finished.)
+// The hero's rounds fly level at his gun's height: every monster kind the levels bring must stand in their
+// way. Each kind in turn is set down 200 units east of the hero, held still, and shot at through the mouse
+// until it is hurt. (The low kinds were once under the rounds: they were never hit and a level could not be
+// finished.)
 TEST(ProgramHeroShots, EveryMonsterKindIsHitByTheHerosRounds)
 {
     const std::vector<std::string> kinds = {
-        "beamer", "bloater", "brood-mother", "burrower", "charger", "crab",     "cultist", "dagon",   "mender",
-        "piggy",  "spitter", "splinter",     "splitter", "stalker", "warper", "watcher"};
+        "beamer", "bloater", "brood-mother", "burrower", "charger",  "crab",    "cultist", "dagon",
+        "mender", "piggy",   "spitter",      "splinter", "splitter", "stalker", "warper",  "watcher"};
     ProgramRun run;
     std::vector<SOActor*> placed;
     std::vector<uint32_t> serials;
@@ -453,7 +459,8 @@ TEST(ProgramHeroShots, EveryMonsterKindIsHitByTheHerosRounds)
             std::set<SOActor*> keep;
             for (const std::string& kind : kinds)
             {
-                SOActor* actor = Create(stage, ("actors/monsters/" + kind + ".xml").c_str(), park, 3.14159265f);
+                SOActor* actor =
+                    Create(stage, ("actors/monsters/" + kind + ".xml").c_str(), park, 3.14159265f);
                 placed.push_back(actor);
                 serials.push_back(actor != nullptr ? actor->GetSerial() : 0);
                 keep.insert(actor);
@@ -489,7 +496,8 @@ TEST(ProgramHeroShots, EveryMonsterKindIsHitByTheHerosRounds)
             }
             SOActor* actor = placed[current];
             bool gone = actor == nullptr || !actor->IsLive() || actor->GetSerial() != serials[current];
-            bool hurt = gone || !actor->IsAlive() || actor->properties.hitPoints < actor->properties.maxHitPoints - 0.5f;
+            bool hurt = gone || !actor->IsAlive() ||
+                        actor->properties.hitPoints < actor->properties.maxHitPoints - 0.5f;
             if (hurt || ++since > 180)
             {
                 if (!hurt)
@@ -519,7 +527,8 @@ TEST(ProgramHeroShots, EveryMonsterKindIsHitByTheHerosRounds)
             {
                 SOActor* round = SOActor_From(stage->GetObjectOfKind(SO_KIND_ACTOR, i));
                 if (round != nullptr && round->IsLive() && round->GetActorType() != nullptr &&
-                    std::string(round->GetActorType()->GetName()) == "actors/projectiles/quillon-projectile.xml")
+                    std::string(round->GetActorType()->GetName()) ==
+                        "actors/projectiles/quillon-projectile.xml")
                 {
                     side = round->transform.worldPosition.y - hero->transform.worldPosition.y;
                     break;
@@ -541,4 +550,66 @@ TEST(ProgramHeroShots, EveryMonsterKindIsHitByTheHerosRounds)
         });
     EXPECT_EQ(current, kinds.size()) << "the level ended before every kind was shot at";
     EXPECT_TRUE(missed.empty()) << "never hit: " << ::testing::PrintToString(missed);
+}
+
+// A killed monster of every kind plays its death and leaves the stage: no body stays behind for good, to be
+// aimed at or to hold its place in the count of actors.
+TEST(ProgramMonsterBodies, EveryKindsBodyLeavesTheStageAfterItsDeath)
+{
+    const std::vector<std::string> kinds = {
+        "beamer", "bloater", "brood-mother", "burrower", "charger",  "crab",    "cultist", "dagon",
+        "mender", "piggy",   "spitter",      "splinter", "splitter", "stalker", "warper",  "watcher"};
+    ProgramRun run;
+    std::vector<SOActor*> placed;
+    std::vector<uint32_t> serials;
+    std::vector<std::string> staying;
+    PlayFinalLevel(
+        run,
+        [&](Stage* stage, SOActor* hero)
+        {
+            const Vector3 at = hero->transform.worldPosition;
+            std::set<SOActor*> keep;
+            for (size_t i = 0; i < kinds.size(); ++i)
+            {
+                const Vector3 spot{at.x + 150.0f + 60.0f * (float)(i % 8),
+                                   at.y - 120.0f + 120.0f * (float)(i / 8), at.z};
+                SOActor* actor = Create(stage, ("actors/monsters/" + kinds[i] + ".xml").c_str(), spot);
+                placed.push_back(actor);
+                serials.push_back(actor != nullptr ? actor->GetSerial() : 0);
+                keep.insert(actor);
+            }
+            return keep;
+        },
+        [&](Stage*, SOActor* hero, int frame, bool)
+        {
+            hero->SetFlags(hero->GetFlags() | ACTOR_FLAG_INDESTRUCTIBLE);
+            GetEmberlineCore().GetEngineSettings().SetBoolean("update_game_mode", false);
+            if (frame == 20)
+            {
+                for (size_t i = 0; i < placed.size(); ++i)
+                {
+                    if (placed[i] != nullptr && placed[i]->IsLive() && placed[i]->GetSerial() == serials[i])
+                    {
+                        Actors_KillActor(placed[i]);
+                    }
+                }
+            }
+            if (frame < 20 + 900)
+            {
+                return true;
+            }
+            for (size_t i = 0; i < placed.size(); ++i)
+            {
+                if (placed[i] != nullptr && placed[i]->IsLive() && placed[i]->GetSerial() == serials[i])
+                {
+                    staying.push_back(kinds[i]);
+                }
+            }
+            return false;
+        });
+    for (size_t i = 0; i < kinds.size(); ++i)
+    {
+        EXPECT_NE(placed[i], nullptr) << kinds[i];
+    }
+    EXPECT_EQ(staying, std::vector<std::string>()) << "bodies still on the stage long after their death";
 }

@@ -288,6 +288,18 @@ void Stage::UpdateActor(StageObject* actor, float timeDelta)
                 WakeActorFor(child, 1.0f);
                 if (actors->IsDying(child))
                 {
+                    // A prop mounted on a bone is no entry of the stage's actor list, so no pass of the
+                    // stage carries its death on: the parent does, or it would wait for it for ever.
+                    if (kindLists[SO_KIND_ACTOR].IndexOf(child) < 0)
+                    {
+                        UpdateActor(child, timeDelta);
+                    }
+                    if (actors->GetChildActor(actor, c) != child)
+                    {
+                        // The prop finished its death and left the parent: the next one takes its index.
+                        --c;
+                        continue;
+                    }
                     childDying = true;
                     break;
                 }

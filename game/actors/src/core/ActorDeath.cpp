@@ -3,7 +3,9 @@
 #include "actors/core/ActorAI.h"
 #include "actors/core/ActorFrameworkListener.h"
 #include "actors/core/SOActor.h"
+#include "actors/render/ActorAnimationPlayback.h"
 #include "actors/render/ActorRenderer.h"
+#include "actors/types/ActorType.h"
 #include "actors/types/CommandWordTable.h"
 #include "cv/ParticleEffect.h"
 #include "world/Stage.h"
@@ -62,6 +64,18 @@ void Actors_KillActor(SOActor* actor)
         actor->ai->OnStartDying(actor);
     }
     Actors_NotifyActorKilled(actor);
+    // The body plays one of its type's deaths, picked by the actor's own random value.
+    ActorType* type = actor->GetActorType();
+    if (type != nullptr && actor->IsLive() && actor->FindPlayingAnimationByCategory("DEATH") == nullptr)
+    {
+        Array<ActorTypeAnimation*> deaths = ActorAnimationList::FindAllByCategory(type->animations, "DEATH");
+        if (deaths.Count() > 0)
+        {
+            int index = (int)(actor->randomPhase * (float)deaths.Count());
+            index = index < 0 ? 0 : index >= deaths.Count() ? deaths.Count() - 1 : index;
+            actor->PlayAnimation(deaths[index]->name.CStr());
+        }
+    }
 }
 
 void Actors_FinishDeath(SOActor* actor)
