@@ -321,6 +321,14 @@ void PlayFinalLevel(ProgramRun& run, const std::function<std::set<SOActor*>(Stag
         },
         12000);
 }
+// Every monster kind the game ships, by its file's name.
+const std::vector<std::string>& EveryMonsterKind()
+{
+    static const std::vector<std::string> kinds = {
+        "beamer", "bloater", "brood-mother", "burrower", "charger",  "crab",    "cultist", "dagon",
+        "mender", "piggy",   "spitter",      "splinter", "splitter", "stalker", "warper",  "watcher"};
+    return kinds;
+}
 } // namespace
 
 TEST_P(ProgramMonsterKinds, ItsBehaviourShowsInTheFinalLevel)
@@ -436,9 +444,7 @@ INSTANTIATE_TEST_SUITE_P(Guns, ProgramHeroGuns,
 // finished.)
 TEST(ProgramHeroShots, EveryMonsterKindIsHitByTheHerosRounds)
 {
-    const std::vector<std::string> kinds = {
-        "beamer", "bloater", "brood-mother", "burrower", "charger",  "crab",    "cultist", "dagon",
-        "mender", "piggy",   "spitter",      "splinter", "splitter", "stalker", "warper",  "watcher"};
+    const std::vector<std::string>& kinds = EveryMonsterKind();
     ProgramRun run;
     std::vector<SOActor*> placed;
     std::vector<uint32_t> serials;
@@ -556,9 +562,7 @@ TEST(ProgramHeroShots, EveryMonsterKindIsHitByTheHerosRounds)
 // aimed at or to hold its place in the count of actors.
 TEST(ProgramMonsterBodies, EveryKindsBodyLeavesTheStageAfterItsDeath)
 {
-    const std::vector<std::string> kinds = {
-        "beamer", "bloater", "brood-mother", "burrower", "charger",  "crab",    "cultist", "dagon",
-        "mender", "piggy",   "spitter",      "splinter", "splitter", "stalker", "warper",  "watcher"};
+    const std::vector<std::string>& kinds = EveryMonsterKind();
     ProgramRun run;
     std::vector<SOActor*> placed;
     std::vector<uint32_t> serials;

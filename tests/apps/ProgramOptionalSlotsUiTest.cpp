@@ -64,17 +64,10 @@
 using programtest::ProgramRun;
 using programtest::Script;
 using programtest::TopIs;
+using programtest::WriteUserFile;
 
 namespace
 {
-void WriteUserFile(const std::string& path, const std::string& text)
-{
-    std::string native = CV_ConvertStaticPathToNativeOSPath(path.c_str()).CStr();
-    std::string command = "mkdir -p '" + native.substr(0, native.rfind('/')) + "'";
-    ASSERT_EQ(system(command.c_str()), 0);
-    std::ofstream(native, std::ios::binary) << text;
-}
-
 bool HasLine(const std::vector<std::string>& lines, const char* text)
 {
     for (const std::string& line : lines)

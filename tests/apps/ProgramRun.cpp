@@ -1,5 +1,7 @@
 #include "ProgramRun.h"
 
+#include <gtest/gtest.h>
+
 #include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <fstream>
 
 #include "EmberlineHost.h"
+#include "cv/File.h"
 #include "cv/PlatformInput.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
@@ -19,6 +22,14 @@
 
 namespace programtest
 {
+void WriteUserFile(const std::string& path, const std::string& text)
+{
+    std::string native = CV_ConvertStaticPathToNativeOSPath(path.c_str()).CStr();
+    std::string command = "mkdir -p '" + native.substr(0, native.rfind('/')) + "'";
+    ASSERT_EQ(system(command.c_str()), 0) << command;
+    std::ofstream(native, std::ios::binary) << text;
+}
+
 namespace
 {
 cv_platform_input_t s_input;

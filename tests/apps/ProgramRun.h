@@ -17,6 +17,10 @@ namespace programtest
 // The options a run in developer mode (the tools, the console, the developer keys) is started with.
 std::vector<std::string> DeveloperModeArgs();
 
+// Writes a file of the running game's user folder (a res:// or user path), making its folders first; a folder
+// that cannot be made fails the test.
+void WriteUserFile(const std::string& path, const std::string& text);
+
 class ProgramRun
 {
   public:
@@ -51,7 +55,8 @@ class ProgramRun
     void KeyDown(SDL_Keycode key);
     void KeyUp(SDL_Keycode key);
     void Text(const char* text);
-    // A window event (SDL_WINDOWEVENT_FOCUS_LOST, _MINIMIZED ...) as the shell's life-cycle handling takes it.
+    // A window event (SDL_WINDOWEVENT_FOCUS_LOST, _MINIMIZED ...) as the shell's life-cycle handling takes
+    // it.
     void Window(Uint8 windowEvent);
 
     // A virtual game controller plugged in (SDL's virtual joystick, opened by the shell's controller code):

@@ -21,17 +21,10 @@
 #include "world/StageServices.h"
 
 using programtest::ProgramRun;
+using programtest::WriteUserFile;
 
 namespace
 {
-void WriteUserFile(const std::string& path, const std::string& text)
-{
-    std::string native = CV_ConvertStaticPathToNativeOSPath(path.c_str()).CStr();
-    std::string command = "mkdir -p '" + native.substr(0, native.rfind('/')) + "'";
-    ASSERT_EQ(system(command.c_str()), 0);
-    std::ofstream(native, std::ios::binary) << text;
-}
-
 // The lines that report a spent budget, for the script named.
 int BudgetLines(const std::vector<std::string>& lines, const std::string& script, const std::string& function)
 {
