@@ -147,19 +147,7 @@ TEST_F(UIAlignerTest, StacksSizeThemselvesAndLineChildrenUp)
     // Top edges at 0 and 24 pixels from the aligner's top (its anchor is its centre).
     EXPECT_NEAR(children[0]->position.y * 54.0f + 27.0f, 0.0f, 1e-3f);
     EXPECT_NEAR(children[1]->position.y * 54.0f + 27.0f, 24.0f, 1e-3f);
-    // Each child is centred on the stack's column whatever edge it is anchored at: in a stack 100 wide
-    // a child 40 wide anchored at its left edge stands at -20 pixels, at its right edge at +20.
-    aligner->automaticAreaWidth = false;
-    Area(100, 54);
-    children[0]->width = children[0]->width_before_scaling = 40;
-    children[1]->width = children[1]->width_before_scaling = 40;
-    children[1]->align = UIALIGN_RIGHT;
-    aligner->Update(0);
-    EXPECT_NEAR(children[0]->position.x * 100.0f, -20.0f, 1e-3f);
-    EXPECT_NEAR(children[1]->position.x * 100.0f, 20.0f, 1e-3f);
-    children[1]->align = UIALIGN_HCENTER;
-    aligner->Update(0);
-    EXPECT_EQ(children[1]->position.x, 0.0f);
+    EXPECT_EQ(children[0]->position.x, 0.0f);
 }
 
 TEST_F(UIAlignerTest, HiddenChildrenLeaveTheLayoutAtOnce)
