@@ -741,56 +741,6 @@ TEST(UiWalkWorldMap, TheQuestCountdownIsNeverMoreThanADay)
     EXPECT_TRUE(shown.empty()) << Lines(shown);
 }
 
-// The quest cards stand in two columns, each card centred on its column's aligner and inside the screen:
-// the cards are markers anchored at their top left, which the stack must centre like centred children.
-TEST(UiWalkWorldMap, TheQuestCardsAreCentredInTheirColumns)
-{
-    ProgramRun run({"--developer"});
-    std::vector<std::string> faults;
-    int cards = 0;
-    std::vector<Step> steps = CompletedMap(run);
-    steps.push_back({"WorldMap", [](float* x, float* y)
-                     {
-                         ProfileManager::Get().GetActiveProfile()->RemoveArray("QUESTS");
-                         return programtest::ControlCentre("daily_quests", x, y);
-                     }});
-    for (int i = 0; i < 2; ++i)
-    {
-        steps.push_back({"Quests", [](float* x, float* y)
-                         { return programtest::ControlCentre("developer_add_quest", x, y); }});
-    }
-    steps.push_back({"Quests", [&](float* x, float*)
-                     {
-                         Screen* quests = Screen::FindScreen("Quests");
-                         for (int i = 0; quests != nullptr; ++i)
-                         {
-                             UIComp* card = quests->GetComp(("group_" + std::to_string(i)).c_str());
-                             if (card == nullptr)
-                             {
-                                 break;
-                             }
-                             if (!card->IsVisible() || card->parent == nullptr)
-                             {
-                                 continue;
-                             }
-                             ++cards;
-                             const Box box = BoxOf(card);
-                             const float middle = card->parent->GetCenter().x;
-                             if (std::fabs((box[0] + box[2]) * 0.5f - middle) > 2.0f || box[0] < 0.0f ||
-                                 box[2] > 1280.0f)
-                             {
-                                 faults.push_back(std::string(card->name.CStr()) + Describe(box) +
-                                                  " in a column centred at " + std::to_string((int)middle));
-                             }
-                         }
-                         return PressEscape(run, x);
-                     }});
-    steps.push_back({"WorldMap", [](float*, float*) { return false; }});
-    EXPECT_EQ(RunSteps(run, steps), steps.size()) << "stack: " << Lines(programtest::ScreenStack());
-    EXPECT_GE(cards, 2);
-    EXPECT_TRUE(faults.empty()) << Lines(faults);
-}
-
 // With a gamepad the world map shows a cursor and, under it, the hint "Move with the stick, press A to
 // play". Steered with the stick to the first level at the map's left edge, the hint stays whole on screen.
 TEST(UiWalkWorldMap, ThePadCursorsHintStaysOnScreenAtTheMapsEdge)

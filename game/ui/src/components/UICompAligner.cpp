@@ -351,13 +351,6 @@ void UICompAligner::PlaceStack()
         {
             y += (child->align & UIALIGN_BOTTOM) ? t * 0.5f : -t * 0.5f;
         }
-        // A child anchored at its left or right edge is shifted by half its width, so that it is
-        // centred on the stack's column like a centred child, not started at the column's centre.
-        if ((child->align & UIALIGN_HCENTER) == 0 && width > 0.0f)
-        {
-            float w = child->width / width;
-            x += (child->align & UIALIGN_RIGHT) ? w * 0.5f : -w * 0.5f;
-        }
         child->position.x = x;
         child->position.y = y;
         m += t + gap / Hb;
