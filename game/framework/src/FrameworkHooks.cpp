@@ -2,6 +2,7 @@
 #include "framework/FrameworkHooks.h"
 
 #include "cv/Core.h"
+#include "cv/String.h"
 #include "framework/FrameworkApi.h"
 
 namespace
@@ -23,6 +24,17 @@ void Framework_SetEngineApi(cv_api_t* api)
 cv_api_t* Framework_GetEngineApi()
 {
     return s_api != nullptr ? s_api : CVI_GetApi();
+}
+
+void Framework_SendStatisticEvent(const char* name)
+{
+    cv_api_t* api = Framework_GetEngineApi();
+    cv_statistic_api_t* statistic = api != nullptr ? api->statistic : nullptr;
+    if (name != nullptr && statistic != nullptr && statistic->SendEvent != nullptr)
+    {
+        String text(name);
+        statistic->SendEvent(0, 0, &text, nullptr);
+    }
 }
 
 bool Framework_IsQuitSignalled()

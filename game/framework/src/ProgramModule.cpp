@@ -658,12 +658,7 @@ void QrvProfileChangeListener::OnActiveProfileChanged()
     bool resumed =
         CV_HookSet(rules.IsProfileNodeAcknowledged, "EmberlineRulesHooks.IsProfileNodeAcknowledged") &&
         rules.IsProfileNodeAcknowledged("INTRO", "FirstEntry");
-    cv_statistic_api_t* statistic = Api()->statistic;
-    if (statistic != nullptr && statistic->SendEvent != nullptr)
-    {
-        String name(resumed ? "GameProgressResume" : "GameProgressStart");
-        statistic->SendEvent(0, 0, &name, nullptr);
-    }
+    Framework_SendStatisticEvent(resumed ? "GameProgressResume" : "GameProgressStart");
 }
 
 cv_program_t* GetProgramDescriptor()

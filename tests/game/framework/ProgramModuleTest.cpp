@@ -523,6 +523,27 @@ TEST_F(ProgramTest, ProfileChangesReportWhetherPlayStartsOrResumes)
     EXPECT_TRUE(Calls().empty());
 }
 
+// The one sender of the game's statistic events: the name alone, for player 0 with no flags; nothing without
+// a name, and nothing (no crash) where the engine has no statistic table or no send slot in it.
+TEST_F(ProgramTest, AStatisticEventGoesToTheEnginesTableByNameOnly)
+{
+    statistic.SendEvent = [](int player, int flags, const String* name, const AnalyticsEventParameters* list)
+    {
+        Call("SendEvent " + std::to_string(player) + " " + std::to_string(flags) + " " + name->CStr() +
+             (list == nullptr ? " no parameters" : " parameters"));
+    };
+    Framework_SendStatisticEvent("LevelStart");
+    Framework_SendStatisticEvent(nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"SendEvent 0 0 LevelStart no parameters"}));
+
+    Calls().clear();
+    statistic.SendEvent = nullptr;
+    Framework_SendStatisticEvent("LevelEnd");
+    api.statistic = nullptr;
+    Framework_SendStatisticEvent("LevelEnd");
+    EXPECT_TRUE(Calls().empty());
+}
+
 TEST_F(ProgramTest, CloseButtonRule)
 {
     struct Case

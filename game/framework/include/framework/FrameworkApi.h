@@ -8,6 +8,9 @@
 // serves, so that code running before Init (the loader's tests, pre-initialisation) still finds one.
 void Framework_SetEngineApi(cv_api_t* api);
 cv_api_t* Framework_GetEngineApi();
+// Hands the named event, with no parameters, to the engine's statistic table (player 0, flags 0); nothing
+// without a name or without the table's send slot.
+void Framework_SendStatisticEvent(const char* name);
 
 // The game's descriptor (filled by GetProgramDescriptor).
 cv_program_t* Framework_GetProgram();

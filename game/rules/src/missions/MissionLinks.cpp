@@ -27,19 +27,6 @@ void ServiceResult(cv_event_t* event)
     }
 }
 
-// The game's statistic events go to the engine's statistic table, which hands them on to the platform's
-// statistics service where there is one. The table carries the event's name only.
-void SendStatistic(const char* name)
-{
-    cv_api_t* api = Framework_GetEngineApi();
-    cv_statistic_api_t* statistic = api != nullptr ? api->statistic : nullptr;
-    if (name != nullptr && statistic != nullptr && statistic->SendEvent != nullptr)
-    {
-        String text(name);
-        statistic->SendEvent(0, 0, &text, nullptr);
-    }
-}
-
 template <typename F> void Fill(F& slot, F value)
 {
     if (slot == nullptr)
@@ -75,16 +62,19 @@ void Missions_InstallServices()
     Fill(
         director.MissionsEnemyKilled, +[](SOActor* actor) { MissionManager::Get().OnEnemyKilled(actor); });
 
+    // The game's statistic events go to the engine's statistic table, which hands them on to the platform's
+    // statistics service where there is one. The table carries the event's name only.
     Fill(
-        director.SendStatisticsEvent, +[](const char* name, int, int) { SendStatistic(name); });
+        director.SendStatisticsEvent,
+        +[](const char* name, int, int) { Framework_SendStatisticEvent(name); });
     Fill(
         MetaGame::Get().Services().SendAnalyticsEvent,
-        +[](const char* name, const char* const*, const int*, int) { SendStatistic(name); });
+        +[](const char* name, const char* const*, const int*, int) { Framework_SendStatisticEvent(name); });
 
     // The missions ask the director's answers, read at each call so that later fillers count.
     MissionServices& missions = MissionManager::Get().Services();
     Fill(
-        missions.SendStatisticEvent, +[](const char* name) { SendStatistic(name); });
+        missions.SendStatisticEvent, +[](const char* name) { Framework_SendStatisticEvent(name); });
     Fill(
         missions.IsMetaPerkActive,
         +[](const char* id)

@@ -195,13 +195,7 @@ void SendAnalytics(const char* name, const char* const* keys, const int* values,
         s_services.SendAnalyticsEvent(name, keys, values, count);
         return;
     }
-    cv_api_t* api = Framework_GetEngineApi();
-    cv_statistic_api_t* statistic = api != nullptr ? api->statistic : nullptr;
-    if (statistic != nullptr && statistic->SendEvent != nullptr)
-    {
-        String text(name);
-        statistic->SendEvent(0, 0, &text, nullptr);
-    }
+    Framework_SendStatisticEvent(name);
 }
 
 void LogPlayEvent(const char* text)
