@@ -1,6 +1,7 @@
 // The automatic input of one player slot on a small stage: the gamepad sticks and buttons it sets for the
 // player's bindings, walking straight ahead without a path, the level skipped after 500 seconds (once),
-// the first melee expiry only scheduling, and the debug lines that show the planned path.
+// the first melee expiry only scheduling, the debug lines that show the planned path, and the target kept or
+// chosen only while it is alive.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -230,4 +231,54 @@ TEST_F(AutoPlayerInputTest, AHostileInSightIsAimedAtAndFiredOnAndALaterMeleeExpi
     EXPECT_EQ(input.path.Count(), 0);
     input.Update();
     EXPECT_FALSE(Held(melee)) << "for one frame";
+}
+
+// Only a target still alive is kept or chosen: a monster in its death, or one whose hit points are gone
+// before the stage has begun its death, gives way at once (not a second later, at the next search) to the
+// nearest living one, and with none left the fire is released.
+TEST_F(AutoPlayerInputTest, ADyingOrDeadMonsterIsNeitherKeptNorChosenAsTheTarget)
+{
+    SOCamera* camera = dynamic_cast<SOCamera*>(stage.GetMainCamera());
+    ASSERT_NE(camera, nullptr);
+    camera->LookAt(Vector3{240, 240, -1500}, Vector3{240, 240, 0}, Vector3{0, -1, 0});
+    camera->UpdateMatrices();
+    enum class End
+    {
+        Dying,
+        NoHitPoints,
+    };
+    for (End end : {End::Dying, End::NoHitPoints})
+    {
+        SCOPED_TRACE(end == End::Dying ? "dying" : "no hit points");
+        SOActor* near = Monster(320, 240);
+        SOActor* far = Monster(420, 240);
+        AutoPlayerInput input;
+        input.Reset(0);
+        Run(0.2f);
+        input.Update();
+        ASSERT_EQ(input.target.Get(), near);
+        ASSERT_GT(input.nextTargetSearch, (int32_t)stage.GetTime()) << "the next search is a second off";
+
+        if (end == End::Dying)
+        {
+            stage.KillActor(near);
+            ASSERT_TRUE(near->IsDying());
+        }
+        else
+        {
+            near->properties.hitPoints = 0.0f;
+        }
+        ASSERT_TRUE(near->IsLive()) << "still on the stage";
+        input.Update();
+        EXPECT_EQ(input.target.Get(), far) << "the living monster behind it";
+        EXPECT_TRUE(Held(fire));
+
+        // The living one ends as well: nothing is left to aim at, though both bodies still stand.
+        far->properties.hitPoints = 0.0f;
+        input.Update();
+        EXPECT_EQ(input.target.Get(), nullptr);
+        EXPECT_FALSE(Held(fire));
+        stage.DeleteStageObject(near);
+        stage.DeleteStageObject(far);
+    }
 }

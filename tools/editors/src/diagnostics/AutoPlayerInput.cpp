@@ -31,6 +31,13 @@ float DistanceXY(const Vector3& a, const Vector3& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+// A target worth aiming at: on the stage, with hit points left and not in its death (a dying monster keeps
+// its place on the stage until its death animation has played out).
+bool IsStillAlive(const SOActor* actor)
+{
+    return actor != nullptr && actor->IsLive() && actor->IsAlive() && !actor->IsDying();
+}
+
 SOCamera* MainCamera(Stage* stage)
 {
     StageObject* camera = stage != nullptr ? stage->GetMainCamera() : nullptr;
@@ -301,7 +308,7 @@ SOActor* AutoPlayerInput::FindTarget(SOActor* actor, bool keepStatue, bool wide)
 {
     int32_t now = Now(actor);
     SOActor* stored = target.Get();
-    if (stored != nullptr && now < nextTargetSearch)
+    if (IsStillAlive(stored) && now < nextTargetSearch)
     {
         return stored;
     }
@@ -324,7 +331,8 @@ SOActor* AutoPlayerInput::FindTarget(SOActor* actor, bool keepStatue, bool wide)
     for (int i = 0; i < count; ++i)
     {
         SOActor* candidate = SOActor_From(results[i]);
-        if (candidate == nullptr || candidate == actor || (candidate->GetFlags() & 0x20u) == 0)
+        if (candidate == nullptr || candidate == actor || (candidate->GetFlags() & 0x20u) == 0 ||
+            !IsStillAlive(candidate))
         {
             continue;
         }
