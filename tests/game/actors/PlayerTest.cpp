@@ -1,10 +1,13 @@
 // The player record: spawn points from the markers, the spawn's weapon, perks and messages, powerups,
-// ability charges, HUD values, and mounting and leaving the mech.
+// ability charges, the random start ability, HUD values, and mounting and leaving the mech.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
+#include "../../common/NextClockSecond.h"
 #include "PlayerTestSupport.h"
 #include "actors/behaviors/BehaviorServices.h"
 #include "actors/collision/ActorPerks.h"
@@ -152,6 +155,34 @@ TEST_F(PlayerTest, InvalidCharactersAndDisabledAbilities)
     player.SetCharacter(kCharacter);
     player.Spawn(&stage);
     EXPECT_STREQ(player.abilityId.CStr(), "");
+}
+
+// The start-ability meta perk picks among the abilities with the game's generator as it stands: a play seeded
+// for a repeat starts with the same ability, and the generator goes on the same way, in a later second of the
+// clock too.
+TEST_F(PlayerTest, TheRandomStartAbilityIsDrawnFromTheSeededGeneratorWhateverTheClock)
+{
+    rules.abilityIds = {"abilities/dash.nut", "abilities/nova.nut", "abilities/shield.nut",
+                        "abilities/leap.nut", "abilities/stomp.nut"};
+    rules.metaLevels["start_ability"] = 1;
+    std::string chosen[2];
+    int next[2] = {0, 0};
+    for (int run = 0; run < 2; ++run)
+    {
+        if (run == 1)
+        {
+            testclock::WaitForTheNextSecond();
+        }
+        Player player(0);
+        player.SetCharacter(kCharacter);
+        srand(4242u);
+        player.Spawn(&stage);
+        chosen[run] = player.abilityId.CStr();
+        next[run] = rand();
+    }
+    EXPECT_NE(std::find(rules.abilityIds.begin(), rules.abilityIds.end(), chosen[0]), rules.abilityIds.end());
+    EXPECT_EQ(chosen[0], chosen[1]);
+    EXPECT_EQ(next[0], next[1]) << "the spawn seeded the generator again";
 }
 
 TEST_F(PlayerTest, PowerupDurationsAreSentAsSecondsAlreadyUsed)

@@ -3,6 +3,7 @@
 // achievement manager's unlocks, banners and service answers.
 #include "RulesTestSupport.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "actors/core/SOActor.h"
@@ -412,6 +413,30 @@ TEST_F(MissionTest, DailyQuestsFollowTheClock)
     s_now += 1;
     Missions().UpdateDailyQuests();
     EXPECT_EQ(Missions().GetNumberOfQuests(), 2);
+}
+
+// The clock says when a quest is due, not which: the pick comes from the game's generator as it stands, so a
+// seeded play gets the same quest, and goes on drawing the same numbers, whatever the time of day.
+TEST_F(MissionTest, ADailyQuestIsDrawnFromTheSeededGeneratorWhateverTheClock)
+{
+    const int64_t base = s_now;
+    std::string picked[2];
+    int next[2] = {0, 0};
+    for (int run = 0; run < 2; ++run)
+    {
+        s_now = base + run * 12345;
+        profile->RemoveArray("CURRENT_QUESTS");
+        profile->RemoveArray("QUESTS");
+        InitQuestsOnly();
+        SetStored("last_time_quest_given", s_now - 86401);
+        srand(4242u);
+        Missions().UpdateDailyQuests();
+        next[run] = rand();
+        ASSERT_EQ(Missions().GetNumberOfQuests(), 1);
+        picked[run] = Missions().GetQuestByIndex(0)->GetId();
+    }
+    EXPECT_EQ(picked[0], picked[1]);
+    EXPECT_EQ(next[0], next[1]) << "the daily quests seeded the generator again";
 }
 
 TEST_F(MissionTest, DailyQuestsStopAtSix)

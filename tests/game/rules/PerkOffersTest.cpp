@@ -1,13 +1,11 @@
 // Perk offers: the pool's filters (hidden, locked, co-op only, epic, rerolled, black-listed, limited), the
 // shuffle with a recent unlock put first at most three times, the offer size, the choice screen's three
 // messages and rerolls, and the single random perk.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <set>
 
+#include "../../common/NextClockSecond.h"
 #include "PerkTestSupport.h"
 #include "actors/core/SOActor.h"
 #include "framework/FrameworkHooks.h"
@@ -195,11 +193,9 @@ TEST_F(PerkOffersTest, RandomPerkDrawsFromTheSeededGeneratorWhateverTheClock)
     int next[2] = {0, 0};
     for (int run = 0; run < 2; ++run)
     {
-        // The second run starts in a later second of the clock.
-        time_t start = time(nullptr);
-        while (run == 1 && time(nullptr) == start)
+        if (run == 1)
         {
-            usleep(10000);
+            testclock::WaitForTheNextSecond();
         }
         srand(4242u);
         drawn[run] = PerkOffers::Get().DrawRandomPerk(false, true).CStr();

@@ -13,7 +13,6 @@
 #include "actors/types/ActorType.h"
 #include "actors/types/CommandWordTable.h"
 #include "actors/types/TagRegistry.h"
-#include "cv/Clock.h"
 #include "cv/DataManager.h"
 #include "cv/ParticleEffect.h"
 #include "cv/UnsetHook.h"
@@ -239,7 +238,8 @@ void Player::Spawn(Stage* stage)
                 candidates.Add(String(info.id));
             }
         }
-        srand((unsigned)CV_Core_GetTimeSecondsElapsedSinceEpoch());
+        // Shuffled with the game's generator as it stands, not seeded again from the clock: a play seeded for
+        // a repeat (the campaign's runs) starts with the same ability whatever second it began.
         int n = candidates.Count();
         for (int i = 0; i < n; ++i)
         {

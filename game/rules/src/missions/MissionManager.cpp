@@ -330,7 +330,9 @@ void MissionManager::UpdateDailyQuests()
     {
         last = earliest;
     }
-    srand((unsigned)now);
+    // The clock says when a quest is due; which one is drawn from the game's generator as it stands, not
+    // seeded again from the clock, which would make every later draw of a seeded play depend on the second
+    // the world map was entered.
     while (last < now - QUEST_INTERVAL)
     {
         if (!AreQuestsUnlocked() || CountOpenQuests() > MAX_OPEN_QUESTS - 1)
