@@ -1,5 +1,6 @@
 // The projectile brain (range, height band, facing, trail bends, bounces, piercing with and without damage
-// reduction, self-destruction) and the framework's bullet and grenade brains.
+// reduction, self-destruction), the trail's place in the stage's index, and the framework's bullet and
+// grenade brains.
 #include <gtest/gtest.h>
 
 #include "WeaponsTestSupport.h"
@@ -11,6 +12,10 @@
 #include "actors/types/ActorFlags.h"
 #include "actors/weapons/ActorAIProjectile.h"
 #include "cv/Bitmap.h"
+#include "cv/ParticleEffect.h"
+#include "world/Camera.h"
+#include "world/SOParticleEmitter.h"
+#include "world/SpatialDatabase.h"
 
 using namespace weapontest;
 
@@ -427,4 +432,47 @@ TEST_F(ActorAIProjectileTest, AThrownGrenadeArcsUnderGravityAndBlowsOnItsFuse)
     EXPECT_TRUE(handle.Get() == nullptr || grenade->IsDying());
     EXPECT_GT(seconds, 4.0f);
     EXPECT_LT(seconds, 4.2f);
+}
+
+// A trail's particles live in its own frame, so the stage's index files it with the moving objects: in a
+// bucket of the moving objects' grid from its birth on, the cell of its projectile as that flies on (not in
+// the emitters' tree, whose boxes only ever grow behind a projectile).
+TEST_F(ActorAIProjectileTest, ATrailIsFiledWithTheMovingObjectsAndFollowsItsProjectile)
+{
+    ParticleEffect* effect = ParticleEffectManager::GetInstance()->CreateEffect("effects/trail-test.xml");
+    ASSERT_NE(effect, nullptr);
+    KeyValueStore* custom = arrow->properties.customKeyValues;
+    custom->SetString("effect", "effects/trail-test.xml");
+    custom->SetFloat("effect_emit_interval", 0.1f);
+    brain->OnBirth(arrow);
+    SOParticleEmitter* trail = nullptr;
+    for (int i = 0; i < arrow->GetNumberOfChildren() && trail == nullptr; ++i)
+    {
+        trail = dynamic_cast<SOParticleEmitter*>(arrow->GetChild(i));
+    }
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(trail->GetCore().effect, effect);
+    EXPECT_TRUE(trail->GetCore().local_space);
+    // The bucket of an object in one of the two grids (0: moving objects, 1: projectiles); -1 elsewhere.
+    auto bucket = [](const StageObject* object, int grid)
+    {
+        auto* node = static_cast<const SpatialDatabaseNode*>(object->spatialDatabaseEntry);
+        return node != nullptr && node->isBucket && node->grid == grid ? node->bucketIndex : -1;
+    };
+    const int born = bucket(trail, 0);
+    EXPECT_GE(born, 0) << "filed with the moving objects at birth";
+    EXPECT_EQ(born, bucket(arrow, 1)) << "in its projectile's cell";
+
+    SOCamera* camera = dynamic_cast<SOCamera*>(stage.GetMainCamera());
+    ASSERT_NE(camera, nullptr);
+    camera->LookAt(Vector3{200, 100, -1500}, Vector3{200, 100, 0}, Vector3{0, -1, 0});
+    camera->UpdateMatrices();
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        stage.Update(1.0f / 30.0f);
+    }
+    ASSERT_GT(arrow->transform.worldPosition.x, 100.0f + 2 * 45.0f) << "flown on by two cells at least";
+    EXPECT_GT(trail->GetCore().emit_count, 0) << "updated in view";
+    EXPECT_NE(bucket(trail, 0), born);
+    EXPECT_EQ(bucket(trail, 0), bucket(arrow, 1)) << "still in its projectile's cell";
 }

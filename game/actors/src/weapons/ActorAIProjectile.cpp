@@ -124,11 +124,13 @@ void ActorAIProjectile::OnBirth(SOActor* actor)
         StageObject* object = stage->CreateParticleEmitter(Vector3{});
         if (SOParticleEmitter* emitter = dynamic_cast<SOParticleEmitter*>(object))
         {
+            // The particles travel with the projectile. Set before the emitter is made its child, which files
+            // it in the stage's index: a local-space emitter goes with the moving objects, and a later refile
+            // keeps an object where it was first filed.
+            emitter->GetCore().local_space = true;
             emitter->SetParent(actor);
             emitter->SetEffectAndInterval(ParticleEffectManager::GetInstance()->GetEffect(effectName),
                                           interval);
-            // The particles travel with the projectile.
-            emitter->GetCore().local_space = true;
             emitter->Simulate(2.0f * interval);
         }
     }
