@@ -85,7 +85,7 @@ void LookAtTheHud(HudSeen* seen)
                 seen->titleShown |= message.kind == 6 && message.text.Equals("First Embers") ? 1 : 0;
                 seen->titleHasFont |= message.kind == 6 && message.font != nullptr ? 1 : 0;
                 seen->controlsTold |=
-                    message.kind == 5 && strstr(message.text.CStr(), "WASD: move") != nullptr ? 1 : 0;
+                    message.kind == 5 && strstr(message.text.CStr(), "Move: WASD") != nullptr ? 1 : 0;
             }
             if (Screen* stage = Screen::FindScreen("Stage"))
             {

@@ -20,8 +20,10 @@
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "rules/progress/UnlockManager.h"
+#include "screens/level/Hud.h"
 #include "screens/level/ScreenChooseGadget.h"
 #include "ui/UIComp.h"
+#include "world/Stage.h"
 
 using programtest::ProgramRun;
 
@@ -301,6 +303,184 @@ TEST(ProgramLevelUp, APerkIsTakenByMouseByKeyAndByGamepad)
 
 namespace
 {
+struct HintSeen
+{
+    int hintUp = 0;
+    int choiceOpened = 0;
+    int framesToChoice = -1;
+    int perkTaken = 0;
+    int hintDilationsLeft = -1;
+    float timeScaleAfter = -1.0f;
+    char stuckAt[80] = {};
+};
+
+// The first level-up of a profile shows the experience hint for a few seconds over a stopped level. The
+// player clicks the "LEVEL UP!" it points at while it is up, takes the second offer with a click, and the
+// level goes on at full speed.
+void ClickLevelUpUnderTheHint(HintSeen* seen)
+{
+    ProgramRun run;
+    enum Step
+    {
+        kStart,
+        kInLevel,
+        kHint,
+        kChoose,
+        kChosen,
+        kRunning
+    };
+    Step step = kStart;
+    int rest = 0;
+    int at = 0;
+    programtest::HeldClick click;
+    GameDirector& director = GameDirector::Get();
+    std::string offered;
+    run.Run(
+        [&](int frame)
+        {
+            const std::string top = ProgramRun::TopScreenName();
+            KeepAlive(ProgramRun::Hero());
+            if (click.Step(run, frame, &rest))
+            {
+                return true;
+            }
+            rest = programtest::TopAtRest() ? rest + 1 : 0;
+            float x = 0.0f;
+            float y = 0.0f;
+            switch (step)
+            {
+            case kStart:
+                if ((top == "MainMenu" || top == "Intro") && ProfileManager::Get().GetActiveProfile() != nullptr)
+                {
+                    Profile* profile = ProfileManager::Get().GetActiveProfile();
+                    for (const char* key : {"LEVEL_0_0", "LEVEL_0_1", "LEVEL_0_2"})
+                    {
+                        profile->SetValue("LEVEL_COMPLETED", key, "completed", "1");
+                    }
+                    UnlockManager::Get().GrantProgressUnlocks();
+                    ProgramRun::StartCampaignLevel(1, 0);
+                    step = kInLevel;
+                }
+                return frame < 20000;
+            case kInLevel:
+                if (ProgramRun::Hero() == nullptr || top != "Stage" || rest < 30)
+                {
+                    return frame < 20000;
+                }
+                director.AddXP(2000.0f);
+                step = kHint;
+                at = frame;
+                return true;
+            case kHint:
+            {
+                if (top != "TutorialOverlay" || rest < 5)
+                {
+                    if (frame > at + 300)
+                    {
+                        snprintf(seen->stuckAt, sizeof(seen->stuckAt), "no hint, %s on top", top.c_str());
+                        return false;
+                    }
+                    return true;
+                }
+                seen->hintUp = 1;
+                Screen* stage = Screen::FindScreen("Stage");
+                UIComp* desc = stage != nullptr ? stage->GetComp("level_up_desc") : nullptr;
+                if (desc == nullptr || !desc->IsVisible())
+                {
+                    snprintf(seen->stuckAt, sizeof(seen->stuckAt), "no \"LEVEL UP!\" under the hint");
+                    return false;
+                }
+                UIPoint corner = desc->GetTopLeft();
+                click.Begin(run, corner.x + desc->width * 0.5f, corner.y + desc->height * 0.5f, frame);
+                at = frame;
+                step = kChoose;
+                return true;
+            }
+            case kChoose:
+            {
+                if (top != "ChooseGadget" || rest < 10)
+                {
+                    // The hint lasts three seconds: a choice that comes only after it is not the click's.
+                    if (frame > at + 120)
+                    {
+                        snprintf(seen->stuckAt, sizeof(seen->stuckAt), "no choice after the click, %s on top",
+                                 top.c_str());
+                        return false;
+                    }
+                    return true;
+                }
+                seen->choiceOpened = 1;
+                seen->framesToChoice = frame - at;
+                auto* choice = static_cast<ScreenChooseGadget*>(Screen::FindScreen("ChooseGadget"));
+                if (choice == nullptr || choice->offers.Count() < 2 ||
+                    !programtest::ControlCentre("SelectGadget_2", &x, &y))
+                {
+                    snprintf(seen->stuckAt, sizeof(seen->stuckAt), "no second offer to click");
+                    return false;
+                }
+                offered = choice->offers[1].CStr();
+                click.Begin(run, x, y, frame);
+                at = frame;
+                step = kChosen;
+                return true;
+            }
+            case kChosen:
+                if (ProgramRun::IsScreenInStack("ChooseGadget") || top != "Stage")
+                {
+                    if (frame > at + 600)
+                    {
+                        snprintf(seen->stuckAt, sizeof(seen->stuckAt), "the choice stayed open, %s on top",
+                                 top.c_str());
+                        return false;
+                    }
+                    return true;
+                }
+                seen->perkTaken = HasPerk(offered.c_str()) ? 1 : 0;
+                at = frame;
+                step = kRunning;
+                return true;
+            case kRunning:
+            {
+                if (seen->hintDilationsLeft < 0)
+                {
+                    int left = 0;
+                    for (const TimeDilation& entry : director.GetTimeDilations())
+                    {
+                        left += strncmp(entry.name.CStr(), "TutorialOverlay_", 16) == 0 ? 1 : 0;
+                    }
+                    seen->hintDilationsLeft = left;
+                }
+                // The choice's own short slowdown passes; then the level runs at its own pace.
+                if (director.GetTimeDilations().Count() > 0 || frame < at + 2)
+                {
+                    return frame < at + 1200;
+                }
+                SOActor* hero = ProgramRun::Hero();
+                seen->timeScaleAfter = hero != nullptr && hero->stage != nullptr ? hero->stage->GetTimeScale() : -1;
+                return false;
+            }
+            }
+            return false;
+        },
+        24000);
+}
+} // namespace
+
+TEST(ProgramLevelUp, AClickOnLevelUpWhileTheFirstHintIsUpOpensTheChoiceAndTheLevelGoesOn)
+{
+    HintSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<HintSeen>([](HintSeen* out) { ClickLevelUpUnderTheHint(out); }, &seen))
+        << "the run ended before it gave its result";
+    EXPECT_STREQ(seen.stuckAt, "");
+    EXPECT_EQ(seen.hintUp, 1) << "the first level-up showed no hint";
+    EXPECT_EQ(seen.choiceOpened, 1) << "the click on \"LEVEL UP!\" under the hint opened nothing";
+    EXPECT_EQ(seen.perkTaken, 1);
+    EXPECT_EQ(seen.hintDilationsLeft, 0) << "the closed hint still slows the level";
+    EXPECT_FLOAT_EQ(seen.timeScaleAfter, 1.0f) << "the level does not run at full speed after the choice";
+}
+
+namespace
+{
 struct CoopSeen
 {
     char joinText[160] = {};
@@ -314,6 +494,8 @@ struct CoopSeen
     float keyboardMovedSecond = -1.0f;
     float padMovedFirst = -1.0f;
     float padMovedSecond = -1.0f;
+    // The level's message on how to play, as shown while the two heroes stand in it.
+    char controlsText[200] = {};
 };
 
 float Distance(const Vector3& a, const Vector3& b)
@@ -447,6 +629,13 @@ void PlayCoop(CoopSeen* seen)
                 return true;
             }
             seen->heroes = GameDirector::Get().GetNumberOfPlayers();
+            for (const HudMessage& message : Hud::Get().GetMessages())
+            {
+                if (message.kind == 5 && seen->controlsText[0] == '\0')
+                {
+                    snprintf(seen->controlsText, sizeof(seen->controlsText), "%s", message.text.CStr());
+                }
+            }
             const int kHold = 60;
             switch (phase)
             {
@@ -504,6 +693,12 @@ TEST(ProgramCoop, OneKeyboardAndMouseAndAGamepadStartAndPlayAGame)
     EXPECT_STREQ(seen.acceptedText, "Ready");
     EXPECT_TRUE(seen.acceptedTextShown);
     EXPECT_EQ(seen.heroes, 2);
+    // The first level says how to play to both: the keyboard and mouse's controls and the gamepad's.
+    const std::string controls = seen.controlsText;
+    for (const char* part : {"WASD", "Mouse", "left button", "left stick", "right stick", "right trigger"})
+    {
+        EXPECT_NE(controls.find(part), std::string::npos) << "\"" << part << "\" missing in: " << controls;
+    }
     printf("keys: hero 1 moved %.0f, hero 2 %.0f; stick: hero 1 %.0f, hero 2 %.0f\n", seen.keyboardMovedFirst,
            seen.keyboardMovedSecond, seen.padMovedFirst, seen.padMovedSecond);
     EXPECT_GT(seen.keyboardMovedFirst, 60.0f) << "D did not move player 1's hero";

@@ -97,6 +97,103 @@ TEST(StageEditorRun, TheSidePanelShowsOneTabPageAtItsFirstOpening)
 
 namespace
 {
+// Where a component stands on the screen: left, top, right, bottom.
+struct Extent
+{
+    float left, top, right, bottom;
+};
+
+Extent ExtentOf(UIComp* comp)
+{
+    UIPoint at = comp->GetTopLeft();
+    return Extent{at.x, at.y, at.x + comp->width, at.y + comp->height};
+}
+
+// The boxes and buttons of the stage settings page that show no text of their own and have no label on their
+// row to their left, by name.
+std::vector<std::string> UnlabelledStageSettings()
+{
+    std::vector<std::string> unlabelled;
+    Screen* editor = Screen::FindScreen("StageEditor");
+    UISet* set = editor != nullptr ? editor->uiSet : nullptr;
+    UIComp* page = editor != nullptr ? editor->GetComp("TabGroup_StageSettings") : nullptr;
+    for (int i = 0; set != nullptr && page != nullptr && i < set->comps.count; ++i)
+    {
+        UIComp* comp = set->comps[i];
+        if (comp->parent != page || !comp->IsVisible() ||
+            (comp->type != UICOMP_EDITBOX && comp->type != UICOMP_BUTTON) ||
+            !ScreenManager::GetCompText(comp).IsEmpty())
+        {
+            continue;
+        }
+        const Extent box = ExtentOf(comp);
+        bool labelled = false;
+        for (int j = 0; j < set->comps.count && !labelled; ++j)
+        {
+            UIComp* label = set->comps[j];
+            if (label->parent != page || label->type != UICOMP_TEXTBOX || !label->IsVisible() ||
+                ScreenManager::GetCompText(label).IsEmpty())
+            {
+                continue;
+            }
+            const Extent text = ExtentOf(label);
+            const float middle = (text.top + text.bottom) * 0.5f;
+            labelled = (text.left + text.right) * 0.5f < box.left && middle > box.top && middle < box.bottom;
+        }
+        if (!labelled)
+        {
+            unlabelled.push_back(comp->name.CStr());
+        }
+    }
+    return unlabelled;
+}
+} // namespace
+
+// Closed, the side panel slides out of the view and leaves only the button that opens it; open, every box
+// and button of the stage settings that shows no text has a label beside it (an empty name shows nothing).
+TEST(StageEditorRun, TheClosedPanelLeavesTheViewAndTheStageSettingsAreLabelled)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    Extent closed{};
+    Extent toggle{};
+    float screenWidth = 0.0f;
+    std::vector<std::string> unlabelled = {"not looked at"};
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Wait(40);
+    script.Do("the closed panel",
+              [&]
+              {
+                  Screen* editor = Screen::FindScreen("StageEditor");
+                  closed = ExtentOf(editor->GetComp("Editor"));
+                  toggle = ExtentOf(editor->GetComp("TogglePanel"));
+                  screenWidth = (float)GetScreenManager().width + GetScreenManager().offsetX;
+                  return true;
+              });
+    script.Click("TogglePanel");
+    script.Wait(40);
+    script.Click("Tab_StageSettings");
+    script.Wait(40);
+    script.Do("the stage settings",
+              [&]
+              {
+                  unlabelled = UnlabelledStageSettings();
+                  return true;
+              });
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_GE(closed.left, screenWidth - 0.5f) << "a closed panel shows from x " << closed.left;
+    EXPECT_GE(toggle.left, 0.0f);
+    EXPECT_LE(toggle.right, screenWidth) << "the button that opens the panel leaves the screen";
+    EXPECT_TRUE(unlabelled.empty()) << "without a label: " << Join(unlabelled);
+}
+
+namespace
+{
 // The screen point of an object of the kind (an actor: one that carries props, its children) as the file
 // placed it, drawn in the stage view left of the side panel; `skip` passes over that many.
 bool FindOnScreen(uint32_t kind, int skip, float* x, float* y)

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 #include "UiWalk.h"
 #include "actors/core/SOActor.h"
@@ -234,7 +236,8 @@ std::string Describe(const Box& b)
 }
 
 // The trophy cards of the summary on top: "shown" when every card's parts stand inside the panel, clear of
-// the buttons and of the other cards, else what is wrong with which part.
+// the buttons and of the other cards, and its kill count, name, bar and reward texts clear of each other,
+// else what is wrong with which part.
 std::vector<std::string> TrophyCardFaults()
 {
     Screen* ended = Screen::FindScreen("LevelEnded");
@@ -250,6 +253,7 @@ std::vector<std::string> TrophyCardFaults()
     for (int card = 0; ended->GetComp(("trophy_name_" + std::to_string(card)).c_str()) != nullptr; ++card)
     {
         Box outline = {1e9f, 1e9f, -1e9f, -1e9f};
+        std::vector<std::pair<std::string, Box>> readable;
         for (const char* part : {"trophy_frame_", "trophy_name_", "trophy_slider_", "trophy_slider_text_",
                                  "trophy_reward_", "trophy_desc_"})
         {
@@ -275,6 +279,17 @@ std::vector<std::string> TrophyCardFaults()
             }
             outline = {std::min(outline[0], b[0]), std::min(outline[1], b[1]), std::max(outline[2], b[2]),
                        std::max(outline[3], b[3])};
+            if (strcmp(part, "trophy_frame_") != 0)
+            {
+                for (const auto& [otherName, otherBox] : readable)
+                {
+                    if (BoxesOverlap(b, otherBox))
+                    {
+                        faults.push_back(name + Describe(b) + " overprints " + otherName + Describe(otherBox));
+                    }
+                }
+                readable.push_back({name, b});
+            }
         }
         if (outline[0] < outline[2])
         {
@@ -739,6 +754,84 @@ TEST(UiWalkWorldMap, TheQuestCountdownIsNeverMoreThanADay)
     steps.push_back({"WorldMap", [](float*, float*) { return false; }});
     EXPECT_EQ(RunSteps(run, steps), steps.size()) << "stack: " << Lines(programtest::ScreenStack());
     EXPECT_TRUE(shown.empty()) << Lines(shown);
+}
+
+// The quest cards stand in two columns, each card centred on its column's aligner and inside the screen. A
+// stack puts each child's anchor on its column's middle, so the cards are anchored at their centres.
+TEST(UiWalkWorldMap, TheQuestCardsAreCentredInTheirColumns)
+{
+    ProgramRun run({"--developer"});
+    std::vector<std::string> faults;
+    int cards = 0;
+    std::vector<Step> steps = CompletedMap(run);
+    steps.push_back({"WorldMap", [](float* x, float* y)
+                     {
+                         ProfileManager::Get().GetActiveProfile()->RemoveArray("QUESTS");
+                         return programtest::ControlCentre("daily_quests", x, y);
+                     }});
+    for (int i = 0; i < 2; ++i)
+    {
+        steps.push_back({"Quests", [](float* x, float* y)
+                         { return programtest::ControlCentre("developer_add_quest", x, y); }});
+    }
+    steps.push_back({"Quests", [&](float* x, float*)
+                     {
+                         Screen* quests = Screen::FindScreen("Quests");
+                         for (int i = 0; quests != nullptr; ++i)
+                         {
+                             UIComp* card = quests->GetComp(("group_" + std::to_string(i)).c_str());
+                             if (card == nullptr)
+                             {
+                                 break;
+                             }
+                             if (!card->IsVisible() || card->parent == nullptr)
+                             {
+                                 continue;
+                             }
+                             ++cards;
+                             const Box box = BoxOf(card);
+                             const float middle = card->parent->GetCenter().x;
+                             if (std::fabs((box[0] + box[2]) * 0.5f - middle) > 2.0f || box[0] < 0.0f ||
+                                 box[2] > 1280.0f)
+                             {
+                                 faults.push_back(std::string(card->name.CStr()) + Describe(box) +
+                                                  " in a column centred at " + std::to_string((int)middle));
+                             }
+                             // What the card shows stands on it: its frame covers the card, the icon, the
+                             // texts and the reward lie inside the frame.
+                             const std::string n = std::to_string(i);
+                             UIComp* frame = quests->GetComp(("frame_" + n).c_str());
+                             if (frame == nullptr || !frame->IsVisible())
+                             {
+                                 faults.push_back("card " + n + " has no frame");
+                                 continue;
+                             }
+                             const Box edge = BoxOf(frame);
+                             if (std::fabs(edge[0] - box[0]) > 2.0f || std::fabs(edge[1] - box[1]) > 2.0f)
+                             {
+                                 faults.push_back("frame_" + n + Describe(edge) + " off its card" + Describe(box));
+                             }
+                             for (const char* part : {"image_frame_", "title_", "desc_", "progress_", "reward_"})
+                             {
+                                 UIComp* comp = quests->GetComp((part + n).c_str());
+                                 if (comp == nullptr || !comp->IsVisible())
+                                 {
+                                     continue;
+                                 }
+                                 const Box b = BoxOf(comp);
+                                 if (b[0] < edge[0] - 2.0f || b[1] < edge[1] - 2.0f || b[2] > edge[2] + 2.0f ||
+                                     b[3] > edge[3] + 2.0f)
+                                 {
+                                     faults.push_back(part + n + Describe(b) + " outside its frame" + Describe(edge));
+                                 }
+                             }
+                         }
+                         return PressEscape(run, x);
+                     }});
+    steps.push_back({"WorldMap", [](float*, float*) { return false; }});
+    EXPECT_EQ(RunSteps(run, steps), steps.size()) << "stack: " << Lines(programtest::ScreenStack());
+    EXPECT_GE(cards, 2);
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
 }
 
 // With a gamepad the world map shows a cursor and, under it, the hint "Move with the stick, press A to

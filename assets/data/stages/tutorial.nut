@@ -5,8 +5,9 @@
 // same script grows harder from one tutorial level to the next.
 function OnGameStart()
 {
-    // Nothing else on screen says how to play.
-    Game_AddUIMessage("WASD: move    Mouse: aim    Hold the left button: fire");
+    // Nothing else on screen says how to play. Players on the keyboard and mouse and on gamepads share the
+    // screen (in co-op at once), so the line names both.
+    Game_AddUIMessage("Move: WASD or left stick   Aim: Mouse or right stick   Fire: hold the left button or right trigger");
     // A single monster first, then pairs: one learns to aim before having to keep moving.
     Game_AddMonsterWave(1, 8.0);
     Game_AddMonsterWave(2, 10.0);

@@ -83,6 +83,22 @@ void GameDirector::AddTimeDilation(const char* name, bool noFadeIn, float durati
     timeDilations.Add(entry);
 }
 
+void GameDirector::RemoveTimeDilationsNamed(const char* prefix)
+{
+    const size_t length = prefix != nullptr ? strlen(prefix) : 0;
+    for (int i = 0; i < timeDilations.Count();)
+    {
+        if (strncmp(timeDilations[i].name.CStr(), prefix != nullptr ? prefix : "", length) == 0)
+        {
+            timeDilations.RemoveAt(i);
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
 float GameDirector::UpdateTimeDilation(Stage* target, float dt)
 {
     float factor = 1.0f;

@@ -8,7 +8,9 @@
 #include "../menus/MenuSupport.h"
 #include "actors/brains/PlayerServices.h"
 #include "cv/Core.h"
+#include "cv/Input.h"
 #include "framework/screens/ScreenManager.h"
+#include "rules/director/GameDirector.h"
 #include "ui/UISet.h"
 
 namespace
@@ -169,6 +171,31 @@ void ScreenTutorialOverlay::Update(float dt)
     {
         manager.PopScreen(this, true);
     }
+}
+
+bool ScreenTutorialOverlay::OnInputEvent(cv_event_t* event)
+{
+    if (event == nullptr || event->type != CV_EVENT_POINTER_PRESSED)
+    {
+        return true;
+    }
+    ScreenManager& manager = GetScreenManager();
+    if (manager.GetTopScreen() != this || manager.editorMode)
+    {
+        return true;
+    }
+    UIPoint at{(float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_X),
+               (float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_Y)};
+    UIComp* below = manager.FindComponentAtPoint(at, false);
+    if (below == nullptr || below->ownerScreen == nullptr || below->ownerScreen == this || !below->IsActive() ||
+        !below->IsInteractive())
+    {
+        return true;
+    }
+    // The press was already taken by that button; with the hint gone its screen is on top for the release.
+    manager.PopScreen(this, false);
+    GameDirector::Get().RemoveTimeDilationsNamed("TutorialOverlay_");
+    return true;
 }
 
 void ScreenTutorialOverlay::OnBackAction()

@@ -491,6 +491,8 @@ class GameDirector
     void AddTimeDilation(const char* name, bool noFadeIn, float duration, float amount);
     const Array<TimeDilation>& GetTimeDilations() const { return timeDilations; }
     void RemoveAllTimeDilations() { timeDilations.Empty(); }
+    // Drops the entries whose name begins with the prefix (a hint closed early ends its own slowdown).
+    void RemoveTimeDilationsNamed(const char* prefix);
     // Advances the entries by the real frame time and sets the stage's time scale; the factor.
     float UpdateTimeDilation(Stage* stage, float dt);
     void SpawnRandomTentacle(Stage* stage);

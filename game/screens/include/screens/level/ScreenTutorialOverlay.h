@@ -17,7 +17,9 @@ class ScreenTutorialOverlay : public Screen
     void Update(float dt) override;
     void OnEnter() override;
     bool OnClick(UIComp*) override { return true; }
-    bool OnInputEvent(cv_event_t*) override { return true; }
+    // Every event is taken; a press on a button of the level's HUD beneath (the "LEVEL UP!" the hint points
+    // at, Pause) closes the hint and its slowdown at once, so the press goes on to that button.
+    bool OnInputEvent(cv_event_t* event) override;
     void OnScreenMessage(const char* key, const char* value) override;
     // Esc over the level pauses it, as it does without the hint.
     void OnBackAction() override;
