@@ -110,21 +110,32 @@ def find(r, g, b):
     return place, monsters
 
 
+def summary_up(r, g, b):
+    """The level's summary is up: its orange frame's left edge stands on black from top to bottom."""
+    rows = slice(100, 600, 25)
+    edge = (r[rows, 121] > 180) & (g[rows, 121] > 70) & (g[rows, 121] < 130) & (b[rows, 121] < 50)
+    outside = (r[rows, 116] < 20) & (g[rows, 116] < 20) & (b[rows, 116] < 20)
+    return bool(edge.all() and outside.all())
+
+
 taken = 0  # gadgets taken over the whole play
 
 
 def play_level(tag):
-    """Plays until the hero is gone from the screen (the level ended) or the time is up."""
+    """Plays until the level's summary is up (the level ended) or the time is up."""
     global taken
     start = time.time()
     shots = 0
-    gone = 0
+    summary = 0
     perks = 0
     phase = 0.0
     fire(True)
     while time.time() - start < args.level_time:
         t = time.time() - start
         r, g, b = grab()
+        summary = summary + 1 if summary_up(r, g, b) else 0
+        if summary >= 3:
+            break
         if t >= shots * 10:
             shot("%s-%02d" % (tag, shots))
             shots += 1
@@ -155,13 +166,9 @@ def play_level(tag):
             continue
         hero, monsters = find(r, g, b)
         if hero is None:
-            gone += 1
-            set_keys(set())
-            if gone > 40:
-                break
-            time.sleep(0.05)
-            continue
-        gone = 0
+            # Riding the mech (little of the hero's blue shows) or hidden in a crowd: the camera keeps him
+            # near the middle of the screen.
+            hero = (W / 2, H / 2)
         hx, hy = hero
         vx, vy = 0.0, 0.0
         if len(monsters):
@@ -204,7 +211,7 @@ def play_level(tag):
         time.sleep(0.03)
     set_keys(set())
     fire(False)
-    return time.time() - start, perks, gone > 40
+    return time.time() - start, perks, summary >= 3
 
 
 for level in range(1, args.levels + 1):
