@@ -105,7 +105,11 @@ def find(r, g, b):
         near = (abs(xs - (cx * 40 + 20)) < 50) & (abs(ys - (cy * 40 + 20)) < 50)
         if near.sum() > 30:
             place = (float(np.median(xs[near])), float(np.median(ys[near])))
-    ys, xs = np.nonzero(warm[50:H - 30:3, ::3])
+    # A monster is a blob: a warm pixel counts where its neighbours 3 pixels right, down and across are warm
+    # too, so the thin glowing cracks and sparks of a forge floor are not taken for monsters.
+    grid = warm[50:H - 30:3, ::3]
+    grid = grid[:-1, :-1] & grid[1:, :-1] & grid[:-1, 1:] & grid[1:, 1:]
+    ys, xs = np.nonzero(grid)
     monsters = np.stack([xs * 3, ys * 3 + 50], axis=1) if len(xs) else np.zeros((0, 2))
     return place, monsters
 
