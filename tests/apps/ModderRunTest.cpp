@@ -370,9 +370,11 @@ TEST(ModderRun, EnterInAnActorTypeFieldShowsTheNewValueInThePreview)
                   scaleBefore = crab != nullptr ? crab->transform.scale : 0.0f;
                   return crab != nullptr;
               });
-    // The size lies below the panel's first page: the wheel brings it up.
+    // The size lies below the panel's first page: the wheel brings it into the middle of the panel, where it
+    // stays once the scrolling has come to rest.
+    auto lastY = std::make_shared<float>(-1.0f);
     script.Do("the initial scale in view",
-              [&run]
+              [&run, lastY]
               {
                   float x = 0.0f;
                   float y = 0.0f;
@@ -380,13 +382,18 @@ TEST(ModderRun, EnterInAnActorTypeFieldShowsTheNewValueInThePreview)
                   {
                       return false;
                   }
-                  if (y < 0.7f * (float)GetScreenManager().height)
+                  const float height = (float)GetScreenManager().height;
+                  const bool resting = y == *lastY;
+                  *lastY = y;
+                  if (y > 0.3f * height && y < 0.7f * height)
                   {
-                      return true;
+                      return resting;
                   }
-                  const float middle = 0.5f * (float)GetScreenManager().height;
-                  run.MouseMove(x, middle);
-                  run.MouseWheel(x, middle, -1);
+                  if (resting)
+                  {
+                      run.MouseMove(x, 0.5f * height);
+                      run.MouseWheel(x, 0.5f * height, y > 0.5f * height ? -1 : 1);
+                  }
                   return false;
               });
     script.Click("Actor_initial_scale");
