@@ -348,6 +348,76 @@ void OpenTheCrab(ScriptedRun& script)
 }
 } // namespace
 
+// Enter in a field of the actor type editor applies it and shows it in the preview at once: the keyboard's
+// Enter reaches the edit box as the character 10, a keypad's or an on-screen keyboard's as 13.
+TEST(ModderRun, EnterInAnActorTypeFieldShowsTheNewValueInThePreview)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    OpenTheCrab(script);
+    auto previewCrab = []
+    {
+        auto* editor = dynamic_cast<ScreenActorTypeEditor*>(Screen::FindScreen("ActorTypeEditor"));
+        return editor != nullptr ? editor->preview.GetLiveActor() : nullptr;
+    };
+    float scaleBefore = 0.0f;
+    script.Wait(10);
+    script.Do("the crab in the preview",
+              [&]
+              {
+                  SOActor* crab = previewCrab();
+                  scaleBefore = crab != nullptr ? crab->transform.scale : 0.0f;
+                  return crab != nullptr;
+              });
+    // The size lies below the panel's first page: the wheel brings it into the middle of the panel, where it
+    // stays once the scrolling has come to rest.
+    auto lastY = std::make_shared<float>(-1.0f);
+    script.Do("the initial scale in view",
+              [&run, lastY]
+              {
+                  float x = 0.0f;
+                  float y = 0.0f;
+                  if (!ProgramRun::FindTopComp("Actor_initial_scale", &x, &y))
+                  {
+                      return false;
+                  }
+                  const float height = (float)GetScreenManager().height;
+                  const bool resting = y == *lastY;
+                  *lastY = y;
+                  if (y > 0.3f * height && y < 0.7f * height)
+                  {
+                      return resting;
+                  }
+                  if (resting)
+                  {
+                      run.MouseMove(x, 0.5f * height);
+                      run.MouseWheel(x, 0.5f * height, y > 0.5f * height ? -1 : 1);
+                  }
+                  return false;
+              });
+    script.Click("Actor_initial_scale");
+    script.Type("2.5");
+    script.Key(SDLK_RETURN);
+    script.Wait(10);
+    float scaleAfter = 0.0f;
+    float typeScale = 0.0f;
+    script.Do("the crab in the preview after Enter",
+              [&]
+              {
+                  SOActor* crab = previewCrab();
+                  scaleAfter = crab != nullptr ? crab->transform.scale : 0.0f;
+                  ActorType* type = ActorTypeRegistry::Global().GetActorType(kCrab, true);
+                  typeScale = type != nullptr ? type->properties.initialScale : 0.0f;
+                  return crab != nullptr;
+              });
+    run.Run(std::ref(script), 30000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_FLOAT_EQ(scaleBefore, 1.0f);
+    EXPECT_FLOAT_EQ(typeScale, 2.5f);
+    EXPECT_FLOAT_EQ(scaleAfter, 2.5f);
+}
+
 TEST(ModderRun, EveryBehaviourOfTheAIListCanBeSelectedAndItsKeyValuesOpened)
 {
     ProgramRun run(ModderArgs());

@@ -29,6 +29,11 @@ bool Editor_IsEditboxMarkedEdited(const UIComp* editbox)
            editbox->color.g == kEditorEditedTextColor.g && editbox->color.b == kEditorEditedTextColor.b;
 }
 
+bool Editor_IsEnterCharacter(int character)
+{
+    return character == 10 || character == 13;
+}
+
 float Editor_ReadEditboxNumber(UIComp* editbox, float current)
 {
     String text = ScreenManager::GetCompText(editbox);

@@ -18,6 +18,8 @@ constexpr Color kEditorAppliedTextColor = {1.0f, 1.0f, 1.0f, 1.0f};
 // Colours the edit box as edited (green) or applied (white); null is ignored.
 void Editor_MarkEditbox(UIComp* editbox, bool edited);
 bool Editor_IsEditboxMarkedEdited(const UIComp* editbox);
+// The character an edit box receives for Enter: 10 from a keyboard, 13 from a keypad or an on-screen keyboard.
+bool Editor_IsEnterCharacter(int character);
 
 // The number an editor field takes from an edit box: a box with no text at all keeps the current value,
 // an empty text reads 0, any other text reads as a decimal number (atof).

@@ -299,7 +299,7 @@ void ScreenActorTypeAnimations::OnEditboxInput(UIComp* comp, int character)
     {
         return;
     }
-    if (character == 13)
+    if (Editor_IsEnterCharacter(character))
     {
         Commit();
         comp->color = Color{1.0f, 1.0f, 1.0f, 1.0f};

@@ -186,7 +186,7 @@ void ScreenActorTypeColliderProperties::OnEditboxInput(UIComp* comp, int charact
     {
         return;
     }
-    if (character == 13)
+    if (Editor_IsEnterCharacter(character))
     {
         ApplyFields();
     }

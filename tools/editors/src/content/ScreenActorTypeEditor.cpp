@@ -149,7 +149,7 @@ void ScreenActorTypeEditor::OnEditboxInput(UIComp* comp, int character)
     {
         return;
     }
-    if (character == 13)
+    if (Editor_IsEnterCharacter(character))
     {
         ApplyFields();
         preview.Reload();

@@ -486,7 +486,7 @@ void ScreenModelViewer::OnEditboxInput(UIComp* comp, int character)
     {
         return;
     }
-    if (character == 13 && comp->name.Equals("Material_tags"))
+    if (Editor_IsEnterCharacter(character) && comp->name.Equals("Material_tags"))
     {
         ApplyMaterialTags();
         return;

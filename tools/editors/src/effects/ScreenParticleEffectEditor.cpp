@@ -624,7 +624,7 @@ void ScreenParticleEffectEditor::OnEditboxInput(UIComp* comp, int character)
     {
         return;
     }
-    if (character == 13)
+    if (Editor_IsEnterCharacter(character))
     {
         ApplyParameterPanel();
     }
