@@ -70,7 +70,7 @@ cmake --build build/test -j"$JOBS"
 cmake -S . -B build/release-squirrel -G Ninja -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_BENCH=OFF >/dev/null
 cmake --build build/release-squirrel -j"$JOBS" --target squirrel_tests emberline_program_tests
 build/release-squirrel/tests/squirrel/squirrel_tests --gtest_brief=1
-(cd build/release-squirrel && ctest --output-on-failure -j"$JOBS" -R 'FirstLevelsWinnable|CampaignWinRates')
+(cd build/release-squirrel && ctest --output-on-failure -j"$JOBS" -R 'FirstLevelsWinnable|CampaignWinRates|SurvivalLasts')
 
 # The fuzz targets need clang's libFuzzer; each runs for a few seconds.
 if command -v clang++ >/dev/null 2>&1; then

@@ -224,11 +224,17 @@ void PlayLevel(PlayerKind kind, const LevelToPlay& level, unsigned seed, int fra
     bool playing = false;
     bool clockStarted = false;
     uint32_t lastTrace = ~0u;
+    std::string lastTop;
     SOActor* hero = nullptr;
     run.Run(
         [&](int)
         {
             std::string top = ProgramRun::TopScreenName();
+            if (getenv("CV_CAMPAIGN_TRACE") != nullptr && top != lastTop)
+            {
+                printf("s%u screen %s\n", seed, top.c_str());
+                lastTop = top;
+            }
             if (!started)
             {
                 if (top == "MainMenu" || top == "Intro")
@@ -243,9 +249,18 @@ void PlayLevel(PlayerKind kind, const LevelToPlay& level, unsigned seed, int fra
                         SetUpProgress(level);
                     }
                     MetaGame::Get().SetActiveDifficulty(level.plane);
-                    ProgramRun::StartCampaignLevel(level.chapter, level.level);
-                    CopyText(out->title, sizeof(out->title),
-                             MetaGame::Get().GetLevel(level.level).title.CStr());
+                    if (level.survival)
+                    {
+                        // The seed draws the arena.
+                        srand(seed);
+                        GameDirector::Get().PlaySurvival();
+                    }
+                    else
+                    {
+                        ProgramRun::StartCampaignLevel(level.chapter, level.level);
+                        CopyText(out->title, sizeof(out->title),
+                                 MetaGame::Get().GetLevel(level.level).title.CStr());
+                    }
                     // Set once the renderer has set its own at start-up.
                     CVI_PlatformSetFrameInterval(frameInterval);
                     srand(seed);
@@ -267,6 +282,15 @@ void PlayLevel(PlayerKind kind, const LevelToPlay& level, unsigned seed, int fra
                 out->perksTaken++;
                 return true;
             }
+            if (kind == PlayerKind::Auto && top == "ChooseGadget" && ProgramRun::TopScreenReady())
+            {
+                // No perk is offered (a fresh profile has unlocked none): the player leaves the choice with
+                // the back key, and the level-ups stay unspent.
+                run.KeyDown(SDLK_ESCAPE);
+                run.KeyUp(SDLK_ESCAPE);
+                out->choicesLeftEmpty++;
+                return true;
+            }
             hero = ProgramRun::Hero();
             // A tutorial overlay may lie over the level; the player's input goes to it as a player's would.
             if (hero == nullptr || hero->stage == nullptr || !ProgramRun::IsScreenInStack("Stage"))
@@ -281,6 +305,10 @@ void PlayLevel(PlayerKind kind, const LevelToPlay& level, unsigned seed, int fra
                 actors::Player* logic = player != nullptr ? Rules_GetPlayerLogic(player) : nullptr;
                 ActorType* weapon = logic != nullptr ? logic->GetWeaponType() : nullptr;
                 CopyText(out->weapon, sizeof(out->weapon), weapon != nullptr ? weapon->name.CStr() : "");
+                if (level.survival)
+                {
+                    CopyText(out->title, sizeof(out->title), hero->stage->name.CStr());
+                }
             }
             if (!clockStarted && hero->stage->GetTime() > 0u)
             {
@@ -303,6 +331,11 @@ void PlayLevel(PlayerKind kind, const LevelToPlay& level, unsigned seed, int fra
                                   : 0.0f;
             if (state.won || state.lost || out->seconds > kStageSecondsLimit)
             {
+                if (getenv("CV_CAMPAIGN_TRACE") != nullptr)
+                {
+                    // What the hero died of, and what stood round him.
+                    PrintMonsterCensus(hero, seed);
+                }
                 out->won = state.won ? 1 : 0;
                 out->lost = state.lost ? 1 : 0;
                 return false;

@@ -29,6 +29,8 @@ struct Outcome
     // Level-ups reached (each opens the perk choice when taken).
     int levelUps = 0;
     int perksTaken = 0;
+    // Perk choices that offered nothing, left with the back key.
+    int choicesLeftEmpty = 0;
     // The hero held this weapon (actor type file) when the level began.
     char weapon[64] = {};
     char title[48] = {};
@@ -42,6 +44,9 @@ struct LevelToPlay
     int plane = 0;
     // Unlocks as a player who won every earlier level has them (off: a fresh profile's).
     bool progressed = false;
+    // A survival run (as the leaderboards' Play starts it) instead of the campaign level; its arena is the one
+    // the seed draws, and the outcome's title is the arena's name.
+    bool survival = false;
 };
 
 // A level neither won nor lost by then counts as not won.

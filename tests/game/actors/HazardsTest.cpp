@@ -35,10 +35,11 @@ class HazardsTest : public BehaviorFixture
         Actors_GetPerks(actor)->AddPerk(definition);
         Actors_GetPerks(actor)->Recompute();
     }
-    // One step of the whirlwind 100 ms after its last.
+    // One step of the whirlwind 100 ms after its last; the whirlwind ages with the clock, as on a stage.
     void Step(SOActor* whirlwind)
     {
         stage.AdvanceClock(0.1f);
+        whirlwind->age += 0.1f;
         Find<AIBehaviorWhirlwind>(whirlwind, "Whirlwind")->Update(whirlwind, 0.1f);
     }
 
@@ -79,6 +80,18 @@ TEST_F(HazardsTest, TheWhirlwindDragsByDistanceAndHurtsAtItsCentre)
     whirlwind->age = 10.5f;
     Step(whirlwind);
     EXPECT_EQ(Queued(whirlwind, g_commandWords.self_destruct).size(), 1u);
+}
+
+// A whirlwind conjured late in a level hurts for the time it has stood, not for the whole level clock.
+TEST_F(HazardsTest, ALateWhirlwindsFirstStepHurtsOnlyForItsOwnTime)
+{
+    stage.AdvanceClock(60.0f);
+    SOActor* whirlwind = Make("actors/props/whirlwind.xml", 240.0f, 240.0f);
+    SOActor* centre = Hero(240.5f, 240.0f);
+    Step(whirlwind);
+    EXPECT_NEAR(centre->GetHitPoints(), 97.0f, 1e-3f);
+    Step(whirlwind);
+    EXPECT_NEAR(centre->GetHitPoints(), 94.0f, 1e-3f);
 }
 
 TEST_F(HazardsTest, TheWhirlwindAppearsWhereTheTargetIsWhenTheWindUpEnds)

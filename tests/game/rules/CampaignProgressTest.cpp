@@ -532,6 +532,40 @@ TEST_F(CampaignProgressTest, SurvivalPlaysAnotherOfItsStagesEachTime)
     }
 }
 
+// The survival file's rules size survival's waves: its creature count multiplier and spawner count; a file
+// without them keeps 1.0 and 4 spawners.
+TEST_F(CampaignProgressTest, SurvivalTakesItsFilesCreatureCountMultiplierAndSpawners)
+{
+    struct Case
+    {
+        const char* rules;
+        float multiplier;
+        int spawners;
+    };
+    const Case cases[] = {
+        {"<node id=\"node_rules\" key_FLOAT_creature_count_multiplier=\"0.25\" key_INTEGER_spawner_count=\"2\"/>",
+         0.25f, 2},
+        {"", 1.0f, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rules);
+        Meta().Clear();
+        {
+            std::ofstream out(directory + "/bundle/meta-game/survival.xml", std::ios::binary);
+            out << "<?xml version=\"1.0\"?><root><array id=\"LEVEL_1\"><node id=\"stage\" value=\"stages/a.xml\"/>"
+                << c.rules << "</array></root>";
+        }
+        DataManager::GetFrameworkInstance()->ReleaseDatabaseByName("meta-game/survival.xml");
+        GameDirector::Get().GetLevelParameters().creatureCountMultiplier = 3.0f;
+        Meta().PlaySurvival();
+        const LevelParameters& p = GameDirector::Get().GetLevelParameters();
+        EXPECT_FLOAT_EQ(p.creatureCountMultiplier, c.multiplier);
+        EXPECT_EQ(p.spawnerCount, c.spawners);
+        EXPECT_FLOAT_EQ(p.waveTimer, 6.0f);
+    }
+}
+
 TEST_F(CampaignProgressTest, ProgressOutlivesTheProgram)
 {
     Meta().SetActiveDifficulty(0);

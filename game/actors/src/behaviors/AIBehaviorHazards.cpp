@@ -204,6 +204,12 @@ void AIBehaviorWhirlwind::Update(SOActor* actor, float dt)
         }
     }
     float step = (float)(now - previous) * 0.001f;
+    // The first step counts from the whirlwind's arrival, not from the stage clock's start: a whirlwind
+    // conjured a minute into the level does not deal a minute's damage at once.
+    if (step > actor->age)
+    {
+        step = actor->age > 0.0f ? actor->age : 0.0f;
+    }
     for (int i = pulled.Count() - 1; i >= 0; --i)
     {
         SOActor* victim = SOActor_From(pulled[i].Get());

@@ -486,9 +486,11 @@ void MetaGame::PlaySurvival()
     gameDirector.GetLevelState().Reset();
     LevelParameters& parameters = gameDirector.GetLevelParameters();
     parameters.gameType = 1;
-    parameters.creatureCountMultiplier = 1.0f;
+    // The survival file's rules size its waves (1.0 and 4 spawners when it names none).
+    const KeyValueStore& rules = GetLevel(currentLevel).rules;
+    parameters.creatureCountMultiplier = rules.GetFloat("creature_count_multiplier", 1.0f);
     parameters.waveTimer = 6.0f;
-    parameters.spawnerCount = 4;
+    parameters.spawnerCount = rules.GetInteger("spawner_count", 4);
     if (CV_HookSet(services.SetSupplyInterval, "CampaignServices.SetSupplyInterval"))
     {
         services.SetSupplyInterval(20.0f);
