@@ -177,7 +177,7 @@ void ScreenManager::PreDispatch(cv_event_t* event)
             }
             if (p0.hoveredComp != nullptr)
             {
-                p0.hoveredComp->OnHover();
+                p0.hoveredComp->OnHover(UIPoint{p0.x, p0.y});
             }
         }
     }

@@ -333,7 +333,7 @@ void ScreenManager::UpdatePointerPosition(PointerState* record, float px, float 
         }
         if (record->hoveredComp != nullptr)
         {
-            record->hoveredComp->OnHover();
+            record->hoveredComp->OnHover(UIPoint{px, py});
         }
     }
 }

@@ -148,7 +148,8 @@ class UIComp
     virtual bool OnLongPress() { return false; }
     virtual bool OnArrowKey(int) { return false; }
     virtual bool OnDrag(PointerState*, UIPoint) { return false; }
-    virtual bool OnHover() { return false; }
+    // The pointer rests on or moves over the component, at a point of the UI area.
+    virtual bool OnHover(UIPoint) { return false; }
     virtual bool OnCharacter(int) { return false; }
     virtual bool OnKeyDown(int) { return false; }
     virtual bool OnMouseWheel(int) { return false; }

@@ -33,7 +33,7 @@ class UICompDropDownList : public UIComp
     DropDownLine* GetLine(int index) { return index >= 0 && index < lines.count ? lines[index] : nullptr; }
     // The list line under a display point; -1 off the lines.
     int GetLineAtPosition(UIPoint point);
-    // OnHover with the point (OnHover takes the context's cursor).
+    // While open, the line under the point becomes the selected one.
     bool OnHoverAt(UIPoint point);
 
     bool DrawsOnTop() override { return open; }
@@ -50,7 +50,7 @@ class UICompDropDownList : public UIComp
     bool CopyFromTemplate(UIComp* templateComp) override;
     bool OnClick() override;
     bool OnArrowKey(int key) override;
-    bool OnHover() override;
+    bool OnHover(UIPoint point) override { return OnHoverAt(point); }
     bool OnKeyDown(int key) override;
     bool OnMouseWheel(int) override { return true; }
     bool OnInputEvent(const cv_event_t* event) override;

@@ -294,12 +294,6 @@ int UICompDropDownList::GetLineAtPosition(UIPoint point)
     return line < lines.count ? line : -1;
 }
 
-bool UICompDropDownList::OnHover()
-{
-    const UIContext* ui = UI_GetContext();
-    return OnHoverAt(UIPoint{ui->cursorX, ui->cursorY});
-}
-
 bool UICompDropDownList::OnHoverAt(UIPoint point)
 {
     if (open)
