@@ -277,4 +277,23 @@ TEST_F(PerkOffersTest, LevelUpChoiceSendsLevelsPlayersAndGadgetsThenPushes)
     PerkOffers::Get().RerollOffers();
     EXPECT_EQ(Messages(), (std::vector<std::string>{"ChooseGadget gadgets="}));
 }
+
+// With no perk unlocked there is nothing to choose: no empty choice opens, and the unspent level-ups are
+// spent so that the level bar stops offering them.
+TEST_F(PerkOffersTest, ALevelUpWithNothingUnlockedToOfferOpensNoChoiceAndIsSpent)
+{
+    AddLivingPlayer();
+    GameDirector& director = GameDirector::Get();
+    float xp = 0.0f;
+    while (floorf(director.XPToLevel(xp)) < 3.0f)
+    {
+        xp += 10.0f;
+    }
+    director.SetExperience(xp);
+    ASSERT_LT(director.GetAcknowledgedLevel(), 3.0f);
+
+    PerkOffers::Get().OfferLevelUpChoice();
+    EXPECT_TRUE(Messages().empty()) << Messages()[0];
+    EXPECT_FLOAT_EQ(floorf(director.GetAcknowledgedLevel()), 3.0f);
+}
 } // namespace

@@ -321,6 +321,18 @@ void PerkOffers::OfferLevelUpChoice()
     }
     Array<String> offers;
     BuildOffers(NotSurvival(), true, 3, &offers);
+    if (offers.Count() == 0)
+    {
+        // Nothing unlocked is left to offer (a new profile's survival run): the level-ups are spent on
+        // nothing, rather than opening a choice without a card that only the back key leaves, and that the
+        // level bar would offer again and again.
+        while (floorf(director.XPToLevel(director.GetExperience())) - director.GetAcknowledgedLevel() >= 1.0f)
+        {
+            director.AcknowledgeLevel();
+        }
+        CV_Core_Log(CV_LOG_INFO, "PerkOffers: no gadget is unlocked to offer; the level-up is spent.");
+        return;
+    }
     String gadgets = JoinIds(offers);
     String levels;
     levels.AssignFormat(
