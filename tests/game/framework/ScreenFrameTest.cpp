@@ -83,6 +83,32 @@ TEST_F(ScreenFrameTest, TheUIClockAdvancesWithEachFrameExceptInTheEditor)
     EXPECT_EQ(m.previousUiTimeMs, 250);
 }
 
+// The UI editor's resize handle follows the first pointer: the component being resized reads the cursor
+// from the UI context, which the frame keeps where the pointer is.
+TEST_F(ScreenFrameTest, TheResizedComponentSeesThePointersPosition)
+{
+    struct Resized : UIComp
+    {
+        void ResizeToCursor() override
+        {
+            seenX = UI_GetContext()->cursorX;
+            seenY = UI_GetContext()->cursorY;
+        }
+        float seenX = -1.0f;
+        float seenY = -1.0f;
+    } comp;
+    ScreenManager& m = Manager();
+    m.editorMode = true;
+    m.editorIsolated = &comp;
+    m.pointers[0].x = 312.0f;
+    m.pointers[0].y = 207.5f;
+    m.UpdateFrame(0.1f);
+    m.editorIsolated = nullptr;
+    m.editorMode = false;
+    EXPECT_FLOAT_EQ(comp.seenX, 312.0f);
+    EXPECT_FLOAT_EQ(comp.seenY, 207.5f);
+}
+
 TEST_F(ScreenFrameTest, ComponentsQueuedForDeletionGoOnlyOnceTheTopScreenIsFullyShown)
 {
     ScreenManager& m = Manager();

@@ -81,6 +81,10 @@ void ScreenManager::UpdateFrame(float dt)
     }
     if (editorMode && editorIsolated != nullptr)
     {
+        // The component's resize follows the first pointer, in the coordinates of its own position.
+        UIContext* context = UI_GetContext();
+        context->cursorX = pointers[0].x;
+        context->cursorY = pointers[0].y;
         editorIsolated->ResizeToCursor();
     }
     if (services.tickAudio != nullptr)

@@ -36,7 +36,7 @@ struct UIContext
     // Set by a set entered on a loading thread, read and cleared by the main thread.
     std::atomic<bool> skipNextFrameTime{false};
     float secondCycle = 0; // the UI clock's 0..1 cycle of every second, fed to UI shader effects
-    float cursorX = 0;     // the pointer in display pixels (the UI editor's resizing)
+    float cursorX = 0;     // the first pointer, set by the screen manager for the UI editor's resizing
     float cursorY = 0;
     bool resizeMode = false; // the UI editor is resizing: markers lay out again as they draw
     bool editorMode = false; // the in-game UI editor is active (guides drawn, dynamic-text reports off)
