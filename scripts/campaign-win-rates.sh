@@ -8,7 +8,8 @@
 #
 # CAMPAIGN_JOBS limits the levels played at once (default: half the cores). CAMPAIGN_PLANES (e.g. "0"),
 # CAMPAIGN_PLAYERS (e.g. "ai,scripted") and CAMPAIGN_LEVELS (e.g. "1-6,34") play a part of the table;
-# CAMPAIGN_FPS (default 60) plays the level clock at fewer frames a second, as a slow machine does.
+# CAMPAIGN_FPS (default 60) plays the level clock at fewer frames a second, as a slow machine does;
+# CAMPAIGN_FIRST_SEED (default 1) starts the seeds there, to widen a table measured before.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,7 +28,8 @@ cmake --build build/release-squirrel -j"$build_jobs" --target emberline_program_
 table=build/release-squirrel/campaign-win-rates.md
 ALSOFT_DRIVERS=null CV_CAMPAIGN_FULL=1 CV_CAMPAIGN_SEEDS="$seeds" CV_CAMPAIGN_JOBS="$jobs" \
   CV_CAMPAIGN_PLANES="${CAMPAIGN_PLANES:-}" CV_CAMPAIGN_PLAYERS="${CAMPAIGN_PLAYERS:-}" \
-  CV_CAMPAIGN_LEVELS="${CAMPAIGN_LEVELS:-}" CV_CAMPAIGN_FPS="${CAMPAIGN_FPS:-}" CV_CAMPAIGN_TABLE="$PWD/$table" \
+  CV_CAMPAIGN_LEVELS="${CAMPAIGN_LEVELS:-}" CV_CAMPAIGN_FPS="${CAMPAIGN_FPS:-}" \
+  CV_CAMPAIGN_FIRST_SEED="${CAMPAIGN_FIRST_SEED:-}" CV_CAMPAIGN_TABLE="$PWD/$table" \
   build/release-squirrel/tests/apps/emberline_program_tests --gtest_filter='CampaignWinRates.FullTable' \
   | grep -v '^\[' || true
 echo "campaign-win-rates: the table is in $table"

@@ -6,6 +6,8 @@
 // environment shapes:
 //   CV_CAMPAIGN_FULL=1         play the full table (the test is skipped otherwise)
 //   CV_CAMPAIGN_SEEDS=N        seeds per level and player (full table: 4, sample: 1)
+//   CV_CAMPAIGN_FIRST_SEED=N   the first of them (1; a seed plays the same level every run, so a table can
+//                              be widened by the seeds after those already played)
 //   CV_CAMPAIGN_JOBS=N         levels played at once (full table: half the cores; sample: all its plays,
 //                              at most one less than the cores)
 //   CV_CAMPAIGN_PLANES=0,1,2   planes to play
@@ -64,8 +66,8 @@ std::vector<CampaignLevel> AllLevels()
 
 struct Row
 {
-    Row(CampaignLevel level, int plane, PlayerKind kind, int seeds)
-        : level(level), plane(plane), kind(kind), seeds(seeds)
+    Row(CampaignLevel level, int plane, PlayerKind kind, int seeds, int firstSeed = 1)
+        : level(level), plane(plane), kind(kind), seeds(seeds), firstSeed(firstSeed)
     {
     }
 
@@ -73,6 +75,7 @@ struct Row
     int plane;
     PlayerKind kind;
     int seeds;
+    int firstSeed;
     // Filled from the plays.
     int won = 0;
     float health = 0.0f;
@@ -95,7 +98,7 @@ void PlayRows(std::vector<Row>& rows, int jobs, int fps)
     std::vector<Job> plays;
     for (int r = 0; r < (int)rows.size(); ++r)
     {
-        for (int seed = 1; seed <= rows[r].seeds; ++seed)
+        for (int seed = rows[r].firstSeed; seed < rows[r].firstSeed + rows[r].seeds; ++seed)
         {
             plays.push_back(Job{r, seed});
         }
@@ -306,6 +309,7 @@ TEST(CampaignWinRates, FullTable)
     const char* players = getenv("CV_CAMPAIGN_PLAYERS");
     const char* levels = getenv("CV_CAMPAIGN_LEVELS");
     int seeds = EnvInt("CV_CAMPAIGN_SEEDS", 4);
+    int firstSeed = EnvInt("CV_CAMPAIGN_FIRST_SEED", 1);
     std::vector<Row> rows;
     for (int plane = 0; plane < 3; ++plane)
     {
@@ -323,7 +327,7 @@ TEST(CampaignWinRates, FullTable)
             {
                 if (WantsPlayer(players, kind))
                 {
-                    rows.emplace_back(level, plane, kind, seeds);
+                    rows.emplace_back(level, plane, kind, seeds, firstSeed);
                 }
             }
         }
