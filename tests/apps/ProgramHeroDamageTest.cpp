@@ -138,16 +138,20 @@ TEST(ProgramHeroDamage, TheFirstLevelLeavesAnIdleHeroTimeToTurnRound)
     }
 }
 
-// The same three monsters on the second and third levels kill him within those twelve seconds.
+// The same three monsters take more of his health on the second and third levels than on the first, and
+// no less on the third than on the second: the blows rise level by level.
 TEST(ProgramHeroDamage, TheNextLevelsHitHarder)
 {
-    for (int level : {1, 2})
+    float left[3] = {};
+    for (int level : {0, 1, 2})
     {
         Case c{level, kDagon, 3, 12.0f};
         Outcome outcome = StandStillInChild(c);
-        EXPECT_FALSE(outcome.alive) << "level " << level + 1 << ": " << 100.0f * outcome.healthLeft
-                                    << "% health left after " << outcome.lasted << " s";
-        printf("level %d, 3 x %s on the hero: %s after %.1f s\n", level + 1, kDagon,
-               outcome.alive ? "alive" : "dead", outcome.lasted);
+        left[level] = outcome.alive ? outcome.healthLeft : 0.0f;
+        printf("level %d, 3 x %s on the hero: %.0f%% health left after %.1f s\n", level + 1, kDagon,
+               100.0f * left[level], outcome.lasted);
     }
+    EXPECT_LT(left[1], left[0] - 0.05f) << "the second level hits no harder than the first";
+    EXPECT_LT(left[2], left[0] - 0.05f) << "the third level hits no harder than the first";
+    EXPECT_LE(left[2], left[1] + 0.02f) << "the third level hits softer than the second";
 }

@@ -64,7 +64,10 @@ class AutoPlayerLevelRunTest : public LevelRunFixture
 
         AutoPlayerInput input;
         input.Reset(0);
-        const Vector3 start = hero->transform.worldPosition;
+        // What walks is the body the player drives: the mech while the hero rides it (survival starts in it,
+        // and its energy outlasts this run), else the hero.
+        SOActor* body = director.GetPlayerActor(0, true);
+        const Vector3 start = body != nullptr ? body->transform.worldPosition : hero->transform.worldPosition;
         // The hero is kept standing: the opening wave's crowd would end the walk by chance of its kind.
         const float health = hero->properties.hitPoints;
         float farthest = 0.0f;
@@ -75,8 +78,9 @@ class AutoPlayerLevelRunTest : public LevelRunFixture
             framesWithPath += input.path.Count() > 0 ? 1 : 0;
             game.Update(1.0f / 60.0f);
             hero->properties.hitPoints = health;
-            farthest = std::max(farthest, std::hypot(hero->transform.worldPosition.x - start.x,
-                                                     hero->transform.worldPosition.y - start.y));
+            body = director.GetPlayerActor(0, true);
+            const Vector3 at = body != nullptr ? body->transform.worldPosition : hero->transform.worldPosition;
+            farthest = std::max(farthest, std::hypot(at.x - start.x, at.y - start.y));
         }
         fprintf(stderr, "frames with a path %d, farthest %.0f\n", framesWithPath, farthest);
         // The way is planned on the arena's pathfinder and the stick walks the hero along it.
