@@ -1174,6 +1174,90 @@ TEST(ModderRun, AfterReloadTheActorTypeEditorClaimsNoUnsavedChanges)
     EXPECT_FALSE(seen.askedToSave);
 }
 
+namespace
+{
+struct HandEditSeen : Seen
+{
+    float afterFirstApply = 0.0f;
+    float afterSecondApply = 0.0f;
+    int reloadedFirst = 0;
+    int reloadedSecond = 0;
+};
+
+// The shipped crab with other hit points, written into the applied mod as a modder's editor would.
+bool WriteTheModsCrab(const char* hitPoints)
+{
+    std::string crab =
+        ReadFile(CV_ConvertStaticPathToNativeOSPath((std::string("res://data/") + kCrab).c_str()).CStr());
+    const std::string from = "\"max_hit_points\" value=\"20\"";
+    size_t at = crab.find(from);
+    if (at == std::string::npos)
+    {
+        return false;
+    }
+    crab.replace(at, from.size(), std::string("\"max_hit_points\" value=\"") + hitPoints + "\"");
+    WriteEngineFile(kCrabInMod, crab);
+    return true;
+}
+
+// Apply Mods on the Mods screen with the enabled mods as they were; back on the main menu.
+void ApplyTheSameMods(ScriptedRun& script, int* reloaded)
+{
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("Mods");
+    script.WaitTop("Mods");
+    script.Wait(30);
+    script.Click("ApplyMods");
+    script.Do("the main menu",
+              [reloaded]
+              {
+                  *reloaded = *reloaded || ProgramRun::IsScreenInStack("ApplyingMods");
+                  return ProgramRun::TopScreenName() == "MainMenu" && ProgramRun::TopScreenReady();
+              },
+              600);
+}
+
+// A mod applied; its crab written by hand outside the game, Apply Mods; written again, Apply Mods again.
+void ApplyHandEditedModFiles(HandEditSeen* seen)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.MakeAndApplyANewMod();
+    script.Do("the mod's crab written by hand", [] { return WriteTheModsCrab("400"); });
+    ApplyTheSameMods(script, &seen->reloadedFirst);
+    script.Do("the crab after the first apply",
+              [seen]
+              {
+                  ActorType* crab = ActorTypeRegistry::Global().GetActorType(kCrab, true);
+                  seen->afterFirstApply = crab != nullptr ? crab->properties.maxHitPoints : 0.0f;
+                  return true;
+              });
+    script.Do("the mod's crab edited by hand", [] { return WriteTheModsCrab("77"); });
+    ApplyTheSameMods(script, &seen->reloadedSecond);
+    script.Do("the crab after the second apply",
+              [seen]
+              {
+                  ActorType* crab = ActorTypeRegistry::Global().GetActorType(kCrab, true);
+                  seen->afterSecondApply = crab != nullptr ? crab->properties.maxHitPoints : 0.0f;
+                  return true;
+              });
+    RunNoting(run, script, seen);
+}
+} // namespace
+
+TEST(ModderRun, ApplyModsWithTheSameModsTickedReloadsTheModsFilesEditedByHand)
+{
+    HandEditSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<HandEditSeen>(ApplyHandEditedModFiles, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_FLOAT_EQ(seen.afterFirstApply, 400.0f) << "a file added to the applied mod";
+    EXPECT_FLOAT_EQ(seen.afterSecondApply, 77.0f) << "a file of the applied mod edited";
+    EXPECT_TRUE(seen.reloadedFirst) << "reloaded through the applying screen";
+    EXPECT_TRUE(seen.reloadedSecond) << "reloaded through the applying screen";
+}
+
 TEST(ModderRun, ATestPlayFromTheStageEditorLeadsBackToTheEditorFromThePauseMenu)
 {
     ProgramRun run(ModderArgs());

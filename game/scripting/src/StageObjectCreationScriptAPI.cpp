@@ -201,6 +201,10 @@ SQInteger Stage_CreateParticleEmitter(HSQUIRRELVM vm)
         SOParticleEmitter* emitter = static_cast<SOParticleEmitter*>(object);
         emitter->SetEffect(ParticleEffectManager::GetInstance()->GetEffect(effectName));
         emitter->SetEmitInterval(interval);
+        // Placed once its effect is set, which files it in the stage's index as a loaded or parented emitter
+        // is: culling and queries find it from the moment it is made, not only after its first update in
+        // view.
+        stage->SetObjectPosition(emitter, position);
     }
     return ReturnHandle(vm, object);
 }

@@ -255,6 +255,23 @@ TEST_F(ProfileSaveTest, AFailedWriteKeepsThePreviousFile)
         EXPECT_NE(ReadUserFile(SlotPath(0)).find("monster_299"), std::string::npos);
     }
 }
+
+// The jobs' note that the profiles folder was made goes with the manager: started again on a user folder
+// without one (another user base, the next test), the first threaded write makes it before it writes, so
+// no write on the way fails.
+TEST_F(ProfileSaveTest, AfterAShutdownTheFirstThreadedWriteMakesTheFolderFirst)
+{
+    Load(true);
+    ASSERT_TRUE(UserFileExists("user://profiles/index.xml"));
+    Manager().Shutdown();
+    std::string command = "rm -rf '" + Native("user://profiles") + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+    const int failedBefore = CountLines("cannot write");
+    Manager().SaveAllProfiles();
+    Manager().WaitForSaving();
+    EXPECT_TRUE(UserFileExists("user://profiles/index.xml"));
+    EXPECT_EQ(CountLines("cannot write"), failedBefore);
+}
 } // namespace
 
 // A game killed while it writes its profile leaves the previous or the new complete file, and the next start

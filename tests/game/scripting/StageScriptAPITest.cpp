@@ -284,6 +284,20 @@ TEST_F(StageScriptAPITest, ActorTypeQuestions)
     EXPECT_EQ(Eval("ActorType_GetActorTypeIdByIndex(-1)"), "null");
 }
 
+// An emitter a script makes without a parent is in the stage's index from the moment it is made: in the
+// emitters' tree (it emits in world space), found by a query in the same script.
+TEST_F(StageScriptAPITest, AnEmitterMadeWithoutAParentIsFiledWhenMade)
+{
+    Run("e <- Stage_CreateParticleEmitter(\"effects/none.xml\", 100, 120, 0, 0.5);"
+        "found <- J(Stage_QueryStageObjectsInRadius(100, 120, 5));");
+    StageObject* emitter = stage.GetStageObject((so_handle)std::stoi(Eval("e")));
+    ASSERT_NE(emitter, nullptr);
+    ASSERT_TRUE(emitter->IsInSpatialDatabase());
+    EXPECT_FALSE(static_cast<const SpatialDatabaseNode*>(emitter->spatialDatabaseEntry)->isBucket)
+        << "in the emitters' tree, not with the moving objects";
+    EXPECT_EQ(Eval("found"), "[" + Eval("e") + "]");
+}
+
 TEST_F(StageScriptAPITest, QueriesBoundsAndCommands)
 {
     // Placing them files them in the stage's spatial index.

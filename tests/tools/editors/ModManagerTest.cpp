@@ -11,7 +11,9 @@ extern "C"
 #include "../../apps/UserDataSupport.h"
 #include "../../common/KillWhileWriting.h"
 
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include "cv/Memory.h"
 #include "editors/EditorsRegistration.h"
@@ -324,6 +326,58 @@ TEST_F(ModManagerTest, AutoexecScriptsOfEnabledModsRunAndMarkTheAppliedSet)
     EXPECT_FALSE(mods.HaveActiveModsChanged());
     GetSquirrelManager().Shutdown();
     GetLuaManager().Shutdown();
+}
+
+// A file of an applied mod edited on disk, with the enabled set unchanged, counts as a change of what is
+// applied; the files of a mod that is not applied do not. Each case starts from a fresh apply.
+TEST_F(ModManagerTest, EditedFilesOfAnAppliedModAreToldFromTheApplyBefore)
+{
+    std::string on = AddMod("On", ModInfoText("On"));
+    std::string off = AddMod("Off", ModInfoText("Off"));
+    Write(on + "/actors/crab.xml", "<root hp=\"20\" />");
+    Write(on + "/effects/spark.xml", "<root />");
+    Write(off + "/actors/crab.xml", "<root hp=\"20\" />");
+    ASSERT_TRUE(mods.Load());
+    EXPECT_FALSE(mods.HaveAppliedModFilesChanged()) << "nothing applied";
+    mods.RefreshModList();
+    mods.SetModEnabled(on.c_str(), true);
+    mods.RunAutoexecs();
+
+    // The file's time set back a minute, its size kept: a rewrite that a size alone would not show.
+    auto touch = [](const std::string& path)
+    {
+        struct stat status = {};
+        ASSERT_EQ(stat(Native(path).c_str(), &status), 0);
+        struct timespec times[2] = {status.st_atim, status.st_mtim};
+        times[1].tv_sec -= 60;
+        ASSERT_EQ(utimensat(AT_FDCWD, Native(path).c_str(), times, 0), 0);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> edit;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"nothing touched", [] {}, false},
+        {"rewritten, same size", [&] { touch(on + "/actors/crab.xml"); }, true},
+        {"rewritten, longer", [&] { Write(on + "/actors/crab.xml", "<root hp=\"400\" />"); }, true},
+        {"a file added", [&] { Write(on + "/actors/spider.xml", "<root />"); }, true},
+        {"a file removed", [&] { std::filesystem::remove(Native(on + "/effects/spark.xml")); }, true},
+        {"a mod not applied edited", [&] { Write(off + "/actors/crab.xml", "<root hp=\"999\" />"); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mods.RunAutoexecs();
+        ASSERT_FALSE(mods.HaveAppliedModFilesChanged());
+        c.edit();
+        EXPECT_EQ(mods.HaveAppliedModFilesChanged(), c.changed);
+        EXPECT_FALSE(mods.HaveActiveModsChanged()) << "the enabled set is the same";
+    }
+    // Applied again, the files on disk are the reference.
+    mods.RunAutoexecs();
+    EXPECT_FALSE(mods.HaveAppliedModFilesChanged());
 }
 
 TEST_F(ModManagerTest, CreateAndPublishReadOnlyFromModFolders)

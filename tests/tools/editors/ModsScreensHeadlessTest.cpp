@@ -591,3 +591,40 @@ TEST_F(ModsScreensTest, AppliedModsAnswerAfterEveryReloadStepAndRunTheirAutoexec
     EXPECT_TRUE(mods->leaving);
     EXPECT_FALSE(manager_mods.HaveActiveModsChanged());
 }
+
+TEST_F(ModsScreensTest, ApplyModsWithTheSameSetReloadsOnlyWhenAnAppliedModsFileChanged)
+{
+    std::string folder = AddMod("A", "A");
+    ScreenMods* mods = GetScreenMods();
+    ScreenManager& manager = GetScreenManager();
+    manager.PushScreen(mods, 0);
+    mods->Update(0.0f);
+    ModManager& modManager = GetModManager();
+    modManager.SetModEnabled(folder.c_str(), true);
+    // As the applying screen leaves it: the set applied, its autoexecs run.
+    modManager.ApplySearchPaths();
+    modManager.RunAutoexecs();
+
+    // Nothing changed since: the screen only closes.
+    EXPECT_TRUE(mods->OnClick(mods->GetComp("ApplyMods")));
+    EXPECT_TRUE(mods->leaving);
+    EXPECT_EQ(manager.PeekScreen(0), mods);
+    mods->leaving = false;
+
+    // A database file written into the applied mod by hand: the same set is applied again, and the reload
+    // reads it.
+    DataManager* data = DataManager::GetFrameworkInstance();
+    DMDatabase* probe = data->GetDatabase("mods-probe.xml");
+    EXPECT_EQ(probe->GetArray("PROBE"), nullptr);
+    WriteFile(folder + "/mods-probe.xml",
+              "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array id=\"PROBE\"></array></root>\n");
+    TakeProblems();
+    EXPECT_FALSE(modManager.HaveActiveModsChanged());
+    EXPECT_TRUE(mods->OnClick(mods->GetComp("ApplyMods")));
+    ScreenApplyingMods* applying = GetScreenApplyingMods();
+    ASSERT_EQ(manager.PeekScreen(0), applying);
+    EXPECT_STREQ(applying->return_message.CStr(), "Leave");
+    EXPECT_FALSE(mods->leaving);
+    ScreenApplyingMods::DoStepWork(1);
+    EXPECT_NE(probe->GetArray("PROBE"), nullptr);
+}

@@ -141,6 +141,7 @@ void ProfileManager::Initialize()
 void ProfileManager::Shutdown()
 {
     WaitForSaving();
+    ProfileSaveJob::ForgetFolder();
     DropAllProfiles();
     if (index != nullptr)
     {

@@ -260,4 +260,11 @@ int GetRunningCount()
     Unlock();
     return running;
 }
+
+void ForgetFolder()
+{
+    Lock();
+    s_folderMade = false;
+    Unlock();
+}
 } // namespace ProfileSaveJob

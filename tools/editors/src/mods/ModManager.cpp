@@ -1,8 +1,11 @@
 #include "editors/mods/ModManager.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "cv/Core.h"
 #include "cv/DataManager.h"
@@ -243,7 +246,7 @@ void ModManager::RunAutoexecs()
     {
         return;
     }
-    applied_folders = EnabledFolders();
+    NoteAppliedFolders();
     for (const ModInfo& mod : mods)
     {
         if (mod.folder.IsEmpty() || !IsModEnabled(mod.id.CStr()))
@@ -283,6 +286,48 @@ bool ModManager::HaveActiveModsChanged() const
         }
     }
     return false;
+}
+
+void ModManager::NoteAppliedFolders()
+{
+    applied_folders = EnabledFolders();
+    applied_files = ListFiles(applied_folders);
+}
+
+String ModManager::ListFiles(const Array<String>& folders)
+{
+    std::vector<std::string> lines;
+    for (const String& folder : folders)
+    {
+        cv_string_list_t* found = CV_File_FindFiles(folder.CStr(), "*", true);
+        for (int i = 0; found != nullptr && i < found->count; ++i)
+        {
+            const char* path = found->items[i];
+            cv_file_info_t info = {};
+            if (path == nullptr || !CV_File_GetFileInfo(path, &info))
+            {
+                continue;
+            }
+            lines.push_back(std::string(path) + "\t" + std::to_string(info.size) + "\t" +
+                            std::to_string(info.modified));
+        }
+        if (found != nullptr)
+        {
+            CV_Core_FreeStringList(found);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    String list;
+    for (const std::string& line : lines)
+    {
+        list.AppendFormat("%s\n", line.c_str());
+    }
+    return list;
+}
+
+bool ModManager::HaveAppliedModFilesChanged() const
+{
+    return loaded && !ListFiles(applied_folders).Equals(applied_files.CStr());
 }
 
 void ModManager::RemoveSearchPaths()
@@ -365,7 +410,7 @@ void ModManager::MountEnabledMods()
     }
     RefreshModList();
     ApplySearchPaths();
-    applied_folders = EnabledFolders();
+    NoteAppliedFolders();
     for (const String& folder : applied_folders)
     {
         CV_Core_Log(CV_LOG_INFO, "Mod '%s' applied at start.", folder.CStr());
@@ -564,6 +609,7 @@ void ModManager::Reset()
     active_mods = nullptr;
     loaded = false;
     applied_folders.Free();
+    applied_files = String();
     mounted_folders.Free();
     mods.Free();
 }

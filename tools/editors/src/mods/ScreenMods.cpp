@@ -458,7 +458,9 @@ bool ScreenMods::OnClick(UIComp* comp)
     else if (strcmp(name, "ApplyMods") == 0)
     {
         mods.ApplySearchPaths();
-        if (mods.HaveActiveModsChanged())
+        // The same enabled set reloads too when a file of an applied mod was edited on disk meanwhile: what
+        // is applied is what is on disk now.
+        if (mods.HaveActiveModsChanged() || mods.HaveAppliedModFilesChanged())
         {
             manager.PushScreenByName("ApplyingMods", 0);
             manager.SendScreenMessage(Screen::GetScreen("ApplyingMods"), "ReturnMessage", "Leave");

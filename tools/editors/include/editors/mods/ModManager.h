@@ -37,6 +37,9 @@ class ModManager
     void SaveActiveMods();
     void RunAutoexecs();
     bool HaveActiveModsChanged() const;
+    // A file of an applied mod added, removed or rewritten (size or modification time) on disk since the mods
+    // were last applied: a hand-edited mod file is applied again although the enabled set stayed the same.
+    bool HaveAppliedModFilesChanged() const;
 
     // At program start, before the game reads its data: the mods ticked in "active-mods.xml" are searched
     // again, so that a mod applied once stays applied in later runs. Their autoexec scripts run later, once
@@ -56,6 +59,9 @@ class ModManager
     bool loaded = false;
     DMDatabase* active_mods = nullptr;
     Array<String> applied_folders;
+    // The files of `applied_folders` as they were on disk when taken: one line of path, size and
+    // modification time each, sorted.
+    String applied_files;
     // The folders this manager put in the search paths, so that a mod whose folder is gone from the list
     // still leaves them.
     Array<String> mounted_folders;
@@ -67,6 +73,9 @@ class ModManager
     void RemoveMountedFolders();
     // The folders of the enabled mods, in list order, without empty ones.
     Array<String> EnabledFolders() const;
+    // `applied_folders` becomes the enabled folders, with their files as they are on disk now.
+    void NoteAppliedFolders();
+    static String ListFiles(const Array<String>& folders);
     const ModInfo* FirstWithId(const char* id) const;
 };
 
