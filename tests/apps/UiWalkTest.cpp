@@ -21,6 +21,8 @@
 #include "framework/screens/ScreenManager.h"
 #include "world/Stage.h"
 #include "rules/director/GameDirector.h"
+#include "rules/missions/Mission.h"
+#include "rules/missions/MissionManager.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "screens/menus/LeaderboardsManager.h"
@@ -235,14 +237,17 @@ std::string Describe(const Box& b)
     return text;
 }
 
-// The trophy cards of the summary on top: "shown" when every card's parts stand inside the panel, clear of
-// the buttons and of the other cards, and its kill count, name, bar and reward texts clear of each other,
-// else what is wrong with which part.
-std::vector<std::string> TrophyCardFaults()
+// The cards of one kind on the summary on top, their parts named prefix + part + card number (the first part
+// the card's frame, the second its name, which tells whether the card exists): "shown" when every card's
+// parts stand inside the panel, clear of the buttons and of the other cards, and its texts and bar clear of
+// each other, else what is wrong with which part.
+std::vector<std::string> SummaryCardFaults(const std::string& prefix, const std::vector<std::string>& parts)
 {
     Screen* ended = Screen::FindScreen("LevelEnded");
     UIComp* panel = ended != nullptr ? ended->GetComp("frame") : nullptr;
-    if (panel == nullptr || ended->GetComp("trophy_name_0") == nullptr)
+    const std::string frame = prefix + parts[0];
+    const std::string name = prefix + parts[1];
+    if (panel == nullptr || ended->GetComp((name + "0").c_str()) == nullptr)
     {
         return {"not shown"};
     }
@@ -250,15 +255,14 @@ std::vector<std::string> TrophyCardFaults()
     std::vector<std::string> faults;
     // Each card's outline: the union of its visible parts.
     std::vector<Box> cards;
-    for (int card = 0; ended->GetComp(("trophy_name_" + std::to_string(card)).c_str()) != nullptr; ++card)
+    for (int card = 0; ended->GetComp((name + std::to_string(card)).c_str()) != nullptr; ++card)
     {
         Box outline = {1e9f, 1e9f, -1e9f, -1e9f};
         std::vector<std::pair<std::string, Box>> readable;
-        for (const char* part : {"trophy_frame_", "trophy_name_", "trophy_slider_", "trophy_slider_text_",
-                                 "trophy_reward_", "trophy_desc_"})
+        for (const std::string& part : parts)
         {
-            const std::string name = part + std::to_string(card);
-            UIComp* comp = ended->GetComp(name.c_str());
+            const std::string partName = prefix + part + std::to_string(card);
+            UIComp* comp = ended->GetComp(partName.c_str());
             // What a player sees: a part still faded out is not there yet.
             if (comp == nullptr || !comp->IsVisible() || comp->GetEffectiveAlpha() <= 0.05f)
             {
@@ -267,28 +271,28 @@ std::vector<std::string> TrophyCardFaults()
             const Box b = BoxOf(comp);
             if (b[0] < inside[0] || b[1] < inside[1] || b[2] > inside[2] || b[3] > inside[3])
             {
-                faults.push_back(name + " leaves the panel" + Describe(b));
+                faults.push_back(partName + " leaves the panel" + Describe(b));
             }
             for (const char* button : {"retry", "ok"})
             {
                 UIComp* other = ended->GetComp(button);
                 if (other != nullptr && BoxesOverlap(b, BoxOf(other)))
                 {
-                    faults.push_back(name + " covers " + button);
+                    faults.push_back(partName + " covers " + button);
                 }
             }
             outline = {std::min(outline[0], b[0]), std::min(outline[1], b[1]), std::max(outline[2], b[2]),
                        std::max(outline[3], b[3])};
-            if (strcmp(part, "trophy_frame_") != 0)
+            if (prefix + part != frame)
             {
                 for (const auto& [otherName, otherBox] : readable)
                 {
                     if (BoxesOverlap(b, otherBox))
                     {
-                        faults.push_back(name + Describe(b) + " overprints " + otherName + Describe(otherBox));
+                        faults.push_back(partName + Describe(b) + " overprints " + otherName + Describe(otherBox));
                     }
                 }
-                readable.push_back({name, b});
+                readable.push_back({partName, b});
             }
         }
         if (outline[0] < outline[2])
@@ -309,6 +313,18 @@ std::vector<std::string> TrophyCardFaults()
         return {"not shown"};
     }
     return faults.empty() ? std::vector<std::string>{"shown"} : faults;
+}
+
+// The trophy cards: the kill count, name, bar and reward texts.
+std::vector<std::string> TrophyCardFaults()
+{
+    return SummaryCardFaults("trophy_", {"frame_", "name_", "slider_", "slider_text_", "reward_", "desc_"});
+}
+
+// The quest cards: the quest's name, its progress bar and progress count, and the reward.
+std::vector<std::string> QuestCardFaults()
+{
+    return SummaryCardFaults("quests_", {"frame_", "name_", "slider_", "slider_text_", "reward_"});
 }
 
 // What an image component shows a player: "a picture", "a picture too small to see" (below minimum pixels
@@ -832,6 +848,79 @@ TEST(UiWalkWorldMap, TheQuestCardsAreCentredInTheirColumns)
     EXPECT_EQ(RunSteps(run, steps), steps.size()) << "stack: " << Lines(programtest::ScreenStack());
     EXPECT_GE(cards, 2);
     EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
+// Developer mode's "Add a quest" stands whole inside the quests screen's frame, off its edge, and clear of the
+// countdown and of every quest card, from the daily quest alone to six and more (six fill both columns and
+// hide the countdown); each click on it still adds a quest.
+TEST(UiWalkWorldMap, TheAddAQuestButtonStandsClearInsideTheQuestsFrame)
+{
+    ProgramRun run({"--developer"});
+    std::vector<std::string> faults;
+    std::vector<int> counts;
+    std::vector<Step> steps = CompletedMap(run);
+    steps.push_back({"WorldMap", [](float* x, float* y)
+                     {
+                         ProfileManager::Get().GetActiveProfile()->RemoveArray("QUESTS");
+                         return programtest::ControlCentre("daily_quests", x, y);
+                     }});
+    auto check = [&](float*, float*)
+    {
+        Screen* quests = Screen::FindScreen("Quests");
+        UIComp* button = quests != nullptr ? quests->GetComp("developer_add_quest") : nullptr;
+        UIComp* frame = quests != nullptr ? quests->GetComp("frame") : nullptr;
+        if (button == nullptr || frame == nullptr || !button->IsVisible())
+        {
+            faults.push_back("no Add a quest button");
+            return false;
+        }
+        int cards = 0;
+        while (quests->GetComp(("group_" + std::to_string(cards)).c_str()) != nullptr)
+        {
+            ++cards;
+        }
+        counts.push_back(cards);
+        const std::string at = " with " + std::to_string(cards) + " quests";
+        const Box b = BoxOf(button);
+        const Box edge = BoxOf(frame);
+        // The frame's drawn border, with a little air.
+        const float border = 12.0f;
+        if (b[0] < edge[0] + border || b[1] < edge[1] + border || b[2] > edge[2] - border ||
+            b[3] > edge[3] - border)
+        {
+            faults.push_back("developer_add_quest" + Describe(b) + " on or over the frame's edge" + Describe(edge) + at);
+        }
+        std::vector<std::string> others = {"next_quest_timer", "title", "Close"};
+        for (int i = 0; i < cards; ++i)
+        {
+            others.push_back("frame_" + std::to_string(i));
+        }
+        for (const std::string& name : others)
+        {
+            UIComp* other = quests->GetComp(name.c_str());
+            if (other != nullptr && other->IsVisible() && BoxesOverlap(b, BoxOf(other)))
+            {
+                faults.push_back("developer_add_quest" + Describe(b) + " over " + name + Describe(BoxOf(other)) + at);
+            }
+        }
+        return true;
+    };
+    auto add = [](float* x, float* y) { return programtest::ControlCentre("developer_add_quest", x, y); };
+    for (int i = 0; i < 6; ++i)
+    {
+        steps.push_back({"Quests", [&](float* x, float* y) { return check(x, y) && add(x, y); }});
+    }
+    steps.push_back({"Quests", [&](float* x, float*) { return check(x, nullptr) && PressEscape(run, x); }});
+    steps.push_back({"WorldMap", [](float*, float*) { return false; }});
+    EXPECT_EQ(RunSteps(run, steps), steps.size()) << "stack: " << Lines(programtest::ScreenStack());
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+    // Each click on the button added a quest until both columns were full.
+    ASSERT_EQ(counts.size(), 7u);
+    for (size_t i = 1; i < counts.size(); ++i)
+    {
+        EXPECT_TRUE(counts[i] == counts[i - 1] + 1 || counts[i - 1] >= 6) << "click " << i << ": " << counts[i];
+    }
+    EXPECT_GE(counts.back(), 6);
 }
 
 // With a gamepad the world map shows a cursor and, under it, the hint "Move with the stick, press A to
@@ -1441,6 +1530,83 @@ TEST_P(UiWalkLevelEndedTrophyCards, StandApartInsideThePanelAndOffTheButtons)
 INSTANTIATE_TEST_SUITE_P(Kinds, UiWalkLevelEndedTrophyCards, testing::Values(1, 2, 3, 5),
                          [](const testing::TestParamInfo<int>& info)
                          { return std::to_string(info.param) + "Kinds"; });
+
+// However many daily quests a won level moved on, the summary's quest cards stand side by side in the panel,
+// each quest's progress count clear of its bar (and of its name and reward), none over another card or the
+// buttons.
+class UiWalkLevelEndedQuestCards : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(UiWalkLevelEndedQuestCards, ShowTheirProgressApartFromTheBar)
+{
+    const int count = GetParam();
+    const char* const ids[] = {"QUEST_KILL_DAGONS", "QUEST_CRYSTALS", "QUEST_MULTIKILLS"};
+    ProgramRun run;
+    bool won = false;
+    int cardsShown = 0;
+    int endedFrames = 0;
+    int made = 0;
+    std::vector<std::string> faults;
+    run.RunInLevel(
+        [&](int levelFrame)
+        {
+            const std::string top = ProgramRun::TopScreenName();
+            SOActor* hero = ProgramRun::Hero();
+            if (!won && hero != nullptr && hero->GetStage() != nullptr && levelFrame > 30)
+            {
+                // Quests on the way, none finished: the cards show their bars and counts, no reward yet.
+                for (int i = 0; i < count; ++i)
+                {
+                    Mission* quest = MissionManager::Get().AddMissionById(ids[i]);
+                    if (quest != nullptr)
+                    {
+                        quest->progressAtLevelStart = 0;
+                        quest->progress = quest->target / 2;
+                    }
+                }
+                GameDirector::Get().CompleteLevel();
+                won = true;
+            }
+            if (top != "LevelEnded")
+            {
+                return endedFrames == 0;
+            }
+            ++endedFrames;
+            std::vector<std::string> card = QuestCardFaults();
+            if (card == std::vector<std::string>{"not shown"})
+            {
+                return cardsShown == 0 && endedFrames < 3000;
+            }
+            ++cardsShown;
+            Screen* ended = Screen::FindScreen("LevelEnded");
+            made = 0;
+            while (ended->GetComp(("quests_name_" + std::to_string(made)).c_str()) != nullptr)
+            {
+                ++made;
+            }
+            if (card != std::vector<std::string>{"shown"})
+            {
+                for (const std::string& fault : card)
+                {
+                    if (std::find(faults.begin(), faults.end(), fault) == faults.end())
+                    {
+                        faults.push_back(fault);
+                    }
+                }
+            }
+            return cardsShown < 300;
+        },
+        12000);
+    ASSERT_TRUE(won) << "the level never started";
+    ASSERT_GT(cardsShown, 0) << "no quest card";
+    EXPECT_EQ(made, count);
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quests, UiWalkLevelEndedQuestCards, testing::Values(1, 2, 3),
+                         [](const testing::TestParamInfo<int>& info)
+                         { return std::to_string(info.param) + "Quests"; });
 
 // Esc skips the chapter intro before the first level, pressed at once or once the intro has settled, and
 // held for a frame or longer: the level it starts comes up running, not paused.
