@@ -17,6 +17,7 @@
 #include "actors/core/SOActor.h"
 #include "cv/AudioManager.h"
 #include "cv/Bitmap.h"
+#include "cv/Font.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "world/Stage.h"
@@ -25,6 +26,7 @@
 #include "rules/missions/MissionManager.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "screens/level/Hud.h"
 #include "screens/menus/LeaderboardsManager.h"
 #include "screens/menus/ScreenLeaderboards.h"
 #include "screens/menus/ScreenPlanes.h"
@@ -1607,6 +1609,174 @@ TEST_P(UiWalkLevelEndedQuestCards, ShowTheirProgressApartFromTheBar)
 INSTANTIATE_TEST_SUITE_P(Quests, UiWalkLevelEndedQuestCards, testing::Values(1, 2, 3),
                          [](const testing::TestParamInfo<int>& info)
                          { return std::to_string(info.param) + "Quests"; });
+
+// In the first seconds of a chapter level the HUD shows several texts at once: the level's title (the HUD
+// message, centred at a fifth of the screen's height), the level bar with its LEVEL UP! line, the crystal
+// counter after a pick-up, the battery counter, and a hint's arrow and text (the waves' progress hint at the
+// start, the experience hint at the first level-up). None of them covers the title, the counters and the
+// LEVEL UP! line stand apart, and a hint's arrow and text cover none of them.
+TEST(UiWalkLevelHud, TheLevelTitleCountersAndHintsStandApart)
+{
+    ProgramRun run;
+    bool started = false;
+    int phase = 0;
+    int phaseFrame = 0;
+    std::vector<std::string> seen;
+    std::vector<std::string> faults;
+    auto note = [&faults](const std::string& fault)
+    {
+        if (std::find(faults.begin(), faults.end(), fault) == faults.end())
+        {
+            faults.push_back(fault);
+        }
+    };
+    // The title message's box as the HUD draws it: its line centred on (half the width, a fifth of the height)
+    // and, for a title with a plane name, the smaller second line under it.
+    auto titleBox = [](Box* box)
+    {
+        const Array<HudMessage>& messages = Hud::Get().GetMessages();
+        if (messages.Count() == 0 || messages[0].kind != 6 || messages[0].font == nullptr)
+        {
+            return false;
+        }
+        ScreenManager& manager = GetScreenManager();
+        const float scale = manager.uiScale;
+        const float w = CV_Graphics_GetTextWidth(messages[0].font, "%s", messages[0].text.CStr()) * scale;
+        const float h = CV_Graphics_GetTextHeight(messages[0].font, "%s", messages[0].text.CStr()) * scale;
+        const float x = manager.width * 0.5f, y = manager.height * 0.2f;
+        *box = {x - w * 0.5f, y - h * 0.5f, x + w * 0.5f, y + h * 0.5f};
+        return w > 0.0f && h > 0.0f;
+    };
+    run.Run(
+        [&](int)
+        {
+            const std::string top = ProgramRun::TopScreenName();
+            if (!started)
+            {
+                if (top == "MainMenu" || top == "Intro")
+                {
+                    FirstLevelWon();
+                    ProgramRun::StartCampaignLevel(1, 0);
+                    started = true;
+                }
+                return true;
+            }
+            SOActor* hero = ProgramRun::Hero();
+            Screen* stage = Screen::FindScreen("Stage");
+            if (hero == nullptr || hero->stage == nullptr || stage == nullptr)
+            {
+                return true;
+            }
+            Box title;
+            if (!titleBox(&title))
+            {
+                // The title has gone: the test is over once it has seen both hints.
+                return phase < 1 && hero->stage->GetTime() < 3000u;
+            }
+            // The level runs once its loading and transition screens are gone.
+            if (top != "Stage" && top != "TutorialOverlay")
+            {
+                return true;
+            }
+            ++phaseFrame;
+            if (phase == 0 && phaseFrame > 5)
+            {
+                // A crystal picked up, the battery counter of a battery level, the waves' hint as the game
+                // gives it when the arena fills.
+                Hud::Get().ShowCrystalCount();
+                if (Screen* overlay = Screen::FindScreen("TutorialOverlay"))
+                {
+                    GetScreenManager().PushScreen(overlay, 0);
+                    overlay->OnScreenMessage("TUTORIAL", "PROGRESS");
+                }
+                phase = 1;
+                phaseFrame = 0;
+                return true;
+            }
+            if (phase == 2 && phaseFrame > 5)
+            {
+                // The first level-up: LEVEL UP! under the bar (as the HUD writes it when a level-up waits; a new
+                // profile has no gadget to offer, so its level-ups are spent at once) and the experience hint.
+                ScreenManager::SetCompText(stage->GetComp("level_up_desc"), "%s", "LEVEL UP!");
+                if (Screen* overlay = Screen::FindScreen("TutorialOverlay"))
+                {
+                    overlay->OnScreenMessage("TUTORIAL", "XP");
+                }
+                phase = 3;
+                phaseFrame = 0;
+                return true;
+            }
+            if ((phase == 1 || phase == 3) && phaseFrame > 60)
+            {
+                // The hint's slide is over: read what stands where. The battery counter shows in a battery
+                // level (the mode hides it every frame in the others).
+                UIComp* battery = stage->GetComp("battery_helper");
+                ScreenManager::SetCompVisible(battery, true);
+                ScreenManager::SetCompText(battery, "%s", "|img src='ui/gfx/battery.png' scale=0.3| 0/4");
+                std::vector<std::pair<std::string, Box>> texts;
+                for (const char* name : {"level_up_desc", "crystal_helper", "battery_helper"})
+                {
+                    UIComp* comp = stage->GetComp(name);
+                    if (comp != nullptr && comp->IsVisible() && comp->GetEffectiveAlpha() > 0.05f &&
+                        ScreenManager::GetCompText(comp).Length() > 0)
+                    {
+                        texts.push_back({name, BoxOf(comp)});
+                    }
+                }
+                Screen* overlay = Screen::FindScreen("TutorialOverlay");
+                std::vector<std::pair<std::string, Box>> hint;
+                for (int i = 0; overlay != nullptr && overlay->uiSet != nullptr && i < overlay->uiSet->GetNumComps();
+                     ++i)
+                {
+                    UIComp* comp = overlay->uiSet->GetCompByIndex(i);
+                    if (comp != nullptr && comp->IsVisible() && comp->type != UICOMP_MARKER &&
+                        comp->GetEffectiveAlpha() > 0.05f)
+                    {
+                        hint.push_back({comp->name.CStr(), BoxOf(comp)});
+                    }
+                }
+                const std::string when = phase == 1 ? " (waves' hint)" : " (experience hint)";
+                seen.push_back(std::to_string(texts.size()) + " texts, " + std::to_string(hint.size()) +
+                               " hint parts" + when);
+                for (size_t i = 0; i < texts.size(); ++i)
+                {
+                    if (BoxesOverlap(texts[i].second, title))
+                    {
+                        note(texts[i].first + Describe(texts[i].second) + " covers the title" + Describe(title));
+                    }
+                    for (size_t j = 0; j < i; ++j)
+                    {
+                        if (BoxesOverlap(texts[i].second, texts[j].second))
+                        {
+                            note(texts[i].first + Describe(texts[i].second) + " overprints " + texts[j].first +
+                                 Describe(texts[j].second));
+                        }
+                    }
+                }
+                for (const auto& [name, box] : hint)
+                {
+                    if (BoxesOverlap(box, title))
+                    {
+                        note(name + Describe(box) + " covers the title" + Describe(title) + when);
+                    }
+                    for (const auto& [text, under] : texts)
+                    {
+                        if (BoxesOverlap(box, under))
+                        {
+                            note(name + Describe(box) + " covers " + text + Describe(under) + when);
+                        }
+                    }
+                }
+                phase = phase == 1 ? 2 : 4;
+                phaseFrame = 0;
+            }
+            return phase < 4;
+        },
+        6000);
+    EXPECT_TRUE(started) << "no level started";
+    EXPECT_EQ(seen.size(), 2u) << "the title went before both hints were read" << Lines(seen);
+    EXPECT_TRUE(faults.empty()) << Lines(faults) << Lines(seen);
+}
 
 // Esc skips the chapter intro before the first level, pressed at once or once the intro has settled, and
 // held for a frame or longer: the level it starts comes up running, not paused.
