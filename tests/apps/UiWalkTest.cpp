@@ -17,12 +17,16 @@
 #include "actors/core/SOActor.h"
 #include "cv/AudioManager.h"
 #include "cv/Bitmap.h"
+#include "cv/Font.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "world/Stage.h"
 #include "rules/director/GameDirector.h"
+#include "rules/missions/Mission.h"
+#include "rules/missions/MissionManager.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "screens/level/Hud.h"
 #include "screens/menus/LeaderboardsManager.h"
 #include "screens/menus/ScreenLeaderboards.h"
 #include "screens/menus/ScreenPlanes.h"
@@ -235,14 +239,17 @@ std::string Describe(const Box& b)
     return text;
 }
 
-// The trophy cards of the summary on top: "shown" when every card's parts stand inside the panel, clear of
-// the buttons and of the other cards, and its kill count, name, bar and reward texts clear of each other,
-// else what is wrong with which part.
-std::vector<std::string> TrophyCardFaults()
+// The cards of one kind on the summary on top, their parts named prefix + part + card number (the first part
+// the card's frame, the second its name, which tells whether the card exists): "shown" when every card's
+// parts stand inside the panel, clear of the buttons and of the other cards, and its texts and bar clear of
+// each other, else what is wrong with which part.
+std::vector<std::string> SummaryCardFaults(const std::string& prefix, const std::vector<std::string>& parts)
 {
     Screen* ended = Screen::FindScreen("LevelEnded");
     UIComp* panel = ended != nullptr ? ended->GetComp("frame") : nullptr;
-    if (panel == nullptr || ended->GetComp("trophy_name_0") == nullptr)
+    const std::string frame = prefix + parts[0];
+    const std::string name = prefix + parts[1];
+    if (panel == nullptr || ended->GetComp((name + "0").c_str()) == nullptr)
     {
         return {"not shown"};
     }
@@ -250,15 +257,14 @@ std::vector<std::string> TrophyCardFaults()
     std::vector<std::string> faults;
     // Each card's outline: the union of its visible parts.
     std::vector<Box> cards;
-    for (int card = 0; ended->GetComp(("trophy_name_" + std::to_string(card)).c_str()) != nullptr; ++card)
+    for (int card = 0; ended->GetComp((name + std::to_string(card)).c_str()) != nullptr; ++card)
     {
         Box outline = {1e9f, 1e9f, -1e9f, -1e9f};
         std::vector<std::pair<std::string, Box>> readable;
-        for (const char* part : {"trophy_frame_", "trophy_name_", "trophy_slider_", "trophy_slider_text_",
-                                 "trophy_reward_", "trophy_desc_"})
+        for (const std::string& part : parts)
         {
-            const std::string name = part + std::to_string(card);
-            UIComp* comp = ended->GetComp(name.c_str());
+            const std::string partName = prefix + part + std::to_string(card);
+            UIComp* comp = ended->GetComp(partName.c_str());
             // What a player sees: a part still faded out is not there yet.
             if (comp == nullptr || !comp->IsVisible() || comp->GetEffectiveAlpha() <= 0.05f)
             {
@@ -267,28 +273,28 @@ std::vector<std::string> TrophyCardFaults()
             const Box b = BoxOf(comp);
             if (b[0] < inside[0] || b[1] < inside[1] || b[2] > inside[2] || b[3] > inside[3])
             {
-                faults.push_back(name + " leaves the panel" + Describe(b));
+                faults.push_back(partName + " leaves the panel" + Describe(b));
             }
             for (const char* button : {"retry", "ok"})
             {
                 UIComp* other = ended->GetComp(button);
                 if (other != nullptr && BoxesOverlap(b, BoxOf(other)))
                 {
-                    faults.push_back(name + " covers " + button);
+                    faults.push_back(partName + " covers " + button);
                 }
             }
             outline = {std::min(outline[0], b[0]), std::min(outline[1], b[1]), std::max(outline[2], b[2]),
                        std::max(outline[3], b[3])};
-            if (strcmp(part, "trophy_frame_") != 0)
+            if (prefix + part != frame)
             {
                 for (const auto& [otherName, otherBox] : readable)
                 {
                     if (BoxesOverlap(b, otherBox))
                     {
-                        faults.push_back(name + Describe(b) + " overprints " + otherName + Describe(otherBox));
+                        faults.push_back(partName + Describe(b) + " overprints " + otherName + Describe(otherBox));
                     }
                 }
-                readable.push_back({name, b});
+                readable.push_back({partName, b});
             }
         }
         if (outline[0] < outline[2])
@@ -309,6 +315,18 @@ std::vector<std::string> TrophyCardFaults()
         return {"not shown"};
     }
     return faults.empty() ? std::vector<std::string>{"shown"} : faults;
+}
+
+// The trophy cards: the kill count, name, bar and reward texts.
+std::vector<std::string> TrophyCardFaults()
+{
+    return SummaryCardFaults("trophy_", {"frame_", "name_", "slider_", "slider_text_", "reward_", "desc_"});
+}
+
+// The quest cards: the quest's name, its progress bar and progress count, and the reward.
+std::vector<std::string> QuestCardFaults()
+{
+    return SummaryCardFaults("quests_", {"frame_", "name_", "slider_", "slider_text_", "reward_"});
 }
 
 // What an image component shows a player: "a picture", "a picture too small to see" (below minimum pixels
@@ -832,6 +850,79 @@ TEST(UiWalkWorldMap, TheQuestCardsAreCentredInTheirColumns)
     EXPECT_EQ(RunSteps(run, steps), steps.size()) << "stack: " << Lines(programtest::ScreenStack());
     EXPECT_GE(cards, 2);
     EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
+// Developer mode's "Add a quest" stands whole inside the quests screen's frame, off its edge, and clear of the
+// countdown and of every quest card, from the daily quest alone to six and more (six fill both columns and
+// hide the countdown); each click on it still adds a quest.
+TEST(UiWalkWorldMap, TheAddAQuestButtonStandsClearInsideTheQuestsFrame)
+{
+    ProgramRun run({"--developer"});
+    std::vector<std::string> faults;
+    std::vector<int> counts;
+    std::vector<Step> steps = CompletedMap(run);
+    steps.push_back({"WorldMap", [](float* x, float* y)
+                     {
+                         ProfileManager::Get().GetActiveProfile()->RemoveArray("QUESTS");
+                         return programtest::ControlCentre("daily_quests", x, y);
+                     }});
+    auto check = [&](float*, float*)
+    {
+        Screen* quests = Screen::FindScreen("Quests");
+        UIComp* button = quests != nullptr ? quests->GetComp("developer_add_quest") : nullptr;
+        UIComp* frame = quests != nullptr ? quests->GetComp("frame") : nullptr;
+        if (button == nullptr || frame == nullptr || !button->IsVisible())
+        {
+            faults.push_back("no Add a quest button");
+            return false;
+        }
+        int cards = 0;
+        while (quests->GetComp(("group_" + std::to_string(cards)).c_str()) != nullptr)
+        {
+            ++cards;
+        }
+        counts.push_back(cards);
+        const std::string at = " with " + std::to_string(cards) + " quests";
+        const Box b = BoxOf(button);
+        const Box edge = BoxOf(frame);
+        // The frame's drawn border, with a little air.
+        const float border = 12.0f;
+        if (b[0] < edge[0] + border || b[1] < edge[1] + border || b[2] > edge[2] - border ||
+            b[3] > edge[3] - border)
+        {
+            faults.push_back("developer_add_quest" + Describe(b) + " on or over the frame's edge" + Describe(edge) + at);
+        }
+        std::vector<std::string> others = {"next_quest_timer", "title", "Close"};
+        for (int i = 0; i < cards; ++i)
+        {
+            others.push_back("frame_" + std::to_string(i));
+        }
+        for (const std::string& name : others)
+        {
+            UIComp* other = quests->GetComp(name.c_str());
+            if (other != nullptr && other->IsVisible() && BoxesOverlap(b, BoxOf(other)))
+            {
+                faults.push_back("developer_add_quest" + Describe(b) + " over " + name + Describe(BoxOf(other)) + at);
+            }
+        }
+        return true;
+    };
+    auto add = [](float* x, float* y) { return programtest::ControlCentre("developer_add_quest", x, y); };
+    for (int i = 0; i < 6; ++i)
+    {
+        steps.push_back({"Quests", [&](float* x, float* y) { return check(x, y) && add(x, y); }});
+    }
+    steps.push_back({"Quests", [&](float* x, float*) { return check(x, nullptr) && PressEscape(run, x); }});
+    steps.push_back({"WorldMap", [](float*, float*) { return false; }});
+    EXPECT_EQ(RunSteps(run, steps), steps.size()) << "stack: " << Lines(programtest::ScreenStack());
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+    // Each click on the button added a quest until both columns were full.
+    ASSERT_EQ(counts.size(), 7u);
+    for (size_t i = 1; i < counts.size(); ++i)
+    {
+        EXPECT_TRUE(counts[i] == counts[i - 1] + 1 || counts[i - 1] >= 6) << "click " << i << ": " << counts[i];
+    }
+    EXPECT_GE(counts.back(), 6);
 }
 
 // With a gamepad the world map shows a cursor and, under it, the hint "Move with the stick, press A to
@@ -1441,6 +1532,251 @@ TEST_P(UiWalkLevelEndedTrophyCards, StandApartInsideThePanelAndOffTheButtons)
 INSTANTIATE_TEST_SUITE_P(Kinds, UiWalkLevelEndedTrophyCards, testing::Values(1, 2, 3, 5),
                          [](const testing::TestParamInfo<int>& info)
                          { return std::to_string(info.param) + "Kinds"; });
+
+// However many daily quests a won level moved on, the summary's quest cards stand side by side in the panel,
+// each quest's progress count clear of its bar (and of its name and reward), none over another card or the
+// buttons.
+class UiWalkLevelEndedQuestCards : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(UiWalkLevelEndedQuestCards, ShowTheirProgressApartFromTheBar)
+{
+    const int count = GetParam();
+    const char* const ids[] = {"QUEST_KILL_DAGONS", "QUEST_CRYSTALS", "QUEST_MULTIKILLS"};
+    ProgramRun run;
+    bool won = false;
+    int cardsShown = 0;
+    int endedFrames = 0;
+    int made = 0;
+    std::vector<std::string> faults;
+    run.RunInLevel(
+        [&](int levelFrame)
+        {
+            const std::string top = ProgramRun::TopScreenName();
+            SOActor* hero = ProgramRun::Hero();
+            if (!won && hero != nullptr && hero->GetStage() != nullptr && levelFrame > 30)
+            {
+                // Quests on the way, none finished: the cards show their bars and counts, no reward yet.
+                for (int i = 0; i < count; ++i)
+                {
+                    Mission* quest = MissionManager::Get().AddMissionById(ids[i]);
+                    if (quest != nullptr)
+                    {
+                        quest->progressAtLevelStart = 0;
+                        quest->progress = quest->target / 2;
+                    }
+                }
+                GameDirector::Get().CompleteLevel();
+                won = true;
+            }
+            if (top != "LevelEnded")
+            {
+                return endedFrames == 0;
+            }
+            ++endedFrames;
+            std::vector<std::string> card = QuestCardFaults();
+            if (card == std::vector<std::string>{"not shown"})
+            {
+                return cardsShown == 0 && endedFrames < 3000;
+            }
+            ++cardsShown;
+            Screen* ended = Screen::FindScreen("LevelEnded");
+            made = 0;
+            while (ended->GetComp(("quests_name_" + std::to_string(made)).c_str()) != nullptr)
+            {
+                ++made;
+            }
+            if (card != std::vector<std::string>{"shown"})
+            {
+                for (const std::string& fault : card)
+                {
+                    if (std::find(faults.begin(), faults.end(), fault) == faults.end())
+                    {
+                        faults.push_back(fault);
+                    }
+                }
+            }
+            return cardsShown < 300;
+        },
+        12000);
+    ASSERT_TRUE(won) << "the level never started";
+    ASSERT_GT(cardsShown, 0) << "no quest card";
+    EXPECT_EQ(made, count);
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quests, UiWalkLevelEndedQuestCards, testing::Values(1, 2, 3),
+                         [](const testing::TestParamInfo<int>& info)
+                         { return std::to_string(info.param) + "Quests"; });
+
+// In the first seconds of a chapter level the HUD shows several texts at once: the level's title (the HUD
+// message, centred at a fifth of the screen's height), the level bar with its LEVEL UP! line, the crystal
+// counter after a pick-up, the battery counter, and a hint's arrow and text (the waves' progress hint at the
+// start, the experience hint at the first level-up). None of them covers the title, the counters and the
+// LEVEL UP! line stand apart, and a hint's arrow and text cover none of them.
+TEST(UiWalkLevelHud, TheLevelTitleCountersAndHintsStandApart)
+{
+    ProgramRun run;
+    bool started = false;
+    int phase = 0;
+    int phaseFrame = 0;
+    std::vector<std::string> seen;
+    std::vector<std::string> faults;
+    auto note = [&faults](const std::string& fault)
+    {
+        if (std::find(faults.begin(), faults.end(), fault) == faults.end())
+        {
+            faults.push_back(fault);
+        }
+    };
+    // The title message's box as the HUD draws it: its line centred on (half the width, a fifth of the height)
+    // and, for a title with a plane name, the smaller second line under it.
+    auto titleBox = [](Box* box)
+    {
+        const Array<HudMessage>& messages = Hud::Get().GetMessages();
+        if (messages.Count() == 0 || messages[0].kind != 6 || messages[0].font == nullptr)
+        {
+            return false;
+        }
+        ScreenManager& manager = GetScreenManager();
+        const float scale = manager.uiScale;
+        const float w = CV_Graphics_GetTextWidth(messages[0].font, "%s", messages[0].text.CStr()) * scale;
+        const float h = CV_Graphics_GetTextHeight(messages[0].font, "%s", messages[0].text.CStr()) * scale;
+        const float x = manager.width * 0.5f, y = manager.height * 0.2f;
+        *box = {x - w * 0.5f, y - h * 0.5f, x + w * 0.5f, y + h * 0.5f};
+        return w > 0.0f && h > 0.0f;
+    };
+    run.Run(
+        [&](int)
+        {
+            const std::string top = ProgramRun::TopScreenName();
+            if (!started)
+            {
+                if (top == "MainMenu" || top == "Intro")
+                {
+                    FirstLevelWon();
+                    ProgramRun::StartCampaignLevel(1, 0);
+                    started = true;
+                }
+                return true;
+            }
+            SOActor* hero = ProgramRun::Hero();
+            Screen* stage = Screen::FindScreen("Stage");
+            if (hero == nullptr || hero->stage == nullptr || stage == nullptr)
+            {
+                return true;
+            }
+            Box title;
+            if (!titleBox(&title))
+            {
+                // The title has gone: the test is over once it has seen both hints.
+                return phase < 1 && hero->stage->GetTime() < 3000u;
+            }
+            // The level runs once its loading and transition screens are gone.
+            if (top != "Stage" && top != "TutorialOverlay")
+            {
+                return true;
+            }
+            ++phaseFrame;
+            if (phase == 0 && phaseFrame > 5)
+            {
+                // A crystal picked up, the battery counter of a battery level, the waves' hint as the game
+                // gives it when the arena fills.
+                Hud::Get().ShowCrystalCount();
+                if (Screen* overlay = Screen::FindScreen("TutorialOverlay"))
+                {
+                    GetScreenManager().PushScreen(overlay, 0);
+                    overlay->OnScreenMessage("TUTORIAL", "PROGRESS");
+                }
+                phase = 1;
+                phaseFrame = 0;
+                return true;
+            }
+            if (phase == 2 && phaseFrame > 5)
+            {
+                // The first level-up: LEVEL UP! under the bar (as the HUD writes it when a level-up waits; a new
+                // profile has no gadget to offer, so its level-ups are spent at once) and the experience hint.
+                ScreenManager::SetCompText(stage->GetComp("level_up_desc"), "%s", "LEVEL UP!");
+                if (Screen* overlay = Screen::FindScreen("TutorialOverlay"))
+                {
+                    overlay->OnScreenMessage("TUTORIAL", "XP");
+                }
+                phase = 3;
+                phaseFrame = 0;
+                return true;
+            }
+            if ((phase == 1 || phase == 3) && phaseFrame > 60)
+            {
+                // The hint's slide is over: read what stands where. The battery counter shows in a battery
+                // level (the mode hides it every frame in the others).
+                UIComp* battery = stage->GetComp("battery_helper");
+                ScreenManager::SetCompVisible(battery, true);
+                ScreenManager::SetCompText(battery, "%s", "|img src='ui/gfx/battery.png' scale=0.3| 0/4");
+                std::vector<std::pair<std::string, Box>> texts;
+                for (const char* name : {"level_up_desc", "crystal_helper", "battery_helper"})
+                {
+                    UIComp* comp = stage->GetComp(name);
+                    if (comp != nullptr && comp->IsVisible() && comp->GetEffectiveAlpha() > 0.05f &&
+                        ScreenManager::GetCompText(comp).Length() > 0)
+                    {
+                        texts.push_back({name, BoxOf(comp)});
+                    }
+                }
+                Screen* overlay = Screen::FindScreen("TutorialOverlay");
+                std::vector<std::pair<std::string, Box>> hint;
+                for (int i = 0; overlay != nullptr && overlay->uiSet != nullptr && i < overlay->uiSet->GetNumComps();
+                     ++i)
+                {
+                    UIComp* comp = overlay->uiSet->GetCompByIndex(i);
+                    if (comp != nullptr && comp->IsVisible() && comp->type != UICOMP_MARKER &&
+                        comp->GetEffectiveAlpha() > 0.05f)
+                    {
+                        hint.push_back({comp->name.CStr(), BoxOf(comp)});
+                    }
+                }
+                const std::string when = phase == 1 ? " (waves' hint)" : " (experience hint)";
+                seen.push_back(std::to_string(texts.size()) + " texts, " + std::to_string(hint.size()) +
+                               " hint parts" + when);
+                for (size_t i = 0; i < texts.size(); ++i)
+                {
+                    if (BoxesOverlap(texts[i].second, title))
+                    {
+                        note(texts[i].first + Describe(texts[i].second) + " covers the title" + Describe(title));
+                    }
+                    for (size_t j = 0; j < i; ++j)
+                    {
+                        if (BoxesOverlap(texts[i].second, texts[j].second))
+                        {
+                            note(texts[i].first + Describe(texts[i].second) + " overprints " + texts[j].first +
+                                 Describe(texts[j].second));
+                        }
+                    }
+                }
+                for (const auto& [name, box] : hint)
+                {
+                    if (BoxesOverlap(box, title))
+                    {
+                        note(name + Describe(box) + " covers the title" + Describe(title) + when);
+                    }
+                    for (const auto& [text, under] : texts)
+                    {
+                        if (BoxesOverlap(box, under))
+                        {
+                            note(name + Describe(box) + " covers " + text + Describe(under) + when);
+                        }
+                    }
+                }
+                phase = phase == 1 ? 2 : 4;
+                phaseFrame = 0;
+            }
+            return phase < 4;
+        },
+        6000);
+    EXPECT_TRUE(started) << "no level started";
+    EXPECT_EQ(seen.size(), 2u) << "the title went before both hints were read" << Lines(seen);
+    EXPECT_TRUE(faults.empty()) << Lines(faults) << Lines(seen);
+}
 
 // Esc skips the chapter intro before the first level, pressed at once or once the intro has settled, and
 // held for a frame or longer: the level it starts comes up running, not paused.

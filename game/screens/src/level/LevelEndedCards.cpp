@@ -395,6 +395,11 @@ void QuestsDisplay::Build(ScreenLevelEnded* screen)
     {
         const LevelEndedQuest& quest = quests[i];
         UIComp* group = set.Group(i, marker, aligner, count > 6 ? 9 : count);
+        if (group != nullptr)
+        {
+            // The quest cards share the trophy cards' aligner size, so they take their rows and scales.
+            group->scale = levelended::kTrophyScales[(count < 8 ? count : 8) - 1];
+        }
         UIComp* frame = set.Make("frame", i, "NINEPATCH", "QuillonNinePatchSimple", group);
         UIComp* icon = set.Make("image", i, "IMAGE", "DefaultImage", frame);
         if (icon != nullptr && icon->type == UICOMP_IMAGE && quest.hasDefinition)
@@ -418,7 +423,7 @@ void QuestsDisplay::Build(ScreenLevelEnded* screen)
         }
     }
     SetFloatProperty(aligner, "aligner.fixed_num_rows",
-                     (float)(count > 6 || count == 0 ? 1 : levelended::kFixedRows[count - 1]));
+                     (float)(count == 0 ? 1 : levelended::kTrophyRows[(count < 8 ? count : 8) - 1]));
     aligner->UpdateLayout();
 }
 

@@ -9,12 +9,12 @@ class UIComp;
 
 namespace levelended
 {
-// Group scale and aligner rows by the number of groups (1 to 8).
+// Group scale by the number of groups (1 to 8).
 inline constexpr float kGroupScales[8] = {1.4f, 1.4f, 1.0f, 0.85f, 0.85f, 0.85f, 0.75f, 0.75f};
-inline constexpr int kFixedRows[8] = {1, 2, 3, 2, 3, 3, 4, 4};
-// The trophy cards stand in one row while five fit the aligner's width (there are five kinds of monster),
-// scaled down as they share it; a row of the 240-high aligner holds one card only at full height, so the
-// rows above that number come with a scale that fits a half-height row.
+// The trophy cards (and the quest cards, in an aligner of the same size) stand in one row while five fit the
+// aligner's width (there are five kinds of monster), scaled down as they share it; a row of the 240-high
+// aligner holds one card only at full height, so the rows above that number come with a scale that fits a
+// half-height row.
 inline constexpr float kTrophyScales[8] = {1.4f, 1.4f, 1.4f, 1.2f, 1.0f, 0.75f, 0.75f, 0.75f};
 inline constexpr int kTrophyRows[8] = {1, 1, 1, 1, 1, 2, 2, 2};
 
