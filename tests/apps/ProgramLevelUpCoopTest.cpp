@@ -504,6 +504,10 @@ struct CoopSeen
     float widestLabel = 0.0f;
     float labelHeight = 0.0f;
     float buttonsTop = 0.0f;
+    // The level played again with Retry: the two heroes back, and the log's warnings of bitmaps released once
+    // too often on the way.
+    bool retried = false;
+    int overReleased = -1;
 };
 
 float Distance(const Vector3& a, const Vector3& b)
@@ -620,7 +624,41 @@ void PlayCoop(CoopSeen* seen, bool toTheEnd = false)
             }
             if (phase == 4)
             {
-                return SummaryToTheStatistics(run, click, frame, top, &at, seen);
+                if (!SummaryToTheStatistics(run, click, frame, top, &at, seen))
+                {
+                    phase = seen->statsShown ? 5 : 6;
+                    at = frame;
+                }
+                return phase != 6;
+            }
+            if (phase == 5)
+            {
+                // Retry, as the summary's button offers it; done once both heroes stand in the level again.
+                float x = 0.0f;
+                float y = 0.0f;
+                if (!seen->retried && rest >= 10 && top == "LevelEnded" && programtest::ControlCentre("retry", &x, &y))
+                {
+                    click.Begin(run, x, y, frame);
+                    seen->retried = true;
+                    at = frame;
+                    return true;
+                }
+                if (seen->retried && top == "Stage" && hero0 != nullptr && hero1 != nullptr && frame > at + 120)
+                {
+                    seen->overReleased = 0;
+                    for (const std::string& line : run.LogLines())
+                    {
+                        seen->overReleased += line.find("reference count less than zero") != std::string::npos;
+                    }
+                    return false;
+                }
+                if (frame > at + 6000)
+                {
+                    snprintf(seen->stuckAt, sizeof(seen->stuckAt), "no level again after Retry, %s on top",
+                             top.c_str());
+                    return false;
+                }
+                return true;
             }
             if (rest < 10)
             {
@@ -781,8 +819,9 @@ TEST(ProgramCoop, OneKeyboardAndMouseAndAGamepadStartAndPlayAGame)
 }
 
 // A level both players lost: the summary's co-op statistics stand on the screen, their four labels side by side
-// and clear of each other, above the buttons (they were drawn in a 16-pixel box, all four labels on one spot).
-TEST(ProgramCoop, TheSummarysCoopStatisticsStandApartOnTheScreen)
+// and clear of each other, above the buttons (they were drawn in a 16-pixel box, all four labels on one spot);
+// then Retry.
+TEST(ProgramCoop, TheSummarysCoopStatisticsStandApartOnTheScreenAndRetryPlaysAgain)
 {
     CoopSeen seen;
     ASSERT_TRUE(programtest::RunInChild<CoopSeen>([](CoopSeen* out) { PlayCoop(out, true); }, &seen))
@@ -803,4 +842,8 @@ TEST(ProgramCoop, TheSummarysCoopStatisticsStandApartOnTheScreen)
     EXPECT_GE(seen.statsBox[1], 0.0f);
     const float labelsBottom = seen.statsBox[1] + seen.statsBox[3] + (10.0f + seen.labelHeight) * scale;
     EXPECT_LT(labelsBottom, seen.buttonsTop) << "the labels run into the buttons";
+    // Retry plays the level again; the HUD's images gave back no bitmap they did not hold (each player's weapon
+    // picture, put in at run time, was given back by the Stage screen on leaving as if the screen had loaded it).
+    EXPECT_TRUE(seen.retried);
+    EXPECT_EQ(seen.overReleased, 0) << "bitmaps released once too often";
 }
