@@ -7,7 +7,8 @@ It needs an X display with the game already at the start of a level (e.g. Play p
 and Debian's python3-numpy and python3-xlib (apt-get install python3-numpy python3-xlib imagemagick).
     DISPLAY=:77 scripts/play-in-window.py --levels 8 --out shots/
 writes a screenshot every 10 s of play and one of each level's summary into the folder, and a line per level
-to standard output. The player is simple: it finds the hero by his blue, monsters by warm colours (red,
+to standard output: won or lost (read from the summary's buttons: Continue alone after a win, Retry and
+Leave after a loss), the seconds played and the gadgets taken, and how. The player is simple: it finds the hero by his blue, monsters by warm colours (red,
 orange, pink), keeps away from the crowd and off the walls. It is meant to show what a player sees, not to
 measure difficulty; the win-rate tests do that."""
 import argparse
@@ -78,6 +79,11 @@ def fire(down):
     dpy.sync()
 
 
+def press(button, down):
+    xtest.fake_input(dpy, X.ButtonPress if down else X.ButtonRelease, button)
+    dpy.sync()
+
+
 def click(x, y):
     # The pointer rests on the button for a few frames first, as a hand's does.
     point(x, y)
@@ -122,6 +128,18 @@ def summary_up(r, g, b):
     return bool(edge.all() and outside.all())
 
 
+def summary_result(r, g, b):
+    """"won" when the summary's only button is Continue in the middle, "lost" when Retry stands on the left
+    (its frame's left edge), else "?"."""
+    def frame_at(x):
+        return r[633, x] > 150 and 50 < g[633, x] < 110 and b[633, x] < 40
+    if frame_at(342):
+        return "lost"
+    if frame_at(532):
+        return "won"
+    return "?"
+
+
 taken = 0  # gadgets taken over the whole play
 
 
@@ -131,8 +149,9 @@ def play_level(tag):
     start = time.time()
     shots = 0
     summary = 0
-    perks = 0
+    perks = []
     phase = 0.0
+    ability_at = -10.0
     fire(True)
     while time.time() - start < args.level_time:
         t = time.time() - start
@@ -155,7 +174,7 @@ def play_level(tag):
             else:
                 tap(TAB)
             time.sleep(0.8)
-            shot("%s-perk%d-%s" % (tag, perks, "mouse" if by_mouse else "key"))
+            shot("%s-perk%d-%s" % (tag, len(perks), "mouse" if by_mouse else "key"))
             if by_mouse:
                 click(320 + 320 * (taken % 3), 370)  # a gadget's card
                 time.sleep(0.3)
@@ -163,8 +182,8 @@ def play_level(tag):
             else:
                 tap(KEYS["1"])
             time.sleep(0.8)
-            shot("%s-perk%d-taken" % (tag, perks))
-            perks += 1
+            shot("%s-perk%d-taken" % (tag, len(perks)))
+            perks.append("mouse" if by_mouse else "key")
             taken += 1
             time.sleep(0.5)
             continue
@@ -182,6 +201,12 @@ def play_level(tag):
         if len(monsters):
             i = int(np.argmin(d))
             point(monsters[i, 0], monsters[i, 1])
+            # A monster at arm's length: the ability (the right button), once its charge could be back.
+            if d[i] < 110 and t - ability_at > 4.0:
+                press(3, True)
+                time.sleep(0.08)
+                press(3, False)
+                ability_at = t
             near = d < 260
             if near.any():
                 w = 1.0 / np.maximum(d[near], 20) ** 2
@@ -223,16 +248,23 @@ for level in range(1, args.levels + 1):
     seconds, perks, ended = play_level(tag)
     time.sleep(4)
     # The summary's cards wait for a click each; then its buttons come.
-    for _ in range(3):
+    result = "?"
+    for _ in range(6):
         click(640, 400)
         time.sleep(2)
+        result = summary_result(*grab())
+        if result != "?":
+            break
     shot(tag + "-summary")
-    print("%s: played %.0f s, %d gadget(s) taken, %s" % (tag, seconds, perks,
-          "ended" if ended else "time up"), flush=True)
-    click(640, 630)  # Continue after a win
-    time.sleep(1)
-    click(448, 629)  # Retry after a loss
-    time.sleep(6)
-    click(1083, 669)  # Play, when Continue led to the world map
-    time.sleep(10)
+    print("%s: %s, played %.0f s, %d gadget(s) taken%s, %s" % (
+        tag, result, seconds, len(perks), (" (" + ", ".join(perks) + ")") if perks else "",
+        "ended" if ended else "time up"), flush=True)
+    if result == "lost":
+        click(448, 629)  # Retry
+        time.sleep(10)
+    else:
+        click(640, 630)  # Continue
+        time.sleep(6)
+        click(1083, 669)  # Play on the world map
+        time.sleep(10)
 sys.exit(0)
