@@ -8,9 +8,10 @@ and Debian's python3-numpy and python3-xlib (apt-get install python3-numpy pytho
     DISPLAY=:77 scripts/play-in-window.py --levels 8 --out shots/
 writes a screenshot every 10 s of play and one of each level's summary into the folder, and a line per level
 to standard output: won or lost (read from the summary's buttons: Continue alone after a win, Retry and
-Leave after a loss), the seconds played and the gadgets taken, and how. The player is simple: it finds the hero by his blue, monsters by warm colours (red,
-orange, pink), keeps away from the crowd and off the walls. It is meant to show what a player sees, not to
-measure difficulty; the win-rate tests do that."""
+Leave after a loss), the seconds played and the gadgets taken, and how. The player is simple: it finds the
+hero by his blue, monsters by warm colours (red, orange, pink), keeps away from the crowd, the spawners (violet
+diamonds) and the walls, and uses the ability when a monster comes close. It is meant to show what a player
+sees, not to measure difficulty; the win-rate tests do that."""
 import argparse
 import math
 import os
@@ -117,7 +118,12 @@ def find(r, g, b):
     grid = grid[:-1, :-1] & grid[1:, :-1] & grid[:-1, 1:] & grid[1:, 1:]
     ys, xs = np.nonzero(grid)
     monsters = np.stack([xs * 3, ys * 3 + 50], axis=1) if len(xs) else np.zeros((0, 2))
-    return place, monsters
+    # The spawners: violet diamonds where the monsters come out, best kept away from.
+    violet = (b > 90) & (r > 50) & (g < 40) & (b > r + 20)
+    violet[:60, :] = False
+    cells = violet.reshape(H // 80, 80, W // 80, 80).sum(axis=(1, 3))
+    spawners = [((cx + 0.5) * 80, (cy + 0.5) * 80) for cy, cx in zip(*np.nonzero(cells > 200))]
+    return place, monsters, spawners
 
 
 def summary_up(r, g, b):
@@ -187,7 +193,7 @@ def play_level(tag):
             taken += 1
             time.sleep(0.5)
             continue
-        hero, monsters = find(r, g, b)
+        hero, monsters, spawners = find(r, g, b)
         if hero is None:
             # Riding the mech (little of the hero's blue shows) or hidden in a crowd: the camera keeps him
             # near the middle of the screen.
@@ -221,6 +227,11 @@ def play_level(tag):
         if vx == 0 and vy == 0:
             phase += 0.03
             vx, vy = math.cos(phase), math.sin(phase)
+        for sx, sy in spawners:
+            ds = math.hypot(hx - sx, hy - sy)
+            if 1 < ds < 220:
+                vx += 1.5 * (hx - sx) / ds
+                vy += 1.5 * (hy - sy) / ds
         # The camera stops at the arena's edge, so a hero far from the middle of the screen is near a wall.
         ex, ey = (W / 2 - hx) / (W / 2), (H / 2 - hy) / (H / 2)
         if abs(ex) > 0.25:
