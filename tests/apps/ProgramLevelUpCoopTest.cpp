@@ -508,6 +508,9 @@ struct CoopSeen
     // too often on the way.
     bool retried = false;
     int overReleased = -1;
+    // Levels lost and retried so far, and the summaries' bitmaps given back more often than taken.
+    int rounds = 0;
+    int releasedTooOften = -1;
 };
 
 float Distance(const Vector3& a, const Vector3& b)
@@ -645,10 +648,20 @@ void PlayCoop(CoopSeen* seen, bool toTheEnd = false)
                 }
                 if (seen->retried && top == "Stage" && hero0 != nullptr && hero1 != nullptr && frame > at + 120)
                 {
+                    // Three summaries in a row, each with its own cards.
+                    if (++seen->rounds < 3)
+                    {
+                        seen->retried = false;
+                        seen->statsShown = false;
+                        phase = 3;
+                        return true;
+                    }
                     seen->overReleased = 0;
+                    seen->releasedTooOften = 0;
                     for (const std::string& line : run.LogLines())
                     {
                         seen->overReleased += line.find("reference count less than zero") != std::string::npos;
+                        seen->releasedTooOften += line.find("too many times") != std::string::npos;
                     }
                     return false;
                 }
@@ -820,7 +833,7 @@ TEST(ProgramCoop, OneKeyboardAndMouseAndAGamepadStartAndPlayAGame)
 
 // A level both players lost: the summary's co-op statistics stand on the screen, their four labels side by side
 // and clear of each other, above the buttons (they were drawn in a 16-pixel box, all four labels on one spot);
-// then Retry.
+// then Retry, three times over.
 TEST(ProgramCoop, TheSummarysCoopStatisticsStandApartOnTheScreenAndRetryPlaysAgain)
 {
     CoopSeen seen;
@@ -845,5 +858,7 @@ TEST(ProgramCoop, TheSummarysCoopStatisticsStandApartOnTheScreenAndRetryPlaysAga
     // Retry plays the level again; the HUD's images gave back no bitmap they did not hold (each player's weapon
     // picture, put in at run time, was given back by the Stage screen on leaving as if the screen had loaded it).
     EXPECT_TRUE(seen.retried);
+    EXPECT_EQ(seen.rounds, 3);
     EXPECT_EQ(seen.overReleased, 0) << "bitmaps released once too often";
+    EXPECT_EQ(seen.releasedTooOften, 0) << "a summary card gave back a bitmap it did not hold";
 }
