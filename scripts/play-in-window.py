@@ -7,9 +7,11 @@ It needs an X display with the game already at the start of a level (e.g. Play p
 and Debian's python3-numpy and python3-xlib (apt-get install python3-numpy python3-xlib imagemagick).
     DISPLAY=:77 scripts/play-in-window.py --levels 8 --out shots/
 writes a screenshot every 10 s of play and one of each level's summary into the folder, and a line per level
-to standard output. The player is simple: it finds the hero by his blue, monsters by warm colours (red,
-orange, pink), keeps away from the crowd and off the walls. It is meant to show what a player sees, not to
-measure difficulty; the win-rate tests do that."""
+to standard output: won or lost (read from the summary's buttons: Continue alone after a win, Retry and
+Leave after a loss), the seconds played and the gadgets taken, and how. The player is simple: it finds the
+hero by his blue, monsters by warm colours (red, orange, pink), keeps away from the crowd, the spawners (violet
+diamonds) and the walls, and uses the ability when a monster comes close. It is meant to show what a player
+sees, not to measure difficulty; the win-rate tests do that."""
 import argparse
 import math
 import os
@@ -78,6 +80,11 @@ def fire(down):
     dpy.sync()
 
 
+def press(button, down):
+    xtest.fake_input(dpy, X.ButtonPress if down else X.ButtonRelease, button)
+    dpy.sync()
+
+
 def click(x, y):
     # The pointer rests on the button for a few frames first, as a hand's does.
     point(x, y)
@@ -111,7 +118,12 @@ def find(r, g, b):
     grid = grid[:-1, :-1] & grid[1:, :-1] & grid[:-1, 1:] & grid[1:, 1:]
     ys, xs = np.nonzero(grid)
     monsters = np.stack([xs * 3, ys * 3 + 50], axis=1) if len(xs) else np.zeros((0, 2))
-    return place, monsters
+    # The spawners: violet diamonds where the monsters come out, best kept away from.
+    violet = (b > 90) & (r > 50) & (g < 40) & (b > r + 20)
+    violet[:60, :] = False
+    cells = violet.reshape(H // 80, 80, W // 80, 80).sum(axis=(1, 3))
+    spawners = [((cx + 0.5) * 80, (cy + 0.5) * 80) for cy, cx in zip(*np.nonzero(cells > 200))]
+    return place, monsters, spawners
 
 
 def summary_up(r, g, b):
@@ -120,6 +132,18 @@ def summary_up(r, g, b):
     edge = (r[rows, 121] > 180) & (g[rows, 121] > 70) & (g[rows, 121] < 130) & (b[rows, 121] < 50)
     outside = (r[rows, 116] < 20) & (g[rows, 116] < 20) & (b[rows, 116] < 20)
     return bool(edge.all() and outside.all())
+
+
+def summary_result(r, g, b):
+    """"won" when the summary's only button is Continue in the middle, "lost" when Retry stands on the left
+    (its frame's left edge), else "?"."""
+    def frame_at(x):
+        return r[633, x] > 150 and 50 < g[633, x] < 110 and b[633, x] < 40
+    if frame_at(342):
+        return "lost"
+    if frame_at(532):
+        return "won"
+    return "?"
 
 
 taken = 0  # gadgets taken over the whole play
@@ -131,8 +155,9 @@ def play_level(tag):
     start = time.time()
     shots = 0
     summary = 0
-    perks = 0
+    perks = []
     phase = 0.0
+    ability_at = -10.0
     fire(True)
     while time.time() - start < args.level_time:
         t = time.time() - start
@@ -155,7 +180,7 @@ def play_level(tag):
             else:
                 tap(TAB)
             time.sleep(0.8)
-            shot("%s-perk%d-%s" % (tag, perks, "mouse" if by_mouse else "key"))
+            shot("%s-perk%d-%s" % (tag, len(perks), "mouse" if by_mouse else "key"))
             if by_mouse:
                 click(320 + 320 * (taken % 3), 370)  # a gadget's card
                 time.sleep(0.3)
@@ -163,12 +188,12 @@ def play_level(tag):
             else:
                 tap(KEYS["1"])
             time.sleep(0.8)
-            shot("%s-perk%d-taken" % (tag, perks))
-            perks += 1
+            shot("%s-perk%d-taken" % (tag, len(perks)))
+            perks.append("mouse" if by_mouse else "key")
             taken += 1
             time.sleep(0.5)
             continue
-        hero, monsters = find(r, g, b)
+        hero, monsters, spawners = find(r, g, b)
         if hero is None:
             # Riding the mech (little of the hero's blue shows) or hidden in a crowd: the camera keeps him
             # near the middle of the screen.
@@ -182,6 +207,12 @@ def play_level(tag):
         if len(monsters):
             i = int(np.argmin(d))
             point(monsters[i, 0], monsters[i, 1])
+            # A monster at arm's length: the ability (the right button), once its charge could be back.
+            if d[i] < 110 and t - ability_at > 4.0:
+                press(3, True)
+                time.sleep(0.08)
+                press(3, False)
+                ability_at = t
             near = d < 260
             if near.any():
                 w = 1.0 / np.maximum(d[near], 20) ** 2
@@ -196,6 +227,11 @@ def play_level(tag):
         if vx == 0 and vy == 0:
             phase += 0.03
             vx, vy = math.cos(phase), math.sin(phase)
+        for sx, sy in spawners:
+            ds = math.hypot(hx - sx, hy - sy)
+            if 1 < ds < 220:
+                vx += 1.5 * (hx - sx) / ds
+                vy += 1.5 * (hy - sy) / ds
         # The camera stops at the arena's edge, so a hero far from the middle of the screen is near a wall.
         ex, ey = (W / 2 - hx) / (W / 2), (H / 2 - hy) / (H / 2)
         if abs(ex) > 0.25:
@@ -223,16 +259,23 @@ for level in range(1, args.levels + 1):
     seconds, perks, ended = play_level(tag)
     time.sleep(4)
     # The summary's cards wait for a click each; then its buttons come.
-    for _ in range(3):
+    result = "?"
+    for _ in range(6):
         click(640, 400)
         time.sleep(2)
+        result = summary_result(*grab())
+        if result != "?":
+            break
     shot(tag + "-summary")
-    print("%s: played %.0f s, %d gadget(s) taken, %s" % (tag, seconds, perks,
-          "ended" if ended else "time up"), flush=True)
-    click(640, 630)  # Continue after a win
-    time.sleep(1)
-    click(448, 629)  # Retry after a loss
-    time.sleep(6)
-    click(1083, 669)  # Play, when Continue led to the world map
-    time.sleep(10)
+    print("%s: %s, played %.0f s, %d gadget(s) taken%s, %s" % (
+        tag, result, seconds, len(perks), (" (" + ", ".join(perks) + ")") if perks else "",
+        "ended" if ended else "time up"), flush=True)
+    if result == "lost":
+        click(448, 629)  # Retry
+        time.sleep(10)
+    else:
+        click(640, 630)  # Continue
+        time.sleep(6)
+        click(1083, 669)  # Play on the world map
+        time.sleep(10)
 sys.exit(0)

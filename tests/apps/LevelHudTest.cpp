@@ -15,11 +15,16 @@
 #include "ProgramRun.h"
 #include "UiWalk.h"
 #include "actors/brains/ActorAIPlayer.h"
+#include "actors/brains/Player.h"
+#include "actors/brains/PlayerServices.h"
 #include "actors/core/SOActor.h"
 #include "cv/ContextImpLinux.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
+#include "rules/progress/UnlockManager.h"
 #include "screens/level/Hud.h"
 #include "scripting/SquirrelManager.h"
 #include "ui/UIComp.h"
@@ -492,4 +497,89 @@ TEST(LevelHud, AScriptsCrystalPayoutShowsTheCounterAndAFlyingCrystal)
     EXPECT_TRUE(toTheCounter);
     EXPECT_TRUE(counterShown);
     EXPECT_GT(flownLater, 0.0f) << "the crystal is on its way";
+}
+
+// The mech gauge beside the arena in a level with the mech: drawn from the charge, silent while the mech is
+// spent and glowing once it is charged and waits for its rider (the glow used to shine from the start of every
+// level, the tutorial's too, and the gauge was never drawn).
+TEST(LevelHud, TheMechGaugeFollowsTheChargeAndGlowsOnlyOnceTheMechIsReady)
+{
+    ProgramRun run;
+    bool started = false;
+    int phase = 0;
+    int at = 0;
+    bool disabled = true;
+    int riding = -1;
+    int glowingEmpty = -1;
+    int glowingFull = 0;
+    float energyFull = -1.0f;
+    float displayedFull = -1.0f;
+    uint32_t chargedAt = 0;
+    run.Run(
+        [&](int frame)
+        {
+            const std::string top = ProgramRun::TopScreenName();
+            if (!started)
+            {
+                if ((top == "MainMenu" || top == "Intro") && ProfileManager::Get().GetActiveProfile() != nullptr)
+                {
+                    // A player past the tutorial, whose first win unlocked the mech.
+                    Profile* profile = ProfileManager::Get().GetActiveProfile();
+                    for (const char* key : {"LEVEL_0_0", "LEVEL_0_1", "LEVEL_0_2"})
+                    {
+                        profile->SetValue("LEVEL_COMPLETED", key, "completed", "1");
+                    }
+                    UnlockManager::Get().GrantProgressUnlocks();
+                    ProgramRun::StartCampaignLevel(1, 0);
+                    started = true;
+                }
+                return true;
+            }
+            SOActor* hero = ProgramRun::Hero();
+            Screen* stage = Screen::FindScreen("Stage");
+            auto* glow = stage != nullptr ? stage->GetComp<UICompEmitter>("MechEmitter") : nullptr;
+            Player* player = GameDirector::Get().GetPlayer(0);
+            if (hero == nullptr || player == nullptr || top != "Stage" || glow == nullptr ||
+                hero->stage->GetTime() < 1000u)
+            {
+                return true;
+            }
+            hero->properties.hitPoints = hero->properties.maxHitPoints;
+            const bool glowing = glow->IsActive() && glow->emitting;
+            switch (phase)
+            {
+            case 0:
+                // The level's start ride spent at once: the mech parks, empty.
+                disabled = GameDirector::Get().GetLevelParameters().mechDisabled;
+                PlayerRules_SetMechCharge(false, 0.0f);
+                at = frame;
+                phase = 1;
+                return true;
+            case 1:
+                if (frame < at + 60)
+                {
+                    return true;
+                }
+                riding = player->IsRidingMech() ? 1 : 0;
+                glowingEmpty = glow->IsActive() || glow->emitting ? 1 : 0;
+                // Charged full, as the batteries charge it.
+                PlayerRules_SetMechCharge(false, PlayerRules_GetMechChargeCapacity());
+                chargedAt = hero->stage->GetTime();
+                phase = 2;
+                return true;
+            default:
+                glowingFull |= glowing ? 1 : 0;
+                energyFull = PlayerRules_GetMechCharge();
+                displayedFull = Hud::Get().GetDisplayedMechCharge();
+                // The gauge fills over a second or so of play.
+                return hero->stage->GetTime() < chargedAt + 2000u;
+            }
+        },
+        20000);
+    EXPECT_FALSE(disabled) << "the level has no mech";
+    EXPECT_EQ(riding, 0) << "the spent mech still carries its rider";
+    EXPECT_EQ(glowingEmpty, 0) << "the mech-ready glow is on while the mech has no charge";
+    EXPECT_NEAR(energyFull, PlayerRules_GetMechChargeCapacity(), 1e-3f) << "the parked mech lost its charge";
+    EXPECT_NEAR(displayedFull, energyFull, 0.5f) << "the gauge does not follow the charge";
+    EXPECT_EQ(glowingFull, 1) << "no glow once the mech is ready";
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ChildRun.h"
+#include "cv/Font.h"
 #include "ProgramRun.h"
 #include "UiWalk.h"
 #include "actors/core/SOActor.h"
@@ -496,6 +497,20 @@ struct CoopSeen
     float padMovedSecond = -1.0f;
     // The level's message on how to play, as shown while the two heroes stand in it.
     char controlsText[200] = {};
+    // The level lost by both: the summary's co-op statistics card as it stands once shown, in screen pixels.
+    bool statsShown = false;
+    float statsBox[4] = {};
+    float statsScale = 0.0f;
+    float widestLabel = 0.0f;
+    float labelHeight = 0.0f;
+    float buttonsTop = 0.0f;
+    // The level played again with Retry: the two heroes back, and the log's warnings of bitmaps released once
+    // too often on the way.
+    bool retried = false;
+    int overReleased = -1;
+    // Levels lost and retried so far, and the summaries' bitmaps given back more often than taken.
+    int rounds = 0;
+    int releasedTooOften = -1;
 };
 
 float Distance(const Vector3& a, const Vector3& b)
@@ -505,9 +520,60 @@ float Distance(const Vector3& a, const Vector3& b)
     return sqrtf(dx * dx + dy * dy);
 }
 
+// On the level's summary: a click on its middle for each card, as a player goes on, until the co-op statistics
+// have faded in; then their place and the size of their labels.
+bool SummaryToTheStatistics(ProgramRun& run, programtest::HeldClick& click, int frame, const std::string& top,
+                            int* at, CoopSeen* seen)
+{
+    if (frame > *at + 6000)
+    {
+        snprintf(seen->stuckAt, sizeof(seen->stuckAt), "no co-op statistics on the summary, %s on top",
+                 top.c_str());
+        return false;
+    }
+    Screen* summary = Screen::FindScreen("LevelEnded");
+    UIComp* marker = summary != nullptr ? summary->GetComp("stats_marker") : nullptr;
+    if (top != "LevelEnded" || marker == nullptr)
+    {
+        return true;
+    }
+    if (marker->IsVisible() && marker->GetEffectiveAlpha() > 0.99f)
+    {
+        seen->statsShown = true;
+        UIPoint corner = marker->GetTopLeft();
+        seen->statsBox[0] = corner.x;
+        seen->statsBox[1] = corner.y;
+        seen->statsBox[2] = marker->width;
+        seen->statsBox[3] = marker->height;
+        seen->statsScale = marker->GetScale();
+        HudGame* game = Hud::Get().GetGame();
+        cv_font_t* font = game != nullptr ? game->GetFont(0) : nullptr;
+        for (const char* label : {"Damage", "XP", "Kills", "Powerups"})
+        {
+            float w = 0.0f;
+            float h = 0.0f;
+            if (font != nullptr)
+            {
+                CVI_MeasureText(font, label, &w, &h);
+            }
+            seen->widestLabel = w > seen->widestLabel ? w : seen->widestLabel;
+            seen->labelHeight = h > seen->labelHeight ? h : seen->labelHeight;
+        }
+        UIComp* buttons = summary->GetComp("aligner_2");
+        seen->buttonsTop = buttons != nullptr ? buttons->GetTopLeft().y : 0.0f;
+        return false;
+    }
+    if (frame % 40 == 0 && programtest::TopAtRest())
+    {
+        click.Begin(run, 640.0f, 360.0f, frame);
+    }
+    return true;
+}
+
 // Player 1 joins and accepts with the mouse, player 2 with a gamepad's A; the world map's Play starts the
-// level, and the keys then the left stick move the heroes.
-void PlayCoop(CoopSeen* seen)
+// level, and the keys then the left stick move the heroes. toTheEnd: then both heroes fall, and the level's
+// summary is clicked through to its co-op statistics.
+void PlayCoop(CoopSeen* seen, bool toTheEnd = false)
 {
     ProgramRun run;
     const int pad = run.AttachGamepad();
@@ -554,8 +620,59 @@ void PlayCoop(CoopSeen* seen)
             rest = programtest::TopAtRest() ? rest + 1 : 0;
             SOActor* hero0 = GameDirector::Get().GetPlayerActor(0, false);
             SOActor* hero1 = GameDirector::Get().GetPlayerActor(1, false);
-            KeepAlive(hero0);
-            KeepAlive(hero1);
+            if (phase < 3)
+            {
+                KeepAlive(hero0);
+                KeepAlive(hero1);
+            }
+            if (phase == 4)
+            {
+                if (!SummaryToTheStatistics(run, click, frame, top, &at, seen))
+                {
+                    phase = seen->statsShown ? 5 : 6;
+                    at = frame;
+                }
+                return phase != 6;
+            }
+            if (phase == 5)
+            {
+                // Retry, as the summary's button offers it; done once both heroes stand in the level again.
+                float x = 0.0f;
+                float y = 0.0f;
+                if (!seen->retried && rest >= 10 && top == "LevelEnded" && programtest::ControlCentre("retry", &x, &y))
+                {
+                    click.Begin(run, x, y, frame);
+                    seen->retried = true;
+                    at = frame;
+                    return true;
+                }
+                if (seen->retried && top == "Stage" && hero0 != nullptr && hero1 != nullptr && frame > at + 120)
+                {
+                    // Three summaries in a row, each with its own cards.
+                    if (++seen->rounds < 3)
+                    {
+                        seen->retried = false;
+                        seen->statsShown = false;
+                        phase = 3;
+                        return true;
+                    }
+                    seen->overReleased = 0;
+                    seen->releasedTooOften = 0;
+                    for (const std::string& line : run.LogLines())
+                    {
+                        seen->overReleased += line.find("reference count less than zero") != std::string::npos;
+                        seen->releasedTooOften += line.find("too many times") != std::string::npos;
+                    }
+                    return false;
+                }
+                if (frame > at + 6000)
+                {
+                    snprintf(seen->stuckAt, sizeof(seen->stuckAt), "no level again after Retry, %s on top",
+                             top.c_str());
+                    return false;
+                }
+                return true;
+            }
             if (rest < 10)
             {
                 return frame < 20000;
@@ -660,7 +777,7 @@ void PlayCoop(CoopSeen* seen)
                 at = frame;
                 phase = 2;
                 return true;
-            default:
+            case 2:
                 if (frame < at + kHold)
                 {
                     return true;
@@ -668,7 +785,14 @@ void PlayCoop(CoopSeen* seen)
                 run.GamepadAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0.0f);
                 seen->padMovedFirst = Distance(hero0->transform.worldPosition, first0);
                 seen->padMovedSecond = Distance(hero1->transform.worldPosition, first1);
-                return false;
+                phase = 3;
+                return toTheEnd;
+            default:
+                hero0->stage->DealDamage(nullptr, hero0, 0, 1.0e6f);
+                hero1->stage->DealDamage(nullptr, hero1, 0, 1.0e6f);
+                at = frame;
+                phase = 4;
+                return true;
             }
         },
         30000);
@@ -705,4 +829,36 @@ TEST(ProgramCoop, OneKeyboardAndMouseAndAGamepadStartAndPlayAGame)
     EXPECT_LT(seen.keyboardMovedSecond, 0.3f * seen.keyboardMovedFirst) << "D moved player 2's hero";
     EXPECT_GT(seen.padMovedSecond, 60.0f) << "the stick did not move player 2's hero";
     EXPECT_LT(seen.padMovedFirst, 0.3f * seen.padMovedSecond) << "the stick moved player 1's hero";
+}
+
+// A level both players lost: the summary's co-op statistics stand on the screen, their four labels side by side
+// and clear of each other, above the buttons (they were drawn in a 16-pixel box, all four labels on one spot);
+// then Retry, three times over.
+TEST(ProgramCoop, TheSummarysCoopStatisticsStandApartOnTheScreenAndRetryPlaysAgain)
+{
+    CoopSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<CoopSeen>([](CoopSeen* out) { PlayCoop(out, true); }, &seen))
+        << "the run ended before it gave its result";
+    EXPECT_STREQ(seen.stuckAt, "");
+    ASSERT_TRUE(seen.statsShown);
+    const float scale = seen.statsScale > 0.0f ? seen.statsScale : 1.0f;
+    printf("statistics at %.0f, %.0f, %.0f x %.0f (scale %.2f); widest label %.0f px\n", seen.statsBox[0],
+           seen.statsBox[1], seen.statsBox[2], seen.statsBox[3], scale, seen.widestLabel);
+    ASSERT_GT(seen.widestLabel, 0.0f) << "the labels' font is missing";
+    // The labels stand a quarter of the card's width apart.
+    EXPECT_GT(0.25f * seen.statsBox[2], seen.widestLabel * scale + 8.0f) << "the labels overlap";
+    // Each category's four bars (20 pixels each, a twentieth of the card apart) fit in its quarter.
+    EXPECT_GT(0.25f * seen.statsBox[2], 0.15f * seen.statsBox[2] + 20.0f * scale);
+    EXPECT_GT(seen.statsBox[3], 60.0f) << "no room for the bars to rise";
+    EXPECT_GE(seen.statsBox[0], 0.0f);
+    EXPECT_LE(seen.statsBox[0] + seen.statsBox[2], 1280.0f);
+    EXPECT_GE(seen.statsBox[1], 0.0f);
+    const float labelsBottom = seen.statsBox[1] + seen.statsBox[3] + (10.0f + seen.labelHeight) * scale;
+    EXPECT_LT(labelsBottom, seen.buttonsTop) << "the labels run into the buttons";
+    // Retry plays the level again; the HUD's images gave back no bitmap they did not hold (each player's weapon
+    // picture, put in at run time, was given back by the Stage screen on leaving as if the screen had loaded it).
+    EXPECT_TRUE(seen.retried);
+    EXPECT_EQ(seen.rounds, 3);
+    EXPECT_EQ(seen.overReleased, 0) << "bitmaps released once too often";
+    EXPECT_EQ(seen.releasedTooOften, 0) << "a summary card gave back a bitmap it did not hold";
 }

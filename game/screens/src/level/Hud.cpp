@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "HudDraw.h"
+#include "cv/BitmapTable.h"
 #include "cv/ShaderEffect.h"
 #include "cv/ShaderEffectUI.h"
 #include "framework/EmberlineCore.h"
@@ -60,6 +61,9 @@ bool FallbackSize(const char* name, cv_bitmap_t** slot, float* width, float* hei
 }
 
 // A missing image keeps the one the UI file gives (the silhouette); a new one brings its own size.
+// An image of a shown screen holds a reference on its bitmap, which the screen gives back when it leaves: a
+// picture put in its place takes that reference over (the old one is given back, the new one held), as the
+// image's own bitmap property does.
 void SetImageBitmap(UIComp* comp, cv_bitmap_t* bitmap)
 {
     if (comp != nullptr && comp->type == UICOMP_IMAGE && bitmap != nullptr)
@@ -67,7 +71,14 @@ void SetImageBitmap(UIComp* comp, cv_bitmap_t* bitmap)
         UICompImage* image = static_cast<UICompImage*>(comp);
         if (image->bitmap != bitmap)
         {
+            cv_bitmap_t* old = image->bitmap;
+            if (image->featuresSatisfied && image->IsOwnerSetEntered())
+            {
+                const int one = 1;
+                CV_Graphics_IncreaseBitmapReferenceCount(bitmap, &one);
+            }
             image->bitmap = bitmap;
+            image->ReleaseBitmap(old);
             image->UpdateLayout();
         }
     }

@@ -6,6 +6,7 @@
 #include "HudDraw.h"
 #include "LevelEndedSupport.h"
 #include "actors/brains/PlayerServices.h"
+#include "cv/BitmapTable.h"
 #include "cv/DataManager.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
@@ -44,10 +45,13 @@ const char* PieceId(DMArray* array, int index)
     return id;
 }
 
+// A card holds a reference on each of its bitmaps and gives it back when it goes: loaded (counted at every
+// call), since a fetch by name counts only its first callers and a later card's release would free the
+// bitmap under the cards still showing it.
 cv_bitmap_t* AcquireBitmap(const char* name)
 {
     cv_graphics_api_t* g = Graphics();
-    return name != nullptr && g != nullptr && g->GetBitmap != nullptr ? g->GetBitmap(name) : nullptr;
+    return name != nullptr && g != nullptr && g->LoadBitmap != nullptr ? g->LoadBitmap(name, CV_CACHE_TEXTURE) : nullptr;
 }
 
 void ReleaseBitmap(cv_bitmap_t* bitmap)
