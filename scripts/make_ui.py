@@ -873,6 +873,11 @@ def world_map_ui():
                   button__ninepatch_width="200", button__ninepatch_height="52", button__text="Play"))
     n.append(node("close", "BUTTON", "RoundButton", None, position__x="0.95", position__y="0.08", scale="0.8",
                   button__bm_icon="ui/gfx/icon-close.png"))
+    # Achievement banners run across the map on this line, under the title and the close button and over the
+    # top row of levels, not across the bottom panel's buttons.
+    n.append(node("achievement_banner", "MARKER", "DefaultMarker", None, position__x="0.5", position__y="0.145",
+                  align="VCENTER,HCENTER", visible="false", active="false", marker__area_width="16",
+                  marker__area_height="16"))
     n.append(node("vcursor", "IMAGE", "DefaultImage", None, position__x="0.5", position__y="0.5", visible="false",
                   active="false", image__bitmap="ui/gfx/vcursor.png"))
     n.append(node("vcursor_tutorial", "TEXTBOX", "SmallText", "vcursor", position__y="1.1",

@@ -22,6 +22,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "world/Stage.h"
 #include "rules/director/GameDirector.h"
+#include "rules/missions/AchievementManager.h"
 #include "rules/missions/Mission.h"
 #include "rules/missions/MissionManager.h"
 #include "rules/progress/Profile.h"
@@ -923,6 +924,127 @@ TEST(UiWalkWorldMap, TheAddAQuestButtonStandsClearInsideTheQuestsFrame)
         EXPECT_TRUE(counts[i] == counts[i - 1] + 1 || counts[i - 1] >= 6) << "click " << i << ": " << counts[i];
     }
     EXPECT_GE(counts.back(), 6);
+}
+
+// The quests screen's countdown stands below the quest cards with air between, and inside the frame, from the
+// quests a completed map starts with to five (three in the first column reach lowest; six hide the
+// countdown).
+TEST(UiWalkWorldMap, TheQuestCountdownStandsClearBelowTheCards)
+{
+    ProgramRun run({"--developer"});
+    std::vector<std::string> faults;
+    std::vector<int> counts;
+    std::vector<Step> steps = CompletedMap(run);
+    steps.push_back({"WorldMap", [](float* x, float* y)
+                     {
+                         ProfileManager::Get().GetActiveProfile()->RemoveArray("QUESTS");
+                         return programtest::ControlCentre("daily_quests", x, y);
+                     }});
+    auto check = [&]()
+    {
+        Screen* quests = Screen::FindScreen("Quests");
+        UIComp* timer = quests != nullptr ? quests->GetComp("next_quest_timer") : nullptr;
+        UIComp* frame = quests != nullptr ? quests->GetComp("frame") : nullptr;
+        if (timer == nullptr || frame == nullptr || !timer->IsVisible())
+        {
+            faults.push_back("no countdown");
+            return false;
+        }
+        int cards = 0;
+        while (quests->GetComp(("group_" + std::to_string(cards)).c_str()) != nullptr)
+        {
+            ++cards;
+        }
+        counts.push_back(cards);
+        const std::string at = " with " + std::to_string(cards) + " quests";
+        const Box t = BoxOf(timer);
+        const Box edge = BoxOf(frame);
+        // The frame's drawn border, with a little air.
+        const float border = 12.0f;
+        if (t[1] < edge[1] + border || t[3] > edge[3] - border)
+        {
+            faults.push_back("next_quest_timer" + Describe(t) + " on or over the frame's edge" + Describe(edge) + at);
+        }
+        const float air = 12.0f;
+        for (int i = 0; i < cards; ++i)
+        {
+            UIComp* card = quests->GetComp(("frame_" + std::to_string(i)).c_str());
+            if (card == nullptr || !card->IsVisible())
+            {
+                continue;
+            }
+            const Box c = BoxOf(card);
+            if (t[1] < c[3] + air)
+            {
+                faults.push_back("next_quest_timer" + Describe(t) + " not clear below frame_" + std::to_string(i) +
+                                 Describe(c) + at);
+            }
+        }
+        return true;
+    };
+    auto add = [](float* x, float* y) { return programtest::ControlCentre("developer_add_quest", x, y); };
+    // Adds until there are five; the run ends there.
+    auto next = [&](float* x, float* y) { return check() && counts.back() < 5 && add(x, y); };
+    for (int i = 0; i < 5; ++i)
+    {
+        steps.push_back({"Quests", next});
+    }
+    RunSteps(run, steps);
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back(), 5) << "stack: " << Lines(programtest::ScreenStack());
+}
+
+// Entering the map with the first level won grants the mech, whose achievement "Mechanic" shows its banner
+// over the map: the banner's bar and icon run clear of the bottom panel and its buttons (Play among them), of
+// the title and of the close and developer buttons.
+TEST(UiWalkWorldMap, AnAchievementsBannerRunsClearOfTheMapsButtons)
+{
+    ProgramRun run({"--developer"});
+    std::vector<std::string> faults;
+    std::string shown;
+    std::vector<Step> steps = {
+        {"MainMenu",
+         [](float* x, float* y)
+         {
+             FirstLevelWon();
+             return programtest::ControlCentre("Play", x, y);
+         }},
+        {"WorldMap",
+         [&](float*, float*)
+         {
+             Screen* map = Screen::FindScreen("WorldMap");
+             Box bar{}, icon{};
+             if (map == nullptr || !AchievementManager::Get().GetBannerBoxes(bar.data(), icon.data()))
+             {
+                 return false;
+             }
+             shown = "yes";
+             for (const char* name : {"bottom_panel", "button_1", "collection", "monsterpedia", "daily_quests",
+                                      "unlocks", "survival_shortcut", "play_shortcut", "plane_title", "close",
+                                      "cheat"})
+             {
+                 UIComp* comp = map->GetComp(name);
+                 if (comp == nullptr || !comp->IsVisible())
+                 {
+                     continue;
+                 }
+                 const Box b = BoxOf(comp);
+                 if (BoxesOverlap(bar, b))
+                 {
+                     faults.push_back(std::string("the banner's bar") + Describe(bar) + " over " + name + Describe(b));
+                 }
+                 if (BoxesOverlap(icon, b))
+                 {
+                     faults.push_back(std::string("the banner's icon") + Describe(icon) + " over " + name + Describe(b));
+                 }
+             }
+             return false;
+         }},
+    };
+    EXPECT_EQ(RunSteps(run, steps), steps.size()) << "stack: " << Lines(programtest::ScreenStack());
+    EXPECT_EQ(shown, "yes") << "no banner showed over the map";
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
 }
 
 // With a gamepad the world map shows a cursor and, under it, the hint "Move with the stick, press A to

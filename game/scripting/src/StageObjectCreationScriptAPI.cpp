@@ -61,6 +61,17 @@ ActorType* ReadType(HSQUIRRELVM vm)
     return scriptargs::String(vm, -1, &name) ? GetType(name) : nullptr;
 }
 
+// A decal made on the ground, placed where it lies (its turn and size kept) as the stage's loader places
+// what it reads, which files it in the stage's index when it is made.
+StageObject* FileDecal(Stage* stage, StageObject* decal)
+{
+    if (decal != nullptr)
+    {
+        stage->SetObjectPosition(decal, decal->transform.position);
+    }
+    return decal;
+}
+
 // The bounding box of a type in its own frame; false when it has none.
 bool GetTypeBox(const ActorType* type, Vector3* minimum, Vector3* maximum)
 {
@@ -108,6 +119,9 @@ SQInteger Stage_CreateMarker(HSQUIRRELVM vm)
     if (marker != nullptr)
     {
         marker->SetName(id);
+        // Placed as the stage's loader places what it reads, which files it in the stage's index: queries
+        // in the same script find it.
+        stage->SetObjectPosition(marker, position);
     }
     return ReturnHandle(vm, marker);
 }
@@ -125,6 +139,8 @@ SQInteger Stage_CreateSoundSource(HSQUIRRELVM vm)
     if (source != nullptr)
     {
         static_cast<SOSoundSource*>(source)->SetSound(sound);
+        // Filed in the stage's index when made, as a loaded one is.
+        stage->SetObjectPosition(source, position);
     }
     return ReturnHandle(vm, source);
 }
@@ -138,7 +154,11 @@ SQInteger Stage_CreateLight(HSQUIRRELVM vm)
     {
         return 0;
     }
-    return ReturnHandle(vm, stage->CreateLight((int32_t)type, kWhite, position));
+    StageObject* light = stage->CreateLight((int32_t)type, kWhite, position);
+    // Filed in the stage's index when made, as a loaded one is: the lighting finds lights there, and so do
+    // queries in the same script.
+    stage->SetObjectPosition(light, position);
+    return ReturnHandle(vm, light);
 }
 
 SQInteger Stage_CreateDecalOnGround(HSQUIRRELVM vm)
@@ -160,8 +180,8 @@ SQInteger Stage_CreateDecalOnGround(HSQUIRRELVM vm)
     {
         return 0;
     }
-    return ReturnHandle(vm, stage->CreateDecal(bitmap, Vector3{x, y, 0.0f}, kWhite,
-                                               (float)(angle * kDegreesToRadians), scale));
+    return ReturnHandle(vm, FileDecal(stage, stage->CreateDecal(bitmap, Vector3{x, y, 0.0f}, kWhite,
+                                                                (float)(angle * kDegreesToRadians), scale)));
 }
 
 SQInteger Stage_CreateTextDecalOnGround(HSQUIRRELVM vm)
@@ -180,8 +200,8 @@ SQInteger Stage_CreateTextDecalOnGround(HSQUIRRELVM vm)
     cv_graphics_api_t* graphics = Graphics();
     cv_font_t* font =
         graphics != nullptr && graphics->GetFont != nullptr ? graphics->GetFont(fontName) : nullptr;
-    return ReturnHandle(vm, stage->CreateDecal(font, text, Vector3{x, y, 0.0f}, kWhite,
-                                               (float)(angle * kDegreesToRadians), scale));
+    return ReturnHandle(vm, FileDecal(stage, stage->CreateDecal(font, text, Vector3{x, y, 0.0f}, kWhite,
+                                                                (float)(angle * kDegreesToRadians), scale)));
 }
 
 SQInteger Stage_CreateParticleEmitter(HSQUIRRELVM vm)

@@ -284,18 +284,40 @@ TEST_F(StageScriptAPITest, ActorTypeQuestions)
     EXPECT_EQ(Eval("ActorType_GetActorTypeIdByIndex(-1)"), "null");
 }
 
-// An emitter a script makes without a parent is in the stage's index from the moment it is made: in the
-// emitters' tree (it emits in world space), found by a query in the same script.
-TEST_F(StageScriptAPITest, AnEmitterMadeWithoutAParentIsFiledWhenMade)
+// Each kind of object a script makes without a parent is in the stage's index from the moment it is made, as
+// the stage's loader files what it reads: in the tree of its kind (an emitter emits in world space, so it is
+// not with the moving objects) and found by a query in the same script. (A decal from a bitmap needs
+// graphics, which the fixture has none of; it is filed as the text decal is.)
+TEST_F(StageScriptAPITest, AnObjectMadeWithoutAParentIsFiledWhenMade)
 {
-    Run("e <- Stage_CreateParticleEmitter(\"effects/none.xml\", 100, 120, 0, 0.5);"
-        "found <- J(Stage_QueryStageObjectsInRadius(100, 120, 5));");
-    StageObject* emitter = stage.GetStageObject((so_handle)std::stoi(Eval("e")));
-    ASSERT_NE(emitter, nullptr);
-    ASSERT_TRUE(emitter->IsInSpatialDatabase());
-    EXPECT_FALSE(static_cast<const SpatialDatabaseNode*>(emitter->spatialDatabaseEntry)->isBucket)
-        << "in the emitters' tree, not with the moving objects";
-    EXPECT_EQ(Eval("found"), "[" + Eval("e") + "]");
+    struct Case
+    {
+        const char* kind;
+        const char* make; // at (100, 120)
+    };
+    const Case cases[] = {
+        {"particle emitter", "Stage_CreateParticleEmitter(\"effects/none.xml\", 100, 120, 0, 0.5)"},
+        {"marker", "Stage_CreateMarker(\"spot\", 100, 120, 0)"},
+        {"light", "Stage_CreateLight(LIGHT_TYPE_POINT, 100, 120, 0)"},
+        {"sound source", "Stage_CreateSoundSource(\"sounds/nothing\", 100, 120, 0)"},
+        {"text decal", "Stage_CreateTextDecalOnGround(\"fonts/none\", \"hi\", 100, 120, 0, 1)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        Run(std::string("o <- ") + c.make + "; found <- J(Stage_QueryStageObjectsInRadius(100, 120, 5));");
+        StageObject* object = stage.GetStageObject((so_handle)std::stoi(Eval("o")));
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(object->IsInSpatialDatabase());
+        if (object->IsInSpatialDatabase())
+        {
+            EXPECT_FALSE(static_cast<const SpatialDatabaseNode*>(object->spatialDatabaseEntry)->isBucket)
+                << "in its kind's tree, not with the moving objects";
+        }
+        EXPECT_EQ(Eval("found"), "[" + Eval("o") + "]");
+        Run("Stage_DeleteStageObject(o);");
+    }
+    EXPECT_TRUE(Reports().empty()) << AllReports();
 }
 
 TEST_F(StageScriptAPITest, QueriesBoundsAndCommands)

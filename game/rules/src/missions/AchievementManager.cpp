@@ -23,6 +23,7 @@
 #include "rules/missions/MissionManager.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "ui/UIComp.h"
 #include "cv/UnsetHook.h"
 
 namespace
@@ -390,6 +391,63 @@ void AchievementManager::UpdateBanners(float dt)
     }
 }
 
+float AchievementManager::GetBannerLine() const
+{
+    ScreenManager& manager = GetScreenManager();
+    // The top screen that is not on its way out (one fading out may still stand above the one coming in).
+    for (int i = manager.stack.Count() - 1; i >= 0; --i)
+    {
+        Screen* screen = manager.stack[i];
+        if (screen == nullptr || screen->leaving)
+        {
+            continue;
+        }
+        if (UIComp* line = screen->GetComp("achievement_banner"))
+        {
+            return line->GetCenter().y;
+        }
+        break;
+    }
+    return manager.offsetY + 0.9f * (float)manager.height;
+}
+
+bool AchievementManager::GetBannerBoxes(float bar[4], float icon[4]) const
+{
+    ScreenManager& manager = GetScreenManager();
+    cv_graphics_api_t* g = Gfx();
+    if (banners.Count() == 0 || banners[0]->bitmap == nullptr || manager.defaultTextFont == nullptr ||
+        g == nullptr)
+    {
+        return false;
+    }
+    // As DrawBanners lays them out with the slide at rest.
+    const AchievementBanner& banner = *banners[0];
+    const float u = manager.uiScale;
+    const float bw = (float)banner.bitmap->width;
+    const float bh = (float)banner.bitmap->height;
+    const float y = GetBannerLine();
+    float barHeight = 0.8f * bh * u;
+    if (barHeight == 0.0f && g->GetTextHeight != nullptr)
+    {
+        barHeight = 2.0f * g->GetTextHeight(manager.defaultTextFont, "%s", "TEST") * u;
+    }
+    bar[0] = manager.offsetX;
+    bar[1] = y - barHeight / 2.0f;
+    bar[2] = manager.offsetX + (float)manager.width;
+    bar[3] = y + barHeight / 2.0f;
+    const float tw = g->GetTextWidth != nullptr
+                         ? g->GetTextWidth(manager.defaultTextFont, "%s", banner.name.CStr())
+                         : 0.0f;
+    const float x = manager.offsetX + (float)manager.width / 2.0f + bw / 2.0f - (tw + 10.0f + bw) * u / 2.0f;
+    // The icon swells to 0.2 above the UI scale.
+    const float scale = u + 0.2f;
+    icon[0] = x - bw * scale / 2.0f;
+    icon[1] = y - bh * scale / 2.0f;
+    icon[2] = x + bw * scale / 2.0f;
+    icon[3] = y + bh * scale / 2.0f;
+    return true;
+}
+
 void AchievementManager::DrawBanners()
 {
     ScreenManager& manager = GetScreenManager();
@@ -404,9 +462,7 @@ void AchievementManager::DrawBanners()
     float t = banner.time;
     float u = manager.uiScale;
     float x0 = manager.offsetX;
-    float y0 = manager.offsetY;
     float w = (float)manager.width;
-    float h = (float)manager.height;
     float bw = (float)banner.bitmap->width;
     float bh = (float)banner.bitmap->height;
     float v = 1.0f;
@@ -425,7 +481,7 @@ void AchievementManager::DrawBanners()
     {
         g->SetBlendMode(1);
     }
-    float y = y0 + 0.9f * h;
+    float y = GetBannerLine();
     float barHeight = 0.8f * bh * u;
     if (barHeight == 0.0f && g->GetTextHeight != nullptr)
     {

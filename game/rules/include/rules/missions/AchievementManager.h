@@ -54,6 +54,12 @@ class AchievementManager
     bool HandleEvent(const cv_event_t* event);
     void UpdateBanners(float dt);
     void DrawBanners();
+    // The centre line the banner's bar is drawn on: 0.9 of the view's height, or, when the screen on top
+    // keeps its bottom busy, the centre of that screen's marker "achievement_banner".
+    float GetBannerLine() const;
+    // Where the first banner stands while it is at rest, as left, top, right, bottom: its bar across the view
+    // and its icon at the icon's largest; false when no banner shows.
+    bool GetBannerBoxes(float bar[4], float icon[4]) const;
     // The native view of the service, else the screen "Achievements" on top.
     void ShowAchievementsView();
     // The game's own achievements screen, pushed unless it is already in the stack.
