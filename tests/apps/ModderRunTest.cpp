@@ -1559,6 +1559,7 @@ TEST(ModderRun, TheActorTypePanelsLayTheirFieldsApartAndTheModelChooserShowsTheM
 TEST(ModderRun, AColourPickedInTheRendererPanelTintsTheCrabInThePreviewAndInPlay)
 {
     ProgramRun run(ModderArgs());
+    run.DrawInFull();
     ScriptedRun script(run);
     script.ReachMainMenu();
     script.MakeAndApplyANewMod();

@@ -441,6 +441,7 @@ TEST(StageEditorRun, PaletteItemsAndTheirLabelsStayInsideTheirCells)
 TEST(StageEditorRun, AThumbnailClickedAndThenAPlaceOnTheStageClickedPlacesTheObjectThere)
 {
     ProgramRun run({"--developer"});
+    run.DrawInFull();
     ScriptedRun script(run);
     script.ReachMainMenu();
     script.Click("Editors");
@@ -491,6 +492,7 @@ TEST(StageEditorRun, AThumbnailClickedAndThenAPlaceOnTheStageClickedPlacesTheObj
 TEST(StageEditorRun, ConsoleNoticesOverTheStageLieOnADarkBand)
 {
     ProgramRun run({"--developer"});
+    run.DrawInFull();
     ScriptedRun script(run);
     script.ReachMainMenu();
     script.OpenStageFromEditorsMenu("moss-gate");
