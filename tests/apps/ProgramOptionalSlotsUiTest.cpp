@@ -700,7 +700,6 @@ TEST(ProgramOptionalSlotsUi, TheShellPresentsTheWholeFrameTheEngineDrew)
     int frames = 0;
     {
         ProgramRun run({"--frames", "300", "--screenshot", shot});
-        run.DrawInFull();
         run.Run(
             [&](int)
             {

@@ -193,7 +193,9 @@ int ProgramRun::Run(const std::function<bool(int frame)>& step, int maxFrames)
     s_input.windowHeight = 720;
     s_step = &step;
     s_maxFrames = maxFrames;
-    CVI_SetThinDrawing(fullDrawing ? 0 : 1);
+    // The shell's --screenshot reads the last frame back.
+    const bool screenshot = std::find(args.begin(), args.end(), "--screenshot") != args.end();
+    CVI_SetThinDrawing(fullDrawing || screenshot ? 0 : 1);
     int code = EmberlineRun(&options, AfterFrame, nullptr);
     CVI_SetThinDrawing(0);
     s_step = nullptr;

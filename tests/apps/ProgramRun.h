@@ -32,7 +32,9 @@ class ProgramRun
 
     // A run draws thin (CVI_SetThinDrawing: every draw call made, next to nothing rasterised) unless the test
     // reads pixels of its frames: such a test calls this before its run, and the run draws in full. Reading
-    // pixels of a thin-drawn frame fails.
+    // pixels of a thin-drawn frame fails. It is for the whole run: some pictures are drawn once into textures
+    // (the stage's baked ground), so frames drawn in full late in a thin run still show them blank. A run
+    // with --screenshot draws in full by itself.
     void DrawInFull() { fullDrawing = true; }
 
     // Runs the game; step is called after every frame with its number and stops the run by returning false.

@@ -401,6 +401,7 @@ std::vector<std::string> DrawingBetweenRows(const char* palette)
 TEST(StageEditorRun, PaletteItemsAndTheirLabelsStayInsideTheirCells)
 {
     ProgramRun run({"--developer"});
+    run.DrawInFull();
     ScriptedRun script(run);
     std::vector<std::string> over;
     auto check = [&](const char* palette)
@@ -441,7 +442,6 @@ TEST(StageEditorRun, PaletteItemsAndTheirLabelsStayInsideTheirCells)
 TEST(StageEditorRun, AThumbnailClickedAndThenAPlaceOnTheStageClickedPlacesTheObjectThere)
 {
     ProgramRun run({"--developer"});
-    run.DrawInFull();
     ScriptedRun script(run);
     script.ReachMainMenu();
     script.Click("Editors");

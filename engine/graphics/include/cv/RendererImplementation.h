@@ -243,7 +243,8 @@ void CVI_SetViewport(int x, int y, int width, int height);
 // at its origin, while the state cache keeps the viewport asked for. Every draw call is still made and the
 // program's code runs as it does for a player, but next to nothing is rasterised (a software rasteriser
 // spends most of a test's time there). The picture is meaningless, so reading pixels back fails while it is
-// on. Switching hands the cached viewport to GL again, in the new mode. Never on outside tests.
+// on; so are pictures drawn into textures meanwhile, even once it is off. Switching hands the cached
+// viewport to GL again, in the new mode. Never on outside tests.
 void CVI_SetThinDrawing(int on);
 int CVI_IsThinDrawing();
 void CVI_SetDepthRange(float nearValue, float farValue);
