@@ -1012,6 +1012,7 @@ bool ConsoleHas(const char* text)
 void SpawnAnEffectInTheParticleEditor(SpawnSeen* seen)
 {
     ProgramRun run({"--developer"});
+    run.DrawInFull();
     Script script(run);
     auto at = std::make_shared<std::pair<float, float>>();
     script.ReachMainMenu();

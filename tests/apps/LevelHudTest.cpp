@@ -324,7 +324,8 @@ std::vector<Rgb> RingBandPixels(SOActor* hero, const CircularIndicator& ring)
     SOCamera_GetScreenSize(&width, &height);
     std::vector<uint8_t> frame((size_t)width * height * 4);
     std::vector<Rgb> band;
-    if (width <= 0 || height <= 0 || !CVI_GetContextImpLinux()->ReadPixels(0, 0, width, height, frame.data()))
+    if (width <= 0 || height <= 0 || !programtest::FramesDrawnInFull() ||
+        !CVI_GetContextImpLinux()->ReadPixels(0, 0, width, height, frame.data()))
     {
         return band;
     }
@@ -360,6 +361,7 @@ void LookAtALowRing(RingContrastSeen* seen)
     // Measured as before in developer mode, where the mech stands beside the hero with a lamp whose highlight
     // brightens the floor (about 74 under the ring); the player's build has no lamp (about 26).
     ProgramRun run({"--developer"});
+    run.DrawInFull();
     uint32_t hurtAt = 0;
     int pairs = 0;
     std::vector<Rgb> withRing;

@@ -1643,6 +1643,7 @@ TEST(ModderRun, TheActorTypePanelsLayTheirFieldsApartAndTheModelChooserShowsTheM
 TEST(ModderRun, AColourPickedInTheRendererPanelTintsTheCrabInThePreviewAndInPlay)
 {
     ProgramRun run(ModderArgs());
+    run.DrawInFull();
     ScriptedRun script(run);
     script.ReachMainMenu();
     script.MakeAndApplyANewMod();

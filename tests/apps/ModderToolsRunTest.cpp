@@ -121,6 +121,7 @@ TEST(ModderTools, ControlAInATextFieldSelectsItsTextForTheNextTyping)
 TEST(ModderTools, TheFilePickersPreviewShowsTheSelectedActorType)
 {
     ProgramRun run({"--developer"});
+    run.DrawInFull();
     ScriptedRun script(run);
     script.ReachMainMenu();
     script.Click("Editors");
@@ -173,6 +174,7 @@ TEST(ModderTools, TheFilePickersPreviewShowsTheSelectedActorType)
 TEST(ModderTools, TheCoveringEditorScreensKeepOneSteadyDarkBackdrop)
 {
     ProgramRun run({"--developer"});
+    run.DrawInFull();
     ScriptedRun script(run);
     std::vector<std::string> faults;
     auto sample = [&](const std::string& screen)

@@ -59,6 +59,7 @@ bool FramePatch(const std::vector<uint8_t>& frame, int width, int height, const 
 void LookAtALight(bool glow, GlowSeen* seen)
 {
     ProgramRun run;
+    run.DrawInFull();
     SOLight* light = nullptr;
     cv_bitmap_t* picture = nullptr;
     std::vector<float> centre[2], corner[2], outside[2];
@@ -100,7 +101,7 @@ void LookAtALight(bool glow, GlowSeen* seen)
             int width = 0, height = 0;
             SOCamera_GetScreenSize(&width, &height);
             std::vector<uint8_t> frame((size_t)width * height * 4);
-            if (width <= 0 || height <= 0 ||
+            if (width <= 0 || height <= 0 || !programtest::FramesDrawnInFull() ||
                 !CVI_GetContextImpLinux()->ReadPixels(0, 0, width, height, frame.data()))
             {
                 return false;

@@ -584,6 +584,7 @@ TEST(ProgramOptionalSlotsUi, CtrlSWritesTheDevelopersScreenshots)
     ModdedContent content("packages=\"data\"", "packages=\"data\"", {{"developer.xml", developer}});
     ASSERT_TRUE(content.ready);
     ProgramRun run({"--res", content.folder});
+    run.DrawInFull();
     Script script(run);
     std::string path;
     script.WaitFor("MainMenu");
@@ -619,7 +620,8 @@ double PatchBrightness(int x, int y, int w, int h)
     int height = 0;
     SOCamera_GetScreenSize(&width, &height);
     std::vector<uint8_t> pixels((size_t)w * h * 4);
-    if (!CVI_GetContextImpLinux()->ReadPixels(x, height - y - h, w, h, pixels.data()))
+    if (!programtest::FramesDrawnInFull() ||
+        !CVI_GetContextImpLinux()->ReadPixels(x, height - y - h, w, h, pixels.data()))
     {
         return -1.0;
     }
@@ -639,6 +641,7 @@ double PatchBrightness(int x, int y, int w, int h)
 TEST(ProgramOptionalSlotsUi, TheGroundGridPaintsTheFloorAndTheModelManagerHoldsTheModels)
 {
     ProgramRun run;
+    run.DrawInFull();
     bool grid = false;
     double on = -1.0;
     double off = -1.0;

@@ -174,7 +174,8 @@ float PlainShare(int x, int y, int w, int h)
     int height = 0;
     SOCamera_GetScreenSize(&width, &height);
     std::vector<uint8_t> pixels((size_t)w * h * 4);
-    if (!CVI_GetContextImpLinux()->ReadPixels(x, height - y - h, w, h, pixels.data()))
+    if (!programtest::FramesDrawnInFull() ||
+        !CVI_GetContextImpLinux()->ReadPixels(x, height - y - h, w, h, pixels.data()))
     {
         return -1.0f;
     }
@@ -253,6 +254,7 @@ Seen Play(const OptionCase& c)
         args = {"--features", c.features};
     }
     ProgramRun run(args);
+    run.DrawInFull();
     Seen seen;
     bool started = false;
     int levelFrame = 0;

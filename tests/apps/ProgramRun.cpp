@@ -13,6 +13,7 @@
 #include "EmberlineHost.h"
 #include "cv/File.h"
 #include "cv/PlatformInput.h"
+#include "cv/RendererImplementation.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
@@ -192,9 +193,23 @@ int ProgramRun::Run(const std::function<bool(int frame)>& step, int maxFrames)
     s_input.windowHeight = 720;
     s_step = &step;
     s_maxFrames = maxFrames;
+    // The shell's --screenshot reads the last frame back.
+    const bool screenshot = std::find(args.begin(), args.end(), "--screenshot") != args.end();
+    CVI_SetThinDrawing(fullDrawing || screenshot ? 0 : 1);
     int code = EmberlineRun(&options, AfterFrame, nullptr);
+    CVI_SetThinDrawing(0);
     s_step = nullptr;
     return code;
+}
+
+bool FramesDrawnInFull()
+{
+    if (CVI_IsThinDrawing())
+    {
+        ADD_FAILURE() << "pixels read from a thin-drawn frame: the test's ProgramRun wants DrawInFull()";
+        return false;
+    }
+    return true;
 }
 
 int ProgramRun::RunInLevel(const std::function<bool(int levelFrame)>& step, int maxFrames)

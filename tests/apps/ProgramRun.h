@@ -30,6 +30,13 @@ class ProgramRun
     explicit ProgramRun(std::vector<std::string> extraArgs = {});
     ~ProgramRun();
 
+    // A run draws thin (CVI_SetThinDrawing: every draw call made, next to nothing rasterised) unless the test
+    // reads pixels of its frames: such a test calls this before its run, and the run draws in full. Reading
+    // pixels of a thin-drawn frame fails. It is for the whole run: some pictures are drawn once into textures
+    // (the stage's baked ground), so frames drawn in full late in a thin run still show them blank. A run
+    // with --screenshot draws in full by itself.
+    void DrawInFull() { fullDrawing = true; }
+
     // Runs the game; step is called after every frame with its number and stops the run by returning false.
     // The run also ends after maxFrames frames. Returns the exit code of the run.
     int Run(const std::function<bool(int frame)>& step, int maxFrames = 20000);
@@ -89,5 +96,10 @@ class ProgramRun
     std::string userBase;
     std::vector<std::string> args;
     std::vector<int> virtualPads;
+    bool fullDrawing = false;
 };
+
+// For the pixel readers of the tests: true while the frames are drawn in full; otherwise it fails the test,
+// saying its run wants DrawInFull().
+bool FramesDrawnInFull();
 } // namespace programtest

@@ -6,7 +6,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -19,6 +22,7 @@
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
 #include "cv/Audio.h"
+#include "cv/Clock.h"
 #include "cv/SoundImplementation.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
@@ -33,8 +37,23 @@ using programtest::ProgramRun;
 namespace
 {
 // The back end as the program made it, with every sound it is asked to start noted by name.
+//
+// The run goes faster than a display would pace it (its frames are drawn thin, on the shell's fixed clock),
+// while the audio layer starts the same sound at most once in 25 ms of the wall clock (the clock a player
+// hears by): two pick-ups a few game frames apart would lose the second one's sound. While the recorder is
+// in, the wall clock gains a 60 Hz display's frame for every frame (the back end's update), so sounds are
+// as far apart as for a player at least. The clock stays so after the recorder is out: the clock holds still
+// rather than go back, until the real one caught up.
 class RecordingSoundImplementation : public SoundImplementation
 {
+    static inline std::atomic<int64_t> s_frames{0};
+    static double PacedWallClock()
+    {
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        return (double)now.tv_sec + (double)now.tv_nsec * 1e-9 + (double)s_frames.load() / 60.0;
+    }
+
   public:
     SoundImplementation* inner = nullptr;
     std::vector<std::string> played;
@@ -82,7 +101,11 @@ class RecordingSoundImplementation : public SoundImplementation
     void PauseMusic(bool paused) override { inner->PauseMusic(paused); }
     void SetMusicVolume(float volume) override { inner->SetMusicVolume(volume); }
     void PreUpdate() override { inner->PreUpdate(); }
-    void Update() override { inner->Update(); }
+    void Update() override
+    {
+        s_frames.fetch_add(1);
+        inner->Update();
+    }
 
     // Installed behind the audio sub-table without clearing its channels; undone before the engine stops.
     void Install()
@@ -92,6 +115,7 @@ class RecordingSoundImplementation : public SoundImplementation
         {
             inner = state->sound_implementation;
             state->sound_implementation = this;
+            CVI_SetWallClock(PacedWallClock);
         }
     }
     void Uninstall()

@@ -34,7 +34,8 @@ double StripBrightness(float x, float y)
     int height = 0;
     SOCamera_GetScreenSize(&width, &height);
     std::vector<uint8_t> pixels((size_t)w * h * 4);
-    if (!CVI_GetContextImpLinux()->ReadPixels((int)x - 115, height - (int)y - h / 2, w, h, pixels.data()))
+    if (!programtest::FramesDrawnInFull() ||
+        !CVI_GetContextImpLinux()->ReadPixels((int)x - 115, height - (int)y - h / 2, w, h, pixels.data()))
     {
         return -1.0;
     }
@@ -50,6 +51,7 @@ double StripBrightness(float x, float y)
 TEST(ProgramUiEffect, ThePlayButtonGlintsThroughItsUiEffectAndItsNeighbourDoesNot)
 {
     ProgramRun run;
+    run.DrawInFull();
     bool effect = false;
     std::vector<double> play;
     std::vector<double> coop;

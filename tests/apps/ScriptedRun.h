@@ -295,7 +295,8 @@ inline int CountPixelsAround(float x, float y, int w, int h, const std::function
     SOCamera_GetScreenSize(&width, &height);
     std::vector<uint8_t> pixels((size_t)w * h * 4);
     // Rows count from the bottom.
-    if (!CVI_GetContextImpLinux()->ReadPixels((int)x - w / 2, height - (int)y - h / 2, w, h, pixels.data()))
+    if (!programtest::FramesDrawnInFull() ||
+        !CVI_GetContextImpLinux()->ReadPixels((int)x - w / 2, height - (int)y - h / 2, w, h, pixels.data()))
     {
         return -1;
     }

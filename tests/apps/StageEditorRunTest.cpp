@@ -401,6 +401,7 @@ std::vector<std::string> DrawingBetweenRows(const char* palette)
 TEST(StageEditorRun, PaletteItemsAndTheirLabelsStayInsideTheirCells)
 {
     ProgramRun run({"--developer"});
+    run.DrawInFull();
     ScriptedRun script(run);
     std::vector<std::string> over;
     auto check = [&](const char* palette)
@@ -491,6 +492,7 @@ TEST(StageEditorRun, AThumbnailClickedAndThenAPlaceOnTheStageClickedPlacesTheObj
 TEST(StageEditorRun, ConsoleNoticesOverTheStageLieOnADarkBand)
 {
     ProgramRun run({"--developer"});
+    run.DrawInFull();
     ScriptedRun script(run);
     script.ReachMainMenu();
     script.OpenStageFromEditorsMenu("moss-gate");

@@ -451,7 +451,8 @@ int BrightPixels(float x, float y, float w, float h, int level)
     }
     std::vector<uint8_t> pixels((size_t)pw * ph * 4);
     // Rows count from the bottom.
-    if (!CVI_GetContextImpLinux()->ReadPixels((int)x, height - (int)y - ph, pw, ph, pixels.data()))
+    if (!programtest::FramesDrawnInFull() ||
+        !CVI_GetContextImpLinux()->ReadPixels((int)x, height - (int)y - ph, pw, ph, pixels.data()))
     {
         return -1;
     }

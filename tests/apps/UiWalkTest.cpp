@@ -2263,6 +2263,7 @@ RowLight SelectedRowLight(UICompListbox* list, float from, float width)
 TEST(UiWalkOptions, TheDisplayPageListsTheCurrentModeSelectedAcrossItsRow)
 {
     ProgramRun run;
+    run.DrawInFull();
     int lines = -1;
     bool currentListed = false;
     int selected = -1;
@@ -2309,6 +2310,7 @@ TEST(UiWalkOptions, TheDisplayPageListsTheCurrentModeSelectedAcrossItsRow)
 TEST(UiWalkMenus, TheTimelineScreenSelectsAnEventAcrossItsRow)
 {
     ProgramRun run({"--developer"});
+    run.DrawInFull();
     int selected = -1;
     RowLight light;
     const std::vector<Step> steps = {
@@ -2354,6 +2356,7 @@ TEST(UiWalkMenus, AnEmptyLeaderboardSaysWhyOnTheGlobalAndTheFriendsList)
         {"cb_friends", 1, "No friends' scores: there is no online service on this platform."},
     };
     ProgramRun run;
+    run.DrawInFull();
     programtest::HeldClick click;
     int rest = 0;
     int answered = 0;

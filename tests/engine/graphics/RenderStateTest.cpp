@@ -2,6 +2,7 @@
 // the engine framebuffer; redundant GL calls counted through the entry-point table.
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "GLCallCounter.h"
 #include "RendererTestSupport.h"
@@ -224,6 +225,46 @@ TEST_F(RenderStateTest, TriangleIntoTheEngineFramebufferReadsBack)
     EXPECT_EQ(g_cvGL.GetError(), (GLenum)GL_NO_ERROR);
     EXPECT_EQ(Pixel(2, 2, 16), 0xFF0000FFu);   // inside: red
     EXPECT_EQ(Pixel(13, 13, 16), 0x0000FFFFu); // outside: the blue clear
+}
+
+// Thin drawing (the test aid of whole-program runs) hands GL a 1x1 viewport while the cache keeps the one asked
+// for; the texture read-back refuses the thin picture, and switching back draws in full at once.
+TEST_F(RenderStateTest, ThinDrawingRastersAlmostNothingAndRefusesTheReadBack)
+{
+    cv_bitmap_t* target = MakeTarget(16);
+    PushTarget(target);
+    CVI_SetThinDrawing(1);
+    EXPECT_EQ(CVI_IsThinDrawing(), 1);
+    ClearTo(0.0f, 0.0f, 1.0f);
+    const float z = g_cvRenderState.projectionDistance;
+    const Vertex triangle[3] = {
+        {0, 0, z, kRed, 0.5f, 0.5f}, {16, 0, z, kRed, 0.5f, 0.5f}, {0, 16, z, kRed, 0.5f, 0.5f}};
+    const uint16_t indices[3] = {0, 1, 2};
+    Draw(triangle, 3, indices, 3);
+    const cv_gl_state_cache_t& cache = CVI_GetRenderer()->cache;
+    EXPECT_EQ(cache.viewport[2], 16);
+    EXPECT_EQ(cache.viewport[3], 16);
+    GLint handed[4] = {};
+    g_cvGL.GetIntegerv(GL_VIEWPORT, handed);
+    EXPECT_EQ(handed[2], 1);
+    EXPECT_EQ(handed[3], 1);
+    EXPECT_EQ(Pixel(2, 2, 16), 0x0000FFFFu); // the triangle was not rasterised there
+    const size_t lines = History().size();
+    std::vector<uint8_t> pixels(16 * 16 * 4, 0x55);
+    EXPECT_FALSE(GLRenderer::ReadTexturePixels(target->texture, 16, 16, 16, pixels.data()));
+    EXPECT_TRUE(Logged("Texture pixels cannot be read back while thin drawing is on.", lines));
+
+    // Switched off, the same viewport asked again reaches GL in full.
+    CVI_SetThinDrawing(0);
+    ClearTo(0.0f, 0.0f, 1.0f);
+    Draw(triangle, 3, indices, 3);
+    g_cvGL.GetIntegerv(GL_VIEWPORT, handed);
+    EXPECT_EQ(handed[2], 16);
+    EXPECT_EQ(handed[3], 16);
+    EXPECT_EQ(Pixel(2, 2, 16), 0xFF0000FFu);
+    ASSERT_TRUE(GLRenderer::ReadTexturePixels(target->texture, 16, 16, 16, pixels.data()));
+    EXPECT_EQ(pixels[0], 0xFF); // the top-left texel, red
+    EXPECT_EQ(pixels[2], 0x00);
 }
 
 TEST_F(RenderStateTest, WorldTransformReachesTheProgramOnceItChanges)

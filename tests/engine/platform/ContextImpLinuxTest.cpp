@@ -4,6 +4,7 @@
 
 #include "PlatformTestSupport.h"
 #include "cv/ContextImpLinux.h"
+#include "cv/RendererImplementation.h"
 #include "cv/cv_api.h"
 
 namespace
@@ -94,6 +95,23 @@ TEST(ContextImpLinux, ClearIsReadBackFromTheFramebuffer)
     std::vector<uint8_t> after(8 * 4 * 4);
     ASSERT_TRUE(headless.context->ReadPixels(0, 0, 8, 4, after.data()));
     EXPECT_EQ(PixelAt(after, 8, 3, 2), 0x00FF00FFu);
+}
+
+// A thin-drawn frame (the test aid of whole-program runs) holds no picture: reading it fails and says why, so
+// a test never takes a blank frame for what was drawn.
+TEST(ContextImpLinux, PixelsOfAThinDrawnFrameAreNotReadBack)
+{
+    HeadlessContext headless(4, 4);
+    ASSERT_TRUE(headless.ok);
+    LogCapture log;
+    headless.context->ClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    std::vector<uint8_t> pixels(4 * 4 * 4);
+    CVI_SetThinDrawing(1);
+    EXPECT_FALSE(headless.context->ReadPixels(0, 0, 4, 4, pixels.data()));
+    CVI_SetThinDrawing(0);
+    EXPECT_EQ(log.Count("Pixels cannot be read back while thin drawing is on."), 1);
+    ASSERT_TRUE(headless.context->ReadPixels(0, 0, 4, 4, pixels.data()));
+    EXPECT_EQ(PixelAt(pixels, 4, 1, 1), 0x00FF00FFu);
 }
 
 TEST(ContextImpLinux, GraphicsPlaceholderClearsTheScreen)

@@ -239,6 +239,14 @@ const cv_renderer_resource_hooks_t* CVI_GetRendererResourceHooks();
 // GL state cache.
 void CVI_ResetStateCache(cv_gl_state_cache_t* cache, int width, int height);
 void CVI_SetViewport(int x, int y, int width, int height);
+// Thin drawing, a test aid for runs of the whole program: while it is on, every viewport handed to GL is 1x1
+// at its origin, while the state cache keeps the viewport asked for. Every draw call is still made and the
+// program's code runs as it does for a player, but next to nothing is rasterised (a software rasteriser
+// spends most of a test's time there). The picture is meaningless, so reading pixels back fails while it is
+// on; so are pictures drawn into textures meanwhile, even once it is off. Switching hands the cached
+// viewport to GL again, in the new mode. Never on outside tests.
+void CVI_SetThinDrawing(int on);
+int CVI_IsThinDrawing();
 void CVI_SetDepthRange(float nearValue, float farValue);
 void CVI_BindFramebuffer(uint32_t framebuffer);
 void CVI_UseProgram(uint32_t program);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cv/Bitmap.h"
+#include "cv/Core.h"
 #include "cv/GLEntryPoints.h"
 #include "cv/RenderState.h"
 #include "cv/RendererImplementation.h"
@@ -365,6 +366,11 @@ bool ReadTexturePixels(GL::Texture* texture, int textureHeight, int width, int h
         height <= 0 || height > textureHeight || g_cvGL.GenFramebuffers == nullptr ||
         g_cvGL.ReadPixels == nullptr || g_cvGL.CheckFramebufferStatus == nullptr)
     {
+        return false;
+    }
+    if (CVI_IsThinDrawing())
+    {
+        CV_Core_Log(CV_LOG_ERROR, "Texture pixels cannot be read back while thin drawing is on.");
         return false;
     }
     // A framebuffer of its own, so the engine framebuffer's attachments and the state cache stay as they are.

@@ -456,6 +456,34 @@ void CVI_ResetStateCache(cv_gl_state_cache_t* cache, int width, int height)
     cache->framebufferValid = 0;
 }
 
+namespace
+{
+int s_thinDrawing = 0;
+}
+
+void CVI_SetThinDrawing(int on)
+{
+    s_thinDrawing = on ? 1 : 0;
+    if (s_renderer == nullptr)
+    {
+        return;
+    }
+    // The viewport GL holds was cut for the other mode: hand the cached one again, in the new mode, at once
+    // (the next one is only asked for when a target changes).
+    cv_gl_state_cache_t& c = s_renderer->cache;
+    const bool valid = c.viewportValid != 0 && g_cvGL.Viewport != nullptr;
+    c.viewportValid = 0;
+    if (valid)
+    {
+        CVI_SetViewport(c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3]);
+    }
+}
+
+int CVI_IsThinDrawing()
+{
+    return s_thinDrawing;
+}
+
 void CVI_SetViewport(int x, int y, int width, int height)
 {
     cv_gl_state_cache_t& c = s_renderer->cache;
@@ -464,7 +492,14 @@ void CVI_SetViewport(int x, int y, int width, int height)
     {
         return;
     }
-    g_cvGL.Viewport(x, y, width, height);
+    if (s_thinDrawing)
+    {
+        g_cvGL.Viewport(x, y, std::min(width, 1), std::min(height, 1));
+    }
+    else
+    {
+        g_cvGL.Viewport(x, y, width, height);
+    }
     c.viewport[0] = x;
     c.viewport[1] = y;
     c.viewport[2] = width;

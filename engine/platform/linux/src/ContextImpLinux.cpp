@@ -10,6 +10,7 @@
 #include "GLFunctions.h"
 #include "PlatformInternal.h"
 #include "cv/PlatformLinux.h"
+#include "cv/RendererImplementation.h"
 
 cv_platform_gl_t g_platformGL;
 
@@ -517,6 +518,12 @@ bool ContextImpLinux::ReadPixels(int x, int y, int width, int height, uint8_t* o
 {
     if (!g_platformGL.loaded || out == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0)
     {
+        return false;
+    }
+    // A thin-drawn frame holds no picture (see CVI_SetThinDrawing): a blank read would pass for a real one.
+    if (CVI_IsThinDrawing())
+    {
+        CVI_PlatformLog(2, "Pixels cannot be read back while thin drawing is on.");
         return false;
     }
     g_platformGL.PixelStorei(GL_PACK_ALIGNMENT, 1);
