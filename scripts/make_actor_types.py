@@ -172,12 +172,15 @@ def player_types():
                           mass=600, speed=170, accel=1000, turn=12, damping=8, radius=40, aggro=600,
                           material="metal"),
                "models/player/mech.xml", "Player", ("Player", ("Collector", (("FLOAT_collect_radius", "140"),))),
-               (("shutdown", (("wrap_mode", "PLAY_ONCE"), ("pause_at_end", "true"),
+               # The legs walk where the stick points while the chest, and the guns on its hands, turn to the aim.
+               (("legs", (("animation_controller", "MechTwinStick"), ("wrap_mode", "LOOP"), ("play_on_create", "true"),
+                          ("skeleton_animation", "animations/mech/walk.xml"))),
+                ("shutdown", (("wrap_mode", "PLAY_ONCE"), ("pause_at_end", "true"),
                               ("forced_animation_length_in_seconds", "0.8"))),
                 ("mount", (("wrap_mode", "PLAY_ONCE"), ("forced_animation_length_in_seconds", "0.6"))),
                 ("die", (("wrap_mode", "PLAY_ONCE"), ("pause_at_end", "true"),
                          ("forced_animation_length_in_seconds", "1.0")))),
-               collider=("CYLINDER", 30, -52), shadow=(1.6, 0.6))
+               collider=("CYLINDER", 30, -52), renderer="ModelSkinned", shadow=(1.6, 0.6))
     actor_type("actors/player/quillon-cockpit.xml", "Quillon Cockpit", "",
                attributes("PROP", "PLAYERS", hp=1, mass=1, gravity=0, damping=0, radius=0),
                "models/player/quillon-cockpit.xml", "Behavioral", collider=("NONE",), casts_shadow=False,

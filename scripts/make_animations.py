@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The skeletal animations under assets/data/animations: the hero's leg cycles, which the twin-stick
-controller chooses from, and the horned charger's walk.
+controller chooses from, the horned charger's walk and the mech's stride.
 
 The hero's skeleton (make_models.py): "root" and "hip-root" are bound with their y axis pointing up
 (-z), so a turn about a bone's own y axis turns it about the vertical; the blaster hangs from "weapon-primary"
@@ -71,5 +71,25 @@ def charger_walk():
     write_text("animations/charger/walk.xml", "\n".join(lines) + "\n")
 
 
+def mech_walk():
+    """The mech's stride: its body dips at each heavy step. Its skeleton (make_models.py) binds "root" and
+    "chest" upright as the hero's "root" and "hip-root" are; the controller turns the chest, and the guns on
+    its hands, toward the aim."""
+    frames = []
+    for n in range(8):
+        phase = 2.0 * math.pi * n / 8.0
+        frames.append((0.0, 2.0 * abs(math.sin(phase)), 0.0, (1.0, 0.0, 0.0, 0.0)))
+    lines = ['<?xml version="1.0" encoding="iso-8859-1"?>', "<root>", ' <array id="INFO">',
+             '  <node id="animation_name" value="walk" />', '  <node id="frames_per_second" value="6" />',
+             '  <node id="skeleton" value="mech" />', " </array>", ' <array id="BONES">',
+             '  <node id="root" />', " </array>"]
+    for n, (px, py, pz, q) in enumerate(frames):
+        lines += [' <array id="FRAME_%d">' % n,
+                  '  <node px="%.4f" py="%.4f" pz="%.4f" qw="%.6f" qx="%.6f" qy="%.6f" qz="%.6f" s="1" />'
+                  % ((px, py, pz) + q), " </array>"]
+    lines.append("</root>")
+    write_text("animations/mech/walk.xml", "\n".join(lines) + "\n")
+
+
 if __name__ == "__main__":
-    content_common.run(sys.argv[1:], hero_cycles, charger_walk)
+    content_common.run(sys.argv[1:], hero_cycles, charger_walk, mech_walk)

@@ -73,9 +73,11 @@ def more_models():
                box(-w, -6, -12, w, 6, 0) + box(-3, -3, -12 - 2 * i, 3, 3, -12))
     # The mech: legs, a body and two arms. Props hang from their bone at its bind place, so every bone sits at
     # the origin and the cockpit and the guns carry their place in the mech's frame in their own boxes, as the
-    # hero's blaster does.
-    mech_bones = [("root", None, bone_at(0, 0, 0)), ("chest", "root", bone_at(0, 0, 0)),
-                  ("hand.R", "root", bone_at(0, 0, 0)), ("hand.L", "root", bone_at(0, 0, 0))]
+    # hero's blaster does. Its twin-stick controller turns "root" (the legs) and "chest" about their own y
+    # axes, as the hero's turns "root" and "hip-root": both are bound with y pointing up, and the hands hang
+    # from the chest, so the guns turn with the aim while the legs walk where the stick points.
+    mech_bones = [("root", None, bone_upright()), ("chest", "root", bone_upright()),
+                  ("hand.R", "chest", bone_at(0, 0, 0)), ("hand.L", "chest", bone_at(0, 0, 0))]
     simple("models/player/mech.xml", "mech",
            box(-10, -18, -24, 10, -8, 0) + box(-10, 8, -24, 10, 18, 0) + box(-16, -20, -52, 14, 20, -24)
            + box(-6, 20, -46, 6, 28, -30) + box(-6, -28, -46, 6, -20, -30), ("mech", mech_bones))

@@ -382,11 +382,16 @@ void PlayLevel(PlayerKind kind, const LevelToPlay& level, unsigned seed, int fra
                 SOActor* body = GameDirector::Get().GetPlayerActor(0, true);
                 InputManager& in = GetInputManager();
                 int fire = in.GetFirstBinding(0, CONTROL_SCHEME_GAMEPAD, INPUT_ACTION_FIRE);
-                printf("s%u t %.1f riding %d body %s hp %.0f/%.0f hero hp %.0f energy %.1f target %d fire %d "
-                       "held %d pressed %d "
-                       "scheme %d pad %d kills %d\n",
+                // The body the player drives (the mech while he rides it): its place, its legs' heading and
+                // its aim, which its guns follow.
+                printf("s%u t %.1f riding %d body %s at %.0f,%.0f facing %.2f aim %.2f hp %.0f/%.0f hero hp %.0f "
+                       "energy %.1f target %d fire %d held %d pressed %d scheme %d pad %d kills %d\n",
                        seed, hero->stage->GetTime() / 1000.0f, player != nullptr && player->IsRidingMech(),
                        body != nullptr && body->type != nullptr ? body->type->name.CStr() : "-",
+                       body != nullptr ? body->transform.worldPosition.x : 0.0f,
+                       body != nullptr ? body->transform.worldPosition.y : 0.0f,
+                       body != nullptr ? body->transform.GetWorldAngle() : 0.0f,
+                       body != nullptr ? body->properties.aimAngle : 0.0f,
                        body != nullptr ? body->GetHitPoints() : 0.0f,
                        body != nullptr ? body->properties.maxHitPoints : 0.0f, hero->GetHitPoints(),
                        GameDirector::Get().GetMechManager().GetEnergy(), input.target.Get() != nullptr, fire,

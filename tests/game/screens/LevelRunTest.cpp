@@ -413,6 +413,82 @@ TEST_F(LevelRunTest, SurvivalSeatsTheHeroInTheChargedMechWhoseGunsFire)
     EXPECT_LT(director.GetMechManager().GetEnergy(), director.GetMechManager().GetMaxEnergy());
 }
 
+// The mech walks where the stick points and fires where the other stick aims: its guns hang from the chest,
+// which its twin-stick controller turns toward the aim, as the hero's torso turns. Walked along +x and aimed
+// at right angles to that, its rounds fly along the aim (within their fan of 0.3 and the stream's spread), not
+// along the legs' heading; the rounds followed the legs, so a rider that walked past a monster hit nothing.
+TEST_F(LevelRunTest, TheMechsRoundsFlyWhereItsRiderAimsNotWhereItWalks)
+{
+    ASSERT_TRUE(standIns.empty());
+    TakeProblems();
+    GameDirector& director = GameDirector::Get();
+    director.Reset();
+    director.AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
+    MetaGame::Get().PlaySurvival();
+    GameStage game;
+    game.LoadLevel("stages/eldritch-land.xml");
+    SOActor* mech = director.GetMechManager().GetMechActor();
+    ASSERT_NE(mech, nullptr);
+    ASSERT_EQ(director.GetPlayerActor(0, true), mech);
+
+    struct Case
+    {
+        float walkX, walkY, aimX, aimY;
+    };
+    for (const Case& c : {Case{1.0f, 0.0f, 0.0f, 1.0f}, Case{-1.0f, 0.0f, 0.0f, -1.0f}})
+    {
+        static Case s_case;
+        s_case = c;
+        SCOPED_TRACE("walk " + std::to_string(c.walkX) + "," + std::to_string(c.walkY) + " aim " +
+                     std::to_string(c.aimX) + "," + std::to_string(c.aimY));
+        PlayerInputServices input;
+        input.getMoveDirection = [](int32_t player, float* x, float* y, void*)
+        {
+            *x = player == 0 ? s_case.walkX : 0.0f;
+            *y = player == 0 ? s_case.walkY : 0.0f;
+        };
+        input.getAimDirection = [](int32_t player, float* x, float* y, void*)
+        {
+            *x = s_case.aimX;
+            *y = s_case.aimY;
+            return player == 0;
+        };
+        input.getPlayerScheme = [](int32_t, void*) { return (int32_t)PLAYER_SCHEME_GAMEPAD; };
+        input.isActionPressed = [](int32_t player, int32_t action, void*)
+        { return player == 0 && action == PLAYER_ACTION_FIRE; };
+        Actors_SetPlayerInputServices(&input);
+
+        const float aim = std::atan2(c.aimY, c.aimX);
+        std::set<std::pair<const SOActor*, uint32_t>> seen;
+        int rounds = 0;
+        int alongTheAim = 0;
+        for (int frame = 0; frame < 150; ++frame)
+        {
+            game.Update(1.0f / 60.0f);
+            for (int i = 0; i < stage.GetNumberOfActors(); ++i)
+            {
+                SOActor* actor = SOActor_From(stage.GetActorByIndex(i));
+                if (actor == nullptr || !actor->IsLive() || actor->type == nullptr ||
+                    !actor->type->name.Equals("actors/projectiles/revolver-projectile.xml") ||
+                    !seen.insert({actor, actor->GetSerial()}).second || frame < 75)
+                {
+                    continue;
+                }
+                // Counted from 1.25 s on, once the aim and the chest have turned (the mech turns slowly).
+                float heading = std::atan2(actor->velocity.y, actor->velocity.x);
+                float off = std::fabs(std::remainder(heading - aim, 2.0f * 3.14159265f));
+                rounds++;
+                alongTheAim += off < 0.6f ? 1 : 0;
+            }
+        }
+        float walked = std::atan2(mech->velocity.y, mech->velocity.x);
+        EXPECT_LT(std::fabs(std::remainder(walked - std::atan2(c.walkY, c.walkX), 2.0f * 3.14159265f)), 0.2f)
+            << "the legs walk where the stick points";
+        ASSERT_GT(rounds, 10);
+        EXPECT_GE(alongTheAim * 10, rounds * 9) << alongTheAim << " of " << rounds << " rounds along the aim";
+    }
+}
+
 // One of the smaller arenas: the hero starts at its player_1 with a spawner on each spawn marker, monsters
 // come, and a shotgun dropped beside him is collected, carried in place of the blaster and fired in fans.
 TEST_F(LevelRunTest, ASmallerArenaPlaysAndAShotgunOnTheGroundIsCollectedAndFired)
