@@ -50,7 +50,6 @@ const std::map<std::string, std::string> kUnusedOnPurpose = {
     {"controller Playback", "plays a skeletal layer on a skinned model; the box kinds have no such layers"},
     {"controller EnemyMoveWithStrafe", "needs walk and strafe cycles on a skinned monster; none is built"},
     {"behaviour Weight", "a weight falls from the sky onto the ground; nothing in the game drops one from above"},
-    {"controller MechTwinStick", "the mech's legs; the mech's model is a rigid box model"},
 };
 
 // Shipped types that nothing brings into the game on purpose.

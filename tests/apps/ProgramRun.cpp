@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "EmberlineHost.h"
 #include "cv/File.h"
@@ -39,8 +41,30 @@ int s_maxFrames = 0;
 
 bool s_pollGamepads = false;
 
+// A thin-drawn frame takes a few milliseconds where a drawn one took tens, so the loader's and the services'
+// threads would get far less time per frame than a player's game gives them, and a test that waits so many
+// frames for their work would end first on a loaded machine. A thin frame lasts at least this long on the wall
+// clock (still faster than a display's), asleep for the rest, which costs no processor time.
+const std::chrono::milliseconds kThinFrameLeast(8);
+std::chrono::steady_clock::time_point s_lastFrame;
+
+void PaceThinFrame()
+{
+    if (!CVI_IsThinDrawing())
+    {
+        return;
+    }
+    const auto due = s_lastFrame + kThinFrameLeast;
+    if (std::chrono::steady_clock::now() < due)
+    {
+        std::this_thread::sleep_until(due);
+    }
+    s_lastFrame = std::chrono::steady_clock::now();
+}
+
 bool AfterFrame(void*, int frame)
 {
+    PaceThinFrame();
     if (s_pollGamepads)
     {
         // What the shell's event pump and poll do with a window: the controllers' state into the engine.
