@@ -373,7 +373,8 @@ TEST(ProgramOptionalSlotsGame, AFallenSurvivorsScoreIsSubmittedAndTheGameRunsOn)
                 return since < 3000;
             }
             case PLAYING:
-                if (hero == nullptr || hero->stage == nullptr || ProgramRun::TopScreenName() != "Stage")
+                if (!spawned &&
+                    (hero == nullptr || hero->stage == nullptr || ProgramRun::TopScreenName() != "Stage"))
                 {
                     return since < 3000;
                 }
@@ -382,7 +383,11 @@ TEST(ProgramOptionalSlotsGame, AFallenSurvivorsScoreIsSubmittedAndTheGameRunsOn)
                     spawned = true;
                     since = 0;
                 }
-                if (since == 60)
+                // The blow again every half second while he stands: the start ability drawn for him may be
+                // one that takes a blow, and the stage loads on its own thread, whose draws fall where the
+                // load puts them.
+                if (since >= 60 && since % 30 == 0 && hero != nullptr && hero->stage != nullptr &&
+                    hero->GetHitPoints() > 0.0f)
                 {
                     hero->stage->DealDamage(nullptr, hero, 0, 1.0e6f);
                 }
