@@ -1583,6 +1583,51 @@ TEST(UiWalkLevelEnded, WinningTheFirstLevelsShowsEachUnlockCardWithItsPicture)
     }
 }
 
+// What a card test saw of the level summary: the frames its cards were up, how many the screen made and
+// every fault the checker found (each once).
+struct SummaryCards
+{
+    int shown = 0;
+    int made = 0;
+    int endedFrames = 0;
+    std::vector<std::string> faults;
+
+    // One frame: top is the top screen; check gives "not shown", "shown" or the faults; the cards are named
+    // prefix0, prefix1 ... False once the watch is over (the cards seen for shownFrames frames, or none
+    // within 3000 frames of the summary).
+    bool Watch(const std::string& top, std::vector<std::string> (*check)(), const char* prefix, int shownFrames)
+    {
+        if (top != "LevelEnded")
+        {
+            return endedFrames == 0;
+        }
+        ++endedFrames;
+        std::vector<std::string> card = check();
+        if (card == std::vector<std::string>{"not shown"})
+        {
+            return shown == 0 && endedFrames < 3000;
+        }
+        ++shown;
+        Screen* ended = Screen::FindScreen("LevelEnded");
+        made = 0;
+        while (ended->GetComp((prefix + std::to_string(made)).c_str()) != nullptr)
+        {
+            ++made;
+        }
+        if (card != std::vector<std::string>{"shown"})
+        {
+            for (const std::string& fault : card)
+            {
+                if (std::find(faults.begin(), faults.end(), fault) == faults.end())
+                {
+                    faults.push_back(fault);
+                }
+            }
+        }
+        return shown < shownFrames;
+    }
+};
+
 // However many kinds of monster a lost level saw slain, the summary's trophy cards stand side by side in
 // the panel: none overlaps another, leaves the panel or covers Retry / Leave.
 class UiWalkLevelEndedTrophyCards : public testing::TestWithParam<int>
@@ -1594,10 +1639,7 @@ TEST_P(UiWalkLevelEndedTrophyCards, StandApartInsideThePanelAndOffTheButtons)
     const int kinds = GetParam();
     ProgramRun run;
     bool killed = false;
-    int cardsShown = 0;
-    int endedFrames = 0;
-    int made = 0;
-    std::vector<std::string> faults;
+    SummaryCards cards;
     run.RunInLevel(
         [&](int levelFrame)
         {
@@ -1615,40 +1657,13 @@ TEST_P(UiWalkLevelEndedTrophyCards, StandApartInsideThePanelAndOffTheButtons)
                 hero->GetStage()->DealDamage(nullptr, hero, 0, 1.0e6f);
                 killed = true;
             }
-            if (top != "LevelEnded")
-            {
-                return endedFrames == 0;
-            }
-            ++endedFrames;
-            std::vector<std::string> card = TrophyCardFaults();
-            if (card == std::vector<std::string>{"not shown"})
-            {
-                return cardsShown == 0 && endedFrames < 3000;
-            }
-            ++cardsShown;
-            Screen* ended = Screen::FindScreen("LevelEnded");
-            made = 0;
-            while (ended->GetComp(("trophy_name_" + std::to_string(made)).c_str()) != nullptr)
-            {
-                ++made;
-            }
-            if (card != std::vector<std::string>{"shown"})
-            {
-                for (const std::string& fault : card)
-                {
-                    if (std::find(faults.begin(), faults.end(), fault) == faults.end())
-                    {
-                        faults.push_back(fault);
-                    }
-                }
-            }
-            return cardsShown < 600;
+            return cards.Watch(top, TrophyCardFaults, "trophy_name_", 600);
         },
         12000);
     ASSERT_TRUE(killed) << "the level never started";
-    ASSERT_GT(cardsShown, 0) << "no trophy card";
-    EXPECT_EQ(made, kinds);
-    EXPECT_TRUE(faults.empty()) << Lines(faults);
+    ASSERT_GT(cards.shown, 0) << "no trophy card";
+    EXPECT_EQ(cards.made, kinds);
+    EXPECT_TRUE(cards.faults.empty()) << Lines(cards.faults);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UiWalkLevelEndedTrophyCards, testing::Values(1, 2, 3, 5),
@@ -1668,10 +1683,7 @@ TEST_P(UiWalkLevelEndedQuestCards, ShowTheirProgressApartFromTheBar)
     const char* const ids[] = {"QUEST_KILL_DAGONS", "QUEST_CRYSTALS", "QUEST_MULTIKILLS"};
     ProgramRun run;
     bool won = false;
-    int cardsShown = 0;
-    int endedFrames = 0;
-    int made = 0;
-    std::vector<std::string> faults;
+    SummaryCards cards;
     run.RunInLevel(
         [&](int levelFrame)
         {
@@ -1692,40 +1704,13 @@ TEST_P(UiWalkLevelEndedQuestCards, ShowTheirProgressApartFromTheBar)
                 GameDirector::Get().CompleteLevel();
                 won = true;
             }
-            if (top != "LevelEnded")
-            {
-                return endedFrames == 0;
-            }
-            ++endedFrames;
-            std::vector<std::string> card = QuestCardFaults();
-            if (card == std::vector<std::string>{"not shown"})
-            {
-                return cardsShown == 0 && endedFrames < 3000;
-            }
-            ++cardsShown;
-            Screen* ended = Screen::FindScreen("LevelEnded");
-            made = 0;
-            while (ended->GetComp(("quests_name_" + std::to_string(made)).c_str()) != nullptr)
-            {
-                ++made;
-            }
-            if (card != std::vector<std::string>{"shown"})
-            {
-                for (const std::string& fault : card)
-                {
-                    if (std::find(faults.begin(), faults.end(), fault) == faults.end())
-                    {
-                        faults.push_back(fault);
-                    }
-                }
-            }
-            return cardsShown < 300;
+            return cards.Watch(top, QuestCardFaults, "quests_name_", 300);
         },
         12000);
     ASSERT_TRUE(won) << "the level never started";
-    ASSERT_GT(cardsShown, 0) << "no quest card";
-    EXPECT_EQ(made, count);
-    EXPECT_TRUE(faults.empty()) << Lines(faults);
+    ASSERT_GT(cards.shown, 0) << "no quest card";
+    EXPECT_EQ(cards.made, count);
+    EXPECT_TRUE(cards.faults.empty()) << Lines(cards.faults);
 }
 
 INSTANTIATE_TEST_SUITE_P(Quests, UiWalkLevelEndedQuestCards, testing::Values(1, 2, 3),
