@@ -1,11 +1,12 @@
 // A survival run lost and played again from the level-ended screen, with Retry or through the leaderboards'
 // Play: the new run starts from survival's own start, its monsters with the modifiers of the first difficulty,
-// not with those the lost run had reached.
+// not with those the lost run had reached; and the lost run's stage stays paused once its level has ended.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <string>
 
 #include "ProgramRun.h"
 #include "ProgramScript.h"
@@ -58,6 +59,7 @@ void PlayAgain(bool throughTheLeaderboards)
     RunStart retried;
     float reached = 0.0f;
     float reachedHealthSet = 0.0f;
+    std::string lostStage;
     script.Click("MainMenu", "Leaderboards");
     script.Click("Leaderboards", "Play");
     script.Add(
@@ -81,6 +83,7 @@ void PlayAgain(bool throughTheLeaderboards)
             reached = MetaGame::Get().GetDifficultyPosition();
             reachedHealthSet = MetaGame::Get().GetCreatureModifierSet().GetFloat("health_increase", -100.0f);
             SOActor* hero = ProgramRun::Hero();
+            lostStage = hero->stage->fileName.CStr();
             hero->stage->DealDamage(nullptr, hero, 0, 1.0e6f);
             return true;
         });
@@ -119,12 +122,35 @@ void PlayAgain(bool throughTheLeaderboards)
             NoteStart(&retried);
             return true;
         });
-    ASSERT_EQ(run.Run([&](int frame) { return script.Step(frame); }, 30000), 0);
+    // Once the lost level has ended its stage stays paused: its waves would go on raising the difficulty
+    // under the level-ended screen and the loading of the new run, and the new run would start with it.
+    int lostStageRan = 0;
+    bool lostLevelEnded = false;
+    auto watch = [&]()
+    {
+        lostLevelEnded = lostLevelEnded || TopIs("LevelEnded");
+        SOActor* hero = ProgramRun::Hero();
+        // (A new run plays another arena.)
+        if (lostLevelEnded && !retried.seen && hero != nullptr && hero->stage != nullptr &&
+            lostStage == hero->stage->fileName.CStr() && !hero->stage->IsPaused())
+        {
+            ++lostStageRan;
+        }
+    };
+    ASSERT_EQ(run.Run(
+                  [&](int frame)
+                  {
+                      watch();
+                      return script.Step(frame);
+                  },
+                  30000),
+              0);
     ASSERT_TRUE(script.Done()) << "the run did not get through; clicks: " << script.clicks.size();
     ASSERT_TRUE(first.seen);
     ASSERT_TRUE(retried.seen);
     EXPECT_EQ(first.gameType, 1) << "the leaderboards' Play is no survival run";
     EXPECT_EQ(retried.gameType, 1) << "the new run is no survival run";
+    EXPECT_EQ(lostStageRan, 0) << "frames in which the ended level's stage ran on";
     EXPECT_FLOAT_EQ(first.position, 1.0f);
     EXPECT_FLOAT_EQ(first.healthSet, first.healthDue);
     EXPECT_FLOAT_EQ(first.damageSet, first.damageDue);

@@ -317,7 +317,13 @@ void CameraManager::Update(Stage* stage, bool snap, float dt)
     }
     if (living == 0)
     {
-        focusState = FOCUS_ENDING;
+        // A focus running when the last player falls ends here. With none running the stage keeps a pause
+        // it did not get from the camera: the level's end pauses it, and a lost level must not run on under
+        // the level-ended screen and the loading of the next one.
+        if (focusState != FOCUS_IDLE)
+        {
+            focusState = FOCUS_ENDING;
+        }
         return;
     }
 

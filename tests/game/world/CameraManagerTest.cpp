@@ -162,6 +162,40 @@ TEST_F(CameraManagerTest, FocusGoesInHoldsAndComesBack)
     EXPECT_EQ(g_resumes, 1);
 }
 
+TEST_F(CameraManagerTest, WithNoLivingPlayerOnlyARunningFocusLetsThePausedStageRunAgain)
+{
+    QueryActor* player = Actor(1200, 1200, 0);
+    QueryActor* arrival = Actor(1800, 1200, 0);
+    g_players.push_back(player);
+    manager.Reset();
+    manager.Update(&stage, true, 0.0f);
+    // The hero fell (the director gives no living player) and the level's end paused the stage: the
+    // camera leaves it paused.
+    g_players.clear();
+    stage.SetPaused(true);
+    for (int i = 0; i < 5; ++i)
+    {
+        manager.Update(&stage, false, 0.1f);
+    }
+    EXPECT_TRUE(stage.IsPaused());
+    EXPECT_EQ(manager.GetFocusState(), CameraManager::FOCUS_IDLE);
+    EXPECT_EQ(g_resumes, 0);
+
+    // A focus that runs when the last player falls ends, and lets the stage run on the update after.
+    stage.SetPaused(false);
+    g_players.push_back(player);
+    manager.FocusOnActor(arrival);
+    manager.Update(&stage, false, 0.1f);
+    EXPECT_TRUE(stage.IsPaused());
+    g_players.clear();
+    manager.Update(&stage, false, 0.1f);
+    EXPECT_EQ(manager.GetFocusState(), CameraManager::FOCUS_ENDING);
+    manager.Update(&stage, false, 0.1f);
+    EXPECT_EQ(manager.GetFocusState(), CameraManager::FOCUS_IDLE);
+    EXPECT_FALSE(stage.IsPaused());
+    EXPECT_EQ(g_resumes, 1);
+}
+
 TEST_F(CameraManagerTest, TwoPlayersWidenTheViewAtMostAThousandUnitsASecond)
 {
     g_players.push_back(Actor(700, 1200, 0));
@@ -273,7 +307,8 @@ TEST_F(CameraManagerTest, NoLivingPlayerLeavesTheCamera)
     Vector3 before = stage.GetMainCamera()->transform.worldPosition;
     manager.Reset();
     manager.Update(&stage, false, 0.1f);
-    EXPECT_EQ(manager.GetFocusState(), CameraManager::FOCUS_ENDING);
+    // No focus ran, so none ends (an ending focus would let a paused stage run again).
+    EXPECT_EQ(manager.GetFocusState(), CameraManager::FOCUS_IDLE);
     Vector3 after = stage.GetMainCamera()->transform.worldPosition;
     EXPECT_EQ(after.x, before.x);
     EXPECT_EQ(after.z, before.z);
