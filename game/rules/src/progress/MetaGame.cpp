@@ -388,10 +388,31 @@ int MetaGame::GetLevelCrystalOffer(int plane) const
 
 void MetaGame::StartLevel(int level)
 {
+    if (level < 0 && currentLevel < 0 && !quickPlayStage.IsEmpty())
+    {
+        // Quick Play again, as the main menu starts it: a fresh level of waves on its stage, with its roster.
+        GameDirector& gameDirector = GameDirector::Get();
+        gameDirector.GetLevelState().Reset();
+        LevelParameters& parameters = gameDirector.GetLevelParameters();
+        parameters = LevelParameters();
+        parameters.gameType = 0;
+        parameters.survival = false;
+        EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
+        if (CV_HookSet(screens.SwitchScreen, "EmberlineScreenHooks.SwitchScreen"))
+        {
+            screens.SwitchScreen("LoadingStage");
+        }
+        if (CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
+        {
+            screens.SendScreenMessage("LoadingStage", "Stage", quickPlayStage.CStr());
+        }
+        return;
+    }
     if (level < 0 || level > LAST_CHAPTER_LEVEL)
     {
         return;
     }
+    quickPlayStage = String();
     GameDirector& gameDirector = GameDirector::Get();
     int a = activeDifficulty;
     if (services.SendAnalyticsEvent != nullptr)
@@ -482,6 +503,7 @@ void MetaGame::PlaySurvival()
     }
     SetChapter(CHAPTER_SURVIVAL);
     currentLevel = -1;
+    quickPlayStage = String();
     GameDirector& gameDirector = GameDirector::Get();
     gameDirector.GetLevelState().Reset();
     LevelParameters& parameters = gameDirector.GetLevelParameters();
@@ -564,6 +586,7 @@ void MetaGame::PrepareQuickPlay(const char* stage)
     // Not the survival of an earlier run: a level of waves.
     parameters.gameType = 0;
     parameters.survival = false;
+    quickPlayStage.Assign(stage != nullptr ? stage : "");
     if (levelMonsters.Count() > 0)
     {
         return;
@@ -720,6 +743,7 @@ void MetaGame::Reset()
     srand((unsigned)time(nullptr));
     activeDifficulty = 0;
     currentLevel = -1;
+    quickPlayStage = String();
     SetChapter(CHAPTER_TUTORIAL);
 }
 
@@ -733,6 +757,7 @@ void MetaGame::Clear()
     FreeLevels();
     chapterDatabase = nullptr;
     currentLevel = -1;
+    quickPlayStage = String();
     currentChapter = 0;
     director = DifficultyDirectorHooks();
     minimum = DifficultyRating();

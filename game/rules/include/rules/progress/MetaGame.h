@@ -157,6 +157,8 @@ class MetaGame
     const char* GetPlaneName() const;
 
     // Level life.
+    // Level -1 after PrepareQuickPlay, with no campaign level started since, is Quick Play's arena again (its
+    // Retry and Restart level).
     void StartLevel(int level);
     void PlaySurvival();
     // The stage the next survival plays: one of the survival level's stages, at random, not the one the
@@ -230,6 +232,8 @@ class MetaGame
     Array<EliteEntry> elites;
     Array<MonsterEntry> levelMonsters;
     String survivalStage;
+    // The stage of the Quick Play prepared last; empty once a campaign level or survival starts.
+    String quickPlayStage;
 
     static DifficultyRating MaximumDefaults();
 };
