@@ -1,6 +1,6 @@
-// A level whose content cannot be loaded (its stage file, the HUD's UI file) is not played as an empty arena
-// or without its HUD: its loading ends with one message naming the file and the player is back on the world
-// map.
+// A level whose content cannot be loaded (its stage file, the HUD's UI file, a monster of its waves, which the
+// game loads at start) is not played as an empty arena or without its HUD: its loading ends with one message
+// naming the file and the player is back on the world map.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -87,6 +87,9 @@ INSTANTIATE_TEST_SUITE_P(, DamagedLevelContent,
                          testing::Values(Case{"StageFile", "stages/eldritch-land-tutorial.xml",
                                               "Level cannot be loaded: 'stages/eldritch-land-tutorial.xml' is not a "
                                               "readable stage file."},
+                                         Case{"MonsterFile", "actors/monsters/dagon.xml",
+                                              "Level cannot be loaded: 'actors/monsters/dagon.xml' is not a "
+                                              "readable actor type file."},
                                          Case{"HudFile", "ui/Stage.xml",
                                               "Level cannot be loaded: 'ui/Stage.xml' holds no HUD (it cannot be "
                                               "read)."}),

@@ -314,6 +314,10 @@ int GameStage::LoadLevel(const char* name)
     {
         api->DeveloperPrint("Loading level '%s' took %d msecs.", levelName.CStr(), (int)(end - start));
     }
+    if (name != nullptr && hooks.rules.CheckLevelContent != nullptr)
+    {
+        hooks.rules.CheckLevelContent();
+    }
     // A level whose content failed is not started: its loading screen goes back instead.
     bool failed = false;
     {

@@ -385,6 +385,13 @@ void ActorType::Release()
     registry.Unlock();
 }
 
+void ActorType::NoteLevelContentFailure() const
+{
+    GameStage_NoteLevelContentFailure(name.CStr(), CV_File_FileExists(name.CStr())
+                                                       ? "is not a readable actor type file"
+                                                       : "is missing (an actor type the level spawns)");
+}
+
 void ActorType::Load()
 {
     ActorsDeveloperPrint("Loading actor type %s assets..", name.CStr());
@@ -394,9 +401,7 @@ void ActorType::Load()
     {
         ActorsDeveloperPrint("Actor type '%s' file not found or invalid.", name.CStr());
         // A level that spawns it cannot be played as made.
-        GameStage_NoteLevelContentFailure(name.CStr(), CV_File_FileExists(name.CStr())
-                                                           ? "is not a readable actor type file"
-                                                           : "is missing (an actor type the level spawns)");
+        NoteLevelContentFailure();
         if (database != nullptr)
         {
             // An empty record would otherwise stand for the file until the program ends.

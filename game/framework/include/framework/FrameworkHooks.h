@@ -138,6 +138,9 @@ struct EmberlineRulesHooks
     // At shutdown, after the stage is gone and before the stage-object pools go: the director lets go of its
     // players and whatever else still points into the last level's actors.
     void (*ReleaseDirectorLevel)();
+    // Once a level's stage has loaded and before its game starts: notes what else the level needs and could
+    // not be loaded (GameStage_NoteLevelContentFailure), e.g. a monster of its waves loaded at start.
+    void (*CheckLevelContent)();
 };
 
 struct EmberlineScreenHooks

@@ -10,6 +10,7 @@
 #include "actors/collision/FriendGroups.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
+#include "actors/types/ActorType.h"
 #include "framework/EmberlineCore.h"
 #include "cv/Input.h"
 #include "framework/FrameworkApi.h"
@@ -791,6 +792,19 @@ void Rules_InstallDirector()
     rules.GetNumberOfPlayers = [] { return GameDirector::Get().GetNumberOfPlayers(); };
     rules.SetChapter = [](int chapter) { MetaGame::Get().SetChapter(chapter); };
     rules.StartLevel = [](int level) { GameDirector::Get().StartLevel(level); };
+    // The monsters of a level's waves were loaded before it (most at start): one whose file could not be read
+    // keeps the level from starting as an arena without it.
+    rules.CheckLevelContent = []
+    {
+        for (const MonsterEntry& monster : MetaGame::Get().GetLevelMonsters())
+        {
+            ActorType* type = ActorTypeRegistry::Global().Find(monster.actorType.CStr());
+            if (type != nullptr && type->GetLoadState() == ACTOR_TYPE_DONE && !type->IsUsable())
+            {
+                type->NoteLevelContentFailure();
+            }
+        }
+    };
     Rules_InstallPlayerLinks();
     Rules_InstallMechLinks();
     Rules_InstallBehaviorLinks();

@@ -211,6 +211,8 @@ class ActorType
     void SetLoadState(uint32_t state) { loadState.store(state); }
     // Has a renderer, an AI and a name: actors can be made of it.
     bool IsUsable() const { return renderer != nullptr && ai != nullptr && !name.IsEmpty(); }
+    // Tells the level being loaded that it needs this type and that its file is missing or unreadable.
+    void NoteLevelContentFailure() const;
 
     TagSet tags;
     ActorProperties properties;
