@@ -30,6 +30,7 @@
 #include "rules/progress/MusicManager.h"
 #include "rules/progress/ProfileManager.h"
 #include "rules/progress/ProgressHooks.h"
+#include "screens/level/Hud.h"
 #include "screens/level/HudInstall.h"
 #include "screens/level/TargetPointers.h"
 #include "screens/level/TooltipManager.h"
@@ -565,6 +566,30 @@ TEST_F(LevelRunTest, ASmallerArenaPlaysAndAShotgunOnTheGroundIsCollectedAndFired
     for (const std::string& problem : TakeProblems())
     {
         EXPECT_EQ(problem.find("Unknown SOActor"), std::string::npos) << problem;
+    }
+}
+
+// The last level's "Level Completed" goes with it: the next level starts with an empty message queue, so its
+// own name is the first message shown (a leftover one stood over the new level's fade-in and held its name
+// back).
+TEST_F(LevelRunTest, ALevelStartsWithoutTheMessagesOfTheLevelBefore)
+{
+    ASSERT_TRUE(standIns.empty());
+    TakeProblems();
+    GameDirector& director = GameDirector::Get();
+    director.Reset();
+    director.AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
+    MetaGame::Get().PlaySurvival();
+    director.GetLevelParameters().mechDisabled = true;
+    Hud& hud = Hud::Get();
+    hud.ShowMessage("Level Completed", 5, nullptr, 1.0f, 1.0f, 1.0f, 1.0f, 4.0f);
+    ASSERT_EQ(hud.GetMessages().Count(), 1);
+    GameStage game;
+    game.LoadLevel("stages/moss-gate.xml");
+    ASSERT_NE(Hero(), nullptr) << Join(TakeProblems());
+    for (const HudMessage& message : hud.GetMessages())
+    {
+        EXPECT_NE(message.kind, 5) << message.text.CStr();
     }
 }
 

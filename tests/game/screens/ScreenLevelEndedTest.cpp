@@ -6,6 +6,7 @@
 #include "actors/brains/PlayerServices.h"
 #include "cv/Input.h"
 #include "framework/FrameworkApi.h"
+#include "screens/level/Hud.h"
 #include "screens/level/LevelEndedCards.h"
 #include "screens/level/ScreenLevelEnded.h"
 #include "ui/UICompAligner.h"
@@ -786,5 +787,39 @@ TEST_F(LevelEndedTest, CoopStatisticsDrawOneBarPerPlayerAndCategoryWithAValue)
         int killBars = players - (players > 1 ? 1 : 0);
         EXPECT_EQ(bars, players + killBars);
     }
+}
+
+int32_t g_textAlign = 0;
+
+float RecordText(cv_font_t*, const float* x, const float* y, const char*, ...)
+{
+    Event("text " + std::to_string((int)*x) + "," + std::to_string((int)*y) + " align " +
+          std::to_string(g_textAlign));
+    return 0.0f;
+}
+
+// The banner of a level won by command stands centred across and whole on the screen, whatever alignment the
+// components drawn before it left behind.
+TEST_F(LevelEndedTest, SkippedLevelBannerIsCentredAcrossWithItsTopOnTheGivenLine)
+{
+    struct FontGame : HudGame
+    {
+        cv_font_t* GetFont(int) override { return reinterpret_cast<cv_font_t*>(this); }
+    } game;
+    graphics.SetTextAlign = [](const int32_t* flags) { g_textAlign = *flags; };
+    graphics.DrawText = &RecordText;
+    Hud::Get().SetGame(&game);
+    GameDirector::Get().GetLevelState().completedByCommand = true;
+    for (int32_t leftOver : {0, 12, 5})
+    {
+        SCOPED_TRACE(leftOver);
+        g_textAlign = leftOver;
+        Events().clear();
+        screen->Draw();
+        std::string expected = "text " + std::to_string(GetScreenManager().width / 2) + ",10 align 8";
+        EXPECT_EQ(CountEvents(expected), 1);
+        EXPECT_EQ(g_textAlign, 0);
+    }
+    Hud::Get().SetGame(nullptr);
 }
 } // namespace

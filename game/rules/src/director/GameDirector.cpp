@@ -330,6 +330,10 @@ void GameDirector::SetupLevel(Stage* newStage)
     ApplyVirtualControlSettings();
     CreateGameMode(newStage);
     camera.Reset();
+    if (CV_HookSet(hud.BindComponents, "DirectorHudHooks.BindComponents"))
+    {
+        hud.BindComponents();
+    }
     spawnQuota.ResetForLevel();
     LoopingSoundList::Global().StopAll();
     // A stage started directly (from the stage editor) gets the hero and runs as a test play.

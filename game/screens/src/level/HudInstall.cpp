@@ -567,6 +567,7 @@ void Hud_InstallGameHooks()
     hooks.ClearTooltips = [] { TooltipManager::Get().Clear(); };
     hooks.DrawStageComponent = [](UIComp* comp) { Hud::Get().DrawStageComponent(comp); };
     hooks.UpdateLayout = [] { Hud::Get().UpdateLayout(); };
+    hooks.BindComponents = [] { Hud::Get().BindComponents(true); };
     hooks.UpdateLevelUpDisplay = [] { Hud::Get().UpdateLevelUpDisplay(); };
     hooks.DrawMessages = [] { Hud::Get().DrawMessages(); };
     hooks.DrawFlyingIcons = [] { Hud::Get().DrawFlyingIcons(); };

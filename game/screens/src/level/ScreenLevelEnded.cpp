@@ -11,6 +11,7 @@
 #include "actors/core/SOActor.h"
 #include "cv/Core.h"
 #include "cv/DataManager.h"
+#include "cv/Font.h"
 #include "cv/Input.h"
 #include "cv/LocalizationManager.h"
 #include "framework/screens/ScreenManager.h"
@@ -642,8 +643,12 @@ void ScreenLevelEnded::Draw()
     if (D().GetLevelState().completedByCommand)
     {
         HudGame* game = Hud::Get().GetGame();
+        // Centred across with its top on the line: the components and cards drawn before leave their own
+        // alignment behind, and a vertically centred banner would lose its upper half off the screen.
+        hud::SetTextAlign(CV_ALIGN_HCENTER | CV_ALIGN_TOP);
         hud::DrawText(game != nullptr ? game->GetFont(1) : nullptr, GetScreenManager().width * 0.5f, 10.0f,
                       "LEVEL SKIPPED");
+        hud::SetTextAlign(0);
     }
     hud::SetAlpha(1.0f);
 }

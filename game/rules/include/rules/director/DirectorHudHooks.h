@@ -16,6 +16,9 @@ struct DirectorHudHooks
     // The per-frame HUD update (also while the stage is paused).
     void (*Update)(float dt) = nullptr;
     void (*UpdateLayout)() = nullptr;
+    // At level set-up: binds the Stage screen's components again and empties the message queue and the
+    // flying icons, so nothing of the last level (its "Level Completed") is shown over the new one.
+    void (*BindComponents)() = nullptr;
     void (*UpdateLevelUpDisplay)() = nullptr;
     void (*DrawMessages)() = nullptr;
     void (*DrawFlyingIcons)() = nullptr;
