@@ -13,6 +13,7 @@
 #include "actors/core/SOActor.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/MetaGame.h"
+#include "world/EmberlineTaskLoadNextStage.h"
 #include "world/Stage.h"
 
 using programtest::ProgramRun;
@@ -124,14 +125,17 @@ void PlayAgain(bool throughTheLeaderboards)
         });
     // Once the lost level has ended its stage stays paused: its waves would go on raising the difficulty
     // under the level-ended screen and the loading of the new run, and the new run would start with it.
+    // Watched until the new run's loading begins: the loader then frees and reuses the stage object.
     int lostStageRan = 0;
     bool lostLevelEnded = false;
+    bool newRunLoading = false;
     auto watch = [&]()
     {
         lostLevelEnded = lostLevelEnded || TopIs("LevelEnded");
+        newRunLoading = newRunLoading || (lostLevelEnded && EmberlineTaskLoadNextStage::GetLoadsInProgress() > 0);
         SOActor* hero = ProgramRun::Hero();
         // (A new run plays another arena.)
-        if (lostLevelEnded && !retried.seen && hero != nullptr && hero->stage != nullptr &&
+        if (lostLevelEnded && !newRunLoading && hero != nullptr && hero->stage != nullptr &&
             lostStage == hero->stage->fileName.CStr() && !hero->stage->IsPaused())
         {
             ++lostStageRan;
