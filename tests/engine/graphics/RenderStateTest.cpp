@@ -126,6 +126,17 @@ class RenderStateTest : public RendererFixture
         g_cvGL.Clear(GL_COLOR_BUFFER_BIT);
     }
 
+    // A red triangle over the top-left half of a size x size target, at the projection distance (where depth
+    // lands on pixels); the colour goes red-first to GL.
+    void DrawRedTriangle(float size)
+    {
+        const float z = g_cvRenderState.projectionDistance;
+        const Vertex triangle[3] = {
+            {0, 0, z, kRed, 0.5f, 0.5f}, {size, 0, z, kRed, 0.5f, 0.5f}, {0, size, z, kRed, 0.5f, 0.5f}};
+        const uint16_t indices[3] = {0, 1, 2};
+        Draw(triangle, 3, indices, 3);
+    }
+
     // A pixel of the bound target in engine coordinates (y downward).
     uint32_t Pixel(int x, int y, int height) { return context->ReadPixel(x, height - 1 - y); }
 
@@ -215,12 +226,7 @@ TEST_F(RenderStateTest, TriangleIntoTheEngineFramebufferReadsBack)
     cv_bitmap_t* target = MakeTarget(16);
     PushTarget(target);
     ClearTo(0.0f, 0.0f, 1.0f);
-    // Depth at the projection distance lands on pixels; the colour goes red-first to GL.
-    const float z = g_cvRenderState.projectionDistance;
-    const Vertex triangle[3] = {
-        {0, 0, z, kRed, 0.5f, 0.5f}, {16, 0, z, kRed, 0.5f, 0.5f}, {0, 16, z, kRed, 0.5f, 0.5f}};
-    const uint16_t indices[3] = {0, 1, 2};
-    Draw(triangle, 3, indices, 3);
+    DrawRedTriangle(16);
     EXPECT_EQ(CVI_GetRenderer()->cache.framebuffer, CVI_GetRenderer()->engineFramebuffer);
     EXPECT_EQ(g_cvGL.GetError(), (GLenum)GL_NO_ERROR);
     EXPECT_EQ(Pixel(2, 2, 16), 0xFF0000FFu);   // inside: red
@@ -236,11 +242,7 @@ TEST_F(RenderStateTest, ThinDrawingRastersAlmostNothingAndRefusesTheReadBack)
     CVI_SetThinDrawing(1);
     EXPECT_EQ(CVI_IsThinDrawing(), 1);
     ClearTo(0.0f, 0.0f, 1.0f);
-    const float z = g_cvRenderState.projectionDistance;
-    const Vertex triangle[3] = {
-        {0, 0, z, kRed, 0.5f, 0.5f}, {16, 0, z, kRed, 0.5f, 0.5f}, {0, 16, z, kRed, 0.5f, 0.5f}};
-    const uint16_t indices[3] = {0, 1, 2};
-    Draw(triangle, 3, indices, 3);
+    DrawRedTriangle(16);
     const cv_gl_state_cache_t& cache = CVI_GetRenderer()->cache;
     EXPECT_EQ(cache.viewport[2], 16);
     EXPECT_EQ(cache.viewport[3], 16);
@@ -257,7 +259,7 @@ TEST_F(RenderStateTest, ThinDrawingRastersAlmostNothingAndRefusesTheReadBack)
     // Switched off, the same viewport asked again reaches GL in full.
     CVI_SetThinDrawing(0);
     ClearTo(0.0f, 0.0f, 1.0f);
-    Draw(triangle, 3, indices, 3);
+    DrawRedTriangle(16);
     g_cvGL.GetIntegerv(GL_VIEWPORT, handed);
     EXPECT_EQ(handed[2], 16);
     EXPECT_EQ(handed[3], 16);
@@ -278,12 +280,8 @@ TEST_F(RenderStateTest, WorldTransformReachesTheProgramOnceItChanges)
     g_cvRenderState.world[1] = g_cvRenderState.world[0] * moved;
     g_cvRenderState.worldTop = 1;
     g_cvRenderState.worldViewValid = 0;
-    const float z = g_cvRenderState.projectionDistance;
-    const Vertex triangle[3] = {
-        {0, 0, z, kRed, 0.5f, 0.5f}, {8, 0, z, kRed, 0.5f, 0.5f}, {0, 8, z, kRed, 0.5f, 0.5f}};
-    const uint16_t indices[3] = {0, 1, 2};
     counter.Install();
-    Draw(triangle, 3, indices, 3);
+    DrawRedTriangle(8);
     EXPECT_EQ(counter.uniformCalls, 1);
     EXPECT_EQ(Pixel(9, 9, 16), 0xFF0000FFu);
     EXPECT_EQ(Pixel(2, 2, 16), 0x000000FFu);
@@ -294,7 +292,7 @@ TEST_F(RenderStateTest, WorldTransformReachesTheProgramOnceItChanges)
 
     // The same transforms again: nothing to upload.
     counter.Reset();
-    Draw(triangle, 3, indices, 3);
+    DrawRedTriangle(8);
     EXPECT_EQ(counter.uniformCalls, 0);
     EXPECT_EQ(counter.drawCount, 1);
 }
@@ -675,11 +673,7 @@ TEST_F(RenderStateGL2Test, TriangleDrawsThroughTheOpenGLES2Path)
     cv_bitmap_t* target = MakeTarget(16);
     PushTarget(target);
     ClearTo(0.0f, 0.0f, 1.0f);
-    const float z = g_cvRenderState.projectionDistance;
-    const Vertex triangle[3] = {
-        {0, 0, z, kRed, 0.5f, 0.5f}, {16, 0, z, kRed, 0.5f, 0.5f}, {0, 16, z, kRed, 0.5f, 0.5f}};
-    const uint16_t indices[3] = {0, 1, 2};
-    Draw(triangle, 3, indices, 3);
+    DrawRedTriangle(16);
     EXPECT_EQ(Pixel(2, 2, 16), 0xFF0000FFu);
     EXPECT_EQ(Pixel(13, 13, 16), 0x0000FFFFu);
     EXPECT_EQ(g_cvGL.GetError(), (GLenum)GL_NO_ERROR);
