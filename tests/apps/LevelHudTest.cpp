@@ -284,7 +284,7 @@ void AskToQuit(QuitSeen* seen)
 }
 } // namespace
 
-// "Quit to main menu" asks over the paused level: the level stays in sight as dim as the pause menu leaves
+// "Quit level" asks over the paused level: the level stays in sight as dim as the pause menu leaves
 // it (a second cover blacked it out), and the question's panel hides the pause menu's.
 TEST(LevelHud, TheQuitQuestionKeepsThePausedLevelInSight)
 {

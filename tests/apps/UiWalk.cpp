@@ -792,7 +792,7 @@ UiWalk::Task UiWalk::LeaveLevel(const std::string& where)
         {
             if (top != "QuitLevelConfirm")
             {
-                findings.push_back(where + ": \"Quit to main menu\" does not ask first (top " + top + ")");
+                findings.push_back(where + ": \"Quit level\" does not ask first (top " + top + ")");
                 return true;
             }
             state->phase = 3;
