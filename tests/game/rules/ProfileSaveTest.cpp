@@ -223,7 +223,8 @@ TEST_F(ProfileSaveTest, SavesAskedForWithoutPauseAreWrittenWithinTheLongestWait)
         Sleep(100);
         auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        if (written == 0 && ThreadWrites(SlotPath(0)) > before)
+        // The file, not the log, is watched: the log is written by the saving thread meanwhile.
+        if (written == 0 && ReadUserFile(SlotPath(0)).find("save ") != std::string::npos)
         {
             written = (int)elapsed.count();
         }
