@@ -1,5 +1,5 @@
 // A level whose content cannot be loaded (its stage file, the HUD's UI file, a monster of its waves, which the
-// game loads at start) is not played as an empty arena or without its HUD: its loading ends with one message
+// game loads at start, or the hero's actor type) is not played as an empty arena or without its HUD: its loading ends with one message
 // naming the file and the player is back on the world map.
 #include <gtest/gtest.h>
 
@@ -89,6 +89,9 @@ INSTANTIATE_TEST_SUITE_P(, DamagedLevelContent,
                                               "readable stage file."},
                                          Case{"MonsterFile", "actors/monsters/dagon.xml",
                                               "Level cannot be loaded: 'actors/monsters/dagon.xml' is not a "
+                                              "readable actor type file."},
+                                         Case{"HeroFile", "actors/player/quillon.xml",
+                                              "Level cannot be loaded: 'actors/player/quillon.xml' is not a "
                                               "readable actor type file."},
                                          Case{"HudFile", "ui/Stage.xml",
                                               "Level cannot be loaded: 'ui/Stage.xml' holds no HUD (it cannot be "

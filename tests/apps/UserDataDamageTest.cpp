@@ -9,6 +9,7 @@
 #include <random>
 
 #include "ProgramRun.h"
+#include "ScriptedRun.h"
 #include "UserDataSupport.h"
 
 using programtest::ProgramRun;
@@ -104,8 +105,44 @@ TEST_P(UserDataDamage, TheFileIsKeptAsideOrLeftAndTheOthersKeepTheirData)
         }
     }
 
-    EXPECT_EQ(run.Run(ReachMenus, 3000), 0);
+    // The notices shown on the way to the menus, each closed with its OK as a player would.
+    std::vector<std::string> notices;
+    EXPECT_EQ(run.Run(
+                  [&](int frame)
+                  {
+                      std::string text = programtest::TopPopupText();
+                      if (!text.empty() && ProgramRun::TopScreenReady())
+                      {
+                          if (notices.empty() || notices.back() != text)
+                          {
+                              notices.push_back(text);
+                          }
+                          float x = 0.0f;
+                          float y = 0.0f;
+                          if (frame % 10 == 0 && ProgramRun::FindTopButtonByText("OK", &x, &y))
+                          {
+                              run.MouseMove(x, y);
+                              run.MouseDown(x, y);
+                              run.MouseUp(x, y);
+                          }
+                          return true;
+                      }
+                      return ReachMenus(frame);
+                  },
+                  3000),
+              0);
     checks.Restore();
+    // A profile that could not be used is told to the player of a player's build, once, with where its file
+    // is; the other files' notices stay in the log.
+    const int toldOfThisFile = (int)std::count_if(notices.begin(), notices.end(),
+                                                   [&](const std::string& text)
+                                                   { return text.find("Profile file '" + path + "'") == 0; });
+    EXPECT_EQ(toldOfThisFile, std::string(kind.name) == "Profile" ? 1 : 0) << testing::PrintToString(notices);
+    if (std::string(kind.name) == "Profile" && c.damage != UNREADABLE && toldOfThisFile == 1)
+    {
+        EXPECT_TRUE(Has(notices, "it is kept as '" + path + ".damaged-")) << testing::PrintToString(notices);
+    }
+    EXPECT_FALSE(Has(notices, "Trying to set null profile")) << "no internal line is shown to the player";
 
     std::vector<std::string> lines = run.LogLines();
     std::vector<std::string> aside = Siblings(folder, name + ".damaged-");
@@ -133,6 +170,13 @@ TEST_P(UserDataDamage, TheFileIsKeptAsideOrLeftAndTheOthersKeepTheirData)
             EXPECT_EQ(ReadBytes(kept), damaged) << "the copy holds the file as it was";
             EXPECT_TRUE(Has(lines, std::string(kind.kind) + " '" + user + "' "));
             EXPECT_TRUE(Has(lines, "; it is kept as '" + user + ".damaged-"));
+        }
+        // Records read before the damage go on in a new file written at once, not only in the copy.
+        // (The half file holds the first achievement's name and progress.)
+        if (c.damage == CUT && std::string(kind.name) == "Achievements")
+        {
+            EXPECT_EQ(ReadPlain(path).rfind("emberline.FIRST_STEPS\t100\t", 0), 0u)
+                << "the records read are saved anew: [" << ReadPlain(path) << "]";
         }
         // What stands in its place now (if anything) is no longer the damaged file.
         struct stat status;

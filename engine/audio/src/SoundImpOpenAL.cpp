@@ -326,6 +326,12 @@ bool SoundImpOpenAL::PlayTrack(cv_sound_t* sound, const char* file_name)
         m_musicSize = CV_File_ReadFile(m_musicBytes, size, file);
         CV_File_CloseFile(file);
         ++m_musicFileReads;
+        // The decoder plays a cut file up to its cut without a word: the player hears a short track.
+        if (CVI_IsMp3CutShort(m_musicBytes, (size_t)m_musicSize))
+        {
+            CV_Core_Log(CV_LOG_WARNING, "Music '%s' is cut short (damaged); it plays up to where it ends.",
+                        file_name);
+        }
         m_musicSound = sound;
         m_musicFileName = strdup(file_name);
     }

@@ -510,7 +510,9 @@ bool DMDatabase::SaveToFile(const char* path, int flags)
     delete text;
     if (result == DATA_WRITE_OPEN_FAILED)
     {
-        if (strncmp(path, "user://", 7) == 0 || strncmp(path, "res://", 6) == 0)
+        // Only a path without a scheme is told what a path must be; a path with one could not be opened
+        // for another reason (permission, a missing folder).
+        if (strstr(path, "://") != nullptr)
         {
             DataReport(1, "Unable to open file '%s' for writing.", path);
         }

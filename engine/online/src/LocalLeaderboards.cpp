@@ -133,8 +133,17 @@ LocalScoreStore::LocalScoreStore()
         database->RemoveAllArrays();
         if (!database->Load(CV_LOCAL_LEADERBOARDS_FILE))
         {
-            CV_File_SetUserFileAside(CV_LOCAL_LEADERBOARDS_FILE, "Leaderboards file", "is damaged",
-                                     " and the scores read from it go on in a new one", nullptr);
+            // Scores read before the damage are written to a new file at once, not kept only in the copy; the
+            // message says so only when there are any.
+            const bool someRead = database->GetNumberOfArrays() > 0;
+            if (CV_File_SetUserFileAside(CV_LOCAL_LEADERBOARDS_FILE, "Leaderboards file", "is damaged",
+                                         someRead ? " and the scores read from it go on in a new one" : nullptr,
+                                         nullptr) &&
+                someRead)
+            {
+                database->Save(CV_LOCAL_LEADERBOARDS_FILE,
+                               CV_Core_IsDeveloperModeEnabled() ? 0 : DM_SAVE_SCRAMBLED);
+            }
         }
     }
     lock = CV_Threading_GetMutex("LOCAL_LEADERBOARDS");

@@ -177,6 +177,64 @@ TEST_F(MusicPlayerTest, UndecodableTrackStopsTheMusicWithALogLine)
     EXPECT_NE(SourceState(), AL_PLAYING);
 }
 
+// A cut file is told apart from a whole one by its last frame, or by the length its encoder's header gives.
+TEST(Mp3CutShort, TheLastFrameOrTheEncodersLengthTellsACutFile)
+{
+    const std::vector<uint8_t> whole = MakeSilentMp3(20, true);
+    // The encoder's header in the first frame, after the 32 bytes of stereo side information: frames and bytes.
+    std::vector<uint8_t> declared = whole;
+    const uint8_t info[] = {'I', 'n', 'f', 'o', 0, 0, 0, 3, 0, 0, 0, 20};
+    std::copy(info, info + sizeof(info), declared.begin() + 36);
+    const uint32_t bytes = (uint32_t)declared.size();
+    const uint8_t length[] = {(uint8_t)(bytes >> 24), (uint8_t)(bytes >> 16), (uint8_t)(bytes >> 8), (uint8_t)bytes};
+    std::copy(length, length + 4, declared.begin() + 48);
+    std::vector<uint8_t> tagged = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 5, 1, 2, 3, 4, 5};
+    tagged.insert(tagged.end(), whole.begin(), whole.end());
+    std::vector<uint8_t> withId3v1 = whole;
+    withId3v1.insert(withId3v1.end(), {'T', 'A', 'G'});
+    withId3v1.resize(withId3v1.size() + 125, 0);
+    auto cut = [](std::vector<uint8_t> bytes, size_t size)
+    {
+        bytes.resize(size);
+        return bytes;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool cutShort;
+    } cases[] = {
+        {"whole", whole, false},
+        {"whole, with an ID3v2 tag", tagged, false},
+        {"whole, with an ID3v1 tag", withId3v1, false},
+        {"whole, with the encoder's length", declared, false},
+        {"cut inside a frame", cut(whole, 417 * 7 + 100), true},
+        {"cut inside a header", cut(whole, 417 * 7 + 2), true},
+        {"cut inside a frame after an ID3v2 tag", cut(tagged, 15 + 417 * 3 + 10), true},
+        {"cut between frames, shorter than its encoder says", cut(declared, 417 * 7), true},
+        {"cut between frames, without the encoder's length", cut(whole, 417 * 7), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CVI_IsMp3CutShort(c.bytes.data(), c.bytes.size()), c.cutShort);
+    }
+}
+
+TEST_F(MusicPlayerTest, ACutTrackPlaysAndIsToldInTheLog)
+{
+    std::vector<uint8_t> bytes = MakeSilentMp3(20, true);
+    bytes.resize(417 * 6 + 200);
+    AddFile("music/cut.mp3", bytes);
+    cv_sound_t* cut = CV_Audio_LoadSound("music/cut");
+    ASSERT_NE(cut->data, nullptr);
+    imp->PlayMusic(cut, 1.0f);
+    EXPECT_TRUE(imp->IsMusicPlaying());
+    EXPECT_EQ(CountLines("Music 'music/cut.mp3' is cut short (damaged); it plays up to where it ends."), 1);
+    imp->PlayMusic(a, 1.0f);
+    EXPECT_EQ(CountLines("is cut short"), 1) << "a whole track is not reported";
+}
+
 TEST_F(MusicPlayerTest, DecodeFailureMidStreamStopsTheMusic)
 {
     CVI_SetMusicDecoderFactory(MakeFake);

@@ -441,9 +441,12 @@ TEST(XMLDatabase, SaveChecksPathAndReadsBack)
 
     EXPECT_FALSE(database.SaveToFile("user://no/such/dir/x.xml"));
     EXPECT_EQ(capture.reports.back(), "Unable to open file 'user://no/such/dir/x.xml' for writing.");
+    // A path with a scheme failed for another reason than its form, so it is not told what a path must be.
     EXPECT_FALSE(database.SaveToFile("docs://no/such/dir/x.xml"));
+    EXPECT_EQ(capture.reports.back(), "Unable to open file 'docs://no/such/dir/x.xml' for writing.");
+    EXPECT_FALSE(database.SaveToFile("no/such/dir/x.xml"));
     EXPECT_EQ(capture.reports.back(),
-              "Unable to open file 'docs://no/such/dir/x.xml' for writing. The filename "
+              "Unable to open file 'no/such/dir/x.xml' for writing. The filename "
               "needs to be absolute file system target such as res://data/file.xml.");
 
     // Scrambled, the file is a container that the loader opens like a plain one.

@@ -355,6 +355,26 @@ TEST_F(LocalLeaderboardsTest, DamagedFilesStartEmptyAndAreReplacedByTheNextSubmi
     EXPECT_EQ(Points(Request(1, 10, 0, "SURVIVAL_SCORE")), (std::vector<int>{77}));
 }
 
+// A damaged file is read as a whole or not at all: the log does not promise that scores read from it go on
+// (the copy kept aside is the only place they are in).
+TEST_F(LocalLeaderboardsTest, ADamagedFileIsToldAsStartedAnewNotAsScoresThatGoOn)
+{
+    const std::string target = UserFile("leaderboards-db.xml");
+    const std::string made = "mkdir -p '" + target.substr(0, target.rfind('/')) + "'";
+    ASSERT_EQ(system(made.c_str()), 0);
+    cvtest::WriteFileBytes(target, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n"
+                                   "\t<array id=\"SURVIVAL_SCORE\">\n"
+                                   "\t\t<node id=\"1\" player=\"Ada\" points=\"4242\" />\n"
+                                   "\t\t<node id=\"2\" player=\"Bo\" points=\"777\" />\n\t</arr");
+    Restart();
+    EXPECT_TRUE(Points(Request(1, 10, 0, "SURVIVAL_SCORE")).empty());
+    EXPECT_EQ(CountLines("Leaderboards file 'user://leaderboards-db.xml' is damaged; it is kept as "
+                         "'user://leaderboards-db.xml.damaged-"),
+              1);
+    EXPECT_EQ(CountLines("and a new one is started."), 1);
+    EXPECT_EQ(CountLines("go on in a new one"), 0);
+}
+
 TEST_F(LocalLeaderboardsTest, StoreWithoutDatabaseAnswersNotYetInitialized)
 {
     LocalScoreStore store;

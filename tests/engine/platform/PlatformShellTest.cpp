@@ -224,11 +224,15 @@ std::string ReadLogs(const std::string& folder)
 }
 
 int RunEmberline(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
-                 const std::string& errors = "")
+                 const std::string& errors = "", const std::string& workingFolder = "")
 {
     pid_t child = fork();
     if (child == 0)
     {
+        if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0)
+        {
+            _exit(125);
+        }
         for (const std::string& variable : environment)
         {
             putenv(const_cast<char*>(variable.c_str()));
@@ -437,6 +441,39 @@ TEST(Emberline, ContentItCannotStartFromIsReportedAndTheRunFails)
         EXPECT_EQ(log.find("Initializing Program"), std::string::npos);
         EXPECT_EQ(access(dir.File("user/profiles").c_str(), F_OK), -1);
     }
+}
+
+// A content folder named relative to the working folder is the one the user named, "../" and all.
+TEST(Emberline, AContentFolderNamedWithStepsUpIsTheOneUsed)
+{
+    TempDir dir;
+    std::string work = dir.File("work");
+    mkdir(work.c_str(), 0755);
+    ASSERT_EQ(symlink(CV_ASSETS_DIR, dir.File("content").c_str()), 0);
+    std::string errors = dir.File("stderr.txt");
+    for (const char* res : {"../content", "./../content/"})
+    {
+        SCOPED_TRACE(res);
+        EXPECT_EQ(RunEmberline({"--headless", "--frames", "5", "--res", res, "--user-base", dir.File("user")}, {},
+                               errors, work),
+                  0)
+            << ReadFile(errors);
+    }
+}
+
+// A user folder the game cannot write is told on standard error too, once per cause, so that a headless or
+// scripted run has a trace of it (its log cannot be written there either).
+TEST(Emberline, AnUnusableUserFolderIsToldOnStandardError)
+{
+    TempDir dir;
+    WriteFile(dir.File("plain"), "text");
+    std::string errors = dir.File("stderr.txt");
+    EXPECT_EQ(RunEmberline({"--headless", "--frames", "30", "--user-base", dir.File("plain")}, {}, errors), 0);
+    std::string text = ReadFile(errors);
+    std::string line = "Progress cannot be saved: Not a directory (" + dir.File("plain") + ")\n";
+    size_t first = text.find(line);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "told once: " << text;
 }
 
 TEST(Emberline, BadOptionsExitWithUsageError)

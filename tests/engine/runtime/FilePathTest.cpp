@@ -141,6 +141,34 @@ TEST_F(FileTest, BundleDirectoryIsNormalised)
     EXPECT_STREQ(CVI_GetBaseDirectory(CV_SCHEME_RES).CStr(), bundle.c_str());
 }
 
+// A folder named relative to the working folder stays the folder the user named: the steps up that begin
+// it are kept, not dropped.
+TEST_F(FileTest, RelativeBundleDirectoriesKeepTheirLeadingStepsUp)
+{
+    const struct
+    {
+        const char* given;
+        const char* normalised;
+    } cases[] = {
+        {"../content", "../content"},
+        {"./../content/", "../content"},
+        {"../../a/b/../c", "../../a/c"},
+        {"a/../../b", "../b"},
+        {"a/b/..", "a"},
+        {".", "."},
+        {"./", "."},
+        {"/..", "/"},
+        {"/a/../../b", "/b"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.given);
+        CVI_SetBundleDirectory(c.given);
+        EXPECT_STREQ(CVI_GetBundleDirectory(), c.normalised);
+    }
+    CVI_SetBundleDirectory(bundle.c_str());
+}
+
 std::vector<std::string> SearchPaths()
 {
     return cvtest::ToVector(CV_File_GetSearchPaths());

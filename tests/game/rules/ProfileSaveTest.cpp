@@ -208,6 +208,35 @@ TEST_F(ProfileSaveTest, WaitingForSavingWaitsForASleepingJob)
     EXPECT_NE(ReadUserFile(SlotPath(0)).find("late"), std::string::npos);
 }
 
+// Saves asked for faster than the coalescing delay still reach the file: the first unsaved change waits at
+// most the longest wait, however often newer saves supersede it.
+TEST_F(ProfileSaveTest, SavesAskedForWithoutPauseAreWrittenWithinTheLongestWait)
+{
+    Load(true);
+    int before = ThreadWrites(SlotPath(0));
+    auto start = std::chrono::steady_clock::now();
+    int written = 0;
+    for (int i = 0; i < 30; ++i)
+    {
+        profile->SetValueFormat("INFO", "marker", "value", "save %d", i);
+        Manager().SaveAllProfiles();
+        Sleep(100);
+        auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        // The file, not the log, is watched: the log is written by the saving thread meanwhile.
+        if (written == 0 && ReadUserFile(SlotPath(0)).find("save ") != std::string::npos)
+        {
+            written = (int)elapsed.count();
+        }
+    }
+    EXPECT_GT(written, 0) << "no save was written while they kept coming";
+    EXPECT_LE(written, 2600);
+    Manager().WaitForSaving();
+    EXPECT_NE(ReadUserFile(SlotPath(0)).find("save 29"), std::string::npos);
+    // Still collapsed: far fewer writes than saves asked for.
+    EXPECT_LE(ThreadWrites(SlotPath(0)) - before, 4);
+}
+
 // A file-size limit makes the write of the grown profile fail part-way, as a full disk would.
 TEST_F(ProfileSaveTest, AFailedWriteKeepsThePreviousFile)
 {

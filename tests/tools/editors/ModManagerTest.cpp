@@ -501,6 +501,10 @@ TEST_F(ModManagerTest, ADamagedModsListIsKeptAsideAndTheModsStartDisabled)
             EXPECT_NE(history().find("Mods list 'docs://Emberline Mods/active-mods.xml' cannot be read (Permission "
                                      "denied); it is left as it is"),
                       std::string::npos);
+            // Not even tried: no write failure is reported over a list left as it is.
+            EXPECT_EQ(history().find("Unable to open file 'docs://Emberline Mods/active-mods.xml' for writing"),
+                      std::string::npos)
+                << history();
             continue;
         }
         ASSERT_EQ(aside.size(), 1u);

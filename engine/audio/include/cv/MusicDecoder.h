@@ -26,3 +26,7 @@ typedef MusicDecoder* (*cv_music_decoder_factory_t)();
 MusicDecoder* CVI_CreateMusicDecoder();
 // Null restores the libmpg123 decoder.
 void CVI_SetMusicDecoderFactory(cv_music_decoder_factory_t factory);
+
+// True when an MP3 file's bytes end inside a frame, or short of the length its encoder's header gives: the
+// file was cut (a download or copy that stopped).
+bool CVI_IsMp3CutShort(const uint8_t* bytes, size_t size);

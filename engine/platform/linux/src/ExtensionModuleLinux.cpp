@@ -184,8 +184,14 @@ bool LinuxAchievementsImplementation::Load()
     if (cut || unreadable > 0)
     {
         String then = String::Format(" and the %d achievements read from it go on in a new one", records.count);
-        CV_File_SetUserFileAside(CV_LINUX_ACHIEVEMENTS_FILE, "Achievements file",
-                                 cut && unreadable == 0 ? "is cut short" : "is damaged", then.CStr(), nullptr);
+        // The new file is written at once: the records read must not live on only in the damaged copy.
+        if (CV_File_SetUserFileAside(CV_LINUX_ACHIEVEMENTS_FILE, "Achievements file",
+                                     cut && unreadable == 0 ? "is cut short" : "is damaged", then.CStr(),
+                                     nullptr) &&
+            records.count > 0)
+        {
+            Save();
+        }
     }
     return true;
 }

@@ -31,9 +31,14 @@ bool CV_File_SetUserFileAside(const char* path, const char* kind, const char* ca
 // True when the file is kept from being written over in this run (the game may not read it).
 bool CV_File_IsUserFileProtected(const char* path);
 
-// The next on-screen notice of progress that cannot be saved, "Progress cannot be saved: <reason>
-// (<folder>)", once per cause; false when there is none waiting.
-bool CV_File_TakeSaveFailureNotice(String* text);
+// The next on-screen notice for the player, once per cause; false when there is none waiting. Progress that
+// cannot be saved is "Progress cannot be saved: <reason> (<folder>)"; a file of a kind told to the player
+// (below) that was set aside or left unread is named with its native path and what became of it.
+bool CV_File_TakePlayerNotice(String* text);
+
+// Files of this kind ("Profile file") that cannot be used are told to the player on screen too, not only in
+// the log: losing them matters to a player.
+void CV_File_TellPlayerOfKind(const char* kind);
 
 // ---------------------------------------------------------------------------------------------------------
 // Engine side.

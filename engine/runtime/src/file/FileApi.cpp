@@ -124,7 +124,8 @@ bool IsListableIndex(int index)
     return index == 0 || index == 1 || index == 2 || index == 9;
 }
 
-// Backslashes become '/', and each "/.." removes itself and the directory before it.
+// Backslashes become '/', "." steps go, and each "/.." removes itself and the directory before it
+// (a relative path keeps the leading steps up: "../content").
 String NormalizeDirectory(const char* path)
 {
     String text(path);
@@ -132,16 +133,27 @@ String NormalizeDirectory(const char* path)
     StringArray parts;
     const char* cursor = text.CStr();
     bool absolute = cursor[0] == '/';
+    bool hadDotStep = false; // a "." step: an empty result then names the folder it stands in
     while (*cursor != 0)
     {
         const char* slash = strchr(cursor, '/');
         int length = slash ? (int)(slash - cursor) : (int)strlen(cursor);
         if (length == 2 && cursor[0] == '.' && cursor[1] == '.')
         {
-            if (parts.Count() > 0)
+            // A relative path keeps the steps up that nothing before it cancels ("../content");
+            // above the root there is nothing to go up to.
+            if (parts.Count() > 0 && strcmp(parts[parts.Count() - 1].CStr(), "..") != 0)
             {
                 parts.RemoveLast();
             }
+            else if (!absolute)
+            {
+                parts.Add(String(".."));
+            }
+        }
+        else if (length == 1 && cursor[0] == '.')
+        {
+            hadDotStep = true;
         }
         else if (length > 0)
         {
@@ -161,6 +173,10 @@ String NormalizeDirectory(const char* path)
             result.Append("/");
         }
         result.Append(parts[i].CStr());
+    }
+    if (result.IsEmpty() && hadDotStep)
+    {
+        result.Assign(".");
     }
     return result;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -25,6 +26,8 @@ std::mutex s_lock;
 std::set<std::string> s_protected;
 std::set<std::string> s_noticedCauses;
 std::deque<std::string> s_notices;
+// The kinds of file whose loss the player is told of on screen, not only in the log.
+std::set<std::string> s_kindsToldToThePlayer;
 
 bool IsPlayerScheme(int index)
 {
@@ -101,6 +104,34 @@ void Report(const String& text)
     CV_Core_Report(CV_LOG_WARNING, "%s", text.CStr());
 }
 
+// Queues an on-screen notice, once per text; called under no lock.
+void QueueNotice(const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    if (s_noticedCauses.insert(text).second && s_notices.size() < 8)
+    {
+        s_notices.push_back(text);
+    }
+}
+
+// The player of a kind told to the player hears of it in the folder's own words (the native paths).
+void TellPlayer(const char* kind, const String& native, const char* what, const String& keptAs = String())
+{
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        if (s_kindsToldToThePlayer.count(kind) == 0)
+        {
+            return;
+        }
+    }
+    std::string text = std::string(kind) + " '" + native.CStr() + "' " + what;
+    if (!keptAs.IsEmpty())
+    {
+        text += std::string(": it is kept as '") + NativeOf(keptAs.CStr()).CStr() + "'";
+    }
+    QueueNotice(text + ".");
+}
+
 bool SetAside(const char* path, const String& native, const char* kind, const char* cause, const char* then,
               String* keptAs, int64_t seconds)
 {
@@ -110,6 +141,7 @@ bool SetAside(const char* path, const String& native, const char* kind, const ch
     {
         Report(String::Format("%s '%s' %s; it is kept as '%s'%s.", kind, path, cause, aside.CStr(),
                               then != nullptr ? then : " and a new one is started"));
+        TellPlayer(kind, native, cause, aside);
         if (keptAs != nullptr)
         {
             *keptAs = aside;
@@ -120,6 +152,7 @@ bool SetAside(const char* path, const String& native, const char* kind, const ch
     Report(String::Format("%s '%s' %s and could not be renamed aside (%s); it is left as it is and nothing is "
                           "saved to it in this run.",
                           kind, path, cause, strerror(error)));
+    TellPlayer(kind, native, String::Format("%s; it is left as it is and nothing is saved to it in this run", cause).CStr());
     return false;
 }
 
@@ -231,6 +264,10 @@ int CV_File_CheckUserFile(const char* path, const char* kind, const char* then, 
         Report(String::Format("%s '%s' cannot be read (%s); it is left as it is and nothing is saved to it in "
                               "this run.",
                               name, path, strerror(error)));
+        TellPlayer(name, native,
+                   String::Format("cannot be read (%s); it is left as it is and nothing is saved to it in this run",
+                                  strerror(error))
+                       .CStr());
         return CV_USER_FILE_UNUSABLE;
     }
     SetAside(path, native, name, String::Format("cannot be read (%s)", strerror(error)).CStr(), then, nullptr,
@@ -256,7 +293,7 @@ bool CV_File_IsUserFileProtected(const char* path)
     return !native.IsEmpty() && CVI_IsNativeFileProtected(native.CStr());
 }
 
-bool CV_File_TakeSaveFailureNotice(String* text)
+bool CV_File_TakePlayerNotice(String* text)
 {
     std::lock_guard<std::mutex> guard(s_lock);
     if (s_notices.empty())
@@ -284,10 +321,25 @@ void CVI_NoteUserWrite(int scheme_index, const char* native_path, int error)
         folder.pop_back();
     }
     std::string text = std::string("Progress cannot be saved: ") + strerror(error) + " (" + folder + ")";
-    std::lock_guard<std::mutex> guard(s_lock);
-    if (s_noticedCauses.insert(text).second && s_notices.size() < 8)
     {
-        s_notices.push_back(text);
+        std::lock_guard<std::mutex> guard(s_lock);
+        if (s_noticedCauses.count(text) != 0)
+        {
+            return;
+        }
+    }
+    // Once per cause on standard error too: a headless or scripted run sees no screen, and the log may be
+    // in the very folder that cannot be written.
+    fprintf(stderr, "%s\n", text.c_str());
+    QueueNotice(text);
+}
+
+void CV_File_TellPlayerOfKind(const char* kind)
+{
+    if (kind != nullptr)
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        s_kindsToldToThePlayer.insert(kind);
     }
 }
 

@@ -277,9 +277,10 @@ void ScreenManager::Update(float dt)
         }
     }
     RemoveLeftScreens();
-    // The player hears once of each cause that keeps his progress from being saved.
+    // The player hears once of each cause that keeps his progress from being saved, and of a profile that
+    // could not be read.
     String notice;
-    while (allScreensPreloaded && CV_File_TakeSaveFailureNotice(&notice))
+    while (allScreensPreloaded && CV_File_TakePlayerNotice(&notice))
     {
         ShowPopup("Warning", notice.CStr(), "OK", nullptr, nullptr);
     }

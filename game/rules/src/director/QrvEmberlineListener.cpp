@@ -27,6 +27,7 @@
 #include "world/Pathfinding.h"
 #include "cv/Audio.h"
 #include "cv/BitmapTable.h"
+#include "cv/DataManager.h"
 #include "cv/FeatureManager.h"
 #include "cv/File.h"
 #include "cv/Memory.h"
@@ -792,16 +793,33 @@ void Rules_InstallDirector()
     rules.GetNumberOfPlayers = [] { return GameDirector::Get().GetNumberOfPlayers(); };
     rules.SetChapter = [](int chapter) { MetaGame::Get().SetChapter(chapter); };
     rules.StartLevel = [](int level) { GameDirector::Get().StartLevel(level); };
-    // The monsters of a level's waves were loaded before it (most at start): one whose file could not be read
-    // keeps the level from starting as an arena without it.
+    // The monsters of a level's waves and the players' heroes were loaded before it (the monsters at start,
+    // a hero when its player joined): one whose file could not be read keeps the level from starting as an
+    // arena without it.
     rules.CheckLevelContent = []
     {
-        for (const MonsterEntry& monster : MetaGame::Get().GetLevelMonsters())
+        auto check = [](const char* typeName)
         {
-            ActorType* type = ActorTypeRegistry::Global().Find(monster.actorType.CStr());
+            ActorType* type = typeName != nullptr ? ActorTypeRegistry::Global().Find(typeName) : nullptr;
             if (type != nullptr && type->GetLoadState() == ACTOR_TYPE_DONE && !type->IsUsable())
             {
                 type->NoteLevelContentFailure();
+            }
+        };
+        for (const MonsterEntry& monster : MetaGame::Get().GetLevelMonsters())
+        {
+            check(monster.actorType.CStr());
+        }
+        GameDirector& director = GameDirector::Get();
+        for (int i = 0; i < director.GetNumberOfPlayers(); ++i)
+        {
+            const Player* player = director.GetPlayer(i);
+            DMDatabase* character =
+                player != nullptr ? DataManager::GetFrameworkInstance()->GetDatabase(player->characterFile.CStr())
+                                  : nullptr;
+            if (character != nullptr)
+            {
+                check(character->GetValue("CHARACTER", "actor", "value"));
             }
         }
     };

@@ -119,6 +119,8 @@ void ProfileManager::Initialize()
 {
     cv_api_t* api = RulesApi();
     GetSavingLock();
+    // A profile that cannot be read is a player's lost progress: told on screen in every build.
+    CV_File_TellPlayerOfKind("Profile file");
     // The script registry is main-thread state.
     api->threading->BeginSynchronize();
     const cv_script_registry_hooks_t* scripts = CVI_GetScriptRegistryHooks();
@@ -287,7 +289,7 @@ bool ProfileManager::LoadAllProfiles()
     }
     if (!anyLoaded && CreateProfile(0) == nullptr)
     {
-        RulesReport(CV_LOG_WARNING, "%s", kNullProfile);
+        RulesLog(CV_LOG_WARNING, "%s", kNullProfile);
     }
 
     ApplyIndexSettings();
@@ -402,7 +404,7 @@ bool ProfileManager::DeleteProfile(Profile* profile)
         ActivateFirstLoaded();
         if (active == nullptr && CreateProfile(0) == nullptr)
         {
-            RulesReport(CV_LOG_WARNING, "%s", kNullProfile);
+            RulesLog(CV_LOG_WARNING, "%s", kNullProfile);
         }
     }
     delete profile;
@@ -424,7 +426,7 @@ bool ProfileManager::SetActiveProfile(int slot)
     Profile* profile = profiles[slot];
     if (profile == nullptr)
     {
-        RulesReport(CV_LOG_WARNING, "%s", kNullProfile);
+        RulesLog(CV_LOG_WARNING, "%s", kNullProfile);
         return true;
     }
     MakeActive(profile, true);

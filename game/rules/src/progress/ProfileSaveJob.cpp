@@ -1,5 +1,8 @@
-// Save jobs: each runs on a short-lived "ProfileSave" thread, waits 400 ms so that a newer job for the same
-// file can supersede it, and does its work under the lock "ProfileSaving".
+// Save jobs, served in the order they were asked for by one "ProfileSave" thread that runs while any are
+// queued. A job waits 400 ms so that a newer job for the same file can supersede it, but a file's changes
+// wait at most 2 s in all however often they are saved again; the work is done under the lock
+// "ProfileSaving".
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +18,18 @@
 
 namespace
 {
-const uint32_t kCoalesceMilliseconds = 400;
+const int64_t kCoalesceMilliseconds = 400;
+// The longest a file's first unsaved change waits, while newer saves of it keep superseding older ones.
+const int64_t kLongestWaitMilliseconds = 2000;
+// The serving thread looks for newer jobs at least this often while it waits.
+const int64_t kPollMilliseconds = 20;
+
+int64_t NowMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 struct Job
 {
@@ -24,6 +38,9 @@ struct Job
     uint32_t size = 0;
     int kind = PROFILE_JOB_WRITE;
     bool cancelled = false;
+    int64_t askedAt = 0;
+    // When the oldest save of the file that this job supersedes was asked for.
+    int64_t pendingSince = 0;
 };
 
 // A later write or delete of the same file decides what the file ends up as, whichever thread wakes first.
@@ -42,6 +59,7 @@ bool Supersedes(const Job* later, const Job* job)
 Array<Job*> s_queue;
 int s_running = 0;
 bool s_folderMade = false;
+bool s_serving = false;
 
 void Lock()
 {
@@ -159,45 +177,70 @@ void Work(Job* job)
     }
 }
 
-void Finish(Job* job)
+bool IsSuperseded(int at)
 {
-    Lock();
-    int at = s_queue.IndexOf(job);
-    bool superseded = job->cancelled;
-    for (int i = s_queue.Count() - 1; i > at && at >= 0 && !superseded; --i)
+    Job* job = s_queue[at];
+    if (job->cancelled)
+    {
+        return true;
+    }
+    for (int i = s_queue.Count() - 1; i > at; --i)
     {
         if (Supersedes(s_queue[i], job))
         {
-            superseded = true;
-            break;
+            return true;
         }
     }
-    if (!superseded)
-    {
-        Work(job);
-    }
-    // Older jobs for the file whose threads wake later must not undo this one.
-    for (int i = 0; i < at; ++i)
-    {
-        if (Supersedes(job, s_queue[i]))
-        {
-            s_queue[i]->cancelled = true;
-        }
-    }
-    if (at >= 0)
-    {
-        s_queue.RemoveAt(at);
-    }
+    return false;
+}
+
+void Drop(int at)
+{
+    Job* job = s_queue[at];
+    s_queue.RemoveAt(at);
     free(job->data);
     delete job;
     --s_running;
-    Unlock();
 }
 
-void JobThread(void* argument)
+// Serves the queue from its oldest job until it is empty; with waitForDue false (no thread could be made)
+// each job is done at once. Called and returns under the lock.
+void Serve(bool waitForDue)
 {
-    RulesApi()->threading->SleepMilliseconds(kCoalesceMilliseconds);
-    Finish(static_cast<Job*>(argument));
+    cv_api_t* api = RulesApi();
+    while (s_queue.Count() > 0)
+    {
+        if (IsSuperseded(0))
+        {
+            Drop(0);
+            continue;
+        }
+        Job* job = s_queue[0];
+        int64_t due = job->askedAt + kCoalesceMilliseconds;
+        if (job->pendingSince + kLongestWaitMilliseconds < due)
+        {
+            due = job->pendingSince + kLongestWaitMilliseconds;
+        }
+        int64_t now = NowMilliseconds();
+        if (waitForDue && now < due)
+        {
+            int64_t wait = due - now < kPollMilliseconds ? due - now : kPollMilliseconds;
+            Unlock();
+            api->threading->SleepMilliseconds((uint32_t)wait);
+            Lock();
+            continue;
+        }
+        Work(job);
+        Drop(0);
+    }
+}
+
+void ServingThread(void*)
+{
+    Lock();
+    Serve(true);
+    s_serving = false;
+    Unlock();
 }
 
 void Start(int kind, const char* path, uint8_t* data, uint32_t size)
@@ -207,18 +250,33 @@ void Start(int kind, const char* path, uint8_t* data, uint32_t size)
     job->path.Assign(path);
     job->data = data;
     job->size = size;
-    // Counted and queued before the thread exists, so that a wait for the jobs or a newer job for the same
+    job->askedAt = NowMilliseconds();
+    job->pendingSince = job->askedAt;
+    // Counted and queued before any thread sees it, so that a wait for the jobs or a newer job for the same
     // file always sees it, in the order the saves were asked for.
     Lock();
+    for (int i = s_queue.Count() - 1; i >= 0; --i)
+    {
+        if (!s_queue[i]->cancelled && Supersedes(job, s_queue[i]))
+        {
+            job->pendingSince = s_queue[i]->pendingSince;
+            break;
+        }
+    }
     s_queue.shrinkOnRemove = true;
     s_queue.Add(job);
     ++s_running;
+    bool startThread = !s_serving;
+    s_serving = true;
     Unlock();
     cv_api_t* api = RulesApi();
-    if (api->threading->CreateThread("ProfileSave", JobThread, job, 0) == 0)
+    if (startThread && api->threading->CreateThread("ProfileSave", ServingThread, nullptr, 0) == 0)
     {
         // Without a thread the work is done here, rather than lost.
-        Finish(job);
+        Lock();
+        Serve(false);
+        s_serving = false;
+        Unlock();
     }
 }
 } // namespace

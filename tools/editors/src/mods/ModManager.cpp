@@ -480,7 +480,9 @@ void ModManager::ApplySearchPaths()
 
 void ModManager::SaveActiveMods()
 {
-    if (loaded && active_mods != nullptr)
+    // A list the game may not read is left as it is for the whole run (the player may set its permission
+    // back), so no save is tried over it.
+    if (loaded && active_mods != nullptr && !CV_File_IsUserFileProtected(kActiveModsFile))
     {
         active_mods->Save(kActiveModsFile, 0);
     }
