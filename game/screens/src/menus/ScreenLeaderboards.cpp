@@ -2,6 +2,7 @@
 #include "screens/menus/ScreenLeaderboards.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -400,7 +401,8 @@ void ScreenLeaderboards::OnEnter()
     boards.ClearLastError();
     boards.LoginLocalUsers();
     UpdateTexts();
-    ShowCategory(nullptr);
+    ShowCategory(askedCategory.IsEmpty() ? nullptr : askedCategory.CStr());
+    askedCategory.Clear();
 }
 
 void ScreenLeaderboards::UpdateLocalizations()
@@ -426,6 +428,12 @@ void ScreenLeaderboards::ShowCategory(const char* name)
     if (name != nullptr)
     {
         category.Assign(name);
+        // A board of a player count shows that count on its button.
+        int players = 0;
+        if (sscanf(name, "survival_%d", &players) == 1 && players >= 1 && players <= 4)
+        {
+            playerCount = players;
+        }
     }
     else
     {
@@ -666,7 +674,15 @@ void ScreenLeaderboards::OnScreenMessage(const char* key, const char* value)
     const char* text = value != nullptr ? value : "";
     if (strcmp(key, "category_id") == 0)
     {
-        category.Assign(text);
+        // Shown at once on the open screen; otherwise when it enters.
+        if (GetScreenManager().IsScreenInStack(this) && list != nullptr)
+        {
+            ShowCategory(text);
+        }
+        else
+        {
+            askedCategory.Assign(text);
+        }
     }
     else if (strcmp(key, "filter") == 0)
     {
