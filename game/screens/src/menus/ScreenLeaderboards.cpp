@@ -401,8 +401,9 @@ void ScreenLeaderboards::OnEnter()
     boards.ClearLastError();
     boards.LoginLocalUsers();
     UpdateTexts();
-    ShowCategory(askedCategory.IsEmpty() ? nullptr : askedCategory.CStr());
-    askedCategory.Clear();
+    const String asked = category;
+    ShowCategory(categoryAsked ? asked.CStr() : nullptr);
+    categoryAsked = false;
 }
 
 void ScreenLeaderboards::UpdateLocalizations()
@@ -675,13 +676,12 @@ void ScreenLeaderboards::OnScreenMessage(const char* key, const char* value)
     if (strcmp(key, "category_id") == 0)
     {
         // Shown at once on the open screen; otherwise when it enters.
+        category.Assign(text);
+        categoryAsked = true;
         if (GetScreenManager().IsScreenInStack(this) && list != nullptr)
         {
-            ShowCategory(text);
-        }
-        else
-        {
-            askedCategory.Assign(text);
+            const String asked = category;
+            ShowCategory(asked.CStr());
         }
     }
     else if (strcmp(key, "filter") == 0)
