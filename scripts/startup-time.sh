@@ -6,7 +6,8 @@
 # A fresh user folder; the first run plays the intro through to the main menu (so that it counts as seen),
 # then each further run is timed from its launch until the main menu takes input (it does while it fades
 # in). The phases come from the developer log's "Timing: ..." lines (the log's own clock has whole
-# seconds): each is given in milliseconds after the launch. Prints one table per timed run.
+# seconds): each is given in milliseconds after the launch. A player's build writes no such lines, so the runs
+# are started with --developer. Prints one table per timed run.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -46,8 +47,8 @@ run_to_menu() {
   local before
   before="$(newest_log)"
   LAUNCH="$(now_ms)"
-  ALSOFT_DRIVERS=null "$BINARY" --headless --res "$PWD/assets" --user-base "$USER_BASE" --frames 1000000 \
-    >/dev/null 2>&1 &
+  ALSOFT_DRIVERS=null "$BINARY" --headless --developer --res "$PWD/assets" --user-base "$USER_BASE" \
+    --frames 1000000 >/dev/null 2>&1 &
   PID=$!
   LOG=""
   local deadline=$(($(now_ms) + limit_s * 1000))

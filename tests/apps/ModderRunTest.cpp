@@ -878,27 +878,47 @@ struct GuideSeen : Seen
     int autoexecRan = 0;
 };
 
-// The guide's files put into a mod that active-mods.xml ticks (as the Mods screen leaves it), then read by
+// A mod's files put into its folder, which active-mods.xml ticks (as the Mods screen leaves it), then read by
 // the next start.
-void WriteTheGuidesMod(const std::string& userBase, Seen* seen)
+void WriteAnAppliedMod(const std::string& userBase, const char* folder, const std::vector<DocFile>& files,
+                       Seen* seen)
 {
     ProgramRun run(ModderArgs({"--user-base", userBase}));
     ScriptedRun script(run);
     script.ReachMainMenu();
     script.Do("write the files",
-              []
+              [folder, &files]
               {
-                  for (const DocFile& file : GuideFiles())
+                  for (const DocFile& file : files)
                   {
-                      WriteEngineFile(std::string(kGuideMod) + "/" + file.path, file.text);
+                      WriteEngineFile(std::string(folder) + "/" + file.path, file.text);
                   }
                   WriteEngineFile("docs://Emberline Mods/active-mods.xml",
                                   std::string("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array "
                                               "id=\"MODS\"><node id=\"") +
-                                      kGuideMod + "\" enabled=\"true\" /></array></root>\n");
+                                      folder + "\" enabled=\"true\" /></array></root>\n");
                   return true;
               });
     RunNoting(run, script, seen);
+}
+
+// Every line of the log files of a user folder.
+std::vector<std::string> UserFolderLogLines(const std::string& userBase)
+{
+    std::vector<std::string> lines;
+    if (DIR* dir = opendir((userBase + "/logs").c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+        {
+            std::ifstream file(userBase + "/logs/" + entry->d_name);
+            for (std::string text; entry->d_name[0] != '.' && std::getline(file, text);)
+            {
+                lines.push_back(text);
+            }
+        }
+        closedir(dir);
+    }
+    return lines;
 }
 
 void ReadTheGuidesMod(const std::string& userBase, GuideSeen* seen)
@@ -936,20 +956,7 @@ void ReadTheGuidesMod(const std::string& userBase, GuideSeen* seen)
               });
     RunNoting(run, script, seen);
     // The run's own log folder is that of the user folder given to it.
-    std::vector<std::string> lines;
-    if (DIR* dir = opendir((userBase + "/logs").c_str()))
-    {
-        while (dirent* entry = readdir(dir))
-        {
-            std::ifstream file(userBase + "/logs/" + entry->d_name);
-            for (std::string text; entry->d_name[0] != '.' && std::getline(file, text);)
-            {
-                lines.push_back(text);
-            }
-        }
-        closedir(dir);
-    }
-    seen->autoexecRan = HasLine(lines, "<Squirrel> Ember Crabs mod applied");
+    seen->autoexecRan = HasLine(UserFolderLogLines(userBase), "<Squirrel> Ember Crabs mod applied");
 }
 } // namespace
 
@@ -966,7 +973,8 @@ TEST(ModderRun, TheModdingGuidesFilesLoadAsAModOfTheirOwn)
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string userBase = pattern;
     Seen written;
-    ASSERT_TRUE(programtest::RunInChild<Seen>([&](Seen* out) { WriteTheGuidesMod(userBase, out); }, &written));
+    ASSERT_TRUE(programtest::RunInChild<Seen>([&](Seen* out) { WriteAnAppliedMod(userBase, kGuideMod, files, out); },
+                                              &written));
     EXPECT_STREQ(written.failed, "");
     GuideSeen seen;
     ASSERT_TRUE(programtest::RunInChild<GuideSeen>([&](GuideSeen* out) { ReadTheGuidesMod(userBase, out); }, &seen));
@@ -977,6 +985,55 @@ TEST(ModderRun, TheModdingGuidesFilesLoadAsAModOfTheirOwn)
     EXPECT_FLOAT_EQ(seen.scale, 1.5f);
     EXPECT_FLOAT_EQ(seen.biteDamage, 25.0f);
     EXPECT_TRUE(seen.autoexecRan);
+    std::string command = std::string("rm -rf '") + pattern + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
+}
+
+// A table a mod ships as a CSV file is read by the mod's script through the data manager: the columns by name or
+// index, the rows by index, a missing cell as null.
+TEST(ModderRun, AModsScriptReadsTheCsvTableItShips)
+{
+    const char* const mod = "docs://Emberline Mods/csv-table";
+    const std::vector<DocFile> files = {
+        {"mod-info.xml", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array id=\"INFO\">"
+                         "<node id=\"title\" value=\"CSV Table\" /><node id=\"required_program_id\" "
+                         "value=\"emberline\" /><node id=\"required_mod_api_version\" value=\"1\" /></array>"
+                         "</root>\n"},
+        {"tables/drops.csv", "name;weight;colour\ncrystal;5;blue\nember;12\n"},
+        {"mod-autoexec.nut",
+         "local t = \"tables/drops.csv\";\n"
+         "print(\"drops: \" + DM_GetNumberOfArrays(t) + \" array, \" + DM_GetArrayNumberOfNodes(t, 0) + \" rows\");\n"
+         "print(\"drops 0: \" + DM_GetArrayNodeValue(t, 0, 0, \"name\") + \" \" + DM_GetArrayNodeValue(t, 0, 0, 1) + "
+         "\" \" + DM_GetArrayNodeValue(t, 0, 0, \"colour\"));\n"
+         "local colour = DM_GetArrayNodeValue(t, 0, 1, \"colour\");\n"
+         "print(\"drops 1: \" + DM_GetArrayNodeValue(t, 0, 1, \"name\") + \" \" + DM_GetArrayNodeValue(t, 0, 1, "
+         "\"weight\") + \" \" + (colour == null ? \"none\" : colour));\n"},
+    };
+    char pattern[] = "/tmp/emberline-csv-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string userBase = pattern;
+    Seen written;
+    ASSERT_TRUE(programtest::RunInChild<Seen>([&](Seen* out) { WriteAnAppliedMod(userBase, mod, files, out); },
+                                              &written));
+    EXPECT_STREQ(written.failed, "");
+    Seen started;
+    ASSERT_TRUE(programtest::RunInChild<Seen>(
+        [&](Seen* out)
+        {
+            ProgramRun run(ModderArgs({"--user-base", userBase}));
+            ScriptedRun script(run);
+            script.ReachMainMenu();
+            RunNoting(run, script, out);
+        },
+        &started));
+    EXPECT_STREQ(started.failed, "");
+    const std::vector<std::string> lines = UserFolderLogLines(userBase);
+    EXPECT_TRUE(HasLine(lines, "<Squirrel> drops: 1 array, 2 rows"));
+    EXPECT_TRUE(HasLine(lines, "<Squirrel> drops 0: crystal 5 blue"));
+    // The short row's missing cell is null.
+    EXPECT_TRUE(HasLine(lines, "<Squirrel> drops 1: ember 12 none"));
+
+    EXPECT_TRUE(HasLine(lines, "1 CSV Arrays loaded with total 2 nodes."));
     std::string command = std::string("rm -rf '") + pattern + "'";
     EXPECT_EQ(system(command.c_str()), 0);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ProgramRun.h"
 #include "ProgramScript.h"
@@ -11,6 +12,7 @@
 #include "rules/director/GameDirector.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "screens/menus/ScreenLeaderboards.h"
 
 using programtest::ProgramRun;
 using programtest::SkipIntro;
@@ -116,4 +118,57 @@ TEST(ProgramPlatformViews, TheGameCenterCommandsTheMenuButtonAndALevelsEndOpenTh
         EXPECT_EQ(step.top, step.expected) << step.what;
         EXPECT_EQ(step.count, 1) << step.what;
     }
+}
+
+// "ShowLeaderboards,<category>" opens the Leaderboards screen on that board, and on the open screen switches to
+// the board asked next.
+TEST(ProgramPlatformViews, TheLeaderboardsViewOpensOnTheAskedCategory)
+{
+    ProgramRun run;
+    struct Shown
+    {
+        std::string category;
+        int players = 0;
+        int inStack = 0;
+    };
+    std::vector<Shown> shown;
+    const char* const asked[] = {"ShowLeaderboards,survival_3", "ShowLeaderboards,survival_2"};
+    int actedAt = -1;
+    run.Run(
+        [&](int frame)
+        {
+            SkipIntro();
+            const std::string top = ProgramRun::TopScreenName();
+            if (shown.size() >= 2)
+            {
+                return false;
+            }
+            if (actedAt < 0)
+            {
+                const bool ready = shown.empty() ? (top == "MainMenu" || top == "WorldMap") && frame > 60
+                                                 : top == "Leaderboards";
+                if (!ready || !ProgramRun::TopScreenReady())
+                {
+                    return frame < 8000;
+                }
+                EXPECT_STREQ(CV_Core_CallExtension("GameCenter", asked[shown.size()]), "OK");
+                actedAt = frame;
+                return true;
+            }
+            if (frame < actedAt + 90 || top != "Leaderboards" || !ProgramRun::TopScreenReady())
+            {
+                return frame < actedAt + 300;
+            }
+            auto* screen = static_cast<ScreenLeaderboards*>(Screen::GetScreen("Leaderboards"));
+            shown.push_back({screen->category.CStr(), screen->playerCount, CountInStack("Leaderboards")});
+            actedAt = -1;
+            return true;
+        },
+        12000);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].category, "survival_3");
+    EXPECT_EQ(shown[0].players, 3);
+    EXPECT_EQ(shown[1].category, "survival_2");
+    EXPECT_EQ(shown[1].players, 2);
+    EXPECT_EQ(shown[1].inStack, 1);
 }

@@ -335,3 +335,53 @@ TEST(ProgramPlayerBuild, ADeveloperXmlBesideProgXmlTurnsDeveloperModeOn)
     EXPECT_EQ(result.developer, 1);
     EXPECT_EQ(result.editors, 1) << "the main menu's Editors";
 }
+
+// A developer.xml that cannot be read leaves a player's build, and says so: stderr at once and the log once it
+// is open name the file and what is wrong with it.
+TEST(ProgramPlayerBuild, ADamagedDeveloperXmlIsNamedOnStderrAndInTheLog)
+{
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/emberline-devxml-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    const fs::path content = fs::path(made) / "assets";
+    std::error_code error;
+    fs::copy(CV_ASSETS_DIR, content, fs::copy_options::recursive, error);
+    ASSERT_FALSE(error) << error.message();
+    // The DEVELOPER node lacks its closing '>'.
+    std::ofstream(content / "developer.xml")
+        << "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n\t<array id=\"PARAMETERS\">\n"
+           "\t\t<node id=\"DEVELOPER\" developer_mode=\"true\" \n\t</array>\n</root>\n";
+    const fs::path said = fs::path(made) / "stderr.txt";
+    struct Result
+    {
+        int developer = -1;
+        int logged = -1;
+    } result;
+    const std::string notice = "developer.xml in the content folder '" + content.string() +
+                               "' was not read: it is not a valid XML database (Parsing error (";
+    bool ok = programtest::RunInChild<Result>(
+        [&](Result* out)
+        {
+            if (freopen(said.c_str(), "w", stderr) == nullptr)
+            {
+                return;
+            }
+            ProgramRun run({"--res", content.string()});
+            run.Run([&](int frame) { return frame < 30; }, 30);
+            out->developer = Framework_IsDeveloperMode() ? 1 : 0;
+            out->logged = 0;
+            for (const std::string& line : run.LogLines())
+            {
+                out->logged += line.find("[WARNING] " + notice) != std::string::npos;
+            }
+        },
+        &result);
+    std::ifstream file(said);
+    const std::string stderrText((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    fs::remove_all(made);
+    ASSERT_TRUE(ok) << "the run ended before it gave its result";
+    EXPECT_EQ(result.developer, 0);
+    EXPECT_EQ(result.logged, 1);
+    EXPECT_NE(stderrText.find(notice), std::string::npos) << stderrText;
+}

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "DataIO.h"
+#include "cv/DataLog.h"
 #include "cv/File.h"
 #include "cv/ProgramConfig.h"
 
@@ -887,9 +888,29 @@ namespace
 {
 // The runtime's configuration reader over the engine's data manager (the handles are DMDatabase, DMArray,
 // DMNode).
+thread_local String s_lastLoadReport;
+
+void HearLoadReport(int, const char* text, void*)
+{
+    if (s_lastLoadReport.IsEmpty() && text != nullptr)
+    {
+        s_lastLoadReport.Assign(text);
+    }
+}
+
+// The configuration is read on the start-up thread, before the log is open: the loader's first report is
+// kept for the reader to name.
 void* DbLoad(const char* path)
 {
-    return DataManager::GetEngineInstance()->GetDatabase(path);
+    s_lastLoadReport.Clear();
+    CVI_Data_SetThreadReportHook(&HearLoadReport, nullptr);
+    void* database = DataManager::GetEngineInstance()->GetDatabase(path);
+    CVI_Data_SetThreadReportHook(nullptr, nullptr);
+    return database;
+}
+const char* DbLastLoadReport()
+{
+    return s_lastLoadReport.IsEmpty() ? nullptr : s_lastLoadReport.CStr();
 }
 int DbArrayCount(void* database)
 {
@@ -945,7 +966,7 @@ void CVI_Data_InstallConfigDatabase()
 {
     static const cv_config_database_api_t api = {
         DbLoad, DbArrayCount, DbArrayByIndex, DbArray,    DbArrayId,      DbNodeCount, DbNodeByIndex,
-        DbNode, DbNodeId,     DbValueCount,   DbValueKey, DbValueByIndex, DbValue};
+        DbNode, DbNodeId,     DbValueCount,   DbValueKey, DbValueByIndex, DbValue,    DbLastLoadReport};
     CVI_SetConfigDatabaseApi(&api);
     CVI_Data_InstallManifestLoader();
 }

@@ -154,7 +154,9 @@ void OnInterfaceRenewed(cv_event_t* event)
     parameters->windowed = s_program.parameters.windowed;
 }
 
-void ReloadGameFonts()
+// The game's three fonts handed to the director; a language change (refresh) reads their files again, which
+// the start, having just loaded them, does not need (a font made from its source would be made twice).
+void ReloadGameFonts(bool refresh)
 {
     cv_graphics_api_t* graphics = Api()->graphics;
     if (graphics == nullptr)
@@ -166,7 +168,10 @@ void ReloadGameFonts()
     for (int i = 0; i < 3; ++i)
     {
         fonts[i] = graphics->LoadFont(names[i]);
-        graphics->RefreshFont(fonts[i]);
+        if (refresh)
+        {
+            graphics->RefreshFont(fonts[i]);
+        }
     }
     EmberlineRulesHooks& rules = Hooks().rules;
     if (CV_HookSet(rules.SetDirectorFonts, "EmberlineRulesHooks.SetDirectorFonts"))
@@ -325,7 +330,7 @@ int ProgramInit()
     GetManager().Initialize(&s_settings);
     // The language change loads them again; without a locale (LANG=C) no language is ever set, and the
     // HUD would draw its messages with no font at all.
-    ReloadGameFonts();
+    ReloadGameFonts(false);
 
     cv_font_t* font =
         api->graphics != nullptr ? api->graphics->LoadFont("fonts/quillon_medium.qfn") : nullptr;
@@ -539,7 +544,7 @@ int ProgramEvent(cv_event_t* event)
         const char* text = CV_EventGet<const char*>(event, CV_EVENT_AT_POINTER_1);
         if (text != nullptr && strcmp(text, "ChangeLanguage") == 0)
         {
-            ReloadGameFonts();
+            ReloadGameFonts(true);
         }
         break;
     }

@@ -75,7 +75,7 @@ void SetProgramParameter(const char* name, const char* value)
 {
     static const cv_config_database_api_t api = {Load,      ArrayCount,   ArrayByIndex, GetArray, ArrayId,
                                                  NodeCount, NodeByIndex,  GetNode,      NodeId,   ValueCount,
-                                                 ValueKey,  ValueByIndex, GetValue};
+                                                 ValueKey,  ValueByIndex, GetValue,     nullptr};
     CVI_SetConfigDatabaseApi(&api);
     g_cvState.variant_id = "TEST";
     s_parameters[name] = value;

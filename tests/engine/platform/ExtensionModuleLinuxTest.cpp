@@ -153,6 +153,32 @@ TEST_F(LinuxModuleTest, AReportIsWrittenOnAWorkerThreadWhileTheRecordAnswersAtOn
     }
 }
 
+// The exit does not wait for ever on a write stalled on the disk, and the write still finds its records.
+TEST_F(LinuxModuleTest, AWriteStillRunningAtExitEndsWithItsRecordsWhole)
+{
+    StartServices("GAME_CENTER ACHIEVEMENTS");
+    auto* achievements = static_cast<LinuxAchievementsImplementation*>(CVI_GetAchievementImplementation());
+    ASSERT_NE(achievements, nullptr);
+    achievements->writeWaitMilliseconds = 100;
+    cv_mutex_t* lock = CV_Threading_GetMutex("IOS_GameCenter");
+    CV_Threading_LockMutex(lock);
+    api->achievements->UnlockAchievement(0, "HERO");
+    const auto before = std::chrono::steady_clock::now();
+    CVI_ShutdownExtensionModules();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2000));
+    EXPECT_EQ(Count("Achievements: a write of 'user://achievements.txt' did not end in time."), 1);
+    // The stalled write goes on once the disk answers.
+    CV_Threading_UnlockMutex(lock);
+    std::string stored;
+    for (int i = 0; i < 400 && stored.find("HERO\t100\t") == std::string::npos; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stored = cvtest::ReadFileBytes(UserFile("achievements.txt"));
+    }
+    EXPECT_NE(stored.find("HERO\t100\t"), std::string::npos) << stored;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the writer's thread ends
+}
+
 TEST_F(LinuxModuleTest, ThePlatformViewsAreTheGamesScreensAskedByMessage)
 {
     InstallCategories();

@@ -234,6 +234,47 @@ TEST_F(ProgramConfigTest, DeveloperFileReplacesTheDeveloperNodeAsAWhole)
     EXPECT_EQ(g_cvState.logging_verbose_level, 2);
 }
 
+// A developer.xml that cannot be used is named, with what is wrong, on stderr at once and in the log once it
+// is open; prog.xml's DEVELOPER node stands.
+TEST_F(ProgramConfigTest, ADeveloperFileThatCannotBeUsedIsNamedWithWhatIsWrong)
+{
+    const std::string parameters =
+        std::string(kApplication) + "<node id=\"DEVELOPER\" developer_mode=\"false\" console=\"true\" />\n";
+    struct Case
+    {
+        const char* name;
+        std::string developerXml;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a tag without its '>'",
+         "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"PARAMETERS\">\n"
+         "<node id=\"DEVELOPER\" developer_mode=\"true\" \n</array>\n</root>\n",
+         "it is not a valid XML database (Parsing error ("},
+        {"no DEVELOPER node", Database("<node id=\"DEVELOPPER\" developer_mode=\"true\" />\n", ""),
+         "it has no DEVELOPER node in a PARAMETERS array. prog.xml's DEVELOPER settings are used."},
+    };
+    for (const Case& item : cases)
+    {
+        SCOPED_TRACE(item.name);
+        CVI_ResetState();
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(Read(Database(parameters, "<node id=\"IOS\" />\n"), item.developerXml.c_str()));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g_cvState.developer_mode, 0);
+        EXPECT_EQ(g_cvState.console, 1);
+        const std::string named = "developer.xml in the content folder '" + bundle.path + "' was not read: ";
+        EXPECT_NE(said.find(named + item.why), std::string::npos) << said;
+        g_cvState.console = 1;
+        g_cvState.logging_verbose_level = 0;
+        CVI_OpenLog(CVI_GetConsole());
+        CVI_LogConfigurationNotices();
+        CVI_LogConfigurationNotices(); // said once
+        EXPECT_EQ(CountLogLines(named + item.why), 1);
+        CVI_FreeLogHistory(CVI_GetConsole());
+    }
+}
+
 // The one who starts the program may ask for developer mode (the executable's --developer): it is on whatever
 // the DEVELOPER node says, and the node's other switches still apply.
 TEST_F(ProgramConfigTest, DeveloperModeAskedForAtStartOverridesAPlayersConfiguration)

@@ -462,6 +462,45 @@ TEST_F(HttpTest, HeaderSizeIsCapped)
     EXPECT_EQ(Get(server.Url("/endless"), &body), CV_HTTP_ERROR_TOO_LARGE);
 }
 
+// A server that keeps sending does not make the game hold its body without end.
+TEST_F(HttpTest, BodySizeIsCapped)
+{
+    const std::string fits(CV_HTTP_MAX_BODY_SIZE, 'b');
+    server.SetHandler(Reply(Ok(fits)));
+    std::string body;
+    EXPECT_EQ(Get(server.Url("/fits"), &body), 200);
+    EXPECT_EQ(body.size(), fits.size());
+
+    struct Case
+    {
+        const char* name;
+        TestServer::Handler handler;
+    };
+    const Case cases[] = {
+        {"announced beyond the cap",
+         Reply("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(CV_HTTP_MAX_BODY_SIZE + 1) + "\r\n\r\nb")},
+        {"without end",
+         [](int& fd, const Request&)
+         {
+             SendText(fd, "HTTP/1.0 200 OK\r\n\r\n");
+             const std::string block(1 << 16, 'e');
+             for (int sent = 0; sent <= CV_HTTP_MAX_BODY_SIZE / (int)block.size() + 1; ++sent)
+             {
+                 SendText(fd, block);
+             }
+         }},
+    };
+    for (const Case& item : cases)
+    {
+        SCOPED_TRACE(item.name);
+        server.SetHandler(item.handler);
+        EXPECT_EQ(Get(server.Url("/big"), &body), CV_HTTP_ERROR_TOO_LARGE);
+    }
+    EXPECT_EQ(CountLines("HTTP response body from '" + server.Url("/big") + "' is larger than " +
+                         std::to_string(CV_HTTP_MAX_BODY_SIZE) + " bytes. Closing connection."),
+              2);
+}
+
 TEST_F(HttpTest, UnusableRequestsAreRefusedBeforeAnyConnection)
 {
     server.SetHandler(Reply(Ok("reached")));

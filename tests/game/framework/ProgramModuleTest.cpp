@@ -212,9 +212,9 @@ TEST_F(ProgramTest, InitRunsItsStepsInOrder)
         Calls(),
         (std::vector<std::string>{
             "SetProfileChangeListener", "Manager timeline timeline.xml",
-            // The game's fonts, also when no language is ever set.
-            "LoadFont fonts/quillon_small.qfn", "RefreshFont", "LoadFont fonts/quillon_medium.qfn",
-            "RefreshFont", "LoadFont fonts/quillon_large.qfn", "RefreshFont", "SetDirectorFonts",
+            // The game's fonts, also when no language is ever set; just loaded, they are not read again.
+            "LoadFont fonts/quillon_small.qfn", "LoadFont fonts/quillon_medium.qfn",
+            "LoadFont fonts/quillon_large.qfn", "SetDirectorFonts",
             "LoadFont fonts/quillon_medium.qfn", "WelcomeText 1 4",
             "ReconnectPrompt 0.8 scale=0.8 src='gamepad/gamepad_button_a.png'", "InstallTimelineProcessor",
             "AddSearchPath res://data-2160p first", "Push Loading 0", "InstallSelector", "CreateAutoPlayer",

@@ -380,24 +380,46 @@ TEST_F(ModsScreensTest, PublishingCancelsOnEscapeBeforeTheUploadOnly)
     EXPECT_EQ(Text(publishing, "Text"), "Failed to uploaded to Steam Workshop...");
 }
 
-TEST_F(ModsScreensTest, PublishingWithoutAnUploadServiceSaysSoAndLeaves)
+namespace
 {
-    ScreenPublishingMod* publishing = GetScreenPublishingMod();
-    ScreenManager& manager = GetScreenManager();
-    publishing->mod.title = "Good";
-    manager.PushScreen(publishing, 0);
-    int popups = manager.popupQueue.Count();
-    Run(publishing, 2.1f);
-    EXPECT_TRUE(publishing->upload_started);
-    EXPECT_EQ(publishing->request, 0u);
-    EXPECT_TRUE(publishing->finished) << "no answer would ever come";
-    EXPECT_EQ(Text(publishing, "Text"), "Publishing is not available.");
-    ASSERT_EQ(manager.popupQueue.Count(), popups + 1);
-    EXPECT_STREQ(manager.popupQueue[popups]->title.CStr(), "Publish Result");
-    EXPECT_STREQ(manager.popupQueue[popups]->text.CStr(),
-                 "Publishing is not available: this build has no mod upload service.");
-    Run(publishing, 1.6f);
-    EXPECT_TRUE(publishing->leaving);
+// No upload service, or no description to hand one: the screen says which, and leaves.
+class ModsPublishingTest : public ModsScreensTest
+{
+  protected:
+    void ExpectPublishingEnds(cv_ugc_publish_desc_t* (*describe)(const ModInfo& mod), const char* text,
+                              const char* popup)
+    {
+        ScreenPublishingMod* publishing = GetScreenPublishingMod();
+        ScreenManager& manager = GetScreenManager();
+        publishing->mod.title = "Good";
+        publishing->describe = describe;
+        manager.PushScreen(publishing, 0);
+        int popups = manager.popupQueue.Count();
+        Run(publishing, 2.1f);
+        publishing->describe = &ScreenPublishingMod::DescribeMod;
+        EXPECT_TRUE(publishing->upload_started);
+        EXPECT_EQ(publishing->request, 0u);
+        EXPECT_TRUE(publishing->finished) << "no answer would ever come";
+        EXPECT_EQ(Text(publishing, "Text"), text);
+        ASSERT_EQ(manager.popupQueue.Count(), popups + 1);
+        EXPECT_STREQ(manager.popupQueue[popups]->title.CStr(), "Publish Result");
+        EXPECT_STREQ(manager.popupQueue[popups]->text.CStr(), popup);
+        Run(publishing, 1.6f);
+        EXPECT_TRUE(publishing->leaving);
+    }
+};
+} // namespace
+
+TEST_F(ModsPublishingTest, PublishingWithoutAnUploadServiceSaysSoAndLeaves)
+{
+    ExpectPublishingEnds(&ScreenPublishingMod::DescribeMod, "Publishing is not available.",
+                         "Publishing is not available: this build has no mod upload service.");
+}
+
+TEST_F(ModsPublishingTest, APublishDescriptionThatCannotBeMadeIsNotBlamedOnTheUploadService)
+{
+    ExpectPublishingEnds([](const ModInfo&) -> cv_ugc_publish_desc_t* { return nullptr; }, "Publishing failed.",
+                         "Publishing failed: the mod's publish description could not be made.");
 }
 
 namespace

@@ -111,26 +111,39 @@ LinuxAchievementsImplementation::LinuxAchievementsImplementation()
     lock = CV_Threading_GetMutex("IOS_GameCenter");
 }
 
-LinuxAchievementsImplementation::~LinuxAchievementsImplementation()
-{
-    // The writers read this object.
-    WaitForWrites();
-}
+// Freed only through Release or by the last write: no writer is left when it runs.
+LinuxAchievementsImplementation::~LinuxAchievementsImplementation() = default;
 
 void LinuxAchievementsImplementation::ShowNativeView(int)
 {
     PostViewMessage("ShowAchievements", nullptr);
 }
 
-void LinuxAchievementsImplementation::WaitForWrites()
+bool LinuxAchievementsImplementation::WaitForWrites()
 {
-    for (int waited = 0; pendingWrites.load() > 0 && waited < 5000; waited += 2)
+    for (int waited = 0; pendingWrites.load() > 0 && waited < writeWaitMilliseconds; waited += 2)
     {
         CV_Threading_SleepMilliseconds(2);
     }
     if (pendingWrites.load() > 0)
     {
         CV_Core_Log(CV_LOG_WARNING, "Achievements: a write of '%s' did not end in time.", CV_LINUX_ACHIEVEMENTS_FILE);
+        return false;
+    }
+    return true;
+}
+
+void LinuxAchievementsImplementation::Release(LinuxAchievementsImplementation* achievements)
+{
+    if (achievements == nullptr)
+    {
+        return;
+    }
+    // A write still running after the wait frees the object itself when it ends.
+    achievements->WaitForWrites();
+    if (achievements->holders.fetch_sub(1) == 1)
+    {
+        delete achievements;
     }
 }
 
@@ -142,6 +155,10 @@ void LinuxAchievementsImplementation::WriteJob(void* self)
     achievements->Save();
     CV_Threading_UnlockMutex(achievements->lock);
     achievements->pendingWrites.fetch_sub(1);
+    if (achievements->holders.fetch_sub(1) == 1)
+    {
+        delete achievements;
+    }
 }
 
 bool LinuxAchievementsImplementation::Initialize()
@@ -324,6 +341,7 @@ void LinuxAchievementsImplementation::Report(const char* id, int percent)
     if (changed)
     {
         pendingWrites.fetch_add(1);
+        holders.fetch_add(1);
         if (CV_Threading_CreateThread("", WriteJob, this, 0) == 0)
         {
             // No thread to be had: the report is not lost for it.
@@ -446,11 +464,7 @@ bool ExtensionModuleLinux::Initialize(cv_api_t*)
 
 void ExtensionModuleLinux::Shutdown()
 {
-    if (achievements != nullptr)
-    {
-        achievements->WaitForWrites();
-    }
-    delete achievements;
+    LinuxAchievementsImplementation::Release(achievements);
     delete leaderboards;
     delete cloud;
     delete notification;

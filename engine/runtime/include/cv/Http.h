@@ -30,7 +30,7 @@ enum
     CV_HTTP_ERROR_LENGTH_MISMATCH = -8,     // body length differs from Content-Length
     CV_HTTP_ERROR_NO_HEADER = -9,           // the connection closed before the header ended
     CV_HTTP_ERROR_TOO_MANY_REDIRECTS = -10, // a redirect beyond CV_HTTP_MAX_REDIRECTS
-    CV_HTTP_ERROR_TOO_LARGE = -11,          // header beyond CV_HTTP_MAX_HEADER_SIZE or body beyond 2 GB
+    CV_HTTP_ERROR_TOO_LARGE = -11,          // header beyond CV_HTTP_MAX_HEADER_SIZE or body beyond CV_HTTP_MAX_BODY_SIZE
     CV_HTTP_ERROR_URL_TOO_LONG = -12,       // host or path beyond CV_HTTP_MAX_URL_PART characters
     CV_HTTP_ERROR_RECEIVE_FAILED = -13,     // the connection broke while the body was arriving
 };
@@ -39,6 +39,9 @@ enum
 #define CV_HTTP_MAX_REDIRECTS 10
 // Bytes of a response header, its ending empty line included.
 #define CV_HTTP_MAX_HEADER_SIZE 65536
+// Bytes of a response body (the client's files, bitmaps and news are far smaller); a longer body, or a
+// Content-Length announcing one, ends the request.
+#define CV_HTTP_MAX_BODY_SIZE (32 * 1024 * 1024)
 // Characters of a URL's host (with its port) and of its path.
 #define CV_HTTP_MAX_URL_PART 2047
 

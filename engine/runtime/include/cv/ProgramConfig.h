@@ -26,6 +26,8 @@ struct cv_config_database_api_t
     const char* (*GetValueByIndex)(void* node, int index);
     // The first value of that key, or null.
     const char* (*GetValue)(void* node, const char* key);
+    // The first report of the last Load that made one (a parse error, with its line), or null.
+    const char* (*GetLastLoadReport)();
 };
 
 void CVI_SetConfigDatabaseApi(const cv_config_database_api_t* api);
@@ -61,6 +63,9 @@ const char* CVI_GetStartUpError();
 // Shows text as the reason the start-up stops and keeps it for CVI_GetStartUpError.
 void CVI_FailStartUp(const char* format, ...);
 void CVI_ClearStartUpError();
+// What reading the configuration found wrong without stopping the start-up (a developer.xml that could not be
+// used), said on stderr at once: written to the log by this call once the log is open, then forgotten.
+void CVI_LogConfigurationNotices();
 // False, through CVI_FailStartUp, when a package of the list (with its condition true) is in neither the
 // content folder nor a .pak beside it.
 bool CVI_CheckPackagesExist(const char* list);

@@ -28,6 +28,8 @@ const char* const kDeveloperXml = "res://developer.xml";
 cv_config_database_api_t s_databaseApi;
 bool s_databaseApiSet = false;
 String s_startUpError;
+// Said on stderr when found, logged once the log is open.
+String s_configurationNotices;
 
 // The content folder as the user named it, for messages.
 String ContentFolderName()
@@ -184,6 +186,47 @@ void CopyField(char* field, size_t size, const char* value)
 void MessageBox(int severity, const char* text)
 {
     CVI_ShowPopup(severity, CV_POPUP_BUTTONS_OK, text, 0);
+}
+
+// Noted on stderr now and in the log once it is open (the log's settings are still being read).
+void NoteConfigurationProblem(const String& text)
+{
+    fprintf(stderr, "%s\n", text.CStr());
+    s_configurationNotices.AppendFormat("%s%s", s_configurationNotices.IsEmpty() ? "" : "\n", text.CStr());
+}
+
+// The DEVELOPER node of developer.xml, or null: a file that cannot be used says why, and prog.xml's node
+// stands.
+void* ReadDeveloperFile(const String& folder)
+{
+    void* database = LoadDatabase(kDeveloperXml);
+    const char* report = Db()->GetLastLoadReport != nullptr ? Db()->GetLastLoadReport() : nullptr;
+    void* developer = FindNode(FindArray(database, "PARAMETERS"), "DEVELOPER");
+    if (developer != nullptr)
+    {
+        return developer;
+    }
+    String why;
+    if (database == nullptr || Db()->GetArrayCount(database) == 0)
+    {
+        // The parser's report names the line; only its first line, the rest quotes the text.
+        String first(report != nullptr ? report : "");
+        const char* end = strchr(first.CStr(), '\n');
+        if (end != nullptr)
+        {
+            first.Assign(first.CStr(), (int)(end - first.CStr()));
+        }
+        why = first.IsEmpty() ? String("it is not a valid XML database")
+                              : String::Format("it is not a valid XML database (%s)", first.CStr());
+    }
+    else
+    {
+        why.Assign("it has no DEVELOPER node in a PARAMETERS array");
+    }
+    NoteConfigurationProblem(String::Format(
+        "developer.xml in the content folder '%s' was not read: %s. prog.xml's DEVELOPER settings are used.",
+        folder.CStr(), why.CStr()));
+    return nullptr;
 }
 
 // Registers each item of a manifest list under res://.
@@ -794,6 +837,15 @@ void CVI_ClearStartUpError()
     s_startUpError.Clear();
 }
 
+void CVI_LogConfigurationNotices()
+{
+    if (!s_configurationNotices.IsEmpty())
+    {
+        CV_Core_Log(CV_LOG_WARNING, "%s", s_configurationNotices.CStr());
+    }
+    s_configurationNotices.Clear();
+}
+
 void CVI_FailStartUp(const char* format, ...)
 {
     char text[2048];
@@ -867,7 +919,7 @@ bool CVI_ReadProgramConfiguration()
         // developer.xml replaces prog.xml's DEVELOPER node as a whole.
         if (CV_File_FileExists(kDeveloperXml))
         {
-            developer = FindNode(FindArray(LoadDatabase(kDeveloperXml), "PARAMETERS"), "DEVELOPER");
+            developer = ReadDeveloperFile(folder);
         }
         if (developer == nullptr)
         {

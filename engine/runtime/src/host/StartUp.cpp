@@ -457,6 +457,7 @@ int CVI_PreInitialize(void* host_window)
         return FailPreInitialization();
     }
     CVI_OpenLog(CVI_GetConsole());
+    CVI_LogConfigurationNotices();
     CVI_InstallConsole();
     CVI_RemoveStaleTemporaryFiles();
     CV_Core_Log(CV_LOG_SYSTEM, "Logging Verbose Level set to %d.", g_cvState.logging_verbose_level);

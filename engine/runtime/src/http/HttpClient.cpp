@@ -24,8 +24,6 @@ namespace
 const int kPollMilliseconds = 50;
 const int kBodyChunk = 1023;
 const int kInitialHeaderCapacity = 512;
-// The body buffer keeps a zero byte after the data and its size must fit the byte buffer's 32-bit size.
-const int64_t kMaxBodyBytes = INT32_MAX - 1;
 
 const char* MethodText(int method)
 {
@@ -405,6 +403,12 @@ int SplitUrl(const char* url, UrlParts* parts)
     return 0;
 }
 
+void LogBodyTooLarge(const char* url)
+{
+    CV_Core_Log(CV_LOG_WARNING, "HTTP response body from '%s' is larger than %d bytes. Closing connection.", url,
+                CV_HTTP_MAX_BODY_SIZE);
+}
+
 // Reads the body until the server closes; the result is 0 or a negative error.
 int ReceiveBody(int fd, Buffer* body, volatile int* cancel)
 {
@@ -428,7 +432,7 @@ int ReceiveBody(int fd, Buffer* body, volatile int* cancel)
             // A reset is no end of the body: what arrived may be any part of it.
             return CV_HTTP_ERROR_RECEIVE_FAILED;
         }
-        if (body->size + got > kMaxBodyBytes)
+        if (body->size + got > CV_HTTP_MAX_BODY_SIZE)
         {
             return CV_HTTP_ERROR_TOO_LARGE;
         }
@@ -642,6 +646,11 @@ int CVI_HTTPReceiveResponse(int fd, int method, const char* url, cv_byte_buffer_
     {
         return status;
     }
+    if (lengthGiven && method != CV_HTTP_HEAD && expected > CV_HTTP_MAX_BODY_SIZE)
+    {
+        LogBodyTooLarge(url);
+        return CV_HTTP_ERROR_TOO_LARGE;
+    }
     // The body continues in the header's block, which is big enough for the first chunks.
     Buffer bodyBuffer;
     bodyBuffer.data = header.data;
@@ -659,7 +668,7 @@ int CVI_HTTPReceiveResponse(int fd, int method, const char* url, cv_byte_buffer_
     }
     if (received == CV_HTTP_ERROR_TOO_LARGE)
     {
-        CV_Core_Log(CV_LOG_WARNING, "HTTP response body from '%s' is too large.", url);
+        LogBodyTooLarge(url);
         return received;
     }
     if (received != 0)

@@ -23,6 +23,27 @@ cv_leaderboards_api_t* Boards()
     return api != nullptr ? api->leaderboards : nullptr;
 }
 
+// The category whose platform id ("ios_gamecenter_id", else its own name) is the one given; empty when none.
+String CategoryOfPlatformId(const char* id)
+{
+    cv_leaderboards_api_t* boards = Boards();
+    if (id == nullptr || id[0] == 0 || boards == nullptr || boards->GetCategoryCount == nullptr ||
+        boards->GetCategoryName == nullptr || boards->GetCategoryAttribute == nullptr)
+    {
+        return String();
+    }
+    for (int i = 0; i < boards->GetCategoryCount(); ++i)
+    {
+        const char* name = boards->GetCategoryName(i);
+        const char* mapped = name != nullptr ? boards->GetCategoryAttribute(name, "ios_gamecenter_id") : nullptr;
+        if (name != nullptr && strcmp(mapped != nullptr ? mapped : name, id) == 0)
+        {
+            return String(name);
+        }
+    }
+    return String();
+}
+
 bool FeatureEnabled(const char* word)
 {
     cv_api_t* api = menus::Api();
@@ -646,6 +667,12 @@ bool LeaderboardsManager::HandleEvent(const cv_event_t* event)
             return false;
         }
         ScreenManager& manager = GetScreenManager();
+        // The view is asked for on a board by its platform id: the screen opens on that category.
+        String category = CategoryOfPlatformId(CV_EventGet<const char*>(event, CV_EVENT_AT_POINTER_2));
+        if (!category.IsEmpty())
+        {
+            manager.SendScreenMessage(Screen::GetScreen("Leaderboards"), "category_id", category.CStr());
+        }
         if (!manager.IsScreenInStackByName("Leaderboards"))
         {
             manager.PushScreenByName("Leaderboards", 0);

@@ -2,6 +2,7 @@
 #include "screens/menus/ScreenLeaderboards.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -400,7 +401,9 @@ void ScreenLeaderboards::OnEnter()
     boards.ClearLastError();
     boards.LoginLocalUsers();
     UpdateTexts();
-    ShowCategory(nullptr);
+    const String asked = category;
+    ShowCategory(categoryAsked ? asked.CStr() : nullptr);
+    categoryAsked = false;
 }
 
 void ScreenLeaderboards::UpdateLocalizations()
@@ -426,6 +429,12 @@ void ScreenLeaderboards::ShowCategory(const char* name)
     if (name != nullptr)
     {
         category.Assign(name);
+        // A board of a player count shows that count on its button.
+        int players = 0;
+        if (sscanf(name, "survival_%d", &players) == 1 && players >= 1 && players <= 4)
+        {
+            playerCount = players;
+        }
     }
     else
     {
@@ -666,7 +675,14 @@ void ScreenLeaderboards::OnScreenMessage(const char* key, const char* value)
     const char* text = value != nullptr ? value : "";
     if (strcmp(key, "category_id") == 0)
     {
+        // Shown at once on the open screen; otherwise when it enters.
         category.Assign(text);
+        categoryAsked = true;
+        if (GetScreenManager().IsScreenInStack(this) && list != nullptr)
+        {
+            const String asked = category;
+            ShowCategory(asked.CStr());
+        }
     }
     else if (strcmp(key, "filter") == 0)
     {

@@ -18,6 +18,20 @@
 const char* const kPerfResultsHostParameter = "perf_results_host";
 const char* const kPerfLoggerPath = "/cv-log/perf-logger.php";
 
+String PerfResultsAddressProblem(const char* address)
+{
+    if (address == nullptr || address[0] == 0)
+    {
+        return String("no results database is configured");
+    }
+    if (strncmp(address, "http://", 7) != 0)
+    {
+        // The engine's HTTP client speaks plain HTTP only.
+        return String::Format("the results address '%s' is not an http:// address", address);
+    }
+    return String();
+}
+
 namespace
 {
 void (*s_startStageGame)(Stage* stage) = nullptr;
@@ -259,13 +273,12 @@ void PerfLogger::SendResult()
     int fps = GetFrameRate();
     String text = String::Format("RESULT: %d FPS\n\n", fps);
     // The popup says what happened: the request's own outcome comes later, on the console.
-    const char* outcome = StartUpload(fps);
-    text.Append(outcome);
+    text.Append(StartUpload(fps).CStr());
     GetEmberlineCore().ShowPopup("Measurement", text.CStr(), "OK", Screen::FindScreen("PerformanceTests"),
                                  "TestRan");
 }
 
-const char* PerfLogger::StartUpload(int fps)
+String PerfLogger::StartUpload(int fps)
 {
     // A compromised result is never sent.
     if (interfered)
@@ -289,12 +302,13 @@ const char* PerfLogger::StartUpload(int fps)
     record->baseAddress = api != nullptr && api->GetProgramParameter != nullptr
                               ? api->GetProgramParameter(kPerfResultsHostParameter)
                               : nullptr;
-    if (record->baseAddress.IsEmpty() || strncmp(record->baseAddress.CStr(), "http://", 7) != 0)
+    String problem = PerfResultsAddressProblem(record->baseAddress.CStr());
+    if (!problem.IsEmpty())
     {
-        CV_Core_Log(CV_LOG_WARNING, "No performance results address ('%s'); the result is not sent.",
+        CV_Core_Log(CV_LOG_WARNING, "No usable performance results address ('%s'); the result is not sent.",
                     kPerfResultsHostParameter);
         delete record;
-        return "The result was not sent: no results database is configured.";
+        return String::Format("The result was not sent: %s.", problem.CStr());
     }
     // The request waits on the network: never on the main thread.
     if (api == nullptr || api->threading == nullptr || api->threading->CreateThread == nullptr ||

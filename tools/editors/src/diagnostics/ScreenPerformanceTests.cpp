@@ -408,12 +408,13 @@ void ScreenPerformanceTests::ShowChart(const char* stage)
     const char* base = api != nullptr && api->GetProgramParameter != nullptr
                            ? api->GetProgramParameter(kPerfResultsHostParameter)
                            : nullptr;
-    if (base == nullptr || strncmp(base, "http://", 7) != 0 || program == nullptr)
+    String problem = program != nullptr ? PerfResultsAddressProblem(base) : String("no program is running");
+    if (!problem.IsEmpty())
     {
-        CV_Core_Log(CV_LOG_WARNING, "No performance results address ('%s').", kPerfResultsHostParameter);
+        CV_Core_Log(CV_LOG_WARNING, "No usable performance results address ('%s').", kPerfResultsHostParameter);
         GetEmberlineCore().ShowPopup(
             "Results Chart",
-            String::Format("There are no results to show: no results database is configured ('%s' in prog.xml).",
+            String::Format("There are no results to show: %s ('%s' in prog.xml).", problem.CStr(),
                            kPerfResultsHostParameter)
                 .CStr(),
             "OK", nullptr, nullptr);

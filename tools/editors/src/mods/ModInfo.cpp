@@ -223,6 +223,16 @@ cv_ugc_publish_desc_t* ModInfo::BuildPublishDescription() const
     description_record->visibility = 2;
     description_record->subscribe_after_upload = 0;
     description_record->reserved = 0;
+    // A text that could not be copied leaves no description to publish.
+    if (description_record->title == nullptr || description_record->description == nullptr ||
+        (description_record->id == nullptr) != id.IsEmpty() ||
+        (description_record->tags == nullptr) != tags.IsEmpty() ||
+        (description_record->folder == nullptr) != folder.IsEmpty() ||
+        (description_record->source_folder == nullptr) != source_folder.IsEmpty())
+    {
+        FreePublishDescription(description_record);
+        return nullptr;
+    }
     return description_record;
 }
 

@@ -513,14 +513,16 @@ void ScreenPublishingMod::Update(float dt)
     {
         upload_started = true;
         ScreenManager::SetCompText(GetComp("Text"), "%s", "Uploading...");
-        cv_ugc_publish_desc_t* description = mod.BuildPublishDescription();
-        if (description != nullptr)
+        cv_ugc_publish_desc_t* description = describe(mod);
+        if (description == nullptr)
         {
-            description->visibility = mod.visibility;
-            description->subscribe_after_upload = mod.subscribe_after_upload;
-            request = ModsUGC_PublishItem(description);
-            ModInfo::FreePublishDescription(description);
+            Finish("Publishing failed.", "Publishing failed: the mod's publish description could not be made.");
+            return;
         }
+        description->visibility = mod.visibility;
+        description->subscribe_after_upload = mod.subscribe_after_upload;
+        request = ModsUGC_PublishItem(description);
+        ModInfo::FreePublishDescription(description);
         // No request means no upload service: no result will ever arrive.
         if (request == 0)
         {

@@ -54,8 +54,12 @@ class LinuxAchievementsImplementation : public AchievementImplementation
     bool Find(const char* id, LinuxAchievementRecord* record);
     bool Load();
     bool Save();
-    // Waits (a few seconds at most) until the reports' file writes started so far are done.
-    void WaitForWrites();
+    // Waits (writeWaitMilliseconds at most) until the reports' file writes started so far are done; false
+    // when one is still running.
+    bool WaitForWrites();
+    // The owner lets go at exit: after waiting for the writes, the object is freed now, or by the last write
+    // still running (a write stalled on a hung disk must not find it freed).
+    static void Release(LinuxAchievementsImplementation* achievements);
     // The records of a file's text (NUL-terminated, changed in place); lines that are not records are
     // skipped.
     // The records of the text; the count of lines that could not be read.
@@ -66,12 +70,15 @@ class LinuxAchievementsImplementation : public AchievementImplementation
     cv_mutex_t* lock = nullptr;
     // File writes started on worker threads and not yet done.
     std::atomic<int> pendingWrites{0};
+    int writeWaitMilliseconds = 5000;
 
   private:
     // The record changes at once; the file is written on a worker thread, so a report never holds up
     // the frame.
     void Report(const char* id, int percent);
     static void WriteJob(void* self);
+    // The owner and every write not yet done; the last to let go frees the object.
+    std::atomic<int> holders{1};
 };
 
 class LinuxLeaderboardsImplementation : public LeaderboardsImplementation

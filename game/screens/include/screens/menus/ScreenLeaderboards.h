@@ -70,6 +70,8 @@ class ScreenLeaderboards : public Screen
 
     LeaderboardsScoreList* list = nullptr;
     String category;
+    // A "category_id" message named the category the screen enters on (otherwise the player count's).
+    bool categoryAsked = false;
     int filter = 0;
     QrvLeaderboardsScoreRenderer renderer;
     float scrollSpeed = 0.0f;

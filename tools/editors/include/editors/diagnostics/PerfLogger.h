@@ -15,6 +15,9 @@ struct cv_program_t;
 extern const char* const kPerfResultsHostParameter;
 extern const char* const kPerfLoggerPath;
 
+// Why the results address (perf_results_host) cannot be used, as the end of a sentence; empty when it can.
+String PerfResultsAddressProblem(const char* address);
+
 enum
 {
     PERF_IDLE = 0,
@@ -62,7 +65,7 @@ class PerfLogger
     static String BuildUploadUrl(const PerfUploadRecord& record);
     static void UploadThread(void* record);
     // Hands the result to the upload thread; the sentence for the user saying so, or why it is not sent.
-    const char* StartUpload(int fps);
+    String StartUpload(int fps);
 
     String name;
     int state = PERF_IDLE;

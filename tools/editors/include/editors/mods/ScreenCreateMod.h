@@ -75,6 +75,11 @@ class ScreenPublishingMod : public Screen
     bool finished = false;
     float finish_timer = 0;
     uint64_t request = 0;
+    // Makes the publish description of the mod (ModInfo::BuildPublishDescription); null when it could not be
+    // made, as on a failed allocation.
+    cv_ugc_publish_desc_t* (*describe)(const ModInfo& mod) = &DescribeMod;
+
+    static cv_ugc_publish_desc_t* DescribeMod(const ModInfo& mod) { return mod.BuildPublishDescription(); }
 
   private:
     void Finish(const char* text, const char* popupText);
