@@ -794,9 +794,9 @@ TEST(ProgramOptionalSlotsUi, APerformanceTestSetsItsSecondsLeftAndCountsThemDown
     EXPECT_NEAR(later, logger, 0.1f);
 }
 
-// EmberlineScreenHooks.UpdateCloseButtons: it would show or hide, by input mode, the buttons built on the
-// "SmallSquareXButton" template. No shipped UI file has that template or such a button: the close buttons of
-// the screens are ordinary buttons, shown as their files place them.
+// No shipped UI file has the "SmallSquareXButton" template or a button built on it (a mod's screen may have
+// them, below): the close buttons of the shipped screens are ordinary buttons, shown as their files place
+// them whatever drives the UI.
 TEST(ProgramOptionalSlotsUi, NoShippedScreenHasAButtonTheCloseButtonUpdateWouldTouch)
 {
     ProgramRun run;
@@ -850,6 +850,110 @@ TEST(ProgramOptionalSlotsUi, NoShippedScreenHasAButtonTheCloseButtonUpdateWouldT
     EXPECT_TRUE(touched.empty()) << touched.front();
     // The Leaderboards, Monsterpedia and Quests screens close by a plain button.
     EXPECT_GE(closeButtons.size(), 3u);
+}
+
+// EmberlineScreenHooks.UpdateCloseButtons: a screen with buttons built on the "SmallSquareXButton" template
+// (a mod's, here a fixture on the main menu) shows them while the mouse drives the UI; once the keyboard moves
+// the selector, a button gamepads may not reach hides, the other stays; the mouse brings it back.
+TEST(ProgramOptionalSlotsUi, CloseButtonsShowWithTheMouseAndHideFromTheKeyboardWhenItCannotReachThem)
+{
+    const char* templateText = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n"
+                               "\t<array id=\"COMPONENTS\">\n"
+                               "\t\t<node name=\"SmallSquareXButton\" type=\"BUTTON\" inherit=\"SmallSquareButton\""
+                               " button.bm_icon=\"ui/gfx/icon-close.png\"/>\n"
+                               "\t</array>\n</root>\n";
+    const char* screenText = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n"
+                             "\t<array id=\"COMPONENTS\">\n"
+                             "\t\t<node name=\"FixtureCloseReachable\" type=\"BUTTON\" inherit=\"SmallSquareXButton\""
+                             " position.x=\"0.9\" position.y=\"0.1\" visible=\"false\"/>\n"
+                             "\t\t<node name=\"FixtureCloseMouseOnly\" type=\"BUTTON\" inherit=\"SmallSquareXButton\""
+                             " position.x=\"0.95\" position.y=\"0.1\" visible=\"false\""
+                             " can_be_accessed_with_gamepads=\"false\"/>\n"
+                             "\t</array>\n</root>\n";
+    ProgramRun run;
+    UIComp* reachable = nullptr;
+    UIComp* mouseOnly = nullptr;
+    int phase = 0;
+    int phaseFrames = 0;
+    bool shownByTheMouse = false;
+    bool keyboardHidMouseOnly = false;
+    bool keyboardKeptReachable = false;
+    bool mouseBroughtItBack = false;
+    std::string top;
+    run.Run(
+        [&](int frame)
+        {
+            programtest::SkipIntro();
+            top = ProgramRun::TopScreenName();
+            if (phase == 0)
+            {
+                if (!TopIs("MainMenu") || !GetScreenManager().allScreensPreloaded || !ProgramRun::TopScreenReady())
+                {
+                    return frame < 3000;
+                }
+                UISet* templates = UI_GetContext()->templateSet;
+                UISet* menu = Screen::FindScreen("MainMenu")->uiSet;
+                if (templates == nullptr || menu == nullptr || !templates->LoadFromText(templateText) ||
+                    !menu->LoadFromText(screenText))
+                {
+                    return false;
+                }
+                reachable = menu->GetComp("FixtureCloseReachable");
+                mouseOnly = menu->GetComp("FixtureCloseMouseOnly");
+                if (reachable == nullptr || mouseOnly == nullptr)
+                {
+                    return false;
+                }
+                phase = 1;
+                phaseFrames = 0;
+                return true;
+            }
+            if (top != "MainMenu")
+            {
+                return false;
+            }
+            ++phaseFrames;
+            if (phase == 1)
+            {
+                run.MouseMove(300.0f + (float)phaseFrames, 300.0f);
+                if (phaseFrames == 30)
+                {
+                    shownByTheMouse = reachable->visible && mouseOnly->visible;
+                    run.KeyDown(SDLK_RIGHT);
+                    phase = 2;
+                    phaseFrames = 0;
+                }
+                return true;
+            }
+            if (phase == 2)
+            {
+                if (phaseFrames == 10)
+                {
+                    run.KeyUp(SDLK_RIGHT);
+                }
+                if (!mouseOnly->visible || phaseFrames == 180)
+                {
+                    keyboardHidMouseOnly = !mouseOnly->visible;
+                    keyboardKeptReachable = reachable->visible;
+                    phase = 3;
+                    phaseFrames = 0;
+                }
+                return true;
+            }
+            run.MouseMove(400.0f + (float)phaseFrames, 320.0f);
+            if (phaseFrames == 30)
+            {
+                mouseBroughtItBack = mouseOnly->visible && reachable->visible;
+                return false;
+            }
+            return true;
+        },
+        4000);
+    ASSERT_EQ(phase, 3) << "stopped in phase " << phase << " on " << top;
+    EXPECT_TRUE(shownByTheMouse) << "the close buttons did not show while the mouse drives the UI";
+    EXPECT_TRUE(keyboardHidMouseOnly) << "the keyboard left a button up that gamepads cannot reach";
+    EXPECT_TRUE(keyboardKeptReachable) << "the keyboard hid a button gamepads can reach";
+    EXPECT_TRUE(mouseBroughtItBack);
 }
 
 // cv_renderer_resource_hooks_t.PrepareShaderTranslator: the shipped shaders come without translated code, so

@@ -9,6 +9,7 @@
 
 #include "cv/Array.h"
 #include "cv/Bitmap.h"
+#include "cv/BitmapTable.h"
 #include "cv/BlendMode.h"
 #include "cv/Input.h"
 #include "cv/KeyValueStore.h"
@@ -504,7 +505,8 @@ cv_bitmap_t* GameStage::ColorGradingTable(int which, const char* name)
         {
             g->ReleaseBitmap(gradingTables[which]);
         }
-        gradingTables[which] = g->LoadBitmap(name, 0);
+        // The shader samples the table, so it needs its texture even when nothing else has loaded it.
+        gradingTables[which] = g->LoadBitmap(name, CV_CACHE_TEXTURE);
         gradingNames[which].Assign(name);
     }
     return gradingTables[which];

@@ -205,6 +205,12 @@ void HookActorDecal(const ParticleHit* hit, cv_bitmap_t* bitmap, const float* no
     {
         return;
     }
+    // An actor tagged NO_DECALS takes no particle decals.
+    const uint32_t noDecals = GetStageActorServices()->FindTag("NO_DECALS");
+    if (noDecals != 0 && actor->tags.Test(noDecals))
+    {
+        return;
+    }
     Matrix4 toLocal = actor->transform.worldMatrix;
     toLocal.Invert();
     float scale = actor->transform.GetWorldScale();

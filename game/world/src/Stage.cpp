@@ -843,10 +843,7 @@ StageObject* Stage::CloneStageObject(StageObject* source, const Vector3& positio
     {
         return nullptr;
     }
-    // A clone is made now: it keeps its own creation time.
-    const uint32_t created = copy->creationTime;
     copy->CopyFrom(source);
-    copy->creationTime = created;
     copy->keyValues.CopyFrom(&source->keyValues);
     // The copy goes where it was asked to, not onto its source.
     copy->transform.position = position;

@@ -287,22 +287,21 @@ void StageObject::CopyFrom(const StageObject* other)
     // An object placed in a stage keeps what makes it itself there: its pool serial (the object id, which
     // stale-pointer checks compare), its handle, its owning stage and its started state (which decides
     // whether the stage starts it). A copy outside any stage, such as a backup, takes the id and the started
-    // state.
+    // state. The creation time and the enabled and deletable flags stay the destination's own everywhere: a
+    // copy of the main camera (which may not be deleted) or of a switched-off emitter is an ordinary object.
     if (stage == nullptr && handle == 0)
     {
         serial = other->serial;
         gameStarted = other->gameStarted;
     }
-    // The members between the key values and the parent, less the owning stage, and the flags as they are.
-    creationTime = other->creationTime;
-    enabled = other->enabled;
-    deletable = other->deletable;
     // The parent link is settled by SetParent below, which needs the current one.
     StageObjectTransform* keepParent = transform.parent;
     transform = other->transform;
     transform.parent = keepParent;
     name.Assign(other->name.Data());
     timeScale = other->timeScale;
+    // Only the source's values: what the destination held before is dropped, not merged.
+    keyValues.Clear();
     keyValues.CopyFrom(&other->keyValues);
     bounds = other->bounds;
     tags = other->tags;

@@ -4,9 +4,12 @@
 #include "actors/core/ActorDeath.h"
 #include "actors/core/ActorFrameworkListener.h"
 #include "actors/types/ActorFlags.h"
+#include "cv/Bitmap.h"
+#include "cv/ParticleSystem.h"
 #include "cv/Skeleton.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
+#include "world/SOParticleEmitter.h"
 #include "world/StageLog.h"
 
 using namespace actortest;
@@ -381,6 +384,39 @@ TEST_F(SOActorTest, WhatTheStageFileAsksOfTheActorLayer)
     services->OnActorReadFromStage(actor);
     EXPECT_TRUE(actor->HasFlags(ACTOR_FLAG_PERMANENT));
     EXPECT_EQ(actor->properties.aimAngle, 0.75f);
+}
+
+TEST_F(SOActorTest, AParticleLeavesNoDecalOnAnActorTaggedNoDecals)
+{
+    SOParticleEmitter_InstallParticleHooks();
+    const ParticleWorldHooks hooks = Particle_GetWorldHooks();
+    ASSERT_NE(hooks.leaveActorDecal, nullptr);
+    ActorType* type = Load(kSpider);
+    SOActor* plain = Create(type, Vector3{100, 100, 0});
+    SOActor* refusing = Create(type, Vector3{300, 100, 0});
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(refusing, nullptr);
+    TagSet tags = TagSet::FromStageObjectTags(refusing->tags);
+    tags.Parse("NO_DECALS");
+    refusing->tags = tags.ToStageObjectTags();
+
+    cv_bitmap_t bitmap = {};
+    bitmap.width = bitmap.height = 4;
+    const float normal[3] = {1, 0, 0};
+    const float tangent[3] = {0, 1, 0};
+    const float rgba[4] = {1, 1, 1, 1};
+    const int before = stage.GetNumberOfObjectsOfKind(SO_KIND_DECAL);
+    for (SOActor* actor : {plain, refusing})
+    {
+        ParticleHit hit;
+        hit.hit = true;
+        hit.object = actor;
+        hit.point[0] = actor->transform.worldPosition.x - 20;
+        hit.point[1] = actor->transform.worldPosition.y;
+        hooks.leaveActorDecal(&hit, &bitmap, normal, tangent, rgba, false, 10.0f, 0);
+    }
+    EXPECT_EQ(stage.GetNumberOfObjectsOfKind(SO_KIND_DECAL), before + 1) << "only the untagged actor";
+    Particle_SetWorldHooks(nullptr);
 }
 
 TEST_F(SOActorTest, PropsMountOnBonesAndGoBackToThePool)

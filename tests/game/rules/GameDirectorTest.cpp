@@ -476,6 +476,40 @@ TEST_F(GameDirectorTest, ResetAppliesTheProfileGraphicsOverTheDeviceDefaults)
     EXPECT_STREQ(profile->GetValue("UI_HINTS", "ability", "value"), "3");
 }
 
+TEST_F(GameDirectorTest, ResetSetsUpFourPlayersAndKeepsTheCursorInTheWindowUnlessDeveloping)
+{
+    static std::vector<std::string> seen;
+    static bool lockOption = false;
+    EmberlineServiceHooks& services = GetEmberlineHooks().services;
+    services.SetupPlayers = [](int count) { seen.push_back("SetupPlayers " + std::to_string(count)); };
+    services.GetLockCursorToWindow = [] { return lockOption; };
+    api.CallExtension = [](const char* name, const char* parameter) -> const char*
+    {
+        if (strcmp(name, "ClipCursor") == 0)
+        {
+            seen.push_back(std::string("ClipCursor ") + parameter);
+        }
+        return nullptr;
+    };
+    struct Case
+    {
+        bool developer;
+        bool option;
+        const char* clip;
+    };
+    for (const Case& c : {Case{false, true, "ClipCursor 1"}, Case{false, false, "ClipCursor 0"},
+                          Case{true, true, "ClipCursor 0"}})
+    {
+        seen.clear();
+        lockOption = c.option;
+        program->parameters.developer_mode = c.developer ? 1 : 0;
+        Director().Reset();
+        EXPECT_EQ(seen, (std::vector<std::string>{"SetupPlayers 4", c.clip}))
+            << "developer " << c.developer << " option " << c.option;
+    }
+    program->parameters.developer_mode = 0;
+}
+
 TEST(DirectorColorGradingTest, PlanesReplaceTheStageTable)
 {
     const char* own = "color-grading/RGBTable-swamp.png";

@@ -175,7 +175,7 @@ TEST_F(StageObjectParentTest, ReleaseDetachesChildrenAtTheirLocalCoordinates)
     ExpectNear(second->transform.worldPosition, 4, 5, 6);
 }
 
-TEST_F(StageObjectParentTest, ABackupOutsideTheStageTakesTheIdAndFlagsAndNeverTheChildren)
+TEST_F(StageObjectParentTest, ABackupOutsideTheStageTakesTheIdAndStartedStateAndNeverTheChildren)
 {
     StageObject* source = stage.CreateCamera(Vector3{7, 8, -600});
     StageObject* child = stage.CreateMarker(Vector3{1, 1, 0}, 10.0f);
@@ -188,7 +188,7 @@ TEST_F(StageObjectParentTest, ABackupOutsideTheStageTakesTheIdAndFlagsAndNeverTh
         backup.CopyFrom(source);
         EXPECT_EQ(backup.GetSerial(), source->GetSerial());
         EXPECT_TRUE(backup.gameStarted);
-        EXPECT_FALSE(backup.IsDeletable());
+        EXPECT_TRUE(backup.IsDeletable()) << "the deletable flag stays the backup's own";
         EXPECT_FALSE(backup.serializable);
         EXPECT_EQ(backup.GetHandle(), 0u);
         EXPECT_EQ(backup.GetStage(), nullptr);
@@ -200,17 +200,39 @@ TEST_F(StageObjectParentTest, ABackupOutsideTheStageTakesTheIdAndFlagsAndNeverTh
         placed->CopyFrom(&backup);
         EXPECT_EQ(placed->GetSerial(), serial);
         EXPECT_EQ(placed->gameStarted, started);
-        EXPECT_FALSE(placed->IsDeletable()) << "the flags come as they are";
+        EXPECT_TRUE(placed->IsDeletable());
         EXPECT_FALSE(placed->serializable);
         EXPECT_FLOAT_EQ(placed->transform.position.z, -600.0f);
         EXPECT_EQ(placed->GetStage(), &stage) << "its own stage";
-        placed->SetDeletable(true);
     }
     // Destroying the backup left the source and its child as they were.
     ASSERT_EQ(source->GetNumberOfChildren(), 1);
     EXPECT_EQ(source->GetChild(0), child);
     EXPECT_EQ(child->GetParent(), source);
     source->SetDeletable(true);
+}
+
+TEST_F(StageObjectParentTest, ClonesOfTheMainCameraAndOfASwitchedOffEmitterAreOrdinaryObjects)
+{
+    ASSERT_TRUE(stage.Init(8, 6, 60, 2));
+    StageObject* main = stage.GetMainCamera();
+    ASSERT_NE(main, nullptr);
+    ASSERT_FALSE(main->IsDeletable());
+    StageObject* off = stage.CreateParticleEmitter(Vector3{100, 100, 0});
+    off->SetEnabled(false);
+    off->creationTime = 1;
+
+    StageObject* cameraClone = stage.CloneStageObject(main, Vector3{200, 200, -900});
+    StageObject* emitterClone = stage.CloneStageObject(off, Vector3{300, 300, 0});
+    ASSERT_NE(cameraClone, nullptr);
+    ASSERT_NE(emitterClone, nullptr);
+    EXPECT_TRUE(emitterClone->IsEnabled()) << "a clone starts enabled";
+    EXPECT_NE(emitterClone->creationTime, 1u) << "a clone is made now";
+    EXPECT_TRUE(cameraClone->IsDeletable());
+    const int before = stage.GetNumberOfStageObjects();
+    stage.DeleteStageObject(cameraClone);
+    EXPECT_EQ(stage.GetNumberOfStageObjects(), before - 1) << "the clone of the main camera can be deleted";
+    EXPECT_FALSE(main->IsDeletable()) << "the main camera itself still cannot";
 }
 
 TEST_F(StageObjectParentTest, CopyFromTakesSettingsButNotIdentity)
@@ -227,6 +249,8 @@ TEST_F(StageObjectParentTest, CopyFromTakesSettingsButNotIdentity)
     source->keyValues.SetFloat("speed", 2.5f);
     source->creationTime = 1234;
     StageObject* copy = stage.CreateParticleEmitter(Vector3{});
+    copy->creationTime = 99;
+    copy->keyValues.SetInteger("only_in_the_copy", 1);
     const uint32_t serial = copy->GetSerial();
     const bool started = copy->gameStarted;
 
@@ -234,20 +258,20 @@ TEST_F(StageObjectParentTest, CopyFromTakesSettingsButNotIdentity)
     EXPECT_STREQ(copy->GetName(), "source");
     EXPECT_FLOAT_EQ(copy->timeScale, 0.5f);
     EXPECT_TRUE(copy->tags.Test(3));
-    // The flags and the members after the key values come as they are; the id, the started state, the
-    // stage and the handle stay the placed copy's own.
+    // The serializable flag comes as it is; the id, the started state, the stage, the handle, the creation
+    // time and the enabled and deletable flags stay the placed copy's own.
     EXPECT_FALSE(copy->IsSerializable());
-    EXPECT_FALSE(copy->IsDeletable());
-    EXPECT_FALSE(copy->IsEnabled());
-    EXPECT_EQ(copy->creationTime, 1234u);
+    EXPECT_TRUE(copy->IsDeletable());
+    EXPECT_TRUE(copy->IsEnabled());
+    EXPECT_EQ(copy->creationTime, 99u);
     EXPECT_EQ(copy->GetSerial(), serial);
     EXPECT_EQ(copy->gameStarted, started);
     EXPECT_EQ(copy->GetStage(), &stage);
     EXPECT_EQ(copy->GetNumberOfChildren(), 0);
     EXPECT_FLOAT_EQ(copy->keyValues.GetFloat("speed", 0), 2.5f);
+    EXPECT_EQ(copy->keyValues.GetNumberOfKeyValues(), 1) << "only the source's values";
     EXPECT_EQ(copy->GetParent(), parent);
     EXPECT_NE(copy->GetHandle(), source->GetHandle());
     ExpectNear(copy->transform.worldPosition, 57, 58, 9);
     source->SetDeletable(true);
-    copy->SetDeletable(true);
 }

@@ -368,6 +368,11 @@ void ActorStageServices::ParseTags(const char* text, StageObjectTags* tags)
     *tags = set.ToStageObjectTags();
 }
 
+uint32_t ActorStageServices::FindTag(const char* name)
+{
+    return TagRegistry::Global().FindOrRegister(name);
+}
+
 const char* ActorStageServices::GetCommandWordName(uint16_t id)
 {
     return id != 0 ? CommandWordTable::Global().GetName(id) : nullptr;

@@ -831,6 +831,7 @@ void ScreenManager_InstallHooks()
         M().RemoveLeftScreens();
     };
     screens.InstallSelector = []() { M().SetSelector(new BracketUICompSelector("bracket")); };
+    screens.UpdateCloseButtons = [](bool consoleControls) { M().UpdateCloseButtons(consoleControls); };
     screens.IsEditorMode = []() { return M().editorMode; };
     screens.IsResizeMode = []() { return M().resizeMode; };
     screens.GetScreenSize = [](float* w, float* h)

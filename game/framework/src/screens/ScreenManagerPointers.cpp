@@ -144,6 +144,31 @@ void ScreenManager::UpdateInputModes(float dt)
     selectorAlpha = selectorAlpha < 0.0f ? 0.0f : (selectorAlpha > 1.0f ? 1.0f : selectorAlpha);
 }
 
+void ScreenManager::UpdateCloseButtons(bool consoleControls)
+{
+    // Copies: a visibility change may run component hooks that edit the stack or a set.
+    Array<Screen*> screens = stack;
+    for (int i = 0; i < screens.count; ++i)
+    {
+        UISet* set = screens[i]->uiSet;
+        if (set == nullptr)
+        {
+            continue;
+        }
+        Array<UIComp*> comps = set->comps;
+        for (UIComp* comp : comps)
+        {
+            if (comp->type != UICOMP_BUTTON || comp->inherit == nullptr ||
+                !comp->inherit->name.Equals("SmallSquareXButton"))
+            {
+                continue;
+            }
+            comp->SetVisibleWithAnimation(mouseCursorEnabled ||
+                                          (!consoleControls && comp->can_be_accessed_with_gamepads));
+        }
+    }
+}
+
 void ScreenManager::ResetPointerStates()
 {
     for (PointerState& p : pointers)

@@ -246,6 +246,7 @@ void GameDirector::ApplyGraphicsSettings()
 void GameDirector::Reset()
 {
     ApplyGraphicsSettings();
+    SetupPlayersAndCursorForPlay();
     // The ability hint counts down from 10 once per profile.
     if (Profile* profile = ActiveProfile())
     {
@@ -258,6 +259,25 @@ void GameDirector::Reset()
     MissionManager::Get().FollowActiveProfile();
     DeletePlayers();
     MetaCrystals::Get().ReloadCrystals();
+}
+
+void GameDirector::SetupPlayersAndCursorForPlay()
+{
+    EmberlineServiceHooks& hooks = GetEmberlineHooks().services;
+    if (CV_HookSet(hooks.SetupPlayers, "EmberlineServiceHooks.SetupPlayers"))
+    {
+        hooks.SetupPlayers(kMaxPlayers);
+    }
+    // The cursor is kept inside the window when the player's Controls option asks for it; a developer
+    // works with other windows beside the game, so his cursor stays free.
+    const bool lock = !Framework_IsDeveloperMode() &&
+                      CV_HookSet(hooks.GetLockCursorToWindow, "EmberlineServiceHooks.GetLockCursorToWindow") &&
+                      hooks.GetLockCursorToWindow();
+    cv_api_t* api = Framework_GetEngineApi();
+    if (api != nullptr && api->CallExtension != nullptr)
+    {
+        api->CallExtension("ClipCursor", lock ? "1" : "0");
+    }
 }
 
 void GameDirector::StartLevel(int levelIndex)

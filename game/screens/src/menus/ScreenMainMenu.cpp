@@ -341,8 +341,10 @@ bool ScreenMainMenu::OnClick(UIComp* comp)
     }
     else if (strcmp(name, "QuillonGameIntro") == 0)
     {
+        // The hero on this keyboard and mouse, as Play has it: the intro's level finds its player.
         GameDirector::Get().Reset();
         GameDirector::Get().AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
+        SetupSinglePlayerInput();
         manager.SwitchScreen("QuillonGameIntro");
     }
     else if (strcmp(name, "Feedback") == 0)

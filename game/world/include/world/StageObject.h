@@ -116,10 +116,11 @@ class StageObject
     virtual void SetDeletable(bool value) { deletable = value; }
     virtual bool IsDeletable() const { return deletable; }
     virtual void SetScale(float newScale);
-    // Placement, name, time scale, creation time, key values, bounds, tags, the enabled, serializable and
-    // deletable flags of another object of the same kind, then its parent; an object in no stage (a backup)
-    // also takes the serial (the object id) and the started flag. The owning stage, the handle, the children
-    // and the delayed messages are never taken or shared.
+    // Placement, name, time scale, key values (the destination's own are dropped first), bounds, tags and
+    // the serializable flag of another object of the same kind, then its parent; an object in no stage (a
+    // backup) also takes the serial (the object id) and the started flag. The owning stage, the handle, the
+    // creation time, the enabled and deletable flags stay the destination's own; the children and the
+    // delayed messages are never taken or shared.
     virtual void CopyFrom(const StageObject* other);
     virtual void UpdateTransformMatrix();
     virtual void PrepareDraw() {}

@@ -120,6 +120,9 @@ class StageActorServices
     // Tag names, as text and back (unknown names are skipped by the parser).
     virtual String FormatTags(const StageObjectTags&) { return String(); }
     virtual void ParseTags(const char*, StageObjectTags*) {}
+    // The index of a tag name in the actor layer's tag registry (registered when new); 0, which no object
+    // carries by that name, when there is no registry or it is full.
+    virtual uint32_t FindTag(const char*) { return 0; }
     // Command word names (0 is none).
     virtual const char* GetCommandWordName(uint16_t) { return nullptr; }
     virtual uint16_t FindCommandWord(const char*) { return 0; }

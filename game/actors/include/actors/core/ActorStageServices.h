@@ -57,6 +57,7 @@ class ActorStageServices : public StageActorServices
     void OnActorReadFromStage(StageObject* object) override;
     String FormatTags(const StageObjectTags& tags) override;
     void ParseTags(const char* text, StageObjectTags* tags) override;
+    uint32_t FindTag(const char* name) override;
     const char* GetCommandWordName(uint16_t id) override;
     uint16_t FindCommandWord(const char* name) override;
     int GetColliderShape(const Collider* collider, float* radius, float* height, Vector3* boxSize) override;

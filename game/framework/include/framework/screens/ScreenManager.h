@@ -248,6 +248,10 @@ class ScreenManager
 
     // Pointers, selectors and component events.
     void UpdateInputModes(float dt);
+    // The buttons built on the "SmallSquareXButton" template in every screen of the stack show while the
+    // mouse or touch drives the UI and, without console controls, while gamepads may reach them; otherwise
+    // they hide (both animated).
+    void UpdateCloseButtons(bool consoleControls);
     void UpdatePointers(float dt);
     void UpdatePointerPosition(PointerState* record, float px, float py, float dt);
     void UpdateSelectorCursor(PointerState* record, float dt);

@@ -386,6 +386,9 @@ class GameDirector
     int GetNumberOfMechParts() const { return mechParts.Count(); }
     int GetNumberOfMechHudParts() const { return mechHudParts.Count(); }
 
+    // The players one game holds at most.
+    static constexpr int kMaxPlayers = 4;
+
     // Lifecycle.
     void Reset();
     void StartLevel(int levelIndex);
@@ -532,6 +535,8 @@ class GameDirector
     void Clear();
 
   private:
+    // The input for every player who may join, and the cursor kept inside the window for play.
+    void SetupPlayersAndCursorForPlay();
     void EndLevel(Stage* stage);
     void PollCompletion(Stage* stage, float dt);
     void UpdateScreenTint(Stage* stage);
