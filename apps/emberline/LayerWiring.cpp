@@ -313,6 +313,8 @@ void ShutdownScreenManager()
     ShaderEffectManager::Get()->Shutdown();
     SetStageActorServices(nullptr);
     SetStageServices(nullptr);
+    // The mods list belongs to this start's user folder: a later start in the same process reads its own.
+    GetModManager().Reset();
     SOCamera_SetScreenSizeFunction(nullptr);
     ScreenManager_SetScriptCalls(nullptr);
     UI_SetScriptRunner(nullptr);
@@ -450,8 +452,13 @@ void EmberlineInstallLayers()
     ScreenTextPrompt::Register();
     // The first screen: its loader thread starts the framework and preloads the screens.
     ScreenLoading_Register();
-    s_initializeFramework = ScreenLoading_Steps().initializeFramework;
-    ScreenLoading_Steps().initializeFramework = InitializeFrameworkWithMods;
+    // The loading screen is registered once per process and keeps its steps: a later start's install does not
+    // chain the step onto itself.
+    if (ScreenLoading_Steps().initializeFramework != InitializeFrameworkWithMods)
+    {
+        s_initializeFramework = ScreenLoading_Steps().initializeFramework;
+        ScreenLoading_Steps().initializeFramework = InitializeFrameworkWithMods;
+    }
     // The loading screen goes on to the main menu; the campaign is played from the world map.
     ScreenMainMenu_Register();
     // The intro the loading screen shows at the first start and the main menu's Play opens.

@@ -30,8 +30,30 @@ namespace
 const int kSlotCount = 16;
 cv_script_function_t s_luaFunctions[kSlotCount];
 cv_script_function_t s_squirrelFunctions[kSlotCount];
+String s_luaNames[kSlotCount];
+String s_squirrelNames[kSlotCount];
 int s_luaCount = 0;
 int s_squirrelCount = 0;
+
+// The slot of a function name: a name an earlier start in the same process bridged keeps its slot, so the
+// trampoline a script manager still holds for it calls the function registered now. -1 when all are taken.
+int BridgeSlot(String* names, int* count, const char* name)
+{
+    const char* text = name != nullptr ? name : "";
+    for (int i = 0; i < *count; ++i)
+    {
+        if (names[i] == text)
+        {
+            return i;
+        }
+    }
+    if (*count >= kSlotCount)
+    {
+        return -1;
+    }
+    names[*count].Assign(text);
+    return (*count)++;
+}
 
 const char* LuaString(cv_script_call_t* call, int index)
 {
@@ -125,31 +147,31 @@ constexpr SQFUNCTION SquirrelTrampolineAt(int slot, std::integer_sequence<int, S
 
 bool AddLuaFunction(const char* name, cv_script_function_t function)
 {
-    if (s_luaCount >= kSlotCount || function == nullptr)
+    const int slot = function != nullptr ? BridgeSlot(s_luaNames, &s_luaCount, name) : -1;
+    if (slot < 0)
     {
         CV_Core_Log(CV_LOG_ERROR, "No room for the Lua function '%s'.", name != nullptr ? name : "");
         return false;
     }
-    s_luaFunctions[s_luaCount] = function;
-    GetLuaManager().AddLuaFunction(
-        name, LuaTrampolineAt(s_luaCount, std::make_integer_sequence<int, kSlotCount>()));
-    ++s_luaCount;
+    s_luaFunctions[slot] = function;
+    GetLuaManager().AddLuaFunction(name,
+                                   LuaTrampolineAt(slot, std::make_integer_sequence<int, kSlotCount>()));
     return true;
 }
 
 void RegisterSquirrelFunction(const char* name, cv_script_function_t function, const char* returnType,
                               const char* parameters, const char* help)
 {
-    if (s_squirrelCount >= kSlotCount || function == nullptr)
+    const int slot = function != nullptr ? BridgeSlot(s_squirrelNames, &s_squirrelCount, name) : -1;
+    if (slot < 0)
     {
         CV_Core_Log(CV_LOG_ERROR, "No room for the Squirrel function '%s'.", name != nullptr ? name : "");
         return;
     }
-    s_squirrelFunctions[s_squirrelCount] = function;
+    s_squirrelFunctions[slot] = function;
     GetSquirrelManager().RegisterFunction(
-        name, SquirrelTrampolineAt(s_squirrelCount, std::make_integer_sequence<int, kSlotCount>()),
-        returnType, parameters, help);
-    ++s_squirrelCount;
+        name, SquirrelTrampolineAt(slot, std::make_integer_sequence<int, kSlotCount>()), returnType,
+        parameters, help);
 }
 
 bool FindConstant(const char* name, String* value)

@@ -1,7 +1,7 @@
 // The game as the executable runs it (the same options, shell, engine and layer wiring), headless in the test
 // process on the shipped content, with a fresh user folder. Input goes through the shell's SDL mapping, the
-// way a window's mouse and keys reach the engine. The engine runs once per process: ctest runs each test in a
-// process of its own, so one test makes one Run.
+// way a window's mouse and keys reach the engine. ctest runs each test in a process of its own; a program
+// started again in the same process starts clean (ProgramRun.ASecondStartInTheSameProcessPlaysALevel).
 #pragma once
 
 #include <SDL2/SDL.h>

@@ -1,6 +1,5 @@
 // The game started as the executable starts it, in the test process: its first start reaches the intro or the
-// main menu, and stopping it shuts the engine down cleanly. (One run per process: the layers install their
-// hooks once.)
+// main menu, and stopping it shuts the engine down cleanly, also when it starts again in the same process.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,6 +155,33 @@ TEST(ProgramRun, TheFirstLevelStartsWithItsHero)
         });
     EXPECT_TRUE(started);
     EXPECT_GT(heroFrame, 0) << "the level never brought its hero";
+}
+
+// The program started again in the same process (as a host that restarts the game does) starts clean: the
+// second start leaves its loading screen and plays into a level, as the first did.
+TEST(ProgramRun, ASecondStartInTheSameProcessPlaysALevel)
+{
+    for (int start = 1; start <= 2; ++start)
+    {
+        SCOPED_TRACE("start " + std::to_string(start));
+        ProgramRun run;
+        int levelFrames = 0;
+        int code = run.RunInLevel(
+            [&](int frame)
+            {
+                levelFrames = frame;
+                return frame < 60;
+            },
+            6000);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(levelFrames, 60) << "the level never brought its hero";
+        // What the first start left behind showed as message boxes over the second one's menus.
+        for (const std::string& line : run.LogLines())
+        {
+            EXPECT_EQ(line.find("[POPUP]"), std::string::npos) << line;
+            EXPECT_EQ(line.find("[ERROR]"), std::string::npos) << line;
+        }
+    }
 }
 
 // A returning player (intro seen) goes from the loading screen to the main menu without a fade to black, and

@@ -35,14 +35,30 @@ const char kRootSignatureHead[] = "#define ROOT_SIGNATURE \\\n\t\"RootFlags(\" \
                                   "\t\t\"DENY_GEOMETRY_SHADER_ROOT_ACCESS |\" \\\n"
                                   "\t\t\"DENY_HULL_SHADER_ROOT_ACCESS)";
 
-// What a ray stage's body uses of the ray interface: whether it traces, the literal payload slots of its
-// traces, and the payloads it names as ray_payloads.<name>.
+// What a ray stage's function body uses of the ray interface: whether it traces, the literal payload slots of
+// its traces, the payloads it names as ray_payloads.<name>, and the user functions it calls.
 struct RayUses
 {
     bool traces = false;
     std::vector<long> slots;
     std::vector<std::string> payloads;
+    std::vector<std::string> calls;
 };
+
+// The number of a trace's payload slot argument, a decimal literal; -1 for anything else.
+long TraceSlotNumber(const Function* call)
+{
+    const Node* slot = CallArgument(call, 8);
+    if (slot == nullptr || slot->nodeClass != NodeClass::Literal)
+    {
+        return -1;
+    }
+    const char* text = static_cast<const Literal*>(slot)->text.CStr();
+    char* end = nullptr;
+    errno = 0;
+    long number = strtol(text, &end, 10);
+    return end != text && errno == 0 ? number : -1;
+}
 
 void CollectRayUses(const Node* node, RayUses* uses, int depth = 0)
 {
@@ -95,18 +111,11 @@ void CollectRayUses(const Node* node, RayUses* uses, int depth = 0)
         if (call->isIntrinsic && call->code == FN_TRACE)
         {
             uses->traces = true;
-            const Node* slot = CallArgument(call, 8);
-            if (slot != nullptr && slot->nodeClass == NodeClass::Literal)
-            {
-                const char* text = static_cast<const Literal*>(slot)->text.CStr();
-                char* end = nullptr;
-                errno = 0;
-                long number = strtol(text, &end, 10);
-                if (end != text && errno == 0)
-                {
-                    uses->slots.push_back(number);
-                }
-            }
+            uses->slots.push_back(TraceSlotNumber(call));
+        }
+        else if (!call->isIntrinsic)
+        {
+            uses->calls.push_back(call->name.CStr());
         }
     }
     CollectRayUses(expression->left, uses, depth + 1);
@@ -145,6 +154,7 @@ void HLSL12Translator::Reset()
     usesUnpack = false;
     rayDescriptionDeclared = false;
     payloadStructuresWritten = false;
+    functionRayNeeds.clear();
 }
 
 bool HLSL12Translator::UsesXboxLevel() const
@@ -169,6 +179,100 @@ void HLSL12Translator::BeginShader(const ShaderDescription* shaderDescription)
             payloadSlots[(size_t)payload.slot].payload = &payload;
         }
     }
+    CollectFunctionRayNeeds();
+}
+
+void HLSL12Translator::CollectFunctionRayNeeds()
+{
+    functionRayNeeds.clear();
+    std::vector<const Node*> pending;
+    if (sourceRoot != nullptr)
+    {
+        pending.push_back(sourceRoot);
+    }
+    while (!pending.empty())
+    {
+        const Node* node = pending.back();
+        pending.pop_back();
+        if (node == nullptr)
+        {
+            continue;
+        }
+        if (node->nodeClass == NodeClass::Compound)
+        {
+            for (const Node* child : static_cast<const Compound*>(node)->children)
+            {
+                pending.push_back(child);
+            }
+            continue;
+        }
+        const Function* function = static_cast<const Function*>(node);
+        if (node->nodeClass != NodeClass::FunctionDeclaration || !function->isDefined)
+        {
+            continue;
+        }
+        RayUses uses;
+        CollectRayUses(FunctionBody(function), &uses);
+        FunctionRayNeeds* needs = const_cast<FunctionRayNeeds*>(FindRayNeeds(function->name.CStr()));
+        if (needs == nullptr)
+        {
+            functionRayNeeds.emplace_back();
+            needs = &functionRayNeeds.back();
+            needs->name = function->name.CStr();
+            needs->slots.assign(payloadSlots.size(), false);
+        }
+        needs->traces = needs->traces || uses.traces;
+        for (long number : uses.slots)
+        {
+            if (number >= 0 && (size_t)number < payloadSlots.size())
+            {
+                needs->slots[(size_t)number] = true;
+            }
+        }
+        for (size_t i = 0; i < payloadSlots.size(); ++i)
+        {
+            for (const std::string& name : uses.payloads)
+            {
+                if (payloadSlots[i].payload != nullptr && name == payloadSlots[i].payload->name.CStr())
+                {
+                    needs->slots[i] = true;
+                }
+            }
+        }
+        needs->calls.insert(needs->calls.end(), uses.calls.begin(), uses.calls.end());
+    }
+    // A function needs the payloads of every function it calls, however deep.
+    for (bool changed = true; changed;)
+    {
+        changed = false;
+        for (FunctionRayNeeds& needs : functionRayNeeds)
+        {
+            for (const std::string& callee : needs.calls)
+            {
+                const FunctionRayNeeds* called = FindRayNeeds(callee.c_str());
+                for (size_t i = 0; called != nullptr && i < needs.slots.size(); ++i)
+                {
+                    if (called->slots[i] && !needs.slots[i])
+                    {
+                        needs.slots[i] = true;
+                        changed = true;
+                    }
+                }
+            }
+        }
+    }
+}
+
+const HLSL12Translator::FunctionRayNeeds* HLSL12Translator::FindRayNeeds(const char* functionName) const
+{
+    for (const FunctionRayNeeds& needs : functionRayNeeds)
+    {
+        if (needs.name == functionName)
+        {
+            return &needs;
+        }
+    }
+    return nullptr;
 }
 
 void HLSL12Translator::WriteHeader()
@@ -334,7 +438,7 @@ bool HLSL12Translator::WriteInputMember(const char* name)
     return HLSL11Translator::WriteInputMember(name);
 }
 
-void HLSL12Translator::DeclarePayload(PayloadSlot& slot, bool local)
+void HLSL12Translator::DeclarePayload(PayloadSlot& slot)
 {
     if (slot.declared || slot.payload == nullptr)
     {
@@ -344,12 +448,22 @@ void HLSL12Translator::DeclarePayload(PayloadSlot& slot, bool local)
     String typeName = payload.type.kind == TypeKind::Struct ? GetTypeName(payload.type)
                                                             : String::Format("_Pay_%s", payload.name.CStr());
     WriteFormat("%s _pay_%s", typeName.CStr(), payload.name.CStr());
-    if (local)
-    {
-        Write(";\n");
-        WriteIndentation();
-    }
     slot.declared = true;
+}
+
+HLSL12Translator::PayloadSlot* HLSL12Translator::DeclaredSlot(PayloadSlot* slot, const char* what)
+{
+    if (slot == nullptr || slot->payload == nullptr)
+    {
+        ReportError("%s: payload slot is not a ray payload of the Shader XML.", what);
+        return nullptr;
+    }
+    if (!slot->declared)
+    {
+        ReportError("%s: ray payload '%s' is used outside a function.", what, slot->payload->name.CStr());
+        return nullptr;
+    }
+    return slot;
 }
 
 bool HLSL12Translator::WriteInterfaceMemberAccess(const Expression* access)
@@ -370,7 +484,10 @@ bool HLSL12Translator::WriteInterfaceMemberAccess(const Expression* access)
         {
             continue;
         }
-        DeclarePayload(slot, true);
+        if (DeclaredSlot(&slot, "ray_payloads") == nullptr)
+        {
+            return true;
+        }
         WriteFormat("_pay_%s", slot.payload->name.CStr());
         if (slot.payload->type.kind != TypeKind::Struct)
         {
@@ -384,8 +501,14 @@ bool HLSL12Translator::WriteInterfaceMemberAccess(const Expression* access)
 
 void HLSL12Translator::WriteFunctionDeclaration(const Function* function)
 {
+    // Each function declares its own: main its payloads, every other function takes them as parameters.
     rayDescriptionDeclared = false;
-    if (function->isDefined && !payloadStructuresWritten)
+    for (PayloadSlot& slot : payloadSlots)
+    {
+        slot.declared = false;
+    }
+    // The wrappers come before the first function, which may be a prototype naming them as parameters.
+    if (!payloadStructuresWritten)
     {
         for (const PayloadSlot& slot : payloadSlots)
         {
@@ -399,6 +522,60 @@ void HLSL12Translator::WriteFunctionDeclaration(const Function* function)
         payloadStructuresWritten = true;
     }
     HLSL11Translator::WriteFunctionDeclaration(function);
+}
+
+void HLSL12Translator::WriteAddedParameters(const Function* function, bool first)
+{
+    const FunctionRayNeeds* needs = FindRayNeeds(function->name.CStr());
+    for (size_t i = 0; needs != nullptr && i < payloadSlots.size(); ++i)
+    {
+        if (needs->slots[i] && payloadSlots[i].payload != nullptr)
+        {
+            Write(first ? "inout " : ", inout ");
+            DeclarePayload(payloadSlots[i]);
+            first = false;
+        }
+    }
+}
+
+void HLSL12Translator::WriteAddedArguments(const Function* call, bool first)
+{
+    const FunctionRayNeeds* needs = FindRayNeeds(call->name.CStr());
+    for (size_t i = 0; needs != nullptr && i < payloadSlots.size(); ++i)
+    {
+        if (needs->slots[i] && DeclaredSlot(&payloadSlots[i], call->name.CStr()) != nullptr)
+        {
+            WriteFormat("%s_pay_%s", first ? "" : ", ", payloadSlots[i].payload->name.CStr());
+            first = false;
+        }
+    }
+}
+
+void HLSL12Translator::WriteBodyPrologue(const Function* function)
+{
+    // The ray description and the payloads go at the top of the body, where every trace and every read of a
+    // payload sees them (declared where first used, a trace in a nested block hid them from one after it).
+    const FunctionRayNeeds* needs = FindRayNeeds(function->name.CStr());
+    if (needs == nullptr)
+    {
+        return;
+    }
+    if (needs->traces)
+    {
+        WriteIndentation();
+        Write("RayDesc _ray_description;\n");
+        rayDescriptionDeclared = true;
+    }
+    // What main does not have as its parameter (every other function has all of them as parameters).
+    for (size_t i = 0; i < payloadSlots.size(); ++i)
+    {
+        if (needs->slots[i] && payloadSlots[i].payload != nullptr && !payloadSlots[i].declared)
+        {
+            WriteIndentation();
+            DeclarePayload(payloadSlots[i]);
+            Write(";\n");
+        }
+    }
 }
 
 void HLSL12Translator::WriteEntryPoint(const Function* function)
@@ -425,7 +602,7 @@ void HLSL12Translator::WriteEntryPoint(const Function* function)
             if (slot.payload != nullptr && slot.payload->isInput != 0)
             {
                 Write("inout ");
-                DeclarePayload(slot, false);
+                DeclarePayload(slot);
                 break;
             }
         }
@@ -438,41 +615,8 @@ void HLSL12Translator::WriteEntryPoint(const Function* function)
     WriteIndentation();
     Write("{\n");
     ++depth;
-    const Compound* body = FunctionBody(function);
-    // The ray description and the payloads go at the top of the body, where every trace and every read of a
-    // payload sees them (declared where first used, a trace in a loop hid them from one after it).
-    RayUses uses;
-    CollectRayUses(body, &uses);
-    if (uses.traces)
-    {
-        WriteIndentation();
-        Write("RayDesc _ray_description;\n");
-        rayDescriptionDeclared = true;
-    }
-    for (PayloadSlot& slot : payloadSlots)
-    {
-        if (slot.payload == nullptr || slot.declared)
-        {
-            continue;
-        }
-        bool used = false;
-        for (long number : uses.slots)
-        {
-            used = used || (number >= 0 && (size_t)number < payloadSlots.size() &&
-                            &payloadSlots[(size_t)number] == &slot);
-        }
-        for (const std::string& name : uses.payloads)
-        {
-            used = used || name == slot.payload->name.CStr();
-        }
-        if (used)
-        {
-            WriteIndentation();
-            DeclarePayload(slot, false);
-            Write(";\n");
-        }
-    }
-    WriteBodyStatements(body);
+    WriteBodyPrologue(function);
+    WriteBodyStatements(FunctionBody(function));
     --depth;
     WriteIndentation();
     Write("}");
@@ -482,9 +626,8 @@ void HLSL12Translator::WriteTrace(const Function* call)
 {
     if (!rayDescriptionDeclared)
     {
-        Write("RayDesc _ray_description;\n");
-        WriteIndentation();
-        rayDescriptionDeclared = true;
+        ReportError("trace: used outside a function.");
+        return;
     }
     static const char* const kFields[] = {"Origin", "TMin", "Direction", "TMax"};
     for (int i = 0; i < 4; ++i)
@@ -495,28 +638,15 @@ void HLSL12Translator::WriteTrace(const Function* call)
         WriteIndentation();
     }
     // The payload argument is a literal slot number.
-    const Node* slotArgument = CallArgument(call, 8);
-    long slotNumber = -1;
-    if (slotArgument != nullptr && slotArgument->nodeClass == NodeClass::Literal)
+    const long slotNumber = TraceSlotNumber(call);
+    PayloadSlot* slot = DeclaredSlot(slotNumber >= 0 && (size_t)slotNumber < payloadSlots.size()
+                                         ? &payloadSlots[(size_t)slotNumber]
+                                         : nullptr,
+                                     "trace");
+    if (slot == nullptr)
     {
-        const char* text = static_cast<const Literal*>(slotArgument)->text.CStr();
-        char* end = nullptr;
-        errno = 0;
-        slotNumber = strtol(text, &end, 10);
-        if (end == text || errno != 0)
-        {
-            slotNumber = -1;
-        }
-    }
-    PayloadSlot* slot = slotNumber >= 0 && (size_t)slotNumber < payloadSlots.size()
-                            ? &payloadSlots[(size_t)slotNumber]
-                            : nullptr;
-    if (slot == nullptr || slot->payload == nullptr)
-    {
-        ReportError("trace: payload slot is not a ray payload of the Shader XML.");
         return;
     }
-    DeclarePayload(*slot, true);
     Write("TraceRay(_acceleration_structure");
     for (int i = 0; i < 3; ++i)
     {

@@ -131,6 +131,7 @@ void Translator::Reset()
     result.Clear();
     depth = 0;
     description = nullptr;
+    sourceRoot = nullptr;
     target = 0;
     stage = SHADER_STAGE_INVALID;
     insideFunctionBody = false;
@@ -146,6 +147,7 @@ bool Translator::Translate(const ShaderDescription* shaderDescription, uint32_t 
     target = targetBit;
     stage = shaderStage;
     descriptionVersion = shaderDescription != nullptr ? shaderDescription->version : 0;
+    sourceRoot = root;
     BeginShader(shaderDescription);
     if (root != nullptr && root->nodeClass == NodeClass::Compound)
     {
@@ -488,13 +490,20 @@ void Translator::WriteFunctionDeclaration(const Function* function)
             }
         }
     }
+    WriteAddedParameters(function, parameters == nullptr || parameters->children.count == 0);
     output.Append(")");
     if (function->isDefined)
     {
+        // Every definition's body has braces.
         output.Append("\n");
-        insideFunctionBody = true;
-        WriteBlock(FunctionBody(function), true);
-        insideFunctionBody = false;
+        WriteIndentation();
+        output.Append("{\n");
+        ++depth;
+        WriteBodyPrologue(function);
+        WriteBodyStatements(FunctionBody(function));
+        --depth;
+        WriteIndentation();
+        output.Append("}");
     }
 }
 
@@ -534,6 +543,10 @@ void Translator::WriteFunctionCall(const Function* call)
             }
             WriteNode(arguments->children[i]);
         }
+    }
+    if (!call->isIntrinsic)
+    {
+        WriteAddedArguments(call, arguments == nullptr || arguments->children.count == 0);
     }
     output.Append(")");
 }

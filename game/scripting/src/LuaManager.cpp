@@ -205,6 +205,12 @@ void LuaManager::Shutdown()
         ReleaseLuaState(mainState);
         mainState = nullptr;
     }
+    // The functions belong to the run: a later start in the same process registers its own again.
+    for (LuaFunctionEntry& entry : functions)
+    {
+        free(entry.name);
+    }
+    functions.Free();
 }
 
 lua_State* LuaManager::CreateLuaState()

@@ -354,11 +354,16 @@ TEST_F(HLSLTranslator, TraceDeclaresOneRayDescriptionPerFunction)
               "TraceRay(_acceleration_structure, 0u, 255u, 0u, 0, 0u, _ray_description, _pay_radiance)"),
         4u)
         << text;
-    // The payload is declared once, at its first use, and its wrapper precedes the first function.
+    // The payload is a local of main, which hands it to Cast; its wrapper precedes the first function.
     EXPECT_EQ(Count(text, "_Pay_radiance _pay_radiance;\n"), 1u) << text;
-    EXPECT_LT(text.find("struct _Pay_radiance\n{\n\tfloat4 radiance;\n};\n\nvoid Cast()"),
+    EXPECT_LT(text.find("struct _Pay_radiance\n{\n\tfloat4 radiance;\n};\n\n"
+                        "void Cast(inout _Pay_radiance _pay_radiance)\n{\n\tRayDesc _ray_description;\n"),
               text.find("[shader("))
         << text;
+    EXPECT_NE(text.find("void main()\n{\n\tRayDesc _ray_description;\n\t_Pay_radiance _pay_radiance;\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\tCast(_pay_radiance);\n"), std::string::npos) << text;
     EXPECT_NE(text.find("_img_target[DispatchRaysIndex().xy] = _pay_radiance.radiance;"), std::string::npos)
         << text;
     EXPECT_NE(text.find("[shader(\"raygeneration\")]\nvoid main()\n"), std::string::npos) << text;

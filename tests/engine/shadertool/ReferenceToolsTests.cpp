@@ -1,6 +1,8 @@
 // Translated code checked by the reference tools where this machine has them: glslangValidator for the GLSL,
 // ESSL and HLSL outputs (HLSL through its HLSL front end), spirv-val for everything compiled to SPIR-V.
-// HLSL9 and PSSL have no checker here.
+// HLSL9 and PSSL have no checker here. The HLSL front end knows nothing of ray tracing, so the HLSL 12 ray
+// stages compile as compute shaders with stand-ins for the DirectX ray-tracing types and built-ins: that
+// checks every name, declaration, scope, call and type the translator wrote, though not DirectX's own rules.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -37,6 +39,27 @@ bool HaveTools()
 
 const char* const kShortStages[] = {"vert", "frag", "rchit", "rgen", "rmiss"};
 
+// Stand-ins for what the HLSL 12 ray stages use of DirectX ray tracing. TraceRay reads every argument and
+// assigns the payload to itself, so the payload must be a declared variable of a structure type.
+const char kRayStandIns[] =
+    "#define RaytracingAccelerationStructure ByteAddressBuffer\n"
+    "struct RayDesc { float3 Origin; float TMin; float3 Direction; float TMax; };\n"
+    "struct BuiltInTriangleIntersectionAttributes { float2 barycentrics; };\n"
+    "#define TraceRay(structure, flags, mask, hitGroup, multiplier, miss, ray, payload) \\\n"
+    "\t(structure.Load(flags + mask + hitGroup + multiplier + miss + \\\n"
+    "\t\tuint(ray.TMin + ray.TMax + ray.Origin.x + ray.Direction.x)), payload = payload)\n"
+    "#define shader(kind) numthreads(1, 1, 1)\n"
+    "#define DispatchRaysIndex() uint3(0u, 0u, 0u)\n"
+    "#define DispatchRaysDimensions() uint3(1u, 1u, 1u)\n"
+    "#define InstanceIndex() 0u\n"
+    "#define InstanceID() 0u\n"
+    "#define PrimitiveIndex() 0u\n"
+    "#define RayTCurrent() 1.0f\n"
+    "#define WorldRayDirection() float3(0.0f, 0.0f, 1.0f)\n"
+    "#define WorldRayOrigin() float3(0.0f, 0.0f, 0.0f)\n"
+    "#define ObjectToWorld3x4() float3x4(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, "
+    "0.0f)\n";
+
 // Whether a checker exists for the target and stage here.
 bool Checkable(uint32_t target, int stage)
 {
@@ -48,9 +71,9 @@ bool Checkable(uint32_t target, int stage)
     case SHADER_TARGET_GLSL31:
         return stage < 2;
     case SHADER_TARGET_HLSL11:
-    case SHADER_TARGET_HLSL12:
-        // The HLSL front end has no ray-tracing acceleration structure type.
         return stage < 2;
+    case SHADER_TARGET_HLSL12:
+        return stage < SHADER_STAGE_COUNT;
     case SHADER_TARGET_SPIRV:
         return stage < SHADER_STAGE_COUNT;
     default:
@@ -59,57 +82,62 @@ bool Checkable(uint32_t target, int stage)
 }
 
 // Runs the target's checker on one stage's text in the folder; empty when it accepts the text, otherwise
-// what it printed. The renderer puts the version line in front of the GLSL texts, as done here.
+// what it printed. The renderer puts the version line in front of the GLSL texts, as the prelude here does.
 std::string Check(const std::string& folder, uint32_t target, int stage, const std::string& text)
 {
     const std::string log = folder + "/check.log";
     const std::string spv = folder + "/check.spv";
     const std::string quiet = " > '" + log + "' 2>&1";
     std::string file = folder + "/check." + kShortStages[stage];
-    std::string version;
+    std::string prelude;
     std::string compile;
     bool validate = false;
     switch (target)
     {
     case SHADER_TARGET_ESSL20:
-        version = "#version 100\n";
+        prelude = "#version 100\n";
         break;
     case SHADER_TARGET_ESSL30:
-        version = "#version 300 es\n";
+        prelude = "#version 300 es\n";
         break;
     case SHADER_TARGET_GLSL21:
-        version = "#version 120\n";
+        prelude = "#version 120\n";
         break;
     case SHADER_TARGET_GLSL31:
-        version = "#version 140\n";
+        prelude = "#version 140\n";
         break;
     case SHADER_TARGET_SPIRV:
-        version = "#version 460\n";
+        prelude = "#version 460\n";
         compile = "glslangValidator -V --target-env vulkan1.2 -o '" + spv + "' '" + file + "'";
         validate = true;
         break;
     case SHADER_TARGET_HLSL11:
     case SHADER_TARGET_HLSL12:
         file = folder + "/check.hlsl";
-        compile = std::string("glslangValidator -D -V -e main -S ") + kShortStages[stage] + " -o '" + spv +
-                  "' '" + file + "'";
-        validate = true;
+        if (IsRayStage(stage))
+        {
+            prelude = kRayStandIns;
+        }
+        compile = std::string("glslangValidator -D -V -e main -S ") +
+                  (IsRayStage(stage) ? "comp" : kShortStages[stage]) + " -o '" + spv + "' '" + file + "'";
+        // A compute entry point cannot have main's inout payload parameter; the compile is the check.
+        validate = !IsRayStage(stage);
         break;
     default:
         return "no checker";
     }
-    std::ofstream(file, std::ios::binary) << version << text;
+    std::ofstream(file, std::ios::binary) << prelude << text;
     if (compile.empty())
     {
         compile = "glslangValidator '" + file + "'";
     }
     if (system((compile + quiet).c_str()) != 0)
     {
-        return ReadText(log) + "\n" + version + text;
+        return ReadText(log) + "\n" + prelude + text;
     }
     if (validate && system(("spirv-val --target-env vulkan1.2 '" + spv + "'" + quiet).c_str()) != 0)
     {
-        return ReadText(log) + "\n" + version + text;
+        return ReadText(log) + "\n" + prelude + text;
     }
     return "";
 }
@@ -439,6 +467,84 @@ TEST_F(ReferenceTools, IntegerVertexOutputsAreFlat)
                           std::string::npos)
                     << code;
                 EXPECT_EQ(code.find("flat out vec4 _vary_color"), std::string::npos) << "floats stay smooth";
+            }
+        }
+    }
+}
+
+// Payloads and traces in functions other than main: each function that traces declares its ray description
+// at the top of its body, main declares the payloads (or has the input one as its parameter) and every other
+// function takes the payloads it or its callees use as inout parameters, so what a trace in one function
+// stores is what another reads, as with the other target's global payloads. Both ray targets compile.
+TEST_F(ReferenceTools, RayPayloadsAndTracesInHelperFunctionsCompile)
+{
+    const std::string radianceIn = "<array id=\"images\">\n<node id=\"target\" type=\"2D\"/>\n</array>\n"
+                                   "<array id=\"ray_payloads\">\n"
+                                   "<node id=\"radiance\" type=\"FLOAT4\" slot=\"0\" input=\"1\"/>\n";
+    const std::string shadow = "<node id=\"shadow\" type=\"FLOAT\" slot=\"1\"/>\n";
+    const std::string trace = "trace(0u, 255u, 0u, 0u, p, 0.001, float3(0.0, 1.0, 0.0), 100.0, 1u);\n";
+    auto rayXML = [](const std::string& arrays, const char* stage, const std::string& code)
+    {
+        return "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"info\">\n"
+               "<node id=\"version\" value=\"2\"/>\n<node id=\"revision\" value=\"4\"/>\n"
+               "<node id=\"ray_tracing_group\" value=\"0\"/>\n</array>\n" +
+               arrays + "<array id=\"sources\">\n<node type=\"" + stage + "\"><![CDATA[" + code +
+               "]]></node>\n</array>\n</root>\n";
+    };
+    const struct
+    {
+        const char* name;
+        std::string xml; // empty: the fixture of that name
+        const char* stage;
+        std::vector<std::string> hlsl; // texts the HLSL 12 stage holds
+    } cases[] = {
+        {"hlsl-raygen-helper-branch.xml",
+         "",
+         "rgen",
+         {"float4 shade(float3 o, float3 d, inout _Pay_shadow _pay_shadow)\n{\n\tRayDesc _ray_description;\n",
+          "\tsum += shade(origin, direction, _pay_shadow);\n"}},
+        {"hlsl-raygen-helper.xml",
+         "",
+         "rgen",
+         {"void main()\n{\n\tRayDesc _ray_description;\n\t_Pay_radiance _pay_radiance;\n"
+          "\t_Pay_shadow _pay_shadow;\n",
+          "float4 shade(float3 o, float3 d, inout _Pay_shadow _pay_shadow)\n{\n\tRayDesc "
+          "_ray_description;\n"}},
+        // A closest-hit shader: a prototype before the first definition, a trace two calls deep in a branch
+        // and after it, and main reading what that trace stored.
+        {"hit-chain.xml",
+         rayXML(radianceIn + shadow + "</array>\n", "rchit",
+                "float4 Shade(float3 p);\n\nfloat4 Occlusion(float3 p)\n{\n\tif (p.x > 0.0)\n\t{\n\t\t" +
+                    trace + "\t}\n\t" + trace +
+                    "\treturn float4(p, 1.0);\n}\n\n"
+                    "float4 Shade(float3 p)\n{\n\treturn Occlusion(p) * 0.5;\n}\n\n"
+                    "void main()\n{\n\tray_payloads.radiance = Shade(input.world_ray_origin) * "
+                    "ray_payloads.shadow;\n}\n"),
+         "rchit",
+         {"float4 Shade(float3 p, inout _Pay_shadow _pay_shadow);\n",
+          "float4 Shade(float3 p, inout _Pay_shadow _pay_shadow)\n{\n\treturn Occlusion(p, _pay_shadow) * ",
+          "\t_Pay_shadow _pay_shadow;\n\t_pay_radiance.radiance = Shade(WorldRayOrigin(), _pay_shadow) * "
+          "_pay_shadow.shadow;\n"}},
+    };
+    const std::string fixtures = std::string(CV_TEST_DATA_DIR) + "/shaders/translate/";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string path = WriteUserFile(c.name, c.xml.empty() ? ReadText(fixtures + c.name) : c.xml);
+        for (uint32_t target : {SHADER_TARGET_HLSL12, SHADER_TARGET_SPIRV})
+        {
+            const char* targetName = FindTargetInfo(target)->name;
+            SCOPED_TRACE(targetName);
+            ASSERT_TRUE(TranslateKept(path, target)) << Report();
+            ASSERT_EQ(context.GetTargetTexts().count, 1);
+            const TargetText& text = context.GetTargetTexts()[0];
+            EXPECT_EQ(Check(root, target, text.stage, text.text.CStr()), "");
+            for (const std::string& expected :
+                 target == SHADER_TARGET_HLSL12 ? c.hlsl : std::vector<std::string>())
+            {
+                EXPECT_NE(std::string(text.text.CStr()).find(expected), std::string::npos)
+                    << expected << "\nin:\n"
+                    << text.text.CStr();
             }
         }
     }

@@ -2,6 +2,7 @@
 // payloads, TraceRay calls, two helper functions added on demand and, for the Xbox levels, a root signature.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "cv/String.h"
@@ -21,6 +22,9 @@ class HLSL12Translator : public HLSL11Translator
     void BeginShader(const ShaderDescription* description) override;
     void WriteFunctionCall(const Function* call) override;
     void WriteFunctionDeclaration(const Function* function) override;
+    void WriteAddedParameters(const Function* function, bool first) override;
+    void WriteAddedArguments(const Function* call, bool first) override;
+    void WriteBodyPrologue(const Function* function) override;
     void WriteInterfaceDeclarations(const ShaderDescription* description) override;
     void WriteBufferDeclarations(const ShaderDescription* description) override;
     bool WriteBufferName(const char* name) override;
@@ -40,13 +44,31 @@ class HLSL12Translator : public HLSL11Translator
         bool declared = false;
     };
 
+    // What the functions of one name (all its overloads) need of the ray interface: whether their bodies
+    // trace, and the payload slots they or the functions they call use. Payloads are locals of main (or its
+    // parameter) and reach every other function as inout parameters, so a value a trace in one function
+    // stores is the value another reads, as with the global payloads of the other targets.
+    struct FunctionRayNeeds
+    {
+        std::string name;
+        bool traces = false;
+        std::vector<bool> slots;
+        std::vector<std::string> calls;
+    };
+
     bool UsesXboxLevel() const;
     void BuildRootSignature(const ShaderDescription* description);
-    // "%s _pay_%s" once per payload; the local form ends the statement and indents for the next.
-    void DeclarePayload(PayloadSlot& slot, bool local);
+    void CollectFunctionRayNeeds();
+    const FunctionRayNeeds* FindRayNeeds(const char* functionName) const;
+    // "%s _pay_%s" (type, name) for a payload the function has not declared yet; sets the declared flag.
+    void DeclarePayload(PayloadSlot& slot);
+    // The slot entry of a payload a trace or an access names, declared in the current function; null (and
+    // an error) when there is none.
+    PayloadSlot* DeclaredSlot(PayloadSlot* slot, const char* what);
     void WriteTrace(const Function* call);
 
     std::vector<PayloadSlot> payloadSlots;
+    std::vector<FunctionRayNeeds> functionRayNeeds;
     String rootSignature;
     bool usesLoadIndices = false;
     bool usesUnpack = false;

@@ -32,6 +32,11 @@ class Translator
     virtual String GetTypeName(const Type& type);
     virtual void WriteHeader() {}
     virtual void BeginShader(const ShaderDescription*) {}
+    // Parameters a back end adds after a user function's own (first: it has none of its own), the arguments
+    // it adds to a call of one, and what it declares at the top of a function body.
+    virtual void WriteAddedParameters(const Function*, bool /*first*/) {}
+    virtual void WriteAddedArguments(const Function*, bool /*first*/) {}
+    virtual void WriteBodyPrologue(const Function*) {}
     virtual void WriteInitializerList(const Expression* assignment);
     virtual void WriteFunctionCall(const Function* call);
     virtual void WriteFunctionDeclaration(const Function* function);
@@ -96,6 +101,8 @@ class Translator
     String result;
     int32_t depth = 0;
     const ShaderDescription* description = nullptr;
+    // The syntax tree being written, for back ends that look at the whole source first.
+    const Node* sourceRoot = nullptr;
     uint32_t compileLevels = 0;
     uint32_t target = 0;
     int32_t stage = SHADER_STAGE_INVALID;

@@ -721,6 +721,9 @@ void InstallScreenServices()
     screens.getMissingTextCount = [] { return LocalizationManager::GetInstance()->GetEntryCount(); };
     screens.getLastMissingTextContext = LastMissingTextContext;
     screens.removeLastMissingTextContext = [] { LocalizationManager::GetInstance()->RemoveLastEntry(); };
+    // The layers chain their answer handlers behind this one at every install: a later start in the same
+    // process chains them anew instead of onto the previous start's chain (which then ran in a circle).
+    screens.serviceResultEvent = nullptr;
 }
 } // namespace
 

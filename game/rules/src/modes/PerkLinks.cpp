@@ -266,10 +266,6 @@ void Rules_InstallPerks()
     InstallPlayerServices();
     InstallBehaviorServices();
     InstallDirectorServices();
-    static bool listening = false;
-    if (!listening)
-    {
-        listening = true;
-        GetEmberlineCore().AddListener(new PerksListener());
-    }
+    // The core deletes its listeners at shutdown: each start gets its own.
+    GetEmberlineCore().AddListener(new PerksListener());
 }

@@ -53,9 +53,11 @@ void InitializeProfiles()
     ProfileManager::Get().Initialize();
 }
 
+// The writes end, then the profiles and the knowledge of the user folder go: a later start in the same
+// process (which may have another user folder) reads its own.
 void StopProfileSaving()
 {
-    ProfileManager::Get().WaitForSaving();
+    ProfileManager::Get().Shutdown();
 }
 
 // The director reaches the campaign through its services.

@@ -370,6 +370,15 @@ void ScreenLoading::OnLeave()
     }
 }
 
+void ScreenLoading::Unload()
+{
+    loaderStarted = false;
+    loadOnMainThread = false;
+    groundEffectsCreated = false;
+    loaderDone.store(false, std::memory_order_release);
+    loaderFailed.store(false, std::memory_order_release);
+}
+
 void ScreenLoading::Draw()
 {
     DrawComponents();

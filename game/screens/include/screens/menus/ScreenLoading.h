@@ -60,6 +60,8 @@ class ScreenLoading : public ScreenLoadingBase
     void OnEnter() override;
     // Leaving (the shutdown pops every screen) waits for the loader: it stops at the quit flag.
     void OnLeave() override;
+    // The shutdown's: a later start in the same process runs the loader (and so starts the framework) again.
+    void Unload() override;
     void Draw() override;
     void OnScreenMessage(const char* key, const char* value) override;
     bool OnInputEvent(cv_event_t* event) override;
