@@ -171,7 +171,11 @@ def player_types():
                attributes("SOLID,FRIEND_OR_FOE,AFFECTED_BY_GRAVITY,COLLIDE_AGAINST_STATIC_EDGES", "PLAYERS", hp=400,
                           mass=600, speed=170, accel=1000, turn=12, damping=8, radius=40, aggro=600,
                           material="metal"),
-               "models/player/mech.xml", "Player", ("Player", ("Collector", (("FLOAT_collect_radius", "140"),))),
+               "models/player/mech.xml", "Player",
+               # The hero's teleport key makes the mech dash along the stick (or the aim) instead.
+               ("Player", ("Collector", (("FLOAT_collect_radius", "140"),)),
+                ("Teleport", (("FLOAT_cooldown_time", "3"), ("FLOAT_max_charges", "3"),
+                              ("PARTICLE_EFFECT_start_effect", "effects/loot-teleport-appear.xml")))),
                # The legs walk where the stick points while the chest, and the guns on its hands, turn to the aim.
                (("legs", (("animation_controller", "MechTwinStick"), ("wrap_mode", "LOOP"), ("play_on_create", "true"),
                           ("skeleton_animation", "animations/mech/walk.xml"))),
