@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LevelSteps.h"
 #include "ProgramRun.h"
 #include "actors/brains/ActorAIPlayer.h"
 #include "actors/brains/Player.h"
@@ -26,26 +27,28 @@
 #include "world/Stage.h"
 #include "world/StageServices.h"
 
+using programtest::LevelSteps;
 using programtest::ProgramRun;
 using programtest::WriteUserFile;
 
 namespace
 {
 // A perk that writes down each teleport's two ends on the hero.
-const char* const kBlinkPerk = "function OnMetaDataRead()\n"
-                               "{\n"
-                               "    return { id = \"blink_log\", name = \"Blink Log\", desc = \"\", has_virtual_machine = true };\n"
-                               "}\n"
-                               "function OnTeleport(handle, from, to)\n"
-                               "{\n"
-                               "    StageObject_SetKeyValueFloat(handle, \"blink_from_x\", from[0]);\n"
-                               "    StageObject_SetKeyValueFloat(handle, \"blink_from_y\", from[1]);\n"
-                               "    StageObject_SetKeyValueFloat(handle, \"blink_to_x\", to[0]);\n"
-                               "    StageObject_SetKeyValueFloat(handle, \"blink_to_y\", to[1]);\n"
-                               "    StageObject_SetKeyValueFloat(handle, \"blinks\",\n"
-                               "        StageObject_GetKeyValue(handle, \"blinks\") == null ? 1.0 :\n"
-                               "        StageObject_GetKeyValue(handle, \"blinks\") + 1.0);\n"
-                               "}\n";
+const char* const kBlinkPerk =
+    "function OnMetaDataRead()\n"
+    "{\n"
+    "    return { id = \"blink_log\", name = \"Blink Log\", desc = \"\", has_virtual_machine = true };\n"
+    "}\n"
+    "function OnTeleport(handle, from, to)\n"
+    "{\n"
+    "    StageObject_SetKeyValueFloat(handle, \"blink_from_x\", from[0]);\n"
+    "    StageObject_SetKeyValueFloat(handle, \"blink_from_y\", from[1]);\n"
+    "    StageObject_SetKeyValueFloat(handle, \"blink_to_x\", to[0]);\n"
+    "    StageObject_SetKeyValueFloat(handle, \"blink_to_y\", to[1]);\n"
+    "    StageObject_SetKeyValueFloat(handle, \"blinks\",\n"
+    "        StageObject_GetKeyValue(handle, \"blinks\") == null ? 1.0 :\n"
+    "        StageObject_GetKeyValue(handle, \"blinks\") + 1.0);\n"
+    "}\n";
 
 float HeroFloat(SOActor* hero, const char* key, float otherwise)
 {
@@ -74,124 +77,45 @@ struct Press
     float Moved() const { return std::hypot(after.x - before.x, after.y - before.y); }
 };
 
-// Steps through a level: waits for the hero to settle, then runs the tasks, each over the frames it asks for.
-class LevelSteps
+// The press: the mouse goes to the press's side of the hero, Space is held for a few frames, and the
+// outcome is read a quarter of a second later.
+void PressTeleport(ProgramRun& run, LevelSteps& steps, Press* press)
 {
-  public:
-    explicit LevelSteps(ProgramRun& run) : run(run) {}
-
-    // The press: the mouse goes to the press's side of the hero, Space is held for a few frames, and the
-    // outcome is read a quarter of a second later.
-    void PressTeleport(Press* press)
-    {
-        tasks.push_back(
-            [this, press](SOActor*, int frame)
+    steps.Add(
+        [&run, press](SOActor*, int frame)
+        {
+            // The player's actor: the hero, or the mech he rides.
+            SOActor* hero = HeroRecord()->GetActor(true);
+            Stage* stage = hero->stage;
+            if (frame == 0)
             {
-                // The player's actor: the hero, or the mech he rides.
-                SOActor* hero = HeroRecord()->GetActor(true);
-                Stage* stage = hero->stage;
-                if (frame == 0)
-                {
-                    Vector3 at = stage->WorldToScreen(hero->transform.worldPosition);
-                    run.MouseMove(at.x + press->side * 260.0f, at.y);
-                    return false;
-                }
-                if (frame == 8)
-                {
-                    press->before = hero->transform.worldPosition;
-                    press->screenBefore = stage->WorldToScreen(press->before).x;
-                    press->chargesBefore = HeroRecord()->GetTeleportCooldownRatio();
-                    run.KeyDown(SDLK_SPACE);
-                    return false;
-                }
-                if (frame == 11)
-                {
-                    run.KeyUp(SDLK_SPACE);
-                    return false;
-                }
-                if (frame < 24)
-                {
-                    return false;
-                }
-                press->after = hero->transform.worldPosition;
-                press->screenAfter = stage->WorldToScreen(press->after).x;
-                press->chargesAfter = HeroRecord()->GetTeleportCooldownRatio();
-                return true;
-            });
-    }
-
-    void Do(std::function<void(SOActor*)> action)
-    {
-        tasks.push_back(
-            [action](SOActor* hero, int)
+                Vector3 at = stage->WorldToScreen(hero->transform.worldPosition);
+                run.MouseMove(at.x + press->side * 260.0f, at.y);
+                return false;
+            }
+            if (frame == 8)
             {
-                action(hero);
-                return true;
-            });
-    }
-
-    void Wait(int frames)
-    {
-        tasks.push_back([frames](SOActor*, int frame) { return frame >= frames; });
-    }
-
-    // Runs into the campaign level; before the start, setUp makes the profile's progress. A level starts with
-    // the hero in the mech: unless the steps are for the mech, its charge is spent and he steps out first.
-    void Play(int chapter, int level, const std::function<void()>& setUp, bool inTheMech = false)
-    {
-        bool started = false;
-        int settled = 0;
-        int taskFrame = 0;
-        run.Run(
-            [&](int)
+                press->before = hero->transform.worldPosition;
+                press->screenBefore = stage->WorldToScreen(press->before).x;
+                press->chargesBefore = HeroRecord()->GetTeleportCooldownRatio();
+                run.KeyDown(SDLK_SPACE);
+                return false;
+            }
+            if (frame == 11)
             {
-                if (!started)
-                {
-                    std::string top = ProgramRun::TopScreenName();
-                    if (top == "MainMenu" || top == "Intro")
-                    {
-                        setUp();
-                        ProgramRun::StartCampaignLevel(chapter, level);
-                        started = true;
-                    }
-                    return true;
-                }
-                SOActor* hero = ProgramRun::Hero();
-                if (hero == nullptr || hero->stage == nullptr || ProgramRun::TopScreenName() != "Stage")
-                {
-                    return true;
-                }
-                // The jumps are about the key, not the waves.
-                hero->properties.hitPoints = hero->properties.maxHitPoints;
-                if (!inTheMech && HeroRecord()->IsRidingMech())
-                {
-                    GameDirector::Get().GetMechManager().SetEnergy(false, 0.0f);
-                    settled = 0;
-                    return true;
-                }
-                if (++settled < 120)
-                {
-                    return true;
-                }
-                if (tasks.empty())
-                {
-                    return false;
-                }
-                if (tasks.front()(hero, taskFrame++))
-                {
-                    tasks.erase(tasks.begin());
-                    taskFrame = 0;
-                }
-                return true;
-            },
-            12000);
-        EXPECT_TRUE(tasks.empty()) << "the level ended before every step was taken";
-    }
-
-  private:
-    ProgramRun& run;
-    std::vector<std::function<bool(SOActor*, int)>> tasks;
-};
+                run.KeyUp(SDLK_SPACE);
+                return false;
+            }
+            if (frame < 24)
+            {
+                return false;
+            }
+            press->after = hero->transform.worldPosition;
+            press->screenAfter = stage->WorldToScreen(press->after).x;
+            press->chargesAfter = HeroRecord()->GetTeleportCooldownRatio();
+            return true;
+        });
+}
 
 // The profile of a player who has won the level whose win grants the teleport.
 void WonTheTeleport()
@@ -242,7 +166,7 @@ TEST(ProgramTeleport, TheKeyJumpsTheHeroWhereHeAimsUntilHisChargesRunOut)
     for (int i = 0; i < 5; ++i)
     {
         presses[i].side = i % 2 == 0 ? 1.0f : -1.0f;
-        steps.PressTeleport(&presses[i]);
+        PressTeleport(run, steps, &presses[i]);
     }
     steps.Do(
         [&](SOActor* hero)
@@ -253,7 +177,7 @@ TEST(ProgramTeleport, TheKeyJumpsTheHeroWhereHeAimsUntilHisChargesRunOut)
             levelKnows = GameDirector::Get().GetLevelState().playerTeleported;
         });
     steps.Wait(3 * 60 + 20);
-    steps.PressTeleport(&presses[5]);
+    PressTeleport(run, steps, &presses[5]);
     steps.Play(1, 3,
                []
                {
@@ -289,15 +213,17 @@ TEST(ProgramTeleport, WhileTheLevelsScriptHasSwitchedItOffTheKeyDoesNothing)
         [&](SOActor* hero)
         {
             maxCharges = HeroRecord()->GetTeleportMaxCharges();
-            WriteUserFile("docs://teleport-test/off.nut", "function OnUpdate(dt) { Game_SetTeleportEnabled(false); }\n");
-            WriteUserFile("docs://teleport-test/on.nut", "function OnUpdate(dt) { Game_SetTeleportEnabled(true); }\n");
+            WriteUserFile("docs://teleport-test/off.nut",
+                          "function OnUpdate(dt) { Game_SetTeleportEnabled(false); }\n");
+            WriteUserFile("docs://teleport-test/on.nut",
+                          "function OnUpdate(dt) { Game_SetTeleportEnabled(true); }\n");
             hero->stage->SetStageScript("docs://teleport-test/off.nut");
         });
     steps.Wait(5);
-    steps.PressTeleport(&off);
+    PressTeleport(run, steps, &off);
     steps.Do([](SOActor* hero) { hero->stage->SetStageScript("docs://teleport-test/on.nut"); });
     steps.Wait(5);
-    steps.PressTeleport(&on);
+    PressTeleport(run, steps, &on);
     steps.Play(1, 3, WonTheTeleport);
 
     EXPECT_FLOAT_EQ(maxCharges, 3.0f);
@@ -314,7 +240,7 @@ TEST(ProgramTeleport, BeforeTheUnlockQueueGrantsItTheKeyDoesNothing)
     Press press;
     bool locked = false;
     steps.Do([&](SOActor*) { locked = GameDirector::Get().GetLevelParameters().teleportLocked; });
-    steps.PressTeleport(&press);
+    PressTeleport(run, steps, &press);
     // As a player who has won every level before the one whose win grants the teleport.
     steps.Play(1, 2, [] { UnlockManager::Get().UnlockUpTo(MetaGame::GetUnlockCount(1, 1, 0)); });
 
@@ -336,7 +262,7 @@ TEST(ProgramTeleport, InTheMechTheKeyMakesADash)
             riding = HeroRecord()->IsRidingMech();
             maxCharges = HeroRecord()->GetTeleportMaxCharges();
         });
-    steps.PressTeleport(&dash);
+    PressTeleport(run, steps, &dash);
     steps.Play(1, 3, WonTheTeleport, true);
 
     EXPECT_TRUE(riding);
@@ -367,8 +293,9 @@ std::vector<float> ArrowTint(SOActor* hero)
     // Where the HUD lays them out: along the arrows' angle from the hero, 10 units above the ground.
     TeleportArrow arrows[8];
     const Vector3 at = hero->transform.worldPosition;
-    const int count = ActorAIPlayer::ComputeTeleportArrows(HeroRecord()->GetTeleportMaxCharges(), 3.0f, at.x, at.y,
-                                                           brain->teleportArrowAngle, 40.0f, 32, 0, arrows);
+    const int count =
+        ActorAIPlayer::ComputeTeleportArrows(HeroRecord()->GetTeleportMaxCharges(), 3.0f, at.x, at.y,
+                                             brain->teleportArrowAngle, 40.0f, 32, 0, arrows);
     for (int i = 0; i < count; ++i)
     {
         Vector3 screen = hero->stage->WorldToScreen(Vector3{arrows[i].x, arrows[i].y, at.z - 10.0f});
@@ -408,8 +335,10 @@ TEST(ProgramTeleport, TheChargeArrowsLightUpByTheHeroAndTheSpentOneIsFaint)
     steps.Do(
         [&](SOActor* hero)
         {
-            WriteUserFile("docs://teleport-test/off.nut", "function OnUpdate(dt) { Game_SetTeleportEnabled(false); }\n");
-            WriteUserFile("docs://teleport-test/on.nut", "function OnUpdate(dt) { Game_SetTeleportEnabled(true); }\n");
+            WriteUserFile("docs://teleport-test/off.nut",
+                          "function OnUpdate(dt) { Game_SetTeleportEnabled(false); }\n");
+            WriteUserFile("docs://teleport-test/on.nut",
+                          "function OnUpdate(dt) { Game_SetTeleportEnabled(true); }\n");
             hero->stage->SetStageScript("docs://teleport-test/off.nut");
             Vector3 at = hero->stage->WorldToScreen(hero->transform.worldPosition);
             run.MouseMove(at.x + 260.0f, at.y);
@@ -420,7 +349,7 @@ TEST(ProgramTeleport, TheChargeArrowsLightUpByTheHeroAndTheSpentOneIsFaint)
     steps.Do([](SOActor* hero) { hero->stage->SetStageScript("docs://teleport-test/on.nut"); });
     steps.Wait(3);
     steps.Do([&](SOActor* hero) { full = ArrowTint(hero); });
-    steps.PressTeleport(&jump);
+    PressTeleport(run, steps, &jump);
     steps.Wait(3);
     steps.Do([&](SOActor* hero) { spent = ArrowTint(hero); });
     steps.Play(1, 3, WonTheTeleport);

@@ -1,6 +1,6 @@
-// The Unlocks screen's abilities as a player sees them on the shipped unlock queue: reached from the world map,
-// the grid shows the hero's own Nova from the start and the Repulse as a padlock until the win whose unlock
-// grants it; then its icon, and a click on it names it in the details.
+// The Unlocks screen's abilities as a player sees them on the shipped unlock queue: reached from the world
+// map, the grid shows the hero's own Nova from the start and the Repulse as a padlock until the win whose
+// unlock grants it; then its icon, and a click on it names it in the details.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,11 +34,10 @@ void ReadGrid(Grid* grid)
     for (int i = 0; i < 3 && top != nullptr; ++i)
     {
         UIComp* comp = top->GetComp(("unlock_" + std::to_string(i)).c_str());
-        UICompButton* button = comp != nullptr && comp->type == UICOMP_BUTTON ? static_cast<UICompButton*>(comp)
-                                                                              : nullptr;
-        grid->slots[i] = button != nullptr && button->IsVisible() && button->bmIdle != nullptr
-                             ? button->bmIdle->name
-                             : "";
+        UICompButton* button =
+            comp != nullptr && comp->type == UICOMP_BUTTON ? static_cast<UICompButton*>(comp) : nullptr;
+        grid->slots[i] =
+            button != nullptr && button->IsVisible() && button->bmIdle != nullptr ? button->bmIdle->name : "";
     }
     grid->name = top != nullptr ? ScreenManager::GetCompText(top->GetComp("unlock_name")).CStr() : "";
 }
@@ -50,8 +49,9 @@ void WonUpTo(int chapter, int level)
     Profile* profile = ProfileManager::Get().GetActiveProfile();
     profile->SetAcknowledged("INTRO", "FirstEntry", true);
     profile->SetValue("LEVEL_COMPLETED", "LEVEL_0_0", "completed", "1");
-    profile->SetValue("LEVEL_COMPLETED", ("LEVEL_" + std::to_string(chapter) + "_" + std::to_string(level)).c_str(),
-                      "completed", "1");
+    profile->SetValue("LEVEL_COMPLETED",
+                      ("LEVEL_" + std::to_string(chapter) + "_" + std::to_string(level)).c_str(), "completed",
+                      "1");
     UnlockManager::Get().GrantProgressUnlocks();
 }
 } // namespace
