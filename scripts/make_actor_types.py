@@ -171,7 +171,11 @@ def player_types():
                attributes("SOLID,FRIEND_OR_FOE,AFFECTED_BY_GRAVITY,COLLIDE_AGAINST_STATIC_EDGES", "PLAYERS", hp=400,
                           mass=600, speed=170, accel=1000, turn=12, damping=8, radius=40, aggro=600,
                           material="metal"),
-               "models/player/mech.xml", "Player", ("Player", ("Collector", (("FLOAT_collect_radius", "140"),))),
+               "models/player/mech.xml", "Player",
+               # The hero's teleport key makes the mech dash along the stick (or the aim) instead.
+               ("Player", ("Collector", (("FLOAT_collect_radius", "140"),)),
+                ("Teleport", (("FLOAT_cooldown_time", "3"), ("FLOAT_max_charges", "3"),
+                              ("PARTICLE_EFFECT_start_effect", "effects/loot-teleport-appear.xml")))),
                # The legs walk where the stick points while the chest, and the guns on its hands, turn to the aim.
                (("legs", (("animation_controller", "MechTwinStick"), ("wrap_mode", "LOOP"), ("play_on_create", "true"),
                           ("skeleton_animation", "animations/mech/walk.xml"))),
@@ -377,7 +381,7 @@ def coop_characters():
         write_text("characters/quillon-coop-%d.xml" % slot, text)
 
 
-# --- The later kinds, their guns and projectiles, and the hero's beam and spinner ---
+# --- The later kinds, their guns and projectiles, and the hero's beam, spinner and seeker ---
 
 def once(name, seconds, *events):
     """A PLAY_ONCE animation with its events: (time, command word) or (time, command word or None, effect)."""
@@ -578,6 +582,19 @@ def later_projectiles():
                                 ("initial_bitmap_b", "models/textures/spinner-shard-trail.png")))
 
 
+def seeker_bolt():
+    # The seeker's bolt: slow, it picks the monster nearest its shooter's aim and, once it sees it (its first
+    # look comes about half a second out), steers onto it. A shot's pull is its dampening times its speed: its
+    # flight bends toward where its behaviours steer within an eighth of a second.
+    actor_type("actors/projectiles/seeker-bolt.xml", "Seeker Bolt", "",
+               attributes("SOLID,PROJECTILE", "PROJECTILES", hp=1, mass=1, speed=280, turn=1, gravity=0,
+                          damping=8, radius=0, damage=16, range_=900, material="shot"),
+               "models/projectiles/lightning-ball.xml", "Projectile",
+               (("SeekMonsters", (("FLOAT_radius", "500"),)), "MoveTowards"),
+               custom=(("damage_type", "STRING", "ELECTRIC"),), collider=("SPHERE", 7), casts_shadow=False,
+               shadow=(0.3, 0.4))
+
+
 def later_props():
     # A pool of acid the bloater leaves: it burns what stands in it, lying flat on the ground.
     actor_type("actors/props/acid-pool.xml", "Acid Pool", "",
@@ -619,9 +636,24 @@ def hero_weapons():
                        ("description", "STRING", "A slow disc that spins and throws shards all around."),
                        ("hud_image", "BITMAP", "ui/hud-guns/grenade_launcher_silhouette.png")),
                collider=("CYLINDER", 12, -20), shadow=(0.5, 0.4))
+    actor_type("actors/weapons/seeker.xml", "Seeker", "COLLECTIBLE,WEAPON", ground,
+               "models/weapons/seeker-gun.xml", "Behavioral",
+               (("Collectible", (("STRING_collectible_type", "WEAPON"), ("STRING_display_name", "Seeker"))),
+                ("ProjectileWeapon", (("ACTOR_TYPE_projectile_actor", "actors/projectiles/seeker-bolt.xml"),
+                                      ("INTEGER_clip_size", "0"), ("INTEGER_ammo_cost_per_shot", "1"),
+                                      ("STRING_bone_name", "muzzle"), ("FLOAT_shot_interval", "0.35"),
+                                      ("FLOAT_projectile_speed", "280"), ("INTEGER_projectiles_per_shot", "1"),
+                                      ("FLOAT_accuracy_spread", "0.05"), ("FLOAT_projectile_spread", "0"),
+                                      ("BOOLEAN_always_shoot_towards_target", "false"), ("FLOAT_reload_time", "0.8"),
+                                      ("SOUND_loop_snd", "sfx/weapons/spit")))),
+               on_ground,
+               custom=(("title", "STRING", "Seeker"),
+                       ("description", "STRING", "Slow bolts that turn onto the monster nearest your aim."),
+                       ("hud_image", "BITMAP", "ui/hud-guns/pistol_silhouette.png")),
+               collider=("CYLINDER", 12, -20), shadow=(0.5, 0.4))
 
 
 if __name__ == "__main__":
     content_common.run(sys.argv[1:], first_monsters, pickups, player_types, backpack, mech_weapons, first_projectiles,
                        first_props, ground_weapons, boosters, default_actor_types, coop_characters, later_monsters,
-                       monster_guns, later_projectiles, later_props, hero_weapons)
+                       monster_guns, later_projectiles, seeker_bolt, later_props, hero_weapons)

@@ -196,6 +196,10 @@ def later_kinds_models():
     model("models/weapons/spinner-gun.xml", "spinner-gun",
           box(2, 6, -28, 20, 16, -18) + box(20, 4, -30, 26, 18, -16) + box(6, 9, -18, 10, 13, -13),
           ("spinner_gun", [("root", None, bone_at(0, 0, 0)), ("muzzle", "root", bone_at(26, 11, -23, along_x=True))]))
+    model("models/weapons/seeker-gun.xml", "seeker-gun",
+          box(2, 7, -27, 22, 15, -19) + box(22, 8, -26, 30, 14, -20) + box(8, 15, -26, 16, 18, -20)
+          + box(6, 9, -19, 10, 13, -14),
+          ("seeker_gun", [("root", None, bone_at(0, 0, 0)), ("muzzle", "root", bone_at(30, 11, -23, along_x=True))]))
     model("models/projectiles/spinner-disc.xml", "spinner-disc",
           box(-10, -10, -24, 10, 10, -20) + box(-3, -14, -23, 3, 14, -21) + box(-14, -3, -23, 14, -3 + 6, -21))
     model("models/projectiles/warp-bolt.xml", "warper", box(-3, -3, -24, 3, 3, -18))

@@ -103,7 +103,7 @@ def picture(path, size, colour, shape):
 
 
 def later_kinds_textures():
-    """The later monster kinds (actor types in make_actor_types.py) and the hero's beam and spinner."""
+    """The later monster kinds (actor types in make_actor_types.py) and the hero's beam, spinner and seeker."""
     tex("charger", (60, 58, 70), (30, 30, 36), (255, 130, 30))
     tex("burrower", (120, 85, 50), (70, 50, 30))
     tex("warper", (150, 70, 210), (60, 30, 90), (230, 180, 255))
@@ -118,6 +118,7 @@ def later_kinds_textures():
     tex("arc-beam-gun", (40, 60, 80), (90, 220, 255))
     tex("spinner-gun", (80, 60, 40), (250, 170, 60))
     tex("spinner-disc", (250, 170, 60), (255, 230, 150))
+    tex("seeker-gun", (50, 70, 60), (120, 255, 160))
     # The flat pictures of the bitmap renderers and the beams.
     # Drawn at its pixel size in world units: about a crab's width, so that a handful reads at a glance.
     picture("models/textures/splinter.png", (40, 40), (255, 150, 60), "star")

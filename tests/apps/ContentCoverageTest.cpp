@@ -41,9 +41,6 @@ const std::map<std::string, std::string> kUnusedOnPurpose = {
     {"brain RotatingObstacle", "a turning arena piece; the arenas are built elsewhere"},
     {"brain Obstacle", "an arena piece; the arenas are built elsewhere"},
     // Behaviours.
-    {"behaviour Teleport", "the hero's charged teleport; the hero's type does not list it, a change of his controls"},
-    {"behaviour SeekMonsters", "aims targeted beams and homing shots; a targeted beam ends 60 units up, over every "
-                               "kind's head, so the shipped beams are straight"},
     // Renderers.
     {"renderer Default", "the stand-in for a renderer name that is unknown; a shipped type names its own"},
     // Animation controllers.

@@ -1127,8 +1127,7 @@ std::string HighlightPlace()
 } // namespace
 
 // The unlocks screen's turning highlight stands on the slot whose entry the details show: the first weapon
-// on opening, then each slot a player clicks; on a tab whose entries the details do not show (the shipped
-// abilities grid is empty) it is hidden.
+// on opening, then each slot a player clicks, and the first ability once the abilities tab is chosen.
 TEST(UiWalkWorldMap, TheUnlocksHighlightStandsOnTheSelectedSlot)
 {
     ProgramRun run({"--developer"});
@@ -1163,7 +1162,7 @@ TEST(UiWalkWorldMap, TheUnlocksHighlightStandsOnTheSelectedSlot)
     };
     EXPECT_EQ(RunSteps(run, steps), steps.size()) << "stack: " << Lines(programtest::ScreenStack());
     EXPECT_EQ(places, (std::vector<std::string>{"opened: on unlock_0", "weapon 2 clicked: on unlock_2",
-                                                "weapon 1 clicked: on unlock_1", "abilities shown: hidden"}));
+                                                "weapon 1 clicked: on unlock_1", "abilities shown: on unlock_0"}));
 }
 
 // The planes screen: each plane's elder signs out of every level that can give one (the map's levels less

@@ -1331,7 +1331,7 @@ TEST_F(ContentCheckTest, MetaGameFilesNameWhatExists)
         }
     }
 
-    // The unlock queue: weapons with a type file, meta perks the collection describes.
+    // The unlock queue: weapons with a type file, abilities with a script, meta perks the collection describes.
     DMDatabase* queue = data->GetDatabase("unlock-queue.xml");
     ASSERT_NE(queue, nullptr);
     int entries = 0;
@@ -1351,6 +1351,11 @@ TEST_F(ContentCheckTest, MetaGameFilesNameWhatExists)
             else if (type == "perk")
             {
                 EXPECT_TRUE(CV_File_FileExists(("perks/" + id + ".nut").c_str())) << id;
+            }
+            else if (type == "ability")
+            {
+                // An ability's id is its script's file name.
+                EXPECT_TRUE(CV_File_FileExists(id.c_str())) << id;
             }
             else
             {
