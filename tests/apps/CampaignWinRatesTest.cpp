@@ -12,7 +12,8 @@
 //                              at most one less than the cores)
 //   CV_CAMPAIGN_PLANES=0,1,2   planes to play
 //   CV_CAMPAIGN_PLAYERS=ai,scripted,auto
-//   CV_CAMPAIGN_LEVELS=1-6,34  campaign level numbers (1 is the first tutorial level, 34 the last)
+//   CV_CAMPAIGN_LEVELS=0-6,34  campaign level numbers (1 is the first tutorial level, 34 the last; 0 is
+//                              Quick Play, as the main menu's button starts it)
 //   CV_CAMPAIGN_FPS=N          frames a second of the level clock (full table: 60; the sample plays at 30,
 //                              as a slow machine's window does, to keep CI short)
 //   CV_CAMPAIGN_TABLE=FILE     the table also goes to this file (markdown)
@@ -114,6 +115,7 @@ void PlayRows(std::vector<Row>& rows, int jobs, int fps)
                                                   level.level = row.level.level;
                                                   level.plane = row.plane;
                                                   level.progressed = true;
+                                                  level.quickPlay = row.level.chapter < 0;
                                                   programtest::PlayLevel(row.kind, level,
                                                                          (unsigned)plays[i].seed * 7919u,
                                                                          fps < 60 ? 60 / fps : 1, out);
@@ -317,7 +319,13 @@ TEST(CampaignWinRates, FullTable)
         {
             continue;
         }
-        for (const CampaignLevel& level : AllLevels())
+        // Quick Play, from the main menu (number 0; on its own plane, the first).
+        std::vector<CampaignLevel> all = AllLevels();
+        if (plane == 0)
+        {
+            all.insert(all.begin(), CampaignLevel{0, -1, 0});
+        }
+        for (const CampaignLevel& level : all)
         {
             if (!InList(levels, level.number))
             {

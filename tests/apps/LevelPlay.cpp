@@ -235,6 +235,32 @@ void PlayLevel(PlayerKind kind, const LevelToPlay& level, unsigned seed, int fra
                 printf("s%u screen %s\n", seed, top.c_str());
                 lastTop = top;
             }
+            if (!started && level.quickPlay)
+            {
+                float x = 0.0f;
+                float y = 0.0f;
+                if (top == "MainMenu" && ProgramRun::TopScreenReady() && ProgramRun::FindTopComp("QuickPlay", &x, &y))
+                {
+                    if (kind == PlayerKind::AI)
+                    {
+                        AIPlayerManager::Get().SetEnabled(true);
+                    }
+                    run.MouseMove(x, y);
+                    run.MouseDown(x, y);
+                    run.MouseUp(x, y);
+                    CopyText(out->title, sizeof(out->title), "Quick Play");
+                    CVI_PlatformSetFrameInterval(frameInterval);
+                    srand(seed);
+                    AIPlayer_SetRandom(nullptr);
+                    started = true;
+                }
+                else if (top == "Intro" && ProgramRun::TopScreenReady())
+                {
+                    run.KeyDown(SDLK_ESCAPE);
+                    run.KeyUp(SDLK_ESCAPE);
+                }
+                return true;
+            }
             if (!started)
             {
                 if (top == "MainMenu" || top == "Intro")

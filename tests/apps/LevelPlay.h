@@ -47,6 +47,8 @@ struct LevelToPlay
     // A survival run (as the leaderboards' Play starts it) instead of the campaign level; its arena is the one
     // the seed draws, and the outcome's title is the arena's name.
     bool survival = false;
+    // Quick Play, as the main menu's button starts it (plane and chapter are Quick Play's own).
+    bool quickPlay = false;
 };
 
 // A level neither won nor lost by then counts as not won.

@@ -26,6 +26,12 @@ struct Mode
     int gameType = -1;
     bool survival = true;
     int chapter = 0;
+    // The waves: what the level's file sets of them, and the roster.
+    float waveTimer = 0.0f;
+    float creatureCountMultiplier = 0.0f;
+    int spawnerCount = -1;
+    float rating = 0.0f;
+    std::string roster;
 };
 
 // Waits in the level until the hero is there, and notes what kind of game runs.
@@ -43,7 +49,33 @@ void NoteLevel(Script& script, Mode* mode)
             mode->gameType = parameters.gameType;
             mode->survival = parameters.survival;
             mode->chapter = MetaGame::Get().GetCurrentChapter();
+            mode->waveTimer = parameters.waveTimer;
+            mode->creatureCountMultiplier = parameters.creatureCountMultiplier;
+            mode->spawnerCount = parameters.spawnerCount;
+            mode->rating = MetaGame::Get().GetDifficultyPosition();
+            mode->roster.clear();
+            for (const MonsterEntry& monster : MetaGame::Get().GetLevelMonsters())
+            {
+                mode->roster += monster.actorType.CStr() + std::string(" ");
+            }
             return true;
+        });
+}
+
+// The most monsters alive at once over the level clock's first seconds.
+void CountMonsters(Script& script, int seconds, int* most)
+{
+    script.Add(
+        [seconds, most](int)
+        {
+            SOActor* hero = ProgramRun::Hero();
+            if (hero == nullptr || hero->stage == nullptr)
+            {
+                return false;
+            }
+            int living = GameDirector::Get().GetNumberOfLivingEnemies();
+            *most = living > *most ? living : *most;
+            return hero->stage->GetTime() >= (uint32_t)seconds * 1000u;
         });
 }
 } // namespace
@@ -139,6 +171,11 @@ void PlayQuickPlayAgain(bool fromThePauseMenu)
     EXPECT_EQ(again.gameType, 0);
     EXPECT_FALSE(again.survival);
     EXPECT_EQ(againStage, firstStage);
+    // The same waves as the first play.
+    EXPECT_EQ(again.waveTimer, first.waveTimer);
+    EXPECT_EQ(again.creatureCountMultiplier, first.creatureCountMultiplier);
+    EXPECT_EQ(again.spawnerCount, first.spawnerCount);
+    EXPECT_EQ(again.roster, first.roster);
 }
 } // namespace
 
@@ -150,4 +187,43 @@ TEST(ProgramQuickPlay, RetryAfterTheHeroFellPlaysTheArenaAgain)
 TEST(ProgramQuickPlay, RestartLevelPlaysTheArenaAgain)
 {
     PlayQuickPlayAgain(true);
+}
+
+// Quick Play is a gentle way in: its arena plays the waves of the campaign's first level there (Stone Gate),
+// not the waves mode's whole programme, which put six and more monsters on a new player within seconds.
+TEST(ProgramQuickPlay, QuickPlayPlaysTheWavesOfTheFirstLevelOnItsArena)
+{
+    ProgramRun run;
+    Script script(run);
+    Mode quickPlay;
+    Mode stoneGate;
+    int quickPlayMost = 0;
+    int stoneGateMost = 0;
+    script.Click("MainMenu", "QuickPlay");
+    NoteLevel(script, &quickPlay);
+    CountMonsters(script, 12, &quickPlayMost);
+    script.Key(SDLK_ESCAPE);
+    script.Click("PauseMenu", "Quit");
+    script.Click("QuitLevelConfirm", "button_1");
+    script.WaitFor("MainMenu");
+    script.Add(
+        [](int)
+        {
+            ProgramRun::StartCampaignLevel(1, 0);
+            return true;
+        });
+    script.WaitFor("LoadingStage");
+    NoteLevel(script, &stoneGate);
+    CountMonsters(script, 12, &stoneGateMost);
+    ASSERT_EQ(run.Run([&](int frame) { return script.Step(frame); }, 12000), 0);
+    ASSERT_TRUE(script.Done()) << "the run did not get through; clicks: " << script.clicks.size();
+    ASSERT_TRUE(quickPlay.seen);
+    ASSERT_TRUE(stoneGate.seen);
+    EXPECT_EQ(quickPlay.gameType, 0);
+    EXPECT_EQ(quickPlay.waveTimer, stoneGate.waveTimer);
+    EXPECT_EQ(quickPlay.creatureCountMultiplier, stoneGate.creatureCountMultiplier);
+    EXPECT_EQ(quickPlay.spawnerCount, stoneGate.spawnerCount);
+    EXPECT_EQ(quickPlay.rating, stoneGate.rating);
+    EXPECT_EQ(quickPlay.roster, stoneGate.roster);
+    EXPECT_LE(quickPlayMost, stoneGateMost + 2) << "Quick Play " << quickPlayMost << ", Stone Gate " << stoneGateMost;
 }

@@ -155,6 +155,7 @@ void MetaGame::FreeLevels()
         delete level;
     }
     levels.Free();
+    quickPlayLevel = -1;
 }
 
 void MetaGame::SetChapter(int chapter)
@@ -386,6 +387,25 @@ int MetaGame::GetLevelCrystalOffer(int plane) const
     return offer;
 }
 
+void MetaGame::ApplyWaveRules(const LevelDefinition& definition, LevelParameters& parameters)
+{
+    const KeyValueStore& rules = definition.rules;
+    parameters.spawnerCount = rules.GetInteger("spawner_count", 4);
+    parameters.waveTimer = rules.GetFloat("wave_timer", 8.0f);
+    parameters.creatureCountMultiplier = rules.GetFloat("creature_count_multiplier", 1.0f);
+    if (CV_HookSet(services.SetSupplyInterval, "CampaignServices.SetSupplyInterval"))
+    {
+        services.SetSupplyInterval(rules.GetFloat("supply_timer", 10.0f));
+    }
+    monsterModifiers.LoadFromNode(definition.monsterMods);
+    levelMonsters.Empty();
+    for (const MonsterEntry& monster : definition.monsters)
+    {
+        levelMonsters.Add(monster);
+    }
+    SetDifficultyPosition(definition.difficulty);
+}
+
 void MetaGame::StartLevel(int level)
 {
     if (level < 0 && currentLevel < 0 && !quickPlayStage.IsEmpty())
@@ -397,6 +417,10 @@ void MetaGame::StartLevel(int level)
         parameters = LevelParameters();
         parameters.gameType = 0;
         parameters.survival = false;
+        if (quickPlayLevel >= 0 && quickPlayLevel < levels.Count())
+        {
+            ApplyWaveRules(*levels[quickPlayLevel], parameters);
+        }
         EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
         if (CV_HookSet(screens.SwitchScreen, "EmberlineScreenHooks.SwitchScreen"))
         {
@@ -446,13 +470,7 @@ void MetaGame::StartLevel(int level)
                services.IsMetaPerkActive(name);
     };
     parameters.gameType = 0;
-    parameters.spawnerCount = rules.GetInteger("spawner_count", 4);
-    parameters.waveTimer = rules.GetFloat("wave_timer", 8.0f);
-    parameters.creatureCountMultiplier = rules.GetFloat("creature_count_multiplier", 1.0f);
-    if (CV_HookSet(services.SetSupplyInterval, "CampaignServices.SetSupplyInterval"))
-    {
-        services.SetSupplyInterval(rules.GetFloat("supply_timer", 10.0f));
-    }
+    ApplyWaveRules(definition, parameters);
     parameters.abilityLocked = !perk("ability");
     parameters.teleportLocked = !perk("teleport");
     parameters.mechDisabled = !perk("mech") || rules.GetBoolean("disable_mech", false);
@@ -476,14 +494,6 @@ void MetaGame::StartLevel(int level)
     {
         services.UpdateRichPresence("Story");
     }
-    monsterModifiers.LoadFromNode(definition.monsterMods);
-    levelMonsters.Empty();
-    for (const MonsterEntry& monster : definition.monsters)
-    {
-        levelMonsters.Add(monster);
-    }
-    SetDifficultyPosition(definition.difficulty);
-
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
     if (CV_HookSet(screens.SwitchScreen, "EmberlineScreenHooks.SwitchScreen"))
     {
@@ -580,6 +590,18 @@ const char* MetaGame::PickSurvivalStage()
     return survivalStage.CStr();
 }
 
+int MetaGame::FindFirstLevelOnStage(const char* stage) const
+{
+    for (int i = 0; stage != nullptr && i < levels.Count(); ++i)
+    {
+        if (levels[i]->monsters.Count() > 0 && levels[i]->stage.Equals(stage))
+        {
+            return i;
+        }
+    }
+    return -1;
+}
+
 void MetaGame::PrepareQuickPlay(const char* stage)
 {
     LevelParameters& parameters = GameDirector::Get().GetLevelParameters();
@@ -587,33 +609,32 @@ void MetaGame::PrepareQuickPlay(const char* stage)
     parameters.gameType = 0;
     parameters.survival = false;
     quickPlayStage.Assign(stage != nullptr ? stage : "");
-    if (levelMonsters.Count() > 0)
+    // Quick Play is a gentle way in: the waves, roster and rating of the campaign's first level on the stage
+    // (the current chapter's, else the first chapter's that has one). Without a level's rules the waves mode
+    // summons its whole programme at once, many times a level's monsters.
+    quickPlayLevel = FindFirstLevelOnStage(stage);
+    for (int chapter = 1; quickPlayLevel < 0 && chapter <= FINAL_CHAPTER; ++chapter)
     {
-        return;
-    }
-    // A fresh start has no roster yet: without one the waves summon nothing.
-    const LevelDefinition* chosen = nullptr;
-    for (int i = 0; i < levels.Count(); ++i)
-    {
-        const LevelDefinition* level = levels[i];
-        if (level->monsters.Count() == 0)
+        if (chapter != currentChapter)
         {
-            continue;
-        }
-        if (chosen == nullptr || (stage != nullptr && level->stage.Equals(stage)))
-        {
-            chosen = level;
+            SetChapter(chapter);
+            quickPlayLevel = FindFirstLevelOnStage(stage);
         }
     }
-    if (chosen == nullptr)
+    for (int i = 0; quickPlayLevel < 0 && i < levels.Count(); ++i)
+    {
+        if (levels[i]->monsters.Count() > 0)
+        {
+            quickPlayLevel = i;
+        }
+    }
+    if (quickPlayLevel < 0)
     {
         RulesLog(CV_LOG_WARNING, "MetaGame: no level of the chapter names monsters for Quick Play.");
+        levelMonsters.Empty();
         return;
     }
-    for (const MonsterEntry& monster : chosen->monsters)
-    {
-        levelMonsters.Add(monster);
-    }
+    ApplyWaveRules(*levels[quickPlayLevel], parameters);
 }
 
 void MetaGame::ReportLevelPlayed()

@@ -12,6 +12,7 @@
 class DMArray;
 class DMDatabase;
 class DMNode;
+struct LevelParameters;
 
 // One end (MINIMUM or MAXIMUM) of the chapter's DIFFICULTY array.
 struct DifficultyRating
@@ -164,8 +165,9 @@ class MetaGame
     // The stage the next survival plays: one of the survival level's stages, at random, not the one the
     // last survival played when it has more than one; the first arena when it names none.
     const char* PickSurvivalStage();
-    // Quick Play's waves on the given stage: a campaign game of the chapter's level on that stage (the
-    // chapter's first level with monsters when none is), keeping the roster of a level played before.
+    // Quick Play's waves on the given stage: the waves, roster and rating of the first level that plays it,
+    // in the current chapter or else the first chapter that has one (loaded then; the current chapter's first
+    // level with monsters when no chapter has one).
     void PrepareQuickPlay(const char* stage);
     void OnLevelWon();
     void ReportLevelPlayed();
@@ -212,6 +214,11 @@ class MetaGame
 
   private:
     void FreeLevels();
+    // What a level's file sets of its waves: spawners, wave timer, creature count, supplies, the monsters'
+    // modifiers, the roster and the rating.
+    void ApplyWaveRules(const LevelDefinition& definition, LevelParameters& parameters);
+    // The index of the first level with monsters on the stage in the loaded chapter, or -1.
+    int FindFirstLevelOnStage(const char* stage) const;
     bool ReadFlag(const char* array, const char* node) const;
 
     CampaignServices services = {};
@@ -234,6 +241,8 @@ class MetaGame
     String survivalStage;
     // The stage of the Quick Play prepared last; empty once a campaign level or survival starts.
     String quickPlayStage;
+    // The loaded chapter's level whose waves Quick Play plays, or -1.
+    int quickPlayLevel = -1;
 
     static DifficultyRating MaximumDefaults();
 };
