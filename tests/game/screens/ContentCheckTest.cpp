@@ -1365,6 +1365,26 @@ TEST_F(ContentCheckTest, MetaGameFilesNameWhatExists)
         }
     }
     EXPECT_GE(entries, 5);
+    // A weapon of the loot list drops only once the queue has granted it: every one is in the queue.
+    DMDatabase* loot = data->GetDatabase("loot-manager.xml");
+    ASSERT_NE(loot, nullptr);
+    DMArray* weapons = loot->GetArray("WEAPON_LIST");
+    ASSERT_NE(weapons, nullptr);
+    for (int i = 0; i < weapons->GetNumberOfNodes(); ++i)
+    {
+        std::string file = weapons->GetNodeByIndex(i)->GetValue("actor_type");
+        std::string id = file.substr(file.rfind('/') + 1);
+        id = id.substr(0, id.rfind('.'));
+        bool granted = false;
+        for (const char* arrayName : {"DEFAULT", "UNLOCKS"})
+        {
+            DMNode* node = queue->GetArray(arrayName)->GetNode(id.c_str());
+            granted = granted || (node != nullptr && node->GetValue("type") != nullptr &&
+                                  strcmp(node->GetValue("type"), "weapon") == 0);
+        }
+        EXPECT_TRUE(granted) << file << " is in the loot list but the unlock queue never grants it";
+    }
+    data->ReleaseDatabase(loot);
     data->ReleaseDatabase(queue);
     data->ReleaseDatabase(collectibles);
 
