@@ -73,6 +73,8 @@ struct Press
     // The hero's screen x before and after.
     float screenBefore = 0.0f;
     float screenAfter = 0.0f;
+    // Frames the key is held; 0: pressed and let go within one frame, a tap.
+    int heldFrames = 3;
 
     float Moved() const { return std::hypot(after.x - before.x, after.y - before.y); }
 };
@@ -99,9 +101,13 @@ void PressTeleport(ProgramRun& run, LevelSteps& steps, Press* press)
                 press->screenBefore = stage->WorldToScreen(press->before).x;
                 press->chargesBefore = HeroRecord()->GetTeleportCooldownRatio();
                 run.KeyDown(SDLK_SPACE);
+                if (press->heldFrames == 0)
+                {
+                    run.KeyUp(SDLK_SPACE);
+                }
                 return false;
             }
-            if (frame == 11)
+            if (press->heldFrames > 0 && frame == 8 + press->heldFrames)
             {
                 run.KeyUp(SDLK_SPACE);
                 return false;
@@ -246,6 +252,18 @@ TEST(ProgramTeleport, BeforeTheUnlockQueueGrantsItTheKeyDoesNothing)
 
     EXPECT_TRUE(locked);
     ExpectStayed(press, "before the teleport was granted");
+}
+
+// A tap of the key shorter than a frame (a slow frame on a software renderer) jumps as a held press does.
+TEST(ProgramTeleport, AQuickTapWithinOneFrameStillJumps)
+{
+    ProgramRun run;
+    LevelSteps steps(run);
+    Press press;
+    press.heldFrames = 0;
+    PressTeleport(run, steps, &press);
+    steps.Play(1, 3, WonTheTeleport);
+    ExpectJumped(press, "after a tap within one frame");
 }
 
 // In the mech the key makes a dash along the aim instead, from the mech's own charges.

@@ -125,6 +125,41 @@ TEST_F(InputTest, KeyEventsReportChangesAndKeyboardReadsClearThePressedBit)
     EXPECT_EQ(CV_Core_GetKeyState(CV_INPUT_GAMEPAD_A), 3u);
 }
 
+// A keyboard key pressed and let go between two reads (a tap shorter than a frame) is read as pressed once,
+// then as up; a second tap before the read is a change again. Other indices end at 0 when let go.
+TEST_F(InputTest, AKeyTappedBetweenTwoReadsIsReadOnceAsPressed)
+{
+    cv_event_t down = KeyEvent(CV_EVENT_KEY_DOWN, ' ');
+    cv_event_t up = KeyEvent(CV_EVENT_KEY_UP, ' ');
+    CVI_ProcessInputEvent(&down);
+    CVI_ProcessInputEvent(&up);
+    EXPECT_EQ(CV_Core_GetKeyState(' '), (uint32_t)CV_KEY_PRESSED);
+    EXPECT_EQ(CV_Core_GetKeyState(' '), 0u);
+    // Held across a read, the press was seen: letting go leaves nothing.
+    CVI_ProcessInputEvent(&down);
+    EXPECT_EQ(CV_Core_GetKeyState(' '), 3u);
+    CVI_ProcessInputEvent(&up);
+    EXPECT_EQ(CV_Core_GetKeyState(' '), 0u);
+    // Two taps before a read: each press and release is a change.
+    cv_event_t taps[] = {KeyEvent(CV_EVENT_KEY_DOWN, ' '), KeyEvent(CV_EVENT_KEY_UP, ' '),
+                         KeyEvent(CV_EVENT_KEY_DOWN, ' '), KeyEvent(CV_EVENT_KEY_UP, ' ')};
+    for (cv_event_t& event : taps)
+    {
+        CVI_ProcessInputEvent(&event);
+        EXPECT_EQ(CV_EventGet<uint8_t>(&event, CV_EVENT_AT_KEY_CHANGED), 1);
+    }
+    EXPECT_EQ(CV_Core_GetKeyState(' '), (uint32_t)CV_KEY_PRESSED);
+    // A pad button keeps nothing once let go (its reads do not clear the pressed bit).
+    cv_event_t padDown = KeyEvent(CV_EVENT_KEY_DOWN, CV_INPUT_GAMEPAD_A);
+    cv_event_t padUp = KeyEvent(CV_EVENT_KEY_UP, CV_INPUT_GAMEPAD_A);
+    CVI_ProcessInputEvent(&padDown);
+    CVI_ProcessInputEvent(&padUp);
+    EXPECT_EQ(CV_Core_GetKeyState(CV_INPUT_GAMEPAD_A), 0u);
+    // After a tap the key is up: pressing it again is posted as a change.
+    CVI_PostKeyStateChange(' ', true);
+    EXPECT_EQ(CVI_GetQueuedInputEventCount(), 1);
+}
+
 TEST_F(InputTest, IndicesOutsideTheTablesReadZeroAndIgnoreWrites)
 {
     for (int index : {0, -1, 2048, 5000})

@@ -207,15 +207,19 @@ int CVI_ProcessInputEvent(cv_event_t* event)
         if (IsValidIndex(index))
         {
             const uint32_t before = g_keys[index].load();
+            const bool wasDown = (before & CV_KEY_DOWN) != 0;
             if (event->type == CV_EVENT_KEY_DOWN)
             {
-                CV_EventSet<uint8_t>(event, CV_EVENT_AT_KEY_CHANGED, before == 0 ? 1 : 0);
+                CV_EventSet<uint8_t>(event, CV_EVENT_AT_KEY_CHANGED, wasDown ? 0 : 1);
                 g_keys[index].store(CV_KEY_DOWN | CV_KEY_PRESSED);
             }
             else
             {
-                CV_EventSet<uint8_t>(event, CV_EVENT_AT_KEY_CHANGED, before != 0 ? 1 : 0);
-                g_keys[index].store(0);
+                CV_EventSet<uint8_t>(event, CV_EVENT_AT_KEY_CHANGED, wasDown ? 1 : 0);
+                // A keyboard key pressed and let go before anything read it (a quick tap within one frame)
+                // keeps its "pressed" bit until the next read, so the tap is not lost; other indices do not
+                // clear that bit on a read, so they keep nothing.
+                g_keys[index].store(index <= CV_INPUT_KEYBOARD_LAST ? (before & CV_KEY_PRESSED) : 0);
             }
         }
     }
@@ -350,13 +354,13 @@ void CVI_PostTouchEvent(const cv_event_t* event)
 
 void CVI_PostKeyStateChange(int index, bool pressed)
 {
-    const uint32_t state = IsValidIndex(index) ? g_keys[index].load() : 0;
+    const bool down = IsValidIndex(index) && (g_keys[index].load() & CV_KEY_DOWN) != 0;
     cv_event_t event;
-    if (state == 0 && pressed)
+    if (!down && pressed)
     {
         CV_Core_InitInputEvent(&event, CV_EVENT_KEY_DOWN);
     }
-    else if (state != 0 && !pressed)
+    else if (down && !pressed)
     {
         CV_Core_InitInputEvent(&event, CV_EVENT_KEY_UP);
     }
