@@ -1,6 +1,7 @@
 // The stage editor as a level maker meets it: opened from the Editors menu, driven by real clicks and keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "ProgramRun.h"
 #include "actors/types/ActorType.h"
 #include "ScriptedRun.h"
+#include "editors/diagnostics/AIPlayer.h"
 #include "framework/OnScreenConsole.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
@@ -396,23 +398,23 @@ std::vector<std::string> DrawingBetweenRows(const char* palette)
 }
 } // namespace
 
-// The ground tile, wall, marker, light and sound palettes draw each item inside its cell: nothing in the gaps
-// between rows.
+// The ground tile, wall, marker, light, sound, actor and particle emitter palettes draw each item inside its
+// cell: nothing in the gaps between rows.
 TEST(StageEditorRun, PaletteItemsAndTheirLabelsStayInsideTheirCells)
 {
     ProgramRun run({"--developer"});
     run.DrawInFull();
     ScriptedRun script(run);
     std::vector<std::string> over;
-    auto check = [&](const char* palette)
+    auto check = [&](const char* palette, const char* shown)
     {
         script.Wait(40);
         script.Do(std::string("the rows of ") + palette,
-                  [&over, palette]
+                  [&over, palette, shown]
                   {
                       for (const std::string& line : DrawingBetweenRows(palette))
                       {
-                          over.push_back(line);
+                          over.push_back(std::string(shown) + " " + line);
                       }
                       return true;
                   });
@@ -424,14 +426,16 @@ TEST(StageEditorRun, PaletteItemsAndTheirLabelsStayInsideTheirCells)
     script.WaitTop("StageEditor");
     script.Click("TogglePanel");
     script.Click("Tab_Ground");
-    check("GroundTilePalette");
+    check("GroundTilePalette", "Tab_Ground");
     script.Click("Tab_Walls");
-    check("WallTilePalette");
+    check("WallTilePalette", "Tab_Walls");
     script.Click("Tab_AddStageObjects");
-    for (const char* palette : {"Add_MarkerPalette", "Add_LightPalette", "Add_SoundSourcePalette"})
+    // The actor palette names its selected actor, the emitter palette every effect.
+    for (const char* palette : {"Add_MarkerPalette", "Add_LightPalette", "Add_SoundSourcePalette",
+                                "Add_ActorPalette", "Add_ParticleEmitterPalette"})
     {
         script.Click(palette);
-        check("ObjectPalette");
+        check("ObjectPalette", palette);
     }
     run.Run(std::ref(script), 30000);
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
@@ -524,4 +528,142 @@ TEST(StageEditorRun, ConsoleNoticesOverTheStageLieOnADarkBand)
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
     ASSERT_GT(before, 600) << "the ground shows under the notices' place";
     EXPECT_LT(during, before / 4) << "ground left under the notice: " << during << " of " << before;
+}
+
+// Apply Mods reloads the editor's UI set, whose file shows every tab page: back in the editor, the side panel
+// shows the page that was open, alone.
+TEST(StageEditorRun, AfterApplyModsTheSidePanelShowsOnlyTheOpenPage)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    std::vector<std::string> shown = {"not looked at"};
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Click("TogglePanel");
+    script.Click("Tab_Tools");
+    script.Wait(10);
+    script.LeaveStageEditor();
+    script.MakeAndApplyANewMod();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Wait(40);
+    script.Do("the pages shown", [&] { return shown = ShownTabGroups(), true; });
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(Join(shown), "TabGroup_Tools");
+}
+
+// Ctrl+S saves the stage and Ctrl+A selects every object: neither is also the screen manager's developer key
+// (screenshots and their reports, the automatic player).
+TEST(StageEditorRun, TheEditorsCtrlShortcutsAreNotAlsoDeveloperKeys)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    auto chord = [&](SDL_Keycode key)
+    {
+        script.Do("ctrl down", [&run] { return run.KeyDown(SDLK_LCTRL), true; });
+        script.Key(key);
+        script.Do("ctrl up", [&run] { return run.KeyUp(SDLK_LCTRL), true; });
+        script.Wait(20);
+    };
+    bool automaticPlayer = true;
+    int selected = -1;
+    script.ReachMainMenu();
+    script.OpenStageFromEditorsMenu("moss-gate");
+    script.Do("the pointer over the stage", [&run] { return run.MouseMove(400.0f, 380.0f), true; });
+    chord(SDLK_a);
+    script.Do("select all",
+              [&]
+              {
+                  auto* editor = dynamic_cast<ScreenStageEditor*>(Screen::FindScreen("StageEditor"));
+                  selected = editor->selection.Count();
+                  automaticPlayer = AIPlayerManager::Get().IsEnabled();
+                  return true;
+              });
+    chord(SDLK_s);
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_GT(selected, 0) << "Ctrl+A selected nothing";
+    EXPECT_FALSE(automaticPlayer) << "Ctrl+A also switched the automatic player on";
+    std::vector<std::string> boxes;
+    for (const std::string& line : run.LogLines())
+    {
+        if (line.find("[POPUP]") != std::string::npos)
+        {
+            boxes.push_back(line);
+        }
+    }
+    // The save's own answer: a shipped stage is not written over without a mod.
+    ASSERT_EQ(boxes.size(), 1u) << Join(boxes);
+    EXPECT_NE(boxes[0].find("moss-gate.xml"), std::string::npos) << boxes[0];
+}
+
+// Every cell of the particle emitter palette plays its effect: each shows something drawn over the cell's
+// ground, and what it shows changes from one look to the next.
+TEST(StageEditorRun, TheEmitterPaletteShowsEveryEffectPlayingInItsCell)
+{
+    ProgramRun run({"--developer"});
+    run.DrawInFull();
+    ScriptedRun script(run);
+    struct Cell
+    {
+        int lit = 0;
+        std::vector<uint64_t> looks;
+    };
+    std::vector<Cell> cells(12);
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Click("TogglePanel");
+    script.Click("Tab_AddStageObjects");
+    script.Click("Add_ParticleEmitterPalette");
+    script.Wait(40);
+    for (int look = 0; look < 8; ++look)
+    {
+        script.Wait(8);
+        script.Do("a look at the cells",
+                  [&cells]
+                  {
+                      Screen* editor = Screen::FindScreen("StageEditor");
+                      for (size_t n = 0; n < cells.size(); ++n)
+                      {
+                          UIComp* item = editor->GetComp(("ObjectPalette_" + std::to_string(n)).c_str());
+                          if (item == nullptr || !item->IsVisible())
+                          {
+                              continue;
+                          }
+                          const float scale = item->totalScale;
+                          const UIPoint centre = item->GetCenter();
+                          // Above the label, inside the outline.
+                          uint64_t look = 1469598103934665603ull;
+                          cells[n].lit += programtest::CountPixelsAround(
+                              centre.x, centre.y - 6.0f * scale, (int)(item->width * scale) - 8,
+                              (int)(item->height * scale) - 24,
+                              [&look](int r, int g, int b)
+                              {
+                                  look = (look ^ (uint64_t)(r << 16 | g << 8 | b)) * 1099511628211ull;
+                                  return r + g + b > 110;
+                              });
+                          cells[n].looks.push_back(look);
+                      }
+                      return true;
+                  });
+    }
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    for (size_t n = 0; n < cells.size(); ++n)
+    {
+        std::vector<uint64_t> looks = cells[n].looks;
+        std::sort(looks.begin(), looks.end());
+        const size_t different = std::unique(looks.begin(), looks.end()) - looks.begin();
+        EXPECT_GT(cells[n].lit, 0) << "cell " << n << " shows nothing";
+        EXPECT_GT(different, 1u) << "cell " << n << " does not move";
+    }
 }

@@ -315,7 +315,14 @@ void ScreenStageEditor::OnEnter()
     inspector.screen = this;
     inspector.object = nullptr;
     inspector.Show();
-    RefreshPanels();
+    // Apply Mods reloads every screen's UI set, whose file shows every tab page and brush mode: the page,
+    // brush mode and object palette the editor had chosen are shown again, alone.
+    const String tab = currentTab.IsEmpty() ? String("None") : currentTab;
+    SelectTab(tab.CStr());
+    const String brushMode = groundTileBrushMode;
+    SetGroundTileBrushMode(brushMode.CStr());
+    const String palette = objectPalette;
+    SelectObjectPalette(palette.CStr());
     RefreshPanels();
     SyncPaletteFilter();
     CV_Core_DeveloperPrint("Initializing editor palettes took %d msecs", (int)(CV_Core_GetTime() - t0));
@@ -1712,13 +1719,22 @@ bool ScreenStageEditor::HandleInputEvent(cv_event_t* event)
     return false;
 }
 
+EditorShortcut ScreenStageEditor::ShortcutOf(int key)
+{
+    UIComp* focused = GetScreenManager().pointers[0].focusedComp;
+    bool editing = focused != nullptr && focused->type == UICOMP_EDITBOX;
+    return EditorShortcuts::Map(key, KeyHeld(EDITOR_KEY_CONTROL), KeyHeld(EDITOR_KEY_SHIFT), editing);
+}
+
+bool ScreenStageEditor::OwnsShortcutKey(int key)
+{
+    return !GetScreenManager().editorMode && ShortcutOf(key) != EDITOR_SHORTCUT_NONE;
+}
+
 bool ScreenStageEditor::HandleShortcutKey(Stage* stage, int key)
 {
     ScreenManager& manager = GetScreenManager();
-    UIComp* focused = manager.pointers[0].focusedComp;
-    bool editing = focused != nullptr && focused->type == UICOMP_EDITBOX;
-    bool control = KeyHeld(EDITOR_KEY_CONTROL);
-    switch (EditorShortcuts::Map(key, control, KeyHeld(EDITOR_KEY_SHIFT), editing))
+    switch (ShortcutOf(key))
     {
     case EDITOR_SHORTCUT_DECAL_LAYER_UP:
     case EDITOR_SHORTCUT_DECAL_LAYER_DOWN:

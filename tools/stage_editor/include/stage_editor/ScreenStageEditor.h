@@ -10,6 +10,7 @@
 #include "stage_editor/EditorCamera.h"
 #include "stage_editor/EditorCommands.h"
 #include "stage_editor/EditorContentPalettes.h"
+#include "stage_editor/EditorShortcuts.h"
 #include "stage_editor/EditorTransformDrag.h"
 #include "stage_editor/EditorTransformTools.h"
 #include "stage_editor/EditorUndoStack.h"
@@ -80,6 +81,7 @@ class ScreenStageEditor : public Screen
     void OnBecomeTopScreen() override;
     bool OnClick(UIComp* comp) override;
     bool OnInputEvent(cv_event_t* event) override;
+    bool OwnsShortcutKey(int key) override;
     // The editor's own handling of an input event, before the release's undo point.
     bool HandleInputEvent(cv_event_t* event);
     void OnScreenMessage(const char* key, const char* value) override;
@@ -153,6 +155,7 @@ class ScreenStageEditor : public Screen
     // Selection emptied, the inspector on no object, panels refreshed.
     void ResetInspector();
     // A key press as a shortcut; false leaves it to the stage view's tools.
+    EditorShortcut ShortcutOf(int key);
     bool HandleShortcutKey(Stage* stage, int key);
     // Asks the object picker for the selection's new parent.
     void OpenParentPicker();
