@@ -604,7 +604,7 @@ TEST(StageEditorRun, TheEditorsCtrlShortcutsAreNotAlsoDeveloperKeys)
 }
 
 // Every cell of the particle emitter palette plays its effect: each shows something drawn over the cell's
-// ground, and what it shows changes from one look to the next.
+// ground, and what it shows changes from one look to the next; its label shows inside the cell.
 TEST(StageEditorRun, TheEmitterPaletteShowsEveryEffectPlayingInItsCell)
 {
     ProgramRun run({"--developer"});
@@ -614,6 +614,7 @@ TEST(StageEditorRun, TheEmitterPaletteShowsEveryEffectPlayingInItsCell)
     {
         int lit = 0;
         std::vector<uint64_t> looks;
+        int label = 0;
     };
     std::vector<Cell> cells(12);
     script.ReachMainMenu();
@@ -652,6 +653,11 @@ TEST(StageEditorRun, TheEmitterPaletteShowsEveryEffectPlayingInItsCell)
                                   return r + g + b > 110;
                               });
                           cells[n].looks.push_back(look);
+                          // The label's white letters on the cell's bottom band, not under the next row.
+                          cells[n].label += programtest::CountPixelsAround(
+                              centre.x, centre.y + (item->height * 0.5f - 7.0f) * scale,
+                              (int)(item->width * scale) - 8, 10,
+                              [](int r, int g, int b) { return r > 170 && g > 170 && b > 170; });
                       }
                       return true;
                   });
@@ -665,5 +671,6 @@ TEST(StageEditorRun, TheEmitterPaletteShowsEveryEffectPlayingInItsCell)
         const size_t different = std::unique(looks.begin(), looks.end()) - looks.begin();
         EXPECT_GT(cells[n].lit, 0) << "cell " << n << " shows nothing";
         EXPECT_GT(different, 1u) << "cell " << n << " does not move";
+        EXPECT_GT(cells[n].label, 0) << "cell " << n << " shows no label";
     }
 }
