@@ -530,13 +530,14 @@ TEST(StageEditorRun, ConsoleNoticesOverTheStageLieOnADarkBand)
     EXPECT_LT(during, before / 4) << "ground left under the notice: " << during << " of " << before;
 }
 
-// Apply Mods reloads the editor's UI set, whose file shows every tab page: back in the editor, the side panel
-// shows the page that was open, alone.
+// Apply Mods reloads the editor's UI set, whose file shows every tab page and ground brush mode: back in the
+// editor, the side panel shows the page that was open, alone, and the Ground page one brush mode.
 TEST(StageEditorRun, AfterApplyModsTheSidePanelShowsOnlyTheOpenPage)
 {
     ProgramRun run({"--developer"});
     ScriptedRun script(run);
     std::vector<std::string> shown = {"not looked at"};
+    std::vector<std::string> modes;
     script.ReachMainMenu();
     script.Click("Editors");
     script.WaitTop("Editors");
@@ -553,9 +554,27 @@ TEST(StageEditorRun, AfterApplyModsTheSidePanelShowsOnlyTheOpenPage)
     script.WaitTop("StageEditor");
     script.Wait(40);
     script.Do("the pages shown", [&] { return shown = ShownTabGroups(), true; });
+    // The Ground page shows one brush mode's fields, not Paint's span boxes under Fill's words.
+    script.Click("Tab_Ground");
+    script.Wait(20);
+    script.Do("the brush modes shown",
+              [&]
+              {
+                  UISet* set = Screen::FindScreen("StageEditor")->uiSet;
+                  for (int i = 0; i < set->comps.count; ++i)
+                  {
+                      UIComp* comp = set->comps[i];
+                      if (StartsWith(comp->name.CStr(), "TabGroundTileBrushMode_") && comp->IsVisible())
+                      {
+                          modes.push_back(comp->name.CStr());
+                      }
+                  }
+                  return true;
+              });
     run.Run(std::ref(script), 30000);
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
     EXPECT_EQ(Join(shown), "TabGroup_Tools");
+    EXPECT_EQ(Join(modes), "TabGroundTileBrushMode_Paint");
 }
 
 // Ctrl+S saves the stage and Ctrl+A selects every object: neither is also the screen manager's developer key
@@ -673,4 +692,89 @@ TEST(StageEditorRun, TheEmitterPaletteShowsEveryEffectPlayingInItsCell)
         EXPECT_GT(different, 1u) << "cell " << n << " does not move";
         EXPECT_GT(cells[n].label, 0) << "cell " << n << " shows no label";
     }
+}
+
+// After Save As the Save button names the file it writes, and leaving warns about lost changes only when
+// there are some: none just after the save, some once the stage's name is typed into its Name field.
+TEST(StageEditorRun, LeavingWarnsOfLostChangesOnlyWhenThereAreSome)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    std::string saveButton;
+    std::string afterSave;
+    std::string afterRename;
+    std::string name;
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Click("TogglePanel");
+    script.Click("Tab_StageSettings");
+    script.Click("SaveAs");
+    script.WaitTop("FilePicker");
+    script.Type("crab-yard");
+    script.Click("Select");
+    script.WaitTop("StageEditor");
+    script.Wait(10);
+    script.Do("the Save button",
+              [&]
+              {
+                  UIComp* save = Screen::FindScreen("StageEditor")->GetComp("Save");
+                  saveButton = save != nullptr && save->IsVisible() ? ScreenManager::GetCompText(save).CStr() : "";
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("PopupMessage");
+    script.Do("the question", [&] { return afterSave = programtest::TopPopupText(), true; });
+    script.ClickText("Cancel");
+    script.WaitTop("StageEditor");
+    script.Click("StageName");
+    script.Type("Crab Yard");
+    script.Key(SDLK_RETURN);
+    script.Wait(5);
+    script.Do("the stage's name", [&] { return name = GetCurrentStage()->name.CStr(), true; });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("PopupMessage");
+    script.Do("the question", [&] { return afterRename = programtest::TopPopupText(), true; });
+    script.ClickText("Cancel");
+    script.WaitTop("StageEditor");
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(saveButton, "Save crab-yard.xml");
+    EXPECT_EQ(afterSave.find("are lost"), std::string::npos) << afterSave;
+    EXPECT_NE(afterSave.find("no unsaved changes"), std::string::npos) << afterSave;
+    EXPECT_EQ(name, "Crab Yard");
+    EXPECT_NE(afterRename.find("Changes not saved with Save or Save As are lost."), std::string::npos)
+        << afterRename;
+}
+
+// "Restart level" in a test play's pause menu plays the stage again from its start, still as a test play.
+TEST(StageEditorRun, RestartLevelInATestPlayPlaysTheStageAgain)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    bool testPlayAgain = false;
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.TestPlayFromTheStageEditor();
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("PauseMenu");
+    script.ClickText("Restart level");
+    script.Wait(30);
+    script.Do(
+        "the test play again",
+        [&]
+        {
+            Stage* stage = GetCurrentStage();
+            return ProgramRun::TopScreenName() == "Stage" && ProgramRun::TopScreenReady() && stage != nullptr &&
+                   (testPlayAgain = stage->testingFromEditor);
+        },
+        600);
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_TRUE(testPlayAgain);
 }

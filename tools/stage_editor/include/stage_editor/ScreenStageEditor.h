@@ -77,6 +77,12 @@ class ScreenStageEditor : public Screen
     void OnBackAction() override;
     // Leaves the editor without asking.
     void Leave();
+    // Saves the stage with Save (into its file, or the Save As picker for a stage without one).
+    void SaveStage(Stage* stage);
+    // The stage differs from the one last opened or saved in the editor.
+    bool HasUnsavedChanges();
+    // Leaves the editor for a test play of the stage ("Test stage").
+    void StartTestPlay(Stage* stage);
     void OnFocusLost(PointerState* pointer, UIComp* comp) override;
     void OnBecomeTopScreen() override;
     bool OnClick(UIComp* comp) override;
@@ -122,7 +128,8 @@ class ScreenStageEditor : public Screen
     // Every object the objects list shows under its filter.
     void SelectListedObjects();
     void SelectAllObjectsOfType(uint32_t typeId);
-    // The stage's file name without "res://data/stages/" and "stages/".
+    // The stage's file name without "res://data/stages/" and "stages/"; of a file elsewhere (a mod's, the
+    // documents folder's) only its name.
     static String GetShortStageFileName(const char* fileName);
 
     // Inspector.
@@ -201,6 +208,12 @@ class ScreenStageEditor : public Screen
     EditorCamera camera;
     String objectFilter;
     bool objectFilterSet = false;
+    // Asked by a test play's "Restart level": once entered, the editor starts the test play again.
+    bool testPlayAgain = false;
+    // The stage as it was last opened or saved in the editor (its snapshot text).
+    String savedStage;
+    // The current stage is what its file holds now.
+    void NoteStageSaved();
     // The user asked for the panel; how far it has slid out (0 shown .. 1 out).
     bool sidePanelOpen = false;
     float sidePanelSlide = 0.0f;
