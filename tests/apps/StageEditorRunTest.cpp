@@ -778,3 +778,42 @@ TEST(StageEditorRun, RestartLevelInATestPlayPlaysTheStageAgain)
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
     EXPECT_TRUE(testPlayAgain);
 }
+
+// A click on the empty Name field shows that it has the keyboard: its caret blinks in it.
+TEST(StageEditorRun, AClickOnTheNameFieldShowsItsCaret)
+{
+    ProgramRun run({"--developer"});
+    run.DrawInFull();
+    ScriptedRun script(run);
+    int before = -1;
+    int caret = 0;
+    auto bright = [](int* into)
+    {
+        UIComp* field = Screen::FindScreen("StageEditor")->GetComp("StageName");
+        const UIPoint centre = field->GetCenter();
+        // The caret stands at the field's left edge.
+        const int n = programtest::CountPixelsAround(centre.x, centre.y, (int)(field->width * field->totalScale) - 2,
+                                                     (int)(field->height * field->totalScale) - 4,
+                                                     [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
+        *into = n > *into ? n : *into;
+        return true;
+    };
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Click("TogglePanel");
+    script.Click("Tab_StageSettings");
+    script.Wait(40);
+    script.Do("the field untouched", [&] { return bright(&before); });
+    script.Click("StageName");
+    for (int i = 0; i < 40; ++i)
+    {
+        script.Do("the field", [&] { return bright(&caret); });
+    }
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(before, 0);
+    EXPECT_GT(caret, 10) << "no caret in the clicked field";
+}
