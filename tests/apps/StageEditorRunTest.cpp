@@ -51,6 +51,20 @@ std::vector<std::string> ShownTabGroups()
     return shown;
 }
 
+// The run's log lines of popups.
+std::vector<std::string> PopupLines(const ProgramRun& run)
+{
+    std::vector<std::string> boxes;
+    for (const std::string& line : run.LogLines())
+    {
+        if (line.find("[POPUP]") != std::string::npos)
+        {
+            boxes.push_back(line);
+        }
+    }
+    return boxes;
+}
+
 std::string Join(const std::vector<std::string>& names)
 {
     std::string all;
@@ -347,14 +361,7 @@ TEST(StageEditorRun, ARefusedSaveSaysSoInOneMessageBox)
     script.Wait(20);
     run.Run(std::ref(script), 30000);
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
-    std::vector<std::string> boxes;
-    for (const std::string& line : run.LogLines())
-    {
-        if (line.find("[POPUP]") != std::string::npos)
-        {
-            boxes.push_back(line);
-        }
-    }
+    const std::vector<std::string> boxes = PopupLines(run);
     ASSERT_EQ(boxes.size(), 1u) << Join(boxes);
     EXPECT_NE(boxes[0].find("moss-gate.xml"), std::string::npos) << boxes[0];
 }
@@ -539,19 +546,13 @@ TEST(StageEditorRun, AfterApplyModsTheSidePanelShowsOnlyTheOpenPage)
     std::vector<std::string> shown = {"not looked at"};
     std::vector<std::string> modes;
     script.ReachMainMenu();
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("StageEditor");
-    script.WaitTop("StageEditor");
+    script.OpenTheStageEditorOnANewStage();
     script.Click("TogglePanel");
     script.Click("Tab_Tools");
     script.Wait(10);
     script.LeaveStageEditor();
     script.MakeAndApplyANewMod();
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("StageEditor");
-    script.WaitTop("StageEditor");
+    script.OpenTheStageEditorOnANewStage();
     script.Wait(40);
     script.Do("the pages shown", [&] { return shown = ShownTabGroups(), true; });
     // The Ground page shows one brush mode's fields, not Paint's span boxes under Fill's words.
@@ -609,14 +610,7 @@ TEST(StageEditorRun, TheEditorsCtrlShortcutsAreNotAlsoDeveloperKeys)
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
     EXPECT_GT(selected, 0) << "Ctrl+A selected nothing";
     EXPECT_FALSE(automaticPlayer) << "Ctrl+A also switched the automatic player on";
-    std::vector<std::string> boxes;
-    for (const std::string& line : run.LogLines())
-    {
-        if (line.find("[POPUP]") != std::string::npos)
-        {
-            boxes.push_back(line);
-        }
-    }
+    const std::vector<std::string> boxes = PopupLines(run);
     // The save's own answer: a shipped stage is not written over without a mod.
     ASSERT_EQ(boxes.size(), 1u) << Join(boxes);
     EXPECT_NE(boxes[0].find("moss-gate.xml"), std::string::npos) << boxes[0];
@@ -637,10 +631,7 @@ TEST(StageEditorRun, TheEmitterPaletteShowsEveryEffectPlayingInItsCell)
     };
     std::vector<Cell> cells(12);
     script.ReachMainMenu();
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("StageEditor");
-    script.WaitTop("StageEditor");
+    script.OpenTheStageEditorOnANewStage();
     script.Click("TogglePanel");
     script.Click("Tab_AddStageObjects");
     script.Click("Add_ParticleEmitterPalette");
@@ -705,10 +696,7 @@ TEST(StageEditorRun, LeavingWarnsOfLostChangesOnlyWhenThereAreSome)
     std::string afterRename;
     std::string name;
     script.ReachMainMenu();
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("StageEditor");
-    script.WaitTop("StageEditor");
+    script.OpenTheStageEditorOnANewStage();
     script.Click("TogglePanel");
     script.Click("Tab_StageSettings");
     script.Click("SaveAs");
@@ -756,10 +744,7 @@ TEST(StageEditorRun, RestartLevelInATestPlayPlaysTheStageAgain)
     ScriptedRun script(run);
     bool testPlayAgain = false;
     script.ReachMainMenu();
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("StageEditor");
-    script.WaitTop("StageEditor");
+    script.OpenTheStageEditorOnANewStage();
     script.TestPlayFromTheStageEditor();
     script.Key(SDLK_ESCAPE);
     script.WaitTop("PauseMenu");
@@ -799,10 +784,7 @@ TEST(StageEditorRun, AClickOnTheNameFieldShowsItsCaret)
         return true;
     };
     script.ReachMainMenu();
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("StageEditor");
-    script.WaitTop("StageEditor");
+    script.OpenTheStageEditorOnANewStage();
     script.Click("TogglePanel");
     script.Click("Tab_StageSettings");
     script.Wait(40);
