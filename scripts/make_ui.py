@@ -775,6 +775,8 @@ def english_flag(width, height):
 
 def editor_and_language_pictures():
     write_png("editor/ui/gfx/tab-decals.png", 32, 32, decal_tab(32), alpha=True)
+    # The text fields' caret: a thin upright bar.
+    write_png("editor/ui/gfx/caret.png", 2, 16, lambda x, y: (255, 255, 255, 230), alpha=True)
     write_png("localization/en.png", 160, 96, english_flag(160, 96))
     # The display options' mark on the chosen resolution: the check boxes' own mark.
     write_bytes("editor/ui/gfx/checkbox-marker.png", read_bytes("ui/gfx/checkbox-mark.png"))

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "ScriptedRun.h"
 #include "actors/core/SOActor.h"
+#include "editors/diagnostics/AIPlayer.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/Profile.h"
@@ -236,4 +238,73 @@ TEST(ProgramDeveloperKeys, CameraAndListenerKeysWorkInALevel)
     {
         ADD_FAILURE() << line;
     }
+}
+
+namespace
+{
+// Ctrl held around a key, as a user presses a chord.
+void Chord(ProgramRun& run, programtest::ScriptedRun& script, SDL_Keycode key)
+{
+    script.Do("ctrl down", [&run] { return run.KeyDown(SDLK_LCTRL), true; });
+    script.Key(key);
+    script.Do("ctrl up", [&run] { return run.KeyUp(SDLK_LCTRL), true; });
+    script.Wait(5);
+}
+
+int LinesWith(const std::vector<std::string>& lines, const char* text)
+{
+    int n = 0;
+    for (const std::string& line : lines)
+    {
+        n += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return n;
+}
+} // namespace
+
+// Ctrl+A and Ctrl+S typed into a text field (selecting its text, say) are the field's: neither switches the
+// automatic player on nor takes screenshots. On a screen without one both developer keys act.
+TEST(ProgramDeveloperKeys, KeysTypedIntoATextFieldAreNoDeveloperKeys)
+{
+    ProgramRun run({"--developer"});
+    programtest::ScriptedRun script(run);
+    bool playerInTheField = true;
+    std::string topAfterTheField;
+    bool playerOnTheMenu = false;
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("DatabaseSearcher");
+    script.WaitTop("DatabaseSearcher");
+    script.Click("Filter");
+    script.Type("chapter");
+    Chord(run, script, SDLK_a);
+    Chord(run, script, SDLK_s);
+    script.Wait(20);
+    script.Do("the field's keys",
+              [&]
+              {
+                  playerInTheField = AIPlayerManager::Get().IsEnabled();
+                  topAfterTheField = ProgramRun::TopScreenName();
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Editors");
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("MainMenu");
+    Chord(run, script, SDLK_s);
+    script.Wait(20);
+    Chord(run, script, SDLK_a);
+    script.Do("the menu's keys", [&] { return playerOnTheMenu = AIPlayerManager::Get().IsEnabled(), true; });
+    // Off again before it clicks anything.
+    Chord(run, script, SDLK_a);
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    const std::vector<std::string> lines = run.LogLines();
+    EXPECT_FALSE(playerInTheField) << "Ctrl+A in the text field switched the automatic player on";
+    EXPECT_EQ(topAfterTheField, "DatabaseSearcher");
+    EXPECT_TRUE(playerOnTheMenu) << "Ctrl+A on the main menu left the automatic player off";
+    EXPECT_EQ(LinesWith(lines, "AI Player is now ENABLED"), 1);
+    // The one report is the main menu's Ctrl+S.
+    EXPECT_EQ(LinesWith(lines, "[POPUP] Screenshot sizes can be defined"), 1);
 }

@@ -125,6 +125,14 @@ class ScriptedRun
         Click("Select");
         WaitTop(backTo);
     }
+    // From the main menu: the stage editor on a new, empty stage.
+    void OpenTheStageEditorOnANewStage()
+    {
+        Click("Editors");
+        WaitTop("Editors");
+        Click("StageEditor");
+        WaitTop("StageEditor");
+    }
     // From the main menu: the stage file the filter matches, opened in the stage editor.
     void OpenStageFromEditorsMenu(const std::string& filter)
     {

@@ -1,6 +1,7 @@
 // The stage editor as a level maker meets it: opened from the Editors menu, driven by real clicks and keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "ProgramRun.h"
 #include "actors/types/ActorType.h"
 #include "ScriptedRun.h"
+#include "editors/diagnostics/AIPlayer.h"
 #include "framework/OnScreenConsole.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
@@ -47,6 +49,20 @@ std::vector<std::string> ShownTabGroups()
         }
     }
     return shown;
+}
+
+// The run's log lines of popups.
+std::vector<std::string> PopupLines(const ProgramRun& run)
+{
+    std::vector<std::string> boxes;
+    for (const std::string& line : run.LogLines())
+    {
+        if (line.find("[POPUP]") != std::string::npos)
+        {
+            boxes.push_back(line);
+        }
+    }
+    return boxes;
 }
 
 std::string Join(const std::vector<std::string>& names)
@@ -345,14 +361,7 @@ TEST(StageEditorRun, ARefusedSaveSaysSoInOneMessageBox)
     script.Wait(20);
     run.Run(std::ref(script), 30000);
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
-    std::vector<std::string> boxes;
-    for (const std::string& line : run.LogLines())
-    {
-        if (line.find("[POPUP]") != std::string::npos)
-        {
-            boxes.push_back(line);
-        }
-    }
+    const std::vector<std::string> boxes = PopupLines(run);
     ASSERT_EQ(boxes.size(), 1u) << Join(boxes);
     EXPECT_NE(boxes[0].find("moss-gate.xml"), std::string::npos) << boxes[0];
 }
@@ -396,23 +405,23 @@ std::vector<std::string> DrawingBetweenRows(const char* palette)
 }
 } // namespace
 
-// The ground tile, wall, marker, light and sound palettes draw each item inside its cell: nothing in the gaps
-// between rows.
+// The ground tile, wall, marker, light, sound, actor and particle emitter palettes draw each item inside its
+// cell: nothing in the gaps between rows.
 TEST(StageEditorRun, PaletteItemsAndTheirLabelsStayInsideTheirCells)
 {
     ProgramRun run({"--developer"});
     run.DrawInFull();
     ScriptedRun script(run);
     std::vector<std::string> over;
-    auto check = [&](const char* palette)
+    auto check = [&](const char* palette, const char* shown)
     {
         script.Wait(40);
         script.Do(std::string("the rows of ") + palette,
-                  [&over, palette]
+                  [&over, palette, shown]
                   {
                       for (const std::string& line : DrawingBetweenRows(palette))
                       {
-                          over.push_back(line);
+                          over.push_back(std::string(shown) + " " + line);
                       }
                       return true;
                   });
@@ -424,14 +433,16 @@ TEST(StageEditorRun, PaletteItemsAndTheirLabelsStayInsideTheirCells)
     script.WaitTop("StageEditor");
     script.Click("TogglePanel");
     script.Click("Tab_Ground");
-    check("GroundTilePalette");
+    check("GroundTilePalette", "Tab_Ground");
     script.Click("Tab_Walls");
-    check("WallTilePalette");
+    check("WallTilePalette", "Tab_Walls");
     script.Click("Tab_AddStageObjects");
-    for (const char* palette : {"Add_MarkerPalette", "Add_LightPalette", "Add_SoundSourcePalette"})
+    // The actor palette names its selected actor, the emitter palette every effect.
+    for (const char* palette : {"Add_MarkerPalette", "Add_LightPalette", "Add_SoundSourcePalette",
+                                "Add_ActorPalette", "Add_ParticleEmitterPalette"})
     {
         script.Click(palette);
-        check("ObjectPalette");
+        check("ObjectPalette", palette);
     }
     run.Run(std::ref(script), 30000);
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
@@ -524,4 +535,267 @@ TEST(StageEditorRun, ConsoleNoticesOverTheStageLieOnADarkBand)
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
     ASSERT_GT(before, 600) << "the ground shows under the notices' place";
     EXPECT_LT(during, before / 4) << "ground left under the notice: " << during << " of " << before;
+}
+
+// Apply Mods reloads the editor's UI set, whose file shows every tab page and ground brush mode: back in the
+// editor, the side panel shows the page that was open, alone, and the Ground page one brush mode.
+TEST(StageEditorRun, AfterApplyModsTheSidePanelShowsOnlyTheOpenPage)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    std::vector<std::string> shown = {"not looked at"};
+    std::vector<std::string> modes;
+    script.ReachMainMenu();
+    script.OpenTheStageEditorOnANewStage();
+    script.Click("TogglePanel");
+    script.Click("Tab_Tools");
+    script.Wait(10);
+    script.LeaveStageEditor();
+    script.MakeAndApplyANewMod();
+    script.OpenTheStageEditorOnANewStage();
+    script.Wait(40);
+    script.Do("the pages shown", [&] { return shown = ShownTabGroups(), true; });
+    // The Ground page shows one brush mode's fields, not Paint's span boxes under Fill's words.
+    script.Click("Tab_Ground");
+    script.Wait(20);
+    script.Do("the brush modes shown",
+              [&]
+              {
+                  UISet* set = Screen::FindScreen("StageEditor")->uiSet;
+                  for (int i = 0; i < set->comps.count; ++i)
+                  {
+                      UIComp* comp = set->comps[i];
+                      if (StartsWith(comp->name.CStr(), "TabGroundTileBrushMode_") && comp->IsVisible())
+                      {
+                          modes.push_back(comp->name.CStr());
+                      }
+                  }
+                  return true;
+              });
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(Join(shown), "TabGroup_Tools");
+    EXPECT_EQ(Join(modes), "TabGroundTileBrushMode_Paint");
+}
+
+// Ctrl+S saves the stage and Ctrl+A selects every object: neither is also the screen manager's developer key
+// (screenshots and their reports, the automatic player).
+TEST(StageEditorRun, TheEditorsCtrlShortcutsAreNotAlsoDeveloperKeys)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    auto chord = [&](SDL_Keycode key)
+    {
+        script.Do("ctrl down", [&run] { return run.KeyDown(SDLK_LCTRL), true; });
+        script.Key(key);
+        script.Do("ctrl up", [&run] { return run.KeyUp(SDLK_LCTRL), true; });
+        script.Wait(20);
+    };
+    bool automaticPlayer = true;
+    int selected = -1;
+    script.ReachMainMenu();
+    script.OpenStageFromEditorsMenu("moss-gate");
+    script.Do("the pointer over the stage", [&run] { return run.MouseMove(400.0f, 380.0f), true; });
+    chord(SDLK_a);
+    script.Do("select all",
+              [&]
+              {
+                  auto* editor = dynamic_cast<ScreenStageEditor*>(Screen::FindScreen("StageEditor"));
+                  selected = editor->selection.Count();
+                  automaticPlayer = AIPlayerManager::Get().IsEnabled();
+                  return true;
+              });
+    chord(SDLK_s);
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_GT(selected, 0) << "Ctrl+A selected nothing";
+    EXPECT_FALSE(automaticPlayer) << "Ctrl+A also switched the automatic player on";
+    const std::vector<std::string> boxes = PopupLines(run);
+    // The save's own answer: a shipped stage is not written over without a mod.
+    ASSERT_EQ(boxes.size(), 1u) << Join(boxes);
+    EXPECT_NE(boxes[0].find("moss-gate.xml"), std::string::npos) << boxes[0];
+}
+
+// Every cell of the particle emitter palette plays its effect: each shows something drawn over the cell's
+// ground, and what it shows changes from one look to the next; its label shows inside the cell.
+TEST(StageEditorRun, TheEmitterPaletteShowsEveryEffectPlayingInItsCell)
+{
+    ProgramRun run({"--developer"});
+    run.DrawInFull();
+    ScriptedRun script(run);
+    struct Cell
+    {
+        int lit = 0;
+        std::vector<uint64_t> looks;
+        int label = 0;
+    };
+    std::vector<Cell> cells(12);
+    script.ReachMainMenu();
+    script.OpenTheStageEditorOnANewStage();
+    script.Click("TogglePanel");
+    script.Click("Tab_AddStageObjects");
+    script.Click("Add_ParticleEmitterPalette");
+    script.Wait(40);
+    for (int look = 0; look < 8; ++look)
+    {
+        script.Wait(8);
+        script.Do("a look at the cells",
+                  [&cells]
+                  {
+                      Screen* editor = Screen::FindScreen("StageEditor");
+                      for (size_t n = 0; n < cells.size(); ++n)
+                      {
+                          UIComp* item = editor->GetComp(("ObjectPalette_" + std::to_string(n)).c_str());
+                          if (item == nullptr || !item->IsVisible())
+                          {
+                              continue;
+                          }
+                          const float scale = item->totalScale;
+                          const UIPoint centre = item->GetCenter();
+                          // Above the label, inside the outline.
+                          uint64_t look = 1469598103934665603ull;
+                          cells[n].lit += programtest::CountPixelsAround(
+                              centre.x, centre.y - 6.0f * scale, (int)(item->width * scale) - 8,
+                              (int)(item->height * scale) - 24,
+                              [&look](int r, int g, int b)
+                              {
+                                  look = (look ^ (uint64_t)(r << 16 | g << 8 | b)) * 1099511628211ull;
+                                  return r + g + b > 110;
+                              });
+                          cells[n].looks.push_back(look);
+                          // The label's white letters on the cell's bottom band, not under the next row.
+                          cells[n].label += programtest::CountPixelsAround(
+                              centre.x, centre.y + (item->height * 0.5f - 7.0f) * scale,
+                              (int)(item->width * scale) - 8, 10,
+                              [](int r, int g, int b) { return r > 170 && g > 170 && b > 170; });
+                      }
+                      return true;
+                  });
+    }
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    for (size_t n = 0; n < cells.size(); ++n)
+    {
+        std::vector<uint64_t> looks = cells[n].looks;
+        std::sort(looks.begin(), looks.end());
+        const size_t different = std::unique(looks.begin(), looks.end()) - looks.begin();
+        EXPECT_GT(cells[n].lit, 0) << "cell " << n << " shows nothing";
+        EXPECT_GT(different, 1u) << "cell " << n << " does not move";
+        EXPECT_GT(cells[n].label, 0) << "cell " << n << " shows no label";
+    }
+}
+
+// After Save As the Save button names the file it writes, and leaving warns about lost changes only when
+// there are some: none just after the save, some once the stage's name is typed into its Name field.
+TEST(StageEditorRun, LeavingWarnsOfLostChangesOnlyWhenThereAreSome)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    std::string saveButton;
+    std::string afterSave;
+    std::string afterRename;
+    std::string name;
+    script.ReachMainMenu();
+    script.OpenTheStageEditorOnANewStage();
+    script.Click("TogglePanel");
+    script.Click("Tab_StageSettings");
+    script.Click("SaveAs");
+    script.WaitTop("FilePicker");
+    script.Type("crab-yard");
+    script.Click("Select");
+    script.WaitTop("StageEditor");
+    script.Wait(10);
+    script.Do("the Save button",
+              [&]
+              {
+                  UIComp* save = Screen::FindScreen("StageEditor")->GetComp("Save");
+                  saveButton = save != nullptr && save->IsVisible() ? ScreenManager::GetCompText(save).CStr() : "";
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("PopupMessage");
+    script.Do("the question", [&] { return afterSave = programtest::TopPopupText(), true; });
+    script.ClickText("Cancel");
+    script.WaitTop("StageEditor");
+    script.Click("StageName");
+    script.Type("Crab Yard");
+    script.Key(SDLK_RETURN);
+    script.Wait(5);
+    script.Do("the stage's name", [&] { return name = GetCurrentStage()->name.CStr(), true; });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("PopupMessage");
+    script.Do("the question", [&] { return afterRename = programtest::TopPopupText(), true; });
+    script.ClickText("Cancel");
+    script.WaitTop("StageEditor");
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(saveButton, "Save crab-yard.xml");
+    EXPECT_EQ(afterSave.find("are lost"), std::string::npos) << afterSave;
+    EXPECT_NE(afterSave.find("no unsaved changes"), std::string::npos) << afterSave;
+    EXPECT_EQ(name, "Crab Yard");
+    EXPECT_NE(afterRename.find("Changes not saved with Save or Save As are lost."), std::string::npos)
+        << afterRename;
+}
+
+// "Restart level" in a test play's pause menu plays the stage again from its start, still as a test play.
+TEST(StageEditorRun, RestartLevelInATestPlayPlaysTheStageAgain)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    bool testPlayAgain = false;
+    script.ReachMainMenu();
+    script.OpenTheStageEditorOnANewStage();
+    script.TestPlayFromTheStageEditor();
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("PauseMenu");
+    script.ClickText("Restart level");
+    script.Wait(30);
+    script.Do(
+        "the test play again",
+        [&]
+        {
+            Stage* stage = GetCurrentStage();
+            return ProgramRun::TopScreenName() == "Stage" && ProgramRun::TopScreenReady() && stage != nullptr &&
+                   (testPlayAgain = stage->testingFromEditor);
+        },
+        600);
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_TRUE(testPlayAgain);
+}
+
+// A click on the empty Name field shows that it has the keyboard: its caret blinks in it.
+TEST(StageEditorRun, AClickOnTheNameFieldShowsItsCaret)
+{
+    ProgramRun run({"--developer"});
+    run.DrawInFull();
+    ScriptedRun script(run);
+    int before = -1;
+    int caret = 0;
+    auto bright = [](int* into)
+    {
+        UIComp* field = Screen::FindScreen("StageEditor")->GetComp("StageName");
+        const UIPoint centre = field->GetCenter();
+        // The caret stands at the field's left edge.
+        const int n = programtest::CountPixelsAround(centre.x, centre.y, (int)(field->width * field->totalScale) - 2,
+                                                     (int)(field->height * field->totalScale) - 4,
+                                                     [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
+        *into = n > *into ? n : *into;
+        return true;
+    };
+    script.ReachMainMenu();
+    script.OpenTheStageEditorOnANewStage();
+    script.Click("TogglePanel");
+    script.Click("Tab_StageSettings");
+    script.Wait(40);
+    script.Do("the field untouched", [&] { return bright(&before); });
+    script.Click("StageName");
+    for (int i = 0; i < 40; ++i)
+    {
+        script.Do("the field", [&] { return bright(&caret); });
+    }
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(before, 0);
+    EXPECT_GT(caret, 10) << "no caret in the clicked field";
 }

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "EngineTestSupport.h"
 #include "PlatformTestSupport.h"
@@ -188,6 +194,72 @@ TEST(PlatformFunctions, MessageBoxAnswersAtOnceAndLogs)
     EXPECT_EQ(CVI_PlatformShowMessageBox(2, 0, "Hidden"), 4);
     EXPECT_EQ(log.Count("Hidden"), 0);
     CVI_PlatformSetPopupsSuppressed(false);
+}
+
+namespace
+{
+int g_boxPipe = -1;
+
+// What SDL does for an X11 box: a forked copy of the process shows it and waits for the user's click.
+void ShowLikeAnX11Box(void*)
+{
+    pid_t box = fork();
+    if (box == 0)
+    {
+        sleep(30);
+        _exit(0);
+    }
+    ssize_t written = write(g_boxPipe, &box, sizeof(box));
+    (void)written;
+    waitpid(box, nullptr, 0);
+}
+
+// Running, not gone and not a zombie left for its new parent to reap.
+bool Runs(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+    {
+        return false;
+    }
+    const char state = line[line.rfind(')') + 2];
+    return state != 'Z' && state != 'X';
+}
+} // namespace
+
+// A box still open when the game ends (the user never clicked it, or the game was killed) goes with it.
+TEST(PlatformFunctions, AProcessAMessageBoxForksEndsWithTheGame)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fflush(nullptr);
+    pid_t game = fork();
+    if (game == 0)
+    {
+        close(fds[0]);
+        g_boxPipe = fds[1];
+        CVI_PlatformRunMessageBoxThread(ShowLikeAnX11Box, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        _exit(0);
+    }
+    close(fds[1]);
+    pid_t box = -1;
+    ASSERT_EQ(read(fds[0], &box, sizeof(box)), (ssize_t)sizeof(box));
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(game, &status, 0), game);
+    bool runs = true;
+    for (int i = 0; i < 100 && runs; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        runs = Runs(box);
+    }
+    if (runs)
+    {
+        kill(box, SIGKILL);
+    }
+    EXPECT_FALSE(runs) << "the box's process " << box << " outlived the game";
 }
 
 TEST(PlatformFunctions, SeedsThreadsAndFrameInterval)

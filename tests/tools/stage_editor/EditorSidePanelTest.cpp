@@ -387,6 +387,10 @@ TEST_F(EditorSidePanelTest, SettingsShowTheStage)
     EXPECT_STREQ(Text("SetStageScript").CStr(), "arena.nut");
     EXPECT_STREQ(Text("SetGroundTileBrushScript").CStr(), "brush-paint.nut");
     EXPECT_STREQ(ScreenStageEditor::GetShortStageFileName("stages/a/stages/b.xml").CStr(), "a/b.xml");
+    EXPECT_STREQ(
+        ScreenStageEditor::GetShortStageFileName("docs://Emberline Mods/iron-crabs/stages/crab-yard.xml").CStr(),
+        "crab-yard.xml");
+    EXPECT_STREQ(ScreenStageEditor::GetShortStageFileName("docs://stages/mine.xml").CStr(), "mine.xml");
 }
 
 TEST_F(EditorSidePanelTest, CameraFieldsSkipTheBoxBeingTyped)

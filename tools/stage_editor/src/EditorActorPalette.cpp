@@ -12,6 +12,7 @@
 #include "cv/Memory.h"
 #include "framework/EmberlineTask.h"
 #include "framework/screens/ScreenManager.h"
+#include "stage_editor/EditorContentPalettes.h"
 #include "stage_editor/StageEditorResources.h"
 #include "ui/UIComp.h"
 #include "world/Stage.h"
@@ -98,7 +99,10 @@ void EditorActorPalette::DrawItemPreview(int index, UIComp* comp)
     }
     if (ready)
     {
+        // A tall model would reach into the row above or below.
+        EditorPushCellScissor(w, h);
         type->renderer->DrawPreview(type, false, 0.7f * w);
+        HighLevelRenderer::PopScissorRectangle();
     }
     if (type->model != nullptr)
     {
@@ -120,31 +124,19 @@ void EditorActorPalette::DrawItemPreview(int index, UIComp* comp)
     }
     if (entry == GetSelectedItem() && font != nullptr)
     {
-        int32_t align = 8;
-        CV_Graphics_SetTextAlign(&align);
+        // The name on one line inside the cell; a long one is broken at its dashes onto two.
         String shown = GetDisplayName(type->GetName());
         float width = CV_Graphics_GetTextWidth(font, "%s", shown.CStr());
-        float k = width > 0.0f ? 1.4f * w / width : 0.6f;
-        k = k < 0.25f ? 0.25f : (k > 0.6f ? 0.6f : k);
-        float wrap = 0.0f;
-        if (k < 0.5f)
+        float k = width > 0.0f ? fminf(0.95f * w / width, 0.6f) : 0.6f;
+        if (k < 0.4f)
         {
-            String spaced;
-            for (int i = 0; i < shown.Length(); ++i)
-            {
-                char c[2] = {shown.CStr()[i] == '-' ? ' ' : shown.CStr()[i], 0};
-                spaced.Append(c);
-            }
-            shown = spaced;
-            wrap = 1.8f * w;
-            k = 0.5f;
+            shown = EditorReplaceAll(shown.CStr(), "-", " ");
+            k = 0.4f;
         }
-        CV_Graphics_SetTextWrapWidth(&wrap);
-        float zero = 0.0f, alpha = 0.9f, x = 0.0f, y = 0.7f * h;
-        CV_Graphics_SetTextTransform(&k, &k, &zero);
+        float one = 1.0f, alpha = 0.9f;
+        CV_Graphics_SetColor(&one, &one, &one);
         CV_Graphics_SetAlpha(&alpha);
-        CV_Graphics_DrawText(font, &x, &y, "%s", shown.CStr());
-        CV_Graphics_SetTextWrapWidth(&zero);
+        EditorDrawCellLabel(shown.CStr(), w, h, k);
     }
     CV_Graphics_SetRenderStateValue(1, 0);
     CV_Graphics_SetRenderStateValue(2, 0);

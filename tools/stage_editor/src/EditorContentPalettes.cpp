@@ -63,6 +63,28 @@ void SmallText(float x, float y, const char* text)
 {
     Text(GetStageEditorResources().smallFont, x, y, text);
 }
+} // namespace
+
+void EditorPushCellScissor(float w, float h)
+{
+    const Matrix4 cell = CV_Graphics_PeekWorldTransform();
+    const float width = w * hypotf(cell.At(0, 0), cell.At(1, 0));
+    const float height = h * hypotf(cell.At(0, 1), cell.At(1, 1));
+    CV_Graphics_PushScissorRectangle((int32_t)(cell.At(0, 3) - width * 0.5f), (int32_t)(cell.At(1, 3) - height * 0.5f),
+                                     (int32_t)width, (int32_t)height);
+}
+
+void EditorDrawCellLabel(const char* text, float w, float h, float scale)
+{
+    TextAlign(CV_ALIGN_HCENTER | CV_ALIGN_BOTTOM);
+    TextWrap(w);
+    TextTransform(scale, scale, 0.0f);
+    SmallText(0.0f, 0.48f * h, text);
+    TextWrap(0.0f);
+}
+
+namespace
+{
 // What every entry leaves set behind it.
 void FinishItem()
 {
@@ -206,10 +228,7 @@ void EditorDecalPalette::DrawItemPreview(int index, UIComp* comp)
         if (entry == GetSelectedItem())
         {
             Color3(1, 1, 1);
-            TextAlign(8);
-            TextWrap(0.0f);
-            TextTransform(0.6f, 0.6f, 0.0f);
-            SmallText(0.0f, 0.6f * h, GetLabel(entry->name.CStr()).CStr());
+            EditorDrawCellLabel(GetLabel(entry->name.CStr()).CStr(), w, h, 0.6f);
         }
         return;
     }
@@ -335,7 +354,6 @@ void EditorParticleEmitterPalette::DrawItemPreview(int index, UIComp* comp)
     float w = comp->width, h = comp->height;
     Color3(1, 1, 1);
     Alpha(1.0f);
-    ParticleSystem* preview = StepPreview(entry, w);
     // The render set follows the current stage: a reloaded editor or a new stage gets a fresh one.
     if (stage != nullptr && (previewRenderer == nullptr || previewStage != stage))
     {
@@ -343,13 +361,42 @@ void EditorParticleEmitterPalette::DrawItemPreview(int index, UIComp* comp)
         previewRenderer = new StageRenderer(stage);
         previewStage = stage;
     }
+    SOCamera* camera = stage != nullptr ? dynamic_cast<SOCamera*>(stage->GetMainCamera()) : nullptr;
+    // The preview plays on the ground point that the stage's camera shows at the cell's centre (where the
+    // cell is drawn now: a carried item follows the pointer), so it is seen in its cell as the game shows the
+    // effect. It is fitted to the cell's width in world units there.
+    const Matrix4 cell = CV_Graphics_PeekWorldTransform();
+    const float cellX = cell.At(0, 3), cellY = cell.At(1, 3);
+    const float cellWidth = w * hypotf(cell.At(0, 0), cell.At(1, 0));
+    Vector3 ground{};
+    float unitsAcross = 0.0f;
+    if (camera != nullptr)
+    {
+        ground = stage->ScreenToGroundPosition(cellX, cellY);
+        const Vector3 right = camera->GetRightVector();
+        const Vector3 from = stage->WorldToScreen(ground);
+        const Vector3 to = stage->WorldToScreen(Vector3{ground.x + right.x, ground.y + right.y, ground.z + right.z});
+        const float pixelsPerUnit = hypotf(to.x - from.x, to.y - from.y);
+        unitsAcross = pixelsPerUnit > 0.0f ? cellWidth / pixelsPerUnit : 0.0f;
+    }
+    ParticleSystem* preview = unitsAcross > 0.0f ? StepPreview(entry, unitsAcross) : nullptr;
     if (preview != nullptr && previewRenderer != nullptr)
     {
+        Matrix4 place = cell;
+        place.Invert();
+        Matrix4 at;
+        at.At(0, 3) = ground.x;
+        at.At(1, 3) = ground.y;
+        at.At(2, 3) = ground.z;
         Matrix4 scale;
         scale.At(0, 0) = scale.At(1, 1) = scale.At(2, 2) = entry->item.previewScale;
-        HighLevelRenderer::PushWorldTransform(&scale);
+        // Instead of the cell's transform, not on top of it.
+        place = place * at * scale;
+        EditorPushCellScissor(w, h);
+        HighLevelRenderer::PushWorldTransform(&place);
+        camera->PushTransforms();
         previewRenderer->ResetRenderQueues();
-        previewRenderer->SetCamera(dynamic_cast<SOCamera*>(stage->GetMainCamera()));
+        previewRenderer->SetCamera(camera);
         preview->Draw(previewRenderer->GetContext());
         const StageRendererHooks& hooks = StageRenderer_GetHooks();
         for (int pass = 1; pass <= 4; ++pass)
@@ -367,7 +414,9 @@ void EditorParticleEmitterPalette::DrawItemPreview(int index, UIComp* comp)
             }
             previewRenderer->EndPass(pass);
         }
+        camera->PopTransforms();
         HighLevelRenderer::PopWorldTransform();
+        HighLevelRenderer::PopScissorRectangle();
     }
     TextAlign(0);
     Alpha(1.0f);
@@ -375,13 +424,8 @@ void EditorParticleEmitterPalette::DrawItemPreview(int index, UIComp* comp)
     CV_Graphics_SetBlendMode(1);
     float depth = 0.0f;
     CV_Graphics_SetDepth(&depth);
-    TextAlign(8);
-    TextWrap(1.1f * w);
-    TextTransform(0.6f, 0.6f, 0.0f);
     String label = EditorReplaceAll(GetLabel(entry->name.CStr()).CStr(), "_", " ");
-    label = EditorReplaceAll(label.CStr(), "-", " ");
-    SmallText(0.0f, 0.6f * h, label.CStr());
-    TextWrap(0.0f);
+    EditorDrawCellLabel(EditorReplaceAll(label.CStr(), "-", " ").CStr(), w, h, 0.6f);
     FinishItem();
 }
 

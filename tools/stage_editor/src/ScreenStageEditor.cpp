@@ -27,6 +27,7 @@
 #include "cv/Input.h"
 #include "cv/ProgramConfig.h"
 #include "cv/ShaderEffect.h"
+#include "cv/TextBuffer.h"
 #include "cv/UnsetHook.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
@@ -315,7 +316,14 @@ void ScreenStageEditor::OnEnter()
     inspector.screen = this;
     inspector.object = nullptr;
     inspector.Show();
-    RefreshPanels();
+    // Apply Mods reloads every screen's UI set, whose file shows every tab page and brush mode: the page,
+    // brush mode and object palette the editor had chosen are shown again, alone.
+    const String tab = currentTab.IsEmpty() ? String("None") : currentTab;
+    SelectTab(tab.CStr());
+    const String brushMode = groundTileBrushMode;
+    SetGroundTileBrushMode(brushMode.CStr());
+    const String palette = objectPalette;
+    SelectObjectPalette(palette.CStr());
     RefreshPanels();
     SyncPaletteFilter();
     CV_Core_DeveloperPrint("Initializing editor palettes took %d msecs", (int)(CV_Core_GetTime() - t0));
@@ -341,6 +349,11 @@ void ScreenStageEditor::OnEnter()
         }
     }
     CV_Core_DeveloperPrint("Loading stage took %d msecs", (int)(CV_Core_GetTime() - t1));
+    // Back from a test play the stage is the one edited before it, saved or not.
+    if (enterMode != STAGE_EDITOR_ENTER_RESTART_STAGE)
+    {
+        NoteStageSaved();
+    }
 }
 
 void ScreenStageEditor::OnLeave()
@@ -359,10 +372,59 @@ void ScreenStageEditor::OnBackAction()
     {
         return;
     }
-    // The editor keeps no record of unsaved edits, so leaving always asks.
-    GetEmberlineCore().ShowPopup(
-        "Leave Stage Editor", "Leave the stage editor?\n\nChanges not saved with Save or Save As are lost.",
-        "Leave,Cancel", this, "LeaveStageEditor");
+    GetEmberlineCore().ShowPopup("Leave Stage Editor",
+                                 HasUnsavedChanges()
+                                     ? "Leave the stage editor?\n\nChanges not saved with Save or Save As are lost."
+                                     : "Leave the stage editor?\n\nThere are no unsaved changes.",
+                                 "Leave,Cancel", this, "LeaveStageEditor");
+}
+
+namespace
+{
+String SnapshotOf(Stage* stage)
+{
+    TextBuffer* text = stage != nullptr ? stage->TakeSnapshot() : nullptr;
+    String snapshot(text != nullptr ? text->CStr() : "");
+    delete text;
+    return snapshot;
+}
+} // namespace
+
+void ScreenStageEditor::StartTestPlay(Stage* stage)
+{
+    EmberlineListener* listener = GetEmberlineCore().GetActiveListener();
+    if (listener != nullptr)
+    {
+        listener->OnEditorLeft(enterMode == STAGE_EDITOR_ENTER_RESTART_STAGE);
+    }
+    if (enterMode == STAGE_EDITOR_ENTER_RESTART_STAGE)
+    {
+        PushUndoPoint();
+        RestoreTopUndoState();
+        stage->NotifyActorsStageLoaded();
+        stage->StartGame();
+        stage->testingFromEditor = true;
+    }
+    enterMode = STAGE_EDITOR_ENTER_NONE;
+    GetScreenManager().PopScreen(this, false);
+}
+
+void ScreenStageEditor::NoteStageSaved()
+{
+    savedStage = SnapshotOf(GetCurrentStage());
+}
+
+bool ScreenStageEditor::HasUnsavedChanges()
+{
+    return !(SnapshotOf(GetCurrentStage()) == savedStage);
+}
+
+void ScreenStageEditor::SaveStage(Stage* stage)
+{
+    if (StageEditorFiles::SaveStage(stage, enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE))
+    {
+        NoteStageSaved();
+    }
 }
 
 void ScreenStageEditor::Leave()
@@ -554,7 +616,12 @@ void ScreenStageEditor::SyncPaletteFilter()
 String ScreenStageEditor::GetShortStageFileName(const char* fileName)
 {
     String shortName = EditorReplaceAll(fileName != nullptr ? fileName : "", "res://data/stages/", "");
-    return EditorReplaceAll(shortName.CStr(), "stages/", "");
+    shortName = EditorReplaceAll(shortName.CStr(), "stages/", "");
+    // A file outside the shipped stages (a mod's, the documents folder's): its whole path would be a long,
+    // tiny label naming no real place once "stages/" is cut out of it; its name says which file Save writes.
+    const char* name = shortName.CStr();
+    const char* slash = strstr(name, "://") != nullptr ? strrchr(name, '/') : nullptr;
+    return slash != nullptr ? String(slash + 1) : shortName;
 }
 
 void ScreenStageEditor::RefreshPanels()
@@ -920,6 +987,13 @@ void ScreenStageEditor::Update(float dt)
     RefreshStageCameraFields();
     UpdateDecalPlacement();
     Stage* stage = GetCurrentStage();
+    // A test play restarted from its pause menu: the stage as edited plays again from its start.
+    if (testPlayAgain && enterDone && stage != nullptr)
+    {
+        testPlayAgain = false;
+        StartTestPlay(stage);
+        return;
+    }
     if (relightQueue.Count() > 0)
     {
         uint32_t t0 = CV_Core_GetTime();
@@ -1226,12 +1300,15 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
     }
     else if (Is(compName, "Save"))
     {
-        StageEditorFiles::SaveStage(stage, enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE);
+        SaveStage(stage);
         RefreshPanels();
     }
     else if (Is(compName, "SaveAs"))
     {
-        StageEditorFiles::SaveStageAs(stage);
+        if (StageEditorFiles::SaveStageAs(stage))
+        {
+            NoteStageSaved();
+        }
         RefreshPanels();
     }
     else if (Is(compName, "SetStageScript"))
@@ -1506,21 +1583,7 @@ bool ScreenStageEditor::OnClick(UIComp* comp)
     }
     else if (Is(compName, "ToolTestStage") && stage != nullptr)
     {
-        EmberlineListener* listener = GetEmberlineCore().GetActiveListener();
-        if (listener != nullptr)
-        {
-            listener->OnEditorLeft(enterMode == STAGE_EDITOR_ENTER_RESTART_STAGE);
-        }
-        if (enterMode == STAGE_EDITOR_ENTER_RESTART_STAGE)
-        {
-            PushUndoPoint();
-            RestoreTopUndoState();
-            stage->NotifyActorsStageLoaded();
-            stage->StartGame();
-            stage->testingFromEditor = true;
-        }
-        enterMode = STAGE_EDITOR_ENTER_NONE;
-        GetScreenManager().PopScreen(this, false);
+        StartTestPlay(stage);
     }
     else if (Is(compName, "ToolReloadAllActorTypes"))
     {
@@ -1712,13 +1775,22 @@ bool ScreenStageEditor::HandleInputEvent(cv_event_t* event)
     return false;
 }
 
+EditorShortcut ScreenStageEditor::ShortcutOf(int key)
+{
+    UIComp* focused = GetScreenManager().pointers[0].focusedComp;
+    bool editing = focused != nullptr && focused->type == UICOMP_EDITBOX;
+    return EditorShortcuts::Map(key, KeyHeld(EDITOR_KEY_CONTROL), KeyHeld(EDITOR_KEY_SHIFT), editing);
+}
+
+bool ScreenStageEditor::OwnsShortcutKey(int key)
+{
+    return !GetScreenManager().editorMode && ShortcutOf(key) != EDITOR_SHORTCUT_NONE;
+}
+
 bool ScreenStageEditor::HandleShortcutKey(Stage* stage, int key)
 {
     ScreenManager& manager = GetScreenManager();
-    UIComp* focused = manager.pointers[0].focusedComp;
-    bool editing = focused != nullptr && focused->type == UICOMP_EDITBOX;
-    bool control = KeyHeld(EDITOR_KEY_CONTROL);
-    switch (EditorShortcuts::Map(key, control, KeyHeld(EDITOR_KEY_SHIFT), editing))
+    switch (ShortcutOf(key))
     {
     case EDITOR_SHORTCUT_DECAL_LAYER_UP:
     case EDITOR_SHORTCUT_DECAL_LAYER_DOWN:
@@ -1764,7 +1836,7 @@ bool ScreenStageEditor::HandleShortcutKey(Stage* stage, int key)
         manager.PushScreenByName("EditorFlyMode", 0);
         return true;
     case EDITOR_SHORTCUT_SAVE:
-        StageEditorFiles::SaveStage(stage, enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE);
+        SaveStage(stage);
         return true;
     case EDITOR_SHORTCUT_SELECT_NONE:
         ResetInspector();
@@ -2107,7 +2179,10 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
     }
     if (Is(key, StageEditorFiles::kSaveStageAsKey))
     {
-        StageEditorFiles::SaveStageTo(stage, value);
+        if (StageEditorFiles::SaveStageTo(stage, value))
+        {
+            NoteStageSaved();
+        }
         RefreshPanels();
     }
     else if (Is(key, "FilePickerLoadStage") && stage != nullptr && value != nullptr)
@@ -2121,6 +2196,7 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
         {
             stage->SetObjectPosition(main, camera.targetPosition);
         }
+        NoteStageSaved();
     }
     else if (Is(key, "SelectStageObjectParent") && stage != nullptr)
     {
@@ -2223,6 +2299,10 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
         {
             Leave();
         }
+    }
+    else if (Is(key, "TestPlayAgain"))
+    {
+        testPlayAgain = true;
     }
     else if (Is(key, "EnterMode"))
     {

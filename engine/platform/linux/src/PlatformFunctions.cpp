@@ -1,13 +1,18 @@
 // Answers to the engine's questions about this machine, its folders and its messages.
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
 #include <strings.h>
+#include <sys/prctl.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "PlatformInternal.h"
@@ -25,7 +30,42 @@ const int kMaxOpenMessageBoxes = 4;
 
 std::atomic<cv_platform_log_fn_t> g_logFunction{nullptr};
 std::atomic<int> g_openMessageBoxes{0};
+
+// Set on a message box's thread: what it forks is the box's and dies with the game.
+thread_local bool t_showingMessageBox = false;
+thread_local pid_t t_gameProcess = 0;
+
+// In the child of a fork, before anything else runs there (only system calls: the child has one thread, and
+// a lock another thread held at the fork stays taken in it).
+void TieMessageBoxChildToTheGame()
+{
+    if (!t_showingMessageBox)
+    {
+        return;
+    }
+    // Sent when the thread that forked ends, and every thread ends with the game.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The game may have ended between the fork and the line above.
+    if (getppid() != t_gameProcess)
+    {
+        _exit(0);
+    }
+}
 } // namespace
+
+void CVI_PlatformRunMessageBoxThread(void (*show)(void* data), void* data)
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, TieMessageBoxChildToTheGame); });
+    std::thread(
+        [show, data]()
+        {
+            t_showingMessageBox = true;
+            t_gameProcess = getpid();
+            show(data);
+        })
+        .detach();
+}
 
 cv_platform_shell_state_t& CVI_PlatformState()
 {
@@ -119,16 +159,24 @@ int32_t CVI_PlatformShowMessageBox(int32_t severity, int32_t, const char* text)
         g_openMessageBoxes.fetch_sub(1);
         return 4;
     }
-    Uint32 flags = severity == 1 ? SDL_MESSAGEBOX_WARNING
-                                 : (severity == 2 ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION);
-    String copy(text);
-    std::thread(
-        [flags, title, copy]()
+    struct Box
+    {
+        Uint32 flags;
+        const char* title;
+        String text;
+    };
+    Box* box = new Box{severity == 1 ? SDL_MESSAGEBOX_WARNING
+                                     : (severity == 2 ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION),
+                       title, String(text)};
+    CVI_PlatformRunMessageBoxThread(
+        [](void* data)
         {
-            SDL_ShowSimpleMessageBox(flags, title, copy.CStr(), nullptr);
+            Box* shown = static_cast<Box*>(data);
+            SDL_ShowSimpleMessageBox(shown->flags, shown->title, shown->text.CStr(), nullptr);
+            delete shown;
             g_openMessageBoxes.fetch_sub(1);
-        })
-        .detach();
+        },
+        box);
     return 4;
 }
 

@@ -153,6 +153,14 @@ bool ScreenManager::IsDeveloperMode() const
     return Framework_IsDeveloperMode();
 }
 
+bool ScreenManager::TextFieldHasKeyboard() const
+{
+    UIComp* focused = pointers[0].focusedComp;
+    // A field of a screen that has left keeps no keys.
+    return focused != nullptr && focused->type == UICOMP_EDITBOX && focused->IsVisible() &&
+           focused->ownerScreen == GetTopScreen();
+}
+
 bool ScreenManager::IsKeyHeld(int index) const
 {
     return (KeyState(index) & 1) != 0;

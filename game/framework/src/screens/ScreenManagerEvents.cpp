@@ -334,13 +334,16 @@ int ScreenManager::HandleInputEvent(cv_event_t* event)
         return 0;
     }
     ScreenManagerServices& services = ScreenManager_Services();
+    // Asked before the screens see the key: a shortcut of the top screen may open another screen.
+    const bool developerKeysFree = !KeyIsTakenFromDeveloperKeys(event);
     if (!editorMode && !inputDisabled)
     {
-        if (type == CV_EVENT_KEY_DOWN && KeyOf(event) == kKeyQ && IsKeyHeld(kKeyControl))
+        if (developerKeysFree && type == CV_EVENT_KEY_DOWN && KeyOf(event) == kKeyQ && IsKeyHeld(kKeyControl))
         {
             randomStepMode = !randomStepMode;
         }
-        if (CV_HookSet(services.autoPlayerInputEvent, "ScreenManagerServices.autoPlayerInputEvent"))
+        if (developerKeysFree &&
+            CV_HookSet(services.autoPlayerInputEvent, "ScreenManagerServices.autoPlayerInputEvent"))
         {
             services.autoPlayerInputEvent(event);
         }
@@ -440,7 +443,7 @@ int ScreenManager::HandleInputEvent(cv_event_t* event)
     }
     if (IsDeveloperMode())
     {
-        HandleDeveloperKeys(event);
+        HandleDeveloperKeys(event, developerKeysFree);
     }
     if (type == 13)
     {
@@ -571,10 +574,20 @@ void ScreenManager::StartResolutionChange(int w, int h)
     }
 }
 
-void ScreenManager::HandleDeveloperKeys(cv_event_t* event)
+bool ScreenManager::KeyIsTakenFromDeveloperKeys(const cv_event_t* event)
+{
+    if (event->type != CV_EVENT_KEY_DOWN)
+    {
+        return false;
+    }
+    Screen* top = GetTopScreen();
+    return TextFieldHasKeyboard() || (top != nullptr && top->OwnsShortcutKey(KeyOf(event)));
+}
+
+void ScreenManager::HandleDeveloperKeys(cv_event_t* event, bool developerKeysFree)
 {
     uint32_t type = event->type;
-    if (type == CV_EVENT_KEY_DOWN)
+    if (type == CV_EVENT_KEY_DOWN && developerKeysFree)
     {
         int key = KeyOf(event);
         bool control = IsKeyHeld(kKeyControl);

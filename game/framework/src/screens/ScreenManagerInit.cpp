@@ -853,11 +853,6 @@ void ScreenManager_InstallHooks()
     };
     game.ShutdownScreenManager = []() { M().ShutdownScreens(); };
     CVI_SetGameManagerHooks(&game);
-    CVI_SetInputTextFocusQuery(
-        []
-        {
-            UIComp* focused = M().pointers[0].focusedComp;
-            return focused != nullptr && focused->type == UICOMP_EDITBOX && focused->IsVisible();
-        });
+    CVI_SetInputTextFocusQuery([] { return M().TextFieldHasKeyboard(); });
     CVI_SetInputBoundKeyQuery([](int key) { return GetInputManager().IsKeyboardCodeBound(key); });
 }

@@ -66,7 +66,17 @@ void ScreenPauseMenu::Resume()
 
 void ScreenPauseMenu::Restart()
 {
-    GetScreenManager().PopScreen(this, false);
+    ScreenManager& manager = GetScreenManager();
+    manager.PopScreen(this, false);
+    if (TestingFromEditor())
+    {
+        // The stage as edited plays again from its start: the editor takes it back and tests it at once.
+        Screen* editor = Screen::GetScreen("StageEditor");
+        manager.SendScreenMessage(editor, "EnterMode", "RESTART_STAGE");
+        manager.SendScreenMessage(editor, "TestPlayAgain", "");
+        manager.PushScreenByName("StageEditor", 0);
+        return;
+    }
     GameDirector::Get().OnLevelEndedAction("Restart");
 }
 

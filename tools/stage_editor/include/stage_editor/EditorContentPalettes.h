@@ -16,6 +16,12 @@ struct cv_bitmap_t;
 String EditorPaletteLabel(const char* path, const char* folder);
 // Every occurrence of each "from" replaced by "to".
 String EditorReplaceAll(const char* text, const char* from, const char* to);
+// A palette item's label in the editor's small font at a text scale, centred on the bottom edge of its w x h
+// cell and wrapped to its width, so that it stays inside the cell (the next row does not cover it).
+void EditorDrawCellLabel(const char* text, float w, float h, float scale);
+// Drawing clipped to the w x h cell that the current world transform centres (a preview that would reach into
+// the next row); HighLevelRenderer::PopScissorRectangle ends it.
+void EditorPushCellScissor(float w, float h);
 
 // One text decal, then every PNG and JPEG bitmap of "decals/".
 class EditorDecalPalette : public EditorPaletteTemplate<EditorTemplateObject<SODecal>>

@@ -10,6 +10,7 @@
 #include "stage_editor/EditorCamera.h"
 #include "stage_editor/EditorCommands.h"
 #include "stage_editor/EditorContentPalettes.h"
+#include "stage_editor/EditorShortcuts.h"
 #include "stage_editor/EditorTransformDrag.h"
 #include "stage_editor/EditorTransformTools.h"
 #include "stage_editor/EditorUndoStack.h"
@@ -76,10 +77,17 @@ class ScreenStageEditor : public Screen
     void OnBackAction() override;
     // Leaves the editor without asking.
     void Leave();
+    // Saves the stage with Save (into its file, or the Save As picker for a stage without one).
+    void SaveStage(Stage* stage);
+    // The stage differs from the one last opened or saved in the editor.
+    bool HasUnsavedChanges();
+    // Leaves the editor for a test play of the stage ("Test stage").
+    void StartTestPlay(Stage* stage);
     void OnFocusLost(PointerState* pointer, UIComp* comp) override;
     void OnBecomeTopScreen() override;
     bool OnClick(UIComp* comp) override;
     bool OnInputEvent(cv_event_t* event) override;
+    bool OwnsShortcutKey(int key) override;
     // The editor's own handling of an input event, before the release's undo point.
     bool HandleInputEvent(cv_event_t* event);
     void OnScreenMessage(const char* key, const char* value) override;
@@ -120,7 +128,8 @@ class ScreenStageEditor : public Screen
     // Every object the objects list shows under its filter.
     void SelectListedObjects();
     void SelectAllObjectsOfType(uint32_t typeId);
-    // The stage's file name without "res://data/stages/" and "stages/".
+    // The stage's file name without "res://data/stages/" and "stages/"; of a file elsewhere (a mod's, the
+    // documents folder's) only its name.
     static String GetShortStageFileName(const char* fileName);
 
     // Inspector.
@@ -153,6 +162,7 @@ class ScreenStageEditor : public Screen
     // Selection emptied, the inspector on no object, panels refreshed.
     void ResetInspector();
     // A key press as a shortcut; false leaves it to the stage view's tools.
+    EditorShortcut ShortcutOf(int key);
     bool HandleShortcutKey(Stage* stage, int key);
     // Asks the object picker for the selection's new parent.
     void OpenParentPicker();
@@ -198,6 +208,12 @@ class ScreenStageEditor : public Screen
     EditorCamera camera;
     String objectFilter;
     bool objectFilterSet = false;
+    // Asked by a test play's "Restart level": once entered, the editor starts the test play again.
+    bool testPlayAgain = false;
+    // The stage as it was last opened or saved in the editor (its snapshot text).
+    String savedStage;
+    // The current stage is what its file holds now.
+    void NoteStageSaved();
     // The user asked for the panel; how far it has slid out (0 shown .. 1 out).
     bool sidePanelOpen = false;
     float sidePanelSlide = 0.0f;

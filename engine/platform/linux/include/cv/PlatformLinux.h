@@ -122,6 +122,10 @@ uint64_t CV_Core_GetRandomSeed();
 void CV_Core_SetMouseCursor(const char* cursorName);
 // Logs the text and, in a window, shows it without blocking the frame. Always answers 4.
 int32_t CVI_PlatformShowMessageBox(int32_t severity, int32_t boxKind, const char* text);
+// Runs a message box's showing on a detached thread of its own. A process that the showing forks (SDL shows
+// an X11 box from a forked copy of the game) is killed when the game ends, however it ends: no box, nor the
+// game's memory and open files it holds, outlives the game.
+void CVI_PlatformRunMessageBoxThread(void (*show)(void* data), void* data);
 // Message boxes are suppressed (feature NO_POPUPS).
 void CVI_PlatformSetPopupsSuppressed(bool suppressed);
 bool CVI_PlatformCreateWindow();

@@ -50,6 +50,9 @@ class Screen
     virtual bool OnDoubleClick(UIComp*) { return false; }
     virtual bool OnLongPress(UIComp*) { return false; }
     virtual bool OnInputEvent(cv_event_t*) { return true; }
+    // A key (with the modifiers held now) that this screen, on top, takes as a shortcut of its own: the
+    // screen manager's developer keys leave it to the screen.
+    virtual bool OwnsShortcutKey(int) { return false; }
     virtual void OnScreenMessage(const char*, const char*) {}
     virtual bool OnSelectionChanged(PointerState*, UIComp*, UIComp*) { return true; }
     virtual void OnScreenObjectMessage(const char*, void*) {}

@@ -310,6 +310,8 @@ class ScreenManager
     // Engine time in milliseconds.
     uint32_t GetTime() const;
     bool IsDeveloperMode() const;
+    // Pointer 0's focus is a visible text field: keys go to it, and no developer key acts on them.
+    bool TextFieldHasKeyboard() const;
     bool IsKeyHeld(int index) const;
     float GetAxis(int index) const;
     void QueueDelete(UIComp* comp);
@@ -397,7 +399,9 @@ class ScreenManager
   private:
     void OpenQueuedPopupIfReady();
     void PublishArea();
-    void HandleDeveloperKeys(cv_event_t* event);
+    // A key down that is the top screen's or a text field's and no developer key.
+    bool KeyIsTakenFromDeveloperKeys(const cv_event_t* event);
+    void HandleDeveloperKeys(cv_event_t* event, bool developerKeysFree);
     void StartResolutionChange(int w, int h);
     void PreDispatch(cv_event_t* event);
     int resizeBands = 0;
