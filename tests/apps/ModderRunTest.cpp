@@ -1200,24 +1200,6 @@ bool WriteTheModsCrab(const char* hitPoints)
     return true;
 }
 
-// Apply Mods on the Mods screen with the enabled mods as they were; back on the main menu.
-void ApplyTheSameMods(ScriptedRun& script, int* reloaded)
-{
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("Mods");
-    script.WaitTop("Mods");
-    script.Wait(30);
-    script.Click("ApplyMods");
-    script.Do("the main menu",
-              [reloaded]
-              {
-                  *reloaded = *reloaded || ProgramRun::IsScreenInStack("ApplyingMods");
-                  return ProgramRun::TopScreenName() == "MainMenu" && ProgramRun::TopScreenReady();
-              },
-              600);
-}
-
 // A mod applied; its crab written by hand outside the game, Apply Mods; written again, Apply Mods again.
 void ApplyHandEditedModFiles(HandEditSeen* seen)
 {
@@ -1226,7 +1208,7 @@ void ApplyHandEditedModFiles(HandEditSeen* seen)
     script.ReachMainMenu();
     script.MakeAndApplyANewMod();
     script.Do("the mod's crab written by hand", [] { return WriteTheModsCrab("400"); });
-    ApplyTheSameMods(script, &seen->reloadedFirst);
+    script.ApplyModsAsTicked(&seen->reloadedFirst);
     script.Do("the crab after the first apply",
               [seen]
               {
@@ -1235,7 +1217,7 @@ void ApplyHandEditedModFiles(HandEditSeen* seen)
                   return true;
               });
     script.Do("the mod's crab edited by hand", [] { return WriteTheModsCrab("77"); });
-    ApplyTheSameMods(script, &seen->reloadedSecond);
+    script.ApplyModsAsTicked(&seen->reloadedSecond);
     script.Do("the crab after the second apply",
               [seen]
               {
@@ -1334,14 +1316,7 @@ void DeactivateAModWithAnEffect(EffectSeen* seen)
                   seen->withMod = ExplosionComponents();
                   return true;
               });
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("Mods");
-    script.WaitTop("Mods");
-    script.Wait(30);
-    script.Click("DeactivateAll");
-    script.Click("ApplyMods");
-    script.WaitTop("MainMenu");
+    script.ApplyModsAsTicked(nullptr, true);
     script.Do("the explosion after", [seen] { return seen->afterDeactivating = ExplosionComponents(), true; });
     RunNoting(run, script, seen);
 }

@@ -196,6 +196,31 @@ class ScriptedRun
         Click("ApplyMods");
         WaitTop("MainMenu");
     }
+    // From the main menu: Apply Mods on the Mods screen with the mods ticked as they are, back on the main
+    // menu; `reloaded` (when given) is set when the applying screen reloaded the game's data.
+    void ApplyModsAsTicked(int* reloaded = nullptr, bool deactivateAll = false)
+    {
+        Click("Editors");
+        WaitTop("Editors");
+        Click("Mods");
+        WaitTop("Mods");
+        Wait(30);
+        if (deactivateAll)
+        {
+            Click("DeactivateAll");
+        }
+        Click("ApplyMods");
+        Do("the main menu",
+           [reloaded]
+           {
+               if (reloaded != nullptr)
+               {
+                   *reloaded = *reloaded || ProgramRun::IsScreenInStack("ApplyingMods");
+               }
+               return ProgramRun::TopScreenName() == "MainMenu" && ProgramRun::TopScreenReady();
+           },
+           600);
+    }
 
     // The frame hook: false once every step is done or one has failed.
     bool operator()(int)

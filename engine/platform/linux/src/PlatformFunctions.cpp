@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "PlatformInternal.h"
 #include "cv/Core.h"
 #include "cv/Display.h"
+#include "cv/MessageBoxQueue.h"
 #include "cv/PlatformLinux.h"
 #include "cv/PlatformServices.h"
 
@@ -20,11 +20,19 @@ namespace
 {
 const int32_t kHeadlessScreenWidth = 1280;
 const int32_t kHeadlessScreenHeight = 720;
-// Message boxes each take a thread while open; beyond this many the text is only logged.
-const int kMaxOpenMessageBoxes = 4;
+// Message boxes waiting or open; beyond this many the text is only logged.
+const int kMaxMessageBoxes = 32;
 
 std::atomic<cv_platform_log_fn_t> g_logFunction{nullptr};
-std::atomic<int> g_openMessageBoxes{0};
+
+MessageBoxQueue& MessageBoxes()
+{
+    // Never destroyed: a box still open when the process ends must not hold up its exit.
+    static MessageBoxQueue* queue =
+        new MessageBoxQueue([](uint32_t flags, const std::string& title, const std::string& text)
+                            { SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), nullptr); });
+    return *queue;
+}
 } // namespace
 
 cv_platform_shell_state_t& CVI_PlatformState()
@@ -113,28 +121,16 @@ int32_t CVI_PlatformShowMessageBox(int32_t severity, int32_t, const char* text)
     {
         return 4;
     }
-    // The box runs on its own thread so that frames go on; it has only "OK", so nobody waits for it.
-    if (g_openMessageBoxes.fetch_add(1) >= kMaxOpenMessageBoxes)
-    {
-        g_openMessageBoxes.fetch_sub(1);
-        return 4;
-    }
     Uint32 flags = severity == 1 ? SDL_MESSAGEBOX_WARNING
                                  : (severity == 2 ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION);
-    String copy(text);
-    std::thread(
-        [flags, title, copy]()
-        {
-            SDL_ShowSimpleMessageBox(flags, title, copy.CStr(), nullptr);
-            g_openMessageBoxes.fetch_sub(1);
-        })
-        .detach();
+    // One box at a time, each until it is closed; the frame does not wait for it.
+    MessageBoxes().Post(flags, title, text, kMaxMessageBoxes);
     return 4;
 }
 
 int CVI_PlatformOpenMessageBoxCount()
 {
-    return g_openMessageBoxes.load();
+    return MessageBoxes().Count();
 }
 
 bool CVI_PlatformCreateWindow()

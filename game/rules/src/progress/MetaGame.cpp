@@ -587,11 +587,9 @@ void MetaGame::PrepareQuickPlay(const char* stage)
     parameters.gameType = 0;
     parameters.survival = false;
     quickPlayStage.Assign(stage != nullptr ? stage : "");
-    if (levelMonsters.Count() > 0)
-    {
-        return;
-    }
-    // A fresh start has no roster yet: without one the waves summon nothing.
+    // The roster comes from the chapter as it reads now, never from a level played before: that level's
+    // monsters may belong to a mod since switched off.
+    levelMonsters.Empty();
     const LevelDefinition* chosen = nullptr;
     for (int i = 0; i < levels.Count(); ++i)
     {

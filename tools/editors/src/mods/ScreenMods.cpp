@@ -603,9 +603,10 @@ void ScreenApplyingMods::DoStepWork(int index)
         ActorTypeRegistry& types = ActorTypeRegistry::Global();
         for (int i = 0; i < types.GetCount(); ++i)
         {
-            // A type only named (an AI parameter's default) has no file to read again.
+            // A type only named (an AI parameter's default) has no file to read again; one that was read
+            // from a file now gone (its mod switched off) is read again so that it goes out of play.
             ActorType* type = types.GetByIndex(i);
-            if (type != nullptr && !FindFileInSearchPaths(type->GetName()).IsEmpty())
+            if (type != nullptr && (type->IsUsable() || !FindFileInSearchPaths(type->GetName()).IsEmpty()))
             {
                 type->Load();
             }
