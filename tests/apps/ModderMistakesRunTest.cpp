@@ -3,7 +3,11 @@
 // holds it, and nothing of a mod stays in play once the mod is off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,8 +15,11 @@
 #include "ScriptedRun.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorType.h"
+#include "actors/types/BehaviorNeeds.h"
 #include "cv/Log.h"
 #include "cv/Model.h"
+#include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
 #include "rules/progress/MetaGame.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
@@ -100,7 +107,10 @@ TEST(ModderMistakes, AMonsterWhoseModelIsMissingIsSeenInPlayAndTheMessagesNameTh
                       return false;
                   }
                   dagon.insert(at + behaviors.size(), "\n\t\t<node id=\"FlyToTheMoon\" />");
-                  return WriteIntoTheMod(kDagon, dagon);
+                  return WriteIntoTheMod(kDagon, dagon) &&
+                         WriteIntoTheMod("effects/death-dagon.xml",
+                                         ShippedWith("effects/death-dagon.xml", "effects/gfx/ring.png",
+                                                     "effects/gfx/no-such-ring.png"));
               });
     script.ApplyModsAsTicked();
     script.Do("into the first level", [] { return ProgramRun::StartCampaignLevel(0, 0), true; });
@@ -121,9 +131,13 @@ TEST(ModderMistakes, AMonsterWhoseModelIsMissingIsSeenInPlayAndTheMessagesNameTh
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
     EXPECT_GT(drawnSurfaces, 0) << "the dagon is invisible";
     const std::vector<std::string> lines = run.LogLines();
-    const std::string file = "(reading 'docs://Emberline Mods/my-mod/actors/monsters/dagon.xml')";
-    for (const char* message : {"[POPUP] Model file 'models/monsters/no-such-model.model' not found.",
-                                "[POPUP] Unknown SOActor AI Behavior 'FlyToTheMoon'."})
+    const std::string dagon = "(reading 'docs://Emberline Mods/my-mod/actors/monsters/dagon.xml')";
+    const std::string effect = "(reading 'docs://Emberline Mods/my-mod/effects/death-dagon.xml')";
+    const std::pair<const char*, std::string> reports[] = {
+        {"[POPUP] Model file 'models/monsters/no-such-model.model' not found.", dagon},
+        {"[POPUP] Unknown SOActor AI Behavior 'FlyToTheMoon'.", dagon},
+        {"[POPUP] Failed to load bitmap 'effects/gfx/no-such-ring.png'.", effect}};
+    for (const auto& [message, file] : reports)
     {
         int at = LineWith(lines, message);
         ASSERT_GE(at, 0) << message;
@@ -214,4 +228,215 @@ TEST(ModderMistakes, AConsoleErrorStaysInTheConsole)
     const std::vector<std::string> lines = run.LogLines();
     EXPECT_TRUE(HasLine(lines, "[POPUP] Squirrel compiler error in 'local x = ;'")) << "the error is not in the console";
     EXPECT_EQ(boxes, 0) << "the error opened a message box over the console";
+}
+
+namespace
+{
+struct NeedsCase
+{
+    const char* type;
+    const char* added; // a behaviour added in the AI dialog, or null
+    const char* warning;
+};
+
+class BehaviourNeeds : public testing::TestWithParam<NeedsCase>
+{
+};
+} // namespace
+
+// The Actor Type Editor's AI dialog says when a listed behaviour lacks the animation it waits for.
+TEST_P(BehaviourNeeds, TheAIDialogSaysWhatAListedBehaviourLacks)
+{
+    const NeedsCase c = GetParam();
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    std::string shown = "(not read)";
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ActorTypeEditor");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("SelectActorType");
+    script.PickFile(c.type, "ActorTypeEditor");
+    script.Click("AIProperties");
+    script.WaitTop("ActorTypeAIProperties");
+    if (c.added != nullptr)
+    {
+        script.Click("AddAIBehavior");
+        script.WaitTop("EditorValueSelector");
+        script.Click("Filter");
+        script.Type(c.added);
+        script.Wait(5);
+        script.ClickAt("the one behaviour the filter leaves",
+                       [](float* x, float* y) { return programtest::ListLineAt("Values", 0, x, y); });
+        script.Click("Select");
+        script.WaitTop("ActorTypeAIProperties");
+    }
+    script.Do("the dialog's warning",
+              [&]
+              {
+                  UIComp* needs = Screen::FindScreen("ActorTypeAIProperties")->GetComp("BehaviorNeeds");
+
+                  shown = needs == nullptr ? "(no warning line)"
+                          : needs->IsVisible() ? ScreenManager::GetCompText(needs).CStr()
+                                               : "(hidden)";
+                  return true;
+              });
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(shown, c.warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , BehaviourNeeds,
+    testing::Values(
+        NeedsCase{"monsters/dagon.xml", "MonsterTeleport",
+                  "MonsterTeleport needs an animation 'teleport_start' whose event sends the command word 'teleport'."},
+        NeedsCase{"monsters/warper.xml", nullptr, ""}, NeedsCase{"monsters/dagon.xml", nullptr, ""}));
+
+// The guide's behaviour table tells what the editor warns of: every need on the line of its behaviour.
+TEST(ModdingGuide, TheBehaviourTableSaysWhichAnimationsAndCommandWordsABehaviourNeeds)
+{
+    std::ifstream in(std::string(CV_ASSETS_DIR) + "/../docs/modding.md");
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind("| `", 0) == 0)
+        {
+            rows.push_back(line);
+        }
+    }
+    for (const AIBehaviorNeed* need = AIBehavior_GetNeeds(); need->behavior != nullptr; ++need)
+    {
+        const std::string name = std::string("| `") + need->behavior + "` |";
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(name, 0) == 0; });
+        ASSERT_NE(row, rows.end()) << need->behavior << " has no line in the guide's behaviour table";
+        EXPECT_NE(row->find(std::string("`") + need->animation + "`"), std::string::npos) << *row;
+        EXPECT_NE(row->find(std::string("`") + need->commandWord + "`"), std::string::npos) << *row;
+    }
+}
+
+namespace
+{
+const char* const kReceivedMod = "iron-crabs";
+
+void WriteNative(const std::filesystem::path& path, const std::string& text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadNative(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The code block of the guide right after the line that holds `label`; empty when there is none.
+std::string GuideBlockAfter(const std::string& label)
+{
+    std::ifstream in(std::string(CV_ASSETS_DIR) + "/../docs/modding.md");
+    std::string block;
+    bool labelled = false;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (inside)
+        {
+            if (line.rfind("```", 0) == 0)
+            {
+                return block;
+            }
+            block += line + "\n";
+        }
+        else if (labelled && line.rfind("```", 0) == 0)
+        {
+            inside = true;
+        }
+        else if (line.find(label) != std::string::npos)
+        {
+            labelled = true;
+        }
+    }
+    return "";
+}
+
+// A mod as a modder zips it: its mod-info.xml (with a Play stage), a stronger crab and its stage.
+void UnpackTheReceivedMod(const std::string& userBase)
+{
+    const std::filesystem::path mod = std::filesystem::path(userBase) / "documents" / "Emberline Mods" / kReceivedMod;
+    WriteNative(mod / "mod-info.xml",
+                "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n\t<array id=\"INFO\">\n"
+                "\t\t<node id=\"title\" value=\"Iron Crabs\" />\n\t\t<node id=\"author\" value=\"A. Modder\" />\n"
+                "\t</array>\n\t<array id=\"PLAY\">\n\t\t<node id=\"launch_stage\" value=\"stages/crab-yard.xml\" />\n"
+                "\t</array>\n</root>\n");
+    std::string crab = ReadNative(std::string(CV_ASSETS_DIR) + "/data/actors/monsters/crab.xml");
+    const std::string from = "\"max_hit_points\" value=\"20\"";
+    crab.replace(crab.find(from), from.size(), "\"max_hit_points\" value=\"400\"");
+    WriteNative(mod / "actors/monsters/crab.xml", crab);
+    WriteNative(mod / "stages/crab-yard.xml", ReadNative(std::string(CV_ASSETS_DIR) + "/data/stages/eldritch-land.xml"));
+}
+} // namespace
+
+// A player (no developer mode, so no Mods screen) who receives a mod switches it on as the guide says: the
+// list of switched-on mods, written as the guide shows it, is read at the next start.
+TEST(ModderMistakes, APlayerSwitchesOnAReceivedModAsTheGuideSays)
+{
+    const std::string list = GuideBlockAfter("`Emberline Mods/active-mods.xml`");
+    ASSERT_NE(list.find(std::string("docs://Emberline Mods/") + kReceivedMod), std::string::npos)
+        << "the guide shows no list for the mod '" << kReceivedMod << "':\n"
+        << list;
+    ProgramRun run;
+    UnpackTheReceivedMod(run.UserBase());
+    WriteNative(std::filesystem::path(run.UserBase()) / "documents" / "Emberline Mods" / "active-mods.xml", list);
+    float crabHitPoints = 0.0f;
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Do("the crab the game plays",
+              [&]
+              {
+                  ActorType* crab = ActorTypeRegistry::Global().GetActorType("actors/monsters/crab.xml", true);
+                  crabHitPoints = crab != nullptr ? crab->properties.maxHitPoints : 0.0f;
+                  return true;
+              });
+    run.Run(std::ref(script), 20000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_FLOAT_EQ(crabHitPoints, 400.0f) << "the received mod is not played";
+}
+
+// The Mods screen of a received mod without a preview image: its publish screen shows no engine message about
+// the missing image, Validate names it, and Play starts the mod's stage without a stray message.
+TEST(ModderMistakes, ThePublishScreenNamesTheMissingPreviewAndPlayStartsTheModsStageQuietly)
+{
+    ProgramRun run({"--developer"});
+    UnpackTheReceivedMod(run.UserBase());
+    std::string validation;
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("Mods");
+    script.WaitTop("PopupMessage");
+    script.ClickText("I Agree");
+    script.WaitTop("Mods");
+    script.Wait(30);
+    script.Click("PublishMod");
+    script.WaitTop("PublishMod");
+    script.Click("Validate");
+    script.Do("the validation", [&] { return !(validation = programtest::TopPopupText()).empty(); });
+    script.ClickText("OK");
+    script.WaitTop("PublishMod");
+    script.Click("Back");
+    script.WaitTop("Mods");
+    script.Click("Play");
+    WaitInTheLevel(script);
+    script.Wait(30);
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_NE(validation.find("Missing /preview.jpg file."), std::string::npos) << validation;
+    const std::vector<std::string> lines = run.LogLines();
+    EXPECT_FALSE(HasLine(lines, "[POPUP] Failed to load bitmap")) << "an engine message about the preview image";
+    EXPECT_FALSE(HasLine(lines, "Unknown listener")) << "a stray message over the mod's stage";
 }

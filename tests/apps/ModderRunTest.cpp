@@ -49,6 +49,7 @@
 
 using programtest::ProgramRun;
 using programtest::HasLine;
+using programtest::ListLineAt;
 using programtest::ScriptedRun;
 using programtest::TopPopupText;
 using programtest::WriteEngineFile;
@@ -317,22 +318,6 @@ TEST(ModderRun, ABenchmarkRunsItsStageAndEndsBackOnThePerformanceTestsScreenWith
 
 namespace
 {
-// The screen point in the middle of a visible line of a list on the top screen; false when it is not shown.
-bool ListLineAt(const char* listName, int line, float* x, float* y)
-{
-    Screen* top = GetScreenManager().PeekScreen(0);
-    auto* list = top != nullptr ? dynamic_cast<UICompListbox*>(top->GetComp(listName)) : nullptr;
-    if (list == nullptr || !list->IsVisible() || line >= list->lines.Count())
-    {
-        return false;
-    }
-    UIPoint topLeft = list->GetTopLeft();
-    *x = topLeft.x + list->width * 0.5f;
-    *y = topLeft.y + ((float)list->paddingTop + ((float)line - list->scroll + 0.5f) * (float)list->lineHeight) *
-                         list->totalScale;
-    return true;
-}
-
 // From the main menu to the actor type editor on the crab.
 void OpenTheCrab(ScriptedRun& script)
 {

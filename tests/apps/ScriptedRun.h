@@ -17,7 +17,9 @@
 #include "cv/ContextImpLinux.h"
 #include "cv/File.h"
 #include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
+#include "ui/UICompListbox.h"
 #include "world/Camera.h"
 
 namespace programtest
@@ -275,6 +277,22 @@ class ScriptedRun
     size_t next = 0;
     int waited = 0;
 };
+
+// The screen point in the middle of a visible line of a list on the top screen; false when it is not shown.
+inline bool ListLineAt(const char* listName, int line, float* x, float* y)
+{
+    Screen* top = GetScreenManager().PeekScreen(0);
+    auto* list = top != nullptr ? dynamic_cast<UICompListbox*>(top->GetComp(listName)) : nullptr;
+    if (list == nullptr || !list->IsVisible() || line >= list->lines.Count())
+    {
+        return false;
+    }
+    UIPoint topLeft = list->GetTopLeft();
+    *x = topLeft.x + list->width * 0.5f;
+    *y = topLeft.y + ((float)list->paddingTop + ((float)line - list->scroll + 0.5f) * (float)list->lineHeight) *
+                         list->totalScale;
+    return true;
+}
 
 inline bool HasLine(const std::vector<std::string>& lines, const char* text)
 {

@@ -37,8 +37,6 @@ ScreenApplyingMods* s_applying = nullptr;
 const char* const kAboutText =
     "Using mods can break things and affect stability of the game. We can't guarantee "
     "the quality of published materials.\n\nYou are using mods at your own risk.";
-// The listener "Play" asks for; nobody registers it, so the active listener stays.
-const char* const kModPlayListener = "ModPlay";
 
 const Color kRowColor = {0.8f, 0.8f, 0.8f, 1.0f};
 const Color kSelectedRowColor = {0.5f, 0.5f, 0.5f, 1.0f};
@@ -347,7 +345,7 @@ void ScreenMods::Play()
     {
         return;
     }
-    GetEmberlineCore().SetActiveListener(kModPlayListener);
+    // The active listener stays the game's: no listener of a mod's own plays its stage.
     ModManager& mods = GetModManager();
     mods.SetModEnabled(selected_mod.id.CStr(), true);
     mods.ApplySearchPaths();
