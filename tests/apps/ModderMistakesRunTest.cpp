@@ -16,6 +16,7 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorType.h"
 #include "actors/types/BehaviorNeeds.h"
+#include "cv/LocalizationManager.h"
 #include "cv/Log.h"
 #include "cv/Model.h"
 #include "framework/screens/Screen.h"
@@ -404,6 +405,41 @@ TEST(ModderMistakes, APlayerSwitchesOnAReceivedModAsTheGuideSays)
     run.Run(std::ref(script), 20000);
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
     EXPECT_FLOAT_EQ(crabHitPoints, 400.0f) << "the received mod is not played";
+}
+
+// A mod's language.xml (a copy of the game's with one text changed) gives the menus its texts, on a system
+// whose language is English (the game's texts come from language.xml only in a language the system names).
+TEST(ModderMistakes, AModsLanguageFileGivesTheMenusItsTexts)
+{
+    const char* lang = getenv("LANG");
+    const std::string before = lang != nullptr ? lang : "";
+    setenv("LANG", "en_GB.UTF-8", 1);
+    ProgramRun run;
+    UnpackTheReceivedMod(run.UserBase());
+    const std::filesystem::path mods = std::filesystem::path(run.UserBase()) / "documents" / "Emberline Mods";
+    WriteNative(mods / "active-mods.xml", GuideBlockAfter("`Emberline Mods/active-mods.xml`"));
+    std::string texts = ReadNative(std::string(CV_ASSETS_DIR) + "/data-en/language.xml");
+    const std::string from = "<node id=\"Quick Play\" to=\"Quick Play\"/>";
+    ASSERT_NE(texts.find(from), std::string::npos);
+    texts.replace(texts.find(from), from.size(), "<node id=\"Quick Play\" to=\"Quick Crab Play\"/>");
+    WriteNative(mods / kReceivedMod / "language.xml", texts);
+    std::string shown;
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Do("the Quick Play button",
+              [&]
+              {
+                  UIComp* button = Screen::FindScreen("MainMenu")->GetComp("QuickPlay");
+                  // The text as the button draws it.
+                  const String text = button != nullptr ? ScreenManager::GetCompText(button) : String();
+                  shown = button != nullptr && button->localize ? LocalizationManager::GetInstance()->Translate(text.CStr())
+                                                                : text.CStr();
+                  return true;
+              });
+    run.Run(std::ref(script), 20000);
+    setenv("LANG", before.c_str(), 1);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(shown, "Quick Crab Play");
 }
 
 // The Mods screen of a received mod without a preview image: its publish screen shows no engine message about

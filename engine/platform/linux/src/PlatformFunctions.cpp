@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
 
 #include "PlatformInternal.h"
 #include "cv/Core.h"
@@ -25,12 +28,24 @@ const int kMaxMessageBoxes = 32;
 
 std::atomic<cv_platform_log_fn_t> g_logFunction{nullptr};
 
+// The boxes the desktop could not show (no dialog program, no fonts for the X11 box): the program shows them
+// in its own way (CVI_PlatformTakeUnshownMessageBox).
+std::mutex g_unshownLock;
+std::deque<std::pair<std::string, std::string>> g_unshown;
+
 MessageBoxQueue& MessageBoxes()
 {
     // Never destroyed: a box still open when the process ends must not hold up its exit.
     static MessageBoxQueue* queue =
         new MessageBoxQueue([](uint32_t flags, const std::string& title, const std::string& text)
-                            { SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), nullptr); });
+                            {
+                                if (SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), nullptr) != 0)
+                                {
+                                    CVI_PlatformLog(1, "Message box not shown by the desktop: %s", SDL_GetError());
+                                    std::lock_guard<std::mutex> guard(g_unshownLock);
+                                    g_unshown.emplace_back(title, text);
+                                }
+                            });
     return *queue;
 }
 } // namespace
@@ -126,6 +141,19 @@ int32_t CVI_PlatformShowMessageBox(int32_t severity, int32_t, const char* text)
     // One box at a time, each until it is closed; the frame does not wait for it.
     MessageBoxes().Post(flags, title, text, kMaxMessageBoxes);
     return 4;
+}
+
+bool CVI_PlatformTakeUnshownMessageBox(std::string* title, std::string* text)
+{
+    std::lock_guard<std::mutex> guard(g_unshownLock);
+    if (g_unshown.empty())
+    {
+        return false;
+    }
+    *title = g_unshown.front().first;
+    *text = g_unshown.front().second;
+    g_unshown.pop_front();
+    return true;
 }
 
 int CVI_PlatformOpenMessageBoxCount()

@@ -10,6 +10,7 @@
 #include "actors/core/AIBehavior.h"
 #include "actors/core/ActorAI.h"
 #include "cv/BitmapTable.h"
+#include "cv/Core.h"
 #include "cv/DataManager.h"
 #include "cv/Model.h"
 #include "cv/ModelManager.h"
@@ -415,7 +416,13 @@ void ActorType::Load()
 {
     ActorsDeveloperPrint("Loading actor type %s assets..", name.CStr());
     DataManager* manager = DataManager::GetFrameworkInstance();
-    DMDatabase* database = manager->GetDatabase(name.CStr());
+    DMDatabase* database = nullptr;
+    {
+        // A parse error names the copy of the file that was read: the mod's or the game's.
+        String readFrom = FindFileInSearchPaths(name.CStr());
+        ReportContextScope reading(readFrom.IsEmpty() ? name.CStr() : readFrom.CStr());
+        database = manager->GetDatabase(name.CStr());
+    }
     if (database == nullptr || database->GetNumberOfArrays() == 0)
     {
         ActorsDeveloperPrint("Actor type '%s' file not found or invalid.", name.CStr());

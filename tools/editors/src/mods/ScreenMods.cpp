@@ -1,5 +1,6 @@
 #include "editors/EditorCommon.h"
 #include "cv/File.h"
+#include "cv/LocalizationManager.h"
 #include "editors/mods/ScreenMods.h"
 
 #include <cstdlib>
@@ -575,6 +576,11 @@ void ScreenApplyingMods::DoStepWork(int index)
         String name(active);
         timeline.Unload();
         DataManager::GetFrameworkInstance()->ReloadAll();
+        // The texts too: a mod's language.xml, or the game's again once the mod is off.
+        if (LocalizationManager* localization = LocalizationManager::GetInstance())
+        {
+            localization->ReloadLanguageFile();
+        }
         if (!name.IsEmpty())
         {
             timeline.SetActiveTimeline(name.CStr());

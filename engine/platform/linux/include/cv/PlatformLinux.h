@@ -2,6 +2,8 @@
 // platform functions the engine asks for (device facts, folders, message box, random seed).
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "cv/String.h"
@@ -122,6 +124,9 @@ uint64_t CV_Core_GetRandomSeed();
 void CV_Core_SetMouseCursor(const char* cursorName);
 // Logs the text and, in a window, shows it without blocking the frame. Always answers 4.
 int32_t CVI_PlatformShowMessageBox(int32_t severity, int32_t boxKind, const char* text);
+// A message box the desktop could not show (oldest first); false when there is none. The program shows it in
+// a window of its own, so that no report goes unseen.
+bool CVI_PlatformTakeUnshownMessageBox(std::string* title, std::string* text);
 // Message boxes are suppressed (feature NO_POPUPS).
 void CVI_PlatformSetPopupsSuppressed(bool suppressed);
 bool CVI_PlatformCreateWindow();
