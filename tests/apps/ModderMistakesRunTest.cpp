@@ -21,6 +21,7 @@
 #include "cv/Model.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
+#include "rules/director/GameDirector.h"
 #include "rules/progress/MetaGame.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
@@ -440,6 +441,74 @@ TEST(ModderMistakes, AModsLanguageFileGivesTheMenusItsTexts)
     setenv("LANG", before.c_str(), 1);
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
     EXPECT_EQ(shown, "Quick Crab Play");
+}
+
+namespace
+{
+int KillsThisLevel(const char* monsterType)
+{
+    for (const MonsterKillTally& tally : GameDirector::Get().GetMonsterKillTally())
+    {
+        if (tally.monsterType.Equals(monsterType))
+        {
+            return tally.killsThisLevel;
+        }
+    }
+    return -1;
+}
+} // namespace
+
+// A monster copied from the crab, made its own kind as the guide says (its monster_type and its entry in the
+// mod's monsterpedia.xml): its kills count for it, not for the crab.
+TEST(ModderMistakes, ACopiedMonsterOfItsOwnKindCountsItsOwnKills)
+{
+    const std::string entry = GuideBlockAfter("Excerpt of `monsterpedia.xml`");
+    ASSERT_NE(entry.find("<array id=\"iron-crab\">"), std::string::npos) << "the guide shows no entry:\n" << entry;
+    ProgramRun run({"--developer"});
+    UnpackTheReceivedMod(run.UserBase());
+    const std::filesystem::path mods = std::filesystem::path(run.UserBase()) / "documents" / "Emberline Mods";
+    WriteNative(mods / "active-mods.xml", GuideBlockAfter("`Emberline Mods/active-mods.xml`"));
+    std::string crab = ReadNative(std::string(CV_ASSETS_DIR) + "/data/actors/monsters/crab.xml");
+    const std::string kind = "\"monster_type\" type=\"STRING\" value=\"crab\"";
+    ASSERT_NE(crab.find(kind), std::string::npos);
+    crab.replace(crab.find(kind), kind.size(), "\"monster_type\" type=\"STRING\" value=\"iron-crab\"");
+    WriteNative(mods / kReceivedMod / kIronCrab, crab);
+    std::string pedia = ReadNative(std::string(CV_ASSETS_DIR) + "/data/monsterpedia.xml");
+    pedia.insert(pedia.rfind("</root>"), entry);
+    WriteNative(mods / kReceivedMod / "monsterpedia.xml", pedia);
+    int ironCrabKills = -2;
+    int crabKills = -2;
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Do("into the first level", [] { return ProgramRun::StartCampaignLevel(0, 0), true; });
+    WaitInTheLevel(script);
+    script.Do("an iron crab beside the hero, killed",
+              []
+              {
+                  SOActor* hero = ProgramRun::Hero();
+                  ActorType* type = ActorTypeRegistry::Global().GetActorType(kIronCrab, true);
+                  Vector3 at = hero->transform.worldPosition;
+                  at.x += 300.0f;
+                  StageObject* crab = hero->stage->CreateActor(type, at, true, 0.0f);
+                  if (crab == nullptr)
+                  {
+                      return false;
+                  }
+                  hero->stage->DealDamage(hero, crab, 0, 1.0e6f);
+                  return true;
+              });
+    script.Wait(30);
+    script.Do("the kills counted",
+              [&]
+              {
+                  ironCrabKills = KillsThisLevel("iron-crab");
+                  crabKills = KillsThisLevel("crab");
+                  return true;
+              });
+    run.Run(std::ref(script), 20000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(ironCrabKills, 1) << "the iron crab is no kind of its own";
+    EXPECT_EQ(crabKills, 0);
 }
 
 // The Mods screen of a received mod without a preview image: its publish screen shows no engine message about
