@@ -204,6 +204,52 @@ TEST(ModderMistakes, AModSwitchedOffTakesItsMonstersOutOfTheNextLevelInTheSameRu
     EXPECT_FALSE(ironCrabUsableAfter) << "the last copy of the mod's monster stays in play";
 }
 
+// A mod's monster broken on disk after it played, then Apply Mods: its next level does not play the last good
+// copy as if nothing were wrong, but says which file cannot be read.
+TEST(ModderMistakes, AFailedApplyDoesNotKeepTheLastGoodCopyOfAMonsterInPlay)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    std::string told;
+    bool played = false;
+    script.ReachMainMenu();
+    script.MakeAndApplyANewMod();
+    script.Do("a new monster in the mod's waves",
+              []
+              {
+                  return WriteIntoTheMod(kIronCrab, ShippedWith("actors/monsters/crab.xml", "\"max_hit_points\" value=\"20\"",
+                                                                "\"max_hit_points\" value=\"80\"")) &&
+                         WriteIntoTheMod("meta-game/tutorial.xml",
+                                         ShippedWith("meta-game/tutorial.xml", kDagon, kIronCrab));
+              });
+    script.ApplyModsAsTicked();
+    script.Do("the monster broken by hand",
+              []
+              {
+                  return WriteIntoTheMod(kIronCrab, ShippedWith("actors/monsters/crab.xml", "\"max_hit_points\" value=\"20\"",
+                                                                "\"max_hit_points\" value=\"80\" <broken"));
+              });
+    script.ApplyModsAsTicked();
+    script.Do("into the first level", [] { return ProgramRun::StartCampaignLevel(0, 0), true; });
+    script.Do("the level's message",
+              [&]
+              {
+                  played = played || (ProgramRun::TopScreenName() == "Stage" && ProgramRun::Hero() != nullptr);
+                  const std::string text = programtest::TopPopupText();
+                  if (text.rfind("Level cannot be loaded", 0) != 0)
+                  {
+                      return false;
+                  }
+                  told = text;
+                  return true;
+              },
+              3000);
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_FALSE(played) << "the level played with the last good copy";
+    EXPECT_EQ(told, "Level cannot be loaded: 'actors/monsters/iron-crab.xml' is not a readable actor type file.");
+}
+
 // An error of a line typed into the developer console is shown there, not also in a message box over it.
 TEST(ModderMistakes, AConsoleErrorStaysInTheConsole)
 {
