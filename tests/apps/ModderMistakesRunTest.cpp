@@ -591,3 +591,35 @@ TEST(ModderMistakes, ThePublishScreenNamesTheMissingPreviewAndPlayStartsTheModsS
     EXPECT_FALSE(HasLine(lines, "[POPUP] Failed to load bitmap")) << "an engine message about the preview image";
     EXPECT_FALSE(HasLine(lines, "Unknown listener")) << "a stray message over the mod's stage";
 }
+
+// The round button beside a float curve shows its caret inside itself: light pixels of its text in the lower
+// part of the button, where nothing else is light (the caret used to stand above the button's edge).
+TEST(ModderMistakes, TheCurveButtonShowsItsCaret)
+{
+    ProgramRun run({"--developer"});
+    run.DrawInFull();
+    ScriptedRun script(run);
+    int light = -2;
+    script.ReachMainMenu();
+    script.OpenEffectInTheParticleEditor("explosion.xml");
+    script.Click("FilterParameters");
+    script.Type("alpha_curve");
+    script.Wait(20);
+    script.Do("the caret in its button",
+              [&]
+              {
+                  float x = 0.0f;
+                  float y = 0.0f;
+                  if (!ProgramRun::FindTopComp("PickCURVE_alpha_curve", &x, &y))
+                  {
+                      return false;
+                  }
+                  // The middle of the button, below its top edge's highlight.
+                  light = programtest::CountPixelsAround(x, y + 2.0f, 12, 12,
+                                                         [](int r, int g, int b) { return r > 170 && g > 170 && b > 170; });
+                  return true;
+              });
+    run.Run(std::ref(script), 20000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_GT(light, 3) << "no caret on the curve button";
+}
