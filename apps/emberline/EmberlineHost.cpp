@@ -17,6 +17,7 @@
 #include "cv/PlatformEngine.h"
 #include "cv/State.h"
 #include "cv/UnsetHook.h"
+#include "framework/EmberlineCore.h"
 
 namespace
 {
@@ -228,6 +229,11 @@ bool RunFrame(void*, float step)
     }
     g_cvRun.frame_step = step;
     CVI_RunFrame();
+    // A report the desktop could not show comes up as the game's own popup: one at a time, each until OK.
+    for (std::string title, text; CVI_PlatformTakeUnshownMessageBox(&title, &text);)
+    {
+        GetEmberlineCore().ShowPopup(title.c_str(), text.c_str(), "OK", nullptr, nullptr);
+    }
     if (s_host.afterFrame != nullptr && !s_host.afterFrame(s_host.afterFrameUser, ++s_host.frame))
     {
         CV_Core_SignalShutdown();

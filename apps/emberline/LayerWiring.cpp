@@ -90,6 +90,7 @@
 #include "scripting/SquirrelManager.h"
 #include "stage_editor/ScreenStageEditor.h"
 #include "editors/EditorsRegistration.h"
+#include "cv/LocalizationManager.h"
 #include "editors/mods/ModManager.h"
 #include "cv/Threading.h"
 #include "ui/UICompEmitter.h"
@@ -346,6 +347,13 @@ bool InitializeFrameworkWithMods()
     GetModManager().MountEnabledMods();
     bool initialized =
         s_initializeFramework != nullptr ? s_initializeFramework() : GetEmberlineCore().Initialize();
+    // The language's own folder went in front of the mods when the framework chose the language: a mod's
+    // language.xml gives the texts, read again now that the mods are searched first.
+    GetModManager().RestoreAppliedSearchPaths();
+    if (LocalizationManager* localization = LocalizationManager::GetInstance())
+    {
+        localization->ReloadLanguageFile();
+    }
     CV_Threading_BeginSynchronize();
     GetModManager().RunAutoexecs();
     CV_Threading_EndSynchronize();

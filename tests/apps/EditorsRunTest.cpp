@@ -403,12 +403,19 @@ TEST(EditorsRun, ModsListRowsStayAboveTheButtonsAndPublishingSaysThereIsNoUpload
     script.Do("release", [&, at] { return run.MouseUp(at->first, at->second), true; });
     script.Click("PublishMod");
     script.WaitTop("PublishMod");
-    script.Click("Publish");
-    script.WaitTop("PublishingMod");
+    // No upload service: Publish stays off and the screen says why.
     std::string published;
-    script.Do("the publish result", [&] { return !(published = TopPopupText()).empty(); });
-    script.ClickText("OK");
-    script.WaitTop("PublishMod");
+    bool publishOff = false;
+    script.Do("the publish button and its note",
+              [&]
+              {
+                  Screen* publish = Screen::FindScreen("PublishMod");
+                  UIComp* button = publish->GetComp("Publish");
+                  publishOff = button != nullptr && !button->IsActive();
+                  UIComp* note = publish->GetComp("PublishNote");
+                  published = note != nullptr && note->IsVisible() ? ScreenManager::GetCompText(note).CStr() : "";
+                  return true;
+              });
     // A finished measurement's result has nowhere to go in the shipped game.
     std::string measured;
     script.Do("send a measurement",
@@ -423,6 +430,7 @@ TEST(EditorsRun, ModsListRowsStayAboveTheButtonsAndPublishingSaysThereIsNoUpload
     RunScript(run, script);
     EXPECT_EQ(rows, kModRowCount);
     EXPECT_TRUE(overlaps.empty()) << overlaps.front();
+    EXPECT_TRUE(publishOff) << "Publish is offered where nothing can be published";
     EXPECT_EQ(published, "Publishing is not available: this build has no mod upload service.");
     EXPECT_NE(measured.find("The result was not sent: no results database is configured."), std::string::npos)
         << measured;

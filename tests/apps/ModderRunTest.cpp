@@ -49,6 +49,7 @@
 
 using programtest::ProgramRun;
 using programtest::HasLine;
+using programtest::ListLineAt;
 using programtest::ScriptedRun;
 using programtest::TopPopupText;
 using programtest::WriteEngineFile;
@@ -317,22 +318,6 @@ TEST(ModderRun, ABenchmarkRunsItsStageAndEndsBackOnThePerformanceTestsScreenWith
 
 namespace
 {
-// The screen point in the middle of a visible line of a list on the top screen; false when it is not shown.
-bool ListLineAt(const char* listName, int line, float* x, float* y)
-{
-    Screen* top = GetScreenManager().PeekScreen(0);
-    auto* list = top != nullptr ? dynamic_cast<UICompListbox*>(top->GetComp(listName)) : nullptr;
-    if (list == nullptr || !list->IsVisible() || line >= list->lines.Count())
-    {
-        return false;
-    }
-    UIPoint topLeft = list->GetTopLeft();
-    *x = topLeft.x + list->width * 0.5f;
-    *y = topLeft.y + ((float)list->paddingTop + ((float)line - list->scroll + 0.5f) * (float)list->lineHeight) *
-                         list->totalScale;
-    return true;
-}
-
 // From the main menu to the actor type editor on the crab.
 void OpenTheCrab(ScriptedRun& script)
 {
@@ -1257,24 +1242,6 @@ bool WriteTheModsCrab(const char* hitPoints)
     return true;
 }
 
-// Apply Mods on the Mods screen with the enabled mods as they were; back on the main menu.
-void ApplyTheSameMods(ScriptedRun& script, int* reloaded)
-{
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("Mods");
-    script.WaitTop("Mods");
-    script.Wait(30);
-    script.Click("ApplyMods");
-    script.Do("the main menu",
-              [reloaded]
-              {
-                  *reloaded = *reloaded || ProgramRun::IsScreenInStack("ApplyingMods");
-                  return ProgramRun::TopScreenName() == "MainMenu" && ProgramRun::TopScreenReady();
-              },
-              600);
-}
-
 // A mod applied; its crab written by hand outside the game, Apply Mods; written again, Apply Mods again.
 void ApplyHandEditedModFiles(HandEditSeen* seen)
 {
@@ -1283,7 +1250,7 @@ void ApplyHandEditedModFiles(HandEditSeen* seen)
     script.ReachMainMenu();
     script.MakeAndApplyANewMod();
     script.Do("the mod's crab written by hand", [] { return WriteTheModsCrab("400"); });
-    ApplyTheSameMods(script, &seen->reloadedFirst);
+    script.ApplyModsAsTicked(&seen->reloadedFirst);
     script.Do("the crab after the first apply",
               [seen]
               {
@@ -1292,7 +1259,7 @@ void ApplyHandEditedModFiles(HandEditSeen* seen)
                   return true;
               });
     script.Do("the mod's crab edited by hand", [] { return WriteTheModsCrab("77"); });
-    ApplyTheSameMods(script, &seen->reloadedSecond);
+    script.ApplyModsAsTicked(&seen->reloadedSecond);
     script.Do("the crab after the second apply",
               [seen]
               {
@@ -1391,14 +1358,7 @@ void DeactivateAModWithAnEffect(EffectSeen* seen)
                   seen->withMod = ExplosionComponents();
                   return true;
               });
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("Mods");
-    script.WaitTop("Mods");
-    script.Wait(30);
-    script.Click("DeactivateAll");
-    script.Click("ApplyMods");
-    script.WaitTop("MainMenu");
+    script.ApplyModsAsTicked(nullptr, true);
     script.Do("the explosion after", [seen] { return seen->afterDeactivating = ExplosionComponents(), true; });
     RunNoting(run, script, seen);
 }

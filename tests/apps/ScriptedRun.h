@@ -17,7 +17,9 @@
 #include "cv/ContextImpLinux.h"
 #include "cv/File.h"
 #include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
+#include "ui/UICompListbox.h"
 #include "world/Camera.h"
 
 namespace programtest
@@ -204,6 +206,31 @@ class ScriptedRun
         Click("ApplyMods");
         WaitTop("MainMenu");
     }
+    // From the main menu: Apply Mods on the Mods screen with the mods ticked as they are, back on the main
+    // menu; `reloaded` (when given) is set when the applying screen reloaded the game's data.
+    void ApplyModsAsTicked(int* reloaded = nullptr, bool deactivateAll = false)
+    {
+        Click("Editors");
+        WaitTop("Editors");
+        Click("Mods");
+        WaitTop("Mods");
+        Wait(30);
+        if (deactivateAll)
+        {
+            Click("DeactivateAll");
+        }
+        Click("ApplyMods");
+        Do("the main menu",
+           [reloaded]
+           {
+               if (reloaded != nullptr)
+               {
+                   *reloaded = *reloaded || ProgramRun::IsScreenInStack("ApplyingMods");
+               }
+               return ProgramRun::TopScreenName() == "MainMenu" && ProgramRun::TopScreenReady();
+           },
+           600);
+    }
 
     // The frame hook: false once every step is done or one has failed.
     bool operator()(int)
@@ -258,6 +285,22 @@ class ScriptedRun
     size_t next = 0;
     int waited = 0;
 };
+
+// The screen point in the middle of a visible line of a list on the top screen; false when it is not shown.
+inline bool ListLineAt(const char* listName, int line, float* x, float* y)
+{
+    Screen* top = GetScreenManager().PeekScreen(0);
+    auto* list = top != nullptr ? dynamic_cast<UICompListbox*>(top->GetComp(listName)) : nullptr;
+    if (list == nullptr || !list->IsVisible() || line >= list->lines.Count())
+    {
+        return false;
+    }
+    UIPoint topLeft = list->GetTopLeft();
+    *x = topLeft.x + list->width * 0.5f;
+    *y = topLeft.y + ((float)list->paddingTop + ((float)line - list->scroll + 0.5f) * (float)list->lineHeight) *
+                         list->totalScale;
+    return true;
+}
 
 inline bool HasLine(const std::vector<std::string>& lines, const char* text)
 {

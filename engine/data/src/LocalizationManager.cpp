@@ -411,6 +411,38 @@ void LocalizationManager::ReadLanguageFile()
     reader.Close();
 }
 
+void LocalizationManager::ReadLanguageTexts()
+{
+    ClearEntries(IsDeveloperMode());
+    ReadLanguageFile();
+
+    const char* separator = Translate("THOUSANDS_SEPARATOR");
+    thousandsSeparator = separator != nullptr ? separator[0] : 0;
+    const char* timeFormat = Translate("TIME_FORMAT");
+    if (timeFormat == nullptr)
+    {
+        timeFormat = "HH:MM:SS";
+    }
+    size_t formatLength = strlen(timeFormat);
+    if (formatLength > 2)
+    {
+        hourSeparator = timeFormat[2];
+    }
+    if (formatLength > 5)
+    {
+        minuteSeparator = timeFormat[5];
+    }
+}
+
+void LocalizationManager::ReloadLanguageFile()
+{
+    if (!enabled || language.IsEmpty())
+    {
+        return;
+    }
+    ReadLanguageTexts();
+}
+
 int LocalizationManager::ChangeLanguage(const char* newLanguage)
 {
     if (!enabled || newLanguage == nullptr)
@@ -440,26 +472,7 @@ int LocalizationManager::ChangeLanguage(const char* newLanguage)
     // The content folder is read-only; the list goes beside the player's other files.
     missingFileName = String::Format("user://language-new-strings-%s.xml", code.CStr());
 
-    ClearEntries(IsDeveloperMode());
-    ReadLanguageFile();
-
-    const char* separator = Translate("THOUSANDS_SEPARATOR");
-    thousandsSeparator = separator != nullptr ? separator[0] : 0;
-    const char* timeFormat = Translate("TIME_FORMAT");
-    if (timeFormat == nullptr)
-    {
-        timeFormat = "HH:MM:SS";
-    }
-    size_t formatLength = strlen(timeFormat);
-    if (formatLength > 2)
-    {
-        hourSeparator = timeFormat[2];
-    }
-    if (formatLength > 5)
-    {
-        minuteSeparator = timeFormat[5];
-    }
-
+    ReadLanguageTexts();
     LoadMappingFile();
 
     cv_program_t* program = CVI_GetCurrentProgram();

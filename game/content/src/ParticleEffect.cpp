@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "ParticleEffectLog.h"
+#include "cv/Core.h"
 #include "cv/DataManager.h"
+#include "cv/File.h"
 #include "cv/ParticleEffect.h"
 #include "cv/ParticleSystem.h"
 
@@ -40,6 +42,9 @@ void ParticleEffect::Load(const DMDatabase* database)
         return;
     }
     const char* fileName = database->GetName() ? database->GetName() : "";
+    // A bitmap or curve the file names that cannot be read is reported with the copy of the file that asked.
+    String readFrom = FindFileInSearchPaths(fileName);
+    ReportContextScope reading(readFrom.IsEmpty() ? fileName : readFrom.CStr());
     for (int i = 0; i < database->GetNumberOfArrays(); ++i)
     {
         const DMArray* array = database->GetArrayByIndex(i);

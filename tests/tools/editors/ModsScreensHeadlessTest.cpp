@@ -548,6 +548,8 @@ TEST_F(ModsScreensTest, PublishingTakesTheChosenVisibilityAndRefusesAnInvalidMod
         "<node id=\"required_program_id\" value=\"emberline\" />"
         "<node id=\"required_mod_api_version\" value=\"1\" /></array></root>\n");
     Published().clear();
+    // A build with an upload service.
+    ugc.IsAvailable = [] { return true; };
     ugc.PublishItem = [](const cv_ugc_publish_desc_t* d) -> uint64_t
     {
         Published().push_back(std::string(d->title) + " " + std::to_string(d->visibility) + " " +

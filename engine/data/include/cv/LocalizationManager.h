@@ -52,6 +52,9 @@ class LocalizationManager
     const char* Translate(const char* text);
     // 1 when switched, 0 otherwise.
     int ChangeLanguage(const char* language);
+    // Reads the current language's texts again from the "language.xml" the search paths give now (a mod's,
+    // once mods are applied).
+    void ReloadLanguageFile();
     void AddContextComment(const char* comment);
     void AddContextBreak();
     const char* TranslateMapped(const char* id);
@@ -85,6 +88,8 @@ class LocalizationManager
     void AppendEntry(const LocalizationEntry& entry);
     void ClearEntries(bool reportUnused);
     void ReadLanguageFile();
+    // The texts and the separators read from the language file.
+    void ReadLanguageTexts();
     void WriteMissingStrings();
 
     Array<LocalizationEntry> entries;

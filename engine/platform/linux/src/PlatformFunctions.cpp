@@ -12,12 +12,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "PlatformInternal.h"
 #include "cv/Core.h"
 #include "cv/Display.h"
+#include "cv/MessageBoxQueue.h"
 #include "cv/PlatformLinux.h"
 #include "cv/PlatformServices.h"
 
@@ -25,12 +28,10 @@ namespace
 {
 const int32_t kHeadlessScreenWidth = 1280;
 const int32_t kHeadlessScreenHeight = 720;
-// Message boxes each take a thread while open; beyond this many the text is only logged.
-const int kMaxOpenMessageBoxes = 4;
+// Message boxes waiting or open; beyond this many the text is only logged.
+const int kMaxMessageBoxes = 32;
 
 std::atomic<cv_platform_log_fn_t> g_logFunction{nullptr};
-std::atomic<int> g_openMessageBoxes{0};
-
 // Set on a message box's thread: what it forks is the box's and dies with the game.
 thread_local bool t_showingMessageBox = false;
 thread_local pid_t t_gameProcess = 0;
@@ -51,17 +52,45 @@ void TieMessageBoxChildToTheGame()
         _exit(0);
     }
 }
+
+// The calling thread shows message boxes: a process it forks dies with the game.
+void MarkMessageBoxThread()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, TieMessageBoxChildToTheGame); });
+    t_showingMessageBox = true;
+    t_gameProcess = getpid();
+}
+
+// The boxes the desktop could not show (no dialog program, no fonts for the X11 box): the program shows them
+// in its own way (CVI_PlatformTakeUnshownMessageBox).
+std::mutex g_unshownLock;
+std::deque<std::pair<std::string, std::string>> g_unshown;
+
+MessageBoxQueue& MessageBoxes()
+{
+    // Never destroyed: a box still open when the process ends must not hold up its exit.
+    static MessageBoxQueue* queue =
+        new MessageBoxQueue([](uint32_t flags, const std::string& title, const std::string& text)
+                            {
+                                MarkMessageBoxThread();
+                                if (SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), nullptr) != 0)
+                                {
+                                    CVI_PlatformLog(1, "Message box not shown by the desktop: %s", SDL_GetError());
+                                    std::lock_guard<std::mutex> guard(g_unshownLock);
+                                    g_unshown.emplace_back(title, text);
+                                }
+                            });
+    return *queue;
+}
 } // namespace
 
 void CVI_PlatformRunMessageBoxThread(void (*show)(void* data), void* data)
 {
-    static std::once_flag registered;
-    std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, TieMessageBoxChildToTheGame); });
     std::thread(
         [show, data]()
         {
-            t_showingMessageBox = true;
-            t_gameProcess = getpid();
+            MarkMessageBoxThread();
             show(data);
         })
         .detach();
@@ -153,36 +182,29 @@ int32_t CVI_PlatformShowMessageBox(int32_t severity, int32_t, const char* text)
     {
         return 4;
     }
-    // The box runs on its own thread so that frames go on; it has only "OK", so nobody waits for it.
-    if (g_openMessageBoxes.fetch_add(1) >= kMaxOpenMessageBoxes)
-    {
-        g_openMessageBoxes.fetch_sub(1);
-        return 4;
-    }
-    struct Box
-    {
-        Uint32 flags;
-        const char* title;
-        String text;
-    };
-    Box* box = new Box{severity == 1 ? SDL_MESSAGEBOX_WARNING
-                                     : (severity == 2 ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION),
-                       title, String(text)};
-    CVI_PlatformRunMessageBoxThread(
-        [](void* data)
-        {
-            Box* shown = static_cast<Box*>(data);
-            SDL_ShowSimpleMessageBox(shown->flags, shown->title, shown->text.CStr(), nullptr);
-            delete shown;
-            g_openMessageBoxes.fetch_sub(1);
-        },
-        box);
+    Uint32 flags = severity == 1 ? SDL_MESSAGEBOX_WARNING
+                                 : (severity == 2 ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION);
+    // One box at a time, each until it is closed; the frame does not wait for it.
+    MessageBoxes().Post(flags, title, text, kMaxMessageBoxes);
     return 4;
+}
+
+bool CVI_PlatformTakeUnshownMessageBox(std::string* title, std::string* text)
+{
+    std::lock_guard<std::mutex> guard(g_unshownLock);
+    if (g_unshown.empty())
+    {
+        return false;
+    }
+    *title = g_unshown.front().first;
+    *text = g_unshown.front().second;
+    g_unshown.pop_front();
+    return true;
 }
 
 int CVI_PlatformOpenMessageBoxCount()
 {
-    return g_openMessageBoxes.load();
+    return MessageBoxes().Count();
 }
 
 bool CVI_PlatformCreateWindow()

@@ -16,6 +16,19 @@ int CV_Core_Log(int level, const char* format, ...) __attribute__((format(printf
 int CV_Core_LogV(int level, const char* format, va_list args);
 // Logs "[POPUP] %s" at the severity and may raise a message box; returns the popup answer (0 filtered out).
 int CV_Core_Report(int severity, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The file this thread is reading: a report made meanwhile names it on a line of its own, so that a message
+// raised deep in a loader (a model, a bitmap, a behaviour) says which file asked for it. Contexts nest; the
+// innermost is named. ReportContextScope pushes for the length of a block.
+void CV_Core_PushReportContext(const char* file);
+void CV_Core_PopReportContext();
+class ReportContextScope
+{
+  public:
+    explicit ReportContextScope(const char* file) { CV_Core_PushReportContext(file); }
+    ~ReportContextScope() { CV_Core_PopReportContext(); }
+    ReportContextScope(const ReportContextScope&) = delete;
+    ReportContextScope& operator=(const ReportContextScope&) = delete;
+};
 // Level 0 line, only in developer mode with the verbose threshold at 0 or below.
 int CV_Core_DeveloperPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void CV_Core_SignalShutdown();

@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "cv/Clock.h"
 #include "cv/Core.h"
@@ -24,6 +25,8 @@ namespace
 cv_console_t s_console;
 std::atomic<bool> s_shutdownSignalled{false};
 thread_local bool t_writingLogFile = false;
+// The files being read on this thread, innermost last (CV_Core_PushReportContext).
+thread_local std::vector<std::string> t_reportContexts;
 
 String s_logDirectory;
 cv_open_file_count_t s_openFileCount = nullptr;
@@ -493,6 +496,19 @@ int CV_Core_Report(int severity, const char* format, ...)
     return CVI_ShowPopup(severity, CV_POPUP_BUTTONS_NONE, text, 0);
 }
 
+void CV_Core_PushReportContext(const char* file)
+{
+    t_reportContexts.push_back(file != nullptr ? file : "");
+}
+
+void CV_Core_PopReportContext()
+{
+    if (!t_reportContexts.empty())
+    {
+        t_reportContexts.pop_back();
+    }
+}
+
 int CVI_ShowPopup(int severity, int buttons, const char* text, int flags)
 {
     if ((int)(uint16_t)severity < g_cvState.logging_verbose_level)
@@ -503,11 +519,22 @@ int CVI_ShowPopup(int severity, int buttons, const char* text, int flags)
     {
         text = "";
     }
+    // A message that does not name the file being read gets it on a line of its own.
+    String withContext;
+    if (!t_reportContexts.empty() && !t_reportContexts.back().empty() &&
+        strstr(text, t_reportContexts.back().c_str()) == nullptr)
+    {
+        withContext = String::Format("%s\n(reading '%s')", text, t_reportContexts.back().c_str());
+        text = withContext.CStr();
+    }
     String line = String::Format("[POPUP] %s", text);
     CVI_WriteLogLine(&s_console, severity, line.CStr());
 
     CVI_LockEngineMutex(CV_LOCK_PRINT);
-    if (!PopupsSuppressed() && (g_cvState.developer_mode || (flags & CV_POPUP_FLAG_FORCE) != 0))
+    // With the developer console shown the report stands there already, in its colour: a box on top of the
+    // console would only hide it. A question (buttons) still asks.
+    bool inConsole = s_console.open != 0 && buttons == CV_POPUP_BUTTONS_NONE;
+    if (!PopupsSuppressed() && !inConsole && (g_cvState.developer_mode || (flags & CV_POPUP_FLAG_FORCE) != 0))
     {
         if (buttons == CV_POPUP_BUTTONS_NONE)
         {

@@ -234,7 +234,7 @@ void ActorRendererModel::UpdateLighting(SOActor* actor)
 void ActorRendererModel::BindModel(SOActor* actor, bool asStatic)
 {
     const ActorType* type = actor->type;
-    Model* model = type != nullptr ? type->model : nullptr;
+    Model* model = type != nullptr ? type->GetDrawnModel() : nullptr;
     actor->modelInstance.SetModel(model, asStatic, type != nullptr ? type->receivesShadow : true);
     if (model == nullptr)
     {
@@ -286,7 +286,7 @@ Matrix4 ActorRendererModel::ComputePreviewTransform(const float* boxMin, const f
 
 void ActorRendererModel::DrawPreview(ActorType* type, bool drawCollider, float previewSize)
 {
-    Model* model = type != nullptr ? type->model : nullptr;
+    Model* model = type != nullptr ? type->GetDrawnModel() : nullptr;
     if (model == nullptr)
     {
         return;

@@ -10,6 +10,7 @@
 #include "actors/core/AIBehavior.h"
 #include "actors/core/ActorAI.h"
 #include "cv/BitmapTable.h"
+#include "cv/Core.h"
 #include "cv/DataManager.h"
 #include "cv/Model.h"
 #include "cv/ModelManager.h"
@@ -247,6 +248,15 @@ void ActorType::DestroyBehaviors()
     properties.behaviors.Free();
 }
 
+void ActorType::ForgetContent()
+{
+    DestroyBehaviors();
+    properties.ResetValues();
+    delete ai;
+    ai = nullptr;
+    ReleaseResources();
+}
+
 void ActorType::DestroyAnimations()
 {
     for (ActorTypeAnimation* animation : animations)
@@ -272,6 +282,11 @@ void ActorType::ReleaseResources()
         ModelManager::GetInstance()->ReleaseModel(model);
         model = nullptr;
     }
+    if (modelStandIn != nullptr)
+    {
+        ModelManager::GetInstance()->ReleaseModel(modelStandIn);
+        modelStandIn = nullptr;
+    }
     ReleaseBitmap(&shadowBitmap);
     ReleaseBitmap(&initialBitmapA);
     ReleaseBitmap(&initialBitmapB);
@@ -289,6 +304,11 @@ void ActorType::ResetRenderingParameters()
     castsShadow = true;
     receivesShadow = true;
     hasReflection = false;
+}
+
+Model* ActorType::GetDrawnModel() const
+{
+    return model != nullptr && model->surfaces.Count() > 0 ? model : modelStandIn;
 }
 
 ActorTypeAnimation* ActorType::FindAnimation(const char* animationName) const
@@ -396,10 +416,19 @@ void ActorType::Load()
 {
     ActorsDeveloperPrint("Loading actor type %s assets..", name.CStr());
     DataManager* manager = DataManager::GetFrameworkInstance();
-    DMDatabase* database = manager->GetDatabase(name.CStr());
+    DMDatabase* database = nullptr;
+    {
+        // A parse error names the copy of the file that was read: the mod's or the game's.
+        String readFrom = FindFileInSearchPaths(name.CStr());
+        ReportContextScope reading(readFrom.IsEmpty() ? name.CStr() : readFrom.CStr());
+        database = manager->GetDatabase(name.CStr());
+    }
     if (database == nullptr || database->GetNumberOfArrays() == 0)
     {
         ActorsDeveloperPrint("Actor type '%s' file not found or invalid.", name.CStr());
+        // What an earlier read of the file gave goes: a mod switched off, or a file broken since, must not
+        // leave the last good copy in play.
+        ForgetContent();
         // A level that spawns it cannot be played as made.
         NoteLevelContentFailure();
         if (database != nullptr)
@@ -473,6 +502,7 @@ void ActorType::CopyFrom(const ActorType& other)
     initialBitmapB =
         other.initialBitmapB != nullptr ? CV_Graphics_LoadBitmap(other.initialBitmapB->name, 4) : nullptr;
     model = ModelManager::GetInstance()->AcquireModel(other.model);
+    modelStandIn = ModelManager::GetInstance()->AcquireModel(other.modelStandIn);
     shadowAngle = other.shadowAngle;
     shadowScale = other.shadowScale;
     shadowAlpha = other.shadowAlpha;

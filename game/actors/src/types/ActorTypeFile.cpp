@@ -12,6 +12,7 @@
 #include "actors/types/ActorType.h"
 #include "actors/types/CommandWordTable.h"
 #include "cv/Bitmap.h"
+#include "cv/Core.h"
 #include "cv/BitmapTable.h"
 #include "cv/DataManager.h"
 #include "cv/File.h"
@@ -75,6 +76,9 @@ String ModelFileName(const char* text)
     result.Append(at);
     return result;
 }
+
+// What an actor type whose model cannot be loaded is drawn with: plainly not the monster it stands for.
+const char* const kModelStandIn = "models/props/cthulhu-statue.model";
 
 Model* LoadModel(const char* name)
 {
@@ -487,6 +491,10 @@ void ActorType::Parse(DMDatabase* database)
     DestroyBehaviors();
     properties.ResetValues();
     const char* path = name.CStr();
+    // Reports of what this file names (models, behaviours, bitmaps) say which copy of it asked: the mod's or
+    // the game's.
+    String readFrom = FindFileInSearchPaths(path);
+    ReportContextScope reading(readFrom.IsEmpty() ? path : readFrom.CStr());
     const DMArray* info = database->GetArray("INFO");
     const DMArray* attributes = database->GetArray("ATTRIBUTES");
     const DMArray* rendering = database->GetArray("RENDERER_PARAMETERS");
@@ -494,6 +502,7 @@ void ActorType::Parse(DMDatabase* database)
     if (info == nullptr || attributes == nullptr || rendering == nullptr || aiParameters == nullptr)
     {
         ActorsReport(1, "ActorType file '%s' is not valid (arrays missing).", path);
+        ForgetContent();
         return;
     }
 
@@ -593,6 +602,11 @@ void ActorType::Parse(DMDatabase* database)
         hasReflection = ParseBool(v);
     }
     model = LoadModel(NodeValue(rendering, "model"));
+    if (model != nullptr && model->surfaces.Count() == 0)
+    {
+        // The loader has named the model (and this file): the actors are drawn with a stand-in meanwhile.
+        modelStandIn = ModelManager::GetInstance()->GetModel(kModelStandIn);
+    }
     initialBitmapA = LoadBitmapOrNull(NodeValue(rendering, "initial_bitmap_a"));
     initialBitmapB = LoadBitmapOrNull(NodeValue(rendering, "initial_bitmap_b"));
 

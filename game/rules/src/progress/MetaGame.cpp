@@ -611,7 +611,9 @@ void MetaGame::PrepareQuickPlay(const char* stage)
     quickPlayStage.Assign(stage != nullptr ? stage : "");
     // Quick Play is a gentle way in: the waves, roster and rating of the campaign's first level on the stage
     // (the current chapter's, else the first chapter's that has one). Without a level's rules the waves mode
-    // summons its whole programme at once, many times a level's monsters.
+    // summons its whole programme at once, many times a level's monsters. The roster is read from the
+    // chapter every time, never kept from a level played before, whose monsters may be a mod's since
+    // switched off.
     quickPlayLevel = FindFirstLevelOnStage(stage);
     for (int chapter = 1; quickPlayLevel < 0 && chapter <= FINAL_CHAPTER; ++chapter)
     {

@@ -3,6 +3,7 @@
 #include "actors/core/AIBehavior.h"
 #include "actors/core/ActorAI.h"
 #include "actors/types/ActorType.h"
+#include "actors/types/BehaviorNeeds.h"
 #include "editors/content/ActorTypeEditors.h"
 #include "editors/content/ContentEditorsCommon.h"
 #include "framework/screens/ScreenManager.h"
@@ -90,6 +91,8 @@ void ScreenActorTypeAIProperties::Refresh()
     {
         ContentEditor_SetText(this, "EditBehaviorKeyValues", "Edit Behavior key values...");
     }
+    // A behaviour that waits for an animation's command word does nothing without it.
+    ContentEditor_SetText(this, "BehaviorNeeds", "%s", ActorType_DescribeUnmetBehaviorNeeds(*actor_type).CStr());
 }
 
 void ScreenActorTypeAIProperties::SetAI(const char* name)

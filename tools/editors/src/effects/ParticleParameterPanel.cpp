@@ -172,6 +172,9 @@ void ScreenParticleEffectEditor::BuildParameterRows(ParticleEffectComponent* com
         button->scale = 0.75f;
         if (curve)
         {
+            // The caret sits at the top of its glyph cell: lowered, it stands in the middle of the round button
+            // instead of above its edge.
+            Set(button, "button.text_offset", "0,9");
             const float limit = static_cast<ParticleEffectParameterFloatCurve*>(p)->max_value;
             button->user_string.Assign(limit < kLargestFloat ? "LIMIT" : "NO");
         }

@@ -58,8 +58,12 @@ void ShowCommonFields(Screen* screen, const ModInfo& mod)
     ScreenManager::SetCompText(screen->GetComp("ModTitle"), "%s", mod.title.CStr());
     ScreenManager::SetCompText(screen->GetComp("ModAuthor"), "%s", mod.author.CStr());
     ScreenManager::SetCompText(screen->GetComp("ModDesc"), "%s", mod.description.CStr());
-    ScreenManager::SetCompActive(screen->GetComp("Publish"), mod.source_folder.Length() > 4);
+    // Without an upload service nothing can be published: the button says so by staying off, and the
+    // publish screen's note tells why.
+    ScreenManager::SetCompActive(screen->GetComp("Publish"), mod.source_folder.Length() > 4 && ModsUGC_IsAvailable());
 }
+
+const char* const kNoUploadService = "Publishing is not available: this build has no mod upload service.";
 
 // The folder name a mod's title gives: lower-case letters and digits, every other run of characters one '-'
 // ("Ember Crabs!" gives "ember-crabs"); "my-mod" when nothing is left.
@@ -355,9 +359,11 @@ void ScreenPublishMod::ShowFields()
     UIComp* preview = GetComp("ModPreview");
     if (preview != nullptr && preview->type == UICOMP_IMAGE)
     {
-        static_cast<UICompImage*>(preview)->SetBitmap(
-            String::Format("%spreview.jpg", mod.source_folder.CStr()).CStr());
+        // A mod without its preview image shows none; Validate says the image is missing.
+        String image = String::Format("%spreview.jpg", mod.source_folder.CStr());
+        static_cast<UICompImage*>(preview)->SetBitmap(CV_File_FileExists(image.CStr()) ? image.CStr() : "!NONE");
     }
+    ScreenManager::SetCompText(GetComp("PublishNote"), "%s", ModsUGC_IsAvailable() ? "" : kNoUploadService);
 }
 
 void ScreenPublishMod::OnEnter()
@@ -526,8 +532,7 @@ void ScreenPublishingMod::Update(float dt)
         // No request means no upload service: no result will ever arrive.
         if (request == 0)
         {
-            Finish("Publishing is not available.",
-                   "Publishing is not available: this build has no mod upload service.");
+            Finish("Publishing is not available.", kNoUploadService);
         }
     }
     if (finished && !leaving)

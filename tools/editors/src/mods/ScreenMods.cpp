@@ -1,5 +1,6 @@
 #include "editors/EditorCommon.h"
 #include "cv/File.h"
+#include "cv/LocalizationManager.h"
 #include "editors/mods/ScreenMods.h"
 
 #include <cstdlib>
@@ -37,8 +38,6 @@ ScreenApplyingMods* s_applying = nullptr;
 const char* const kAboutText =
     "Using mods can break things and affect stability of the game. We can't guarantee "
     "the quality of published materials.\n\nYou are using mods at your own risk.";
-// The listener "Play" asks for; nobody registers it, so the active listener stays.
-const char* const kModPlayListener = "ModPlay";
 
 const Color kRowColor = {0.8f, 0.8f, 0.8f, 1.0f};
 const Color kSelectedRowColor = {0.5f, 0.5f, 0.5f, 1.0f};
@@ -347,7 +346,7 @@ void ScreenMods::Play()
     {
         return;
     }
-    GetEmberlineCore().SetActiveListener(kModPlayListener);
+    // The active listener stays the game's: no listener of a mod's own plays its stage.
     ModManager& mods = GetModManager();
     mods.SetModEnabled(selected_mod.id.CStr(), true);
     mods.ApplySearchPaths();
@@ -577,6 +576,11 @@ void ScreenApplyingMods::DoStepWork(int index)
         String name(active);
         timeline.Unload();
         DataManager::GetFrameworkInstance()->ReloadAll();
+        // The texts too: a mod's language.xml, or the game's again once the mod is off.
+        if (LocalizationManager* localization = LocalizationManager::GetInstance())
+        {
+            localization->ReloadLanguageFile();
+        }
         if (!name.IsEmpty())
         {
             timeline.SetActiveTimeline(name.CStr());
@@ -603,9 +607,10 @@ void ScreenApplyingMods::DoStepWork(int index)
         ActorTypeRegistry& types = ActorTypeRegistry::Global();
         for (int i = 0; i < types.GetCount(); ++i)
         {
-            // A type only named (an AI parameter's default) has no file to read again.
+            // A type only named (an AI parameter's default) has no file to read again; one that was read
+            // from a file now gone (its mod switched off) is read again so that it goes out of play.
             ActorType* type = types.GetByIndex(i);
-            if (type != nullptr && !FindFileInSearchPaths(type->GetName()).IsEmpty())
+            if (type != nullptr && (type->IsUsable() || !FindFileInSearchPaths(type->GetName()).IsEmpty()))
             {
                 type->Load();
             }

@@ -2,6 +2,8 @@
 // platform functions the engine asks for (device facts, folders, message box, random seed).
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "cv/String.h"
@@ -126,6 +128,9 @@ int32_t CVI_PlatformShowMessageBox(int32_t severity, int32_t boxKind, const char
 // an X11 box from a forked copy of the game) is killed when the game ends, however it ends: no box, nor the
 // game's memory and open files it holds, outlives the game.
 void CVI_PlatformRunMessageBoxThread(void (*show)(void* data), void* data);
+// A message box the desktop could not show (oldest first); false when there is none. The program shows it in
+// a window of its own, so that no report goes unseen.
+bool CVI_PlatformTakeUnshownMessageBox(std::string* title, std::string* text);
 // Message boxes are suppressed (feature NO_POPUPS).
 void CVI_PlatformSetPopupsSuppressed(bool suppressed);
 bool CVI_PlatformCreateWindow();

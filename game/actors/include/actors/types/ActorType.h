@@ -228,6 +228,10 @@ class ActorType
     cv_bitmap_t* initialBitmapB = nullptr;
     cv_blend_mode_t blendMode = CV_BLEND_MODE_NORMAL;
     Model* model = nullptr;
+    // Drawn in place of a model named by the file that could not be loaded, so that the actor is seen.
+    Model* modelStandIn = nullptr;
+    // The model actors of this type are drawn with: the type's own, its stand-in, or none.
+    Model* GetDrawnModel() const;
     // Owned.
     Array<ActorTypeProp*> props;
     Collider collider;
@@ -248,6 +252,8 @@ class ActorType
     void ResetRenderingParameters();
     void ReleaseResources();
     void DestroyBehaviors();
+    // Back to no content (not usable) after its file could not be read.
+    void ForgetContent();
     void DestroyAnimations();
     void DestroyProps();
     // The use count step of Acquire (under the registry's lock); true for the first use.
