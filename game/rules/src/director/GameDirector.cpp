@@ -170,6 +170,13 @@ Player* GameDirector::AddPlayer(const char* characterFile, const Color& colour)
     return player;
 }
 
+void GameDirector::ResetToOnePlayer()
+{
+    Reset();
+    SetupSinglePlayerInput();
+    AddPlayer("characters/quillon.xml", heroColour);
+}
+
 Player* GameDirector::GetPlayer(int index) const
 {
     return index >= 0 && index < players.Count() ? players[index] : nullptr;
@@ -264,9 +271,7 @@ void GameDirector::StartLevel(int levelIndex)
 {
     if (players.Count() == 0)
     {
-        Reset();
-        SetupSinglePlayerInput();
-        AddPlayer("characters/quillon.xml", heroColour);
+        ResetToOnePlayer();
     }
     if (CV_HookSet(services.StartCampaignLevel, "DirectorServices.StartCampaignLevel"))
     {
@@ -288,9 +293,7 @@ void GameDirector::PlaySurvival()
     // no stage editor test play (whose Restart goes back to the editor).
     if (players.Count() == 0)
     {
-        Reset();
-        SetupSinglePlayerInput();
-        AddPlayer("characters/quillon.xml", heroColour);
+        ResetToOnePlayer();
     }
     if (CV_HookSet(services.PlayCampaignSurvival, "DirectorServices.PlayCampaignSurvival"))
     {
@@ -339,9 +342,7 @@ void GameDirector::SetupLevel(Stage* newStage)
     // A stage started directly (from the stage editor) gets the hero and runs as a test play.
     if (players.Count() == 0)
     {
-        Reset();
-        SetupSinglePlayerInput();
-        AddPlayer("characters/quillon.xml", heroColour);
+        ResetToOnePlayer();
         levelState.editorTestPlay = true;
     }
     if (newStage != nullptr)

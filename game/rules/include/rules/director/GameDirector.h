@@ -411,6 +411,8 @@ class GameDirector
 
     // Players.
     Player* AddPlayer(const char* characterFile, const Color& colour);
+    // A fresh game of one player: the director reset, the hero on the keyboard, mouse and first pad.
+    void ResetToOnePlayer();
     int GetNumberOfPlayers() const { return players.Count(); }
     Player* GetPlayer(int index) const;
     Player* FindPlayerByActor(const SOActor* actor) const;
