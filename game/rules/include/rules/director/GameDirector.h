@@ -446,6 +446,10 @@ class GameDirector
     int GetPendingLevelUps() const;
     // The "level_up" stage command: the reward choice when one is pending.
     void OnLevelUpCommand();
+    // Whether a key-down's code is the Level up key or button of a living player: its press opens the choice
+    // as the command does, since a tap can be over before the hero's next look at the held keys, and a hint
+    // over the level stops the hero.
+    bool IsLevelUpKey(int code) const;
 
     // The float "energy" of the actor's root owner.
     static float GetEnergy(SOActor* actor);
