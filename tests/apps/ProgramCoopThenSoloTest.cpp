@@ -163,7 +163,7 @@ TEST(ProgramCoop, AfterCoopTheMainMenusSurvivalIsASoloGameWithOneRow)
     CountRows(script, "survival_1", &soloRows);
     script.Click("Next");
     CountRows(script, "survival_2", &pairRows);
-    const int code = run.Run(script, 30000);
+    const int code = run.Run([&](int frame) { return script(frame); }, 30000);
 
     ASSERT_EQ(script.failed, "");
     ASSERT_TRUE(script.Finished()) << "the run ended (code " << code << ") on " << ProgramRun::TopScreenName();

@@ -72,7 +72,7 @@ void QuitALevel(bool campaign, Left* out)
             return true;
         },
         3000);
-    run.Run(script, 12000);
+    run.Run([&](int frame) { return script(frame); }, 12000);
     snprintf(out->failed, sizeof(out->failed), "%s", script.failed.c_str());
     snprintf(out->landedOn, sizeof(out->landedOn), "%s", landed.c_str());
 }
