@@ -55,6 +55,8 @@ void InitializeProfiles()
 
 void StopProfileSaving()
 {
+    // The time played since the last save is kept: the next start's count goes on from it.
+    ProfileManager::Get().SavePlayTime();
     ProfileManager::Get().WaitForSaving();
 }
 
