@@ -1,6 +1,6 @@
 // A co-op game left for the main menu, then a solo game: the main menu's Leaderboards offer the solo board,
 // its Play starts one hero (no second player's HUD), and the run makes one row on the solo board and none on
-// the two players' board.
+// the two players' board, with the time its summary showed.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,8 +13,11 @@
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
+#include "cv/LocalizationManager.h"
 #include "screens/menus/LeaderboardsManager.h"
+#include "screens/menus/ScreenLeaderboards.h"
 #include "ui/UIComp.h"
+#include "ui/UICompTextbox.h"
 #include "world/Stage.h"
 
 using programtest::ProgramRun;
@@ -129,6 +132,16 @@ TEST(ProgramCoop, AfterCoopTheMainMenusSurvivalIsASoloGameWithOneRow)
                   return true;
               });
     script.Do("the summary", [] { return ProgramRun::TopScreenName() == "LevelEnded"; }, 3000);
+    std::string summaryClock;
+    script.Do("the summary's clock",
+              [&]
+              {
+                  Screen* summary = Screen::FindScreen("LevelEnded");
+                  auto* clock =
+                      summary != nullptr ? dynamic_cast<UICompTextbox*>(summary->GetComp("time_elapsed")) : nullptr;
+                  summaryClock = clock != nullptr ? clock->displayText.CStr() : "";
+                  return !summaryClock.empty();
+              });
     // The summary's Leaderboards: its cards clicked through first.
     auto clicks = std::make_shared<int>(0);
     script.Do(
@@ -161,6 +174,18 @@ TEST(ProgramCoop, AfterCoopTheMainMenusSurvivalIsASoloGameWithOneRow)
     int soloRows = -1;
     int pairRows = -1;
     CountRows(script, "survival_1", &soloRows);
+    std::string rowClock;
+    script.Do("the row's clock",
+              [&]
+              {
+                  SurvivalScoreDetails details;
+                  cv_leaderboard_score_t* row = LeaderboardsManager::Get().GetList("survival_1", 0)->GetEntry(1);
+                  const char* text = row != nullptr && details.Decode(row)
+                                         ? LocalizationManager::GetInstance()->FormatTime(details.playTimeMs)
+                                         : nullptr;
+                  rowClock = text != nullptr ? text : "";
+                  return true;
+              });
     script.Click("Next");
     CountRows(script, "survival_2", &pairRows);
     const int code = run.Run([&](int frame) { return script(frame); }, 30000);
@@ -175,4 +200,7 @@ TEST(ProgramCoop, AfterCoopTheMainMenusSurvivalIsASoloGameWithOneRow)
     EXPECT_EQ(boardAfter, "Solo");
     EXPECT_EQ(soloRows, 1) << "the solo run is not one row on the solo board";
     EXPECT_EQ(pairRows, 0) << "the solo run is on the two players' board";
+    // One clock for the run: the row's time is the summary's.
+    EXPECT_FALSE(summaryClock.empty());
+    EXPECT_EQ(rowClock, summaryClock);
 }

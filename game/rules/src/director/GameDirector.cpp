@@ -750,6 +750,7 @@ void GameDirector::GameOver()
         services.PlaySound("sfx/thumps");
     }
     levelState.lost = true;
+    levelState.endClock = stage != nullptr ? (int32_t)stage->GetTime() : 0;
     if (parameters.survival)
     {
         if (Profile* profile = ActiveProfile())

@@ -262,7 +262,7 @@ void ScreenLevelEnded::SetResult(int kind)
     crystalCounter = state.crystals;
 
     Stage* stage = director.GetStage();
-    uint32_t clock = stage != nullptr ? stage->GetTime() : 0;
+    uint32_t clock = state.endClock >= 0 ? (uint32_t)state.endClock : (stage != nullptr ? stage->GetTime() : 0);
     LocalizationManager* localization = LocalizationManager::GetInstance();
     const char* elapsed = localization != nullptr ? localization->FormatTime((int)clock) : nullptr;
     SetText(GetComp("time_elapsed"), elapsed != nullptr ? elapsed : "");

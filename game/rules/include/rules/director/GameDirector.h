@@ -66,6 +66,9 @@ struct LevelState
     int32_t wavesCompleted = 0;
     int32_t crystals = 0;
     int32_t nextTentacleTime = 0;
+    // The stage clock when the run was lost (-1 while it goes on): the summary's time and the score's are
+    // this one, whatever the summary waits for after it.
+    int32_t endClock = -1;
     // Set by the player brain when a player teleports.
     bool playerTeleported = false;
     PlayerLevelStats playerStats[4];
