@@ -241,6 +241,18 @@ void ReadTheNextStart(ProgramRun& run, NextStart* out)
         },
         5000);
 }
+// The next start on the desktop's full screen, and the Display page showing it as the mode in use.
+void ExpectTheDesktopsFullScreen(const NextStart& start)
+{
+    ASSERT_TRUE(start.seen) << "the second start did not reach the main menu";
+    EXPECT_EQ(start.windowed, 0) << "the second start is windowed";
+    EXPECT_EQ(start.windowWidth, 1280) << "the second start is not on the whole desktop";
+    EXPECT_EQ(start.windowHeight, 720);
+    ASSERT_TRUE(start.pageSeen) << "the Display page was not reached";
+    EXPECT_STREQ(start.chosen, "1280x720");
+    EXPECT_NE(std::string(start.mark).find("(active)"), std::string::npos) << start.mark;
+    EXPECT_FALSE(start.applyLit) << "Apply is lit at the start";
+}
 } // namespace
 
 TEST(ProgramDisplayOptions, WindowedAndApplyGiveAWindowAndKeepKeepsIt)
@@ -370,14 +382,7 @@ TEST(ProgramDisplayOptions, AFullScreenKeptAfterAWindowIsTheNextStart)
     ASSERT_EQ(kept.reached, 9u) << "the first run did not come back to the full screen";
     NextStart start;
     ASSERT_TRUE(programtest::RunInChild<NextStart>([&](NextStart* out) { ReadTheNextStart(run, out); }, &start));
-    ASSERT_TRUE(start.seen) << "the second start did not reach the main menu";
-    EXPECT_EQ(start.windowed, 0) << "the second start is windowed";
-    EXPECT_EQ(start.windowWidth, 1280) << "the second start is not on the whole desktop";
-    EXPECT_EQ(start.windowHeight, 720);
-    ASSERT_TRUE(start.pageSeen) << "the Display page was not reached";
-    EXPECT_STREQ(start.chosen, "1280x720");
-    EXPECT_NE(std::string(start.mark).find("(active)"), std::string::npos) << start.mark;
-    EXPECT_FALSE(start.applyLit) << "Apply is lit at the start";
+    ExpectTheDesktopsFullScreen(start);
 }
 
 // Settings that an earlier build saved on the way back from a window, a full screen of the window's size,
@@ -414,12 +419,5 @@ TEST(ProgramDisplayOptions, AFullScreenSavedAtAWindowsSizeStartsOnTheDesktop)
     ASSERT_TRUE(saved) << "the first run did not reach the main menu";
     NextStart start;
     ASSERT_TRUE(programtest::RunInChild<NextStart>([&](NextStart* out) { ReadTheNextStart(run, out); }, &start));
-    ASSERT_TRUE(start.seen) << "the second start did not reach the main menu";
-    EXPECT_EQ(start.windowed, 0);
-    EXPECT_EQ(start.windowWidth, 1280) << "the full screen is not the desktop's size";
-    EXPECT_EQ(start.windowHeight, 720);
-    ASSERT_TRUE(start.pageSeen) << "the Display page was not reached";
-    EXPECT_STREQ(start.chosen, "1280x720");
-    EXPECT_NE(std::string(start.mark).find("(active)"), std::string::npos) << start.mark;
-    EXPECT_FALSE(start.applyLit) << "Apply is lit at the start";
+    ExpectTheDesktopsFullScreen(start);
 }

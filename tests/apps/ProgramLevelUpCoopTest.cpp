@@ -483,30 +483,32 @@ void ClickLevelUpUnderTheHint(HintSeen* seen, bool byKey = false)
 }
 } // namespace
 
-TEST(ProgramLevelUp, AClickOnLevelUpWhileTheFirstHintIsUpOpensTheChoiceAndTheLevelGoesOn)
+namespace
+{
+// A level-up's choice opened by the way named while the first hint was up, taken, and the level going on.
+void ExpectTheChoiceUnderTheHint(bool byKey, const char* way)
 {
     HintSeen seen;
-    ASSERT_TRUE(programtest::RunInChild<HintSeen>([](HintSeen* out) { ClickLevelUpUnderTheHint(out); }, &seen))
+    ASSERT_TRUE(
+        programtest::RunInChild<HintSeen>([byKey](HintSeen* out) { ClickLevelUpUnderTheHint(out, byKey); }, &seen))
         << "the run ended before it gave its result";
     EXPECT_STREQ(seen.stuckAt, "");
     EXPECT_EQ(seen.hintUp, 1) << "the first level-up showed no hint";
-    EXPECT_EQ(seen.choiceOpened, 1) << "the click on \"LEVEL UP!\" under the hint opened nothing";
+    EXPECT_EQ(seen.choiceOpened, 1) << way << " under the hint opened nothing";
     EXPECT_EQ(seen.perkTaken, 1);
     EXPECT_EQ(seen.hintDilationsLeft, 0) << "the closed hint still slows the level";
     EXPECT_FLOAT_EQ(seen.timeScaleAfter, 1.0f) << "the level does not run at full speed after the choice";
 }
+} // namespace
+
+TEST(ProgramLevelUp, AClickOnLevelUpWhileTheFirstHintIsUpOpensTheChoiceAndTheLevelGoesOn)
+{
+    ExpectTheChoiceUnderTheHint(false, "the click on \"LEVEL UP!\"");
+}
 
 TEST(ProgramLevelUp, TheLevelUpKeyWhileTheFirstHintIsUpOpensTheChoice)
 {
-    HintSeen seen;
-    ASSERT_TRUE(programtest::RunInChild<HintSeen>([](HintSeen* out) { ClickLevelUpUnderTheHint(out, true); }, &seen))
-        << "the run ended before it gave its result";
-    EXPECT_STREQ(seen.stuckAt, "");
-    EXPECT_EQ(seen.hintUp, 1) << "the first level-up showed no hint";
-    EXPECT_EQ(seen.choiceOpened, 1) << "Tab under the hint opened nothing";
-    EXPECT_EQ(seen.perkTaken, 1);
-    EXPECT_EQ(seen.hintDilationsLeft, 0) << "the closed hint still slows the level";
-    EXPECT_FLOAT_EQ(seen.timeScaleAfter, 1.0f) << "the level does not run at full speed after the choice";
+    ExpectTheChoiceUnderTheHint(true, "Tab");
 }
 
 namespace

@@ -8,9 +8,6 @@
 #include "ProgramRun.h"
 #include "ScriptedRun.h"
 #include "UiWalk.h"
-#include "rules/progress/Profile.h"
-#include "rules/progress/ProfileManager.h"
-#include "rules/progress/UnlockManager.h"
 
 using programtest::ProgramRun;
 
@@ -29,29 +26,15 @@ void QuitALevel(bool campaign, Left* out)
     script.ReachMainMenu();
     if (campaign)
     {
-        script.Do("a campaign level chosen on the map",
-                  []
-                  {
-                      Profile* profile = ProfileManager::Get().GetActiveProfile();
-                      if (profile == nullptr)
-                      {
-                          return false;
-                      }
-                      for (const char* key : {"LEVEL_0_0", "LEVEL_0_1", "LEVEL_0_2"})
-                      {
-                          profile->SetValue("LEVEL_COMPLETED", key, "completed", "1");
-                      }
-                      UnlockManager::Get().GrantProgressUnlocks();
-                      ProgramRun::StartCampaignLevel(1, 0);
-                      return true;
-                  });
+        script.StartALevelPastTheTutorial();
     }
     else
     {
         script.Click("QuickPlay");
+        script.Do(
+            "the level", [] { return ProgramRun::TopScreenName() == "Stage" && ProgramRun::Hero() != nullptr; },
+            3000);
     }
-    script.Do(
-        "the level", [] { return ProgramRun::TopScreenName() == "Stage" && ProgramRun::Hero() != nullptr; }, 3000);
     script.Wait(30);
     script.Key(SDLK_ESCAPE);
     script.WaitTop("PauseMenu");

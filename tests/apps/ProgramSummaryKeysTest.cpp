@@ -11,9 +11,6 @@
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
-#include "rules/progress/Profile.h"
-#include "rules/progress/ProfileManager.h"
-#include "rules/progress/UnlockManager.h"
 #include "screens/level/ScreenLevelEnded.h"
 #include "ui/UIComp.h"
 #include "ui/UICompTextbox.h"
@@ -26,24 +23,7 @@ TEST(ProgramSummaryKeys, EnterGoesOnThroughTheCardsAsTheHintSays)
     ProgramRun run;
     programtest::ScriptedRun script(run);
     script.ReachMainMenu();
-    script.Do("a campaign level",
-              []
-              {
-                  Profile* profile = ProfileManager::Get().GetActiveProfile();
-                  if (profile == nullptr)
-                  {
-                      return false;
-                  }
-                  for (const char* key : {"LEVEL_0_0", "LEVEL_0_1", "LEVEL_0_2"})
-                  {
-                      profile->SetValue("LEVEL_COMPLETED", key, "completed", "1");
-                  }
-                  UnlockManager::Get().GrantProgressUnlocks();
-                  ProgramRun::StartCampaignLevel(1, 0);
-                  return true;
-              });
-    script.Do(
-        "the level", [] { return ProgramRun::TopScreenName() == "Stage" && ProgramRun::Hero() != nullptr; }, 3000);
+    script.StartALevelPastTheTutorial();
     script.Wait(30);
     // The level won (its summary has cards to go through).
     script.Do("the level won", [] { return GameDirector::Get().CompleteLevel(), true; });
@@ -55,7 +35,6 @@ TEST(ProgramSummaryKeys, EnterGoesOnThroughTheCardsAsTheHintSays)
         [&]
         {
             summary = static_cast<ScreenLevelEnded*>(Screen::FindScreen("LevelEnded"));
-
             auto* shown =
                 summary != nullptr ? dynamic_cast<UICompTextbox*>(summary->GetComp("continue_hint")) : nullptr;
             if (ProgramRun::TopScreenName() != "LevelEnded" || !programtest::TopAtRest() || shown == nullptr ||
