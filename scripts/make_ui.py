@@ -985,6 +985,8 @@ CODE_TEXTS = [
     "No gamepad connected: plug one in for each player after the first.", "Gamepads connected:",
     # The co-op slots' texts once the keyboard player holds a slot, and once a player accepted.
     "Gamepad: press A to join.", "Ready",
+    # The controls screen's binding while it waits for the new key.
+    "Press a key or button", "Press a button",
     # The profiles screen's texts.
     "Empty", "Yes, Delete", "Delete Profile in Slot #%d?", "Time played %s",
     # The intro's skip hint and the lines of tutorial-intro.xml.

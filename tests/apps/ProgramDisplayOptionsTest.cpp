@@ -58,13 +58,14 @@ std::vector<std::string> StartsFullScreen()
     return {"--features", "START_FULLSCREEN"};
 }
 
-// Options, Display, Windowed, Apply, Keep (or the answer given) and Back, as a player clicks them.
-void KeepAWindow(ProgramRun& run, Kept& seen, const std::string& answer = "Keep")
+// Each entry: the screen on top, the control pressed there.
+using Way = std::vector<std::pair<std::string, std::string>>;
+
+// The controls of a way pressed as a player clicks them; what the program shows is read just before the
+// last press (the Display page's Back).
+void WalkTheDisplayPage(ProgramRun& run, Kept& seen, const Way& way)
 {
-    // Each entry: the screen on top, the control pressed there.
-    const std::vector<std::pair<std::string, std::string>> way = {
-        {"MainMenu", "Options"},     {"Gameplay", "tab_display"},     {"DisplayOptions", "Windowed"},
-        {"DisplayOptions", "Apply"}, {"KeepDisplaySettings", answer}, {"DisplayOptions", "Back"}};
+    const size_t last = way.size() - 1;
     size_t next = 0;
     int rest = 0;
     programtest::HeldClick click;
@@ -93,7 +94,7 @@ void KeepAWindow(ProgramRun& run, Kept& seen, const std::string& answer = "Keep"
                         seen.windowedBefore = mode.windowed;
                         seen.widthBefore = mode.width;
                     }
-                    if (next == 5)
+                    if (next == last)
                     {
                         seen.windowed = mode.windowed;
                         seen.width = mode.width;
@@ -134,6 +135,124 @@ void KeepAWindow(ProgramRun& run, Kept& seen, const std::string& answer = "Keep"
         6000);
     seen.reached = next;
 }
+
+// Options, Display, Windowed, Apply, Keep (or the answer given) and Back.
+void KeepAWindow(ProgramRun& run, Kept& seen, const std::string& answer = "Keep")
+{
+    WalkTheDisplayPage(run, seen,
+                       {{"MainMenu", "Options"},
+                        {"Gameplay", "tab_display"},
+                        {"DisplayOptions", "Windowed"},
+                        {"DisplayOptions", "Apply"},
+                        {"KeepDisplaySettings", answer},
+                        {"DisplayOptions", "Back"}});
+}
+
+// A window kept, then Windowed unticked, Apply and Keep again, and Back.
+void KeepAWindowThenTheFullScreen(ProgramRun& run, Kept& seen)
+{
+    WalkTheDisplayPage(run, seen,
+                       {{"MainMenu", "Options"},
+                        {"Gameplay", "tab_display"},
+                        {"DisplayOptions", "Windowed"},
+                        {"DisplayOptions", "Apply"},
+                        {"KeepDisplaySettings", "Keep"},
+                        {"DisplayOptions", "Windowed"},
+                        {"DisplayOptions", "Apply"},
+                        {"KeepDisplaySettings", "Keep"},
+                        {"DisplayOptions", "Back"}});
+}
+
+// What the next start shows: its mode at the main menu, then the Display page as Options shows it.
+struct NextStart
+{
+    bool seen = false;
+    int windowed = -1;
+    int windowWidth = 0, windowHeight = 0;
+    bool pageSeen = false;
+    char chosen[32] = {};
+    char mark[160] = {};
+    bool applyLit = true;
+};
+
+void ReadTheNextStart(ProgramRun& run, NextStart* out)
+{
+    // Options and the Display page, clicked in the window's pixels.
+    const Way way = {{"MainMenu", "Options"}, {"Gameplay", "tab_display"}};
+    size_t next = 0;
+    int rest = 0;
+    programtest::HeldClick click;
+    run.Run(
+        [&](int frame)
+        {
+            const std::string top = ProgramRun::TopScreenName();
+            if (programtest::SkipIntro(run, frame))
+            {
+                return true;
+            }
+            rest = programtest::TopAtRest() ? rest + 1 : 0;
+            if (click.Step(run, frame, &rest))
+            {
+                return true;
+            }
+            if (!out->seen)
+            {
+                if (top != "MainMenu" || !programtest::TopAtRest())
+                {
+                    return frame < 3000;
+                }
+                out->seen = true;
+                out->windowed = Framework_GetProgram()->parameters.windowed;
+                CVI_GetContextImpLinux()->GetDrawableSize(&out->windowWidth, &out->windowHeight);
+            }
+            if (rest <= 10)
+            {
+                return frame < 5000;
+            }
+            if (next == way.size())
+            {
+                if (top != "DisplayOptions")
+                {
+                    return frame < 5000;
+                }
+                std::string chosen, mark;
+                out->pageSeen = true;
+                ReadDisplayPage(&chosen, &mark, &out->applyLit);
+                snprintf(out->chosen, sizeof(out->chosen), "%s", chosen.c_str());
+                snprintf(out->mark, sizeof(out->mark), "%s", mark.c_str());
+                return false;
+            }
+            float x = 0.0f;
+            float y = 0.0f;
+            if (top == way[next].first && programtest::ControlCentre(way[next].second, &x, &y))
+            {
+                int programWidth = 0;
+                int programHeight = 0;
+                SOCamera_GetScreenSize(&programWidth, &programHeight);
+                if (programWidth > 0 && programHeight > 0)
+                {
+                    x *= (float)out->windowWidth / (float)programWidth;
+                    y *= (float)out->windowHeight / (float)programHeight;
+                }
+                click.Begin(run, x, y, frame);
+                ++next;
+            }
+            return frame < 5000;
+        },
+        5000);
+}
+// The next start on the desktop's full screen, and the Display page showing it as the mode in use.
+void ExpectTheDesktopsFullScreen(const NextStart& start)
+{
+    ASSERT_TRUE(start.seen) << "the second start did not reach the main menu";
+    EXPECT_EQ(start.windowed, 0) << "the second start is windowed";
+    EXPECT_EQ(start.windowWidth, 1280) << "the second start is not on the whole desktop";
+    EXPECT_EQ(start.windowHeight, 720);
+    ASSERT_TRUE(start.pageSeen) << "the Display page was not reached";
+    EXPECT_STREQ(start.chosen, "1280x720");
+    EXPECT_NE(std::string(start.mark).find("(active)"), std::string::npos) << start.mark;
+    EXPECT_FALSE(start.applyLit) << "Apply is lit at the start";
+}
 } // namespace
 
 TEST(ProgramDisplayOptions, WindowedAndApplyGiveAWindowAndKeepKeepsIt)
@@ -141,7 +260,7 @@ TEST(ProgramDisplayOptions, WindowedAndApplyGiveAWindowAndKeepKeepsIt)
     ProgramRun run;
     Kept seen;
     KeepAWindow(run, seen);
-    ASSERT_GE(seen.reached, 5u) << "the Display page's Keep was not reached";
+    ASSERT_EQ(seen.reached, 6u) << "the Display page's Keep was not reached";
     EXPECT_EQ(seen.windowedBefore, 0);
     EXPECT_EQ(seen.widthBefore, 1280);
     EXPECT_EQ(seen.windowed, 1);
@@ -168,7 +287,7 @@ TEST(ProgramDisplayOptions, RevertLeavesThePageOnTheModeInUse)
     ProgramRun run;
     Kept seen;
     KeepAWindow(run, seen, "Revert");
-    ASSERT_GE(seen.reached, 5u) << "the Display page's Revert was not reached";
+    ASSERT_EQ(seen.reached, 6u) << "the Display page's Revert was not reached";
     EXPECT_EQ(seen.windowed, 0);
     EXPECT_EQ(seen.windowWidth, 1280);
     EXPECT_EQ(seen.chosenAfterKeep, "1280x720") << "the page still chooses the mode reverted from";
@@ -203,85 +322,8 @@ TEST(ProgramDisplayOptions, AKeptWindowIsTheWindowOfTheNextStart)
     ASSERT_TRUE(kept.backAnswered) << "the first run did not keep a window";
     ASSERT_EQ(kept.windowWidth, 1024);
 
-    struct Start
-    {
-        bool seen = false;
-        int windowed = -1;
-        int windowWidth = 0, windowHeight = 0;
-        bool pageSeen = false;
-        char chosen[32] = {};
-        char mark[160] = {};
-        bool applyLit = true;
-    } start;
-    ASSERT_TRUE(programtest::RunInChild<Start>(
-        [&](Start* out)
-        {
-            // Then Options and the Display page, clicked in the window's pixels.
-            const std::vector<std::pair<std::string, std::string>> way = {{"MainMenu", "Options"},
-                                                                          {"Gameplay", "tab_display"}};
-            size_t next = 0;
-            int rest = 0;
-            programtest::HeldClick click;
-            run.Run(
-                [&](int frame)
-                {
-                    const std::string top = ProgramRun::TopScreenName();
-                    if (programtest::SkipIntro(run, frame))
-                    {
-                        return true;
-                    }
-                    rest = programtest::TopAtRest() ? rest + 1 : 0;
-                    if (click.Step(run, frame, &rest))
-                    {
-                        return true;
-                    }
-                    if (!out->seen)
-                    {
-                        if (top != "MainMenu" || !programtest::TopAtRest())
-                        {
-                            return frame < 3000;
-                        }
-                        out->seen = true;
-                        out->windowed = Framework_GetProgram()->parameters.windowed;
-                        CVI_GetContextImpLinux()->GetDrawableSize(&out->windowWidth, &out->windowHeight);
-                    }
-                    if (rest <= 10)
-                    {
-                        return frame < 5000;
-                    }
-                    if (next == way.size())
-                    {
-                        if (top != "DisplayOptions")
-                        {
-                            return frame < 5000;
-                        }
-                        std::string chosen, mark;
-                        out->pageSeen = true;
-                        ReadDisplayPage(&chosen, &mark, &out->applyLit);
-                        snprintf(out->chosen, sizeof(out->chosen), "%s", chosen.c_str());
-                        snprintf(out->mark, sizeof(out->mark), "%s", mark.c_str());
-                        return false;
-                    }
-                    float x = 0.0f;
-                    float y = 0.0f;
-                    if (top == way[next].first && programtest::ControlCentre(way[next].second, &x, &y))
-                    {
-                        int programWidth = 0;
-                        int programHeight = 0;
-                        SOCamera_GetScreenSize(&programWidth, &programHeight);
-                        if (programWidth > 0 && programHeight > 0)
-                        {
-                            x *= (float)out->windowWidth / (float)programWidth;
-                            y *= (float)out->windowHeight / (float)programHeight;
-                        }
-                        click.Begin(run, x, y, frame);
-                        ++next;
-                    }
-                    return frame < 5000;
-                },
-                5000);
-        },
-        &start));
+    NextStart start;
+    ASSERT_TRUE(programtest::RunInChild<NextStart>([&](NextStart* out) { ReadTheNextStart(run, out); }, &start));
     ASSERT_TRUE(start.seen) << "the second start did not reach the main menu";
     EXPECT_EQ(start.windowed, 1) << "the second start is not windowed";
     EXPECT_EQ(start.windowWidth, 1024) << "the second start is not in the kept window";
@@ -293,3 +335,89 @@ TEST(ProgramDisplayOptions, AKeptWindowIsTheWindowOfTheNextStart)
     EXPECT_FALSE(start.applyLit) << "Apply is lit at the start";
 }
 
+
+// Back from a window: Windowed unticked and Apply fill the desktop, not a screen of the window's size; Keep
+// keeps the full screen, and the page shows the desktop's mode as the one in use.
+TEST(ProgramDisplayOptions, UntickingWindowedGivesTheFullScreenAgain)
+{
+    ProgramRun run;
+    Kept seen;
+    KeepAWindowThenTheFullScreen(run, seen);
+    ASSERT_EQ(seen.reached, 9u) << "the second Keep was not reached";
+    EXPECT_EQ(seen.windowed, 0);
+    EXPECT_EQ(seen.windowWidth, 1280) << "the full screen is not the desktop's size";
+    EXPECT_EQ(seen.windowHeight, 720);
+    EXPECT_EQ(seen.savedWidth, "1280");
+    EXPECT_EQ(seen.savedHeight, "720");
+    EXPECT_EQ(seen.savedWindowed, "0");
+    EXPECT_EQ(seen.chosenAfterKeep, "1280x720");
+    EXPECT_NE(seen.markAfterKeep.find("(active)"), std::string::npos) << seen.markAfterKeep;
+    EXPECT_FALSE(seen.applyLitAfterKeep) << "Apply is lit with nothing left to apply";
+    EXPECT_TRUE(seen.backAnswered);
+    const std::vector<std::string> lines = run.LogLines();
+    for (const std::string& line : lines)
+    {
+        EXPECT_EQ(line.find("1024x576 windowed=0"), std::string::npos) << "a full screen of the window's size: " << line;
+    }
+}
+
+// The full screen kept after a window is the next start's, with the page showing the desktop's mode.
+TEST(ProgramDisplayOptions, AFullScreenKeptAfterAWindowIsTheNextStart)
+{
+    ProgramRun run;
+    struct First
+    {
+        size_t reached = 0;
+        int windowWidth = 0;
+    } kept;
+    ASSERT_TRUE(programtest::RunInChild<First>(
+        [&](First* out)
+        {
+            Kept seen;
+            KeepAWindowThenTheFullScreen(run, seen);
+            out->reached = seen.reached;
+            out->windowWidth = seen.windowWidth;
+        },
+        &kept));
+    ASSERT_EQ(kept.reached, 9u) << "the first run did not come back to the full screen";
+    NextStart start;
+    ASSERT_TRUE(programtest::RunInChild<NextStart>([&](NextStart* out) { ReadTheNextStart(run, out); }, &start));
+    ExpectTheDesktopsFullScreen(start);
+}
+
+// Settings that an earlier build saved on the way back from a window, a full screen of the window's size,
+// start on the desktop's full screen: no display lists that size as a mode of its own.
+TEST(ProgramDisplayOptions, AFullScreenSavedAtAWindowsSizeStartsOnTheDesktop)
+{
+    ProgramRun run;
+    bool saved = false;
+    ASSERT_TRUE(programtest::RunInChild<bool>(
+        [&](bool* out)
+        {
+            run.Run(
+                [&](int frame)
+                {
+                    if (programtest::SkipIntro(run, frame))
+                    {
+                        return true;
+                    }
+                    if (ProgramRun::TopScreenName() != "MainMenu")
+                    {
+                        return frame < 3000;
+                    }
+                    ProfileManager& profiles = ProfileManager::Get();
+                    profiles.SetGlobalValue("DISPLAY_WIDTH", "1024");
+                    profiles.SetGlobalValue("DISPLAY_HEIGHT", "576");
+                    profiles.SetGlobalValue("WINDOWED", "0");
+                    profiles.SaveGlobalValues();
+                    *out = true;
+                    return false;
+                },
+                3000);
+        },
+        &saved));
+    ASSERT_TRUE(saved) << "the first run did not reach the main menu";
+    NextStart start;
+    ASSERT_TRUE(programtest::RunInChild<NextStart>([&](NextStart* out) { ReadTheNextStart(run, out); }, &start));
+    ExpectTheDesktopsFullScreen(start);
+}

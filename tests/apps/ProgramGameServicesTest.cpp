@@ -510,6 +510,20 @@ TEST(ProgramGameServices, TheMenusMeetTheCatalogueTheBoardsAndTheMissions)
     EXPECT_FALSE(mechanicBefore);
     EXPECT_TRUE(mechAfter);
     EXPECT_TRUE(mechanicAfter);
+    // The log names the unlocked achievement as the Achievements screen does: its text, numbers filled in.
+    int unlockedLines = 0;
+    for (const std::string& line : run.LogLines())
+    {
+        const size_t at = line.find("Achievement unlocked (");
+        if (at == std::string::npos)
+        {
+            continue;
+        }
+        ++unlockedLines;
+        EXPECT_EQ(line.find("()", at), std::string::npos) << line;
+        EXPECT_EQ(line.find('%', at), std::string::npos) << line;
+    }
+    EXPECT_GE(unlockedLines, 1);
 }
 
 // Salt Marsh ships the four batteries its time scope asks for: the hero picks up the level's own batteries

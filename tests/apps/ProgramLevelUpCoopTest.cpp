@@ -34,6 +34,8 @@ enum Way
 {
     kMouse,
     kKeyboard,
+    // The key let go within the frame it went down in: a quick tap, as a window system can hand it over.
+    kKeyTap,
     kGamepad
 };
 
@@ -199,6 +201,11 @@ void TakeAPerk(Way way, PerkSeen* seen)
                     {
                         press(SDLK_TAB);
                     }
+                    else if (way == kKeyTap)
+                    {
+                        run.KeyDown(SDLK_TAB);
+                        run.KeyUp(SDLK_TAB);
+                    }
                     else
                     {
                         button(SDL_CONTROLLER_BUTTON_Y);
@@ -240,7 +247,7 @@ void TakeAPerk(Way way, PerkSeen* seen)
                     }
                     click.Begin(run, x, y, frame);
                 }
-                else if (way == kKeyboard)
+                else if (way == kKeyboard || way == kKeyTap)
                 {
                     press(SDLK_2);
                 }
@@ -280,7 +287,8 @@ struct Case
 
 TEST(ProgramLevelUp, APerkIsTakenByMouseByKeyAndByGamepad)
 {
-    const std::vector<Case> cases = {{"mouse", kMouse}, {"keyboard", kKeyboard}, {"gamepad", kGamepad}};
+    const std::vector<Case> cases = {
+        {"mouse", kMouse}, {"keyboard", kKeyboard}, {"a quick tap of the key", kKeyTap}, {"gamepad", kGamepad}};
     std::vector<PerkSeen> seen;
     std::vector<bool> ok;
     programtest::RunInChildren<PerkSeen>(
@@ -316,9 +324,9 @@ struct HintSeen
 };
 
 // The first level-up of a profile shows the experience hint for a few seconds over a stopped level. The
-// player clicks the "LEVEL UP!" it points at while it is up, takes the second offer with a click, and the
-// level goes on at full speed.
-void ClickLevelUpUnderTheHint(HintSeen* seen)
+// player clicks the "LEVEL UP!" it points at while it is up (or presses its key, Tab, tapped within a frame),
+// takes the second offer with a click, and the level goes on at full speed.
+void ClickLevelUpUnderTheHint(HintSeen* seen, bool byKey = false)
 {
     ProgramRun run;
     enum Step
@@ -391,8 +399,16 @@ void ClickLevelUpUnderTheHint(HintSeen* seen)
                     snprintf(seen->stuckAt, sizeof(seen->stuckAt), "no \"LEVEL UP!\" under the hint");
                     return false;
                 }
-                UIPoint corner = desc->GetTopLeft();
-                click.Begin(run, corner.x + desc->width * 0.5f, corner.y + desc->height * 0.5f, frame);
+                if (byKey)
+                {
+                    run.KeyDown(SDLK_TAB);
+                    run.KeyUp(SDLK_TAB);
+                }
+                else
+                {
+                    UIPoint corner = desc->GetTopLeft();
+                    click.Begin(run, corner.x + desc->width * 0.5f, corner.y + desc->height * 0.5f, frame);
+                }
                 at = frame;
                 step = kChoose;
                 return true;
@@ -467,17 +483,32 @@ void ClickLevelUpUnderTheHint(HintSeen* seen)
 }
 } // namespace
 
-TEST(ProgramLevelUp, AClickOnLevelUpWhileTheFirstHintIsUpOpensTheChoiceAndTheLevelGoesOn)
+namespace
+{
+// A level-up's choice opened by the way named while the first hint was up, taken, and the level going on.
+void ExpectTheChoiceUnderTheHint(bool byKey, const char* way)
 {
     HintSeen seen;
-    ASSERT_TRUE(programtest::RunInChild<HintSeen>([](HintSeen* out) { ClickLevelUpUnderTheHint(out); }, &seen))
+    ASSERT_TRUE(
+        programtest::RunInChild<HintSeen>([byKey](HintSeen* out) { ClickLevelUpUnderTheHint(out, byKey); }, &seen))
         << "the run ended before it gave its result";
     EXPECT_STREQ(seen.stuckAt, "");
     EXPECT_EQ(seen.hintUp, 1) << "the first level-up showed no hint";
-    EXPECT_EQ(seen.choiceOpened, 1) << "the click on \"LEVEL UP!\" under the hint opened nothing";
+    EXPECT_EQ(seen.choiceOpened, 1) << way << " under the hint opened nothing";
     EXPECT_EQ(seen.perkTaken, 1);
     EXPECT_EQ(seen.hintDilationsLeft, 0) << "the closed hint still slows the level";
     EXPECT_FLOAT_EQ(seen.timeScaleAfter, 1.0f) << "the level does not run at full speed after the choice";
+}
+} // namespace
+
+TEST(ProgramLevelUp, AClickOnLevelUpWhileTheFirstHintIsUpOpensTheChoiceAndTheLevelGoesOn)
+{
+    ExpectTheChoiceUnderTheHint(false, "the click on \"LEVEL UP!\"");
+}
+
+TEST(ProgramLevelUp, TheLevelUpKeyWhileTheFirstHintIsUpOpensTheChoice)
+{
+    ExpectTheChoiceUnderTheHint(true, "Tab");
 }
 
 namespace

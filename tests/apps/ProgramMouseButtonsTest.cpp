@@ -76,7 +76,8 @@ TEST(ProgramMouseButtons, TheRightButtonFiresTheHerosAbility)
     EXPECT_EQ(leftAfter, leftBefore - 1) << "the right button did not use " << ability;
 }
 
-// The Controls screen takes the middle and an extra mouse button for an action, and shows them.
+// The Controls screen takes the middle and an extra mouse button for an action, and shows them; while it
+// waits for the press, the binding's button says what it waits for.
 TEST(ProgramMouseButtons, TheControlsScreenBindsTheMiddleAndExtraButtons)
 {
     ProgramRun run;
@@ -99,6 +100,13 @@ TEST(ProgramMouseButtons, TheControlsScreenBindsTheMiddleAndExtraButtons)
     programtest::HeldClick click;
     std::vector<int> bound(cases.size(), 0);
     std::vector<std::string> texts(cases.size());
+    std::vector<std::string> waitingTexts(cases.size());
+    auto shownOn = [](const char* control)
+    {
+        Screen* screen = Screen::FindScreen("Controls");
+        UIComp* comp = screen != nullptr ? screen->GetComp(control) : nullptr;
+        return std::string(comp != nullptr ? ScreenManager::GetCompText(comp).CStr() : "");
+    };
     run.Run(
         [&](int frame)
         {
@@ -140,6 +148,7 @@ TEST(ProgramMouseButtons, TheControlsScreenBindsTheMiddleAndExtraButtons)
             }
             if (frame == pressedAt + 10)
             {
+                waitingTexts[done] = shownOn(c.control);
                 run.MouseButton(c.button, true, 400.0f, 400.0f);
             }
             else if (frame == pressedAt + 14)
@@ -149,9 +158,7 @@ TEST(ProgramMouseButtons, TheControlsScreenBindsTheMiddleAndExtraButtons)
             else if (frame == pressedAt + 20)
             {
                 bound[done] = GetInputManager().GetBinding(c.action, 0, 0);
-                Screen* screen = Screen::FindScreen("Controls");
-                UIComp* comp = screen != nullptr ? screen->GetComp(c.control) : nullptr;
-                texts[done] = comp != nullptr ? ScreenManager::GetCompText(comp).CStr() : "";
+                texts[done] = shownOn(c.control);
                 pressedAt = -1;
                 ++done;
             }
@@ -165,5 +172,6 @@ TEST(ProgramMouseButtons, TheControlsScreenBindsTheMiddleAndExtraButtons)
         EXPECT_EQ(bound[i], cases[i].code) << cases[i].control;
         EXPECT_NE(texts[i].find(cases[i].shown), std::string::npos)
             << cases[i].control << " shows '" << texts[i] << "'";
+        EXPECT_EQ(waitingTexts[i], "Press a key or button") << cases[i].control << " while it waits";
     }
 }

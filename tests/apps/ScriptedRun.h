@@ -20,6 +20,9 @@
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
 #include "ui/UICompListbox.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
+#include "rules/progress/UnlockManager.h"
 #include "world/Camera.h"
 
 namespace programtest
@@ -69,6 +72,30 @@ class ScriptedRun
                }
                return false;
            });
+    }
+    // A player past the tutorial (its three levels won, the unlocks they give granted) starts the first
+    // chapter's first level as the world map's Play does; done once its hero stands in it.
+    void StartALevelPastTheTutorial()
+    {
+        Do("a campaign level past the tutorial",
+           []
+           {
+               Profile* profile = ProfileManager::Get().GetActiveProfile();
+               if (profile == nullptr)
+               {
+                   return false;
+               }
+               for (const char* key : {"LEVEL_0_0", "LEVEL_0_1", "LEVEL_0_2"})
+               {
+                   profile->SetValue("LEVEL_COMPLETED", key, "completed", "1");
+               }
+               UnlockManager::Get().GrantProgressUnlocks();
+               ProgramRun::StartCampaignLevel(1, 0);
+               return true;
+           });
+        Do(
+            "the level", [] { return ProgramRun::TopScreenName() == "Stage" && ProgramRun::Hero() != nullptr; },
+            3000);
     }
     void WaitTop(const std::string& name)
     {

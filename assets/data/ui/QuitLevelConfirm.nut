@@ -1,4 +1,4 @@
-// Asked by the pause menu's "Quit to main menu": "Quit" leaves the level, "Cancel" goes back to the pause menu.
+// Asked by the pause menu's "Quit level": "Quit" leaves the level, "Cancel" goes back to the pause menu.
 function OnClick(name)
 {
 	if (name == "button_1")

@@ -565,7 +565,8 @@ TEST_F(ScreenControlsTest, RebindingAKeyMovesItFromItsOtherAction)
     EXPECT_TRUE(screen->waiting);
     EXPECT_EQ(screen->action, String("FIRE"));
     EXPECT_EQ(screen->device, ScreenControls::kDeviceKeyboard);
-    EXPECT_EQ(ScreenManager::GetCompText(Comp("Key_FIRE")), String(" "));
+    // The binding waiting for its key says so.
+    EXPECT_EQ(ScreenManager::GetCompText(Comp("Key_FIRE")), String("Press a key or button"));
     // While waiting, clicks do nothing and the screen stays.
     screen->Update(0.1f);
     EXPECT_FLOAT_EQ(screen->busy, 0.2f);

@@ -239,6 +239,18 @@ bool CVI_PlatformSetWindowMode(int32_t width, int32_t height, bool windowed)
     }
     if (!windowed)
     {
+        // The window covers the desktop first: without a window manager to grow it, a full screen taken
+        // from a window would keep the window's size and place while the game draws the desktop's.
+        SDL_DisplayMode desktop;
+        const int display = SDL_GetWindowDisplayIndex(state.window);
+        if ((SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN) == 0 &&
+            SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &desktop) == 0)
+        {
+            const float scale = state.contentScale > 0.0f ? state.contentScale : 1.0f;
+            SDL_SetWindowPosition(state.window, 0, 0);
+            SDL_SetWindowSize(state.window, static_cast<int>(static_cast<float>(desktop.w) / scale + 0.5f),
+                              static_cast<int>(static_cast<float>(desktop.h) / scale + 0.5f));
+        }
         if (SDL_SetWindowFullscreen(state.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         {
             CVI_PlatformLog(2, "Full screen refused: %s", SDL_GetError());

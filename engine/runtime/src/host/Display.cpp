@@ -53,19 +53,22 @@ void RebuildModesWhenDisplayChanged(int displayIndex)
     g_cvDisplay.modes_display_index = displayIndex;
 }
 
-// Requests the screen size when a supported-resolutions text exists; false when there is none.
+// Requests the screen size when a supported-resolutions text exists; false when there is none. The full
+// screen is the desktop's size where that is known: the screen's own size is a window's while one is shown.
 bool Autoselect(bool windowed)
 {
     if (g_cvState.supported_resolutions == nullptr)
     {
         return false;
     }
+    const cv_screen_record_t& screen = g_cvDisplay.screen;
     CV_Core_DeveloperPrint("Selecting optimal resolution for %s%s.", WindowedText(windowed), "");
-    CV_Core_DeveloperPrint("Desktop size %dx%d.", g_cvDisplay.screen.desktop_width,
-                           g_cvDisplay.screen.desktop_height);
-    CV_Core_DeveloperPrint("Selected resolution %dx%d.", g_cvDisplay.screen.width, g_cvDisplay.screen.height);
-    g_cvDisplay.requested.width = g_cvDisplay.screen.width;
-    g_cvDisplay.requested.height = g_cvDisplay.screen.height;
+    CV_Core_DeveloperPrint("Desktop size %dx%d.", screen.desktop_width, screen.desktop_height);
+    const bool desktop = !windowed && screen.desktop_width > 0 && screen.desktop_height > 0;
+    g_cvDisplay.requested.width = desktop ? screen.desktop_width : screen.width;
+    g_cvDisplay.requested.height = desktop ? screen.desktop_height : screen.height;
+    CV_Core_DeveloperPrint("Selected resolution %dx%d.", g_cvDisplay.requested.width,
+                           g_cvDisplay.requested.height);
     return true;
 }
 

@@ -585,7 +585,7 @@ void GameDirector::BuildSurvivalScoreRecord(int score, uint8_t* record) const
         record[at] = (uint8_t)value;
         record[at + 1] = (uint8_t)(value >> 8);
     };
-    put32(20, (uint32_t)StageClock());
+    put32(20, (uint32_t)(levelState.endClock >= 0 ? levelState.endClock : StageClock()));
     put32(24, (uint32_t)score);
     record[28] = (uint8_t)GetLevel();
     Player* first = GetPlayer(0);

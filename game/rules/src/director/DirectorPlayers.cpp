@@ -324,6 +324,19 @@ void GameDirector::OnLevelUpCommand()
     }
 }
 
+bool GameDirector::IsLevelUpKey(int code) const
+{
+    InputManager& input = GetInputManager();
+    for (int i = 0; i < players.Count(); ++i)
+    {
+        if (players[i]->IsActorAlive() && input.IsCodeBoundToAction(i, INPUT_ACTION_LEVEL_UP, code))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 float GameDirector::GetEnergy(SOActor* actor)
 {
     return GetRootOwnerFloat(actor, "energy", 0.0f);

@@ -170,6 +170,13 @@ Player* GameDirector::AddPlayer(const char* characterFile, const Color& colour)
     return player;
 }
 
+void GameDirector::ResetToOnePlayer()
+{
+    Reset();
+    SetupSinglePlayerInput();
+    AddPlayer("characters/quillon.xml", heroColour);
+}
+
 Player* GameDirector::GetPlayer(int index) const
 {
     return index >= 0 && index < players.Count() ? players[index] : nullptr;
@@ -284,9 +291,7 @@ void GameDirector::StartLevel(int levelIndex)
 {
     if (players.Count() == 0)
     {
-        Reset();
-        SetupSinglePlayerInput();
-        AddPlayer("characters/quillon.xml", heroColour);
+        ResetToOnePlayer();
     }
     if (CV_HookSet(services.StartCampaignLevel, "DirectorServices.StartCampaignLevel"))
     {
@@ -308,9 +313,7 @@ void GameDirector::PlaySurvival()
     // no stage editor test play (whose Restart goes back to the editor).
     if (players.Count() == 0)
     {
-        Reset();
-        SetupSinglePlayerInput();
-        AddPlayer("characters/quillon.xml", heroColour);
+        ResetToOnePlayer();
     }
     if (CV_HookSet(services.PlayCampaignSurvival, "DirectorServices.PlayCampaignSurvival"))
     {
@@ -359,9 +362,7 @@ void GameDirector::SetupLevel(Stage* newStage)
     // A stage started directly (from the stage editor) gets the hero and runs as a test play.
     if (players.Count() == 0)
     {
-        Reset();
-        SetupSinglePlayerInput();
-        AddPlayer("characters/quillon.xml", heroColour);
+        ResetToOnePlayer();
         levelState.editorTestPlay = true;
     }
     if (newStage != nullptr)
@@ -769,6 +770,7 @@ void GameDirector::GameOver()
         services.PlaySound("sfx/thumps");
     }
     levelState.lost = true;
+    levelState.endClock = stage != nullptr ? (int32_t)stage->GetTime() : 0;
     if (parameters.survival)
     {
         if (Profile* profile = ActiveProfile())

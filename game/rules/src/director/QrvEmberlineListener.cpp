@@ -370,6 +370,11 @@ bool QrvEmberlineListener::OnInputEvent(cv_event_t* event)
         }
         director.GetCamera().MarkCameraDirty();
     }
+    else if (key != 0 && director.IsLevelUpKey(key))
+    {
+        director.OnLevelUpCommand();
+        return true;
+    }
     else if (key == 27 || key == 820 || key == 884 || key == 948 || key == 1012)
     {
         Screen* stageScreen = Screen::FindScreen("Stage");

@@ -132,11 +132,16 @@ Mission::Mission(const MissionDefinition& definition, bool keepDescription)
 
 String Mission::GetDescription() const
 {
-    if (descriptionKey.IsEmpty())
+    return FormatDescription(descriptionKey.CStr());
+}
+
+String Mission::FormatDescription(const char* key) const
+{
+    if (key == nullptr || key[0] == '\0')
     {
         return String();
     }
-    return FormatIntegers(Translate(descriptionKey.CStr()), 1, target, 0);
+    return FormatIntegers(Translate(key), 1, target, 0);
 }
 
 void Mission::SaveCounter(int index) const

@@ -38,6 +38,19 @@ String Text(const DMNode* node, const char* key)
 }
 } // namespace
 
+void MissionManager::LogUnlocked(const Mission& mission) const
+{
+    // Named as the Achievements screen names it; a mission that keeps no description of its own (it shows
+    // none while it runs) has its definition's.
+    String name = mission.GetDescription();
+    const MissionDefinition* definition = FindDefinition(mission.GetId());
+    if (name.IsEmpty() && definition != nullptr)
+    {
+        name = mission.FormatDescription(definition->description.CStr());
+    }
+    CV_Core_Log(0, "Achievement unlocked (%s)", name.IsEmpty() ? mission.GetId() : name.CStr());
+}
+
 MissionManager& MissionManager::Get()
 {
     static MissionManager manager;
@@ -585,7 +598,7 @@ void MissionManager::Update(float dt)
             if (mission->isAchievement)
             {
                 ReportAchievement(mission->id.CStr());
-                CV_Core_Log(0, "Achievement unlocked (%s)", mission->descriptionKey.CStr());
+                LogUnlocked(*mission);
             }
             found = i;
         }
@@ -635,7 +648,7 @@ void MissionManager::CompleteMission(Mission* mission)
     if (mission->isAchievement)
     {
         ReportAchievement(mission->id.CStr());
-        CV_Core_Log(0, "Achievement unlocked (%s)", mission->descriptionKey.CStr());
+        LogUnlocked(*mission);
         return;
     }
     if (mission->rewardGiven)

@@ -179,6 +179,11 @@ void ProfileManager::MakeActive(Profile* profile, bool tellListener)
 {
     Profile* previous = active;
     active = profile;
+    if (previous != nullptr && previous != profile)
+    {
+        // Its time played up to now goes with its next save.
+        previous->SetDirty(true);
+    }
     if (tellListener && listener != nullptr && readyToLogIn && profile != previous)
     {
         listener->OnActiveProfileChanged();
@@ -613,6 +618,15 @@ bool ProfileManager::IsIndexChanged() const
     }
     const char* windowed = index->GetValue("!SETTINGS", "WINDOWED", "value");
     return windowed == nullptr || (windowed[0] == '1') != IsWindowed();
+}
+
+void ProfileManager::SavePlayTime()
+{
+    if (active != nullptr)
+    {
+        active->SetDirty(true);
+        SaveAllProfiles();
+    }
 }
 
 void ProfileManager::SaveAllProfiles()

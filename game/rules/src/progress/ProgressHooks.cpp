@@ -57,6 +57,8 @@ void InitializeProfiles()
 // process (which may have another user folder) reads its own.
 void StopProfileSaving()
 {
+    // The time played since the last save is kept: the next start's count goes on from it.
+    ProfileManager::Get().SavePlayTime();
     ProfileManager::Get().Shutdown();
 }
 

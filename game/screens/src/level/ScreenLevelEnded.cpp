@@ -34,6 +34,8 @@ using namespace levelended;
 
 namespace
 {
+// The engine code of Enter (and the keypad's).
+constexpr int kKeyEnter = 13;
 ScreenLevelEnded* s_screen = nullptr;
 
 const char* const kSourceTexts[ScreenLevelEnded::TEXT_COUNT] = {"Quest Progress",
@@ -260,7 +262,7 @@ void ScreenLevelEnded::SetResult(int kind)
     crystalCounter = state.crystals;
 
     Stage* stage = director.GetStage();
-    uint32_t clock = stage != nullptr ? stage->GetTime() : 0;
+    uint32_t clock = state.endClock >= 0 ? (uint32_t)state.endClock : (stage != nullptr ? stage->GetTime() : 0);
     LocalizationManager* localization = LocalizationManager::GetInstance();
     const char* elapsed = localization != nullptr ? localization->FormatTime((int)clock) : nullptr;
     SetText(GetComp("time_elapsed"), elapsed != nullptr ? elapsed : "");
@@ -619,6 +621,12 @@ bool ScreenLevelEnded::OnInputEvent(cv_event_t* event)
     if (event != nullptr && event->type == CV_EVENT_KEY_DOWN)
     {
         int code = CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX);
+        // The keyboard's Enter goes on as a click does (the continue hint names it).
+        if (code == kKeyEnter)
+        {
+            OnClick(nullptr);
+            return true;
+        }
         for (int pad = 0; pad < 4; ++pad)
         {
             int offset = code - (800 + 64 * pad);

@@ -8,6 +8,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "ui/UISet.h"
 #include "rules/director/GameDirector.h"
+#include "rules/progress/MetaGame.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
 
@@ -82,7 +83,11 @@ void ScreenPauseMenu::Restart()
 
 void ScreenPauseMenu::Quit()
 {
-    GetScreenManager().SwitchScreen("MainMenu");
+    // A campaign level is left for the world map it was chosen on, as its summary's Leave does; the
+    // tutorial, Quick Play and survival go back to the main menu they were started from.
+    const bool campaign =
+        MetaGame::Get().GetCurrentLevel() >= 0 && !GameDirector::Get().GetLevelParameters().tutorialLevel;
+    GetScreenManager().SwitchScreen(campaign ? "WorldMap" : "MainMenu");
 }
 
 void ScreenPauseMenu::OnBackAction()

@@ -175,13 +175,26 @@ void ScreenTutorialOverlay::Update(float dt)
 
 bool ScreenTutorialOverlay::OnInputEvent(cv_event_t* event)
 {
-    if (event == nullptr || event->type != CV_EVENT_POINTER_PRESSED)
+    if (event == nullptr || (event->type != CV_EVENT_POINTER_PRESSED && event->type != CV_EVENT_KEY_DOWN))
     {
         return true;
     }
     ScreenManager& manager = GetScreenManager();
     if (manager.GetTopScreen() != this || manager.editorMode)
     {
+        return true;
+    }
+    if (event->type == CV_EVENT_KEY_DOWN)
+    {
+        // The Level up key the hint points at opens the choice, as a click on "LEVEL UP!" does.
+        GameDirector& director = GameDirector::Get();
+        if (manager.IsScreenInStackByName("Stage") && director.GetPendingLevelUps() > 0 &&
+            director.IsLevelUpKey(CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX)))
+        {
+            manager.PopScreen(this, false);
+            director.RemoveTimeDilationsNamed("TutorialOverlay_");
+            director.OnLevelUpCommand();
+        }
         return true;
     }
     UIPoint at{(float)CV_EventGet<int32_t>(event, CV_EVENT_AT_POINTER_X),

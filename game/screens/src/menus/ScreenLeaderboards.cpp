@@ -506,7 +506,13 @@ bool ScreenLeaderboards::OnClick(UIComp* comp)
     const char* name = comp->name.CStr();
     if (strcmp(name, "Play") == 0)
     {
-        GameDirector::Get().PlaySurvival();
+        // The Solo board chosen plays solo, whoever else joined the game before.
+        GameDirector& director = GameDirector::Get();
+        if (playerCount == 1 && director.GetNumberOfPlayers() > 1)
+        {
+            director.ResetToOnePlayer();
+        }
+        director.PlaySurvival();
         return true;
     }
     if (strcmp(name, "player_count_button") == 0 || strcmp(name, "Next") == 0)

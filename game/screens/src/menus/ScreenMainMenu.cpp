@@ -183,6 +183,13 @@ void ScreenMainMenu::OnEnter()
 {
     ProfileManager::Get().SaveAllProfiles();
     SetupSinglePlayerInput();
+    // A co-op game left for the main menu is over: what starts from here (the Leaderboards' Play too) is
+    // one player's.
+    GameDirector& director = GameDirector::Get();
+    if (director.GetNumberOfPlayers() > 1)
+    {
+        director.ResetToOnePlayer();
+    }
     GetEmberlineCore().SetActiveListener("Qrv");
     if (Stage* stage = GetCurrentStage())
     {
@@ -238,9 +245,7 @@ void ScreenMainMenu::OnBackAction()
 void ScreenMainMenu::StartCampaign()
 {
     GameDirector& director = GameDirector::Get();
-    director.Reset();
-    director.AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
-    SetupSinglePlayerInput();
+    director.ResetToOnePlayer();
 
     ScreenManager& manager = GetScreenManager();
     MetaGame& meta = MetaGame::Get();
@@ -310,10 +315,7 @@ bool ScreenMainMenu::OnClick(UIComp* comp)
         GameDirector::Get().GetLevelParameters() = LevelParameters();
         // One hero on this keyboard and mouse, as Play has it: a stage that finds no players runs as the
         // stage editor's test play (no waves), and players left from co-op or a test play would come along.
-        GameDirector& director = GameDirector::Get();
-        director.Reset();
-        director.AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
-        SetupSinglePlayerInput();
+        GameDirector::Get().ResetToOnePlayer();
         MetaGame::Get().PrepareQuickPlay("stages/eldritch-land.xml");
         MetaGame::Get().SetActiveDifficulty(0);
         TimelineStartParameters parameters;
@@ -341,10 +343,7 @@ bool ScreenMainMenu::OnClick(UIComp* comp)
     }
     else if (strcmp(name, "QuillonGameIntro") == 0)
     {
-        // The hero on this keyboard and mouse, as Play has it: the intro's level finds its player.
-        GameDirector::Get().Reset();
-        GameDirector::Get().AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
-        SetupSinglePlayerInput();
+        GameDirector::Get().ResetToOnePlayer();
         manager.SwitchScreen("QuillonGameIntro");
     }
     else if (strcmp(name, "Feedback") == 0)

@@ -183,8 +183,11 @@ void ScreenControls::RefreshBindings()
             {
                 continue;
             }
+            // The binding waiting for its new key says so.
             bool cleared = waiting && device == kind && strcmp(action.CStr(), row.name) == 0;
-            String prompt = cleared ? String(" ") : input.GetKeyPrompt(input.GetBinding(row.index, kind, 0));
+            String prompt = cleared ? String(menus::Translate(kind == kDeviceGamepad ? "Press a button"
+                                                                                      : "Press a key or button"))
+                                    : input.GetKeyPrompt(input.GetBinding(row.index, kind, 0));
             ScreenManager::SetCompText(button, "%s", prompt.CStr());
         }
     }

@@ -318,11 +318,17 @@ bool ScreenDisplayOptions::OnClick(UIComp* comp)
         if (list != nullptr)
         {
             // The same size stays chosen where the new list has it, else the screen's; a desktop-sized
-            // screen cannot be a window, and then the largest window is, so that Apply gives one.
+            // screen cannot be a window, and then the largest window is, so that Apply gives one. A window's
+            // size is no full-screen mode: the full screen is then the desktop's.
             cv_parameters_t current = CurrentParameters();
             list->ClearSelection();
             if (!(hadChoice && SelectResolution(chosenWidth, chosenHeight)) &&
-                !SelectResolution(current.width, current.height) && windowed && list->GetLine(0) != nullptr)
+                !SelectResolution(current.width, current.height) && !windowed)
+            {
+                SelectResolution(ExtensionInteger("PlatformInfo", "DesktopWidth"),
+                                 ExtensionInteger("PlatformInfo", "DesktopHeight"));
+            }
+            if (list->GetSelectedLine() == nullptr && windowed && list->GetLine(0) != nullptr)
             {
                 int last = 0;
                 while (list->GetLine(last + 1) != nullptr)

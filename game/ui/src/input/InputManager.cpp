@@ -400,6 +400,29 @@ bool InputManager::IsActionPressed(int player, int action)
     return false;
 }
 
+bool InputManager::IsCodeBoundToAction(int player, int action, int code) const
+{
+    if (!ValidPlayer(player) || action < 0 || action >= INPUT_ACTION_COUNT || code <= 0)
+    {
+        return false;
+    }
+    for (const InputSource& source : sources[(size_t)player])
+    {
+        if (source.kind != 0 && source.kind != 1)
+        {
+            continue;
+        }
+        for (int bound : GetBindings(action, source.kind, source.device))
+        {
+            if (bound == code)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void InputManager::KeyboardMove(int player, float* x, float* y)
 {
     auto held = [this](int action)

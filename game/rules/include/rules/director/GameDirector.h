@@ -66,6 +66,9 @@ struct LevelState
     int32_t wavesCompleted = 0;
     int32_t crystals = 0;
     int32_t nextTentacleTime = 0;
+    // The stage clock when the run was lost (-1 while it goes on): the summary's time and the score's are
+    // this one, whatever the summary waits for after it.
+    int32_t endClock = -1;
     // Set by the player brain when a player teleports.
     bool playerTeleported = false;
     PlayerLevelStats playerStats[4];
@@ -414,6 +417,8 @@ class GameDirector
 
     // Players.
     Player* AddPlayer(const char* characterFile, const Color& colour);
+    // A fresh game of one player: the director reset, the hero on the keyboard, mouse and first pad.
+    void ResetToOnePlayer();
     int GetNumberOfPlayers() const { return players.Count(); }
     Player* GetPlayer(int index) const;
     Player* FindPlayerByActor(const SOActor* actor) const;
@@ -447,6 +452,10 @@ class GameDirector
     int GetPendingLevelUps() const;
     // The "level_up" stage command: the reward choice when one is pending.
     void OnLevelUpCommand();
+    // Whether a key-down's code is the Level up key or button of a living player: its press opens the choice
+    // as the command does, since a tap can be over before the hero's next look at the held keys, and a hint
+    // over the level stops the hero.
+    bool IsLevelUpKey(int code) const;
 
     // The float "energy" of the actor's root owner.
     static float GetEnergy(SOActor* actor);

@@ -58,6 +58,8 @@ class Mission
     virtual String GetProgressText() const { return String(); }
     virtual String GetTextId() const { return progressKey; }
     String GetDescription() const;
+    // A description text (a translation key) with the mission's numbers filled in.
+    String FormatDescription(const char* key) const;
 
     const char* GetId() const { return id.CStr(); }
     const char* GetDescriptionKey() const { return descriptionKey.CStr(); }

@@ -56,6 +56,8 @@ class MissionManager
 
     Mission* CreateMission(const MissionDefinition* definition);
     const MissionDefinition* FindDefinition(const char* id) const;
+    // The log's line for an unlocked achievement.
+    void LogUnlocked(const Mission& mission) const;
     Mission* AddMissionById(const char* id);
     void SaveQuests();
 

@@ -94,6 +94,8 @@ class ProfileManager
     bool OnSocialUserData(const cv_event_t* event);
 
     // The index when it changed and every dirty profile.
+    // The active profile written with its time played up to now (the clock runs without marking it changed).
+    void SavePlayTime();
     void SaveAllProfiles();
     bool IsIndexChanged() const;
     // Returns once no save job runs.

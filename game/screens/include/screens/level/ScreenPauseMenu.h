@@ -2,7 +2,8 @@
 // pad's start button) and when the application loses focus. The level stands still while it is on top.
 // Resume (or Esc, B, start) goes back to the level, Options opens the gameplay options over it, Restart
 // starts the level again the way the level-ended screen does, and Quit asks ("QuitLevelConfirm") before it
-// leaves for the main menu: a misclick must not lose the run.
+// leaves the level (for the world map of a campaign level, else the main menu): a misclick must not lose
+// the run.
 #pragma once
 
 #include "framework/screens/Screen.h"

@@ -100,6 +100,9 @@ class InputManager
     const std::vector<InputSource>& GetPlayerSources(int player) const;
 
     bool IsActionPressed(int player, int action);
+    // Whether a key or button (an engine input code, as a key-down event carries it) of one of the player's
+    // keyboards or gamepads is bound to the action: a press too short to be seen held still counts.
+    bool IsCodeBoundToAction(int player, int action, int code) const;
     void GetMoveDirection(int player, float* x, float* y);
     void GetAimDirection(int player, bool* valid, float* x, float* y);
     void GetMouseAimPoint(int player, bool* valid, float* x, float* y);
