@@ -28,6 +28,7 @@
 #include "cv/ProgramConfig.h"
 #include "cv/ShaderEffect.h"
 #include "cv/UnsetHook.h"
+#include "framework/EditedFiles.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/FrameworkHooks.h"
@@ -2109,6 +2110,14 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
     {
         StageEditorFiles::SaveStageTo(stage, value);
         RefreshPanels();
+    }
+    else if (Is(key, StageEditorFiles::kReplaceUnreadableStageKey))
+    {
+        if (Is(value, kEditedFileReplaceButton))
+        {
+            StageEditorFiles::SaveStage(stage, enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE, true);
+            RefreshPanels();
+        }
     }
     else if (Is(key, "FilePickerLoadStage") && stage != nullptr && value != nullptr)
     {

@@ -9,6 +9,8 @@
 #include "cv/File.h"
 #include "cv/Memory.h"
 #include "cv/ProgramConfig.h"
+#include "cv/DataManager.h"
+#include "framework/EditedFiles.h"
 #include "framework/EmberlineCore.h"
 #include "framework/screens/ScreenManager.h"
 #include "world/Stage.h"
@@ -256,7 +258,20 @@ bool SaveStageTo(Stage* stage, const char* answer)
     return true;
 }
 
-bool SaveStage(Stage* stage, bool editingRunningStage)
+namespace
+{
+// A stage file reads when its XML parses; a script stage is the script's own business.
+bool StageFileReads(const char* path)
+{
+    size_t length = strlen(path);
+    DMDatabase database;
+    return length < 4 || strcmp(path + length - 4, ".xml") != 0 || database.Load(path);
+}
+} // namespace
+
+const char* const kReplaceUnreadableStageKey = "ReplaceUnreadableStage";
+
+bool SaveStage(Stage* stage, bool editingRunningStage, bool replaceUnreadable)
 {
     if (stage == nullptr)
     {
@@ -290,6 +305,26 @@ bool SaveStage(Stage* stage, bool editingRunningStage)
     {
         target = String::Format("%s/%s", mod.CStr(), relative.CStr());
         CreateFoldersFor(target.CStr());
+    }
+    // A file there that cannot be read is written over only when the author says so, and kept aside first.
+    String problem;
+    if (EditedFile_IsUnreadable(target.CStr(), &problem, &StageFileReads))
+    {
+        if (!replaceUnreadable)
+        {
+            GetEmberlineCore().GetConsole().Printf(1, "Stage NOT saved: '%s' cannot be read.", target.CStr());
+            GetScreenManager().ShowPopup(kEditedFileQuestionTitle,
+                                         EditedFile_ReplaceQuestion("Stage file", target.CStr(), problem).CStr(),
+                                         kEditedFileButtons, Screen::FindScreen("StageEditor"),
+                                         kReplaceUnreadableStageKey);
+            return false;
+        }
+        if (!EditedFile_SetAside(target.CStr(), problem))
+        {
+            GetEmberlineCore().GetConsole().Printf(1, "Stage NOT saved: '%s' cannot be read or kept aside.",
+                                                   target.CStr());
+            return false;
+        }
     }
     bool saved = !target.IsEmpty() && stage->SaveToFile(target.CStr());
     char line[600];

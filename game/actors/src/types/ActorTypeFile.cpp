@@ -1060,8 +1060,11 @@ bool ActorType::SaveTo(const char* path, const DMDatabase* uneditedText)
         source = new DMDatabase();
         if (!source->Load(found.CStr()) || source->GetArray("ATTRIBUTES") == nullptr)
         {
+            // What the file holds is not known: the whole type written in its place would lose it.
             delete source;
-            source = nullptr;
+            manager->ReleaseDatabase(edited);
+            ActorsReport(1, "Actor type file '%s' cannot be read; it is not written over.", found.CStr());
+            return false;
         }
     }
     bool saved = false;

@@ -11,6 +11,7 @@
 #include "cv/Bitmap.h"
 #include "cv/Input.h"
 #include "cv/Memory.h"
+#include "framework/EditedFiles.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
 #include "framework/OnScreenConsole.h"
@@ -92,6 +93,19 @@ void SaveEditedUI(UISet* set)
         console.Printf(1, "UI '%s' NOT saved: the game's content folder is read-only. Apply a mod (Mods > Create "
                           "Mod) or start with --edit-content.",
                        set->fileName != nullptr ? set->fileName : "");
+        return;
+    }
+    // The UI file is written whole: one that cannot be read would lose what it holds.
+    String problem;
+    if (EditedFile_IsUnreadable(target.CStr(), &problem))
+    {
+        console.Printf(1, "UI NOT saved: '%s' cannot be read.", target.CStr());
+        GetEmberlineCore().ShowPopup(kEditedFileQuestionTitle,
+                                     String::Format("UI file '%s' cannot be read:\n\n%s\n\nIt is not written "
+                                                    "over: mend it in a text editor first.",
+                                                    target.CStr(), problem.CStr())
+                                         .CStr(),
+                                     "OK", nullptr, nullptr);
         return;
     }
     if (set->SaveTo(target.CStr()))

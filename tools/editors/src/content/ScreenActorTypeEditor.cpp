@@ -51,6 +51,15 @@ const AttributeField kAttributes[] = {
 
 const char* const kUnsavedTitle = "Unsaved changes";
 
+// An actor type file reads when it is XML with the ATTRIBUTES array every type has.
+bool ActorTypeFileReads(const char* path)
+{
+    DMDatabase database;
+    return database.Load(path) && database.GetArray("ATTRIBUTES") != nullptr;
+}
+
+const char* const kActorTypeFileKind = "Actor type file";
+
 void OpenActorTypePicker()
 {
     ContentEditors_Requests().openFilePicker("FilePickerLoadActorType", "actors", "*.xml", true, false);
@@ -90,6 +99,16 @@ void ScreenActorTypeEditor::OnEnter()
     preview.run_ai = true;
     CreateFlagCheckboxes();
     Refresh();
+    WarnIfTypeFileUnreadable();
+}
+
+void ScreenActorTypeEditor::WarnIfTypeFileUnreadable()
+{
+    if (actor_type != nullptr)
+    {
+        ContentEditor_WarnIfUnreadable(kActorTypeFileKind, FindFileInSearchPaths(actor_type->GetName()).CStr(),
+                                       &ActorTypeFileReads);
+    }
 }
 
 void ScreenActorTypeEditor::OnLeave()
@@ -370,7 +389,7 @@ bool ScreenActorTypeEditor::HasUnsavedChanges()
     return !WriteActorTypeText(actor_type, &now) || !now.Equals(clean_text.CStr());
 }
 
-void ScreenActorTypeEditor::Save()
+void ScreenActorTypeEditor::Save(bool replaceUnreadable)
 {
     if (actor_type == nullptr)
     {
@@ -379,6 +398,11 @@ void ScreenActorTypeEditor::Save()
     // A file that lies in a writable place (a mod, the documents folder) is saved where it is; one the game
     // reads from the read-only content folder goes where the tools may write.
     String target = ContentEditor_SaveTarget(actor_type->GetName());
+    if (!ContentEditor_MayWriteOver(kActorTypeFileKind, target.CStr(), replaceUnreadable, this,
+                                    &ActorTypeFileReads))
+    {
+        return;
+    }
     bool saved = false;
     if (!target.IsEmpty())
     {
@@ -483,6 +507,7 @@ void ScreenActorTypeEditor::SelectActorType(const char* name)
     clean_type = nullptr;
     Refresh();
     preview.ShowActorType(actor_type);
+    WarnIfTypeFileUnreadable();
 }
 
 bool ScreenActorTypeEditor::OnClick(UIComp* comp)
@@ -561,6 +586,7 @@ bool ScreenActorTypeEditor::OnClick(UIComp* comp)
         Refresh();
         // What was just read is what the file holds: nothing is unsaved.
         MarkClean();
+        WarnIfTypeFileUnreadable();
     }
     else if (name.Equals("SaveActorType"))
     {
@@ -660,6 +686,13 @@ void ScreenActorTypeEditor::OnScreenMessage(const char* key, const char* value)
         if (value != nullptr && strcmp(value, "Save As") == 0)
         {
             SaveAs();
+        }
+    }
+    else if (strcmp(key, kContentEditorReplaceKey) == 0)
+    {
+        if (Editor_Is(value, kEditedFileReplaceButton))
+        {
+            Save(true);
         }
     }
     else if (strcmp(key, "ActorType") == 0 || strcmp(key, "FilePickerLoadActorType") == 0)
