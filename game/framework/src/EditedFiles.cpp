@@ -2,13 +2,17 @@
 
 #include <cstring>
 
+#include "cv/Core.h"
 #include "cv/DataLog.h"
 #include "cv/DataManager.h"
 #include "cv/File.h"
+#include "cv/Memory.h"
 #include "cv/UserFiles.h"
 
 namespace
 {
+const char* const kModsRoot = "docs://Emberline Mods/";
+
 struct HeardProblem
 {
     String text;
@@ -72,4 +76,39 @@ bool EditedFile_SetAside(const char* path, const String& problem, String* keptAs
     String cause = String::Format("could not be read (%s)", problem.CStr());
     return CV_File_SetUserFileAside(path, "File", cause.CStr(), " and the editor's values are saved in its place",
                                     keptAs);
+}
+
+String EditedFile_AppliedModFolder()
+{
+    String folder;
+    cv_string_list_t* paths = CV_File_GetSearchPaths();
+    const size_t rootLength = strlen(kModsRoot);
+    for (int i = 0; paths != nullptr && i < paths->count && folder.IsEmpty(); ++i)
+    {
+        const char* path = paths->items[i];
+        if (path != nullptr && strncmp(path, kModsRoot, rootLength) == 0 && path[rootLength] != 0)
+        {
+            folder.Assign(path);
+        }
+    }
+    if (paths != nullptr)
+    {
+        CV_Core_FreeStringList(paths);
+    }
+    while (folder.Length() > 0 && folder[folder.Length() - 1] == '/')
+    {
+        folder = folder.Substring(0, folder.Length() - 1);
+    }
+    return folder;
+}
+
+void EditedFile_CreateFoldersFor(const char* path)
+{
+    const char* root = path != nullptr ? strstr(path, "://") : nullptr;
+    const char* start = root != nullptr ? root + 3 : path;
+    for (const char* slash = start != nullptr ? strchr(start, '/') : nullptr; slash != nullptr;
+         slash = strchr(slash + 1, '/'))
+    {
+        CV_File_CreateDirectory(String(path, (int)(slash - path)).CStr());
+    }
 }

@@ -24,3 +24,8 @@ extern const char* const kEditedFileQuestionTitle;
 // the log and on screen) so that the save may write in its place. False, with the file left as it is, when it
 // cannot be moved (the save must then not go ahead); `keptAs` gets the new name.
 bool EditedFile_SetAside(const char* path, const String& problem, String* keptAs = nullptr);
+
+// The first applied mod's folder ("docs://Emberline Mods/my-mod"), empty when no mod is searched.
+String EditedFile_AppliedModFolder();
+// Makes the folders an engine path needs, one level at a time below its scheme's root.
+void EditedFile_CreateFoldersFor(const char* path);

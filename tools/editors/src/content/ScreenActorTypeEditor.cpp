@@ -389,6 +389,15 @@ bool ScreenActorTypeEditor::HasUnsavedChanges()
     return !WriteActorTypeText(actor_type, &now) || !now.Equals(clean_text.CStr());
 }
 
+bool ScreenActorTypeEditor::SaveEditsTo(const char* path)
+{
+    // Only what was edited since the type was taken changes in the file; the rest keeps its own spelling.
+    DMDatabase before;
+    bool known = clean_type == actor_type && !clean_text.IsEmpty() &&
+                 before.LoadFromMemory(clean_text.CStr(), (uint64_t)clean_text.Length());
+    return actor_type->SaveTo(path, known ? &before : nullptr);
+}
+
 void ScreenActorTypeEditor::Save(bool replaceUnreadable)
 {
     if (actor_type == nullptr)
@@ -403,15 +412,7 @@ void ScreenActorTypeEditor::Save(bool replaceUnreadable)
     {
         return;
     }
-    bool saved = false;
-    if (!target.IsEmpty())
-    {
-        // Only what was edited since the type was taken changes in the file; the rest keeps its own spelling.
-        DMDatabase before;
-        bool known = clean_type == actor_type && !clean_text.IsEmpty() &&
-                     before.LoadFromMemory(clean_text.CStr(), (uint64_t)clean_text.Length());
-        saved = actor_type->SaveTo(target.CStr(), known ? &before : nullptr);
-    }
+    const bool saved = !target.IsEmpty() && SaveEditsTo(target.CStr());
     // Said after the writer answered, so that a failure is not shown as a save in progress.
     if (saved)
     {
@@ -446,13 +447,19 @@ void ScreenActorTypeEditor::SaveAsFile(const char* chosen)
     {
         fileName.Append(".xml");
     }
-    bool saved = false;
-    DMDatabase* database = actor_type->WriteToDatabase();
-    if (database != nullptr)
+    if (strstr(fileName.CStr(), "://") == nullptr)
     {
-        saved = database->Save(fileName.CStr(), 0);
-        DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
+        // A bare path is one inside the game's folders: the mod's when one is applied.
+        String mod = EditedFile_AppliedModFolder();
+        fileName = String::Format("%s/%s", mod.IsEmpty() ? "docs:/" : mod.CStr(), fileName.CStr());
     }
+    EditedFile_CreateFoldersFor(fileName.CStr());
+    if (!ContentEditor_MayWriteOver(kActorTypeFileKind, fileName.CStr(), false, nullptr, &ActorTypeFileReads))
+    {
+        return;
+    }
+    // The copy is the type's file as it lies with the edits: no default it left out is added.
+    const bool saved = SaveEditsTo(fileName.CStr());
     ContentEditor_ReportSave(String::Format("Actor type '%s'", actor_type->GetName()).CStr(), fileName.CStr(),
                              saved);
     if (!saved)

@@ -71,6 +71,8 @@ class ScreenActorTypeEditor : public ActorTypeToolScreen
     // The type to its file (found on the search paths, else under res://data/). A file there that cannot be
     // read is written over only with `replaceUnreadable` (the author's answer), and kept aside first.
     void Save(bool replaceUnreadable = false);
+    // The type's file (as the game finds it) with the edits made since MarkClean, written to `path`.
+    bool SaveEditsTo(const char* path);
     // Asks for a file name and saves a copy of the type there; the copy is edited from then on when the
     // name lies under a search path.
     void SaveAs();
