@@ -308,3 +308,53 @@ TEST(ModderTools, EnterInABehavioursKeyValueKeepsTheTypedValue)
     EXPECT_EQ(shown, "40");
     EXPECT_FLOAT_EQ(kept, 40.0f);
 }
+
+// A behaviour the game does not know, in a mod's copy of a monster, is listed in the AI panel as unknown
+// (the monster goes without it), after the behaviours the monster has.
+TEST(ModderTools, AnUnknownBehaviourInAMonstersFileIsListedAsUnknown)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.MakeAndApplyANewMod();
+    script.Do("the mod's crab with a behaviour of its own",
+              []
+              {
+                  std::string crab = programtest::ReadEngineFile("res://data/actors/monsters/crab.xml");
+                  const std::string list = "<array id=\"AI_BEHAVIORS\">";
+                  size_t at = crab.find(list);
+                  if (at == std::string::npos)
+                  {
+                      return false;
+                  }
+                  crab.insert(at + list.size(), "\n\t\t<node id=\"FlyToTheMoon\" />");
+                  return programtest::WriteEngineFile(
+                      "docs://Emberline Mods/my-mod/actors/monsters/crab.xml", crab);
+              });
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ActorTypeEditor");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("SelectActorType");
+    script.PickFile("monsters/crab.xml", "ActorTypeEditor");
+    script.Click("ReloadActorType");
+    script.Wait(5);
+    script.Click("AIProperties");
+    script.WaitTop("ActorTypeAIProperties");
+    std::vector<std::string> lines;
+    script.Do("the behaviour list",
+              [&lines]
+              {
+                  auto* list = dynamic_cast<UICompListbox*>(
+                      Screen::FindScreen("ActorTypeAIProperties")->GetComp("AIBehaviors"));
+                  for (int i = 0; list != nullptr && i < list->lines.Count(); ++i)
+                  {
+                      lines.push_back(list->lines[i].text != nullptr ? list->lines[i].text : "");
+                  }
+                  return true;
+              });
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(lines, (std::vector<std::string>{"SeekEnemies", "ChaseTarget", "MeleeAttack",
+                                               "FlyToTheMoon (unknown behaviour: the monster goes without it)"}));
+}
