@@ -150,45 +150,17 @@ const char* const kSaveStageAsKey = "SaveStageAsFile";
 
 namespace
 {
-const char* const kModsRoot = "docs://Emberline Mods/";
 // Where a stage saved in the documents folder goes when no mod is applied; Open lists it.
 const char* const kDocumentsStages = "docs://stages";
 
-// The first applied mod's folder ("docs://Emberline Mods/my-mod"), empty when none is searched.
 String AppliedModFolder()
 {
-    String folder;
-    cv_string_list_t* paths = CV_File_GetSearchPaths();
-    const size_t rootLength = strlen(kModsRoot);
-    for (int i = 0; paths != nullptr && i < paths->count && folder.IsEmpty(); ++i)
-    {
-        const char* path = paths->items[i];
-        if (path != nullptr && strncmp(path, kModsRoot, rootLength) == 0 && path[rootLength] != 0)
-        {
-            folder.Assign(path);
-        }
-    }
-    if (paths != nullptr)
-    {
-        CV_Core_FreeStringList(paths);
-    }
-    while (folder.Length() > 0 && folder[folder.Length() - 1] == '/')
-    {
-        folder = folder.Substring(0, folder.Length() - 1);
-    }
-    return folder;
+    return EditedFile_AppliedModFolder();
 }
 
-// The folders a file path needs, one level at a time below its root.
 void CreateFoldersFor(const char* path)
 {
-    const char* root = strstr(path, "://");
-    const char* start = root != nullptr ? root + 3 : path;
-    for (const char* slash = strchr(start, '/'); slash != nullptr; slash = strchr(slash + 1, '/'))
-    {
-        String folder(path, (int)(slash - path));
-        CV_File_CreateDirectory(folder.CStr());
-    }
+    EditedFile_CreateFoldersFor(path);
 }
 
 // A stage's name below the data folder ("stages/a.xml") from a file name of any form.

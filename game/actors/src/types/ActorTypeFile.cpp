@@ -1101,12 +1101,26 @@ bool ActorType::SaveTo(const char* path, const DMDatabase* uneditedText)
     return saved;
 }
 
-bool ActorType::SaveToFile()
+bool ActorType::SaveToFile(bool asNewFile)
 {
     String path = FindFileInSearchPaths(name.CStr());
     if (path.IsEmpty())
     {
         path = String::Format("res://data/%s", name.CStr());
     }
-    return SaveTo(path.CStr());
+    if (!asNewFile)
+    {
+        return SaveTo(path.CStr());
+    }
+    DMDatabase* database = WriteToDatabase();
+    const bool saved = database != nullptr && database->Save(path.CStr(), 0);
+    if (database != nullptr)
+    {
+        DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
+    }
+    if (!saved)
+    {
+        ActorsReport(1, "Actor type '%s' could not be saved to '%s'.", name.CStr(), path.CStr());
+    }
+    return saved;
 }

@@ -35,8 +35,6 @@ bool ScreenManager_ProductFeatureExists(const char* word);
 
 namespace
 {
-const char* const kModsRoot = "docs://Emberline Mods/";
-
 // Where the UI editor's Save writes a UI file: where the game finds it unless that is the read-only content
 // folder, then the first applied mod under the same name, or the content folder with --edit-content.
 String UISaveTarget(const char* fileName)
@@ -50,34 +48,12 @@ String UISaveTarget(const char* fileName)
     {
         return found;
     }
-    String mod;
-    cv_string_list_t* paths = CV_File_GetSearchPaths();
-    const size_t rootLength = strlen(kModsRoot);
-    for (int i = 0; paths != nullptr && i < paths->count && mod.IsEmpty(); ++i)
-    {
-        const char* path = paths->items[i];
-        if (path != nullptr && strncmp(path, kModsRoot, rootLength) == 0 && path[rootLength] != 0)
-        {
-            mod.Assign(path);
-        }
-    }
-    if (paths != nullptr)
-    {
-        CV_Core_FreeStringList(paths);
-    }
-    while (mod.Length() > 0 && mod[mod.Length() - 1] == '/')
-    {
-        mod = mod.Substring(0, mod.Length() - 1);
-    }
+    String mod = EditedFile_AppliedModFolder();
     const char* relative = strncmp(fileName, "data/", 5) == 0 ? fileName + 5 : fileName;
     if (!mod.IsEmpty() && strstr(relative, "://") == nullptr)
     {
         String target = String::Format("%s/%s", mod.CStr(), relative);
-        for (const char* slash = strchr(target.CStr() + mod.Length() + 1, '/'); slash != nullptr;
-             slash = strchr(slash + 1, '/'))
-        {
-            CV_File_CreateDirectory(String(target.CStr(), (int)(slash - target.CStr())).CStr());
-        }
+        EditedFile_CreateFoldersFor(target.CStr());
         return target;
     }
     if (CVI_IsContentWritable())

@@ -447,9 +447,9 @@ void ScreenActorTypeEditor::SaveAsFile(const char* chosen)
     {
         fileName.Append(".xml");
     }
-    if (strstr(fileName.CStr(), "://") == nullptr)
+    if (strstr(fileName.CStr(), "://") == nullptr && fileName[0] != '/')
     {
-        // A bare path is one inside the game's folders: the mod's when one is applied.
+        // A relative path is one inside the game's folders: the mod's when one is applied.
         String mod = EditedFile_AppliedModFolder();
         fileName = String::Format("%s/%s", mod.IsEmpty() ? "docs:/" : mod.CStr(), fileName.CStr());
     }

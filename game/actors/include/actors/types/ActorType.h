@@ -198,7 +198,9 @@ class ActorType
     // type as the file gives it. A file of the type that cannot be read (or holds no ATTRIBUTES) is never
     // written over: the save fails and says so.
     bool SaveTo(const char* path, const DMDatabase* uneditedText = nullptr);
-    bool SaveToFile();
+    // To the file the game reads for the type (else under res://data/). `asNewFile`: the whole type, in place
+    // of whatever the file held (a new type, or one whose replacement was confirmed).
+    bool SaveToFile(bool asNewFile = false);
     String GetDefaultDisplayName() const;
 
     ActorTypeAnimation* FindAnimation(const char* animationName) const;
