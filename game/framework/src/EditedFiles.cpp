@@ -23,8 +23,10 @@ void HearProblem(int severity, const char* text, void* user)
     HeardProblem* heard = static_cast<HeardProblem*>(user);
     if (severity >= 0 && heard->text.IsEmpty() && text != nullptr)
     {
-        // The first line names the file and the line; the excerpt after it is the reader's own.
-        const char* end = strchr(text, '\n');
+        // The reader's words up to the file and the line; the character and the excerpt after them are its
+        // own business.
+        const char* end = strstr(text, " Unexpected character");
+        end = end != nullptr ? end : strchr(text, '\n');
         heard->text.Assign(text, end != nullptr ? (int)(end - text) : (int)strlen(text));
     }
 }
@@ -65,9 +67,8 @@ bool EditedFile_IsUnreadable(const char* path, String* problem, edited_file_read
 
 String EditedFile_ReplaceQuestion(const char* what, const char* path, const String& problem)
 {
-    return String::Format("%s '%s' cannot be read, so the editor could not show what it holds:\n\n%s\n\nKeep "
-                          "File leaves it as it is (mend it in a text editor, then Reload). Replace It keeps "
-                          "it beside as '<file>.damaged-<date>' and saves what the editor shows.",
+    return String::Format("%s '%s' cannot be read:\n%s\n\nKeep File leaves it as it is (mend it, then Reload). "
+                          "Replace It keeps it as '<file>.damaged-<date>' and saves what the editor shows.",
                           what != nullptr ? what : "File", path != nullptr ? path : "", problem.CStr());
 }
 

@@ -167,8 +167,8 @@ bool ContentEditor_WarnIfUnreadable(const char* what, const char* path, edited_f
     {
         return false;
     }
-    String text = String::Format("%s '%s' cannot be read:\n\n%s\n\nThe editor shows default values. Save "
-                                 "asks before it writes over the file.",
+    String text = String::Format("%s '%s' cannot be read:\n%s\n\nWhat the editor shows is not what the file "
+                                 "holds. Save asks before it writes over the file.",
                                  what != nullptr ? what : "File", path, problem.CStr());
     ContentEditors_Requests().showPopup(kEditedFileQuestionTitle, text.CStr(), "OK", nullptr, nullptr);
     return true;
