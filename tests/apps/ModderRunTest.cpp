@@ -645,6 +645,100 @@ TEST(ModderRun, ANewModIsNamedAsAskedAndTheUIEditorsSaveWritesIntoItAndSaysSoOnS
 
 namespace
 {
+struct UIKeptSeen : Seen
+{
+    char moved[64] = {};
+    char lost[1024] = {};
+    char gained[1024] = {};
+};
+
+// Each "component/attribute=value" of a UI file, components by name.
+std::vector<std::string> UIEntries(const char* path)
+{
+    std::vector<std::string> entries;
+    DMDatabase database;
+    DMArray* comps = database.Load(path) ? database.GetArray("COMPONENTS") : nullptr;
+    for (int n = 0; comps != nullptr && n < comps->GetNumberOfNodes(); ++n)
+    {
+        const DMNode* node = comps->GetNodeByIndex(n);
+        const char* name = node->GetValue("name") != nullptr ? node->GetValue("name") : "";
+        for (int v = 0; v < node->GetNumberOfValues(); ++v)
+        {
+            entries.push_back(std::string(name) + "/" + node->GetValueKeyByIndex(v) + "=" + node->GetValueByIndex(v));
+        }
+    }
+    return entries;
+}
+
+// The main menu's first component moved one step by the UI editor's arrow key, and S: the mod's copy of the
+// menu is the shipped file with that one position changed.
+void MoveOneComponentOfTheMainMenu(UIKeptSeen* seen)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.MakeAndApplyANewMod();
+    auto control = [&run, &script](SDL_Keycode key)
+    {
+        script.Do("ctrl down", [&run] { return run.KeyDown(SDLK_LCTRL), true; });
+        script.Key(key);
+        script.Do("ctrl up", [&run] { return run.KeyUp(SDLK_LCTRL), true; });
+        script.Wait(5);
+    };
+    control(SDLK_e);
+    script.Key(SDLK_TAB);
+    script.Key(SDLK_LEFT);
+    script.Key(SDLK_s);
+    script.Wait(5);
+    control(SDLK_e);
+    script.Do("the mod's menu",
+              [seen]
+              {
+                  UISet* set = Screen::FindScreen("MainMenu")->uiSet;
+                  snprintf(seen->moved, sizeof(seen->moved), "%s", set->GetCompByIndex(0)->name.CStr());
+                  const std::string movedX = std::string(seen->moved) + "/position.x=";
+                  std::vector<std::string> shipped = UIEntries((std::string("res://data/") + set->fileName).c_str());
+                  std::vector<std::string> saved =
+                      UIEntries((std::string("docs://Emberline Mods/my-mod/") + set->fileName).c_str());
+                  std::string lost;
+                  std::string gained;
+                  for (const std::string& entry : shipped)
+                  {
+                      if (entry.rfind(movedX, 0) != 0 && std::find(saved.begin(), saved.end(), entry) == saved.end())
+                      {
+                          lost += entry + "\n";
+                      }
+                  }
+                  for (const std::string& entry : saved)
+                  {
+                      if (std::find(shipped.begin(), shipped.end(), entry) == shipped.end())
+                      {
+                          gained += entry + "\n";
+                      }
+                  }
+                  snprintf(seen->lost, sizeof(seen->lost), "%s", lost.c_str());
+                  snprintf(seen->gained, sizeof(seen->gained), "%s", gained.c_str());
+                  return !saved.empty();
+              });
+    RunNoting(run, script, seen);
+}
+} // namespace
+
+// What the UI editor's Save did not edit stays as the file has it: the glows' transparency, a component
+// hidden in the file but shown at run time, a text the game fills in.
+TEST(ModderRun, TheUIEditorsSaveWritesBackEveryAttributeItReadAndOnlyTheEditChanges)
+{
+    UIKeptSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<UIKeptSeen>(MoveOneComponentOfTheMainMenu, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_STREQ(seen.lost, "");
+    const std::string gained = seen.gained;
+    EXPECT_EQ(gained.rfind(std::string(seen.moved) + "/position.x=", 0), 0u) << gained;
+    EXPECT_EQ(gained.find('\n'), gained.size() - 1) << gained;
+}
+
+namespace
+{
 int References(const char* modelFile)
 {
     ModelManager* models = ModelManager::GetInstance();
@@ -1153,6 +1247,99 @@ TEST(ModderRun, SavingAnEditedMonsterChangesOnlyWhatWasEditedInTheModsCopy)
     EXPECT_TRUE(seen.orderKept);
     // The crab's file gives its bite no damage: it is the behaviour's own default, not another monster's.
     EXPECT_FLOAT_EQ(seen.biteInGame, 10.0f);
+}
+
+namespace
+{
+struct SaveAsSeen : Seen
+{
+    char pickerFolder[256] = {};
+    char offeredName[64] = {};
+    char changes[1024] = {};
+    int orderKept = 0;
+    int editsTheCopy = 0;
+    int popupAfterSave = 0;
+    int intoOtherFolder = 0;
+};
+
+// Save As of a shipped monster with a mod applied: the picker opens in the mod's folder for monsters, a plain
+// name is saved there, and a name with folders goes below the mod's folder.
+void SaveTheCrabAsANewMonster(SaveAsSeen* seen)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.MakeAndApplyANewMod();
+    OpenTheCrab(script);
+    auto saveAs = [&script](const std::string& name)
+    {
+        script.Click("SaveActorTypeAs");
+        script.WaitTop("FilePicker");
+        script.Key(SDLK_END);
+        for (int i = 0; i < 24; ++i)
+        {
+            script.Key(SDLK_BACKSPACE);
+        }
+        script.Type(name);
+        script.Click("Select");
+        script.WaitTop("ActorTypeEditor");
+        script.Wait(5);
+    };
+    script.Click("SaveActorTypeAs");
+    script.WaitTop("FilePicker");
+    script.Do("the picker",
+              [seen]
+              {
+                  Screen* picker = Screen::FindScreen("FilePicker");
+                  snprintf(seen->pickerFolder, sizeof(seen->pickerFolder), "%s",
+                           ScreenManager::GetCompText(picker->GetComp("SearchFolder")).CStr());
+                  snprintf(seen->offeredName, sizeof(seen->offeredName), "%s",
+                           ScreenManager::GetCompText(picker->GetComp("Filter")).CStr());
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("ActorTypeEditor");
+    saveAs("iron-crab");
+    script.Do("the copy",
+              [seen]
+              {
+                  seen->popupAfterSave = ProgramRun::IsScreenInStack("PopupMessage");
+                  bool sameOrder = false;
+                  std::string changes =
+                      Changes(FileEntries((std::string("res://data/") + kCrab).c_str()),
+                              FileEntries("docs://Emberline Mods/my-mod/actors/monsters/iron-crab.xml"), &sameOrder);
+                  snprintf(seen->changes, sizeof(seen->changes), "%s", changes.c_str());
+                  seen->orderKept = sameOrder;
+                  auto* editor = static_cast<ScreenActorTypeEditor*>(Screen::FindScreen("ActorTypeEditor"));
+                  seen->editsTheCopy = editor->actor_type != nullptr &&
+                                       strcmp(editor->actor_type->GetName(), "actors/monsters/iron-crab.xml") == 0;
+                  return true;
+              });
+    saveAs("actors/bosses/iron-boss");
+    script.Do("the copy in another folder",
+              [seen]
+              {
+                  seen->intoOtherFolder =
+                      CV_File_FileExists("docs://Emberline Mods/my-mod/actors/bosses/iron-boss.xml");
+                  return true;
+              });
+    RunNoting(run, script, seen);
+}
+} // namespace
+
+TEST(ModderRun, SaveAsOfAMonsterOpensInTheModsFolderAndTakesAPlainName)
+{
+    SaveAsSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<SaveAsSeen>(SaveTheCrabAsANewMonster, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_STREQ(seen.pickerFolder, "docs://Emberline Mods/my-mod/actors/monsters / *.xml");
+    EXPECT_STREQ(seen.offeredName, "crab.xml");
+    EXPECT_FALSE(seen.popupAfterSave);
+    // The copy is the shipped file as it is spelt: nothing re-ordered, no default added.
+    EXPECT_STREQ(seen.changes, "");
+    EXPECT_TRUE(seen.orderKept);
+    EXPECT_TRUE(seen.editsTheCopy);
+    EXPECT_TRUE(seen.intoOtherFolder);
 }
 
 namespace

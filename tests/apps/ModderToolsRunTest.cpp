@@ -1,12 +1,15 @@
 // Smaller things a modder meets in the content tools, each driven by real clicks and keys from the main menu.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ProgramRun.h"
 #include "ScriptedRun.h"
+#include "cv/KeyValueStore.h"
+#include "editors/ScreenKeyValueStoreEditor.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIComp.h"
@@ -245,4 +248,113 @@ TEST(ModderTools, TheCoveringEditorScreensKeepOneSteadyDarkBackdrop)
         all += fault + "; ";
     }
     EXPECT_TRUE(faults.empty()) << all;
+}
+
+// In a behaviour's key values, Enter keeps what was typed into a value (as Tab and a click away do).
+TEST(ModderTools, EnterInABehavioursKeyValueKeepsTheTypedValue)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ActorTypeEditor");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("SelectActorType");
+    script.PickFile("monsters/crab.xml", "ActorTypeEditor");
+    script.Click("AIProperties");
+    script.WaitTop("ActorTypeAIProperties");
+    // The crab's second behaviour is its bite.
+    script.ClickAt("the bite", [](float* x, float* y) { return ListLineAt("AIBehaviors", 2, x, y); });
+    script.Wait(3);
+    script.Click("EditBehaviorKeyValues");
+    script.WaitTop("KeyValueStoreEditor");
+    std::string damageBox;
+    script.Do("the damage row",
+              [&damageBox]
+              {
+                  auto* editor = static_cast<ScreenKeyValueStoreEditor*>(Screen::FindScreen("KeyValueStoreEditor"));
+                  for (int i = 0; editor->store != nullptr && i < editor->store->GetNumberOfKeyValues(); ++i)
+                  {
+                      if (strcmp(editor->store->GetKeyValueByIndex(i)->GetName(), "damage") == 0)
+                      {
+                          damageBox = "value_" + std::to_string(i) + "_value";
+                      }
+                  }
+                  return !damageBox.empty();
+              });
+    script.ClickAt("the damage value",
+                   [&damageBox](float* x, float* y) { return ProgramRun::FindTopComp(damageBox.c_str(), x, y); });
+    script.Key(SDLK_END);
+    for (int i = 0; i < 8; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+    script.Type("40");
+    script.Key(SDLK_RETURN);
+    script.Wait(5);
+    std::string shown;
+    float kept = 0.0f;
+    script.Do("the value after Enter",
+              [&]
+              {
+                  shown = CompText("KeyValueStoreEditor", damageBox.c_str());
+                  auto* editor = static_cast<ScreenKeyValueStoreEditor*>(Screen::FindScreen("KeyValueStoreEditor"));
+                  kept = editor->store->GetFloat("damage", -1.0f);
+                  return true;
+              });
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(shown, "40");
+    EXPECT_FLOAT_EQ(kept, 40.0f);
+}
+
+// A behaviour the game does not know, in a mod's copy of a monster, is listed in the AI panel as unknown
+// (the monster goes without it), after the behaviours the monster has.
+TEST(ModderTools, AnUnknownBehaviourInAMonstersFileIsListedAsUnknown)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.MakeAndApplyANewMod();
+    script.Do("the mod's crab with a behaviour of its own",
+              []
+              {
+                  std::string crab = programtest::ReadEngineFile("res://data/actors/monsters/crab.xml");
+                  const std::string list = "<array id=\"AI_BEHAVIORS\">";
+                  size_t at = crab.find(list);
+                  if (at == std::string::npos)
+                  {
+                      return false;
+                  }
+                  crab.insert(at + list.size(), "\n\t\t<node id=\"FlyToTheMoon\" />");
+                  return programtest::WriteEngineFile(
+                      "docs://Emberline Mods/my-mod/actors/monsters/crab.xml", crab);
+              });
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ActorTypeEditor");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("SelectActorType");
+    script.PickFile("monsters/crab.xml", "ActorTypeEditor");
+    script.Click("ReloadActorType");
+    script.Wait(5);
+    script.Click("AIProperties");
+    script.WaitTop("ActorTypeAIProperties");
+    std::vector<std::string> lines;
+    script.Do("the behaviour list",
+              [&lines]
+              {
+                  auto* list = dynamic_cast<UICompListbox*>(
+                      Screen::FindScreen("ActorTypeAIProperties")->GetComp("AIBehaviors"));
+                  for (int i = 0; list != nullptr && i < list->lines.Count(); ++i)
+                  {
+                      lines.push_back(list->lines[i].text != nullptr ? list->lines[i].text : "");
+                  }
+                  return true;
+              });
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(lines, (std::vector<std::string>{"SeekEnemies", "ChaseTarget", "MeleeAttack",
+                                               "FlyToTheMoon (unknown behaviour: the monster goes without it)"}));
 }

@@ -20,6 +20,7 @@ std::atomic<cv_data_report_hook_t> s_hook{nullptr};
 std::atomic<void*> s_hookUser{nullptr};
 thread_local cv_data_report_hook_t t_hook = nullptr;
 thread_local void* t_hookUser = nullptr;
+thread_local bool t_hookTakesReports = false;
 
 void Notify(int severity, const char* text)
 {
@@ -41,10 +42,11 @@ void CVI_Data_SetReportHook(cv_data_report_hook_t hook, void* user)
     s_hook.store(hook);
 }
 
-void CVI_Data_SetThreadReportHook(cv_data_report_hook_t hook, void* user)
+void CVI_Data_SetThreadReportHook(cv_data_report_hook_t hook, void* user, bool takesReports)
 {
     t_hook = hook;
     t_hookUser = user;
+    t_hookTakesReports = hook != nullptr && takesReports;
 }
 
 void DataReport(int severity, const char* format, ...)
@@ -55,6 +57,11 @@ void DataReport(int severity, const char* format, ...)
     vsnprintf(text, sizeof(text), format, args);
     va_end(args);
     Notify(severity, text);
+    if (t_hookTakesReports)
+    {
+        CV_Core_Log(severity, "%s", text);
+        return;
+    }
     CV_Core_Report(severity, "%s", text);
 }
 

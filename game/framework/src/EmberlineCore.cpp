@@ -9,6 +9,7 @@
 #include "cv/KeyValue.h"
 #include "cv/Memory.h"
 #include "cv/UnsetHook.h"
+#include "framework/EditedFiles.h"
 #include "framework/EmberlineListener.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
@@ -711,16 +712,30 @@ void EmberlineCore::OpenSaveAsPicker(const char* returnKey, const char* wildcard
         path += 5;
     }
     const char* slash = strrchr(path, '/');
-    String folder("docs://");
-    if (CVI_IsContentWritable())
+    const String kindFolder = slash != nullptr ? String(path, (int)(slash - path)) : String();
+    // The applied mod's folder for that kind of file (made when missing), else the content folder's when it
+    // may be written, else the documents folder. A typed name with folders in it starts at that root.
+    String root("docs://");
+    const String mod = EditedFile_AppliedModFolder();
+    if (!mod.IsEmpty())
     {
-        folder =
-            String::Format("res://data/%s", slash != nullptr ? String(path, (int)(slash - path)).CStr() : "");
+        root = mod;
+    }
+    else if (CVI_IsContentWritable())
+    {
+        root = String("res://data");
+    }
+    String folder = root;
+    if (!mod.IsEmpty() || CVI_IsContentWritable())
+    {
+        folder = kindFolder.IsEmpty() ? root : String::Format("%s/%s", root.CStr(), kindFolder.CStr());
+        EditedFile_CreateFoldersFor(String::Format("%s/", folder.CStr()).CStr());
     }
     EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
     if (CV_HookSet(screens.SendScreenMessage, "EmberlineScreenHooks.SendScreenMessage"))
     {
         screens.SendScreenMessage("FilePicker", "SaveFileName", slash != nullptr ? slash + 1 : path);
+        screens.SendScreenMessage("FilePicker", "SaveRootFolder", root.CStr());
     }
     OpenFilePicker(returnKey, folder.CStr(), wildcard, false, false);
 }

@@ -356,6 +356,37 @@ TEST_F(ActorTypeTest, SavedFilesReadBackTheSame)
     EXPECT_EQ(ReadFixture(kSpider).find("Renamed"), std::string::npos) << "the fixture itself is untouched";
 }
 
+// A type file that cannot be read is never written over: what it holds is not known, and the whole type
+// written in its place (its defaults, once its file failed to load) would lose it.
+TEST_F(ActorTypeTest, SavingOverAFileThatCannotBeReadIsRefusedAndLeavesItAsItIs)
+{
+    const std::string whole = ReadFixture(kSpider);
+    const std::string damages[] = {
+        whole.substr(0, whole.size() / 2) + " <broken", // an edit by hand left half done
+        "<?xml version=\"1.0\"?>\n<root>\n<array id=\"INFO\"/>\n</root>\n", // no ATTRIBUTES
+        "",                                                                   // empty
+    };
+    for (const std::string& damaged : damages)
+    {
+        SCOPED_TRACE(damaged.substr(0, 40));
+        CopyToDocs(kSpider);
+        ActorType* type = Load(kSpider);
+        const std::string native = CV_ConvertStaticPathToNativeOSPath((std::string("docs://") + kSpider).c_str()).CStr();
+        std::ofstream(native, std::ios::binary) << damaged;
+        type->properties.mass = 77.0f;
+        ActorMessages messages;
+        EXPECT_FALSE(type->SaveToFile());
+        std::ifstream in(native, std::ios::binary);
+        std::stringstream now;
+        now << in.rdbuf();
+        EXPECT_EQ(now.str(), damaged);
+        EXPECT_NE(messages.All().find("cannot be read; it is not written over"), std::string::npos)
+            << messages.All();
+        ActorTypeRegistry::Global().Clear();
+        DataManager::GetFrameworkInstance()->ReleaseAll();
+    }
+}
+
 TEST_F(ActorTypeTest, CopiesAreDeep)
 {
     ActorType* source = Load(kSpider);

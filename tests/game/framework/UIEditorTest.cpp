@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cv/DataManager.h"
 #include "cv/File.h"
 #include "framework/screens/ScreenComponentPicker.h"
 #include "framework/screens/ScreenComponentProperties.h"
@@ -807,7 +808,9 @@ TEST_F(UIEditorTest, ControlZUndoesAnEditAndShiftRedoesIt)
     EXPECT_NEAR(screen->GetComp("box")->GetPosition().x, 90.0f, 1e-3f);
 }
 
-TEST_F(UIEditorTest, SSavesTheEditedFileThroughTheWriterAndItReadsBackEqual)
+// S writes the file the screen was read from with the edit in it: the attributes the file gave stay as
+// they were (none of the writer's own added), and the file reads back as the edited screen.
+TEST_F(UIEditorTest, SSavesTheEditIntoTheFileItReadAndItReadsBackEqual)
 {
     TempDir temp;
     ASSERT_EQ(system(("mkdir -p '" + NativePath("docs://ui") + "'").c_str()), 0);
@@ -834,13 +837,25 @@ TEST_F(UIEditorTest, SSavesTheEditedFileThroughTheWriterAndItReadsBackEqual)
     CV_File_RemoveSearchPath("docs://");
 
     std::string written = ReadBytes("docs://ui/Saved.xml");
-    EXPECT_EQ(written, UIWrittenText(*screen->uiSet));
-    EXPECT_NE(written.find("name=\"bar\""), std::string::npos);
+    std::string expected = written;
+    const std::string movedX = "position.x=\"0.5125\"";
+    ASSERT_NE(expected.find(movedX), std::string::npos) << written;
+    expected.replace(expected.find(movedX), movedX.size(), "position.x=\"0.5\"");
+    DMDatabase asWritten;
+    DMDatabase asRead;
+    ASSERT_TRUE(asWritten.LoadFromMemory(expected.c_str(), expected.size()));
+    const std::string file = UIFile(kTwoRectangles);
+    ASSERT_TRUE(asRead.LoadFromMemory(file.c_str(), file.size()));
+    TextBuffer* a = asWritten.SaveToMemory();
+    TextBuffer* b = asRead.SaveToMemory();
+    EXPECT_EQ(std::string(a->CStr(), a->Length()), std::string(b->CStr(), b->Length()));
+    delete a;
+    delete b;
     UISet reread("ui/Saved.xml");
     ASSERT_TRUE(reread.LoadFromText(written.c_str()));
     ASSERT_EQ(reread.GetNumComps(), 2);
     EXPECT_NEAR(reread.GetComp("bar")->position.x, 0.5f + 10.0f / 800.0f, 1e-5f);
-    EXPECT_EQ(UIWrittenText(reread), written);
+    EXPECT_EQ(UIWrittenText(reread), UIWrittenText(*screen->uiSet));
 }
 
 TEST_F(UIEditorTest, AScreenshotOfNoSizeOnlyReportsTheSize)

@@ -87,6 +87,10 @@ void ScreenFilePicker::OnScreenMessage(const char* key, const char* value)
         naming = true;
         saveFileName.Assign(value != nullptr ? value : "");
     }
+    else if (Editor_Is(key, "SaveRootFolder"))
+    {
+        saveRootFolder.Assign(value != nullptr ? value : "");
+    }
     else if (Editor_Is(key, "EnableSelectNone"))
     {
         enableSelectNone = Editor_IsTrueText(value);
@@ -395,7 +399,8 @@ String ScreenFilePicker::GetSaveFileName()
     {
         return typed;
     }
-    const char* folder = searchFolder.CStr();
+    const bool hasFolders = strchr(typed.CStr() + (typed[0] == '/'), '/') != nullptr;
+    const char* folder = hasFolders && !saveRootFolder.IsEmpty() ? saveRootFolder.CStr() : searchFolder.CStr();
     const size_t length = strlen(folder);
     const bool slash = length == 0 || folder[length - 1] == '/';
     return String::Format("%s%s%s", folder, slash ? "" : "/", typed.CStr() + (slash && typed[0] == '/'));
@@ -538,4 +543,5 @@ void ScreenFilePicker::OnLeave()
     }
     enableSelectNone = false;
     naming = false;
+    saveRootFolder.Clear();
 }

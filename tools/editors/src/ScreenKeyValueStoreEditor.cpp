@@ -581,6 +581,8 @@ bool ScreenKeyValueStoreEditor::OnInputEvent(cv_event_t* event)
     }
     else if (key == 13)
     {
+        // Enter applies what was typed (as Tab and a click away do) before the rows show the store again.
+        Commit();
         RebuildRows();
     }
     return true;

@@ -29,6 +29,7 @@
 #include "cv/ShaderEffect.h"
 #include "cv/TextBuffer.h"
 #include "cv/UnsetHook.h"
+#include "framework/EditedFiles.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/FrameworkHooks.h"
@@ -2184,6 +2185,14 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value)
             NoteStageSaved();
         }
         RefreshPanels();
+    }
+    else if (Is(key, StageEditorFiles::kReplaceUnreadableStageKey))
+    {
+        if (Is(value, kEditedFileReplaceButton))
+        {
+            StageEditorFiles::SaveStage(stage, enterMode == STAGE_EDITOR_ENTER_EDIT_CURRENT_STAGE, true);
+            RefreshPanels();
+        }
     }
     else if (Is(key, "FilePickerLoadStage") && stage != nullptr && value != nullptr)
     {

@@ -9,6 +9,8 @@
 #include "cv/File.h"
 #include "cv/Memory.h"
 #include "cv/ProgramConfig.h"
+#include "cv/DataManager.h"
+#include "framework/EditedFiles.h"
 #include "framework/EmberlineCore.h"
 #include "framework/screens/ScreenManager.h"
 #include "world/Stage.h"
@@ -148,45 +150,17 @@ const char* const kSaveStageAsKey = "SaveStageAsFile";
 
 namespace
 {
-const char* const kModsRoot = "docs://Emberline Mods/";
 // Where a stage saved in the documents folder goes when no mod is applied; Open lists it.
 const char* const kDocumentsStages = "docs://stages";
 
-// The first applied mod's folder ("docs://Emberline Mods/my-mod"), empty when none is searched.
 String AppliedModFolder()
 {
-    String folder;
-    cv_string_list_t* paths = CV_File_GetSearchPaths();
-    const size_t rootLength = strlen(kModsRoot);
-    for (int i = 0; paths != nullptr && i < paths->count && folder.IsEmpty(); ++i)
-    {
-        const char* path = paths->items[i];
-        if (path != nullptr && strncmp(path, kModsRoot, rootLength) == 0 && path[rootLength] != 0)
-        {
-            folder.Assign(path);
-        }
-    }
-    if (paths != nullptr)
-    {
-        CV_Core_FreeStringList(paths);
-    }
-    while (folder.Length() > 0 && folder[folder.Length() - 1] == '/')
-    {
-        folder = folder.Substring(0, folder.Length() - 1);
-    }
-    return folder;
+    return EditedFile_AppliedModFolder();
 }
 
-// The folders a file path needs, one level at a time below its root.
 void CreateFoldersFor(const char* path)
 {
-    const char* root = strstr(path, "://");
-    const char* start = root != nullptr ? root + 3 : path;
-    for (const char* slash = strchr(start, '/'); slash != nullptr; slash = strchr(slash + 1, '/'))
-    {
-        String folder(path, (int)(slash - path));
-        CV_File_CreateDirectory(folder.CStr());
-    }
+    EditedFile_CreateFoldersFor(path);
 }
 
 // A stage's name below the data folder ("stages/a.xml") from a file name of any form.
@@ -256,7 +230,20 @@ bool SaveStageTo(Stage* stage, const char* answer)
     return true;
 }
 
-bool SaveStage(Stage* stage, bool editingRunningStage)
+namespace
+{
+// A stage file reads when its XML parses; a script stage is the script's own business.
+bool StageFileReads(const char* path)
+{
+    size_t length = strlen(path);
+    DMDatabase database;
+    return length < 4 || strcmp(path + length - 4, ".xml") != 0 || database.Load(path);
+}
+} // namespace
+
+const char* const kReplaceUnreadableStageKey = "ReplaceUnreadableStage";
+
+bool SaveStage(Stage* stage, bool editingRunningStage, bool replaceUnreadable)
 {
     if (stage == nullptr)
     {
@@ -290,6 +277,26 @@ bool SaveStage(Stage* stage, bool editingRunningStage)
     {
         target = String::Format("%s/%s", mod.CStr(), relative.CStr());
         CreateFoldersFor(target.CStr());
+    }
+    // A file there that cannot be read is written over only when the author says so, and kept aside first.
+    String problem;
+    if (EditedFile_IsUnreadable(target.CStr(), &problem, &StageFileReads))
+    {
+        if (!replaceUnreadable)
+        {
+            GetEmberlineCore().GetConsole().Printf(1, "Stage NOT saved: '%s' cannot be read.", target.CStr());
+            GetScreenManager().ShowPopup(kEditedFileQuestionTitle,
+                                         EditedFile_ReplaceQuestion("Stage file", target.CStr(), problem).CStr(),
+                                         kEditedFileButtons, Screen::FindScreen("StageEditor"),
+                                         kReplaceUnreadableStageKey);
+            return false;
+        }
+        if (!EditedFile_SetAside(target.CStr(), problem))
+        {
+            GetEmberlineCore().GetConsole().Printf(1, "Stage NOT saved: '%s' cannot be read or kept aside.",
+                                                   target.CStr());
+            return false;
+        }
     }
     bool saved = !target.IsEmpty() && stage->SaveToFile(target.CStr());
     char line[600];

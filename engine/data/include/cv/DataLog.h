@@ -6,5 +6,6 @@
 typedef void (*cv_data_report_hook_t)(int severity, const char* text, void* user);
 void CVI_Data_SetReportHook(cv_data_report_hook_t hook, void* user);
 // The same for the calling thread only, beside the hook above: a reader on one thread hears its own loads.
-// Null removes it.
-void CVI_Data_SetThreadReportHook(cv_data_report_hook_t hook, void* user);
+// Null removes it. A hook that `takesReports` tells the user itself: the reports still reach the log, but
+// raise no popup of their own.
+void CVI_Data_SetThreadReportHook(cv_data_report_hook_t hook, void* user, bool takesReports = false);

@@ -1074,8 +1074,11 @@ bool ActorType::SaveTo(const char* path, const DMDatabase* uneditedText)
         source = new DMDatabase();
         if (!source->Load(found.CStr()) || source->GetArray("ATTRIBUTES") == nullptr)
         {
+            // What the file holds is not known: the whole type written in its place would lose it.
             delete source;
-            source = nullptr;
+            manager->ReleaseDatabase(edited);
+            ActorsReport(1, "Actor type file '%s' cannot be read; it is not written over.", found.CStr());
+            return false;
         }
     }
     bool saved = false;
@@ -1112,12 +1115,26 @@ bool ActorType::SaveTo(const char* path, const DMDatabase* uneditedText)
     return saved;
 }
 
-bool ActorType::SaveToFile()
+bool ActorType::SaveToFile(bool asNewFile)
 {
     String path = FindFileInSearchPaths(name.CStr());
     if (path.IsEmpty())
     {
         path = String::Format("res://data/%s", name.CStr());
     }
-    return SaveTo(path.CStr());
+    if (!asNewFile)
+    {
+        return SaveTo(path.CStr());
+    }
+    DMDatabase* database = WriteToDatabase();
+    const bool saved = database != nullptr && database->Save(path.CStr(), 0);
+    if (database != nullptr)
+    {
+        DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
+    }
+    if (!saved)
+    {
+        ActorsReport(1, "Actor type '%s' could not be saved to '%s'.", name.CStr(), path.CStr());
+    }
+    return saved;
 }

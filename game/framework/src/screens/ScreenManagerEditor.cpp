@@ -5,12 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ScreenEngine.h"
 #include "UIEditorSupport.h"
 #include "cv/Bitmap.h"
+#include "cv/DataManager.h"
 #include "cv/Input.h"
 #include "cv/Memory.h"
+#include "framework/EditedFiles.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
 #include "framework/OnScreenConsole.h"
@@ -30,8 +35,6 @@ bool ScreenManager_ProductFeatureExists(const char* word);
 
 namespace
 {
-const char* const kModsRoot = "docs://Emberline Mods/";
-
 // Where the UI editor's Save writes a UI file: where the game finds it unless that is the read-only content
 // folder, then the first applied mod under the same name, or the content folder with --edit-content.
 String UISaveTarget(const char* fileName)
@@ -45,34 +48,12 @@ String UISaveTarget(const char* fileName)
     {
         return found;
     }
-    String mod;
-    cv_string_list_t* paths = CV_File_GetSearchPaths();
-    const size_t rootLength = strlen(kModsRoot);
-    for (int i = 0; paths != nullptr && i < paths->count && mod.IsEmpty(); ++i)
-    {
-        const char* path = paths->items[i];
-        if (path != nullptr && strncmp(path, kModsRoot, rootLength) == 0 && path[rootLength] != 0)
-        {
-            mod.Assign(path);
-        }
-    }
-    if (paths != nullptr)
-    {
-        CV_Core_FreeStringList(paths);
-    }
-    while (mod.Length() > 0 && mod[mod.Length() - 1] == '/')
-    {
-        mod = mod.Substring(0, mod.Length() - 1);
-    }
+    String mod = EditedFile_AppliedModFolder();
     const char* relative = strncmp(fileName, "data/", 5) == 0 ? fileName + 5 : fileName;
     if (!mod.IsEmpty() && strstr(relative, "://") == nullptr)
     {
         String target = String::Format("%s/%s", mod.CStr(), relative);
-        for (const char* slash = strchr(target.CStr() + mod.Length() + 1, '/'); slash != nullptr;
-             slash = strchr(slash + 1, '/'))
-        {
-            CV_File_CreateDirectory(String(target.CStr(), (int)(slash - target.CStr())).CStr());
-        }
+        EditedFile_CreateFoldersFor(target.CStr());
         return target;
     }
     if (CVI_IsContentWritable())
@@ -80,6 +61,140 @@ String UISaveTarget(const char* fileName)
         return found;
     }
     return String();
+}
+
+// The writer's text of each UI set when the editor first took it: a save changes in the file only what
+// differs from it, so that what the game changes on a screen at run time (and what the writer leaves out) is
+// not written over what the file says.
+std::vector<std::pair<const UISet*, std::string>> s_takenTexts;
+
+const std::string* TakenText(const UISet* set)
+{
+    for (const auto& taken : s_takenTexts)
+    {
+        if (taken.first == set)
+        {
+            return &taken.second;
+        }
+    }
+    return nullptr;
+}
+
+// Takes the set's text now (again, with `again`).
+void TakeUISet(UISet* set, bool again)
+{
+    if (set == nullptr || (!again && TakenText(set) != nullptr))
+    {
+        return;
+    }
+    TextBuffer* text = set->WriteToText();
+    std::string written(text->CStr(), (size_t)text->Length());
+    delete text;
+    for (auto& taken : s_takenTexts)
+    {
+        if (taken.first == set)
+        {
+            taken.second = written;
+            return;
+        }
+    }
+    s_takenTexts.emplace_back(set, written);
+}
+
+DMNode* ComponentNamed(const DMArray* array, const char* name)
+{
+    for (int i = 0; array != nullptr && name != nullptr && i < array->GetNumberOfNodes(); ++i)
+    {
+        DMNode* node = array->GetNodeByIndex(i);
+        const char* own = node->GetValue("name");
+        if (own != nullptr && strcmp(own, name) == 0)
+        {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+bool SameValue(const char* a, const char* b)
+{
+    return a != nullptr && b != nullptr && strcmp(a, b) == 0;
+}
+
+// Carries into the file's components (`source`) what the writer's text now (`edited`) says differently from
+// its text when the editor took the set (`taken`): attributes set or removed, components added or removed.
+void ApplyUIEdits(DMArray* source, const DMArray* taken, const DMArray* edited)
+{
+    for (int n = 0; n < edited->GetNumberOfNodes(); ++n)
+    {
+        const DMNode* node = edited->GetNodeByIndex(n);
+        const char* name = node->GetValue("name");
+        const DMNode* before = ComponentNamed(taken, name);
+        DMNode* into = before != nullptr ? ComponentNamed(source, name) : nullptr;
+        if (into == nullptr)
+        {
+            into = source->AddNode();
+            for (int v = 0; v < node->GetNumberOfValues(); ++v)
+            {
+                into->AppendValue(node->GetValueKeyByIndex(v), node->GetValueByIndex(v));
+            }
+            continue;
+        }
+        for (int v = 0; v < node->GetNumberOfValues(); ++v)
+        {
+            const char* key = node->GetValueKeyByIndex(v);
+            if (!SameValue(before->GetValue(key), node->GetValueByIndex(v)))
+            {
+                into->SetValue(key, node->GetValueByIndex(v));
+            }
+        }
+        for (int v = 0; v < before->GetNumberOfValues(); ++v)
+        {
+            const char* key = before->GetValueKeyByIndex(v);
+            if (node->GetValue(key) == nullptr)
+            {
+                into->RemoveValue(key);
+            }
+        }
+    }
+    for (int n = 0; n < taken->GetNumberOfNodes(); ++n)
+    {
+        const char* name = taken->GetNodeByIndex(n)->GetValue("name");
+        if (ComponentNamed(edited, name) != nullptr)
+        {
+            continue;
+        }
+        for (int i = source->GetNumberOfNodes() - 1; i >= 0; --i)
+        {
+            if (SameValue(source->GetNodeByIndex(i)->GetValue("name"), name))
+            {
+                source->RemoveNodeByIndex(i);
+            }
+        }
+    }
+}
+
+// Writes the set to `target`: the file the game read it from with the editor's edits, every attribute the
+// editor did not touch as the file has it; the writer's whole text when there is no such file to start from.
+bool WriteEditedUI(UISet* set, const char* target)
+{
+    const std::string* taken = TakenText(set);
+    String found = FindFileInSearchPaths(set->fileName);
+    DMDatabase source;
+    DMDatabase before;
+    DMDatabase after;
+    TextBuffer* now = set->WriteToText();
+    const bool merged = taken != nullptr && !found.IsEmpty() && source.Load(found.CStr()) &&
+                        before.LoadFromMemory(taken->c_str(), (uint64_t)taken->size()) &&
+                        after.LoadFromMemory(now->CStr(), (uint64_t)now->Length()) &&
+                        source.GetArray("COMPONENTS") != nullptr && before.GetArray("COMPONENTS") != nullptr &&
+                        after.GetArray("COMPONENTS") != nullptr;
+    delete now;
+    if (!merged)
+    {
+        return set->SaveTo(target);
+    }
+    ApplyUIEdits(source.GetArray("COMPONENTS"), before.GetArray("COMPONENTS"), after.GetArray("COMPONENTS"));
+    return source.Save(target, 0);
 }
 
 // Save of the UI editor, said on screen: what was written, or why nothing was.
@@ -94,8 +209,23 @@ void SaveEditedUI(UISet* set)
                        set->fileName != nullptr ? set->fileName : "");
         return;
     }
-    if (set->SaveTo(target.CStr()))
+    // The UI file is written whole: one that cannot be read would lose what it holds.
+    String problem;
+    if (EditedFile_IsUnreadable(target.CStr(), &problem))
     {
+        console.Printf(1, "UI NOT saved: '%s' cannot be read.", target.CStr());
+        GetEmberlineCore().ShowPopup(kEditedFileQuestionTitle,
+                                     String::Format("UI file '%s' cannot be read:\n\n%s\n\nIt is not written "
+                                                    "over: mend it in a text editor first.",
+                                                    target.CStr(), problem.CStr())
+                                         .CStr(),
+                                     "OK", nullptr, nullptr);
+        return;
+    }
+    if (WriteEditedUI(set, target.CStr()))
+    {
+        // What the file says now is what the set shows.
+        TakeUISet(set, true);
         console.Printf(0, "UI saved to '%s'.", target.CStr());
     }
     else
@@ -354,6 +484,8 @@ int ScreenManager::HandleEditorInputEvent(cv_event_t* event)
     }
     uint32_t type = event->type;
     Screen* top = GetTopScreen();
+    // Before the editor changes anything in the set.
+    TakeUISet(top != nullptr ? top->uiSet : nullptr, false);
     UIComp* placeholder = GetPlaceholder();
     int handled = 0;
     bool keyUsed = false;
@@ -408,6 +540,7 @@ int ScreenManager::HandleEditorInputEvent(cv_event_t* event)
         {
             ReloadScreenUI(top);
             UpdateScreen(top, 0.0f);
+            TakeUISet(top->uiSet, true);
         }
         else if (key == 'O' && !control && editorSelected != nullptr && editorSelected != placeholder)
         {

@@ -38,8 +38,9 @@ class ScreenFilePicker : public Screen
     // Chooses the selected line (pops the picker) when there is one and a reply key; false otherwise. Naming
     // a file to save, the box's name instead.
     bool Choose();
-    // The file a save goes to: the box's text inside the search folder (a text naming its own scheme stands
-    // as it is); empty for an empty box.
+    // The file a save goes to: the box's text inside the search folder, or below the save's root folder when
+    // the text names folders of its own ("actors/bosses/x.xml"); a text naming its own scheme stands as it
+    // is; empty for an empty box.
     String GetSaveFileName();
     // The space key and the Preview button: a sound played, an actor type shown on the preview stage.
     void PreviewSound();
@@ -68,6 +69,8 @@ class ScreenFilePicker : public Screen
     bool enableSelectNone = false;
     bool naming = false;
     String saveFileName;
+    // Where a typed name with folders in it starts ("SaveRootFolder"); empty: in the search folder.
+    String saveRootFolder;
     // The actor type shown in the preview, built on the first preview of one.
     StagePreview* actorPreview = nullptr;
     String previewedActorType;

@@ -117,6 +117,63 @@ void ContentEditor_ReportSave(const char* what, const char* path, bool saved, Sc
     requests.showPopup("Not saved", text.CStr(), "OK", nullptr, nullptr);
 }
 
+const char* const kContentEditorReplaceKey = "ReplaceUnreadableAnswer";
+
+bool ContentEditor_MayWriteOver(const char* what, const char* path, bool replace, Screen* asking,
+                                edited_file_reader_t reads)
+{
+    String problem;
+    if (!EditedFile_IsUnreadable(path, &problem, reads))
+    {
+        return true;
+    }
+    ContentEditorRequests& requests = ContentEditors_Requests();
+    const char* name = what != nullptr ? what : "";
+    if (replace)
+    {
+        if (EditedFile_SetAside(path, problem))
+        {
+            return true;
+        }
+        requests.notice(String::Format("%s NOT saved.", name).CStr());
+        requests.showPopup("Not saved",
+                           String::Format("%s: '%s' cannot be read and could not be kept aside, so it is not "
+                                          "written over.",
+                                          name, path)
+                               .CStr(),
+                           "OK", nullptr, nullptr);
+        return false;
+    }
+    requests.notice(String::Format("%s NOT saved: '%s' cannot be read.", name, path).CStr());
+    if (asking == nullptr)
+    {
+        requests.showPopup(kEditedFileQuestionTitle,
+                           String::Format("%s '%s' cannot be read:\n\n%s\n\nIt is not written over: mend it in "
+                                          "a text editor first.",
+                                          name, path, problem.CStr())
+                               .CStr(),
+                           "OK", nullptr, nullptr);
+        return false;
+    }
+    requests.showPopup(kEditedFileQuestionTitle, EditedFile_ReplaceQuestion(name, path, problem).CStr(),
+                       kEditedFileButtons, asking, kContentEditorReplaceKey);
+    return false;
+}
+
+bool ContentEditor_WarnIfUnreadable(const char* what, const char* path, edited_file_reader_t reads)
+{
+    String problem;
+    if (!EditedFile_IsUnreadable(path, &problem, reads))
+    {
+        return false;
+    }
+    String text = String::Format("%s '%s' cannot be read:\n%s\n\nWhat the editor shows is not what the file "
+                                 "holds. Save asks before it writes over the file.",
+                                 what != nullptr ? what : "File", path, problem.CStr());
+    ContentEditors_Requests().showPopup(kEditedFileQuestionTitle, text.CStr(), "OK", nullptr, nullptr);
+    return true;
+}
+
 const char* ContentEditor_AskSavePath(const char* dialogFilter, const char* replyKey, const char* wildcard,
                                       const char* suggestedName)
 {

@@ -4,6 +4,8 @@
 #include "actors/core/ActorAI.h"
 #include "actors/types/ActorType.h"
 #include "actors/types/BehaviorNeeds.h"
+#include "cv/DataManager.h"
+#include "cv/File.h"
 #include "editors/content/ActorTypeEditors.h"
 #include "editors/content/ContentEditorsCommon.h"
 #include "framework/screens/ScreenManager.h"
@@ -15,6 +17,39 @@ UICompListbox* ListOf(Screen* screen)
 {
     UIComp* comp = screen->GetComp("AIBehaviors");
     return comp != nullptr && comp->type == UICOMP_LISTBOX ? static_cast<UICompListbox*>(comp) : nullptr;
+}
+
+bool IsKnownBehavior(const char* name)
+{
+    const AIBehaviorRegistry& registry = AIBehaviorRegistry::Global();
+    for (int i = 0; name != nullptr && i < registry.GetCount(); ++i)
+    {
+        if (registry.GetByIndex(i)->name.Equals(name))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The behaviours the type's file lists that the game does not know: the type goes without them (its Save
+// keeps them in the file), and the list shows them apart.
+Array<String> UnknownBehaviorsInFile(const ActorType* type)
+{
+    Array<String> unknown;
+    DMDatabase database;
+    String path = FindFileInSearchPaths(type->GetName());
+    const DMArray* behaviors = !path.IsEmpty() && database.Load(path.CStr()) ? database.GetArray("AI_BEHAVIORS")
+                                                                            : nullptr;
+    for (int i = 0; behaviors != nullptr && i < behaviors->GetNumberOfNodes(); ++i)
+    {
+        const char* id = behaviors->GetNodeByIndex(i)->GetId();
+        if (id != nullptr && !IsKnownBehavior(id))
+        {
+            unknown.Add(String(id));
+        }
+    }
+    return unknown;
 }
 } // namespace
 
@@ -76,6 +111,11 @@ void ScreenActorTypeAIProperties::Refresh()
         for (AIBehavior* behavior : actor_type->properties.behaviors)
         {
             list->AddLine(nullptr, "%s", behavior->name.CStr());
+        }
+        // After the known ones, so that a line's index stays that of its behaviour.
+        for (const String& name : UnknownBehaviorsInFile(actor_type))
+        {
+            list->AddLine(nullptr, "%s (unknown behaviour: the monster goes without it)", name.CStr());
         }
         list->selectedLine = selected;
     }

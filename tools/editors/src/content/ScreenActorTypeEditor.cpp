@@ -51,6 +51,15 @@ const AttributeField kAttributes[] = {
 
 const char* const kUnsavedTitle = "Unsaved changes";
 
+// An actor type file reads when it is XML with the ATTRIBUTES array every type has.
+bool ActorTypeFileReads(const char* path)
+{
+    DMDatabase database;
+    return database.Load(path) && database.GetArray("ATTRIBUTES") != nullptr;
+}
+
+const char* const kActorTypeFileKind = "Actor type file";
+
 void OpenActorTypePicker()
 {
     ContentEditors_Requests().openFilePicker("FilePickerLoadActorType", "actors", "*.xml", true, false);
@@ -90,6 +99,16 @@ void ScreenActorTypeEditor::OnEnter()
     preview.run_ai = true;
     CreateFlagCheckboxes();
     Refresh();
+    WarnIfTypeFileUnreadable();
+}
+
+void ScreenActorTypeEditor::WarnIfTypeFileUnreadable()
+{
+    if (actor_type != nullptr)
+    {
+        ContentEditor_WarnIfUnreadable(kActorTypeFileKind, FindFileInSearchPaths(actor_type->GetName()).CStr(),
+                                       &ActorTypeFileReads);
+    }
 }
 
 void ScreenActorTypeEditor::OnLeave()
@@ -370,7 +389,16 @@ bool ScreenActorTypeEditor::HasUnsavedChanges()
     return !WriteActorTypeText(actor_type, &now) || !now.Equals(clean_text.CStr());
 }
 
-void ScreenActorTypeEditor::Save()
+bool ScreenActorTypeEditor::SaveEditsTo(const char* path)
+{
+    // Only what was edited since the type was taken changes in the file; the rest keeps its own spelling.
+    DMDatabase before;
+    bool known = clean_type == actor_type && !clean_text.IsEmpty() &&
+                 before.LoadFromMemory(clean_text.CStr(), (uint64_t)clean_text.Length());
+    return actor_type->SaveTo(path, known ? &before : nullptr);
+}
+
+void ScreenActorTypeEditor::Save(bool replaceUnreadable)
 {
     if (actor_type == nullptr)
     {
@@ -379,15 +407,12 @@ void ScreenActorTypeEditor::Save()
     // A file that lies in a writable place (a mod, the documents folder) is saved where it is; one the game
     // reads from the read-only content folder goes where the tools may write.
     String target = ContentEditor_SaveTarget(actor_type->GetName());
-    bool saved = false;
-    if (!target.IsEmpty())
+    if (!ContentEditor_MayWriteOver(kActorTypeFileKind, target.CStr(), replaceUnreadable, this,
+                                    &ActorTypeFileReads))
     {
-        // Only what was edited since the type was taken changes in the file; the rest keeps its own spelling.
-        DMDatabase before;
-        bool known = clean_type == actor_type && !clean_text.IsEmpty() &&
-                     before.LoadFromMemory(clean_text.CStr(), (uint64_t)clean_text.Length());
-        saved = actor_type->SaveTo(target.CStr(), known ? &before : nullptr);
+        return;
     }
+    const bool saved = !target.IsEmpty() && SaveEditsTo(target.CStr());
     // Said after the writer answered, so that a failure is not shown as a save in progress.
     if (saved)
     {
@@ -422,13 +447,19 @@ void ScreenActorTypeEditor::SaveAsFile(const char* chosen)
     {
         fileName.Append(".xml");
     }
-    bool saved = false;
-    DMDatabase* database = actor_type->WriteToDatabase();
-    if (database != nullptr)
+    if (strstr(fileName.CStr(), "://") == nullptr && fileName[0] != '/')
     {
-        saved = database->Save(fileName.CStr(), 0);
-        DataManager::GetFrameworkInstance()->ReleaseDatabase(database);
+        // A relative path is one inside the game's folders: the mod's when one is applied.
+        String mod = EditedFile_AppliedModFolder();
+        fileName = String::Format("%s/%s", mod.IsEmpty() ? "docs:/" : mod.CStr(), fileName.CStr());
     }
+    EditedFile_CreateFoldersFor(fileName.CStr());
+    if (!ContentEditor_MayWriteOver(kActorTypeFileKind, fileName.CStr(), false, nullptr, &ActorTypeFileReads))
+    {
+        return;
+    }
+    // The copy is the type's file as it lies with the edits: no default it left out is added.
+    const bool saved = SaveEditsTo(fileName.CStr());
     ContentEditor_ReportSave(String::Format("Actor type '%s'", actor_type->GetName()).CStr(), fileName.CStr(),
                              saved);
     if (!saved)
@@ -483,6 +514,7 @@ void ScreenActorTypeEditor::SelectActorType(const char* name)
     clean_type = nullptr;
     Refresh();
     preview.ShowActorType(actor_type);
+    WarnIfTypeFileUnreadable();
 }
 
 bool ScreenActorTypeEditor::OnClick(UIComp* comp)
@@ -561,6 +593,7 @@ bool ScreenActorTypeEditor::OnClick(UIComp* comp)
         Refresh();
         // What was just read is what the file holds: nothing is unsaved.
         MarkClean();
+        WarnIfTypeFileUnreadable();
     }
     else if (name.Equals("SaveActorType"))
     {
@@ -660,6 +693,13 @@ void ScreenActorTypeEditor::OnScreenMessage(const char* key, const char* value)
         if (value != nullptr && strcmp(value, "Save As") == 0)
         {
             SaveAs();
+        }
+    }
+    else if (strcmp(key, kContentEditorReplaceKey) == 0)
+    {
+        if (Editor_Is(value, kEditedFileReplaceButton))
+        {
+            Save(true);
         }
     }
     else if (strcmp(key, "ActorType") == 0 || strcmp(key, "FilePickerLoadActorType") == 0)

@@ -231,7 +231,8 @@ bool ScreenAddActorType::Create()
     }
     delete record->properties.customKeyValues;
     record->properties.customKeyValues = new KeyValueStore();
-    record->SaveToFile();
+    // The file is the new type whole: a taken name was confirmed to be replaced.
+    record->SaveToFile(true);
     // The first use reads the type back from its file; a type in use already is read again.
     if (record->GetUseCount() == 0)
     {

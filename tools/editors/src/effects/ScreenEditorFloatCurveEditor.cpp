@@ -410,6 +410,12 @@ bool ScreenEditorFloatCurveEditor::SavePreset()
             return Fail("Duplicate curve", text.CStr());
         }
     }
+    // The presets file is written whole: one that cannot be read would lose every preset it holds.
+    String path = ContentEditor_SaveTarget(kPresetFile);
+    if (!ContentEditor_MayWriteOver("Curve presets file", path.CStr(), false, nullptr))
+    {
+        return false;
+    }
     DataManager* manager = DataManager::GetFrameworkInstance();
     DMDatabase* database = manager->GetDatabase(kPresetFile);
     if (database == nullptr)
@@ -436,7 +442,6 @@ bool ScreenEditorFloatCurveEditor::SavePreset()
     preset_array = array;
     // Written back where the tools save content files (a writable folder that holds the file, the applied
     // mod, or the content folder with --edit-content), and said on screen either way.
-    String path = ContentEditor_SaveTarget(kPresetFile);
     const bool saved = !path.IsEmpty() && database->Save(path.CStr());
     manager->ReleaseDatabase(database);
     ContentEditor_ReportSave("Curve presets", path.CStr(), saved);

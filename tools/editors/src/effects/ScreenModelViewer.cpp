@@ -536,16 +536,29 @@ void ScreenModelViewer::SetTexture(const char* kind, cv_bitmap_t* bitmap)
     RebuildView();
 }
 
-bool ScreenModelViewer::SaveModel()
+namespace
+{
+bool ModelFileReads(const char* path)
+{
+    Model model;
+    return model.LoadFromFile(path);
+}
+} // namespace
+
+bool ScreenModelViewer::SaveModel(bool replaceUnreadable)
 {
     if (model == nullptr)
     {
         return false;
     }
     String path = ContentEditor_SaveTarget(model->name.CStr());
+    const String what = String::Format("Model '%s'", model->name.CStr());
+    if (!ContentEditor_MayWriteOver("Model file", path.CStr(), replaceUnreadable, this, &ModelFileReads))
+    {
+        return false;
+    }
     const bool saved = !path.IsEmpty() && model->SaveToFile(path.CStr());
-    ContentEditor_ReportSave(String::Format("Model '%s'", model->name.CStr()).CStr(), path.CStr(), saved,
-                             this);
+    ContentEditor_ReportSave(what.CStr(), path.CStr(), saved, this);
     return saved;
 }
 
@@ -781,6 +794,13 @@ void ScreenModelViewer::OnScreenMessage(const char* key, const char* value)
         if (Editor_Is(value, "Save As"))
         {
             SaveModelAs();
+        }
+    }
+    else if (Editor_Is(key, kContentEditorReplaceKey))
+    {
+        if (Editor_Is(value, kEditedFileReplaceButton))
+        {
+            SaveModel(true);
         }
     }
     else if (Editor_Is(key, "AmbientLightColor") || Editor_Is(key, "Select Ambient Light Color"))

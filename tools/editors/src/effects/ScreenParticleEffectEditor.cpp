@@ -361,17 +361,21 @@ void ScreenParticleEffectEditor::TestSpawn()
     SetCurrentStage(savedStage);
 }
 
-void ScreenParticleEffectEditor::Save()
+void ScreenParticleEffectEditor::Save(bool replaceUnreadable)
 {
     if (edited_effect == nullptr)
     {
         return;
     }
     String path = ContentEditor_SaveTarget(edited_effect->GetName().CStr());
+    const String what = String::Format("Effect '%s'", edited_effect->GetName().CStr());
+    if (!ContentEditor_MayWriteOver("Effect file", path.CStr(), replaceUnreadable, this))
+    {
+        return;
+    }
     // Reported after the writer answered: a failed write is not shown as saved.
     const bool saved = !path.IsEmpty() && edited_effect->Save(path.CStr());
-    ContentEditor_ReportSave(String::Format("Effect '%s'", edited_effect->GetName().CStr()).CStr(),
-                             path.CStr(), saved, this);
+    ContentEditor_ReportSave(what.CStr(), path.CStr(), saved, this);
 }
 
 void ScreenParticleEffectEditor::SaveAs()
@@ -658,6 +662,13 @@ void ScreenParticleEffectEditor::OnScreenMessage(const char* key, const char* va
         if (Editor_Is(value, "Save As"))
         {
             SaveAs();
+        }
+    }
+    else if (Editor_Is(key, kContentEditorReplaceKey))
+    {
+        if (Editor_Is(value, kEditedFileReplaceButton))
+        {
+            Save(true);
         }
     }
     else if (Editor_Is(key, "SelectEffect") || Editor_Is(key, "FilePickerSelectedEffect"))

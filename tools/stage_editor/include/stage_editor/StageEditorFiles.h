@@ -27,7 +27,10 @@ bool OpenLoadStageDialog(Stage* stage, bool shift);
 const char* StageFolders();
 bool OpenStageScriptDialog(Stage* stage, bool shift);
 bool OpenMusicTrackDialog(Stage* stage, bool shift);
-bool SaveStage(Stage* stage, bool editingRunningStage);
+// A stage file there that cannot be read is written over only with `replaceUnreadable`: without it a popup
+// names the file and asks, and the editor gets kReplaceUnreadableStageKey with the button pressed.
+bool SaveStage(Stage* stage, bool editingRunningStage, bool replaceUnreadable = false);
+extern const char* const kReplaceUnreadableStageKey;
 // Without a desktop dialog Save As opens the game's file picker naming the file (its answer comes back to the
 // editor as kSaveStageAsKey, for SaveStageTo); false then too, as nothing is saved yet.
 bool SaveStageAs(Stage* stage);

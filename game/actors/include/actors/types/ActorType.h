@@ -195,9 +195,12 @@ class ActorType
     // Writes the type to a file; where the game finds a file of the type, only what the edit changed is
     // changed in its copy, so that untouched values keep the file's own spelling and order. The edit is what
     // differs from `uneditedText` (this writer's text of the type before the edit), or, without it, from the
-    // type as the file gives it.
+    // type as the file gives it. A file of the type that cannot be read (or holds no ATTRIBUTES) is never
+    // written over: the save fails and says so.
     bool SaveTo(const char* path, const DMDatabase* uneditedText = nullptr);
-    bool SaveToFile();
+    // To the file the game reads for the type (else under res://data/). `asNewFile`: the whole type, in place
+    // of whatever the file held (a new type, or one whose replacement was confirmed).
+    bool SaveToFile(bool asNewFile = false);
     String GetDefaultDisplayName() const;
 
     ActorTypeAnimation* FindAnimation(const char* animationName) const;

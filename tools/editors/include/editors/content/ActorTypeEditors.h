@@ -68,14 +68,19 @@ class ScreenActorTypeEditor : public ActorTypeToolScreen
     // The type's written text when the editor first showed it or last saved it: edits are measured against
     // that, not against the file's own formatting.
     void MarkClean();
-    // The type to its file (found on the search paths, else under res://data/).
-    void Save();
+    // The type to its file (found on the search paths, else under res://data/). A file there that cannot be
+    // read is written over only with `replaceUnreadable` (the author's answer), and kept aside first.
+    void Save(bool replaceUnreadable = false);
+    // The type's file (as the game finds it) with the edits made since MarkClean, written to `path`.
+    bool SaveEditsTo(const char* path);
     // Asks for a file name and saves a copy of the type there; the copy is edited from then on when the
     // name lies under a search path.
     void SaveAs();
     // Writes the type to the file Save As chose and edits that copy when it lies under a search path.
     void SaveAsFile(const char* chosen);
     void SelectActorType(const char* name);
+    // Says so when the file the shown type is read from cannot be read (the editor then shows defaults).
+    void WarnIfTypeFileUnreadable();
 
     ActorType* actor_type = nullptr;
     StagePreview preview;

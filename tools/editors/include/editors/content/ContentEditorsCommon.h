@@ -7,6 +7,7 @@
 #include "cv/Color.h"
 #include "cv/String.h"
 #include "editors/EditorCommon.h"
+#include "framework/EditedFiles.h"
 
 class Screen;
 class UIComp;
@@ -49,6 +50,17 @@ String ContentEditor_SaveTarget(const char* relativePath);
 // button pressed.
 void ContentEditor_ReportSave(const char* what, const char* path, bool saved, Screen* offerSaveAs = nullptr);
 extern const char* const kContentEditorNotSavedKey;
+
+// Before a Save writes over `path`: true when it may go ahead. A file there that cannot be read (by `reads`,
+// as an XML data file when null) stops it: a notice, and a popup naming the file and the reader's words with
+// the buttons kEditedFileButtons; the asking screen gets the message kContentEditorReplaceKey with the button
+// pressed, and saves again with `replace` set for kEditedFileReplaceButton. With `replace` the file is set
+// aside first (false when it cannot be). Without an asking screen the popup only says it is not written over.
+bool ContentEditor_MayWriteOver(const char* what, const char* path, bool replace, Screen* asking,
+                                edited_file_reader_t reads = nullptr);
+extern const char* const kContentEditorReplaceKey;
+// Said when an editor opens a file that cannot be read: a popup naming it and the reader's words; true then.
+bool ContentEditor_WarnIfUnreadable(const char* what, const char* path, edited_file_reader_t reads = nullptr);
 
 // Save As's question for a file name. With a desktop dialog ("DialogsAvailable") its answer comes back at
 // once (null when cancelled). Without one the game's own file picker opens (EmberlineCore::OpenSaveAsPicker,

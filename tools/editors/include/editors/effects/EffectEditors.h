@@ -141,7 +141,8 @@ class ScreenParticleEffectEditor : public ScreenWithDropDownClicks
     // The list's selected line clamped to the level; -1 without a list, an effect or components.
     int GetSelectedIndex() const;
     void TestSpawn();
-    void Save();
+    // The effect to its file; one there that cannot be read is written over only with `replaceUnreadable`.
+    void Save(bool replaceUnreadable = false);
     void SaveAs();
     // Writes the effect to the file Save As chose and edits that copy when it lies under the data folder.
     void SaveAsFile(const char* answer);
@@ -214,7 +215,8 @@ class ScreenModelViewer : public ScreenWithDropDownClicks
     // Kind "" main, "Diffuse", "Normal", "Specular", "Glow", "SphereMap"; -1 for another.
     static int TextureSlotOfKind(const char* kind);
     void SetTexture(const char* kind, cv_bitmap_t* bitmap);
-    bool SaveModel();
+    // The model to its file; one there that cannot be read is written over only with `replaceUnreadable`.
+    bool SaveModel(bool replaceUnreadable = false);
     // The name a "SaveModelAs" answer is written under.
     static String SaveAsName(const char* answer);
     void SaveModelAs();
