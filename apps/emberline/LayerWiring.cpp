@@ -34,6 +34,7 @@
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineTask.h"
 #include "framework/FrameStatistics.h"
+#include "framework/FrameworkApi.h"
 #include "framework/GameTexts.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/GameStage.h"
@@ -102,6 +103,7 @@
 #include "world/EmberlineTaskLoadNextStage.h"
 #include "world/SpatialDatabase.h"
 #include "world/Stage.h"
+#include "world/StageDefinition.h"
 #include "world/StageDrawingServices.h"
 #include "world/StageFrameworkBridge.h"
 #include "world/StageGameHooks.h"
@@ -344,6 +346,14 @@ bool (*s_initializeFramework)() = nullptr;
 // autoexec scripts run once the framework has its script machines.
 bool InitializeFrameworkWithMods()
 {
+    // The stages the editor saves name this program and its version (prog.xml's) as their maker.
+    if (const cv_program_t* program = Framework_GetProgram())
+    {
+        const String id = String::Format("%.*s", (int)strnlen(program->id, sizeof(program->id)), program->id);
+        const String version =
+            String::Format("%.*s", (int)strnlen(program->version, sizeof(program->version)), program->version);
+        StageFile_SetCreator(id.CStr(), version.CStr());
+    }
     GetModManager().MountEnabledMods();
     bool initialized =
         s_initializeFramework != nullptr ? s_initializeFramework() : GetEmberlineCore().Initialize();

@@ -796,6 +796,9 @@ struct NewStageSeen : Seen
     int crabInFile = 0;
     int reopenedFile = 0;
     int crabsReopened = 0;
+    // The running program's version and the one the saved file names as its creator's.
+    char programVersion[24] = {};
+    char creatorVersion[24] = {};
 };
 
 int CountCrabs(Stage* stage)
@@ -845,6 +848,18 @@ void MakeAStageInTheContentFolder(const std::string& content, NewStageSeen* seen
                   text << in.rdbuf();
                   seen->savedInCopy = !text.str().empty();
                   seen->crabInFile = text.str().find("actors/monsters/crab.xml") != std::string::npos;
+                  const cv_program_t* program = Framework_GetProgram();
+                  snprintf(seen->programVersion, sizeof(seen->programVersion), "%.*s",
+                           program != nullptr ? (int)sizeof(program->version) : 0,
+                           program != nullptr ? program->version : "");
+                  const std::string node = "<node id=\"creator_version\" value=\"";
+                  const size_t at = text.str().find(node);
+                  if (at != std::string::npos)
+                  {
+                      const size_t start = at + node.size();
+                      snprintf(seen->creatorVersion, sizeof(seen->creatorVersion), "%s",
+                               text.str().substr(start, text.str().find('"', start) - start).c_str());
+                  }
                   return true;
               });
     script.LeaveStageEditor();
@@ -892,6 +907,9 @@ TEST(EditorsRun, ANewStageWithAnActorIsSavedIntoTheContentFolderWithEditContentA
     EXPECT_TRUE(seen.crabInFile);
     EXPECT_TRUE(seen.reopenedFile);
     EXPECT_EQ(seen.crabsReopened, 1);
+    // The stage names the program that made it by the program's own version.
+    EXPECT_STRNE(seen.programVersion, "");
+    EXPECT_STREQ(seen.creatorVersion, seen.programVersion);
     // The shipped content is untouched.
     EXPECT_FALSE(std::filesystem::exists(std::string(CV_ASSETS_DIR) + "/data/stages/new-stage.xml"));
     std::filesystem::remove_all(pattern, error);

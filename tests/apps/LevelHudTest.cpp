@@ -18,6 +18,7 @@
 #include "actors/brains/Player.h"
 #include "actors/brains/PlayerServices.h"
 #include "actors/core/SOActor.h"
+#include "cv/BitmapTable.h"
 #include "cv/ContextImpLinux.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
@@ -499,6 +500,43 @@ TEST(LevelHud, AScriptsCrystalPayoutShowsTheCounterAndAFlyingCrystal)
     EXPECT_TRUE(toTheCounter);
     EXPECT_TRUE(counterShown);
     EXPECT_GT(flownLater, 0.0f) << "the crystal is on its way";
+}
+
+// The payout's crystal is the one the director holds for the start that runs: a program started again in
+// the same process flies a bitmap that is loaded and held, the first start's or its own.
+TEST(LevelHud, AScriptsPayoutFliesTheRunningStartsCrystalAlsoInASecondStart)
+{
+    for (int start = 1; start <= 2; ++start)
+    {
+        SCOPED_TRACE("start " + std::to_string(start));
+        ProgramRun run;
+        const cv_bitmap_t* flown = nullptr;
+        const cv_bitmap_t* loaded = nullptr;
+        int flights = 0;
+        run.RunInLevel(
+            [&](int frame)
+            {
+                Hud& hud = Hud::Get();
+                if (frame == 120)
+                {
+                    const int before = hud.GetFlyingIcons().Count();
+                    SquirrelManager& scripts = GetSquirrelManager();
+                    scripts.ExecString(scripts.GetMainVM(), "Game_ChangeCrystals(25);");
+                    flights = hud.GetFlyingIcons().Count() - before;
+                    if (flights == 1)
+                    {
+                        flown = hud.GetFlyingIcons()[hud.GetFlyingIcons().Count() - 1].bitmap;
+                        loaded = CV_Graphics_GetBitmap("ui/gfx/crystal_shard.png");
+                    }
+                }
+                // A few frames draw the flying crystal.
+                return frame < 130;
+            });
+        EXPECT_EQ(flights, 1);
+        EXPECT_NE(flown, nullptr);
+        EXPECT_EQ(flown, loaded) << "the crystal flown is not the loaded crystal bitmap";
+        EXPECT_EQ(flown, GameDirector::Get().GetCrystalBitmap()) << "not the director's crystal";
+    }
 }
 
 // The mech gauge beside the arena in a level with the mech: drawn from the charge, silent while the mech is

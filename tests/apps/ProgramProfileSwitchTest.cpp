@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "ChildRun.h"
 #include "ProgramRun.h"
 #include "ProgramScript.h"
+#include "UserDataSupport.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/missions/Mission.h"
@@ -302,4 +304,72 @@ TEST(ProgramProfileSwitch, EachPlayersProgressStaysInHisProfileThroughSwitchesAn
         EXPECT_TRUE(stored.level[i]);
         EXPECT_FALSE(stored.otherLevel[i]);
     }
+}
+
+namespace
+{
+// The file of a profile slot in a run's user folder (wherever the user paths put it below the folder).
+std::string ProfileFile(const ProgramRun& run, int slot)
+{
+    const std::string name = "/profiles/" + std::to_string(slot) + ".xml";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(run.UserBase(), error))
+    {
+        const std::string path = entry.path().string();
+        if (path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
+        {
+            return path;
+        }
+    }
+    return "";
+}
+} // namespace
+
+// The automatic player's run plays on its own profile from the first step of its start: the player's
+// profile (its quest timer, which every start-up looks at) is left as the player's own start saved it.
+TEST(ProgramProfileSwitch, TheAutomaticPlayersRunLeavesThePlayersProfileFileAsItWas)
+{
+    ProgramRun run;
+    bool saved = false;
+    ASSERT_TRUE(InChild<bool>(
+        [&](bool* out)
+        {
+            run.Run(
+                [&](int)
+                {
+                    Profile* profile = ProfileManager::Get().GetActiveProfile();
+                    if (ProgramRun::TopScreenName() != "MainMenu" && ProgramRun::TopScreenName() != "Intro")
+                    {
+                        return true;
+                    }
+                    // A timer the next start-up would move on: a quest was last handed out long ago.
+                    profile->SetValue("QUESTS", "last_time_quest_given", "value", "1000");
+                    ProfileManager::Get().FlushSaves();
+                    *out = profile->GetSlot() == 0;
+                    return false;
+                },
+                3000);
+        },
+        &saved));
+    ASSERT_TRUE(saved) << "the player's start never reached the menus on profile 0";
+    const std::string before = userdata::ReadPlain(ProfileFile(run, 0));
+    ASSERT_NE(before.find("last_time_quest_given"), std::string::npos);
+
+    int stageFrames = 0;
+    ProgramRun automatic({"--features", "AUTO_TESTING_MODE"});
+    CopyUserBase(run, automatic);
+    ASSERT_TRUE(InChild<int>(
+        [&](int* out)
+        {
+            automatic.Run(
+                [&](int)
+                {
+                    *out += ProgramRun::IsScreenInStack("Stage") ? 1 : 0;
+                    return *out < 60;
+                },
+                3000);
+        },
+        &stageFrames));
+    EXPECT_GT(stageFrames, 0) << "the automatic player never reached a level";
+    EXPECT_EQ(userdata::ReadPlain(ProfileFile(automatic, 0)), before) << "the player's profile changed";
 }

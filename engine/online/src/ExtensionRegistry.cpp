@@ -1,5 +1,6 @@
 // The extension module registry: modules newest first, one resolved implementation per service, and the
 // engine host's hooks that run them at start-up, every frame and at shutdown.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -276,6 +277,30 @@ void CVI_ClearImplementations()
     s_resolved.Empty();
 }
 
+namespace
+{
+// A notification's delay: decimal digits only, at most an unsigned 32-bit value (a sign, a blank or a
+// fraction is no delay).
+bool ReadDelaySeconds(const char* text, uint32_t* seconds)
+{
+    uint64_t value = 0;
+    for (const char* c = text; *c != 0; ++c)
+    {
+        if (*c < '0' || *c > '9')
+        {
+            return false;
+        }
+        value = value * 10 + (uint64_t)(*c - '0');
+        if (value > UINT32_MAX)
+        {
+            return false;
+        }
+    }
+    *seconds = (uint32_t)value;
+    return true;
+}
+} // namespace
+
 const char* CVI_ExtensionLocalNotifications(const char* name, const char* parameter)
 {
     NotificationImplementation* notification = CVI_GetNotificationImplementation();
@@ -292,9 +317,18 @@ const char* CVI_ExtensionLocalNotifications(const char* name, const char* parame
                     values[k] = fields[k];
                 }
             }
-            const uint32_t seconds =
-                values[3] != nullptr && values[3][0] != 0 ? (uint32_t)strtoul(values[3], nullptr, 10) : 5u;
-            notification->SetLocalNotification(values[0], values[1], values[2], seconds);
+            uint32_t seconds = 5;
+            if (values[3] != nullptr && values[3][0] != 0 && !ReadDelaySeconds(values[3], &seconds))
+            {
+                CV_Core_Log(CV_LOG_ERROR,
+                            "SetLocalNotification: the delay '%s' is not a whole number of seconds from 0 to "
+                            "4294967295; the notification is not set.",
+                            values[3]);
+            }
+            else
+            {
+                notification->SetLocalNotification(values[0], values[1], values[2], seconds);
+            }
         }
         else if (strcmp(name, "RemoveAllLocalNotifications") == 0)
         {

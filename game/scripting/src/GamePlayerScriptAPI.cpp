@@ -297,13 +297,8 @@ SQInteger Game_ChangeCrystals(HSQUIRRELVM vm)
     // from the middle of the screen.
     Hud& hud = Hud::Get();
     hud.ShowCrystalCount();
-    static cv_bitmap_t* crystal = nullptr;
-    cv_api_t* api = Scripting_GetEngineApi();
-    if (crystal == nullptr && api != nullptr && api->graphics != nullptr &&
-        api->graphics->GetBitmap != nullptr)
-    {
-        crystal = api->graphics->GetBitmap("ui/gfx/crystal_shard.png");
-    }
+    // The director's preloaded crystal: held by the director, so it is loaded whenever the script runs.
+    cv_bitmap_t* crystal = GameDirector::Get().GetCrystalBitmap();
     cv_program_t* program = Framework_GetProgram();
     if (crystal != nullptr && program != nullptr)
     {

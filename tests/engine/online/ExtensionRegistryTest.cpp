@@ -276,11 +276,25 @@ TEST_F(RegistryTest, LocalNotificationFunctionsGoToTheResolvedServiceThenToTheMo
         {"daily;Come back!;Play;3600;extra", "Notify daily Come back! Play 3600"},
         {"daily", "Notify daily (null) (null) 5"},
         {";;", "Notify    5"},
+        {"daily;Come back!;Play;4294967295", "Notify daily Come back! Play 4294967295"},
+        // A delay that is no unsigned 32-bit count of seconds sets nothing (and says so).
+        {"daily;Come back!;Play;-5", nullptr},
+        {"daily;Come back!;Play;4294967296", nullptr},
+        {"daily;Come back!;Play;soon", nullptr},
+        {"daily;Come back!;Play;10s", nullptr},
+        {"daily;Come back!;Play; 10", nullptr},
     };
     for (const Case& c : cases)
     {
         Calls().clear();
+        const int refusals = CountLines("SetLocalNotification: the delay '");
         EXPECT_EQ(CV_Core_CallExtension("SetLocalNotification", c.parameter), nullptr);
+        if (c.expected == nullptr)
+        {
+            EXPECT_TRUE(Calls().empty()) << c.parameter;
+            EXPECT_EQ(CountLines("SetLocalNotification: the delay '"), refusals + 1) << c.parameter;
+            continue;
+        }
         ASSERT_EQ(Calls().size(), 1u) << c.parameter;
         EXPECT_EQ(Calls()[0], c.expected);
     }

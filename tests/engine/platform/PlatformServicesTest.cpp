@@ -382,6 +382,74 @@ TEST(PlatformURLs, OpenerGetsTheURLAsOneArgument)
     EXPECT_NE(stat(marker.c_str(), &info), 0);
 }
 
+// An opener that starts but then cannot open the address (no program for it) is logged once it ends; the
+// call itself does not wait for it.
+TEST(PlatformURLs, AnOpenerThatFailsAfterStartingIsLogged)
+{
+    static std::mutex mutex;
+    static std::vector<std::string> lines;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.clear();
+    }
+    CVI_PlatformSetLogFunction(
+        [](int, const char* text)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines.push_back(text);
+        });
+    auto logged = [](const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const std::string& line : lines)
+        {
+            if (line.find(text) != std::string::npos)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    const struct
+    {
+        const char* script;
+        const char* logged; // null: nothing logged
+    } cases[] = {
+        {"#!/bin/sh\nexit 3\n", "xdg-open could not open 'https://example.org/' (exit status 3)."},
+        {"#!/bin/sh\nkill -9 $$\n", "xdg-open was stopped by signal 9 while opening 'https://example.org/'."},
+        {"#!/bin/sh\nexit 0\n", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        TempDir dir;
+        std::string script = dir.path + "/xdg-open";
+        {
+            std::ofstream file(script);
+            file << c.script;
+        }
+        ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+        ScopedEnv pathEnv("PATH", (dir.path + ":/usr/bin:/bin").c_str());
+        EXPECT_TRUE(CVI_PlatformOpenURL("https://example.org/")) << c.script;
+        bool seen = false;
+        for (int i = 0; i < 300 && !seen; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            seen = logged("xdg-open");
+        }
+        if (c.logged != nullptr)
+        {
+            EXPECT_TRUE(logged(c.logged)) << c.script;
+        }
+        else
+        {
+            EXPECT_FALSE(seen) << c.script;
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.clear();
+    }
+    CVI_PlatformSetLogFunction(nullptr);
+}
+
 namespace
 {
 std::atomic<int> s_forks{0};

@@ -109,9 +109,9 @@ TEST_F(GameManagerTest, StartsAndStopsInTheFixedOrder)
     EXPECT_EQ(Steps(), (std::vector<std::string>{
                            "Lua", "Squirrel", "Audio", "ProfileSaving",
                            // initialisation
-                           "Localization", "Accounts", "Profiles", "ParticleLua", "Games", "Mapping",
-                           "AutoPlayer", "ModelMutex", "ShaderEffects", "MarkProfile", "Achievements",
-                           "Leaderboards", "AnalystFunctions", "AnalystOn", "Screens 1024x768",
+                           // the automatic player's profile before the games read the active one
+                           "Localization", "Accounts", "Profiles", "AutoPlayer", "MarkProfile", "ParticleLua",
+                           "Games", "Mapping", "ModelMutex", "ShaderEffects", "Achievements", "Leaderboards", "AnalystFunctions", "AnalystOn", "Screens 1024x768",
                            // 96 % and 80 % of the screen manager's area, truncated
                            "News 960x480", "TimelineFunctions", "Timeline timeline.xml",
                            // shutdown

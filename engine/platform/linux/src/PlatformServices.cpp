@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "cv/Core.h"
@@ -69,7 +70,8 @@ bool IsLocaleCharacter(char c)
 
 // Runs xdg-open with the URL as its one argument: no shell ever reads the text. posix_spawnp, not fork: the
 // audio, loader and save threads may hold locks that a forked copy of this process would inherit held. The
-// opener's end is awaited on a thread of its own, so nothing waits for it in the frame and no zombie stays.
+// opener's end is awaited on a thread of its own, so nothing waits for it in the frame and no zombie stays;
+// an opener that ends in failure (no program for the address, for one) is logged there.
 bool LaunchWithXdgOpen(const char* url)
 {
     char program[] = "xdg-open";
@@ -82,11 +84,26 @@ bool LaunchWithXdgOpen(const char* url)
         return false;
     }
     std::thread(
-        [child]
+        [child, address = std::string(url)]
         {
             int status = 0;
-            while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+            pid_t ended = -1;
+            while ((ended = waitpid(child, &status, 0)) < 0 && errno == EINTR)
             {
+            }
+            if (ended != child)
+            {
+                return;
+            }
+            if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            {
+                CVI_PlatformLog(1, "xdg-open could not open '%s' (exit status %d).", address.c_str(),
+                                WEXITSTATUS(status));
+            }
+            else if (WIFSIGNALED(status))
+            {
+                CVI_PlatformLog(1, "xdg-open was stopped by signal %d while opening '%s'.", WTERMSIG(status),
+                                address.c_str());
             }
         })
         .detach();

@@ -67,6 +67,14 @@ int Manager::Initialize(GameSettings* settings)
     Run(s_hooks.InitializeLocalization);
     Run(s_hooks.InitializeAccounts);
     Run(s_hooks.InitializeProfiles);
+    // The automatic test player takes its own profile before anything reads or writes the active one (the
+    // games' missions move the quest timer of the profile they start on): the player's profile, active for
+    // the moment, stays as the player left it.
+    Run(s_hooks.InitializeAutoPlayer);
+    if (features.ProductFeatureExists("AUTO_TESTING_MODE"))
+    {
+        Run(s_hooks.MarkAutoPlayerProfile);
+    }
     Run(s_hooks.RegisterParticleLuaFunctions);
     Run(s_hooks.InitializeGames);
     if (settings != nullptr && descriptor != nullptr)
@@ -74,14 +82,9 @@ int Manager::Initialize(GameSettings* settings)
         settings->parameters = descriptor->parameters;
     }
     Run(s_hooks.LoadLocalizationMapping);
-    Run(s_hooks.InitializeAutoPlayer);
     cv_mutex_t* models = CV_Threading_GetMutex("MODELMAN");
     Run(s_hooks.SetModelManagerMutex, models);
     Run(s_hooks.InitializeShaderEffects);
-    if (features.ProductFeatureExists("AUTO_TESTING_MODE"))
-    {
-        Run(s_hooks.MarkAutoPlayerProfile);
-    }
     if (features.ProductFeatureExists("ACHIEVEMENTS"))
     {
         Run(s_hooks.InitializeAchievements);

@@ -50,6 +50,9 @@ const char* const kSounds[] = {
 // The one bitmap loaded past the cache, with the flags value 4.
 const char* const kUncachedBitmap = "ui/gfx/slider-red-full.png";
 
+// The crystal that flies to the HUD's counter.
+const char* const kCrystalBitmap = "ui/gfx/crystal_shard.png";
+
 const char* const kBitmaps[] = {
     "ui/gfx/slider-full.png",
     "ui/gfx/slider-panel.png",
@@ -64,7 +67,7 @@ const char* const kBitmaps[] = {
     "ui/gfx/intro/7-cthulhu.png",
     "ui/gfx/interlace_soft.png",
     "effects/gfx/pyro-cone.png",
-    "ui/gfx/crystal_shard.png",
+    kCrystalBitmap,
     "effects/gfx/lightning.bms",
     "effects/gfx/altar2.jpg",
     "ui/gfx/battery.png",
@@ -194,6 +197,18 @@ void GameDirector::PreloadResources()
     {
         preloadedEffects.Add(ParticleEffectManager::GetInstance()->GetEffect(name));
     }
+}
+
+cv_bitmap_t* GameDirector::GetCrystalBitmap() const
+{
+    for (int i = 0; i < preloadedBitmaps.Count() && i < (int)(sizeof(kBitmaps) / sizeof(kBitmaps[0])); ++i)
+    {
+        if (kBitmaps[i] == kCrystalBitmap)
+        {
+            return preloadedBitmaps[i];
+        }
+    }
+    return nullptr;
 }
 
 void GameDirector::PreloadExtraResources()

@@ -103,16 +103,26 @@ ScreenMainMenu::~ScreenMainMenu()
 
 bool ScreenMainMenu::Preload()
 {
-    showWhatsNew = !ProductFeatureExists("CONSOLE_CONTROLS");
+    // What's New is shown once per program start; whether it and the tester screens show at all is read
+    // from the product features at entry.
+    showWhatsNew = true;
     // Without its UI file the menu still works as far as it can: content may not exist yet.
     if (!LoadUISet("ui"))
     {
         CV_Core_Log(CV_LOG_WARNING, "MainMenu: the screen's UI file could not be loaded.");
     }
-    testerVersion = ProductFeatureExists("TESTER_VERSION");
     GetGameTexts().Localize();
     FillLanguageList();
     return true;
+}
+
+void ScreenMainMenu::Unload()
+{
+    // The screen outlives a program start (a later start in the same process keeps it preloaded): what
+    // once per start means begins again, with that start's product features.
+    showWhatsNew = true;
+    logoBurstStarted = false;
+    logoBurst = 0.0f;
 }
 
 void ScreenMainMenu::FillLanguageList()
@@ -198,6 +208,12 @@ void ScreenMainMenu::OnEnter()
     MusicManager::Get().PlayCategory(MusicManager::kIntro);
 
     ScreenManager& manager = GetScreenManager();
+    // The features belong to the start running now, which may not be the one that preloaded the screen.
+    testerVersion = ProductFeatureExists("TESTER_VERSION");
+    if (ProductFeatureExists("CONSOLE_CONTROLS"))
+    {
+        showWhatsNew = false;
+    }
     if (!testerVersion)
     {
         showWhatsNew = false;

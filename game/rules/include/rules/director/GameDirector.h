@@ -386,6 +386,8 @@ class GameDirector
     static int GetPreloadListSize(int list);
     int GetNumberOfPreloadedActorTypes() const { return preloadedActorTypes.Count(); }
     int GetNumberOfPreloadedBitmaps() const { return preloadedBitmaps.Count(); }
+    // The crystal bitmap of the preload ("ui/gfx/crystal_shard.png"), held with the rest; null before it.
+    cv_bitmap_t* GetCrystalBitmap() const;
     int GetNumberOfMechParts() const { return mechParts.Count(); }
     int GetNumberOfMechHudParts() const { return mechHudParts.Count(); }
 

@@ -15,6 +15,8 @@ class ScreenMainMenu : public Screen
     ScreenMainMenu();
     ~ScreenMainMenu() override;
     bool Preload() override;
+    // The program's shutdown: a later start in the same process enters the menu as a first start does.
+    void Unload() override;
     void Draw() override;
     void Update(float dt) override;
     void OnEnter() override;
