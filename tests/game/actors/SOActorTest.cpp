@@ -9,6 +9,7 @@
 #include "cv/Skeleton.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
+#include "world/SOLight.h"
 #include "world/SOParticleEmitter.h"
 #include "world/StageLog.h"
 
@@ -313,6 +314,31 @@ TEST_F(SOActorTest, PoolExhaustionAndCopies)
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->GetActorType(), type);
     EXPECT_EQ(a->transform.position.x, 30.0f);
+}
+
+// An object is an actor only when it is one of the actor layer's: a base object filed under the actor kind
+// (a pool built before the actor layer registered its class) and an object of another kind are not.
+TEST(SOActorFromTest, OnlyActorObjectsOfTheActorKindAreActors)
+{
+    struct BaseObjectOfActorKind : StageObject
+    {
+        BaseObjectOfActorKind() { kind = SO_KIND_ACTOR; }
+    };
+    struct ActorFiledAsLight : SOActor
+    {
+        ActorFiledAsLight() { kind = SO_KIND_LIGHT; }
+    };
+    BaseObjectOfActorKind plain;
+    ActorFiledAsLight misfiled;
+    SOLight light;
+    SOActor actor;
+    const StageObject* constant = &actor;
+    EXPECT_EQ(SOActor_From(&plain), nullptr);
+    EXPECT_EQ(SOActor_From(&misfiled), nullptr);
+    EXPECT_EQ(SOActor_From(&light), nullptr);
+    EXPECT_EQ(SOActor_From((StageObject*)nullptr), nullptr);
+    EXPECT_EQ(SOActor_From(&actor), &actor);
+    EXPECT_EQ(SOActor_From(constant), &actor);
 }
 
 TEST(SOActorBoundsTest, MergingSpheres)

@@ -789,13 +789,12 @@ void SOActor::AddTypeProps()
 
 SOActor* SOActor_From(StageObject* object)
 {
-    return object != nullptr && object->IsType(SO_KIND_ACTOR) ? dynamic_cast<SOActor*>(object) : nullptr;
+    return object != nullptr && object->IsType(SO_KIND_ACTOR) ? object->AsActor() : nullptr;
 }
 
 const SOActor* SOActor_From(const StageObject* object)
 {
-    return object != nullptr && object->IsType(SO_KIND_ACTOR) ? dynamic_cast<const SOActor*>(object)
-                                                              : nullptr;
+    return object != nullptr && object->IsType(SO_KIND_ACTOR) ? object->AsActor() : nullptr;
 }
 
 void SOActor_RegisterKindClass()

@@ -14,6 +14,7 @@
 
 class Stage;
 class StageObject;
+class SOActor;
 struct StageDelayedMessage;
 // Defined by the spatial database that files the object.
 struct SpatialDatabaseEntry;
@@ -133,6 +134,10 @@ class StageObject
     virtual void SetPaused(bool paused) { (void)paused; }
     virtual void Update(float timeDelta) { (void)timeDelta; }
     virtual void DrawDebug(bool selected) { (void)selected; }
+    // The object as an actor of the actor layer, or null: what a dynamic_cast would give, at the price of a
+    // call, for the neighbour tests that every move of a crowd makes on every candidate.
+    virtual SOActor* AsActor() { return nullptr; }
+    virtual const SOActor* AsActor() const { return nullptr; }
 
     // Kind table.
     static int GetNumberOfTypes() { return 7; }

@@ -66,6 +66,8 @@ class SOActor : public StageObject
     void UpdateTransform() override;
     void UpdateBounds() override;
     void OnGameStart() override;
+    SOActor* AsActor() override { return this; }
+    const SOActor* AsActor() const override { return this; }
     // For a frame the actor is not drawn in: the pose and the props' places that preparing it for drawing
     // gives, since muzzles and bones read by the game come from them.
     void UpdatePose();
