@@ -1729,7 +1729,7 @@ void QuickPlayAfterApplyingMods(QuickPlaySeen* seen)
     auto settle = std::make_shared<int>(0);
     script.Do("the touchdown", [settle] { return ++*settle > 60; });
     script.Do("walk east", [&run] { return run.KeyDown(SDLK_d), true; });
-    script.Do("ten seconds of play",
+    script.Do("play until the waves' first monsters",
               [seen, start, frames, &run]
               {
                   SOActor* hero = GameDirector::Get().GetPlayerActor(0, true);
@@ -1739,7 +1739,9 @@ void QuickPlayAfterApplyingMods(QuickPlaySeen* seen)
                   }
                   hero->properties.hitPoints = hero->properties.maxHitPoints;
                   seen->enemiesSeen = std::max(seen->enemiesSeen, GameDirector::Get().GetNumberOfLivingEnemies());
-                  if (++*frames < 600)
+                  // Ten seconds at least, and on until the first wave's monsters are out (Quick Play's waves
+                  // are Stone Gate's, whose first monsters come after some seconds of calm).
+                  if (++*frames < 600 || (seen->enemiesSeen == 0 && *frames < 2400))
                   {
                       return false;
                   }

@@ -148,9 +148,9 @@ TEST(ModderMistakes, AMonsterWhoseModelIsMissingIsSeenInPlayAndTheMessagesNameTh
     }
 }
 
-// A mod's new monster in the waves of the tutorial's levels; the mod switched off with Deactivate All and
-// Apply Mods in the same run. The next Quick Play has the game's own monsters only, and the mod's monster is
-// no longer one that can be spawned.
+// A mod's new monster in the waves of the first chapter's levels (Quick Play plays Stone Gate's waves); the
+// mod switched off with Deactivate All and Apply Mods in the same run. The next Quick Play has the game's own
+// monsters only, and the mod's monster is no longer one that can be spawned.
 TEST(ModderMistakes, AModSwitchedOffTakesItsMonstersOutOfTheNextLevelInTheSameRun)
 {
     ProgramRun run({"--developer"});
@@ -166,8 +166,8 @@ TEST(ModderMistakes, AModSwitchedOffTakesItsMonstersOutOfTheNextLevelInTheSameRu
               {
                   return WriteIntoTheMod(kIronCrab, ShippedWith("actors/monsters/crab.xml", "\"max_hit_points\" value=\"20\"",
                                                                 "\"max_hit_points\" value=\"80\"")) &&
-                         WriteIntoTheMod("meta-game/tutorial.xml",
-                                         ShippedWith("meta-game/tutorial.xml", kDagon, kIronCrab));
+                         WriteIntoTheMod("meta-game/chapter1.xml",
+                                         ShippedWith("meta-game/chapter1.xml", kDagon, kIronCrab));
               });
     script.ApplyModsAsTicked();
     script.Click("QuickPlay");
