@@ -6,12 +6,15 @@
 #include <SDL2/SDL.h>
 
 #include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "ChildRun.h"
 #include "ProgramRun.h"
 #include "actors/core/SOActor.h"
+#include "framework/screens/Screen.h"
+#include "ui/UIComp.h"
 #include "world/Stage.h"
 
 using programtest::ProgramRun;
@@ -93,13 +96,66 @@ TEST(ProgramLifeCycle, LeavingTheWindowPausesARunningLevel)
         (int)kCases.size(), [](int i, Away* out) { GoAwayInALevel(kCases[i], out); }, &seen, &ok);
     for (size_t i = 0; i < kCases.size(); ++i)
     {
-        SCOPED_TRACE(kCases[i].name);
         ASSERT_TRUE(ok[i]) << "the run did not finish";
         ASSERT_TRUE(seen[i].reached) << "the level was not running";
         EXPECT_TRUE(seen[i].pauseMenuUp) << "no pause menu on return";
         EXPECT_EQ(seen[i].clockLater, seen[i].clockAtPause) << "the level ran on under the pause menu";
         EXPECT_TRUE(seen[i].stillPausedLater);
     }
+}
+
+// The focus taken by another window and not given back: the window is still on screen, so the game goes on
+// drawing, with the pause menu's panel on top within a few frames (a frozen picture would show neither the
+// panel nor whatever moves over the window).
+TEST(ProgramLifeCycle, LosingTheFocusInALevelDrawsThePausePanelAndKeepsDrawing)
+{
+    struct Seen
+    {
+        bool reached = false;
+        // Frames drawn after the focus went, and the first of them with the pause panel on top.
+        int framesAfter = 0;
+        int panelAt = 0;
+    };
+    Seen seen;
+    const bool ok = programtest::RunInChild<Seen>(
+        [](Seen* out)
+        {
+            // Should the frames stop, nothing ends the run: the child gives up after a while.
+            alarm(120);
+            ProgramRun run;
+            int lostAt = 0;
+            run.RunInLevel(
+                [&](int frame)
+                {
+                    if (lostAt == 0)
+                    {
+                        if (frame < 60)
+                        {
+                            return true;
+                        }
+                        out->reached = ProgramRun::TopScreenName() == "Stage";
+                        lostAt = frame;
+                        run.Window(SDL_WINDOWEVENT_FOCUS_LOST);
+                        return true;
+                    }
+                    ++out->framesAfter;
+                    Screen* pause = Screen::FindScreen("PauseMenu");
+                    UIComp* panel = pause != nullptr ? pause->GetComp("frame") : nullptr;
+                    if (out->panelAt == 0 && ProgramRun::TopScreenName() == "PauseMenu" && panel != nullptr &&
+                        panel->IsVisible() && panel->GetEffectiveAlpha() > 0.5f)
+                    {
+                        out->panelAt = out->framesAfter;
+                    }
+                    return out->framesAfter < 120;
+                },
+                8000);
+        },
+        &seen);
+    ASSERT_TRUE(ok) << "the run did not finish: no frame came after the focus went";
+    ASSERT_TRUE(seen.reached) << "the level was not running";
+    EXPECT_EQ(seen.framesAfter, 120);
+    EXPECT_GT(seen.panelAt, 0) << "no pause panel drawn";
+    EXPECT_LE(seen.panelAt, 60) << "the pause panel came late";
 }
 
 // At the main menu nothing is paused: the focus coming and going leaves the menu on top.
@@ -140,3 +196,4 @@ TEST(ProgramLifeCycle, LeavingTheWindowAtTheMainMenuLeavesTheMenu)
     ASSERT_NE(menuAt, 0) << "the main menu never came";
     EXPECT_EQ(top, "MainMenu");
 }
+

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <utility>
 
+#include "ProgramScript.h"
 #include "UiWalk.h"
 #include "actors/core/SOActor.h"
 #include "cv/AudioManager.h"
@@ -1715,6 +1716,94 @@ TEST_P(UiWalkLevelEndedQuestCards, ShowTheirProgressApartFromTheBar)
 INSTANTIATE_TEST_SUITE_P(Quests, UiWalkLevelEndedQuestCards, testing::Values(1, 2, 3),
                          [](const testing::TestParamInfo<int>& info)
                          { return std::to_string(info.param) + "Quests"; });
+
+// The end of a lost survival run shows four result columns (Score, Level, Crystals, High Score): evenly
+// spaced, inside the panel, and none of their titles or numbers under the skull that marks the defeat.
+TEST(UiWalkLevelEnded, TheSurvivalEndsColumnsStandEvenlyInsideThePanelClearOfTheSkull)
+{
+    ProgramRun run;
+    programtest::Script script(run);
+    script.Click("MainMenu", "Leaderboards");
+    script.Click("Leaderboards", "Play");
+    script.Add(
+        [&](int)
+        {
+            SOActor* hero = ProgramRun::Hero();
+            if (!programtest::TopIs("Stage") || hero == nullptr || hero->GetStage() == nullptr ||
+                !hero->IsAlive())
+            {
+                return false;
+            }
+            hero->GetStage()->DealDamage(nullptr, hero, 0, 1.0e6f);
+            return true;
+        });
+    script.WaitFor("LevelEnded");
+    const char* const titles[] = {"title_xp", "title_level", "crystals_collected_title", "title_high_score"};
+    const char* const values[] = {"xp_gained", "level_reached", "crystal_amount", "high_score"};
+    std::vector<std::string> faults;
+    std::vector<float> centres;
+    int endedFrames = 0;
+    ASSERT_EQ(run.Run(
+                  [&](int frame)
+                  {
+                      if (!script.Done())
+                      {
+                          return script.Step(frame);
+                      }
+                      // Looked at once the panel has settled.
+                      if (++endedFrames < 120)
+                      {
+                          return true;
+                      }
+                      Screen* ended = Screen::FindScreen("LevelEnded");
+                      const Box panel = BoxOf(ended->GetComp("frame"));
+                      const Box skull = BoxOf(ended->GetComp("cthulhu"));
+                      std::vector<std::pair<std::string, Box>> parts;
+                      for (int i = 0; i < 4; ++i)
+                      {
+                          for (const char* name : {titles[i], values[i]})
+                          {
+                              UIComp* comp = ended->GetComp(name);
+                              if (comp == nullptr || !comp->IsVisible())
+                              {
+                                  faults.push_back(std::string(name) + " not shown");
+                                  continue;
+                              }
+                              parts.push_back({name, BoxOf(comp)});
+                          }
+                          centres.push_back((parts.back().second[0] + parts.back().second[2]) / 2.0f);
+                      }
+                      for (size_t i = 0; i < parts.size(); ++i)
+                      {
+                          const auto& [name, b] = parts[i];
+                          if (b[0] < panel[0] || b[1] < panel[1] || b[2] > panel[2] || b[3] > panel[3])
+                          {
+                              faults.push_back(name + Describe(b) + " leaves the panel" + Describe(panel));
+                          }
+                          if (BoxesOverlap(b, skull))
+                          {
+                              faults.push_back(name + Describe(b) + " runs into the skull" + Describe(skull));
+                          }
+                          for (size_t k = 0; k < i; ++k)
+                          {
+                              if (BoxesOverlap(b, parts[k].second))
+                              {
+                                  faults.push_back(name + " overprints " + parts[k].first);
+                              }
+                          }
+                      }
+                      return false;
+                  },
+                  30000),
+              0);
+    ASSERT_TRUE(script.Done()) << "the survival run did not end; clicks: " << script.clicks.size();
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+    ASSERT_EQ(centres.size(), 4u);
+    for (size_t i = 2; i < centres.size(); ++i)
+    {
+        EXPECT_NEAR(centres[i] - centres[i - 1], centres[1] - centres[0], 2.0f) << "column " << i + 1;
+    }
+}
 
 // In the first seconds of a chapter level the HUD shows several texts at once: the level's title (the HUD
 // message, centred at a fifth of the screen's height), the level bar with its LEVEL UP! line, the crystal

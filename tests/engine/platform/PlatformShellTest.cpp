@@ -519,13 +519,14 @@ TEST(PlatformShell, WindowLifeCycleMapsToFocusBackgroundAndRotation)
         const char* call; // null: none
     } steps[] = {
         {window(SDL_WINDOWEVENT_SHOWN), true, nullptr},
-        {window(SDL_WINDOWEVENT_FOCUS_LOST), false, "resign"},
+        // A window without the focus is still on screen and keeps drawing.
+        {window(SDL_WINDOWEVENT_FOCUS_LOST), true, "resign"},
         {window(SDL_WINDOWEVENT_MINIMIZED), false, "background"}, // after losing focus: still announced
         {window(SDL_WINDOWEVENT_HIDDEN), false, nullptr},         // once only
         {window(SDL_WINDOWEVENT_RESTORED), true, nullptr},        // no message on the way back
         {window(SDL_WINDOWEVENT_FOCUS_GAINED), true, "focus"},
-        {window(SDL_WINDOWEVENT_FOCUS_LOST), false, "resign"},
-        {window(SDL_WINDOWEVENT_RESTORED), false, nullptr}, // un-maximising does not make it active
+        {window(SDL_WINDOWEVENT_FOCUS_LOST), true, "resign"},
+        {window(SDL_WINDOWEVENT_RESTORED), true, nullptr}, // un-maximising changes nothing
         {window(SDL_WINDOWEVENT_FOCUS_GAINED), true, "focus"},
     };
     for (const auto& step : steps)

@@ -449,12 +449,13 @@ bool CVI_PlatformHandleLifeCycleEvent(const SDL_Event* event, const cv_platform_
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     {
+        // A desktop window without the focus is still on screen: it goes on drawing (a running level shows
+        // its pause menu), and only a minimised or hidden window stops its frames.
         bool focused = event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
         if (host->FocusChanged != nullptr)
         {
             host->FocusChanged(host->user, focused);
         }
-        state.applicationActive = focused;
         return true;
     }
     case SDL_WINDOWEVENT_MINIMIZED:

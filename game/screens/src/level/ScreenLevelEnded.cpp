@@ -224,6 +224,7 @@ void ScreenLevelEnded::SetResult(int kind)
         ScreenManager::SetCompVisible(GetComp(name), !tutorialLevel);
     }
     ScreenManager::SetCompVisible(GetComp("title_high_score"), kind == RESULT_SURVIVAL);
+    LayOutResultColumns(kind == RESULT_SURVIVAL);
 
     bool retryShown = false;
     float buttonScale = 1.0f;
@@ -336,6 +337,32 @@ void ScreenLevelEnded::SetResult(int kind)
     if (CV_HookSet(services.SaveQuests, "LevelEndedServices.SaveQuests"))
     {
         services.SaveQuests();
+    }
+}
+
+void ScreenLevelEnded::LayOutResultColumns(bool withHighScore)
+{
+    // Each column: its title, and the value below it (null: the value follows its title).
+    struct Column
+    {
+        const char* title;
+        const char* value;
+    };
+    const Column columns[] = {{"title_xp", "xp_gained"},
+                              {"title_level", "level_reached"},
+                              {"crystals_collected_title", "crystal_amount"},
+                              {"title_high_score", nullptr}};
+    // The columns stand this far apart (a fraction of the screen's width), centred on the panel.
+    constexpr float kColumnSpacing = 0.2f;
+    const int count = withHighScore ? 4 : 3;
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = 0.5f + kColumnSpacing * ((float)i - 0.5f * (float)(count - 1));
+        SetFloatProperty(GetComp(columns[i].title), "position.x", x);
+        if (columns[i].value != nullptr)
+        {
+            SetFloatProperty(GetComp(columns[i].value), "position.x", x);
+        }
     }
 }
 

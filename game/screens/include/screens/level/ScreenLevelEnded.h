@@ -67,6 +67,8 @@ class ScreenLevelEnded : public Screen
     // The game director's entry: analytics, the result written, the screen pushed.
     void Show(int kind, CloseCallback callback);
     void SetResult(int kind);
+    // Spreads the result columns (XP, level, crystals and, in survival, the high score) evenly over the panel.
+    void LayOutResultColumns(bool withHighScore);
     void CreateCards();
     // Inserted after the cards of the same or a lower priority.
     void AddCard(BaseDisplay* card);
