@@ -20,6 +20,7 @@
 #include "UiWalk.h"
 #include "actors/types/ActorType.h"
 #include "cv/File.h"
+#include "cv/LocalizationManager.h"
 #include "cv/Log.h"
 #include "cv/Model.h"
 #include "cv/ModelManager.h"
@@ -37,6 +38,7 @@
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
+#include "rules/progress/MetaGame.h"
 #include "ui/UICompDropDownList.h"
 #include "ui/UICompListbox.h"
 #include "ui/UICompTextbox.h"
@@ -1563,158 +1565,6 @@ TEST(ModderRun, AfterAModIsDeactivatedItsParticleEffectIsNoLongerUsed)
 
 namespace
 {
-struct RoundTripFirstSeen : Seen
-{
-    char crabSavedAt[160] = {};
-    char stageSavedAt[160] = {};
-};
-
-struct RoundTripNextSeen : Seen
-{
-    int modApplied = 0;
-    int crabsInEditor = -1;
-    int crabsInPlay = -1;
-    float crabHitPointsInPlay = 0.0f;
-    int backInEditor = 0;
-};
-
-// The first session: a mod made, the crab's hit points edited and saved into it, a new level with a crab saved
-// into it by Save As; then the game is left.
-void RoundTripFirstSession(const std::string& userBase, RoundTripFirstSeen* seen)
-{
-    ProgramRun run(ModderArgs({"--user-base", userBase}));
-    ScriptedRun script(run);
-    script.ReachMainMenu();
-    script.MakeAndApplyANewMod("Crab Yard");
-    OpenTheCrab(script);
-    script.Click("Actor_max_hit_points");
-    for (int i = 0; i < 6; ++i)
-    {
-        script.Key(SDLK_BACKSPACE);
-    }
-    script.Type("400");
-    script.Key(SDLK_RETURN);
-    script.Click("SaveActorType");
-    script.Wait(5);
-    script.Do("the crab's file",
-              [seen]
-              {
-                  String found = FindFileInSearchPaths(kCrab);
-                  snprintf(seen->crabSavedAt, sizeof(seen->crabSavedAt), "%s", found.CStr());
-                  return true;
-              });
-    script.Key(SDLK_ESCAPE);
-    script.WaitTop("Editors");
-    script.Click("StageEditor");
-    script.WaitTop("StageEditor");
-    script.Do("place a crab",
-              []
-              {
-                  Stage* stage = GetCurrentStage();
-                  ActorType* crab = ActorTypeRegistry::Global().GetActorType(kCrab, true);
-                  return stage != nullptr && crab != nullptr &&
-                         stage->CreateActor(crab, Vector3{300.0f, 300.0f, 0.0f}, true, 0.0f) != nullptr;
-              });
-    script.Click("TogglePanel");
-    script.Click("Tab_StageSettings");
-    script.Click("SaveAs");
-    script.WaitTop("FilePicker");
-    script.Click("Filter");
-    script.Key(SDLK_END);
-    for (int i = 0; i < 20; ++i)
-    {
-        script.Key(SDLK_BACKSPACE);
-    }
-    script.Type("crab-yard.xml");
-    script.Click("Select");
-    script.WaitTop("StageEditor");
-    script.Do("the stage's file",
-              [seen]
-              {
-                  Stage* stage = GetCurrentStage();
-                  snprintf(seen->stageSavedAt, sizeof(seen->stageSavedAt), "%s",
-                           stage != nullptr ? stage->fileName.CStr() : "");
-                  return true;
-              });
-    script.Key(SDLK_ESCAPE);
-    script.ClickText("Leave");
-    script.WaitTop("MainMenu");
-    RunNoting(run, script, seen);
-}
-
-// The next session: the mod applied without a visit to the Mods screen, the level opened from Open, test
-// played with the edited crab, and back to the editor.
-void RoundTripNextSession(const std::string& userBase, RoundTripNextSeen* seen)
-{
-    ProgramRun run(ModderArgs({"--user-base", userBase}));
-    ScriptedRun script(run);
-    script.ReachMainMenu();
-    script.Do("the mod",
-              [seen]
-              {
-                  seen->modApplied = FindFileInSearchPaths(kCrab).Equals(
-                      "docs://Emberline Mods/crab-yard/actors/monsters/crab.xml");
-                  return true;
-              });
-    script.Click("Editors");
-    script.WaitTop("Editors");
-    script.Click("OpenStageInStageEditor");
-    script.WaitTop("FilePicker");
-    script.Type("crab-yard");
-    script.Click("Select");
-    script.WaitTop("StageEditor");
-    script.Do("the level in the editor", [seen] { return seen->crabsInEditor = CountCrabs(GetCurrentStage()), true; });
-    script.TestPlayFromTheStageEditor();
-    script.Do("the crab in play",
-              [seen]
-              {
-                  Stage* stage = GetCurrentStage();
-                  seen->crabsInPlay = CountCrabs(stage);
-                  for (int i = 0; stage != nullptr && i < stage->GetNumberOfActors(); ++i)
-                  {
-                      SOActor* actor = SOActor_From(stage->GetActorByIndex(i));
-                      if (actor != nullptr && actor->type != nullptr && strcmp(actor->type->GetName(), kCrab) == 0)
-                      {
-                          seen->crabHitPointsInPlay = actor->properties.maxHitPoints;
-                      }
-                  }
-                  return true;
-              });
-    script.Key(SDLK_ESCAPE);
-    script.WaitTop("PauseMenu");
-    script.ClickText("Back to editor");
-    script.WaitTop("StageEditor");
-    script.Do("back", [seen] { return seen->backInEditor = 1, true; });
-    RunNoting(run, script, seen);
-}
-} // namespace
-
-TEST(ModderRoundTrip, AMonsterEditedAndALevelBuiltInAModPlayAfterARestart)
-{
-    char pattern[] = "/tmp/emberline-roundtrip-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string userBase = pattern;
-    RoundTripFirstSeen first;
-    ASSERT_TRUE(programtest::RunInChild<RoundTripFirstSeen>(
-        [&](RoundTripFirstSeen* out) { RoundTripFirstSession(userBase, out); }, &first));
-    EXPECT_STREQ(first.failed, "");
-    EXPECT_STREQ(first.crabSavedAt, "docs://Emberline Mods/crab-yard/actors/monsters/crab.xml");
-    EXPECT_STREQ(first.stageSavedAt, "docs://Emberline Mods/crab-yard/stages/crab-yard.xml");
-    RoundTripNextSeen next;
-    ASSERT_TRUE(programtest::RunInChild<RoundTripNextSeen>(
-        [&](RoundTripNextSeen* out) { RoundTripNextSession(userBase, out); }, &next));
-    EXPECT_STREQ(next.failed, "");
-    EXPECT_TRUE(next.modApplied);
-    EXPECT_EQ(next.crabsInEditor, 1);
-    EXPECT_EQ(next.crabsInPlay, 1);
-    EXPECT_FLOAT_EQ(next.crabHitPointsInPlay, 400.0f);
-    EXPECT_TRUE(next.backInEditor);
-    std::string command = std::string("rm -rf '") + pattern + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
-}
-
-namespace
-{
 // Lines of a list, each on its own indented line, for a failure's message.
 std::string Lines(const std::vector<std::string>& lines)
 {
@@ -2146,4 +1996,561 @@ TEST(ModderRun, TheParticleEditorsFilterShowsEveryMatchingPropertyInThePanelsVie
     run.Run(std::ref(script), 30000);
     EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
     EXPECT_TRUE(unseen.empty()) << Lines(unseen);
+}
+
+namespace
+{
+const char* const kRoundTripMod = "docs://Emberline Mods/crab-yard/";
+const char* const kDagon = "actors/monsters/dagon.xml";
+const char* const kIronCrab = "actors/monsters/iron-crab.xml";
+const char* const kDagonDeath = "effects/death-dagon.xml";
+const char* const kAutoexecLine = "Iron Crabs mod applied";
+
+struct RoundTripFirstSeen : Seen
+{
+    char crabSavedAt[160] = {};
+    char ironCrabSavedAt[160] = {};
+    char dagonSavedAt[160] = {};
+    char stageSavedAt[160] = {};
+};
+
+// A monster of a level in play, as the game made it from its type.
+struct MonsterInPlay
+{
+    int found = 0;
+    float hitPoints = 0.0f;
+    float moveSpeed = 0.0f;
+    float scale = 0.0f;
+    float color[3] = {};
+    int teleports = 0;
+    float biteDamage = 0.0f;
+};
+
+struct RoundTripNextSeen : Seen
+{
+    int modApplied = 0;
+    int crabsInEditor = -1;
+    int crabsInPlay = -1;
+    float crabHitPointsInPlay = 0.0f;
+    int ironCrabsInEditor = -1;
+    MonsterInPlay ironCrab;
+    MonsterInPlay dagon;
+    float dagonLongestStep = 0.0f;
+    int backInEditor = 0;
+    int ironCrabInChapterOne = 0;
+    char quickPlayText[64] = {};
+    char subtitle[64] = {};
+    char author[64] = {};
+    char launchStage[96] = {};
+    char deathParticles[32] = {};
+    char deathColours[96] = {};
+    char deathScale[64] = {};
+    int autoexecRan = 0;
+};
+
+// `text` with its first `from` replaced; empty when `from` is not there.
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    size_t at = text.find(from);
+    return at == std::string::npos ? std::string() : text.replace(at, from.size(), to);
+}
+
+std::string ReadShipped(const char* file)
+{
+    return ReadFile(CV_ConvertStaticPathToNativeOSPath((std::string("res://data/") + file).c_str()).CStr());
+}
+
+std::string ReadInTheMod(const char* file)
+{
+    return ReadFile(CV_ConvertStaticPathToNativeOSPath((std::string(kRoundTripMod) + file).c_str()).CStr());
+}
+
+bool WriteIntoTheMod(const char* file, const std::string& text)
+{
+    return !text.empty() && WriteEngineFile(std::string(kRoundTripMod) + file, text);
+}
+
+// The edits the guide has a modder make in a text editor: the warper's teleport animation copied into the
+// mod's dagon (for its MonsterTeleport), the script, the mod's author and Play stage, a language text, the
+// first level's monster, the dagon's death burst and the main menu's subtitle.
+bool MakeTheHandEdits()
+{
+    std::string warper = ReadShipped("actors/monsters/warper.xml");
+    std::string teleport;
+    for (size_t at = warper.find("<node id=\"teleport_"); at != std::string::npos;
+         at = warper.find("<node id=\"teleport_", at + 1))
+    {
+        teleport += "\t\t" + warper.substr(at, warper.find('\n', at) - at + 1);
+    }
+    std::string info = ReadInTheMod("mod-info.xml");
+    info = Replaced(info, "<array id=\"INFO\">", "<array id=\"INFO\">\n\t\t<node id=\"author\" value=\"A. Modder\" />");
+    info = Replaced(info, "</root>",
+                    "\t<array id=\"PLAY\">\n\t\t<node id=\"launch_stage\" value=\"stages/crab-yard.xml\" />\n"
+                    "\t</array>\n</root>");
+    std::string death = ReadShipped(kDagonDeath);
+    const std::string low = "<array id=\"LOW\">";
+    const size_t lowAt = death.find(low);
+    if (lowAt == std::string::npos || teleport.empty())
+    {
+        return false;
+    }
+    std::string lowList = death.substr(lowAt);
+    lowList = Replaced(lowList, "number_of_particles=\"6\"", "number_of_particles=\"80\"");
+    lowList = Replaced(lowList, "color_curve=\"0,1,0.8,0.4;1,0.8,0.2,0\"", "color_curve=\"0,0.2,1,0.2;1,0.1,0.6,0.1\"");
+    lowList = Replaced(lowList, "alpha_curve=", "scale_curve=\"0,1;1,5\" alpha_curve=");
+    return WriteIntoTheMod(kDagon, Replaced(ReadInTheMod(kDagon), "<array id=\"ANIMATIONS\">\n",
+                                            "<array id=\"ANIMATIONS\">\n" + teleport)) &&
+           WriteIntoTheMod("mod-autoexec.nut", std::string("print(\"") + kAutoexecLine + "\");\n") &&
+           WriteIntoTheMod("mod-info.xml", info) &&
+           WriteIntoTheMod("language.xml",
+                           Replaced(ReadFile(CV_ConvertStaticPathToNativeOSPath("res://data-en/language.xml").CStr()),
+                                    "<node id=\"Quick Play\" to=\"Quick Play\"/>",
+                                    "<node id=\"Quick Play\" to=\"Quick Crab Play\"/>")) &&
+           WriteIntoTheMod("meta-game/chapter1.xml",
+                           Replaced(ReadShipped("meta-game/chapter1.xml"),
+                                    "<node id=\"monster_1\" probability=\"1\" actor_type=\"actors/monsters/dagon.xml\"",
+                                    "<node id=\"monster_1\" probability=\"1\" actor_type=\"actors/monsters/iron-crab.xml\"")) &&
+           !lowList.empty() && WriteIntoTheMod(kDagonDeath, death.substr(0, lowAt) + lowList) &&
+           WriteIntoTheMod("ui/MainMenu.xml", Replaced(ReadShipped("ui/MainMenu.xml"), "Hold the line against the dark",
+                                                       "Iron crabs hold the line"));
+}
+
+// The top screen's scrolling view "TF" turned by the wheel until the component lies well inside it.
+void ScrollIntoView(ProgramRun& run, ScriptedRun& script, const std::string& comp)
+{
+    auto wheels = std::make_shared<int>(0);
+    script.Do("scroll to " + comp,
+              [&run, comp, wheels]
+              {
+                  Screen* top = GetScreenManager().PeekScreen(0);
+                  UIComp* view = top != nullptr ? top->GetComp("TF") : nullptr;
+                  float x = 0.0f;
+                  float y = 0.0f;
+                  if (view == nullptr || !ProgramRun::FindTopComp(comp.c_str(), &x, &y))
+                  {
+                      return false;
+                  }
+                  const UIPoint topLeft = view->GetTopLeft();
+                  const float bottom = std::min(topLeft.y + view->height * view->totalScale, 720.0f);
+                  if (y > topLeft.y + 30.0f && y < bottom - 30.0f)
+                  {
+                      return ++*wheels > 10;
+                  }
+                  *wheels = 0;
+                  run.MouseWheel(topLeft.x + 100.0f, topLeft.y + 100.0f, y >= bottom - 30.0f ? -1 : 1);
+                  return false;
+              },
+              3000);
+}
+
+// In the actor type editor: a field scrolled into view, its value replaced by typing, Enter keeping it.
+void TypeIntoField(ProgramRun& run, ScriptedRun& script, const char* field, const char* value)
+{
+    ScrollIntoView(run, script, field);
+    script.Click(field);
+    for (int i = 0; i < 6; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+    script.Type(value);
+    script.Key(SDLK_RETURN);
+    script.Wait(3);
+}
+
+// In the actor type editor: Save As under a plain name, in the mod's folder the picker opens in.
+void SaveTheTypeAs(ScriptedRun& script, const char* name)
+{
+    script.Click("SaveActorTypeAs");
+    script.WaitTop("FilePicker");
+    script.Key(SDLK_END);
+    for (int i = 0; i < 24; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+    script.Type(name);
+    script.Click("Select");
+    script.WaitTop("ActorTypeEditor");
+    script.Wait(5);
+}
+
+// Where the game finds a file now, into `out`.
+std::function<bool()> NoteFoundAt(const char* file, char* out, size_t size)
+{
+    return [file, out, size]
+    {
+        snprintf(out, size, "%s", FindFileInSearchPaths(file).CStr());
+        return true;
+    };
+}
+
+// In the AI dialog: the behaviour on the list's line selected, one of its key values typed in the key-values
+// dialog, Enter keeping it, Back.
+void TypeBehaviourKeyValue(ScriptedRun& script, int line, const char* key, const char* value)
+{
+    script.ClickAt("the behaviour", [line](float* x, float* y) { return ListLineAt("AIBehaviors", line, x, y); });
+    script.Wait(3);
+    script.Click("EditBehaviorKeyValues");
+    script.WaitTop("KeyValueStoreEditor");
+    auto box = std::make_shared<std::string>();
+    script.Do(std::string("the row of ") + key,
+              [box, key]
+              {
+                  auto* editor = static_cast<ScreenKeyValueStoreEditor*>(Screen::FindScreen("KeyValueStoreEditor"));
+                  for (int i = 0; editor->store != nullptr && i < editor->store->GetNumberOfKeyValues(); ++i)
+                  {
+                      if (strcmp(editor->store->GetKeyValueByIndex(i)->GetName(), key) == 0)
+                      {
+                          *box = "value_" + std::to_string(i) + "_value";
+                      }
+                  }
+                  return !box->empty();
+              });
+    script.ClickAt(std::string("the value of ") + key,
+                   [box](float* x, float* y) { return ProgramRun::FindTopComp(box->c_str(), x, y); });
+    script.Key(SDLK_END);
+    for (int i = 0; i < 8; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+    script.Type(value);
+    script.Key(SDLK_RETURN);
+    script.Wait(3);
+    script.Click("Back");
+    script.WaitTop("ActorTypeAIProperties");
+}
+
+// The dagon made a monster of the mod in the actor type editor: hit points, speed, size and colour in its
+// panels, a MonsterTeleport added and the bite's damage typed in the AI dialog, saved.
+void EditTheDagon(ProgramRun& run, ScriptedRun& script)
+{
+    script.Click("SelectActorType");
+    script.PickFile("monsters/dagon.xml", "ActorTypeEditor");
+    TypeIntoField(run, script, "Actor_max_hit_points", "250");
+    TypeIntoField(run, script, "Actor_max_move_speed", "60");
+    TypeIntoField(run, script, "Actor_initial_scale", "1.8");
+    script.Click("RendererProperties");
+    script.WaitTop("ActorTypeRendererProperties");
+    script.Click("ActorColor");
+    script.WaitTop("ColorPicker");
+    script.ClickAt("red near 0", [](float* x, float* y) { return SliderStart("SliderRed", x, y); });
+    script.ClickAt("blue near 0", [](float* x, float* y) { return SliderStart("SliderBlue", x, y); });
+    script.Click("Select");
+    script.WaitTop("ActorTypeRendererProperties");
+    script.Click("Back");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("AIProperties");
+    script.WaitTop("ActorTypeAIProperties");
+    script.Click("AddAIBehavior");
+    script.WaitTop("EditorValueSelector");
+    script.Click("Filter");
+    script.Type("MonsterTeleport");
+    script.Wait(5);
+    script.ClickAt("the one behaviour the filter leaves", [](float* x, float* y) { return ListLineAt("Values", 0, x, y); });
+    script.Click("Select");
+    script.WaitTop("ActorTypeAIProperties");
+    // The dagon's third behaviour is its bite, the one added its fourth.
+    TypeBehaviourKeyValue(script, 3, "interval", "3");
+    TypeBehaviourKeyValue(script, 2, "damage", "40");
+    script.Click("Back");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("SaveActorType");
+    script.Wait(5);
+}
+
+// The first session: a mod made; in the actor type editor the crab's hit points, a new iron crab saved from it
+// by Save As, the dagon; the guide's hand edits; a new level with a crab and an iron crab saved into the mod by
+// Save As; then the game is left.
+void RoundTripFirstSession(const std::string& userBase, RoundTripFirstSeen* seen)
+{
+    ProgramRun run(ModderArgs({"--user-base", userBase}));
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.MakeAndApplyANewMod("Crab Yard");
+    OpenTheCrab(script);
+    TypeIntoField(run, script, "Actor_max_hit_points", "400");
+    script.Click("SaveActorType");
+    script.Wait(5);
+    script.Do("the crab's file", NoteFoundAt(kCrab, seen->crabSavedAt, sizeof(seen->crabSavedAt)));
+    SaveTheTypeAs(script, "iron-crab");
+    TypeIntoField(run, script, "Actor_max_hit_points", "80");
+    TypeIntoField(run, script, "Actor_initial_scale", "2.2");
+    script.Click("SaveActorType");
+    script.Wait(5);
+    script.Do("the iron crab's file", NoteFoundAt(kIronCrab, seen->ironCrabSavedAt, sizeof(seen->ironCrabSavedAt)));
+    EditTheDagon(run, script);
+    script.Do("the dagon's file", NoteFoundAt(kDagon, seen->dagonSavedAt, sizeof(seen->dagonSavedAt)));
+    script.Do("the hand edits", MakeTheHandEdits);
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Editors");
+    script.Click("StageEditor");
+    script.WaitTop("StageEditor");
+    script.Do("place a crab and an iron crab",
+              []
+              {
+                  Stage* stage = GetCurrentStage();
+                  ActorType* crab = ActorTypeRegistry::Global().GetActorType(kCrab, true);
+                  ActorType* ironCrab = ActorTypeRegistry::Global().GetActorType(kIronCrab, true);
+                  return stage != nullptr && crab != nullptr && ironCrab != nullptr &&
+                         stage->CreateActor(crab, Vector3{300.0f, 300.0f, 0.0f}, true, 0.0f) != nullptr &&
+                         stage->CreateActor(ironCrab, Vector3{500.0f, 300.0f, 0.0f}, true, 0.0f) != nullptr;
+              });
+    script.Click("TogglePanel");
+    script.Click("Tab_StageSettings");
+    script.Click("SaveAs");
+    script.WaitTop("FilePicker");
+    script.Click("Filter");
+    script.Key(SDLK_END);
+    for (int i = 0; i < 20; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+    script.Type("crab-yard.xml");
+    script.Click("Select");
+    script.WaitTop("StageEditor");
+    script.Do("the stage's file",
+              [seen]
+              {
+                  Stage* stage = GetCurrentStage();
+                  snprintf(seen->stageSavedAt, sizeof(seen->stageSavedAt), "%s",
+                           stage != nullptr ? stage->fileName.CStr() : "");
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.ClickText("Leave");
+    script.WaitTop("MainMenu");
+    RunNoting(run, script, seen);
+}
+
+int CountOfType(Stage* stage, const char* type)
+{
+    int count = 0;
+    for (int i = 0; stage != nullptr && i < stage->GetNumberOfActors(); ++i)
+    {
+        SOActor* actor = SOActor_From(stage->GetActorByIndex(i));
+        count += actor != nullptr && actor->type != nullptr && strcmp(actor->type->GetName(), type) == 0;
+    }
+    return count;
+}
+
+void NoteMonster(SOActor* actor, MonsterInPlay* seen)
+{
+    seen->found = actor != nullptr;
+    if (actor == nullptr)
+    {
+        return;
+    }
+    seen->hitPoints = actor->properties.maxHitPoints;
+    seen->moveSpeed = actor->properties.maxMoveSpeed;
+    seen->scale = actor->transform.GetScale();
+    seen->color[0] = actor->properties.color.r;
+    seen->color[1] = actor->properties.color.g;
+    seen->color[2] = actor->properties.color.b;
+    seen->teleports = 0;
+    for (AIBehavior* behavior : actor->GetBehaviors())
+    {
+        seen->teleports += behavior->name.Equals("MonsterTeleport");
+        if (behavior->name.Equals("MeleeAttack"))
+        {
+            seen->biteDamage = behavior->parameters.GetFloat("damage", -1.0f);
+        }
+    }
+}
+
+SOActor* FirstOfType(Stage* stage, const char* type)
+{
+    for (int i = 0; stage != nullptr && i < stage->GetNumberOfActors(); ++i)
+    {
+        SOActor* actor = SOActor_From(stage->GetActorByIndex(i));
+        if (actor != nullptr && actor->type != nullptr && strcmp(actor->type->GetName(), type) == 0)
+        {
+            return actor;
+        }
+    }
+    return nullptr;
+}
+
+// The next session, on a system in English: the mod applied without a visit to the Mods screen, its texts on
+// the main menu, its author and Play stage; the level opened from Open and test played with the edited crab,
+// the iron crab and a dagon let loose far from the hero; back to the editor.
+void RoundTripNextSession(const std::string& userBase, RoundTripNextSeen* seen)
+{
+    setenv("LANG", "en_GB.UTF-8", 1);
+    ProgramRun run(ModderArgs({"--user-base", userBase}));
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Do("the mod",
+              [seen]
+              {
+                  seen->modApplied = FindFileInSearchPaths(kCrab).Equals(
+                      "docs://Emberline Mods/crab-yard/actors/monsters/crab.xml");
+                  Screen* menu = Screen::FindScreen("MainMenu");
+                  UIComp* quickPlay = menu->GetComp("QuickPlay");
+                  const String text = quickPlay != nullptr ? ScreenManager::GetCompText(quickPlay) : String();
+                  snprintf(seen->quickPlayText, sizeof(seen->quickPlayText), "%s",
+                           quickPlay != nullptr && quickPlay->localize
+                               ? LocalizationManager::GetInstance()->Translate(text.CStr())
+                               : text.CStr());
+                  UIComp* subtitle = menu->GetComp("subtitle");
+                  snprintf(seen->subtitle, sizeof(seen->subtitle), "%s",
+                           subtitle != nullptr ? ScreenManager::GetCompText(subtitle).CStr() : "");
+                  ModManager& mods = GetModManager();
+                  for (int i = 0; i < mods.GetModCount(); ++i)
+                  {
+                      if (mods.GetMod(i)->folder.Equals("docs://Emberline Mods/crab-yard"))
+                      {
+                          snprintf(seen->author, sizeof(seen->author), "%s", mods.GetMod(i)->author.CStr());
+                          snprintf(seen->launchStage, sizeof(seen->launchStage), "%s",
+                                   mods.GetMod(i)->launch_stage.CStr());
+                      }
+                  }
+                  return true;
+              });
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("OpenStageInStageEditor");
+    script.WaitTop("FilePicker");
+    script.Type("crab-yard");
+    script.Click("Select");
+    script.WaitTop("StageEditor");
+    script.Do("the level in the editor",
+              [seen]
+              {
+                  seen->crabsInEditor = CountCrabs(GetCurrentStage());
+                  seen->ironCrabsInEditor = CountOfType(GetCurrentStage(), kIronCrab);
+                  return true;
+              });
+    script.TestPlayFromTheStageEditor();
+    script.Do("the monsters in play",
+              [seen]
+              {
+                  Stage* stage = GetCurrentStage();
+                  seen->crabsInPlay = CountCrabs(stage);
+                  SOActor* crab = FirstOfType(stage, kCrab);
+                  seen->crabHitPointsInPlay = crab != nullptr ? crab->properties.maxHitPoints : 0.0f;
+                  NoteMonster(FirstOfType(stage, kIronCrab), &seen->ironCrab);
+                  return true;
+              });
+    script.Do("the dagon's death burst",
+              [seen]
+              {
+                  ParticleEffect* effect = ParticleEffectManager::GetInstance()->GetEffect(kDagonDeath);
+                  ParticleComponentList* low = effect != nullptr ? effect->ChooseList(PARTICLE_DETAIL_LOW) : nullptr;
+                  if (low == nullptr || low->Count() == 0)
+                  {
+                      return true;
+                  }
+                  ParticleEffectComponent* spark = (*low)[0];
+                  auto text = [spark](const char* name)
+                  {
+                      ParticleEffectParameter* parameter = spark->GetParameterByName(name);
+                      return parameter != nullptr ? parameter->ToString() : String();
+                  };
+                  snprintf(seen->deathParticles, sizeof(seen->deathParticles), "%s", text("number_of_particles").CStr());
+                  snprintf(seen->deathColours, sizeof(seen->deathColours), "%s", text("color_curve").CStr());
+                  snprintf(seen->deathScale, sizeof(seen->deathScale), "%s", text("scale_curve").CStr());
+                  return true;
+              });
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("PauseMenu");
+    script.ClickText("Back to editor");
+    script.WaitTop("StageEditor");
+    script.Do("back", [seen] { return seen->backInEditor = 1, true; });
+    script.Do("the first level", [] { return ProgramRun::StartCampaignLevel(1, 0), true; });
+    script.Do("in the first level",
+              [] { return ProgramRun::TopScreenName() == "Stage" && ProgramRun::TopScreenReady() && ProgramRun::Hero() != nullptr; },
+              3000);
+    auto dagonWasAt = std::make_shared<Vector3>();
+    script.Do("its monsters, and a dagon let loose",
+              [seen, dagonWasAt]
+              {
+                  for (const MonsterEntry& monster : MetaGame::Get().GetLevelMonsters())
+                  {
+                      seen->ironCrabInChapterOne = seen->ironCrabInChapterOne || monster.actorType.Equals(kIronCrab);
+                  }
+                  SOActor* hero = ProgramRun::Hero();
+                  ActorType* dagon = ActorTypeRegistry::Global().GetActorType(kDagon, true);
+                  if (dagon == nullptr)
+                  {
+                      return false;
+                  }
+                  Vector3 at = hero->transform.worldPosition;
+                  at.x += 500.0f;
+                  SOActor* made = SOActor_From(hero->stage->CreateActor(dagon, at, true, 0.0f));
+                  NoteMonster(made, &seen->dagon);
+                  *dagonWasAt = at;
+                  return made != nullptr;
+              });
+    // The dagon's steps for some seconds of play: a teleport is one step longer than a walk could be.
+    auto frames = std::make_shared<int>(0);
+    script.Do(
+        "the dagon's steps",
+        [seen, dagonWasAt, frames]
+        {
+            SOActor* dagon = FirstOfType(GetCurrentStage(), kDagon);
+            if (dagon == nullptr)
+            {
+                return true;
+            }
+            const Vector3 now = dagon->transform.worldPosition;
+            const float step = std::hypot(now.x - dagonWasAt->x, now.y - dagonWasAt->y);
+            seen->dagonLongestStep = std::max(seen->dagonLongestStep, step);
+            *dagonWasAt = now;
+            return ++*frames >= 480 || seen->dagonLongestStep > 100.0f;
+        },
+        600);
+    RunNoting(run, script, seen);
+    seen->autoexecRan = HasLine(UserFolderLogLines(userBase), kAutoexecLine);
+}
+} // namespace
+
+// A modder's job through the tools (and the hand edits the guide asks for), and the game started again: every
+// change is in play.
+TEST(ModderRoundTrip, AMonsterEditedAndALevelBuiltInAModPlayAfterARestart)
+{
+    char pattern[] = "/tmp/emberline-roundtrip-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string userBase = pattern;
+    RoundTripFirstSeen first;
+    ASSERT_TRUE(programtest::RunInChild<RoundTripFirstSeen>(
+        [&](RoundTripFirstSeen* out) { RoundTripFirstSession(userBase, out); }, &first));
+    EXPECT_STREQ(first.failed, "");
+    EXPECT_STREQ(first.crabSavedAt, "docs://Emberline Mods/crab-yard/actors/monsters/crab.xml");
+    EXPECT_STREQ(first.ironCrabSavedAt, "docs://Emberline Mods/crab-yard/actors/monsters/iron-crab.xml");
+    EXPECT_STREQ(first.dagonSavedAt, "docs://Emberline Mods/crab-yard/actors/monsters/dagon.xml");
+    EXPECT_STREQ(first.stageSavedAt, "docs://Emberline Mods/crab-yard/stages/crab-yard.xml");
+    RoundTripNextSeen next;
+    ASSERT_TRUE(programtest::RunInChild<RoundTripNextSeen>(
+        [&](RoundTripNextSeen* out) { RoundTripNextSession(userBase, out); }, &next));
+    EXPECT_STREQ(next.failed, "");
+    EXPECT_TRUE(next.modApplied);
+    EXPECT_TRUE(next.autoexecRan) << "no log line of the mod's script";
+    EXPECT_STREQ(next.quickPlayText, "Quick Crab Play");
+    EXPECT_STREQ(next.subtitle, "Iron crabs hold the line");
+    EXPECT_STREQ(next.author, "A. Modder");
+    EXPECT_STREQ(next.launchStage, "stages/crab-yard.xml");
+    EXPECT_EQ(next.crabsInEditor, 1);
+    EXPECT_EQ(next.ironCrabsInEditor, 1);
+    EXPECT_EQ(next.crabsInPlay, 1);
+    EXPECT_FLOAT_EQ(next.crabHitPointsInPlay, 400.0f);
+    EXPECT_TRUE(next.ironCrab.found);
+    EXPECT_FLOAT_EQ(next.ironCrab.hitPoints, 80.0f);
+    EXPECT_FLOAT_EQ(next.ironCrab.scale, 2.2f);
+    EXPECT_TRUE(next.dagon.found);
+    EXPECT_FLOAT_EQ(next.dagon.hitPoints, 250.0f);
+    EXPECT_FLOAT_EQ(next.dagon.moveSpeed, 60.0f);
+    EXPECT_FLOAT_EQ(next.dagon.scale, 1.8f);
+    // Red and blue taken down to near 0: a green dagon.
+    EXPECT_LT(next.dagon.color[0], 0.1f);
+    EXPECT_FLOAT_EQ(next.dagon.color[1], 1.0f);
+    EXPECT_LT(next.dagon.color[2], 0.1f);
+    EXPECT_EQ(next.dagon.teleports, 1);
+    EXPECT_GT(next.dagonLongestStep, 100.0f) << "the dagon never teleported";
+    EXPECT_FLOAT_EQ(next.dagon.biteDamage, 40.0f);
+    EXPECT_STREQ(next.deathParticles, "80");
+    EXPECT_STREQ(next.deathColours, "0,0.2,1,0.2;1,0.1,0.6,0.1");
+    EXPECT_STREQ(next.deathScale, "0,1;1,5");
+    EXPECT_TRUE(next.backInEditor);
+    EXPECT_TRUE(next.ironCrabInChapterOne);
+    std::string command = std::string("rm -rf '") + pattern + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
 }
