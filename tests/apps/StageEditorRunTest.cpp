@@ -636,9 +636,11 @@ TEST(StageEditorRun, TheEmitterPaletteShowsEveryEffectPlayingInItsCell)
     script.Click("Tab_AddStageObjects");
     script.Click("Add_ParticleEmitterPalette");
     script.Wait(40);
-    for (int look = 0; look < 8; ++look)
+    // Looks over several of each preview's bursts (a preview starts a burst when the last has died out; the
+    // sparsest effect, a bubble or two at random places in a wide box, lives up to 2.6 s of preview time).
+    for (int look = 0; look < 30; ++look)
     {
-        script.Wait(8);
+        script.Wait(20);
         script.Do("a look at the cells",
                   [&cells]
                   {
