@@ -6,7 +6,7 @@
 
 #include "cv/GeometryBuffers.h"
 #include "cv/HighLevelRenderer.h"
-#include "cv/ModelInstance.h"
+#include "content/ModelInstance.h"
 #include "cv/Threading.h"
 #include "cv/UnsetHook.h"
 

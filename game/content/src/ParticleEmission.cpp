@@ -5,7 +5,7 @@
 
 #include "ParticleEffectLog.h"
 #include "ParticleMath.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleSystem.h"
 #include "cv/UnsetHook.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include "ParticleMath.h"
 #include "cv/Bitmap.h"
 #include "cv/Font.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleSystem.h"
 #include "cv/UnsetHook.h"
 
 namespace

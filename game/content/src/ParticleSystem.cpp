@@ -1,5 +1,5 @@
 // Particle pools, spawning, the per-frame step and drawing of a particle system.
-#include "cv/ParticleSystem.h"
+#include "content/ParticleSystem.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Skeleton loading, parent linking, hierarchy checks and bone groups.
-#include "cv/Skeleton.h"
+#include "content/Skeleton.h"
 
 #include <cmath>
 #include <cstdio>

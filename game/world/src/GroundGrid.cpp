@@ -9,7 +9,7 @@
 #include "cv/Bitmap.h"
 #include "cv/BitmapTable.h"
 #include "cv/HighLevelRenderer.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 #include "cv/Threading.h"
 #include "framework/EmberlineCore.h"
 #include "framework/screens/ScreenManager.h"

@@ -9,7 +9,7 @@
 #include "cv/BitmapTable.h"
 #include "cv/Font.h"
 #include "cv/HighLevelRenderer.h"
-#include "cv/ModelInstance.h"
+#include "content/ModelInstance.h"
 #include "cv/ShaderEffect.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"

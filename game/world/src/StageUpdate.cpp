@@ -23,7 +23,7 @@
 #include "world/StageRenderer.h"
 #include "world/StageServices.h"
 #include "world/StageParticles.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleSystem.h"
 
 namespace
 {

@@ -11,8 +11,8 @@
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
 #include "actors/types/TagRegistry.h"
-#include "cv/Skeleton.h"
-#include "cv/SkeletonAnimation.h"
+#include "content/Skeleton.h"
+#include "content/SkeletonAnimation.h"
 #include "world/Stage.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "actors/types/CommandWordTable.h"
 #include "actors/weapons/ActorAIProjectile.h"
 #include "cv/KeyValueStore.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "world/Stage.h"
 
 namespace
