@@ -14,15 +14,11 @@
 #include "content/Skeleton.h"
 #include "content/SkeletonAnimation.h"
 #include "world/Stage.h"
+#include "cv/MathUtil.h"
 
 namespace
 {
 const float kPi = 3.14159265358979f;
-
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 
 SkeletonPose* PoseOf(const ActorAnimationPlayback& p)
 {

@@ -13,6 +13,7 @@
 #include "actors/types/TagRegistry.h"
 #include "cv/Clock.h"
 #include "cv/HighLevelRenderer.h"
+#include "cv/MathUtil.h"
 #include "content/Model.h"
 #include "content/ModelInstance.h"
 #include "content/Skeleton.h"
@@ -24,11 +25,6 @@
 namespace
 {
 const int kMaxLights = 512;
-
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 
 // Model instances keep pointers to their lights, so each stage light has one lasting record here.
 std::unordered_map<const SOLight*, ModelLight>& LightRecords()
