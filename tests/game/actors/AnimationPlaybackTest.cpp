@@ -8,6 +8,7 @@
 #include "actors/core/ActorMotionServices.h"
 #include "actors/render/ActorAnimationController.h"
 #include "actors/render/ActorAnimationPlayback.h"
+#include "actors/render/AnimationControllerTable.h"
 #include "actors/types/ActorFlags.h"
 #include "cv/Skeleton.h"
 
@@ -34,7 +35,7 @@ class AnimationFixture : public ActorStageFixture
     void SetUp() override
     {
         ActorStageFixture::SetUp();
-        ActorAnimationControllerRegistry::Global().RegisterEngineControllers();
+        Actors_RegisterAnimationControllers(&ActorAnimationControllerRegistry::Global());
         type = Load(kCrate);
         actor = Create(type, Vector3{100, 100, 0}, true);
         ASSERT_NE(actor, nullptr);

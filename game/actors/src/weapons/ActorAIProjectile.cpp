@@ -446,19 +446,3 @@ void ActorAIGrenade::OnMessage(SOActor* actor, const StageMessage& message)
     }
 }
 
-ActorAI* ActorAI_CreateWeaponFrameworkAI(const char* name)
-{
-    if (name == nullptr)
-    {
-        return nullptr;
-    }
-    if (strcmp(name, "Bullet") == 0)
-    {
-        return new ActorAIBullet();
-    }
-    if (strcmp(name, "Grenade") == 0)
-    {
-        return new ActorAIGrenade();
-    }
-    return nullptr;
-}

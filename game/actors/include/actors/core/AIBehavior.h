@@ -79,6 +79,8 @@ class AIBehaviorRegistry
     void Register(AIBehavior* prototype);
     // The first prototype of that name (exact); otherwise a report (also for null) and null.
     AIBehavior* Find(const char* name) const;
+    // Whether a prototype of that name is registered (no report).
+    bool Has(const char* name) const;
     int GetCount() const { return prototypes.count; }
     AIBehavior* GetByIndex(int index) const;
     // Framework start, after every registration: DeclareParameters then Reset on each prototype.

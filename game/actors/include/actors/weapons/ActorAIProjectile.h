@@ -85,6 +85,3 @@ class ActorAIGrenade : public ActorAI
     // The fuse timer lives with the actor (the brain is shared by every grenade of a type).
     static float GetFuseTime(const SOActor* actor);
 };
-
-// The framework's brains of this file by name ("Bullet", "Grenade"); null for other names.
-ActorAI* ActorAI_CreateWeaponFrameworkAI(const char* name);
