@@ -31,7 +31,8 @@ template <typename Entry> std::vector<std::string> Names(std::span<const Entry> 
     return names;
 }
 
-template <typename Entry> std::vector<std::string> NamesOfStage(std::span<const Entry> table, ActorClassStage stage)
+template <typename Entry>
+std::vector<std::string> NamesOfStage(std::span<const Entry> table, ActorClassStage stage)
 {
     std::vector<std::string> names;
     for (const Entry& entry : table)
@@ -110,7 +111,8 @@ TEST(ClassTables, EveryEntryMakesItsClassUnderItsOwnName)
     EXPECT_EQ(Actors_CreateBehavior(nullptr), nullptr);
     EXPECT_EQ(Actors_CreateBrain("Nul"), nullptr);
     // A name the renderer table does not hold draws as the base does, with the name and kind asked for.
-    std::unique_ptr<ActorRenderer> other(ActorRenderer_CreateFrameworkRenderer("Sprite", ACTOR_RENDERER_KIND_BITMAP));
+    std::unique_ptr<ActorRenderer> other(
+        ActorRenderer_CreateFrameworkRenderer("Sprite", ACTOR_RENDERER_KIND_BITMAP));
     EXPECT_STREQ(other->name.CStr(), "Sprite");
     EXPECT_EQ(other->kind, ACTOR_RENDERER_KIND_BITMAP);
     EXPECT_EQ(typeid(*other), typeid(ActorRenderer));
@@ -132,12 +134,14 @@ TEST(ClassTables, EachStageRegistersItsPartInTheTablesOrder)
     EXPECT_EQ(RegisteredNames(controllers), Names(Actors_AnimationControllerClasses()));
 
     // The benchmark brain's factory is set by the developer tools; without it the name is reported.
-    std::vector<std::string> frameworkBrains = NamesOfStage(Actors_BrainClasses(), ActorClassStage::Framework);
+    std::vector<std::string> frameworkBrains =
+        NamesOfStage(Actors_BrainClasses(), ActorClassStage::Framework);
     std::erase(frameworkBrains, "PerformanceTestRunner");
     EXPECT_EQ(RegisteredNames(brains), frameworkBrains);
-    EXPECT_TRUE(messages.Has("Actors: this build has no AI 'PerformanceTestRunner'; actor types naming it get "
-                             "\"Null\".",
-                             CV_LOG_ERROR))
+    EXPECT_TRUE(
+        messages.Has("Actors: this build has no AI 'PerformanceTestRunner'; actor types naming it get "
+                     "\"Null\".",
+                     CV_LOG_ERROR))
         << messages.All();
     EXPECT_EQ(RegisteredNames(renderers), NamesOfStage(Actors_RendererClasses(), ActorClassStage::Framework));
 

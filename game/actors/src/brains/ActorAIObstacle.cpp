@@ -342,4 +342,3 @@ void ActorAISimple::OnThink(SOActor* actor, ActorInput* input, float dt, float t
     *input = ActorInput();
     input->movement = Vector3{x, y, 0.0f};
 }
-

@@ -608,4 +608,3 @@ void ActorAIPlayerAutoCoop::OnMessage(SOActor* actor, const StageMessage& messag
         }
     }
 }
-

@@ -119,7 +119,8 @@ void Actors_RegisterBrains(ActorAIRegistry* registry, ActorClassStage stage)
         }
         else
         {
-            ActorsReport(CV_LOG_ERROR, "Actors: this build has no AI '%s'; actor types naming it get \"Null\".",
+            ActorsReport(CV_LOG_ERROR,
+                         "Actors: this build has no AI '%s'; actor types naming it get \"Null\".",
                          entry.name);
         }
     }

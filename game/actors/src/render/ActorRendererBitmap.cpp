@@ -380,4 +380,3 @@ void ActorRendererBeam::Draw(SOActor* actor, StageRenderContext* pass)
         }
     }
 }
-

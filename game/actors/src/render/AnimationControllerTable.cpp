@@ -35,7 +35,8 @@ ActorAnimationController* ActorAnimationController_Create(const char* controller
     {
         return nullptr;
     }
-    const AnimationControllerClass* entry = ClassTable_Find(Actors_AnimationControllerClasses(), controllerName);
+    const AnimationControllerClass* entry =
+        ClassTable_Find(Actors_AnimationControllerClasses(), controllerName);
     // A name of another layer's own controller class: the base plays it by its fades.
     return entry != nullptr ? entry->create(entry->name) : new ActorAnimationController(controllerName);
 }

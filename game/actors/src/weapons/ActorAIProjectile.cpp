@@ -445,4 +445,3 @@ void ActorAIGrenade::OnMessage(SOActor* actor, const StageMessage& message)
         Kill(actor);
     }
 }
-

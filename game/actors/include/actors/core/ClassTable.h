@@ -31,7 +31,8 @@ template <typename Base, typename T> Base* ClassTable_Make()
 
 // The first object of a registry's list (of pointers to objects with a `name`) of that name; null, without a
 // report, for null and for names not registered.
-template <typename List> auto ClassTable_FindRegistered(const List& registered, const char* name)
+template <typename List>
+auto ClassTable_FindRegistered(const List& registered, const char* name)
     -> std::remove_cvref_t<decltype(registered[0])>
 {
     if (name != nullptr)
