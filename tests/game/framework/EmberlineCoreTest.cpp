@@ -105,7 +105,8 @@ void InstallRecordingHooks()
     hooks.actors.SetActorTypeRegistryMutex = [](cv_mutex_t* mutex)
     { Step(mutex != nullptr ? "SetActorTypeRegistryMutex" : "SetActorTypeRegistryMutex null"); };
     hooks.actors.RegisterFrameworkRenderers = [] { Step("RegisterFrameworkRenderers"); };
-    hooks.actors.RegisterFrameworkAnimationControllers = [] { Step("RegisterFrameworkAnimationControllers"); };
+    hooks.actors.RegisterFrameworkAnimationControllers = []
+    { Step("RegisterFrameworkAnimationControllers"); };
     hooks.actors.RegisterFrameworkActorAIs = [] { Step("RegisterFrameworkActorAIs"); };
     hooks.actors.ResetPrototypes = [] { Step("ResetPrototypes"); };
     hooks.actors.PreloadAIPrototypes = [] { Step("PreloadAIPrototypes"); };
