@@ -1,7 +1,7 @@
 // Cloning behaviours: a clone is an object of the same class with the same name, enabled flag, flags,
 // parameters and own fields, for every class of the behaviour table and after a stage has run it; what
 // belongs to one object only (running ability scripts, a launcher, the ready effect on the stage, pointers
-// into the parameter store) is not taken over.
+// into the parameter store) is not taken over. The brains with fields of their own clone alike.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +17,9 @@
 #include "actors/behaviors/AIBehaviorMeleeAttack.h"
 #include "actors/behaviors/AIBehaviorTeleport.h"
 #include "actors/behaviors/BehaviorTable.h"
+#include "actors/brains/ActorAIMonster.h"
+#include "actors/weapons/ActorAIBeam.h"
+#include "actors/weapons/ActorAIProjectile.h"
 #include "cv/TextBuffer.h"
 
 namespace
@@ -225,4 +228,46 @@ TEST_F(BehaviorCloneTest, WhatBelongsToOneObjectStaysWithIt)
     EXPECT_EQ(teleportClone->charge, 4321);
     EXPECT_EQ(teleportClone->owner.Get(), teleport->owner.Get());
     EXPECT_FALSE(teleportClone->readyEmitter.IsSet());
+}
+
+// The projectile, beam and monster brains clone the behavioural brain's fields and their own the same way.
+TEST_F(BehaviorCloneTest, TheProjectileBeamAndMonsterBrainsCloneTheirOwnFields)
+{
+    SOActor* monster = Monster(200.0f, 200.0f);
+    ActorAIProjectile projectile;
+    projectile.desired_angle = 0.5f;
+    projectile.bounce_count = 2;
+    projectile.pierced_actors[1] = ActorHandle(monster);
+    projectile.piercedCount = 2;
+    std::unique_ptr<ActorAIProjectile> projectileClone(static_cast<ActorAIProjectile*>(projectile.Clone()));
+    EXPECT_EQ(typeid(*projectileClone), typeid(ActorAIProjectile));
+    EXPECT_STREQ(projectileClone->name.CStr(), "Projectile");
+    EXPECT_EQ(projectileClone->desired_angle, 0.5f);
+    EXPECT_EQ(projectileClone->bounce_count, 2);
+    EXPECT_EQ(projectileClone->pierced_actors[1].Get(), monster);
+    EXPECT_EQ(projectileClone->piercedCount, 2);
+
+    ActorAIBeam beam("TargetedBeam");
+    beam.points.Add(BeamPoint{});
+    beam.maxDistance = 123.0f;
+    beam.lockedTarget = ActorHandle(monster);
+    beam.retracting = true;
+    std::unique_ptr<ActorAIBeam> beamClone(static_cast<ActorAIBeam*>(beam.Clone()));
+    EXPECT_STREQ(beamClone->name.CStr(), "TargetedBeam");
+    EXPECT_EQ(beamClone->GetBeamPoints().Count(), 1);
+    EXPECT_EQ(beamClone->GetBeamMaxDistance(), 123.0f);
+    EXPECT_EQ(beamClone->lockedTarget.Get(), monster);
+    EXPECT_TRUE(beamClone->retracting);
+
+    ActorAIMonster brain;
+    brain.charge_hits.Add(ActorHandle(monster));
+    brain.charging = true;
+    brain.requires_line_of_sight_to_turn = false;
+    brain.last_hit_animation = "hit";
+    std::unique_ptr<ActorAIMonster> brainClone(static_cast<ActorAIMonster*>(brain.Clone()));
+    ASSERT_EQ(brainClone->charge_hits.Count(), 1);
+    EXPECT_EQ(brainClone->charge_hits[0].Get(), monster);
+    EXPECT_TRUE(brainClone->charging);
+    EXPECT_FALSE(brainClone->requires_line_of_sight_to_turn);
+    EXPECT_TRUE(brainClone->last_hit_animation.Equals("hit"));
 }

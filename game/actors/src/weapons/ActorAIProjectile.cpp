@@ -84,25 +84,6 @@ void Actors_QueueCommand(SOActor* actor, uint16_t command)
 // ---------------------------------------------------------------------------------------------------------
 // Projectile.
 
-ActorAI* ActorAIProjectile::Clone() const
-{
-    ActorAIProjectile* clone = new ActorAIProjectile(name.CStr());
-    CopyBehavioralStateTo(clone);
-    clone->maxBounces = maxBounces;
-    clone->bounce_count = bounce_count;
-    clone->bounceSound = bounceSound;
-    clone->last_target_hit_points = last_target_hit_points;
-    clone->travelled_distance = travelled_distance;
-    clone->pierce = pierce;
-    clone->reduce = reduce;
-    for (int i = 0; i < kMaxPierced; ++i)
-    {
-        clone->pierced_actors[i] = pierced_actors[i];
-    }
-    clone->piercedCount = piercedCount;
-    return clone;
-}
-
 void ActorAIProjectile::OnBirth(SOActor* actor)
 {
     bounce_count = 0;
