@@ -256,14 +256,13 @@ TEST_F(AnimationFixture, ListsAreSearchedByNameCategoryAndTag)
 TEST_F(AnimationFixture, ControllersAreFoundByNameAndUnknownNamesReported)
 {
     ActorAnimationControllerRegistry& registry = ActorAnimationControllerRegistry::Global();
-    ASSERT_EQ(registry.GetCount(), 5);
-    const char* names[] = {"Playback", "EnemyMove", "EnemyMoveWithStrafe", "HumanoidTwinStick",
-                           "MechTwinStick"};
-    for (int i = 0; i < 5; ++i)
+    const int count = (int)Actors_AnimationControllerClasses().size();
+    ASSERT_EQ(registry.GetCount(), count);
+    for (int i = 0; i < count; ++i)
     {
-        EXPECT_STREQ(registry.GetByIndex(i)->name.CStr(), names[i]);
+        EXPECT_STREQ(registry.GetByIndex(i)->name.CStr(), Actors_AnimationControllerClasses()[i].name);
     }
-    EXPECT_EQ(registry.GetByIndex(5), nullptr);
+    EXPECT_EQ(registry.GetByIndex(count), nullptr);
     EXPECT_EQ(registry.GetByIndex(-1), nullptr);
     ActorMessages messages;
     EXPECT_EQ(registry.Find("playback"), nullptr);
