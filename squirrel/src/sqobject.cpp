@@ -540,46 +540,100 @@ static inline uint64_t MixWord(uint64_t h, uint64_t w)
     return h ^ (h >> 32);
 }
 
-SQHash SQHashString(const SQChar* s, SQInteger len)
+// spreads the bits: tables and the string table index with the low bits
+static inline SQHash Spread(uint64_t h)
 {
-    // eight bytes per step; long strings are sampled so that building a string piecewise stays linear
-    uint64_t h = (uint64_t)len;
-    if (len < 8)
-    {
-        // two overlapping halves (or three bytes) cover a short string whole
-        uint64_t w = 0;
-        if (len >= 4)
-        {
-            uint32_t lo, hi;
-            memcpy(&lo, s, 4);
-            memcpy(&hi, s + len - 4, 4);
-            w = ((uint64_t)hi << 32) | lo;
-        }
-        else if (len > 0)
-        {
-            w = (uint64_t)(unsigned char)s[0] | ((uint64_t)(unsigned char)s[len / 2] << 8) |
-                ((uint64_t)(unsigned char)s[len - 1] << 16);
-        }
-        h = MixWord(h, w);
-    }
-    else if (len <= 256)
-    {
-        for (SQInteger i = 0; i + 8 < len; i += 8)
-            h = MixWord(h, LoadWord(s + i));
-        h = MixWord(h, LoadWord(s + len - 8));
-    }
-    else
-    {
-        SQInteger step = (len - 8) / 15;
-        for (SQInteger k = 0; k < 16; k++)
-            h = MixWord(h, LoadWord(s + len - 8 - k * step));
-    }
-    // spread the bits: tables and the string table index with the low bits
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
     h ^= h >> 33;
     return h;
 }
+
+// The hash of a string of len >= 8 bytes whose eight bytes at a position word(pos) reads. Eight bytes per
+// step; long strings are sampled so that building a string piecewise stays linear. Four independent
+// chains, joined at the end: each step waits for its own chain's multiply only.
+template <class WordAt> static inline SQHash HashWords(SQInteger len, WordAt word)
+{
+    uint64_t h = (uint64_t)len;
+    uint64_t h1 = h ^ 0x243F6A8885A308D3ULL, h2 = h ^ 0x13198A2E03707344ULL, h3 = h ^ 0xA4093822299F31D0ULL;
+    if (len <= 256)
+    {
+        SQInteger i = 0;
+        for (; i + 32 < len; i += 32)
+        {
+            h = MixWord(h, word(i));
+            h1 = MixWord(h1, word(i + 8));
+            h2 = MixWord(h2, word(i + 16));
+            h3 = MixWord(h3, word(i + 24));
+        }
+        for (; i + 8 < len; i += 8)
+            h = MixWord(h, word(i));
+        h1 = MixWord(h1, word(len - 8));
+    }
+    else
+    {
+        const SQInteger step = (len - 8) / 15;
+        const SQInteger last = len - 8;
+        for (SQInteger k = 0; k < 16; k += 4)
+        {
+            h = MixWord(h, word(last - k * step));
+            h1 = MixWord(h1, word(last - (k + 1) * step));
+            h2 = MixWord(h2, word(last - (k + 2) * step));
+            h3 = MixWord(h3, word(last - (k + 3) * step));
+        }
+    }
+    return Spread(len <= 32 ? MixWord(h, h1) : MixWord(MixWord(h, h1), MixWord(h2, h3)));
+}
+
+SQHash SQHashString(const SQChar* s, SQInteger len)
+{
+    if (len >= 8)
+        return HashWords(len, [s](SQInteger pos) { return LoadWord(s + pos); });
+    // two overlapping halves (or three bytes) cover a short string whole
+    uint64_t w = 0;
+    if (len >= 4)
+    {
+        uint32_t lo, hi;
+        memcpy(&lo, s, 4);
+        memcpy(&hi, s + len - 4, 4);
+        w = ((uint64_t)hi << 32) | lo;
+    }
+    else if (len > 0)
+    {
+        w = (uint64_t)(unsigned char)s[0] | ((uint64_t)(unsigned char)s[len / 2] << 8) |
+            ((uint64_t)(unsigned char)s[len - 1] << 16);
+    }
+    return Spread(MixWord((uint64_t)len, w));
+}
+
+// The hash of a followed by b, read from the two parts: the joined copy was just written, and reading it
+// back at once waits for those stores (a word over the last few bytes cannot be forwarded from them).
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define SQ_HASH_JOINED 1
+static SQHash HashJoined(const SQChar* a, SQInteger la, const SQChar* b, SQInteger lb)
+{
+    return HashWords(la + lb, [a, la, b, lb](SQInteger pos) {
+        if (pos + 8 <= la)
+            return LoadWord(a + pos);
+        if (pos >= la)
+            return LoadWord(b + (pos - la));
+        // the word straddles the join: the bytes in the order a load of the joined copy sees them
+        const SQInteger na = la - pos;
+        uint64_t w = 0;
+        if (la >= 8)
+            w = LoadWord(a + la - 8) >> (8 * (8 - na));
+        else
+            for (SQInteger k = 0; k < na; k++)
+                w |= (uint64_t)(unsigned char)a[pos + k] << (8 * k);
+        if (lb >= 8)
+            w |= LoadWord(b) << (8 * na);
+        else
+            for (SQInteger k = 0; k < 8 - na; k++)
+                w |= (uint64_t)(unsigned char)b[k] << (8 * (na + k));
+        return w;
+    });
+}
+#endif
 
 void SQStringTable::Init(SQSharedState* ss)
 {
@@ -687,9 +741,13 @@ SQChar* SQStringTable::Reserve(SQInteger len)
 
 SQString* SQStringTable::Commit(SQInteger len)
 {
+    return Commit(len, SQHashString(_spare->_val, len));
+}
+
+SQString* SQStringTable::Commit(SQInteger len, SQHash newhash)
+{
     SQString* t = _spare;
     t->_val[len] = 0;
-    const SQHash newhash = SQHashString(t->_val, len);
     SQHash slot;
     if (SQString* found = Find(t->_val, len, newhash, slot))
         return found;
@@ -703,6 +761,10 @@ SQString* SQStringTable::Concat(const SQChar* a, SQInteger la, const SQChar* b, 
     SQChar* d = Reserve(la + lb);
     memcpy(d, a, (size_t)la);
     memcpy(d + la, b, (size_t)lb);
+#ifdef SQ_HASH_JOINED
+    if (la + lb >= 8)
+        return Commit(la + lb, HashJoined(a, la, b, lb));
+#endif
     return Commit(la + lb);
 }
 
@@ -895,7 +957,11 @@ SQHash SQHashKey(const SQObject& key)
     }
     case OT_BOOL:
     case OT_INTEGER:
-        return MixHash((SQHash)key._unVal.nInteger);
+    {
+        // the value itself while it fits in 32 bits (the index places keys by the low half)
+        const uint64_t k = (uint64_t)key._unVal.nInteger;
+        return (SQHash)((uint32_t)k ^ (uint32_t)(k >> 32) * 0x9E3779B1u);
+    }
     default:
         return MixHash((SQHash)(uintptr_t)key._unVal.pRefCounted);
     }
@@ -964,7 +1030,7 @@ SQInteger SQTable::FindPos(const SQObject& key, SQHash h) const
     }
     const SQHash mask = (SQHash)_indexsize - 1;
     const uint32_t h32 = (uint32_t)h;
-    SQHash p = h & mask;
+    SQHash p = Home(h);
     for (;;)
     {
         const Slot sl = _index[p];
@@ -1006,6 +1072,19 @@ bool SQTable::Set(const SQObject& key, const SQObject& val)
     return true;
 }
 
+// the largest prime below a power of two from 16 on
+static uint32_t PrimeBelow(SQInteger pow2)
+{
+    static const uint32_t kPrimes[] = {13,        31,        61,        127,       251,        509,       1021,
+                                       2039,      4093,      8191,      16381,     32749,      65521,     131071,
+                                       262139,    524287,    1048573,   2097143,   4194301,    8388593,   16777213,
+                                       33554393,  67108859,  134217689, 268435399, 536870909,  1073741789, 2147483647};
+    SQInteger bits = 4;
+    while (((SQInteger)1 << bits) < pow2 && bits < 31)
+        bits++;
+    return kPrimes[bits - 4];
+}
+
 void SQTable::Rehash(SQInteger newsize, bool fromentries)
 {
     Slot* ni = static_cast<Slot*>(SQAllocLarge(sizeof(Slot) * (size_t)newsize));
@@ -1014,6 +1093,8 @@ void SQTable::Rehash(SQInteger newsize, bool fromentries)
     for (SQInteger i = 0; i < newsize; i++)
         ni[i] = Slot{-1, 0};
     const SQHash mask = (SQHash)newsize - 1;
+    _homeprime = PrimeBelow(newsize);
+    _homemagic = UINT64_MAX / _homeprime + 1;
     if (_index && !fromentries)
     {
         for (SQInteger i = 0; i < _indexsize; i++)
@@ -1021,7 +1102,7 @@ void SQTable::Rehash(SQInteger newsize, bool fromentries)
             const Slot sl = _index[i];
             if (sl.idx < 0)
                 continue;
-            SQHash p = sl.hash & mask;
+            SQHash p = Home(sl.hash);
             while (ni[p].idx != -1)
                 p = (p + 1) & mask;
             ni[p] = sl;
@@ -1034,7 +1115,7 @@ void SQTable::Rehash(SQInteger newsize, bool fromentries)
             if (_entries[i].key._type == OT_NULL)
                 continue;
             const SQHash h = SQHashKey(_entries[i].key);
-            SQHash p = h & mask;
+            SQHash p = Home(h);
             while (ni[p].idx != -1)
                 p = (p + 1) & mask;
             ni[p] = Slot{(int32_t)i, (uint32_t)h};
@@ -1103,7 +1184,7 @@ void SQTable::NewSlot(const SQObject& key, const SQObject& val)
         Rehash(sz, false);
     }
     SQHash mask = (SQHash)_indexsize - 1;
-    SQHash p = h & mask;
+    SQHash p = Home(h);
     while (_index[p].idx >= 0)
         p = (p + 1) & mask;
     _index[p] = Slot{(int32_t)(n - 1), (uint32_t)h};
@@ -1118,7 +1199,7 @@ bool SQTable::Remove(const SQObject& key)
     if (_index)
     {
         SQHash mask = (SQHash)_indexsize - 1;
-        SQHash p = h & mask;
+        SQHash p = Home(h);
         while (_index[p].idx != (int32_t)pos)
             p = (p + 1) & mask;
         _index[p].idx = -2;
