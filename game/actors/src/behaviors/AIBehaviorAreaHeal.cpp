@@ -61,23 +61,6 @@ void AIBehaviorAreaHeal::Reset()
     timer = 0.0f;
 }
 
-AIBehavior* AIBehaviorAreaHeal::Clone() const
-{
-    AIBehaviorAreaHeal* clone = new AIBehaviorAreaHeal();
-    CopyBaseTo(clone);
-    clone->healInterval = healInterval;
-    clone->healPerSecond = healPerSecond;
-    clone->circleRadius = circleRadius;
-    clone->rectangleWidth = rectangleWidth;
-    clone->rectangleHeight = rectangleHeight;
-    clone->healEffectInterval = healEffectInterval;
-    clone->emitInterval = emitInterval;
-    clone->healEffect = healEffect;
-    clone->effect = effect;
-    clone->timer = timer;
-    return clone;
-}
-
 void AIBehaviorAreaHeal::DeclareParameters()
 {
     DeclareParameterFloat(&parameters, "heal_interval", 10.0f);
@@ -176,13 +159,6 @@ void AIBehaviorAreaHeal::Update(SOActor* actor, float dt)
 
 // ---------------------------------------------------------------------------------------------------------
 // FragmentsOnDeath.
-
-AIBehavior* AIBehaviorFragmentsOnDeath::Clone() const
-{
-    AIBehaviorFragmentsOnDeath* clone = new AIBehaviorFragmentsOnDeath();
-    CopyBaseTo(clone);
-    return clone;
-}
 
 void AIBehaviorFragmentsOnDeath::DeclareParameters()
 {

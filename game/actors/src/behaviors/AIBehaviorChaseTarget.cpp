@@ -39,7 +39,10 @@ void TakeWaypoints(ActorWaypointList* list, const Array<Vector3>& points)
 // ---------------------------------------------------------------------------------------------------------
 // ChaseTarget
 
-AIBehaviorChaseTarget::AIBehaviorChaseTarget() : AIBehavior("ChaseTarget", FLAG_STEERING | FLAG_MESSAGES) {}
+AIBehaviorChaseTarget::AIBehaviorChaseTarget()
+    : AIBehaviorWithState("ChaseTarget", FLAG_STEERING | FLAG_MESSAGES)
+{
+}
 
 void AIBehaviorChaseTarget::DeclareParameters()
 {
@@ -61,32 +64,6 @@ void AIBehaviorChaseTarget::Reset()
     last_real_path_flag = true;
     next_real_path_time = 0;
     last_target_position = Vector3();
-}
-
-AIBehavior* AIBehaviorChaseTarget::Clone() const
-{
-    AIBehaviorChaseTarget* clone = new AIBehaviorChaseTarget();
-    CopyBaseTo(clone);
-    for (const Vector2& p : path)
-    {
-        clone->path.Add(p);
-    }
-    for (const Vector2& p : starting_path)
-    {
-        clone->starting_path.Add(p);
-    }
-    clone->next_path_time = next_path_time;
-    clone->reaction_time = reaction_time;
-    clone->line_of_sight = line_of_sight;
-    clone->direct_steering[0] = direct_steering[0];
-    clone->direct_steering[1] = direct_steering[1];
-    clone->preferred_minimum_distance = preferred_minimum_distance;
-    clone->walking_path = walking_path;
-    clone->allow_wall_breaking = allow_wall_breaking;
-    clone->last_real_path_flag = last_real_path_flag;
-    clone->next_real_path_time = next_real_path_time;
-    clone->last_target_position = last_target_position;
-    return clone;
 }
 
 void AIBehaviorChaseTarget::OnGameStart(SOActor* actor)
@@ -283,7 +260,7 @@ Vector3 AIBehaviorChaseTarget::GetSteering(SOActor* actor)
 // ---------------------------------------------------------------------------------------------------------
 // Flanking
 
-AIBehaviorFlanking::AIBehaviorFlanking() : AIBehavior("Flanking", FLAG_STEERING | FLAG_MESSAGES) {}
+AIBehaviorFlanking::AIBehaviorFlanking() : AIBehaviorWithState("Flanking", FLAG_STEERING | FLAG_MESSAGES) {}
 
 void AIBehaviorFlanking::Reset()
 {
@@ -291,17 +268,6 @@ void AIBehaviorFlanking::Reset()
     side = RandomSide();
     phase_timer = 0.0f;
     phase_length = 3.0f;
-}
-
-AIBehavior* AIBehaviorFlanking::Clone() const
-{
-    AIBehaviorFlanking* clone = new AIBehaviorFlanking();
-    CopyBaseTo(clone);
-    clone->line_of_sight = line_of_sight;
-    clone->side = side;
-    clone->phase_timer = phase_timer;
-    clone->phase_length = phase_length;
-    return clone;
 }
 
 void AIBehaviorFlanking::OnGameStart(SOActor* actor)

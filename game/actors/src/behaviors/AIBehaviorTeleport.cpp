@@ -93,20 +93,6 @@ void AIBehaviorMonsterTeleport::Reset()
     destination = Vector3();
 }
 
-AIBehavior* AIBehaviorMonsterTeleport::Clone() const
-{
-    AIBehaviorMonsterTeleport* clone = new AIBehaviorMonsterTeleport();
-    CopyBaseTo(clone);
-    clone->startEffect = startEffect;
-    clone->preferredDistance = preferredDistance;
-    clone->interval = interval;
-    clone->requireLineOfSight = requireLineOfSight;
-    clone->busy = busy;
-    clone->lastTime = lastTime;
-    clone->destination = destination;
-    return clone;
-}
-
 void AIBehaviorMonsterTeleport::DeclareParameters()
 {
     DeclareEffect(&parameters, "teleport_start");
@@ -263,31 +249,6 @@ void AIBehaviorTeleport::Reset()
     readyIntervalValue = nullptr;
     DeleteReadyEmitter();
     readyIndex = -1;
-}
-
-AIBehavior* AIBehaviorTeleport::Clone() const
-{
-    AIBehaviorTeleport* clone = new AIBehaviorTeleport();
-    CopyBaseTo(clone);
-    clone->preferredDistance = preferredDistance;
-    clone->minDistance = minDistance;
-    clone->busy = busy;
-    clone->destination = destination;
-    clone->lastTeleportTime = lastTeleportTime;
-    clone->cooldownTime = cooldownTime;
-    clone->maxCharges = maxCharges;
-    clone->charge = charge;
-    clone->readyIndex = readyIndex;
-    clone->owner = owner;
-    clone->cooldownRatioValue = cooldownRatioValue;
-    clone->maxChargesValue = maxChargesValue;
-    clone->teleportAngleValue = teleportAngleValue;
-    for (int i = 0; i < 3; ++i)
-    {
-        clone->readyEffects[i] = readyEffects[i];
-    }
-    clone->readyIntervalValue = readyIntervalValue;
-    return clone;
 }
 
 void AIBehaviorTeleport::DeclareParameters()

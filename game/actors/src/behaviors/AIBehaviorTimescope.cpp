@@ -42,30 +42,6 @@ void AIBehaviorTimescope::Reset()
     spinAcceleration = 0.0f;
 }
 
-AIBehavior* AIBehaviorTimescope::Clone() const
-{
-    AIBehaviorTimescope* clone = new AIBehaviorTimescope();
-    CopyBaseTo(clone);
-    for (int32_t bone : partBones)
-    {
-        clone->partBones.Add(bone);
-    }
-    for (float angle : partAngles)
-    {
-        clone->partAngles.Add(angle);
-    }
-    for (int i = 0; i < 3; ++i)
-    {
-        clone->partSpeeds[i] = partSpeeds[i];
-    }
-    clone->centreEffect = centreEffect;
-    clone->effectTimer = effectTimer;
-    clone->soundTimer = soundTimer;
-    clone->spinSpeed = spinSpeed;
-    clone->spinAcceleration = spinAcceleration;
-    return clone;
-}
-
 void AIBehaviorTimescope::DeclareParameters()
 {
     DeclareParameterBoolean(&parameters, "always_spin", true);

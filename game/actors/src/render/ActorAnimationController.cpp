@@ -497,45 +497,6 @@ ActorAnimationController* ActorAnimationControllerRegistry::GetByIndex(int index
     return index >= 0 && index < controllers.Count() ? controllers[index] : nullptr;
 }
 
-ActorAnimationController* ActorAnimationController_Create(const char* controllerName)
-{
-    if (controllerName == nullptr)
-    {
-        return nullptr;
-    }
-    if (strcmp(controllerName, "Playback") == 0)
-    {
-        return new ActorAnimationControllerPlaybackSequence(controllerName);
-    }
-    if (strcmp(controllerName, "EnemyMove") == 0)
-    {
-        return new ActorAnimationControllerEnemyMove(controllerName);
-    }
-    if (strcmp(controllerName, "EnemyMoveWithStrafe") == 0)
-    {
-        return new ActorAnimationControllerEnemyMoveWithStrafe(controllerName);
-    }
-    if (strcmp(controllerName, "HumanoidTwinStick") == 0)
-    {
-        return new ActorAnimationControllerHumanoidTwinStick(controllerName);
-    }
-    if (strcmp(controllerName, "MechTwinStick") == 0)
-    {
-        return new ActorAnimationControllerMechTwinStick(controllerName);
-    }
-    // A name of another layer's own controller class: the base plays it by its fades.
-    return new ActorAnimationController(controllerName);
-}
-
-void ActorAnimationControllerRegistry::RegisterEngineControllers()
-{
-    for (const char* n :
-         {"Playback", "EnemyMove", "EnemyMoveWithStrafe", "HumanoidTwinStick", "MechTwinStick"})
-    {
-        Register(ActorAnimationController_Create(n));
-    }
-}
-
 void ActorAnimationControllerRegistry::Clear()
 {
     for (ActorAnimationController* controller : controllers)

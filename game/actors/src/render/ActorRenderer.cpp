@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "actors/ActorsLog.h"
+#include "actors/core/ClassTable.h"
 #include "actors/core/SOActor.h"
 #include "actors/render/ActorRendererBitmap.h"
 #include "actors/render/ActorRendererModel.h"
@@ -199,18 +200,17 @@ void ActorRendererRegistry::Register(ActorRenderer* renderer)
 
 ActorRenderer* ActorRendererRegistry::Find(const char* name) const
 {
-    if (name != nullptr)
+    if (ActorRenderer* renderer = ClassTable_FindRegistered(renderers, name))
     {
-        for (ActorRenderer* renderer : renderers)
-        {
-            if (renderer->name.Equals(name))
-            {
-                return renderer;
-            }
-        }
+        return renderer;
     }
     ActorsReport(1, "Unknown SOActor Renderer '%s'.", name != nullptr ? name : "(null)");
     return nullptr;
+}
+
+bool ActorRendererRegistry::Has(const char* name) const
+{
+    return ClassTable_FindRegistered(renderers, name) != nullptr;
 }
 
 ActorRenderer* ActorRendererRegistry::GetByIndex(int index) const
@@ -226,23 +226,6 @@ void ActorRendererRegistry::Clear()
     }
     renderers.Free();
     nextSerial = 0;
-}
-
-ActorRenderer* ActorRenderer_CreateFrameworkRenderer(const char* name, int32_t kind)
-{
-    if (name == nullptr)
-    {
-        return nullptr;
-    }
-    if (ActorRenderer* model = ActorRenderer_CreateModelRenderer(name))
-    {
-        return model;
-    }
-    if (ActorRenderer* bitmap = ActorRenderer_CreateBitmapRenderer(name))
-    {
-        return bitmap;
-    }
-    return new ActorRenderer(name, kind);
 }
 
 void ActorRenderer_SetGroundQueueLookup(actor_ground_queue_lookup_t lookup)

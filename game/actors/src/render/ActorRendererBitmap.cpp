@@ -376,20 +376,3 @@ void ActorRendererBeam::Draw(SOActor* actor, StageRenderContext* pass)
         }
     }
 }
-
-ActorRenderer* ActorRenderer_CreateBitmapRenderer(const char* name)
-{
-    if (name == nullptr)
-    {
-        return nullptr;
-    }
-    if (strcmp(name, "Bitmap") == 0)
-    {
-        return new ActorRendererBitmap();
-    }
-    if (strcmp(name, "BitmapBillboard") == 0)
-    {
-        return new ActorRendererBitmapBillboard();
-    }
-    return nullptr;
-}

@@ -541,24 +541,3 @@ bool ActorRendererModelSkinned::IsDeathFinished(SOActor* actor)
 }
 
 // ---------------------------------------------------------------------------------------------------------
-
-ActorRenderer* ActorRenderer_CreateModelRenderer(const char* name)
-{
-    if (name == nullptr)
-    {
-        return nullptr;
-    }
-    if (strcmp(name, "Model") == 0)
-    {
-        return new ActorRendererModel(name);
-    }
-    if (strcmp(name, "CollectibleModel") == 0)
-    {
-        return new ActorRendererCollectibleModel(name);
-    }
-    if (strcmp(name, "ModelSkinned") == 0)
-    {
-        return new ActorRendererModelSkinned(name);
-    }
-    return nullptr;
-}

@@ -67,39 +67,6 @@ void Spawn(SOActor* actor, ParticleEffect* effect, const Vector3& at, const floa
 }
 } // namespace
 
-ActorAI* ActorAIBeam::Clone() const
-{
-    ActorAIBeam* clone = new ActorAIBeam(name.CStr());
-    CopyBehavioralStateTo(clone);
-    clone->points = points;
-    clone->start = start;
-    clone->endPoint = endPoint;
-    clone->beamHeight = beamHeight;
-    clone->stepTimer = stepTimer;
-    clone->animationInterval = animationInterval;
-    clone->beamSpeed = beamSpeed;
-    clone->maxDistance = maxDistance;
-    clone->damageDelay = damageDelay;
-    clone->zOffset = zOffset;
-    clone->maxPoints = maxPoints;
-    clone->stepInterval = stepInterval;
-    clone->segmentLength = segmentLength;
-    clone->targetNearestEnemy = targetNearestEnemy;
-    clone->useOwnerAngle = useOwnerAngle;
-    clone->aimOffset = aimOffset;
-    clone->hitEffect = hitEffect;
-    clone->hitEffectInterval = hitEffectInterval;
-    clone->lastHitEffectTime = lastHitEffectTime;
-    clone->endEffect = endEffect;
-    clone->endEffectInterval = endEffectInterval;
-    clone->lastEndEffectTime = lastEndEffectTime;
-    clone->hitPoint = hitPoint;
-    clone->progress = progress;
-    clone->lockedTarget = lockedTarget;
-    clone->retracting = retracting;
-    return clone;
-}
-
 void ActorAIBeam::OnGameStart(SOActor* actor)
 {
     ActorAIBehavioral::OnGameStart(actor);
