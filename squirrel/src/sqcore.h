@@ -286,7 +286,6 @@ struct SQStringTable
     void Resize(SQInteger size);
 
   private:
-    SQString* Commit(SQInteger len, SQHash hash);
     SQString* Find(const SQChar* s, SQInteger len, SQHash hash, SQHash& slot) const;
     SQString* Link(SQString* t, SQInteger len, SQHash hash, SQHash slot);
     SQString* _spare = nullptr;

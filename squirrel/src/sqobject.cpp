@@ -540,100 +540,46 @@ static inline uint64_t MixWord(uint64_t h, uint64_t w)
     return h ^ (h >> 32);
 }
 
-// spreads the bits: tables and the string table index with the low bits
-static inline SQHash Spread(uint64_t h)
+SQHash SQHashString(const SQChar* s, SQInteger len)
 {
+    // eight bytes per step; long strings are sampled so that building a string piecewise stays linear
+    uint64_t h = (uint64_t)len;
+    if (len < 8)
+    {
+        // two overlapping halves (or three bytes) cover a short string whole
+        uint64_t w = 0;
+        if (len >= 4)
+        {
+            uint32_t lo, hi;
+            memcpy(&lo, s, 4);
+            memcpy(&hi, s + len - 4, 4);
+            w = ((uint64_t)hi << 32) | lo;
+        }
+        else if (len > 0)
+        {
+            w = (uint64_t)(unsigned char)s[0] | ((uint64_t)(unsigned char)s[len / 2] << 8) |
+                ((uint64_t)(unsigned char)s[len - 1] << 16);
+        }
+        h = MixWord(h, w);
+    }
+    else if (len <= 256)
+    {
+        for (SQInteger i = 0; i + 8 < len; i += 8)
+            h = MixWord(h, LoadWord(s + i));
+        h = MixWord(h, LoadWord(s + len - 8));
+    }
+    else
+    {
+        SQInteger step = (len - 8) / 15;
+        for (SQInteger k = 0; k < 16; k++)
+            h = MixWord(h, LoadWord(s + len - 8 - k * step));
+    }
+    // spread the bits: tables and the string table index with the low bits
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
     h ^= h >> 33;
     return h;
 }
-
-// The hash of a string of len >= 8 bytes whose eight bytes at a position word(pos) reads. Eight bytes per
-// step; long strings are sampled so that building a string piecewise stays linear. Four independent
-// chains, joined at the end: each step waits for its own chain's multiply only.
-template <class WordAt> static inline SQHash HashWords(SQInteger len, WordAt word)
-{
-    uint64_t h = (uint64_t)len;
-    uint64_t h1 = h ^ 0x243F6A8885A308D3ULL, h2 = h ^ 0x13198A2E03707344ULL, h3 = h ^ 0xA4093822299F31D0ULL;
-    if (len <= 256)
-    {
-        SQInteger i = 0;
-        for (; i + 32 < len; i += 32)
-        {
-            h = MixWord(h, word(i));
-            h1 = MixWord(h1, word(i + 8));
-            h2 = MixWord(h2, word(i + 16));
-            h3 = MixWord(h3, word(i + 24));
-        }
-        for (; i + 8 < len; i += 8)
-            h = MixWord(h, word(i));
-        h1 = MixWord(h1, word(len - 8));
-    }
-    else
-    {
-        const SQInteger step = (len - 8) / 15;
-        const SQInteger last = len - 8;
-        for (SQInteger k = 0; k < 16; k += 4)
-        {
-            h = MixWord(h, word(last - k * step));
-            h1 = MixWord(h1, word(last - (k + 1) * step));
-            h2 = MixWord(h2, word(last - (k + 2) * step));
-            h3 = MixWord(h3, word(last - (k + 3) * step));
-        }
-    }
-    return Spread(len <= 32 ? MixWord(h, h1) : MixWord(MixWord(h, h1), MixWord(h2, h3)));
-}
-
-SQHash SQHashString(const SQChar* s, SQInteger len)
-{
-    if (len >= 8)
-        return HashWords(len, [s](SQInteger pos) { return LoadWord(s + pos); });
-    // two overlapping halves (or three bytes) cover a short string whole
-    uint64_t w = 0;
-    if (len >= 4)
-    {
-        uint32_t lo, hi;
-        memcpy(&lo, s, 4);
-        memcpy(&hi, s + len - 4, 4);
-        w = ((uint64_t)hi << 32) | lo;
-    }
-    else if (len > 0)
-    {
-        w = (uint64_t)(unsigned char)s[0] | ((uint64_t)(unsigned char)s[len / 2] << 8) |
-            ((uint64_t)(unsigned char)s[len - 1] << 16);
-    }
-    return Spread(MixWord((uint64_t)len, w));
-}
-
-// The hash of a followed by b, read from the two parts: the joined copy was just written, and reading it
-// back at once waits for those stores (a word over the last few bytes cannot be forwarded from them).
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define SQ_HASH_JOINED 1
-static SQHash HashJoined(const SQChar* a, SQInteger la, const SQChar* b, SQInteger lb)
-{
-    return HashWords(la + lb, [a, la, b, lb](SQInteger pos) {
-        if (pos + 8 <= la)
-            return LoadWord(a + pos);
-        if (pos >= la)
-            return LoadWord(b + (pos - la));
-        // the word straddles the join: the bytes in the order a load of the joined copy sees them
-        const SQInteger na = la - pos;
-        uint64_t w = 0;
-        if (la >= 8)
-            w = LoadWord(a + la - 8) >> (8 * (8 - na));
-        else
-            for (SQInteger k = 0; k < na; k++)
-                w |= (uint64_t)(unsigned char)a[pos + k] << (8 * k);
-        if (lb >= 8)
-            w |= LoadWord(b) << (8 * na);
-        else
-            for (SQInteger k = 0; k < 8 - na; k++)
-                w |= (uint64_t)(unsigned char)b[k] << (8 * (na + k));
-        return w;
-    });
-}
-#endif
 
 void SQStringTable::Init(SQSharedState* ss)
 {
@@ -741,13 +687,9 @@ SQChar* SQStringTable::Reserve(SQInteger len)
 
 SQString* SQStringTable::Commit(SQInteger len)
 {
-    return Commit(len, SQHashString(_spare->_val, len));
-}
-
-SQString* SQStringTable::Commit(SQInteger len, SQHash newhash)
-{
     SQString* t = _spare;
     t->_val[len] = 0;
+    const SQHash newhash = SQHashString(t->_val, len);
     SQHash slot;
     if (SQString* found = Find(t->_val, len, newhash, slot))
         return found;
@@ -761,10 +703,6 @@ SQString* SQStringTable::Concat(const SQChar* a, SQInteger la, const SQChar* b, 
     SQChar* d = Reserve(la + lb);
     memcpy(d, a, (size_t)la);
     memcpy(d + la, b, (size_t)lb);
-#ifdef SQ_HASH_JOINED
-    if (la + lb >= 8)
-        return Commit(la + lb, HashJoined(a, la, b, lb));
-#endif
     return Commit(la + lb);
 }
 
