@@ -367,11 +367,55 @@ void ScreenWorldMap::Refresh()
         UICompTouchField* touchField = static_cast<UICompTouchField*>(field);
         touchField->xAxis.mode = UIAXIS_CLAMPED;
         touchField->yAxis.mode = UIAXIS_CLAMPED;
-        if (avatar != nullptr && avatar->visible && avatar->parent != nullptr)
+        ShowPlaneInField(touchField, avatar != nullptr && avatar->visible ? avatar->parent : nullptr);
+    }
+}
+
+void ScreenWorldMap::ShowPlaneInField(UICompTouchField* field, UIComp* avatarLevel)
+{
+    // The planes lie side by side in the field: centring on the avatar alone would show a plane whose
+    // levels fit the view off to one side, with the next plane's buttons beside it. The view is centred
+    // on the plane's levels; only where they are wider (or taller) than the view does the avatar's level
+    // decide, kept so that the view stays on the plane.
+    UIComp* container = GetPlaneContainer(plane);
+    bool any = false;
+    float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
+    for (int i = 0; uiSet != nullptr && container != nullptr && i < uiSet->comps.Count(); ++i)
+    {
+        UIComp* comp = uiSet->comps[i];
+        if (comp->parent != container || !comp->visible)
         {
-            touchField->CenterOnPoint(avatar->parent->GetPosition());
+            continue;
+        }
+        UIPoint at = comp->GetPosition();
+        left = any ? fminf(left, at.x) : at.x;
+        right = any ? fmaxf(right, at.x) : at.x;
+        top = any ? fminf(top, at.y) : at.y;
+        bottom = any ? fmaxf(bottom, at.y) : at.y;
+        any = true;
+    }
+    if (!any)
+    {
+        if (avatarLevel != nullptr)
+        {
+            field->CenterOnPoint(avatarLevel->GetPosition());
+        }
+        return;
+    }
+    UIPoint centre{(left + right) * 0.5f, (top + bottom) * 0.5f};
+    if (avatarLevel != nullptr)
+    {
+        UIPoint at = avatarLevel->GetPosition();
+        if (right - left > field->width)
+        {
+            centre.x = fminf(fmaxf(at.x, left + field->width * 0.5f), right - field->width * 0.5f);
+        }
+        if (bottom - top > field->height)
+        {
+            centre.y = fminf(fmaxf(at.y, top + field->height * 0.5f), bottom - field->height * 0.5f);
         }
     }
+    field->CenterOnPoint(centre);
 }
 
 void ScreenWorldMap::SetPlane(int newPlane)
