@@ -30,6 +30,7 @@
 #include "rules/progress/UnlockManager.h"
 #include "ui/UICompButton.h"
 #include "ui/UICompTouchField.h"
+#include "ui/input/InputManager.h"
 #include "ui/UISet.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
@@ -678,7 +679,9 @@ void ScreenWorldMap::SetGamepadMode(bool on, bool showPanel, bool hidePanel)
     {
         SetVisible(GetComp("image_gamepad_lb"), plane == 1 || plane == 2, true);
         SetVisible(GetComp("image_gamepad_rb"), plane == 0 || plane == 1, true);
-        SetVisible(GetComp("close"), false, true);
+        // A pad cannot press the X (its B goes back), but a co-op player on the keyboard and mouse can,
+        // and a pad's press must not take his one way off the map away.
+        SetVisible(GetComp("close"), AnyPlayerOnKeyboardAndMouseOnly(), true);
         if (hidePanel)
         {
             SetVisible(GetComp("bottom_panel"), false, true);
@@ -696,6 +699,26 @@ void ScreenWorldMap::SetGamepadMode(bool on, bool showPanel, bool hidePanel)
         SetVisible(GetComp("close"), true, true);
     }
     gamepadMode = on;
+}
+
+bool ScreenWorldMap::AnyPlayerOnKeyboardAndMouseOnly()
+{
+    InputManager& input = GetInputManager();
+    for (int player = 0; player < input.GetNumberOfPlayers(); ++player)
+    {
+        bool keyboard = false;
+        bool pad = false;
+        for (const InputSource& source : input.GetPlayerSources(player))
+        {
+            keyboard = keyboard || source.kind == CONTROL_SCHEME_WASDMOUSE;
+            pad = pad || source.kind == CONTROL_SCHEME_GAMEPAD;
+        }
+        if (keyboard && !pad)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ScreenWorldMap::ResetVirtualCursor(bool place, bool show)

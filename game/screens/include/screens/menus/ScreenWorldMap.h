@@ -147,6 +147,8 @@ class ScreenWorldMap : public Screen
     // fit the view).
     void ShowPlaneInField(UICompTouchField* field, UIComp* avatarLevel);
     void CheatCompleteEverything();
+    // Some joined player plays with the keyboard and mouse and no pad (a co-op player 1).
+    static bool AnyPlayerOnKeyboardAndMouseOnly();
     bool IsMetaPerkActive(const char* name) const;
     // The button under the lens when it names a place of the list; -1 otherwise.
     int GetLensIndex() const;
