@@ -12,7 +12,7 @@
 #include "actors/types/ActorFlags.h"
 #include "actors/weapons/ActorAIProjectile.h"
 #include "cv/Bitmap.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "world/Camera.h"
 #include "world/SOParticleEmitter.h"
 #include "world/SpatialDatabase.h"

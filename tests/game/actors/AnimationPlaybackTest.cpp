@@ -9,7 +9,7 @@
 #include "actors/render/ActorAnimationController.h"
 #include "actors/render/ActorAnimationPlayback.h"
 #include "actors/types/ActorFlags.h"
-#include "cv/Skeleton.h"
+#include "content/Skeleton.h"
 
 using namespace actortest;
 

@@ -11,6 +11,7 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/CommandWordTable.h"
 #include "cv/KeyValuePath.h"
+#include "cv/MathUtil.h"
 #include "world/Geometry.h"
 #include "world/Pathfinding.h"
 #include "world/Stage.h"
@@ -24,12 +25,6 @@ float RandomSide()
     return Actors_RandomFraction() - 0.5f >= 0.0f ? 1.0f : -1.0f;
 }
 
-Vector3 Unit(const Vector3& v)
-{
-    float length = V3Length(v);
-    return length > 0.0f ? V3Scale(v, 1.0f / length) : v;
-}
-
 // The grid's waypoints (next last) as the path's points.
 void TakeWaypoints(ActorWaypointList* list, const Array<Vector3>& points)
 {
@@ -38,11 +33,6 @@ void TakeWaypoints(ActorWaypointList* list, const Array<Vector3>& points)
     {
         list->Add(Vector2{p.x, p.y});
     }
-}
-
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
 }
 } // namespace
 
@@ -264,7 +254,7 @@ Vector3 AIBehaviorChaseTarget::GetSteering(SOActor* actor)
     }
     if (k >= 0.0f)
     {
-        Vector3 u = Unit(Vector3{dx, dy, 0.0f});
+        Vector3 u = V3Normalize(Vector3{dx, dy, 0.0f});
         direct_steering[0] = u.x * k;
         direct_steering[1] = u.y * k;
     }
@@ -286,7 +276,7 @@ Vector3 AIBehaviorChaseTarget::GetSteering(SOActor* actor)
     {
         return Vector3();
     }
-    Vector3 u = Unit(v);
+    Vector3 u = V3Normalize(v);
     return Vector3{u.x + 0.2f * p.x, u.y + 0.2f * p.y, u.z + 0.2f * p.z};
 }
 
@@ -361,8 +351,8 @@ Vector3 AIBehaviorFlanking::GetSteering(SOActor* actor)
         return Vector3();
     }
     float k = side * 500.0f;
-    Vector3 w = Unit(Vector3{d.x - k * d.y, d.y + k * d.x, d.z});
-    Vector3 v = Unit(target->velocity);
+    Vector3 w = V3Normalize(Vector3{d.x - k * d.y, d.y + k * d.x, d.z});
+    Vector3 v = V3Normalize(target->velocity);
     float weight = V3Dot(w, v) < -0.1f ? 0.0f : 1.0f - 0.001f * distance;
     return Vector3{weight * w.x, weight * w.y, 0.0f};
 }

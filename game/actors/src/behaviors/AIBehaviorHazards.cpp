@@ -18,7 +18,7 @@
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
 #include "actors/types/CommandWordTable.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "world/Camera.h"
 #include "world/Pathfinding.h"
 #include "world/Stage.h"

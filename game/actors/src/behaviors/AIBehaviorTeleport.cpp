@@ -17,7 +17,7 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/CommandWordTable.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "world/Pathfinding.h"
 #include "world/SOParticleEmitter.h"
 #include "world/Stage.h"

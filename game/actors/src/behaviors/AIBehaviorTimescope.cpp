@@ -11,8 +11,8 @@
 #include "actors/core/AIParameters.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/CommandWordTable.h"
-#include "cv/ParticleEffect.h"
-#include "cv/Skeleton.h"
+#include "content/ParticleEffect.h"
+#include "content/Skeleton.h"
 #include "world/Stage.h"
 #include "cv/UnsetHook.h"
 

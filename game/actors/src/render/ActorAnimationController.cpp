@@ -11,18 +11,14 @@
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
 #include "actors/types/TagRegistry.h"
-#include "cv/Skeleton.h"
-#include "cv/SkeletonAnimation.h"
+#include "content/Skeleton.h"
+#include "content/SkeletonAnimation.h"
 #include "world/Stage.h"
+#include "cv/MathUtil.h"
 
 namespace
 {
 const float kPi = 3.14159265358979f;
-
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 
 SkeletonPose* PoseOf(const ActorAnimationPlayback& p)
 {

@@ -12,6 +12,7 @@
 #include "cv/HighLevelRenderer.h"
 #include "framework/FrameworkHooks.h"
 #include "world/RenderQueue.h"
+#include "cv/MathUtil.h"
 #include "cv/UnsetHook.h"
 
 namespace
@@ -30,11 +31,6 @@ cv_font_t* DeveloperFont()
     return CV_HookSet(screens.GetConsoleFont, "EmberlineScreenHooks.GetConsoleFont")
                ? screens.GetConsoleFont()
                : nullptr;
-}
-
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
 }
 } // namespace
 

@@ -13,8 +13,8 @@
 #include "actors/types/CommandWordTable.h"
 #include "actors/weapons/WeaponSounds.h"
 #include "cv/KeyValueStore.h"
-#include "cv/ParticleEffect.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleEffect.h"
+#include "content/ParticleSystem.h"
 #include "world/SOParticleEmitter.h"
 #include "world/Stage.h"
 
