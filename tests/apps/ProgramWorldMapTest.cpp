@@ -1,8 +1,9 @@
 // The world map as a returning player sees it: the plane shown lies whole on the screen with the avatar on
-// it and no button of another plane beside it, when the map is entered from the main menu and again when a
-// level is left back to it.
+// it and no button of another plane beside it, when the map is entered from the main menu, after a drag across
+// it and when a level is left back to it.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,32 @@ TEST(ProgramWorldMap, ThePlaneShownLiesWholeOnTheScreenOnEveryVisit)
     script.Do("the map at rest", [] { return programtest::TopAtRest(); });
     std::vector<std::string> firstVisit;
     script.Do("the map entered", [&] { return firstVisit = MapFaults(), true; });
+    // A drag across the map, between its rows of levels, from right to left.
+    auto dragged = std::make_shared<int>(0);
+    script.Do("a drag across the map",
+              [&run, dragged]
+              {
+                  const float y = 365.0f;
+                  const float x = 1000.0f - 70.0f * (float)*dragged;
+                  if (*dragged == 0)
+                  {
+                      run.MouseMove(x, y);
+                      run.MouseDown(x, y);
+                  }
+                  else
+                  {
+                      run.MouseMove(x, y);
+                  }
+                  if (++*dragged > 10)
+                  {
+                      run.MouseUp(x, y);
+                      return true;
+                  }
+                  return false;
+              });
+    script.Wait(60);
+    std::vector<std::string> afterDrag;
+    script.Do("the map dragged", [&] { return afterDrag = MapFaults(), true; });
     // The next level played, then quit from its pause menu: the map comes back.
     script.Click("play_shortcut");
     script.Do(
@@ -134,5 +161,6 @@ TEST(ProgramWorldMap, ThePlaneShownLiesWholeOnTheScreenOnEveryVisit)
     ASSERT_EQ(script.failed, "");
     ASSERT_TRUE(script.Finished()) << "the run ended (code " << code << ")";
     EXPECT_TRUE(firstVisit.empty()) << "entered from the main menu:\n" << Joined(firstVisit);
+    EXPECT_TRUE(afterDrag.empty()) << "dragged:\n" << Joined(afterDrag);
     EXPECT_TRUE(afterLevel.empty()) << "back from a level:\n" << Joined(afterLevel);
 }

@@ -16,6 +16,7 @@
 #include "cv/DataManager.h"
 #include "cv/Input.h"
 #include "cv/LocalizationManager.h"
+#include "cv/MathUtil.h"
 #include "cv/Memory.h"
 #include "cv/ShaderEffect.h"
 #include "cv/ShaderEffectUI.h"
@@ -404,16 +405,19 @@ void ScreenWorldMap::ShowPlaneInField(UICompTouchField* field, UIComp* avatarLev
         return;
     }
     UIPoint centre{(left + right) * 0.5f, (top + bottom) * 0.5f};
+    // Nor does a drag take the view off the plane: the map scrolls only where its levels do not fit.
+    field->xAxis.enabled = right - left > field->width;
+    field->yAxis.enabled = bottom - top > field->height;
     if (avatarLevel != nullptr)
     {
         UIPoint at = avatarLevel->GetPosition();
         if (right - left > field->width)
         {
-            centre.x = fminf(fmaxf(at.x, left + field->width * 0.5f), right - field->width * 0.5f);
+            centre.x = Clamp(at.x, left + field->width * 0.5f, right - field->width * 0.5f);
         }
         if (bottom - top > field->height)
         {
-            centre.y = fminf(fmaxf(at.y, top + field->height * 0.5f), bottom - field->height * 0.5f);
+            centre.y = Clamp(at.y, top + field->height * 0.5f, bottom - field->height * 0.5f);
         }
     }
     field->CenterOnPoint(centre);
