@@ -121,6 +121,8 @@ void WriteSamplePlayer(int p, int damage, int kills, int powerups, int xp)
 ScreenLevelEnded::ScreenLevelEnded()
 {
     SetName("LevelEnded");
+    // Its buttons show while the screen still fades in; a click on one then acts as it looks it will.
+    inputWhileFadingIn = true;
 }
 
 ScreenLevelEnded::~ScreenLevelEnded()
