@@ -15,7 +15,7 @@
 #include "ScriptedRun.h"
 #include "cv/Audio.h"
 #include "cv/BitmapTable.h"
-#include "cv/ModelManager.h"
+#include "content/ModelManager.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
 
