@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,9 +11,11 @@
 #include "ScriptedRun.h"
 #include "cv/KeyValueStore.h"
 #include "editors/ScreenKeyValueStoreEditor.h"
+#include "editors/effects/EffectEditors.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIComp.h"
+#include "ui/UICompDropDownList.h"
 #include "ui/UICompListbox.h"
 
 using programtest::ProgramRun;
@@ -357,4 +360,75 @@ TEST(ModderTools, AnUnknownBehaviourInAMonstersFileIsListedAsUnknown)
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
     EXPECT_EQ(lines, (std::vector<std::string>{"SeekEnemies", "ChaseTarget", "MeleeAttack",
                                                "FlyToTheMoon (unknown behaviour: the monster goes without it)"}));
+}
+
+namespace
+{
+UICompDropDownList* DetailLevels()
+{
+    Screen* editor = Screen::FindScreen("ParticleEffectEditor");
+    return editor != nullptr ? editor->GetComp<UICompDropDownList>("DetailLevel") : nullptr;
+}
+
+// The middle of a line of the open detail-level list: its lines stand one line height apart below the box.
+bool DetailLevelLineAt(int line, float* x, float* y)
+{
+    UICompDropDownList* list = DetailLevels();
+    if (list == nullptr || !list->open || list->openAmount < 1.0f)
+    {
+        return false;
+    }
+    const UIPoint corner = list->GetTopLeft();
+    const float scale = list->height_before_scaling > 0.0f ? list->height / list->height_before_scaling : 1.0f;
+    *x = corner.x + 40.0f * scale;
+    *y = corner.y + (2.0f * (float)list->paddingTop + ((float)line + 1.5f) * list->lineHeight) * scale;
+    return true;
+}
+
+// The detail level the editor edits and how many components its list shows.
+std::function<bool()> NoteLevel(int* level, int* components)
+{
+    return [level, components]
+    {
+        auto* editor = dynamic_cast<ScreenParticleEffectEditor*>(Screen::FindScreen("ParticleEffectEditor"));
+        auto* list = editor != nullptr ? editor->GetComp<UICompListbox>("EffectComponents") : nullptr;
+        *level = editor != nullptr ? editor->detail_level : -1;
+        *components = list != nullptr ? list->lines.Count() : -1;
+        return true;
+    };
+}
+} // namespace
+
+// The dagon's death burst has a DEFAULT list of three components and a LOW list of one. The detail-level
+// drop-down is opened with a click; Down, Down and Enter pick LOW; opened again, a click on its first line
+// picks DEFAULT.
+TEST(ModderTools, TheParticleEditorsDetailLevelIsPickedWithTheKeysOrTheMouse)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.OpenEffectInTheParticleEditor("death-dagon");
+    script.Wait(10);
+    int byKeys[2] = {-1, -1};
+    int byMouse[2] = {-1, -1};
+    int openAfterEnter = -1;
+    script.Click("DetailLevel");
+    script.Wait(30);
+    script.Key(SDLK_DOWN);
+    script.Key(SDLK_DOWN);
+    script.Key(SDLK_RETURN);
+    script.Wait(30);
+    script.Do("the level the keys picked", NoteLevel(&byKeys[0], &byKeys[1]));
+    script.Do("the list closed", [&openAfterEnter] { return openAfterEnter = DetailLevels()->open, true; });
+    script.Click("DetailLevel");
+    script.ClickAt("its first line", [](float* x, float* y) { return DetailLevelLineAt(0, x, y); });
+    script.Wait(30);
+    script.Do("the level the mouse picked", NoteLevel(&byMouse[0], &byMouse[1]));
+    run.Run(std::ref(script), 6000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(byKeys[0], 2) << "LOW";
+    EXPECT_EQ(byKeys[1], 1);
+    EXPECT_EQ(openAfterEnter, 0);
+    EXPECT_EQ(byMouse[0], 0) << "DEFAULT";
+    EXPECT_EQ(byMouse[1], 3);
 }
