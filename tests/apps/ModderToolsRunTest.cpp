@@ -30,19 +30,6 @@ std::string CompText(const char* screen, const char* comp)
     return c != nullptr ? ScreenManager::GetCompText(c).CStr() : "(none)";
 }
 
-// In the particle editor: the parameter filter set to the text (what it held erased first).
-void FilterParameters(ScriptedRun& script, const std::string& text)
-{
-    script.Click("FilterParameters");
-    script.Key(SDLK_END);
-    for (int i = 0; i < 16; ++i)
-    {
-        script.Key(SDLK_BACKSPACE);
-    }
-    script.Type(text);
-    script.Wait(20);
-}
-
 // A point on a line of a list box of the top screen; false while it shows no such line.
 bool ListLineAt(const char* list, int line, float* x, float* y)
 {
@@ -77,7 +64,7 @@ TEST(ModderTools, TheCurveEditorsValueAxisFollowsTheCurvesRange)
     script.OpenEffectInTheParticleEditor("explosion.xml");
     script.ClickAt("the smoke component",
                    [](float* x, float* y) { return ListLineAt("EffectComponents", 1, x, y); });
-    FilterParameters(script, "scale_curve");
+    script.FilterParticleParameters("scale_curve");
     script.Click("PickCURVE_scale_curve");
     script.WaitTop("EditorFloatCurveEditor");
     script.Wait(3);
@@ -108,7 +95,7 @@ TEST(ModderTools, ControlAInATextFieldSelectsItsTextForTheNextTyping)
     ScriptedRun script(run);
     script.ReachMainMenu();
     script.OpenEffectInTheParticleEditor("explosion.xml");
-    FilterParameters(script, "curve");
+    script.FilterParticleParameters("curve");
     script.Do("control down", [&run] { return run.KeyDown(SDLK_LCTRL), true; });
     script.Key(SDLK_a);
     script.Do("control up", [&run] { return run.KeyUp(SDLK_LCTRL), true; });
