@@ -2712,6 +2712,7 @@ struct LinesSeen : Seen
 {
     char saved[600] = {};
     char copy[600] = {};
+    char copyShownAs[64] = {};
 };
 
 // Where `actual` departs from `expected` line by line: the first few such lines of each; empty when the
@@ -2757,6 +2758,14 @@ void SaveTheDagonAndACopy(LinesSeen* seen)
     script.Click("SaveActorType");
     script.Wait(5);
     SaveTheTypeAs(script, "dagon-copy");
+    script.Do("the copy's name",
+              [seen]
+              {
+                  UIComp* name = Screen::FindScreen("ActorTypeEditor")->GetComp("ActorName");
+                  snprintf(seen->copyShownAs, sizeof(seen->copyShownAs), "%s",
+                           name != nullptr ? ScreenManager::GetCompText(name).CStr() : "");
+                  return true;
+              });
     script.Do("the files",
               [seen]
               {
@@ -2774,7 +2783,8 @@ void SaveTheDagonAndACopy(LinesSeen* seen)
 } // namespace
 
 // Save changes only the edited line of the dagon's file: no blank lines added, its bite animation's node
-// still on the lines the file gives it; Save As writes the same text under the new name.
+// still on the lines the file gives it; Save As writes the same text under the new name, and the editor
+// shows the copy with the name its file holds.
 TEST(ModderRun, SaveAndSaveAsOfAMonsterKeepTheFilesOwnLines)
 {
     LinesSeen seen;
@@ -2782,4 +2792,6 @@ TEST(ModderRun, SaveAndSaveAsOfAMonsterKeepTheFilesOwnLines)
     EXPECT_STREQ(seen.failed, "");
     EXPECT_STREQ(seen.saved, "");
     EXPECT_STREQ(seen.copy, "");
+    // The editor shows the name the copy's file holds.
+    EXPECT_STREQ(seen.copyShownAs, "Dagon");
 }
