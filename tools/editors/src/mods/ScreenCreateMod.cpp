@@ -363,7 +363,15 @@ void ScreenPublishMod::ShowFields()
         String image = String::Format("%spreview.jpg", mod.source_folder.CStr());
         static_cast<UICompImage*>(preview)->SetBitmap(CV_File_FileExists(image.CStr()) ? image.CStr() : "!NONE");
     }
-    ScreenManager::SetCompText(GetComp("PublishNote"), "%s", ModsUGC_IsAvailable() ? "" : kNoUploadService);
+    // What stands in the way of publishing is said before Publish is pressed: the missing service, and what
+    // the mod still lacks (its preview image, say).
+    String note = ModsUGC_IsAvailable() ? String() : String(kNoUploadService);
+    String missing = mod.Validate();
+    if (!missing.IsEmpty())
+    {
+        note.AppendFormat("%sTo publish, the mod needs:\n%s", note.IsEmpty() ? "" : "\n", missing.CStr());
+    }
+    ScreenManager::SetCompText(GetComp("PublishNote"), "%s", note.CStr());
 }
 
 void ScreenPublishMod::OnEnter()
