@@ -1,6 +1,7 @@
 // Smaller things a modder meets in the content tools, each driven by real clicks and keys from the main menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "ui/UIComp.h"
 #include "ui/UICompDropDownList.h"
 #include "ui/UICompListbox.h"
+#include "ui/UISet.h"
 
 using programtest::ProgramRun;
 using programtest::ScriptedRun;
@@ -418,4 +420,90 @@ TEST(ModderTools, TheParticleEditorsDetailLevelIsPickedWithTheKeysOrTheMouse)
     EXPECT_EQ(openAfterEnter, 0);
     EXPECT_EQ(byMouse[0], 0) << "DEFAULT";
     EXPECT_EQ(byMouse[1], 3);
+}
+
+namespace
+{
+// The fields and buttons of the actor type editor's scrolling panel "TF", by name.
+std::vector<std::string> PanelControls()
+{
+    std::vector<std::string> names;
+    Screen* editor = Screen::FindScreen("ActorTypeEditor");
+    UIComp* view = editor != nullptr ? editor->GetComp("TF") : nullptr;
+    for (int i = 0; view != nullptr && editor->uiSet != nullptr && i < editor->uiSet->comps.count; ++i)
+    {
+        UIComp* comp = editor->uiSet->comps[i];
+        bool inside = false;
+        for (UIComp* up = comp->parent; up != nullptr && !inside; up = up->parent)
+        {
+            inside = up == view;
+        }
+        if (inside && comp->IsInteractive() && comp->IsVisible() && !comp->name.IsEmpty())
+        {
+            names.push_back(comp->name.CStr());
+        }
+    }
+    return names;
+}
+} // namespace
+
+// In a 1280x720 window every field and button of the actor type editor's panel can be brought by the wheel
+// into the part of the panel the window shows, where a click reaches it.
+TEST(ModderTools, EveryFieldOfTheActorTypeEditorScrollsIntoTheWindow)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ActorTypeEditor");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("SelectActorType");
+    script.PickFile("monsters/dagon.xml", "ActorTypeEditor");
+    script.Wait(10);
+    std::vector<std::string> controls;
+    std::vector<std::string> unreached;
+    script.Do("the panel's controls", [&controls] { return !(controls = PanelControls()).empty(); });
+    auto next = std::make_shared<size_t>(0);
+    auto wheels = std::make_shared<int>(0);
+    script.Do(
+        "each control into the window",
+        [&run, &controls, &unreached, next, wheels]
+        {
+            if (*next >= controls.size())
+            {
+                return true;
+            }
+            Screen* editor = Screen::FindScreen("ActorTypeEditor");
+            UIComp* view = editor->GetComp("TF");
+            UIComp* control = editor->GetComp(controls[*next].c_str());
+            const UIPoint topLeft = view->GetTopLeft();
+            const float bottom = std::min(topLeft.y + view->height * view->totalScale, 720.0f);
+            const float y = control->GetCenter().y;
+            if (y > topLeft.y + 10.0f && y < bottom - 10.0f)
+            {
+                ++*next;
+                *wheels = 0;
+                return false;
+            }
+            if (++*wheels > 120)
+            {
+                unreached.push_back(controls[*next] + " at " + std::to_string((int)y));
+                ++*next;
+                *wheels = 0;
+                return false;
+            }
+            run.MouseWheel(topLeft.x + 100.0f, topLeft.y + 100.0f, y >= bottom - 10.0f ? -1 : 1);
+            return false;
+        },
+        20000);
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_GT(controls.size(), 20u);
+    std::string shown;
+    for (const std::string& name : unreached)
+    {
+        shown += name + "\n";
+    }
+    EXPECT_TRUE(unreached.empty()) << shown;
 }
