@@ -2404,9 +2404,10 @@ void EditTheDagon(ProgramRun& run, ScriptedRun& script)
     script.Wait(5);
 }
 
-// The first session: a mod made; in the actor type editor the crab's hit points, a new iron crab saved from it
-// by Save As, the dagon; the guide's hand edits; a new level with a crab and an iron crab saved into the mod by
-// Save As; then the game is left.
+// The first session: a mod made; the main menu's subtitle in the UI editor; in the actor type editor the crab's
+// hit points, a new iron crab saved from it by Save As, the dagon; the guide's hand edits; the dagon's death
+// burst in the particle and curve editors; a new level with a crab and an iron crab saved into the mod by Save
+// As; then the game is left.
 void RoundTripFirstSession(const std::string& userBase, RoundTripFirstSeen* seen)
 {
     ProgramRun run(ModderArgs({"--user-base", userBase}));
