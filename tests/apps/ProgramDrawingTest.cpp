@@ -17,9 +17,12 @@
 #include "ProgramRun.h"
 #include "ProgramScript.h"
 #include "actors/core/SOActor.h"
+#include "actors/types/ActorType.h"
+#include "cv/KeyValueStore.h"
 #include "cv/ContextImpLinux.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
+#include "rules/director/GameDirector.h"
 #include "rules/progress/UnlockManager.h"
 #include "ui/UIComp.h"
 #include "world/Camera.h"
@@ -77,6 +80,11 @@ bool Ember(const Rgb& c)
 bool Bright(const Rgb& c)
 {
     return (c.r + c.g + c.b) / 3 > 120;
+}
+
+bool Warm(const Rgb& c)
+{
+    return c.r > 100 && c.r > c.b + 60;
 }
 
 bool White(const Rgb& c)
@@ -318,6 +326,75 @@ TEST(ProgramDrawing, TheLanguageNameStandsClearOfItsFrame)
     ASSERT_GE(frameBottom, 0) << "no frame below the name";
     EXPECT_GE(textTop - frameTop, 4) << "the name touches the frame above it";
     EXPECT_GE(frameBottom - textBottom, 4) << "the name touches the frame below it";
+}
+
+// Every monster of the running level falls to the hero's shots.
+void KillTheMonsters()
+{
+    SOActor* hero = ProgramRun::Hero();
+    Stage* stage = hero != nullptr ? hero->stage : nullptr;
+    for (int i = 0; stage != nullptr && i < stage->GetNumberOfActors(); ++i)
+    {
+        SOActor* actor = SOActor_From(stage->GetActorByIndex(i));
+        const ActorType* type = actor != nullptr ? actor->GetActorType() : nullptr;
+        const KeyValueStore* values = type != nullptr ? type->properties.customKeyValues : nullptr;
+        if (actor != hero && actor->IsAlive() && values != nullptr && values->GetString("monster_type", "")[0] != 0)
+        {
+            stage->DealDamage(hero, actor, 0, 1.0e6f);
+        }
+    }
+}
+
+// Stone Gate lost after a number of kills: the summary's monster trophy card fills its bar up to the kills.
+TEST(ProgramDrawing, TheTrophyBarFillsWithTheKills)
+{
+    ProgramRun run;
+    run.DrawInFull();
+    Script script(run);
+    float value = 0.0f;
+    float filled = -1.0f;
+    script.WaitFor("MainMenu");
+    script.Do([] { ProgramRun::StartCampaignLevel(1, 0); });
+    script.Add([](int) { return InRunningLevel(); });
+    // Until a dozen monsters have fallen (the level's own hints pause it now and then), then the hero.
+    script.Add(
+        [](int)
+        {
+            KillTheMonsters();
+            int kills = 0;
+            for (const MonsterKillTally& tally : GameDirector::Get().GetMonsterKillTally())
+            {
+                kills += tally.killsThisLevel;
+            }
+            SOActor* hero = ProgramRun::Hero();
+            if (kills < 12 || hero == nullptr || !hero->IsAlive())
+            {
+                return hero == nullptr || !hero->IsAlive();
+            }
+            hero->stage->DealDamage(nullptr, hero, 0, 1.0e6f);
+            return true;
+        });
+    script.WaitFor("LevelEnded");
+    auto watched = std::make_shared<int>(0);
+    script.Add(
+        [&, watched](int)
+        {
+            Screen* summary = Screen::FindScreen("LevelEnded");
+            UIComp* bar = summary != nullptr ? summary->GetComp("trophy_slider_0") : nullptr;
+            if (bar != nullptr && bar->IsVisible())
+            {
+                value = ScreenManager::GetSliderValue(bar);
+                if (value > 0.1f)
+                {
+                    filled = std::max(filled, ShareAlong(bar, 0.03f, value - 0.03f, Warm));
+                }
+            }
+            return ++*watched > 900;
+        });
+    ASSERT_EQ(run.Run([&](int frame) { return script.Step(frame); }, 20000), 0);
+    ASSERT_TRUE(script.Done()) << "clicks: " << script.clicks.size();
+    ASSERT_GT(value, 0.1f) << "no trophy bar with kills on the summary";
+    EXPECT_GT(filled, 0.7f) << "the trophy bar is not filled up to its kills";
 }
 
 // A survival run ends on the summary, whose name line (a campaign level's title) names the arena played.
