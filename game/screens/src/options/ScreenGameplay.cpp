@@ -7,6 +7,7 @@
 #include "../menus/MenuSupport.h"
 #include "cv/AudioManager.h"
 #include "cv/Core.h"
+#include "cv/MathUtil.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/DeviceTierSettings.h"
 #include "rules/director/GameDirector.h"
@@ -18,11 +19,6 @@ using namespace menus;
 namespace
 {
 ScreenGameplay* s_screen = nullptr;
-
-float Clamp(float value, float low, float high)
-{
-    return value < low ? low : (value > high ? high : value);
-}
 
 // Any value other than "0" is on; missing is on.
 bool FlagValue(const char* key)
