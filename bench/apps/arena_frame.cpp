@@ -23,7 +23,7 @@
 #include "actors/types/ActorType.h"
 #include "cv/Bitmap.h"
 #include "cv/BitmapTable.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleSystem.h"
 #include "cv/PlatformLinux.h"
 #include "framework/GameStage.h"
 #include "framework/screens/ScreenManager.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "cv/Bitmap.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleSystem.h"
 
 namespace
 {

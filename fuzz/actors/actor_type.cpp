@@ -12,7 +12,7 @@
 #include "actors/types/ActorType.h"
 #include "actors/types/CommandWordTable.h"
 #include "cv/DataManager.h"
-#include "cv/ModelManager.h"
+#include "content/ModelManager.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include "actors/collision/Collider.h"
 #include "cv/DataManager.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 
 #include "cv/DataContainer.h"
 #include "cv/DataManager.h"
-#include "cv/Skeleton.h"
-#include "cv/SkeletonAnimation.h"
+#include "content/Skeleton.h"
+#include "content/SkeletonAnimation.h"
 
 namespace
 {

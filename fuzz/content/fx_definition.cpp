@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cv/Bitmap.h"
-#include "cv/ParticleEffect.h"
-#include "cv/ParticleFX.h"
-#include "cv/ParticleFXEmitter.h"
+#include "content/ParticleEffect.h"
+#include "content/ParticleFX.h"
+#include "content/ParticleFXEmitter.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cv/Model.h"
+#include "content/Model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

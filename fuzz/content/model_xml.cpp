@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "../ManagedDatabase.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 
 namespace
 {

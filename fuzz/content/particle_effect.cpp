@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cv/DataManager.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

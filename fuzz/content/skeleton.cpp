@@ -7,7 +7,7 @@
 
 #include "../ManagedDatabase.h"
 #include "../TempContent.h"
-#include "cv/Skeleton.h"
+#include "content/Skeleton.h"
 
 namespace
 {

@@ -24,7 +24,7 @@
 #include "cv/Log.h"
 #include "cv/KeyValueStore.h"
 #include "cv/Manager.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleSystem.h"
 #include "editors/ScreenKeyValueStoreEditor.h"
 #include "editors/diagnostics/PerfLogger.h"
 #include "editors/effects/EffectEditors.h"

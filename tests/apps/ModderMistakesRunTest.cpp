@@ -18,7 +18,7 @@
 #include "actors/types/BehaviorNeeds.h"
 #include "cv/LocalizationManager.h"
 #include "cv/Log.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"

@@ -7,7 +7,7 @@
 #include "ProgramRun.h"
 #include "actors/core/SOActor.h"
 #include "cv/Audio.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleSystem.h"
 #include "world/SODecal.h"
 #include "world/SOParticleEmitter.h"
 #include "world/SOSoundSource.h"

@@ -14,7 +14,7 @@
 #include "ProgramScript.h"
 #include "cv/FeatureManager.h"
 #include "cv/LocalizationManager.h"
-#include "cv/ModelManager.h"
+#include "content/ModelManager.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "screens/level/Hud.h"

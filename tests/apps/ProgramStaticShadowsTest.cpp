@@ -9,7 +9,7 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
-#include "cv/ModelInstance.h"
+#include "content/ModelInstance.h"
 #include "rules/director/GameDirector.h"
 #include "world/Stage.h"
 

@@ -12,7 +12,7 @@
 #include "actors/behaviors/BehaviorServices.h"
 #include "actors/core/SOActor.h"
 #include "cv/File.h"
-#include "cv/ParticleFX.h"
+#include "content/ParticleFX.h"
 #include "framework/screens/Screen.h"
 #include "scripting/AbilityManager.h"
 #include "scripting/SquirrelManager.h"

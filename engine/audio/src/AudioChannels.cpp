@@ -8,6 +8,7 @@
 #include "cv/Clock.h"
 #include "cv/Core.h"
 #include "cv/Engine.h"
+#include "cv/MathUtil.h"
 #include "cv/SoundImpOpenAL.h"
 #include "cv/SoundImplementation.h"
 #include "cv/State.h"
@@ -32,11 +33,6 @@ int s_disabledOverride = -1;
 
 const float kMaxDelay = 15.0f;
 const int kMaxInstancesPerSound = 20;
-
-float Clamp(float value, float low, float high)
-{
-    return value < low ? low : (value > high ? high : value);
-}
 
 float Snap(float value)
 {
@@ -829,10 +825,6 @@ void CVI_UpdateAudio()
 
 // ---------------------------------------------------------------------------------------------------------
 // The engine's hooks and the sub-table.
-
-namespace
-{
-} // namespace
 
 bool CVI_AudioStartBackEnd(const cv_parameters_t* validated)
 {

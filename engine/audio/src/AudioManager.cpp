@@ -3,14 +3,7 @@
 
 #include "cv/Audio.h"
 #include "cv/Core.h"
-
-namespace
-{
-float Clamp01(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-}
-} // namespace
+#include "cv/MathUtil.h"
 
 AudioManager* AudioManager::Get()
 {

@@ -9,6 +9,7 @@
 #include "cv/Clock.h"
 #include "cv/Core.h"
 #include "cv/File.h"
+#include "cv/MathUtil.h"
 #include "cv/MusicDecoder.h"
 
 namespace
@@ -17,11 +18,6 @@ SoundImpOpenAL* s_instance = nullptr;
 
 // A music file larger than this is no music track.
 const uint64_t kMaxMusicFileSize = 256ull * 1024 * 1024;
-
-float Clamp01(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-}
 
 bool EndsWithMp3(const char* name)
 {

@@ -8,7 +8,7 @@
 #include "cv/Core.h"
 #include "cv/GeometryBuffers.h"
 #include "cv/HighLevelRenderer.h"
-#include "cv/ModelInstance.h"
+#include "content/ModelInstance.h"
 #include "cv/ShaderTable.h"
 #include "cv/UnsetHook.h"
 

@@ -1,5 +1,5 @@
 // Model records, materials, surfaces, their geometry operations and their vertex buffers.
-#include "cv/Model.h"
+#include "content/Model.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -12,7 +12,7 @@
 #include "cv/BitmapTable.h"
 #include "cv/Core.h"
 #include "cv/GeometryBuffers.h"
-#include "cv/Skeleton.h"
+#include "content/Skeleton.h"
 #include "cv/UnsetHook.h"
 
 namespace

@@ -1,6 +1,6 @@
 // The per-frame queue of model instance surfaces, filed by pass and by effect and material.
 #include "cv/HighLevelRenderer.h"
-#include "cv/ModelInstance.h"
+#include "content/ModelInstance.h"
 #include "cv/UnsetHook.h"
 
 namespace

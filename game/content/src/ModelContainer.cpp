@@ -7,8 +7,8 @@
 #include "cv/Clock.h"
 #include "cv/DataContainer.h"
 #include "cv/File.h"
-#include "cv/Model.h"
-#include "cv/Skeleton.h"
+#include "content/Model.h"
+#include "content/Skeleton.h"
 
 namespace
 {

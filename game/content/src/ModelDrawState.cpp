@@ -4,7 +4,7 @@
 
 #include "cv/Font.h"
 #include "cv/HighLevelRenderer.h"
-#include "cv/ModelInstance.h"
+#include "content/ModelInstance.h"
 #include "cv/ShaderTable.h"
 #include "cv/UnsetHook.h"
 

@@ -6,7 +6,8 @@
 
 #include "cv/GeometryBuffers.h"
 #include "cv/HighLevelRenderer.h"
-#include "cv/ModelInstance.h"
+#include "content/ModelInstance.h"
+#include "cv/MathUtil.h"
 #include "cv/Threading.h"
 #include "cv/UnsetHook.h"
 
@@ -42,11 +43,6 @@ float* VertexPosition(uint8_t* copy, int v)
 uint32_t* VertexColor(uint8_t* copy, int v)
 {
     return (uint32_t*)(copy + (size_t)v * 24 + 12);
-}
-
-float Clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
 int ClampByte(int v)

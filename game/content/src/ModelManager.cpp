@@ -1,6 +1,6 @@
 // The shared model registry. Loads and frees run under "MODELMAN" so that no thread is handed a model that
 // another thread is still filling or emptying.
-#include "cv/ModelManager.h"
+#include "content/ModelManager.h"
 
 #include "ModelLog.h"
 #include "cv/File.h"

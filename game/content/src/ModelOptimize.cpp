@@ -5,7 +5,7 @@
 #include "ModelLog.h"
 #include "cv/Clock.h"
 #include "cv/Core.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 
 namespace
 {

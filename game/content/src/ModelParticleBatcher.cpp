@@ -1,12 +1,12 @@
 // The model particle batcher: groups by material, effect, blend mode and cell; batches of shared buffers.
-#include "cv/ModelParticleBatcher.h"
+#include "content/ModelParticleBatcher.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "cv/GeometryBuffers.h"
 #include "cv/HighLevelRenderer.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 #include "cv/UnsetHook.h"
 
 namespace

@@ -1,10 +1,10 @@
 // Materials and surface draws on the shader effect registry's material effects.
-#include "cv/ModelShaderEffects.h"
+#include "content/ModelShaderEffects.h"
 
 #include <cstring>
 
 #include "cv/ShaderTable.h"
-#include "cv/Skeleton.h"
+#include "content/Skeleton.h"
 
 namespace
 {

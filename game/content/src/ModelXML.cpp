@@ -11,9 +11,9 @@
 #include "cv/Clock.h"
 #include "cv/DataManager.h"
 #include "cv/File.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 #include "cv/ProgramConfig.h"
-#include "cv/Skeleton.h"
+#include "content/Skeleton.h"
 
 namespace
 {

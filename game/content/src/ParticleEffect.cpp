@@ -7,8 +7,8 @@
 #include "cv/Core.h"
 #include "cv/DataManager.h"
 #include "cv/File.h"
-#include "cv/ParticleEffect.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleEffect.h"
+#include "content/ParticleSystem.h"
 
 namespace
 {

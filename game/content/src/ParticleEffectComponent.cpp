@@ -7,7 +7,7 @@
 #include "cv/Core.h"
 #include "cv/DataManager.h"
 #include "cv/File.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 
 namespace
 {

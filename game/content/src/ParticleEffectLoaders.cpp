@@ -2,8 +2,8 @@
 #include "cv/BitmapTable.h"
 #include "cv/Font.h"
 #include "cv/LocalizationManager.h"
-#include "cv/ModelManager.h"
-#include "cv/ParticleEffect.h"
+#include "content/ModelManager.h"
+#include "content/ParticleEffect.h"
 
 void ParticleEffect_InstallEngineLoaders(void* (*loadSound)(const char* name))
 {

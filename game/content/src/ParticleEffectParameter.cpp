@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "ParticleEffectLog.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "cv/UnsetHook.h"
 
 namespace

@@ -5,7 +5,7 @@
 
 #include "ParticleEffectLog.h"
 #include "ParticleMath.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleSystem.h"
 #include "cv/UnsetHook.h"
 
 namespace
@@ -123,7 +123,7 @@ void ParticleEffectComponent::Emit(const ParticleEmitInfo& info)
 Vector3 ParticleEffectComponent::SampleVelocity() const
 {
     float s = Roll(moveSpeed);
-    Vector3 v = PMath::Scale(Vector3{moveDirection->x, moveDirection->y, moveDirection->z}, s);
+    Vector3 v = V3Scale(Vector3{moveDirection->x, moveDirection->y, moveDirection->z}, s);
     float az = (float)(Roll(moveAngleZ) * kDegrees);
     float ay = (float)(Roll(moveAngleY) * kDegrees);
     float ax = (float)(Roll(moveAngleX) * kDegrees);
@@ -140,7 +140,7 @@ Particle* ParticleEffectComponent::InitParticle(const ParticleEmitInfo& info)
 {
     const float S = info.scale;
     float s = Roll(moveSpeed);
-    Vector3 v = PMath::Scale(Vector3{moveDirection->x, moveDirection->y, moveDirection->z}, s);
+    Vector3 v = V3Scale(Vector3{moveDirection->x, moveDirection->y, moveDirection->z}, s);
     Vector3 o{positionOffset->x, positionOffset->y, positionOffset->z};
     if (positionSpreadBox->is_set)
     {
@@ -157,18 +157,18 @@ Particle* ParticleEffectComponent::InitParticle(const ParticleEmitInfo& info)
         float phi = (float)(R() * 6.2831855f);
         v = RotZ(cosf(phi) * theta, RotY(sinf(phi) * theta, v));
     }
-    v = RotZ(az, RotY(ay, RotX(ax, PMath::Scale(v, S))));
+    v = RotZ(az, RotY(ay, RotX(ax, V3Scale(v, S))));
     float phiV = velocityBasedRotation->value ? atan2f(v.y, v.x) : 0.0f;
     Vector3 w = PMath::Rotate(info.rotation, v);
-    Vector3 p = PMath::Add(Vector3{info.position[0], info.position[1], info.position[2]},
-                           PMath::Scale(PMath::Rotate(info.rotation, o), S));
+    Vector3 p = V3Add(Vector3{info.position[0], info.position[1], info.position[2]},
+                      V3Scale(PMath::Rotate(info.rotation, o), S));
     if (initialMove->is_set)
     {
-        float length = PMath::Length(w);
+        float length = V3Length(w);
         float move = Roll(initialMove);
         if (length > 0)
         {
-            p = PMath::Add(p, PMath::Scale(w, S * move / length));
+            p = V3Add(p, V3Scale(w, S * move / length));
         }
     }
     uint32_t bits = 0;
@@ -255,7 +255,7 @@ Particle* ParticleEffectComponent::InitParticle(const ParticleEmitInfo& info)
     Vector3 spin{(float)(rolled[0] * kDegrees), (float)(rolled[1] * kDegrees), (float)(rolled[2] * kDegrees)};
     if (randomizeAngularVelocitySign->value && rand() % 2 == 0)
     {
-        spin = PMath::Scale(spin, -1);
+        spin = V3Scale(spin, -1);
     }
     particle->angularVelocity = spin;
     particle->effectOnDeath = effectOnDeath->is_set ? effectOnDeath->effect : nullptr;
@@ -334,7 +334,7 @@ void ParticleEffectComponent::EstimatePoolCounts(int32_t* counts, float interval
         }
         if (effectEmitDistanceInterval->minimum > 0)
         {
-            float direction = PMath::Length(Vector3{moveDirection->x, moveDirection->y, moveDirection->z});
+            float direction = V3Length(Vector3{moveDirection->x, moveDirection->y, moveDirection->z});
             AddSubEffect(counts, effectEmitted->effect,
                          direction * moveSpeed->maximum * interval / effectEmitDistanceInterval->minimum);
         }

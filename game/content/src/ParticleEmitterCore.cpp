@@ -1,7 +1,7 @@
 // The particle emitter core's timing: interval, emit limit, pre-warm sub-steps and visible radius.
 #include <cstring>
 
-#include "cv/ParticleEmitterCore.h"
+#include "content/ParticleEmitterCore.h"
 
 ParticleEmitterCore::ParticleEmitterCore()
 {

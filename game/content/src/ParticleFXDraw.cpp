@@ -7,7 +7,7 @@
 #include "cv/Font.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/Matrix4.h"
-#include "cv/ParticleFXEmitter.h"
+#include "content/ParticleFXEmitter.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "ParticleEffectLog.h"
 #include "ParticleFXSupport.h"
 #include "cv/Bitmap.h"
-#include "cv/ParticleFXEmitter.h"
+#include "content/ParticleFXEmitter.h"
 #include "cv/ProgramConfig.h"
 
 using namespace fxsupport;

@@ -8,7 +8,7 @@
 #include "ParticleFXSupport.h"
 #include "cv/Bitmap.h"
 #include "cv/BlendMode.h"
-#include "cv/ParticleFX.h"
+#include "content/ParticleFX.h"
 
 using namespace fxsupport;
 

@@ -9,8 +9,8 @@
 #include "cv/Bitmap.h"
 #include "cv/BitmapTable.h"
 #include "cv/Font.h"
-#include "cv/ParticleFX.h"
-#include "cv/ParticleFXEmitter.h"
+#include "content/ParticleFX.h"
+#include "content/ParticleFXEmitter.h"
 #include "cv/Threading.h"
 #include "cv/UnsetHook.h"
 

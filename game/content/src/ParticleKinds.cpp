@@ -6,7 +6,7 @@
 #include "ParticleMath.h"
 #include "cv/Bitmap.h"
 #include "cv/Font.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleSystem.h"
 #include "cv/UnsetHook.h"
 
 namespace
@@ -39,12 +39,12 @@ template <typename Key> int FindKey(const Key* keys, int count, float t)
 
 Vector3 RotateAbout(const Vector3& v, const Vector3& axis, float angle)
 {
-    Vector3 k = PMath::Normalize(axis);
+    Vector3 k = V3Normalize(axis);
     float c = cosf(angle), s = sinf(angle);
-    Vector3 a = PMath::Scale(v, c);
-    Vector3 b = PMath::Scale(PMath::Cross(k, v), s);
-    Vector3 d = PMath::Scale(k, PMath::Dot(k, v) * (1 - c));
-    return PMath::Add(PMath::Add(a, b), d);
+    Vector3 a = V3Scale(v, c);
+    Vector3 b = V3Scale(V3Cross(k, v), s);
+    Vector3 d = V3Scale(k, V3Dot(k, v) * (1 - c));
+    return V3Add(V3Add(a, b), d);
 }
 
 // c x 255 truncated, c first clamped to 0..1 so that a bright or negative value saturates instead of wrapping
@@ -226,9 +226,8 @@ void Particle::OnCollision(const ParticleHit& hit)
     {
         return;
     }
-    Vector3 n = PMath::Normalize(Vector3{hit.normal[0], hit.normal[1], hit.normal[2]});
-    Vector3 tangent =
-        fabsf(-1 - n.z) < 0.01f ? PMath::Cross(n, Vector3{1, 0, 0}) : PMath::Cross(n, Vector3{0, 0, -1});
+    Vector3 n = V3Normalize(Vector3{hit.normal[0], hit.normal[1], hit.normal[2]});
+    Vector3 tangent = fabsf(-1 - n.z) < 0.01f ? V3Cross(n, Vector3{1, 0, 0}) : V3Cross(n, Vector3{0, 0, -1});
     const float normal[3] = {n.x, n.y, n.z};
     const float tang[3] = {tangent.x, tangent.y, tangent.z};
     const float rgba[4] = {color[0], color[1], color[2], a};
@@ -261,26 +260,26 @@ void BitmapParticle::BuildVertices()
     {
         Vector3 r = RotateAbout(system->cameraRight, system->cameraForward, -rotation.z);
         Vector3 u = RotateAbout(system->cameraUp, system->cameraForward, -rotation.z);
-        r = PMath::Scale(r, W);
-        u = PMath::Scale(u, H);
-        corners[0] = PMath::Sub(PMath::Sub(P, u), r);
-        corners[1] = PMath::Add(PMath::Sub(P, u), r);
-        corners[2] = PMath::Sub(PMath::Add(P, u), r);
-        corners[3] = PMath::Add(PMath::Add(P, u), r);
+        r = V3Scale(r, W);
+        u = V3Scale(u, H);
+        corners[0] = V3Sub(V3Sub(P, u), r);
+        corners[1] = V3Add(V3Sub(P, u), r);
+        corners[2] = V3Sub(V3Add(P, u), r);
+        corners[3] = V3Add(V3Add(P, u), r);
         const float t[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
         memcpy(uv, t, sizeof(uv));
     }
     else if (lineLength > 0)
     {
-        Vector3 v = PMath::Normalize(velocity);
-        Vector3 T = PMath::Sub(P, PMath::Scale(v, lineLength));
-        Vector3 sh = PMath::Normalize(PMath::Cross(v, PMath::Sub(system->cameraPosition, P)));
-        Vector3 st = PMath::Normalize(PMath::Cross(v, PMath::Sub(system->cameraPosition, T)));
-        Vector3 wv = PMath::Scale(v, W);
-        corners[0] = PMath::Sub(PMath::Sub(P, wv), PMath::Scale(sh, H));
-        corners[1] = PMath::Add(PMath::Sub(P, wv), PMath::Scale(sh, H));
-        corners[2] = PMath::Sub(PMath::Add(T, wv), PMath::Scale(st, H));
-        corners[3] = PMath::Add(PMath::Add(T, wv), PMath::Scale(st, H));
+        Vector3 v = V3Normalize(velocity);
+        Vector3 T = V3Sub(P, V3Scale(v, lineLength));
+        Vector3 sh = V3Normalize(V3Cross(v, V3Sub(system->cameraPosition, P)));
+        Vector3 st = V3Normalize(V3Cross(v, V3Sub(system->cameraPosition, T)));
+        Vector3 wv = V3Scale(v, W);
+        corners[0] = V3Sub(V3Sub(P, wv), V3Scale(sh, H));
+        corners[1] = V3Add(V3Sub(P, wv), V3Scale(sh, H));
+        corners[2] = V3Sub(V3Add(T, wv), V3Scale(st, H));
+        corners[3] = V3Add(V3Add(T, wv), V3Scale(st, H));
         const float t[4][2] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}};
         memcpy(uv, t, sizeof(uv));
     }

@@ -1,4 +1,5 @@
-// Small vector helpers of the particle code.
+// The particle code's transforms of points by a matrix and of vectors by a quaternion; the plain vector
+// operations are cv/Vector3.h's.
 #pragma once
 
 #include <cmath>
@@ -8,36 +9,6 @@
 
 namespace PMath
 {
-inline Vector3 Add(const Vector3& a, const Vector3& b)
-{
-    return Vector3{a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline Vector3 Sub(const Vector3& a, const Vector3& b)
-{
-    return Vector3{a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline Vector3 Scale(const Vector3& a, float s)
-{
-    return Vector3{a.x * s, a.y * s, a.z * s};
-}
-inline float Dot(const Vector3& a, const Vector3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline Vector3 Cross(const Vector3& a, const Vector3& b)
-{
-    return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline float Length(const Vector3& a)
-{
-    return sqrtf(Dot(a, a));
-}
-// A zero vector stays as it is.
-inline Vector3 Normalize(const Vector3& a)
-{
-    float l = Length(a);
-    return l > 0 ? Scale(a, 1.0f / l) : a;
-}
 inline Vector3 Transform(const Matrix4& m, const Vector3& p)
 {
     return Vector3{m.m[0] * p.x + m.m[1] * p.y + m.m[2] * p.z + m.m[3],

@@ -1,5 +1,5 @@
 // Particle pools, spawning, the per-frame step and drawing of a particle system.
-#include "cv/ParticleSystem.h"
+#include "content/ParticleSystem.h"
 
 #include <cmath>
 #include <cstring>
@@ -288,17 +288,17 @@ bool ParticleSystem::StepParticle(Particle* p, float dt)
     p->velocity.x = (p->velocity.x + gravity.x * g) * d;
     p->velocity.y = (p->velocity.y + gravity.y * g) * d;
     p->velocity.z = (p->velocity.z + gravity.z * g) * d;
-    float s = PMath::Dot(p->velocity, p->velocity);
+    float s = V3Dot(p->velocity, p->velocity);
     Vector3 before = p->position;
     if (s > 0.1f)
     {
-        p->position = PMath::Add(p->position, PMath::Scale(p->velocity, dt));
+        p->position = V3Add(p->position, V3Scale(p->velocity, dt));
     }
     else
     {
         p->velocity = Vector3{};
     }
-    p->rotation = PMath::Add(p->rotation, PMath::Scale(p->angularVelocity, dt));
+    p->rotation = V3Add(p->rotation, V3Scale(p->angularVelocity, dt));
 
     float t = p->lifetime != 0 ? p->age / p->lifetime : 1.0f;
     if (p->colorCurve)
@@ -314,8 +314,8 @@ bool ParticleSystem::StepParticle(Particle* p, float dt)
     }
     if (p->emittedEffect && p->emitDistanceInterval > 0 && s > 0.1f)
     {
-        Vector3 way = PMath::Sub(p->position, p->lastEmitPosition);
-        float length = PMath::Length(way);
+        Vector3 way = V3Sub(p->position, p->lastEmitPosition);
+        float length = V3Length(way);
         if (length >= p->emitDistanceInterval)
         {
             // Bounded so that a huge step cannot flood the pools in one go.
@@ -324,7 +324,7 @@ bool ParticleSystem::StepParticle(Particle* p, float dt)
             // Spaced evenly towards the current position, the last one on it.
             for (int i = 1; i <= n; ++i)
             {
-                Vector3 at = PMath::Add(p->lastEmitPosition, PMath::Scale(way, (float)i / (float)n));
+                Vector3 at = V3Add(p->lastEmitPosition, V3Scale(way, (float)i / (float)n));
                 SpawnSubEffect(p->emittedEffect, p, at);
             }
             p->lastEmitPosition = p->position;
@@ -349,7 +349,7 @@ bool ParticleSystem::StepParticle(Particle* p, float dt)
             p->velocity.x *= p->restitution;
             p->velocity.y *= p->restitution;
             p->velocity.z = -p->velocity.z * p->restitution;
-            p->angularVelocity = PMath::Scale(p->angularVelocity, p->restitution);
+            p->angularVelocity = V3Scale(p->angularVelocity, p->restitution);
             if (p->effectOnCollision)
             {
                 SpawnSubEffect(p->effectOnCollision, p, p->position);
@@ -377,7 +377,7 @@ bool ParticleSystem::StepParticle(Particle* p, float dt)
             {
                 SpawnSubEffect(p->effectOnCollision, p, p->position);
             }
-            if ((p->flags & PARTICLE_DECAL_ON_COLLISION) && PMath::Dot(p->velocity, p->velocity) > 1)
+            if ((p->flags & PARTICLE_DECAL_ON_COLLISION) && V3Dot(p->velocity, p->velocity) > 1)
             {
                 p->OnCollision(hit);
             }
@@ -390,11 +390,10 @@ bool ParticleSystem::StepParticle(Particle* p, float dt)
                 return false;
             }
             Vector3 n{hit.normal[0], hit.normal[1], hit.normal[2]};
-            p->angularVelocity = PMath::Scale(p->angularVelocity, p->restitution);
-            p->position =
-                PMath::Add(Vector3{hit.point[0], hit.point[1], hit.point[2]}, PMath::Scale(n, 0.1f));
-            float vn = PMath::Dot(p->velocity, n);
-            p->velocity = PMath::Scale(PMath::Sub(p->velocity, PMath::Scale(n, 2 * vn)), p->restitution);
+            p->angularVelocity = V3Scale(p->angularVelocity, p->restitution);
+            p->position = V3Add(Vector3{hit.point[0], hit.point[1], hit.point[2]}, V3Scale(n, 0.1f));
+            float vn = V3Dot(p->velocity, n);
+            p->velocity = V3Scale(V3Sub(p->velocity, V3Scale(n, 2 * vn)), p->restitution);
         }
     }
     return true;
@@ -485,7 +484,7 @@ float ParticleSystem::GetMaxDistance(const Vector3& point) const
         best = best > 1 ? best : 1;
         for (Particle* p = pool->liveHead; p; p = p->next)
         {
-            float d = PMath::Length(PMath::Sub(p->position, point)) + p->GetScale();
+            float d = V3Length(V3Sub(p->position, point)) + p->GetScale();
             best = d > best ? d : best;
         }
     }

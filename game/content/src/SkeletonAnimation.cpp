@@ -1,5 +1,5 @@
 // Skeletal animations: the XML and container readers, binding to skeletons and sampling into poses.
-#include "cv/SkeletonAnimation.h"
+#include "content/SkeletonAnimation.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "SkeletonServices.h"
 #include "cv/DataContainer.h"
 #include "cv/DataManager.h"
-#include "cv/Skeleton.h"
+#include "content/Skeleton.h"
 
 using namespace skeleton_services;
 

@@ -1,7 +1,7 @@
 // Skeleton poses: bone values, bone-group weights and the world and skin matrices computed from them.
 #include <cmath>
 
-#include "cv/Skeleton.h"
+#include "content/Skeleton.h"
 
 Matrix4 SkeletonPose_LocalMatrix(const SkeletonPoseBone& bone)
 {

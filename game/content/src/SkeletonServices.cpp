@@ -6,7 +6,7 @@
 #include "cv/Clock.h"
 #include "cv/Core.h"
 #include "cv/File.h"
-#include "cv/Skeleton.h"
+#include "content/Skeleton.h"
 
 namespace
 {

@@ -163,27 +163,6 @@ const CommandWordEntry kCommandWords[COMMAND_WORD_COUNT] = {
     {"weapon_lock_toggle", CW_WEAPON_LOCK_TOGGLE},
 };
 
-struct RendererPrototype
-{
-    const char* name;
-    int kind;
-};
-
-const RendererPrototype kRenderers[] = {
-    {"Default", 4}, {"Bitmap", 3}, {"BitmapBillboard", 3}, {"Model", 1}, {"ModelSkinned", 2},
-};
-const char* const kAnimationControllers[] = {"Playback", "EnemyMove", "EnemyMoveWithStrafe",
-                                             "HumanoidTwinStick", "MechTwinStick"};
-const char* const kActorAIs[] = {"Null",
-                                 "Bullet",
-                                 "Grenade",
-                                 "Obstacle",
-                                 "ObstacleInvisibleWall",
-                                 "RotatingObstacle",
-                                 "Wall",
-                                 "Simple",
-                                 "PerformanceTestRunner"};
-
 struct QualityPreset
 {
     const char* name;
@@ -437,35 +416,26 @@ bool EmberlineCore::Initialize()
     {
         listener->RegisterActorEvents();
     }
-    for (const RendererPrototype& renderer : kRenderers)
+    if (CV_HookSet(hooks.actors.RegisterFrameworkRenderers, "EmberlineActorHooks.RegisterFrameworkRenderers"))
     {
-        if (CV_HookSet(hooks.actors.RegisterActorRenderer, "EmberlineActorHooks.RegisterActorRenderer"))
-        {
-            hooks.actors.RegisterActorRenderer(renderer.name, renderer.kind);
-        }
+        hooks.actors.RegisterFrameworkRenderers();
     }
     for (EmberlineListener* listener : listeners)
     {
         listener->RegisterActorRenderers();
     }
-    for (const char* controller : kAnimationControllers)
+    if (CV_HookSet(hooks.actors.RegisterFrameworkAnimationControllers,
+                   "EmberlineActorHooks.RegisterFrameworkAnimationControllers"))
     {
-        if (CV_HookSet(hooks.actors.RegisterAnimationController,
-                       "EmberlineActorHooks.RegisterAnimationController"))
-        {
-            hooks.actors.RegisterAnimationController(controller);
-        }
+        hooks.actors.RegisterFrameworkAnimationControllers();
     }
     for (EmberlineListener* listener : listeners)
     {
         listener->RegisterAnimationControllers();
     }
-    for (const char* ai : kActorAIs)
+    if (CV_HookSet(hooks.actors.RegisterFrameworkActorAIs, "EmberlineActorHooks.RegisterFrameworkActorAIs"))
     {
-        if (CV_HookSet(hooks.actors.RegisterActorAI, "EmberlineActorHooks.RegisterActorAI"))
-        {
-            hooks.actors.RegisterActorAI(ai);
-        }
+        hooks.actors.RegisterFrameworkActorAIs();
     }
     for (EmberlineListener* listener : listeners)
     {

@@ -7,7 +7,7 @@
 #include "cv/Bitmap.h"
 #include "cv/Font.h"
 #include "cv/HighLevelRenderer.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleSystem.h"
 #include "scripting/SquirrelManager.h"
 
 namespace

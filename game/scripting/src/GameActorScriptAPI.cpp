@@ -9,7 +9,7 @@
 #include "actors/types/ActorFlags.h"
 #include "actors/types/CommandWordTable.h"
 #include "actors/types/TagRegistry.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "world/SOParticleEmitter.h"
 
 using namespace stagescript;

@@ -12,7 +12,7 @@
 #include "actors/types/ActorFlags.h"
 #include "actors/types/CommandWordTable.h"
 #include "actors/weapons/ProjectileLauncher.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "rules/director/GameDirector.h"
 #include "scripting/GameScriptAPI.h"
 

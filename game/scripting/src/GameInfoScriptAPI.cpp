@@ -12,7 +12,7 @@
 #include "cv/Bitmap.h"
 #include "cv/DataManager.h"
 #include "cv/LocalizationManager.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 #include "rules/director/GameDirector.h"
 #include "rules/missions/MissionManager.h"
 #include "rules/modes/PerkManager.h"

@@ -6,7 +6,7 @@ extern "C"
 
 #include "cv/Audio.h"
 #include "cv/AudioManager.h"
-#include "cv/ParticleFX.h"
+#include "content/ParticleFX.h"
 #include "scripting/LuaManager.h"
 #include "scripting/ParticleFXLua.h"
 

@@ -2,8 +2,8 @@
 // the pool installed before (which serves every other kind of effect).
 #include <cstring>
 
-#include "cv/ParticleFX.h"
-#include "cv/ParticleFXEmitter.h"
+#include "content/ParticleFX.h"
+#include "content/ParticleFXEmitter.h"
 #include "scripting/ParticleFXLua.h"
 #include "ui/UICompEmitter.h"
 #include "ui/UIContext.h"

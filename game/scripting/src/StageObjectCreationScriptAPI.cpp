@@ -9,7 +9,7 @@
 #include "actors/types/ActorType.h"
 #include "cv/Bitmap.h"
 #include "cv/Font.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "world/SODecal.h"
 #include "world/SOLight.h"
 #include "world/SOMarker.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "cv/HighLevelRenderer.h"
-#include "cv/ParticleEffect.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleEffect.h"
+#include "content/ParticleSystem.h"
 #include "scripting/ParticleFXLua.h"
 #include "ui/UICompEmitter.h"
 #include "ui/UIContext.h"

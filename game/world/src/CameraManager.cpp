@@ -8,6 +8,7 @@
 #include "world/Camera.h"
 #include "world/Stage.h"
 #include "cv/Input.h"
+#include "cv/MathUtil.h"
 #include "cv/ProgramConfig.h"
 #include "cv/UnsetHook.h"
 #include "options/GameOptions.h"
@@ -30,11 +31,6 @@ bool Held(int index)
     return CV_Core_GetKeyState(index) != 0;
 }
 const int kMaxPlayers = 16;
-
-float Clamp(float value, float low, float high)
-{
-    return value < low ? low : (value > high ? high : value);
-}
 
 float ViewMultiplier()
 {

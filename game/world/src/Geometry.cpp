@@ -1,6 +1,6 @@
 #include "world/Geometry.h"
 
-#include "cv/Model.h"
+#include "content/Model.h"
 
 bool SegmentIntersectsTriangle(GeometryHit* result, const Vector3& start, const Vector3& end,
                                const Vector3& v0, const Vector3& v1, const Vector3& v2)

@@ -9,7 +9,7 @@
 #include "cv/Bitmap.h"
 #include "cv/BitmapTable.h"
 #include "cv/HighLevelRenderer.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 #include "cv/Threading.h"
 #include "framework/EmberlineCore.h"
 #include "framework/screens/ScreenManager.h"
@@ -56,7 +56,8 @@ int32_t ToIndex(float value, int32_t lo, int32_t hi)
     return int32_t(value);
 }
 
-float Clamp(float value, float lo, float hi)
+// As Clamp, but a NaN value gives lo (Clamp lets it through).
+float ClampNaNToLow(float value, float lo, float hi)
 {
     if (!(value > lo))
     {
@@ -282,8 +283,8 @@ void GroundGrid::Sample(float x, float y, int32_t* i, int32_t* j, float* tx, flo
     float fy = worldHeight > 0 ? y * float(pointsDown - 1) / float(worldHeight) : 0.0f;
     // Clamped to the last point (not the last-but-one) so that the outermost strip still blends toward
     // the edge points instead of reading one flat value.
-    fx = Clamp(fx, 0.0f, float(pointsAcross - 1));
-    fy = Clamp(fy, 0.0f, float(pointsDown - 1));
+    fx = ClampNaNToLow(fx, 0.0f, float(pointsAcross - 1));
+    fy = ClampNaNToLow(fy, 0.0f, float(pointsDown - 1));
     *i = int32_t(fx) < pointsAcross - 2 ? int32_t(fx) : pointsAcross - 2;
     *j = int32_t(fy) < pointsDown - 2 ? int32_t(fy) : pointsDown - 2;
     *tx = fx - float(*i);
@@ -370,7 +371,7 @@ void GroundGrid::RaiseHeights(float x, float y, float radius, float amount)
         {
             float dx = float(column) / float(pointsAcross) - cx;
             float dy = float(row) / float(pointsDown) - cy;
-            float w = Clamp(rr - sqrtf(dx * dx + dy * dy), 0.0f, 1.0f);
+            float w = ClampNaNToLow(rr - sqrtf(dx * dx + dy * dy), 0.0f, 1.0f);
             points[column + row * pointsAcross].height += amount * w;
         }
     }
@@ -397,7 +398,7 @@ void GroundGrid::BlendHeightsToward(float x, float y, float radius, float target
         {
             float dx = float(column) / float(pointsAcross) - cx;
             float dy = float(row) / float(pointsDown) - cy;
-            float w = Clamp(rr - sqrtf(dx * dx + dy * dy), 0.0f, 1.0f);
+            float w = ClampNaNToLow(rr - sqrtf(dx * dx + dy * dy), 0.0f, 1.0f);
             float& h = points[column + row * pointsAcross].height;
             h += (target - h) * w;
         }
@@ -785,7 +786,7 @@ void GroundGrid::ApplyUnshadowedLight(const SOLight* light)
             if (light->lightType == SO_LIGHT_TYPE_POINT)
             {
                 float a = negative ? light->GetAttenuation(position) : light->GetDiffuseFactor(position, n);
-                f = Clamp(a * k, 0.0f, 1.0f) * 255.0f;
+                f = ClampNaNToLow(a * k, 0.0f, 1.0f) * 255.0f;
             }
             else
             {
@@ -796,7 +797,7 @@ void GroundGrid::ApplyUnshadowedLight(const SOLight* light)
                 {
                     continue;
                 }
-                f = light->GetDiffuseFactor(position, n) * k * Clamp(1.0f - w / m, 0.0f, 1.0f);
+                f = light->GetDiffuseFactor(position, n) * k * ClampNaNToLow(1.0f - w / m, 0.0f, 1.0f);
                 f = f < 1.0f ? f : 1.0f;
                 if (!(f > 0.0f))
                 {
@@ -909,7 +910,7 @@ void GroundGrid::ApplyShadowedLight(const SOLight* light)
                 {
                     continue;
                 }
-                f = p.lightShare * light->GetAttenuation(position) * Clamp(1.0f - w / m, 0.0f, 1.0f);
+                f = p.lightShare * light->GetAttenuation(position) * ClampNaNToLow(1.0f - w / m, 0.0f, 1.0f);
             }
             else
             {

@@ -1,7 +1,7 @@
 // What the models ask of the world: the engine settings (lighting, skinning, atlases, static shadows on
 // actors) and the current stage's ground light for ground-textured surfaces.
 #include "cv/Font.h"
-#include "cv/ModelInstance.h"
+#include "content/ModelInstance.h"
 #include "framework/screens/ScreenManager.h"
 #include "framework/EmberlineCore.h"
 #include "world/GroundGrid.h"

@@ -7,6 +7,7 @@
 
 #include "world/Pathfinding.h"
 #include "world/Stage.h"
+#include "cv/MathUtil.h"
 
 void PathNodeHeap::Push(PathNode* node, int32_t key)
 {
@@ -183,11 +184,6 @@ static PathNodeLink* LinkSlot(PathNode* node, PathNode* other)
     return link;
 }
 
-static int ClampInt(int value, int low, int high)
-{
-    return value < low ? low : (value > high ? high : value);
-}
-
 static int TruncToInt(float value)
 {
     if (!(value > -1.0e9f))
@@ -203,16 +199,16 @@ static int TruncToInt(float value)
 
 void PathNodeGrid::UpdateConnectivity(float minX, float minY, float maxX, float maxY, bool incremental)
 {
-    int innerMinX = ClampInt(TruncToInt(minX), 0, width - 1);
-    int innerMaxX = ClampInt(TruncToInt(maxX), 0, width - 1);
-    int innerMinY = ClampInt(TruncToInt(minY), 0, height - 1);
-    int innerMaxY = ClampInt(TruncToInt(maxY), 0, height - 1);
+    int innerMinX = Clamp(TruncToInt(minX), 0, width - 1);
+    int innerMaxX = Clamp(TruncToInt(maxX), 0, width - 1);
+    int innerMinY = Clamp(TruncToInt(minY), 0, height - 1);
+    int innerMaxY = Clamp(TruncToInt(maxY), 0, height - 1);
     // Both passes relink one node beyond the rectangle: a placement closes the edges there, so a removal
     // has to be able to open them again.
-    int workMinX = ClampInt(TruncToInt(minX - 1.0f), 0, width - 1);
-    int workMaxX = ClampInt(TruncToInt(maxX + 1.0f), 0, width - 1);
-    int workMinY = ClampInt(TruncToInt(minY - 1.0f), 0, height - 1);
-    int workMaxY = ClampInt(TruncToInt(maxY + 1.0f), 0, height - 1);
+    int workMinX = Clamp(TruncToInt(minX - 1.0f), 0, width - 1);
+    int workMaxX = Clamp(TruncToInt(maxX + 1.0f), 0, width - 1);
+    int workMinY = Clamp(TruncToInt(minY - 1.0f), 0, height - 1);
+    int workMaxY = Clamp(TruncToInt(maxY + 1.0f), 0, height - 1);
     if (!incremental)
     {
         for (int row = innerMinY; row <= innerMaxY; ++row)

@@ -9,7 +9,7 @@
 #include "cv/Audio.h"
 #include "cv/BitmapTable.h"
 #include "cv/DataManager.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "world/Stage.h"
 #include "world/StageLog.h"
 

@@ -9,7 +9,8 @@
 #include "cv/BitmapTable.h"
 #include "cv/Font.h"
 #include "cv/HighLevelRenderer.h"
-#include "cv/ModelInstance.h"
+#include "content/ModelInstance.h"
+#include "cv/MathUtil.h"
 #include "cv/ShaderEffect.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
@@ -30,11 +31,6 @@ enum
     kStateDepthTest = 2,
     kStateDepthWrites = 4,
 };
-
-float Clamp01(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-}
 
 void SetLightColor(const SOLight* light)
 {

@@ -5,7 +5,7 @@
 
 #include "cv/Bitmap.h"
 #include "cv/Font.h"
-#include "cv/ModelInstance.h"
+#include "content/ModelInstance.h"
 #include "world/Geometry.h"
 #include "world/RenderQueue.h"
 #include "world/Stage.h"

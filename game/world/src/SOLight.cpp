@@ -5,15 +5,11 @@
 #include <cstring>
 
 #include "world/StageServices.h"
+#include "cv/MathUtil.h"
 
 namespace
 {
 const uint32_t kActorFlagStatic = 1u << 0;
-
-float Clamp01(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-}
 } // namespace
 
 SOLight::SOLight()

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "framework/EmberlineCore.h"
-#include "cv/ModelParticleBatcher.h"
+#include "content/ModelParticleBatcher.h"
 #include "world/Camera.h"
 #include "world/SODecal.h"
 #include "world/Stage.h"

@@ -5,17 +5,13 @@
 
 #include "cv/Audio.h"
 #include "cv/AudioManager.h"
+#include "cv/MathUtil.h"
 #include "world/Camera.h"
 #include "world/Stage.h"
 
 namespace
 {
 so_sound_listener_fn s_listener = nullptr;
-
-float Clamp(float value, float low, float high)
-{
-    return value < low ? low : (value > high ? high : value);
-}
 
 void DefaultListener(Stage* stage, Vector3* listener, Vector3* leftEdge)
 {

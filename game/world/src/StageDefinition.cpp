@@ -13,7 +13,7 @@
 #include "cv/File.h"
 #include "cv/Font.h"
 #include "cv/KeyValue.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "world/Camera.h"
 #include "world/GroundTileType.h"
 #include "world/SODecal.h"

@@ -6,7 +6,7 @@
 #include "cv/Audio.h"
 #include "cv/BitmapTable.h"
 #include "cv/KeyValue.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/FrameworkHooks.h"

@@ -9,15 +9,11 @@
 #include "world/Stage.h"
 #include "world/StageQueries.h"
 #include "world/StageServices.h"
+#include "cv/MathUtil.h"
 
 namespace
 {
 const int kMaxLights = 512;
-
-float Clamp01(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-}
 
 bool Qualifies(const SOLight* light, bool staticLights, bool dynamicLights)
 {

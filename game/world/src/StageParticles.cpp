@@ -1,7 +1,7 @@
 #include "world/StageParticles.h"
 
 #include "cv/Array.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleSystem.h"
 
 namespace
 {

@@ -10,6 +10,7 @@
 #include "cv/KeyValue.h"
 #include "cv/Clock.h"
 #include "cv/Core.h"
+#include "cv/MathUtil.h"
 #include "framework/FrameworkApi.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
@@ -23,7 +24,7 @@
 #include "world/StageRenderer.h"
 #include "world/StageServices.h"
 #include "world/StageParticles.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleSystem.h"
 
 namespace
 {
@@ -43,11 +44,6 @@ bool Setting(int setting)
 bool IsDying(const StageActorState& state)
 {
     return *state.lifeState == STAGE_ACTOR_DYING;
-}
-
-float Clamp01(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 } // namespace
 

@@ -9,7 +9,7 @@
 #include "cv/Font.h"
 #include "cv/KeyValue.h"
 #include "cv/KeyValueStore.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "world/Camera.h"
 #include "world/GroundTileType.h"
 #include "world/SODecal.h"

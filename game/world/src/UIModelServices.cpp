@@ -1,10 +1,10 @@
 // Model components of the UI draw through the content layer's model manager, draw states and animations, on
 // the screen manager's UI clock.
-#include "cv/Model.h"
-#include "cv/ModelInstance.h"
-#include "cv/ModelManager.h"
-#include "cv/Skeleton.h"
-#include "cv/SkeletonAnimation.h"
+#include "content/Model.h"
+#include "content/ModelInstance.h"
+#include "content/ModelManager.h"
+#include "content/Skeleton.h"
+#include "content/SkeletonAnimation.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UICompModel.h"
 #include "ui/UIContext.h"

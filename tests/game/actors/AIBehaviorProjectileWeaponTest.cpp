@@ -4,8 +4,8 @@
 
 #include "WeaponsTestSupport.h"
 #include "actors/behaviors/AIBehaviorShooters.h"
-#include "actors/brains/GameBrainFactory.h"
-#include "actors/weapons/WeaponFactory.h"
+#include "actors/behaviors/BehaviorTable.h"
+#include "actors/brains/BrainTable.h"
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/weapons/AIBehaviorProjectileWeapon.h"
@@ -302,8 +302,8 @@ class TurretOnStageTest : public WeaponStageFixture
     void SetUp() override
     {
         WeaponStageFixture::SetUp();
-        ActorAIRegistry::Global().Register(Actors_CreateGameBrain("Behavioral"));
-        Actors_RegisterWeaponBehaviors(&AIBehaviorRegistry::Global());
+        ActorAIRegistry::Global().Register(Actors_CreateBrain("Behavioral"));
+        Actors_RegisterBehaviors(&AIBehaviorRegistry::Global());
         for (int i = 0; i < AIBehaviorRegistry::Global().GetCount(); ++i)
         {
             AIBehavior* prototype = AIBehaviorRegistry::Global().GetByIndex(i);

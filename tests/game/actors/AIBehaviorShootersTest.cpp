@@ -8,7 +8,9 @@
 #include "actors/weapons/AIBehaviorProjectileWeapon.h"
 #include "actors/weapons/ActorAIBeam.h"
 #include "actors/weapons/ActorAIProjectile.h"
-#include "actors/weapons/WeaponFactory.h"
+#include "actors/behaviors/BehaviorTable.h"
+#include "actors/brains/BrainTable.h"
+#include "actors/render/RendererTable.h"
 
 using namespace weapontest;
 
@@ -186,23 +188,23 @@ TEST_F(ShootersTest, TheTimedSpawnerSpawnsThroughItsMessageEveryInterval)
     EXPECT_EQ(CountQueued(nest, w.start_spawn_enemy), 1) << "nothing to spawn, no message";
 }
 
-TEST(WeaponFactoryTest, EveryNameMakesItsClass)
+TEST(WeaponClassesTest, EveryWeaponNameMakesItsClass)
 {
     const char* brains[] = {"Projectile", "Beam"};
     for (const char* name : brains)
     {
-        ActorAI* brain = Actors_CreateWeaponBrain(name);
+        ActorAI* brain = Actors_CreateBrain(name);
         ASSERT_NE(brain, nullptr) << name;
         EXPECT_STREQ(brain->name.CStr(), name);
         EXPECT_FALSE(brain->IsShareable());
         delete brain;
     }
-    EXPECT_EQ(Actors_CreateWeaponBrain("Monster"), nullptr);
+    EXPECT_EQ(Actors_CreateBrain("Projectiles"), nullptr);
     const char* behaviors[] = {"ProjectileWeapon", "BeamWeapon", "SpinnerProjectile", "ShooterAttack",
                                "SpawnOnTimer"};
     for (const char* name : behaviors)
     {
-        AIBehavior* behavior = Actors_CreateWeaponBehavior(name);
+        AIBehavior* behavior = Actors_CreateBehavior(name);
         ASSERT_NE(behavior, nullptr) << name;
         EXPECT_STREQ(behavior->name.CStr(), name);
         EXPECT_TRUE(behavior->ReceivesMessages());
@@ -211,14 +213,16 @@ TEST(WeaponFactoryTest, EveryNameMakesItsClass)
         delete behavior;
     }
     ActorRendererRegistry registry;
-    Actors_RegisterWeaponRenderers(&registry);
-    ASSERT_EQ(registry.GetCount(), 3);
+    Actors_RegisterRenderers(&registry, ActorClassStage::Game);
+    ASSERT_GE(registry.GetCount(), 3);
     EXPECT_STREQ(registry.GetByIndex(0)->name.CStr(), "BitmapPlasmaProjectile");
     EXPECT_STREQ(registry.GetByIndex(2)->name.CStr(), "Beam");
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_EQ(registry.GetByIndex(i)->kind, ACTOR_RENDERER_KIND_BITMAP);
     }
+    EXPECT_NE(dynamic_cast<ActorRendererBitmapPlasmaProjectile*>(registry.GetByIndex(0)), nullptr);
+    EXPECT_NE(dynamic_cast<ActorRendererBeam*>(registry.GetByIndex(2)), nullptr);
     ActorRenderer* bitmap = ActorRenderer_CreateFrameworkRenderer("Bitmap", 3);
     EXPECT_NE(dynamic_cast<ActorRendererBitmap*>(bitmap), nullptr);
     delete bitmap;

@@ -7,8 +7,10 @@
 
 #include "PlayerTestSupport.h"
 #include "actors/behaviors/AIBehaviorPlayer.h"
+#include "actors/behaviors/BehaviorTable.h"
 #include "actors/brains/ActorAIPlayer.h"
 #include "actors/brains/BrainSupport.h"
+#include "actors/brains/BrainTable.h"
 #include "actors/brains/CircularIndicator.h"
 #include "cv/HighLevelRenderer.h"
 #include "framework/RingRenderer.h"
@@ -38,11 +40,11 @@ class ActorAIPlayerTest : public PlayerFixture
     void SetUp() override
     {
         PlayerFixture::SetUp();
-        ActorAI* brain = Actors_CreatePlayerBrain("Player");
+        ActorAI* brain = Actors_CreateBrain("Player");
         brain->OnRegistered();
         brain->Reset();
         ActorAIRegistry::Global().Register(brain);
-        AIBehavior* behavior = Actors_CreatePlayerBehavior("Player");
+        AIBehavior* behavior = Actors_CreateBehavior("Player");
         behavior->DeclareParameters();
         behavior->Reset();
         AIBehaviorRegistry::Global().Register(behavior);
@@ -746,15 +748,15 @@ TEST_F(PlayerVariantsTest, FactoryKnowsThePlayerClasses)
     const char* names[] = {"Player", "PlayerClone", "PlayerAutoCoop"};
     for (const char* name : names)
     {
-        ActorAI* brain = Actors_CreatePlayerBrain(name);
+        ActorAI* brain = Actors_CreateBrain(name);
         ASSERT_NE(brain, nullptr) << name;
         EXPECT_STREQ(brain->name.CStr(), name);
         EXPECT_FALSE(brain->IsShareable());
         delete brain;
     }
-    EXPECT_EQ(Actors_CreatePlayerBrain("Monster"), nullptr);
-    EXPECT_EQ(Actors_CreatePlayerBrain(nullptr), nullptr);
-    AIBehavior* behavior = Actors_CreatePlayerBehavior("Player");
+    EXPECT_EQ(Actors_CreateBrain("player"), nullptr) << "names are exact";
+    EXPECT_EQ(Actors_CreateBrain(nullptr), nullptr);
+    AIBehavior* behavior = Actors_CreateBehavior("Player");
     ASSERT_NE(behavior, nullptr);
     EXPECT_EQ(behavior->flags, 3u);
     EXPECT_FALSE(behavior->IsShareable());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "WeaponsTestSupport.h"
+#include "actors/brains/BrainTable.h"
 #include "actors/core/ActorFrameworkHooks.h"
 #include "actors/weapons/ProjectileLauncher.h"
 #include "framework/EmberlineListener.h"
@@ -12,7 +13,7 @@
 #include "actors/types/ActorFlags.h"
 #include "actors/weapons/ActorAIProjectile.h"
 #include "cv/Bitmap.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "world/Camera.h"
 #include "world/SOParticleEmitter.h"
 #include "world/SpatialDatabase.h"
@@ -33,8 +34,8 @@ class ActorAIProjectileTest : public WeaponStageFixture
     {
         WeaponStageFixture::SetUp();
         ActorAIRegistry::Global().Register(new ActorAIProjectile());
-        ActorAIRegistry::Global().Register(ActorAI_CreateWeaponFrameworkAI("Bullet"));
-        ActorAIRegistry::Global().Register(ActorAI_CreateWeaponFrameworkAI("Grenade"));
+        ActorAIRegistry::Global().Register(Actors_CreateBrain("Bullet"));
+        ActorAIRegistry::Global().Register(Actors_CreateBrain("Grenade"));
         arrow = Spawn(kArrow, Vector3{100, 100, -60});
         ASSERT_NE(arrow, nullptr);
         brain = dynamic_cast<ActorAIProjectile*>(arrow->ai);

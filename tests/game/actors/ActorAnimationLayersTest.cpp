@@ -8,10 +8,10 @@
 #include "actors/render/ActorAnimationController.h"
 #include "actors/render/ActorAnimationPlayback.h"
 #include "actors/types/CommandWordTable.h"
-#include "cv/Model.h"
-#include "cv/ParticleEffect.h"
-#include "cv/ParticleSystem.h"
-#include "cv/Skeleton.h"
+#include "content/Model.h"
+#include "content/ParticleEffect.h"
+#include "content/ParticleSystem.h"
+#include "content/Skeleton.h"
 #include "world/StageObjectPool.h"
 
 using namespace actortest;

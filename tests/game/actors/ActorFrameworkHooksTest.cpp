@@ -53,22 +53,12 @@ TEST(ActorFrameworkHooksTest, StartUpThroughTheHookTable)
     EXPECT_EQ(g_commandWords.null, 0);
     EXPECT_EQ(hooks.world.InternCommandWord("fire"), 1);
 
-    const char* const engineAIs[] = {"Null",
-                                     "Bullet",
-                                     "Grenade",
-                                     "Obstacle",
-                                     "ObstacleInvisibleWall",
-                                     "RotatingObstacle",
-                                     "Wall",
-                                     "Simple",
-                                     "PerformanceTestRunner"};
-    for (const char* name : engineAIs)
-    {
-        hooks.actors.RegisterActorAI(name);
-    }
+    hooks.actors.RegisterFrameworkActorAIs();
     ActorAIRegistry& ais = ActorAIRegistry::Global();
     ASSERT_GE(ais.GetCount(), 1);
     EXPECT_STREQ(ais.GetDefault()->name.CStr(), "Null");
+    EXPECT_TRUE(ais.Has("Obstacle"));
+    EXPECT_FALSE(ais.Has("Behavioral")) << "the game's listener registers the game's brains";
 
     DeclaringBehavior* swing = new DeclaringBehavior();
     AIBehaviorRegistry::Global().Register(swing);

@@ -7,7 +7,7 @@
 #include "actors/render/ActorRendererModel.h"
 #include "actors/types/ActorType.h"
 #include "cv/HighLevelRenderer.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include "ActorTypeTestSupport.h"
 #include "actors/types/ActorFlags.h"
 #include "cv/Bitmap.h"
-#include "cv/Model.h"
-#include "cv/SkeletonAnimation.h"
+#include "content/Model.h"
+#include "content/SkeletonAnimation.h"
 #include "cv/Threading.h"
 
 using namespace actortest;

@@ -23,7 +23,7 @@
 #include "actors/types/CommandWordTable.h"
 #include "cv/DataManager.h"
 #include "cv/File.h"
-#include "cv/ModelManager.h"
+#include "content/ModelManager.h"
 #include "world/Stage.h"
 #include "world/StageObjectPool.h"
 #include "world/StageServices.h"

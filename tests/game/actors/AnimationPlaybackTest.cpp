@@ -8,8 +8,9 @@
 #include "actors/core/ActorMotionServices.h"
 #include "actors/render/ActorAnimationController.h"
 #include "actors/render/ActorAnimationPlayback.h"
+#include "actors/render/AnimationControllerTable.h"
 #include "actors/types/ActorFlags.h"
-#include "cv/Skeleton.h"
+#include "content/Skeleton.h"
 
 using namespace actortest;
 
@@ -34,7 +35,7 @@ class AnimationFixture : public ActorStageFixture
     void SetUp() override
     {
         ActorStageFixture::SetUp();
-        ActorAnimationControllerRegistry::Global().RegisterEngineControllers();
+        Actors_RegisterAnimationControllers(&ActorAnimationControllerRegistry::Global());
         type = Load(kCrate);
         actor = Create(type, Vector3{100, 100, 0}, true);
         ASSERT_NE(actor, nullptr);
@@ -255,14 +256,13 @@ TEST_F(AnimationFixture, ListsAreSearchedByNameCategoryAndTag)
 TEST_F(AnimationFixture, ControllersAreFoundByNameAndUnknownNamesReported)
 {
     ActorAnimationControllerRegistry& registry = ActorAnimationControllerRegistry::Global();
-    ASSERT_EQ(registry.GetCount(), 5);
-    const char* names[] = {"Playback", "EnemyMove", "EnemyMoveWithStrafe", "HumanoidTwinStick",
-                           "MechTwinStick"};
-    for (int i = 0; i < 5; ++i)
+    const int count = (int)Actors_AnimationControllerClasses().size();
+    ASSERT_EQ(registry.GetCount(), count);
+    for (int i = 0; i < count; ++i)
     {
-        EXPECT_STREQ(registry.GetByIndex(i)->name.CStr(), names[i]);
+        EXPECT_STREQ(registry.GetByIndex(i)->name.CStr(), Actors_AnimationControllerClasses()[i].name);
     }
-    EXPECT_EQ(registry.GetByIndex(5), nullptr);
+    EXPECT_EQ(registry.GetByIndex(count), nullptr);
     EXPECT_EQ(registry.GetByIndex(-1), nullptr);
     ActorMessages messages;
     EXPECT_EQ(registry.Find("playback"), nullptr);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "BrainTestSupport.h"
-#include "actors/behaviors/BehaviorFactory.h"
+#include "actors/behaviors/BehaviorTable.h"
 #include "actors/behaviors/BehaviorServices.h"
 #include "actors/brains/Player.h"
 #include "actors/brains/PlayerServices.h"
@@ -244,7 +244,7 @@ class BehaviorFixture : public braintest::BrainFixture
     {
         BrainFixture::SetUp();
         int first = AIBehaviorRegistry::Global().GetCount();
-        Actors_RegisterMoreBehaviors(&AIBehaviorRegistry::Global());
+        Actors_RegisterBehaviors(&AIBehaviorRegistry::Global());
         for (int i = first; i < AIBehaviorRegistry::Global().GetCount(); ++i)
         {
             AIBehaviorRegistry::Global().GetByIndex(i)->DeclareParameters();

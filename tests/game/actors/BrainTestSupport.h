@@ -8,7 +8,8 @@
 
 #include "ActorTypeTestSupport.h"
 #include "actors/brains/BrainSupport.h"
-#include "actors/brains/GameBrainFactory.h"
+#include "actors/behaviors/BehaviorTable.h"
+#include "actors/brains/BrainTable.h"
 #include "actors/brains/QrvActorAI.h"
 #include "actors/collision/ActorPerks.h"
 #include "actors/collision/ActorRulesHooks.h"
@@ -113,8 +114,8 @@ class BrainFixture : public actortest::ActorStageFixture
         // After the fixture's own prototypes, as the game's listener registers after the framework's.
         int firstBrain = ActorAIRegistry::Global().GetCount();
         int firstBehavior = AIBehaviorRegistry::Global().GetCount();
-        Actors_RegisterGameBrains(&ActorAIRegistry::Global());
-        Actors_RegisterGameBehaviors(&AIBehaviorRegistry::Global());
+        Actors_RegisterBrains(&ActorAIRegistry::Global(), ActorClassStage::Game);
+        Actors_RegisterBehaviors(&AIBehaviorRegistry::Global());
         for (int i = firstBehavior; i < AIBehaviorRegistry::Global().GetCount(); ++i)
         {
             AIBehaviorRegistry::Global().GetByIndex(i)->DeclareParameters();

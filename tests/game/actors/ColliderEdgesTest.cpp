@@ -6,7 +6,7 @@
 
 #include "ActorsTestSupport.h"
 #include "actors/collision/Collider.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "actors/collision/ActorPerks.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/TagRegistry.h"
-#include "cv/Skeleton.h"
+#include "content/Skeleton.h"
 
 using namespace playertest;
 using actors::Player;

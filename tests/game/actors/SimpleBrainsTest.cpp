@@ -154,7 +154,7 @@ TEST_F(SimpleBrainsTest, TheFurnitureBrainsRegisterByName)
     const char* names[] = {"Obstacle", "ObstacleInvisibleWall", "RotatingObstacle", "Wall", "Simple"};
     for (const char* name : names)
     {
-        ActorAI* made = ActorAI_CreateObstacleFrameworkAI(name);
+        ActorAI* made = Actors_CreateBrain(name);
         ASSERT_NE(made, nullptr) << name;
         EXPECT_STREQ(made->name.CStr(), name);
         EXPECT_TRUE(made->IsShareable()) << "one object serves every actor of a type";
@@ -162,12 +162,16 @@ TEST_F(SimpleBrainsTest, TheFurnitureBrainsRegisterByName)
         EXPECT_STREQ(clone->name.CStr(), name);
         delete clone;
         delete made;
-        int count = ActorAIRegistry::Global().GetCount();
-        Actors_RegisterActorAI(name);
-        EXPECT_EQ(ActorAIRegistry::Global().GetCount(), count + 1) << name;
     }
-    EXPECT_EQ(ActorAI_CreateObstacleFrameworkAI("Walls"), nullptr);
-    EXPECT_EQ(ActorAI_CreateObstacleFrameworkAI(nullptr), nullptr);
+    // The framework's registration step brings every one of them in.
+    ActorAIRegistry framework;
+    Actors_RegisterBrains(&framework, ActorClassStage::Framework);
+    for (const char* name : names)
+    {
+        EXPECT_TRUE(framework.Has(name)) << name;
+    }
+    EXPECT_EQ(Actors_CreateBrain("Walls"), nullptr);
+    EXPECT_EQ(Actors_CreateBrain(nullptr), nullptr);
     EXPECT_NE(ActorAIRegistry::Global().Find("SimpleChasePlayer"), nullptr);
     EXPECT_NE(ActorAIRegistry::Global().Find("Monster"), nullptr);
     EXPECT_NE(AIBehaviorRegistry::Global().Find("ChaseTarget"), nullptr);

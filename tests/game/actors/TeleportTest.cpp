@@ -5,7 +5,7 @@
 #include "BehaviorTestSupport.h"
 #include "actors/behaviors/AIBehaviorCollectible.h"
 #include "actors/behaviors/AIBehaviorTeleport.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "world/Pathfinding.h"
 #include "world/SOParticleEmitter.h"
 

@@ -5,7 +5,7 @@
 #include "cv/BitmapTable.h"
 #include "cv/DataContainer.h"
 #include "cv/File.h"
-#include "cv/Skeleton.h"
+#include "content/Skeleton.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "ModelTestSupport.h"
 #include "cv/GeometryBuffers.h"
 #include "cv/HighLevelRenderer.h"
-#include "cv/ModelInstance.h"
+#include "content/ModelInstance.h"
 #include "cv/ShaderTable.h"
 
 namespace

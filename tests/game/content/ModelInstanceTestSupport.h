@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ModelTestSupport.h"
-#include "cv/ModelInstance.h"
+#include "content/ModelInstance.h"
 
 namespace instancetest
 {

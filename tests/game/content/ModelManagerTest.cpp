@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "ModelTestSupport.h"
-#include "cv/ModelManager.h"
+#include "content/ModelManager.h"
 #include "cv/Threading.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cv/ModelParticleBatcher.h"
+#include "content/ModelParticleBatcher.h"
 #include "cv/RenderState.h"
 
 namespace
@@ -123,7 +123,7 @@ TEST_F(BatcherTest, EmptyFrameFlushesWithoutDrawing)
 }
 
 #include "ModelInstanceTestSupport.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleSystem.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "cv/File.h"
 #include "cv/GeometryBuffers.h"
 #include "cv/HighLevelRenderer.h"
-#include "cv/ModelShaderEffects.h"
+#include "content/ModelShaderEffects.h"
 #include "cv/ShaderTable.h"
 
 namespace

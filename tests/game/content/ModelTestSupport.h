@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../../engine/data/DataTestSupport.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 
 // Collects every message of the model code while it lives.
 class ModelMessages

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "ParticleTestSupport.h"
-#include "cv/ModelManager.h"
+#include "content/ModelManager.h"
 
 namespace
 {

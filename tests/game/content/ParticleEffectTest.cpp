@@ -2,7 +2,7 @@
 #include <thread>
 
 #include "ParticleTestSupport.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleSystem.h"
 
 namespace
 {

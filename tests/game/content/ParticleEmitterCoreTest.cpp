@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ParticleTestSupport.h"
-#include "cv/ParticleEmitterCore.h"
+#include "content/ParticleEmitterCore.h"
 
 namespace
 {

@@ -15,8 +15,8 @@
 
 #include "ParticleTestSupport.h"
 #include "cv/Bitmap.h"
-#include "cv/ParticleFX.h"
-#include "cv/ParticleFXEmitter.h"
+#include "content/ParticleFX.h"
+#include "content/ParticleFXEmitter.h"
 
 namespace fxtest
 {

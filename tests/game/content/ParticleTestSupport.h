@@ -8,7 +8,7 @@
 
 #include "../../engine/data/DataTestSupport.h"
 #include "cv/DataManager.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 
 class ParticleMessages
 {

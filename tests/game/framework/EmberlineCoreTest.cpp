@@ -104,11 +104,10 @@ void InstallRecordingHooks()
     hooks.actors.LoadFriendGroups = [](const char* file) { Step(std::string("LoadFriendGroups ") + file); };
     hooks.actors.SetActorTypeRegistryMutex = [](cv_mutex_t* mutex)
     { Step(mutex != nullptr ? "SetActorTypeRegistryMutex" : "SetActorTypeRegistryMutex null"); };
-    hooks.actors.RegisterActorRenderer = [](const char* name, int kind)
-    { Step(std::string("Renderer ") + name + " " + std::to_string(kind)); };
-    hooks.actors.RegisterAnimationController = [](const char* name)
-    { Step(std::string("Controller ") + name); };
-    hooks.actors.RegisterActorAI = [](const char* name) { Step(std::string("AI ") + name); };
+    hooks.actors.RegisterFrameworkRenderers = [] { Step("RegisterFrameworkRenderers"); };
+    hooks.actors.RegisterFrameworkAnimationControllers = []
+    { Step("RegisterFrameworkAnimationControllers"); };
+    hooks.actors.RegisterFrameworkActorAIs = [] { Step("RegisterFrameworkActorAIs"); };
     hooks.actors.ResetPrototypes = [] { Step("ResetPrototypes"); };
     hooks.actors.PreloadAIPrototypes = [] { Step("PreloadAIPrototypes"); };
     hooks.actors.PreloadRenderers = [] { Step("PreloadRenderers"); };
@@ -181,21 +180,15 @@ TEST_F(CoreTest, StartsInItsFixedOrder)
     std::vector<std::string> start(Calls().begin(), Calls().begin() + (long)expected.size());
     EXPECT_EQ(start, expected);
 
-    // Command words, then the listeners' actor events; renderers, controllers and AI kinds, each followed by
-    // the listeners' own.
+    // Command words, then the listeners' actor events; the framework's renderers, controllers and AI kinds,
+    // each followed by the listeners' own.
     EXPECT_LT(IndexOf("Intern weapon_lock_toggle"), IndexOf("Game RegisterActorEvents"));
-    EXPECT_EQ(
-        Between("Game RegisterActorEvents", "Game RegisterActorRenderers"),
-        (std::vector<std::string>{"Renderer Default 4", "Renderer Bitmap 3", "Renderer BitmapBillboard 3",
-                                  "Renderer Model 1", "Renderer ModelSkinned 2"}));
+    EXPECT_EQ(Between("Game RegisterActorEvents", "Game RegisterActorRenderers"),
+              (std::vector<std::string>{"RegisterFrameworkRenderers"}));
     EXPECT_EQ(Between("Game RegisterActorRenderers", "Game RegisterAnimationControllers"),
-              (std::vector<std::string>{"Controller Playback", "Controller EnemyMove",
-                                        "Controller EnemyMoveWithStrafe", "Controller HumanoidTwinStick",
-                                        "Controller MechTwinStick"}));
+              (std::vector<std::string>{"RegisterFrameworkAnimationControllers"}));
     EXPECT_EQ(Between("Game RegisterAnimationControllers", "Game RegisterActorAIs"),
-              (std::vector<std::string>{"AI Null", "AI Bullet", "AI Grenade", "AI Obstacle",
-                                        "AI ObstacleInvisibleWall", "AI RotatingObstacle", "AI Wall",
-                                        "AI Simple", "AI PerformanceTestRunner"}));
+              (std::vector<std::string>{"RegisterFrameworkActorAIs"}));
     EXPECT_EQ(Between("Game RegisterActorAIs", "Game OnFrameworkInitialized"),
               (std::vector<std::string>{"ResetPrototypes", "FindFiles tilesets/ *.xml recursive",
                                         "LoadTilesets", "InitStage 16x10 60 2", "SetActiveGame Stage"}));

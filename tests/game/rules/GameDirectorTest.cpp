@@ -11,7 +11,7 @@
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
 #include "actors/types/TagRegistry.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "framework/EmberlineCore.h"
 #include "rules/director/DeviceTierSettings.h"
 #include "rules/director/GameDirector.h"

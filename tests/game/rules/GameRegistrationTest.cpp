@@ -3,12 +3,16 @@
 
 #include <cstring>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "actors/behaviors/BehaviorTable.h"
+#include "actors/brains/BrainTable.h"
 #include "actors/core/AIBehavior.h"
 #include "actors/core/ActorAI.h"
 #include "actors/render/ActorRenderer.h"
+#include "actors/render/RendererTable.h"
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/core/ActorFrameworkHooks.h"
 #include "actors/core/SOActor.h"
@@ -25,6 +29,37 @@
 #include "rules/progress/ProgressHooks.h"
 #include "ui/UIComp.h"
 
+namespace
+{
+template <typename Registry> std::vector<std::string> RegisteredNames(const Registry& registry)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < registry.GetCount(); ++i)
+    {
+        names.push_back(registry.GetByIndex(i)->name.CStr());
+    }
+    return names;
+}
+
+// The names of a class table's entries of the game's stage (every entry for a table without stages).
+template <typename Entry> std::vector<std::string> GameNames(std::span<const Entry> table)
+{
+    std::vector<std::string> names;
+    for (const Entry& entry : table)
+    {
+        if constexpr (requires { entry.stage; })
+        {
+            if (entry.stage != ActorClassStage::Game)
+            {
+                continue;
+            }
+        }
+        names.push_back(entry.name);
+    }
+    return names;
+}
+} // namespace
+
 TEST(GameRegistration, EveryGameClassIsRegisteredInTheTablesOrderAndOnlyOnce)
 {
     ActorAIRegistry brains;
@@ -33,33 +68,24 @@ TEST(GameRegistration, EveryGameClassIsRegisteredInTheTablesOrderAndOnlyOnce)
     Rules_RegisterGameActorAIs(&brains, &behaviors);
     Rules_RegisterGameRenderers(&renderers);
 
-    const char* const expectedBrains[] = {"Behavioral",        "Player",  "Projectile",  "Beam",
-                                          "SimpleChasePlayer", "Monster", "PlayerClone", "PlayerAutoCoop"};
-    ASSERT_EQ(brains.GetCount(), 8);
-    for (int i = 0; i < 8; ++i)
-    {
-        EXPECT_STREQ(brains.GetByIndex(i)->name.CStr(), expectedBrains[i]);
-    }
-    // Every behaviour of the table has a class, each under its own name.
-    ASSERT_EQ(behaviors.GetCount(), 39);
-    std::set<std::string> names;
-    for (int i = 0; i < behaviors.GetCount(); ++i)
-    {
-        names.insert(behaviors.GetByIndex(i)->name.CStr());
-    }
-    EXPECT_EQ(names.size(), 39u);
-    EXPECT_STREQ(behaviors.GetByIndex(0)->name.CStr(), "AvoidFriends");
-    EXPECT_STREQ(behaviors.GetByIndex(5)->name.CStr(), "Player");
-    EXPECT_STREQ(behaviors.GetByIndex(38)->name.CStr(), "WhirlwindAttack");
-    ASSERT_EQ(renderers.GetCount(), 4);
-    EXPECT_STREQ(renderers.GetByIndex(3)->name.CStr(), "CollectibleModel");
+    // The game's part of each table, in its order, every class under its own name.
+    const std::vector<std::string> expectedBrains = GameNames(Actors_BrainClasses());
+    const std::vector<std::string> expectedBehaviors = GameNames(Actors_BehaviorClasses());
+    const std::vector<std::string> expectedRenderers = GameNames(Actors_RendererClasses());
+    EXPECT_EQ(RegisteredNames(brains), expectedBrains);
+    EXPECT_EQ(RegisteredNames(behaviors), expectedBehaviors);
+    EXPECT_EQ(RegisteredNames(renderers), expectedRenderers);
+    EXPECT_FALSE(brains.Has("Null")) << "the framework's brains come from the framework's step";
+    EXPECT_FALSE(renderers.Has("Default")) << "and its renderers too";
+    EXPECT_EQ(std::set<std::string>(expectedBehaviors.begin(), expectedBehaviors.end()).size(),
+              expectedBehaviors.size());
 
     // A second registration (or a stand-in that already added a name) adds nothing.
     Rules_RegisterGameActorAIs(&brains, &behaviors);
     Rules_RegisterGameRenderers(&renderers);
-    EXPECT_EQ(brains.GetCount(), 8);
-    EXPECT_EQ(behaviors.GetCount(), 39);
-    EXPECT_EQ(renderers.GetCount(), 4);
+    EXPECT_EQ(RegisteredNames(brains), expectedBrains);
+    EXPECT_EQ(RegisteredNames(behaviors), expectedBehaviors);
+    EXPECT_EQ(RegisteredNames(renderers), expectedRenderers);
 }
 
 // The Stage screen's hooks of the game's listener: its drawn components go to the HUD, and a click on the

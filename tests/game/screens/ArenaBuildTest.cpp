@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "ContentTestSupport.h"
 #include "world/StageDefinition.h"
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "ContentTestSupport.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 #include "world/StageDefinition.h"
 #include "world/StageServices.h"
 

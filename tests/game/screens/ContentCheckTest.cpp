@@ -15,9 +15,9 @@
 
 #include "ContentTestSupport.h"
 #include "cv/Audio.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 #include "cv/MusicDecoder.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "cv/SoundReader.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "ContentTestSupport.h"
-#include "cv/Model.h"
-#include "cv/ParticleEffect.h"
+#include "content/Model.h"
+#include "content/ParticleEffect.h"
 
 using namespace contenttest;
 

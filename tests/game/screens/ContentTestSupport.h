@@ -12,11 +12,14 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../../engine/graphics/RendererTestSupport.h"
+#include "actors/behaviors/BehaviorTable.h"
+#include "actors/brains/BrainTable.h"
 #include "actors/brains/PlayerServices.h"
 #include "actors/collision/FriendGroups.h"
 #include "actors/core/AIBehavior.h"
@@ -37,10 +40,10 @@
 #include "cv/LocalizationManager.h"
 #include "cv/Log.h"
 #include "cv/Memory.h"
-#include "cv/ModelManager.h"
-#include "cv/ModelInstance.h"
-#include "cv/ParticleEffect.h"
-#include "cv/ParticleSystem.h"
+#include "content/ModelManager.h"
+#include "content/ModelInstance.h"
+#include "content/ParticleEffect.h"
+#include "content/ParticleSystem.h"
 #include "cv/ProgramConfig.h"
 #include "cv/State.h"
 #include "framework/FrameworkHooks.h"
@@ -68,41 +71,25 @@
 
 namespace contenttest
 {
-// The brains the framework and the game register at start, by the names their files use.
-inline const std::set<std::string>& KnownBrainNames()
+// The brains and the behaviours the framework and the game register at start, by the names their files
+// use: the names of the actors layer's class tables.
+template <typename Entry> std::set<std::string> TableNames(std::span<const Entry> table)
 {
-    static const std::set<std::string> names = {"Null",
-                                                "Bullet",
-                                                "Grenade",
-                                                "Obstacle",
-                                                "ObstacleInvisibleWall",
-                                                "RotatingObstacle",
-                                                "Wall",
-                                                "Simple",
-                                                "PerformanceTestRunner",
-                                                "Behavioral",
-                                                "Player",
-                                                "Projectile",
-                                                "Beam",
-                                                "SimpleChasePlayer",
-                                                "Monster",
-                                                "PlayerClone",
-                                                "PlayerAutoCoop"};
+    std::set<std::string> names;
+    for (const Entry& entry : table)
+    {
+        names.insert(entry.name);
+    }
     return names;
 }
-
-// The behaviours the game registers at start, by the names their files use.
+inline const std::set<std::string>& KnownBrainNames()
+{
+    static const std::set<std::string> names = TableNames(Actors_BrainClasses());
+    return names;
+}
 inline const std::set<std::string>& KnownBehaviorNames()
 {
-    static const std::set<std::string> names = {
-        "Ability",             "AreaDamage",          "AreaHeal",            "AvoidFriends",        "BeamWeapon",
-        "BeamerAttack",        "Breaker",             "ChargeAttack",        "ChaseTarget",         "Collectible",
-        "Collector",           "Dig",                 "ExplodeOnContact",    "ExplodeOnDeath",      "Flanking",
-        "FragmentsOnDeath",    "MeleeAttack",         "MonsterTeleport",     "MoveTowards",         "Player",
-        "ProjectileWeapon",    "SeekEnemies",         "SeekMonsters",        "ShooterAttack",       "SpawnOnDeath",
-        "SpawnOnTimer",        "Spawner",             "SpinnerProjectile",   "Statue",              "SummoningProtection",
-        "Swarm",               "SweepAttack",         "Swing",               "Teleport",            "TentacleAttack",
-        "TimeScope",           "Weight",              "Whirlwind",           "WhirlwindAttack"};
+    static const std::set<std::string> names = TableNames(Actors_BehaviorClasses());
     return names;
 }
 
@@ -126,19 +113,6 @@ struct NamesUsed
     std::set<std::string> brains;
     std::set<std::string> behaviors;
 };
-
-// The renderers the framework registers at start, with their kinds.
-struct RendererName
-{
-    const char* name;
-    int kind;
-};
-inline const std::vector<RendererName>& FrameworkRenderers()
-{
-    static const std::vector<RendererName> names = {
-        {"Default", 4}, {"Bitmap", 3}, {"BitmapBillboard", 3}, {"Model", 1}, {"ModelSkinned", 2}};
-    return names;
-}
 
 inline std::string ReadBytes(const std::string& path)
 {
@@ -379,14 +353,8 @@ class ContentFixture : public cvtest::RendererFixture
     {
         const NamesUsed used = ReadNamesUsed();
         CommandWords_InternBuiltIns(CommandWordTable::Global(), g_commandWords);
-        for (const RendererName& renderer : FrameworkRenderers())
-        {
-            Actors_RegisterActorRenderer(renderer.name, renderer.kind);
-        }
-        for (const std::string& brain : KnownBrainNames())
-        {
-            Actors_RegisterActorAI(brain.c_str());
-        }
+        Actors_RegisterFrameworkRenderers();
+        Actors_RegisterFrameworkActorAIs();
         QrvEmberlineListener listener;
         listener.RegisterActorRenderers();
         listener.RegisterActorAIs();
@@ -408,7 +376,7 @@ class ContentFixture : public cvtest::RendererFixture
         }
         // As the framework core's start-up: the engine's animation controllers, which actor types name.
         ActorAnimationControllerRegistry::Global().Clear();
-        ActorAnimationControllerRegistry::Global().RegisterEngineControllers();
+        Actors_RegisterFrameworkAnimationControllers();
         TakeProblems(); // the registries' own "unknown" lines of the probes above
         Actors_ResetPrototypes();
         LoadFriendGroups("friend-groups.xml");

@@ -8,7 +8,7 @@
 #include "MenuTestSupport.h"
 #include "cv/Input.h"
 #include "cv/KeyValueStore.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
 #include "framework/screens/ScreenPopupMessage.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "StageApiTestSupport.h"
-#include "actors/weapons/WeaponFactory.h"
+#include "actors/behaviors/BehaviorTable.h"
 
 using namespace scripttest;
 
@@ -15,7 +15,7 @@ class GameInfoScriptAPITest : public StageApiFixture
     void SetUp() override
     {
         StageApiFixture::SetUp();
-        Actors_RegisterWeaponBehaviors(&AIBehaviorRegistry::Global());
+        Actors_RegisterBehaviors(&AIBehaviorRegistry::Global());
         AIBehaviorRegistry::Global().InitializePrototypes();
     }
     void TearDown() override

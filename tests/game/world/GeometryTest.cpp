@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cv/Model.h"
+#include "content/Model.h"
 #include "world/Geometry.h"
 
 namespace

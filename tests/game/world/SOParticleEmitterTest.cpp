@@ -1,7 +1,7 @@
 // The stage's particle emitter object: its pool class, placement from the transform, the object slots
 // driving the emitter core, bounds and refiling, and the editor's replay.
 #include "WorldQueryTestSupport.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "world/SOParticleEmitter.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include "WorldQueryTestSupport.h"
 #include "cv/Bitmap.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleSystem.h"
 #include "world/StageParticles.h"
 
 class StageParticlesTest : public WorldQueryFixture

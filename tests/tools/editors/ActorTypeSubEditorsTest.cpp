@@ -6,7 +6,7 @@
 
 #include "ContentEditorsTestSupport.h"
 #include "actors/core/AIBehavior.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 #include "cv/State.h"
 #include "ui/UICompCheckbox.h"
 

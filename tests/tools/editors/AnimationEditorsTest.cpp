@@ -7,8 +7,8 @@
 #include "actors/core/SOActor.h"
 #include "actors/render/ActorAnimationPlayback.h"
 #include "actors/types/CommandWordTable.h"
-#include "cv/Model.h"
-#include "cv/Skeleton.h"
+#include "content/Model.h"
+#include "content/Skeleton.h"
 #include "ui/UICompSlider.h"
 
 using namespace edtest;

@@ -12,7 +12,7 @@
 
 #include "../../game/screens/ContentTestSupport.h"
 #include "cv/KeyValue.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "cv/TextBuffer.h"
 #include "world/PhysicsMaterial.h"
 #include "world/StageFrameworkBridge.h"

@@ -10,7 +10,7 @@
 
 #include "EditorScreensTestSupport.h"
 #include "cv/DataManager.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "editors/content/ContentEditorsCommon.h"
 #include "editors/effects/EffectEditors.h"
 

@@ -9,7 +9,7 @@
 
 #include "../../game/world/StageFileTestSupport.h"
 #include "cv/Input.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleSystem.h"
 #include "stage_editor/EditorContentPalettes.h"
 #include "ui/UIComp.h"
 

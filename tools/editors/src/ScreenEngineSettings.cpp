@@ -4,7 +4,7 @@
 
 #include "cv/Input.h"
 #include "cv/KeyValueStore.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "cv/ShaderEffect.h"
 #include "editors/EditorCommon.h"
 #include "framework/EmberlineCore.h"

@@ -15,19 +15,6 @@
 
 namespace
 {
-Vector3 Add(const Vector3& a, const Vector3& b)
-{
-    return Vector3{a.x + b.x, a.y + b.y, a.z + b.z};
-}
-Vector3 Sub(const Vector3& a, const Vector3& b)
-{
-    return Vector3{a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Vector3 Scale(const Vector3& a, float s)
-{
-    return Vector3{a.x * s, a.y * s, a.z * s};
-}
-
 bool KeyHeld(int index)
 {
     return CV_Core_GetKeyState(index) != 0;
@@ -73,7 +60,7 @@ void EditorCamera::Update(float dt)
     Vector3 current = camera->transform.position;
     if (k < 1.0f)
     {
-        stage->SetObjectPosition(camera, Add(Scale(current, k), Scale(targetPosition, 1.0f - k)));
+        stage->SetObjectPosition(camera, V3Add(V3Scale(current, k), V3Scale(targetPosition, 1.0f - k)));
     }
     UpdateOrbit(dt);
 
@@ -81,7 +68,7 @@ void EditorCamera::Update(float dt)
     {
         Vector3 p0 = camera->ScreenToWorld(dragStartScreen[0], dragStartScreen[1]);
         Vector3 p1 = camera->ScreenToWorld(dragCurrentScreen[0], dragCurrentScreen[1]);
-        targetPosition = Add(dragStartCamera, Scale(Sub(p0, p1), 3.55f));
+        targetPosition = V3Add(dragStartCamera, V3Scale(V3Sub(p0, p1), 3.55f));
         return;
     }
     float a = -0.5f * dt * targetPosition.z;
@@ -149,7 +136,7 @@ void EditorCamera::UpdateOrbit(float)
     orbitPitch = orbitPitch < -kEditorPitchLimit
                      ? -kEditorPitchLimit
                      : (orbitPitch > kEditorPitchLimit ? kEditorPitchLimit : orbitPitch);
-    Vector3 o = Sub(orbitStartCamera, orbitPivot);
+    Vector3 o = V3Sub(orbitStartCamera, orbitPivot);
     float c = cosf(orbitYaw);
     float s = sinf(orbitYaw);
     Vector3 p{orbitPivot.x + c * o.x - s * o.y, orbitPivot.y + s * o.x + c * o.y, orbitPivot.z + o.z};
@@ -174,7 +161,7 @@ bool EditorCamera::OnInputEvent(const cv_event_t* event, bool handled)
         float w = (float)CV_EventGet<int16_t>(event, CV_EVENT_AT_WHEEL_DELTA);
         float z = camera->transform.position.z;
         float step = w / 120.0f * fmaxf(fabsf(0.1f * z), 10.0f);
-        targetPosition = Add(targetPosition, Scale(camera->GetForwardVector(), step));
+        targetPosition = V3Add(targetPosition, V3Scale(camera->GetForwardVector(), step));
         return false;
     }
     if (KeyHeld(EDITOR_KEY_SHIFT))

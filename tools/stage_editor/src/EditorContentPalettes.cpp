@@ -13,9 +13,10 @@
 #include "cv/Font.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
+#include "cv/MathUtil.h"
 #include "cv/Memory.h"
-#include "cv/ParticleEffect.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleEffect.h"
+#include "content/ParticleSystem.h"
 #include "cv/UnsetHook.h"
 #include "framework/screens/ScreenManager.h"
 #include "stage_editor/StageEditorResources.h"
@@ -93,10 +94,6 @@ void FinishItem()
     Alpha(1.0f);
     Color3(1, 1, 1);
     CV_Graphics_SetBlendMode(1);
-}
-float Clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
 template <class F> void ForEachFile(const char* folder, const char* pattern, bool recursive, F each)

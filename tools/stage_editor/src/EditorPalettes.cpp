@@ -9,6 +9,7 @@
 #include "cv/DataManager.h"
 #include "cv/Font.h"
 #include "cv/HighLevelRenderer.h"
+#include "cv/MathUtil.h"
 #include "stage_editor/StageEditorResources.h"
 #include "ui/UIComp.h"
 #include "world/GroundTileType.h"
@@ -55,10 +56,6 @@ void Picture(cv_bitmap_t* bitmap, float scale)
     }
     float x = 0.0f, y = 0.0f, angle = 0.0f;
     CV_Graphics_DrawBitmapRS(bitmap, &x, &y, &angle, &scale);
-}
-float Clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
 DMArray* EditorArray(const char* id)

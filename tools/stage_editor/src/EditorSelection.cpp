@@ -15,7 +15,7 @@
 #include "world/SOLight.h"
 #include "world/SOParticleEmitter.h"
 #include "world/SOSoundSource.h"
-#include "cv/ParticleEmitterCore.h"
+#include "content/ParticleEmitterCore.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
 

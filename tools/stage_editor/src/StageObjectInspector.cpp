@@ -13,7 +13,7 @@
 #include "cv/BlendMode.h"
 #include "cv/Core.h"
 #include "cv/Font.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "framework/EmberlineCore.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"

@@ -9,6 +9,7 @@
 #include "cv/Core.h"
 #include "cv/ImageLoader.h"
 #include "cv/File.h"
+#include "cv/MathUtil.h"
 #include "cv/Memory.h"
 #include "cv/RendererImplementation.h"
 #include "cv/Threading.h"
@@ -23,11 +24,6 @@ int BoundAs(cv_bitmap_t* bitmap)
 bool IsRenderTarget(const cv_bitmap_t* bitmap)
 {
     return (bitmap->flags & CV_BITMAP_FLAG_RENDER_TARGET) != 0;
-}
-
-float Clamp01(float value)
-{
-    return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
 }
 
 // One channel of a packed sample: byte k in memory order.

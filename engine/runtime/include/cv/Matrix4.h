@@ -25,11 +25,39 @@ struct Matrix4
         }
         return result;
     }
-    // In place, by cofactors and 1 / determinant; a singular matrix gives non-finite values.
+    // In place, by cofactors and 1 / determinant; a singular matrix gives non-finite values (callers that
+    // cannot rule one out use TryInverse).
     void Invert()
     {
-        const float* a = m;
         float inv[16];
+        float scale = 1.0f / Cofactors(m, inv);
+        for (int i = 0; i < 16; ++i)
+        {
+            m[i] = inv[i] * scale;
+        }
+    }
+    // The inverse into *out, as Invert computes it; false for a singular matrix (zero determinant), leaving
+    // *out as it was.
+    bool TryInverse(Matrix4* out) const
+    {
+        float inv[16];
+        float det = Cofactors(m, inv);
+        if (det == 0.0f)
+        {
+            return false;
+        }
+        float scale = 1.0f / det;
+        for (int i = 0; i < 16; ++i)
+        {
+            out->m[i] = inv[i] * scale;
+        }
+        return true;
+    }
+
+  private:
+    // The transposed cofactor matrix (the adjugate) of a into inv; returns the determinant.
+    static float Cofactors(const float* a, float* inv)
+    {
         inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
                  a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
         inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
@@ -62,11 +90,6 @@ struct Matrix4
                   a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
         inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
                   a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
-        float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
-        float scale = 1.0f / det;
-        for (int i = 0; i < 16; ++i)
-        {
-            m[i] = inv[i] * scale;
-        }
+        return a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
     }
 };

@@ -59,21 +59,6 @@ void AIBehaviorAbility::Reset()
     abilitiesEnabled = true;
 }
 
-AIBehavior* AIBehaviorAbility::Clone() const
-{
-    // Running instances belong to one actor's scripts; a clone starts without them.
-    AIBehaviorAbility* clone = new AIBehaviorAbility();
-    CopyBaseTo(clone);
-    clone->commandIndex = commandIndex;
-    for (const Counter& counter : counters)
-    {
-        clone->counters.Add(counter);
-    }
-    clone->owner = owner;
-    clone->abilitiesEnabled = abilitiesEnabled;
-    return clone;
-}
-
 void AIBehaviorAbility::OnGameStart(SOActor* actor)
 {
     if (actor == nullptr)

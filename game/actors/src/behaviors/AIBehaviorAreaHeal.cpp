@@ -10,7 +10,7 @@
 #include "actors/types/ActorFlags.h"
 #include "actors/types/CommandWordTable.h"
 #include "actors/weapons/ProjectileLauncher.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "world/Stage.h"
 
 namespace
@@ -59,23 +59,6 @@ void AIBehaviorAreaHeal::Reset()
     healEffect = nullptr;
     effect = nullptr;
     timer = 0.0f;
-}
-
-AIBehavior* AIBehaviorAreaHeal::Clone() const
-{
-    AIBehaviorAreaHeal* clone = new AIBehaviorAreaHeal();
-    CopyBaseTo(clone);
-    clone->healInterval = healInterval;
-    clone->healPerSecond = healPerSecond;
-    clone->circleRadius = circleRadius;
-    clone->rectangleWidth = rectangleWidth;
-    clone->rectangleHeight = rectangleHeight;
-    clone->healEffectInterval = healEffectInterval;
-    clone->emitInterval = emitInterval;
-    clone->healEffect = healEffect;
-    clone->effect = effect;
-    clone->timer = timer;
-    return clone;
 }
 
 void AIBehaviorAreaHeal::DeclareParameters()
@@ -176,13 +159,6 @@ void AIBehaviorAreaHeal::Update(SOActor* actor, float dt)
 
 // ---------------------------------------------------------------------------------------------------------
 // FragmentsOnDeath.
-
-AIBehavior* AIBehaviorFragmentsOnDeath::Clone() const
-{
-    AIBehaviorFragmentsOnDeath* clone = new AIBehaviorFragmentsOnDeath();
-    CopyBaseTo(clone);
-    return clone;
-}
 
 void AIBehaviorFragmentsOnDeath::DeclareParameters()
 {

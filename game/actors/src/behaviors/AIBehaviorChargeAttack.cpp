@@ -31,7 +31,8 @@ ActorTypeAnimation* FindTypeAnimation(SOActor* actor, const char* name)
 // ---------------------------------------------------------------------------------------------------------
 // ChargeAttack
 
-AIBehaviorChargeAttack::AIBehaviorChargeAttack() : AIBehavior("ChargeAttack", FLAG_STEERING | FLAG_MESSAGES)
+AIBehaviorChargeAttack::AIBehaviorChargeAttack()
+    : AIBehaviorWithState("ChargeAttack", FLAG_STEERING | FLAG_MESSAGES)
 {
 }
 
@@ -51,20 +52,6 @@ void AIBehaviorChargeAttack::Reset()
     damage = 0.0f;
     charge_minimum_range = 0.0f;
     charge_maximum_range = 0.0f;
-}
-
-AIBehavior* AIBehaviorChargeAttack::Clone() const
-{
-    AIBehaviorChargeAttack* clone = new AIBehaviorChargeAttack();
-    CopyBaseTo(clone);
-    clone->next_charge_time = next_charge_time;
-    clone->busy = busy;
-    clone->armed = armed;
-    clone->line_of_sight = line_of_sight;
-    clone->damage = damage;
-    clone->charge_minimum_range = charge_minimum_range;
-    clone->charge_maximum_range = charge_maximum_range;
-    return clone;
 }
 
 void AIBehaviorChargeAttack::OnGameStart(SOActor* actor)
@@ -171,7 +158,7 @@ void AIBehaviorChargeAttack::OnMessage(SOActor* actor, const StageMessage& messa
 // ---------------------------------------------------------------------------------------------------------
 // SweepAttack
 
-AIBehaviorSweepAttack::AIBehaviorSweepAttack() : AIBehavior("SweepAttack", FLAG_MESSAGES) {}
+AIBehaviorSweepAttack::AIBehaviorSweepAttack() : AIBehaviorWithState("SweepAttack", FLAG_MESSAGES) {}
 
 void AIBehaviorSweepAttack::DeclareParameters()
 {
@@ -188,22 +175,6 @@ void AIBehaviorSweepAttack::Reset()
     line_of_sight = false;
     direction = RandomDirection();
     last_change_time = 0;
-}
-
-AIBehavior* AIBehaviorSweepAttack::Clone() const
-{
-    AIBehaviorSweepAttack* clone = new AIBehaviorSweepAttack();
-    CopyBaseTo(clone);
-    clone->sweeping = sweeping;
-    clone->engaged = engaged;
-    clone->line_of_sight = line_of_sight;
-    clone->direction = direction;
-    clone->attack_interval = attack_interval;
-    clone->max_duration = max_duration;
-    clone->max_distance = max_distance;
-    clone->sweep_speed = sweep_speed;
-    clone->last_change_time = last_change_time;
-    return clone;
 }
 
 void AIBehaviorSweepAttack::OnGameStart(SOActor* actor)
@@ -290,7 +261,7 @@ void AIBehaviorSweepAttack::Update(SOActor* actor, float dt)
 // ---------------------------------------------------------------------------------------------------------
 // BeamerAttack
 
-AIBehaviorBeamerAttack::AIBehaviorBeamerAttack() : AIBehavior("BeamerAttack", FLAG_MESSAGES) {}
+AIBehaviorBeamerAttack::AIBehaviorBeamerAttack() : AIBehaviorWithState("BeamerAttack", FLAG_MESSAGES) {}
 
 void AIBehaviorBeamerAttack::DeclareParameters()
 {
@@ -303,16 +274,6 @@ void AIBehaviorBeamerAttack::Reset()
     attack_duration = 0.8f;
     attack_interval = 2.0f;
     cycle_scheduled = false;
-}
-
-AIBehavior* AIBehaviorBeamerAttack::Clone() const
-{
-    AIBehaviorBeamerAttack* clone = new AIBehaviorBeamerAttack();
-    CopyBaseTo(clone);
-    clone->attack_duration = attack_duration;
-    clone->attack_interval = attack_interval;
-    clone->cycle_scheduled = cycle_scheduled;
-    return clone;
 }
 
 void AIBehaviorBeamerAttack::OnGameStart(SOActor* actor)

@@ -11,6 +11,7 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/CommandWordTable.h"
 #include "cv/KeyValuePath.h"
+#include "cv/MathUtil.h"
 #include "world/Geometry.h"
 #include "world/Pathfinding.h"
 #include "world/Stage.h"
@@ -24,12 +25,6 @@ float RandomSide()
     return Actors_RandomFraction() - 0.5f >= 0.0f ? 1.0f : -1.0f;
 }
 
-Vector3 Unit(const Vector3& v)
-{
-    float length = V3Length(v);
-    return length > 0.0f ? V3Scale(v, 1.0f / length) : v;
-}
-
 // The grid's waypoints (next last) as the path's points.
 void TakeWaypoints(ActorWaypointList* list, const Array<Vector3>& points)
 {
@@ -39,17 +34,15 @@ void TakeWaypoints(ActorWaypointList* list, const Array<Vector3>& points)
         list->Add(Vector2{p.x, p.y});
     }
 }
-
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 // ChaseTarget
 
-AIBehaviorChaseTarget::AIBehaviorChaseTarget() : AIBehavior("ChaseTarget", FLAG_STEERING | FLAG_MESSAGES) {}
+AIBehaviorChaseTarget::AIBehaviorChaseTarget()
+    : AIBehaviorWithState("ChaseTarget", FLAG_STEERING | FLAG_MESSAGES)
+{
+}
 
 void AIBehaviorChaseTarget::DeclareParameters()
 {
@@ -71,32 +64,6 @@ void AIBehaviorChaseTarget::Reset()
     last_real_path_flag = true;
     next_real_path_time = 0;
     last_target_position = Vector3();
-}
-
-AIBehavior* AIBehaviorChaseTarget::Clone() const
-{
-    AIBehaviorChaseTarget* clone = new AIBehaviorChaseTarget();
-    CopyBaseTo(clone);
-    for (const Vector2& p : path)
-    {
-        clone->path.Add(p);
-    }
-    for (const Vector2& p : starting_path)
-    {
-        clone->starting_path.Add(p);
-    }
-    clone->next_path_time = next_path_time;
-    clone->reaction_time = reaction_time;
-    clone->line_of_sight = line_of_sight;
-    clone->direct_steering[0] = direct_steering[0];
-    clone->direct_steering[1] = direct_steering[1];
-    clone->preferred_minimum_distance = preferred_minimum_distance;
-    clone->walking_path = walking_path;
-    clone->allow_wall_breaking = allow_wall_breaking;
-    clone->last_real_path_flag = last_real_path_flag;
-    clone->next_real_path_time = next_real_path_time;
-    clone->last_target_position = last_target_position;
-    return clone;
 }
 
 void AIBehaviorChaseTarget::OnGameStart(SOActor* actor)
@@ -264,7 +231,7 @@ Vector3 AIBehaviorChaseTarget::GetSteering(SOActor* actor)
     }
     if (k >= 0.0f)
     {
-        Vector3 u = Unit(Vector3{dx, dy, 0.0f});
+        Vector3 u = V3Normalize(Vector3{dx, dy, 0.0f});
         direct_steering[0] = u.x * k;
         direct_steering[1] = u.y * k;
     }
@@ -286,14 +253,14 @@ Vector3 AIBehaviorChaseTarget::GetSteering(SOActor* actor)
     {
         return Vector3();
     }
-    Vector3 u = Unit(v);
+    Vector3 u = V3Normalize(v);
     return Vector3{u.x + 0.2f * p.x, u.y + 0.2f * p.y, u.z + 0.2f * p.z};
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Flanking
 
-AIBehaviorFlanking::AIBehaviorFlanking() : AIBehavior("Flanking", FLAG_STEERING | FLAG_MESSAGES) {}
+AIBehaviorFlanking::AIBehaviorFlanking() : AIBehaviorWithState("Flanking", FLAG_STEERING | FLAG_MESSAGES) {}
 
 void AIBehaviorFlanking::Reset()
 {
@@ -301,17 +268,6 @@ void AIBehaviorFlanking::Reset()
     side = RandomSide();
     phase_timer = 0.0f;
     phase_length = 3.0f;
-}
-
-AIBehavior* AIBehaviorFlanking::Clone() const
-{
-    AIBehaviorFlanking* clone = new AIBehaviorFlanking();
-    CopyBaseTo(clone);
-    clone->line_of_sight = line_of_sight;
-    clone->side = side;
-    clone->phase_timer = phase_timer;
-    clone->phase_length = phase_length;
-    return clone;
 }
 
 void AIBehaviorFlanking::OnGameStart(SOActor* actor)
@@ -361,8 +317,8 @@ Vector3 AIBehaviorFlanking::GetSteering(SOActor* actor)
         return Vector3();
     }
     float k = side * 500.0f;
-    Vector3 w = Unit(Vector3{d.x - k * d.y, d.y + k * d.x, d.z});
-    Vector3 v = Unit(target->velocity);
+    Vector3 w = V3Normalize(Vector3{d.x - k * d.y, d.y + k * d.x, d.z});
+    Vector3 v = V3Normalize(target->velocity);
     float weight = V3Dot(w, v) < -0.1f ? 0.0f : 1.0f - 0.001f * distance;
     return Vector3{weight * w.x, weight * w.y, 0.0f};
 }

@@ -159,14 +159,6 @@ void AIBehaviorCollectible::Reset()
     type = CollectibleTypeFromString(parameters.GetString("collectible_type", nullptr));
 }
 
-AIBehavior* AIBehaviorCollectible::Clone() const
-{
-    AIBehaviorCollectible* clone = new AIBehaviorCollectible();
-    CopyBaseTo(clone);
-    clone->type = type;
-    return clone;
-}
-
 void AIBehaviorCollectible::DeclareParameters()
 {
     DeclareParameterString(&parameters, "display_name", "");
@@ -300,18 +292,6 @@ void AIBehaviorCollector::Reset()
 {
     held.Empty();
     lastQueryTime = 0;
-}
-
-AIBehavior* AIBehaviorCollector::Clone() const
-{
-    AIBehaviorCollector* clone = new AIBehaviorCollector();
-    CopyBaseTo(clone);
-    for (const ActorHandle& handle : held)
-    {
-        clone->held.Add(handle);
-    }
-    clone->lastQueryTime = lastQueryTime;
-    return clone;
 }
 
 void AIBehaviorCollector::DeclareParameters()

@@ -29,18 +29,6 @@ void AIBehaviorDig::Reset()
     nextDigTime = stage != nullptr ? (int32_t)stage->GetTime() : 0;
 }
 
-AIBehavior* AIBehaviorDig::Clone() const
-{
-    AIBehaviorDig* clone = new AIBehaviorDig();
-    CopyBaseTo(clone);
-    clone->nextDigTime = nextDigTime;
-    clone->digging = digging;
-    clone->hidingTime = hidingTime;
-    clone->digInterval = digInterval;
-    clone->reserved = reserved;
-    return clone;
-}
-
 void AIBehaviorDig::DeclareParameters()
 {
     DeclareParameterInteger(&parameters, "hiding_time_max", 3000);

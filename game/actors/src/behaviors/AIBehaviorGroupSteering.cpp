@@ -51,20 +51,6 @@ void AIBehaviorAvoidFriends::Reset()
     lastTargetPosition = Vector3();
 }
 
-AIBehavior* AIBehaviorAvoidFriends::Clone() const
-{
-    AIBehaviorAvoidFriends* clone = new AIBehaviorAvoidFriends();
-    CopyBaseTo(clone);
-    clone->nextQueryTime = nextQueryTime;
-    clone->separation = separation;
-    for (const ActorHandle& handle : neighbours)
-    {
-        clone->neighbours.Add(handle);
-    }
-    clone->lastTargetPosition = lastTargetPosition;
-    return clone;
-}
-
 Vector3 AIBehaviorAvoidFriends::GetSteering(SOActor* actor)
 {
     Stage* stage = Actors_GetStage(actor);
@@ -154,16 +140,6 @@ void AIBehaviorMoveTowards::Reset()
 {
     lineOfSight = false;
     lastDirection[0] = lastDirection[1] = 0.0f;
-}
-
-AIBehavior* AIBehaviorMoveTowards::Clone() const
-{
-    AIBehaviorMoveTowards* clone = new AIBehaviorMoveTowards();
-    CopyBaseTo(clone);
-    clone->lineOfSight = lineOfSight;
-    clone->lastDirection[0] = lastDirection[0];
-    clone->lastDirection[1] = lastDirection[1];
-    return clone;
 }
 
 void AIBehaviorMoveTowards::OnGameStart(SOActor* actor)
@@ -268,23 +244,6 @@ void AIBehaviorSwarm::Reset()
     maxDistance = 300.0f;
     seesCentre = false;
     steering[0] = steering[1] = 0.0f;
-}
-
-AIBehavior* AIBehaviorSwarm::Clone() const
-{
-    AIBehaviorSwarm* clone = new AIBehaviorSwarm();
-    CopyBaseTo(clone);
-    for (const ActorHandle& handle : members)
-    {
-        clone->members.Add(handle);
-    }
-    clone->nextMemberTime = nextMemberTime;
-    clone->nextSteeringTime = nextSteeringTime;
-    clone->maxDistance = maxDistance;
-    clone->seesCentre = seesCentre;
-    clone->steering[0] = steering[0];
-    clone->steering[1] = steering[1];
-    return clone;
 }
 
 void AIBehaviorSwarm::DeclareParameters()

@@ -18,7 +18,7 @@
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
 #include "actors/types/CommandWordTable.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "world/Camera.h"
 #include "world/Pathfinding.h"
 #include "world/Stage.h"
@@ -136,18 +136,6 @@ void AIBehaviorWhirlwind::Reset()
 {
     pulled.Empty();
     lastStepTime = 0;
-}
-
-AIBehavior* AIBehaviorWhirlwind::Clone() const
-{
-    AIBehaviorWhirlwind* clone = new AIBehaviorWhirlwind();
-    CopyBaseTo(clone);
-    for (const ActorHandle& handle : pulled)
-    {
-        clone->pulled.Add(handle);
-    }
-    clone->lastStepTime = lastStepTime;
-    return clone;
 }
 
 void AIBehaviorWhirlwind::DeclareParameters()
@@ -279,17 +267,6 @@ void AIBehaviorWhirlwindAttack::Reset()
     attacking = false;
 }
 
-AIBehavior* AIBehaviorWhirlwindAttack::Clone() const
-{
-    AIBehaviorWhirlwindAttack* clone = new AIBehaviorWhirlwindAttack();
-    CopyBaseTo(clone);
-    clone->attackDuration = attackDuration;
-    clone->attackInterval = attackInterval;
-    clone->lastStart = lastStart;
-    clone->attacking = attacking;
-    return clone;
-}
-
 void AIBehaviorWhirlwindAttack::DeclareParameters()
 {
     DeclareParameterFloat(&parameters, "attack_interval", 20000.0f);
@@ -362,14 +339,6 @@ void AIBehaviorWhirlwindAttack::OnMessage(SOActor* actor, const StageMessage& me
 // ---------------------------------------------------------------------------------------------------------
 // ExplodeOnContact.
 
-AIBehavior* AIBehaviorExplodeOnContact::Clone() const
-{
-    AIBehaviorExplodeOnContact* clone = new AIBehaviorExplodeOnContact();
-    CopyBaseTo(clone);
-    clone->triggered = triggered;
-    return clone;
-}
-
 void AIBehaviorExplodeOnContact::DeclareParameters()
 {
     DeclareParameterFloat(&parameters, "trigger_radius", 60.0f);
@@ -430,13 +399,6 @@ void AIBehaviorExplodeOnContact::OnMessage(SOActor* actor, const StageMessage& m
 // ---------------------------------------------------------------------------------------------------------
 // ExplodeOnDeath.
 
-AIBehavior* AIBehaviorExplodeOnDeath::Clone() const
-{
-    AIBehaviorExplodeOnDeath* clone = new AIBehaviorExplodeOnDeath();
-    CopyBaseTo(clone);
-    return clone;
-}
-
 void AIBehaviorExplodeOnDeath::DeclareParameters()
 {
     DeclareParameterFloat(&parameters, "damage", 100.0f);
@@ -482,14 +444,6 @@ void AIBehaviorExplodeOnDeath::OnMessage(SOActor* actor, const StageMessage& mes
 
 // ---------------------------------------------------------------------------------------------------------
 // Weight.
-
-AIBehavior* AIBehaviorWeight::Clone() const
-{
-    AIBehaviorWeight* clone = new AIBehaviorWeight();
-    CopyBaseTo(clone);
-    clone->landed = landed;
-    return clone;
-}
 
 void AIBehaviorWeight::DeclareParameters()
 {
@@ -554,24 +508,6 @@ void AIBehaviorAreaDamage::Reset()
     ambientEffect = nullptr;
     ambientInterval = 0.0f;
     ambientTimer = 0.0f;
-}
-
-AIBehavior* AIBehaviorAreaDamage::Clone() const
-{
-    AIBehaviorAreaDamage* clone = new AIBehaviorAreaDamage();
-    CopyBaseTo(clone);
-    clone->damagePerSecond = damagePerSecond;
-    clone->circleRadius = circleRadius;
-    clone->rectangleWidth = rectangleWidth;
-    clone->rectangleHeight = rectangleHeight;
-    clone->damageType = damageType;
-    clone->damageEffectTimer = damageEffectTimer;
-    clone->damageEffectInterval = damageEffectInterval;
-    clone->damageEffect = damageEffect;
-    clone->ambientEffect = ambientEffect;
-    clone->ambientInterval = ambientInterval;
-    clone->ambientTimer = ambientTimer;
-    return clone;
 }
 
 void AIBehaviorAreaDamage::DeclareParameters()
@@ -696,22 +632,6 @@ void AIBehaviorTentacleAttack::Reset()
     nextAttack = 0;
     aimLock = 0;
     lockedAngle = 0.0f;
-}
-
-AIBehavior* AIBehaviorTentacleAttack::Clone() const
-{
-    AIBehaviorTentacleAttack* clone = new AIBehaviorTentacleAttack();
-    CopyBaseTo(clone);
-    clone->nextAttack = nextAttack;
-    clone->lastRelocation = lastRelocation;
-    clone->aimLock = aimLock;
-    clone->lockedAngle = lockedAngle;
-    clone->relocating = relocating;
-    clone->attacking = attacking;
-    clone->damage = damage;
-    clone->damageRange = damageRange;
-    clone->width = width;
-    return clone;
 }
 
 void AIBehaviorTentacleAttack::DeclareParameters()

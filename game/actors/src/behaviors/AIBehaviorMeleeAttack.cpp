@@ -27,12 +27,21 @@ bool IsInFront(SOActor* actor, SOActor* other)
     float a = WrapAngle(atan2f(dy, dx) - actor->transform.GetWorldAngle());
     return fabsf(a) < kPi / 3.0f;
 }
+
+// A clone's live parameter values point into the clone's own store, not the original's.
+template <typename T> void PointIntoOwnStore(const T& original, T* clone)
+{
+    clone->radius = original.radius != nullptr ? clone->parameters.GetKeyValueFloat("radius") : nullptr;
+    clone->damage_per_second = original.damage_per_second != nullptr
+                                   ? clone->parameters.GetKeyValueFloat("damage_per_second")
+                                   : nullptr;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 // MeleeAttack
 
-AIBehaviorMeleeAttack::AIBehaviorMeleeAttack() : AIBehavior("MeleeAttack", FLAG_MESSAGES) {}
+AIBehaviorMeleeAttack::AIBehaviorMeleeAttack() : AIBehaviorWithState("MeleeAttack", FLAG_MESSAGES) {}
 
 void AIBehaviorMeleeAttack::DeclareParameters()
 {
@@ -48,18 +57,6 @@ void AIBehaviorMeleeAttack::Reset()
     damage = 0.0f;
     damage_range = 0.0f;
     damage_angle = 0.0f;
-}
-
-AIBehavior* AIBehaviorMeleeAttack::Clone() const
-{
-    AIBehaviorMeleeAttack* clone = new AIBehaviorMeleeAttack();
-    CopyBaseTo(clone);
-    clone->last_attack_time = last_attack_time;
-    clone->attacking = attacking;
-    clone->damage = damage;
-    clone->damage_range = damage_range;
-    clone->damage_angle = damage_angle;
-    return clone;
 }
 
 void AIBehaviorMeleeAttack::OnGameStart(SOActor* actor)
@@ -198,7 +195,7 @@ void AIBehaviorMeleeAttack::OnMessage(SOActor* actor, const StageMessage& messag
 // ---------------------------------------------------------------------------------------------------------
 // Breaker
 
-AIBehaviorBreaker::AIBehaviorBreaker() : AIBehavior("Breaker", FLAG_MESSAGES) {}
+AIBehaviorBreaker::AIBehaviorBreaker() : AIBehaviorWithState("Breaker", FLAG_MESSAGES) {}
 
 void AIBehaviorBreaker::DeclareParameters()
 {
@@ -218,16 +215,8 @@ void AIBehaviorBreaker::Reset()
 
 AIBehavior* AIBehaviorBreaker::Clone() const
 {
-    AIBehaviorBreaker* clone = new AIBehaviorBreaker();
-    CopyBaseTo(clone);
-    // The references point into the clone's own store.
-    clone->radius = radius != nullptr ? clone->parameters.GetKeyValueFloat("radius") : nullptr;
-    clone->damage_per_second =
-        damage_per_second != nullptr ? clone->parameters.GetKeyValueFloat("damage_per_second") : nullptr;
-    clone->has_real_path = has_real_path;
-    clone->start_delay = start_delay;
-    clone->last_wall = last_wall;
-    clone->last_damage_time = last_damage_time;
+    AIBehaviorBreaker* clone = static_cast<AIBehaviorBreaker*>(AIBehaviorWithState::Clone());
+    PointIntoOwnStore(*this, clone);
     return clone;
 }
 
@@ -347,7 +336,7 @@ void AIBehaviorBreaker::OnMessage(SOActor* actor, const StageMessage& message)
 // ---------------------------------------------------------------------------------------------------------
 // Swing
 
-AIBehaviorSwing::AIBehaviorSwing() : AIBehavior("Swing", 0) {}
+AIBehaviorSwing::AIBehaviorSwing() : AIBehaviorWithState("Swing", 0) {}
 
 void AIBehaviorSwing::DeclareParameters()
 {
@@ -364,12 +353,8 @@ void AIBehaviorSwing::Reset()
 
 AIBehavior* AIBehaviorSwing::Clone() const
 {
-    AIBehaviorSwing* clone = new AIBehaviorSwing();
-    CopyBaseTo(clone);
-    clone->last_angle = last_angle;
-    clone->radius = radius != nullptr ? clone->parameters.GetKeyValueFloat("radius") : nullptr;
-    clone->damage_per_second =
-        damage_per_second != nullptr ? clone->parameters.GetKeyValueFloat("damage_per_second") : nullptr;
+    AIBehaviorSwing* clone = static_cast<AIBehaviorSwing*>(AIBehaviorWithState::Clone());
+    PointIntoOwnStore(*this, clone);
     return clone;
 }
 

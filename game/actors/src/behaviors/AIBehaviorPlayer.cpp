@@ -159,25 +159,6 @@ void AIBehaviorPlayer::Reset()
     lastTargetResetTime = 0;
 }
 
-AIBehavior* AIBehaviorPlayer::Clone() const
-{
-    AIBehaviorPlayer* clone = new AIBehaviorPlayer(name.CStr());
-    CopyBaseTo(clone);
-    clone->lastAimDirection[0] = lastAimDirection[0];
-    clone->lastAimDirection[1] = lastAimDirection[1];
-    clone->player = player;
-    clone->weaponLockLatch = weaponLockLatch;
-    clone->teleportLatch = teleportLatch;
-    clone->useLatch = useLatch;
-    clone->fireLatch = fireLatch;
-    clone->abilityLatch = abilityLatch;
-    clone->levelUpLatch = levelUpLatch;
-    clone->teleportAngleValue = teleportAngleValue;
-    clone->lastAimTime = lastAimTime;
-    clone->lastTargetResetTime = lastTargetResetTime;
-    return clone;
-}
-
 void AIBehaviorPlayer::OnGameStart(SOActor* actor)
 {
     if (actor == nullptr)

@@ -130,7 +130,7 @@ void AIBehaviorSeekEnemies::Update(SOActor* actor, float dt)
 // ---------------------------------------------------------------------------------------------------------
 // SeekMonsters
 
-AIBehaviorSeekMonsters::AIBehaviorSeekMonsters() : AIBehavior("SeekMonsters", FLAG_MESSAGES) {}
+AIBehaviorSeekMonsters::AIBehaviorSeekMonsters() : AIBehaviorWithState("SeekMonsters", FLAG_MESSAGES) {}
 
 void AIBehaviorSeekMonsters::DeclareParameters()
 {
@@ -146,18 +146,6 @@ void AIBehaviorSeekMonsters::Reset()
     radius = parameters.GetFloat("radius", 500.0f);
     select_nearest = parameters.GetBoolean("select_nearest", true);
     seek_continuously = parameters.GetBoolean("seek_continuously", true);
-}
-
-AIBehavior* AIBehaviorSeekMonsters::Clone() const
-{
-    AIBehaviorSeekMonsters* clone = new AIBehaviorSeekMonsters();
-    CopyBaseTo(clone);
-    clone->next_check_time = next_check_time;
-    clone->line_of_sight = line_of_sight;
-    clone->radius = radius;
-    clone->select_nearest = select_nearest;
-    clone->seek_continuously = seek_continuously;
-    return clone;
 }
 
 float AIBehaviorSeekMonsters::ScoreTarget(SOActor* actor, SOActor* candidate)

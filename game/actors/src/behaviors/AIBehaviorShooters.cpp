@@ -38,18 +38,6 @@ void AIBehaviorSpinnerProjectile::Reset()
     spinAngle = 0.0f;
 }
 
-AIBehavior* AIBehaviorSpinnerProjectile::Clone() const
-{
-    AIBehaviorSpinnerProjectile* clone = new AIBehaviorSpinnerProjectile();
-    CopyBaseTo(clone);
-    clone->lastShotTime = lastShotTime;
-    clone->projectileType = projectileType;
-    clone->shootingInterval = shootingInterval;
-    clone->rps = rps;
-    clone->spinAngle = spinAngle;
-    return clone;
-}
-
 void AIBehaviorSpinnerProjectile::DeclareParameters()
 {
     DeclareParameterActorType(&parameters, "projectile_type",
@@ -111,19 +99,6 @@ void AIBehaviorShooterAttack::Reset()
     attacking = false;
     hasLineOfSight = false;
     reloading = false;
-}
-
-AIBehavior* AIBehaviorShooterAttack::Clone() const
-{
-    AIBehaviorShooterAttack* clone = new AIBehaviorShooterAttack();
-    CopyBaseTo(clone);
-    clone->attackInterval = attackInterval;
-    clone->lastAttackTime = lastAttackTime;
-    clone->preferredRange = preferredRange;
-    clone->attacking = attacking;
-    clone->hasLineOfSight = hasLineOfSight;
-    clone->reloading = reloading;
-    return clone;
 }
 
 void AIBehaviorShooterAttack::DeclareParameters()
@@ -231,16 +206,6 @@ void AIBehaviorSpawnOnTimer::Reset()
     spawnInterval = parameters.GetFloat("spawn_interval", 5.0f);
     actorType = parameters.GetActorType("actor_type", nullptr);
     lastSpawnTime = 0;
-}
-
-AIBehavior* AIBehaviorSpawnOnTimer::Clone() const
-{
-    AIBehaviorSpawnOnTimer* clone = new AIBehaviorSpawnOnTimer();
-    CopyBaseTo(clone);
-    clone->lastSpawnTime = lastSpawnTime;
-    clone->spawnInterval = spawnInterval;
-    clone->actorType = actorType;
-    return clone;
 }
 
 void AIBehaviorSpawnOnTimer::DeclareParameters()

@@ -38,20 +38,6 @@ void AIBehaviorSpawner::Reset()
     spawningEnabled = true;
 }
 
-AIBehavior* AIBehaviorSpawner::Clone() const
-{
-    AIBehaviorSpawner* clone = new AIBehaviorSpawner();
-    CopyBaseTo(clone);
-    for (const SpawnRequest& request : requests)
-    {
-        clone->requests.Add(request);
-    }
-    clone->fastSpawnsLeft = fastSpawnsLeft;
-    clone->mechUnlocked = mechUnlocked;
-    clone->spawningEnabled = spawningEnabled;
-    return clone;
-}
-
 void AIBehaviorSpawner::OnGameStart(SOActor* actor)
 {
     const ActorBehaviorServices& services = Actors_GetBehaviorServices();
@@ -175,13 +161,6 @@ void AIBehaviorSpawner::ReleaseReservation(const SpawnRequest& request)
 
 // ---------------------------------------------------------------------------------------------------------
 // SpawnOnDeath.
-
-AIBehavior* AIBehaviorSpawnOnDeath::Clone() const
-{
-    AIBehaviorSpawnOnDeath* clone = new AIBehaviorSpawnOnDeath();
-    CopyBaseTo(clone);
-    return clone;
-}
 
 void AIBehaviorSpawnOnDeath::DeclareParameters()
 {

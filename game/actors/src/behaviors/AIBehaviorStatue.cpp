@@ -55,25 +55,6 @@ void AIBehaviorStatue::Reset()
     spawnInterval = (int32_t)parameters.GetFloat("spawn_interval", 5.0f);
 }
 
-AIBehavior* AIBehaviorStatue::Clone() const
-{
-    AIBehaviorStatue* clone = new AIBehaviorStatue();
-    CopyBaseTo(clone);
-    for (const String& prefab : prefabs)
-    {
-        clone->prefabs.Add(prefab);
-    }
-    for (const SpawnRequest& request : requests)
-    {
-        clone->requests.Add(request);
-    }
-    clone->spawnInterval = spawnInterval;
-    clone->lastSpawnTime = lastSpawnTime;
-    clone->spawnCounter = spawnCounter;
-    clone->finalStageReached = finalStageReached;
-    return clone;
-}
-
 void AIBehaviorStatue::DeclareParameters()
 {
     DeclareParameterFloat(&parameters, "spawn_interval", 5.0f);

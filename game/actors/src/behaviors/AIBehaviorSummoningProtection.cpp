@@ -11,14 +11,6 @@ void AIBehaviorSummoningProtection::Reset()
     enabled = true;
 }
 
-AIBehavior* AIBehaviorSummoningProtection::Clone() const
-{
-    AIBehaviorSummoningProtection* clone = new AIBehaviorSummoningProtection();
-    CopyBaseTo(clone);
-    clone->length = length;
-    return clone;
-}
-
 void AIBehaviorSummoningProtection::DeclareParameters()
 {
     DeclareParameterFloat(&parameters, "protection_length", 0.75f);

@@ -17,7 +17,7 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/CommandWordTable.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "world/Pathfinding.h"
 #include "world/SOParticleEmitter.h"
 #include "world/Stage.h"
@@ -91,20 +91,6 @@ void AIBehaviorMonsterTeleport::Reset()
     busy = false;
     lastTime = (int32_t)(interval * 1000.0f * Random01());
     destination = Vector3();
-}
-
-AIBehavior* AIBehaviorMonsterTeleport::Clone() const
-{
-    AIBehaviorMonsterTeleport* clone = new AIBehaviorMonsterTeleport();
-    CopyBaseTo(clone);
-    clone->startEffect = startEffect;
-    clone->preferredDistance = preferredDistance;
-    clone->interval = interval;
-    clone->requireLineOfSight = requireLineOfSight;
-    clone->busy = busy;
-    clone->lastTime = lastTime;
-    clone->destination = destination;
-    return clone;
 }
 
 void AIBehaviorMonsterTeleport::DeclareParameters()
@@ -263,31 +249,6 @@ void AIBehaviorTeleport::Reset()
     readyIntervalValue = nullptr;
     DeleteReadyEmitter();
     readyIndex = -1;
-}
-
-AIBehavior* AIBehaviorTeleport::Clone() const
-{
-    AIBehaviorTeleport* clone = new AIBehaviorTeleport();
-    CopyBaseTo(clone);
-    clone->preferredDistance = preferredDistance;
-    clone->minDistance = minDistance;
-    clone->busy = busy;
-    clone->destination = destination;
-    clone->lastTeleportTime = lastTeleportTime;
-    clone->cooldownTime = cooldownTime;
-    clone->maxCharges = maxCharges;
-    clone->charge = charge;
-    clone->readyIndex = readyIndex;
-    clone->owner = owner;
-    clone->cooldownRatioValue = cooldownRatioValue;
-    clone->maxChargesValue = maxChargesValue;
-    clone->teleportAngleValue = teleportAngleValue;
-    for (int i = 0; i < 3; ++i)
-    {
-        clone->readyEffects[i] = readyEffects[i];
-    }
-    clone->readyIntervalValue = readyIntervalValue;
-    return clone;
 }
 
 void AIBehaviorTeleport::DeclareParameters()

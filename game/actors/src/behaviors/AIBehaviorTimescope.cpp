@@ -11,8 +11,8 @@
 #include "actors/core/AIParameters.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/CommandWordTable.h"
-#include "cv/ParticleEffect.h"
-#include "cv/Skeleton.h"
+#include "content/ParticleEffect.h"
+#include "content/Skeleton.h"
 #include "world/Stage.h"
 #include "cv/UnsetHook.h"
 
@@ -40,30 +40,6 @@ void AIBehaviorTimescope::Reset()
     soundTimer = 0.0f;
     spinSpeed = 0.0f;
     spinAcceleration = 0.0f;
-}
-
-AIBehavior* AIBehaviorTimescope::Clone() const
-{
-    AIBehaviorTimescope* clone = new AIBehaviorTimescope();
-    CopyBaseTo(clone);
-    for (int32_t bone : partBones)
-    {
-        clone->partBones.Add(bone);
-    }
-    for (float angle : partAngles)
-    {
-        clone->partAngles.Add(angle);
-    }
-    for (int i = 0; i < 3; ++i)
-    {
-        clone->partSpeeds[i] = partSpeeds[i];
-    }
-    clone->centreEffect = centreEffect;
-    clone->effectTimer = effectTimer;
-    clone->soundTimer = soundTimer;
-    clone->spinSpeed = spinSpeed;
-    clone->spinAcceleration = spinAcceleration;
-    return clone;
 }
 
 void AIBehaviorTimescope::DeclareParameters()

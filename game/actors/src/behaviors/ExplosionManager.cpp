@@ -9,7 +9,7 @@
 #include "actors/types/ActorFlags.h"
 #include "cv/BlendMode.h"
 #include "framework/RingRenderer.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "world/Geometry.h"
 #include "world/Stage.h"
 

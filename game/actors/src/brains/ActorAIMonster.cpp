@@ -110,26 +110,9 @@ void ActorAIMonster::AttackAction::OnMessage(SOActor* actor, const StageMessage&
 // ---------------------------------------------------------------------------------------------------------
 // The brain
 
-ActorAIMonster::ActorAIMonster(const char* name) : ActorAIBehavioral(name) {}
+ActorAIMonster::ActorAIMonster(const char* name) : ActorAIBehavioralWithState(name) {}
 
 ActorAIMonster::~ActorAIMonster() = default;
-
-ActorAI* ActorAIMonster::Clone() const
-{
-    ActorAIMonster* clone = new ActorAIMonster(name.CStr());
-    CopyBehavioralStateTo(clone);
-    for (const ActorHandle& handle : charge_hits)
-    {
-        clone->charge_hits.Add(handle);
-    }
-    clone->charging = charging;
-    clone->sweeping = sweeping;
-    clone->digging = digging;
-    clone->follows_starting_path = follows_starting_path;
-    clone->charge_blocked = charge_blocked;
-    clone->requires_line_of_sight_to_turn = requires_line_of_sight_to_turn;
-    return clone;
-}
 
 void ActorAIMonster::OnRegistered()
 {

@@ -342,32 +342,3 @@ void ActorAISimple::OnThink(SOActor* actor, ActorInput* input, float dt, float t
     *input = ActorInput();
     input->movement = Vector3{x, y, 0.0f};
 }
-
-ActorAI* ActorAI_CreateObstacleFrameworkAI(const char* name)
-{
-    if (name == nullptr)
-    {
-        return nullptr;
-    }
-    if (strcmp(name, "Obstacle") == 0)
-    {
-        return new ActorAIObstacle(name);
-    }
-    if (strcmp(name, "ObstacleInvisibleWall") == 0)
-    {
-        return new ActorAIObstacleInvisibleWall(name);
-    }
-    if (strcmp(name, "RotatingObstacle") == 0)
-    {
-        return new ActorAIRotatingObstacle(name);
-    }
-    if (strcmp(name, "Wall") == 0)
-    {
-        return new ActorAIWall(name);
-    }
-    if (strcmp(name, "Simple") == 0)
-    {
-        return new ActorAISimple(name);
-    }
-    return nullptr;
-}

@@ -608,33 +608,3 @@ void ActorAIPlayerAutoCoop::OnMessage(SOActor* actor, const StageMessage& messag
         }
     }
 }
-
-ActorAI* Actors_CreatePlayerBrain(const char* name)
-{
-    if (name == nullptr)
-    {
-        return nullptr;
-    }
-    if (strcmp(name, "Player") == 0)
-    {
-        return new ActorAIPlayer("Player");
-    }
-    if (strcmp(name, "PlayerClone") == 0)
-    {
-        return new ActorAIPlayerClone("PlayerClone");
-    }
-    if (strcmp(name, "PlayerAutoCoop") == 0)
-    {
-        return new ActorAIPlayerAutoCoop("PlayerAutoCoop");
-    }
-    return nullptr;
-}
-
-AIBehavior* Actors_CreatePlayerBehavior(const char* name)
-{
-    if (name != nullptr && strcmp(name, "Player") == 0)
-    {
-        return new AIBehaviorPlayer("Player");
-    }
-    return nullptr;
-}

@@ -5,6 +5,7 @@
 #include "actors/brains/PlayerServices.h"
 #include "cv/BitmapTable.h"
 #include "cv/HighLevelRenderer.h"
+#include "cv/MathUtil.h"
 #include "framework/RingRenderer.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
@@ -16,11 +17,6 @@ constexpr float kPi = 3.14159265358979f;
 constexpr int kBitmapCacheMode = 4;
 // World units the dark band under a nearly empty ring reaches past each edge of the ring's band.
 constexpr int32_t kUnderStrokeReach = 4;
-
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 } // namespace
 
 void AnimatedIndicator::Update(float dt, float newValue, float newMax)

@@ -14,7 +14,7 @@
 #include "actors/types/CommandWordTable.h"
 #include "actors/types/TagRegistry.h"
 #include "cv/DataManager.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "cv/UnsetHook.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"

@@ -7,7 +7,7 @@
 #include "actors/ActorsLog.h"
 #include "cv/DataManager.h"
 #include "cv/HighLevelRenderer.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 #include "world/StageObject.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "actors/ActorsLog.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 
 namespace
 {

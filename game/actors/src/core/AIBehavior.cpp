@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "actors/ActorsLog.h"
+#include "actors/core/ClassTable.h"
 
 AIBehavior::AIBehavior(const char* name, uint32_t flags) : name(name), flags(flags) {}
 
@@ -40,18 +41,17 @@ void AIBehaviorRegistry::Register(AIBehavior* prototype)
 
 AIBehavior* AIBehaviorRegistry::Find(const char* name) const
 {
-    if (name != nullptr)
+    if (AIBehavior* prototype = ClassTable_FindRegistered(prototypes, name))
     {
-        for (AIBehavior* p : prototypes)
-        {
-            if (p->name.Equals(name))
-            {
-                return p;
-            }
-        }
+        return prototype;
     }
     ActorsReport(1, "Unknown SOActor AI Behavior '%s'.", name != nullptr ? name : "(null)");
     return nullptr;
+}
+
+bool AIBehaviorRegistry::Has(const char* name) const
+{
+    return ClassTable_FindRegistered(prototypes, name) != nullptr;
 }
 
 AIBehavior* AIBehaviorRegistry::GetByIndex(int index) const

@@ -5,6 +5,7 @@
 #include "actors/ActorsLog.h"
 #include "actors/collision/GameHelpers.h"
 #include "actors/core/ActorDeath.h"
+#include "actors/core/ClassTable.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/CommandWordTable.h"
@@ -267,15 +268,17 @@ ActorAI* ActorAIRegistry::Find(const char* name) const
     {
         return nullptr;
     }
-    for (ActorAI* p : prototypes)
+    if (ActorAI* prototype = ClassTable_FindRegistered(prototypes, name))
     {
-        if (p->name.Equals(name))
-        {
-            return p;
-        }
+        return prototype;
     }
     ActorsReport(1, "Unknown SOActor AI '%s'.", name);
     return nullptr;
+}
+
+bool ActorAIRegistry::Has(const char* name) const
+{
+    return ClassTable_FindRegistered(prototypes, name) != nullptr;
 }
 
 ActorAI* ActorAIRegistry::GetByIndex(int index) const

@@ -6,10 +6,10 @@
 #include "actors/render/ActorAnimationController.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/TagRegistry.h"
-#include "cv/Model.h"
-#include "cv/ParticleEffect.h"
-#include "cv/ParticleSystem.h"
-#include "cv/Skeleton.h"
+#include "content/Model.h"
+#include "content/ParticleEffect.h"
+#include "content/ParticleSystem.h"
+#include "content/Skeleton.h"
 #include "world/Stage.h"
 
 namespace

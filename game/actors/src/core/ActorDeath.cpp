@@ -7,7 +7,7 @@
 #include "actors/render/ActorRenderer.h"
 #include "actors/types/ActorType.h"
 #include "actors/types/CommandWordTable.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "world/Stage.h"
 
 namespace

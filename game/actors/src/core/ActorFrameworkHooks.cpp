@@ -3,18 +3,19 @@
 #include <cstring>
 
 #include "actors/ActorsLog.h"
-#include "actors/brains/ActorAIObstacle.h"
+#include "actors/brains/BrainTable.h"
 #include "actors/collision/FriendGroups.h"
 #include "actors/core/AIBehavior.h"
 #include "actors/core/ActorAI.h"
 #include "actors/core/SOActor.h"
 #include "actors/render/ActorAnimationController.h"
+#include "actors/render/AnimationControllerTable.h"
 #include "actors/render/ActorRenderer.h"
+#include "actors/render/RendererTable.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
 #include "actors/types/CommandWordTable.h"
 #include "actors/types/TagRegistry.h"
-#include "actors/weapons/ActorAIProjectile.h"
 #include "cv/Core.h"
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
@@ -99,75 +100,19 @@ uint16_t Actors_InternCommandWord(const char* word)
     return id;
 }
 
-namespace
+void Actors_RegisterFrameworkActorAIs()
 {
-struct ActorAIFactory
-{
-    const char* name = nullptr;
-    ActorAI* (*create)() = nullptr;
-};
-ActorAIFactory s_factories[4];
-
-ActorAI* CreateFromFactory(const char* name)
-{
-    for (const ActorAIFactory& factory : s_factories)
-    {
-        if (factory.name != nullptr && name != nullptr && strcmp(factory.name, name) == 0)
-        {
-            return factory.create();
-        }
-    }
-    return nullptr;
-}
-} // namespace
-
-void Actors_SetActorAIFactory(const char* name, ActorAI* (*create)())
-{
-    if (name == nullptr || create == nullptr)
-    {
-        return;
-    }
-    for (ActorAIFactory& factory : s_factories)
-    {
-        if (factory.name == nullptr || strcmp(factory.name, name) == 0)
-        {
-            factory.name = name;
-            factory.create = create;
-            return;
-        }
-    }
-    ActorsReport(CV_LOG_ERROR, "Actors: no room for the AI class '%s'.", name);
+    Actors_RegisterBrains(&ActorAIRegistry::Global(), ActorClassStage::Framework);
 }
 
-void Actors_RegisterActorAI(const char* name)
+void Actors_RegisterFrameworkRenderers()
 {
-    ActorAI* prototype = nullptr;
-    if (name != nullptr && strcmp(name, "Null") == 0)
-    {
-        prototype = new ActorAINull(name);
-    }
-    else if ((prototype = ActorAI_CreateWeaponFrameworkAI(name)) == nullptr &&
-             (prototype = ActorAI_CreateObstacleFrameworkAI(name)) == nullptr)
-    {
-        prototype = CreateFromFactory(name);
-    }
-    if (prototype == nullptr)
-    {
-        ActorsReport(CV_LOG_ERROR, "Actors: this build has no AI '%s'; actor types naming it get \"Null\".",
-                     name != nullptr ? name : "(null)");
-        return;
-    }
-    ActorAIRegistry::Global().Register(prototype);
+    Actors_RegisterRenderers(&ActorRendererRegistry::Global(), ActorClassStage::Framework);
 }
 
-void Actors_RegisterActorRenderer(const char* name, int kind)
+void Actors_RegisterFrameworkAnimationControllers()
 {
-    ActorRendererRegistry::Global().Register(ActorRenderer_CreateFrameworkRenderer(name, kind));
-}
-
-void Actors_RegisterAnimationController(const char* name)
-{
-    ActorAnimationControllerRegistry::Global().Register(ActorAnimationController_Create(name));
+    Actors_RegisterAnimationControllers(&ActorAnimationControllerRegistry::Global());
 }
 
 void Actors_ResetPrototypes()
@@ -180,7 +125,7 @@ void Actors_InstallFrameworkHooks()
 {
     EmberlineHooks& hooks = GetEmberlineHooks();
     hooks.world.InternCommandWord = &Actors_InternCommandWord;
-    hooks.actors.RegisterActorAI = &Actors_RegisterActorAI;
+    hooks.actors.RegisterFrameworkActorAIs = &Actors_RegisterFrameworkActorAIs;
     hooks.actors.ResetPrototypes = &Actors_ResetPrototypes;
     hooks.actors.PreloadAIPrototypes = []
     {
@@ -200,8 +145,8 @@ void Actors_InstallFrameworkHooks()
     };
     hooks.actors.ClearActorAIRegistry = &ClearActorAIRegistry;
     hooks.actors.FindOrRegisterTag = &FindOrRegisterTag;
-    hooks.actors.RegisterActorRenderer = &Actors_RegisterActorRenderer;
-    hooks.actors.RegisterAnimationController = &Actors_RegisterAnimationController;
+    hooks.actors.RegisterFrameworkRenderers = &Actors_RegisterFrameworkRenderers;
+    hooks.actors.RegisterFrameworkAnimationControllers = &Actors_RegisterFrameworkAnimationControllers;
     hooks.actors.SetActorTypeRegistryMutex = &SetActorTypeRegistryMutex;
     hooks.actors.ClearActorTypeRegistry = &ClearActorTypeRegistry;
     hooks.actors.GetActorType = &GetActorType;

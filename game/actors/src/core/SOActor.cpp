@@ -9,9 +9,9 @@
 #include "actors/render/ActorAnimationController.h"
 #include "actors/render/ActorRenderer.h"
 #include "actors/types/ActorFlags.h"
-#include "cv/Model.h"
-#include "cv/ParticleSystem.h"
-#include "cv/Skeleton.h"
+#include "content/Model.h"
+#include "content/ParticleSystem.h"
+#include "content/Skeleton.h"
 #include "world/Stage.h"
 #include "world/StageObjectPool.h"
 

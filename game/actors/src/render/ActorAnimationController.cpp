@@ -11,18 +11,14 @@
 #include "actors/types/ActorFlags.h"
 #include "actors/types/ActorType.h"
 #include "actors/types/TagRegistry.h"
-#include "cv/Skeleton.h"
-#include "cv/SkeletonAnimation.h"
+#include "content/Skeleton.h"
+#include "content/SkeletonAnimation.h"
 #include "world/Stage.h"
+#include "cv/MathUtil.h"
 
 namespace
 {
 const float kPi = 3.14159265358979f;
-
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 
 SkeletonPose* PoseOf(const ActorAnimationPlayback& p)
 {
@@ -499,45 +495,6 @@ ActorAnimationController* ActorAnimationControllerRegistry::Find(const char* con
 ActorAnimationController* ActorAnimationControllerRegistry::GetByIndex(int index) const
 {
     return index >= 0 && index < controllers.Count() ? controllers[index] : nullptr;
-}
-
-ActorAnimationController* ActorAnimationController_Create(const char* controllerName)
-{
-    if (controllerName == nullptr)
-    {
-        return nullptr;
-    }
-    if (strcmp(controllerName, "Playback") == 0)
-    {
-        return new ActorAnimationControllerPlaybackSequence(controllerName);
-    }
-    if (strcmp(controllerName, "EnemyMove") == 0)
-    {
-        return new ActorAnimationControllerEnemyMove(controllerName);
-    }
-    if (strcmp(controllerName, "EnemyMoveWithStrafe") == 0)
-    {
-        return new ActorAnimationControllerEnemyMoveWithStrafe(controllerName);
-    }
-    if (strcmp(controllerName, "HumanoidTwinStick") == 0)
-    {
-        return new ActorAnimationControllerHumanoidTwinStick(controllerName);
-    }
-    if (strcmp(controllerName, "MechTwinStick") == 0)
-    {
-        return new ActorAnimationControllerMechTwinStick(controllerName);
-    }
-    // A name of another layer's own controller class: the base plays it by its fades.
-    return new ActorAnimationController(controllerName);
-}
-
-void ActorAnimationControllerRegistry::RegisterEngineControllers()
-{
-    for (const char* n :
-         {"Playback", "EnemyMove", "EnemyMoveWithStrafe", "HumanoidTwinStick", "MechTwinStick"})
-    {
-        Register(ActorAnimationController_Create(n));
-    }
 }
 
 void ActorAnimationControllerRegistry::Clear()

@@ -8,7 +8,7 @@
 #include "actors/render/ActorRenderer.h"
 #include "actors/types/ActorType.h"
 #include "actors/types/TagRegistry.h"
-#include "cv/Skeleton.h"
+#include "content/Skeleton.h"
 #include "world/Stage.h"
 
 ActorAnimationPlayback ActorAnimationPlayback::Begin(SOActor* actor, ActorTypeAnimation* entry, int32_t now,

@@ -8,7 +8,7 @@
 #include "actors/collision/Collider.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorType.h"
-#include "cv/ModelInstance.h"
+#include "content/ModelInstance.h"
 #include "world/Geometry.h"
 #include "world/Stage.h"
 #include "world/StageObjectPool.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "actors/ActorsLog.h"
+#include "actors/core/ClassTable.h"
 #include "actors/core/SOActor.h"
 #include "actors/render/ActorRendererBitmap.h"
 #include "actors/render/ActorRendererModel.h"
@@ -12,6 +13,7 @@
 #include "cv/HighLevelRenderer.h"
 #include "framework/FrameworkHooks.h"
 #include "world/RenderQueue.h"
+#include "cv/MathUtil.h"
 #include "cv/UnsetHook.h"
 
 namespace
@@ -30,11 +32,6 @@ cv_font_t* DeveloperFont()
     return CV_HookSet(screens.GetConsoleFont, "EmberlineScreenHooks.GetConsoleFont")
                ? screens.GetConsoleFont()
                : nullptr;
-}
-
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
 }
 } // namespace
 
@@ -203,18 +200,17 @@ void ActorRendererRegistry::Register(ActorRenderer* renderer)
 
 ActorRenderer* ActorRendererRegistry::Find(const char* name) const
 {
-    if (name != nullptr)
+    if (ActorRenderer* renderer = ClassTable_FindRegistered(renderers, name))
     {
-        for (ActorRenderer* renderer : renderers)
-        {
-            if (renderer->name.Equals(name))
-            {
-                return renderer;
-            }
-        }
+        return renderer;
     }
     ActorsReport(1, "Unknown SOActor Renderer '%s'.", name != nullptr ? name : "(null)");
     return nullptr;
+}
+
+bool ActorRendererRegistry::Has(const char* name) const
+{
+    return ClassTable_FindRegistered(renderers, name) != nullptr;
 }
 
 ActorRenderer* ActorRendererRegistry::GetByIndex(int index) const
@@ -230,23 +226,6 @@ void ActorRendererRegistry::Clear()
     }
     renderers.Free();
     nextSerial = 0;
-}
-
-ActorRenderer* ActorRenderer_CreateFrameworkRenderer(const char* name, int32_t kind)
-{
-    if (name == nullptr)
-    {
-        return nullptr;
-    }
-    if (ActorRenderer* model = ActorRenderer_CreateModelRenderer(name))
-    {
-        return model;
-    }
-    if (ActorRenderer* bitmap = ActorRenderer_CreateBitmapRenderer(name))
-    {
-        return bitmap;
-    }
-    return new ActorRenderer(name, kind);
 }
 
 void ActorRenderer_SetGroundQueueLookup(actor_ground_queue_lookup_t lookup)

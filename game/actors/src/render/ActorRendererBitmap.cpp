@@ -10,6 +10,7 @@
 #include "cv/BitmapTable.h"
 #include "cv/Font.h"
 #include "cv/HighLevelRenderer.h"
+#include "cv/MathUtil.h"
 #include "world/Camera.h"
 #include "world/RenderQueue.h"
 #include "world/Stage.h"
@@ -18,11 +19,6 @@
 
 namespace
 {
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-
 cv_vertex_2d_t Vertex(const Vector3& p, uint32_t color, float u, float v)
 {
     cv_vertex_2d_t vertex;
@@ -379,21 +375,4 @@ void ActorRendererBeam::Draw(SOActor* actor, StageRenderContext* pass)
             queue->AddItem(actor->bitmapB, quad, blend);
         }
     }
-}
-
-ActorRenderer* ActorRenderer_CreateBitmapRenderer(const char* name)
-{
-    if (name == nullptr)
-    {
-        return nullptr;
-    }
-    if (strcmp(name, "Bitmap") == 0)
-    {
-        return new ActorRendererBitmap();
-    }
-    if (strcmp(name, "BitmapBillboard") == 0)
-    {
-        return new ActorRendererBitmapBillboard();
-    }
-    return nullptr;
 }

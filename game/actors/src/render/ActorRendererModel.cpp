@@ -13,9 +13,10 @@
 #include "actors/types/TagRegistry.h"
 #include "cv/Clock.h"
 #include "cv/HighLevelRenderer.h"
-#include "cv/Model.h"
-#include "cv/ModelInstance.h"
-#include "cv/Skeleton.h"
+#include "cv/MathUtil.h"
+#include "content/Model.h"
+#include "content/ModelInstance.h"
+#include "content/Skeleton.h"
 #include "world/RenderQueue.h"
 #include "world/SOLight.h"
 #include "world/Stage.h"
@@ -24,11 +25,6 @@
 namespace
 {
 const int kMaxLights = 512;
-
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 
 // Model instances keep pointers to their lights, so each stage light has one lasting record here.
 std::unordered_map<const SOLight*, ModelLight>& LightRecords()
@@ -545,24 +541,3 @@ bool ActorRendererModelSkinned::IsDeathFinished(SOActor* actor)
 }
 
 // ---------------------------------------------------------------------------------------------------------
-
-ActorRenderer* ActorRenderer_CreateModelRenderer(const char* name)
-{
-    if (name == nullptr)
-    {
-        return nullptr;
-    }
-    if (strcmp(name, "Model") == 0)
-    {
-        return new ActorRendererModel(name);
-    }
-    if (strcmp(name, "CollectibleModel") == 0)
-    {
-        return new ActorRendererCollectibleModel(name);
-    }
-    if (strcmp(name, "ModelSkinned") == 0)
-    {
-        return new ActorRendererModelSkinned(name);
-    }
-    return nullptr;
-}

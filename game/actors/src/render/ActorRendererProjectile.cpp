@@ -8,15 +8,11 @@
 #include "cv/BitmapTable.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/KeyValueStore.h"
+#include "cv/MathUtil.h"
 #include "world/RenderQueue.h"
 
 namespace
 {
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-
 uint32_t Channel(float v)
 {
     if (!(v > 0.0f))

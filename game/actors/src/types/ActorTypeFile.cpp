@@ -16,11 +16,11 @@
 #include "cv/BitmapTable.h"
 #include "cv/DataManager.h"
 #include "cv/File.h"
-#include "cv/Model.h"
-#include "cv/ModelManager.h"
-#include "cv/ParticleEffect.h"
-#include "cv/Skeleton.h"
-#include "cv/SkeletonAnimation.h"
+#include "content/Model.h"
+#include "content/ModelManager.h"
+#include "content/ParticleEffect.h"
+#include "content/Skeleton.h"
+#include "content/SkeletonAnimation.h"
 
 namespace
 {

@@ -21,25 +21,6 @@ void AIBehaviorBeamWeapon::Reset()
     loopSoundId = 0;
 }
 
-AIBehavior* AIBehaviorBeamWeapon::Clone() const
-{
-    AIBehaviorBeamWeapon* clone = new AIBehaviorBeamWeapon();
-    CopyBaseTo(clone);
-    clone->beamType = beamType;
-    clone->boundOwner = boundOwner;
-    clone->energyLeft = energyLeft;
-    clone->energyMax = energyMax;
-    clone->reloadTime = reloadTime;
-    clone->reloading = reloading;
-    clone->beam = beam;
-    clone->reloadSound = reloadSound;
-    clone->startSound = startSound;
-    clone->loopSound = loopSound;
-    clone->endSound = endSound;
-    clone->loopSoundId = loopSoundId;
-    return clone;
-}
-
 void AIBehaviorBeamWeapon::DeclareParameters()
 {
     DeclareParameterActorType(&parameters, "beam_actor",

@@ -84,24 +84,6 @@ void AIBehaviorProjectileWeapon::Reset()
     soundAllowed = true;
 }
 
-AIBehavior* AIBehaviorProjectileWeapon::Clone() const
-{
-    AIBehaviorProjectileWeapon* clone = new AIBehaviorProjectileWeapon();
-    CopyBaseTo(clone);
-    clone->lastShotTime = lastShotTime;
-    clone->shot = shot;
-    clone->clipLeft = clipLeft;
-    clone->reloading = reloading;
-    clone->boundOwner = boundOwner;
-    clone->reloadSound = reloadSound;
-    clone->startSound = startSound;
-    clone->loopSound = loopSound;
-    clone->endSound = endSound;
-    clone->loopSoundId = loopSoundId;
-    clone->soundAllowed = soundAllowed;
-    return clone;
-}
-
 void AIBehaviorProjectileWeapon::DeclareParameters()
 {
     DeclareParameterActorType(&parameters, "projectile_actor",

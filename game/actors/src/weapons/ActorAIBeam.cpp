@@ -10,21 +10,11 @@
 #include "actors/types/CommandWordTable.h"
 #include "actors/weapons/ActorAIProjectile.h"
 #include "cv/KeyValueStore.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "world/Stage.h"
 
 namespace
 {
-Vector3 Add(const Vector3& a, const Vector3& b)
-{
-    return Vector3{a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
-Vector3 Scale(const Vector3& a, float k)
-{
-    return Vector3{a.x * k, a.y * k, a.z * k};
-}
-
 float Distance(const Vector3& a, const Vector3& b)
 {
     float dx = b.x - a.x;
@@ -76,39 +66,6 @@ void Spawn(SOActor* actor, ParticleEffect* effect, const Vector3& at, const floa
     ParticleEffectManager::GetInstance()->SpawnEffect(effect, target, position, angles, 0.0f, actor, true);
 }
 } // namespace
-
-ActorAI* ActorAIBeam::Clone() const
-{
-    ActorAIBeam* clone = new ActorAIBeam(name.CStr());
-    CopyBehavioralStateTo(clone);
-    clone->points = points;
-    clone->start = start;
-    clone->endPoint = endPoint;
-    clone->beamHeight = beamHeight;
-    clone->stepTimer = stepTimer;
-    clone->animationInterval = animationInterval;
-    clone->beamSpeed = beamSpeed;
-    clone->maxDistance = maxDistance;
-    clone->damageDelay = damageDelay;
-    clone->zOffset = zOffset;
-    clone->maxPoints = maxPoints;
-    clone->stepInterval = stepInterval;
-    clone->segmentLength = segmentLength;
-    clone->targetNearestEnemy = targetNearestEnemy;
-    clone->useOwnerAngle = useOwnerAngle;
-    clone->aimOffset = aimOffset;
-    clone->hitEffect = hitEffect;
-    clone->hitEffectInterval = hitEffectInterval;
-    clone->lastHitEffectTime = lastHitEffectTime;
-    clone->endEffect = endEffect;
-    clone->endEffectInterval = endEffectInterval;
-    clone->lastEndEffectTime = lastEndEffectTime;
-    clone->hitPoint = hitPoint;
-    clone->progress = progress;
-    clone->lockedTarget = lockedTarget;
-    clone->retracting = retracting;
-    return clone;
-}
 
 void ActorAIBeam::OnGameStart(SOActor* actor)
 {
@@ -301,7 +258,8 @@ void ActorAIBeam::SampleBezier(const Vector3& p0, const Vector3& p1, const Vecto
         float b1 = 3.0f * u * u * t;
         float b2 = 3.0f * u * t * t;
         float b3 = t * t * t;
-        Vector3 point = Add(Add(Scale(p0, b0), Scale(p1, b1)), Add(Scale(p2, b2), Scale(p3, b3)));
+        Vector3 point =
+            V3Add(V3Add(V3Scale(p0, b0), V3Scale(p1, b1)), V3Add(V3Scale(p2, b2), V3Scale(p3, b3)));
         if (i > 0)
         {
             length += Distance(previous, point);
@@ -432,7 +390,7 @@ void ActorAIBeam::ThinkTargeted(SOActor* actor, SOActor* root, float dt)
     const Vector3& e = endPoint;
     Vector3 d{e.x - start.x, e.y - start.y, e.z - start.z};
     float length = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
-    Vector3 n = length > 0.0f ? Scale(d, 1.0f / length) : d;
+    Vector3 n = length > 0.0f ? V3Scale(d, 1.0f / length) : d;
     float ux = cosf(aim);
     float uy = sinf(aim);
     float a = fabsf(WrapAngle(aim - atan2f(d.y, d.x)));

@@ -13,8 +13,8 @@
 #include "actors/types/CommandWordTable.h"
 #include "actors/weapons/WeaponSounds.h"
 #include "cv/KeyValueStore.h"
-#include "cv/ParticleEffect.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleEffect.h"
+#include "content/ParticleSystem.h"
 #include "world/SOParticleEmitter.h"
 #include "world/Stage.h"
 
@@ -83,25 +83,6 @@ void Actors_QueueCommand(SOActor* actor, uint16_t command)
 
 // ---------------------------------------------------------------------------------------------------------
 // Projectile.
-
-ActorAI* ActorAIProjectile::Clone() const
-{
-    ActorAIProjectile* clone = new ActorAIProjectile(name.CStr());
-    CopyBehavioralStateTo(clone);
-    clone->maxBounces = maxBounces;
-    clone->bounce_count = bounce_count;
-    clone->bounceSound = bounceSound;
-    clone->last_target_hit_points = last_target_hit_points;
-    clone->travelled_distance = travelled_distance;
-    clone->pierce = pierce;
-    clone->reduce = reduce;
-    for (int i = 0; i < kMaxPierced; ++i)
-    {
-        clone->pierced_actors[i] = pierced_actors[i];
-    }
-    clone->piercedCount = piercedCount;
-    return clone;
-}
 
 void ActorAIProjectile::OnBirth(SOActor* actor)
 {
@@ -444,21 +425,4 @@ void ActorAIGrenade::OnMessage(SOActor* actor, const StageMessage& message)
     {
         Kill(actor);
     }
-}
-
-ActorAI* ActorAI_CreateWeaponFrameworkAI(const char* name)
-{
-    if (name == nullptr)
-    {
-        return nullptr;
-    }
-    if (strcmp(name, "Bullet") == 0)
-    {
-        return new ActorAIBullet();
-    }
-    if (strcmp(name, "Grenade") == 0)
-    {
-        return new ActorAIGrenade();
-    }
-    return nullptr;
 }

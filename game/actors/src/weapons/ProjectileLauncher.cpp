@@ -8,16 +8,12 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorType.h"
 #include "cv/KeyValueStore.h"
+#include "cv/MathUtil.h"
 #include "world/Stage.h"
 
 namespace
 {
 constexpr float kPi = 3.14159265358979f;
-
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 
 // The shooter's world matrix turned once more by its world angle, its origin 40 units up its own -z.
 Matrix4 OwnLaunchFrame(const SOActor* shooter)

@@ -67,10 +67,11 @@ struct EmberlineActorHooks
     void (*LoadPhysicsMaterials)(const char* file_name);
     void (*LoadFriendGroups)(const char* file_name);
     void (*SetActorTypeRegistryMutex)(cv_mutex_t* mutex);
-    // Prototypes by their registration names; the actors layer makes the class of each name.
-    void (*RegisterActorRenderer)(const char* name, int kind);
-    void (*RegisterAnimationController)(const char* name);
-    void (*RegisterActorAI)(const char* name);
+    // The framework's own renderers, animation controllers and brains, from the actors layer's class
+    // tables; each runs before the listeners register theirs.
+    void (*RegisterFrameworkRenderers)();
+    void (*RegisterFrameworkAnimationControllers)();
+    void (*RegisterFrameworkActorAIs)();
     // Every behaviour prototype's DeclareParameters and Reset, then every AI prototype's OnRegistered and
     // Reset.
     void (*ResetPrototypes)();

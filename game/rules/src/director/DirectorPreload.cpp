@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "actors/types/ActorType.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "framework/FrameworkApi.h"
 #include "rules/director/GameDirector.h"
 

@@ -13,7 +13,7 @@
 #include "actors/weapons/LoopingSoundList.h"
 #include "cv/Core.h"
 #include "cv/FeatureManager.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "framework/EmberlineCore.h"
 #include "framework/FrameworkApi.h"
 #include "rules/director/DeviceTierSettings.h"

@@ -13,6 +13,7 @@
 #include "cv/FeatureManager.h"
 #include "cv/Input.h"
 #include "cv/LocalizationManager.h"
+#include "cv/MathUtil.h"
 #include "cv/ProgramConfig.h"
 #include "cv/cv_api.h"
 #include "framework/FrameworkApi.h"
@@ -61,11 +62,6 @@ template <typename F, typename... A> void Call(F function, A... arguments)
     {
         function(arguments...);
     }
-}
-
-float Clamp01(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
 int ScriptUnlock(cv_script_call_t* call)

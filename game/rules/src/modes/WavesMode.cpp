@@ -10,6 +10,7 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorType.h"
 #include "cv/Core.h"
+#include "cv/MathUtil.h"
 #include "cv/UnsetHook.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
@@ -42,11 +43,6 @@ int32_t StageClock()
 {
     Stage* stage = GameDirector::Get().GetStage();
     return stage != nullptr ? (int32_t)stage->GetTime() : 0;
-}
-
-float Clamp(float value, float low, float high)
-{
-    return value < low ? low : (value > high ? high : value);
 }
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "cv/File.h"
 #include "cv/FeatureManager.h"
 #include "cv/Input.h"
+#include "cv/MathUtil.h"
 #include "cv/Memory.h"
 #include "cv/UserFiles.h"
 #include "framework/FrameworkApi.h"
@@ -57,11 +58,6 @@ bool VolumeDiffers(const char* stored, float current)
     float s = stored != nullptr ? (float)atof(stored) : -1.0f;
     return fabsf(s - current) > 0.05f || (current > 0.0f && fabsf(s) < 0.000001f) ||
            (s > 0.0f && fabsf(current) < 0.000001f);
-}
-
-float Clamp01(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
 // A save file named by a profile is taken only inside user://.

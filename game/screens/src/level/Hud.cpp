@@ -9,6 +9,7 @@
 
 #include "HudDraw.h"
 #include "cv/BitmapTable.h"
+#include "cv/MathUtil.h"
 #include "cv/ShaderEffect.h"
 #include "cv/ShaderEffectUI.h"
 #include "framework/EmberlineCore.h"
@@ -29,11 +30,6 @@ HudGame& PlainGame()
 {
     static HudGame game;
     return game;
-}
-
-float Clamp01(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
 void BitmapSize(cv_bitmap_t* bitmap, float* width, float* height)

@@ -5,6 +5,7 @@
 
 #include "HudDraw.h"
 #include "cv/BlendMode.h"
+#include "cv/MathUtil.h"
 #include "cv/String.h"
 #include "framework/RingRenderer.h"
 #include "framework/screens/ScreenManager.h"
@@ -17,11 +18,6 @@ const float kReloadRingStart = -1.9707963f;
 const float kReloadRingEnd = 4.312389f;
 const int kMaxPowerups = 16;
 const int kMaxPieSegments = 512;
-
-float Clamp01(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-}
 
 uint32_t Byte(float value)
 {

@@ -5,6 +5,7 @@
 
 #include "HudDraw.h"
 #include "cv/BlendMode.h"
+#include "cv/MathUtil.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "screens/level/Hud.h"
@@ -15,11 +16,6 @@ namespace
 const int kKindMechReady = 7;
 const int kMaxRowPerks = 64;
 const int kTextAlignCentred = 12;
-
-float Clamp01(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-}
 
 float SmoothStep(float t)
 {

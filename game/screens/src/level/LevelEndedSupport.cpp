@@ -6,6 +6,7 @@
 
 #include "cv/AudioManager.h"
 #include "cv/LocalizationManager.h"
+#include "cv/MathUtil.h"
 #include "cv/cv_api.h"
 #include "framework/FrameworkApi.h"
 #include "framework/screens/ScreenManager.h"
@@ -143,11 +144,6 @@ cv_graphics_api_t* Graphics()
 {
     cv_api_t* api = Framework_GetEngineApi();
     return api != nullptr ? api->graphics : nullptr;
-}
-
-float Clamp01(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
 void SetFloatProperty(UIComp* comp, const char* property, float value)

@@ -2,6 +2,7 @@
 // the active profile, sounds, component properties and the engine's statistic and graphics tables.
 #pragma once
 
+#include "cv/MathUtil.h"
 #include "cv/String.h"
 
 class Profile;
@@ -35,7 +36,6 @@ void SetFloatProperty(UIComp* comp, const char* property, float value);
 void SetText(UIComp* comp, const char* text);
 // "+%d|img src='ui/gfx/crystal_shard.png'|" and its half-size form.
 String CrystalText(int amount, bool small);
-float Clamp01(float value);
 // The analytics event through the services, or by name through the statistic table.
 void SendAnalytics(const char* name, const char* const* keys, const int* values, int count);
 void LogPlayEvent(const char* text);

@@ -17,7 +17,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
 #include "actors/types/ActorType.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 #include "rules/progress/MetaCrystals.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/UnlockManager.h"

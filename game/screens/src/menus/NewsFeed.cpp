@@ -10,6 +10,7 @@
 
 #include "MenuSupport.h"
 #include "cv/Bitmap.h"
+#include "cv/MathUtil.h"
 #include "cv/Memory.h"
 #include "cv/Threading.h"
 #include "cv/FeatureManager.h"
@@ -104,11 +105,6 @@ bool NewsScreenInStack()
 float Smooth(float x)
 {
     return 3.0f * x * x - 2.0f * x * x * x;
-}
-
-float Clamp01(float x)
-{
-    return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
 }
 
 // The address is built on the main thread: the threads read nothing of the feed but what it hands them.

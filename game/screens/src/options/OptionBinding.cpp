@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "cv/MathUtil.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/DeviceTierSettings.h"
@@ -41,8 +42,7 @@ UIComp* NodeOfRow(const Screen& screen, const GameOptionRow& row)
 
 float SliderPosition(const GameOptionRow& row, double value)
 {
-    float position = (float)((value - row.low) / (row.high - row.low));
-    return position < 0.0f ? 0.0f : (position > 1.0f ? 1.0f : position);
+    return Clamp01((float)((value - row.low) / (row.high - row.low)));
 }
 
 double ValueOfSlider(const GameOptionRow& row, UIComp* node)

@@ -8,6 +8,7 @@
 #include "OptionBinding.h"
 #include "cv/Core.h"
 #include "cv/Input.h"
+#include "cv/MathUtil.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/Profile.h"
@@ -47,11 +48,6 @@ constexpr int kEscape = 27;
 bool HasPrefix(const char* name, const char* prefix)
 {
     return strncmp(name, prefix, strlen(prefix)) == 0;
-}
-
-float Clamp01(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
 // What a changed option does at once, beside being stored.

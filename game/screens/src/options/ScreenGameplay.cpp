@@ -8,6 +8,7 @@
 #include "OptionBinding.h"
 #include "cv/AudioManager.h"
 #include "cv/Core.h"
+#include "cv/MathUtil.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/DeviceTierSettings.h"
 #include "rules/director/GameDirector.h"
@@ -19,11 +20,6 @@ using namespace menus;
 namespace
 {
 ScreenGameplay* s_screen = nullptr;
-
-float Clamp(float value, float low, float high)
-{
-    return value < low ? low : (value > high ? high : value);
-}
 
 const GameOptionRow& Camera()
 {

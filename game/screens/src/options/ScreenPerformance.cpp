@@ -9,7 +9,7 @@
 #include "cv/Core.h"
 #include "cv/KeyValueStore.h"
 #include "cv/LocalizationManager.h"
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "framework/EmberlineCore.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/DeviceTierSettings.h"

@@ -8,17 +8,10 @@
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
 #include "cv/LocalizationManager.h"
+#include "cv/MathUtil.h"
 #include "cv/UnsetHook.h"
 #include "ui/UICompButton.h"
 #include "ui/UIContext.h"
-
-namespace
-{
-float Clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
-}
-} // namespace
 
 UICompDropDownList::UICompDropDownList()
 {

@@ -7,15 +7,11 @@
 #include "cv/HighLevelRenderer.h"
 #include "ui/UICompButton.h"
 #include "ui/UIContext.h"
+#include "cv/MathUtil.h"
 #include "cv/UnsetHook.h"
 
 namespace
 {
-float Clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
-}
-
 bool HasSize(const cv_bitmap_t* bitmap)
 {
     return bitmap != nullptr && bitmap->width >= 1 && bitmap->height >= 1;

@@ -6,6 +6,7 @@
 #include "cv/Font.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
+#include "cv/MathUtil.h"
 #include "cv/ProgramConfig.h"
 #include "cv/UnsetHook.h"
 #include "ui/UIContext.h"
@@ -13,11 +14,6 @@
 
 namespace
 {
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
-}
-
 float MoveTowards(float from, float to, float step)
 {
     if (from < to)

@@ -6,7 +6,7 @@
 
 #include "cv/Array.h"
 #include "cv/Color.h"
-#include "cv/ModelInstance.h"
+#include "content/ModelInstance.h"
 #include "cv/Vector3.h"
 #include "world/StageDrawing.h"
 

@@ -2,8 +2,8 @@
 // placement taken from the object's transform and its life cycle from the object's slots.
 #pragma once
 
-#include "cv/ParticleEmitterCore.h"
-#include "cv/ParticleSystem.h"
+#include "content/ParticleEmitterCore.h"
+#include "content/ParticleSystem.h"
 #include "world/StageObject.h"
 
 class SOParticleEmitter : public StageObject

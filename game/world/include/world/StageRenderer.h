@@ -7,7 +7,7 @@
 
 #include "cv/Array.h"
 #include "cv/Matrix4.h"
-#include "cv/ModelInstance.h"
+#include "content/ModelInstance.h"
 #include "cv/Vector3.h"
 #include "world/RenderQueue.h"
 #include "world/StageObject.h"

@@ -3,8 +3,8 @@
 
 #include "actors/types/ActorType.h"
 #include "cv/Input.h"
-#include "cv/Model.h"
-#include "cv/Skeleton.h"
+#include "content/Model.h"
+#include "content/Skeleton.h"
 #include "editors/content/ActorTypeEditors.h"
 #include "editors/content/ContentEditorsCommon.h"
 #include "framework/EmberlineCore.h"

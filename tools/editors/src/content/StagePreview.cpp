@@ -55,16 +55,6 @@ Vector3 StageCentre(const Stage* stage)
     return Vector3{(float)(stage->GetWorldWidth() / 2), (float)(stage->GetWorldHeight() / 2), 0.0f};
 }
 
-float Length(const Vector3& v)
-{
-    return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
-Vector3 Cross(const Vector3& a, const Vector3& b)
-{
-    return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // The preview stage's update must see its own AI switch; an undeclared setting is left alone.
 bool SwapEnabledAI(bool value)
 {
@@ -334,7 +324,7 @@ void StagePreview::Render(Stage* target, int width, int height, float alpha, flo
             }
             Vector3 d{to.x - from.x, to.y - from.y, to.z - from.z};
             float aspect = height > 0 ? (float)width / (float)height : 1.0f;
-            camera->SetPerspective(40.0f, Length(d) + 800.0f, 0.5235988f, aspect);
+            camera->SetPerspective(40.0f, V3Length(d) + 800.0f, 0.5235988f, aspect);
             if (color_target != nullptr)
             {
                 target->RenderToTarget(camera, color_target, depth_target);
@@ -496,7 +486,7 @@ void StagePreview::HandleInput(const cv_event_t* event)
             }
             Vector3 r = camera->GetRightVector();
             Vector3 f = camera->GetForwardVector();
-            Vector3 u = Cross(r, f);
+            Vector3 u = V3Cross(r, f);
             float a = -0.7f * distance * dx / w;
             float b = 0.7f * distance * dy / w;
             Vector3 m{r.x * a + u.x * b, r.y * a + u.y * b, r.z * a + u.z * b};

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "actors/core/ActorFrameworkHooks.h"
+#include "actors/brains/BrainTable.h"
 #include "actors/core/ActorRecords.h"
 #include "actors/core/SOActor.h"
 

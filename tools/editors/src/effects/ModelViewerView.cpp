@@ -5,9 +5,9 @@
 
 #include "cv/Font.h"
 #include "cv/HighLevelRenderer.h"
-#include "cv/Model.h"
-#include "cv/Skeleton.h"
-#include "cv/SkeletonAnimation.h"
+#include "content/Model.h"
+#include "content/Skeleton.h"
+#include "content/SkeletonAnimation.h"
 #include "editors/content/ContentEditorsCommon.h"
 #include "editors/effects/EffectEditors.h"
 #include "framework/screens/ScreenManager.h"

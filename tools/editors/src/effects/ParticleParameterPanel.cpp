@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 #include "editors/content/ContentEditorsCommon.h"
 #include "editors/effects/EffectEditors.h"
 #include "framework/screens/ScreenManager.h"

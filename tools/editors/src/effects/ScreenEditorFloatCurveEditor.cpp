@@ -10,6 +10,7 @@
 #include "cv/Font.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
+#include "cv/MathUtil.h"
 #include "editors/content/ContentEditorsCommon.h"
 #include "editors/effects/EffectEditors.h"
 #include "framework/screens/ScreenManager.h"
@@ -20,11 +21,6 @@ namespace
 {
 const char* const kPresetFile = "editor/preset_curves.xml";
 const float kOrange[3] = {1.0f, 0.5647059f, 0.0f};
-
-float Clamp01(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-}
 
 float SnapTenth(float value)
 {

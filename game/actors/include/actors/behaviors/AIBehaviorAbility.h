@@ -12,14 +12,28 @@
 #include "cv/String.h"
 #include "world/StageObjectPool.h"
 
-class AIBehaviorAbility : public AIBehavior
+// What a clone of AIBehaviorAbility copies besides the base's fields.
+struct AIBehaviorAbilityState
+{
+    struct Counter
+    {
+        String id;
+        int32_t value = 0;
+    };
+
+    KeyValueInteger* commandIndex = nullptr;
+    Array<Counter> counters;
+    ActorHandle owner;
+    bool abilitiesEnabled = true;
+};
+
+class AIBehaviorAbility : public AIBehaviorWithState<AIBehaviorAbility, AIBehaviorAbilityState>
 {
   public:
-    AIBehaviorAbility() : AIBehavior("Ability", FLAG_MESSAGES) {}
+    AIBehaviorAbility() : AIBehaviorWithState("Ability", FLAG_MESSAGES) {}
     ~AIBehaviorAbility() override;
     bool IsShareable() const override { return false; }
     void Reset() override;
-    AIBehavior* Clone() const override;
     void OnGameStart(SOActor* actor) override;
     void Update(SOActor* actor, float dt) override;
     void OnMessage(SOActor* actor, const StageMessage& message) override;
@@ -37,18 +51,11 @@ class AIBehaviorAbility : public AIBehavior
         void* handle = nullptr;
         String id;
     };
-    struct Counter
-    {
-        String id;
-        int32_t value = 0;
-    };
 
-    KeyValueInteger* commandIndex = nullptr;
+    // Running instances belong to one actor's scripts, and so do the states bound to its owner: a clone
+    // starts without them.
     Array<Instance> instances;
-    Array<Counter> counters;
-    ActorHandle owner;
     AbilityStateMap states;
-    bool abilitiesEnabled = true;
 
   private:
     // The state of the id while its owner is still there; null otherwise.

@@ -6,17 +6,9 @@
 
 class ParticleEffect;
 
-class AIBehaviorAreaHeal : public AIBehavior
+// What a clone of AIBehaviorAreaHeal copies besides the base's fields.
+struct AIBehaviorAreaHealState
 {
-  public:
-    AIBehaviorAreaHeal() : AIBehavior("AreaHeal", FLAG_MESSAGES) {}
-    bool IsShareable() const override { return false; }
-    void Reset() override;
-    AIBehavior* Clone() const override;
-    void DeclareParameters() override;
-    void OnGameStart(SOActor* actor) override;
-    void Update(SOActor* actor, float dt) override;
-
     // Seconds.
     float healInterval = 1.0f;
     float healPerSecond = 0.0f;
@@ -31,13 +23,23 @@ class AIBehaviorAreaHeal : public AIBehavior
     float timer = 0.0f;
 };
 
-// Shared by every actor of its type.
-class AIBehaviorFragmentsOnDeath : public AIBehavior
+class AIBehaviorAreaHeal : public AIBehaviorWithState<AIBehaviorAreaHeal, AIBehaviorAreaHealState>
 {
   public:
-    AIBehaviorFragmentsOnDeath() : AIBehavior("FragmentsOnDeath", FLAG_MESSAGES) {}
+    AIBehaviorAreaHeal() : AIBehaviorWithState("AreaHeal", FLAG_MESSAGES) {}
+    bool IsShareable() const override { return false; }
+    void Reset() override;
+    void DeclareParameters() override;
+    void OnGameStart(SOActor* actor) override;
+    void Update(SOActor* actor, float dt) override;
+};
+
+// Shared by every actor of its type.
+class AIBehaviorFragmentsOnDeath : public AIBehaviorWithState<AIBehaviorFragmentsOnDeath, AIBehaviorNoState>
+{
+  public:
+    AIBehaviorFragmentsOnDeath() : AIBehaviorWithState("FragmentsOnDeath", FLAG_MESSAGES) {}
     bool IsShareable() const override { return true; }
-    AIBehavior* Clone() const override;
     void DeclareParameters() override;
     void OnMessage(SOActor* actor, const StageMessage& message) override;
 

@@ -7,20 +7,9 @@
 
 #include "actors/core/AIBehavior.h"
 
-class AIBehaviorChargeAttack : public AIBehavior
+// What a clone of AIBehaviorChargeAttack copies besides the base's fields.
+struct AIBehaviorChargeAttackState
 {
-  public:
-    AIBehaviorChargeAttack();
-    bool IsShareable() const override { return false; }
-    void Reset() override;
-    AIBehavior* Clone() const override;
-    void DeclareParameters() override;
-    void OnGameStart(SOActor* actor) override;
-    void Update(SOActor* actor, float dt) override;
-    void OnMessage(SOActor* actor, const StageMessage& message) override;
-
-    static constexpr float kChargeSpeed = 800.0f;
-
     int32_t next_charge_time = 0;
     // A crouch-and-charge sequence runs.
     bool busy = false;
@@ -32,18 +21,23 @@ class AIBehaviorChargeAttack : public AIBehavior
     float charge_maximum_range = 0.0f;
 };
 
-class AIBehaviorSweepAttack : public AIBehavior
+class AIBehaviorChargeAttack : public AIBehaviorWithState<AIBehaviorChargeAttack, AIBehaviorChargeAttackState>
 {
   public:
-    AIBehaviorSweepAttack();
+    AIBehaviorChargeAttack();
     bool IsShareable() const override { return false; }
     void Reset() override;
-    AIBehavior* Clone() const override;
     void DeclareParameters() override;
     void OnGameStart(SOActor* actor) override;
     void Update(SOActor* actor, float dt) override;
     void OnMessage(SOActor* actor, const StageMessage& message) override;
 
+    static constexpr float kChargeSpeed = 800.0f;
+};
+
+// What a clone of AIBehaviorSweepAttack copies besides the base's fields.
+struct AIBehaviorSweepAttackState
+{
     bool sweeping = false;
     bool engaged = false;
     bool line_of_sight = false;
@@ -55,19 +49,34 @@ class AIBehaviorSweepAttack : public AIBehavior
     int32_t last_change_time = 0;
 };
 
-class AIBehaviorBeamerAttack : public AIBehavior
+class AIBehaviorSweepAttack : public AIBehaviorWithState<AIBehaviorSweepAttack, AIBehaviorSweepAttackState>
+{
+  public:
+    AIBehaviorSweepAttack();
+    bool IsShareable() const override { return false; }
+    void Reset() override;
+    void DeclareParameters() override;
+    void OnGameStart(SOActor* actor) override;
+    void Update(SOActor* actor, float dt) override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
+};
+
+// What a clone of AIBehaviorBeamerAttack copies besides the base's fields.
+struct AIBehaviorBeamerAttackState
+{
+    float attack_duration = 0.8f;
+    float attack_interval = 2.0f;
+    bool cycle_scheduled = false;
+};
+
+class AIBehaviorBeamerAttack : public AIBehaviorWithState<AIBehaviorBeamerAttack, AIBehaviorBeamerAttackState>
 {
   public:
     AIBehaviorBeamerAttack();
     bool IsShareable() const override { return false; }
     void Reset() override;
-    AIBehavior* Clone() const override;
     void DeclareParameters() override;
     void OnGameStart(SOActor* actor) override;
     void Update(SOActor* actor, float dt) override;
     void OnMessage(SOActor* actor, const StageMessage& message) override;
-
-    float attack_duration = 0.8f;
-    float attack_interval = 2.0f;
-    bool cycle_scheduled = false;
 };

@@ -8,22 +8,9 @@
 #include "actors/collision/ActorPositions.h"
 #include "actors/core/AIBehavior.h"
 
-class AIBehaviorChaseTarget : public AIBehavior
+// What a clone of AIBehaviorChaseTarget copies besides the base's fields.
+struct AIBehaviorChaseTargetState
 {
-  public:
-    AIBehaviorChaseTarget();
-    bool IsShareable() const override { return false; }
-    void Reset() override;
-    AIBehavior* Clone() const override;
-    void DeclareParameters() override;
-    void OnGameStart(SOActor* actor) override;
-    Vector3 GetSteering(SOActor* actor) override;
-    void OnMessage(SOActor* actor, const StageMessage& message) override;
-
-    // Whether the path is due for re-planning: always with an empty path after 250 ms; otherwise after
-    // the reaction delay, longer for distant targets.
-    bool IsReplanDue(int32_t now, float edgeDistance, float randomPhase) const;
-
     ActorWaypointList path;
     int32_t next_path_time = 0;
     int32_t reaction_time = 0;
@@ -38,20 +25,39 @@ class AIBehaviorChaseTarget : public AIBehavior
     Vector3 last_target_position;
 };
 
-class AIBehaviorFlanking : public AIBehavior
+class AIBehaviorChaseTarget : public AIBehaviorWithState<AIBehaviorChaseTarget, AIBehaviorChaseTargetState>
+{
+  public:
+    AIBehaviorChaseTarget();
+    bool IsShareable() const override { return false; }
+    void Reset() override;
+    void DeclareParameters() override;
+    void OnGameStart(SOActor* actor) override;
+    Vector3 GetSteering(SOActor* actor) override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
+
+    // Whether the path is due for re-planning: always with an empty path after 250 ms; otherwise after
+    // the reaction delay, longer for distant targets.
+    bool IsReplanDue(int32_t now, float edgeDistance, float randomPhase) const;
+};
+
+// What a clone of AIBehaviorFlanking copies besides the base's fields.
+struct AIBehaviorFlankingState
+{
+    bool line_of_sight = false;
+    float side = 1.0f;
+    float phase_timer = 0.0f;
+    float phase_length = 3.0f;
+};
+
+class AIBehaviorFlanking : public AIBehaviorWithState<AIBehaviorFlanking, AIBehaviorFlankingState>
 {
   public:
     AIBehaviorFlanking();
     bool IsShareable() const override { return false; }
     void Reset() override;
-    AIBehavior* Clone() const override;
     void OnGameStart(SOActor* actor) override;
     Vector3 GetSteering(SOActor* actor) override;
     void Update(SOActor* actor, float dt) override;
     void OnMessage(SOActor* actor, const StageMessage& message) override;
-
-    bool line_of_sight = false;
-    float side = 1.0f;
-    float phase_timer = 0.0f;
-    float phase_length = 3.0f;
 };

@@ -28,33 +28,42 @@ CollectibleType CollectibleTypeFromString(const char* text);
 // "HEALTH" .. "ENERGY"; "" for NONE and other values.
 const char* CollectibleTypeToString(int32_t type);
 
-class AIBehaviorCollectible : public AIBehavior
+// What a clone of AIBehaviorCollectible copies besides the base's fields.
+struct AIBehaviorCollectibleState
+{
+    CollectibleType type = COLLECTIBLE_NONE;
+};
+
+class AIBehaviorCollectible : public AIBehaviorWithState<AIBehaviorCollectible, AIBehaviorCollectibleState>
 {
   public:
-    AIBehaviorCollectible() : AIBehavior("Collectible", FLAG_MESSAGES) {}
+    AIBehaviorCollectible() : AIBehaviorWithState("Collectible", FLAG_MESSAGES) {}
     bool IsShareable() const override { return false; }
     void Reset() override;
-    AIBehavior* Clone() const override;
     void DeclareParameters() override;
     void OnGameStart(SOActor* actor) override;
     void Update(SOActor* actor, float dt) override;
     void OnMessage(SOActor* actor, const StageMessage& message) override;
 
     CollectibleType GetType() const { return type; }
-
-    CollectibleType type = COLLECTIBLE_NONE;
 };
 
 // The first behaviour named "Collectible" of the actor's list; null when none.
 AIBehaviorCollectible* Actors_FindCollectible(SOActor* actor);
 
-class AIBehaviorCollector : public AIBehavior
+// What a clone of AIBehaviorCollector copies besides the base's fields.
+struct AIBehaviorCollectorState
+{
+    Array<ActorHandle> held;
+    int32_t lastQueryTime = 0;
+};
+
+class AIBehaviorCollector : public AIBehaviorWithState<AIBehaviorCollector, AIBehaviorCollectorState>
 {
   public:
-    AIBehaviorCollector() : AIBehavior("Collector", FLAG_MESSAGES) {}
+    AIBehaviorCollector() : AIBehaviorWithState("Collector", FLAG_MESSAGES) {}
     bool IsShareable() const override { return false; }
     void Reset() override;
-    AIBehavior* Clone() const override;
     void DeclareParameters() override;
     void Update(SOActor* actor, float dt) override;
     void OnMessage(SOActor* actor, const StageMessage& message) override;
@@ -68,7 +77,4 @@ class AIBehaviorCollector : public AIBehavior
 
     static bool CanCollect(SOActor* collector, SOActor* candidate);
     static void ApplyPickup(SOActor* collector, SOActor* pickup);
-
-    Array<ActorHandle> held;
-    int32_t lastQueryTime = 0;
 };

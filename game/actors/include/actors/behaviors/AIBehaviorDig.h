@@ -6,18 +6,9 @@
 
 #include "actors/core/AIBehavior.h"
 
-class AIBehaviorDig : public AIBehavior
+// What a clone of AIBehaviorDig copies besides the base's fields.
+struct AIBehaviorDigState
 {
-  public:
-    AIBehaviorDig() : AIBehavior("Dig", FLAG_STEERING | FLAG_MESSAGES) {}
-    bool IsShareable() const override { return false; }
-    void Reset() override;
-    AIBehavior* Clone() const override;
-    void DeclareParameters() override;
-    void OnGameStart(SOActor* actor) override;
-    void Update(SOActor* actor, float dt) override;
-    void OnMessage(SOActor* actor, const StageMessage& message) override;
-
     int32_t nextDigTime = 0;
     bool digging = false;
     // Milliseconds.
@@ -25,6 +16,18 @@ class AIBehaviorDig : public AIBehavior
     int32_t digInterval = 0;
     // The two places booked for the copy are still held.
     bool reserved = false;
+};
+
+class AIBehaviorDig : public AIBehaviorWithState<AIBehaviorDig, AIBehaviorDigState>
+{
+  public:
+    AIBehaviorDig() : AIBehaviorWithState("Dig", FLAG_STEERING | FLAG_MESSAGES) {}
+    bool IsShareable() const override { return false; }
+    void Reset() override;
+    void DeclareParameters() override;
+    void OnGameStart(SOActor* actor) override;
+    void Update(SOActor* actor, float dt) override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
 
   private:
     void ReleaseReservation();

@@ -9,52 +9,61 @@
 #include "cv/Vector3.h"
 #include "world/StageObjectPool.h"
 
-class AIBehaviorAvoidFriends : public AIBehavior
+// What a clone of AIBehaviorAvoidFriends copies besides the base's fields.
+struct AIBehaviorAvoidFriendsState
 {
-  public:
-    AIBehaviorAvoidFriends() : AIBehavior("AvoidFriends", FLAG_STEERING) {}
-    bool IsShareable() const override { return false; }
-    void Reset() override;
-    AIBehavior* Clone() const override;
-    Vector3 GetSteering(SOActor* actor) override;
-
     int32_t nextQueryTime = 0;
     Vector3 separation;
     Array<ActorHandle> neighbours;
     Vector3 lastTargetPosition;
 };
 
-class AIBehaviorMoveTowards : public AIBehavior
+class AIBehaviorAvoidFriends : public AIBehaviorWithState<AIBehaviorAvoidFriends, AIBehaviorAvoidFriendsState>
 {
   public:
-    AIBehaviorMoveTowards() : AIBehavior("MoveTowards", FLAG_STEERING | FLAG_MESSAGES) {}
+    AIBehaviorAvoidFriends() : AIBehaviorWithState("AvoidFriends", FLAG_STEERING) {}
     bool IsShareable() const override { return false; }
     void Reset() override;
-    AIBehavior* Clone() const override;
-    void OnGameStart(SOActor* actor) override;
     Vector3 GetSteering(SOActor* actor) override;
-    void OnMessage(SOActor* actor, const StageMessage& message) override;
+};
 
+// What a clone of AIBehaviorMoveTowards copies besides the base's fields.
+struct AIBehaviorMoveTowardsState
+{
     bool lineOfSight = false;
     float lastDirection[2] = {0.0f, 0.0f};
 };
 
-class AIBehaviorSwarm : public AIBehavior
+class AIBehaviorMoveTowards : public AIBehaviorWithState<AIBehaviorMoveTowards, AIBehaviorMoveTowardsState>
 {
   public:
-    AIBehaviorSwarm() : AIBehavior("Swarm", FLAG_STEERING | FLAG_MESSAGES) {}
+    AIBehaviorMoveTowards() : AIBehaviorWithState("MoveTowards", FLAG_STEERING | FLAG_MESSAGES) {}
     bool IsShareable() const override { return false; }
     void Reset() override;
-    AIBehavior* Clone() const override;
-    void DeclareParameters() override;
     void OnGameStart(SOActor* actor) override;
     Vector3 GetSteering(SOActor* actor) override;
-    void Update(SOActor* actor, float dt) override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
+};
 
+// What a clone of AIBehaviorSwarm copies besides the base's fields.
+struct AIBehaviorSwarmState
+{
     Array<ActorHandle> members;
     int32_t nextMemberTime = 0;
     int32_t nextSteeringTime = 0;
     float maxDistance = 300.0f;
     bool seesCentre = false;
     float steering[2] = {0.0f, 0.0f};
+};
+
+class AIBehaviorSwarm : public AIBehaviorWithState<AIBehaviorSwarm, AIBehaviorSwarmState>
+{
+  public:
+    AIBehaviorSwarm() : AIBehaviorWithState("Swarm", FLAG_STEERING | FLAG_MESSAGES) {}
+    bool IsShareable() const override { return false; }
+    void Reset() override;
+    void DeclareParameters() override;
+    void OnGameStart(SOActor* actor) override;
+    Vector3 GetSteering(SOActor* actor) override;
+    void Update(SOActor* actor, float dt) override;
 };

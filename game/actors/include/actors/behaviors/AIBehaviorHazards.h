@@ -12,13 +12,19 @@
 
 class ParticleEffect;
 
-class AIBehaviorWhirlwind : public AIBehavior
+// What a clone of AIBehaviorWhirlwind copies besides the base's fields.
+struct AIBehaviorWhirlwindState
+{
+    Array<ActorHandle> pulled;
+    int32_t lastStepTime = 0;
+};
+
+class AIBehaviorWhirlwind : public AIBehaviorWithState<AIBehaviorWhirlwind, AIBehaviorWhirlwindState>
 {
   public:
-    AIBehaviorWhirlwind() : AIBehavior("Whirlwind", FLAG_MESSAGES) {}
+    AIBehaviorWhirlwind() : AIBehaviorWithState("Whirlwind", FLAG_MESSAGES) {}
     bool IsShareable() const override { return false; }
     void Reset() override;
-    AIBehavior* Clone() const override;
     void DeclareParameters() override;
     void Update(SOActor* actor, float dt) override;
     void OnMessage(SOActor* actor, const StageMessage& message) override;
@@ -26,23 +32,11 @@ class AIBehaviorWhirlwind : public AIBehavior
     // Drags the victim towards the centre and hurts it near the centre; true while it is inside the pull.
     virtual bool ApplyPull(SOActor* whirlwind, SOActor* victim, float dt);
     virtual void StopPull();
-
-    Array<ActorHandle> pulled;
-    int32_t lastStepTime = 0;
 };
 
-class AIBehaviorWhirlwindAttack : public AIBehavior
+// What a clone of AIBehaviorWhirlwindAttack copies besides the base's fields.
+struct AIBehaviorWhirlwindAttackState
 {
-  public:
-    AIBehaviorWhirlwindAttack() : AIBehavior("WhirlwindAttack", FLAG_MESSAGES) {}
-    bool IsShareable() const override { return false; }
-    void Reset() override;
-    AIBehavior* Clone() const override;
-    void DeclareParameters() override;
-    void OnGameStart(SOActor* actor) override;
-    void Update(SOActor* actor, float dt) override;
-    void OnMessage(SOActor* actor, const StageMessage& message) override;
-
     // Seconds.
     float attackDuration = 0.8f;
     // Milliseconds.
@@ -51,56 +45,67 @@ class AIBehaviorWhirlwindAttack : public AIBehavior
     bool attacking = false;
 };
 
-class AIBehaviorExplodeOnContact : public AIBehavior
+class AIBehaviorWhirlwindAttack
+    : public AIBehaviorWithState<AIBehaviorWhirlwindAttack, AIBehaviorWhirlwindAttackState>
 {
   public:
-    AIBehaviorExplodeOnContact() : AIBehavior("ExplodeOnContact", FLAG_MESSAGES) {}
-    bool IsShareable() const override { return false; }
-    void Reset() override { triggered = false; }
-    AIBehavior* Clone() const override;
-    void DeclareParameters() override;
-    void Update(SOActor* actor, float dt) override;
-    void OnMessage(SOActor* actor, const StageMessage& message) override;
-
-    bool triggered = false;
-};
-
-// Shared by every actor of its type.
-class AIBehaviorExplodeOnDeath : public AIBehavior
-{
-  public:
-    AIBehaviorExplodeOnDeath() : AIBehavior("ExplodeOnDeath", FLAG_MESSAGES) {}
-    bool IsShareable() const override { return true; }
-    AIBehavior* Clone() const override;
-    void DeclareParameters() override;
-    void OnMessage(SOActor* actor, const StageMessage& message) override;
-};
-
-class AIBehaviorWeight : public AIBehavior
-{
-  public:
-    AIBehaviorWeight() : AIBehavior("Weight", FLAG_MESSAGES) {}
-    bool IsShareable() const override { return false; }
-    void Reset() override { landed = false; }
-    AIBehavior* Clone() const override;
-    void DeclareParameters() override;
-    void Update(SOActor* actor, float dt) override;
-    void OnMessage(SOActor* actor, const StageMessage& message) override;
-
-    bool landed = false;
-};
-
-class AIBehaviorAreaDamage : public AIBehavior
-{
-  public:
-    AIBehaviorAreaDamage() : AIBehavior("AreaDamage", FLAG_MESSAGES) {}
+    AIBehaviorWhirlwindAttack() : AIBehaviorWithState("WhirlwindAttack", FLAG_MESSAGES) {}
     bool IsShareable() const override { return false; }
     void Reset() override;
-    AIBehavior* Clone() const override;
     void DeclareParameters() override;
     void OnGameStart(SOActor* actor) override;
     void Update(SOActor* actor, float dt) override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
+};
 
+// What a clone of AIBehaviorExplodeOnContact copies besides the base's fields.
+struct AIBehaviorExplodeOnContactState
+{
+    bool triggered = false;
+};
+
+class AIBehaviorExplodeOnContact
+    : public AIBehaviorWithState<AIBehaviorExplodeOnContact, AIBehaviorExplodeOnContactState>
+{
+  public:
+    AIBehaviorExplodeOnContact() : AIBehaviorWithState("ExplodeOnContact", FLAG_MESSAGES) {}
+    bool IsShareable() const override { return false; }
+    void Reset() override { triggered = false; }
+    void DeclareParameters() override;
+    void Update(SOActor* actor, float dt) override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
+};
+
+// Shared by every actor of its type.
+class AIBehaviorExplodeOnDeath : public AIBehaviorWithState<AIBehaviorExplodeOnDeath, AIBehaviorNoState>
+{
+  public:
+    AIBehaviorExplodeOnDeath() : AIBehaviorWithState("ExplodeOnDeath", FLAG_MESSAGES) {}
+    bool IsShareable() const override { return true; }
+    void DeclareParameters() override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
+};
+
+// What a clone of AIBehaviorWeight copies besides the base's fields.
+struct AIBehaviorWeightState
+{
+    bool landed = false;
+};
+
+class AIBehaviorWeight : public AIBehaviorWithState<AIBehaviorWeight, AIBehaviorWeightState>
+{
+  public:
+    AIBehaviorWeight() : AIBehaviorWithState("Weight", FLAG_MESSAGES) {}
+    bool IsShareable() const override { return false; }
+    void Reset() override { landed = false; }
+    void DeclareParameters() override;
+    void Update(SOActor* actor, float dt) override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
+};
+
+// What a clone of AIBehaviorAreaDamage copies besides the base's fields.
+struct AIBehaviorAreaDamageState
+{
     float damagePerSecond = 0.0f;
     float circleRadius = 0.0f;
     float rectangleWidth = 0.0f;
@@ -114,22 +119,20 @@ class AIBehaviorAreaDamage : public AIBehavior
     float ambientTimer = 0.0f;
 };
 
-class AIBehaviorTentacleAttack : public AIBehavior
+class AIBehaviorAreaDamage : public AIBehaviorWithState<AIBehaviorAreaDamage, AIBehaviorAreaDamageState>
 {
   public:
-    AIBehaviorTentacleAttack() : AIBehavior("TentacleAttack", FLAG_MESSAGES) {}
+    AIBehaviorAreaDamage() : AIBehaviorWithState("AreaDamage", FLAG_MESSAGES) {}
     bool IsShareable() const override { return false; }
     void Reset() override;
-    AIBehavior* Clone() const override;
     void DeclareParameters() override;
     void OnGameStart(SOActor* actor) override;
     void Update(SOActor* actor, float dt) override;
-    void OnMessage(SOActor* actor, const StageMessage& message) override;
+};
 
-    // Moves the tentacle near a random player; false when it stays.
-    bool Relocate(SOActor* actor);
-    void Strike(SOActor* actor);
-
+// What a clone of AIBehaviorTentacleAttack copies besides the base's fields.
+struct AIBehaviorTentacleAttackState
+{
     int32_t nextAttack = 0;
     int32_t lastRelocation = 0;
     int32_t aimLock = 0;
@@ -139,4 +142,21 @@ class AIBehaviorTentacleAttack : public AIBehavior
     float damage = 0.0f;
     float damageRange = 0.0f;
     float width = 80.0f;
+};
+
+class AIBehaviorTentacleAttack
+    : public AIBehaviorWithState<AIBehaviorTentacleAttack, AIBehaviorTentacleAttackState>
+{
+  public:
+    AIBehaviorTentacleAttack() : AIBehaviorWithState("TentacleAttack", FLAG_MESSAGES) {}
+    bool IsShareable() const override { return false; }
+    void Reset() override;
+    void DeclareParameters() override;
+    void OnGameStart(SOActor* actor) override;
+    void Update(SOActor* actor, float dt) override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
+
+    // Moves the tentacle near a random player; false when it stays.
+    bool Relocate(SOActor* actor);
+    void Strike(SOActor* actor);
 };

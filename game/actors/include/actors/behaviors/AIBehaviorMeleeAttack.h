@@ -8,13 +8,22 @@
 #include "actors/core/AIBehavior.h"
 #include "world/StageObjectPool.h"
 
-class AIBehaviorMeleeAttack : public AIBehavior
+// What a clone of AIBehaviorMeleeAttack copies besides the base's fields.
+struct AIBehaviorMeleeAttackState
+{
+    int32_t last_attack_time = 0;
+    bool attacking = false;
+    float damage = 0.0f;
+    float damage_range = 0.0f;
+    float damage_angle = 0.0f;
+};
+
+class AIBehaviorMeleeAttack : public AIBehaviorWithState<AIBehaviorMeleeAttack, AIBehaviorMeleeAttackState>
 {
   public:
     AIBehaviorMeleeAttack();
     bool IsShareable() const override { return false; }
     void Reset() override;
-    AIBehavior* Clone() const override;
     void DeclareParameters() override;
     void OnGameStart(SOActor* actor) override;
     void Update(SOActor* actor, float dt) override;
@@ -24,15 +33,19 @@ class AIBehaviorMeleeAttack : public AIBehavior
     void DealHit(SOActor* actor);
     // |a| / 2 < cone, a being the wrapped angle between the facing and the direction to the point.
     static bool IsInCone(float facing, float dx, float dy, float coneAngle);
-
-    int32_t last_attack_time = 0;
-    bool attacking = false;
-    float damage = 0.0f;
-    float damage_range = 0.0f;
-    float damage_angle = 0.0f;
 };
 
-class AIBehaviorBreaker : public AIBehavior
+// What a clone of AIBehaviorBreaker copies besides the base's fields.
+struct AIBehaviorBreakerState
+{
+    // True while the chase still finds a real path: the breaker idles.
+    bool has_real_path = true;
+    float start_delay = 0.0f;
+    ActorHandle last_wall;
+    int32_t last_damage_time = 0;
+};
+
+class AIBehaviorBreaker : public AIBehaviorWithState<AIBehaviorBreaker, AIBehaviorBreakerState>
 {
   public:
     AIBehaviorBreaker();
@@ -49,14 +62,15 @@ class AIBehaviorBreaker : public AIBehavior
     // Live values of the parameter store, read at every use.
     KeyValueFloat* radius = nullptr;
     KeyValueFloat* damage_per_second = nullptr;
-    // True while the chase still finds a real path: the breaker idles.
-    bool has_real_path = true;
-    float start_delay = 0.0f;
-    ActorHandle last_wall;
-    int32_t last_damage_time = 0;
 };
 
-class AIBehaviorSwing : public AIBehavior
+// What a clone of AIBehaviorSwing copies besides the base's fields.
+struct AIBehaviorSwingState
+{
+    float last_angle = 0.0f;
+};
+
+class AIBehaviorSwing : public AIBehaviorWithState<AIBehaviorSwing, AIBehaviorSwingState>
 {
   public:
     AIBehaviorSwing();
@@ -67,7 +81,6 @@ class AIBehaviorSwing : public AIBehavior
     void OnGameStart(SOActor* actor) override;
     void Update(SOActor* actor, float dt) override;
 
-    float last_angle = 0.0f;
     KeyValueFloat* radius = nullptr;
     KeyValueFloat* damage_per_second = nullptr;
 };

@@ -14,21 +14,9 @@ namespace actors
 class Player;
 }
 
-class AIBehaviorPlayer : public AIBehavior
+// What a clone of AIBehaviorPlayer copies besides the base's fields.
+struct AIBehaviorPlayerState
 {
-  public:
-    explicit AIBehaviorPlayer(const char* name = "Player") : AIBehavior(name, FLAG_STEERING | FLAG_MESSAGES)
-    {
-    }
-
-    bool IsShareable() const override { return false; }
-    void Reset() override;
-    AIBehavior* Clone() const override;
-    void OnGameStart(SOActor* actor) override;
-    Vector3 GetSteering(SOActor* actor) override;
-    void Update(SOActor* actor, float dt) override;
-    void OnMessage(SOActor* actor, const StageMessage& message) override;
-
     float lastAimDirection[2] = {0.0f, 0.0f};
     actors::Player* player = nullptr;
     bool weaponLockLatch = false;
@@ -40,6 +28,22 @@ class AIBehaviorPlayer : public AIBehavior
     KeyValueFloat* teleportAngleValue = nullptr;
     int32_t lastAimTime = 0;
     int32_t lastTargetResetTime = 0;
+};
+
+class AIBehaviorPlayer : public AIBehaviorWithState<AIBehaviorPlayer, AIBehaviorPlayerState>
+{
+  public:
+    explicit AIBehaviorPlayer(const char* name = "Player")
+        : AIBehaviorWithState(name, FLAG_STEERING | FLAG_MESSAGES)
+    {
+    }
+
+    bool IsShareable() const override { return false; }
+    void Reset() override;
+    void OnGameStart(SOActor* actor) override;
+    Vector3 GetSteering(SOActor* actor) override;
+    void Update(SOActor* actor, float dt) override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
 
   private:
     void UpdateAim(SOActor* actor, int32_t now);

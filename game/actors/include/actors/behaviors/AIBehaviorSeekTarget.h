@@ -23,13 +23,22 @@ class AIBehaviorSeekEnemies : public AIBehavior
     bool line_of_sight = false;
 };
 
-class AIBehaviorSeekMonsters : public AIBehavior
+// What a clone of AIBehaviorSeekMonsters copies besides the base's fields.
+struct AIBehaviorSeekMonstersState
+{
+    int32_t next_check_time = 0;
+    bool line_of_sight = false;
+    float radius = 500.0f;
+    bool select_nearest = true;
+    bool seek_continuously = true;
+};
+
+class AIBehaviorSeekMonsters : public AIBehaviorWithState<AIBehaviorSeekMonsters, AIBehaviorSeekMonstersState>
 {
   public:
     AIBehaviorSeekMonsters();
     bool IsShareable() const override { return false; }
     void Reset() override;
-    AIBehavior* Clone() const override;
     void DeclareParameters() override;
     void Update(SOActor* actor, float dt) override;
     void OnMessage(SOActor* actor, const StageMessage& message) override;
@@ -38,10 +47,4 @@ class AIBehaviorSeekMonsters : public AIBehavior
     // largest float without an owner or a candidate.
     static float ScoreTarget(SOActor* actor, SOActor* candidate);
     SOActor* FindTarget(SOActor* actor, bool lineOfSightRequired, float searchRadius);
-
-    int32_t next_check_time = 0;
-    bool line_of_sight = false;
-    float radius = 500.0f;
-    bool select_nearest = true;
-    bool seek_continuously = true;
 };

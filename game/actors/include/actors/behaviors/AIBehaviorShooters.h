@@ -10,18 +10,9 @@
 
 class ActorType;
 
-class AIBehaviorSpinnerProjectile : public AIBehavior
+// What a clone of AIBehaviorSpinnerProjectile copies besides the base's fields.
+struct AIBehaviorSpinnerProjectileState
 {
-  public:
-    AIBehaviorSpinnerProjectile() : AIBehavior("SpinnerProjectile", FLAG_MESSAGES) {}
-    bool IsShareable() const override { return false; }
-    void Reset() override;
-    AIBehavior* Clone() const override;
-    void DeclareParameters() override;
-    void OnGameStart(SOActor* actor) override;
-    void Update(SOActor* actor, float dt) override;
-
-    ProjectileLauncher launcher;
     int32_t lastShotTime = 0;
     ActorType* projectileType = nullptr;
     float shootingInterval = 0.1f;
@@ -30,21 +21,24 @@ class AIBehaviorSpinnerProjectile : public AIBehavior
     float spinAngle = 0.0f;
 };
 
-class AIBehaviorShooterAttack : public AIBehavior
+class AIBehaviorSpinnerProjectile
+    : public AIBehaviorWithState<AIBehaviorSpinnerProjectile, AIBehaviorSpinnerProjectileState>
 {
   public:
-    AIBehaviorShooterAttack() : AIBehavior("ShooterAttack", FLAG_MESSAGES) {}
+    AIBehaviorSpinnerProjectile() : AIBehaviorWithState("SpinnerProjectile", FLAG_MESSAGES) {}
     bool IsShareable() const override { return false; }
     void Reset() override;
-    AIBehavior* Clone() const override;
     void DeclareParameters() override;
     void OnGameStart(SOActor* actor) override;
     void Update(SOActor* actor, float dt) override;
-    void OnMessage(SOActor* actor, const StageMessage& message) override;
 
-    // A live target in sight, within 45 degrees of the aim and the preferred range, and no reload.
-    bool CanShoot(SOActor* actor) const;
+    // Each object has a launcher of its own: Clone does not copy it.
+    ProjectileLauncher launcher;
+};
 
+// What a clone of AIBehaviorShooterAttack copies besides the base's fields.
+struct AIBehaviorShooterAttackState
+{
     // Milliseconds.
     int32_t attackInterval = 2000;
     int32_t lastAttackTime = 0;
@@ -54,19 +48,38 @@ class AIBehaviorShooterAttack : public AIBehavior
     bool reloading = false;
 };
 
-class AIBehaviorSpawnOnTimer : public AIBehavior
+class AIBehaviorShooterAttack
+    : public AIBehaviorWithState<AIBehaviorShooterAttack, AIBehaviorShooterAttackState>
 {
   public:
-    AIBehaviorSpawnOnTimer() : AIBehavior("SpawnOnTimer", FLAG_MESSAGES) {}
+    AIBehaviorShooterAttack() : AIBehaviorWithState("ShooterAttack", FLAG_MESSAGES) {}
     bool IsShareable() const override { return false; }
-    // Reads the parameters: they are the clone's own by then.
     void Reset() override;
-    AIBehavior* Clone() const override;
     void DeclareParameters() override;
+    void OnGameStart(SOActor* actor) override;
     void Update(SOActor* actor, float dt) override;
     void OnMessage(SOActor* actor, const StageMessage& message) override;
 
+    // A live target in sight, within 45 degrees of the aim and the preferred range, and no reload.
+    bool CanShoot(SOActor* actor) const;
+};
+
+// What a clone of AIBehaviorSpawnOnTimer copies besides the base's fields.
+struct AIBehaviorSpawnOnTimerState
+{
     int32_t lastSpawnTime = 0;
     float spawnInterval = 5.0f;
     ActorType* actorType = nullptr;
+};
+
+class AIBehaviorSpawnOnTimer : public AIBehaviorWithState<AIBehaviorSpawnOnTimer, AIBehaviorSpawnOnTimerState>
+{
+  public:
+    AIBehaviorSpawnOnTimer() : AIBehaviorWithState("SpawnOnTimer", FLAG_MESSAGES) {}
+    bool IsShareable() const override { return false; }
+    // Reads the parameters: they are the clone's own by then.
+    void Reset() override;
+    void DeclareParameters() override;
+    void Update(SOActor* actor, float dt) override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
 };

@@ -20,33 +20,35 @@ struct SpawnRequest
     int32_t count = 0;
 };
 
-class AIBehaviorSpawner : public AIBehavior
+// What a clone of AIBehaviorSpawner copies besides the base's fields.
+struct AIBehaviorSpawnerState
 {
-  public:
-    AIBehaviorSpawner() : AIBehavior("Spawner", FLAG_MESSAGES) {}
-    bool IsShareable() const override { return false; }
-    void Reset() override;
-    AIBehavior* Clone() const override;
-    void OnGameStart(SOActor* actor) override;
-    void OnMessage(SOActor* actor, const StageMessage& message) override;
-
-    // Serves the newest request: its monsters in a ring of the type's radius, then the reservation back.
-    void SpawnNext(SOActor* actor);
-    static void ReleaseReservation(const SpawnRequest& request);
-
     Array<SpawnRequest> requests;
     int32_t fastSpawnsLeft = 2;
     bool mechUnlocked = false;
     bool spawningEnabled = true;
 };
 
-// Shared by every actor of its type: it keeps no per-actor state.
-class AIBehaviorSpawnOnDeath : public AIBehavior
+class AIBehaviorSpawner : public AIBehaviorWithState<AIBehaviorSpawner, AIBehaviorSpawnerState>
 {
   public:
-    AIBehaviorSpawnOnDeath() : AIBehavior("SpawnOnDeath", FLAG_MESSAGES) {}
+    AIBehaviorSpawner() : AIBehaviorWithState("Spawner", FLAG_MESSAGES) {}
+    bool IsShareable() const override { return false; }
+    void Reset() override;
+    void OnGameStart(SOActor* actor) override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
+
+    // Serves the newest request: its monsters in a ring of the type's radius, then the reservation back.
+    void SpawnNext(SOActor* actor);
+    static void ReleaseReservation(const SpawnRequest& request);
+};
+
+// Shared by every actor of its type: it keeps no per-actor state.
+class AIBehaviorSpawnOnDeath : public AIBehaviorWithState<AIBehaviorSpawnOnDeath, AIBehaviorNoState>
+{
+  public:
+    AIBehaviorSpawnOnDeath() : AIBehaviorWithState("SpawnOnDeath", FLAG_MESSAGES) {}
     bool IsShareable() const override { return true; }
-    AIBehavior* Clone() const override;
     void DeclareParameters() override;
     void OnMessage(SOActor* actor, const StageMessage& message) override;
 };

@@ -10,21 +10,9 @@
 #include "cv/Array.h"
 #include "cv/String.h"
 
-class AIBehaviorStatue : public AIBehavior
+// What a clone of AIBehaviorStatue copies besides the base's fields.
+struct AIBehaviorStatueState
 {
-  public:
-    AIBehaviorStatue() : AIBehavior("Statue", FLAG_MESSAGES) {}
-    bool IsShareable() const override { return false; }
-    void Reset() override;
-    AIBehavior* Clone() const override;
-    void DeclareParameters() override;
-    void OnGameStart(SOActor* actor) override;
-    void Update(SOActor* actor, float dt) override;
-    void OnMessage(SOActor* actor, const StageMessage& message) override;
-
-    // Serves the newest request, at most five spawns; the rest is queued again and replayed later.
-    void SpawnNext(SOActor* actor);
-
     Array<String> prefabs;
     Array<SpawnRequest> requests;
     // Whole seconds.
@@ -32,4 +20,19 @@ class AIBehaviorStatue : public AIBehavior
     int32_t lastSpawnTime = 0;
     int32_t spawnCounter = 0;
     bool finalStageReached = false;
+};
+
+class AIBehaviorStatue : public AIBehaviorWithState<AIBehaviorStatue, AIBehaviorStatueState>
+{
+  public:
+    AIBehaviorStatue() : AIBehaviorWithState("Statue", FLAG_MESSAGES) {}
+    bool IsShareable() const override { return false; }
+    void Reset() override;
+    void DeclareParameters() override;
+    void OnGameStart(SOActor* actor) override;
+    void Update(SOActor* actor, float dt) override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
+
+    // Serves the newest request, at most five spawns; the rest is queued again and replayed later.
+    void SpawnNext(SOActor* actor);
 };

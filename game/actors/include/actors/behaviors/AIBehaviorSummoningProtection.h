@@ -4,17 +4,21 @@
 
 #include "actors/core/AIBehavior.h"
 
-class AIBehaviorSummoningProtection : public AIBehavior
+// What a clone of AIBehaviorSummoningProtection copies besides the base's fields.
+struct AIBehaviorSummoningProtectionState
+{
+    // Seconds of the actor's age.
+    float length = 0.75f;
+};
+
+class AIBehaviorSummoningProtection
+    : public AIBehaviorWithState<AIBehaviorSummoningProtection, AIBehaviorSummoningProtectionState>
 {
   public:
-    AIBehaviorSummoningProtection() : AIBehavior("SummoningProtection", FLAG_MESSAGES) {}
+    AIBehaviorSummoningProtection() : AIBehaviorWithState("SummoningProtection", FLAG_MESSAGES) {}
     bool IsShareable() const override { return false; }
     void Reset() override;
-    AIBehavior* Clone() const override;
     void DeclareParameters() override;
     void OnGameStart(SOActor* actor) override;
     void Update(SOActor* actor, float dt) override;
-
-    // Seconds of the actor's age.
-    float length = 0.75f;
 };

@@ -13,20 +13,9 @@
 
 class ParticleEffect;
 
-class AIBehaviorMonsterTeleport : public AIBehavior
+// What a clone of AIBehaviorMonsterTeleport copies besides the base's fields.
+struct AIBehaviorMonsterTeleportState
 {
-  public:
-    AIBehaviorMonsterTeleport() : AIBehavior("MonsterTeleport", FLAG_STEERING | FLAG_MESSAGES) {}
-    bool IsShareable() const override { return false; }
-    void Reset() override;
-    AIBehavior* Clone() const override;
-    void DeclareParameters() override;
-    void Update(SOActor* actor, float dt) override;
-    void OnMessage(SOActor* actor, const StageMessage& message) override;
-
-    // The best free spot around the player target, the actor's own position when none.
-    virtual Vector3 FindDestination(SOActor* actor);
-
     ParticleEffect* startEffect = nullptr;
     float preferredDistance = 200.0f;
     // Seconds.
@@ -37,28 +26,24 @@ class AIBehaviorMonsterTeleport : public AIBehavior
     Vector3 destination;
 };
 
-class AIBehaviorTeleport : public AIBehavior
+class AIBehaviorMonsterTeleport
+    : public AIBehaviorWithState<AIBehaviorMonsterTeleport, AIBehaviorMonsterTeleportState>
 {
   public:
-    AIBehaviorTeleport() : AIBehavior("Teleport", FLAG_STEERING | FLAG_MESSAGES) {}
-    ~AIBehaviorTeleport() override;
+    AIBehaviorMonsterTeleport() : AIBehaviorWithState("MonsterTeleport", FLAG_STEERING | FLAG_MESSAGES) {}
     bool IsShareable() const override { return false; }
     void Reset() override;
-    AIBehavior* Clone() const override;
     void DeclareParameters() override;
-    void OnGameStart(SOActor* actor) override;
     void Update(SOActor* actor, float dt) override;
     void OnMessage(SOActor* actor, const StageMessage& message) override;
 
-    // As far as possible along "teleport_angle"; the actor's own position when nothing fits.
+    // The best free spot around the player target, the actor's own position when none.
     virtual Vector3 FindDestination(SOActor* actor);
-    // Pick-ups collected and, with the meta perk, enemies hurt along the jump.
-    void ApplyPathEffects(SOActor* actor, const Vector3& from, const Vector3& to);
+};
 
-    // Milliseconds of one charge.
-    int32_t OneCharge() const { return (int32_t)(cooldownTime * 1000.0f); }
-    int32_t FullCharge() const { return (int32_t)(maxCharges * 1000.0f * cooldownTime); }
-
+// What a clone of AIBehaviorTeleport copies besides the base's fields.
+struct AIBehaviorTeleportState
+{
     float preferredDistance = 200.0f;
     float minDistance = 60.0f;
     bool busy = false;
@@ -76,7 +61,30 @@ class AIBehaviorTeleport : public AIBehavior
     KeyValueFloat* teleportAngleValue = nullptr;
     KeyValueParticleEffect* readyEffects[3] = {nullptr, nullptr, nullptr};
     KeyValueFloat* readyIntervalValue = nullptr;
-    // The chest effect on the stage; deleted with the behaviour.
+};
+
+class AIBehaviorTeleport : public AIBehaviorWithState<AIBehaviorTeleport, AIBehaviorTeleportState>
+{
+  public:
+    AIBehaviorTeleport() : AIBehaviorWithState("Teleport", FLAG_STEERING | FLAG_MESSAGES) {}
+    ~AIBehaviorTeleport() override;
+    bool IsShareable() const override { return false; }
+    void Reset() override;
+    void DeclareParameters() override;
+    void OnGameStart(SOActor* actor) override;
+    void Update(SOActor* actor, float dt) override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
+
+    // As far as possible along "teleport_angle"; the actor's own position when nothing fits.
+    virtual Vector3 FindDestination(SOActor* actor);
+    // Pick-ups collected and, with the meta perk, enemies hurt along the jump.
+    void ApplyPathEffects(SOActor* actor, const Vector3& from, const Vector3& to);
+
+    // Milliseconds of one charge.
+    int32_t OneCharge() const { return (int32_t)(cooldownTime * 1000.0f); }
+    int32_t FullCharge() const { return (int32_t)(maxCharges * 1000.0f * cooldownTime); }
+
+    // The chest effect on the stage; deleted with the behaviour, and never a clone's.
     StageObjectHandle readyEmitter;
 
   private:

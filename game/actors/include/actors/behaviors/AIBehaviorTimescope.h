@@ -10,21 +10,9 @@
 
 class ParticleEffect;
 
-class AIBehaviorTimescope : public AIBehavior
+// What a clone of AIBehaviorTimescope copies besides the base's fields.
+struct AIBehaviorTimescopeState
 {
-  public:
-    AIBehaviorTimescope() : AIBehavior("TimeScope", FLAG_MESSAGES) {}
-    bool IsShareable() const override { return false; }
-    void Reset() override;
-    AIBehavior* Clone() const override;
-    void DeclareParameters() override;
-    void OnGameStart(SOActor* actor) override;
-    void Update(SOActor* actor, float dt) override;
-    void OnMessage(SOActor* actor, const StageMessage& message) override;
-
-    // Reduced modulo a turn in 65536 steps, then moved into -pi .. pi.
-    static float WrapPartAngle(float angle);
-
     Array<int32_t> partBones;
     Array<float> partAngles;
     float partSpeeds[3] = {0.0f, 0.0f, 0.0f};
@@ -33,4 +21,19 @@ class AIBehaviorTimescope : public AIBehavior
     float soundTimer = 0.0f;
     float spinSpeed = 0.0f;
     float spinAcceleration = 0.0f;
+};
+
+class AIBehaviorTimescope : public AIBehaviorWithState<AIBehaviorTimescope, AIBehaviorTimescopeState>
+{
+  public:
+    AIBehaviorTimescope() : AIBehaviorWithState("TimeScope", FLAG_MESSAGES) {}
+    bool IsShareable() const override { return false; }
+    void Reset() override;
+    void DeclareParameters() override;
+    void OnGameStart(SOActor* actor) override;
+    void Update(SOActor* actor, float dt) override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
+
+    // Reduced modulo a turn in 65536 steps, then moved into -pi .. pi.
+    static float WrapPartAngle(float angle);
 };

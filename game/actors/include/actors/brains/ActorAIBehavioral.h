@@ -51,3 +51,20 @@ class ActorAIBehavioral : public QrvActorAI
     int32_t last_hit_reaction_time = 0;
     String last_hit_animation;
 };
+
+// The base of a behavioural brain class whose own fields are gathered in State: its Clone copies what the
+// behavioural brain's copies, then the whole State, so a field added to State is cloned with no further
+// code.
+template <typename Derived, typename State>
+class ActorAIBehavioralWithState : public ActorAIBehavioral, public State
+{
+  public:
+    using ActorAIBehavioral::ActorAIBehavioral;
+    ActorAI* Clone() const override
+    {
+        Derived* clone = new Derived(name.CStr());
+        CopyBehavioralStateTo(clone);
+        static_cast<State&>(*clone) = static_cast<const State&>(*this);
+        return clone;
+    }
+};

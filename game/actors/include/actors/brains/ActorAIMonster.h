@@ -10,7 +10,21 @@
 #include "cv/Color.h"
 #include "world/StageObjectPool.h"
 
-class ActorAIMonster : public ActorAIBehavioral
+// What a clone of ActorAIMonster copies besides the behavioural brain's fields.
+struct ActorAIMonsterState
+{
+    // Creatures already hit by the current charge.
+    Array<ActorHandle> charge_hits;
+    bool charging = false;
+    bool sweeping = false;
+    bool digging = false;
+    bool follows_starting_path = false;
+    // Set by a charge's end or a hit until the next think: a "charge_start" then starts nothing.
+    bool charge_blocked = false;
+    bool requires_line_of_sight_to_turn = true;
+};
+
+class ActorAIMonster : public ActorAIBehavioralWithState<ActorAIMonster, ActorAIMonsterState>
 {
   public:
     class ChaseAction : public MageAIAction
@@ -35,7 +49,6 @@ class ActorAIMonster : public ActorAIBehavioral
     explicit ActorAIMonster(const char* name = "Monster");
     ~ActorAIMonster() override;
 
-    ActorAI* Clone() const override;
     void OnRegistered() override;
     void OnGameStart(SOActor* actor) override;
     void OnThink(SOActor* actor, ActorInput* input, float dt, float timeScale) override;
@@ -47,16 +60,6 @@ class ActorAIMonster : public ActorAIBehavioral
 
     // The additive tint for a "color_frost" multiplier.
     static Color ComputeFrostTint(float frostMultiplier);
-
-    // Creatures already hit by the current charge.
-    Array<ActorHandle> charge_hits;
-    bool charging = false;
-    bool sweeping = false;
-    bool digging = false;
-    bool follows_starting_path = false;
-    // Set by a charge's end or a hit until the next think: a "charge_start" then starts nothing.
-    bool charge_blocked = false;
-    bool requires_line_of_sight_to_turn = true;
 
   private:
     void ReactToHit(SOActor* actor, const StageMessage& message);

@@ -71,10 +71,6 @@ class ActorAISimple : public ActorAI
     void OnThink(SOActor* actor, ActorInput* input, float dt, float timeScale) override;
 };
 
-// The framework's furniture brain of that name ("Obstacle", "ObstacleInvisibleWall", "RotatingObstacle",
-// "Wall", "Simple"), null for other names.
-ActorAI* ActorAI_CreateObstacleFrameworkAI(const char* name);
-
 // The actor's target while it lives and is not dying; else the closest hostile combatant within its aggro
 // radius; else the target of a friend of the same type within twice its friend avoidance radius.
 SOActor* ActorAI_FindTarget(SOActor* actor, int filterKind, uint32_t flags);

@@ -84,11 +84,6 @@ class PlayerDefaultAction : public MageAIAction
     void OnMessage(SOActor* actor, const StageMessage& message) override;
 };
 
-// The player brains and behaviour by registration name ("Player", "PlayerClone", "PlayerAutoCoop"; the
-// behaviour "Player"), null for other names.
-ActorAI* Actors_CreatePlayerBrain(const char* name);
-AIBehavior* Actors_CreatePlayerBehavior(const char* name);
-
 // Copies of the hero fighting on the player's side: the behaviours move and shoot; the brain turns the aim
 // toward the target it sees and starts facing a random direction.
 class ActorAIPlayerClone : public ActorAIBehavioral

@@ -64,6 +64,28 @@ class AIBehavior
     void CopyBaseTo(AIBehavior* clone) const;
 };
 
+// The base of a behaviour class whose own fields are gathered in State: its Clone copies the base's fields
+// and the whole State, so a field added to State is cloned with no further code. What a clone must not
+// take over (an object of one actor, a pointer into the prototype's own store) stays out of State, in
+// the class itself.
+template <typename Derived, typename State> class AIBehaviorWithState : public AIBehavior, public State
+{
+  public:
+    using AIBehavior::AIBehavior;
+    AIBehavior* Clone() const override
+    {
+        Derived* clone = new Derived();
+        CopyBaseTo(clone);
+        static_cast<State&>(*clone) = static_cast<const State&>(*this);
+        return clone;
+    }
+};
+
+// The State of a class without fields of its own.
+struct AIBehaviorNoState
+{
+};
+
 // Prototypes in registration order; owns them.
 class AIBehaviorRegistry
 {
@@ -79,6 +101,8 @@ class AIBehaviorRegistry
     void Register(AIBehavior* prototype);
     // The first prototype of that name (exact); otherwise a report (also for null) and null.
     AIBehavior* Find(const char* name) const;
+    // Whether a prototype of that name is registered (no report).
+    bool Has(const char* name) const;
     int GetCount() const { return prototypes.count; }
     AIBehavior* GetByIndex(int index) const;
     // Framework start, after every registration: DeclareParameters then Reset on each prototype.

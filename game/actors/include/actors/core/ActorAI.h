@@ -135,6 +135,8 @@ class ActorAIRegistry
     void Register(ActorAI* prototype);
     // The first prototype of that name (exact); null silently for null, with a report for an unknown name.
     ActorAI* Find(const char* name) const;
+    // Whether a prototype of that name is registered (no report).
+    bool Has(const char* name) const;
     // The first registered prototype ("Null" after framework start), null when empty.
     ActorAI* GetDefault() const { return prototypes.count > 0 ? prototypes[0] : nullptr; }
     int GetCount() const { return prototypes.count; }

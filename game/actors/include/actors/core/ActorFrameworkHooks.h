@@ -6,16 +6,11 @@
 
 // Interns into the global table and keeps the built-in record current.
 uint16_t Actors_InternCommandWord(const char* word);
-class ActorAI;
-
-// The framework's engine brain of that name joins the global registry. A name whose class this build does
-// not have is reported and left out, so types naming it fall back to "Null".
-void Actors_RegisterActorAI(const char* name);
-// A class of the framework's engine brains that lives in a layer above the actors (the benchmark brain of
-// the diagnostics); the prototype is made when the framework registers the name.
-void Actors_SetActorAIFactory(const char* name, ActorAI* (*create)());
-// The framework's renderer of that name and kind joins the global registry.
-void Actors_RegisterActorRenderer(const char* name, int kind);
+// The framework's brains, renderers and animation controllers of the class tables join the global
+// registries (the framework's registration steps).
+void Actors_RegisterFrameworkActorAIs();
+void Actors_RegisterFrameworkRenderers();
+void Actors_RegisterFrameworkAnimationControllers();
 // Behaviour prototypes' DeclareParameters and Reset, then brain prototypes' OnRegistered and Reset.
 void Actors_ResetPrototypes();
 

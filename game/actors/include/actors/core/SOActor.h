@@ -9,7 +9,7 @@
 #include "actors/render/ActorAnimationPlayback.h"
 #include "actors/types/ActorType.h"
 #include "cv/Array.h"
-#include "cv/ModelInstance.h"
+#include "content/ModelInstance.h"
 #include "cv/String.h"
 #include "world/StageMessage.h"
 #include "world/StageObject.h"

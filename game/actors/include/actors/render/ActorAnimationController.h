@@ -103,14 +103,12 @@ class ActorAnimationControllerRegistry
     ActorAnimationController* Find(const char* name) const;
     ActorAnimationController* GetByIndex(int index) const;
     int GetCount() const { return controllers.Count(); }
-    // The five of the framework: "Playback", "EnemyMove", "EnemyMoveWithStrafe", "HumanoidTwinStick",
-    // "MechTwinStick".
-    void RegisterEngineControllers();
     void Clear();
 
   private:
     Array<ActorAnimationController*> controllers;
 };
 
-// The framework's controller of a name (the base class for names it does not know).
+// The controller class of that name in AnimationControllerTable.cpp (the base class for names it does not
+// know).
 ActorAnimationController* ActorAnimationController_Create(const char* name);

@@ -103,6 +103,8 @@ class ActorRendererRegistry
     void Register(ActorRenderer* renderer);
     // The first of that name (exact); otherwise "Unknown SOActor Renderer '%s'." and null.
     ActorRenderer* Find(const char* name) const;
+    // Whether a renderer of that name is registered (no report).
+    bool Has(const char* name) const;
     // The first registered renderer ("Default" after framework start), null when empty.
     ActorRenderer* GetDefault() const { return renderers.Count() > 0 ? renderers[0] : nullptr; }
     int GetCount() const { return renderers.Count(); }
@@ -114,8 +116,8 @@ class ActorRendererRegistry
     int32_t nextSerial = 0;
 };
 
-// The framework's renderer of a name: the base class for "Default" and for the kinds whose classes this
-// build does not have yet (they draw as "Default" does, keeping their name and kind).
+// The renderer class of that name in RendererTable.cpp; the base class, with that name and kind, for names
+// the table does not hold (they draw as "Default" does).
 ActorRenderer* ActorRenderer_CreateFrameworkRenderer(const char* name, int32_t kind);
 
 // What the renderers need of the stage's drawing and the framework that is not theirs: the ground-level

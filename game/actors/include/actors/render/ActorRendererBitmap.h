@@ -97,6 +97,3 @@ class ActorRendererBeam : public ActorRenderer
     // The frame of a bitmap sequence at an age for an interval (clamped into the frames).
     static int FrameAtAge(float age, float interval, int frameCount);
 };
-
-// The framework's bitmap renderers of a name ("Bitmap", "BitmapBillboard"); null for other names.
-ActorRenderer* ActorRenderer_CreateBitmapRenderer(const char* name);

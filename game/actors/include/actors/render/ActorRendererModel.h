@@ -83,6 +83,3 @@ class ActorRendererModelSkinned : public ActorRendererModel
     static bool ComputeBoneShadow(const SOActor* actor, float boneX, float boneY, float boneZ, float ground,
                                   ActorBoneShadow* shadow);
 };
-
-// "Model", "ModelSkinned" or "CollectibleModel"; null for any other name.
-ActorRenderer* ActorRenderer_CreateModelRenderer(const char* name);

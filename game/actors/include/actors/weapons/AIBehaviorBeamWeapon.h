@@ -10,25 +10,9 @@
 
 struct cv_sound_t;
 
-class AIBehaviorBeamWeapon : public AIBehavior
+// What a clone of AIBehaviorBeamWeapon copies besides the base's fields.
+struct AIBehaviorBeamWeaponState
 {
-  public:
-    AIBehaviorBeamWeapon() : AIBehavior("BeamWeapon", FLAG_MESSAGES) {}
-
-    bool IsShareable() const override { return false; }
-    void Reset() override;
-    AIBehavior* Clone() const override;
-    void DeclareParameters() override;
-    void OnGameStart(SOActor* actor) override;
-    void Update(SOActor* actor, float dt) override;
-    void OnMessage(SOActor* actor, const StageMessage& message) override;
-
-    // A beam actor owned by the weapon, unless reloading, out of energy or one is alive already.
-    void StartBeam(SOActor* weapon);
-    void BindOwner(SOActor* weapon);
-    // "beam_shutdown" to the beam, the loop sound stopped, the beam forgotten.
-    void StopBeam(SOActor* weapon);
-
     ActorType* beamType = nullptr;
     ActorHandle boundOwner;
     int32_t energyLeft = 0;
@@ -41,4 +25,23 @@ class AIBehaviorBeamWeapon : public AIBehavior
     cv_sound_t* loopSound = nullptr;
     cv_sound_t* endSound = nullptr;
     int32_t loopSoundId = 0;
+};
+
+class AIBehaviorBeamWeapon : public AIBehaviorWithState<AIBehaviorBeamWeapon, AIBehaviorBeamWeaponState>
+{
+  public:
+    AIBehaviorBeamWeapon() : AIBehaviorWithState("BeamWeapon", FLAG_MESSAGES) {}
+
+    bool IsShareable() const override { return false; }
+    void Reset() override;
+    void DeclareParameters() override;
+    void OnGameStart(SOActor* actor) override;
+    void Update(SOActor* actor, float dt) override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
+
+    // A beam actor owned by the weapon, unless reloading, out of energy or one is alive already.
+    void StartBeam(SOActor* weapon);
+    void BindOwner(SOActor* weapon);
+    // "beam_shutdown" to the beam, the loop sound stopped, the beam forgotten.
+    void StopBeam(SOActor* weapon);
 };

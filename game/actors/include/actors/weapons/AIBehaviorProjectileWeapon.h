@@ -10,14 +10,31 @@
 
 struct cv_sound_t;
 
-class AIBehaviorProjectileWeapon : public AIBehavior
+// What a clone of AIBehaviorProjectileWeapon copies besides the base's fields.
+struct AIBehaviorProjectileWeaponState
+{
+    // Stage milliseconds of the last Fire.
+    int32_t lastShotTime = 0;
+    ProjectileShot shot;
+    int32_t clipLeft = 0;
+    bool reloading = false;
+    ActorHandle boundOwner;
+    cv_sound_t* reloadSound = nullptr;
+    cv_sound_t* startSound = nullptr;
+    cv_sound_t* loopSound = nullptr;
+    cv_sound_t* endSound = nullptr;
+    int32_t loopSoundId = 0;
+    bool soundAllowed = true;
+};
+
+class AIBehaviorProjectileWeapon
+    : public AIBehaviorWithState<AIBehaviorProjectileWeapon, AIBehaviorProjectileWeaponState>
 {
   public:
-    AIBehaviorProjectileWeapon() : AIBehavior("ProjectileWeapon", FLAG_MESSAGES) {}
+    AIBehaviorProjectileWeapon() : AIBehaviorWithState("ProjectileWeapon", FLAG_MESSAGES) {}
 
     bool IsShareable() const override { return false; }
     void Reset() override;
-    AIBehavior* Clone() const override;
     void DeclareParameters() override;
     void OnGameStart(SOActor* actor) override;
     void Update(SOActor* actor, float dt) override;
@@ -32,19 +49,8 @@ class AIBehaviorProjectileWeapon : public AIBehavior
     // "reload_time" x the root owner's "reload_time_increase" multiplier.
     static float ApplyReloadTimeModifier(SOActor* weapon, float reloadTime);
 
+    // Each object has a launcher of its own: Clone does not copy it.
     ProjectileLauncher launcher;
-    // Stage milliseconds of the last Fire.
-    int32_t lastShotTime = 0;
-    ProjectileShot shot;
-    int32_t clipLeft = 0;
-    bool reloading = false;
-    ActorHandle boundOwner;
-    cv_sound_t* reloadSound = nullptr;
-    cv_sound_t* startSound = nullptr;
-    cv_sound_t* loopSound = nullptr;
-    cv_sound_t* endSound = nullptr;
-    int32_t loopSoundId = 0;
-    bool soundAllowed = true;
 
   private:
     void StartLoopSound(SOActor* weapon);

@@ -19,38 +19,9 @@ struct BeamCurveSample
     Vector3 point;
 };
 
-class ActorAIBeam : public ActorAIBehavioral, public BeamRenderSource
+// What a clone of ActorAIBeam copies besides the behavioural brain's fields.
+struct ActorAIBeamState
 {
-  public:
-    static constexpr int kCurveSamples = 20;
-    static constexpr float kPieceLength = 30.0f;
-
-    explicit ActorAIBeam(const char* name = "Beam") : ActorAIBehavioral(name) {}
-
-    ActorAI* Clone() const override;
-    void OnGameStart(SOActor* actor) override;
-    void OnThink(SOActor* actor, ActorInput* input, float dt, float timeScale) override;
-    void UpdateFacing(SOActor* actor, ActorInput* input, float dt) override;
-    Vector3 ComputeAcceleration(SOActor* actor, const ActorInput* input) override;
-    bool OnHitTarget(SOActor* actor, SOActor* target) override;
-    void OnCollision(SOActor* actor, ActorContact* contact) override;
-    void OnMessage(SOActor* actor, const StageMessage& message) override;
-
-    Vector3 GetBeamStart() const override { return start; }
-    const Array<BeamPoint>& GetBeamPoints() const override { return points; }
-    float GetBeamAnimationInterval() const override { return animationInterval; }
-    float GetBeamMaxDistance() const override { return maxDistance; }
-
-    void ThinkStraight(SOActor* actor, SOActor* root, float dt);
-    void ThinkTargeted(SOActor* actor, SOActor* root, float dt);
-    // Damage per second times the time to a non-friend, with the owner's modifiers, and the hit effect.
-    void DealBeamDamage(SOActor* actor, SOActor* hit, float time);
-    void EmitEndEffect(SOActor* actor);
-    // kCurveSamples points of the cubic Bezier curve with their running lengths.
-    static void SampleBezier(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3,
-                             int count, Array<BeamCurveSample>* table);
-    static Vector3 PointAtFraction(const Array<BeamCurveSample>& table, float t);
-
     // Newest first; does not shrink on removal.
     Array<BeamPoint> points;
     Vector3 start;
@@ -78,4 +49,36 @@ class ActorAIBeam : public ActorAIBehavioral, public BeamRenderSource
     float progress = 0.0f;
     ActorHandle lockedTarget;
     bool retracting = false;
+};
+
+class ActorAIBeam : public ActorAIBehavioralWithState<ActorAIBeam, ActorAIBeamState>, public BeamRenderSource
+{
+  public:
+    static constexpr int kCurveSamples = 20;
+    static constexpr float kPieceLength = 30.0f;
+
+    explicit ActorAIBeam(const char* name = "Beam") : ActorAIBehavioralWithState(name) {}
+
+    void OnGameStart(SOActor* actor) override;
+    void OnThink(SOActor* actor, ActorInput* input, float dt, float timeScale) override;
+    void UpdateFacing(SOActor* actor, ActorInput* input, float dt) override;
+    Vector3 ComputeAcceleration(SOActor* actor, const ActorInput* input) override;
+    bool OnHitTarget(SOActor* actor, SOActor* target) override;
+    void OnCollision(SOActor* actor, ActorContact* contact) override;
+    void OnMessage(SOActor* actor, const StageMessage& message) override;
+
+    Vector3 GetBeamStart() const override { return start; }
+    const Array<BeamPoint>& GetBeamPoints() const override { return points; }
+    float GetBeamAnimationInterval() const override { return animationInterval; }
+    float GetBeamMaxDistance() const override { return maxDistance; }
+
+    void ThinkStraight(SOActor* actor, SOActor* root, float dt);
+    void ThinkTargeted(SOActor* actor, SOActor* root, float dt);
+    // Damage per second times the time to a non-friend, with the owner's modifiers, and the hit effect.
+    void DealBeamDamage(SOActor* actor, SOActor* hit, float time);
+    void EmitEndEffect(SOActor* actor);
+    // kCurveSamples points of the cubic Bezier curve with their running lengths.
+    static void SampleBezier(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3,
+                             int count, Array<BeamCurveSample>* table);
+    static Vector3 PointAtFraction(const Array<BeamCurveSample>& table, float t);
 };

@@ -16,14 +16,28 @@ class KeyValueSound;
 // next message processing (right after its brain's think in the same stage update).
 void Actors_QueueCommand(SOActor* actor, uint16_t command);
 
-class ActorAIProjectile : public ActorAIBehavioral
+// What a clone of ActorAIProjectile copies besides the behavioural brain's fields.
+struct ActorAIProjectileState
 {
-  public:
     static constexpr int kMaxPierced = 5;
 
-    explicit ActorAIProjectile(const char* name = "Projectile") : ActorAIBehavioral(name) {}
+    KeyValueInteger* maxBounces = nullptr;
+    int32_t bounce_count = 0;
+    KeyValueSound* bounceSound = nullptr;
+    float last_target_hit_points = 0.0f;
+    float travelled_distance = 0.0f;
+    KeyValueBoolean* pierce = nullptr;
+    KeyValueBoolean* reduce = nullptr;
+    // Oldest first.
+    ActorHandle pierced_actors[kMaxPierced];
+    int32_t piercedCount = 0;
+};
 
-    ActorAI* Clone() const override;
+class ActorAIProjectile : public ActorAIBehavioralWithState<ActorAIProjectile, ActorAIProjectileState>
+{
+  public:
+    explicit ActorAIProjectile(const char* name = "Projectile") : ActorAIBehavioralWithState(name) {}
+
     // The effect emitter and the key values bound for the projectile's life.
     void OnBirth(SOActor* actor) override;
     // Behaviours, range and the height band.
@@ -45,17 +59,6 @@ class ActorAIProjectile : public ActorAIBehavioral
     // v - 2 (v . n) n laid into the horizontal plane with its length kept.
     static Vector3 ReflectHorizontal(const Vector3& velocity, const Vector3& normal);
     bool HasPierced(const SOActor* actor) const;
-
-    KeyValueInteger* maxBounces = nullptr;
-    int32_t bounce_count = 0;
-    KeyValueSound* bounceSound = nullptr;
-    float last_target_hit_points = 0.0f;
-    float travelled_distance = 0.0f;
-    KeyValueBoolean* pierce = nullptr;
-    KeyValueBoolean* reduce = nullptr;
-    // Oldest first.
-    ActorHandle pierced_actors[kMaxPierced];
-    int32_t piercedCount = 0;
 };
 
 // Flies until it has covered its range in a straight line from where it was placed.
@@ -85,6 +88,3 @@ class ActorAIGrenade : public ActorAI
     // The fuse timer lives with the actor (the brain is shared by every grenade of a type).
     static float GetFuseTime(const SOActor* actor);
 };
-
-// The framework's brains of this file by name ("Bullet", "Grenade"); null for other names.
-ActorAI* ActorAI_CreateWeaponFrameworkAI(const char* name);

@@ -1,13 +1,13 @@
 // The game's brains, behaviours and renderers, registered by the game's listener at the framework's
-// registration steps in the fixed orders of the game's tables.
+// registration steps, from the actors layer's class tables (BrainTable.h, BehaviorTable.h, RendererTable.h).
 #pragma once
 
 class ActorAIRegistry;
 class AIBehaviorRegistry;
 class ActorRendererRegistry;
 
-// "Behavioral", "Player", "Projectile", "Beam", "SimpleChasePlayer", "Monster", "PlayerClone",
-// "PlayerAutoCoop", then the 39 behaviours. A name no factory knows is reported; none is added twice.
+// The brain table's game brains, then every behaviour of the behaviour table, each in its table's order; a
+// name already registered is not added again.
 void Rules_RegisterGameActorAIs(ActorAIRegistry* brains, AIBehaviorRegistry* behaviors);
-// "BitmapPlasmaProjectile", "BitmapProjectile", "Beam", "CollectibleModel".
+// The renderer table's game renderers, in its order; a name already registered is not added again.
 void Rules_RegisterGameRenderers(ActorRendererRegistry* renderers);

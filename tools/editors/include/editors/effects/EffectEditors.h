@@ -8,7 +8,7 @@
 #include "cv/Matrix4.h"
 #include "cv/String.h"
 #include "cv/Vector3.h"
-#include "cv/ModelInstance.h"
+#include "content/ModelInstance.h"
 #include "editors/EditorCommon.h"
 #include "editors/content/StagePreview.h"
 #include "framework/screens/Screen.h"

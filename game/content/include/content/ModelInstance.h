@@ -7,8 +7,8 @@
 #include "cv/Array.h"
 #include "cv/Color.h"
 #include "cv/Matrix4.h"
-#include "cv/Model.h"
-#include "cv/Skeleton.h"
+#include "content/Model.h"
+#include "content/Skeleton.h"
 
 class ShaderEffect;
 class ModelInstance;

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "cv/Matrix4.h"
-#include "cv/ModelInstance.h"
-#include "cv/ParticleEffect.h"
+#include "content/ModelInstance.h"
+#include "content/ParticleEffect.h"
 #include "cv/String.h"
 #include "cv/Vector3.h"
 

@@ -2,8 +2,8 @@
 // registry, and surface draws bind, feed and draw through it.
 #pragma once
 
-#include "cv/Model.h"
-#include "cv/ModelInstance.h"
+#include "content/Model.h"
+#include "content/ModelInstance.h"
 #include "cv/ShaderEffectMaterial.h"
 
 // Installs the effect lookup and vertex format of materials (ModelServices) and the effect calls of surface

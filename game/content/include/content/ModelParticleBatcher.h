@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "cv/Array.h"
-#include "cv/ModelInstance.h"
+#include "content/ModelInstance.h"
 
 struct cv_vertex_buffer_t;
 struct cv_index_buffer_t;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "cv/ParticleEffect.h"
+#include "content/ParticleEffect.h"
 
 // The particles live in a system of the owner's, reached through the overridable operations at the end.
 class ParticleEmitterCore

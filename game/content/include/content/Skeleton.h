@@ -16,8 +16,6 @@ class SkeletonAnimation;
 typedef void (*cv_skeleton_report_hook_t)(int severity, const char* text, void* user);
 void Skeleton_SetReportHook(cv_skeleton_report_hook_t hook, void* user);
 
-// In-place inverse by cofactors; a singular matrix gives non-finite values (callers do not check).
-void Matrix4_Invert(Matrix4* matrix);
 // r = a x b as affine transforms (b applied first); the bottom row becomes 0, 0, 0, 1. r may be a or b.
 void Matrix4_MultiplyAffine(Matrix4* r, const Matrix4& a, const Matrix4& b);
 

@@ -1,10 +1,10 @@
 // A fixed pool of flat screen-space particles that emits, simulates and draws the FX of the script-defined
-// library (cv/ParticleFX.h). Coordinates are 2D with y pointing down the screen; rotations in radians.
+// library (content/ParticleFX.h). Coordinates are 2D with y pointing down the screen; rotations in radians.
 #pragma once
 
 #include <cstdint>
 
-#include "cv/ParticleFX.h"
+#include "content/ParticleFX.h"
 
 struct FXTrailPoint
 {

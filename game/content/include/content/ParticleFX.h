@@ -1,6 +1,6 @@
 // The script-defined library of flat screen-space effects ("FX"): definitions read from Lua files, one chain
 // of records per file, shared by file name. The Lua side is served by the scripting layer through
-// ParticleFXScriptHooks; the emitters that run the effects are in cv/ParticleFXEmitter.h.
+// ParticleFXScriptHooks; the emitters that run the effects are in content/ParticleFXEmitter.h.
 #pragma once
 
 #include <atomic>

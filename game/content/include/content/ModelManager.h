@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cv/Array.h"
-#include "cv/Model.h"
+#include "content/Model.h"
 
 struct cv_mutex_t;
 
