@@ -2631,7 +2631,8 @@ void RoundTripNextSession(const std::string& userBase, RoundTripNextSeen* seen)
                   *dagonWasAt = at;
                   return made != nullptr;
               });
-    // The dagon's steps for some seconds of play: a teleport is one step longer than a walk could be.
+    // The dagon's steps for some seconds of play: a teleport is one step longer than a walk could be. A dagon
+    // the hero has killed before it teleported is followed by another, let loose where the first one was.
     auto frames = std::make_shared<int>(0);
     script.Do(
         "the dagon's steps",
@@ -2640,15 +2641,24 @@ void RoundTripNextSession(const std::string& userBase, RoundTripNextSeen* seen)
             SOActor* dagon = FirstOfType(GetCurrentStage(), kDagon);
             if (dagon == nullptr)
             {
-                return true;
+                SOActor* hero = ProgramRun::Hero();
+                ActorType* type = ActorTypeRegistry::Global().GetActorType(kDagon, true);
+                if (hero != nullptr && type != nullptr)
+                {
+                    Vector3 at = hero->transform.worldPosition;
+                    at.x += 500.0f;
+                    hero->stage->CreateActor(type, at, true, 0.0f);
+                    *dagonWasAt = at;
+                }
+                return ++*frames >= 1200;
             }
             const Vector3 now = dagon->transform.worldPosition;
             const float step = std::hypot(now.x - dagonWasAt->x, now.y - dagonWasAt->y);
             seen->dagonLongestStep = std::max(seen->dagonLongestStep, step);
             *dagonWasAt = now;
-            return ++*frames >= 480 || seen->dagonLongestStep > 100.0f;
+            return ++*frames >= 1200 || seen->dagonLongestStep > 100.0f;
         },
-        600);
+        1400);
     RunNoting(run, script, seen);
     seen->autoexecRan = HasLine(UserFolderLogLines(userBase), kAutoexecLine);
 }

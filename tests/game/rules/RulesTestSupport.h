@@ -21,7 +21,9 @@
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/ProgramModule.h"
+#include "options/GameOptions.h"
 #include "rules/progress/ProfileManager.h"
+#include "rules/progress/ProgressHooks.h"
 
 namespace rulestest
 {
@@ -101,6 +103,8 @@ class ProfileFixture : public cvtest::CoreFixture
         switches.threadedWrites = false;
         switches.scramble = false;
         Manager().SetSwitches(switches);
+        // The stored options read and write the active profile, as the game's rules set them up.
+        Rules_InstallProfileValues();
     }
 
     void TearDown() override
@@ -112,6 +116,7 @@ class ProfileFixture : public cvtest::CoreFixture
             CV_Threading_SleepMilliseconds(10);
         }
         Manager().SetSwitches(ProfileSwitches());
+        Options_ProfileValueHooks() = ProfileValueHooks();
         DataManager::GetFrameworkInstance()->ReleaseAll();
         CVI_SetScriptRegistryHooks(nullptr);
         GetEmberlineHooks() = EmberlineHooks();
