@@ -1,7 +1,7 @@
 // The smaller arenas of the campaign and the prefabs the statues and the waves paste are made by our own
 // stage writer from the tables below. Each test rebuilds its files under user:// and holds them against the
 // committed ones by what the reader makes of them; with CV_CONTENT_OUT naming a folder the rebuilt files are
-// left there under their data paths (scripts/make_content.sh copies them into assets/data).
+// left there under their data paths (content/pipeline/make_content.sh copies them into assets/data).
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -252,7 +252,7 @@ class ArenaBuildTest : public ContentFixture
         const std::vector<std::string> committed = StageSummary(path);
         EXPECT_EQ(Join(TakeProblems()), "");
         EXPECT_TRUE(rebuilt == committed)
-            << path << " differs from the one built here: run scripts/make_content.sh";
+            << path << " differs from the one built here: run content/pipeline/make_content.sh";
     }
 };
 } // namespace

@@ -3,7 +3,7 @@
 // file from the code below through the stage writer. These tests rebuild all of it under user:// and hold
 // it against the committed files (fonts and models byte for byte, the stage by what the reader makes of
 // it). With CV_CONTENT_OUT naming a folder they also leave the rebuilt files there under their data paths,
-// which is how scripts/make_content.sh refreshes assets/data.
+// which is how content/pipeline/make_content.sh refreshes assets/data.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -156,7 +156,7 @@ TEST_F(ContentBuildTest, FontsAreWhatTheEngineGeneratesFromTheirSources)
         ASSERT_GT(bytes.size(), 12u);
         Export(font, bytes);
         EXPECT_TRUE(bytes == ReadBytes(DataPath(font)))
-            << font << " differs from what its source makes now: run scripts/make_content.sh";
+            << font << " differs from what its source makes now: run content/pipeline/make_content.sh";
     }
 }
 
@@ -178,7 +178,7 @@ TEST_F(ContentBuildTest, ModelContainersAreWhatTheXMLModelsSaveAs)
         ASSERT_GT(bytes.size(), 0u);
         Export(container, bytes);
         EXPECT_TRUE(bytes == ReadBytes(DataPath(container)))
-            << container << " differs from what its XML model saves as now: run scripts/make_content.sh";
+            << container << " differs from what its XML model saves as now: run content/pipeline/make_content.sh";
     }
 }
 
@@ -256,10 +256,10 @@ TEST_F(ContentBuildTest, TheFirstArenaIsWrittenByTheStageWriter)
     const std::vector<std::string> committed = StageSummary(kArenaStage);
     EXPECT_EQ(rebuilt.size(), (size_t)(kArenaWidth * kArenaHeight + walls_made + 5));
     EXPECT_TRUE(rebuilt == committed)
-        << kArenaStage << " differs from the arena built here: run scripts/make_content.sh";
+        << kArenaStage << " differs from the arena built here: run content/pipeline/make_content.sh";
     // The tutorial copy: the same arena, naming its script.
     EXPECT_TRUE(StageSummary(kTutorialStage) == committed)
-        << kTutorialStage << " differs from the arena built here: run scripts/make_content.sh";
+        << kTutorialStage << " differs from the arena built here: run content/pipeline/make_content.sh";
     EXPECT_NE(ReadBytes(DataPath(kTutorialStage)).find("<node id=\"script\" value=\"stages/tutorial.nut\""),
               std::string::npos);
     EXPECT_TRUE(CV_File_FileExists(kTutorialScript));

@@ -98,12 +98,12 @@ bool ListFiles(const std::string& folder, std::vector<std::string>* made)
     return true;
 }
 
-// Runs a content generator of scripts/ with its output sent to out and lists the files it made there, by
+// Runs a content generator of content/pipeline/ with its output sent to out and lists the files it made there, by
 // their data paths; false when python3 is missing or the generator fails.
 bool RunGenerator(const std::string& assets, const char* script, const std::string& out,
                   std::vector<std::string>* made)
 {
-    const std::string command = "python3 '" + assets + "/../scripts/" + script + "' --out '" + out + "'";
+    const std::string command = "python3 '" + assets + "/../content/pipeline/" + script + "' --out '" + out + "'";
     return std::system(command.c_str()) == 0 && ListFiles(out, made);
 }
 } // namespace
@@ -1083,7 +1083,7 @@ TEST_F(ContentCheckTest, SoundsAreShortPCMWavesAndMusicIsMP3)
     }
 }
 
-// Every sound effect is made by scripts/make_sounds.py from its table: the shipped files are what it writes
+// Every sound effect is made by content/pipeline/make_sounds.py from its table: the shipped files are what it writes
 // (each sample within one step, for a libm that rounds its last bit differently), none lacks an entry, and
 // each stays below full scale (nothing clips) and loud enough to be heard.
 TEST_F(ContentCheckTest, SoundEffectsAreWhatTheirGeneratorMakes)
@@ -1125,7 +1125,7 @@ TEST_F(ContentCheckTest, SoundEffectsAreWhatTheirGeneratorMakes)
     }
 }
 
-// The arenas of scripts/make_arenas.py (their ground tiles, walls, decal pictures, effects, previews and stage
+// The arenas of content/pipeline/make_arenas.py (their ground tiles, walls, decal pictures, effects, previews and stage
 // files) are what it writes now, and each stage it writes has the lights, decals, particle emitters and ambient
 // sound source that give it its look and sound.
 TEST_F(ContentCheckTest, ArenasAreWhatTheirGeneratorMakes)
@@ -1142,7 +1142,8 @@ TEST_F(ContentCheckTest, ArenasAreWhatTheirGeneratorMakes)
     {
         SCOPED_TRACE(name);
         const std::string built = ReadBytes(out + "/" + name);
-        EXPECT_TRUE(built == ReadBytes(DataPath(name))) << "differs from what scripts/make_arenas.py makes now";
+        EXPECT_TRUE(built == ReadBytes(DataPath(name)))
+            << "differs from what content/pipeline/make_arenas.py makes now";
         if (name.rfind("stages/", 0) == 0 && name.find(".xml") != std::string::npos)
         {
             ++stages;
@@ -1157,7 +1158,7 @@ TEST_F(ContentCheckTest, ArenasAreWhatTheirGeneratorMakes)
     EXPECT_GE(stages, 4);
 }
 
-// Every generator of scripts/make_content.sh, run into a scratch folder, makes exactly the committed files:
+// Every generator of content/pipeline/make_content.sh, run into a scratch folder, makes exactly the committed files:
 // regenerating on a clean checkout changes nothing, so no generator rewrites a file edited by hand since.
 // Sound samples may differ by one step (a libm that rounds its last bit differently); all else is byte for
 // byte.
@@ -1168,7 +1169,7 @@ TEST_F(ContentCheckTest, GeneratorsMakeTheCommittedFiles)
         GTEST_SKIP() << "python3 is not available";
     }
     const std::string out = root + "/generated";
-    const std::string command = "sh '" + assets + "/../scripts/make_content.sh' --out '" + out + "'";
+    const std::string command = "sh '" + assets + "/../content/pipeline/make_content.sh' --out '" + out + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<std::string> made;
     ASSERT_TRUE(ListFiles(out, &made));
@@ -1182,7 +1183,8 @@ TEST_F(ContentCheckTest, GeneratorsMakeTheCommittedFiles)
                            name.compare(name.size() - 4, 4, ".wav") == 0;
         if (!sound || built.size() != committed.size() || built.size() < 44)
         {
-            EXPECT_TRUE(built == committed) << "differs from what its generator makes now: run scripts/make_content.sh";
+            EXPECT_TRUE(built == committed)
+                << "differs from what its generator makes now: run content/pipeline/make_content.sh";
             continue;
         }
         EXPECT_EQ(built.substr(0, 44), committed.substr(0, 44));
@@ -1193,7 +1195,7 @@ TEST_F(ContentCheckTest, GeneratorsMakeTheCommittedFiles)
             const int b = (int16_t)((uint8_t)committed[i] | ((uint8_t)committed[i + 1] << 8));
             worst = std::max(worst, std::abs(a - b));
         }
-        EXPECT_LE(worst, 1) << "differs from what scripts/make_sounds.py makes now";
+        EXPECT_LE(worst, 1) << "differs from what content/pipeline/make_sounds.py makes now";
     }
 }
 

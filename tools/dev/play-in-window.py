@@ -5,7 +5,7 @@ aims with the mouse, holds the left button to fire, takes a level-up gadget (wit
 
 It needs an X display with the game already at the start of a level (e.g. Play pressed on a fresh profile),
 and Debian's python3-numpy and python3-xlib (apt-get install python3-numpy python3-xlib imagemagick).
-    DISPLAY=:77 scripts/play-in-window.py --levels 8 --out shots/
+    DISPLAY=:77 tools/dev/play-in-window.py --levels 8 --out shots/
 writes a screenshot every 10 s of play and one of each level's summary into the folder, and a line per level
 to standard output: won or lost (read from the summary's buttons: Continue alone after a win, Retry and
 Leave after a loss), the seconds played and the gadgets taken, and how. The player is simple: it finds the

@@ -21,7 +21,7 @@ def first_models():
     # from its root bone, so the blaster's root stays at the origin and its muzzle, the barrel's tip where shots
     # start, is a child.
     # The twin-stick controller turns "root" (the hips) and "hip-root" (the torso, through the twist animation
-    # of scripts/make_animations.py) about their own y axes: both are bound with y pointing up. The hand hangs
+    # of content/pipeline/make_animations.py) about their own y axes: both are bound with y pointing up. The hand hangs
     # from the torso, so the blaster turns with the aim.
     write_model("models/characters/quillon.xml", "quillon", "models/textures/quillon.png",
                 box(-10, -12, -34, 10, 12, 0) + box(-7, -7, -46, 7, 7, -34),

@@ -22,7 +22,7 @@ import struct
 import sys
 
 RATE = 22050
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "data")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "data")
 
 
 def L(wave, length, f0=440.0, f1=None, at=0.0, attack=0.003, decay=None, gain=1.0, lowpass=None,
@@ -127,7 +127,7 @@ SOUNDS = {
                        notes("sine", [2637, 2093, 1568, 1319], 0.05, 0.3, gain=0.5, decay=0.09) +
                        [L("noise", 0.12, decay=0.03, gain=0.4, highpass=3500, seed=39)]),
     # --- Level and game events. ---
-    # The later kinds (their actor types in scripts/make_actor_types.py): hits by material, a death each, their guns.
+    # The later kinds (their actor types in make_actor_types.py): hits by material, a death each, their guns.
     "hits/horn": (0.3, None, [
         L("noise", 0.07, decay=0.02, gain=0.7, lowpass=2200, highpass=300, seed=71),
         L("square", 0.06, 260, 180, decay=0.02, gain=0.4, lowpass=1500)]),

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The music under assets/data/music: the playlist's loop and the title theme the intro ends on, each a low
 drone under a slow arpeggio, encoded as MP3 (the one format the music decoder reads) with lame. Without lame
-it makes nothing and says so: scripts/setup.sh installs it.
+it makes nothing and says so: tools/dev/setup.sh installs it.
 
 Usage: make_music.py [--out DIR]   (see content_common.py)
 """
@@ -45,7 +45,7 @@ def music():
 
 if __name__ == "__main__":
     if shutil.which("lame") is None:
-        print("make_music.py: lame is missing, the music is left as it is (scripts/setup.sh installs lame)")
+        print("make_music.py: lame is missing, the music is left as it is (tools/dev/setup.sh installs lame)")
         content_common.run(sys.argv[1:])
     else:
         content_common.run(sys.argv[1:], music)

@@ -6,7 +6,7 @@ import re
 import subprocess
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # Tables the check does not walk: the root of the framework's tables (its members are walked one by one),
 # the shader tool's own bitmap lookup, and the key-value resource lookups, one per kind with neutral defaults.
 SKIP = {"EmberlineHooks", "ShaderBitmapHooks", "cv_key_value_resource_hooks_t"}
@@ -48,7 +48,7 @@ def tables():
 
 def main():
     lines = ["// Every member of every hook and service table a layer calls up through, by name; the program's wiring",
-             "// check walks them. Written by scripts/wiring-slots.py from the headers: run it after adding a member",
+             "// check walks them. Written by tools/dev/wiring-slots.py from the headers: run it after adding a member",
              "// (ProgramWiring.cpp compares each table's size with its members, so a missing one fails the build).",
              ""]
     for name, members in tables():

@@ -4,11 +4,11 @@
 # are merged, minimised, into fuzz/seeds/<target>/, and a table gives each target's executions, coverage and
 # crashes. Crash, leak and time-out inputs are kept under build/fuzz/campaign/<target>/artifacts/.
 #
-#   scripts/fuzz-campaign.sh [minutes] [target ...]
+#   tools/dev/fuzz-campaign.sh [minutes] [target ...]
 #
 # FUZZ_JOBS limits how many targets run (and build jobs start) at once on a shared machine.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 minutes=${1:-10}
 shift || true
@@ -17,7 +17,7 @@ if ! [[ "$minutes" =~ ^[0-9]+$ ]] || [ "$minutes" -lt 1 ]; then
   exit 2
 fi
 if ! command -v clang++ >/dev/null 2>&1; then
-  echo "fuzz-campaign: clang++ is needed (libFuzzer); run scripts/setup.sh" >&2
+  echo "fuzz-campaign: clang++ is needed (libFuzzer); run tools/dev/setup.sh" >&2
   exit 1
 fi
 

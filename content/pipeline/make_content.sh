@@ -1,5 +1,5 @@
 #!/bin/sh
-# Rebuilds the game's generated content in assets/ (scripts/README.md says which generator makes what, and
+# Rebuilds the game's generated content in assets/ (content/pipeline/README.md says which generator makes what, and
 # which files are written by hand):
 #   1. the generators, one per kind of content, in this order:
 #        make_textures.py     the world's textures: models' textures, particle bitmaps, lights, colour grading
@@ -11,20 +11,20 @@
 #        make_music.py        the music (MP3, needs lame)
 #        make_arenas.py       the arenas: ground tiles, walls, decals, their effects, previews, the new stages
 #        make_ui.py           the UI's pictures, the UI files that follow the data, the English language file
-#   2. with --fonts, the glyph strips and font descriptions (scripts/make_font_strips.sh, needs FreeType);
+#   2. with --fonts, the glyph strips and font descriptions (content/pipeline/make_font_strips.sh, needs FreeType);
 #   3. the .qfn fonts, .model containers and the first arenas' and prefabs' stage files, made by our own engine:
 #      the ContentBuildTest and ArenaBuildTest tests of game_screens_tests leave them in CV_CONTENT_OUT and they
 #      are copied over; the actor type and particle preview stages likewise from PreviewStageContentTest and
 #      ParticleStageContentTest of editors_tests.
 # On a clean checkout it changes nothing: every generated file is committed as its generator makes it.
 #
-# Usage: scripts/make_content.sh [--fonts] [path to game_screens_tests]
-#        scripts/make_content.sh --out DIR
+# Usage: content/pipeline/make_content.sh [--fonts] [path to game_screens_tests]
+#        content/pipeline/make_content.sh --out DIR
 #          runs only the generators (step 1), writing under DIR as under assets/ (DIR/data, DIR/data-en), and
 #          leaves assets/ as it is: ContentCheckTest.GeneratorsMakeTheCommittedFiles compares the two.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(dirname "$here")
+repo=$(cd "$here/../.." && pwd)
 GENERATORS="make_textures make_models make_animations make_actor_types make_effects make_sounds make_music
 make_arenas make_ui"
 

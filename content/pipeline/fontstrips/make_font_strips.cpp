@@ -1,6 +1,6 @@
 // Draws the game's bitmap-font sources: for each font a strip of white glyphs side by side in one row (PNG)
 // and the source description beside it (<font>.qfn.xml) that the engine cuts the strip with. Run once by
-// scripts/make_font_strips.sh; the game uses the committed files and never needs this program.
+// content/pipeline/make_font_strips.sh; the game uses the committed files and never needs this program.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <png.h>

@@ -4,7 +4,7 @@ and trophies' icons, the controller art of the input hints, the editor's few pic
 follow the game's data (the world map's level buttons, the monster encyclopedia's rows, one per entry of
 monsterpedia.xml) and the English language file (data-en), every text the UI files and the campaign show.
 
-The other UI files (ui/*.xml) are written by hand; see scripts/README.md.
+The other UI files (ui/*.xml) are written by hand; see content/pipeline/README.md.
 
 Usage: make_ui.py [--out DIR]   (see content_common.py)
 """

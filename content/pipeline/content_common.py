@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""What the content generators of scripts/ share: where content is written and read, the PNG, bitmap sequence
+"""What the content generators of content/pipeline/ share: where content is written and read, the PNG, bitmap sequence
 and XML model writers, box geometry and bone placement, and a few pixel helpers.
 
 Every generator writes under assets/data by default; run with "--out DIR" it writes the same files under DIR
@@ -13,7 +13,7 @@ import struct
 import sys
 import zlib
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "data")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "data")
 # Where the generators write: assets/data, or the folder given with --out.
 OUT = ROOT
 

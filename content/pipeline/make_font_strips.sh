@@ -1,11 +1,11 @@
 #!/bin/sh
 # Redraws the glyph strips and source descriptions of the game's fonts from the DejaVu faces (needs
 # libfreetype-dev, libpng-dev and fonts-dejavu-core). The .qfn files are then rebuilt from these sources by
-# the engine itself: CV_WRITE_FONTS=1 build/<dir>/tests/game/screens/game_screens_tests
-#   --gtest_filter='ContentTools.*' (see tests/game/screens/ContentToolsTest.cpp).
+# the engine itself: make_content.sh --fonts runs this script first, then copies in the .qfn files that
+# ContentBuildTest writes.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(dirname "$here")
+repo=$(cd "$here/../.." && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 g++ -O2 -std=c++17 -o "$out/make_font_strips" "$here/fontstrips/make_font_strips.cpp" \

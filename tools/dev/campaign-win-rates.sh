@@ -4,14 +4,14 @@
 # optimised build. The table (level, plane, player, seeds won, mean health left, mean duration on the level
 # clock, mean kills) is printed and written to build/release-squirrel/campaign-win-rates.md.
 #
-#   scripts/campaign-win-rates.sh [seeds]
+#   tools/dev/campaign-win-rates.sh [seeds]
 #
 # CAMPAIGN_JOBS limits the levels played at once (default: half the cores). CAMPAIGN_PLANES (e.g. "0"),
 # CAMPAIGN_PLAYERS (e.g. "ai,scripted") and CAMPAIGN_LEVELS (e.g. "1-6,34") play a part of the table;
 # CAMPAIGN_FPS (default 60) plays the level clock at fewer frames a second, as a slow machine does;
 # CAMPAIGN_FIRST_SEED (default 1) starts the seeds there, to widen a table measured before.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 seeds=${1:-4}
 if ! [[ "$seeds" =~ ^[0-9]+$ ]] || [ "$seeds" -lt 1 ]; then
@@ -21,7 +21,7 @@ fi
 jobs=${CAMPAIGN_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
 build_jobs=$(( jobs < 5 ? jobs : 5 ))
 
-scripts/setup.sh
+tools/dev/setup.sh
 cmake -S . -B build/release-squirrel -G Ninja -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_BENCH=OFF >/dev/null
 cmake --build build/release-squirrel -j"$build_jobs" --target emberline_program_tests
 

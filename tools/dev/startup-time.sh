@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up time of the game to an interactive main menu, headless, on the shipped content.
 #
-#   scripts/startup-time.sh [emberline binary] [runs]
+#   tools/dev/startup-time.sh [emberline binary] [runs]
 #
 # A fresh user folder; the first run plays the intro through to the main menu (so that it counts as seen),
 # then each further run is timed from its launch until the main menu takes input (it does while it fades
@@ -10,7 +10,7 @@
 # are started with --developer. Prints one table per timed run.
 set -euo pipefail
 
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 BINARY="${1:-build/release/apps/emberline}"
 RUNS="${2:-3}"
 READY="Timing: screen 'MainMenu' takes input"
