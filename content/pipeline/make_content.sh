@@ -13,12 +13,12 @@
 #        make_ui.py           the UI's pictures, the UI files that follow the data, the English language file
 #   2. with --fonts, the glyph strips and font descriptions (content/pipeline/make_font_strips.sh, needs FreeType);
 #   3. the .qfn fonts, .model containers and the first arenas' and prefabs' stage files, made by our own engine:
-#      the ContentBuildTest and ArenaBuildTest tests of game_screens_tests leave them in CV_CONTENT_OUT and they
+#      the ContentBuildTest and ArenaBuildTest tests of content_checks_tests leave them in CV_CONTENT_OUT and they
 #      are copied over; the actor type and particle preview stages likewise from PreviewStageContentTest and
 #      ParticleStageContentTest of editors_tests.
 # On a clean checkout it changes nothing: every generated file is committed as its generator makes it.
 #
-# Usage: content/pipeline/make_content.sh [--fonts] [path to game_screens_tests]
+# Usage: content/pipeline/make_content.sh [--fonts] [path to content_checks_tests]
 #        content/pipeline/make_content.sh --out DIR
 #          runs only the generators (step 1), writing under DIR as under assets/ (DIR/data, DIR/data-en), and
 #          leaves assets/ as it is: ContentCheckTest.GeneratorsMakeTheCommittedFiles compares the two.
@@ -40,7 +40,7 @@ if [ "$1" = "--fonts" ]; then
     shift
     "$here/make_font_strips.sh"
 fi
-tests=${1:-"$repo/build/test/tests/game/screens/game_screens_tests"}
+tests=${1:-"$repo/build/test/tests/content/content_checks_tests"}
 for generator in $GENERATORS; do
     python3 "$here/$generator.py"
 done
@@ -52,7 +52,7 @@ for pass in 1 2; do
     cp -R "$out"/. "$repo/assets/data/"
 done
 # The content editors' preview stage comes from the tools' tests beside the game's.
-editors_tests="$(dirname "$(dirname "$(dirname "$tests")")")/tools/editors/editors_tests"
+editors_tests="$(dirname "$(dirname "$tests")")/tools/editors/editors_tests"
 if [ -x "$editors_tests" ]; then
     CV_CONTENT_OUT="$out" "$editors_tests" --gtest_filter='PreviewStageContentTest.*:ParticleStageContentTest.*' > "$out.log" 2>&1 || true
     cp -R "$out"/. "$repo/assets/data/"

@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "actors/brains/Player.h"
 #include "actors/types/ActorFlags.h"
 #include "actors/brains/PlayerServices.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../game/screens/ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "cv/Core.h"
 #include "cv/DataManager.h"
 #include "editors/diagnostics/AIPlayer.h"

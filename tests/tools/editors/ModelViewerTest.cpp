@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../../game/screens/ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"
 #include "content/Model.h"

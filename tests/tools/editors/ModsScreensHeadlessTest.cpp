@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "../../game/screens/ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "cv/Input.h"
 #include "cv/ShaderEffect.h"
 #include "editors/EditorCommon.h"

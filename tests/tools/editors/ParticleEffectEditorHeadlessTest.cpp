@@ -2,7 +2,7 @@
 // builds the preview on the particle stage, an effect of the game's data spawns into that stage's particles
 // at the spawn point, the keys move the spawn point at a rate, the preview and its markers draw, and leaving
 // frees the preview and gives the current stage back.
-#include "../../game/screens/ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "ToolWorldHooks.h"
 #include "cv/HighLevelRenderer.h"
 #include "cv/Input.h"

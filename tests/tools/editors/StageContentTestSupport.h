@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../game/screens/ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "cv/Color.h"
 #include "cv/Core.h"
 #include "cv/File.h"

@@ -3,7 +3,7 @@
 // previews never share one, and freed with the preview.
 #include <cstdio>
 
-#include "../../game/screens/ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "ToolWorldHooks.h"
 #include "cv/BitmapTable.h"
 #include "editors/content/StagePreview.h"

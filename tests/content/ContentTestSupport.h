@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../../engine/graphics/RendererTestSupport.h"
+#include "../engine/graphics/RendererTestSupport.h"
 #include "actors/behaviors/BehaviorTable.h"
 #include "actors/brains/BrainTable.h"
 #include "actors/brains/PlayerServices.h"
