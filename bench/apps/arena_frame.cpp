@@ -4,12 +4,14 @@
 // spawn, read from the meta-game files, so a kind added to a level's list joins the mix by itself. Monsters
 // fight, die and are replaced so that the count holds; the hero does not die. Two figures per N: the
 // simulation (the game stage's update: stage objects, AI, collisions, particles, the director) and the CPU
-// side of drawing (render queues and draw calls).
+// side of drawing (render queues and draw calls), with the wall time and the CPU time of the other threads
+// (Mesa's software rasterizer's) per frame drawn.
 //
 // The engine runs once per process, so the program starts first and the benchmarks run inside one of its
 // frames, once the level is up.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -167,6 +169,19 @@ void HoldParticles(Stage* stage)
     }
 }
 
+double Seconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+// The CPU time of the process's other threads, while a frame is drawn mostly Mesa's software rasterizer's.
+double OtherThreadsSeconds()
+{
+    return Seconds(CLOCK_PROCESS_CPUTIME_ID) - Seconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
 void Settle(Stage* stage, int count)
 {
     HoldCrowd(stage, count);
@@ -224,10 +239,15 @@ void BM_ArenaDraw(benchmark::State& state)
     Stage* stage = GetCurrentStage();
     int count = (int)state.range(0);
     Settle(stage, count);
+    int frames = 0;
+    double rasterizer = -OtherThreadsSeconds();
     for (auto _ : state)
     {
         GetGameStage().Draw();
+        ++frames;
     }
+    rasterizer += OtherThreadsSeconds();
+    state.counters["raster_cpu_ms"] = frames > 0 ? rasterizer * 1000.0 / frames : 0.0;
     Report(state, stage);
 }
 
@@ -294,9 +314,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     char pattern[] = "/tmp/bench-arena-XXXXXX";
     const char* userBase = mkdtemp(pattern);
-    std::vector<std::string> line = {
-        "bench_arena_frame", "--headless",  "--res",
-        CV_ASSETS_DIR,       "--user-base", userBase != nullptr ? userBase : "/tmp"};
+    // BENCH_ARENA_ASSETS names another content folder, say a copy of an earlier revision's, so that two builds
+    // can be measured side by side each on its own content.
+    const char* assets = getenv("BENCH_ARENA_ASSETS");
+    std::vector<std::string> line = {"bench_arena_frame",
+                                     "--headless",
+                                     "--res",
+                                     assets != nullptr && assets[0] != '\0' ? assets : CV_ASSETS_DIR,
+                                     "--user-base",
+                                     userBase != nullptr ? userBase : "/tmp"};
     std::vector<const char*> arguments;
     for (const std::string& argument : line)
     {

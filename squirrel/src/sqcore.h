@@ -455,6 +455,15 @@ struct SQTable : public SQDelegable
     EntryList _entries;     // deleted entries have a null key
     Slot* _index = nullptr; // open addressing from four entries on
     SQInteger _indexsize = 0;
+    // A key's first slot is its hash modulo the largest prime below the index size (probing goes on
+    // through the whole index): integer keys hash to themselves, so keys that follow each other sit
+    // side by side in the index, and no stride of keys short of a multiple of the prime piles them up.
+    uint32_t _homeprime = 0;
+    uint64_t _homemagic = 0; // 2^64 / _homeprime rounded up: the remainder by two multiplications
+    SQ_INLINE SQHash Home(SQHash h) const
+    {
+        return (SQHash)(((unsigned __int128)(_homemagic * (uint32_t)h) * _homeprime) >> 64);
+    }
     SQInteger _count = 0;
     SQInteger _deleted = 0;
 
@@ -493,7 +502,7 @@ struct SQTable : public SQDelegable
         }
         const SQHash mask = (SQHash)_indexsize - 1;
         const uint32_t h32 = (uint32_t)str->_hash;
-        SQHash p = str->_hash & mask;
+        SQHash p = Home(str->_hash);
         for (;;)
         {
             const Slot sl = _index[p];

@@ -895,7 +895,11 @@ SQHash SQHashKey(const SQObject& key)
     }
     case OT_BOOL:
     case OT_INTEGER:
-        return MixHash((SQHash)key._unVal.nInteger);
+    {
+        // the value itself while it fits in 32 bits (the index places keys by the low half)
+        const uint64_t k = (uint64_t)key._unVal.nInteger;
+        return (SQHash)((uint32_t)k ^ (uint32_t)(k >> 32) * 0x9E3779B1u);
+    }
     default:
         return MixHash((SQHash)(uintptr_t)key._unVal.pRefCounted);
     }
@@ -964,7 +968,7 @@ SQInteger SQTable::FindPos(const SQObject& key, SQHash h) const
     }
     const SQHash mask = (SQHash)_indexsize - 1;
     const uint32_t h32 = (uint32_t)h;
-    SQHash p = h & mask;
+    SQHash p = Home(h);
     for (;;)
     {
         const Slot sl = _index[p];
@@ -1006,6 +1010,19 @@ bool SQTable::Set(const SQObject& key, const SQObject& val)
     return true;
 }
 
+// the largest prime below a power of two from 16 on
+static uint32_t PrimeBelow(SQInteger pow2)
+{
+    static const uint32_t kPrimes[] = {13,        31,        61,        127,       251,        509,       1021,
+                                       2039,      4093,      8191,      16381,     32749,      65521,     131071,
+                                       262139,    524287,    1048573,   2097143,   4194301,    8388593,   16777213,
+                                       33554393,  67108859,  134217689, 268435399, 536870909,  1073741789, 2147483647};
+    SQInteger bits = 4;
+    while (((SQInteger)1 << bits) < pow2 && bits < 31)
+        bits++;
+    return kPrimes[bits - 4];
+}
+
 void SQTable::Rehash(SQInteger newsize, bool fromentries)
 {
     Slot* ni = static_cast<Slot*>(SQAllocLarge(sizeof(Slot) * (size_t)newsize));
@@ -1014,6 +1031,8 @@ void SQTable::Rehash(SQInteger newsize, bool fromentries)
     for (SQInteger i = 0; i < newsize; i++)
         ni[i] = Slot{-1, 0};
     const SQHash mask = (SQHash)newsize - 1;
+    _homeprime = PrimeBelow(newsize);
+    _homemagic = UINT64_MAX / _homeprime + 1;
     if (_index && !fromentries)
     {
         for (SQInteger i = 0; i < _indexsize; i++)
@@ -1021,7 +1040,7 @@ void SQTable::Rehash(SQInteger newsize, bool fromentries)
             const Slot sl = _index[i];
             if (sl.idx < 0)
                 continue;
-            SQHash p = sl.hash & mask;
+            SQHash p = Home(sl.hash);
             while (ni[p].idx != -1)
                 p = (p + 1) & mask;
             ni[p] = sl;
@@ -1034,7 +1053,7 @@ void SQTable::Rehash(SQInteger newsize, bool fromentries)
             if (_entries[i].key._type == OT_NULL)
                 continue;
             const SQHash h = SQHashKey(_entries[i].key);
-            SQHash p = h & mask;
+            SQHash p = Home(h);
             while (ni[p].idx != -1)
                 p = (p + 1) & mask;
             ni[p] = Slot{(int32_t)i, (uint32_t)h};
@@ -1103,7 +1122,7 @@ void SQTable::NewSlot(const SQObject& key, const SQObject& val)
         Rehash(sz, false);
     }
     SQHash mask = (SQHash)_indexsize - 1;
-    SQHash p = h & mask;
+    SQHash p = Home(h);
     while (_index[p].idx >= 0)
         p = (p + 1) & mask;
     _index[p] = Slot{(int32_t)(n - 1), (uint32_t)h};
@@ -1118,7 +1137,7 @@ bool SQTable::Remove(const SQObject& key)
     if (_index)
     {
         SQHash mask = (SQHash)_indexsize - 1;
-        SQHash p = h & mask;
+        SQHash p = Home(h);
         while (_index[p].idx != (int32_t)pos)
             p = (p + 1) & mask;
         _index[p].idx = -2;

@@ -75,6 +75,16 @@ TEST(SquirrelContainers, TableKeysSurviveGrowthDeletionAndCompaction)
          "print(n + \" \" + s + \" \" + miss + \" \" + t[objs[1]] + (objs[0] in t) + t[true] + t[false] + "
          "t[7.5] + (6.5 in t) + \" \" + t.len());",
          "4522 10485000 3500 1falseTF-7false 4522"},
+        // integer keys that share a first slot (a stride of the index's modulus), that differ only above
+        // the low 32 bits, and negative ones
+        {"local t = {}; local n = 2000;\n"
+         "for (local i = 0; i < n; i++) { t[i * 4093] <- i; t[(i << 32) + 1] <- -i; t[-i - 1] <- i * 2; }\n"
+         "for (local i = 0; i < n; i += 4) { delete t[i * 4093]; delete t[-i - 1]; }\n"
+         "local s = 0, miss = 0;\n"
+         "for (local i = 0; i < n; i++) { if (i * 4093 in t) s += t[i * 4093]; else miss++;\n"
+         "  s += t[(i << 32) + 1]; if (-i - 1 in t) s += t[-i - 1]; }\n"
+         "print(t.len() + \" \" + s + \" \" + miss + \" \" + t[1] + \" \" + ((1 << 32) in t) + \" \" + t[-2]);",
+         "5000 2501000 500 0 false 2"},
         // insertion order across delete and reinsert
         {"local u = {a = 1, b = 2, c = 3}; delete u.b; u.d <- 4; u.b <- 5; local ks = \"\";\n"
          "foreach (k, v in u) ks += k + v; print(ks);",

@@ -167,10 +167,14 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
     const uint32_t serial = actor->serial;
     const Vector3 P = state.previousTransform->position;
     Vector3 position{P.x + dx, P.y + dy, P.z + dz};
+    // Whether the actor's transform is the one worked out at the last placement, nothing having been told of
+    // the move since.
+    bool placed = false;
     auto place = [&](const Vector3& p)
     {
         actor->transform.position = p;
         actor->UpdateTransform();
+        placed = true;
     };
     auto gone = [&]() { return !actor->IsLive() || actor->serial != serial; };
 
@@ -198,6 +202,7 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
             normal = Normalized(Vector3{hx * 0.5f, hy * 0.5f, -1.0f});
         }
         frame->OnGroundCollision(actor, normal);
+        placed = false;
         if (gone() || !(*state.hitPoints > 0.0f))
         {
             return;
@@ -366,8 +371,14 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
                 done = true;
             }
         }
-        position = Add(P, D);
-        place(position);
+        // Without a push the actor already stands there: placing it again would work out the same transform.
+        const Vector3 settled = Add(P, D);
+        if (!placed || collisions > 0 || settled.x != position.x || settled.y != position.y ||
+            settled.z != position.z)
+        {
+            position = settled;
+            place(position);
+        }
     }
 
     if (!solid || candidates.Count() == 0)
@@ -393,6 +404,13 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
         uint32_t otherFlags = flagsOf(other);
         bool otherStatic = (otherFlags & STAGE_ACTOR_FLAG_STATIC) != 0;
         if ((otherStatic && edges) || (projectile && (otherFlags & STAGE_ACTOR_FLAG_PROJECTILE) != 0))
+        {
+            continue;
+        }
+        // Two creatures of one side leave each other be, whatever the rules' tests below would say: in a
+        // crowd most neighbours are friends, so this goes first.
+        const bool pushesApart = !otherStatic && !projectile;
+        if (pushesApart && actors->IsFriendOf(actors->GetFriendGroup(actor), other))
         {
             continue;
         }
@@ -449,15 +467,12 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
                 contact = true;
             }
         }
-        else if (!otherStatic && !projectile)
+        else if (pushesApart)
         {
-            if (!actors->IsFriendOf(actors->GetFriendGroup(actor), other))
+            frame->PushApart(actor, other);
+            if (gone())
             {
-                frame->PushApart(actor, other);
-                if (gone())
-                {
-                    return;
-                }
+                return;
             }
         }
         else if (!otherStatic && *otherState.lifeState != STAGE_ACTOR_DYING)

@@ -1,5 +1,6 @@
 // The stage's frame and actor motion on a real stage with a spatial index, with stand-in actors whose frame
 // state and brain calls live in the test's frame services.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -104,6 +105,8 @@ class MotionActor : public StageObject
     bool hitTargetAnswer = false;
     // Amount the brain takes off each hit.
     float damageCut = 0.0f;
+    // Actors of one side above 0 are friends.
+    int side = 0;
 };
 
 MotionActor* M(const StageObject* o)
@@ -137,6 +140,16 @@ class MotionActorServices : public StageActorServices
         const Vector3& p = a->transform.worldPosition;
         *centre = Vector3{p.x, p.y, p.z - M(a)->height * 0.5f};
         return true;
+    }
+    // A side's group stands in for a friend group.
+    const ActorFriendGroup* GetFriendGroup(const StageObject* a) override
+    {
+        static const int sides[4] = {0, 1, 2, 3};
+        return M(a)->side > 0 ? reinterpret_cast<const ActorFriendGroup*>(&sides[M(a)->side]) : nullptr;
+    }
+    bool IsFriendOf(const ActorFriendGroup* group, const StageObject* a) override
+    {
+        return group != nullptr && group == GetFriendGroup(a);
     }
     std::vector<std::string> slept;
 };
@@ -930,6 +943,18 @@ TEST_F(StageUpdateFixture, BodiesBounceOffStaticPillarsAndPushMovingOnesApart)
     Move(walker, Vector3{40, 0, 0});
     EXPECT_EQ(Filter("apart:"), std::vector<std::string>{"apart:walker,other"});
     EXPECT_FLOAT_EQ(walker->transform.position.x, 290.0f) << "no contact is resolved";
+
+    // Of a side: a friend in the way is left be, a foe beside it pushed apart.
+    frame.log.clear();
+    MotionActor* member = Actor("member", Vector3{250, 700, 0}, STAGE_ACTOR_FLAG_SOLID);
+    MotionActor* friendly = Actor("friend", Vector3{300, 700, 0}, STAGE_ACTOR_FLAG_SOLID);
+    MotionActor* foe = Actor("foe", Vector3{300, 720, 0}, STAGE_ACTOR_FLAG_SOLID);
+    member->side = friendly->side = 1;
+    foe->side = 2;
+    Move(member, Vector3{40, 0, 0});
+    std::vector<std::string> apart = Filter("apart:");
+    EXPECT_NE(std::find(apart.begin(), apart.end(), "apart:member,foe"), apart.end());
+    EXPECT_EQ(std::find(apart.begin(), apart.end(), "apart:member,friend"), apart.end());
 }
 
 TEST_F(StageUpdateFixture, ADeathAnimationPacesTheDyingActor)

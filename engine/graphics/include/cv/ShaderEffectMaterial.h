@@ -140,6 +140,10 @@ class ShaderEffectModelSurfaceMaterial : public ShaderEffect
     float directionalColors[kMaxDirectionalLights][4] = {};
     float pointPositions[kMaxPointLights][4] = {};
     float pointColors[kMaxPointLights][4] = {};
+    // The item's lights in use, in x, for a program that declares the count: entries past it are left as
+    // they were, so that a program loops over the lights in use only.
+    float directionalLightCount[4] = {0, 0, 0, 0};
+    float pointLightCount[4] = {0, 0, 0, 0};
     float materialColor[4] = {1, 1, 1, 1};
     float glowColor[4] = {1, 1, 1, 1};
 };

@@ -239,6 +239,9 @@ void ShaderEffectModelSurfaceMaterial::SetObjectUniforms(const ShaderEffectDrawI
         if (usesDirectionalLights)
         {
             const bool zeroFill = pixelConstants[P_DIRECTIONAL_COUNT] < 0;
+            const int directionalInUse = lighting.directional == nullptr ? 0 : lighting.directionalCount;
+            directionalLightCount[0] =
+                (float)(directionalInUse < directionalCount ? directionalInUse : directionalCount);
             for (int i = 0; i < directionalCount; ++i)
             {
                 if (i < lighting.directionalCount && lighting.directional != nullptr)
@@ -259,6 +262,8 @@ void ShaderEffectModelSurfaceMaterial::SetObjectUniforms(const ShaderEffectDrawI
         if (usesPointLights)
         {
             const bool zeroFill = pixelConstants[P_POINT_COUNT] < 0;
+            const int pointsInUse = lighting.point == nullptr ? 0 : lighting.pointCount;
+            pointLightCount[0] = (float)(pointsInUse < pointCount ? pointsInUse : pointCount);
             for (int i = 0; i < pointCount; ++i)
             {
                 if (i < lighting.pointCount && lighting.point != nullptr)
@@ -301,6 +306,8 @@ void ShaderEffectModelSurfaceMaterial::SetFrameUniforms()
                                           directionalDirections, (int)sizeof(directionalDirections));
             ShaderEffect_SetPixelConstant(shader, pixelConstants[P_DIRECTIONAL_COLOR], directionalColors,
                                           (int)sizeof(directionalColors));
+            ShaderEffect_SetPixelConstant(shader, pixelConstants[P_DIRECTIONAL_COUNT], directionalLightCount,
+                                          vector);
         }
         if (usesPointLights)
         {
@@ -308,6 +315,7 @@ void ShaderEffectModelSurfaceMaterial::SetFrameUniforms()
                                           (int)sizeof(pointPositions));
             ShaderEffect_SetPixelConstant(shader, pixelConstants[P_POINT_COLOR], pointColors,
                                           (int)sizeof(pointColors));
+            ShaderEffect_SetPixelConstant(shader, pixelConstants[P_POINT_COUNT], pointLightCount, vector);
             ShaderEffect_SetPixelConstant(shader, pixelConstants[P_EYE_POSITION], eyePosition, vector);
         }
     }

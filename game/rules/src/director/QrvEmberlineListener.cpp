@@ -453,8 +453,9 @@ bool QrvEmberlineListener::OnInputEvent(cv_event_t* event)
 
 bool QrvEmberlineListener::ShouldActorsCollide(SOActor* actor, SOActor* other)
 {
+    // The tags can only turn a collision off: a pair the base rules keep apart needs no tag test.
     bool answer = EmberlineListener::ShouldActorsCollide(actor, other);
-    if (actor == nullptr || other == nullptr)
+    if (!answer || actor == nullptr || other == nullptr)
     {
         return answer;
     }

@@ -1,6 +1,7 @@
 // Material effects on the headless context: what a program declares decides the surfaces it serves (bones,
 // light limits, legacy light names, textures, material tags), and a lit surface drawn through one shows the
-// uploaded light colours; a vertex buffer of another format is not drawn.
+// uploaded light colours and, to a program that declares it, the count of lights in use; a vertex buffer of
+// another format is not drawn.
 #include <cstring>
 
 #include "ShaderEffectTestSupport.h"
@@ -41,6 +42,22 @@ class ShaderEffectMaterialTest : public ShaderEffectFixture
             effect->ReadProgramInfo();
         }
         return effect;
+    }
+
+    // A full-screen quad of position, colour and texture coordinates (format 7), white.
+    ShaderEffectDrawItem FullScreenItem()
+    {
+        const float w = (float)context->width, h = (float)context->height;
+        const cv_vertex_2d_t vertices[4] = {{0, 0, 0.5f, 0xFFFFFFFFu, 0, 0},
+                                            {w, 0, 0.5f, 0xFFFFFFFFu, 1, 0},
+                                            {0, h, 0.5f, 0xFFFFFFFFu, 0, 1},
+                                            {w, h, 0.5f, 0xFFFFFFFFu, 1, 1}};
+        const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+        const cv_vertex_format_t format = {7};
+        ShaderEffectDrawItem item;
+        item.vertexBuffer = CV_Graphics_CreateVertexBuffer(&format, vertices, 4, 0);
+        item.indexBuffer = CV_Graphics_CreateIndexBuffer(indices, 6, 0);
+        return item;
     }
 
     static std::string Lines()
@@ -134,17 +151,8 @@ TEST_F(ShaderEffectMaterialTest, LitSurfacesDrawWithTheirLightsAndFormatsMustAgr
 {
     ShaderEffectModelSurfaceMaterial* effect = Load("points15");
     ASSERT_TRUE(effect->usesPointLights);
-    // A full-screen quad of position, colour and texture coordinates (format 7).
     const float w = (float)context->width, h = (float)context->height;
-    const cv_vertex_2d_t vertices[4] = {{0, 0, 0.5f, 0xFFFFFFFFu, 0, 0},
-                                        {w, 0, 0.5f, 0xFFFFFFFFu, 1, 0},
-                                        {0, h, 0.5f, 0xFFFFFFFFu, 0, 1},
-                                        {w, h, 0.5f, 0xFFFFFFFFu, 1, 1}};
-    const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
-    const cv_vertex_format_t format = {7};
-    ShaderEffectDrawItem item;
-    item.vertexBuffer = CV_Graphics_CreateVertexBuffer(&format, vertices, 4, 0);
-    item.indexBuffer = CV_Graphics_CreateIndexBuffer(indices, 6, 0);
+    ShaderEffectDrawItem item = FullScreenItem();
     ASSERT_NE(item.vertexBuffer, nullptr);
     EXPECT_EQ((uint32_t)effect->shader->vertex_input_mask, 7u);
 
@@ -182,6 +190,51 @@ TEST_F(ShaderEffectMaterialTest, LitSurfacesDrawWithTheirLightsAndFormatsMustAgr
     EXPECT_EQ(Channel(pixel, 2), 255);
     CV_Graphics_SetShader(nullptr);
     CVI_DestroyVertexBuffer(other.vertexBuffer);
+    CVI_DestroyVertexBuffer(item.vertexBuffer);
+    CVI_DestroyIndexBuffer(item.indexBuffer);
+    delete effect;
+}
+
+TEST_F(ShaderEffectMaterialTest, AProgramThatDeclaresTheLightCountReadsTheLightsInUse)
+{
+    // The legacy probe's red: the first light's position x times the count of lights in use.
+    ShaderEffectModelSurfaceMaterial* effect = Load("legacy");
+    ASSERT_TRUE(effect->usesPointLights);
+    ASSERT_EQ(effect->pointCount, 4);
+    ShaderEffectDrawItem item = FullScreenItem();
+    ASSERT_NE(item.vertexBuffer, nullptr);
+
+    ShaderEffectLight lights[6] = {};
+    lights[0].position[0] = 0.1f;
+    ShaderEffectLighting lighting;
+    lighting.ambient[3] = 1.0f;
+    lighting.point = lights;
+    item.lighting = &lighting;
+    const struct
+    {
+        int given;
+        float inUse;
+        int red;
+    } cases[] = {{2, 2.0f, 51}, {0, 0.0f, 0}, {6, 4.0f, 102}}; // six lights for four places: four in use
+    for (const auto& c : cases)
+    {
+        lighting.pointCount = c.given;
+        effect->pointColors[3][0] = 9.0f;
+        effect->Bind();
+        effect->BindTextures(nullptr);
+        effect->SetObjectUniforms(&item);
+        EXPECT_EQ(effect->pointLightCount[0], c.inUse) << c.given;
+        if (c.given < 4)
+        {
+            // The entries past the lights in use are left as they were: the program does not read them.
+            EXPECT_EQ(effect->pointColors[3][0], 9.0f) << c.given;
+        }
+        CV_Graphics_SetBlendMode(CV_BLEND_MODE_REPLACE);
+        CV_Graphics_ClearRGB(0.0f, 0.0f, 1.0f);
+        effect->DrawSurface(&item);
+        EXPECT_NEAR(Channel(ScreenPixel(10, 10), 0), c.red, 2) << c.given;
+    }
+    CV_Graphics_SetShader(nullptr);
     CVI_DestroyVertexBuffer(item.vertexBuffer);
     CVI_DestroyIndexBuffer(item.indexBuffer);
     delete effect;
