@@ -11,7 +11,7 @@ if [[ "${1:-}" == "--tsan" ]]; then
   ONLY_TSAN=1
 fi
 
-./scripts/setup.sh
+./tools/dev/setup.sh
 
 JOBS=$(nproc)
 export ALSOFT_DRIVERS=null

@@ -325,7 +325,7 @@ void Walk(std::vector<EmberlineWiringSlot>* slots, const char* table, const char
 }
 
 // A table's members take its whole size, give or take the padding after a small one, so a member added to a
-// table without running scripts/wiring-slots.py fails here.
+// table without running tools/dev/wiring-slots.py fails here.
 #define WIRING_SLOT(T, m) +sizeof(T::m)
 #define WIRING_TABLE(T, ...)                                                                                 \
     static_assert(sizeof(T) - (0 __VA_ARGS__) < alignof(T) * 2,                                              \

@@ -2,7 +2,7 @@
 // each, from a profile that has won every level before it (its unlocks and plane), and a table of the
 // results: level, plane, player, seeds won, mean health left, mean level-clock duration and kills. The sample
 // (each chapter's first and last level on the Normal plane, few seeds) runs in CI from the optimised build;
-// scripts/campaign-win-rates.sh runs the full table (every level, every plane, every player), which the
+// tools/dev/campaign-win-rates.sh runs the full table (every level, every plane, every player), which the
 // environment shapes:
 //   CV_CAMPAIGN_FULL=1         play the full table (the test is skipped otherwise)
 //   CV_CAMPAIGN_SEEDS=N        seeds per level and player (full table: 4, sample: 1)
@@ -301,11 +301,11 @@ TEST(CampaignWinRates, ChapterEnds)
 TEST(CampaignWinRates, FullTable)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "whole levels are played by the optimised build (scripts/campaign-win-rates.sh)";
+    GTEST_SKIP() << "whole levels are played by the optimised build (tools/dev/campaign-win-rates.sh)";
 #endif
     if (EnvInt("CV_CAMPAIGN_FULL", 0) != 1)
     {
-        GTEST_SKIP() << "the full table runs from scripts/campaign-win-rates.sh";
+        GTEST_SKIP() << "the full table runs from tools/dev/campaign-win-rates.sh";
     }
     const char* planes = getenv("CV_CAMPAIGN_PLANES");
     const char* players = getenv("CV_CAMPAIGN_PLAYERS");

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "cv/DataManager.h"
 #include "cv/TextBuffer.h"
 

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "content/Model.h"
 #include "content/ParticleEffect.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "actors/core/SOActor.h"
 #include "actors/weapons/ProjectileLauncher.h"
 #include "framework/EmberlineCore.h"

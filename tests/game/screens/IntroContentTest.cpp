@@ -3,7 +3,7 @@
 // whole intro plays through in a short while.
 #include <string>
 
-#include "ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "cv/Audio.h"
 #include "cv/DataManager.h"
 #include "cv/HighLevelRenderer.h"

@@ -2,7 +2,7 @@
 // "experience", and without one the hero never levels up and never gets to choose a gadget.
 #include <string>
 
-#include "ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "actors/types/ActorType.h"
 #include "cv/DataManager.h"
 #include "cv/KeyValueStore.h"

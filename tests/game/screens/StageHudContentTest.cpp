@@ -4,7 +4,7 @@
 #include <regex>
 #include <string>
 
-#include "ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIContext.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../game/screens/ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "cv/KeyValue.h"
 #include "content/ParticleEffect.h"
 #include "cv/TextBuffer.h"

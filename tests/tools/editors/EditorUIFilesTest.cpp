@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 
-#include "../../game/screens/ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "cv/KeyValue.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../game/screens/ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "cv/Engine.h"
 #include "cv/HighLevelRenderer.h"
 #include "framework/EmberlineCore.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../../game/screens/ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "actors/ActorServices.h"
 #include "actors/brains/PlayerServices.h"
 #include "actors/collision/ActorRulesHooks.h"

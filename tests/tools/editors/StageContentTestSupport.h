@@ -1,7 +1,7 @@
 // Fixture of the tests that rebuild the editors' stages of the game's data: a floor of stone cells with the
 // spawn point and spawner markers that every stage of the game's data carries in its corners, written by the
 // stage writer and compared with the committed file. With CV_CONTENT_OUT naming a folder the rebuilt file is
-// left there under its data path (scripts/make_content.sh copies such files into assets/data).
+// left there under its data path (content/pipeline/make_content.sh copies such files into assets/data).
 #pragma once
 
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../game/screens/ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "cv/Color.h"
 #include "cv/Core.h"
 #include "cv/File.h"
@@ -110,7 +110,7 @@ class StageContentFixture : public contenttest::ContentFixture
         EXPECT_EQ(rebuilt.substr(0, size.size()), size);
         EXPECT_EQ(Join(TakeProblems()), "");
         EXPECT_EQ(rebuilt, committed)
-            << dataPath << " differs from the stage built here: run scripts/make_content.sh";
+            << dataPath << " differs from the stage built here: run content/pipeline/make_content.sh";
     }
 };
 } // namespace edtest

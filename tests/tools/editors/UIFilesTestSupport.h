@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../game/screens/ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIContext.h"

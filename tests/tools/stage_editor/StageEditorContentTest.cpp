@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../game/screens/ContentTestSupport.h"
+#include "../../content/ContentTestSupport.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "stage_editor/EditorContentPalettes.h"
