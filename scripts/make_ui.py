@@ -178,9 +178,8 @@ def ui_images():
     # Check box frame and mark; slider bar, fill and knob.
     write_png("ui/gfx/checkbox.png", 40, 40, framed_box(40, 8, 3, NIGHT, NIGHT_DEEP, EMBER), alpha=True)
     write_png("ui/gfx/checkbox-mark.png", 40, 40, check_mark(40, EMBER_LIGHT), alpha=True)
+    # The editors' nine-patch slider frame (the value bars are among the HUD's pictures).
     write_png("ui/gfx/slider.png", 48, 24, framed_box(24, 10, 2, NIGHT, NIGHT_DEEP, EMBER, width=48), alpha=True)
-    write_png("ui/gfx/slider-full.png", 48, 24, lambda x, y: (236, 128, 44, 200) if 6 <= y < 18 else (0, 0, 0, 0),
-              alpha=True)
     write_png("ui/gfx/slider-knob.png", 32, 32, disc(32, EMBER_LIGHT, (120, 60, 30, 255), 2), alpha=True)
     # Glow behind titles and logos, drawn additively.
     write_png("ui/gfx/glow.png", 64, 64, lambda x, y: (255, 140, 60, light_falloff(64)(x, y)[3]), alpha=True)
@@ -198,6 +197,22 @@ def bar(w, h, fill, edge, filled=True):
     if filled:
         return framed_box(h, h // 2, 0, fill, _mix(fill, (0, 0, 0, fill[3]), 0.35), fill, 0.3, width=w)
     return framed_box(h, h // 2, 2, (10, 10, 16, 200), (24, 24, 32, 200), edge, width=w)
+
+
+SLIDER_SIZE = (320, 24)
+SLIDER_INSET = 4
+
+
+def inset_bar(w, h, inset, fill):
+    """A solid rounded bar that fills a w x h frame of bar() inside its edge, inset pixels from every side."""
+    inner = bar(w - 2 * inset, h - 2 * inset, fill, None)
+
+    def pixel(x, y):
+        if inset <= x < w - inset and inset <= y < h - inset:
+            return inner(x - inset, y - inset)
+        return (0, 0, 0, 0)
+
+    return pixel
 
 
 def diamond(size, colour, edge):
@@ -263,9 +278,13 @@ def hud_images():
     white = (255, 255, 255, 255)
     write_png("ui/gfx/bracket.png", 32, 32,
               lambda x, y: EMBER_LIGHT if (x < 5 or y < 5) and x < 24 and y < 24 else (0, 0, 0, 0), alpha=True)
-    write_png("ui/gfx/slider-panel.png", 64, 16, bar(64, 16, None, EMBER, False), alpha=True)
-    write_png("ui/gfx/slider-highlight.png", 64, 16, bar(64, 16, (255, 240, 200, 255), None), alpha=True)
-    write_png("ui/gfx/slider-red-full.png", 64, 16, bar(64, 16, (210, 40, 40, 255), None), alpha=True)
+    # The value bars (the options' sliders, the level bar, the level-ended cards' progress): one frame and
+    # fills of its size that sit inside its edge, cut at the value from the left.
+    w, h = SLIDER_SIZE
+    write_png("ui/gfx/slider-panel.png", w, h, bar(w, h, None, EMBER, False), alpha=True)
+    write_png("ui/gfx/slider-full.png", w, h, inset_bar(w, h, SLIDER_INSET, EMBER), alpha=True)
+    write_png("ui/gfx/slider-highlight.png", w, h, inset_bar(w, h, SLIDER_INSET, (255, 240, 200, 255)), alpha=True)
+    write_png("ui/gfx/slider-red-full.png", w, h, inset_bar(w, h, SLIDER_INSET, (210, 40, 40, 255)), alpha=True)
     write_png("ui/gfx/xp-bar.png", 128, 12, bar(128, 12, (120, 200, 255, 255), None), alpha=True)
     write_png("ui/gfx/statsbar.png", 128, 16, bar(128, 16, (236, 128, 44, 255), None), alpha=True)
     write_png("ui/gfx/boss-health-panel.png", 256, 24, bar(256, 24, None, (200, 60, 60, 255), False), alpha=True)

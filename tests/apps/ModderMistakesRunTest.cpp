@@ -558,7 +558,7 @@ TEST(ModderMistakes, ACopiedMonsterOfItsOwnKindCountsItsOwnKills)
 }
 
 // The Mods screen of a received mod without a preview image: its publish screen shows no engine message about
-// the missing image, Validate names it, and Play starts the mod's stage without a stray message.
+// the missing image, its note names it at once and Validate too, and Play starts the mod's stage without a stray message.
 TEST(ModderMistakes, ThePublishScreenNamesTheMissingPreviewAndPlayStartsTheModsStageQuietly)
 {
     ProgramRun run({"--developer"});
@@ -575,6 +575,14 @@ TEST(ModderMistakes, ThePublishScreenNamesTheMissingPreviewAndPlayStartsTheModsS
     script.Wait(30);
     script.Click("PublishMod");
     script.WaitTop("PublishMod");
+    std::string note;
+    script.Do("the publish screen's note",
+              [&note]
+              {
+                  UIComp* text = Screen::FindScreen("PublishMod")->GetComp("PublishNote");
+                  note = text != nullptr ? ScreenManager::GetCompText(text).CStr() : "";
+                  return true;
+              });
     script.Click("Validate");
     script.Do("the validation", [&] { return !(validation = programtest::TopPopupText()).empty(); });
     script.ClickText("OK");
@@ -587,6 +595,9 @@ TEST(ModderMistakes, ThePublishScreenNamesTheMissingPreviewAndPlayStartsTheModsS
     run.Run(std::ref(script), 30000);
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
     EXPECT_NE(validation.find("Missing /preview.jpg file."), std::string::npos) << validation;
+    // Said before anything is pressed, beside the reason Publish is off.
+    EXPECT_NE(note.find("Missing /preview.jpg file."), std::string::npos) << note;
+    EXPECT_NE(note.find("no mod upload service"), std::string::npos) << note;
     const std::vector<std::string> lines = run.LogLines();
     EXPECT_FALSE(HasLine(lines, "[POPUP] Failed to load bitmap")) << "an engine message about the preview image";
     EXPECT_FALSE(HasLine(lines, "Unknown listener")) << "a stray message over the mod's stage";

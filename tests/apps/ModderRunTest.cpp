@@ -36,6 +36,7 @@
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/screens/Screen.h"
+#include "framework/screens/ScreenComponentProperties.h"
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
 #include "rules/progress/MetaGame.h"
@@ -672,6 +673,43 @@ std::vector<std::string> UIEntries(const char* path)
     return entries;
 }
 
+// A key pressed with Control held.
+void ControlKey(ProgramRun& run, ScriptedRun& script, SDL_Keycode key)
+{
+    script.Do("ctrl down", [&run] { return run.KeyDown(SDLK_LCTRL), true; });
+    script.Key(key);
+    script.Do("ctrl up", [&run] { return run.KeyUp(SDLK_LCTRL), true; });
+    script.Wait(5);
+}
+
+// What the mod's copy of the main menu lost and gained against the shipped file, an entry whose
+// "component/attribute=" starts with `edited` not counted as lost.
+bool NoteTheModsMainMenu(const char* mod, const std::string& edited, UIKeptSeen* seen)
+{
+    UISet* set = Screen::FindScreen("MainMenu")->uiSet;
+    std::vector<std::string> shipped = UIEntries((std::string("res://data/") + set->fileName).c_str());
+    std::vector<std::string> saved = UIEntries((std::string(mod) + set->fileName).c_str());
+    std::string lost;
+    std::string gained;
+    for (const std::string& entry : shipped)
+    {
+        if (entry.rfind(edited, 0) != 0 && std::find(saved.begin(), saved.end(), entry) == saved.end())
+        {
+            lost += entry + "\n";
+        }
+    }
+    for (const std::string& entry : saved)
+    {
+        if (std::find(shipped.begin(), shipped.end(), entry) == shipped.end())
+        {
+            gained += entry + "\n";
+        }
+    }
+    snprintf(seen->lost, sizeof(seen->lost), "%s", lost.c_str());
+    snprintf(seen->gained, sizeof(seen->gained), "%s", gained.c_str());
+    return !saved.empty();
+}
+
 // The main menu's first component moved one step by the UI editor's arrow key, and S: the mod's copy of the
 // menu is the shipped file with that one position changed.
 void MoveOneComponentOfTheMainMenu(UIKeptSeen* seen)
@@ -680,51 +718,114 @@ void MoveOneComponentOfTheMainMenu(UIKeptSeen* seen)
     ScriptedRun script(run);
     script.ReachMainMenu();
     script.MakeAndApplyANewMod();
-    auto control = [&run, &script](SDL_Keycode key)
-    {
-        script.Do("ctrl down", [&run] { return run.KeyDown(SDLK_LCTRL), true; });
-        script.Key(key);
-        script.Do("ctrl up", [&run] { return run.KeyUp(SDLK_LCTRL), true; });
-        script.Wait(5);
-    };
-    control(SDLK_e);
+    ControlKey(run, script, SDLK_e);
     script.Key(SDLK_TAB);
     script.Key(SDLK_LEFT);
     script.Key(SDLK_s);
     script.Wait(5);
-    control(SDLK_e);
+    ControlKey(run, script, SDLK_e);
     script.Do("the mod's menu",
               [seen]
               {
                   UISet* set = Screen::FindScreen("MainMenu")->uiSet;
                   snprintf(seen->moved, sizeof(seen->moved), "%s", set->GetCompByIndex(0)->name.CStr());
-                  const std::string movedX = std::string(seen->moved) + "/position.x=";
-                  std::vector<std::string> shipped = UIEntries((std::string("res://data/") + set->fileName).c_str());
-                  std::vector<std::string> saved =
-                      UIEntries((std::string("docs://Emberline Mods/my-mod/") + set->fileName).c_str());
-                  std::string lost;
-                  std::string gained;
-                  for (const std::string& entry : shipped)
+                  return NoteTheModsMainMenu("docs://Emberline Mods/my-mod/",
+                                             std::string(seen->moved) + "/position.x=", seen);
+              });
+    RunNoting(run, script, seen);
+}
+
+// In the UI editor (Ctrl+E) over the main menu: the subtitle clicked, its property sheet opened with O, the
+// wheel turned over the sheet until the row of its text is on the screen, that row pressed where the sheet
+// draws it, the text typed into the prompt over the old one, Enter; Escape closes the sheet, S saves into the
+// applied mod and Ctrl+E leaves the editor.
+void EditTheSubtitleInTheUIEditor(ProgramRun& run, ScriptedRun& script, const std::string& text)
+{
+    ControlKey(run, script, SDLK_e);
+    script.Click("subtitle");
+    script.Do("the subtitle selected",
+              [] { return GetScreenManager().editorSelected == Screen::FindScreen("MainMenu")->GetComp("subtitle"); });
+    script.Key(SDLK_o);
+    auto rowOnScreen = [](float* x, float* y)
+    {
+        ScreenComponentProperties* sheet = ScreenComponentProperties::Find();
+        float left = 0.0f, top = 0.0f, w = 0.0f, h = 0.0f;
+        if (sheet == nullptr || sheet->comp == nullptr ||
+            !sheet->GetRowRect(sheet->FindListed("textbox.text"), &left, &top, &w, &h) ||
+            top + h > (float)GetScreenManager().height)
+        {
+            return false;
+        }
+        *x = left + 40.0f;
+        *y = top + h * 0.5f;
+        return true;
+    };
+    script.Do("the text row on the screen",
+              [&run, rowOnScreen]
+              {
+                  ScreenComponentProperties* sheet = ScreenComponentProperties::Find();
+                  float x = 0.0f;
+                  float y = 0.0f;
+                  if (sheet == nullptr || sheet->comp == nullptr || rowOnScreen(&x, &y))
                   {
-                      if (entry.rfind(movedX, 0) != 0 && std::find(saved.begin(), saved.end(), entry) == saved.end())
-                      {
-                          lost += entry + "\n";
-                      }
+                      return sheet != nullptr && sheet->comp != nullptr;
                   }
-                  for (const std::string& entry : saved)
-                  {
-                      if (std::find(shipped.begin(), shipped.end(), entry) == shipped.end())
-                      {
-                          gained += entry + "\n";
-                      }
-                  }
-                  snprintf(seen->lost, sizeof(seen->lost), "%s", lost.c_str());
-                  snprintf(seen->gained, sizeof(seen->gained), "%s", gained.c_str());
-                  return !saved.empty();
+                  run.MouseWheel(sheet->x + 40.0f, sheet->y + 40.0f, -1);
+                  return false;
+              });
+    script.ClickAt("the subtitle's text row", rowOnScreen);
+    script.WaitTop("TextPrompt");
+    script.Key(SDLK_END);
+    for (int i = 0; i < 40; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+    script.Type(text);
+    script.Key(SDLK_RETURN);
+    script.Do("back in the editor on the sheet",
+              [] { return GetScreenManager().editorMode && GetScreenManager().editorSubScreens.count == 1; });
+    script.Key(SDLK_ESCAPE);
+    script.Do("the sheet closed", [] { return GetScreenManager().editorSubScreens.count == 0; });
+    script.Key(SDLK_s);
+    script.Wait(5);
+    ControlKey(run, script, SDLK_e);
+}
+
+struct SubtitleSeen : UIKeptSeen
+{
+    char shown[64] = {};
+};
+
+void EditTheSubtitle(SubtitleSeen* seen)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.MakeAndApplyANewMod();
+    EditTheSubtitleInTheUIEditor(run, script, "Iron crabs hold the line");
+    script.Do("the menu and the mod's copy",
+              [seen]
+              {
+                  UIComp* subtitle = Screen::FindScreen("MainMenu")->GetComp("subtitle");
+                  snprintf(seen->shown, sizeof(seen->shown), "%s", ScreenManager::GetCompText(subtitle).CStr());
+                  return NoteTheModsMainMenu("docs://Emberline Mods/my-mod/", "subtitle/textbox.text=", seen);
               });
     RunNoting(run, script, seen);
 }
 } // namespace
+
+// The subtitle's text changed through the UI editor's property sheet, with clicks where the sheet draws its
+// rows and the keys: the menu shows it, and the mod's copy of the menu differs from the shipped one in it
+// alone.
+TEST(ModderRun, TheUIEditorsPropertySheetChangesTheMainMenusSubtitle)
+{
+    SubtitleSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<SubtitleSeen>(EditTheSubtitle, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_STREQ(seen.shown, "Iron crabs hold the line");
+    EXPECT_STREQ(seen.lost, "");
+    EXPECT_STREQ(seen.gained, "subtitle/textbox.text=Iron crabs hold the line\n");
+}
 
 // What the UI editor's Save did not edit stays as the file has it: the glows' transparency, a component
 // hidden in the file but shown at run time, a text the game fills in.
@@ -2012,6 +2113,7 @@ struct RoundTripFirstSeen : Seen
     char ironCrabSavedAt[160] = {};
     char dagonSavedAt[160] = {};
     char stageSavedAt[160] = {};
+    char deathSavedAt[160] = {};
 };
 
 // A monster of a level in play, as the game made it from its type.
@@ -2071,8 +2173,8 @@ bool WriteIntoTheMod(const char* file, const std::string& text)
 }
 
 // The edits the guide has a modder make in a text editor: the warper's teleport animation copied into the
-// mod's dagon (for its MonsterTeleport), the script, the mod's author and Play stage, a language text, the
-// first level's monster, the dagon's death burst and the main menu's subtitle.
+// mod's dagon (for its MonsterTeleport), the script, the mod's author and Play stage, a language text and the
+// first level's monster.
 bool MakeTheHandEdits()
 {
     std::string warper = ReadShipped("actors/monsters/warper.xml");
@@ -2087,17 +2189,10 @@ bool MakeTheHandEdits()
     info = Replaced(info, "</root>",
                     "\t<array id=\"PLAY\">\n\t\t<node id=\"launch_stage\" value=\"stages/crab-yard.xml\" />\n"
                     "\t</array>\n</root>");
-    std::string death = ReadShipped(kDagonDeath);
-    const std::string low = "<array id=\"LOW\">";
-    const size_t lowAt = death.find(low);
-    if (lowAt == std::string::npos || teleport.empty())
+    if (teleport.empty())
     {
         return false;
     }
-    std::string lowList = death.substr(lowAt);
-    lowList = Replaced(lowList, "number_of_particles=\"6\"", "number_of_particles=\"80\"");
-    lowList = Replaced(lowList, "color_curve=\"0,1,0.8,0.4;1,0.8,0.2,0\"", "color_curve=\"0,0.2,1,0.2;1,0.1,0.6,0.1\"");
-    lowList = Replaced(lowList, "alpha_curve=", "scale_curve=\"0,1;1,5\" alpha_curve=");
     return WriteIntoTheMod(kDagon, Replaced(ReadInTheMod(kDagon), "<array id=\"ANIMATIONS\">\n",
                                             "<array id=\"ANIMATIONS\">\n" + teleport)) &&
            WriteIntoTheMod("mod-autoexec.nut", std::string("print(\"") + kAutoexecLine + "\");\n") &&
@@ -2109,10 +2204,62 @@ bool MakeTheHandEdits()
            WriteIntoTheMod("meta-game/chapter1.xml",
                            Replaced(ReadShipped("meta-game/chapter1.xml"),
                                     "<node id=\"monster_1\" probability=\"1\" actor_type=\"actors/monsters/dagon.xml\"",
-                                    "<node id=\"monster_1\" probability=\"1\" actor_type=\"actors/monsters/iron-crab.xml\"")) &&
-           !lowList.empty() && WriteIntoTheMod(kDagonDeath, death.substr(0, lowAt) + lowList) &&
-           WriteIntoTheMod("ui/MainMenu.xml", Replaced(ReadShipped("ui/MainMenu.xml"), "Hold the line against the dark",
-                                                       "Iron crabs hold the line"));
+                                    "<node id=\"monster_1\" probability=\"1\" actor_type=\"actors/monsters/iron-crab.xml\""));
+}
+
+// In the particle editor: a value field of the selected component found with the filter, its text replaced
+// by typing, Enter applying it.
+void TypeParticleParameter(ScriptedRun& script, const std::string& parameter, const std::string& value)
+{
+    script.FilterParticleParameters(parameter);
+    script.Click("VALUE_" + parameter);
+    script.Key(SDLK_END);
+    for (int i = 0; i < 60; ++i)
+    {
+        script.Key(SDLK_BACKSPACE);
+    }
+    script.Type(value);
+    script.Key(SDLK_RETURN);
+    script.Wait(3);
+}
+
+// From the editors menu: the dagon's death burst opened in the particle editor, its LOW list picked in the
+// detail-level drop-down with the keys; its spark made 80 green particles, its scale curve drawn in the curve
+// editor from the "grow" preset with the multiplier raised to 5; saved; back on the editors menu.
+void EditTheDagonsDeathBurst(ScriptedRun& script)
+{
+    script.Click("ParticleEffectEditor");
+    script.WaitTop("ParticleEffectEditor");
+    script.Click("OpenEffect");
+    script.PickFile("death-dagon", "ParticleEffectEditor");
+    script.Wait(10);
+    script.Click("DetailLevel");
+    script.Wait(30);
+    script.Key(SDLK_DOWN);
+    script.Key(SDLK_DOWN);
+    script.Key(SDLK_RETURN);
+    script.Wait(10);
+    TypeParticleParameter(script, "number_of_particles", "80");
+    TypeParticleParameter(script, "color_curve", "0,0.2,1,0.2;1,0.1,0.6,0.1");
+    script.FilterParticleParameters("scale_curve");
+    script.Click("PickCURVE_scale_curve");
+    script.WaitTop("EditorFloatCurveEditor");
+    script.Click("Filter");
+    script.Type("grow");
+    script.Wait(10);
+    script.ClickAt("the grow preset", [](float* x, float* y) { return ListLineAt("Values", 0, x, y); });
+    for (int i = 0; i < 4; ++i)
+    {
+        script.Click("plus");
+        script.Wait(2);
+    }
+    script.Click("Select");
+    script.WaitTop("ParticleEffectEditor");
+    script.Wait(5);
+    script.Click("SaveEffect");
+    script.Wait(10);
+    script.Key(SDLK_ESCAPE);
+    script.WaitTop("Editors");
 }
 
 // The top screen's scrolling view "TF" turned by the wheel until the component lies well inside it.
@@ -2257,15 +2404,17 @@ void EditTheDagon(ProgramRun& run, ScriptedRun& script)
     script.Wait(5);
 }
 
-// The first session: a mod made; in the actor type editor the crab's hit points, a new iron crab saved from it
-// by Save As, the dagon; the guide's hand edits; a new level with a crab and an iron crab saved into the mod by
-// Save As; then the game is left.
+// The first session: a mod made; the main menu's subtitle in the UI editor; in the actor type editor the crab's
+// hit points, a new iron crab saved from it by Save As, the dagon; the guide's hand edits; the dagon's death
+// burst in the particle and curve editors; a new level with a crab and an iron crab saved into the mod by Save
+// As; then the game is left.
 void RoundTripFirstSession(const std::string& userBase, RoundTripFirstSeen* seen)
 {
     ProgramRun run(ModderArgs({"--user-base", userBase}));
     ScriptedRun script(run);
     script.ReachMainMenu();
     script.MakeAndApplyANewMod("Crab Yard");
+    EditTheSubtitleInTheUIEditor(run, script, "Iron crabs hold the line");
     OpenTheCrab(script);
     TypeIntoField(run, script, "Actor_max_hit_points", "400");
     script.Click("SaveActorType");
@@ -2282,6 +2431,8 @@ void RoundTripFirstSession(const std::string& userBase, RoundTripFirstSeen* seen
     script.Do("the hand edits", MakeTheHandEdits);
     script.Key(SDLK_ESCAPE);
     script.WaitTop("Editors");
+    EditTheDagonsDeathBurst(script);
+    script.Do("the death burst's file", NoteFoundAt(kDagonDeath, seen->deathSavedAt, sizeof(seen->deathSavedAt)));
     script.Click("StageEditor");
     script.WaitTop("StageEditor");
     script.Do("place a crab and an iron crab",
@@ -2518,6 +2669,7 @@ TEST(ModderRoundTrip, AMonsterEditedAndALevelBuiltInAModPlayAfterARestart)
     EXPECT_STREQ(first.ironCrabSavedAt, "docs://Emberline Mods/crab-yard/actors/monsters/iron-crab.xml");
     EXPECT_STREQ(first.dagonSavedAt, "docs://Emberline Mods/crab-yard/actors/monsters/dagon.xml");
     EXPECT_STREQ(first.stageSavedAt, "docs://Emberline Mods/crab-yard/stages/crab-yard.xml");
+    EXPECT_STREQ(first.deathSavedAt, "docs://Emberline Mods/crab-yard/effects/death-dagon.xml");
     RoundTripNextSeen next;
     ASSERT_TRUE(programtest::RunInChild<RoundTripNextSeen>(
         [&](RoundTripNextSeen* out) { RoundTripNextSession(userBase, out); }, &next));
@@ -2553,4 +2705,94 @@ TEST(ModderRoundTrip, AMonsterEditedAndALevelBuiltInAModPlayAfterARestart)
     EXPECT_TRUE(next.ironCrabInChapterOne);
     std::string command = std::string("rm -rf '") + pattern + "'";
     EXPECT_EQ(system(command.c_str()), 0);
+}
+
+namespace
+{
+struct LinesSeen : Seen
+{
+    char saved[600] = {};
+    char copy[600] = {};
+    char copyShownAs[64] = {};
+};
+
+// Where `actual` departs from `expected` line by line: the first few such lines of each; empty when the
+// texts are the same.
+std::string LineDifferences(const std::string& expected, const std::string& actual)
+{
+    std::istringstream a(expected);
+    std::istringstream b(actual);
+    std::string shown;
+    std::string left;
+    std::string right;
+    int line = 1;
+    int listed = 0;
+    for (bool more = true; more && listed < 4; ++line)
+    {
+        const bool haveLeft = static_cast<bool>(std::getline(a, left));
+        const bool haveRight = static_cast<bool>(std::getline(b, right));
+        more = haveLeft || haveRight;
+        if (more && (haveLeft != haveRight || left != right))
+        {
+            shown += std::to_string(line) + ": '" + (haveLeft ? left : "(none)") + "' became '" +
+                     (haveRight ? right : "(none)") + "'\n";
+            ++listed;
+        }
+    }
+    return shown;
+}
+
+// The dagon's hit points typed and saved into the mod, then saved as a new monster by Save As.
+void SaveTheDagonAndACopy(LinesSeen* seen)
+{
+    ProgramRun run(ModderArgs());
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.MakeAndApplyANewMod("Crab Yard");
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ActorTypeEditor");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("SelectActorType");
+    script.PickFile("monsters/dagon.xml", "ActorTypeEditor");
+    TypeIntoField(run, script, "Actor_max_hit_points", "250");
+    script.Click("SaveActorType");
+    script.Wait(5);
+    SaveTheTypeAs(script, "dagon-copy");
+    script.Do("the copy's name",
+              [seen]
+              {
+                  UIComp* name = Screen::FindScreen("ActorTypeEditor")->GetComp("ActorName");
+                  snprintf(seen->copyShownAs, sizeof(seen->copyShownAs), "%s",
+                           name != nullptr ? ScreenManager::GetCompText(name).CStr() : "");
+                  return true;
+              });
+    script.Do("the files",
+              [seen]
+              {
+                  const std::string expected =
+                      Replaced(ReadShipped(kDagon), "<node id=\"max_hit_points\" value=\"60\" />",
+                               "<node id=\"max_hit_points\" value=\"250\" />");
+                  snprintf(seen->saved, sizeof(seen->saved), "%s",
+                           LineDifferences(expected, ReadInTheMod(kDagon)).c_str());
+                  snprintf(seen->copy, sizeof(seen->copy), "%s",
+                           LineDifferences(expected, ReadInTheMod("actors/monsters/dagon-copy.xml")).c_str());
+                  return !expected.empty();
+              });
+    RunNoting(run, script, seen);
+}
+} // namespace
+
+// Save changes only the edited line of the dagon's file: no blank lines added, its bite animation's node
+// still on the lines the file gives it; Save As writes the same text under the new name, and the editor
+// shows the copy with the name its file holds.
+TEST(ModderRun, SaveAndSaveAsOfAMonsterKeepTheFilesOwnLines)
+{
+    LinesSeen seen;
+    ASSERT_TRUE(programtest::RunInChild<LinesSeen>(SaveTheDagonAndACopy, &seen));
+    EXPECT_STREQ(seen.failed, "");
+    EXPECT_STREQ(seen.saved, "");
+    EXPECT_STREQ(seen.copy, "");
+    // The editor shows the name the copy's file holds.
+    EXPECT_STREQ(seen.copyShownAs, "Dagon");
 }

@@ -1,7 +1,9 @@
 // Smaller things a modder meets in the content tools, each driven by real clicks and keys from the main menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,10 +12,13 @@
 #include "ScriptedRun.h"
 #include "cv/KeyValueStore.h"
 #include "editors/ScreenKeyValueStoreEditor.h"
+#include "editors/effects/EffectEditors.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "ui/UIComp.h"
+#include "ui/UICompDropDownList.h"
 #include "ui/UICompListbox.h"
+#include "ui/UISet.h"
 
 using programtest::ProgramRun;
 using programtest::ScriptedRun;
@@ -25,19 +30,6 @@ std::string CompText(const char* screen, const char* comp)
     Screen* found = Screen::FindScreen(screen);
     UIComp* c = found != nullptr ? found->GetComp(comp) : nullptr;
     return c != nullptr ? ScreenManager::GetCompText(c).CStr() : "(none)";
-}
-
-// In the particle editor: the parameter filter set to the text (what it held erased first).
-void FilterParameters(ScriptedRun& script, const std::string& text)
-{
-    script.Click("FilterParameters");
-    script.Key(SDLK_END);
-    for (int i = 0; i < 16; ++i)
-    {
-        script.Key(SDLK_BACKSPACE);
-    }
-    script.Type(text);
-    script.Wait(20);
 }
 
 // A point on a line of a list box of the top screen; false while it shows no such line.
@@ -74,7 +66,7 @@ TEST(ModderTools, TheCurveEditorsValueAxisFollowsTheCurvesRange)
     script.OpenEffectInTheParticleEditor("explosion.xml");
     script.ClickAt("the smoke component",
                    [](float* x, float* y) { return ListLineAt("EffectComponents", 1, x, y); });
-    FilterParameters(script, "scale_curve");
+    script.FilterParticleParameters("scale_curve");
     script.Click("PickCURVE_scale_curve");
     script.WaitTop("EditorFloatCurveEditor");
     script.Wait(3);
@@ -105,7 +97,7 @@ TEST(ModderTools, ControlAInATextFieldSelectsItsTextForTheNextTyping)
     ScriptedRun script(run);
     script.ReachMainMenu();
     script.OpenEffectInTheParticleEditor("explosion.xml");
-    FilterParameters(script, "curve");
+    script.FilterParticleParameters("curve");
     script.Do("control down", [&run] { return run.KeyDown(SDLK_LCTRL), true; });
     script.Key(SDLK_a);
     script.Do("control up", [&run] { return run.KeyUp(SDLK_LCTRL), true; });
@@ -357,4 +349,161 @@ TEST(ModderTools, AnUnknownBehaviourInAMonstersFileIsListedAsUnknown)
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
     EXPECT_EQ(lines, (std::vector<std::string>{"SeekEnemies", "ChaseTarget", "MeleeAttack",
                                                "FlyToTheMoon (unknown behaviour: the monster goes without it)"}));
+}
+
+namespace
+{
+UICompDropDownList* DetailLevels()
+{
+    Screen* editor = Screen::FindScreen("ParticleEffectEditor");
+    return editor != nullptr ? editor->GetComp<UICompDropDownList>("DetailLevel") : nullptr;
+}
+
+// The middle of a line of the open detail-level list: its lines stand one line height apart below the box.
+bool DetailLevelLineAt(int line, float* x, float* y)
+{
+    UICompDropDownList* list = DetailLevels();
+    if (list == nullptr || !list->open || list->openAmount < 1.0f)
+    {
+        return false;
+    }
+    const UIPoint corner = list->GetTopLeft();
+    const float scale = list->height_before_scaling > 0.0f ? list->height / list->height_before_scaling : 1.0f;
+    *x = corner.x + 40.0f * scale;
+    *y = corner.y + (2.0f * (float)list->paddingTop + ((float)line + 1.5f) * list->lineHeight) * scale;
+    return true;
+}
+
+// The detail level the editor edits and how many components its list shows.
+std::function<bool()> NoteLevel(int* level, int* components)
+{
+    return [level, components]
+    {
+        auto* editor = dynamic_cast<ScreenParticleEffectEditor*>(Screen::FindScreen("ParticleEffectEditor"));
+        auto* list = editor != nullptr ? editor->GetComp<UICompListbox>("EffectComponents") : nullptr;
+        *level = editor != nullptr ? editor->detail_level : -1;
+        *components = list != nullptr ? list->lines.Count() : -1;
+        return true;
+    };
+}
+} // namespace
+
+// The dagon's death burst has a DEFAULT list of three components and a LOW list of one. The detail-level
+// drop-down is opened with a click; Down, Down and Enter pick LOW; opened again, a click on its first line
+// picks DEFAULT.
+TEST(ModderTools, TheParticleEditorsDetailLevelIsPickedWithTheKeysOrTheMouse)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.OpenEffectInTheParticleEditor("death-dagon");
+    script.Wait(10);
+    int byKeys[2] = {-1, -1};
+    int byMouse[2] = {-1, -1};
+    int openAfterEnter = -1;
+    script.Click("DetailLevel");
+    script.Wait(30);
+    script.Key(SDLK_DOWN);
+    script.Key(SDLK_DOWN);
+    script.Key(SDLK_RETURN);
+    script.Wait(30);
+    script.Do("the level the keys picked", NoteLevel(&byKeys[0], &byKeys[1]));
+    script.Do("the list closed", [&openAfterEnter] { return openAfterEnter = DetailLevels()->open, true; });
+    script.Click("DetailLevel");
+    script.ClickAt("its first line", [](float* x, float* y) { return DetailLevelLineAt(0, x, y); });
+    script.Wait(30);
+    script.Do("the level the mouse picked", NoteLevel(&byMouse[0], &byMouse[1]));
+    run.Run(std::ref(script), 6000);
+    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_EQ(byKeys[0], 2) << "LOW";
+    EXPECT_EQ(byKeys[1], 1);
+    EXPECT_EQ(openAfterEnter, 0);
+    EXPECT_EQ(byMouse[0], 0) << "DEFAULT";
+    EXPECT_EQ(byMouse[1], 3);
+}
+
+namespace
+{
+// The fields and buttons of the actor type editor's scrolling panel "TF", by name.
+std::vector<std::string> PanelControls()
+{
+    std::vector<std::string> names;
+    Screen* editor = Screen::FindScreen("ActorTypeEditor");
+    UIComp* view = editor != nullptr ? editor->GetComp("TF") : nullptr;
+    for (int i = 0; view != nullptr && editor->uiSet != nullptr && i < editor->uiSet->comps.count; ++i)
+    {
+        UIComp* comp = editor->uiSet->comps[i];
+        bool inside = false;
+        for (UIComp* up = comp->parent; up != nullptr && !inside; up = up->parent)
+        {
+            inside = up == view;
+        }
+        if (inside && comp->IsInteractive() && comp->IsVisible() && !comp->name.IsEmpty())
+        {
+            names.push_back(comp->name.CStr());
+        }
+    }
+    return names;
+}
+} // namespace
+
+// In a 1280x720 window every field and button of the actor type editor's panel can be brought by the wheel
+// into the part of the panel the window shows, where a click reaches it.
+TEST(ModderTools, EveryFieldOfTheActorTypeEditorScrollsIntoTheWindow)
+{
+    ProgramRun run({"--developer"});
+    ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Click("Editors");
+    script.WaitTop("Editors");
+    script.Click("ActorTypeEditor");
+    script.WaitTop("ActorTypeEditor");
+    script.Click("SelectActorType");
+    script.PickFile("monsters/dagon.xml", "ActorTypeEditor");
+    script.Wait(10);
+    std::vector<std::string> controls;
+    std::vector<std::string> unreached;
+    script.Do("the panel's controls", [&controls] { return !(controls = PanelControls()).empty(); });
+    auto next = std::make_shared<size_t>(0);
+    auto wheels = std::make_shared<int>(0);
+    script.Do(
+        "each control into the window",
+        [&run, &controls, &unreached, next, wheels]
+        {
+            if (*next >= controls.size())
+            {
+                return true;
+            }
+            Screen* editor = Screen::FindScreen("ActorTypeEditor");
+            UIComp* view = editor->GetComp("TF");
+            UIComp* control = editor->GetComp(controls[*next].c_str());
+            const UIPoint topLeft = view->GetTopLeft();
+            const float bottom = std::min(topLeft.y + view->height * view->totalScale, 720.0f);
+            const float y = control->GetCenter().y;
+            if (y > topLeft.y + 10.0f && y < bottom - 10.0f)
+            {
+                ++*next;
+                *wheels = 0;
+                return false;
+            }
+            if (++*wheels > 120)
+            {
+                unreached.push_back(controls[*next] + " at " + std::to_string((int)y));
+                ++*next;
+                *wheels = 0;
+                return false;
+            }
+            run.MouseWheel(topLeft.x + 100.0f, topLeft.y + 100.0f, y >= bottom - 10.0f ? -1 : 1);
+            return false;
+        },
+        20000);
+    run.Run(std::ref(script), 30000);
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.failed;
+    EXPECT_GT(controls.size(), 20u);
+    std::string shown;
+    for (const std::string& name : unreached)
+    {
+        shown += name + "\n";
+    }
+    EXPECT_TRUE(unreached.empty()) << shown;
 }

@@ -40,6 +40,7 @@ std::vector<std::string> MissingStringsFiles(const std::string& root)
 // menu, the frame it was pushed and the first one it took a click while it still faded in.
 struct StartFrames
 {
+    int screensPreloaded = -1;
     int transitionPushed = -1;
     int transitionBlack = -1;
     int menuPushed = -1;
@@ -52,6 +53,10 @@ void Observe(int frame, StartFrames* seen)
 {
     Screen* transition = Screen::FindScreen("TimelineTransition");
     ScreenManager& manager = GetScreenManager();
+    if (seen->screensPreloaded < 0 && manager.allScreensPreloaded)
+    {
+        seen->screensPreloaded = frame;
+    }
     if (seen->transitionPushed < 0 && transition != nullptr && manager.IsScreenInStack(transition))
     {
         seen->transitionPushed = frame;
@@ -259,4 +264,31 @@ TEST(ProgramRun, TheFirstStartFadesToBlackBeforeTheIntro)
     ASSERT_GE(seen.transitionBlack, 0);
     // Half a second of the program's clock, which steps a sixtieth of a second a frame headless.
     EXPECT_GE(seen.transitionBlack - seen.transitionPushed, 25);
+}
+
+// The loading screen lasts as long as the loading it covers: once every screen is preloaded, the next screen
+// (the main menu for a returning player, the intro on a first start) is on its way within a few frames.
+TEST(ProgramRun, TheLoadingScreenHoldsNothingBackOnceLoaded)
+{
+    for (bool introSeen : {true, false})
+    {
+        SCOPED_TRACE(introSeen ? "returning player" : "first start");
+        ProgramRun run;
+        StartFrames seen;
+        run.Run(
+            [&](int frame)
+            {
+                Profile* profile = ProfileManager::Get().GetActiveProfile();
+                if (introSeen && ProgramRun::TopScreenName() == "Loading" && profile != nullptr)
+                {
+                    profile->SetAcknowledged("INTRO", "FirstEntry", true);
+                }
+                Observe(frame, &seen);
+                return seen.transitionPushed < 0 && frame < 3000;
+            });
+        ASSERT_GE(seen.screensPreloaded, 0);
+        ASSERT_GE(seen.transitionPushed, 0);
+        // The frame the loader's end is seen in, the profiles and ground effects of the next, the switch.
+        EXPECT_LE(seen.transitionPushed - seen.screensPreloaded, 3);
+    }
 }

@@ -180,6 +180,18 @@ class ScriptedRun
         Click("OpenEffect");
         PickFile(filter, "ParticleEffectEditor");
     }
+    // In the particle editor: the parameter filter set to the text (what it held erased first).
+    void FilterParticleParameters(const std::string& text)
+    {
+        Click("FilterParameters");
+        Key(SDLK_END);
+        for (int i = 0; i < 24; ++i)
+        {
+            Key(SDLK_BACKSPACE);
+        }
+        Type(text);
+        Wait(20);
+    }
     // In the stage editor with its side panel in: Tools > Test stage, and the level in play some frames.
     void TestPlayFromTheStageEditor()
     {

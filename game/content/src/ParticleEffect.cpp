@@ -131,7 +131,8 @@ bool ParticleEffect::Save(const char* fileName) const
             c->Save(array->AddNode());
         }
     }
-    bool saved = database->Save(fileName, 0);
+    // The file the effect was read from lends its layout: only the values that differ change in it.
+    bool saved = database->SaveKeepingLayout(fileName, FindFileInSearchPaths(name.CStr()).CStr());
     manager->ReleaseDatabase(database);
     return saved;
 }

@@ -365,6 +365,13 @@ void Stage::Free()
     musicTrack.Clear();
     services->FreeStageScript(this);
     services->DestroySpatialDatabase(this);
+    // No actor of the stage is left: what it alone used goes with it (another stage loads it again).
+    StageActorServices* actors = GetStageActorServices();
+    for (ActorType* type : typesLoadedHere)
+    {
+        actors->ReleaseType(type);
+    }
+    typesLoadedHere.Free();
     delete[] cells;
     cells = nullptr;
     if (handles.Count() == 0)
@@ -587,7 +594,10 @@ StageObject* Stage::CreateActor(ActorType* type, const Vector3& position, bool p
     }
     if (!actors->IsTypeLoaded(type))
     {
-        actors->AcquireType(type);
+        if (actors->AcquireType(type))
+        {
+            typesLoadedHere.Add(type);
+        }
         if (!actors->IsTypeLoaded(type))
         {
             return nullptr;

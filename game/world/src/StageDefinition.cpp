@@ -631,7 +631,8 @@ StageObject* StageDefinition::ReadObject(uint32_t kind, const DMNode* node, cons
     case SO_KIND_ACTOR:
     {
         const char* typeName = Value(node, "type");
-        ActorType* type = typeName != nullptr && typeName[0] != 0 ? actors->FindActorType(typeName) : nullptr;
+        // CreateActor loads the type for the stage, which gives it back when it is freed.
+        ActorType* type = typeName != nullptr && typeName[0] != 0 ? actors->LookUpActorType(typeName) : nullptr;
         if (type == nullptr || !actors->IsTypeUsable(type) || !stage->HasCells())
         {
             if (type == nullptr)

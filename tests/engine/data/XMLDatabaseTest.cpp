@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -578,4 +579,92 @@ TEST(XMLDatabase, LoadedNodesTakeChanges)
     database.RemoveAllArrays();
     ASSERT_TRUE(database.LoadFromMemory(text.data(), text.size()));
     EXPECT_STREQ(database.GetValue("a", "n", "y"), "2");
+}
+
+// Saved over the file it was read from, a database keeps the file's own text where nothing changed: its
+// blank lines, a node split over lines, a comment, the spelling of its numbers; one case per kind of change.
+TEST(XMLDatabase, SaveKeepingLayoutChangesOnlyWhatDiffers)
+{
+    const std::string file = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
+                             "<root>\n"
+                             "\t<!-- the monster -->\n"
+                             "\t<array id=\"ATTRIBUTES\">\n"
+                             "\t\t<node id=\"speed\" value=\"0.40\" />\n"
+                             "\t\t<node id=\"hp\"   value=\"60\"/>\n"
+                             "\t</array>\n"
+                             "\n"
+                             "\t<array id=\"ANIMATIONS\" ai=\"Monster\">\n"
+                             "\t\t<node id=\"bite\" wrap_mode=\"PLAY_ONCE\"\n"
+                             "\t\t event_0_time=\"0.3\"\n"
+                             "\t\t/>\n"
+                             "\t</array>\n"
+                             "\t<array id=\"PROPS\">\n"
+                             "\t</array>\n"
+                             "</root>\n";
+    struct Case
+    {
+        const char* what;
+        std::function<void(DMDatabase&)> edit;
+        std::string expected;
+    };
+    auto with = [&file](const std::string& from, const std::string& to)
+    {
+        std::string text = file;
+        size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](DMDatabase&) {}, file},
+        {"a value", [](DMDatabase& d) { d.GetNode("ATTRIBUTES", "hp")->SetValue("value", "250"); },
+         with("\"60\"", "\"250\"")},
+        {"a value needing escapes",
+         [](DMDatabase& d) { d.GetNode("ATTRIBUTES", "hp")->SetValue("value", "a&\"b"); },
+         with("\"60\"", "\"a&amp;&quot;b\"")},
+        {"a value added to a node over lines",
+         [](DMDatabase& d) { d.GetNode("ANIMATIONS", "bite")->SetValue("event_0_word", "bite"); },
+         with("event_0_time=\"0.3\"", "event_0_time=\"0.3\" event_0_word=\"bite\"")},
+        {"a value removed", [](DMDatabase& d) { d.GetNode("ANIMATIONS", "bite")->RemoveValue("wrap_mode"); },
+         with(" wrap_mode=\"PLAY_ONCE\"", "")},
+        {"an array's value", [](DMDatabase& d) { d.GetArray("ANIMATIONS")->SetValue("ai", "Boss"); },
+         with("ai=\"Monster\"", "ai=\"Boss\"")},
+        {"a node removed", [](DMDatabase& d) { d.GetArray("ATTRIBUTES")->RemoveNodeByIndex(0); },
+         with("\t\t<node id=\"speed\" value=\"0.40\" />\n", "")},
+        {"a node added",
+         [](DMDatabase& d) { d.GetArray("ATTRIBUTES")->GetOrCreateNode("mass")->SetValue("value", "120"); },
+         with("value=\"60\"/>\n", "value=\"60\"/>\n\t\t<node id=\"mass\" value=\"120\" />\n")},
+        {"a node added to an empty array",
+         [](DMDatabase& d) { d.GetArray("PROPS")->GetOrCreateNode("hat")->SetValue("model", "hat.model"); },
+         with("<array id=\"PROPS\">\n", "<array id=\"PROPS\">\n\t\t<node id=\"hat\" model=\"hat.model\" />\n")},
+        {"an array added",
+         [](DMDatabase& d) { d.CreateArray("COLLIDER")->GetOrCreateNode("type")->SetValue("value", "BOX"); },
+         with("</root>", "\t<array id=\"COLLIDER\">\n\t\t<node id=\"type\" value=\"BOX\" />\n\t</array>\n</root>")},
+        {"an array removed", [](DMDatabase& d) { d.RemoveArray("PROPS"); },
+         with("\t<array id=\"PROPS\">\n\t</array>\n", "")},
+    };
+    TempDir dir;
+    const std::string source = dir.File("monster.xml");
+    const std::string target = dir.File("saved.xml");
+    WriteBytes(source, file);
+    for (const Case& c : cases)
+    {
+        DMDatabase database;
+        ASSERT_TRUE(database.Load(source.c_str()));
+        c.edit(database);
+        EXPECT_TRUE(database.SaveKeepingLayout(target.c_str(), source.c_str())) << c.what;
+        EXPECT_EQ(ReadBytes(target), c.expected) << c.what;
+        DMDatabase reread;
+        EXPECT_TRUE(reread.Load(target.c_str())) << c.what;
+        EXPECT_EQ(SaveText(reread), SaveText(database)) << c.what;
+    }
+    // A file the layout keeper does not follow (a node with text), and one that is not there: written whole.
+    const std::string told = dir.File("told.xml");
+    WriteBytes(told, std::string(kHeader) + "<root>\n<array id=\"A\">\n<node id=\"t\">Once</node>\n</array>\n</root>\n");
+    DMDatabase database;
+    ASSERT_TRUE(database.Load(told.c_str()));
+    for (const std::string& from : {told, dir.File("none.xml")})
+    {
+        EXPECT_TRUE(database.SaveKeepingLayout(target.c_str(), from.c_str())) << from;
+        EXPECT_EQ(ReadBytes(target), SaveText(database)) << from;
+    }
 }

@@ -388,6 +388,34 @@ TEST_F(MissionTest, FinishedQuestIsPaidOnceThenRemoved)
     EXPECT_EQ(profile->GetNumberOfNodesInArray("CURRENT_QUESTS"), 0);
 }
 
+// The log names a finished quest as the Quests screen does, its count filled in; one without a text of its
+// own by its id.
+TEST_F(MissionTest, TheLogNamesAFinishedQuestWithItsCount)
+{
+    InitQuestsOnly();
+    Mission* finish = Add("q_finish");
+    Mission* mech = Add("q_mech");
+    Missions().OnLevelFinished(1, 1, 0);
+    Missions().OnLevelFinished(2, 1, 0);
+    Missions().OnMechUsed();
+    ASSERT_TRUE(finish->completed);
+    ASSERT_TRUE(mech->completed);
+    Missions().CompleteMission(finish);
+    Missions().CompleteMission(mech);
+    std::vector<std::string> lines;
+    for (const cv_log_line_t& line : CVI_GetConsole()->history)
+    {
+        const std::string text = line.text != nullptr ? line.text : "";
+        if (text.find("Mission completed") != std::string::npos)
+        {
+            lines.push_back(text);
+        }
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("Mission completed (Finish 2 levels)"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("Mission completed (q_mech)"), std::string::npos) << lines[1];
+}
+
 TEST_F(MissionTest, DailyQuestsFollowTheClock)
 {
     InitQuestsOnly();

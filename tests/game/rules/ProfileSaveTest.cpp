@@ -208,6 +208,25 @@ TEST_F(ProfileSaveTest, WaitingForSavingWaitsForASleepingJob)
     EXPECT_NE(ReadUserFile(SlotPath(0)).find("late"), std::string::npos);
 }
 
+// A flush (the loading screen's, before profiles are read again) writes without the coalescing delay, and
+// the newest snapshot of a file is the one written.
+TEST_F(ProfileSaveTest, AFlushWritesAtOnce)
+{
+    Load(true);
+    int before = ThreadWrites(SlotPath(0));
+    profile->SetValue("INFO", "marker", "value", "queued");
+    Manager().SaveAllProfiles();
+    profile->SetValue("INFO", "marker", "value", "flushed");
+    auto start = std::chrono::steady_clock::now();
+    Manager().FlushSaves();
+    auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(waited.count(), 390);
+    EXPECT_EQ(Manager().GetRunningSaveJobs(), 0);
+    EXPECT_NE(ReadUserFile(SlotPath(0)).find("flushed"), std::string::npos);
+    EXPECT_EQ(ThreadWrites(SlotPath(0)), before + 1);
+}
+
 // Saves asked for faster than the coalescing delay still reach the file: the first unsaved change waits at
 // most the longest wait, however often newer saves supersede it.
 TEST_F(ProfileSaveTest, SavesAskedForWithoutPauseAreWrittenWithinTheLongestWait)

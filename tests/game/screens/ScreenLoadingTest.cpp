@@ -173,7 +173,6 @@ TEST_F(ScreenLoadingTest, TheLoaderStartsTheFrameworkThenPreloadsEveryScreenAndT
     ASSERT_GE(steps.size(), expected.size() + 1);
     EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + (long)expected.size()), expected);
     EXPECT_TRUE(screen->profilesLoaded);
-    EXPECT_GT(screen->timer, 1.0f);
 }
 
 TEST_F(ScreenLoadingTest, TheScreenWaitsUntilTheLoaderIsDone)

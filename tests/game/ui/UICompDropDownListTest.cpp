@@ -127,6 +127,32 @@ TEST_F(UIDropDownListTest, PointerOverTheLinesSelectsAndAClickCloses)
     EXPECT_EQ(list.GetSelectedLineIndex(), 1);
 }
 
+// The pointer resting on the box, as after the click that opened it, hovers it every frame: the keys' line
+// stays chosen until the pointer moves, and with the pointer off the lines the keys step from the shown line.
+TEST_F(UIDropDownListTest, APointerAtRestLeavesTheLineTheKeysChose)
+{
+    list.position = Vector3{0, 0, 0};
+    list.UpdateLayout();
+    list.SetSelectedLineIndex(1);
+    Open();
+    const UIPoint box{10, 5};
+    list.OnHoverAt(box);
+    list.OnHoverAt(UIPoint{10, 6});
+    EXPECT_EQ(list.GetSelectedLineIndex(), -1);
+    EXPECT_TRUE(list.OnKeyDown(40));
+    EXPECT_EQ(list.GetSelectedLineIndex(), 2) << "one line on from the shown line";
+    list.OnHoverAt(UIPoint{10, 6});
+    EXPECT_EQ(list.GetSelectedLineIndex(), 2) << "a pointer at rest took the keys' line away";
+    list.OnClick();
+    EXPECT_FALSE(list.open);
+    EXPECT_EQ(list.shownIndex, 2);
+    Open();
+    EXPECT_TRUE(list.OnKeyDown(38));
+    EXPECT_EQ(list.GetSelectedLineIndex(), 1);
+    list.OnHoverAt(UIPoint{10, 38 + 5});
+    EXPECT_EQ(list.GetSelectedLineIndex(), 0) << "a moving pointer picks the line under it";
+}
+
 TEST_F(UIDropDownListTest, AnEmptyListIgnoresSelection)
 {
     UICompDropDownList empty;

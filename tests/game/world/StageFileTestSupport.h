@@ -58,6 +58,7 @@ class FileActorServices : public TestActorServices
         }
         return nullptr;
     }
+    ActorType* LookUpActorType(const char* name) override { return FindActorType(name); }
     const char* GetActorTypeName(ActorType* type) override { return N(type)->name.c_str(); }
     const char* GetActorTypeDisplayName(ActorType* type) override { return N(type)->displayName.c_str(); }
     float GetActorTypeScale(ActorType* type) override { return N(type)->scale; }

@@ -270,6 +270,30 @@ TEST_F(StageTest, CreateActorChecksItsType)
     EXPECT_EQ(stage.CreateActor(broken, Vector3{}, true, 0), nullptr);
 }
 
+// A type the stage had to load is used by the stage until it is freed: the use goes back then (once, however
+// many actors of it there were), and a type that was loaded already gets no use from the stage.
+TEST_F(StageTest, FreeGivesBackTheTypesTheStageLoaded)
+{
+    ActorType* lazy = NewType();
+    reinterpret_cast<TestActorType*>(lazy)->loaded = false;
+    ActorType* broken = NewType();
+    reinterpret_cast<TestActorType*>(broken)->loaded = false;
+    reinterpret_cast<TestActorType*>(broken)->loadsOnAcquire = false;
+    ActorType* loaded = NewType();
+    ASSERT_NE(stage.CreateActor(lazy, Vector3{}, true, 0), nullptr);
+    ASSERT_NE(stage.CreateActor(lazy, Vector3{10, 0, 0}, true, 0), nullptr);
+    EXPECT_EQ(stage.CreateActor(broken, Vector3{}, true, 0), nullptr);
+    ASSERT_NE(stage.CreateActor(loaded, Vector3{}, true, 0), nullptr);
+    EXPECT_EQ(reinterpret_cast<TestActorType*>(lazy)->acquired, 1);
+    EXPECT_EQ(reinterpret_cast<TestActorType*>(broken)->acquired, 1);
+    stage.Free();
+    EXPECT_EQ(reinterpret_cast<TestActorType*>(lazy)->acquired, 0);
+    EXPECT_EQ(reinterpret_cast<TestActorType*>(broken)->acquired, 0);
+    EXPECT_EQ(reinterpret_cast<TestActorType*>(loaded)->acquired, 0);
+    stage.Free();
+    EXPECT_EQ(reinterpret_cast<TestActorType*>(lazy)->acquired, 0) << "a second free gave a use back again";
+}
+
 TEST_F(StageTest, CloneCopiesSettingsToTheNewPosition)
 {
     TestActor* source = CreateActor("orc", Vector3{10, 10, 0});

@@ -107,11 +107,13 @@ class TestActorServices : public StageActorServices
     ActorType* GetActorType(const StageObject* actor) override { return A(actor)->type; }
     bool IsTypeUsable(ActorType* type) override { return T(type)->usable; }
     bool IsTypeLoaded(ActorType* type) override { return T(type)->loaded; }
-    void AcquireType(ActorType* type) override
+    bool AcquireType(ActorType* type) override
     {
         T(type)->acquired++;
         T(type)->loaded = T(type)->loadsOnAcquire;
+        return true;
     }
+    void ReleaseType(ActorType* type) override { T(type)->acquired--; }
     void Setup(StageObject* actor, ActorType* type, Stage*, const Vector3&, int mode, float angle) override
     {
         A(actor)->type = type;

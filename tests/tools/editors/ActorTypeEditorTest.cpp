@@ -203,7 +203,8 @@ TEST_F(ActorTypeEditorTest, SaveAsWritesACopyAndEditsItWhenItLiesUnderASearchPat
     EXPECT_NE(ReadDocs("actors/test/crate-copy.xml").find("<root>"), std::string::npos);
     ASSERT_NE(editor.actor_type, crate);
     EXPECT_STREQ(editor.actor_type->GetName(), "actors/test/crate-copy.xml");
-    EXPECT_STREQ(editor.actor_type->displayName.CStr(), "Crate Copy");
+    // The copy shows the name its file holds (a name only shown would be gone at the next start).
+    EXPECT_STREQ(editor.actor_type->displayName.CStr(), "Wooden Crate");
     EXPECT_STREQ(crate->GetName(), "actors/test/crate.xml");
 
     // Outside every search path: saved, but the old type stays the edited one.

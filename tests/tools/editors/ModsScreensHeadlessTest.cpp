@@ -176,7 +176,8 @@ TEST_F(ModsScreensTest, UIFilesLoadWithTheComponentsTheScreensUse)
                                 {"ModAuthor", UICOMP_TEXTBOX},  {"ModDesc", UICOMP_TEXTBOX},
                                 {"Publish", UICOMP_BUTTON},     {"SelectFolder", UICOMP_BUTTON},
                                 {"Refresh", UICOMP_BUTTON},     {"OpenMyDocuments", UICOMP_BUTTON},
-                                {"OpenWebsite", UICOMP_BUTTON}, {"Back", UICOMP_BUTTON}};
+                                {"OpenWebsite", UICOMP_BUTTON}, {"Back", UICOMP_BUTTON},
+                                {"PublishNote", UICOMP_TEXTBOX}};
     const ScreenUse publish[] = {{"ModFolder", UICOMP_TEXTBOX},
                                  {"ModTitle", UICOMP_TEXTBOX},
                                  {"ModAuthor", UICOMP_TEXTBOX},
@@ -564,6 +565,17 @@ TEST_F(ModsScreensTest, PublishingTakesTheChosenVisibilityAndRefusesAnInvalidMod
     EXPECT_EQ(Text(publish, "ModId"), "(No id yet, publish as new item)");
     EXPECT_EQ(Text(publish, "Publish"), "Publish");
     EXPECT_TRUE(publish->GetComp("Publish")->active);
+    // What the mod lacks is said before Publish is pressed, here and on the Create Mod screen; without the
+    // service, that too.
+    EXPECT_EQ(Text(publish, "PublishNote"), "To publish, the mod needs:\n-Missing /preview.jpg file.\n");
+    ScreenCreateMod* create = GetScreenCreateMod();
+    ASSERT_TRUE(Screen::EnsurePreloaded(create));
+    ugc.IsAvailable = [] { return false; };
+    manager.SendScreenMessage(create, "SelectedFolder", (folder + "/mod-info.xml").c_str());
+    EXPECT_EQ(Text(create, "PublishNote"), "Publishing is not available: this build has no mod upload service.\n"
+                                           "To publish, the mod needs:\n-Missing /preview.jpg file.\n");
+    EXPECT_FALSE(create->GetComp("Publish")->active);
+    ugc.IsAvailable = [] { return true; };
 
     // Without its preview the mod is refused with the report.
     int popups = manager.popupQueue.Count();

@@ -175,6 +175,12 @@ class DMDatabase
     bool Save(const char* path, int flags = 0);
     // True only when the whole text reached the file, which then replaces the old one at once.
     bool SaveToFile(const char* path, int flags = 0);
+    // Writes the database to `path` as the text of the file `layoutFrom` (the one it was read from) with only
+    // what differs changed in place: values in their tags, nodes taken out with their lines, new nodes after
+    // an array's last node in its indentation, new arrays before the end of the root. Every other byte stays,
+    // so the file keeps its own layout and spelling. Written whole, laid out anew, when `layoutFrom` cannot be
+    // read or is not a plain database file (node texts, comments inside tags).
+    bool SaveKeepingLayout(const char* path, const char* layoutFrom);
 
     int attributeLineLimit = 5;
     Array<DMArray*> arrays;

@@ -104,11 +104,16 @@ bool ActorStageServices::IsTypeLoaded(ActorType* type)
     return type != nullptr && type->GetLoadState() == ACTOR_TYPE_DONE && type->IsUsable();
 }
 
-void ActorStageServices::AcquireType(ActorType* type)
+bool ActorStageServices::AcquireType(ActorType* type)
+{
+    return type != nullptr && type->Acquire();
+}
+
+void ActorStageServices::ReleaseType(ActorType* type)
 {
     if (type != nullptr)
     {
-        type->Acquire();
+        type->Release();
     }
 }
 
@@ -312,6 +317,15 @@ ActorType* ActorStageServices::FindActorType(const char* name)
         return nullptr;
     }
     return ActorTypeRegistry::Global().GetActorType(name, true);
+}
+
+ActorType* ActorStageServices::LookUpActorType(const char* name)
+{
+    if (name == nullptr || name[0] == '\0')
+    {
+        return nullptr;
+    }
+    return ActorTypeRegistry::Global().GetActorType(name, false);
 }
 
 const char* ActorStageServices::GetActorTypeName(ActorType* type)

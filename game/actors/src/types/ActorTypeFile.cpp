@@ -1089,7 +1089,7 @@ bool ActorType::SaveTo(const char* path, const DMDatabase* uneditedText)
     else if (uneditedText != nullptr)
     {
         ApplyChanges(source, uneditedText, edited);
-        saved = source->Save(path, 0);
+        saved = source->SaveKeepingLayout(path, found.CStr());
         delete source;
     }
     else
@@ -1103,7 +1103,7 @@ bool ActorType::SaveTo(const char* path, const DMDatabase* uneditedText)
         {
             ApplyChanges(source, fromFile, edited);
             manager->ReleaseDatabase(fromFile);
-            saved = source->Save(path, 0);
+            saved = source->SaveKeepingLayout(path, found.CStr());
         }
         delete source;
     }

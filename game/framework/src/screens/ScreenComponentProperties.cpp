@@ -188,6 +188,46 @@ UIValue* ScreenComponentProperties::GetListed(int index) const
     return nullptr;
 }
 
+int ScreenComponentProperties::FindListed(const char* name) const
+{
+    for (int i = 0, listed = GetListedCount(); name != nullptr && i < listed; ++i)
+    {
+        const UIValue* value = GetListed(i);
+        if (value->name != nullptr && strcmp(value->name, name) == 0)
+        {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool ScreenComponentProperties::GetRowRect(int index, float* left, float* top, float* w, float* h) const
+{
+    if (index < scroll || index >= GetListedCount() || rowHeight <= 0)
+    {
+        return false;
+    }
+    // A row's text stands at its top; its band starts a little above the text.
+    *left = x;
+    *top = y + (float)((index - scroll + 1) * rowHeight) - 3.0f;
+    *w = (float)totalWidth;
+    *h = (float)rowHeight;
+    return true;
+}
+
+int ScreenComponentProperties::RowAt(float px, float py) const
+{
+    float left = 0.0f, top = 0.0f, w = 0.0f, h = 0.0f;
+    for (int i = scroll, listed = GetListedCount(); i < listed && GetRowRect(i, &left, &top, &w, &h); ++i)
+    {
+        if (px >= left && px <= left + w && py >= top && py < top + h)
+        {
+            return i;
+        }
+    }
+    return -1;
+}
+
 String ScreenComponentProperties::DisplayText(const UIValue* value)
 {
     if (value == nullptr)
@@ -305,17 +345,12 @@ void ScreenComponentProperties::Draw()
     String title = String::Format("Properties for '%s'", comp->name.CStr());
     uieditor::DrawText(font, x, y, title.CStr());
     int listed = GetListedCount();
-    int hovered = -1;
-    if (lastPointer[0] >= x && lastPointer[0] <= x + totalWidth && rowHeight > 0)
-    {
-        int row = (int)((lastPointer[1] - y) / (float)rowHeight);
-        row = row > listed ? -1 : row;
-        hovered = row >= 0 ? row + scroll - 1 : -1;
-    }
-    for (int i = scroll; i < listed; ++i)
+    const int hovered = RowAt(lastPointer[0], lastPointer[1]);
+    float left = 0.0f, top = 0.0f, w = 0.0f, h = 0.0f;
+    for (int i = scroll; i < listed && GetRowRect(i, &left, &top, &w, &h); ++i)
     {
         UIValue* value = GetListed(i);
-        float rowY = y + (float)((i - scroll + 1) * rowHeight);
+        float rowY = top + 3.0f;
         bool readOnly = (value->flags & UIVALUE_READ_ONLY) != 0;
         if (readOnly)
         {
@@ -326,7 +361,7 @@ void ScreenComponentProperties::Draw()
             if (i == hovered)
             {
                 uieditor::SetColor(0.5f, 0.5f, 0.5f, 0.5f);
-                DrawRect(x, rowY - 3, (float)totalWidth, (float)rowHeight);
+                DrawRect(left, top, w, h);
             }
             uieditor::SetColor(1, 1, 1, 1);
         }
@@ -366,18 +401,15 @@ bool ScreenComponentProperties::OnInputEvent(cv_event_t* event)
     }
     if (type == CV_EVENT_POINTER_PRESSED && rowHeight > 0)
     {
-        int row = (int)((py - y) / (float)rowHeight);
-        if (row == 0)
+        const int row = RowAt(px, py);
+        if (row >= 0)
         {
-            dragging = true;
+            EditProperty(GetListed(row), CV_EventGet<uint16_t>(event, CV_EVENT_AT_POINTER_BUTTON));
         }
-        else
+        else if (py < y + (float)rowHeight)
         {
-            UIValue* value = GetListed(row - 1 + scroll);
-            if (value != nullptr)
-            {
-                EditProperty(value, CV_EventGet<uint16_t>(event, CV_EVENT_AT_POINTER_BUTTON));
-            }
+            // The title row.
+            dragging = true;
         }
     }
     else if (type == CV_EVENT_MOUSE_WHEEL && rowHeight > 0)

@@ -194,7 +194,7 @@ bool WriteEditedUI(UISet* set, const char* target)
         return set->SaveTo(target);
     }
     ApplyUIEdits(source.GetArray("COMPONENTS"), before.GetArray("COMPONENTS"), after.GetArray("COMPONENTS"));
-    return source.Save(target, 0);
+    return source.SaveKeepingLayout(target, found.CStr());
 }
 
 // Save of the UI editor, said on screen: what was written, or why nothing was.

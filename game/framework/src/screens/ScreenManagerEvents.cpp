@@ -11,6 +11,7 @@
 #include "framework/FrameworkApi.h"
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenTextPrompt.h"
+#include "ui/UICompDropDownList.h"
 #include "ui/UIContext.h"
 #include "ui/UISet.h"
 
@@ -44,6 +45,31 @@ bool IsPointerEvent(uint32_t type)
 int KeyOf(const cv_event_t* event)
 {
     return CV_EventGet<int32_t>(event, CV_EVENT_AT_KEY_INDEX);
+}
+
+const int kKeyEnter = 13;
+
+// The drop-down list open on the screen that a pressed key belongs to: one the keyboard selector does not
+// drive already (it moves the line it hovers with the arrows and picks with its accept key).
+UICompDropDownList* OpenListForKeys(Screen* screen, const PointerState* pointers, int pointerCount)
+{
+    for (int i = 0; screen != nullptr && screen->uiSet != nullptr && i < screen->uiSet->comps.count; ++i)
+    {
+        auto* list = dynamic_cast<UICompDropDownList*>(screen->uiSet->comps[i]);
+        if (list == nullptr || !list->open || !list->IsVisible())
+        {
+            continue;
+        }
+        for (int p = 0; p < pointerCount && p < 16; ++p)
+        {
+            if (pointers[p].isSelector && pointers[p].active && pointers[p].hoveredComp == list)
+            {
+                return nullptr;
+            }
+        }
+        return list;
+    }
+    return nullptr;
 }
 
 bool CallInts(UISet* set, bool defined, const char* function, const int* values, int count, bool* result)
@@ -393,7 +419,21 @@ int ScreenManager::HandleInputEvent(cv_event_t* event)
     }
     else if (allScreensPreloaded && stack.count > 0)
     {
-        DispatchInputEventToScreen(event, GetTopScreen());
+        // An open list has the keys as it has the pointer: the arrows, page keys, Home and End move its line,
+        // Enter picks it as a click on it does, Escape closes it; the screen behind hears none of them.
+        Screen* top = GetTopScreen();
+        UICompDropDownList* openList =
+            type == CV_EVENT_KEY_DOWN && !inputDisabled ? OpenListForKeys(top, pointers, pointerCount) : nullptr;
+        if (openList != nullptr && KeyOf(event) == kKeyEnter)
+        {
+            FocusAndClickComponent(openList, top->uiSet, &pointers[0]);
+            return 1;
+        }
+        if (openList != nullptr && openList->OnKeyDown(KeyOf(event)))
+        {
+            return 1;
+        }
+        DispatchInputEventToScreen(event, top);
         if (type == CV_EVENT_SOCIAL_POST)
         {
             Array<Screen*> copy = stack;

@@ -38,17 +38,15 @@ String Text(const DMNode* node, const char* key)
 }
 } // namespace
 
-void MissionManager::LogUnlocked(const Mission& mission) const
+String MissionManager::LoggedName(const Mission& mission) const
 {
-    // Named as the Achievements screen names it; a mission that keeps no description of its own (it shows
-    // none while it runs) has its definition's.
     String name = mission.GetDescription();
     const MissionDefinition* definition = FindDefinition(mission.GetId());
     if (name.IsEmpty() && definition != nullptr)
     {
         name = mission.FormatDescription(definition->description.CStr());
     }
-    CV_Core_Log(0, "Achievement unlocked (%s)", name.IsEmpty() ? mission.GetId() : name.CStr());
+    return name.IsEmpty() ? String(mission.GetId()) : name;
 }
 
 MissionManager& MissionManager::Get()
@@ -598,7 +596,7 @@ void MissionManager::Update(float dt)
             if (mission->isAchievement)
             {
                 ReportAchievement(mission->id.CStr());
-                LogUnlocked(*mission);
+                CV_Core_Log(0, "Achievement unlocked (%s)", LoggedName(*mission).CStr());
             }
             found = i;
         }
@@ -648,7 +646,7 @@ void MissionManager::CompleteMission(Mission* mission)
     if (mission->isAchievement)
     {
         ReportAchievement(mission->id.CStr());
-        LogUnlocked(*mission);
+        CV_Core_Log(0, "Achievement unlocked (%s)", LoggedName(*mission).CStr());
         return;
     }
     if (mission->rewardGiven)
@@ -663,6 +661,6 @@ void MissionManager::CompleteMission(Mission* mission)
     {
         services.ChangeCrystals(amount, true);
     }
-    CV_Core_Log(0, "Mission completed (%s)", mission->descriptionKey.CStr());
+    CV_Core_Log(0, "Mission completed (%s)", LoggedName(*mission).CStr());
     SaveQuests();
 }

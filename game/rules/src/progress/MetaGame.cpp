@@ -421,6 +421,7 @@ void MetaGame::StartLevel(int level)
         {
             ApplyWaveRules(*levels[quickPlayLevel], parameters);
         }
+        ReloadKillCounts();
         EmberlineScreenHooks& screens = GetEmberlineHooks().screens;
         if (CV_HookSet(screens.SwitchScreen, "EmberlineScreenHooks.SwitchScreen"))
         {
@@ -479,10 +480,7 @@ void MetaGame::StartLevel(int level)
     parameters.level = level;
     parameters.chapter = currentChapter;
     parameters.difficulty = a;
-    if (CV_HookSet(services.ReloadKillCounts, "CampaignServices.ReloadKillCounts"))
-    {
-        services.ReloadKillCounts();
-    }
+    ReloadKillCounts();
     parameters.colorGrading = definition.colorGrading;
     EmberlineActorHooks& actors = GetEmberlineHooks().actors;
     parameters.objectiveActorType =
@@ -535,10 +533,7 @@ void MetaGame::PlaySurvival()
     parameters.survival = true;
     parameters.colorGrading.Assign(nullptr);
     parameters.objectiveActorType = nullptr;
-    if (CV_HookSet(services.ReloadKillCounts, "CampaignServices.ReloadKillCounts"))
-    {
-        services.ReloadKillCounts();
-    }
+    ReloadKillCounts();
     monsterModifiers.Clear();
     // The waves summon the survival file's roster, not the last campaign level's.
     levelMonsters.Empty();
@@ -602,6 +597,16 @@ int MetaGame::FindFirstLevelOnStage(const char* stage) const
     return -1;
 }
 
+void MetaGame::ReloadKillCounts()
+{
+    // Every level, whatever its mode, counts its kills from the active profile's totals: a count left from
+    // the level before (or from another profile) would be added again when the summary stores the totals.
+    if (CV_HookSet(services.ReloadKillCounts, "CampaignServices.ReloadKillCounts"))
+    {
+        services.ReloadKillCounts();
+    }
+}
+
 void MetaGame::PrepareQuickPlay(const char* stage)
 {
     LevelParameters& parameters = GameDirector::Get().GetLevelParameters();
@@ -609,6 +614,7 @@ void MetaGame::PrepareQuickPlay(const char* stage)
     parameters.gameType = 0;
     parameters.survival = false;
     quickPlayStage.Assign(stage != nullptr ? stage : "");
+    ReloadKillCounts();
     // Quick Play is a gentle way in: the waves, roster and rating of the campaign's first level on the stage
     // (the current chapter's, else the first chapter's that has one). Without a level's rules the waves mode
     // summons its whole programme at once, many times a level's monsters. The roster is read from the

@@ -738,6 +738,8 @@ void ProfileManager::SetAutomaticPlayerProfile(int slot, int player)
 void ProfileManager::FlushSaves()
 {
     SaveAllProfiles();
+    // A flush is for what follows at once (a reload reads the files): the saves are not held back to coalesce.
+    ProfileSaveJob::MakeQueuedJobsDue();
     WaitForSaving();
 }
 

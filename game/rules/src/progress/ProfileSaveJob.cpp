@@ -311,6 +311,20 @@ void CancelPendingDeletes(const char* path)
     Unlock();
 }
 
+void MakeQueuedJobsDue()
+{
+    Lock();
+    int64_t dueNow = NowMilliseconds() - kCoalesceMilliseconds;
+    for (Job* job : s_queue)
+    {
+        if (job->askedAt > dueNow)
+        {
+            job->askedAt = dueNow;
+        }
+    }
+    Unlock();
+}
+
 int GetRunningCount()
 {
     Lock();

@@ -555,7 +555,8 @@ void ScreenLoading::Update(float dt)
             SetVisible(this, "Exit", true, true);
             buttonsShown = true;
         }
-        if (timer > 1.0f && s_steps.switchScreen != nullptr)
+        // Once everything is loaded nothing is left to wait for: the next screen follows in the same frame.
+        if (s_steps.switchScreen != nullptr)
         {
             // A build without the intro screen goes straight on; the intro stays unseen for a later build.
             bool introExists = Screen::FindScreen("QuillonGameIntro") != nullptr;

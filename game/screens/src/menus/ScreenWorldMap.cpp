@@ -16,6 +16,7 @@
 #include "cv/DataManager.h"
 #include "cv/Input.h"
 #include "cv/LocalizationManager.h"
+#include "cv/MathUtil.h"
 #include "cv/Memory.h"
 #include "cv/ShaderEffect.h"
 #include "cv/ShaderEffectUI.h"
@@ -30,6 +31,7 @@
 #include "rules/progress/UnlockManager.h"
 #include "ui/UICompButton.h"
 #include "ui/UICompTouchField.h"
+#include "ui/input/InputManager.h"
 #include "ui/UISet.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
@@ -367,11 +369,58 @@ void ScreenWorldMap::Refresh()
         UICompTouchField* touchField = static_cast<UICompTouchField*>(field);
         touchField->xAxis.mode = UIAXIS_CLAMPED;
         touchField->yAxis.mode = UIAXIS_CLAMPED;
-        if (avatar != nullptr && avatar->visible && avatar->parent != nullptr)
+        ShowPlaneInField(touchField, avatar != nullptr && avatar->visible ? avatar->parent : nullptr);
+    }
+}
+
+void ScreenWorldMap::ShowPlaneInField(UICompTouchField* field, UIComp* avatarLevel)
+{
+    // The planes lie side by side in the field: centring on the avatar alone would show a plane whose
+    // levels fit the view off to one side, with the next plane's buttons beside it. The view is centred
+    // on the plane's levels; only where they are wider (or taller) than the view does the avatar's level
+    // decide, kept so that the view stays on the plane.
+    UIComp* container = GetPlaneContainer(plane);
+    bool any = false;
+    float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
+    for (int i = 0; uiSet != nullptr && container != nullptr && i < uiSet->comps.Count(); ++i)
+    {
+        UIComp* comp = uiSet->comps[i];
+        if (comp->parent != container || !comp->visible)
         {
-            touchField->CenterOnPoint(avatar->parent->GetPosition());
+            continue;
+        }
+        UIPoint at = comp->GetPosition();
+        left = any ? fminf(left, at.x) : at.x;
+        right = any ? fmaxf(right, at.x) : at.x;
+        top = any ? fminf(top, at.y) : at.y;
+        bottom = any ? fmaxf(bottom, at.y) : at.y;
+        any = true;
+    }
+    if (!any)
+    {
+        if (avatarLevel != nullptr)
+        {
+            field->CenterOnPoint(avatarLevel->GetPosition());
+        }
+        return;
+    }
+    UIPoint centre{(left + right) * 0.5f, (top + bottom) * 0.5f};
+    // Nor does a drag take the view off the plane: the map scrolls only where its levels do not fit.
+    field->xAxis.enabled = right - left > field->width;
+    field->yAxis.enabled = bottom - top > field->height;
+    if (avatarLevel != nullptr)
+    {
+        UIPoint at = avatarLevel->GetPosition();
+        if (right - left > field->width)
+        {
+            centre.x = Clamp(at.x, left + field->width * 0.5f, right - field->width * 0.5f);
+        }
+        if (bottom - top > field->height)
+        {
+            centre.y = Clamp(at.y, top + field->height * 0.5f, bottom - field->height * 0.5f);
         }
     }
+    field->CenterOnPoint(centre);
 }
 
 void ScreenWorldMap::SetPlane(int newPlane)
@@ -634,7 +683,9 @@ void ScreenWorldMap::SetGamepadMode(bool on, bool showPanel, bool hidePanel)
     {
         SetVisible(GetComp("image_gamepad_lb"), plane == 1 || plane == 2, true);
         SetVisible(GetComp("image_gamepad_rb"), plane == 0 || plane == 1, true);
-        SetVisible(GetComp("close"), false, true);
+        // A pad cannot press the X (its B goes back), but a co-op player on the keyboard and mouse can,
+        // and a pad's press must not take his one way off the map away.
+        SetVisible(GetComp("close"), AnyPlayerOnKeyboardAndMouseOnly(), true);
         if (hidePanel)
         {
             SetVisible(GetComp("bottom_panel"), false, true);
@@ -652,6 +703,26 @@ void ScreenWorldMap::SetGamepadMode(bool on, bool showPanel, bool hidePanel)
         SetVisible(GetComp("close"), true, true);
     }
     gamepadMode = on;
+}
+
+bool ScreenWorldMap::AnyPlayerOnKeyboardAndMouseOnly()
+{
+    InputManager& input = GetInputManager();
+    for (int player = 0; player < input.GetNumberOfPlayers(); ++player)
+    {
+        bool keyboard = false;
+        bool pad = false;
+        for (const InputSource& source : input.GetPlayerSources(player))
+        {
+            keyboard = keyboard || source.kind == CONTROL_SCHEME_WASDMOUSE;
+            pad = pad || source.kind == CONTROL_SCHEME_GAMEPAD;
+        }
+        if (keyboard && !pad)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ScreenWorldMap::ResetVirtualCursor(bool place, bool show)

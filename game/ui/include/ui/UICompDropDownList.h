@@ -33,7 +33,7 @@ class UICompDropDownList : public UIComp
     DropDownLine* GetLine(int index) { return index >= 0 && index < lines.count ? lines[index] : nullptr; }
     // The list line under a display point; -1 off the lines.
     int GetLineAtPosition(UIPoint point);
-    // While open, the line under the point becomes the selected one.
+    // While open, the line under the point becomes the selected one when the pointer has moved there.
     bool OnHoverAt(UIPoint point);
 
     bool DrawsOnTop() override { return open; }
@@ -63,6 +63,9 @@ class UICompDropDownList : public UIComp
     Array<DropDownLine*> lines;
     int selectedIndex = 0;
     int shownIndex = 0;
+    // Where the pointer last hovered it, to tell a moving pointer from one at rest.
+    UIPoint lastHover;
+    bool hovered = false;
     int ninePatchMargin = 0;
     int boxWidth = 300;
     int paddingLeft = 16;

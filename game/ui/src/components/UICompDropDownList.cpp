@@ -216,6 +216,8 @@ bool UICompDropDownList::OnKeyDown(int key)
     {
         return false;
     }
+    // With the pointer off the lines nothing is selected: the keys step from the line the box shows.
+    const int from = selectedIndex >= 0 && selectedIndex < lines.count ? selectedIndex : shownIndex;
     int target;
     switch (key)
     {
@@ -227,10 +229,10 @@ bool UICompDropDownList::OnKeyDown(int key)
         }
         break;
     case 33:
-        target = selectedIndex - 4;
+        target = from - 4;
         break;
     case 34:
-        target = selectedIndex + 4;
+        target = from + 4;
         break;
     case 35:
         target = lines.count - 1;
@@ -239,10 +241,10 @@ bool UICompDropDownList::OnKeyDown(int key)
         target = 0;
         break;
     case 38:
-        target = selectedIndex - 1;
+        target = from - 1;
         break;
     case 40:
-        target = selectedIndex + 1;
+        target = from + 1;
         break;
     default:
         return false;
@@ -289,7 +291,11 @@ int UICompDropDownList::GetLineAtPosition(UIPoint point)
 
 bool UICompDropDownList::OnHoverAt(UIPoint point)
 {
-    if (open)
+    // The pointer picks a line when it moves: a pointer at rest leaves a line the keys chose.
+    const bool moved = !hovered || point.x != lastHover.x || point.y != lastHover.y;
+    hovered = true;
+    lastHover = point;
+    if (open && moved)
     {
         int line = GetLineAtPosition(point);
         if (line < 0)

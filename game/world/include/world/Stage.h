@@ -391,6 +391,8 @@ class Stage
     int32_t paused = 0;
     SpringSystem* springSystem = nullptr;
     Array<DebugHelper*> debugShapes;
+    // The actor types this stage loaded, each with one use that the stage gives back when it is freed.
+    Array<ActorType*> typesLoadedHere;
     Array<StageActorList*> freeActorLists;
     Array<StageActorList*> usedActorLists;
     // Eight buffers of 2048 entries, allocated with the stage.

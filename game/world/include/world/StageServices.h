@@ -32,8 +32,10 @@ class StageActorServices
     // The type has its renderer, its AI and a name.
     virtual bool IsTypeUsable(ActorType*) { return false; }
     virtual bool IsTypeLoaded(ActorType*) { return false; }
-    // Adds a use; the first use loads the type.
-    virtual void AcquireType(ActorType*) {}
+    // Adds a use; the first use loads the type. False when no use was taken (a load elsewhere never ended).
+    virtual bool AcquireType(ActorType*) { return false; }
+    // Gives a use back; the last one frees what the type loaded.
+    virtual void ReleaseType(ActorType*) {}
     // SOActor::Setup: type, stage, position, flags, hit points, AI set-up, transform.
     virtual void Setup(StageObject*, ActorType*, Stage*, const Vector3&, int, float) {}
     virtual void SetAwake(StageObject*, uint32_t) {}
@@ -108,6 +110,8 @@ class StageActorServices
     // What the stage file reads and writes of actors and tags.
     // The registry's type of that name, loaded when needed; null when there is none.
     virtual ActorType* FindActorType(const char*) { return nullptr; }
+    // The type's record, loaded or not: a stage placing an actor of it loads it for as long as the stage lasts.
+    virtual ActorType* LookUpActorType(const char*) { return nullptr; }
     virtual const char* GetActorTypeName(ActorType*) { return nullptr; }
     // The name the tools show for the type (its file name gives the type's name above).
     virtual const char* GetActorTypeDisplayName(ActorType*) { return nullptr; }

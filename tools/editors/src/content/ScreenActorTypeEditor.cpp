@@ -497,8 +497,8 @@ void ScreenActorTypeEditor::SaveAsFile(const char* chosen)
     {
         return;
     }
+    // The copy shows the name its file holds: a name only shown would be lost at the next start.
     actor_type = copy;
-    actor_type->displayName = actor_type->GetDefaultDisplayName();
     MarkClean();
     Refresh();
     preview.ShowActorType(actor_type);

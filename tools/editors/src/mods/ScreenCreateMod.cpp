@@ -52,6 +52,21 @@ bool IsInLocalModFolder(const char* path)
     return true;
 }
 
+const char* const kNoUploadService = "Publishing is not available: this build has no mod upload service.";
+
+// What stands in the way of publishing, said before Publish is pressed: the missing service, and what the
+// mod still lacks (its preview image, say); empty for a mod that can be published.
+String PublishNote(const ModInfo& mod)
+{
+    String note = ModsUGC_IsAvailable() ? String() : String(kNoUploadService);
+    String missing = mod.source_folder.IsEmpty() ? String() : mod.Validate();
+    if (!missing.IsEmpty())
+    {
+        note.AppendFormat("%sTo publish, the mod needs:\n%s", note.IsEmpty() ? "" : "\n", missing.CStr());
+    }
+    return note;
+}
+
 void ShowCommonFields(Screen* screen, const ModInfo& mod)
 {
     ScreenManager::SetCompText(screen->GetComp("ModFolder"), "%s", mod.source_folder.CStr());
@@ -61,9 +76,8 @@ void ShowCommonFields(Screen* screen, const ModInfo& mod)
     // Without an upload service nothing can be published: the button says so by staying off, and the
     // publish screen's note tells why.
     ScreenManager::SetCompActive(screen->GetComp("Publish"), mod.source_folder.Length() > 4 && ModsUGC_IsAvailable());
+    ScreenManager::SetCompText(screen->GetComp("PublishNote"), "%s", PublishNote(mod).CStr());
 }
-
-const char* const kNoUploadService = "Publishing is not available: this build has no mod upload service.";
 
 // The folder name a mod's title gives: lower-case letters and digits, every other run of characters one '-'
 // ("Ember Crabs!" gives "ember-crabs"); "my-mod" when nothing is left.
@@ -363,7 +377,6 @@ void ScreenPublishMod::ShowFields()
         String image = String::Format("%spreview.jpg", mod.source_folder.CStr());
         static_cast<UICompImage*>(preview)->SetBitmap(CV_File_FileExists(image.CStr()) ? image.CStr() : "!NONE");
     }
-    ScreenManager::SetCompText(GetComp("PublishNote"), "%s", ModsUGC_IsAvailable() ? "" : kNoUploadService);
 }
 
 void ScreenPublishMod::OnEnter()

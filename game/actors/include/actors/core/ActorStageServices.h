@@ -19,7 +19,8 @@ class ActorStageServices : public StageActorServices
     ActorType* GetActorType(const StageObject* object) override;
     bool IsTypeUsable(ActorType* type) override;
     bool IsTypeLoaded(ActorType* type) override;
-    void AcquireType(ActorType* type) override;
+    bool AcquireType(ActorType* type) override;
+    void ReleaseType(ActorType* type) override;
     void Setup(StageObject* object, ActorType* type, Stage* stage, const Vector3& position, int flags,
                float angle) override;
     void SetAwake(StageObject* object, uint32_t flags) override;
@@ -50,6 +51,7 @@ class ActorStageServices : public StageActorServices
 
     // The stage file's questions.
     ActorType* FindActorType(const char* name) override;
+    ActorType* LookUpActorType(const char* name) override;
     const char* GetActorTypeName(ActorType* type) override;
     const char* GetActorTypeDisplayName(ActorType* type) override;
     float GetActorTypeScale(ActorType* type) override;

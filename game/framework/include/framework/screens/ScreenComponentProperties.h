@@ -30,6 +30,13 @@ class ScreenComponentProperties : public Screen
     // The listed (not hidden) properties, in registration order.
     int GetListedCount() const;
     UIValue* GetListed(int index) const;
+    // The listed index of the property of that name; -1 when it is not listed.
+    int FindListed(const char* name) const;
+    // Where the sheet draws listed row `index` (the band its highlight fills, which a press on opens the
+    // row); false for a row scrolled out above the sheet's top or not listed.
+    bool GetRowRect(int index, float* left, float* top, float* w, float* h) const;
+    // The listed row drawn at a point; -1 on the title row and outside the rows.
+    int RowAt(float px, float py) const;
     // Edits one property with the dialog its kind and the button choose.
     void EditProperty(UIValue* value, int button);
     // The value as one short line of the sheet.

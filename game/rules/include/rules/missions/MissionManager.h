@@ -56,8 +56,9 @@ class MissionManager
 
     Mission* CreateMission(const MissionDefinition* definition);
     const MissionDefinition* FindDefinition(const char* id) const;
-    // The log's line for an unlocked achievement.
-    void LogUnlocked(const Mission& mission) const;
+    // How the log names a mission: as the Achievements and Quests screens do, its text with the numbers
+    // filled in (a mission that keeps no description of its own has its definition's), else its id.
+    String LoggedName(const Mission& mission) const;
     Mission* AddMissionById(const char* id);
     void SaveQuests();
 

@@ -214,6 +214,8 @@ class MetaGame
 
   private:
     void FreeLevels();
+    // The director's kill tally read anew from the active profile, before a level of any mode starts.
+    void ReloadKillCounts();
     // What a level's file sets of its waves: spawners, wave timer, creature count, supplies, the monsters'
     // modifiers, the roster and the rating.
     void ApplyWaveRules(const LevelDefinition& definition, LevelParameters& parameters);

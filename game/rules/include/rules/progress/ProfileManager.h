@@ -42,6 +42,9 @@ void QueueWrite(const char* path, uint8_t* data, uint32_t size);
 void CancelPendingDeletes(const char* path);
 // Jobs queued and not finished.
 int GetRunningCount();
+// The jobs queued so far wait no longer for newer ones to supersede them: the serving thread does them as soon
+// as it next looks (a newer job of the same file still takes an older one's place).
+void MakeQueuedJobsDue();
 // The next write makes the profiles folder first again: the manager was shut down, and the next start may
 // be on a user folder without one.
 void ForgetFolder();

@@ -12,6 +12,7 @@
 
 struct cv_bitmap_t;
 struct cv_quad_t;
+class UICompTouchField;
 
 // One level of the map's list.
 struct WorldMapLevel
@@ -142,7 +143,12 @@ class ScreenWorldMap : public Screen
     void PlaceLensBox(UIComp* button);
     void KeepLensBoxOnScreen();
     void KeepCursorHintOnScreen();
+    // Scrolls the field to the current plane's levels (the avatar's level, when given, where they do not
+    // fit the view).
+    void ShowPlaneInField(UICompTouchField* field, UIComp* avatarLevel);
     void CheatCompleteEverything();
+    // Some joined player plays with the keyboard and mouse and no pad (a co-op player 1).
+    static bool AnyPlayerOnKeyboardAndMouseOnly();
     bool IsMetaPerkActive(const char* name) const;
     // The button under the lens when it names a place of the list; -1 otherwise.
     int GetLensIndex() const;

@@ -1,0 +1,53 @@
+// The co-op world map as its players find it: player 1 joined on the keyboard and mouse, player 2 with a
+// pad's A (which is also the last press before the map). The map's X is there for player 1 without his first
+// moving the mouse, and it leaves for the main menu.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ProgramRun.h"
+#include "ScriptedRun.h"
+#include "UiWalk.h"
+#include "rules/director/GameDirector.h"
+
+using programtest::ProgramRun;
+
+TEST(ProgramCoopMap, TheKeyboardPlayerFindsTheMapsCloseButtonAfterThePadsAccept)
+{
+    ProgramRun run;
+    const int pad = run.AttachGamepad();
+    ASSERT_GE(pad, 0) << "no virtual gamepad";
+    programtest::ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Click("PlayCoop");
+    script.WaitTop("CharacterSelectionCoop");
+    script.Click("Player_1");
+    script.Click("AcceptButton_1");
+    for (int i = 0; i < 2; ++i)
+    {
+        script.Wait(10);
+        script.Do("pad A down", [&] { return run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, true), true; });
+        script.Wait(4);
+        script.Do("pad A up", [&] { return run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, false), true; });
+    }
+    script.WaitTop("WorldMap");
+    script.Do("two players joined", [] { return GameDirector::Get().GetNumberOfPlayers() == 2; });
+    script.Do("the map at rest", [] { return programtest::TopAtRest(); });
+    script.Wait(30);
+    bool closeShown = false;
+    script.Do("the map's X looked for",
+              [&]
+              {
+                  float x = 0.0f;
+                  float y = 0.0f;
+                  closeShown = programtest::ControlCentre("close", &x, &y);
+                  return true;
+              });
+    script.QuickClickAt("the map's X", [](float* x, float* y) { return programtest::ControlCentre("close", x, y); });
+    script.WaitTop("MainMenu");
+    const int code = run.Run([&](int frame) { return script(frame); }, 8000);
+
+    EXPECT_TRUE(closeShown) << "no close button on the co-op map";
+    ASSERT_EQ(script.failed, "");
+    ASSERT_TRUE(script.Finished()) << "the run ended (code " << code << ")";
+}

@@ -1,0 +1,430 @@
+// What a player sees drawn, read from the frames of the shipped game reached through its menus: the value
+// bars fill up to the value they hold (the options' sliders, the HUD's level bar), the level-up choice's title
+// stands clear of the HUD's level-up badge, the language box's name stands clear of its frame, and the
+// survival summary names the arena that was played.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "ProgramScript.h"
+#include "actors/core/SOActor.h"
+#include "actors/types/ActorType.h"
+#include "cv/KeyValueStore.h"
+#include "cv/ContextImpLinux.h"
+#include "framework/screens/Screen.h"
+#include "framework/screens/ScreenManager.h"
+#include "rules/director/GameDirector.h"
+#include "rules/progress/UnlockManager.h"
+#include "ui/UIComp.h"
+#include "world/Camera.h"
+#include "world/Stage.h"
+
+using programtest::ProgramRun;
+using programtest::Script;
+using programtest::TopIs;
+
+namespace
+{
+struct Rgb
+{
+    int r = 0;
+    int g = 0;
+    int b = 0;
+};
+
+// A box of the frame just drawn, top row first; empty when it cannot be read.
+struct Picture
+{
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    std::vector<uint8_t> rgba;
+
+    bool Read(float left, float top, float width, float height)
+    {
+        int screenW = 0;
+        int screenH = 0;
+        SOCamera_GetScreenSize(&screenW, &screenH);
+        x = (int)left;
+        y = (int)top;
+        w = (int)width;
+        h = (int)height;
+        rgba.assign((size_t)std::max(w, 0) * std::max(h, 0) * 4, 0);
+        // Rows count from the bottom.
+        return w > 0 && h > 0 && programtest::FramesDrawnInFull() &&
+               CVI_GetContextImpLinux()->ReadPixels(x, screenH - y - h, w, h, rgba.data());
+    }
+    // Screen pixel (px, py), which lies in the box.
+    Rgb At(int px, int py) const
+    {
+        const size_t i = ((size_t)(h - 1 - (py - y)) * w + (px - x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+};
+
+bool Ember(const Rgb& c)
+{
+    return c.r > 170 && c.g > 80 && c.g < 170 && c.b < 90;
+}
+
+bool Bright(const Rgb& c)
+{
+    return (c.r + c.g + c.b) / 3 > 120;
+}
+
+bool Warm(const Rgb& c)
+{
+    return c.r > 100 && c.r > c.b + 60;
+}
+
+bool White(const Rgb& c)
+{
+    return c.r > 200 && c.g > 200 && c.b > 200;
+}
+
+// The share of pixels a test likes on the few middle rows of a horizontal bar, between two places along it
+// (0 its left end, 1 its right end); -1 when the frame cannot be read.
+float ShareAlong(UIComp* bar, float from, float to, const std::function<bool(const Rgb&)>& likes)
+{
+    const UIPoint corner = bar->GetTopLeft();
+    const float middle = corner.y + bar->height * 0.5f;
+    Picture picture;
+    if (!picture.Read(corner.x + bar->width * from, middle - 2.0f, bar->width * (to - from), 5.0f))
+    {
+        return -1.0f;
+    }
+    int liked = 0;
+    for (int py = picture.y; py < picture.y + picture.h; ++py)
+    {
+        for (int px = picture.x; px < picture.x + picture.w; ++px)
+        {
+            liked += likes(picture.At(px, py)) ? 1 : 0;
+        }
+    }
+    return (float)liked / (float)(picture.w * picture.h);
+}
+
+bool Overlap(UIComp* a, UIComp* b)
+{
+    const UIPoint pa = a->GetTopLeft();
+    const UIPoint pb = b->GetTopLeft();
+    return pa.x < pb.x + b->width && pb.x < pa.x + a->width && pa.y < pb.y + b->height && pb.y < pa.y + a->height;
+}
+
+UIComp* StageComp(const char* name)
+{
+    Screen* stage = Screen::FindScreen("Stage");
+    return stage != nullptr ? stage->GetComp(name) : nullptr;
+}
+
+bool InRunningLevel()
+{
+    SOActor* hero = ProgramRun::Hero();
+    return TopIs("Stage") && hero != nullptr && hero->stage != nullptr && hero->IsAlive();
+}
+
+// Waits a number of frames (screens fade in; the HUD follows the experience a frame later).
+void Pause(Script& script, int frames)
+{
+    auto since = std::make_shared<int>(-1);
+    script.Add(
+        [since, frames](int frame)
+        {
+            if (*since < 0)
+            {
+                *since = frame;
+            }
+            return frame >= *since + frames;
+        });
+}
+} // namespace
+
+// Gameplay's Sound and Music sliders stand at 75% on a fresh profile: the bar is filled left of the knob and
+// dark right of it.
+TEST(ProgramDrawing, OptionSlidersFillUpToTheirValue)
+{
+    ProgramRun run;
+    run.DrawInFull();
+    Script script(run);
+    struct Bar
+    {
+        const char* name;
+        float filled = -1.0f;
+        float empty = -1.0f;
+    };
+    std::vector<Bar> bars = {{"slider_sound"}, {"slider_music"}};
+    script.Click("MainMenu", "Options");
+    script.WaitFor("Gameplay");
+    Pause(script, 30);
+    script.Do(
+        [&]
+        {
+            Screen* screen = Screen::FindScreen("Gameplay");
+            for (Bar& bar : bars)
+            {
+                UIComp* slider = screen != nullptr ? screen->GetComp(bar.name) : nullptr;
+                if (slider != nullptr)
+                {
+                    bar.filled = ShareAlong(slider, 0.1f, 0.65f, Ember);
+                    bar.empty = ShareAlong(slider, 0.85f, 0.95f, Ember);
+                }
+            }
+        });
+    ASSERT_EQ(run.Run([&](int frame) { return script.Step(frame); }, 6000), 0);
+    ASSERT_TRUE(script.Done()) << "clicks: " << script.clicks.size();
+    for (const Bar& bar : bars)
+    {
+        EXPECT_GT(bar.filled, 0.8f) << bar.name << ": the bar left of the knob is not filled";
+        EXPECT_GE(bar.empty, 0.0f) << bar.name;
+        EXPECT_LT(bar.empty, 0.1f) << bar.name << ": the bar right of the knob is filled";
+    }
+}
+
+// In Quick Play a level of experience (the developer key 6) fills the HUD's level bar with its level-up
+// colour; Tab opens the gadget choice, whose title stands clear of the HUD's level bar and "LEVEL UP!" badge.
+TEST(ProgramDrawing, TheLevelBarFillsAndTheLevelUpTitleStandsClearOfTheBadge)
+{
+    ProgramRun run(programtest::DeveloperModeArgs());
+    run.DrawInFull();
+    Script script(run);
+    float barBefore = -1.0f;
+    float barAfter = -1.0f;
+    std::vector<std::string> overlaps;
+    int badgesSeen = 0;
+    // A returning player: the first gadgets are there to choose from.
+    script.WaitFor("MainMenu");
+    script.Do([] { UnlockManager::Get().UnlockUpTo(1); });
+    script.Click("MainMenu", "QuickPlay");
+    script.Add([](int) { return InRunningLevel(); });
+    Pause(script, 30);
+    script.Do(
+        [&]
+        {
+            if (UIComp* bar = StageComp("level_bar"))
+            {
+                barBefore = ShareAlong(bar, 0.1f, 0.9f, Bright);
+            }
+        });
+    script.Key(SDLK_6);
+    Pause(script, 30);
+    script.Do(
+        [&]
+        {
+            if (UIComp* bar = StageComp("level_bar"))
+            {
+                barAfter = ShareAlong(bar, 0.1f, 0.9f, Bright);
+            }
+        });
+    script.Key(SDLK_TAB);
+    script.WaitFor("ChooseGadget");
+    Pause(script, 20);
+    script.Do(
+        [&]
+        {
+            Screen* choice = Screen::FindScreen("ChooseGadget");
+            UIComp* title = choice != nullptr ? choice->GetComp("title") : nullptr;
+            if (title == nullptr)
+            {
+                overlaps.push_back("the choice has no title");
+                return;
+            }
+            for (const char* name : {"level_up_desc", "level_bar", "level_textbox"})
+            {
+                UIComp* hud = StageComp(name);
+                if (hud == nullptr || !hud->IsVisible() ||
+                    (hud->type == UICOMP_TEXTBOX && ScreenManager::GetCompText(hud).IsEmpty()))
+                {
+                    continue;
+                }
+                badgesSeen += strcmp(name, "level_up_desc") == 0 ? 1 : 0;
+                if (Overlap(title, hud))
+                {
+                    overlaps.push_back(std::string("the title overlaps the HUD's ") + name);
+                }
+            }
+        });
+    ASSERT_EQ(run.Run([&](int frame) { return script.Step(frame); }, 12000), 0);
+    ASSERT_TRUE(script.Done()) << "clicks: " << script.clicks.size();
+    EXPECT_GE(barBefore, 0.0f);
+    EXPECT_LT(barBefore, 0.5f) << "the bar is full before the level of experience";
+    EXPECT_GT(barAfter, 0.8f) << "a pending level-up does not fill the level bar";
+    EXPECT_EQ(badgesSeen, 1) << "the HUD showed no level-up badge under the choice";
+    EXPECT_TRUE(overlaps.empty()) << overlaps.front();
+}
+
+// The main menu's language box: the language's name keeps a few clear rows from the box's frame above and
+// below it.
+TEST(ProgramDrawing, TheLanguageNameStandsClearOfItsFrame)
+{
+    ProgramRun run;
+    run.DrawInFull();
+    Script script(run);
+    int textTop = -1;
+    int textBottom = -1;
+    int frameTop = -1;
+    int frameBottom = -1;
+    script.WaitFor("MainMenu");
+    Pause(script, 30);
+    script.Do(
+        [&]
+        {
+            Screen* menu = Screen::FindScreen("MainMenu");
+            UIComp* box = menu != nullptr ? menu->GetComp("LanguageList") : nullptr;
+            if (box == nullptr)
+            {
+                return;
+            }
+            const UIPoint corner = box->GetTopLeft();
+            // Right of the flag, left of the arrow: the name's letters.
+            Picture picture;
+            if (!picture.Read(corner.x + 60.0f, corner.y - 4.0f, 70.0f, box->height + 8.0f))
+            {
+                return;
+            }
+            for (int py = picture.y; py < picture.y + picture.h; ++py)
+            {
+                int letters = 0;
+                int edge = 0;
+                for (int px = picture.x; px < picture.x + picture.w; ++px)
+                {
+                    letters += White(picture.At(px, py)) ? 1 : 0;
+                    edge += Ember(picture.At(px, py)) ? 1 : 0;
+                }
+                // The frame's edge runs across the whole width.
+                if (edge > picture.w / 2)
+                {
+                    if (textTop < 0)
+                    {
+                        frameTop = py;
+                    }
+                    else
+                    {
+                        frameBottom = frameBottom < 0 ? py : frameBottom;
+                    }
+                }
+                if (letters > 0)
+                {
+                    textTop = textTop < 0 ? py : textTop;
+                    textBottom = py;
+                }
+            }
+        });
+    ASSERT_EQ(run.Run([&](int frame) { return script.Step(frame); }, 6000), 0);
+    ASSERT_TRUE(script.Done());
+    ASSERT_GE(textTop, 0) << "no letters in the language box";
+    ASSERT_GE(frameTop, 0) << "no frame above the name";
+    ASSERT_GE(frameBottom, 0) << "no frame below the name";
+    EXPECT_GE(textTop - frameTop, 4) << "the name touches the frame above it";
+    EXPECT_GE(frameBottom - textBottom, 4) << "the name touches the frame below it";
+}
+
+// Every monster of the running level falls to the hero's shots.
+void KillTheMonsters()
+{
+    SOActor* hero = ProgramRun::Hero();
+    Stage* stage = hero != nullptr ? hero->stage : nullptr;
+    for (int i = 0; stage != nullptr && i < stage->GetNumberOfActors(); ++i)
+    {
+        SOActor* actor = SOActor_From(stage->GetActorByIndex(i));
+        const ActorType* type = actor != nullptr ? actor->GetActorType() : nullptr;
+        const KeyValueStore* values = type != nullptr ? type->properties.customKeyValues : nullptr;
+        if (actor != hero && actor->IsAlive() && values != nullptr && values->GetString("monster_type", "")[0] != 0)
+        {
+            stage->DealDamage(hero, actor, 0, 1.0e6f);
+        }
+    }
+}
+
+// Stone Gate lost after a number of kills: the summary's monster trophy card fills its bar up to the kills.
+TEST(ProgramDrawing, TheTrophyBarFillsWithTheKills)
+{
+    ProgramRun run;
+    run.DrawInFull();
+    Script script(run);
+    float value = 0.0f;
+    float filled = -1.0f;
+    script.WaitFor("MainMenu");
+    script.Do([] { ProgramRun::StartCampaignLevel(1, 0); });
+    script.Add([](int) { return InRunningLevel(); });
+    // Until a dozen monsters have fallen (the level's own hints pause it now and then), then the hero.
+    script.Add(
+        [](int)
+        {
+            KillTheMonsters();
+            int kills = 0;
+            for (const MonsterKillTally& tally : GameDirector::Get().GetMonsterKillTally())
+            {
+                kills += tally.killsThisLevel;
+            }
+            SOActor* hero = ProgramRun::Hero();
+            if (kills < 12 || hero == nullptr || !hero->IsAlive())
+            {
+                return hero == nullptr || !hero->IsAlive();
+            }
+            hero->stage->DealDamage(nullptr, hero, 0, 1.0e6f);
+            return true;
+        });
+    script.WaitFor("LevelEnded");
+    auto watched = std::make_shared<int>(0);
+    script.Add(
+        [&, watched](int)
+        {
+            Screen* summary = Screen::FindScreen("LevelEnded");
+            UIComp* bar = summary != nullptr ? summary->GetComp("trophy_slider_0") : nullptr;
+            if (bar != nullptr && bar->IsVisible())
+            {
+                value = ScreenManager::GetSliderValue(bar);
+                if (value > 0.1f)
+                {
+                    filled = std::max(filled, ShareAlong(bar, 0.03f, value - 0.03f, Warm));
+                }
+            }
+            return ++*watched > 900;
+        });
+    ASSERT_EQ(run.Run([&](int frame) { return script.Step(frame); }, 20000), 0);
+    ASSERT_TRUE(script.Done()) << "clicks: " << script.clicks.size();
+    ASSERT_GT(value, 0.1f) << "no trophy bar with kills on the summary";
+    EXPECT_GT(filled, 0.7f) << "the trophy bar is not filled up to its kills";
+}
+
+// A survival run ends on the summary, whose name line (a campaign level's title) names the arena played.
+TEST(ProgramDrawing, TheSurvivalSummaryNamesTheArena)
+{
+    ProgramRun run;
+    Script script(run);
+    std::string arena;
+    std::string shown;
+    script.Click("MainMenu", "Leaderboards");
+    script.Click("Leaderboards", "Play");
+    script.Add([](int) { return InRunningLevel(); });
+    Pause(script, 30);
+    script.Do(
+        [&]
+        {
+            SOActor* hero = ProgramRun::Hero();
+            arena = hero->stage->name.CStr();
+            hero->stage->DealDamage(nullptr, hero, 0, 1.0e6f);
+        });
+    script.WaitFor("LevelEnded");
+    script.Do(
+        [&]
+        {
+            Screen* summary = Screen::FindScreen("LevelEnded");
+            UIComp* line = summary != nullptr ? summary->GetComp("level_name") : nullptr;
+            shown = line != nullptr ? ScreenManager::GetCompText(line).CStr() : "(no name line)";
+        });
+    ASSERT_EQ(run.Run([&](int frame) { return script.Step(frame); }, 12000), 0);
+    ASSERT_TRUE(script.Done()) << "clicks: " << script.clicks.size();
+    ASSERT_FALSE(arena.empty());
+    EXPECT_EQ(shown, arena);
+}
