@@ -30,6 +30,7 @@
 #include "framework/Timeline.h"
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/UIScriptFunctions.h"
+#include "options/GameOptions.h"
 #include "rules/director/DirectorHudHooks.h"
 #include "rules/director/GameDirector.h"
 #include "rules/missions/MissionManager.h"
@@ -267,6 +268,10 @@ const UIModelHooks* Table(const UIModelHooks*)
 const UIHooks* Table(const UIHooks*)
 {
     return &UI_GetHooks();
+}
+const ProfileValueHooks* Table(const ProfileValueHooks*)
+{
+    return &Options_ProfileValueHooks();
 }
 const InputHooks* Table(const InputHooks*)
 {

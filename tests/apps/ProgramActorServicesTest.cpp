@@ -24,6 +24,7 @@
 #include "rules/progress/ProfileManager.h"
 #include "scripting/AbilityManager.h"
 #include "world/Stage.h"
+#include "options/GameOptions.h"
 
 using programtest::ProgramRun;
 
@@ -116,7 +117,8 @@ TEST(ProgramActorServices, TheHerosRingThickensBehindTheChosenCameraDistance)
                 if ((top == "MainMenu" || top == "Intro") && profile != nullptr)
                 {
                     // What the gameplay options screen stores.
-                    profile->SetValue("!INFO", "camera_distance", "value", "650");
+                    profile->SetValue("!INFO", GameOptions::Row(GameOption::CameraDistance).key, "value",
+                                      "650");
                     ProgramRun::StartCampaignLevel(0, 0);
                     started = true;
                 }

@@ -25,6 +25,7 @@
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "world/Camera.h"
+#include "options/GameOptions.h"
 
 using programtest::ProgramRun;
 
@@ -176,7 +177,8 @@ Seen PlayGraded(int plane, const std::function<void(const std::string& userBase)
                 Profile* profile = ProfileManager::Get().GetActiveProfile();
                 if (top == "MainMenu" && rest > 10 && profile != nullptr)
                 {
-                    profile->SetValue("!INFO", "use_post_processing", "value", "1");
+                    profile->SetValue("!INFO", GameOptions::Row(GameOption::PostProcessing).key, "value",
+                                      "1");
                     profile->SetValue("UI_HINTS", "progress_overlay", "show", "0");
                     MetaGame::Get().SetActiveDifficulty(plane);
                     ProgramRun::StartCampaignLevel(1, 0);

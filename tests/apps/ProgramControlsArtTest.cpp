@@ -15,6 +15,7 @@
 #include "ui/UICompScriptable.h"
 #include "ui/input/InputManager.h"
 #include "ui/input/VirtualControls.h"
+#include "options/GameOptions.h"
 
 namespace
 {
@@ -84,8 +85,10 @@ TEST(ProgramControls, StoredVirtualControlOptionsApplyWhenALevelIsSetUp)
                 if ((top == "MainMenu" || top == "Intro") && ProfileManager::Get().GetActiveProfile() != nullptr)
                 {
                     Profile* profile = ProfileManager::Get().GetActiveProfile();
-                    profile->SetValue("!INFO", "move_virtual_sticks", "value", "0");
-                    profile->SetValue("!INFO", "show_virtual_controls", "value", "0");
+                    profile->SetValue("!INFO", GameOptions::Row(GameOption::MoveVirtualSticks).key, "value",
+                                      "0");
+                    profile->SetValue("!INFO", GameOptions::Row(GameOption::ShowVirtualControls).key, "value",
+                                      "0");
                     // As a Controls screen of another run left them.
                     GetVirtualControls().SetMovableSticks(true);
                     programtest::ProgramRun::StartCampaignLevel(0, 0);

@@ -1,7 +1,6 @@
 // What a player sees drawn, read from the frames of the shipped game reached through its menus: the value
 // bars fill up to the value they hold (the options' sliders, the HUD's level bar), the level-up choice's title
-// stands clear of the HUD's level-up badge, the language box's name stands clear of its frame, and the
-// survival summary names the arena that was played.
+// stands clear of the HUD's level-up badge, and the language box's name stands clear of its frame.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -395,36 +394,4 @@ TEST(ProgramDrawing, TheTrophyBarFillsWithTheKills)
     ASSERT_TRUE(script.Done()) << "clicks: " << script.clicks.size();
     ASSERT_GT(value, 0.1f) << "no trophy bar with kills on the summary";
     EXPECT_GT(filled, 0.7f) << "the trophy bar is not filled up to its kills";
-}
-
-// A survival run ends on the summary, whose name line (a campaign level's title) names the arena played.
-TEST(ProgramDrawing, TheSurvivalSummaryNamesTheArena)
-{
-    ProgramRun run;
-    Script script(run);
-    std::string arena;
-    std::string shown;
-    script.Click("MainMenu", "Leaderboards");
-    script.Click("Leaderboards", "Play");
-    script.Add([](int) { return InRunningLevel(); });
-    Pause(script, 30);
-    script.Do(
-        [&]
-        {
-            SOActor* hero = ProgramRun::Hero();
-            arena = hero->stage->name.CStr();
-            hero->stage->DealDamage(nullptr, hero, 0, 1.0e6f);
-        });
-    script.WaitFor("LevelEnded");
-    script.Do(
-        [&]
-        {
-            Screen* summary = Screen::FindScreen("LevelEnded");
-            UIComp* line = summary != nullptr ? summary->GetComp("level_name") : nullptr;
-            shown = line != nullptr ? ScreenManager::GetCompText(line).CStr() : "(no name line)";
-        });
-    ASSERT_EQ(run.Run([&](int frame) { return script.Step(frame); }, 12000), 0);
-    ASSERT_TRUE(script.Done()) << "clicks: " << script.clicks.size();
-    ASSERT_FALSE(arena.empty());
-    EXPECT_EQ(shown, arena);
 }

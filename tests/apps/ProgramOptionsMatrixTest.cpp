@@ -29,6 +29,7 @@
 #include "ui/input/InputManager.h"
 #include "world/Camera.h"
 #include "world/Stage.h"
+#include "options/GameOptions.h"
 
 using programtest::ProgramRun;
 
@@ -40,8 +41,8 @@ constexpr int kKeyboard = 0;
 struct OptionCase
 {
     const char* name;
-    // Profile values of "!INFO" (each node's "value"), as the Options pages write them.
-    std::vector<std::pair<const char*, const char*>> profile;
+    // Options of the table with their stored texts, as the Options pages write them.
+    std::vector<std::pair<GameOption, const char*>> profile;
     // Global values (the display page's).
     std::vector<std::pair<const char*, const char*>> global;
     // Feature words, given as one quoted --features word.
@@ -74,41 +75,50 @@ SDL_Keycode SdlKeyOf(int code)
 const std::vector<OptionCase> kCases = {
     {"defaults", {}, {}},
     // Gameplay.
-    {"no_gore", {{"show_gore", "0"}}, {}},
-    {"no_screen_shake", {{"screen_shake", "0"}}, {}, nullptr, 0, true},
-    {"fallen_fade_zero", {{"decay_delay", "0"}}, {}},
-    {"most_enemies", {{"max_enemies", "900"}}, {}, nullptr, 0, true},
-    {"camera_near", {{"camera_distance", "0.6"}}, {}},
-    {"camera_far", {{"camera_distance", "1.6"}}, {}, nullptr, 0, true},
+    {"no_gore", {{GameOption::ShowGore, "0"}}, {}},
+    {"no_screen_shake", {{GameOption::ScreenShake, "0"}}, {}, nullptr, 0, true},
+    {"fallen_fade_zero", {{GameOption::DecayDelay, "0"}}, {}},
+    {"most_enemies", {{GameOption::MaxEnemies, "900"}}, {}, nullptr, 0, true},
+    {"camera_near", {{GameOption::CameraDistance, "0.6"}}, {}},
+    {"camera_far", {{GameOption::CameraDistance, "1.6"}}, {}, nullptr, 0, true},
     // Graphics.
-    {"post_processing", {{"use_post_processing", "1"}}, {}},
-    {"bloom", {{"use_bloom", "1"}}, {}, nullptr, 0, true, -1.0f, true},
-    {"fxaa", {{"use_fxaa", "1"}}, {}},
+    {"post_processing", {{GameOption::PostProcessing, "1"}}, {}},
+    {"bloom", {{GameOption::Bloom, "1"}}, {}, nullptr, 0, true, -1.0f, true},
+    {"fxaa", {{GameOption::Fxaa, "1"}}, {}},
     {"post_processing_bloom_fxaa",
-     {{"use_post_processing", "1"}, {"use_bloom", "1"}, {"use_fxaa", "1"}},
+     {{GameOption::PostProcessing, "1"}, {GameOption::Bloom, "1"}, {GameOption::Fxaa, "1"}},
      {},
      nullptr,
      0,
      false,
      -1.0f,
      true},
-    {"post_processing_fxaa", {{"use_post_processing", "1"}, {"use_fxaa", "1"}}, {}, nullptr, 0, true},
-    {"resolution_detail_25", {{"resolution_detail", "25"}}, {}},
-    {"particles_low", {{"particle_detail_level", "2"}}, {}, nullptr, 0, true},
-    {"uhq_textures_30fps", {{"4k_textures", "1"}, {"use_30fps_mode", "1"}}, {}},
+    {"post_processing_fxaa",
+     {{GameOption::PostProcessing, "1"}, {GameOption::Fxaa, "1"}},
+     {},
+     nullptr,
+     0,
+     true},
+    {"resolution_detail_25", {{GameOption::ResolutionDetail, "25"}}, {}},
+    {"particles_low", {{GameOption::ParticleDetailLevel, "2"}}, {}, nullptr, 0, true},
+    {"uhq_textures_30fps", {{GameOption::UltraTextures, "1"}, {GameOption::ThirtyFpsMode, "1"}}, {}},
     // Display: a windowed start of the desktop's size.
-    {"windowed", {}, {{"WINDOWED", "1"}, {"DISPLAY_WIDTH", "1280"}, {"DISPLAY_HEIGHT", "720"}}, nullptr, 0,
+    {"windowed",
+     {},
+     {{"WINDOWED", "1"}, {"DISPLAY_WIDTH", "1280"}, {"DISPLAY_HEIGHT", "720"}},
+     nullptr,
+     0,
      true},
     // Controls.
     {"arrow_keys", {}, {}, nullptr, 39},
-    {"letter_key", {{"enable_weapon_lock", "1"}}, {}, nullptr, 'L', true},
+    {"letter_key", {{GameOption::WeaponLock, "1"}}, {}, nullptr, 'L', true},
     {"controls_options",
-     {{"use_aiming_direction_to_teleport", "1"},
-      {"enable_gamepad_autofire", "1"},
-      {"move_virtual_sticks", "0"},
-      {"show_virtual_controls", "0"},
-      {"enable_virtual_teleport_button", "1"},
-      {"enable_virtual_ability_button", "1"}},
+     {{GameOption::TeleportToAimDirection, "1"},
+      {GameOption::GamepadAutofire, "1"},
+      {GameOption::MoveVirtualSticks, "0"},
+      {GameOption::ShowVirtualControls, "0"},
+      {GameOption::VirtualTeleportButton, "1"},
+      {GameOption::VirtualAbilityButton, "1"}},
      {}},
     // Sound.
     {"silent", {}, {}, nullptr, 0, true, 0.0f},
@@ -123,7 +133,7 @@ const std::vector<OptionCase> kFeatureCases = {
     {"small_ui", {}, {}, "SMALL_UI", 0, true},
     {"hide_coop_notched", {}, {}, "HIDE_COOP NOTCHED_DISPLAY"},
     {"resource_optimization", {}, {}, "RESOURCE_OPTIMIZATION", 0, true},
-    {"mobile_performance", {{"use_30fps_mode", "1"}}, {}, "MOBILE_PERFORMANCE_OPTIONS"},
+    {"mobile_performance", {{GameOption::ThirtyFpsMode, "1"}}, {}, "MOBILE_PERFORMANCE_OPTIONS"},
     {"perks_and_slowdown", {}, {}, "AUTOMATIC_PERKS LEVEL_UP_SLOWDOWN", 0, true},
     {"interfaces", {}, {}, "GAMEPAD_INTERFACE TOUCH_GAMEPAD MOUSE_INTERFACE HIDE_UI_SELECTOR_UNTIL_INPUT"},
     {"services",
@@ -131,7 +141,8 @@ const std::vector<OptionCase> kFeatureCases = {
      {},
      "NEWS TEST_NEWS TESTER_VERSION USE_CLOUD NO_EXTERNAL_LINKS NO_ACHIEVEMENT_SYNCING_ON_AUTHENTICATION "
      "SEND_ACHIEVEMENTS_MULTIPLE_TIMES HIDE_ACHIEVEMENT_NOTIFICATIONS",
-     0, true},
+     0,
+     true},
     {"loading_and_saving",
      {},
      {},
@@ -139,7 +150,10 @@ const std::vector<OptionCase> kFeatureCases = {
      "NORMAL_SPEED DYNAMIC_LANGUAGE DISPLAY_OPTIONS_NO_RESOLUTION CONSOLE_CONTROLS GRAB_SPLASH"},
     // A few together.
     {"combined_graphics_controls_features",
-     {{"use_post_processing", "1"}, {"use_bloom", "1"}, {"show_gore", "0"}, {"camera_distance", "1.4"}},
+     {{GameOption::PostProcessing, "1"},
+      {GameOption::Bloom, "1"},
+      {GameOption::ShowGore, "0"},
+      {GameOption::CameraDistance, "1.4"}},
      {},
      "SMALL_UI VIRTUAL_CONTROLS",
      39,
@@ -147,7 +161,9 @@ const std::vector<OptionCase> kFeatureCases = {
      0.3f,
      true},
     {"combined_low_end",
-     {{"resolution_detail", "50"}, {"particle_detail_level", "2"}, {"max_enemies", "60"}},
+     {{GameOption::ResolutionDetail, "50"},
+      {GameOption::ParticleDetailLevel, "2"},
+      {GameOption::MaxEnemies, "60"}},
      {},
      "RESOURCE_OPTIMIZATION HIDE_COOP",
      'F'},
@@ -221,9 +237,9 @@ void SetUp(const OptionCase& c)
 {
     if (Profile* profile = ProfileManager::Get().GetActiveProfile())
     {
-        for (const auto& [node, value] : c.profile)
+        for (const auto& [option, value] : c.profile)
         {
-            profile->SetValue("!INFO", node, "value", value);
+            GameOptions::SetText(option, value);
         }
         // The once-only hint on the level's progress stops the stage for a while when the sixth monster
         // comes, which at 30 frames a second falls inside the walk: this player has seen it.

@@ -24,6 +24,7 @@
 #include "rules/progress/MetaCrystals.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
+#include "options/GameOptions.h"
 
 using programtest::ProgramRun;
 
@@ -89,7 +90,7 @@ void GiveProgress(const Progress& progress)
     profile->SetValue("LEVEL_COMPLETED", "LEVEL_0_0", "completed", "1");
     profile->SetValue("LEVEL_COMPLETED", progress.level, "completed", "1");
     profile->SetValueFormat("INFO", "aether_crystals", "value", "%d", progress.crystals);
-    profile->SetValue("!INFO", "screen_shake", "value", progress.shake);
+    profile->SetValue("!INFO", GameOptions::Row(GameOption::ScreenShake).key, "value", progress.shake);
     MetaCrystals::Get().ReloadCrystals();
     MissionManager::Get().AddMissionById(progress.quest);
     MissionManager::Get().SaveQuests();
@@ -275,9 +276,11 @@ TEST(ProgramProfileSwitch, EachPlayersProgressStaysInHisProfileThroughSwitchesAn
                         out->quests[i] = (int)quests.size();
                         out->ownQuest[i] = quests.count(both[i]->quest) != 0;
                         out->crystals[i] = Crystals(profile);
-                        const char* shake = profile != nullptr
-                                                ? profile->GetValue("!INFO", "screen_shake", "value")
-                                                : nullptr;
+                        const char* shake =
+                            profile != nullptr
+                                ? profile->GetValue("!INFO", GameOptions::Row(GameOption::ScreenShake).key,
+                                                    "value")
+                                : nullptr;
                         snprintf(out->shake[i], sizeof(out->shake[i]), "%s", shake != nullptr ? shake : "");
                         out->level[i] =
                             profile != nullptr && profile->HasNode("LEVEL_COMPLETED", both[i]->level);

@@ -52,7 +52,7 @@ const std::map<std::string, std::string> kNeverPressed = {
     {"Profiles/DeleteSlot_0", "deletes the active profile the walk plays on"},
     {"WorldMap/cheat", "marks every level completed; the completed map is walked by its own test"},
     {"DisplayOptions/Apply", "changes the window's display mode"},
-    {"Performance/checkbox_uhq_textures", "asks to restart the program; walked by ScreenOptionsScreensTest"},
+    {"Performance/checkbox_4k_textures", "asks to restart the program; walked by ScreenOptionsScreensTest"},
     {"DisplayOptions/Windowed", "changes the window's display mode"},
     {"Controls/*", "a key button waits for the next key to bind; walked by ScreenOptionsScreensTest"},
 };

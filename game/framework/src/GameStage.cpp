@@ -22,6 +22,7 @@
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenManager.h"
+#include "options/GameOptions.h"
 #include "ui/UIComp.h"
 #include "ui/UIContext.h"
 
@@ -288,9 +289,7 @@ int GameStage::LoadLevel(const char* name)
     EmberlineHooks& hooks = GetEmberlineHooks();
     if (name != nullptr && strcmp(name, "!DYNAMIC") == 0)
     {
-        const char* stored = CV_HookSet(hooks.rules.GetProfileValue, "EmberlineRulesHooks.GetProfileValue")
-                                 ? hooks.rules.GetProfileValue("STAGE", "filename", "value")
-                                 : nullptr;
+        const char* stored = Options_GetProfileValue("STAGE", "filename", "value");
         name = stored != nullptr ? stored : "stages/start.xml";
     }
     // The profile's text may change while the stage loads.

@@ -15,6 +15,7 @@
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/Screen.h"
+#include "options/GameOptions.h"
 
 namespace
 {
@@ -84,14 +85,6 @@ float GameStep(float dt)
                : 0.0f;
 }
 
-const char* ProfileValue(const char* array, const char* node, const char* key)
-{
-    EmberlineRulesHooks& rules = Hooks().rules;
-    return CV_HookSet(rules.GetProfileValue, "EmberlineRulesHooks.GetProfileValue")
-               ? rules.GetProfileValue(array, node, key)
-               : nullptr;
-}
-
 void BeginPhase(int phase)
 {
     GetFrameStatistics().BeginPhase(phase);
@@ -136,8 +129,8 @@ void OnInterfaceRenewed(cv_event_t* event)
     }
     if (IsWordInList(Api()->CallExtension("ProgramInfo", "Features"), "FREE_RESOLUTION"))
     {
-        const char* width = ProfileValue("!SETTINGS", "DISPLAY_WIDTH", "value");
-        const char* height = ProfileValue("!SETTINGS", "DISPLAY_HEIGHT", "value");
+        const char* width = Options_GetProfileValue("!SETTINGS", "DISPLAY_WIDTH", "value");
+        const char* height = Options_GetProfileValue("!SETTINGS", "DISPLAY_HEIGHT", "value");
         // A profile without a saved resolution keeps the engine's choice.
         if (width != nullptr && height != nullptr)
         {
@@ -146,7 +139,7 @@ void OnInterfaceRenewed(cv_event_t* event)
         }
     }
     // The window or full screen the player kept is the start's as well.
-    const char* windowed = ProfileValue("!SETTINGS", "WINDOWED", "value");
+    const char* windowed = Options_GetProfileValue("!SETTINGS", "WINDOWED", "value");
     if (windowed != nullptr)
     {
         s_program.parameters.windowed = atoi(windowed) != 0 ? 1 : 0;
@@ -209,7 +202,7 @@ void OnQuickPlay()
     {
         hooks.services.ResetPlayerSources(0);
     }
-    const char* completed = ProfileValue("LEVEL_COMPLETED", "LEVEL_0_0", "completed");
+    const char* completed = Options_GetProfileValue("LEVEL_COMPLETED", "LEVEL_0_0", "completed");
     int difficulty = CV_HookSet(hooks.rules.GetHighestDifficulty, "EmberlineRulesHooks.GetHighestDifficulty")
                          ? hooks.rules.GetHighestDifficulty()
                          : 0;
@@ -350,8 +343,7 @@ int ProgramInit()
     {
         hooks.services.InstallTimelineProcessor();
     }
-    const char* textures4k = ProfileValue("!INFO", "4k_textures", "value");
-    if (textures4k != nullptr && strcmp(textures4k, "1") == 0 && api->file != nullptr)
+    if (GameOptions::UltraTextures() && api->file != nullptr)
     {
         api->file->AddSearchPath("res://data-2160p", true);
     }
@@ -651,8 +643,7 @@ void QrvProfileChangeListener::OnActiveProfileChanged()
 {
     if (GetFeatureManager().ProductFeatureExists("DYNAMIC_LANGUAGE"))
     {
-        const char* language = ProfileValue("!INFO", "language", "value");
-        LocalizationManager::GetInstance()->ChangeLanguage(language != nullptr ? language : "en");
+        LocalizationManager::GetInstance()->ChangeLanguage(GameOptions::Language("en"));
     }
     EmberlineRulesHooks& rules = Hooks().rules;
     if (CV_HookSet(rules.IsAchievementUnlocked, "EmberlineRulesHooks.IsAchievementUnlocked") &&

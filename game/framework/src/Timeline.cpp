@@ -10,6 +10,7 @@
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenManager.h"
+#include "options/GameOptions.h"
 #include "ui/UIContext.h"
 
 namespace
@@ -19,21 +20,6 @@ TimelineServices s_services = {};
 EmberlineTimelineProcessor s_gameProcessor;
 
 const int kMaxItemLength = 1022;
-
-const char* ProfileValue(const char* array, const char* node, const char* key)
-{
-    return CV_HookSet(s_services.getProfileValue, "TimelineServices.getProfileValue")
-               ? s_services.getProfileValue(array, node, key)
-               : nullptr;
-}
-
-void SetProfileValue(const char* array, const char* node, const char* key, const char* value)
-{
-    if (CV_HookSet(s_services.setProfileValue, "TimelineServices.setProfileValue"))
-    {
-        s_services.setProfileValue(array, node, key, value);
-    }
-}
 
 int64_t NowMs()
 {
@@ -180,7 +166,7 @@ bool Timeline::SetActiveTimeline(const char* fileName)
             }
         }
     }
-    SetProfileValue("!SAVE_STATE", "timeline", "value", fileName);
+    Options_SetProfileValue("!SAVE_STATE", "timeline", "value", fileName);
     return true;
 }
 
@@ -268,7 +254,7 @@ bool Timeline::StartEvent(const char* id, const TimelineStartParameters& paramet
     }
     else
     {
-        SetProfileValue("!TIMELINES", databaseName.CStr(), "restart_event", eventId.CStr());
+        Options_SetProfileValue("!TIMELINES", databaseName.CStr(), "restart_event", eventId.CStr());
     }
 
     transition.ClearTargets();
@@ -349,16 +335,16 @@ bool Timeline::StartQueuedEvent()
 
 void Timeline::RestartEvent()
 {
-    const char* saved = ProfileValue("!SAVE_STATE", "timeline", "value");
+    const char* saved = Options_GetProfileValue("!SAVE_STATE", "timeline", "value");
     if (saved != nullptr)
     {
         String name(saved);
         SetActiveTimeline(name.CStr());
     }
-    const char* id = ProfileValue("!TIMELINES", databaseName.CStr(), "restart_event");
+    const char* id = Options_GetProfileValue("!TIMELINES", databaseName.CStr(), "restart_event");
     if (id == nullptr)
     {
-        id = ProfileValue("!TIMELINES", databaseName.CStr(), "event");
+        id = Options_GetProfileValue("!TIMELINES", databaseName.CStr(), "event");
     }
     String eventId(id != nullptr ? id : "");
     if (CV_HookSet(s_services.discardSavedGame, "TimelineServices.discardSavedGame"))
@@ -374,13 +360,13 @@ void Timeline::RestartEvent()
 
 void Timeline::ResumeSavedEvent()
 {
-    const char* saved = ProfileValue("!SAVE_STATE", "timeline", "value");
+    const char* saved = Options_GetProfileValue("!SAVE_STATE", "timeline", "value");
     if (saved != nullptr)
     {
         String name(saved);
         SetActiveTimeline(name.CStr());
     }
-    const char* id = ProfileValue("!TIMELINES", databaseName.CStr(), "event");
+    const char* id = Options_GetProfileValue("!TIMELINES", databaseName.CStr(), "event");
     String eventId(id != nullptr ? id : "");
     TimelineStartParameters parameters;
     parameters.resume = id != nullptr;

@@ -38,18 +38,6 @@ void InstallFrameworkRulesHooks()
 void InstallTimelineServices()
 {
     TimelineServices& timeline = Timeline_Services();
-    timeline.getProfileValue = [](const char* array, const char* node, const char* key) -> const char*
-    {
-        EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
-        return rules.GetProfileValue != nullptr ? rules.GetProfileValue(array, node, key) : nullptr;
-    };
-    timeline.setProfileValue = [](const char* array, const char* node, const char* key, const char* value)
-    {
-        if (Profile* profile = ProfileManager::Get().GetActiveProfile())
-        {
-            profile->SetValue(array, node, key, value);
-        }
-    };
     timeline.removeProfileValue = [](const char* array, const char* node, const char* key)
     {
         if (Profile* profile = ProfileManager::Get().GetActiveProfile())

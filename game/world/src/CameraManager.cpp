@@ -11,6 +11,7 @@
 #include "cv/MathUtil.h"
 #include "cv/ProgramConfig.h"
 #include "cv/UnsetHook.h"
+#include "options/GameOptions.h"
 
 namespace
 {
@@ -106,15 +107,13 @@ void CameraManager::Reset()
     projectionDirty = true;
     orientationDirty = true;
     appliedDistance = 0.0f;
-    const char* option = CV_HookSet(s_services.getProfileValue, "CameraManagerServices.getProfileValue")
-                             ? s_services.getProfileValue("camera_distance")
-                             : nullptr;
-    float distance = option != nullptr ? strtof(option, nullptr) : 1500.0f;
+    const GameOptionRow& option = GameOptions::Row(GameOption::CameraDistance);
+    float distance = (float)GameOptions::CameraDistance();
     if (!std::isfinite(distance))
     {
-        distance = 1500.0f;
+        distance = (float)GameOptions::MissingNumber(GameOption::CameraDistance);
     }
-    baseDistance = Clamp(distance, 650.0f, 2000.0f);
+    baseDistance = Clamp(distance, option.low, option.high);
     ClearEffects();
     currentDistance = baseDistance;
     spreadDistance = 0.0f;
@@ -153,10 +152,7 @@ void CameraManager::FocusOnActor(StageObject* actor)
 
 void CameraManager::AddCamShake(float strength, float frequency, float duration)
 {
-    const char* option = CV_HookSet(s_services.getProfileValue, "CameraManagerServices.getProfileValue")
-                             ? s_services.getProfileValue("screen_shake")
-                             : nullptr;
-    if (option == nullptr || strcmp(option, "0") != 0)
+    if (GameOptions::ScreenShake())
     {
         CamShake* shake = new CamShake();
         shake->duration = duration;

@@ -325,10 +325,10 @@ TEST_F(ActorAIPlayerTest, TeleportDirectionFromMovementOrAim)
     Vector3 steering = behavior->GetSteering(hero);
     EXPECT_EQ(steering.y, -1.0f);
     EXPECT_NEAR(behavior->teleportAngleValue->value, 1.5f * kPi, 1e-5f) << "moving: [0, 2 pi)";
-    rules.profile["!INFO/use_aiming_direction_to_teleport/value"] = "TRUE";
+    GameOptions::SetText(GameOption::TeleportToAimDirection, "TRUE");
     behavior->GetSteering(hero);
     EXPECT_NEAR(behavior->teleportAngleValue->value, 0.5f + 2 * kPi, 1e-3f);
-    rules.profile["!INFO/use_aiming_direction_to_teleport/value"] = "yes";
+    GameOptions::SetText(GameOption::TeleportToAimDirection, "yes");
     input.virtualControls = true;
     input.move[1] = 0.0f;
     behavior->teleportAngleValue->value = 1.0f;
@@ -379,7 +379,7 @@ TEST_F(ActorAIPlayerTest, WeaponLockAutofireAndAbilityHints)
     behavior->player = player;
     input.actions[PLAYER_ACTION_RELOAD] = true;
     EXPECT_TRUE(Press().empty()) << "the weapon lock setting is off";
-    rules.profile["!INFO/enable_weapon_lock/value"] = "1";
+    GameOptions::SetWeaponLock(true);
     EXPECT_EQ(Press(), std::vector<uint16_t>{g_commandWords.weapon_lock_toggle});
     EXPECT_TRUE(Press().empty());
     input.actions[PLAYER_ACTION_RELOAD] = false;
@@ -388,7 +388,7 @@ TEST_F(ActorAIPlayerTest, WeaponLockAutofireAndAbilityHints)
     input.aiming = true;
     input.aim[0] = 1.0f;
     EXPECT_TRUE(Press().empty()) << "autofire is off";
-    rules.profile["!INFO/enable_gamepad_autofire/value"] = "true";
+    GameOptions::SetText(GameOption::GamepadAutofire, "true");
     EXPECT_EQ(Press(), std::vector<uint16_t>{g_commandWords.ranged_attack_start});
     input.aiming = false;
     EXPECT_EQ(Press(), std::vector<uint16_t>{g_commandWords.ranged_attack_end});

@@ -11,6 +11,7 @@
 #include "actors/behaviors/BehaviorServices.h"
 #include "actors/brains/Player.h"
 #include "actors/brains/PlayerServices.h"
+#include "options/GameOptions.h"
 
 namespace behaviortest
 {
@@ -188,8 +189,20 @@ struct FakePlayers
     int energyCount = 0;
 
     static FakePlayers& Self(void* u) { return *(FakePlayers*)u; }
+    // The profile the options layer reads and writes while these players are installed.
+    inline static FakePlayers* profileOwner = nullptr;
+
     void Install()
     {
+        profileOwner = this;
+        ProfileValueHooks& values = Options_ProfileValueHooks();
+        values.getProfileValue = [](const char* a, const char* n, const char* k) -> const char*
+        {
+            auto it = profileOwner->profile.find(std::string(a) + "/" + n + "/" + k);
+            return it != profileOwner->profile.end() ? it->second.c_str() : nullptr;
+        };
+        values.setProfileValue = [](const char* a, const char* n, const char* k, const char* v)
+        { profileOwner->profile[std::string(a) + "/" + n + "/" + k] = v; };
         PlayerServices s;
         s.user = this;
         s.findPlayerByActor = [](SOActor* a, void* u) -> actors::Player*
@@ -202,13 +215,6 @@ struct FakePlayers
         s.getGameMode = [](void* u) { return (int32_t)Self(u).gameMode; };
         s.isMetaPerkActive = [](const char* id, void* u)
         { return Self(u).mechUnlocked && std::string(id) == "mech"; };
-        s.getProfileValue = [](const char* a, const char* n, const char* k, void* u) -> const char*
-        {
-            auto it = Self(u).profile.find(std::string(a) + "/" + n + "/" + k);
-            return it != Self(u).profile.end() ? it->second.c_str() : nullptr;
-        };
-        s.setProfileValue = [](const char* a, const char* n, const char* k, const char* v, void* u)
-        { Self(u).profile[std::string(a) + "/" + n + "/" + k] = v; };
         s.findPerk = [](const char* id, int32_t category, PlayerPerkInfo* info, void* u)
         {
             auto it = Self(u).perks.find(std::to_string(category) + ":" + id);

@@ -17,6 +17,7 @@
 #include "world/Pathfinding.h"
 #include "world/SpatialDatabase.h"
 #include "world/StageUpdate.h"
+#include "options/GameOptions.h"
 
 namespace braintest
 {
@@ -81,20 +82,26 @@ struct StandInRules
             delete rules->perks[0][definition->id.CStr()];
             rules->perks[0][definition->id.CStr()] = definition;
         };
-        hooks.getProfileValue = [](const char* array, const char* node, const char* attribute,
-                                   void* user) -> const char*
-        {
-            auto* rules = (StandInRules*)user;
-            auto it = rules->profile.find(std::string(array) + "/" + node + "/" + attribute);
-            return it != rules->profile.end() ? it->second.c_str() : nullptr;
-        };
         hooks.addCameraShake = [](float amplitude, float, float, void* user)
         {
             ((StandInRules*)user)->shakes++;
             ((StandInRules*)user)->lastShake = amplitude;
         };
         Actors_SetRulesHooks(&hooks);
+        profileOwner = this;
+        Options_ProfileValueHooks().getProfileValue = [](const char* array, const char* node,
+                                                         const char* attribute) -> const char*
+        {
+            auto it = profileOwner->profile.find(std::string(array) + "/" + node + "/" + attribute);
+            return it != profileOwner->profile.end() ? it->second.c_str() : nullptr;
+        };
+        Options_ProfileValueHooks().setProfileValue =
+            [](const char* array, const char* node, const char* attribute, const char* value)
+        { profileOwner->profile[std::string(array) + "/" + node + "/" + attribute] = value; };
     }
+
+    // The profile the options layer reads and writes while these rules are installed.
+    inline static StandInRules* profileOwner = nullptr;
 };
 
 class BrainFixture : public actortest::ActorStageFixture
@@ -127,6 +134,7 @@ class BrainFixture : public actortest::ActorStageFixture
         Stage_ReleasePathfinding(&stage);
         SetStageActorFrameServices(nullptr);
         Actors_SetRulesHooks(nullptr);
+        Options_ProfileValueHooks() = ProfileValueHooks();
         ActorStageFixture::TearDown();
         SetStageServices(nullptr);
     }

@@ -12,6 +12,7 @@
 #include "actors/brains/PlayerServices.h"
 #include "actors/collision/ActorRulesHooks.h"
 #include "world/SpatialDatabase.h"
+#include "options/GameOptions.h"
 
 namespace playertest
 {
@@ -59,8 +60,20 @@ struct FakeRules
         return std::string(a) + "/" + n + "/" + k;
     }
 
+    // The profile the options layer reads and writes while these rules are installed.
+    inline static FakeRules* profileOwner = nullptr;
+
     void Install()
     {
+        profileOwner = this;
+        ProfileValueHooks& values = Options_ProfileValueHooks();
+        values.getProfileValue = [](const char* a, const char* n, const char* k) -> const char*
+        {
+            auto it = profileOwner->profile.find(Key(a, n, k));
+            return it != profileOwner->profile.end() ? it->second.c_str() : nullptr;
+        };
+        values.setProfileValue = [](const char* a, const char* n, const char* k, const char* v)
+        { profileOwner->profile[Key(a, n, k)] = v; };
         PlayerServices s;
         s.user = this;
         s.areAbilitiesDisabled = [](void* u) { return Self(u).abilitiesDisabled; };
@@ -75,13 +88,6 @@ struct FakeRules
         };
         s.getEnergyCount = [](void* u) { return (int32_t)Self(u).energyCount; };
         s.setPlayerTeleported = [](void* u) { Self(u).teleported = true; };
-        s.getProfileValue = [](const char* a, const char* n, const char* k, void* u) -> const char*
-        {
-            auto it = Self(u).profile.find(Key(a, n, k));
-            return it != Self(u).profile.end() ? it->second.c_str() : nullptr;
-        };
-        s.setProfileValue = [](const char* a, const char* n, const char* k, const char* v, void* u)
-        { Self(u).profile[Key(a, n, k)] = v; };
         s.findPerk = [](const char* id, int32_t category, PlayerPerkInfo* info, void* u)
         {
             auto it = Self(u).perks.find(std::to_string(category) + ":" + id);
@@ -228,6 +234,7 @@ class PlayerFixture : public actortest::ActorStageFixture
         Actors_SetPlayerServices(nullptr);
         Actors_SetPlayerInputServices(nullptr);
         Actors_SetRulesHooks(nullptr);
+        Options_ProfileValueHooks() = ProfileValueHooks();
         ActorStageFixture::TearDown();
         SetStageServices(nullptr);
     }

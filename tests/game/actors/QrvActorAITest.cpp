@@ -189,7 +189,7 @@ TEST_F(QrvActorAITest, TheProfilesDecayDelayPostponesTheSinking)
     } cases[] = {{"500", 1500}, {"250.9", 1250}, {"soon", 1000}};
     for (const Case& c : cases)
     {
-        rules.profile["!INFO/decay_delay/value"] = c.value;
+        GameOptions::SetText(GameOption::DecayDelay, c.value);
         SOActor* hero = Hero(100, 100);
         StageMessage sink = Word(g_commandWords.death_slide_body_underground);
         sink.time = 1000;

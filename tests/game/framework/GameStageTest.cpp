@@ -9,6 +9,7 @@
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/GameStage.h"
+#include "options/GameOptions.h"
 
 using namespace sctest;
 
@@ -85,7 +86,7 @@ class GameStageTest : public ScreenFixture
         };
         hooks.actors.DrawRendererOverlay = [](SOActor* actor)
         { Note("renderer overlay " + ActorName(actor)); };
-        hooks.rules.GetProfileValue = [](const char*, const char*, const char*)
+        Options_ProfileValueHooks().getProfileValue = [](const char*, const char*, const char*)
         { return State().profileStage; };
         graphics.SetRenderStateEnabled = [](int index, int value)
         { Note("state " + std::to_string(index) + " " + std::to_string(value)); };
@@ -105,6 +106,7 @@ class GameStageTest : public ScreenFixture
 
     void TearDown() override
     {
+        Options_ProfileValueHooks() = ProfileValueHooks();
         GetEmberlineCore().Shutdown();
         ScreenFixture::TearDown();
     }

@@ -9,6 +9,7 @@
 #include "cv/Manager.h"
 #include "framework/EmberlineCore.h"
 #include "framework/screens/Screen.h"
+#include "options/GameOptions.h"
 
 using fwtest::Call;
 using fwtest::Calls;
@@ -93,7 +94,8 @@ void InstallProgramHooks()
     hooks.rules.UpdateMusic = [](float dt) { Call("Music " + fwtest::Format(dt)); };
     hooks.rules.SetProfileChangeListener = [](ProfileChangeListener* listener)
     { Call(listener != nullptr ? "SetProfileChangeListener" : "SetProfileChangeListener null"); };
-    hooks.rules.GetProfileValue = [](const char* array, const char* node, const char* key) -> const char*
+    Options_ProfileValueHooks().getProfileValue = [](const char* array, const char* node,
+                                                     const char* key) -> const char*
     {
         auto found = State().profile.find(std::string(array) + "/" + node + "/" + key);
         return found != State().profile.end() ? found->second.c_str() : nullptr;
@@ -146,6 +148,7 @@ class ProgramTest : public FrameworkFixture
 
     void TearDown() override
     {
+        Options_ProfileValueHooks() = ProfileValueHooks();
         GetFeatureManager().Reset();
         CVI_SetGameManagerHooks(nullptr);
         for (int phase : {FRAME_PHASE_UPDATE, FRAME_PHASE_DRAW})

@@ -11,6 +11,7 @@
 #include "cv/FeatureManager.h"
 #include "cv/Manager.h"
 #include "framework/Timeline.h"
+#include "options/GameOptions.h"
 #include "ui/UICompListbox.h"
 
 using namespace sctest;
@@ -50,12 +51,13 @@ class TimelineTest : public ScreenFixture
         GetTimeline() = Timeline();
         TimelineServices& services = Timeline_Services();
         services = TimelineServices();
-        services.getProfileValue = [](const char* array, const char* node, const char* key) -> const char*
+        ProfileValueHooks& values = Options_ProfileValueHooks();
+        values.getProfileValue = [](const char* array, const char* node, const char* key) -> const char*
         {
             auto it = Profile().find(ProfileKey(array, node, key));
             return it != Profile().end() ? it->second.c_str() : nullptr;
         };
-        services.setProfileValue = [](const char* array, const char* node, const char* key, const char* value)
+        values.setProfileValue = [](const char* array, const char* node, const char* key, const char* value)
         { Profile()[ProfileKey(array, node, key)] = value; };
         services.removeProfileValue = [](const char* array, const char* node, const char* key)
         { Profile().erase(ProfileKey(array, node, key)); };
@@ -83,6 +85,7 @@ class TimelineTest : public ScreenFixture
         GetTimeline().Unload();
         GetTimeline() = Timeline();
         Timeline_Services() = TimelineServices();
+        Options_ProfileValueHooks() = ProfileValueHooks();
         // The manager lets go of the stack first; then the transition screen goes with its set.
         GetScreenManager().ResetState();
         TimelineTransition_Destroy();

@@ -21,6 +21,7 @@
 #include "world/CameraManager.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
+#include "options/GameOptions.h"
 
 using namespace rulestest;
 
@@ -350,7 +351,8 @@ TEST_F(GameDirectorTest, MaxEnemiesFromTheProfileWithinItsBounds)
     {
         if (c.value != nullptr)
         {
-            Manager().GetActiveProfile()->SetValue("!INFO", "max_enemies", "value", c.value);
+            Manager().GetActiveProfile()->SetValue("!INFO", GameOptions::Row(GameOption::MaxEnemies).key,
+                                                   "value", c.value);
         }
         else
         {
@@ -456,9 +458,9 @@ TEST_F(GameDirectorTest, FrameworkStartPreparesTheDirector)
 TEST_F(GameDirectorTest, ResetAppliesTheProfileGraphicsOverTheDeviceDefaults)
 {
     Profile* profile = Manager().GetActiveProfile();
-    profile->SetValue("!INFO", "use_bloom", "value", "1");
-    profile->SetValue("!INFO", "resolution_detail", "value", "50");
-    profile->SetValue("!INFO", "use_post_processing", "value", "true");
+    profile->SetValue("!INFO", GameOptions::Row(GameOption::Bloom).key, "value", "1");
+    profile->SetValue("!INFO", GameOptions::Row(GameOption::ResolutionDetail).key, "value", "50");
+    profile->SetValue("!INFO", GameOptions::Row(GameOption::PostProcessing).key, "value", "true");
     Director().AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
     Director().Reset();
     KeyValueStore& settings = GetEmberlineCore().GetEngineSettings();

@@ -24,7 +24,9 @@
 #include "rules/director/GameDirector.h"
 #include "rules/director/DirectorWiring.h"
 #include "rules/director/GameRegistration.h"
+#include "options/GameOptions.h"
 #include "rules/director/DirectorListener.h"
+#include "rules/progress/ProgressHooks.h"
 #include "ui/UIComp.h"
 
 namespace
@@ -123,13 +125,17 @@ TEST(GameListener, StageScreenComponentsReachTheHudAndTheLevelBarLevelsUp)
 TEST(GameListener, TheActorsReadMetaPerksAndTheProfileThroughTheDirector)
 {
     Rules_InstallDirector();
+    Rules_InstallProfileValues();
     const ActorRulesHooks& hooks = Actors_GetRulesHooks();
     ASSERT_NE(hooks.getMetaPerkLevel, nullptr);
-    ASSERT_NE(hooks.getProfileValue, nullptr);
+    // The profile's values come through the options layer, which the rules fill.
+    ASSERT_NE(Options_ProfileValueHooks().getProfileValue, nullptr);
+    ASSERT_NE(Options_ProfileValueHooks().setProfileValue, nullptr);
     // Without an active profile: no levels and no values.
     EXPECT_EQ(ActorRules_GetMetaPerkLevel("mech_armor"), 0);
-    EXPECT_EQ(ActorRules_GetProfileValue("!INFO", "show_virtual_controls", "value"), nullptr);
+    EXPECT_EQ(GameOptions::Stored(GameOption::ShowVirtualControls), nullptr);
     Actors_SetRulesHooks(nullptr);
+    Options_ProfileValueHooks() = ProfileValueHooks();
 }
 
 // The game's listener by its name, and its own collision rules over the default answer.

@@ -6,6 +6,7 @@
 #include "cv/Manager.h"
 #include "cv/ScrambledContainer.h"
 #include "framework/screens/ScreenManager.h"
+#include "options/GameOptions.h"
 #include "rules/progress/ProgressHooks.h"
 
 using namespace rulestest;
@@ -400,8 +401,9 @@ TEST_F(ProfileManagerTest, TheInstalledHooksReachTheActiveProfile)
     rules.SetProfileChangeListener(&listener);
     CVI_GetGameManagerHooks()->InitializeProfiles();
     EXPECT_EQ(listener.created, 1);
-    Manager().GetActiveProfile()->SetValue("!INFO", "language", "value", "fi");
-    EXPECT_STREQ(rules.GetProfileValue("!INFO", "language", "value"), "fi");
+    Manager().GetActiveProfile()->SetValue("!INFO", GameOptions::Row(GameOption::Language).key, "value",
+                                           "fi");
+    EXPECT_STREQ(GameOptions::Language(), "fi");
     EXPECT_FALSE(rules.IsProfileNodeAcknowledged("INTRO", "FirstEntry"));
     rules.AcknowledgeProfileNode("INTRO", "FirstEntry");
     EXPECT_TRUE(rules.IsProfileNodeAcknowledged("INTRO", "FirstEntry"));

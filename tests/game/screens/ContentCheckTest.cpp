@@ -31,6 +31,7 @@
 #include "ui/UISet.h"
 #include "world/PhysicsMaterial.h"
 #include "world/StageDefinition.h"
+#include "options/GameOptions.h"
 
 using namespace contenttest;
 
@@ -460,11 +461,11 @@ const CompUse kCompsUsed[] = {
     {"Achievements", "name_11", UICOMP_TEXTBOX},
     {"Achievements", "desc_11", UICOMP_TEXTBOX},
     {"Achievements", "state_11", UICOMP_TEXTBOX},
-    {"Gameplay", "checkbox_gore", UICOMP_CHECKBOX},
+    {"Gameplay", "checkbox_show_gore", UICOMP_CHECKBOX},
     {"Gameplay", "checkbox_screen_shake", UICOMP_CHECKBOX},
-    {"Gameplay", "slider_decay", UICOMP_SLIDER},
+    {"Gameplay", "slider_decay_delay", UICOMP_SLIDER},
     {"Gameplay", "slider_max_enemies", UICOMP_SLIDER},
-    {"Gameplay", "slider_camera", UICOMP_SLIDER},
+    {"Gameplay", "slider_camera_distance", UICOMP_SLIDER},
     {"Gameplay", "textbox_max_enemies", UICOMP_TEXTBOX},
     {"Gameplay", "Ok", UICOMP_BUTTON},
     {"Gameplay", "reset", UICOMP_BUTTON},
@@ -604,15 +605,15 @@ const CompUse kCompsUsed[] = {
     {"Controls", "Pad_LEVELUP", UICOMP_BUTTON},
     {"Controls", "Pad_USE", UICOMP_BUTTON},
     {"Controls", "Pad_TELEPORT", UICOMP_BUTTON},
-    {"Controls", "ClipCursorToWindow", UICOMP_CHECKBOX},
-    {"Controls", "GamepadVibration", UICOMP_CHECKBOX},
-    {"Controls", "GamepadAutoFire", UICOMP_CHECKBOX},
-    {"Controls", "TeleportDirection", UICOMP_CHECKBOX},
-    {"Controls", "WeaponLock", UICOMP_CHECKBOX},
-    {"Controls", "VirtualTeleportButton", UICOMP_CHECKBOX},
-    {"Controls", "VirtualAbilityButton", UICOMP_CHECKBOX},
-    {"Controls", "MoveVirtualSticks", UICOMP_CHECKBOX},
-    {"Controls", "ShowVirtualControls", UICOMP_CHECKBOX},
+    {"Controls", "checkbox_lock_cursor_to_window", UICOMP_CHECKBOX},
+    {"Controls", "checkbox_gamepad_vibra", UICOMP_CHECKBOX},
+    {"Controls", "checkbox_enable_gamepad_autofire", UICOMP_CHECKBOX},
+    {"Controls", "checkbox_use_aiming_direction_to_teleport", UICOMP_CHECKBOX},
+    {"Controls", "checkbox_enable_weapon_lock", UICOMP_CHECKBOX},
+    {"Controls", "checkbox_enable_virtual_teleport_button", UICOMP_CHECKBOX},
+    {"Controls", "checkbox_enable_virtual_ability_button", UICOMP_CHECKBOX},
+    {"Controls", "checkbox_move_virtual_sticks", UICOMP_CHECKBOX},
+    {"Controls", "checkbox_show_virtual_controls", UICOMP_CHECKBOX},
     {"Controls", "Deadzone", UICOMP_SLIDER},
     {"Controls", "ButtonScale", UICOMP_SLIDER},
     {"Controls", "ResetDefaults", UICOMP_BUTTON},
@@ -648,11 +649,11 @@ const CompUse kCompsUsed[] = {
     {"CharacterSelectionCoop", "AcceptButton_4", UICOMP_BUTTON},
     {"CharacterSelectionCoop", "LeaveButton_4", UICOMP_BUTTON},
     {"CharacterSelectionCoop", "Player_4", UICOMP_UNKNOWN},
-    {"Performance", "checkbox_post_processing", UICOMP_CHECKBOX},
-    {"Performance", "checkbox_bloom", UICOMP_CHECKBOX},
-    {"Performance", "checkbox_fxaa", UICOMP_CHECKBOX},
-    {"Performance", "checkbox_uhq_textures", UICOMP_CHECKBOX},
-    {"Performance", "checkbox_30fps_mode", UICOMP_CHECKBOX},
+    {"Performance", "checkbox_use_post_processing", UICOMP_CHECKBOX},
+    {"Performance", "checkbox_use_bloom", UICOMP_CHECKBOX},
+    {"Performance", "checkbox_use_fxaa", UICOMP_CHECKBOX},
+    {"Performance", "checkbox_4k_textures", UICOMP_CHECKBOX},
+    {"Performance", "checkbox_use_30fps_mode", UICOMP_CHECKBOX},
     {"Performance", "particle_details", UICOMP_DROPDOWNLIST},
     {"Performance", "resolution_detail", UICOMP_DROPDOWNLIST},
     {"Performance", "textbox_requires_restart", UICOMP_TEXTBOX},
@@ -774,6 +775,41 @@ TEST_F(ContentCheckTest, UIFilesLoadWithTheComponentsTheScreensUse)
             EXPECT_STREQ(UICompTypeToString(comp->type), UICompTypeToString(use.type));
         }
     }
+    // The option pages bind "checkbox_<key>" and "slider_<key>" to the options table by name: a node that
+    // names no row would do nothing, and each stored flag has its checkbox.
+    std::set<std::string> boundKeys;
+    for (const char* page : {"Gameplay", "Controls", "Performance"})
+    {
+        ASSERT_EQ(screens.count(page), 1u) << page;
+        UISet* set = screens[page]->uiSet;
+        for (int i = 0; i < set->GetNumComps(); ++i)
+        {
+            const std::string name = set->GetCompByIndex(i)->name.CStr();
+            for (const char* prefix : {"checkbox_", "slider_"})
+            {
+                const std::string start = prefix;
+                // The enemy cap's slider starts at the device's cap; the volumes are the audio manager's.
+                if (name.compare(0, start.size(), start) != 0 || name == "slider_max_enemies" ||
+                    name == "slider_sound" || name == "slider_music")
+                {
+                    continue;
+                }
+                const GameOptionRow* row = GameOptions::Find(name.c_str() + start.size());
+                ASSERT_NE(row, nullptr) << page << "/" << name << " names no option";
+                EXPECT_EQ(IsFlag(row->type), start == "checkbox_") << page << "/" << name;
+                boundKeys.insert(row->key);
+            }
+        }
+    }
+    for (int i = 0; i < GameOptions::Count(); ++i)
+    {
+        const GameOptionRow& row = GameOptions::Row((GameOption)i);
+        if (IsFlag(row.type))
+        {
+            EXPECT_EQ(boundKeys.count(row.key), 1u) << row.key << " has no checkbox";
+        }
+    }
+
     // The patterns the level-ended cards are cloned from.
     NamedScreen* ended = screens.count("LevelEnded") != 0 ? screens["LevelEnded"].get() : nullptr;
     ASSERT_NE(ended, nullptr);

@@ -12,7 +12,9 @@
 #include "cv/DataManager.h"
 #include "cv/File.h"
 #include "cv/HighLevelRenderer.h"
+#include "options/GameOptions.h"
 #include "rules/director/GameDirector.h"
+#include "rules/progress/ProgressHooks.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/ProfileManager.h"
 #include "ui/UISet.h"
@@ -126,6 +128,8 @@ class MenuFixture : public sctest::ScreenFixture
         profiles.LoadAllProfiles();
         profile = profiles.GetActiveProfile();
         ASSERT_NE(profile, nullptr);
+        // The layers read and write the active profile through the options layer, as in the game.
+        Rules_InstallProfileValues();
 
         MetaGame::Get().Clear();
         CampaignServices campaign = {};
@@ -158,6 +162,7 @@ class MenuFixture : public sctest::ScreenFixture
 
     void TearDown() override
     {
+        Options_ProfileValueHooks() = ProfileValueHooks();
         for (Screen* screen : owned)
         {
             delete screen;

@@ -8,6 +8,7 @@
 #include "MenuTestSupport.h"
 #include "screens/menus/ScreenMainMenu.h"
 #include "ui/UICompDropDownList.h"
+#include "options/GameOptions.h"
 
 using namespace menutest;
 
@@ -169,7 +170,7 @@ TEST_F(ScreenMainMenuTest, TheLanguageListFollowsTheFilesTheProfileAndThePlatfor
         profile->RemoveArray("!INFO");
         if (c.stored != nullptr)
         {
-            profile->SetValue("!INFO", "language", "value", c.stored);
+            profile->SetValue("!INFO", GameOptions::Row(GameOption::Language).key, "value", c.stored);
         }
         State().platformLanguage = c.platform;
         list->SetSelectedLineIndex(0);

@@ -99,11 +99,12 @@ class ScreenGameplayTest : public MenuFixture
         options->preloaded = true;
         options->uiSet = new UISet("ui/Gameplay.xml");
         options->uiSet->screen = options;
-        gore = AddComp(options, "checkbox_gore", UICOMP_CHECKBOX);
-        shake = AddComp(options, "checkbox_screen_shake", UICOMP_CHECKBOX);
-        decay = AddComp(options, "slider_decay", UICOMP_SLIDER);
-        enemies = AddComp(options, "slider_max_enemies", UICOMP_SLIDER);
-        camera = AddComp(options, "slider_camera", UICOMP_SLIDER);
+        // The nodes of the table's rows: "checkbox_<key>", "slider_<key>".
+        gore = AddComp(options, Node("checkbox_", GameOption::ShowGore).c_str(), UICOMP_CHECKBOX);
+        shake = AddComp(options, Node("checkbox_", GameOption::ScreenShake).c_str(), UICOMP_CHECKBOX);
+        decay = AddComp(options, Node("slider_", GameOption::DecayDelay).c_str(), UICOMP_SLIDER);
+        enemies = AddComp(options, Node("slider_", GameOption::MaxEnemies).c_str(), UICOMP_SLIDER);
+        camera = AddComp(options, Node("slider_", GameOption::CameraDistance).c_str(), UICOMP_SLIDER);
         text = AddComp(options, "textbox_max_enemies", UICOMP_TEXTBOX);
     }
 
@@ -118,7 +119,14 @@ class ScreenGameplayTest : public MenuFixture
         MenuFixture::TearDown();
     }
 
-    std::string Option(const char* key) { return Value(profile, "!INFO", key, "value"); }
+    std::string Option(GameOption option)
+    {
+        return Value(profile, "!INFO", GameOptions::Row(option).key, "value");
+    }
+    static std::string Node(const char* prefix, GameOption option)
+    {
+        return std::string(prefix) + GameOptions::Row(option).key;
+    }
 
     ScreenGameplay* options = nullptr;
     DeviceTierSettings saved;
@@ -146,7 +154,7 @@ TEST_F(ScreenGameplayTest, EnteringShowsTheProfilesValuesInTheirRanges)
         profile->RemoveArray("!INFO");
         if (c.maxEnemies != nullptr)
         {
-            profile->SetValue("!INFO", "max_enemies", "value", c.maxEnemies);
+            GameOptions::SetText(GameOption::MaxEnemies, c.maxEnemies);
         }
         options->OnEnter();
         EXPECT_EQ(ScreenManager::GetCompText(text), c.shown);
@@ -157,8 +165,8 @@ TEST_F(ScreenGameplayTest, EnteringShowsTheProfilesValuesInTheirRanges)
         EXPECT_FLOAT_EQ(ScreenManager::GetSliderValue(decay), 0.0f);
         EXPECT_NEAR(ScreenManager::GetSliderValue(camera), (1500.0f - 650.0f) / 1350.0f, 1e-5f);
     }
-    profile->SetValue("!INFO", "show_gore", "value", "0");
-    profile->SetValue("!INFO", "screen_shake", "value", "no");
+    GameOptions::SetText(GameOption::ShowGore, "0");
+    GameOptions::SetText(GameOption::ScreenShake, "no");
     options->OnEnter();
     EXPECT_FALSE(ScreenManager::IsChecked(gore));
     EXPECT_TRUE(ScreenManager::IsChecked(shake));
@@ -174,20 +182,20 @@ TEST_F(ScreenGameplayTest, ChangesAreWrittenAndAppliedAtOnce)
     EXPECT_FLOAT_EQ(GameDirector::Get().GetCamera().GetCameraDistance(), 2000.0f);
     EXPECT_FLOAT_EQ(GameDirector::Get().GetCamera().GetCurrentDistance(), 2000.0f);
     EXPECT_EQ(GameDirector::Get().GetLevelState().maxEnemies, 500);
-    EXPECT_EQ(Option("camera_distance"), "2000");
-    EXPECT_EQ(Option("max_enemies"), "500");
-    EXPECT_EQ(Option("decay_delay"), "2500");
+    EXPECT_EQ(Option(GameOption::CameraDistance), "2000");
+    EXPECT_EQ(Option(GameOption::MaxEnemies), "500");
+    EXPECT_EQ(Option(GameOption::DecayDelay), "2500");
     EXPECT_EQ(ScreenManager::GetCompText(text), "500");
 
     options->OnClick(gore);
-    EXPECT_EQ(Option("show_gore"), "0");
-    EXPECT_EQ(Option("screen_shake"), "1");
+    EXPECT_EQ(Option(GameOption::ShowGore), "0");
+    EXPECT_EQ(Option(GameOption::ScreenShake), "1");
 
     // Reset: the enemy slider to the device's cap, the camera to 1500, written at once.
     options->OnClick(AddComp(options, "reset_button", UICOMP_BUTTON));
-    EXPECT_EQ(Option("max_enemies"), "100");
-    EXPECT_EQ(Option("camera_distance"), "1500");
-    EXPECT_EQ(Option("show_gore"), "1");
+    EXPECT_EQ(Option(GameOption::MaxEnemies), "100");
+    EXPECT_EQ(Option(GameOption::CameraDistance), "1500");
+    EXPECT_EQ(Option(GameOption::ShowGore), "1");
     EXPECT_FLOAT_EQ(GameDirector::Get().GetCamera().GetCameraDistance(), 1500.0f);
     EXPECT_EQ(GameDirector::Get().GetLevelState().maxEnemies, 100);
 }

@@ -54,10 +54,11 @@ class ScreenPerformanceTest : public MenuFixture
         screen->preloaded = true;
         screen->uiSet = new UISet("ui/Performance.xml");
         screen->uiSet->screen = screen;
-        for (const char* name : {"checkbox_post_processing", "checkbox_bloom", "checkbox_fxaa",
-                                 "checkbox_uhq_textures", "checkbox_30fps_mode"})
+        for (GameOption option : {GameOption::PostProcessing, GameOption::Bloom, GameOption::Fxaa,
+                                  GameOption::UltraTextures, GameOption::ThirtyFpsMode})
         {
-            AddComp(screen, name, UICOMP_CHECKBOX);
+            AddComp(screen, (std::string("checkbox_") + GameOptions::Row(option).key).c_str(),
+                    UICOMP_CHECKBOX);
         }
         particles =
             static_cast<UICompDropDownList*>(AddComp(screen, "particle_details", UICOMP_DROPDOWNLIST));
@@ -84,7 +85,10 @@ class ScreenPerformanceTest : public MenuFixture
         MenuFixture::TearDown();
     }
 
-    std::string Option(const char* key) { return Value(profile, "!INFO", key, "value"); }
+    std::string Option(GameOption option)
+    {
+        return Value(profile, "!INFO", GameOptions::Row(option).key, "value");
+    }
     UIComp* Comp(const char* name) { return screen->GetComp(name); }
     int Popups() { return Manager().popupQueue.count; }
 
@@ -101,9 +105,9 @@ class ScreenPerformanceTest : public MenuFixture
 TEST_F(ScreenPerformanceTest, EnteringShowsTheProfileOrTheDeviceDefaults)
 {
     screen->OnEnter();
-    EXPECT_TRUE(ScreenManager::IsChecked(Comp("checkbox_post_processing")));
-    EXPECT_FALSE(ScreenManager::IsChecked(Comp("checkbox_bloom")));
-    EXPECT_FALSE(ScreenManager::IsChecked(Comp("checkbox_uhq_textures")));
+    EXPECT_TRUE(ScreenManager::IsChecked(Comp("checkbox_use_post_processing")));
+    EXPECT_FALSE(ScreenManager::IsChecked(Comp("checkbox_use_bloom")));
+    EXPECT_FALSE(ScreenManager::IsChecked(Comp("checkbox_4k_textures")));
     ASSERT_EQ(particles->GetLineCount(), 3);
     EXPECT_EQ(particles->GetSelectedLineIndex(), 1);
     ASSERT_EQ(resolution->GetLineCount(), 4);
@@ -111,11 +115,11 @@ TEST_F(ScreenPerformanceTest, EnteringShowsTheProfileOrTheDeviceDefaults)
     EXPECT_STREQ(resolution->GetLine(2)->text.CStr(), "50%");
 
     // Stored values win; an unknown percentage shows the first line. Entering twice keeps three lines.
-    profile->SetValue("!INFO", "use_bloom", "value", "1");
-    profile->SetValue("!INFO", "particle_detail_level", "value", "2");
-    profile->SetValue("!INFO", "resolution_detail", "value", "33");
+    GameOptions::SetText(GameOption::Bloom, "1");
+    GameOptions::SetText(GameOption::ParticleDetailLevel, "2");
+    GameOptions::SetText(GameOption::ResolutionDetail, "33");
     screen->OnEnter();
-    EXPECT_TRUE(ScreenManager::IsChecked(Comp("checkbox_bloom")));
+    EXPECT_TRUE(ScreenManager::IsChecked(Comp("checkbox_use_bloom")));
     EXPECT_EQ(particles->GetLineCount(), 3);
     EXPECT_EQ(particles->GetSelectedLineIndex(), 2);
     EXPECT_STREQ(resolution->GetSelectedLine()->id.CStr(), "100");
@@ -124,33 +128,33 @@ TEST_F(ScreenPerformanceTest, EnteringShowsTheProfileOrTheDeviceDefaults)
 TEST_F(ScreenPerformanceTest, EachOptionIsWrittenAndAppliedAtOnce)
 {
     screen->OnEnter();
-    EXPECT_TRUE(screen->OnClick(Comp("checkbox_bloom")));
-    EXPECT_EQ(Option("use_bloom"), "1");
+    EXPECT_TRUE(screen->OnClick(Comp("checkbox_use_bloom")));
+    EXPECT_EQ(Option(GameOption::Bloom), "1");
     EXPECT_TRUE(EngineBool("draw_bloom_filter"));
     EXPECT_FALSE(restart->visible);
 
-    screen->OnClick(Comp("checkbox_post_processing"));
-    EXPECT_EQ(Option("use_post_processing"), "0");
+    screen->OnClick(Comp("checkbox_use_post_processing"));
+    EXPECT_EQ(Option(GameOption::PostProcessing), "0");
     EXPECT_FALSE(EngineBool("draw_post_processing"));
     EXPECT_FALSE(EngineBool("draw_post_processing_color_grading"));
 
-    screen->OnClick(Comp("checkbox_fxaa"));
-    EXPECT_EQ(Option("use_fxaa"), "0");
+    screen->OnClick(Comp("checkbox_use_fxaa"));
+    EXPECT_EQ(Option(GameOption::Fxaa), "0");
     EXPECT_FALSE(EngineBool("use_fxaa"));
 
     // A new list choice counts at the next click.
     resolution->SelectLineById("50");
     particles->SetSelectedLineIndex(2);
-    screen->OnClick(Comp("checkbox_30fps_mode"));
-    EXPECT_EQ(Option("resolution_detail"), "50");
+    screen->OnClick(Comp("checkbox_use_30fps_mode"));
+    EXPECT_EQ(Option(GameOption::ResolutionDetail), "50");
     EXPECT_FLOAT_EQ(EngineFloat("resolution_detail"), 0.5f);
-    EXPECT_EQ(Option("particle_detail_level"), "2");
+    EXPECT_EQ(Option(GameOption::ParticleDetailLevel), "2");
     EXPECT_EQ(ParticleEffectManager::GetInstance()->GetDetailLevel(), 2);
     // Without the mobile options the 30 fps value is stored but no frame interval asked for.
-    EXPECT_EQ(Option("use_30fps_mode"), "1");
+    EXPECT_EQ(Option(GameOption::ThirtyFpsMode), "1");
     EXPECT_FALSE(HasEvent("extension SetRenderFrameInterval 2"));
     State().productFeatures = {"MOBILE_PERFORMANCE_OPTIONS"};
-    screen->OnClick(Comp("checkbox_30fps_mode"));
+    screen->OnClick(Comp("checkbox_use_30fps_mode"));
     EXPECT_TRUE(HasEvent("extension SetRenderFrameInterval 1"));
     EXPECT_EQ(Popups(), 0);
 }
@@ -158,8 +162,8 @@ TEST_F(ScreenPerformanceTest, EachOptionIsWrittenAndAppliedAtOnce)
 TEST_F(ScreenPerformanceTest, TheTextureOptionAsksForARestartOnEveryLeave)
 {
     screen->OnEnter();
-    screen->OnClick(Comp("checkbox_uhq_textures"));
-    EXPECT_EQ(Option("4k_textures"), "1");
+    screen->OnClick(Comp("checkbox_4k_textures"));
+    EXPECT_EQ(Option(GameOption::UltraTextures), "1");
     EXPECT_TRUE(screen->restartRequired);
     EXPECT_TRUE(restart->visible);
 
@@ -172,8 +176,8 @@ TEST_F(ScreenPerformanceTest, TheTextureOptionAsksForARestartOnEveryLeave)
     // "No" keeps the program running; turning the option back still asks on the next leave.
     screen->OnScreenMessage("restart_required", "No");
     screen->OnEnter();
-    screen->OnClick(Comp("checkbox_uhq_textures"));
-    EXPECT_EQ(Option("4k_textures"), "0");
+    screen->OnClick(Comp("checkbox_4k_textures"));
+    EXPECT_EQ(Option(GameOption::UltraTextures), "0");
     EXPECT_TRUE(restart->visible);
     delete Manager().popupQueue[0];
     Manager().popupQueue.Empty();
@@ -188,16 +192,16 @@ TEST_F(ScreenPerformanceTest, TheTextureOptionAsksForARestartOnEveryLeave)
 
 TEST_F(ScreenPerformanceTest, ResetRestoresTheDefaultsAndTurnsTheTexturesOff)
 {
-    profile->SetValue("!INFO", "4k_textures", "value", "1");
-    profile->SetValue("!INFO", "use_bloom", "value", "1");
-    profile->SetValue("!INFO", "resolution_detail", "value", "25");
+    GameOptions::SetText(GameOption::UltraTextures, "1");
+    GameOptions::SetText(GameOption::Bloom, "1");
+    GameOptions::SetText(GameOption::ResolutionDetail, "25");
     screen->OnEnter();
     EXPECT_FALSE(restart->visible);
     screen->OnClick(reset);
-    EXPECT_EQ(Option("4k_textures"), "0");
-    EXPECT_EQ(Option("use_bloom"), "0");
-    EXPECT_EQ(Option("resolution_detail"), "75");
-    EXPECT_EQ(Option("particle_detail_level"), "1");
+    EXPECT_EQ(Option(GameOption::UltraTextures), "0");
+    EXPECT_EQ(Option(GameOption::Bloom), "0");
+    EXPECT_EQ(Option(GameOption::ResolutionDetail), "75");
+    EXPECT_EQ(Option(GameOption::ParticleDetailLevel), "1");
     EXPECT_TRUE(screen->restartRequired);
     EXPECT_TRUE(restart->visible);
 }
@@ -483,31 +487,19 @@ class ScreenControlsTest : public MenuFixture
     void SetUp() override
     {
         MenuFixture::SetUp();
-        savedHooks = Input_Hooks();
-        Input_Hooks().getProfileValue = [](const char* array, const char* node,
-                                           const char* key) -> const char*
-        {
-            Profile* active = ProfileManager::Get().GetActiveProfile();
-            return active != nullptr ? active->GetValue(array, node, key) : nullptr;
-        };
-        Input_Hooks().setProfileValue =
-            [](const char* array, const char* node, const char* key, const char* value)
-        {
-            if (Profile* active = ProfileManager::Get().GetActiveProfile())
-            {
-                active->SetValue(array, node, key, value);
-            }
-        };
         savedShow = GameDirector::Get().GetShowVirtualControls();
         screen = ScreenControls_Register();
         screen->preloaded = true;
         screen->uiSet = new UISet("ui/Controls.xml");
         screen->uiSet->screen = screen;
-        for (const char* name :
-             {"ClipCursorToWindow", "GamepadVibration", "GamepadAutoFire", "TeleportDirection", "WeaponLock",
-              "VirtualTeleportButton", "VirtualAbilityButton", "MoveVirtualSticks", "ShowVirtualControls"})
+        for (GameOption option :
+             {GameOption::LockCursorToWindow, GameOption::GamepadVibration, GameOption::GamepadAutofire,
+              GameOption::TeleportToAimDirection, GameOption::WeaponLock, GameOption::VirtualTeleportButton,
+              GameOption::VirtualAbilityButton, GameOption::MoveVirtualSticks,
+              GameOption::ShowVirtualControls})
         {
-            AddComp(screen, name, UICOMP_CHECKBOX);
+            AddComp(screen, (std::string("checkbox_") + GameOptions::Row(option).key).c_str(),
+                    UICOMP_CHECKBOX);
         }
         AddComp(screen, "Deadzone", UICOMP_SLIDER);
         AddComp(screen, "ButtonScale", UICOMP_SLIDER);
@@ -529,12 +521,14 @@ class ScreenControlsTest : public MenuFixture
         GetInputManager().SetDeadZone(0.33f);
         GetInputManager().SetButtonScale(1.0f);
         GameDirector::Get().SetShowVirtualControls(savedShow);
-        Input_Hooks() = savedHooks;
         MenuFixture::TearDown();
     }
 
     UIComp* Comp(const char* name) { return screen->GetComp(name); }
-    std::string Option(const char* key) { return Value(profile, "!INFO", key, "value"); }
+    std::string Option(GameOption option)
+    {
+        return Value(profile, "!INFO", GameOptions::Row(option).key, "value");
+    }
 
     void Click(const char* name)
     {
@@ -553,7 +547,6 @@ class ScreenControlsTest : public MenuFixture
     int Bound(int action, int kind) { return GetInputManager().GetBinding(action, kind, 0); }
 
     ScreenControls* screen = nullptr;
-    InputHooks savedHooks;
     bool savedShow = true;
 };
 
@@ -628,32 +621,30 @@ TEST_F(ScreenControlsTest, WaitsEndAsTheCodeDecides)
 TEST_F(ScreenControlsTest, OptionsAreWrittenIntoTheProfile)
 {
     // Missing nodes: the vibration is on (and written), sticks movable and controls shown.
-    EXPECT_TRUE(ScreenManager::IsChecked(Comp("GamepadVibration")));
-    EXPECT_EQ(Option("gamepad_vibra"), "1");
-    EXPECT_TRUE(ScreenManager::IsChecked(Comp("MoveVirtualSticks")));
-    EXPECT_TRUE(ScreenManager::IsChecked(Comp("ShowVirtualControls")));
-    EXPECT_FALSE(ScreenManager::IsChecked(Comp("WeaponLock")));
+    EXPECT_TRUE(ScreenManager::IsChecked(Comp("checkbox_gamepad_vibra")));
+    EXPECT_EQ(Option(GameOption::GamepadVibration), "1");
+    EXPECT_TRUE(ScreenManager::IsChecked(Comp("checkbox_move_virtual_sticks")));
+    EXPECT_TRUE(ScreenManager::IsChecked(Comp("checkbox_show_virtual_controls")));
+    EXPECT_FALSE(ScreenManager::IsChecked(Comp("checkbox_enable_weapon_lock")));
 
+    // Each checkbox is its table row's node, "checkbox_<key>".
     struct Case
     {
-        const char* box;
-        const char* node;
+        GameOption option;
         const char* after;
-    } cases[] = {{"GamepadAutoFire", "enable_gamepad_autofire", "1"},
-                 {"TeleportDirection", "use_aiming_direction_to_teleport", "1"},
-                 {"WeaponLock", "enable_weapon_lock", "1"},
-                 {"VirtualTeleportButton", "enable_virtual_teleport_button", "1"},
-                 {"VirtualAbilityButton", "enable_virtual_ability_button", "1"},
-                 {"MoveVirtualSticks", "move_virtual_sticks", "0"},
-                 {"ShowVirtualControls", "show_virtual_controls", "0"},
-                 {"GamepadVibration", "gamepad_vibra", "0"},
-                 {"ClipCursorToWindow", "lock_cursor_to_window", "1"}};
+    } cases[] = {{GameOption::GamepadAutofire, "1"},      {GameOption::TeleportToAimDirection, "1"},
+                 {GameOption::WeaponLock, "1"},           {GameOption::VirtualTeleportButton, "1"},
+                 {GameOption::VirtualAbilityButton, "1"}, {GameOption::MoveVirtualSticks, "0"},
+                 {GameOption::ShowVirtualControls, "0"},  {GameOption::GamepadVibration, "0"},
+                 {GameOption::LockCursorToWindow, "1"}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.box);
-        Click(c.box);
-        EXPECT_EQ(Option(c.node), c.after);
-        EXPECT_EQ(ScreenManager::IsChecked(Comp(c.box)), std::string(c.after) == "1");
+        const char* key = GameOptions::Row(c.option).key;
+        std::string box = std::string("checkbox_") + key;
+        SCOPED_TRACE(box);
+        Click(box.c_str());
+        EXPECT_EQ(Option(c.option), c.after);
+        EXPECT_EQ(ScreenManager::IsChecked(Comp(box.c_str())), std::string(c.after) == "1");
     }
     EXPECT_FALSE(GetVirtualControls().AreSticksMovable());
     EXPECT_FALSE(GameDirector::Get().GetShowVirtualControls());
@@ -661,9 +652,9 @@ TEST_F(ScreenControlsTest, OptionsAreWrittenIntoTheProfile)
     EXPECT_TRUE(HasEvent("extension ClipCursor 1"));
 
     // "true" counts as on for the screen's own nodes.
-    profile->SetValue("!INFO", "enable_gamepad_autofire", "value", "TRUE");
+    GameOptions::SetText(GameOption::GamepadAutofire, "TRUE");
     screen->RefreshOptions();
-    EXPECT_TRUE(ScreenManager::IsChecked(Comp("GamepadAutoFire")));
+    EXPECT_TRUE(ScreenManager::IsChecked(Comp("checkbox_enable_gamepad_autofire")));
 
     // The sliders: dead zone 0.75 x the value, button scale 0.75 to 1.25; leaving stores them.
     ScreenManager::SetSliderValue(Comp("Deadzone"), 0.5f);
@@ -681,27 +672,28 @@ TEST_F(ScreenControlsTest, ResetRestoresBindingsAndOptions)
 {
     Click("Key_FIRE");
     Key('Q');
-    Click("WeaponLock");
-    Click("MoveVirtualSticks");
-    Click("GamepadVibration");
+    Click("checkbox_enable_weapon_lock");
+    Click("checkbox_move_virtual_sticks");
+    Click("checkbox_gamepad_vibra");
     ScreenManager::SetSliderValue(Comp("Deadzone"), 1.0f);
     Click("Deadzone");
     Click("ResetDefaults");
     EXPECT_EQ(Bound(INPUT_ACTION_FIRE, 0), 510);
     EXPECT_NEAR(ScreenManager::GetSliderValue(Comp("Deadzone")), 0.44f, 1e-5f);
     EXPECT_FLOAT_EQ(ScreenManager::GetSliderValue(Comp("ButtonScale")), 0.5f);
-    for (const char* box : {"GamepadAutoFire", "TeleportDirection", "WeaponLock", "VirtualTeleportButton",
-                            "VirtualAbilityButton"})
+    for (const char* box : {"checkbox_enable_gamepad_autofire", "checkbox_use_aiming_direction_to_teleport",
+                            "checkbox_enable_weapon_lock", "checkbox_enable_virtual_teleport_button",
+                            "checkbox_enable_virtual_ability_button"})
     {
         EXPECT_FALSE(ScreenManager::IsChecked(Comp(box))) << box;
     }
-    for (const char* box :
-         {"MoveVirtualSticks", "ShowVirtualControls", "ClipCursorToWindow", "GamepadVibration"})
+    for (const char* box : {"checkbox_move_virtual_sticks", "checkbox_show_virtual_controls",
+                            "checkbox_lock_cursor_to_window", "checkbox_gamepad_vibra"})
     {
         EXPECT_TRUE(ScreenManager::IsChecked(Comp(box))) << box;
     }
-    EXPECT_EQ(Option("enable_weapon_lock"), "0");
-    EXPECT_EQ(Option("show_virtual_controls"), "1");
+    EXPECT_EQ(Option(GameOption::WeaponLock), "0");
+    EXPECT_EQ(Option(GameOption::ShowVirtualControls), "1");
     EXPECT_TRUE(GetVirtualControls().AreSticksMovable());
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "InputTestSupport.h"
+#include "options/GameOptions.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ TEST_F(InputManagerTest, AProfileWithoutKeysGivesTheDefaultsAndTurnsVibrationOn)
     EXPECT_FLOAT_EQ(input.GetDeadZone(), 0.33f);
     EXPECT_FLOAT_EQ(input.GetButtonScale(), 1.0f);
     EXPECT_TRUE(input.GetGamepadVibration());
-    EXPECT_STREQ(Value("!INFO", "gamepad_vibra", "value"), "1");
+    EXPECT_STREQ(Value("!INFO", GameOptions::Row(GameOption::GamepadVibration).key, "value"), "1");
     EXPECT_EQ(input.GetBindings(INPUT_ACTION_FIRE, 0, 0), Codes{510});
     EXPECT_EQ(input.GetBindings(INPUT_ACTION_MELEE, 0, 0), Codes{32});
     EXPECT_EQ(input.GetBindings(INPUT_ACTION_RELOAD, 1, 0), (Codes{827, 828}));
@@ -45,7 +46,7 @@ TEST_F(InputManagerTest, StoredBindingsLoadPerPadAndSaveBackAsPadZeroControls)
     // Pieces that read as no number or as none of the input indices are skipped; a repeated code stays.
     profile[Key("KEYS", "up", "wasdmouse")] = "87,x,87,38,99999999999999";
     profile[Key("KEYS", "deadzone", "value")] = "0.25000";
-    profile[Key("!INFO", "gamepad_vibra", "value")] = "0";
+    profile[Key("!INFO", GameOptions::Row(GameOption::GamepadVibration).key, "value")] = "0";
     InputManager loaded;
     loaded.SetupPlayers(1);
     EXPECT_EQ(loaded.GetBindings(INPUT_ACTION_FIRE, 1, 0), (Codes{802, 801}));
@@ -395,7 +396,7 @@ TEST_F(InputManagerTest, VibrationReachesLivingPlayersAndRisesAndFallsOnTheirPad
     EXPECT_TRUE(input.GetVibrations().empty());
 
     input.SetGamepadVibration(false);
-    EXPECT_STREQ(Value("!INFO", "gamepad_vibra", "value"), "0");
+    EXPECT_STREQ(Value("!INFO", GameOptions::Row(GameOption::GamepadVibration).key, "value"), "0");
     input.Vibrate(0, 1, 1.0f, 1.0f);
     input.UpdateVibration(0.5f);
     EXPECT_EQ(CV_Core_GetAxisValue(axis), 0.0f);
@@ -408,9 +409,9 @@ TEST_F(InputManagerTest, CursorLockAndButtonScaleSettings)
 {
     EXPECT_FALSE(input.GetLockCursorToWindow());
     input.SetLockCursorToWindow(true);
-    EXPECT_STREQ(Value("!INFO", "lock_cursor_to_window", "value"), "1");
+    EXPECT_STREQ(Value("!INFO", GameOptions::Row(GameOption::LockCursorToWindow).key, "value"), "1");
     EXPECT_TRUE(input.GetLockCursorToWindow());
-    profile[Key("!INFO", "lock_cursor_to_window", "value")] = "yes";
+    profile[Key("!INFO", GameOptions::Row(GameOption::LockCursorToWindow).key, "value")] = "yes";
     EXPECT_FALSE(input.GetLockCursorToWindow());
     input.SetButtonScale(1.5f);
     input.SetDeadZone(0.2f);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "cv/Input.h"
+#include "options/GameOptions.h"
 #include "ui/UIContext.h"
 #include "ui/input/InputManager.h"
 #include "ui/input/VirtualControls.h"
@@ -28,14 +29,15 @@ class InputFixture : public ::testing::Test
         GetVirtualControls().Reset();
         GetVirtualControls().SetInputEnabled(true);
         GetVirtualControls().SetMovableSticks(true);
-        InputHooks hooks;
-        hooks.getProfileValue = [](const char* a, const char* n, const char* k) -> const char*
+        ProfileValueHooks& values = Options_ProfileValueHooks();
+        values.getProfileValue = [](const char* a, const char* n, const char* k) -> const char*
         {
             auto it = self->profile.find(Key(a, n, k));
             return it != self->profile.end() ? it->second.c_str() : nullptr;
         };
-        hooks.setProfileValue = [](const char* a, const char* n, const char* k, const char* v)
+        values.setProfileValue = [](const char* a, const char* n, const char* k, const char* v)
         { self->profile[Key(a, n, k)] = v; };
+        InputHooks hooks;
         hooks.removeProfileNode = [](const char* a, const char* n)
         {
             for (auto it = self->profile.begin(); it != self->profile.end();)
@@ -56,6 +58,7 @@ class InputFixture : public ::testing::Test
     void TearDown() override
     {
         Input_Hooks() = InputHooks();
+        Options_ProfileValueHooks() = ProfileValueHooks();
         GetVirtualControls().Clear();
         VirtualControls_SetClock(nullptr);
         CVI_ResetInputState();

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "WorldQueryTestSupport.h"
+#include "options/GameOptions.h"
 #include "world/CameraManager.h"
 
 namespace
 {
-std::map<std::string, const char*> g_options;
+// The stand-in profile's options, by key.
+std::map<std::string, std::string> g_options;
 std::vector<StageObject*> g_players;
 std::vector<float> g_vibrations;
 int g_pauses = 0;
@@ -27,12 +29,15 @@ class CameraManagerTest : public WorldQueryFixture
         g_vibrations.clear();
         g_pauses = 0;
         g_resumes = 0;
-        CameraManagerServices services;
-        services.getProfileValue = [](const char* key) -> const char*
+        ProfileValueHooks& values = Options_ProfileValueHooks();
+        values.getProfileValue = [](const char*, const char* node, const char*) -> const char*
         {
-            auto found = g_options.find(key);
-            return found != g_options.end() ? found->second : nullptr;
+            auto found = g_options.find(node);
+            return found != g_options.end() ? found->second.c_str() : nullptr;
         };
+        values.setProfileValue = [](const char*, const char* node, const char*, const char* value)
+        { g_options[node] = value; };
+        CameraManagerServices services;
         services.getPlayerActors = [](StageObject** actors, int maximum)
         {
             int count = 0;
@@ -54,6 +59,7 @@ class CameraManagerTest : public WorldQueryFixture
     void TearDown() override
     {
         CameraManager_SetServices(nullptr);
+        Options_ProfileValueHooks() = ProfileValueHooks();
         WorldQueryFixture::TearDown();
     }
 
@@ -74,7 +80,7 @@ TEST_F(CameraManagerTest, DistanceOptionClamped)
         g_options.clear();
         if (c.option != nullptr)
         {
-            g_options["camera_distance"] = c.option;
+            GameOptions::SetText(GameOption::CameraDistance, c.option);
         }
         manager.AddCamShake(10, 10, 1);
         manager.Reset();
@@ -99,7 +105,7 @@ TEST_F(CameraManagerTest, ShakesShareTheirStrengthAndAlwaysVibrate)
         EXPECT_GE(shake->phase[1], 0.0f);
         EXPECT_LT(shake->phase[1], 1.0f);
     }
-    g_options["screen_shake"] = "0";
+    GameOptions::SetScreenShake(false);
     manager.AddCamShake(100, 10, 0.5f);
     EXPECT_EQ(manager.GetNumberOfEffects(), 3);
     ASSERT_EQ(g_vibrations.size(), 4u);

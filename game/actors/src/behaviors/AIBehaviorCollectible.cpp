@@ -19,6 +19,7 @@
 #include "world/Stage.h"
 #include "world/StageServices.h"
 #include "cv/UnsetHook.h"
+#include "options/GameOptions.h"
 
 namespace
 {
@@ -86,7 +87,7 @@ const char* PlayerSlot(char* buffer, size_t size, const actors::Player* player, 
 // The overlay shows once per hint of the active profile.
 void ShowTutorial(const char* hint, const char* kind, const char* dilationName)
 {
-    const char* show = PlayerRules_GetProfileValue("UI_HINTS", hint, "show");
+    const char* show = Options_GetProfileValue("UI_HINTS", hint, "show");
     if (show != nullptr && strcmp(show, "1") != 0)
     {
         return;
@@ -96,7 +97,7 @@ void ShowTutorial(const char* hint, const char* kind, const char* dilationName)
     {
         services.showTutorial(kind, dilationName, services.user);
     }
-    PlayerRules_SetProfileValue("UI_HINTS", hint, "show", "0");
+    Options_SetProfileValue("UI_HINTS", hint, "show", "0");
 }
 
 void PlayEvent(const char* format, const char* text)

@@ -14,6 +14,7 @@
 #include "framework/FrameworkApi.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
+#include "options/GameOptions.h"
 
 namespace
 {
@@ -189,8 +190,7 @@ Vector3 AIBehaviorPlayer::GetSteering(SOActor* actor)
     if (teleportAngleValue != nullptr)
     {
         bool still = fabsf(mx) < 1e-6f && fabsf(my) < 1e-6f;
-        if (!PlayerInput_IsUsingVirtualControls() &&
-            (still || PlayerRules_GetProfileFlag("!INFO", "use_aiming_direction_to_teleport", "value")))
+        if (!PlayerInput_IsUsingVirtualControls() && (still || GameOptions::TeleportToAimDirection()))
         {
             teleportAngleValue->value = WrapAngle(aim) + kTwoPi;
         }
@@ -345,7 +345,7 @@ void AIBehaviorPlayer::UpdateButtons(SOActor* actor)
     }
     else if (!frozen)
     {
-        if (!PlayerRules_GetProfileFlag("!INFO", "enable_weapon_lock", "value"))
+        if (!GameOptions::WeaponLock())
         {
             weaponLockLatch = false;
         }
@@ -358,7 +358,7 @@ void AIBehaviorPlayer::UpdateButtons(SOActor* actor)
 
     bool firing = PlayerInput_IsActionPressed(index, PLAYER_ACTION_FIRE);
     if (!firing && PlayerInput_GetPlayerScheme(index) == PLAYER_SCHEME_GAMEPAD &&
-        PlayerRules_GetProfileFlag("!INFO", "enable_gamepad_autofire", "value"))
+        GameOptions::GamepadAutofire())
     {
         float ax, ay;
         firing = PlayerInput_GetAimDirection(index, &ax, &ay);
@@ -396,14 +396,14 @@ void AIBehaviorPlayer::UpdateButtons(SOActor* actor)
         const char* text = nullptr;
         if (PlayerRules_GetNumberOfAbilities() > 0)
         {
-            const char* hints = PlayerRules_GetProfileValue("UI_HINTS", "ability", "value");
+            const char* hints = Options_GetProfileValue("UI_HINTS", "ability", "value");
             int n = hints != nullptr ? atoi(hints) : 0;
             if (n > 0)
             {
                 --n;
             }
             String written = String::Format("%d", n);
-            PlayerRules_SetProfileValue("UI_HINTS", "ability", "value", written.CStr());
+            Options_SetProfileValue("UI_HINTS", "ability", "value", written.CStr());
             text = player->abilityId.CStr();
         }
         Send(actor, g_commandWords.ranged_attack_start, 1, false, text);

@@ -18,6 +18,7 @@
 #include "cv/UnsetHook.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
+#include "options/GameOptions.h"
 
 CharacterDefinition::CharacterDefinition()
 {
@@ -286,10 +287,10 @@ void Player::AddPerk(const char* id, bool apply, bool store)
         perkIds.Add(String(id));
     }
     String node = String::Format("PERK_%s", id);
-    const char* counted = PlayerRules_GetProfileValue("SUPPLIES", node.CStr(), "collected");
+    const char* counted = Options_GetProfileValue("SUPPLIES", node.CStr(), "collected");
     int count = counted != nullptr ? atoi(counted) : 0;
     String text = String::Format("%d", count + 1);
-    PlayerRules_SetProfileValue("SUPPLIES", node.CStr(), "collected", text.CStr());
+    Options_SetProfileValue("SUPPLIES", node.CStr(), "collected", text.CStr());
 
     PlayerPerkInfo info;
     if (PlayerRules_FindPerk(id, PLAYER_PERK_CATEGORY_PERKS, &info))
@@ -302,7 +303,7 @@ void Player::AddPerk(const char* id, bool apply, bool store)
         }
         if (info.epic)
         {
-            PlayerRules_SetProfileValue("EPIC", id, "seen", "1");
+            Options_SetProfileValue("EPIC", id, "seen", "1");
         }
     }
 

@@ -92,30 +92,6 @@ int32_t PlayerRules_GetEnergyCount()
                : 0;
 }
 
-const char* PlayerRules_GetProfileValue(const char* array, const char* node, const char* key)
-{
-    if (CV_HookSet(s_rules.getProfileValue, "PlayerServices.getProfileValue"))
-    {
-        return s_rules.getProfileValue(array, node, key, s_rules.user);
-    }
-    return ActorRules_GetProfileValue(array, node, key);
-}
-
-void PlayerRules_SetProfileValue(const char* array, const char* node, const char* key, const char* value)
-{
-    if (CV_HookSet(s_rules.setProfileValue, "PlayerServices.setProfileValue"))
-    {
-        s_rules.setProfileValue(array, node, key, value, s_rules.user);
-    }
-}
-
-bool PlayerRules_GetProfileFlag(const char* array, const char* node, const char* key)
-{
-    const char* text = PlayerRules_GetProfileValue(array, node, key);
-    return text != nullptr &&
-           (strcmp(text, "1") == 0 || strcmp(text, "true") == 0 || strcmp(text, "TRUE") == 0);
-}
-
 bool PlayerRules_FindPerk(const char* id, int32_t category, PlayerPerkInfo* info)
 {
     PlayerPerkInfo unused;

@@ -13,6 +13,7 @@
 #include "world/Pathfinding.h"
 #include "world/Stage.h"
 #include "cv/UnsetHook.h"
+#include "options/GameOptions.h"
 
 namespace
 {
@@ -272,8 +273,7 @@ void QrvActorAI::OnMessage(SOActor* actor, const StageMessage& message)
     uint16_t word = message.command;
     if (word == w.death_slide_body_underground)
     {
-        const char* text = ActorRules_GetProfileValue("!INFO", "decay_delay", "value");
-        double delay = text != nullptr ? strtod(text, nullptr) : (double)kDefaultDecayDelay;
+        double delay = GameOptions::DecayDelay((double)kDefaultDecayDelay);
         if (!std::isfinite(delay))
         {
             delay = 0.0;

@@ -160,13 +160,6 @@ void ActorRules_ModifyIncomingDamage(ActorDamage* damage)
     }
 }
 
-const char* ActorRules_GetProfileValue(const char* array, const char* node, const char* attribute)
-{
-    return CV_HookSet(s_hooks.getProfileValue, "ActorRulesHooks.getProfileValue")
-               ? s_hooks.getProfileValue(array, node, attribute, s_hooks.user)
-               : nullptr;
-}
-
 void ActorRules_AddCameraShake(float amplitude, float frequency, float duration)
 {
     if (CV_HookSet(s_hooks.addCameraShake, "ActorRulesHooks.addCameraShake"))

@@ -118,8 +118,7 @@ struct EmberlineRulesHooks
 {
     bool (*SetActiveGame)(const char* name);
     void (*SetProfileChangeListener)(ProfileChangeListener* listener);
-    // A value of the active profile; null when missing.
-    const char* (*GetProfileValue)(const char* array, const char* node, const char* key);
+    // The active profile's values are read through the options layer (options/GameOptions.h).
     bool (*IsProfileNodeAcknowledged)(const char* array, const char* node);
     void (*AcknowledgeProfileNode)(const char* array, const char* node);
     void (*ResetDirector)();

@@ -49,11 +49,10 @@ struct TimelineStartParameters
 };
 
 // What the timeline needs of the profile and the game manager; the rules layer fills it. Null members do
-// nothing (a missing value reads as absent).
+// nothing (a missing value reads as absent). The profile's values are read and written through the options
+// layer (options/GameOptions.h).
 struct TimelineServices
 {
-    const char* (*getProfileValue)(const char* array, const char* node, const char* key);
-    void (*setProfileValue)(const char* array, const char* node, const char* key, const char* value);
     void (*removeProfileValue)(const char* array, const char* node, const char* key);
     // "$profile.cat.node.value" queries; null when nothing answers.
     const char* (*queryProfile)(const char* query);

@@ -25,6 +25,7 @@
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/collision/GameHelpers.h"
 #include "cv/UnsetHook.h"
+#include "options/GameOptions.h"
 
 namespace
 {
@@ -143,8 +144,7 @@ const char* GameDirector::ChooseDeathTag(SOActor* actor) const
     {
         return "SELF_DESTRUCT";
     }
-    const char* gore = ProfileValue("!INFO", "show_gore", "value");
-    if (gore != nullptr && strcmp(gore, "0") == 0)
+    if (!GameOptions::ShowGore())
     {
         return "NORMAL";
     }

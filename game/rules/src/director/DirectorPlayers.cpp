@@ -22,6 +22,7 @@
 #include "ui/input/VirtualControls.h"
 #include "world/Stage.h"
 #include "world/StageMessage.h"
+#include "options/GameOptions.h"
 
 namespace
 {
@@ -410,26 +411,16 @@ void GameDirector::ApplyInputSettings()
 
 void GameDirector::ApplyVirtualControlSettings()
 {
-    auto option = [](const char* node, bool fallback)
-    {
-        Profile* profile = ProfileManager::Get().GetActiveProfile();
-        const char* text = profile != nullptr ? profile->GetValue("!INFO", node, "value") : nullptr;
-        if (text == nullptr)
-        {
-            return fallback;
-        }
-        return strcmp(text, "1") == 0 || strcmp(text, "true") == 0 || strcmp(text, "TRUE") == 0;
-    };
     VirtualControls& controls = GetVirtualControls();
     controls.ResetControlPositions();
     controls.Reset();
-    controls.SetMovableSticks(option("move_virtual_sticks", true));
-    showVirtualControls = option("show_virtual_controls", true);
-    controls.SetControlEnabled("RELOAD", option("enable_weapon_lock", false));
-    const bool teleport = option("enable_virtual_teleport_button", false);
+    controls.SetMovableSticks(GameOptions::MoveVirtualSticks());
+    showVirtualControls = GameOptions::ShowVirtualControls();
+    controls.SetControlEnabled("RELOAD", GameOptions::WeaponLock());
+    const bool teleport = GameOptions::VirtualTeleportButton();
     controls.SetControlEnabled("TELEPORT", teleport);
     controls.SetControlDoubleClickEnabled("MOVE", !teleport);
-    const bool ability = option("enable_virtual_ability_button", false);
+    const bool ability = GameOptions::VirtualAbilityButton();
     controls.SetControlEnabled("ABILITY", ability);
     controls.SetControlDoubleClickEnabled("AIM", !ability);
     controls.SetControlEnabled("USE", false);

@@ -66,12 +66,6 @@ const ActorFriendGroup* GetEnemiesGroup(void*)
     return &enemies;
 }
 
-const char* GetCameraProfileValue(const char* key)
-{
-    Profile* profile = ProfileManager::Get().GetActiveProfile();
-    return profile != nullptr ? profile->GetValue("!INFO", key, "value") : nullptr;
-}
-
 int GetCameraPlayerActors(StageObject** actors, int maximum)
 {
     GameDirector& director = GameDirector::Get();
@@ -326,17 +320,10 @@ void Rules_InstallDirector()
     { GameDirector::Get().GetCamera().AddCamShake(amplitude, frequency, duration); };
     actorHooks.getMetaPerkLevel = [](const char* id, void*)
     { return UnlockManager::Get().GetMetaPerkLevel(id); };
-    actorHooks.getProfileValue = [](const char* array, const char* node, const char* attribute,
-                                    void*) -> const char*
-    {
-        Profile* profile = ProfileManager::Get().GetActiveProfile();
-        return profile != nullptr ? profile->GetValue(array, node, attribute) : nullptr;
-    };
     Actors_SetRulesHooks(&actorHooks);
 
     // Input, HUD, sounds and the screen are not the director's: they stay empty.
     CameraManagerServices camera;
-    camera.getProfileValue = GetCameraProfileValue;
     camera.getPlayerActors = GetCameraPlayerActors;
     camera.isActorAlive = IsCameraActorAlive;
     camera.getAimAngle = GetCameraAimAngle;

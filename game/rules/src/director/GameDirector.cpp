@@ -31,6 +31,7 @@
 #include "../modes/ModeSupport.h"
 #include "cv/UnsetHook.h"
 #include "ui/UICompTextbox.h"
+#include "options/GameOptions.h"
 
 const Color GameDirector::kHeroColour = {0.2f, 0.85f, 0.2f, 1.0f};
 
@@ -218,24 +219,15 @@ void GameDirector::DeletePlayers()
 void GameDirector::ApplyGraphicsSettings()
 {
     const DeviceTierSettings& tier = DeviceTierSettings::Get();
-    auto flag = [](const char* key, bool fallback)
-    {
-        const char* text = ProfileValue("!INFO", key, "value");
-        return text != nullptr ? strcmp(text, "1") == 0 : fallback;
-    };
     KeyValueStore& settings = GetEmberlineCore().GetEngineSettings();
-    bool post = flag("use_post_processing", tier.postProcessing);
+    bool post = GameOptions::PostProcessing(tier.postProcessing);
     settings.SetBoolean("draw_post_processing", post);
     settings.SetBoolean("draw_post_processing_color_grading", post);
-    settings.SetBoolean("draw_bloom_filter", flag("use_bloom", tier.bloom));
-    const char* resolution = ProfileValue("!INFO", "resolution_detail", "value");
-    if (resolution == nullptr)
-    {
-        resolution = tier.resolutionDetail.CStr();
-    }
+    settings.SetBoolean("draw_bloom_filter", GameOptions::Bloom(tier.bloom));
+    const char* resolution = GameOptions::ResolutionDetail(tier.resolutionDetail.CStr());
     settings.SetFloat("resolution_detail", (float)atof(resolution) * 0.01f);
-    settings.SetBoolean("use_fxaa", flag("use_fxaa", tier.fxaa));
-    const char* detail = ProfileValue("!INFO", "particle_detail_level", "value");
+    settings.SetBoolean("use_fxaa", GameOptions::Fxaa(tier.fxaa));
+    const char* detail = GameOptions::Stored(GameOption::ParticleDetailLevel);
     ParticleEffectManager::GetInstance()->SetDetailLevel(detail != nullptr ? atoi(detail)
                                                                            : tier.particleDetailLevel);
     if (GetFeatureManager().ProductFeatureExists("MOBILE_PERFORMANCE_OPTIONS"))
@@ -243,9 +235,7 @@ void GameDirector::ApplyGraphicsSettings()
         cv_api_t* api = Framework_GetEngineApi();
         if (api != nullptr && api->CallExtension != nullptr)
         {
-            const char* thirty = ProfileValue("!INFO", "use_30fps_mode", "value");
-            api->CallExtension("SetRenderFrameInterval",
-                               thirty != nullptr && strcmp(thirty, "1") == 0 ? "2" : "1");
+            api->CallExtension("SetRenderFrameInterval", GameOptions::ThirtyFpsMode() ? "2" : "1");
         }
     }
 }
@@ -439,7 +429,7 @@ void GameDirector::CreateGameMode(Stage* newStage)
     levelState.Reset();
     int deviceDefault = GetDefaultMaxEnemies();
     int maxEnemies = deviceDefault;
-    if (const char* text = ProfileValue("!INFO", "max_enemies", "value"))
+    if (const char* text = GameOptions::Stored(GameOption::MaxEnemies))
     {
         maxEnemies = atoi(text);
     }

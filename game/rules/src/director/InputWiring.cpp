@@ -49,18 +49,6 @@ void EnsureInputPlayers(int player)
 void Rules_InstallInput()
 {
     InputHooks& hooks = Input_Hooks();
-    hooks.getProfileValue = [](const char* array, const char* node, const char* key) -> const char*
-    {
-        Profile* profile = ProfileManager::Get().GetActiveProfile();
-        return profile != nullptr ? profile->GetValue(array, node, key) : nullptr;
-    };
-    hooks.setProfileValue = [](const char* array, const char* node, const char* key, const char* value)
-    {
-        if (Profile* profile = ProfileManager::Get().GetActiveProfile())
-        {
-            profile->SetValue(array, node, key, value);
-        }
-    };
     hooks.removeProfileNode = [](const char* array, const char* node)
     {
         if (Profile* profile = ProfileManager::Get().GetActiveProfile())

@@ -7,8 +7,6 @@
 #include "actors/core/SOActor.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/MusicManager.h"
-#include "rules/progress/Profile.h"
-#include "rules/progress/ProfileManager.h"
 #include "world/Stage.h"
 #include "world/StageParticles.h"
 #include "cv/UnsetHook.h"
@@ -88,11 +86,6 @@ actors::Player* LogicOfActor(SOActor* actor)
     return nullptr;
 }
 
-Profile* ActiveProfile()
-{
-    return ProfileManager::Get().GetActiveProfile();
-}
-
 SOActor* MechActor(void*)
 {
     Player* first = GameDirector::Get().GetPlayer(0);
@@ -138,19 +131,6 @@ void Rules_InstallPlayerServices()
     { GameDirector::Get().AddImpactToEnemies(source, radius); };
     // The player's and the mech's effects go into the stage's shared particle system.
     services.getStageParticles = [](Stage* stage, void*) { return Stage_GetParticleSystem(stage); };
-    services.getProfileValue = [](const char* array, const char* node, const char* key, void*) -> const char*
-    {
-        Profile* profile = ActiveProfile();
-        return profile != nullptr ? profile->GetValue(array, node, key) : nullptr;
-    };
-    services.setProfileValue =
-        [](const char* array, const char* node, const char* key, const char* value, void*)
-    {
-        if (Profile* profile = ActiveProfile())
-        {
-            profile->SetValue(array, node, key, value);
-        }
-    };
     if (services.getMechActor == nullptr)
     {
         services.getMechActor = MechActor;

@@ -5,6 +5,7 @@
 #include "cv/Manager.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/screens/ScreenManager.h"
+#include "options/GameOptions.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/MusicManager.h"
@@ -26,6 +27,14 @@ const char* GetProfileValue(const char* array, const char* node, const char* key
     }
     Profile* profile = ProfileManager::Get().GetActiveProfile();
     return profile != nullptr ? profile->GetValue(array, node, key) : nullptr;
+}
+
+void SetProfileValue(const char* array, const char* node, const char* key, const char* value)
+{
+    if (Profile* profile = ProfileManager::Get().GetActiveProfile())
+    {
+        profile->SetValue(array, node, key, value);
+    }
 }
 
 bool IsNodeAcknowledged(const char* array, const char* node)
@@ -79,11 +88,18 @@ void InstallCampaignServices()
 }
 } // namespace
 
+void Rules_InstallProfileValues()
+{
+    ProfileValueHooks& values = Options_ProfileValueHooks();
+    values.getProfileValue = GetProfileValue;
+    values.setProfileValue = SetProfileValue;
+}
+
 void Rules_InstallProgressHooks()
 {
+    Rules_InstallProfileValues();
     EmberlineRulesHooks& rules = GetEmberlineHooks().rules;
     rules.SetProfileChangeListener = SetListener;
-    rules.GetProfileValue = GetProfileValue;
     rules.IsProfileNodeAcknowledged = IsNodeAcknowledged;
     rules.AcknowledgeProfileNode = AcknowledgeNode;
     rules.UpdateMusic = UpdateMusic;

@@ -261,12 +261,10 @@ void ScreenLevelEnded::SetResult(int kind)
     }
     ScreenManager::SetCompVisible(GetComp("retry"), retryShown);
 
-    // Survival has no level title of its own: its name line names the arena the run drew.
-    Stage* stage = director.GetStage();
-    const char* levelName = parameters.survival ? (stage != nullptr ? stage->name.CStr() : "") : level.title.CStr();
-    SetText(GetComp("level_name"), Translate(levelName));
+    SetText(GetComp("level_name"), parameters.survival ? "" : Translate(level.title.CStr()));
     crystalCounter = state.crystals;
 
+    Stage* stage = director.GetStage();
     uint32_t clock = state.endClock >= 0 ? (uint32_t)state.endClock : (stage != nullptr ? stage->GetTime() : 0);
     LocalizationManager* localization = LocalizationManager::GetInstance();
     const char* elapsed = localization != nullptr ? localization->FormatTime((int)clock) : nullptr;

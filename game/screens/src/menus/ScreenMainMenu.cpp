@@ -25,6 +25,7 @@
 #include "ui/UISet.h"
 #include "world/Stage.h"
 #include "world/StageServices.h"
+#include "options/GameOptions.h"
 
 using namespace menus;
 
@@ -143,7 +144,7 @@ void ScreenMainMenu::FillLanguageList()
         }
         list->AddLine(line.id, line.text);
     }
-    const char* language = ProfileValue("!INFO", "language", "value");
+    const char* language = GameOptions::Language();
     if (language == nullptr)
     {
         language = CallExtension("GetLanguage", nullptr);
@@ -307,10 +308,7 @@ bool ScreenMainMenu::OnClick(UIComp* comp)
         LocalizationManager* localization = LocalizationManager::GetInstance();
         if (line != nullptr && localization != nullptr && localization->ChangeLanguage(line->id.CStr()) != 0)
         {
-            if (Profile* profile = ActiveProfile())
-            {
-                profile->SetValue("!INFO", "language", "value", line->id.CStr());
-            }
+            GameOptions::SetLanguage(line->id.CStr());
             ProfileManager::Get().SaveAllProfiles();
         }
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../menus/MenuSupport.h"
+#include "OptionBinding.h"
 #include "cv/Core.h"
 #include "cv/Input.h"
 #include "cv/MathUtil.h"
@@ -49,28 +50,37 @@ bool HasPrefix(const char* name, const char* prefix)
     return strncmp(name, prefix, strlen(prefix)) == 0;
 }
 
-bool OptionOn(const char* node, bool missingOn)
+// What a changed option does at once, beside being stored.
+void ApplyOption(GameOption option, bool on)
 {
-    const char* text = ProfileValue("!INFO", node, "value");
-    return text == nullptr ? missingOn : IsTrueText(text);
-}
-
-// Flips a profile option and answers its new state.
-bool FlipOption(const char* node, bool missingOn)
-{
-    bool on = !OptionOn(node, missingOn);
-    if (Profile* profile = ActiveProfile())
+    VirtualControls& controls = GetVirtualControls();
+    switch (option)
     {
-        profile->SetValue("!INFO", node, "value", on ? "1" : "0");
-    }
-    return on;
-}
-
-void SetOption(const char* node, bool on)
-{
-    if (Profile* profile = ActiveProfile())
-    {
-        profile->SetValue("!INFO", node, "value", on ? "1" : "0");
+    case GameOption::LockCursorToWindow:
+        CallExtension("ClipCursor", on ? "1" : "0");
+        break;
+    case GameOption::GamepadVibration:
+        GetInputManager().SetGamepadVibration(on);
+        break;
+    case GameOption::WeaponLock:
+        controls.SetControlEnabled("RELOAD", on);
+        break;
+    case GameOption::VirtualTeleportButton:
+        controls.SetControlEnabled("TELEPORT", on);
+        controls.SetControlDoubleClickEnabled("MOVE", !on);
+        break;
+    case GameOption::VirtualAbilityButton:
+        controls.SetControlEnabled("ABILITY", on);
+        controls.SetControlDoubleClickEnabled("AIM", !on);
+        break;
+    case GameOption::MoveVirtualSticks:
+        controls.SetMovableSticks(on);
+        break;
+    case GameOption::ShowVirtualControls:
+        GameDirector::Get().SetShowVirtualControls(on);
+        break;
+    default:
+        break;
     }
 }
 } // namespace
@@ -145,18 +155,7 @@ void ScreenControls::OnBackAction()
 void ScreenControls::RefreshOptions()
 {
     InputManager& input = GetInputManager();
-    ScreenManager::SetChecked(GetComp("ClipCursorToWindow"), input.GetLockCursorToWindow());
-    ScreenManager::SetChecked(GetComp("GamepadVibration"), input.GetGamepadVibration());
-    ScreenManager::SetChecked(GetComp("GamepadAutoFire"), OptionOn("enable_gamepad_autofire", false));
-    ScreenManager::SetChecked(GetComp("TeleportDirection"),
-                              OptionOn("use_aiming_direction_to_teleport", false));
-    ScreenManager::SetChecked(GetComp("WeaponLock"), OptionOn("enable_weapon_lock", false));
-    ScreenManager::SetChecked(GetComp("VirtualTeleportButton"),
-                              OptionOn("enable_virtual_teleport_button", false));
-    ScreenManager::SetChecked(GetComp("VirtualAbilityButton"),
-                              OptionOn("enable_virtual_ability_button", false));
-    ScreenManager::SetChecked(GetComp("MoveVirtualSticks"), OptionOn("move_virtual_sticks", true));
-    ScreenManager::SetChecked(GetComp("ShowVirtualControls"), OptionOn("show_virtual_controls", true));
+    optionbinding::ShowBoundOptions(*this);
     ScreenManager::SetSliderValue(GetComp("Deadzone"), Clamp01(input.GetDeadZone() * 1.3333334f));
     ScreenManager::SetSliderValue(GetComp("ButtonScale"), 2.0f * input.GetButtonScale() - 1.5f);
 }
@@ -227,47 +226,9 @@ bool ScreenControls::OnClick(UIComp* comp)
         GetScreenManager().PopScreen(this, true);
         option = false;
     }
-    else if (HasPrefix(name, "ClipCursorToWindow"))
+    else if (optionbinding::FlipBoundCheckbox(comp))
     {
-        bool on = !input.GetLockCursorToWindow();
-        input.SetLockCursorToWindow(on);
-        CallExtension("ClipCursor", on ? "1" : "0");
-    }
-    else if (HasPrefix(name, "GamepadVibration"))
-    {
-        input.SetGamepadVibration(!input.GetGamepadVibration());
-    }
-    else if (HasPrefix(name, "GamepadAutoFire"))
-    {
-        FlipOption("enable_gamepad_autofire", false);
-    }
-    else if (HasPrefix(name, "TeleportDirection"))
-    {
-        FlipOption("use_aiming_direction_to_teleport", false);
-    }
-    else if (HasPrefix(name, "WeaponLock"))
-    {
-        controls.SetControlEnabled("RELOAD", FlipOption("enable_weapon_lock", false));
-    }
-    else if (HasPrefix(name, "VirtualTeleportButton"))
-    {
-        bool on = FlipOption("enable_virtual_teleport_button", false);
-        controls.SetControlEnabled("TELEPORT", on);
-        controls.SetControlDoubleClickEnabled("MOVE", !on);
-    }
-    else if (HasPrefix(name, "VirtualAbilityButton"))
-    {
-        bool on = FlipOption("enable_virtual_ability_button", false);
-        controls.SetControlEnabled("ABILITY", on);
-        controls.SetControlDoubleClickEnabled("AIM", !on);
-    }
-    else if (HasPrefix(name, "MoveVirtualSticks"))
-    {
-        controls.SetMovableSticks(FlipOption("move_virtual_sticks", true));
-    }
-    else if (HasPrefix(name, "ShowVirtualControls"))
-    {
-        GameDirector::Get().SetShowVirtualControls(FlipOption("show_virtual_controls", true));
+        ApplyOption(optionbinding::RowOfNode(name)->option, ScreenManager::IsChecked(comp));
     }
     else if (HasPrefix(name, "ButtonScale"))
     {
@@ -283,16 +244,11 @@ bool ScreenControls::OnClick(UIComp* comp)
         input.ResetBindingsToDefaults();
         input.SetDeadZone(0.33f);
         input.SetButtonScale(1.0f);
+        optionbinding::ShowBoundDefaults(*this);
+        optionbinding::StoreBoundOptions(*this);
+        // The defaults lock the cursor to the window, which a profile without the option does not.
         input.SetLockCursorToWindow(true);
         input.SetGamepadVibration(true);
-        for (const char* node :
-             {"enable_weapon_lock", "enable_virtual_teleport_button", "enable_virtual_ability_button",
-              "use_aiming_direction_to_teleport", "enable_gamepad_autofire"})
-        {
-            SetOption(node, false);
-        }
-        SetOption("move_virtual_sticks", true);
-        SetOption("show_virtual_controls", true);
         controls.SetMovableSticks(true);
         controls.SetControlEnabled("RELOAD", false);
         controls.SetControlEnabled("TELEPORT", false);

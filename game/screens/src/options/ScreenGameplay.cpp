@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../menus/MenuSupport.h"
+#include "OptionBinding.h"
 #include "cv/AudioManager.h"
 #include "cv/Core.h"
 #include "cv/MathUtil.h"
@@ -20,17 +21,9 @@ namespace
 {
 ScreenGameplay* s_screen = nullptr;
 
-// Any value other than "0" is on; missing is on.
-bool FlagValue(const char* key)
+const GameOptionRow& Camera()
 {
-    const char* text = ProfileValue("!INFO", key, "value");
-    return text == nullptr || strcmp(text, "0") != 0;
-}
-
-float FloatValue(const char* key, float fallback)
-{
-    const char* text = ProfileValue("!INFO", key, "value");
-    return text != nullptr ? (float)atof(text) : fallback;
+    return GameOptions::Row(GameOption::CameraDistance);
 }
 
 // The volumes live in the audio manager; the profile index keeps them when the profiles are saved.
@@ -76,25 +69,18 @@ bool ScreenGameplay::Preload()
 void ScreenGameplay::ShowValues()
 {
     int minimum = GetMinimumEnemies();
-    bool gore = FlagValue("show_gore");
-    bool shake = FlagValue("screen_shake");
-    float decay = FloatValue("decay_delay", DeviceTierSettings::Get().decayDefault);
-    const char* enemiesText = ProfileValue("!INFO", "max_enemies", "value");
+    const char* enemiesText = GameOptions::Stored(GameOption::MaxEnemies);
     // Read wide, so that a stored value far beyond the range still shows the range's end.
     long stored = enemiesText != nullptr ? strtol(enemiesText, nullptr, 10) : minimum;
     stored = stored < minimum ? minimum : (stored > kMaxEnemiesLimit ? kMaxEnemiesLimit : stored);
     int maxEnemies = (int)stored;
-    float camera = FloatValue("camera_distance", kCameraDefault);
 
-    ScreenManager::SetChecked(GetComp("checkbox_gore"), gore);
-    ScreenManager::SetChecked(GetComp("checkbox_screen_shake"), shake);
-    ScreenManager::SetSliderValue(GetComp("slider_decay"), Clamp(decay / kDecayLimit, 0.0f, 1.0f));
+    optionbinding::ShowBoundOptions(*this);
     float span = (float)(kMaxEnemiesLimit - minimum);
     ScreenManager::SetSliderValue(GetComp("slider_max_enemies"),
                                   span > 0.0f ? (float)(maxEnemies - minimum) / span : 0.0f);
-    ScreenManager::SetSliderValue(GetComp("slider_camera"),
-                                  Clamp((camera - kCameraNear) / (kCameraFar - kCameraNear), 0.0f, 1.0f));
-    ShowTexts(decay, maxEnemies, camera);
+    ShowTexts((float)optionbinding::NumberValue(GameOption::DecayDelay), maxEnemies,
+              (float)optionbinding::NumberValue(GameOption::CameraDistance));
     AudioManager* audio = AudioManager::Get();
     ShowVolumes(GetComp("slider_sound"), GetComp("textbox_sound"), GetComp("slider_music"),
                 GetComp("textbox_music"), audio->effectVolume, audio->musicVolume);
@@ -104,28 +90,21 @@ void ScreenGameplay::ShowTexts(float decay, int maxEnemies, float camera)
 {
     ScreenManager::SetCompText(GetComp("textbox_decay"), "%d s", (int)(decay + 0.5f));
     ScreenManager::SetCompText(GetComp("textbox_max_enemies"), "%d", maxEnemies);
-    ScreenManager::SetCompText(GetComp("textbox_camera"), "%d%%",
-                               (int)(100.0f * (camera - kCameraNear) / (kCameraFar - kCameraNear) + 0.5f));
+    ScreenManager::SetCompText(
+        GetComp("textbox_camera"), "%d%%",
+        (int)(100.0f * (camera - Camera().low) / (Camera().high - Camera().low) + 0.5f));
 }
 
 void ScreenGameplay::Apply()
 {
     int minimum = GetMinimumEnemies();
-    bool gore = ScreenManager::IsChecked(GetComp("checkbox_gore"));
-    bool shake = ScreenManager::IsChecked(GetComp("checkbox_screen_shake"));
-    float decay = kDecayLimit * ScreenManager::GetSliderValue(GetComp("slider_decay"));
     int maxEnemies = minimum + (int)((float)(kMaxEnemiesLimit - minimum) *
                                      ScreenManager::GetSliderValue(GetComp("slider_max_enemies")));
-    float camera =
-        kCameraNear + (kCameraFar - kCameraNear) * ScreenManager::GetSliderValue(GetComp("slider_camera"));
-    if (Profile* profile = ActiveProfile())
-    {
-        profile->SetValue("!INFO", "show_gore", "value", gore ? "1" : "0");
-        profile->SetValue("!INFO", "screen_shake", "value", shake ? "1" : "0");
-        profile->SetValueFormat("!INFO", "decay_delay", "value", "%g", (double)decay);
-        profile->SetValueFormat("!INFO", "max_enemies", "value", "%d", maxEnemies);
-        profile->SetValueFormat("!INFO", "camera_distance", "value", "%g", (double)camera);
-    }
+    optionbinding::StoreBoundOptions(*this);
+    GameOptions::SetMaxEnemies(maxEnemies);
+    // Without a profile nothing is stored: the values shown are the sliders'.
+    float decay = (float)optionbinding::SliderValue(*this, GameOption::DecayDelay);
+    float camera = (float)optionbinding::SliderValue(*this, GameOption::CameraDistance);
     GameDirector::Get().GetLevelState().maxEnemies = maxEnemies;
     // The level's camera moves at once, without easing.
     GameDirector::Get().GetCamera().SetCameraDistance(camera);
@@ -142,13 +121,8 @@ void ScreenGameplay::Apply()
 
 void ScreenGameplay::ResetValues()
 {
-    ScreenManager::SetChecked(GetComp("checkbox_gore"), true);
-    ScreenManager::SetChecked(GetComp("checkbox_screen_shake"), true);
-    ScreenManager::SetSliderValue(GetComp("slider_decay"),
-                                  Clamp(DeviceTierSettings::Get().decayDefault / kDecayLimit, 0.0f, 1.0f));
+    optionbinding::ShowBoundDefaults(*this);
     ScreenManager::SetSliderValue(GetComp("slider_max_enemies"), 0.0f);
-    ScreenManager::SetSliderValue(GetComp("slider_camera"),
-                                  (kCameraDefault - kCameraNear) / (kCameraFar - kCameraNear));
     AudioManager defaults;
     ShowVolumes(GetComp("slider_sound"), GetComp("textbox_sound"), GetComp("slider_music"),
                 GetComp("textbox_music"), defaults.effectVolume, defaults.musicVolume);
@@ -190,9 +164,8 @@ bool ScreenGameplay::OnClick(UIComp* comp)
     {
         ResetValues();
     }
-    else if (HasPrefix(name, "checkbox"))
+    else if (optionbinding::FlipBoundCheckbox(comp))
     {
-        ScreenManager::SetChecked(comp, !ScreenManager::IsChecked(comp));
         Apply();
     }
     return true;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../menus/MenuSupport.h"
+#include "OptionBinding.h"
 #include "cv/Core.h"
 #include "cv/KeyValueStore.h"
 #include "cv/LocalizationManager.h"
@@ -24,8 +25,6 @@ namespace
 {
 ScreenPerformance* s_screen = nullptr;
 
-const char* const kCheckboxes[] = {"checkbox_post_processing", "checkbox_bloom", "checkbox_fxaa",
-                                   "checkbox_uhq_textures", "checkbox_30fps_mode"};
 const char* const kResolutionIds[] = {"100", "75", "50", "25"};
 
 bool HasPrefix(const char* name, const char* prefix)
@@ -33,11 +32,7 @@ bool HasPrefix(const char* name, const char* prefix)
     return strncmp(name, prefix, strlen(prefix)) == 0;
 }
 
-bool Flag(const char* key, bool fallback)
-{
-    const char* text = ProfileValue("!INFO", key, "value");
-    return text != nullptr ? strcmp(text, "1") == 0 : fallback;
-}
+const char* const kTexturesNode = "checkbox_4k_textures";
 
 const char* Translated(const char* text)
 {
@@ -93,13 +88,8 @@ bool ScreenPerformance::Preload()
 void ScreenPerformance::OnEnter()
 {
     const DeviceTierSettings& tier = DeviceTierSettings::Get();
-    bool values[] = {Flag("use_post_processing", tier.postProcessing), Flag("use_bloom", tier.bloom),
-                     Flag("use_fxaa", tier.fxaa), Flag("4k_textures", false), Flag("use_30fps_mode", false)};
-    for (int i = 0; i < 5; ++i)
-    {
-        ScreenManager::SetChecked(GetComp(kCheckboxes[i]), values[i]);
-    }
-    const char* detailText = ProfileValue("!INFO", "particle_detail_level", "value");
+    optionbinding::ShowBoundOptions(*this);
+    const char* detailText = GameOptions::Stored(GameOption::ParticleDetailLevel);
     int detail = detailText != nullptr ? atoi(detailText) : tier.particleDetailLevel;
     if (auto* particles = GetComp<UICompDropDownList>("particle_details"))
     {
@@ -110,7 +100,7 @@ void ScreenPerformance::OnEnter()
         particles->AddLine("2", texts.Get(GAME_TEXT_QUALITY_LOW));
         particles->SetSelectedLineIndex(detail);
     }
-    const char* resolution = ProfileValue("!INFO", "resolution_detail", "value");
+    const char* resolution = GameOptions::ResolutionDetail(tier.resolutionDetail.CStr());
     if (auto* list = GetComp<UICompDropDownList>("resolution_detail"))
     {
         list->RemoveAllLines();
@@ -120,17 +110,17 @@ void ScreenPerformance::OnEnter()
             caption.AssignFormat("%s%%", id);
             list->AddLine(id, caption.CStr());
         }
-        SelectResolutionLine(list, resolution != nullptr ? resolution : tier.resolutionDetail.CStr());
+        SelectResolutionLine(list, resolution);
     }
 }
 
 void ScreenPerformance::ApplySettings()
 {
-    bool post = ScreenManager::IsChecked(GetComp("checkbox_post_processing"));
-    bool bloom = ScreenManager::IsChecked(GetComp("checkbox_bloom"));
-    bool fxaa = ScreenManager::IsChecked(GetComp("checkbox_fxaa"));
-    bool textures = ScreenManager::IsChecked(GetComp("checkbox_uhq_textures"));
-    bool thirty = ScreenManager::IsChecked(GetComp("checkbox_30fps_mode"));
+    optionbinding::StoreBoundOptions(*this);
+    bool post = optionbinding::CheckboxValue(*this, GameOption::PostProcessing);
+    bool bloom = optionbinding::CheckboxValue(*this, GameOption::Bloom);
+    bool fxaa = optionbinding::CheckboxValue(*this, GameOption::Fxaa);
+    bool thirty = optionbinding::CheckboxValue(*this, GameOption::ThirtyFpsMode);
     auto* particles = GetComp<UICompDropDownList>("particle_details");
     int detail = particles != nullptr ? particles->GetSelectedLineIndex()
                                       : DeviceTierSettings::Get().particleDetailLevel;
@@ -141,16 +131,8 @@ void ScreenPerformance::ApplySettings()
     String resolution = line != nullptr ? line->id : DeviceTierSettings::Get().resolutionDetail;
     float factor = (float)atoi(resolution.CStr()) * 0.01f;
 
-    if (Profile* profile = ActiveProfile())
-    {
-        profile->SetValue("!INFO", "4k_textures", "value", textures ? "1" : "0");
-        profile->SetValue("!INFO", "use_post_processing", "value", post ? "1" : "0");
-        profile->SetValue("!INFO", "use_bloom", "value", bloom ? "1" : "0");
-        profile->SetValue("!INFO", "resolution_detail", "value", resolution.CStr());
-        profile->SetValue("!INFO", "use_fxaa", "value", fxaa ? "1" : "0");
-        profile->SetValue("!INFO", "use_30fps_mode", "value", thirty ? "1" : "0");
-        profile->SetValueFormat("!INFO", "particle_detail_level", "value", "%d", detail);
-    }
+    GameOptions::SetResolutionDetail(resolution.CStr());
+    GameOptions::SetParticleDetailLevel(detail);
     KeyValueStore& settings = GetEmberlineCore().GetEngineSettings();
     settings.SetBoolean("use_fxaa", fxaa);
     settings.SetBoolean("draw_post_processing", post);
@@ -170,11 +152,7 @@ void ScreenPerformance::ApplySettings()
 void ScreenPerformance::RestoreDefaults()
 {
     const DeviceTierSettings& tier = DeviceTierSettings::Get();
-    ScreenManager::SetChecked(GetComp("checkbox_uhq_textures"), false);
-    ScreenManager::SetChecked(GetComp("checkbox_post_processing"), tier.postProcessing);
-    ScreenManager::SetChecked(GetComp("checkbox_bloom"), tier.bloom);
-    ScreenManager::SetChecked(GetComp("checkbox_fxaa"), tier.fxaa);
-    ScreenManager::SetChecked(GetComp("checkbox_30fps_mode"), false);
+    optionbinding::ShowBoundDefaults(*this);
     if (auto* particles = GetComp<UICompDropDownList>("particle_details"))
     {
         particles->SetSelectedLineIndex(tier.particleDetailLevel);
@@ -210,15 +188,14 @@ bool ScreenPerformance::OnClick(UIComp* comp)
         return true;
     }
     // The texture option as stored before this click: a difference afterwards needs a restart.
-    bool storedTextures = ProfileValueIs("!INFO", "4k_textures", "value", "1");
+    bool storedTextures = GameOptions::UltraTextures();
     const char* name = comp->name.CStr();
     if (HasPrefix(name, "Ok"))
     {
         GetScreenManager().PopScreen(this, true);
     }
-    else if (HasPrefix(name, "checkbox"))
+    else if (optionbinding::FlipBoundCheckbox(comp))
     {
-        ScreenManager::SetChecked(comp, !ScreenManager::IsChecked(comp));
         ApplySettings();
     }
     else if (HasPrefix(name, "slider"))
@@ -230,7 +207,7 @@ bool ScreenPerformance::OnClick(UIComp* comp)
         RestoreDefaults();
         ApplySettings();
     }
-    if (ScreenManager::IsChecked(GetComp("checkbox_uhq_textures")) != storedTextures)
+    if (ScreenManager::IsChecked(GetComp(kTexturesNode)) != storedTextures)
     {
         restartRequired = true;
     }

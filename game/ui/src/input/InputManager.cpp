@@ -9,6 +9,7 @@
 #include "cv/FeatureManager.h"
 #include "cv/Input.h"
 #include "cv/ProgramConfig.h"
+#include "options/GameOptions.h"
 #include "ui/UICompScriptable.h"
 #include "ui/input/VirtualControls.h"
 #include "cv/UnsetHook.h"
@@ -22,21 +23,6 @@ namespace
 {
 InputHooks s_hooks;
 const std::vector<int> kNoCodes;
-
-const char* ProfileValue(const char* array, const char* node, const char* key)
-{
-    return CV_HookSet(s_hooks.getProfileValue, "InputHooks.getProfileValue")
-               ? s_hooks.getProfileValue(array, node, key)
-               : nullptr;
-}
-
-void SetProfileValue(const char* array, const char* node, const char* key, const char* value)
-{
-    if (CV_HookSet(s_hooks.setProfileValue, "InputHooks.setProfileValue"))
-    {
-        s_hooks.setProfileValue(array, node, key, value);
-    }
-}
 
 bool PlayerAlive(int player)
 {
@@ -840,19 +826,14 @@ void InputManager::ClearBindings()
 
 void InputManager::LoadSettings()
 {
-    const char* vibra = ProfileValue("!INFO", "gamepad_vibra", "value");
-    if (vibra == nullptr || strcmp(vibra, "1") == 0)
+    gamepadVibration = GameOptions::GamepadVibration();
+    if (gamepadVibration)
     {
-        gamepadVibration = true;
-        SetProfileValue("!INFO", "gamepad_vibra", "value", "1");
+        GameOptions::SetGamepadVibration(true);
     }
-    else
-    {
-        gamepadVibration = false;
-    }
-    const char* dead = ProfileValue("KEYS", "deadzone", "value");
+    const char* dead = Options_GetProfileValue("KEYS", "deadzone", "value");
     deadZone = dead != nullptr ? (float)atof(dead) : 0.33f;
-    const char* scale = ProfileValue("KEYS", "button_scale", "value");
+    const char* scale = Options_GetProfileValue("KEYS", "button_scale", "value");
     buttonScale = scale != nullptr ? (float)atof(scale) : 1.0f;
     for (int action = 0; action < INPUT_ACTION_COUNT; ++action)
     {
@@ -869,7 +850,7 @@ void InputManager::LoadSettings()
 
 bool InputManager::LoadBindings(int action, int kind)
 {
-    const char* value = ProfileValue("KEYS", InputActionNames[action], InputSchemeNames[kind]);
+    const char* value = Options_GetProfileValue("KEYS", InputActionNames[action], InputSchemeNames[kind]);
     int devices = kind == 0 ? 1 : kInputDeviceCount;
     for (int device = 0; device < devices; ++device)
     {
@@ -918,9 +899,9 @@ bool InputManager::SaveSettings()
 {
     char text[64];
     snprintf(text, sizeof(text), "%.5f", deadZone);
-    SetProfileValue("KEYS", "deadzone", "value", text);
+    Options_SetProfileValue("KEYS", "deadzone", "value", text);
     snprintf(text, sizeof(text), "%.5f", buttonScale);
-    SetProfileValue("KEYS", "button_scale", "value", text);
+    Options_SetProfileValue("KEYS", "button_scale", "value", text);
     for (int action : keyboardRebindable)
     {
         if (bindings[action][0][0].empty())
@@ -955,7 +936,7 @@ bool InputManager::SaveSettings()
                          IsGamepadCode(list[i]) ? list[i] - kGamepadCodeBase : list[i]);
                 joined += text;
             }
-            SetProfileValue("KEYS", InputActionNames[action], InputSchemeNames[kind], joined.c_str());
+            Options_SetProfileValue("KEYS", InputActionNames[action], InputSchemeNames[kind], joined.c_str());
         }
     }
     return true;
@@ -1038,18 +1019,17 @@ void InputManager::SetButtonScale(float value)
 void InputManager::SetGamepadVibration(bool on)
 {
     gamepadVibration = on;
-    SetProfileValue("!INFO", "gamepad_vibra", "value", on ? "1" : "0");
+    GameOptions::SetGamepadVibration(on);
 }
 
 bool InputManager::GetLockCursorToWindow() const
 {
-    const char* value = ProfileValue("!INFO", "lock_cursor_to_window", "value");
-    return value != nullptr && strcmp(value, "1") == 0;
+    return GameOptions::LockCursorToWindow();
 }
 
 void InputManager::SetLockCursorToWindow(bool on)
 {
-    SetProfileValue("!INFO", "lock_cursor_to_window", "value", on ? "1" : "0");
+    GameOptions::SetLockCursorToWindow(on);
 }
 
 // --- vibration ----------------------------------------------------------------------------------------

@@ -12,12 +12,11 @@
 class Stage;
 class StageObject;
 
-// What the manager asks of the game above the world (players, options, HUD, input, sounds); unset entries
-// answer "none": no players, no options, nothing shown, no input.
+// What the manager asks of the game above the world (players, HUD, input, sounds); unset entries answer
+// "none": no players, nothing shown, no input. The camera distance and screen shake are the player's options
+// (options/GameOptions.h).
 struct CameraManagerServices
 {
-    // The player's option value of "!INFO" / key / "value"; null when absent.
-    const char* (*getProfileValue)(const char* key) = nullptr;
     // The actors of the game director's players (their mech when riding one); the count written.
     int (*getPlayerActors)(StageObject** actors, int maximum) = nullptr;
     bool (*isActorAlive)(StageObject* actor) = nullptr;

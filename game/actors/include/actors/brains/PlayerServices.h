@@ -80,12 +80,6 @@ struct PlayerServices
     // Records that a player has teleported.
     void (*setPlayerTeleported)(void* user) = nullptr;
 
-    // The active profile; null when there is none or the value is missing.
-    const char* (*getProfileValue)(const char* array, const char* node, const char* key,
-                                   void* user) = nullptr;
-    void (*setProfileValue)(const char* array, const char* node, const char* key, const char* value,
-                            void* user) = nullptr;
-
     // Perk definitions by category; false when none has the id.
     bool (*findPerk)(const char* id, int32_t category, PlayerPerkInfo* info, void* user) = nullptr;
     // Meta perks and unlocks of the active profile (the levels come through ActorRulesHooks).
@@ -201,10 +195,6 @@ bool PlayerRules_IsBatteryLevel();
 int32_t PlayerRules_GetNumberOfPlayers();
 actors::Player* PlayerRules_FindPlayerByActor(SOActor* actor);
 int32_t PlayerRules_GetEnergyCount();
-const char* PlayerRules_GetProfileValue(const char* array, const char* node, const char* key);
-void PlayerRules_SetProfileValue(const char* array, const char* node, const char* key, const char* value);
-// A profile text is true when it is exactly "1", "true" or "TRUE".
-bool PlayerRules_GetProfileFlag(const char* array, const char* node, const char* key);
 bool PlayerRules_FindPerk(const char* id, int32_t category, PlayerPerkInfo* info);
 int32_t PlayerRules_GetNumberOfAbilities();
 bool PlayerRules_GetAbility(int32_t index, PlayerAbilityInfo* info);

@@ -72,9 +72,6 @@ struct ActorRulesHooks
     void (*addPerk)(PerkDefinition* definition, void* user) = nullptr;
     // Dodge, resistance, shield and on-hit perks; may lower the amount.
     void (*modifyIncomingDamage)(ActorDamage* damage, void* user) = nullptr;
-    // The active profile's attribute, null when missing.
-    const char* (*getProfileValue)(const char* array, const char* node, const char* attribute,
-                                   void* user) = nullptr;
     // Player::SetWeapon / Player::SetAbility of the player the actor belongs to; nothing for others.
     void (*setPlayerWeapon)(SOActor* actor, ActorType* weapon, void* user) = nullptr;
     void (*setPlayerAbility)(SOActor* actor, const char* ability, void* user) = nullptr;
@@ -107,7 +104,6 @@ PerkDefinition* ActorRules_FindPerk(const char* id, int category);
 // Without the hook the definition is deleted (nobody would own it).
 void ActorRules_AddPerk(PerkDefinition* definition);
 void ActorRules_ModifyIncomingDamage(ActorDamage* damage);
-const char* ActorRules_GetProfileValue(const char* array, const char* node, const char* attribute);
 void ActorRules_AddCameraShake(float amplitude, float frequency, float duration);
 // Nothing changes while the hooks are missing.
 void ActorRules_ApplyPerksToShot(SOActor* weapon, ProjectileShot* shot);

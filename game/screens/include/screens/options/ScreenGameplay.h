@@ -1,6 +1,7 @@
 // The gameplay options, "Gameplay": gore, screen shake, how long corpses stay, the cap of living enemies and
 // the camera distance of the active profile, read at entry, written at every change, and the cap and the
-// camera distance applied to a running level at once.
+// camera distance applied to a running level at once. Its "checkbox_<key>" and "slider_<key>" nodes are
+// bound to the rows of the options table (options/GameOptionTable.inc) by name.
 #pragma once
 
 #include "framework/screens/Screen.h"
@@ -9,10 +10,6 @@ class ScreenGameplay : public Screen
 {
   public:
     static constexpr int kMaxEnemiesLimit = 900;
-    static constexpr float kDecayLimit = 10000.0f;
-    static constexpr float kCameraNear = 650.0f;
-    static constexpr float kCameraFar = 2000.0f;
-    static constexpr float kCameraDefault = 1500.0f;
 
     ScreenGameplay();
     ~ScreenGameplay() override;

@@ -61,10 +61,7 @@ struct VibrationRecord
 // Services of later layers; each member may be null (no profile, no features, no actors).
 struct InputHooks
 {
-    // The active profile; null when there is none or the value is missing.
-    const char* (*getProfileValue)(const char* array, const char* node, const char* key) = nullptr;
-    void (*setProfileValue)(const char* array, const char* node, const char* key,
-                            const char* value) = nullptr;
+    // The active profile's values are read and written through the options layer (options/GameOptions.h).
     void (*removeProfileNode)(const char* array, const char* node) = nullptr;
     // null: the engine's product features.
     bool (*productFeatureExists)(const char* word) = nullptr;
