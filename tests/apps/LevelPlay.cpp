@@ -16,7 +16,7 @@
 #include "editors/diagnostics/AutoPlayer.h"
 #include "editors/diagnostics/AutoPlayerInput.h"
 #include "rules/director/GameDirector.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/UnlockManager.h"
 #include "ui/input/InputManager.h"

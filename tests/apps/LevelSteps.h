@@ -15,7 +15,7 @@
 #include "actors/core/SOActor.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/MechManager.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 #include "world/Stage.h"
 
 namespace programtest

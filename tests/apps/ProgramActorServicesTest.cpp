@@ -19,7 +19,7 @@
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "rules/director/GameDirector.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "scripting/AbilityManager.h"

@@ -17,7 +17,7 @@
 #include "actors/types/ActorType.h"
 #include "cv/KeyValue.h"
 #include "rules/director/GameDirector.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/UnlockManager.h"
 #include "world/Camera.h"

@@ -31,7 +31,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/MechManager.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 #include "rules/missions/MissionManager.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/UnlockManager.h"

@@ -12,7 +12,7 @@
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorType.h"
 #include "rules/director/GameDirector.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/UnlockManager.h"
 #include "world/Stage.h"

@@ -19,7 +19,7 @@
 #include "cv/KeyValue.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/MechManager.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 #include "rules/modes/PerkManager.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/UnlockManager.h"

@@ -49,11 +49,11 @@
 #include "framework/FrameworkHooks.h"
 #include "framework/InputServices.h"
 #include "framework/screens/ScreenManager.h"
-#include "rules/director/InputLinks.h"
+#include "rules/director/InputWiring.h"
 #include "rules/progress/ProfileManager.h"
 #include "ui/input/InputManager.h"
 #include "cv/Threading.h"
-#include "rules/director/QrvEmberlineListener.h"
+#include "rules/director/DirectorListener.h"
 #include "world/ModelWorldServices.h"
 #include "scripting/ParticleFXLua.h"
 #include "ui/UICompEmitter.h"
@@ -355,7 +355,7 @@ class ContentFixture : public cvtest::RendererFixture
         CommandWords_InternBuiltIns(CommandWordTable::Global(), g_commandWords);
         Actors_RegisterFrameworkRenderers();
         Actors_RegisterFrameworkActorAIs();
-        QrvEmberlineListener listener;
+        DirectorListener listener;
         listener.RegisterActorRenderers();
         listener.RegisterActorAIs();
         for (const std::string& brain : used.brains)

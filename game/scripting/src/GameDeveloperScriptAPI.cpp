@@ -11,7 +11,7 @@
 #include "cv/DataManager.h"
 #include "cv/KeyValueStore.h"
 #include "rules/director/GameDirector.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 #include "rules/modes/PerkManager.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"

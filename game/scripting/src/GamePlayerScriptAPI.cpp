@@ -17,7 +17,7 @@
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 #include "rules/missions/MissionManager.h"
 #include "rules/modes/PerkOffers.h"
 #include "rules/progress/MetaCrystals.h"

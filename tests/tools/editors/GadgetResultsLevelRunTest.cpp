@@ -14,7 +14,7 @@
 #include "framework/FrameworkApi.h"
 #include "framework/GameStage.h"
 #include "framework/screens/ScreenManager.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 #include "rules/modes/PerkManager.h"
 #include "rules/modes/PerkScriptHooks.h"
 #include "rules/progress/MetaGame.h"

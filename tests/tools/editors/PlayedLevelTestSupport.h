@@ -20,7 +20,7 @@
 #include "framework/EmberlineCore.h"
 #include "framework/GameStage.h"
 #include "rules/director/GameDirector.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 #include "rules/modes/LootManager.h"
 #include "rules/modes/PerkManager.h"
 #include "rules/modes/PerkScriptHooks.h"

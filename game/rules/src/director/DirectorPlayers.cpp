@@ -13,7 +13,7 @@
 #include "cv/FeatureManager.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 #include "actors/brains/Player.h"
 #include "cv/UnsetHook.h"
 #include "rules/progress/Profile.h"

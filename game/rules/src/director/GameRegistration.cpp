@@ -6,7 +6,7 @@
 #include "actors/core/ActorAI.h"
 #include "actors/render/ActorRenderer.h"
 #include "actors/render/RendererTable.h"
-#include "rules/director/QrvEmberlineListener.h"
+#include "rules/director/DirectorListener.h"
 
 void Rules_RegisterGameActorAIs(ActorAIRegistry* brains, AIBehaviorRegistry* behaviors)
 {
@@ -19,12 +19,12 @@ void Rules_RegisterGameRenderers(ActorRendererRegistry* renderers)
     Actors_RegisterRenderers(renderers, ActorClassStage::Game);
 }
 
-void QrvEmberlineListener::RegisterActorAIs()
+void DirectorListener::RegisterActorAIs()
 {
     Rules_RegisterGameActorAIs(&ActorAIRegistry::Global(), &AIBehaviorRegistry::Global());
 }
 
-void QrvEmberlineListener::RegisterActorRenderers()
+void DirectorListener::RegisterActorRenderers()
 {
     Rules_RegisterGameRenderers(&ActorRendererRegistry::Global());
 }

@@ -16,7 +16,7 @@
 #include "framework/FrameworkApi.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "world/SOLight.h"
@@ -435,7 +435,7 @@ void MechManager::ShowPartTutorial()
     profile->SetValue("UI_HINTS", key, "show", "0");
 }
 
-void Rules_InstallMechLinks()
+void Rules_InstallMechServices()
 {
     PlayerServices services = Actors_GetPlayerServices();
     services.getMechActor = [](void*) { return GameDirector::Get().GetMechManager().GetMechActor(); };

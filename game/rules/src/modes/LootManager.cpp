@@ -19,7 +19,7 @@
 #include "cv/Memory.h"
 #include "cv/UnsetHook.h"
 #include "rules/director/GameDirector.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 #include "rules/modes/PerkOffers.h"
 #include "world/Stage.h"
 

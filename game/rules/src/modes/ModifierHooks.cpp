@@ -15,7 +15,7 @@
 #include "actors/types/CommandWordTable.h"
 #include "actors/weapons/ProjectileLauncher.h"
 #include "rules/director/GameDirector.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 #include "world/Stage.h"
 #include "cv/UnsetHook.h"
 

@@ -14,7 +14,7 @@
 #include "cv/UnsetHook.h"
 #include "framework/FrameworkHooks.h"
 #include "rules/director/GameDirector.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 #include "rules/modes/PerkManager.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"

@@ -13,7 +13,7 @@
 #include "cv/KeyValueStore.h"
 #include "cv/UnsetHook.h"
 #include "rules/director/GameDirector.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 #include "rules/progress/MetaGame.h"
 #include "world/Stage.h"
 

@@ -15,7 +15,7 @@
 #include "framework/screens/ScreenManager.h"
 #include "ui/UISet.h"
 #include "rules/director/GameDirector.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 #include "rules/missions/MissionManager.h"
 #include "rules/modes/PerkManager.h"
 #include "rules/modes/PerkOffers.h"

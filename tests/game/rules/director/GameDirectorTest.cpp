@@ -15,8 +15,8 @@
 #include "framework/EmberlineCore.h"
 #include "rules/director/DeviceTierSettings.h"
 #include "rules/director/GameDirector.h"
-#include "rules/director/GameListener.h"
-#include "rules/director/QrvEmberlineListener.h"
+#include "rules/director/DirectorWiring.h"
+#include "rules/director/DirectorListener.h"
 #include "rules/progress/MusicManager.h"
 #include "world/CameraManager.h"
 #include "world/Stage.h"
@@ -163,7 +163,7 @@ class GameDirectorTest : public ProfileFixture
         listener.OnStageMessage(&message);
     }
 
-    QrvEmberlineListener listener;
+    DirectorListener listener;
     Stage stage;
     SOActor hero;
 };

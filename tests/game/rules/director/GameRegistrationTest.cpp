@@ -22,10 +22,10 @@
 #include "framework/FrameworkHooks.h"
 #include "framework/ProgramModule.h"
 #include "rules/director/GameDirector.h"
-#include "rules/director/GameListener.h"
+#include "rules/director/DirectorWiring.h"
 #include "rules/director/GameRegistration.h"
 #include "options/GameOptions.h"
-#include "rules/director/QrvEmberlineListener.h"
+#include "rules/director/DirectorListener.h"
 #include "rules/progress/ProgressHooks.h"
 #include "ui/UIComp.h"
 
@@ -104,7 +104,7 @@ TEST(GameListener, StageScreenComponentsReachTheHudAndTheLevelBarLevelsUp)
     director.HudHooks().DrawStageComponent = [](UIComp* comp) { calls.push_back(comp->name.CStr()); };
     director.Services().UpdateLevelUpDisplay = [] { calls.push_back("level up"); };
 
-    QrvEmberlineListener listener;
+    DirectorListener listener;
     UIComp place;
     place.name = "mech_place";
     listener.DrawStageScreenComponent(&place);
@@ -143,7 +143,7 @@ TEST(GameListener, FlyersPassLowActorsAndFriendOrFoeActorsPassCrystals)
 {
     GameDirector& director = GameDirector::Get();
     director.Initialize();
-    QrvEmberlineListener listener;
+    DirectorListener listener;
     EXPECT_STREQ(listener.GetName(), "Qrv");
     auto tag = [&](SOActor* actor, int which)
     {
@@ -183,7 +183,7 @@ TEST(GameListener, LosingTheFocusPausesTheGame)
     EmberlineScreenHooks saved = GetEmberlineHooks().screens;
     GetEmberlineHooks().screens.PushScreen = [](const char* name, int) { pushed.push_back(name); };
     cv_program_t* program = GetProgramDescriptor();
-    QrvEmberlineListener listener;
+    DirectorListener listener;
     cv_event_t event;
     memset(&event, 0, sizeof(event));
     event.type = CV_EVENT_FOCUS;

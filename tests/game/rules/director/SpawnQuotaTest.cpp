@@ -207,7 +207,7 @@ TEST_F(SpawnQuotaTest, ClearAreaPushesActorsOutAndMovesCollectibles)
 
 TEST_F(SpawnQuotaTest, TheBehavioursReachTheBudgetTheModeAndTheCounters)
 {
-    Rules_InstallBehaviorLinks();
+    Rules_InstallBehaviorServices();
     const ActorBehaviorServices& s = Actors_GetBehaviorServices();
     Director().GetLevelState().maxEnemies = 3;
     EXPECT_EQ(s.reserveSpawns(5, false, s.user), 3);

@@ -8,7 +8,7 @@
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "framework/FrameworkHooks.h"
-#include "rules/director/QrvEmberlineListener.h"
+#include "rules/director/DirectorListener.h"
 #include "screens/level/ScreenPauseMenu.h"
 #include "screens/level/ScreenStage.h"
 
@@ -208,7 +208,7 @@ TEST_F(ScreenPauseMenuTest, TheGameListenerOpensItOnEscAndWhenTheFocusIsLost)
     EmberlineScreenHooks saved = GetEmberlineHooks().screens;
     GetEmberlineHooks().screens.PushScreen = [](const char* name, int depth)
     { GetScreenManager().PushScreenByName(name, depth); };
-    QrvEmberlineListener game;
+    DirectorListener game;
     Manager().PushScreen(stage, 0);
     Settle();
 

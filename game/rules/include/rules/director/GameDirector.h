@@ -601,4 +601,4 @@ class GameDirector
 
 // The actors' behaviour services of the spawn budget, the game mode and the level's counters, answered by
 // the director.
-void Rules_InstallBehaviorLinks();
+void Rules_InstallBehaviorServices();

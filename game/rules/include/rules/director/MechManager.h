@@ -64,4 +64,4 @@ class MechManager
 };
 
 // The actor layer's player services of the mech answered by the director's mech manager.
-void Rules_InstallMechLinks();
+void Rules_InstallMechServices();

@@ -1,4 +1,4 @@
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 
 #include "actors/brains/ActorAIPlayer.h"
 #include "actors/brains/Player.h"
@@ -99,7 +99,7 @@ actors::Player* Rules_GetPlayerLogic(Player* player)
     return linked != nullptr ? &linked->logic : nullptr;
 }
 
-void Rules_InstallPlayerLinks()
+void Rules_InstallPlayerServices()
 {
     DirectorServices& director = GameDirector::Get().Services();
     if (director.CreatePlayer == nullptr)

@@ -8,7 +8,7 @@
 #include "cv/DataManager.h"
 #include "rules/missions/MissionManager.h"
 #include "screens/level/LevelEndedServices.h"
-#include "screens/menus/MissionScreenLinks.h"
+#include "screens/menus/MissionScreenWiring.h"
 #include "screens/menus/ScreenQuests.h"
 #include "screens/menus/ScreenWorldMap.h"
 
@@ -24,7 +24,7 @@ const char* const kQuests = R"(<?xml version="1.0"?>
         description="Ride %d times" progress_descriptor="%d of %d rides"/>
 </array></root>)";
 
-class MissionScreenLinksTest : public MenuFixture
+class MissionScreenWiringTest : public MenuFixture
 {
   protected:
     void SetUp() override
@@ -61,7 +61,7 @@ class MissionScreenLinksTest : public MenuFixture
 };
 } // namespace
 
-TEST_F(MissionScreenLinksTest, QuestRecordsAndPaymentOnce)
+TEST_F(MissionScreenWiringTest, QuestRecordsAndPaymentOnce)
 {
     LevelEndedServices& ended = LevelEnded_Services();
     QuestsScreenServices& screen = ScreenQuests_Services();
@@ -95,7 +95,7 @@ TEST_F(MissionScreenLinksTest, QuestRecordsAndPaymentOnce)
     EXPECT_EQ(s_paid[0], 2);
 }
 
-TEST_F(MissionScreenLinksTest, FilledMembersStay)
+TEST_F(MissionScreenWiringTest, FilledMembersStay)
 {
     LevelEnded_Services().GetNumberOfQuests = [] { return 42; };
     MissionScreens_InstallServices();

@@ -1,4 +1,4 @@
-#include "rules/missions/MissionLinks.h"
+#include "rules/missions/MissionWiring.h"
 
 #include "cv/FeatureManager.h"
 #include "cv/Manager.h"

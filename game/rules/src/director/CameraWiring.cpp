@@ -1,6 +1,6 @@
 // The camera manager's services and the director's own sounds: the director answers who the players are;
 // input, HUD, sounds, settings and the editor's fly mode answer the rest.
-#include "rules/director/WorldLinks.h"
+#include "rules/director/CameraWiring.h"
 
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorType.h"

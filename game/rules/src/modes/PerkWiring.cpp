@@ -1,4 +1,4 @@
-#include "rules/modes/PerkLinks.h"
+#include "rules/modes/PerkWiring.h"
 
 #include "actors/behaviors/BehaviorServices.h"
 #include "actors/brains/PlayerServices.h"

@@ -3,7 +3,7 @@
 
 #include "framework/EmberlineListener.h"
 
-class QrvEmberlineListener : public EmberlineListener
+class DirectorListener : public EmberlineListener
 {
   public:
     const char* GetName() override { return "Qrv"; }

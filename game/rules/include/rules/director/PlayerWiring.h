@@ -12,4 +12,4 @@ class Player;
 // The actor layer's player of a director record, null for records made elsewhere.
 actors::Player* Rules_GetPlayerLogic(Player* player);
 // Fills the director's player services that are still empty and the actor layer's player services.
-void Rules_InstallPlayerLinks();
+void Rules_InstallPlayerServices();

@@ -1,4 +1,4 @@
-// Installs the game's framework listener (QrvEmberlineListener) and the director's rules hooks.
+// The director's install: the game's framework listener (DirectorListener) and the director's rules hooks.
 #pragma once
 
 // Adds the game's listener to the framework core (it becomes the active one when it is the first) and

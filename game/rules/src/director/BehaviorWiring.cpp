@@ -37,7 +37,7 @@ void ShowTutorial(const char* kind, const char* dilationName, void*)
 }
 } // namespace
 
-void Rules_InstallBehaviorLinks()
+void Rules_InstallBehaviorServices()
 {
     ActorBehaviorServices services = Actors_GetBehaviorServices();
     services.addSpawner = [](SOActor* spawner, void*) { D().GetSpawnQuota().RegisterSpawner(spawner); };

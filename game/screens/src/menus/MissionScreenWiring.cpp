@@ -1,4 +1,4 @@
-#include "screens/menus/MissionScreenLinks.h"
+#include "screens/menus/MissionScreenWiring.h"
 
 #include "rules/missions/MissionManager.h"
 #include "screens/level/LevelEndedServices.h"

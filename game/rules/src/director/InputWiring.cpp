@@ -1,6 +1,6 @@
 // The players' input through the input manager's bindings: the profile keeps the bindings and the director
 // says who is alive and how many play.
-#include "rules/director/InputLinks.h"
+#include "rules/director/InputWiring.h"
 
 #include <cstring>
 

@@ -10,9 +10,9 @@
 #include "framework/EmberlineCore.h"
 #include "framework/EmberlineListener.h"
 #include "rules/director/GameDirector.h"
-#include "rules/director/PlayerLinks.h"
+#include "rules/director/PlayerWiring.h"
 
-class PlayerLinksTest : public ::testing::Test
+class PlayerWiringTest : public ::testing::Test
 {
   protected:
     void SetUp() override
@@ -21,7 +21,7 @@ class PlayerLinksTest : public ::testing::Test
         GameDirector::Get().Services().CreatePlayer = nullptr;
         GameDirector::Get().Clear();
         Actors_SetPlayerInputServices(nullptr);
-        Rules_InstallPlayerLinks();
+        Rules_InstallPlayerServices();
     }
     void TearDown() override
     {
@@ -34,7 +34,7 @@ class PlayerLinksTest : public ::testing::Test
     DirectorServices saved;
 };
 
-TEST_F(PlayerLinksTest, DirectorPlayersCarryTheirLogicAndTheLevelSettingsReachTheActors)
+TEST_F(PlayerWiringTest, DirectorPlayersCarryTheirLogicAndTheLevelSettingsReachTheActors)
 {
     GameDirector& director = GameDirector::Get();
     Player* first = director.AddPlayer("characters/none.xml", GameDirector::kHeroColour);
@@ -63,7 +63,7 @@ TEST_F(PlayerLinksTest, DirectorPlayersCarryTheirLogicAndTheLevelSettingsReachTh
 
 // Before, a gadget given to the logic never reached the director's record, so the level's results and the
 // missions read an empty list; the records now read and clear the logic's one list.
-TEST_F(PlayerLinksTest, TheDirectorsPlayerListsThePerksItsLogicHolds)
+TEST_F(PlayerWiringTest, TheDirectorsPlayerListsThePerksItsLogicHolds)
 {
     GameDirector& director = GameDirector::Get();
     Player* first = director.AddPlayer("characters/none.xml", GameDirector::kHeroColour);
