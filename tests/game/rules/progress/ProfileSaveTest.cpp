@@ -250,10 +250,13 @@ TEST_F(ProfileSaveTest, SavesAskedForWithoutPauseAreWrittenWithinTheLongestWait)
     }
     EXPECT_GT(written, 0) << "no save was written while they kept coming";
     EXPECT_LE(written, 2600);
+    const int asking =
+        (int)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     Manager().WaitForSaving();
     EXPECT_NE(ReadUserFile(SlotPath(0)).find("save 29"), std::string::npos);
-    // Still collapsed: far fewer writes than saves asked for.
-    EXPECT_LE(ThreadWrites(SlotPath(0)) - before, 4);
+    // Still collapsed: far fewer writes than saves asked for, one per longest wait (2 s) while they came (3 s
+    // on an idle machine, longer on a loaded one), the first one's and the last.
+    EXPECT_LE(ThreadWrites(SlotPath(0)) - before, asking / 2000 + 3) << "over " << asking << " ms";
 }
 
 // A file-size limit makes the write of the grown profile fail part-way, as a full disk would.
