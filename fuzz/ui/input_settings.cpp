@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "options/GameOptions.h"
 #include "ui/input/InputManager.h"
 
 namespace
@@ -20,14 +21,15 @@ std::string Key(const char* array, const char* node, const char* key)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    InputHooks hooks;
-    hooks.getProfileValue = [](const char* a, const char* n, const char* k) -> const char*
+    ProfileValueHooks& profileValues = Options_ProfileValueHooks();
+    profileValues.getProfileValue = [](const char* a, const char* n, const char* k) -> const char*
     {
         auto it = s_profile.find(Key(a, n, k));
         return it != s_profile.end() ? it->second.c_str() : nullptr;
     };
-    hooks.setProfileValue = [](const char* a, const char* n, const char* k, const char* v)
+    profileValues.setProfileValue = [](const char* a, const char* n, const char* k, const char* v)
     { s_profile[Key(a, n, k)] = v; };
+    InputHooks hooks;
     hooks.productFeatureExists = [](const char*) { return false; };
     hooks.isPlayerAlive = [](int32_t) { return true; };
     hooks.callExtension = [](const char*, const char*) -> const char* { return nullptr; };
@@ -89,5 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     input.SaveSettings();
     input.LoadSettings();
     Input_Hooks() = InputHooks();
+    Options_ProfileValueHooks() = ProfileValueHooks();
     return 0;
 }
