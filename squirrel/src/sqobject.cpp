@@ -540,45 +540,57 @@ static inline uint64_t MixWord(uint64_t h, uint64_t w)
     return h ^ (h >> 32);
 }
 
-SQHash SQHashString(const SQChar* s, SQInteger len)
+// The hash of the first n bytes of s, a string of len bytes in all. Eight bytes per step; long strings are
+// sampled so that building a string piecewise stays linear.
+static SQHash HashHead(const SQChar* s, SQInteger n, SQInteger len)
 {
-    // eight bytes per step; long strings are sampled so that building a string piecewise stays linear
     uint64_t h = (uint64_t)len;
-    if (len < 8)
+    if (n < 8)
     {
-        // two overlapping halves (or three bytes) cover a short string whole
+        // two overlapping halves (or three bytes) cover a short head whole
         uint64_t w = 0;
-        if (len >= 4)
+        if (n >= 4)
         {
             uint32_t lo, hi;
             memcpy(&lo, s, 4);
-            memcpy(&hi, s + len - 4, 4);
+            memcpy(&hi, s + n - 4, 4);
             w = ((uint64_t)hi << 32) | lo;
         }
-        else if (len > 0)
+        else if (n > 0)
         {
-            w = (uint64_t)(unsigned char)s[0] | ((uint64_t)(unsigned char)s[len / 2] << 8) |
-                ((uint64_t)(unsigned char)s[len - 1] << 16);
+            w = (uint64_t)(unsigned char)s[0] | ((uint64_t)(unsigned char)s[n / 2] << 8) |
+                ((uint64_t)(unsigned char)s[n - 1] << 16);
         }
         h = MixWord(h, w);
     }
-    else if (len <= 256)
+    else if (n <= 256)
     {
-        for (SQInteger i = 0; i + 8 < len; i += 8)
+        for (SQInteger i = 0; i + 8 < n; i += 8)
             h = MixWord(h, LoadWord(s + i));
-        h = MixWord(h, LoadWord(s + len - 8));
+        h = MixWord(h, LoadWord(s + n - 8));
     }
     else
     {
-        SQInteger step = (len - 8) / 15;
+        SQInteger step = (n - 8) / 15;
         for (SQInteger k = 0; k < 16; k++)
-            h = MixWord(h, LoadWord(s + len - 8 - k * step));
+            h = MixWord(h, LoadWord(s + n - 8 - k * step));
     }
     // spread the bits: tables and the string table index with the low bits
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
     h ^= h >> 33;
     return h;
+}
+
+// The last byte is added to the hash of the rest rather than mixed in: names made by counting ("k" + i,
+// "item12") that share all but their last character get neighbouring hashes, so they sit side by side in
+// the string table and in the index of a table keyed by them, and a run of such names, made or looked up
+// one after the other, reads a few cache lines instead of one line each.
+SQHash SQHashString(const SQChar* s, SQInteger len)
+{
+    if (len == 0)
+        return HashHead(s, 0, 0);
+    return HashHead(s, len - 1, len) + (unsigned char)s[len - 1];
 }
 
 void SQStringTable::Init(SQSharedState* ss)
