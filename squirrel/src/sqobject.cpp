@@ -333,11 +333,24 @@ void SQFreeSmall(void* p, size_t size)
     }
     FreeSlow(p, c);
 }
+
+size_t SQSmallBlockBytes(size_t size)
+{
+    const size_t c = SizeClass(size);
+    return c ? ClassBytes(c) : size;
+}
 #else
-// under the address sanitizer every block goes back to malloc, so use after free stays visible
+// under the address sanitizer every block goes back to malloc, so use after free stays visible; small
+// blocks are rounded up as the size classes round them, so that writes up to the rounded size are
+// checked as well
+size_t SQSmallBlockBytes(size_t size)
+{
+    return size <= SQ_SMALL_BLOCK_MAX ? (size + 15) & ~(size_t)15 : size;
+}
+
 void* SQAllocSmall(size_t size)
 {
-    return malloc(size ? size : 1);
+    return malloc(size ? SQSmallBlockBytes(size) : 1);
 }
 
 void SQFreeSmall(void* p, size_t)
@@ -563,17 +576,38 @@ static SQHash HashHead(const SQChar* s, SQInteger n, SQInteger len)
         }
         h = MixWord(h, w);
     }
-    else if (n <= 256)
-    {
-        for (SQInteger i = 0; i + 8 < n; i += 8)
-            h = MixWord(h, LoadWord(s + i));
-        h = MixWord(h, LoadWord(s + n - 8));
-    }
     else
     {
-        SQInteger step = (n - 8) / 15;
-        for (SQInteger k = 0; k < 16; k++)
-            h = MixWord(h, LoadWord(s + n - 8 - k * step));
+        // four independent chains, joined at the end: each step waits for its own chain's multiply only
+        uint64_t h1 = h ^ 0x243F6A8885A308D3ULL, h2 = h ^ 0x13198A2E03707344ULL,
+                 h3 = h ^ 0xA4093822299F31D0ULL;
+        if (n <= 256)
+        {
+            SQInteger i = 0;
+            for (; i + 32 < n; i += 32)
+            {
+                h = MixWord(h, LoadWord(s + i));
+                h1 = MixWord(h1, LoadWord(s + i + 8));
+                h2 = MixWord(h2, LoadWord(s + i + 16));
+                h3 = MixWord(h3, LoadWord(s + i + 24));
+            }
+            for (; i + 8 < n; i += 8)
+                h = MixWord(h, LoadWord(s + i));
+            h1 = MixWord(h1, LoadWord(s + n - 8));
+        }
+        else
+        {
+            const SQInteger step = (n - 8) / 15;
+            const char* last = s + n - 8;
+            for (SQInteger k = 0; k < 16; k += 4)
+            {
+                h = MixWord(h, LoadWord(last - k * step));
+                h1 = MixWord(h1, LoadWord(last - (k + 1) * step));
+                h2 = MixWord(h2, LoadWord(last - (k + 2) * step));
+                h3 = MixWord(h3, LoadWord(last - (k + 3) * step));
+            }
+        }
+        h = MixWord(MixWord(h, h1), MixWord(h2, h3));
     }
     // spread the bits: tables and the string table index with the low bits
     h ^= h >> 33;
@@ -718,14 +752,63 @@ SQString* SQStringTable::Concat(const SQChar* a, SQInteger la, const SQChar* b, 
     return Commit(la + lb);
 }
 
+SQString* SQStringTable::Append(SQString* s, const SQChar* b, SQInteger lb)
+{
+    assert(s->_uiRef == 1 && !s->_weakref);
+    const SQInteger la = s->_len;
+    const SQInteger len = la + lb;
+    if (!Unlink(s)) [[unlikely]]
+    {
+        // not interned here: joined as any two strings are, and s dropped as its release would
+        SQString* r = Concat(s->_val, la, b, lb);
+        s->_uiRef = 0;
+        s->Release();
+        return r;
+    }
+    // the block has the room of its whole size class; growing past it moves the string
+    if (sizeof(SQString) + (size_t)len > SQSmallBlockBytes(sizeof(SQString) + (size_t)la))
+    {
+        void* mem = SQAllocSmall(sizeof(SQString) + (size_t)len);
+        SQString* t = new (mem) SQString;
+        memcpy(t->_val, s->_val, (size_t)la);
+        s->~SQString();
+        SQFreeSmall(s, sizeof(SQString) + (size_t)la);
+        s = t;
+    }
+    s->_uiRef = 0;
+    memcpy(s->_val + la, b, (size_t)lb);
+    s->_val[len] = 0;
+    s->_hint = 0;
+    const SQHash newhash = SQHashString(s->_val, len);
+    SQHash slot;
+    if (SQString* found = Find(s->_val, len, newhash, slot))
+    {
+        s->~SQString();
+        SQFreeSmall(s, sizeof(SQString) + (size_t)len);
+        return found;
+    }
+    return Link(s, len, newhash, slot);
+}
+
 void SQStringTable::Remove(SQString* bs)
+{
+    if (!Unlink(bs))
+        return;
+    const size_t bytes = sizeof(SQString) + (size_t)bs->_len;
+    bs->~SQString();
+    SQFreeSmall(bs, bytes);
+    if (_numofslots > 512 && _slotused * 8 < _numofslots)
+        Resize(_numofslots / 2);
+}
+
+bool SQStringTable::Unlink(SQString* bs)
 {
     const SQHash mask = (SQHash)_numofslots - 1;
     SQHash p = bs->_hash & mask;
     while (_slots[p].str != bs)
     {
         if (!_slots[p].str)
-            return;
+            return false;
         p = (p + 1) & mask;
     }
     // backward-shift deletion: later members of the probe run move up, so no tombstones pile up
@@ -745,11 +828,7 @@ void SQStringTable::Remove(SQString* bs)
     _slots[hole].str = nullptr;
     _slots[hole].hash = 0;
     _slotused--;
-    const size_t bytes = sizeof(SQString) + (size_t)bs->_len;
-    bs->~SQString();
-    SQFreeSmall(bs, bytes);
-    if (_numofslots > 512 && _slotused * 8 < _numofslots)
-        Resize(_numofslots / 2);
+    return true;
 }
 
 SQString* SQString::Create(SQSharedState* ss, const SQChar* s, SQInteger len)
