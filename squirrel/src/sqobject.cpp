@@ -553,11 +553,11 @@ static inline uint64_t MixWord(uint64_t h, uint64_t w)
     return h ^ (h >> 32);
 }
 
-// The hash of the first n bytes of s, a string of len bytes in all. Eight bytes per step; long strings are
-// sampled so that building a string piecewise stays linear.
-static SQHash HashHead(const SQChar* s, SQInteger n, SQInteger len)
+// The hash of the first n bytes of s, started from seed (what else tells strings that begin so apart).
+// Eight bytes per step; long strings are sampled so that building a string piecewise stays linear.
+static SQHash HashHead(const SQChar* s, SQInteger n, SQInteger seed)
 {
-    uint64_t h = (uint64_t)len;
+    uint64_t h = (uint64_t)seed;
     if (n < 8)
     {
         // two overlapping halves (or three bytes) cover a short head whole
@@ -616,15 +616,18 @@ static SQHash HashHead(const SQChar* s, SQInteger n, SQInteger len)
     return h;
 }
 
-// The last byte is added to the hash of the rest rather than mixed in: names made by counting ("k" + i,
-// "item12") that share all but their last character get neighbouring hashes, so they sit side by side in
-// the string table and in the index of a table keyed by them, and a run of such names, made or looked up
-// one after the other, reads a few cache lines instead of one line each.
+// The low four bits of the last byte are added to the hash of the rest (its high four bits are mixed in
+// with it) rather than mixed in: names made by counting ("k" + i, "item12") that share all but their last
+// character get neighbouring hashes, so they sit side by side in the string table and in the index of a
+// table keyed by them, and a run of such names, made or looked up one after the other, reads a few cache
+// lines instead of one line each. At most sixteen strings are neighbours so, which keeps the probe runs of
+// the open addressing short whatever the names.
 SQHash SQHashString(const SQChar* s, SQInteger len)
 {
     if (len == 0)
         return HashHead(s, 0, 0);
-    return HashHead(s, len - 1, len) + (unsigned char)s[len - 1];
+    const unsigned char last = (unsigned char)s[len - 1];
+    return HashHead(s, len - 1, (len << 4) | (last >> 4)) + (last & 15);
 }
 
 void SQStringTable::Init(SQSharedState* ss)
