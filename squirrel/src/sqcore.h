@@ -24,7 +24,8 @@ const char* SQTypeName(SQObjectType t);
 
 void* SQAllocSmall(size_t size);
 void SQFreeSmall(void* p, size_t size);
-// the bytes a block asked for with size has: its whole size class (size itself for blocks from malloc)
+// the bytes of the size class a block of size bytes comes from (size itself past the classes): a block
+// asked for with that many bytes may be used up to its end
 size_t SQSmallBlockBytes(size_t size);
 constexpr size_t SQ_SMALL_BLOCK_MAX = 4096; // larger ones go to malloc
 // asks for huge pages under the 2 MB stretches of a large block

@@ -340,17 +340,17 @@ size_t SQSmallBlockBytes(size_t size)
     return c ? ClassBytes(c) : size;
 }
 #else
-// under the address sanitizer every block goes back to malloc, so use after free stays visible; small
-// blocks are rounded up as the size classes round them, so that writes up to the rounded size are
-// checked as well
+// under the address sanitizer every block goes back to malloc, so use after free stays visible
+void* SQAllocSmall(size_t size)
+{
+    return malloc(size ? size : 1);
+}
+
+// rounded as the smallest size classes round, so that a block asked for with this size (strings are) is used
+// up to its end as it is without the sanitizer, and writes past that end are caught
 size_t SQSmallBlockBytes(size_t size)
 {
     return size <= SQ_SMALL_BLOCK_MAX ? (size + 15) & ~(size_t)15 : size;
-}
-
-void* SQAllocSmall(size_t size)
-{
-    return malloc(size ? SQSmallBlockBytes(size) : 1);
 }
 
 void SQFreeSmall(void* p, size_t)
@@ -669,6 +669,12 @@ void SQStringTable::Resize(SQInteger size)
     _numofslots = size;
 }
 
+// A string's block is asked for with the whole size of its class, which appending in place may use up.
+static void* AllocStringBlock(SQInteger len)
+{
+    return SQAllocSmall(SQSmallBlockBytes(sizeof(SQString) + (size_t)len));
+}
+
 SQString* SQStringTable::Find(const SQChar* s, SQInteger len, SQHash hash, SQHash& slot) const
 {
     const SQHash mask = (SQHash)_numofslots - 1;
@@ -709,7 +715,7 @@ SQString* SQStringTable::Add(const SQChar* news, SQInteger len)
     SQHash slot;
     if (SQString* found = Find(news, len, newhash, slot))
         return found;
-    void* mem = SQAllocSmall(sizeof(SQString) + (size_t)len);
+    void* mem = AllocStringBlock(len);
     SQString* t = new (mem) SQString;
     if (len)
         memcpy(t->_val, news, (size_t)len);
@@ -727,7 +733,7 @@ SQChar* SQStringTable::Reserve(SQInteger len)
             _spare->~SQString();
             SQFreeSmall(_spare, sizeof(SQString) + (size_t)_sparecap);
         }
-        void* mem = SQAllocSmall(sizeof(SQString) + (size_t)len);
+        void* mem = AllocStringBlock(len);
         _spare = new (mem) SQString;
         _sparecap = len;
     }
@@ -771,7 +777,7 @@ SQString* SQStringTable::Append(SQString* s, const SQChar* b, SQInteger lb)
     // the block has the room of its whole size class; growing past it moves the string
     if (sizeof(SQString) + (size_t)len > SQSmallBlockBytes(sizeof(SQString) + (size_t)la))
     {
-        void* mem = SQAllocSmall(sizeof(SQString) + (size_t)len);
+        void* mem = AllocStringBlock(len);
         SQString* t = new (mem) SQString;
         memcpy(t->_val, s->_val, (size_t)la);
         s->~SQString();
