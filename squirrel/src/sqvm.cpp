@@ -1457,6 +1457,22 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
     return EnterFrameFast(newbase, newtop, tailcall);
 }
 
+// Nulls a slot of a frame being left, releasing what it held.
+static SQ_INLINE void ClearFrameSlot(SQObjectPtr* p)
+{
+    if (ISREFCOUNTED(p->_type)) [[unlikely]]
+    {
+        SQRefCounted* r = p->_unVal.pRefCounted;
+        p->_type = OT_NULL;
+        p->_unVal.raw = 0;
+        if (--r->_uiRef == 0)
+            r->Release();
+        return;
+    }
+    p->_type = OT_NULL;
+    p->_unVal.raw = 0;
+}
+
 SQ_INLINE void SQVM::LeaveFrameFast(bool hascaller, bool inframe)
 {
     SQInteger last_top = _top;
@@ -1473,25 +1489,48 @@ SQ_INLINE void SQVM::LeaveFrameFast(bool hascaller, bool inframe)
     // outers of an outer frame may stay open across many calls: test before calling
     if (_openouters && _openouters->_idx >= last_stackbase)
         CloseOuters(last_stackbase);
-    if (!inframe && last_top >= _stacksize)
-        last_top = _stacksize - 1;
-    // the old value is read for its type only: a reference is released, anything else overwritten
-    SQObjectPtr* p = _stackvals + last_top;
-    SQObjectPtr* const end = _stackvals + newtop;
-    for (; p >= end; --p)
+    // the frame's slots from the caller's top up, the highest first. Above a script frame's top every
+    // slot is null already (unless the frame lies within its caller's, which clears nothing); other
+    // frames (natives, traps) may leave one at their top.
+    SQInteger n = last_top - newtop;
+    if (inframe)
+        assert(n < 0 || sqtype(_stackvals[last_top]) == OT_NULL);
+    else if (last_top >= _stacksize)
+        n = _stacksize - newtop;
+    else
+        n++;
+    // a frame of up to eight such slots takes no loop: one jump into the run of clears
+    SQObjectPtr* const low = _stackvals + newtop;
+    for (; n > 8; n--)
+        ClearFrameSlot(low + n - 1);
+    switch (n)
     {
-        const SQObjectType t = p->_type;
-        if (ISREFCOUNTED(t))
-        {
-            SQRefCounted* r = p->_unVal.pRefCounted;
-            p->_type = OT_NULL;
-            p->_unVal.raw = 0;
-            if (--r->_uiRef == 0)
-                r->Release();
-            continue;
-        }
-        p->_type = OT_NULL;
-        p->_unVal.raw = 0;
+    case 8:
+        ClearFrameSlot(low + 7);
+        [[fallthrough]];
+    case 7:
+        ClearFrameSlot(low + 6);
+        [[fallthrough]];
+    case 6:
+        ClearFrameSlot(low + 5);
+        [[fallthrough]];
+    case 5:
+        ClearFrameSlot(low + 4);
+        [[fallthrough]];
+    case 4:
+        ClearFrameSlot(low + 3);
+        [[fallthrough]];
+    case 3:
+        ClearFrameSlot(low + 2);
+        [[fallthrough]];
+    case 2:
+        ClearFrameSlot(low + 1);
+        [[fallthrough]];
+    case 1:
+        ClearFrameSlot(low);
+        break;
+    default:
+        break;
     }
 }
 
