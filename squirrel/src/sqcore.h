@@ -752,6 +752,9 @@ struct SQClosure : public SQCollectable
     SQObjectPtr* _outervalues = nullptr; // Outers() when the function has any
     SQObjectPtr* _defaultparams = nullptr;
     size_t _nouters = 0;
+    // the function's plain parameter count while the closure has no environment, -1 with one (set by
+    // Create and SetEnv): one test tells whether a call needs StartCall's general set-up
+    SQInteger _plainparams = -1;
     // the outer values live in the closure's own allocation, right after it
     SQObjectPtr* Outers() { return reinterpret_cast<SQObjectPtr*>(this + 1); }
     static SQClosure* Create(SQSharedState* ss, SQFunctionProto* func, SQWeakRef* root);

@@ -1763,7 +1763,7 @@ SQ_INLINE bool SQVM::EnterPlainCall(const SQObjectPtr& closure, SQInteger target
     SQClosure* cl = _closure(closure);
     SQFunctionProto* func = cl->_function;
     const SQInteger newtop = newbase + func->_stacksize;
-    if (func->_plainparams != nargs || cl->_env || _debughook || _callsstacksize >= _callsstackcap ||
+    if (cl->_plainparams != nargs || _debughook || _callsstacksize >= _callsstackcap ||
         newtop + MIN_STACK_OVERHEAD > _stacksize)
         return false;
     SQCallInfo* c = &_callsstack[_callsstacksize++];
@@ -2785,7 +2785,7 @@ exception_restore:
                 SQClosure* tcl = _closure(clo);
                 SQFunctionProto* tf = tcl->_function;
                 const SQInteger newtop = _stackbase + tf->_stacksize;
-                if (tf->_plainparams == arg3 && !tcl->_env && !_debughook &&
+                if (tcl->_plainparams == arg3 && !_debughook &&
                     newtop + MIN_STACK_OVERHEAD <= _stacksize)
                 {
                     // the plain case of StartCall's tail call: the frame is reused in place
@@ -3010,6 +3010,19 @@ exception_restore:
                 if (m && sqtype(*m) != OT_WEAKREF) [[likely]]
                 {
                     SQObjectPtr fn = *m;
+                    STK(arg3) = o;
+                    TARGET = std::move(fn);
+                    DISPATCH();
+                }
+            }
+            else if (prepk && sqtype(o) == OT_TABLE)
+            {
+                // a function in a table's own slots (a global called on the root table, a module's
+                // function), as the general path below finds it
+                const SQObjectPtr* hit = _table(o)->GetPtrFast(ci->_literals[arg1]);
+                if (hit && sqtype(*hit) != OT_WEAKREF) [[likely]]
+                {
+                    SQObjectPtr fn = *hit;
                     STK(arg3) = o;
                     TARGET = std::move(fn);
                     DISPATCH();
@@ -3296,8 +3309,11 @@ exception_restore:
                     }
                     SQ_RELEASE(old._type, old._unVal);
                 }
+                // the caller's frame goes on: its base and instruction pointer are known here
+                SQCallInfo* const callee = ci;
+                stk -= callee->_prevstkbase;
                 LeaveFrameFast(true, true);
-                RELOAD();
+                ip = callee[-1]._ip;
                 DISPATCH();
             }
             if (!ci->_generator && !_debughook)
