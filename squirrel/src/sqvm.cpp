@@ -1473,34 +1473,10 @@ static SQ_INLINE void ClearFrameSlot(SQObjectPtr* p)
     p->_unVal.raw = 0;
 }
 
-SQ_INLINE void SQVM::LeaveFrameFast(bool hascaller, bool inframe)
+// Nulls the n slots from low up, the highest first, releasing what they held. Up to eight (a script
+// frame's usual share above its caller's top) take no loop: one jump into the run of clears.
+static SQ_INLINE void ClearFrameSlots(SQObjectPtr* const low, SQInteger n)
 {
-    SQInteger last_top = _top;
-    SQInteger last_stackbase = _stackbase;
-    SQInteger css = --_callsstacksize;
-    SQCallInfo* c = ci;
-    c->_closure.Null();
-    SQInteger newbase = last_stackbase - c->_prevstkbase;
-    SQInteger newtop = newbase + c->_prevtop;
-    _stackbase = newbase;
-    _top = newtop;
-    // the frame below this one is the caller's (the running frame is always the top of the call stack)
-    ci = hascaller || css ? c - 1 : nullptr;
-    // outers of an outer frame may stay open across many calls: test before calling
-    if (_openouters && _openouters->_idx >= last_stackbase)
-        CloseOuters(last_stackbase);
-    // the frame's slots from the caller's top up, the highest first. Above a script frame's top every
-    // slot is null already (unless the frame lies within its caller's, which clears nothing); other
-    // frames (natives, traps) may leave one at their top.
-    SQInteger n = last_top - newtop;
-    if (inframe)
-        assert(n < 0 || sqtype(_stackvals[last_top]) == OT_NULL);
-    else if (last_top >= _stacksize)
-        n = _stacksize - newtop;
-    else
-        n++;
-    // a frame of up to eight such slots takes no loop: one jump into the run of clears
-    SQObjectPtr* const low = _stackvals + newtop;
     for (; n > 8; n--)
         ClearFrameSlot(low + n - 1);
     switch (n)
@@ -1532,6 +1508,35 @@ SQ_INLINE void SQVM::LeaveFrameFast(bool hascaller, bool inframe)
     default:
         break;
     }
+}
+
+SQ_INLINE void SQVM::LeaveFrameFast(bool hascaller, bool inframe)
+{
+    SQInteger last_top = _top;
+    SQInteger last_stackbase = _stackbase;
+    SQInteger css = --_callsstacksize;
+    SQCallInfo* c = ci;
+    c->_closure.Null();
+    SQInteger newbase = last_stackbase - c->_prevstkbase;
+    SQInteger newtop = newbase + c->_prevtop;
+    _stackbase = newbase;
+    _top = newtop;
+    // the frame below this one is the caller's (the running frame is always the top of the call stack)
+    ci = hascaller || css ? c - 1 : nullptr;
+    // outers of an outer frame may stay open across many calls: test before calling
+    if (_openouters && _openouters->_idx >= last_stackbase)
+        CloseOuters(last_stackbase);
+    // the frame's slots from the caller's top up, the highest first. Above a script frame's top every
+    // slot is null already (unless the frame lies within its caller's, which clears nothing); other
+    // frames (natives, traps) may leave one at their top.
+    SQInteger n = last_top - newtop;
+    if (inframe)
+        assert(n < 0 || sqtype(_stackvals[last_top]) == OT_NULL);
+    else if (last_top >= _stacksize)
+        n = _stacksize - newtop;
+    else
+        n++;
+    ClearFrameSlots(_stackvals + newtop, n);
 }
 
 void SQVM::LeaveFrame()
@@ -2317,6 +2322,18 @@ __attribute__((always_inline)) static inline SQInteger CachedMember(SQSharedStat
     return ResolveMember(ss, cls, key, mc);
 }
 
+// The index of a tagged member index's field or method: above MEMBER_MAX_COUNT (wrapped around) for a
+// member of the other kind and for the caches' marks of names that are not members, so one comparison
+// tells the kind and gives the index.
+static SQ_INLINE SQUnsignedInteger FieldOf(SQInteger idx)
+{
+    return (SQUnsignedInteger)idx - MEMBER_TYPE_FIELD;
+}
+static SQ_INLINE SQUnsignedInteger MethodOf(SQInteger idx)
+{
+    return (SQUnsignedInteger)idx - MEMBER_TYPE_METHOD;
+}
+
 // The member of an instance a literal names when the literal's cache holds the instance's class and the
 // name is a member (nullptr otherwise: the general lookup decides).
 __attribute__((always_inline)) static inline const SQObjectPtr*
@@ -2330,11 +2347,13 @@ CachedInstanceMember(SQSharedState* ss, SQInstance* inst, const SQMemberCache& m
         idx = mc.idx[1];
     else
         return nullptr;
-    if (mc.epoch != ss->_classepoch || idx < 0) [[unlikely]]
+    if (mc.epoch != ss->_classepoch) [[unlikely]]
         return nullptr;
-    if (idx & MEMBER_TYPE_FIELD) [[likely]]
-        return inst->Fields() + (idx & MEMBER_MAX_COUNT);
-    return &cls->_methods[(size_t)(idx & MEMBER_MAX_COUNT)].val;
+    if (const SQUnsignedInteger field = FieldOf(idx); field <= MEMBER_MAX_COUNT) [[likely]]
+        return inst->Fields() + field;
+    if (const SQUnsignedInteger method = MethodOf(idx); method <= MEMBER_MAX_COUNT)
+        return &cls->_methods[method].val;
+    return nullptr;
 }
 
 // The field of an instance a literal names when the literal's cache holds the instance's class (nullptr
@@ -2350,9 +2369,10 @@ CachedInstanceField(SQSharedState* ss, SQInstance* inst, const SQMemberCache& mc
         idx = mc.idx[1];
     else
         return nullptr;
-    if (mc.epoch != ss->_classepoch || idx < 0 || !(idx & MEMBER_TYPE_FIELD)) [[unlikely]]
+    const SQUnsignedInteger field = FieldOf(idx);
+    if (mc.epoch != ss->_classepoch || field > MEMBER_MAX_COUNT) [[unlikely]]
         return nullptr;
-    return inst->Fields() + (idx & MEMBER_MAX_COUNT);
+    return inst->Fields() + field;
 }
 
 // The method of an instance's class a literal names when the literal's cache holds the class (nullptr for
@@ -2368,9 +2388,10 @@ CachedInstanceMethod(SQSharedState* ss, SQInstance* inst, const SQMemberCache& m
         idx = mc.idx[1];
     else
         return nullptr;
-    if (mc.epoch != ss->_classepoch || idx < 0 || (idx & MEMBER_TYPE_FIELD)) [[unlikely]]
+    const SQUnsignedInteger method = MethodOf(idx);
+    if (mc.epoch != ss->_classepoch || method > MEMBER_MAX_COUNT) [[unlikely]]
         return nullptr;
-    return &cls->_methods[(size_t)(idx & MEMBER_MAX_COUNT)].val;
+    return &cls->_methods[method].val;
 }
 
 // The root table slot of a name looked up on this in the running closure (nullptr: not there).
