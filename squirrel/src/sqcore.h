@@ -497,7 +497,7 @@ struct SQTable : public SQDelegable
         const SQInteger n = (SQInteger)_entries.size();
         const uint32_t hint = str->_hint;
         if ((SQInteger)hint < n && ents[hint].key._unVal.raw == key._unVal.raw &&
-            ents[hint].key._type == OT_STRING)
+            ents[hint].key._type == OT_STRING) [[likely]]
             return const_cast<SQObjectPtr*>(&ents[hint].val);
         if (!_index)
         {

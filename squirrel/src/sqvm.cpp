@@ -1516,7 +1516,18 @@ SQ_INLINE void SQVM::LeaveFrameFast(bool hascaller, bool inframe)
     SQInteger last_stackbase = _stackbase;
     SQInteger css = --_callsstacksize;
     SQCallInfo* c = ci;
-    c->_closure.Null();
+    if (inframe)
+    {
+        // a script frame's: a closure, released without a test of its type
+        assert(sqtype(c->_closure) == OT_CLOSURE);
+        SQClosure* const cl = c->_closure._unVal.pClosure;
+        c->_closure._type = OT_NULL;
+        c->_closure._unVal.raw = 0;
+        if (--cl->_uiRef == 0)
+            cl->Release();
+    }
+    else
+        c->_closure.Null();
     SQInteger newbase = last_stackbase - c->_prevstkbase;
     SQInteger newtop = newbase + c->_prevtop;
     _stackbase = newbase;
@@ -3040,11 +3051,18 @@ exception_restore:
             {
                 // a function in a table's own slots (a global called on the root table, a module's
                 // function), as the general path below finds it
-                const SQObjectPtr* hit = _table(o)->GetPtrFast(ci->_literals[arg1]);
+                SQTable* const t = _table(o);
+                const SQObjectPtr* hit = t->GetPtrFast(ci->_literals[arg1]);
                 if (hit && sqtype(*hit) != OT_WEAKREF) [[likely]]
                 {
                     SQObjectPtr fn = *hit;
-                    STK(arg3) = o;
+                    // this is the table: counted without a test of its type
+                    SQObjectPtr& self = STK(arg3);
+                    const SQObject old = self;
+                    self._type = OT_TABLE;
+                    self._unVal.pTable = t;
+                    t->_uiRef++;
+                    SQ_RELEASE(old._type, old._unVal);
                     TARGET = std::move(fn);
                     DISPATCH();
                 }
