@@ -497,7 +497,7 @@ struct SQTable : public SQDelegable
         const SQInteger n = (SQInteger)_entries.size();
         const uint32_t hint = str->_hint;
         if ((SQInteger)hint < n && ents[hint].key._unVal.raw == key._unVal.raw &&
-            ents[hint].key._type == OT_STRING) [[likely]]
+            ents[hint].key._type == OT_STRING)
             return const_cast<SQObjectPtr*>(&ents[hint].val);
         if (!_index)
         {
@@ -752,9 +752,6 @@ struct SQClosure : public SQCollectable
     SQObjectPtr* _outervalues = nullptr; // Outers() when the function has any
     SQObjectPtr* _defaultparams = nullptr;
     size_t _nouters = 0;
-    // the function's plain parameter count while the closure has no environment, -1 with one (set by
-    // Create and SetEnv): one test tells whether a call needs StartCall's general set-up
-    SQInteger _plainparams = -1;
     // the outer values live in the closure's own allocation, right after it
     SQObjectPtr* Outers() { return reinterpret_cast<SQObjectPtr*>(this + 1); }
     static SQClosure* Create(SQSharedState* ss, SQFunctionProto* func, SQWeakRef* root);

@@ -1426,7 +1426,6 @@ SQClosure* SQClosure::Create(SQSharedState* ss, SQFunctionProto* func, SQWeakRef
     c->AddToChain(ss);
     c->_function = func;
     func->_uiRef++;
-    c->_plainparams = func->_plainparams;
     if (no)
     {
         SQObjectPtr* ov = c->Outers();
@@ -1457,7 +1456,6 @@ void SQClosure::SetEnv(SQWeakRef* r)
         r->_uiRef++;
     SQWeakRef* old = _env;
     _env = r;
-    _plainparams = r || !_function ? -1 : _function->_plainparams;
     if (old && --old->_uiRef == 0)
         old->Release();
 }

@@ -1457,77 +1457,13 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
     return EnterFrameFast(newbase, newtop, tailcall);
 }
 
-// Nulls a slot of a frame being left, releasing what it held.
-static SQ_INLINE void ClearFrameSlot(SQObjectPtr* p)
-{
-    if (ISREFCOUNTED(p->_type)) [[unlikely]]
-    {
-        SQRefCounted* r = p->_unVal.pRefCounted;
-        p->_type = OT_NULL;
-        p->_unVal.raw = 0;
-        if (--r->_uiRef == 0)
-            r->Release();
-        return;
-    }
-    p->_type = OT_NULL;
-    p->_unVal.raw = 0;
-}
-
-// Nulls the n slots from low up, the highest first, releasing what they held. Up to eight (a script
-// frame's usual share above its caller's top) take no loop: one jump into the run of clears.
-static SQ_INLINE void ClearFrameSlots(SQObjectPtr* const low, SQInteger n)
-{
-    for (; n > 8; n--)
-        ClearFrameSlot(low + n - 1);
-    switch (n)
-    {
-    case 8:
-        ClearFrameSlot(low + 7);
-        [[fallthrough]];
-    case 7:
-        ClearFrameSlot(low + 6);
-        [[fallthrough]];
-    case 6:
-        ClearFrameSlot(low + 5);
-        [[fallthrough]];
-    case 5:
-        ClearFrameSlot(low + 4);
-        [[fallthrough]];
-    case 4:
-        ClearFrameSlot(low + 3);
-        [[fallthrough]];
-    case 3:
-        ClearFrameSlot(low + 2);
-        [[fallthrough]];
-    case 2:
-        ClearFrameSlot(low + 1);
-        [[fallthrough]];
-    case 1:
-        ClearFrameSlot(low);
-        break;
-    default:
-        break;
-    }
-}
-
 SQ_INLINE void SQVM::LeaveFrameFast(bool hascaller, bool inframe)
 {
     SQInteger last_top = _top;
     SQInteger last_stackbase = _stackbase;
     SQInteger css = --_callsstacksize;
     SQCallInfo* c = ci;
-    if (inframe)
-    {
-        // a script frame's: a closure, released without a test of its type
-        assert(sqtype(c->_closure) == OT_CLOSURE);
-        SQClosure* const cl = c->_closure._unVal.pClosure;
-        c->_closure._type = OT_NULL;
-        c->_closure._unVal.raw = 0;
-        if (--cl->_uiRef == 0)
-            cl->Release();
-    }
-    else
-        c->_closure.Null();
+    c->_closure.Null();
     SQInteger newbase = last_stackbase - c->_prevstkbase;
     SQInteger newtop = newbase + c->_prevtop;
     _stackbase = newbase;
@@ -1537,17 +1473,26 @@ SQ_INLINE void SQVM::LeaveFrameFast(bool hascaller, bool inframe)
     // outers of an outer frame may stay open across many calls: test before calling
     if (_openouters && _openouters->_idx >= last_stackbase)
         CloseOuters(last_stackbase);
-    // the frame's slots from the caller's top up, the highest first. Above a script frame's top every
-    // slot is null already (unless the frame lies within its caller's, which clears nothing); other
-    // frames (natives, traps) may leave one at their top.
-    SQInteger n = last_top - newtop;
-    if (inframe)
-        assert(n < 0 || sqtype(_stackvals[last_top]) == OT_NULL);
-    else if (last_top >= _stacksize)
-        n = _stacksize - newtop;
-    else
-        n++;
-    ClearFrameSlots(_stackvals + newtop, n);
+    if (!inframe && last_top >= _stacksize)
+        last_top = _stacksize - 1;
+    // the old value is read for its type only: a reference is released, anything else overwritten
+    SQObjectPtr* p = _stackvals + last_top;
+    SQObjectPtr* const end = _stackvals + newtop;
+    for (; p >= end; --p)
+    {
+        const SQObjectType t = p->_type;
+        if (ISREFCOUNTED(t))
+        {
+            SQRefCounted* r = p->_unVal.pRefCounted;
+            p->_type = OT_NULL;
+            p->_unVal.raw = 0;
+            if (--r->_uiRef == 0)
+                r->Release();
+            continue;
+        }
+        p->_type = OT_NULL;
+        p->_unVal.raw = 0;
+    }
 }
 
 void SQVM::LeaveFrame()
@@ -1779,7 +1724,7 @@ SQ_INLINE bool SQVM::EnterPlainCall(const SQObjectPtr& closure, SQInteger target
     SQClosure* cl = _closure(closure);
     SQFunctionProto* func = cl->_function;
     const SQInteger newtop = newbase + func->_stacksize;
-    if (cl->_plainparams != nargs || _debughook || _callsstacksize >= _callsstackcap ||
+    if (func->_plainparams != nargs || cl->_env || _debughook || _callsstacksize >= _callsstackcap ||
         newtop + MIN_STACK_OVERHEAD > _stacksize)
         return false;
     SQCallInfo* c = &_callsstack[_callsstacksize++];
@@ -2333,18 +2278,6 @@ __attribute__((always_inline)) static inline SQInteger CachedMember(SQSharedStat
     return ResolveMember(ss, cls, key, mc);
 }
 
-// The index of a tagged member index's field or method: above MEMBER_MAX_COUNT (wrapped around) for a
-// member of the other kind and for the caches' marks of names that are not members, so one comparison
-// tells the kind and gives the index.
-static SQ_INLINE SQUnsignedInteger FieldOf(SQInteger idx)
-{
-    return (SQUnsignedInteger)idx - MEMBER_TYPE_FIELD;
-}
-static SQ_INLINE SQUnsignedInteger MethodOf(SQInteger idx)
-{
-    return (SQUnsignedInteger)idx - MEMBER_TYPE_METHOD;
-}
-
 // The member of an instance a literal names when the literal's cache holds the instance's class and the
 // name is a member (nullptr otherwise: the general lookup decides).
 __attribute__((always_inline)) static inline const SQObjectPtr*
@@ -2358,13 +2291,11 @@ CachedInstanceMember(SQSharedState* ss, SQInstance* inst, const SQMemberCache& m
         idx = mc.idx[1];
     else
         return nullptr;
-    if (mc.epoch != ss->_classepoch) [[unlikely]]
+    if (mc.epoch != ss->_classepoch || idx < 0) [[unlikely]]
         return nullptr;
-    if (const SQUnsignedInteger field = FieldOf(idx); field <= MEMBER_MAX_COUNT) [[likely]]
-        return inst->Fields() + field;
-    if (const SQUnsignedInteger method = MethodOf(idx); method <= MEMBER_MAX_COUNT)
-        return &cls->_methods[method].val;
-    return nullptr;
+    if (idx & MEMBER_TYPE_FIELD) [[likely]]
+        return inst->Fields() + (idx & MEMBER_MAX_COUNT);
+    return &cls->_methods[(size_t)(idx & MEMBER_MAX_COUNT)].val;
 }
 
 // The field of an instance a literal names when the literal's cache holds the instance's class (nullptr
@@ -2380,10 +2311,9 @@ CachedInstanceField(SQSharedState* ss, SQInstance* inst, const SQMemberCache& mc
         idx = mc.idx[1];
     else
         return nullptr;
-    const SQUnsignedInteger field = FieldOf(idx);
-    if (mc.epoch != ss->_classepoch || field > MEMBER_MAX_COUNT) [[unlikely]]
+    if (mc.epoch != ss->_classepoch || idx < 0 || !(idx & MEMBER_TYPE_FIELD)) [[unlikely]]
         return nullptr;
-    return inst->Fields() + field;
+    return inst->Fields() + (idx & MEMBER_MAX_COUNT);
 }
 
 // The method of an instance's class a literal names when the literal's cache holds the class (nullptr for
@@ -2399,10 +2329,9 @@ CachedInstanceMethod(SQSharedState* ss, SQInstance* inst, const SQMemberCache& m
         idx = mc.idx[1];
     else
         return nullptr;
-    const SQUnsignedInteger method = MethodOf(idx);
-    if (mc.epoch != ss->_classepoch || method > MEMBER_MAX_COUNT) [[unlikely]]
+    if (mc.epoch != ss->_classepoch || idx < 0 || (idx & MEMBER_TYPE_FIELD)) [[unlikely]]
         return nullptr;
-    return &cls->_methods[method].val;
+    return &cls->_methods[(size_t)(idx & MEMBER_MAX_COUNT)].val;
 }
 
 // The root table slot of a name looked up on this in the running closure (nullptr: not there).
@@ -2817,7 +2746,7 @@ exception_restore:
                 SQClosure* tcl = _closure(clo);
                 SQFunctionProto* tf = tcl->_function;
                 const SQInteger newtop = _stackbase + tf->_stacksize;
-                if (tcl->_plainparams == arg3 && !_debughook &&
+                if (tf->_plainparams == arg3 && !tcl->_env && !_debughook &&
                     newtop + MIN_STACK_OVERHEAD <= _stacksize)
                 {
                     // the plain case of StartCall's tail call: the frame is reused in place
@@ -3043,26 +2972,6 @@ exception_restore:
                 {
                     SQObjectPtr fn = *m;
                     STK(arg3) = o;
-                    TARGET = std::move(fn);
-                    DISPATCH();
-                }
-            }
-            else if (prepk && sqtype(o) == OT_TABLE)
-            {
-                // a function in a table's own slots (a global called on the root table, a module's
-                // function), as the general path below finds it
-                SQTable* const t = _table(o);
-                const SQObjectPtr* hit = t->GetPtrFast(ci->_literals[arg1]);
-                if (hit && sqtype(*hit) != OT_WEAKREF) [[likely]]
-                {
-                    SQObjectPtr fn = *hit;
-                    // this is the table: counted without a test of its type
-                    SQObjectPtr& self = STK(arg3);
-                    const SQObject old = self;
-                    self._type = OT_TABLE;
-                    self._unVal.pTable = t;
-                    t->_uiRef++;
-                    SQ_RELEASE(old._type, old._unVal);
                     TARGET = std::move(fn);
                     DISPATCH();
                 }
@@ -3348,11 +3257,8 @@ exception_restore:
                     }
                     SQ_RELEASE(old._type, old._unVal);
                 }
-                // the caller's frame goes on: its base and instruction pointer are known here
-                SQCallInfo* const callee = ci;
-                stk -= callee->_prevstkbase;
                 LeaveFrameFast(true, true);
-                ip = callee[-1]._ip;
+                RELOAD();
                 DISPATCH();
             }
             if (!ci->_generator && !_debughook)
