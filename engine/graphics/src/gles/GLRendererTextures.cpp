@@ -84,8 +84,8 @@ int BytesPerPixel(uint32_t internalFormat, uint32_t dataType)
 }
 
 // One mip level of the texture bound to the target; level 0 also makes an immutable texture's storage.
-void StoreLevel(GLenum target, GL::Texture* texture, int level, uint32_t internalFormat, int width, int height,
-                int levels, uint32_t baseFormat, uint32_t dataType, const void* pixels)
+void StoreLevel(GLenum target, GL::Texture* texture, int level, uint32_t internalFormat, int width,
+                int height, int levels, uint32_t baseFormat, uint32_t dataType, const void* pixels)
 {
     RendererImplementation* r = CVI_GetRenderer();
     if (r->HasCapability(CV_RENDERER_IMMUTABLE_TEXTURES) && target == GL_TEXTURE_2D)
@@ -154,7 +154,8 @@ void HalveLevel(const uint8_t* source, int sourceWidth, int sourceHeight, uint8_
             {
                 uint32_t upper = top[left + c] * (256 - column.weight) + top[right + c] * column.weight;
                 uint32_t lower = bottom[left + c] * (256 - column.weight) + bottom[right + c] * column.weight;
-                out[(size_t)x * 4 + c] = (uint8_t)((upper * (256 - row.weight) + lower * row.weight + 32768) >> 16);
+                out[(size_t)x * 4 + c] =
+                    (uint8_t)((upper * (256 - row.weight) + lower * row.weight + 32768) >> 16);
             }
         }
     }
@@ -164,17 +165,19 @@ void HalveLevel(const uint8_t* source, int sourceWidth, int sourceHeight, uint8_
 void StoreMipChain(GLenum target, GL::Texture* texture, uint32_t internalFormat, int width, int height,
                    int levels, uint32_t baseFormat, uint32_t dataType, const uint8_t* pixels)
 {
-    std::vector<uint8_t> above(pixels, pixels + (size_t)width * (size_t)height * 4);
+    const uint8_t* above = pixels;
     std::vector<uint8_t> level;
+    std::vector<uint8_t> previous;
     for (int index = 1; index < levels; ++index)
     {
         int levelWidth = width > 1 ? width / 2 : 1;
         int levelHeight = height > 1 ? height / 2 : 1;
         level.resize((size_t)levelWidth * (size_t)levelHeight * 4);
-        HalveLevel(above.data(), width, height, level.data(), levelWidth, levelHeight);
-        StoreLevel(target, texture, index, internalFormat, levelWidth, levelHeight, levels, baseFormat, dataType,
-                   level.data());
-        above.swap(level);
+        HalveLevel(above, width, height, level.data(), levelWidth, levelHeight);
+        StoreLevel(target, texture, index, internalFormat, levelWidth, levelHeight, levels, baseFormat,
+                   dataType, level.data());
+        previous.swap(level);
+        above = previous.data();
         width = levelWidth;
         height = levelHeight;
     }
@@ -325,13 +328,15 @@ void UploadTexture(GL::Texture* texture, uint32_t internalFormat, int width, int
     const size_t faceBytes = (size_t)width * (size_t)height * (size_t)BytesPerPixel(internalFormat, dataType);
     for (int face = 0; face < faces; ++face)
     {
-        const GLenum faceTarget = faces == 6 ? (GLenum)(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : GL_TEXTURE_2D;
+        const GLenum faceTarget =
+            faces == 6 ? (GLenum)(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : GL_TEXTURE_2D;
         const uint8_t* data =
             pixels != nullptr ? static_cast<const uint8_t*>(pixels) + faceBytes * (size_t)face : nullptr;
         StoreLevel(faceTarget, texture, 0, internalFormat, width, height, levels, baseFormat, dataType, data);
         if (mipsHere)
         {
-            StoreMipChain(faceTarget, texture, internalFormat, width, height, levels, baseFormat, dataType, data);
+            StoreMipChain(faceTarget, texture, internalFormat, width, height, levels, baseFormat, dataType,
+                          data);
         }
     }
     if (levels >= 2)

@@ -685,7 +685,8 @@ TEST_F(RenderStateGL2Test, TriangleDrawsThroughTheOpenGLES2Path)
 namespace
 {
 // One level of a texture (a face of a cube) read through a framebuffer of its own, RGBA8 rows bottom-up.
-std::vector<uint8_t> ReadTextureLevel(GL::Texture* texture, GLenum faceTarget, int level, int width, int height)
+std::vector<uint8_t> ReadTextureLevel(GL::Texture* texture, GLenum faceTarget, int level, int width,
+                                      int height)
 {
     GLint previous = 0;
     g_cvGL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
@@ -750,8 +751,8 @@ TEST_F(RenderStateTest, SmallerMipLevelsAreTheDriversOwnWithoutItsMipmapGenerati
         }
         s_generateMipmapCalls = 0;
         g_cvGL.GenerateMipmap = CountingGenerateMipmap;
-        GLRenderer::UploadTexture(ours, GL_RGBA8, c.width, c.height, c.levels, GL_UNSIGNED_BYTE, pixels.data(),
-                                  false);
+        GLRenderer::UploadTexture(ours, GL_RGBA8, c.width, c.height, c.levels, GL_UNSIGNED_BYTE,
+                                  pixels.data(), false);
         g_cvGL.GenerateMipmap = s_generateMipmap;
         EXPECT_EQ(s_generateMipmapCalls, 0) << c.width << "x" << c.height;
         EXPECT_EQ(ours->mipmapsReady, 1);
@@ -777,7 +778,8 @@ TEST_F(RenderStateTest, SmallerMipLevelsAreTheDriversOwnWithoutItsMipmapGenerati
                     worst = std::max(worst, std::abs((int)filtered[i] - (int)expected[i]));
                 }
                 // Each level rounds what the one above rounded: a unit more at most, level by level.
-                EXPECT_LE(worst, level) << c.width << "x" << c.height << " face " << face << " level " << level;
+                EXPECT_LE(worst, level)
+                    << c.width << "x" << c.height << " face " << face << " level " << level;
             }
         }
         GLRenderer::DeleteTexture(ours);
