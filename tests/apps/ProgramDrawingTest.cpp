@@ -1,6 +1,7 @@
 // What a player sees drawn, read from the frames of the shipped game reached through its menus: the value
 // bars fill up to the value they hold (the options' sliders, the HUD's level bar), the level-up choice's title
-// stands clear of the HUD's level-up badge, and the language box's name stands clear of its frame.
+// stands clear of the HUD's level-up badge, and the language box's name stands clear of its frame and the box
+// of the Achievements button above it.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -325,6 +326,63 @@ TEST(ProgramDrawing, TheLanguageNameStandsClearOfItsFrame)
     ASSERT_GE(frameBottom, 0) << "no frame below the name";
     EXPECT_GE(textTop - frameTop, 4) << "the name touches the frame above it";
     EXPECT_GE(frameBottom - textBottom, 4) << "the name touches the frame below it";
+}
+
+// The main menu's language box lies clear of the Achievements button above it: down a column through both,
+// the button's lower edge and the box's upper edge are two lines with the menu's dark between them.
+TEST(ProgramDrawing, TheLanguageBoxStandsClearOfTheAchievementsButton)
+{
+    ProgramRun run;
+    run.DrawInFull();
+    Script script(run);
+    std::vector<std::pair<int, int>> edges;
+    script.WaitFor("MainMenu");
+    Pause(script, 30);
+    script.Do(
+        [&]
+        {
+            Screen* menu = Screen::FindScreen("MainMenu");
+            UIComp* button = menu != nullptr ? menu->GetComp("GooglePlayGames") : nullptr;
+            UIComp* box = menu != nullptr ? menu->GetComp("LanguageList") : nullptr;
+            if (button == nullptr || box == nullptr)
+            {
+                return;
+            }
+            const UIPoint top = button->GetTopLeft();
+            const UIPoint bottom = box->GetTopLeft();
+            const float left = std::max(top.x, bottom.x);
+            const float right = std::min(top.x + button->width, bottom.x + box->width);
+            // Left of the middle of both: the button's text and the box's arrow lie elsewhere.
+            Picture picture;
+            if (right <= left || !picture.Read(left + 12.0f, top.y - 6.0f, 3.0f, bottom.y + box->height + 12.0f - top.y))
+            {
+                return;
+            }
+            for (int py = picture.y; py < picture.y + picture.h; ++py)
+            {
+                bool edge = Ember(picture.At(picture.x + 1, py));
+                if (edge && !edges.empty() && edges.back().second == py - 1)
+                {
+                    edges.back().second = py;
+                }
+                else if (edge)
+                {
+                    edges.push_back({py, py});
+                }
+            }
+        });
+    ASSERT_EQ(run.Run([&](int frame) { return script.Step(frame); }, 6000), 0);
+    ASSERT_TRUE(script.Done());
+    std::string seen;
+    for (const auto& edge : edges)
+    {
+        seen += std::to_string(edge.first) + "-" + std::to_string(edge.second) + " ";
+    }
+    // The button's two edges, then the box's two; touching, the middle two run into one.
+    ASSERT_EQ(edges.size(), 4u) << "the language box touches the Achievements button; edges down the column: "
+                                << seen;
+    EXPECT_GE(edges[2].first - edges[1].second, 8) << "the language box nearly touches the Achievements button: "
+                                                   << seen;
 }
 
 // Every monster of the running level falls to the hero's shots.
