@@ -472,6 +472,10 @@ void GameDirector::CreateGameMode(Stage* newStage)
     {
         hud.ClearTooltips();
     }
+    if (CV_HookSet(hud.ClearTargetPointers, "DirectorHudHooks.ClearTargetPointers"))
+    {
+        hud.ClearTargetPointers();
+    }
     if (Profile* profile = ActiveProfile())
     {
         profile->SetValueFormat("INFO", "rerolls_left", "value", "%d",
