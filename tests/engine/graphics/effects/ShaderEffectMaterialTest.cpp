@@ -240,6 +240,72 @@ TEST_F(ShaderEffectMaterialTest, AProgramThatDeclaresTheLightCountReadsTheLights
     delete effect;
 }
 
+TEST_F(ShaderEffectMaterialTest, TheGamesLitShaderAddsEachLightInUseFadingOutToItsRadius)
+{
+    auto* effect = new ShaderEffectModelSurfaceMaterial("lit", "shaders/material-diffuse-lit.xml");
+    ASSERT_NE(effect->shader, nullptr);
+    ASSERT_TRUE(CV_Graphics_IsShaderReady(effect->shader)) << Lines();
+    effect->ReadProgramInfo();
+    ASSERT_TRUE(effect->usesPointLights);
+    ShaderEffectSurface white;
+    white.textures[ShaderEffectModelSurfaceMaterial::TEXTURE_SLOT_DIFFUSE] =
+        FilledTarget("white", 4, 4, 1.0f, 1.0f, 1.0f);
+    ShaderEffectDrawItem item = FullScreenItem();
+    ASSERT_NE(item.vertexBuffer, nullptr);
+    const float right = (float)context->width - 10.5f;
+    const int rightPixel = context->width - 11;
+    ASSERT_GE(context->width, 64);
+
+    // A red light at the top left and a green one at the top right, each of radius 16; eight dim blue ones
+    // at the top left, of radius 100. The world positions are the screen's.
+    const ShaderEffectLight red = {{10.5f, 10.5f, 0.5f, 16.0f}, {0.5f, 0.0f, 0.0f, 0.0f}};
+    const ShaderEffectLight green = {{right, 10.5f, 0.5f, 16.0f}, {0.0f, 0.5f, 0.0f, 0.0f}};
+    const ShaderEffectLight blue = {{10.5f, 10.5f, 0.5f, 100.0f}, {0.0f, 0.0f, 0.1f, 0.0f}};
+    ShaderEffectLight pair[2] = {red, green};
+    ShaderEffectLight eight[8] = {blue, blue, blue, blue, blue, blue, blue, blue};
+    ShaderEffectLighting lighting;
+    lighting.ambient[0] = lighting.ambient[1] = lighting.ambient[2] = 0.1f;
+    lighting.ambient[3] = 1.0f;
+    item.lighting = &lighting;
+    const struct
+    {
+        ShaderEffectLight* lights;
+        int count;
+        int x;         // the pixel read, on the row of the lights
+        int expect[3]; // its red, green and blue
+    } cases[] = {
+        {pair, 2, 10, {153, 26, 26}},         // at the red light: all of it
+        {pair, 2, 18, {89, 26, 26}},          // half its radius away: half of it
+        {pair, 2, 26, {26, 26, 26}},          // at its radius: none
+        {pair, 2, rightPixel, {26, 153, 26}}, // at the green light
+        {pair, 1, rightPixel, {26, 26, 26}},  // the green light left over is not read
+        {pair, 0, 10, {26, 26, 26}},          // no light: the ambient colour
+        {eight, 8, 10, {26, 26, 230}},        // every one of the eight places
+        {eight, 8, 60, {26, 26, 128}},        // half way out: half of each
+    };
+    for (const auto& c : cases)
+    {
+        lighting.point = c.lights;
+        lighting.pointCount = c.count;
+        effect->Bind();
+        effect->BindTextures(&white);
+        effect->SetObjectUniforms(&item);
+        CV_Graphics_SetBlendMode(CV_BLEND_MODE_REPLACE);
+        CV_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
+        effect->DrawSurface(&item);
+        uint32_t pixel = ScreenPixel(c.x, 10);
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            EXPECT_NEAR(Channel(pixel, channel), c.expect[channel], 2)
+                << c.count << " lights, x " << c.x << ", channel " << channel;
+        }
+    }
+    CV_Graphics_SetShader(nullptr);
+    CVI_DestroyVertexBuffer(item.vertexBuffer);
+    CVI_DestroyIndexBuffer(item.indexBuffer);
+    delete effect;
+}
+
 ShaderEffectStageState g_stage;
 
 TEST_F(ShaderEffectMaterialTest, GroundEffectsServeTheirTaggedSurfaces)
