@@ -1,7 +1,7 @@
 // Material effects on the headless context: what a program declares decides the surfaces it serves (bones,
 // light limits, legacy light names, textures, material tags), and a lit surface drawn through one shows the
-// uploaded light colours and, to a program that declares it, the count of lights in use; a vertex buffer of
-// another format is not drawn.
+// uploaded light colours and, to a program that declares it, the count of lights in use; the game's lit shader
+// adds each light in use, fading out to its radius; a vertex buffer of another format is not drawn.
 #include <cstring>
 
 #include "ShaderEffectTestSupport.h"
@@ -252,17 +252,19 @@ TEST_F(ShaderEffectMaterialTest, TheGamesLitShaderAddsEachLightInUseFadingOutToI
         FilledTarget("white", 4, 4, 1.0f, 1.0f, 1.0f);
     ShaderEffectDrawItem item = FullScreenItem();
     ASSERT_NE(item.vertexBuffer, nullptr);
-    const float right = (float)context->width - 10.5f;
-    const int rightPixel = context->width - 11;
-    ASSERT_GE(context->width, 64);
-
-    // A red light at the top left and a green one at the top right, each of radius 16; eight dim blue ones
-    // at the top left, of radius 100. The world positions are the screen's.
-    const ShaderEffectLight red = {{10.5f, 10.5f, 0.5f, 16.0f}, {0.5f, 0.0f, 0.0f, 0.0f}};
-    const ShaderEffectLight green = {{right, 10.5f, 0.5f, 16.0f}, {0.0f, 0.5f, 0.0f, 0.0f}};
-    const ShaderEffectLight blue = {{10.5f, 10.5f, 0.5f, 100.0f}, {0.0f, 0.0f, 0.1f, 0.0f}};
-    ShaderEffectLight pair[2] = {red, green};
-    ShaderEffectLight eight[8] = {blue, blue, blue, blue, blue, blue, blue, blue};
+    // Lights of radius 400 around the pixel read, (10, 10), whose world position is the screen's: a red one
+    // on it, a green one half its radius away, a blue one past its radius; eight dim blue ones on it and
+    // eight half their radius away.
+    const float at = 10.5f;
+    const ShaderEffectLight red = {{at, at, 0.5f, 400.0f}, {0.5f, 0.0f, 0.0f, 0.0f}};
+    const ShaderEffectLight green = {{at - 200.0f, at, 0.5f, 400.0f}, {0.0f, 0.5f, 0.0f, 0.0f}};
+    const ShaderEffectLight blue = {{at + 500.0f, at, 0.5f, 400.0f}, {0.0f, 0.0f, 0.5f, 0.0f}};
+    const ShaderEffectLight dim = {{at, at, 0.5f, 400.0f}, {0.0f, 0.0f, 0.1f, 0.0f}};
+    const ShaderEffectLight dimHalfWay = {{at, at + 200.0f, 0.5f, 400.0f}, {0.0f, 0.0f, 0.1f, 0.0f}};
+    ShaderEffectLight three[3] = {red, green, blue};
+    ShaderEffectLight eight[8] = {dim, dim, dim, dim, dim, dim, dim, dim};
+    ShaderEffectLight eightHalfWay[8] = {dimHalfWay, dimHalfWay, dimHalfWay, dimHalfWay,
+                                         dimHalfWay, dimHalfWay, dimHalfWay, dimHalfWay};
     ShaderEffectLighting lighting;
     lighting.ambient[0] = lighting.ambient[1] = lighting.ambient[2] = 0.1f;
     lighting.ambient[3] = 1.0f;
@@ -271,17 +273,13 @@ TEST_F(ShaderEffectMaterialTest, TheGamesLitShaderAddsEachLightInUseFadingOutToI
     {
         ShaderEffectLight* lights;
         int count;
-        int x;         // the pixel read, on the row of the lights
-        int expect[3]; // its red, green and blue
+        int expect[3]; // red, green and blue of the pixel
     } cases[] = {
-        {pair, 2, 10, {153, 26, 26}},         // at the red light: all of it
-        {pair, 2, 18, {89, 26, 26}},          // half its radius away: half of it
-        {pair, 2, 26, {26, 26, 26}},          // at its radius: none
-        {pair, 2, rightPixel, {26, 153, 26}}, // at the green light
-        {pair, 1, rightPixel, {26, 26, 26}},  // the green light left over is not read
-        {pair, 0, 10, {26, 26, 26}},          // no light: the ambient colour
-        {eight, 8, 10, {26, 26, 230}},        // every one of the eight places
-        {eight, 8, 60, {26, 26, 128}},        // half way out: half of each
+        {three, 3, {153, 89, 26}},       // all of the red, half of the green, none of the blue
+        {three, 1, {153, 26, 26}},       // the green light left over from before is not read
+        {three, 0, {26, 26, 26}},        // no light: the ambient colour
+        {eight, 8, {26, 26, 230}},       // every one of the eight places
+        {eightHalfWay, 8, {26, 26, 128}}, // half of each
     };
     for (const auto& c : cases)
     {
@@ -293,11 +291,11 @@ TEST_F(ShaderEffectMaterialTest, TheGamesLitShaderAddsEachLightInUseFadingOutToI
         CV_Graphics_SetBlendMode(CV_BLEND_MODE_REPLACE);
         CV_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
         effect->DrawSurface(&item);
-        uint32_t pixel = ScreenPixel(c.x, 10);
+        uint32_t pixel = ScreenPixel(10, 10);
         for (int channel = 0; channel < 3; ++channel)
         {
             EXPECT_NEAR(Channel(pixel, channel), c.expect[channel], 2)
-                << c.count << " lights, x " << c.x << ", channel " << channel;
+                << c.count << " lights, channel " << channel;
         }
     }
     CV_Graphics_SetShader(nullptr);
