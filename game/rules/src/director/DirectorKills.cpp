@@ -321,7 +321,8 @@ void GameDirector::OnEnemyKilled(SOActor* actor)
         AddXP(x);
     }
     // Credited as the hit was: to the player whose own actor or ridden mech dealt it.
-    Player* killer = FindPlayerByActorSerial((uint32_t)actor->keyValues.GetInteger("last_damage_dealer_serial", 0));
+    Player* killer =
+        FindPlayerByActorSerial((uint32_t)actor->keyValues.GetInteger("last_damage_dealer_serial", 0));
     int index = killer != nullptr ? killer->GetIndex() : -1;
     if (index >= 0 && index < 4)
     {

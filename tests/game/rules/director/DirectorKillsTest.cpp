@@ -443,8 +443,8 @@ TEST_F(DirectorKillsTest, AKillAndItsExperienceGoWhereItsHitWent)
         for (int i = 0; i < 2; ++i)
         {
             const bool credited = i == c.credited;
-            const std::string which = "rider " + std::to_string(c.rider) + ", dealer " + std::to_string(c.dealer) +
-                                      ", player " + std::to_string(i);
+            const std::string which = "rider " + std::to_string(c.rider) + ", dealer " +
+                                      std::to_string(c.dealer) + ", player " + std::to_string(i);
             EXPECT_EQ(state.playerStats[i].damageDealt > 0.0f, credited) << which;
             EXPECT_EQ(state.playerStats[i].kills, credited ? 1 : 0) << which;
             EXPECT_EQ(state.playerStats[i].experienceEarned, credited ? 50 : 0) << which;
