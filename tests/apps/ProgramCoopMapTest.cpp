@@ -1,6 +1,7 @@
 // The co-op world map as its players find it: player 1 joined on the keyboard and mouse, player 2 with a
 // pad's A (which is also the last press before the map). The map's X is there for player 1 without his first
-// moving the mouse, and it leaves for the main menu.
+// moving the mouse, and it leaves for the main menu. A developer joins the same way, without a warning box in
+// his way.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,6 +49,41 @@ TEST(ProgramCoopMap, TheKeyboardPlayerFindsTheMapsCloseButtonAfterThePadsAccept)
     const int code = run.Run([&](int frame) { return script(frame); }, 8000);
 
     EXPECT_TRUE(closeShown) << "no close button on the co-op map";
+    ASSERT_EQ(script.failed, "");
+    ASSERT_TRUE(script.Finished()) << "the run ended (code " << code << ")";
+}
+
+// The join screen writes each slot's text itself, translated: in developer mode that raises no warning box on
+// a text set on a localizable component (one per slot and change, each taking the next key or press).
+TEST(ProgramCoop, ADeveloperJoinsCoopWithoutWarningsAboutTheSlotsTexts)
+{
+    ProgramRun run(programtest::DeveloperModeArgs());
+    const int pad = run.AttachGamepad();
+    ASSERT_GE(pad, 0) << "no virtual gamepad";
+    programtest::ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Click("PlayCoop");
+    script.WaitTop("CharacterSelectionCoop");
+    // Player 1 joins and accepts with Enter, player 2 with the pad's A.
+    script.Key(SDLK_RETURN);
+    script.Wait(10);
+    script.Key(SDLK_RETURN);
+    for (int i = 0; i < 2; ++i)
+    {
+        script.Wait(10);
+        script.Do("pad A down", [&] { return run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, true), true; });
+        script.Wait(4);
+        script.Do("pad A up", [&] { return run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, false), true; });
+    }
+    script.WaitTop("WorldMap");
+    const int code = run.Run([&](int frame) { return script(frame); }, 8000);
+
+    int warnings = 0;
+    for (const std::string& line : run.LogLines())
+    {
+        warnings += line.find("Setting dynamic text") != std::string::npos;
+    }
+    EXPECT_EQ(warnings, 0) << "warnings about the slots' texts";
     ASSERT_EQ(script.failed, "");
     ASSERT_TRUE(script.Finished()) << "the run ended (code " << code << ")";
 }
