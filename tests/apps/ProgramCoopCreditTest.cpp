@@ -1,19 +1,21 @@
 // A co-op level fought by both players, player 1 on the keyboard and mouse (in the mech the level seats him
 // in), player 2 on a gamepad: on foot, then in the mech once player 1's ride ran down and player 2 climbed in
 // with the pad's use button. Each player's kills and experience count from the actor he fights with, and the
-// summary's co-op chart shows both players' XP and Kills bars.
+// summary's co-op chart shows both players' XP and Kills bars, each in his own colour.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ProgramRun.h"
 #include "ScriptedRun.h"
 #include "UiWalk.h"
 #include "actors/brains/Player.h"
 #include "actors/core/SOActor.h"
+#include "cv/ContextImpLinux.h"
 #include "framework/screens/Screen.h"
 #include "rules/director/GameDirector.h"
 #include "rules/director/PlayerWiring.h"
@@ -22,6 +24,7 @@
 #include "rules/progress/UnlockManager.h"
 #include "screens/level/LevelEndedCards.h"
 #include "screens/level/ScreenLevelEnded.h"
+#include "world/Camera.h"
 #include "world/Stage.h"
 
 using programtest::ProgramRun;
@@ -131,6 +134,37 @@ class TwoFighters
     bool mouseHeld = false;
 };
 
+// The mean colour of a box of the frame just drawn (screen pixels, top-left x, y); false when it cannot be
+// read.
+bool MeanColour(float x, float y, int size, float rgb[3])
+{
+    int width = 0;
+    int height = 0;
+    SOCamera_GetScreenSize(&width, &height);
+    std::vector<uint8_t> pixels((size_t)size * size * 4);
+    // Rows count from the bottom.
+    if (!programtest::FramesDrawnInFull() ||
+        !CVI_GetContextImpLinux()->ReadPixels((int)x, height - (int)y - size, size, size, pixels.data()))
+    {
+        return false;
+    }
+    rgb[0] = rgb[1] = rgb[2] = 0.0f;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            rgb[c] += pixels[i + c] / (float)(size * size);
+        }
+    }
+    return true;
+}
+
+// The strongest of a colour's red, green and blue.
+int Strongest(const float rgb[3])
+{
+    return rgb[0] >= rgb[1] && rgb[0] >= rgb[2] ? 0 : (rgb[1] >= rgb[2] ? 1 : 2);
+}
+
 bool Riding(int index)
 {
     actors::Player* logic = Rules_GetPlayerLogic(GameDirector::Get().GetPlayer(index));
@@ -146,6 +180,7 @@ const PlayerLevelStats& Stats(int index)
 TEST(ProgramCoop, EachPlayersKillsAndExperienceCountFromWhatHeFightsWithAndTheChartShowsBoth)
 {
     ProgramRun run;
+    run.DrawInFull();
     const int pad = run.AttachGamepad();
     ASSERT_GE(pad, 0) << "no virtual gamepad";
     programtest::ScriptedRun script(run);
@@ -304,8 +339,12 @@ TEST(ProgramCoop, EachPlayersKillsAndExperienceCountFromWhatHeFightsWithAndTheCh
             return false;
         },
         3000);
-    // The summary clicked on, card by card, until its co-op chart has faded in.
+    // The summary clicked on, card by card, until its co-op chart has faded in; then the colour at the foot
+    // of each player's XP bar, and his own.
     float fractions[2][2] = {{-1.0f, -1.0f}, {-1.0f, -1.0f}};
+    float barColours[2][3] = {};
+    float playerColours[2][3] = {};
+    bool barsRead = false;
     auto clicks = std::make_shared<int>(0);
     script.Do(
         "the summary's co-op chart",
@@ -328,6 +367,20 @@ TEST(ProgramCoop, EachPlayersKillsAndExperienceCountFromWhatHeFightsWithAndTheCh
                         {
                             fractions[p][0] = chart->GetFraction(CoopStatsDisplay::CATEGORY_XP, p);
                             fractions[p][1] = chart->GetFraction(CoopStatsDisplay::CATEGORY_KILLS, p);
+                        }
+                        const UIPoint corner = marker->GetTopLeft();
+                        const float scale = marker->GetScale() > 0.0f ? marker->GetScale() : 1.0f;
+                        barsRead = true;
+                        for (int p = 0; p < 2; ++p)
+                        {
+                            const float x = corner.x + 0.25f * marker->width +
+                                            0.05f * marker->width * (float)p + 7.0f * scale;
+                            const float y = corner.y + marker->height - 10.0f * scale;
+                            barsRead = MeanColour(x, y, 6, barColours[p]) && barsRead;
+                            const Color& colour = GameDirector::Get().GetPlayer(p)->colour;
+                            playerColours[p][0] = colour.r;
+                            playerColours[p][1] = colour.g;
+                            playerColours[p][2] = colour.b;
                         }
                     }
                 }
@@ -361,5 +414,17 @@ TEST(ProgramCoop, EachPlayersKillsAndExperienceCountFromWhatHeFightsWithAndTheCh
     {
         EXPECT_GT(fractions[p][0], 0.0f) << "no XP bar for player " << p + 1;
         EXPECT_GT(fractions[p][1], 0.0f) << "no Kills bar for player " << p + 1;
+    }
+    // Each player's bars are drawn in his colour (the bar picture is grey; an orange one made player 1's blue
+    // bars green).
+    ASSERT_TRUE(barsRead);
+    for (int p = 0; p < 2; ++p)
+    {
+        printf("player %d: bar %.0f %.0f %.0f, colour %.2f %.2f %.2f\n", p + 1, barColours[p][0],
+               barColours[p][1], barColours[p][2], playerColours[p][0], playerColours[p][1],
+               playerColours[p][2]);
+        EXPECT_GT(barColours[p][0] + barColours[p][1] + barColours[p][2], 30.0f)
+            << "no bar drawn for player " << p + 1;
+        EXPECT_EQ(Strongest(barColours[p]), Strongest(playerColours[p])) << "player " << p + 1 << "'s bar";
     }
 }

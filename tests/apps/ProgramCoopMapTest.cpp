@@ -1,7 +1,7 @@
 // The co-op world map as its players find it: player 1 joined on the keyboard and mouse, player 2 with a
 // pad's A (which is also the last press before the map). The map's X is there for player 1 without his first
-// moving the mouse, and it leaves for the main menu. A developer joins the same way, without a warning box in
-// his way.
+// moving the mouse, and it leaves for the main menu; its Survival, once won, starts a run for both players. A
+// developer joins the same way, without a warning box in his way.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +10,9 @@
 #include "ScriptedRun.h"
 #include "UiWalk.h"
 #include "rules/director/GameDirector.h"
+#include "rules/progress/MetaGame.h"
+#include "rules/progress/UnlockManager.h"
+#include "world/Stage.h"
 
 using programtest::ProgramRun;
 
@@ -44,7 +47,8 @@ TEST(ProgramCoopMap, TheKeyboardPlayerFindsTheMapsCloseButtonAfterThePadsAccept)
                   closeShown = programtest::ControlCentre("close", &x, &y);
                   return true;
               });
-    script.QuickClickAt("the map's X", [](float* x, float* y) { return programtest::ControlCentre("close", x, y); });
+    script.QuickClickAt("the map's X",
+                        [](float* x, float* y) { return programtest::ControlCentre("close", x, y); });
     script.WaitTop("MainMenu");
     const int code = run.Run([&](int frame) { return script(frame); }, 8000);
 
@@ -86,4 +90,66 @@ TEST(ProgramCoop, ADeveloperJoinsCoopWithoutWarningsAboutTheSlotsTexts)
     EXPECT_EQ(warnings, 0) << "warnings about the slots' texts";
     ASSERT_EQ(script.failed, "");
     ASSERT_TRUE(script.Finished()) << "the run ended (code " << code << ")";
+}
+
+// The map's Survival (won with the first chapter's levels) shows its note, whose Continue starts the run with
+// the players who joined; the note once only pointed at an arena the map does not have.
+TEST(ProgramCoop, TheCoopMapsSurvivalStartsARunForBothPlayers)
+{
+    ProgramRun run;
+    const int pad = run.AttachGamepad();
+    ASSERT_GE(pad, 0) << "no virtual gamepad";
+    programtest::ScriptedRun script(run);
+    script.ReachMainMenu();
+    script.Do("survival won",
+              []
+              {
+                  UnlockManager::Get().UnlockUpTo(MetaGame::GetUnlockCount(MetaGame::FINAL_CHAPTER, 0, 0));
+                  return true;
+              });
+    script.Click("PlayCoop");
+    script.WaitTop("CharacterSelectionCoop");
+    script.Click("Player_1");
+    script.Click("AcceptButton_1");
+    for (int i = 0; i < 2; ++i)
+    {
+        script.Wait(10);
+        script.Do("pad A down", [&] { return run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, true), true; });
+        script.Wait(4);
+        script.Do("pad A up", [&] { return run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, false), true; });
+    }
+    script.WaitTop("WorldMap");
+    // The mouse moved shows the map's panel (a gamepad's map hides it).
+    script.Do("mouse moved", [&] { return run.MouseMove(600.0f, 300.0f), true; });
+    script.Wait(5);
+    script.Do("mouse moved", [&] { return run.MouseMove(620.0f, 320.0f), true; });
+    script.Wait(30);
+    script.Click("survival_shortcut");
+    script.WaitTop("SurvivalNote");
+    script.Click("button_2");
+    int players = 0;
+    bool survival = false;
+    bool secondHero = false;
+    script.Do(
+        "the survival run",
+        [&]
+        {
+            GameDirector& director = GameDirector::Get();
+            if (ProgramRun::TopScreenName() != "Stage" || ProgramRun::Hero() == nullptr)
+            {
+                return false;
+            }
+            players = director.GetNumberOfPlayers();
+            survival = director.GetLevelParameters().survival;
+            secondHero = director.GetPlayerActor(1, false) != nullptr;
+            return true;
+        },
+        3000);
+    const int code = run.Run([&](int frame) { return script(frame); }, 12000);
+
+    ASSERT_EQ(script.failed, "");
+    ASSERT_TRUE(script.Finished()) << "the run ended (code " << code << ")";
+    EXPECT_TRUE(survival) << "the map's Survival started no survival run";
+    EXPECT_EQ(players, 2);
+    EXPECT_TRUE(secondHero) << "no second hero in the co-op survival run";
 }
