@@ -9,6 +9,9 @@
 #include "ProgramRun.h"
 #include "ScriptedRun.h"
 #include "UiWalk.h"
+#include "actors/core/SOActor.h"
+#include "cv/DataManager.h"
+#include "cv/LocalLeaderboards.h"
 #include "rules/director/GameDirector.h"
 #include "rules/progress/MetaGame.h"
 #include "rules/progress/UnlockManager.h"
@@ -93,7 +96,8 @@ TEST(ProgramCoop, ADeveloperJoinsCoopWithoutWarningsAboutTheSlotsTexts)
 }
 
 // The map's Survival (won with the first chapter's levels) shows its note, whose Continue starts the run with
-// the players who joined; the note once only pointed at an arena the map does not have.
+// the players who joined (the note once only pointed at an arena the map does not have); the run, submitted
+// for each player, is one row on this computer's two players' board.
 TEST(ProgramCoop, TheCoopMapsSurvivalStartsARunForBothPlayers)
 {
     ProgramRun run;
@@ -145,11 +149,47 @@ TEST(ProgramCoop, TheCoopMapsSurvivalStartsARunForBothPlayers)
             return true;
         },
         3000);
-    const int code = run.Run([&](int frame) { return script(frame); }, 12000);
+    script.Wait(60);
+    script.Do(
+        "every hero falls",
+        []
+        {
+            if (ProgramRun::TopScreenName() == "LevelEnded")
+            {
+                return true;
+            }
+            GameDirector& director = GameDirector::Get();
+            for (int i = 0; i < director.GetNumberOfPlayers(); ++i)
+            {
+                for (bool mech : {true, false})
+                {
+                    SOActor* actor = director.GetPlayerActor(i, mech);
+                    if (actor != nullptr && actor->IsAlive())
+                    {
+                        actor->stage->DealDamage(nullptr, actor, 0, 1.0e6f);
+                    }
+                }
+            }
+            return false;
+        },
+        3000);
+    // The run's rows on this computer's two players' board (each player's score is submitted).
+    int rows = -1;
+    script.Do("the rows",
+              [&]
+              {
+                  DMDatabase* board =
+                      DataManager::GetEngineInstance()->GetDatabase(CV_LOCAL_LEADERBOARDS_FILE);
+                  DMArray* category = board != nullptr ? board->GetArray("survival_2") : nullptr;
+                  rows = category != nullptr ? category->GetNodeCount() : 0;
+                  return true;
+              });
+    const int code = run.Run([&](int frame) { return script(frame); }, 15000);
 
     ASSERT_EQ(script.failed, "");
     ASSERT_TRUE(script.Finished()) << "the run ended (code " << code << ")";
     EXPECT_TRUE(survival) << "the map's Survival started no survival run";
     EXPECT_EQ(players, 2);
     EXPECT_TRUE(secondHero) << "no second hero in the co-op survival run";
+    EXPECT_EQ(rows, 1) << "one co-op run is not one row on the two players' board";
 }
