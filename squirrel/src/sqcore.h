@@ -24,6 +24,9 @@ const char* SQTypeName(SQObjectType t);
 
 void* SQAllocSmall(size_t size);
 void SQFreeSmall(void* p, size_t size);
+// the bytes of the size class a block of size bytes comes from (size itself past the classes): a block
+// asked for with that many bytes may be used up to its end
+size_t SQSmallBlockBytes(size_t size);
 constexpr size_t SQ_SMALL_BLOCK_MAX = 4096; // larger ones go to malloc
 // asks for huge pages under the 2 MB stretches of a large block
 void SQAdviseHuge(void* p, size_t size);
@@ -282,12 +285,18 @@ struct SQStringTable
     SQChar* Reserve(SQInteger len);
     SQString* Commit(SQInteger len);
     SQString* Concat(const SQChar* a, SQInteger la, const SQChar* b, SQInteger lb);
+    // s followed by b, for a string nothing else refers to (one reference, no weak one), whose reference
+    // the call takes: s itself grows (or moves to a larger block) and is interned again, or is freed for
+    // an equal string already interned. Returns the result, to which the caller adds its reference back.
+    SQString* Append(SQString* s, const SQChar* b, SQInteger lb);
     void Remove(SQString* s);
     void Resize(SQInteger size);
 
   private:
     SQString* Find(const SQChar* s, SQInteger len, SQHash hash, SQHash& slot) const;
     SQString* Link(SQString* t, SQInteger len, SQHash hash, SQHash slot);
+    // takes s out of the index (false: it is not there), leaving it allocated
+    bool Unlink(SQString* s);
     SQString* _spare = nullptr;
     SQInteger _sparecap = 0;
 };

@@ -333,11 +333,24 @@ void SQFreeSmall(void* p, size_t size)
     }
     FreeSlow(p, c);
 }
+
+size_t SQSmallBlockBytes(size_t size)
+{
+    const size_t c = SizeClass(size);
+    return c ? ClassBytes(c) : size;
+}
 #else
 // under the address sanitizer every block goes back to malloc, so use after free stays visible
 void* SQAllocSmall(size_t size)
 {
     return malloc(size ? size : 1);
+}
+
+// rounded as the smallest size classes round, so that a block asked for with this size (strings are) is used
+// up to its end as it is without the sanitizer, and writes past that end are caught
+size_t SQSmallBlockBytes(size_t size)
+{
+    return size <= SQ_SMALL_BLOCK_MAX ? (size + 15) & ~(size_t)15 : size;
 }
 
 void SQFreeSmall(void* p, size_t)
@@ -540,45 +553,81 @@ static inline uint64_t MixWord(uint64_t h, uint64_t w)
     return h ^ (h >> 32);
 }
 
-SQHash SQHashString(const SQChar* s, SQInteger len)
+// The hash of the first n bytes of s, started from seed (what else tells strings that begin so apart).
+// Eight bytes per step; long strings are sampled so that building a string piecewise stays linear.
+static SQHash HashHead(const SQChar* s, SQInteger n, SQInteger seed)
 {
-    // eight bytes per step; long strings are sampled so that building a string piecewise stays linear
-    uint64_t h = (uint64_t)len;
-    if (len < 8)
+    uint64_t h = (uint64_t)seed;
+    if (n < 8)
     {
-        // two overlapping halves (or three bytes) cover a short string whole
+        // two overlapping halves (or three bytes) cover a short head whole
         uint64_t w = 0;
-        if (len >= 4)
+        if (n >= 4)
         {
             uint32_t lo, hi;
             memcpy(&lo, s, 4);
-            memcpy(&hi, s + len - 4, 4);
+            memcpy(&hi, s + n - 4, 4);
             w = ((uint64_t)hi << 32) | lo;
         }
-        else if (len > 0)
+        else if (n > 0)
         {
-            w = (uint64_t)(unsigned char)s[0] | ((uint64_t)(unsigned char)s[len / 2] << 8) |
-                ((uint64_t)(unsigned char)s[len - 1] << 16);
+            w = (uint64_t)(unsigned char)s[0] | ((uint64_t)(unsigned char)s[n / 2] << 8) |
+                ((uint64_t)(unsigned char)s[n - 1] << 16);
         }
         h = MixWord(h, w);
     }
-    else if (len <= 256)
-    {
-        for (SQInteger i = 0; i + 8 < len; i += 8)
-            h = MixWord(h, LoadWord(s + i));
-        h = MixWord(h, LoadWord(s + len - 8));
-    }
     else
     {
-        SQInteger step = (len - 8) / 15;
-        for (SQInteger k = 0; k < 16; k++)
-            h = MixWord(h, LoadWord(s + len - 8 - k * step));
+        // four independent chains, joined at the end: each step waits for its own chain's multiply only
+        uint64_t h1 = h ^ 0x243F6A8885A308D3ULL, h2 = h ^ 0x13198A2E03707344ULL,
+                 h3 = h ^ 0xA4093822299F31D0ULL;
+        if (n <= 256)
+        {
+            SQInteger i = 0;
+            for (; i + 32 < n; i += 32)
+            {
+                h = MixWord(h, LoadWord(s + i));
+                h1 = MixWord(h1, LoadWord(s + i + 8));
+                h2 = MixWord(h2, LoadWord(s + i + 16));
+                h3 = MixWord(h3, LoadWord(s + i + 24));
+            }
+            for (; i + 8 < n; i += 8)
+                h = MixWord(h, LoadWord(s + i));
+            h1 = MixWord(h1, LoadWord(s + n - 8));
+        }
+        else
+        {
+            const SQInteger step = (n - 8) / 15;
+            const char* last = s + n - 8;
+            for (SQInteger k = 0; k < 16; k += 4)
+            {
+                h = MixWord(h, LoadWord(last - k * step));
+                h1 = MixWord(h1, LoadWord(last - (k + 1) * step));
+                h2 = MixWord(h2, LoadWord(last - (k + 2) * step));
+                h3 = MixWord(h3, LoadWord(last - (k + 3) * step));
+            }
+        }
+        h = MixWord(MixWord(h, h1), MixWord(h2, h3));
     }
     // spread the bits: tables and the string table index with the low bits
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
     h ^= h >> 33;
     return h;
+}
+
+// The low four bits of the last byte are added to the hash of the rest (its high four bits are mixed in
+// with it) rather than mixed in: names made by counting ("k" + i, "item12") that share all but their last
+// character get neighbouring hashes, so they sit side by side in the string table and in the index of a
+// table keyed by them, and a run of such names, made or looked up one after the other, reads a few cache
+// lines instead of one line each. At most sixteen strings are neighbours so, which keeps the probe runs of
+// the open addressing short whatever the names.
+SQHash SQHashString(const SQChar* s, SQInteger len)
+{
+    if (len == 0)
+        return HashHead(s, 0, 0);
+    const unsigned char last = (unsigned char)s[len - 1];
+    return HashHead(s, len - 1, (len << 4) | (last >> 4)) + (last & 15);
 }
 
 void SQStringTable::Init(SQSharedState* ss)
@@ -618,6 +667,12 @@ void SQStringTable::Resize(SQInteger size)
     SQFreeLarge(_slots, (size_t)_numofslots * sizeof(Slot));
     _slots = ns;
     _numofslots = size;
+}
+
+// A string's block is asked for with the whole size of its class, which appending in place may use up.
+static void* AllocStringBlock(SQInteger len)
+{
+    return SQAllocSmall(SQSmallBlockBytes(sizeof(SQString) + (size_t)len));
 }
 
 SQString* SQStringTable::Find(const SQChar* s, SQInteger len, SQHash hash, SQHash& slot) const
@@ -660,7 +715,7 @@ SQString* SQStringTable::Add(const SQChar* news, SQInteger len)
     SQHash slot;
     if (SQString* found = Find(news, len, newhash, slot))
         return found;
-    void* mem = SQAllocSmall(sizeof(SQString) + (size_t)len);
+    void* mem = AllocStringBlock(len);
     SQString* t = new (mem) SQString;
     if (len)
         memcpy(t->_val, news, (size_t)len);
@@ -678,7 +733,7 @@ SQChar* SQStringTable::Reserve(SQInteger len)
             _spare->~SQString();
             SQFreeSmall(_spare, sizeof(SQString) + (size_t)_sparecap);
         }
-        void* mem = SQAllocSmall(sizeof(SQString) + (size_t)len);
+        void* mem = AllocStringBlock(len);
         _spare = new (mem) SQString;
         _sparecap = len;
     }
@@ -706,14 +761,63 @@ SQString* SQStringTable::Concat(const SQChar* a, SQInteger la, const SQChar* b, 
     return Commit(la + lb);
 }
 
+SQString* SQStringTable::Append(SQString* s, const SQChar* b, SQInteger lb)
+{
+    assert(s->_uiRef == 1 && !s->_weakref);
+    const SQInteger la = s->_len;
+    const SQInteger len = la + lb;
+    if (!Unlink(s)) [[unlikely]]
+    {
+        // not interned here: joined as any two strings are, and s dropped as its release would
+        SQString* r = Concat(s->_val, la, b, lb);
+        s->_uiRef = 0;
+        s->Release();
+        return r;
+    }
+    // the block has the room of its whole size class; growing past it moves the string
+    if (sizeof(SQString) + (size_t)len > SQSmallBlockBytes(sizeof(SQString) + (size_t)la))
+    {
+        void* mem = AllocStringBlock(len);
+        SQString* t = new (mem) SQString;
+        memcpy(t->_val, s->_val, (size_t)la);
+        s->~SQString();
+        SQFreeSmall(s, sizeof(SQString) + (size_t)la);
+        s = t;
+    }
+    s->_uiRef = 0;
+    memcpy(s->_val + la, b, (size_t)lb);
+    s->_val[len] = 0;
+    s->_hint = 0;
+    const SQHash newhash = SQHashString(s->_val, len);
+    SQHash slot;
+    if (SQString* found = Find(s->_val, len, newhash, slot))
+    {
+        s->~SQString();
+        SQFreeSmall(s, sizeof(SQString) + (size_t)len);
+        return found;
+    }
+    return Link(s, len, newhash, slot);
+}
+
 void SQStringTable::Remove(SQString* bs)
+{
+    if (!Unlink(bs))
+        return;
+    const size_t bytes = sizeof(SQString) + (size_t)bs->_len;
+    bs->~SQString();
+    SQFreeSmall(bs, bytes);
+    if (_numofslots > 512 && _slotused * 8 < _numofslots)
+        Resize(_numofslots / 2);
+}
+
+bool SQStringTable::Unlink(SQString* bs)
 {
     const SQHash mask = (SQHash)_numofslots - 1;
     SQHash p = bs->_hash & mask;
     while (_slots[p].str != bs)
     {
         if (!_slots[p].str)
-            return;
+            return false;
         p = (p + 1) & mask;
     }
     // backward-shift deletion: later members of the probe run move up, so no tombstones pile up
@@ -733,11 +837,7 @@ void SQStringTable::Remove(SQString* bs)
     _slots[hole].str = nullptr;
     _slots[hole].hash = 0;
     _slotused--;
-    const size_t bytes = sizeof(SQString) + (size_t)bs->_len;
-    bs->~SQString();
-    SQFreeSmall(bs, bytes);
-    if (_numofslots > 512 && _slotused * 8 < _numofslots)
-        Resize(_numofslots / 2);
+    return true;
 }
 
 SQString* SQString::Create(SQSharedState* ss, const SQChar* s, SQInteger len)

@@ -434,6 +434,39 @@ bool SQVM::StringCat(const SQObjectPtr& str, const SQObjectPtr& obj, SQObjectPtr
     return true;
 }
 
+bool SQVM::StringAppend(SQObjectPtr& str, const SQObjectPtr& obj)
+{
+    SQString* s = _string(str);
+    // in place when nothing else can see the string change: no other reference, no weak one, and a text
+    // to add that no metamethod makes (one could reach the string through an outer meanwhile)
+    const bool plain = sqtype(obj) == OT_STRING || sqtype(obj) == OT_INTEGER || sqtype(obj) == OT_FLOAT;
+    if (!plain || s->_uiRef != 1 || s->_weakref || s->_ss != _ss || &obj == &str)
+    {
+        SQObjectPtr r;
+        if (!StringCat(str, obj, r))
+            return false;
+        str = std::move(r);
+        return true;
+    }
+    SQObjectPtr hb;
+    char bb[64];
+    const SQChar* tb;
+    SQInteger ol;
+    if (!CatText(this, obj, bb, sizeof(bb), tb, ol, hb))
+        return false;
+    if (s->_len + ol > SQ_MAX_STRING_SIZE)
+    {
+        Raise_Error("string too long");
+        return false;
+    }
+    if (!ChargeBudget((s->_len + ol) / 1024))
+        return false;
+    SQString* r = _ss->_stringtable.Append(s, tb, ol);
+    r->_uiRef++;
+    str._unVal.pString = r;
+    return true;
+}
+
 bool SQVM::TypeOf(const SQObjectPtr& obj1, SQObjectPtr& dest)
 {
     if (sqtype(obj1) == OT_TABLE || sqtype(obj1) == OT_USERDATA || sqtype(obj1) == OT_INSTANCE)
@@ -3109,6 +3142,10 @@ exception_restore:
                 TARGET = WrapAdd(_integer(o1), _integer(o2));
             else if ((sqtype(o1) | sqtype(o2)) == OT_FLOAT)
                 TARGET = _float(o1) + _float(o2);
+            else if (sqtype(o1) == OT_STRING && arg0 == arg2)
+            {
+                _GUARD(StringAppend(o1, o2)); // s += x
+            }
             else
             {
                 SQObjectPtr r;

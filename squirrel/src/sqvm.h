@@ -250,6 +250,8 @@ struct SQVM : public SQCollectable
     bool Clone(const SQObjectPtr& self, SQObjectPtr& target);
     bool ObjCmp(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& res);
     bool StringCat(const SQObjectPtr& str, const SQObjectPtr& obj, SQObjectPtr& dest);
+    // str += obj for a string in str, growing it in place when nothing else refers to it
+    bool StringAppend(SQObjectPtr& str, const SQObjectPtr& obj);
     static bool IsEqual(const SQObjectPtr& o1, const SQObjectPtr& o2, bool& res);
     bool ToString(const SQObjectPtr& o, SQObjectPtr& res);
     SQString* PrintObjVal(const SQObjectPtr& o);

@@ -51,6 +51,18 @@ TEST(SquirrelContainers, StringsStayInternedWhileManyComeAndGo)
          "local t = {}; t[s] <- 1; t[u] <- 2;\n"
          "print(t.len() + \" \" + s.len() + \" \" + (s.slice(0, 12) + s.slice(12) == u));",
          "1 600 true"},
+        // names that differ only in their last byte, every byte value among them, crowd together in the
+        // string table and in a table's index: made, dropped by halves and looked up again
+        {"local t = {};\n"
+         "for (local p = 0; p < 300; p++)\n"
+         "  for (local b = 0; b < 256; b++) t[\"p\" + p + b.tochar()] <- p * 256 + b;\n"
+         "for (local p = 0; p < 300; p += 2)\n"
+         "  for (local b = 0; b < 256; b++) delete t[\"p\" + p + b.tochar()];\n"
+         "local s = 0, miss = 0;\n"
+         "for (local p = 0; p < 300; p++) for (local b = 0; b < 256; b++) {\n"
+         "  local k = \"p\" + p + b.tochar(); if (k in t) s += t[k]; else miss++; }\n"
+         "print(t.len() + \" \" + s + \" \" + miss + \" \" + t[\"p299\" + (255).tochar()]);",
+         "38400 1479456000 38400 76799"},
         {"local s = \"a\\x00b\" + \"c\"; print(s.len() + \" \" + (s == \"a\\x00bc\") + \" \" + (s == "
          "\"a\\x00bd\"));",
          "4 true false"},

@@ -63,6 +63,44 @@ TEST(SquirrelVmFastPaths, ImmediateOperandsMatchTheGeneralOperators)
     }
 }
 
+TEST(SquirrelVmFastPaths, AppendsToStringsLeaveEveryOtherHolderAlone)
+{
+    // s += x may grow the string s holds in place: only when nothing else refers to it
+    const OutCase cases[] = {
+        // another local, a table key, a weak reference and a closure hold the string before the append
+        {"local s = \"ab\"; local t = s; s += \"c\"; print(s + \",\" + t);", "abc,ab"},
+        {"local k = \"ab\"; local tb = {}; tb[k] <- 1; k += \"c\"; tb[k] <- 2;\n"
+         "print(tb.len() + \",\" + tb[\"ab\"] + \",\" + tb[\"abc\"]);",
+         "2,1,2"},
+        {"local s = \"ab\"; s += \"c\"; local w = s.weakref(); s += \"d\";\n"
+         "print(s + \",\" + typeof w.ref());",
+         "abcd,null"},
+        {"local s = \"a\"; local f = function() { return s; }; s += \"b\"; print(f() + s);", "abab"},
+        // the grown string is interned: equal to, and the same key as, strings made otherwise
+        {"local s = \"\"; for (local i = 0; i < 5; i++) s += i; local tb = {}; tb[s] <- 1;\n"
+         "print((\"01234\" in tb) + \",\" + tb[\"012\" + \"34\"]);",
+         "true,1"},
+        {"local a = \"xyz\"; local b = \"xy\"; b += \"z\"; local tb = {}; tb[a] <- 5;\n"
+         "print((a == b) + \",\" + tb[b]);",
+         "true,5"},
+        // growth through every block size, past the largest the small blocks have
+        {"local s = \"\"; for (local i = 0; i < 6000; i++) s += (i % 10);\n"
+         "local u = \"0123456789\"; while (u.len() < 6000) { local v = u; u = u + v; }\n"
+         "print(s.len() + \",\" + (s == u.slice(0, 6000)) + \",\" + s.slice(4090, 4100));",
+         "6000,true,0123456789"},
+        // itself, numbers, and a value whose text a metamethod makes
+        {"local s = \"ab\"; s += s; print(s);", "abab"},
+        {"local s = \"v\"; s += 1; s += 2.5; s += \"!\"; print(s);", "v12.5!"},
+        {"class C { function _tostring() { return \"c\"; } } local s = \"a\"; s += C(); print(s);", "ac"},
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        EXPECT_TRUE(host.Run(c.src)) << c.src << ": " << host.LastError();
+        EXPECT_EQ(host.output.out, c.out) << c.src;
+    }
+}
+
 TEST(SquirrelVmFastPaths, ImmediateOperandErrorsKeepTheirMessages)
 {
     const struct

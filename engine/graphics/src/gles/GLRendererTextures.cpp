@@ -83,8 +83,9 @@ int BytesPerPixel(uint32_t internalFormat, uint32_t dataType)
     return bytes;
 }
 
-void StoreLevel(GLenum target, GL::Texture* texture, uint32_t internalFormat, int width, int height,
-                int levels, uint32_t baseFormat, uint32_t dataType, const void* pixels)
+// One mip level of the texture bound to the target; level 0 also makes an immutable texture's storage.
+void StoreLevel(GLenum target, GL::Texture* texture, int level, uint32_t internalFormat, int width,
+                int height, int levels, uint32_t baseFormat, uint32_t dataType, const void* pixels)
 {
     RendererImplementation* r = CVI_GetRenderer();
     if (r->HasCapability(CV_RENDERER_IMMUTABLE_TEXTURES) && target == GL_TEXTURE_2D)
@@ -97,11 +98,89 @@ void StoreLevel(GLenum target, GL::Texture* texture, uint32_t internalFormat, in
         }
         if (pixels != nullptr)
         {
-            g_cvGL.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, baseFormat, dataType, pixels);
+            g_cvGL.TexSubImage2D(GL_TEXTURE_2D, level, 0, 0, width, height, baseFormat, dataType, pixels);
         }
         return;
     }
-    TexImage2D(target, 0, internalFormat, width, height, baseFormat, dataType, pixels);
+    TexImage2D(target, level, internalFormat, width, height, baseFormat, dataType, pixels);
+}
+
+// Where each target texel of a level samples the level above: the two source texels and the weight of the
+// second in 1/256, as a linear filter at the texel's centre gives them (exact halving averages two texels).
+struct MipTap
+{
+    int first;
+    int second;
+    uint32_t weight;
+};
+
+std::vector<MipTap> MipTaps(int source, int target)
+{
+    std::vector<MipTap> taps((size_t)target);
+    for (int i = 0; i < target; ++i)
+    {
+        float at = ((float)i + 0.5f) * (float)source / (float)target - 0.5f;
+        if (at < 0.0f)
+        {
+            at = 0.0f;
+        }
+        int first = (int)at;
+        int second = first + 1 < source ? first + 1 : source - 1;
+        taps[(size_t)i] = MipTap{first, second, (uint32_t)((at - (float)first) * 256.0f + 0.5f)};
+    }
+    return taps;
+}
+
+// The next smaller level of RGBA8 texels, filtered on the CPU. The driver's own mipmap generation would draw
+// with shaders, which a software renderer first has to compile: a long first upload at start-up.
+void HalveLevel(const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* target, int targetWidth,
+                int targetHeight)
+{
+    const std::vector<MipTap> columns = MipTaps(sourceWidth, targetWidth);
+    const std::vector<MipTap> rows = MipTaps(sourceHeight, targetHeight);
+    const size_t stride = (size_t)sourceWidth * 4;
+    for (int y = 0; y < targetHeight; ++y)
+    {
+        const MipTap& row = rows[(size_t)y];
+        const uint8_t* top = source + (size_t)row.first * stride;
+        const uint8_t* bottom = source + (size_t)row.second * stride;
+        uint8_t* out = target + (size_t)y * (size_t)targetWidth * 4;
+        for (int x = 0; x < targetWidth; ++x)
+        {
+            const MipTap& column = columns[(size_t)x];
+            const size_t left = (size_t)column.first * 4;
+            const size_t right = (size_t)column.second * 4;
+            for (int c = 0; c < 4; ++c)
+            {
+                uint32_t upper = top[left + c] * (256 - column.weight) + top[right + c] * column.weight;
+                uint32_t lower = bottom[left + c] * (256 - column.weight) + bottom[right + c] * column.weight;
+                out[(size_t)x * 4 + c] =
+                    (uint8_t)((upper * (256 - row.weight) + lower * row.weight + 32768) >> 16);
+            }
+        }
+    }
+}
+
+// Levels 1 and smaller of one face, each filtered from the one above.
+void StoreMipChain(GLenum target, GL::Texture* texture, uint32_t internalFormat, int width, int height,
+                   int levels, uint32_t baseFormat, uint32_t dataType, const uint8_t* pixels)
+{
+    const uint8_t* above = pixels;
+    std::vector<uint8_t> level;
+    std::vector<uint8_t> previous;
+    for (int index = 1; index < levels; ++index)
+    {
+        int levelWidth = width > 1 ? width / 2 : 1;
+        int levelHeight = height > 1 ? height / 2 : 1;
+        level.resize((size_t)levelWidth * (size_t)levelHeight * 4);
+        HalveLevel(above, width, height, level.data(), levelWidth, levelHeight);
+        StoreLevel(target, texture, index, internalFormat, levelWidth, levelHeight, levels, baseFormat,
+                   dataType, level.data());
+        previous.swap(level);
+        above = previous.data();
+        width = levelWidth;
+        height = levelHeight;
+    }
 }
 } // namespace
 
@@ -242,26 +321,32 @@ void UploadTexture(GL::Texture* texture, uint32_t internalFormat, int width, int
         }
     }
     GLenum target = TargetOf(texture->type);
-    if (texture->type == CV_TEXTURE_TYPE_CUBE)
+    // RGBA8 texels get their smaller levels here; other formats leave them to the driver.
+    const bool mipsHere = levels >= 2 && !skipMipmaps && pixels != nullptr && internalFormat == GL_RGBA8 &&
+                          dataType == GL_UNSIGNED_BYTE;
+    const int faces = texture->type == CV_TEXTURE_TYPE_CUBE ? 6 : 1;
+    const size_t faceBytes = (size_t)width * (size_t)height * (size_t)BytesPerPixel(internalFormat, dataType);
+    for (int face = 0; face < faces; ++face)
     {
-        size_t faceBytes = (size_t)width * (size_t)height * (size_t)BytesPerPixel(internalFormat, dataType);
-        for (int face = 0; face < 6; ++face)
+        const GLenum faceTarget =
+            faces == 6 ? (GLenum)(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : GL_TEXTURE_2D;
+        const uint8_t* data =
+            pixels != nullptr ? static_cast<const uint8_t*>(pixels) + faceBytes * (size_t)face : nullptr;
+        StoreLevel(faceTarget, texture, 0, internalFormat, width, height, levels, baseFormat, dataType, data);
+        if (mipsHere)
         {
-            const void* data =
-                pixels != nullptr ? static_cast<const uint8_t*>(pixels) + faceBytes * (size_t)face : nullptr;
-            StoreLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, texture, internalFormat, width, height, levels,
-                       baseFormat, dataType, data);
+            StoreMipChain(faceTarget, texture, internalFormat, width, height, levels, baseFormat, dataType,
+                          data);
         }
-    }
-    else
-    {
-        StoreLevel(GL_TEXTURE_2D, texture, internalFormat, width, height, levels, baseFormat, dataType,
-                   pixels);
     }
     if (levels >= 2)
     {
         SetTextureParameter(target, GL_TEXTURE_MAX_LEVEL, levels - 1);
-        if (!skipMipmaps)
+        if (mipsHere)
+        {
+            texture->mipmapsReady = 1;
+        }
+        else if (!skipMipmaps)
         {
             g_cvGL.GenerateMipmap(target);
             texture->mipmapsReady = 1;

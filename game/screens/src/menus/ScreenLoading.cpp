@@ -119,6 +119,9 @@ void SetVisible(Screen* screen, const char* compName, bool visible, bool animate
     }
 }
 
+// How long a frame of the loading screen lends the frame's lock to the loader, at most.
+constexpr int kLoaderLendMilliseconds = 25;
+
 // The account event the platform posts (type 43): its kind, an i32 at byte 8.
 constexpr uint32_t kAccountEvent = 43;
 constexpr int kAccountEventKind = 8;
@@ -504,7 +507,8 @@ void ScreenLoading::LoaderThreadMain(void* argument)
             {
                 break;
             }
-            CV_Threading_SleepMilliseconds(1);
+            // The next screen follows at once; the loader only gives way to the other threads.
+            CV_Threading_Yield();
         }
     }
     CV_Core_LogTiming("screens preloaded");
@@ -526,8 +530,12 @@ void ScreenLoading::Update(float dt)
     if (!AreAllScreensPreloaded() && loaderStarted && !loadOnMainThread)
     {
         // The loader's synchronize blocks (a script machine for every screen) can only run while the frame
-        // lets go of the lock: the wait lends it, or each screen would cost a whole frame.
-        CV_Threading_SleepOpenToSynchronize(25);
+        // lets go of the lock: the wait lends it, or each screen would cost a whole frame. It ends as soon as
+        // the loader is done, so that the next screen does not wait out the rest of it.
+        for (int waited = 0; waited < kLoaderLendMilliseconds && !AreAllScreensPreloaded(); ++waited)
+        {
+            CV_Threading_SleepOpenToSynchronize(1);
+        }
     }
     if (stopped)
     {

@@ -1,5 +1,7 @@
 // Textures, programs, pending-state application and draws on the headless llvmpipe context, read back from
 // the engine framebuffer; redundant GL calls counted through the entry-point table.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -679,3 +681,109 @@ TEST_F(RenderStateGL2Test, TriangleDrawsThroughTheOpenGLES2Path)
     EXPECT_EQ(g_cvGL.GetError(), (GLenum)GL_NO_ERROR);
 }
 } // namespace
+
+namespace
+{
+// One level of a texture (a face of a cube) read through a framebuffer of its own, RGBA8 rows bottom-up.
+std::vector<uint8_t> ReadTextureLevel(GL::Texture* texture, GLenum faceTarget, int level, int width,
+                                      int height)
+{
+    GLint previous = 0;
+    g_cvGL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    g_cvGL.GenFramebuffers(1, &framebuffer);
+    g_cvGL.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    g_cvGL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, faceTarget, texture->name, level);
+    std::vector<uint8_t> texels((size_t)width * (size_t)height * 4);
+    if (g_cvGL.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+    {
+        g_cvGL.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    }
+    else
+    {
+        texels.clear();
+    }
+    g_cvGL.BindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
+    g_cvGL.DeleteFramebuffers(1, &framebuffer);
+    return texels;
+}
+
+int s_generateMipmapCalls = 0;
+PFNGLGENERATEMIPMAPPROC s_generateMipmap = nullptr;
+
+void CountingGenerateMipmap(GLenum target)
+{
+    ++s_generateMipmapCalls;
+    s_generateMipmap(target);
+}
+} // namespace
+
+// A bitmap's smaller levels are filtered on the CPU, not drawn by the driver (whose shaders a software
+// renderer compiles first): the texels are those the driver's own mipmap generation gives, to the rounding.
+TEST_F(RenderStateTest, SmallerMipLevelsAreTheDriversOwnWithoutItsMipmapGeneration)
+{
+    struct Case
+    {
+        int type;
+        int width, height, levels;
+    } cases[] = {
+        {CV_TEXTURE_TYPE_2D, 16, 16, 5}, // halving all the way down
+        {CV_TEXTURE_TYPE_2D, 12, 6, 4},  // odd sides on the way: 6x3, 3x1, 1x1
+        {CV_TEXTURE_TYPE_2D, 32, 8, 3},  // a chain that stops short of one texel
+        {CV_TEXTURE_TYPE_CUBE, 8, 8, 4},
+    };
+    s_generateMipmap = g_cvGL.GenerateMipmap;
+    for (const Case& c : cases)
+    {
+        const int faces = c.type == CV_TEXTURE_TYPE_CUBE ? 6 : 1;
+        std::vector<uint8_t> pixels((size_t)c.width * (size_t)c.height * 4 * (size_t)faces);
+        for (size_t i = 0; i < pixels.size(); ++i)
+        {
+            pixels[i] = (uint8_t)((i * 37u + (i / 4) * (i / 4) * 11u) % 251u);
+        }
+        GL::Texture* ours = new GL::Texture();
+        GL::Texture* drivers = new GL::Texture();
+        for (GL::Texture* texture : {ours, drivers})
+        {
+            g_cvGL.GenTextures(1, &texture->name);
+            texture->type = c.type;
+            texture->hasMipmaps = 1;
+        }
+        s_generateMipmapCalls = 0;
+        g_cvGL.GenerateMipmap = CountingGenerateMipmap;
+        GLRenderer::UploadTexture(ours, GL_RGBA8, c.width, c.height, c.levels, GL_UNSIGNED_BYTE,
+                                  pixels.data(), false);
+        g_cvGL.GenerateMipmap = s_generateMipmap;
+        EXPECT_EQ(s_generateMipmapCalls, 0) << c.width << "x" << c.height;
+        EXPECT_EQ(ours->mipmapsReady, 1);
+        GLRenderer::UploadTexture(drivers, GL_RGBA8, c.width, c.height, c.levels, GL_UNSIGNED_BYTE,
+                                  pixels.data(), true);
+        CVI_BindTexture(0, drivers);
+        g_cvGL.GenerateMipmap(c.type == CV_TEXTURE_TYPE_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D);
+        for (int face = 0; face < faces; ++face)
+        {
+            const GLenum faceTarget =
+                faces == 6 ? (GLenum)(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : (GLenum)GL_TEXTURE_2D;
+            for (int level = 1; level < c.levels; ++level)
+            {
+                const int w = std::max(1, c.width >> level);
+                const int h = std::max(1, c.height >> level);
+                std::vector<uint8_t> filtered = ReadTextureLevel(ours, faceTarget, level, w, h);
+                std::vector<uint8_t> expected = ReadTextureLevel(drivers, faceTarget, level, w, h);
+                ASSERT_EQ(filtered.size(), (size_t)w * (size_t)h * 4) << "level " << level;
+                ASSERT_EQ(expected.size(), filtered.size());
+                int worst = 0;
+                for (size_t i = 0; i < filtered.size(); ++i)
+                {
+                    worst = std::max(worst, std::abs((int)filtered[i] - (int)expected[i]));
+                }
+                // Each level rounds what the one above rounded: a unit more at most, level by level.
+                EXPECT_LE(worst, level)
+                    << c.width << "x" << c.height << " face " << face << " level " << level;
+            }
+        }
+        GLRenderer::DeleteTexture(ours);
+        GLRenderer::DeleteTexture(drivers);
+    }
+    EXPECT_EQ(g_cvGL.GetError(), (GLenum)GL_NO_ERROR);
+}
