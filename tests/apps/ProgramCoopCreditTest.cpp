@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "LevelPlay.h"
 #include "ProgramRun.h"
 #include "ScriptedRun.h"
 #include "UiWalk.h"
@@ -31,36 +32,6 @@ using programtest::ProgramRun;
 
 namespace
 {
-// The nearest live monster of the stage to an actor.
-SOActor* NearestMonster(SOActor* from)
-{
-    Stage* stage = from->stage;
-    StageObject** results = stage->AcquireQueryBuffer();
-    const Vector3 at = from->transform.worldPosition;
-    int count =
-        stage->QueryActorsInRadiusNotInFriendGroup(results, &from->GetFriendGroup(), at.x, at.y, 700.0f);
-    SOActor* best = nullptr;
-    float bestDistance = 0.0f;
-    for (int i = 0; i < count; ++i)
-    {
-        SOActor* actor = SOActor_From(results[i]);
-        if (actor == nullptr || !actor->IsAlive() || actor->type == nullptr ||
-            strstr(actor->type->name.CStr(), "monsters/") == nullptr)
-        {
-            continue;
-        }
-        float dx = actor->transform.worldPosition.x - at.x;
-        float dy = actor->transform.worldPosition.y - at.y;
-        float distance = dx * dx + dy * dy;
-        if (best == nullptr || distance < bestDistance)
-        {
-            best = actor;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
-
 // Both players fight: player 1 aims the mouse at the monster nearest his actor with the button held, player 2
 // the right stick with the right trigger held. The monsters are not what this is about: the heroes (and the
 // mech) outlive them.
@@ -82,7 +53,7 @@ class TwoFighters
             }
         }
         SOActor* first = Steered(0);
-        SOActor* monster = first != nullptr ? NearestMonster(first) : nullptr;
+        SOActor* monster = first != nullptr ? programtest::NearestMonster(first) : nullptr;
         if (monster != nullptr)
         {
             Vector3 screen = first->stage->WorldToScreen(monster->transform.worldPosition);
@@ -94,7 +65,7 @@ class TwoFighters
             mouseHeld ? run.MouseDown(640.0f, 360.0f) : run.MouseUp(640.0f, 360.0f);
         }
         SOActor* second = Steered(1);
-        monster = second != nullptr ? NearestMonster(second) : nullptr;
+        monster = second != nullptr ? programtest::NearestMonster(second) : nullptr;
         if (monster != nullptr)
         {
             Vector3 from = second->stage->WorldToScreen(second->transform.worldPosition);
@@ -202,23 +173,8 @@ TEST(ProgramCoop, EachPlayersKillsAndExperienceCountFromWhatHeFightsWithAndTheCh
                   profile->SetValue("CHAPTER_COMPLETED", "chapter_0", "completed", "1");
                   return true;
               });
-    script.Click("PlayCoop");
-    script.WaitTop("CharacterSelectionCoop");
-    script.Click("Player_1");
-    script.Click("AcceptButton_1");
-    for (int i = 0; i < 2; ++i)
-    {
-        script.Wait(10);
-        script.Do("pad A down", [&] { return run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, true), true; });
-        script.Wait(4);
-        script.Do("pad A up", [&] { return run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, false), true; });
-    }
-    script.WaitTop("WorldMap");
-    // The mouse moved shows the map's buttons (a gamepad's map hides them).
-    script.Do("mouse moved", [&] { return run.MouseMove(600.0f, 300.0f), true; });
-    script.Wait(5);
-    script.Do("mouse moved", [&] { return run.MouseMove(620.0f, 320.0f), true; });
-    script.Wait(30);
+    script.JoinCoopWithTheMouseAndAPad(pad);
+    script.MoveTheMouseOverTheMap();
     // The unlocks the tutorial's wins give (the mech among them).
     script.Do("the tutorial's unlocks", [] { return UnlockManager::Get().GrantProgressUnlocks(), true; });
     script.ClickAt("the map's Play",
@@ -316,29 +272,7 @@ TEST(ProgramCoop, EachPlayersKillsAndExperienceCountFromWhatHeFightsWithAndTheCh
                   afterRide[1] = Stats(1);
                   return true;
               });
-    script.Do(
-        "every hero falls",
-        []
-        {
-            if (ProgramRun::TopScreenName() == "LevelEnded")
-            {
-                return true;
-            }
-            GameDirector& director = GameDirector::Get();
-            for (int i = 0; i < director.GetNumberOfPlayers(); ++i)
-            {
-                for (bool mech : {true, false})
-                {
-                    SOActor* actor = director.GetPlayerActor(i, mech);
-                    if (actor != nullptr && actor->IsAlive())
-                    {
-                        actor->stage->DealDamage(nullptr, actor, 0, 1.0e6f);
-                    }
-                }
-            }
-            return false;
-        },
-        3000);
+    script.EveryHeroFallsToTheSummary();
     // The summary clicked on, card by card, until its co-op chart has faded in; then the colour at the foot
     // of each player's XP bar, and his own.
     float fractions[2][2] = {{-1.0f, -1.0f}, {-1.0f, -1.0f}};

@@ -26,18 +26,7 @@ TEST(ProgramCoopMap, TheKeyboardPlayerFindsTheMapsCloseButtonAfterThePadsAccept)
     ASSERT_GE(pad, 0) << "no virtual gamepad";
     programtest::ScriptedRun script(run);
     script.ReachMainMenu();
-    script.Click("PlayCoop");
-    script.WaitTop("CharacterSelectionCoop");
-    script.Click("Player_1");
-    script.Click("AcceptButton_1");
-    for (int i = 0; i < 2; ++i)
-    {
-        script.Wait(10);
-        script.Do("pad A down", [&] { return run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, true), true; });
-        script.Wait(4);
-        script.Do("pad A up", [&] { return run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, false), true; });
-    }
-    script.WaitTop("WorldMap");
+    script.JoinCoopWithTheMouseAndAPad(pad);
     script.Do("two players joined", [] { return GameDirector::Get().GetNumberOfPlayers() == 2; });
     script.Do("the map at rest", [] { return programtest::TopAtRest(); });
     script.Wait(30);
@@ -50,8 +39,7 @@ TEST(ProgramCoopMap, TheKeyboardPlayerFindsTheMapsCloseButtonAfterThePadsAccept)
                   closeShown = programtest::ControlCentre("close", &x, &y);
                   return true;
               });
-    script.QuickClickAt("the map's X",
-                        [](float* x, float* y) { return programtest::ControlCentre("close", x, y); });
+    script.QuickClickAt("the map's X", [](float* x, float* y) { return programtest::ControlCentre("close", x, y); });
     script.WaitTop("MainMenu");
     const int code = run.Run([&](int frame) { return script(frame); }, 8000);
 
@@ -111,23 +99,8 @@ TEST(ProgramCoop, TheCoopMapsSurvivalStartsARunForBothPlayers)
                   UnlockManager::Get().UnlockUpTo(MetaGame::GetUnlockCount(MetaGame::FINAL_CHAPTER, 0, 0));
                   return true;
               });
-    script.Click("PlayCoop");
-    script.WaitTop("CharacterSelectionCoop");
-    script.Click("Player_1");
-    script.Click("AcceptButton_1");
-    for (int i = 0; i < 2; ++i)
-    {
-        script.Wait(10);
-        script.Do("pad A down", [&] { return run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, true), true; });
-        script.Wait(4);
-        script.Do("pad A up", [&] { return run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, false), true; });
-    }
-    script.WaitTop("WorldMap");
-    // The mouse moved shows the map's panel (a gamepad's map hides it).
-    script.Do("mouse moved", [&] { return run.MouseMove(600.0f, 300.0f), true; });
-    script.Wait(5);
-    script.Do("mouse moved", [&] { return run.MouseMove(620.0f, 320.0f), true; });
-    script.Wait(30);
+    script.JoinCoopWithTheMouseAndAPad(pad);
+    script.MoveTheMouseOverTheMap();
     script.Click("survival_shortcut");
     script.WaitTop("SurvivalNote");
     script.Click("button_2");
@@ -150,29 +123,7 @@ TEST(ProgramCoop, TheCoopMapsSurvivalStartsARunForBothPlayers)
         },
         3000);
     script.Wait(60);
-    script.Do(
-        "every hero falls",
-        []
-        {
-            if (ProgramRun::TopScreenName() == "LevelEnded")
-            {
-                return true;
-            }
-            GameDirector& director = GameDirector::Get();
-            for (int i = 0; i < director.GetNumberOfPlayers(); ++i)
-            {
-                for (bool mech : {true, false})
-                {
-                    SOActor* actor = director.GetPlayerActor(i, mech);
-                    if (actor != nullptr && actor->IsAlive())
-                    {
-                        actor->stage->DealDamage(nullptr, actor, 0, 1.0e6f);
-                    }
-                }
-            }
-            return false;
-        },
-        3000);
+    script.EveryHeroFallsToTheSummary();
     // The run's rows on this computer's two players' board (each player's score is submitted).
     int rows = -1;
     script.Do("the rows",

@@ -53,25 +53,11 @@ TEST(ProgramCoop, AfterCoopTheMainMenusSurvivalIsASoloGameWithOneRow)
     programtest::ScriptedRun script(run);
     script.ReachMainMenu();
     // Player 1 on the keyboard and mouse, player 2 with the pad's A (join, then accept).
-    script.Click("PlayCoop");
-    script.WaitTop("CharacterSelectionCoop");
-    script.Click("Player_1");
-    script.Click("AcceptButton_1");
-    for (int i = 0; i < 2; ++i)
-    {
-        script.Wait(10);
-        script.Do("pad A down", [&] { return run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, true), true; });
-        script.Wait(4);
-        script.Do("pad A up", [&] { return run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, false), true; });
-    }
-    script.WaitTop("WorldMap");
+    script.JoinCoopWithTheMouseAndAPad(pad);
     int coopPlayers = 0;
     script.Do("two players joined", [&] { return (coopPlayers = GameDirector::Get().GetNumberOfPlayers()) == 2; });
-    // The map's X leaves co-op for the main menu: the mouse moved shows it (a gamepad's map hides it).
-    script.Do("mouse moved", [&] { return run.MouseMove(600.0f, 300.0f), true; });
-    script.Wait(5);
-    script.Do("mouse moved", [&] { return run.MouseMove(620.0f, 320.0f), true; });
-    script.Wait(30);
+    // The map's X leaves co-op for the main menu.
+    script.MoveTheMouseOverTheMap();
     script.ClickAt("the map's X", [](float* x, float* y) { return programtest::ControlCentre("close", x, y); });
     script.WaitTop("MainMenu");
     script.Click("Leaderboards");
