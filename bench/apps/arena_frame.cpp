@@ -26,6 +26,7 @@
 #include "cv/Bitmap.h"
 #include "cv/BitmapTable.h"
 #include "content/ParticleSystem.h"
+#include "cv/ContextImpLinux.h"
 #include "cv/PlatformLinux.h"
 #include "framework/GameStage.h"
 #include "framework/screens/ScreenManager.h"
@@ -234,6 +235,28 @@ void BM_ArenaSimulation(benchmark::State& state)
     Report(state, stage);
 }
 
+// BENCH_ARENA_PICTURES=<prefix> writes the last frame drawn at each crowd size as <prefix>-<N>.png, so that two
+// builds' pictures can be set side by side.
+void WritePicture(int count)
+{
+    const char* prefix = getenv("BENCH_ARENA_PICTURES");
+    ContextImpLinux* context = CVI_GetContextImpLinux();
+    if (prefix == nullptr || prefix[0] == '\0' || context == nullptr)
+    {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    context->GetDrawableSize(&width, &height);
+    std::vector<uint8_t> pixels((size_t)(width > 0 ? width : 0) * (size_t)(height > 0 ? height : 0) * 4);
+    std::string path = std::string(prefix) + "-" + std::to_string(count) + ".png";
+    if (pixels.empty() || !context->ReadPixels(0, 0, width, height, pixels.data()) ||
+        !CVI_PlatformWritePNG(path.c_str(), width, height, pixels.data(), true))
+    {
+        fprintf(stderr, "bench_arena_frame: no picture written to '%s'\n", path.c_str());
+    }
+}
+
 void BM_ArenaDraw(benchmark::State& state)
 {
     Stage* stage = GetCurrentStage();
@@ -248,6 +271,7 @@ void BM_ArenaDraw(benchmark::State& state)
     }
     rasterizer += OtherThreadsSeconds();
     state.counters["raster_cpu_ms"] = frames > 0 ? rasterizer * 1000.0 / frames : 0.0;
+    WritePicture(count);
     Report(state, stage);
 }
 

@@ -286,7 +286,8 @@ def hud_images():
     write_png("ui/gfx/slider-highlight.png", w, h, inset_bar(w, h, SLIDER_INSET, (255, 240, 200, 255)), alpha=True)
     write_png("ui/gfx/slider-red-full.png", w, h, inset_bar(w, h, SLIDER_INSET, (210, 40, 40, 255)), alpha=True)
     write_png("ui/gfx/xp-bar.png", 128, 12, bar(128, 12, (120, 200, 255, 255), None), alpha=True)
-    write_png("ui/gfx/statsbar.png", 128, 16, bar(128, 16, (236, 128, 44, 255), None), alpha=True)
+    # The co-op chart's bar: grey, as the chart tints each player's bars with his own colour.
+    write_png("ui/gfx/statsbar.png", 128, 16, bar(128, 16, white, None), alpha=True)
     write_png("ui/gfx/boss-health-panel.png", 256, 24, bar(256, 24, None, (200, 60, 60, 255), False), alpha=True)
     write_png("ui/gfx/boss-health-panel-full.png", 256, 24, bar(256, 24, (190, 30, 40, 255), None), alpha=True)
     write_png("ui/gfx/dashline.png", 32, 8,

@@ -38,9 +38,6 @@ const char* KindName(PlayerKind kind)
     }
 }
 
-namespace
-{
-// The nearest live hostile of the hero inside the camera's reach.
 SOActor* NearestMonster(SOActor* hero)
 {
     Stage* stage = hero->stage;
@@ -69,6 +66,9 @@ SOActor* NearestMonster(SOActor* hero)
     }
     return best;
 }
+
+namespace
+{
 
 // For a trace: the rounds in flight (at what height) and every hostile monster on the stage, with its place,
 // health, distance from the hero and life state, and what last hurt the hero.

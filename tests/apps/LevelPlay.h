@@ -4,8 +4,13 @@
 // per process, so a caller plays each level in a child process of its own (ChildRun.h).
 #pragma once
 
+class SOActor;
+
 namespace programtest
 {
+// The nearest live hostile monster of an actor inside the camera's reach (700 units), or null.
+SOActor* NearestMonster(SOActor* from);
+
 enum class PlayerKind
 {
     Scripted,

@@ -49,31 +49,16 @@ void CountRows(programtest::ScriptedRun& script, const char* category, int* rows
 
 // Player 1 on the keyboard and mouse and player 2 on the pad join a co-op game, then the world map's X leaves
 // it for the main menu.
-void JoinCoopAndLeaveForTheMainMenu(ProgramRun& program, programtest::ScriptedRun& script, int pad, int& coopPlayers)
+void JoinCoopAndLeaveForTheMainMenu(programtest::ScriptedRun& script, int pad, int& coopPlayers)
 {
     // The steps run after this returns: what they use is captured by value.
-    ProgramRun* run = &program;
     int* joined = &coopPlayers;
     script.ReachMainMenu();
     // Player 1 on the keyboard and mouse, player 2 with the pad's A (join, then accept).
-    script.Click("PlayCoop");
-    script.WaitTop("CharacterSelectionCoop");
-    script.Click("Player_1");
-    script.Click("AcceptButton_1");
-    for (int i = 0; i < 2; ++i)
-    {
-        script.Wait(10);
-        script.Do("pad A down", [=] { return run->GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, true), true; });
-        script.Wait(4);
-        script.Do("pad A up", [=] { return run->GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, false), true; });
-    }
-    script.WaitTop("WorldMap");
+    script.JoinCoopWithTheMouseAndAPad(pad);
     script.Do("two players joined", [=] { return (*joined = GameDirector::Get().GetNumberOfPlayers()) == 2; });
-    // The map's X leaves co-op for the main menu: the mouse moved shows it (a gamepad's map hides it).
-    script.Do("mouse moved", [=] { return run->MouseMove(600.0f, 300.0f), true; });
-    script.Wait(5);
-    script.Do("mouse moved", [=] { return run->MouseMove(620.0f, 320.0f), true; });
-    script.Wait(30);
+    // The map's X leaves co-op for the main menu.
+    script.MoveTheMouseOverTheMap();
     script.ClickAt("the map's X", [](float* x, float* y) { return programtest::ControlCentre("close", x, y); });
     script.WaitTop("MainMenu");
 }
@@ -86,7 +71,7 @@ TEST(ProgramCoop, AfterCoopTheMainMenusSurvivalIsASoloGameWithOneRow)
     ASSERT_GE(pad, 0) << "no virtual gamepad";
     programtest::ScriptedRun script(run);
     int coopPlayers = 0;
-    JoinCoopAndLeaveForTheMainMenu(run, script, pad, coopPlayers);
+    JoinCoopAndLeaveForTheMainMenu(script, pad, coopPlayers);
     script.Click("Leaderboards");
     script.WaitTop("Leaderboards");
     std::string board;
@@ -227,7 +212,7 @@ TEST(ProgramCoop, AfterCoopTheMainMenusPlayStartsACampaignLevelOfOnePlayer)
     ASSERT_GE(pad, 0) << "no virtual gamepad";
     programtest::ScriptedRun script(run);
     int coopPlayers = 0;
-    JoinCoopAndLeaveForTheMainMenu(run, script, pad, coopPlayers);
+    JoinCoopAndLeaveForTheMainMenu(script, pad, coopPlayers);
     script.Do("the tutorial won",
               []
               {

@@ -14,16 +14,19 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "actors/core/SOActor.h"
 #include "cv/ContextImpLinux.h"
 #include "cv/File.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "framework/screens/ScreenPopupMessage.h"
 #include "ui/UICompListbox.h"
+#include "rules/director/GameDirector.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 #include "rules/progress/UnlockManager.h"
 #include "world/Camera.h"
+#include "world/Stage.h"
 
 namespace programtest
 {
@@ -95,6 +98,58 @@ class ScriptedRun
            });
         Do(
             "the level", [] { return ProgramRun::TopScreenName() == "Stage" && ProgramRun::Hero() != nullptr; },
+            3000);
+    }
+    // From the main menu, co-op joined as its players do: player 1 on the keyboard and mouse (his slot, then
+    // Accept), player 2 with the pad's A (join, then accept); done on the world map.
+    void JoinCoopWithTheMouseAndAPad(int pad)
+    {
+        Click("PlayCoop");
+        WaitTop("CharacterSelectionCoop");
+        Click("Player_1");
+        Click("AcceptButton_1");
+        for (int i = 0; i < 2; ++i)
+        {
+            Wait(10);
+            Do("pad A down", [this, pad] { return run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, true), true; });
+            Wait(4);
+            Do("pad A up", [this, pad] { return run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, false), true; });
+        }
+        WaitTop("WorldMap");
+    }
+    // The mouse moved over the world map shows its panel and its X (a gamepad's map hides them).
+    void MoveTheMouseOverTheMap()
+    {
+        Do("mouse moved", [this] { return run.MouseMove(600.0f, 300.0f), true; });
+        Wait(5);
+        Do("mouse moved", [this] { return run.MouseMove(620.0f, 320.0f), true; });
+        Wait(30);
+    }
+    // Every player's hero, and the mech he rides, falls until the level's summary is on top.
+    void EveryHeroFallsToTheSummary()
+    {
+        Do(
+            "every hero falls",
+            []
+            {
+                if (ProgramRun::TopScreenName() == "LevelEnded")
+                {
+                    return true;
+                }
+                GameDirector& director = GameDirector::Get();
+                for (int i = 0; i < director.GetNumberOfPlayers(); ++i)
+                {
+                    for (bool mech : {true, false})
+                    {
+                        SOActor* actor = director.GetPlayerActor(i, mech);
+                        if (actor != nullptr && actor->IsAlive())
+                        {
+                            actor->stage->DealDamage(nullptr, actor, 0, 1.0e6f);
+                        }
+                    }
+                }
+                return false;
+            },
             3000);
     }
     void WaitTop(const std::string& name)

@@ -1,8 +1,14 @@
-// The note on survival the map shows before the survival arena; either button goes back to the map.
+// The note on survival the map shows before a survival run: Back goes back to the map, Continue starts the run
+// for the players who joined.
 function OnClick(name)
 {
-	if (name == "button_1" || name == "button_2")
+	if (name == "button_1")
 		UI_PopScreen("SurvivalNote");
+	else if (name == "button_2")
+	{
+		UI_PopScreen("SurvivalNote");
+		Meta_PlaySurvival();
+	}
 }
 
 // Esc and a pad's B close it as its back button does.

@@ -338,8 +338,23 @@ void LocalLeaderboardsImplementation::FormatScoreId()
              submitCounter);
 }
 
-void LocalLeaderboardsImplementation::SubmitScore(int, cv_leaderboard_score_t* score, const char* category)
+void LocalLeaderboardsImplementation::SubmitScore(int player, cv_leaderboard_score_t* score,
+                                                  const char* category)
 {
+    const char* name = category != nullptr ? category : "";
+    if (score != nullptr)
+    {
+        // A co-op run is submitted once for each of its players; on this device it is one row.
+        bool sameRun = lastPlayer >= 0 && player > lastPlayer && strcmp(lastCategory, name) == 0 &&
+                       memcmp(&lastScore, score, sizeof(lastScore)) == 0;
+        lastPlayer = player;
+        snprintf(lastCategory, sizeof(lastCategory), "%s", name);
+        lastScore = *score;
+        if (sameRun)
+        {
+            return;
+        }
+    }
     ++submitCounter;
     FormatScoreId();
     if (score != nullptr)

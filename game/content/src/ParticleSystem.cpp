@@ -1,6 +1,7 @@
 // Particle pools, spawning, the per-frame step and drawing of a particle system.
 #include "content/ParticleSystem.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -235,6 +236,12 @@ void ParticleSystem::SpawnSubEffect(ParticleEffect* effect, const Particle* p, c
     ParticleEffectManager::GetInstance()->SpawnEffect(effect, this, position, angles, 0, nullptr, true);
 }
 
+namespace
+{
+// What a step reads and writes of a particle: the fields common to every kind.
+constexpr size_t kStepStateBytes = sizeof(Particle);
+} // namespace
+
 void ParticleSystem::UpdatePool(ParticlePool* pool, float dt)
 {
     if (pool == nullptr)
@@ -245,6 +252,15 @@ void ParticleSystem::UpdatePool(ParticlePool* pool, float dt)
     while (p)
     {
         Particle* next = p->next;
+        if (next != nullptr)
+        {
+            // The walk goes from one pool slot to another anywhere in the pool: the next one's state is fetched
+            // while this one steps.
+            for (size_t line = 0; line < kStepStateBytes; line += 64)
+            {
+                __builtin_prefetch(reinterpret_cast<const char*>(next) + line);
+            }
+        }
         if (!StepParticle(p, dt))
         {
             if ((p->flags & 0x52) == 0x12)
@@ -261,6 +277,20 @@ void ParticleSystem::UpdatePool(ParticlePool* pool, float dt)
         }
         p = next;
     }
+}
+
+float ParticleSystem::DampingOverStep(float damping, float dt)
+{
+    // Compared bit for bit: a signed zero or a NaN gets its own power.
+    uint32_t dampingBits = std::bit_cast<uint32_t>(damping);
+    uint32_t stepBits = std::bit_cast<uint32_t>(dt);
+    if (dampingBits != lastDampingBits || stepBits != lastStepBits)
+    {
+        lastDampingBits = dampingBits;
+        lastStepBits = stepBits;
+        lastDampingOverStep = powf(damping, dt);
+    }
+    return lastDampingOverStep;
 }
 
 bool ParticleSystem::StepParticle(Particle* p, float dt)
@@ -283,7 +313,7 @@ bool ParticleSystem::StepParticle(Particle* p, float dt)
             return false;
         }
     }
-    float d = powf(p->damping, dt);
+    float d = DampingOverStep(p->damping, dt);
     float g = p->gravityMultiplier * dt;
     p->velocity.x = (p->velocity.x + gravity.x * g) * d;
     p->velocity.y = (p->velocity.y + gravity.y * g) * d;

@@ -155,14 +155,14 @@ bool SegmentHitsSphere(const Vector3& a, const Vector3& b, const Vector3& centre
 }
 } // namespace
 
-void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
+bool Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
 {
     StageActorFrameServices* frame = GetStageActorFrameServices();
     StageActorServices* actors = GetStageActorServices();
     StageActorState state;
     if (actor == nullptr || !actor->IsLive() || !frame->GetState(actor, &state))
     {
-        return;
+        return false;
     }
     const uint32_t serial = actor->serial;
     const Vector3 P = state.previousTransform->position;
@@ -181,16 +181,20 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
     if (actor->GetParent() != nullptr)
     {
         place(position);
-        return;
+        return placed;
     }
-    place(position);
     const uint32_t flags = *state.flags;
     const bool staysOnGround = (flags & STAGE_ACTOR_FLAG_STAYS_ON_GROUND) != 0;
     const float ground = GetGroundHeightAtPosition(position.x, position.y);
-    if (position.z > ground)
+    // Placed once where the ground lets it stand: nothing looks at the actor in between.
+    const bool belowGround = position.z > ground;
+    if (belowGround || staysOnGround)
     {
         position.z = ground;
-        place(position);
+    }
+    place(position);
+    if (belowGround)
+    {
         // The ground normal points up (negative z) and leans with the slope.
         float hx = GetGroundHeightAtPosition(position.x + 1.0f, position.y) -
                    GetGroundHeightAtPosition(position.x - 1.0f, position.y);
@@ -205,7 +209,7 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
         placed = false;
         if (gone() || !(*state.hitPoints > 0.0f))
         {
-            return;
+            return false;
         }
         Vector3& v = *state.velocity;
         v.z = -*state.restitution * v.z;
@@ -215,27 +219,26 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
         }
         if (fabsf(v.x) < 0.000001f && fabsf(v.y) < 0.000001f)
         {
-            return;
+            return false;
         }
-    }
-    if (staysOnGround)
-    {
-        position.z = ground;
-        place(position);
+        if (staysOnGround)
+        {
+            place(position);
+        }
     }
     if (!StageRenderer_IsSettingOn(SETTING_ENABLED_COLLISIONS, true))
     {
-        return;
+        return placed;
     }
     Vector3 D = Sub(position, P);
     if (LengthSquared(D) < 0.000001f)
     {
         place(P);
-        return;
+        return placed;
     }
     if (actors->GetColliderKind(actor) == 1)
     {
-        return;
+        return placed;
     }
 
     // Candidates along the way, from where the actor's bounds stood before the move.
@@ -347,14 +350,15 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
                     contact.point =
                         Mul(Add(actor->transform.worldPosition, other->transform.worldPosition), 0.5f);
                     frame->OnCollision(actor, &contact);
+                    placed = false;
                     if (gone())
                     {
-                        return;
+                        return placed;
                     }
                     frame->OnCollision(other, &contact);
                     if (gone())
                     {
-                        return;
+                        return placed;
                     }
                     D = Sub(p, P);
                     n += 1;
@@ -383,7 +387,7 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
 
     if (!solid || candidates.Count() == 0)
     {
-        return;
+        return placed;
     }
     const bool projectile = (flags & STAGE_ACTOR_FLAG_PROJECTILE) != 0;
     Vector3 start = P;
@@ -395,6 +399,8 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
     }
     StageObject* hitActor = nullptr;
     StageContact hit;
+    // The group is the actor's own member: the pointer holds while the actor lives.
+    const ActorFriendGroup* friends = actors->GetFriendGroup(actor);
     for (StageObject* other : candidates)
     {
         if (!other->IsLive())
@@ -410,7 +416,7 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
         // Two creatures of one side leave each other be, whatever the rules' tests below would say: in a
         // crowd most neighbours are friends, so this goes first.
         const bool pushesApart = !otherStatic && !projectile;
-        if (pushesApart && actors->IsFriendOf(actors->GetFriendGroup(actor), other))
+        if (pushesApart && actors->IsFriendOf(friends, other))
         {
             continue;
         }
@@ -470,9 +476,10 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
         else if (pushesApart)
         {
             frame->PushApart(actor, other);
+            placed = false;
             if (gone())
             {
-                return;
+                return placed;
             }
         }
         else if (!otherStatic && *otherState.lifeState != STAGE_ACTOR_DYING)
@@ -499,7 +506,7 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
     }
     if (hitActor == nullptr)
     {
-        return;
+        return placed;
     }
 
     hit.actor = actor;
@@ -508,9 +515,10 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
     hit.reserved = 0;
     const uint32_t otherSerial = hitActor->serial;
     frame->OnCollision(actor, &hit);
+    placed = false;
     if (gone() || !hit.resolve)
     {
-        return;
+        return placed;
     }
     if (hitActor->IsLive() && hitActor->serial == otherSerial)
     {
@@ -518,7 +526,7 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
     }
     if (gone() || !hit.resolve || !hitActor->IsLive() || hitActor->serial != otherSerial)
     {
-        return;
+        return placed;
     }
     Vector3 remembered = position;
     position = hit.point;
@@ -528,9 +536,10 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
     }
     place(position);
     frame->OnMaterialContact(actor, hitActor, hit);
+    placed = false;
     if (gone())
     {
-        return;
+        return placed;
     }
     const Vector3 n = hit.normal;
     if (projectile)
@@ -538,9 +547,10 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
         position = Add(position, Mul(n, 0.1f));
         place(position);
         frame->OnHit(hitActor, actor, &hit);
+        placed = false;
         if (gone())
         {
-            return;
+            return placed;
         }
         position = Add(position, Mul(n, 0.1f));
         place(position);
@@ -559,21 +569,24 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
         if (hitActor->IsLive() && hitActor->serial == otherSerial)
         {
             DealDamage(actor, hitActor, 1, *state.damage);
+            placed = false;
         }
         if (gone())
         {
-            return;
+            return placed;
         }
-        if (!frame->OnHitTarget(actor, hitActor))
+        bool carriesOn = frame->OnHitTarget(actor, hitActor);
+        placed = false;
+        if (!carriesOn)
         {
             KillActor(actor);
-            return;
+            return placed;
         }
         if (!gone())
         {
             place(remembered);
         }
-        return;
+        return placed;
     }
     if (staysOnGround)
     {
@@ -587,4 +600,5 @@ void Stage::MoveActor(StageObject* actor, float dx, float dy, float dz)
         v = Mul(Sub(v, Mul(n, 2.0f * vn)), *state.restitution);
     }
     place(position);
+    return placed;
 }

@@ -332,9 +332,10 @@ void Stage::UpdateActor(StageObject* actor, float timeDelta)
     *state.velocity = after;
     Vector3 d{t * 0.5f * (before.x + after.x), t * 0.5f * (before.y + after.y),
               t * 0.5f * (before.z + after.z)};
+    bool placed = false;
     if (d.x * d.x + d.y * d.y + d.z * d.z > 0.0001f && !IsDying(state))
     {
-        MoveActor(actor, d.x, d.y, d.z);
+        placed = MoveActor(actor, d.x, d.y, d.z);
     }
     if (!actor->IsLive() || actor->serial != serial)
     {
@@ -342,7 +343,10 @@ void Stage::UpdateActor(StageObject* actor, float timeDelta)
     }
     if (!actor->transform.Equals(*state.previousTransform))
     {
-        actor->UpdateTransform();
+        if (!placed)
+        {
+            actor->UpdateTransform();
+        }
         FileObject(actor);
     }
 }

@@ -272,6 +272,31 @@ TEST_F(LocalLeaderboardsTest, SubmissionFillsTheRecordWithScoreIdAndDate)
     EXPECT_TRUE(std::string(third.player_id).find("_6") != std::string::npos);
 }
 
+// A co-op run is submitted once for each of its players, with the same record: on this device's one board it
+// is one row. Another run, even with the same record, and another category are rows of their own.
+TEST_F(LocalLeaderboardsTest, ACoopRunSubmittedForEachPlayerMakesOneRow)
+{
+    Start();
+    auto submit = [this](int player, int points, const char* category)
+    {
+        cv_leaderboard_score_t score = Score(points, {1, 2, 3});
+        Local()->SubmitScore(player, &score, category);
+    };
+    submit(0, 500, "SURVIVAL_SCORE");
+    submit(1, 500, "SURVIVAL_SCORE");
+    EXPECT_EQ(StoredPoints("SURVIVAL_SCORE"), std::vector<int>({500}));
+    // The next run, its record equal to the last: player 0 submits first again.
+    submit(0, 500, "SURVIVAL_SCORE");
+    submit(1, 500, "SURVIVAL_SCORE");
+    EXPECT_EQ(StoredPoints("SURVIVAL_SCORE"), std::vector<int>({500, 500}));
+    // Another record from the next player, or the same one in another category, is a row.
+    submit(0, 700, "SURVIVAL_SCORE");
+    submit(1, 600, "SURVIVAL_SCORE");
+    submit(0, 600, "FASTEST_CLEAR");
+    EXPECT_EQ(StoredPoints("SURVIVAL_SCORE"), std::vector<int>({500, 500, 700, 600}));
+    EXPECT_EQ(StoredPoints("FASTEST_CLEAR"), std::vector<int>({600}));
+}
+
 TEST_F(LocalLeaderboardsTest, ScoresSurviveARestartPlainInDeveloperModeScrambledOtherwise)
 {
     Start();

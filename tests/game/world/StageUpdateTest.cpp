@@ -196,18 +196,35 @@ class MotionFrameServices : public StageActorFrameServices
         record->amount -= M(o)->damageCut;
         damage.push_back(*record);
     }
-    void OnGroundCollision(StageObject* o, const Vector3&) override { Log("ground", o, 0.0f); }
+    void OnGroundCollision(StageObject* o, const Vector3&) override
+    {
+        Log("ground", o, 0.0f);
+        Knock(o, "ground");
+    }
     void OnCollision(StageObject* o, StageContact* contact) override
     {
         Log("collision", o, 0.0f);
         contacts.push_back(*contact);
+        Knock(o, "collision");
     }
     void OnHit(StageObject* o, StageObject*, StageContact*) override { Log("hit", o, 0.0f); }
     bool OnHitTarget(StageObject* o, StageObject*) override { return M(o)->hitTargetAnswer; }
     void PushApart(StageObject* a, StageObject* b) override
     {
         log.push_back(std::string("apart:") + a->GetName() + "," + b->GetName());
+        Knock(a, "apart");
     }
+    // A brain that throws its actor elsewhere when it hears of the event, writing the position only.
+    void Knock(StageObject* o, const char* event)
+    {
+        if (o == knocked && knockOn == event)
+        {
+            o->transform.position = knockTo;
+        }
+    }
+    StageObject* knocked = nullptr;
+    std::string knockOn;
+    Vector3 knockTo;
     void Kill(StageObject* o) override
     {
         Log("kill", o, 0.0f);
@@ -955,6 +972,39 @@ TEST_F(StageUpdateFixture, BodiesBounceOffStaticPillarsAndPushMovingOnesApart)
     std::vector<std::string> apart = Filter("apart:");
     EXPECT_NE(std::find(apart.begin(), apart.end(), "apart:member,foe"), apart.end());
     EXPECT_EQ(std::find(apart.begin(), apart.end(), "apart:member,friend"), apart.end());
+}
+
+TEST_F(StageUpdateFixture, AnActorThrownByWhatItMeetsIsPlacedWhereItLands)
+{
+    // Whatever the brain does on hearing of a contact that the move does not resolve itself, the update
+    // leaves the world matrix and the bounds where the actor ends up, not where the move had placed it.
+    struct Case
+    {
+        const char* event;
+        Vector3 from;
+        Vector3 velocity;
+    };
+    const Case cases[] = {
+        {"apart", Vector3{250, 500, 0}, Vector3{240, 0, 0}},  // into another body
+        {"ground", Vector3{300, 700, -1}, Vector3{30, 0, 60}}, // falling onto the ground
+    };
+    Actor("other", Vector3{300, 500, 0}, STAGE_ACTOR_FLAG_SOLID);
+    for (const Case& c : cases)
+    {
+        MotionActor* thrown = Actor("thrown", c.from, STAGE_ACTOR_FLAG_SOLID);
+        thrown->velocity = c.velocity;
+        frame.knocked = thrown;
+        frame.knockOn = c.event;
+        frame.knockTo = Vector3{900, 900, 0};
+        frame.log.clear();
+        stage.UpdateActor(thrown, 0.1f);
+        EXPECT_FALSE(Filter(std::string(c.event) + ":thrown").empty()) << c.event;
+        EXPECT_FLOAT_EQ(thrown->transform.worldPosition.x, 900.0f) << c.event;
+        EXPECT_FLOAT_EQ(thrown->transform.worldPosition.y, 900.0f) << c.event;
+        EXPECT_FLOAT_EQ(thrown->bounds.center.x, 900.0f) << c.event;
+        EXPECT_FLOAT_EQ(thrown->bounds.boxMax.y, 910.0f) << c.event;
+        stage.DeleteStageObject(thrown);
+    }
 }
 
 TEST_F(StageUpdateFixture, ADeathAnimationPacesTheDyingActor)

@@ -45,6 +45,12 @@ class LocalLeaderboardsImplementation : public LeaderboardsImplementation
     LocalScoreStore* store = nullptr;
     int32_t submitCounter = 1;
     char scoreId[64] = {};
+    // The last submission as it came (its player, category and record): the players of one co-op game share
+    // this device's one board, and the game submits a run for its players in turn, so the same record from a
+    // later player is that run again.
+    int lastPlayer = -1;
+    char lastCategory[64] = {};
+    cv_leaderboard_score_t lastScore = {};
 
   private:
     void FormatScoreId();

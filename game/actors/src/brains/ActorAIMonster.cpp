@@ -156,9 +156,25 @@ void ActorAIMonster::OnThink(SOActor* actor, ActorInput* input, float dt, float 
     {
         follows_starting_path = actor->keyValues.GetKeyValue("starting_path") != nullptr;
     }
-    actor->modelInstance.SetAdditiveColor(
-        ComputeFrostTint(GetModifierMultiplier("color_frost", actor, true)));
+    actor->modelInstance.SetAdditiveColor(ComputeFrostTint(GetFrostMultiplier(actor)));
     actionStack.Update(actor, input, dt);
+}
+
+float ActorAIMonster::GetFrostMultiplier(SOActor* actor)
+{
+    const char* name = "color_frost";
+    const ModifierSet* own = GetActorModifiers(actor);
+    if (own == nullptr || own != perks.GetModifiers())
+    {
+        // No perks, or another brain's behind the actor.
+        return GetModifierMultiplier(name, actor, true);
+    }
+    if (perks.GetModifiersRevision() != frostRevision)
+    {
+        frostRevision = perks.GetModifiersRevision();
+        ownFrost = own->GetFloat(name, 0.0f);
+    }
+    return GetModifierMultiplierOf(ownFrost, name, true);
 }
 
 void ActorAIMonster::UpdateFacing(SOActor* actor, ActorInput* input, float dt)

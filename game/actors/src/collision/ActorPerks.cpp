@@ -81,6 +81,15 @@ void PerkDefinition::Deactivate(SOActor* actor)
     }
 }
 
+namespace
+{
+uint32_t NextModifiersRevision()
+{
+    static uint32_t s_lastRevision = 0;
+    return ++s_lastRevision;
+}
+} // namespace
+
 ActorPerks::ActorPerks()
 {
     perks.shrinkOnRemove = true;
@@ -239,6 +248,7 @@ void ActorPerks::Reset()
     // Scripts of perks no longer held must not hear of the actor's events any more.
     scripted.Empty();
     modifiers.Clear();
+    modifiersRevision = NextModifiersRevision();
     dirty = false;
     lastUpdateMs = -1;
 }
@@ -260,6 +270,7 @@ PerkDefinition* ActorPerks::GetPerk(int index) const
 
 void ActorPerks::Recompute()
 {
+    modifiersRevision = NextModifiersRevision();
     modifiers.Clear();
     for (PerkDefinition* definition : perks)
     {

@@ -285,10 +285,14 @@ String GetModifierString(const char* name, SOActor* actor)
 float GetModifierMultiplier(const char* name, SOActor* actor, bool includeGlobal)
 {
     const ModifierSet* own = GetActorModifiers(actor);
-    float a = own != nullptr ? own->GetFloat(name, 0.0f) : 0.0f;
+    return GetModifierMultiplierOf(own != nullptr ? own->GetFloat(name, 0.0f) : 0.0f, name, includeGlobal);
+}
+
+float GetModifierMultiplierOf(float own, const char* name, bool includeGlobal)
+{
     const ModifierSet* global = includeGlobal ? ActorRules_GetGlobalModifiers() : nullptr;
     float s = global != nullptr ? global->GetFloat(name, 0.0f) : 0.0f;
-    float sum = a + s;
+    float sum = own + s;
     return 1.0f + (sum > -0.95f ? sum : -0.95f);
 }
 

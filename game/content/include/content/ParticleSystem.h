@@ -239,4 +239,11 @@ class ParticleSystem
     // False when the particle died.
     bool StepParticle(Particle* p, float dt);
     void SpawnSubEffect(ParticleEffect* effect, const Particle* p, const Vector3& at);
+    // damping to the power dt, remembered for the last pair asked for: the particles of an effect share their
+    // damping, and an update one step.
+    float DampingOverStep(float damping, float dt);
+
+    uint32_t lastDampingBits = 0;
+    uint32_t lastStepBits = 0;
+    float lastDampingOverStep = 1.0f;
 };

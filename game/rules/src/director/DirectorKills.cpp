@@ -320,15 +320,14 @@ void GameDirector::OnEnemyKilled(SOActor* actor)
     {
         AddXP(x);
     }
-    uint32_t killer = (uint32_t)actor->keyValues.GetInteger("last_damage_dealer_serial", 0);
-    for (int i = 0; i < players.Count() && i < 4; ++i)
+    // Credited as the hit was: to the player whose own actor or ridden mech dealt it.
+    Player* killer =
+        FindPlayerByActorSerial((uint32_t)actor->keyValues.GetInteger("last_damage_dealer_serial", 0));
+    int index = killer != nullptr ? killer->GetIndex() : -1;
+    if (index >= 0 && index < 4)
     {
-        SOActor* own = players[i]->GetMechOrOwnActor();
-        if (own != nullptr && killer != 0 && own->GetSerial() == killer)
-        {
-            levelState.playerStats[i].kills++;
-            levelState.playerStats[i].experienceEarned += (int32_t)x;
-        }
+        levelState.playerStats[index].kills++;
+        levelState.playerStats[index].experienceEarned += (int32_t)x;
     }
     int length = (int)strlen(monster);
     for (MonsterKillTally& tally : monsterKillTally)

@@ -129,7 +129,12 @@ bool GameDirector::SpawnPlayers(Stage* target)
     Player* first = players[0];
     bool ownMech = services.SetupMech == nullptr;
     SOActor* mech = ownMech ? mechManager.Setup(target, first) : services.SetupMech(target, first);
-    first->SetMech(mech);
+    // Any player may climb into the level's one mech; each record knows it, so the mech answers for whoever
+    // rides it (his hits, kills, pick-ups and the camera).
+    for (Player* player : players)
+    {
+        player->SetMech(mech);
+    }
     if (mech != nullptr)
     {
         // The mech carries player 0's perk upgrades.

@@ -187,7 +187,22 @@ Player* GameDirector::FindPlayerByActor(const SOActor* actor) const
 {
     for (Player* player : players)
     {
-        if (actor != nullptr && (player->GetActor() == actor || player->GetMechOrOwnActor() == actor))
+        if (player->IsOwnOrRidden(actor))
+        {
+            return player;
+        }
+    }
+    return nullptr;
+}
+
+Player* GameDirector::FindPlayerByActorSerial(uint32_t serial) const
+{
+    for (Player* player : players)
+    {
+        SOActor* own = player->GetActor();
+        SOActor* ridden = player->GetMechOrOwnActor();
+        if (serial != 0 && ((own != nullptr && own->GetSerial() == serial) ||
+                            (ridden != nullptr && ridden->GetSerial() == serial)))
         {
             return player;
         }

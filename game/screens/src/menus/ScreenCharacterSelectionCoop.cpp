@@ -144,6 +144,9 @@ void ScreenCharacterSelectionCoop::UpdateSlot(int slot)
     String joinName = String::Format("Join_%d", n);
     if (UIComp* join = GetComp(joinName.CStr()))
     {
+        // The slot's text is chosen and translated here, by what the slot waits for: the component's own
+        // text is only its first one.
+        join->localize = false;
         ScreenManager::SetCompText(join, "%s", Translate(joinText));
     }
     show("Join_%d", state.device < 0 || state.accepted);

@@ -200,7 +200,9 @@ class Stage
     void WakeActorFor(StageObject* actor, float seconds);
     void StartGame();
     void PrepareForPlay();
-    void MoveActor(StageObject* actor, float dx, float dy, float dz);
+    // True when the move ends with the actor's transform and bounds worked out where it stands and nothing
+    // told of the move since (no collision, hit or ground contact heard): placing it again would give the same.
+    bool MoveActor(StageObject* actor, float dx, float dy, float dz);
     // Attenuated by the distance to the camera target (full within 0.6 reference widths, silent from 1.2),
     // panned by its x offset; the channel, or 0 when nothing plays.
     uint64_t PlaySoundAtPosition(const char* soundName, const Vector3& position, int32_t tag,

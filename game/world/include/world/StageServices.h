@@ -79,6 +79,7 @@ class StageActorServices
     // What the stage's queries ask of an actor. Shapes are answered in the actor's own frame (the stage
     // moves the segment or circle there through the object's inverse world matrix).
     virtual void SetFlags(StageObject*, uint32_t) {}
+    // The actor's group: the same object for as long as the actor lives (what it holds may change).
     virtual const ActorFriendGroup* GetFriendGroup(const StageObject*) { return nullptr; }
     // ActorFriendGroup::IsFriendOf; without a group nobody is a friend.
     virtual bool IsFriendOf(const ActorFriendGroup*, const StageObject*) { return false; }

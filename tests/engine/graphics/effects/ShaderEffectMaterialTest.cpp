@@ -1,7 +1,7 @@
 // Material effects on the headless context: what a program declares decides the surfaces it serves (bones,
 // light limits, legacy light names, textures, material tags), and a lit surface drawn through one shows the
-// uploaded light colours and, to a program that declares it, the count of lights in use; a vertex buffer of
-// another format is not drawn.
+// uploaded light colours and, to a program that declares it, the count of lights in use; the game's lit shader
+// adds each light in use, fading out to its radius; a vertex buffer of another format is not drawn.
 #include <cstring>
 
 #include "ShaderEffectTestSupport.h"
@@ -233,6 +233,70 @@ TEST_F(ShaderEffectMaterialTest, AProgramThatDeclaresTheLightCountReadsTheLights
         CV_Graphics_ClearRGB(0.0f, 0.0f, 1.0f);
         effect->DrawSurface(&item);
         EXPECT_NEAR(Channel(ScreenPixel(10, 10), 0), c.red, 2) << c.given;
+    }
+    CV_Graphics_SetShader(nullptr);
+    CVI_DestroyVertexBuffer(item.vertexBuffer);
+    CVI_DestroyIndexBuffer(item.indexBuffer);
+    delete effect;
+}
+
+TEST_F(ShaderEffectMaterialTest, TheGamesLitShaderAddsEachLightInUseFadingOutToItsRadius)
+{
+    auto* effect = new ShaderEffectModelSurfaceMaterial("lit", "shaders/material-diffuse-lit.xml");
+    ASSERT_NE(effect->shader, nullptr);
+    ASSERT_TRUE(CV_Graphics_IsShaderReady(effect->shader)) << Lines();
+    effect->ReadProgramInfo();
+    ASSERT_TRUE(effect->usesPointLights);
+    ShaderEffectSurface white;
+    white.textures[ShaderEffectModelSurfaceMaterial::TEXTURE_SLOT_DIFFUSE] =
+        FilledTarget("white", 4, 4, 1.0f, 1.0f, 1.0f);
+    ShaderEffectDrawItem item = FullScreenItem();
+    ASSERT_NE(item.vertexBuffer, nullptr);
+    // Lights of radius 400 around the pixel read, (10, 10), whose world position is the screen's: a red one
+    // on it, a green one half its radius away, a blue one past its radius; eight dim blue ones on it and
+    // eight half their radius away.
+    const float at = 10.5f;
+    const ShaderEffectLight red = {{at, at, 0.5f, 400.0f}, {0.5f, 0.0f, 0.0f, 0.0f}};
+    const ShaderEffectLight green = {{at - 200.0f, at, 0.5f, 400.0f}, {0.0f, 0.5f, 0.0f, 0.0f}};
+    const ShaderEffectLight blue = {{at + 500.0f, at, 0.5f, 400.0f}, {0.0f, 0.0f, 0.5f, 0.0f}};
+    const ShaderEffectLight dim = {{at, at, 0.5f, 400.0f}, {0.0f, 0.0f, 0.1f, 0.0f}};
+    const ShaderEffectLight dimHalfWay = {{at, at + 200.0f, 0.5f, 400.0f}, {0.0f, 0.0f, 0.1f, 0.0f}};
+    ShaderEffectLight three[3] = {red, green, blue};
+    ShaderEffectLight eight[8] = {dim, dim, dim, dim, dim, dim, dim, dim};
+    ShaderEffectLight eightHalfWay[8] = {dimHalfWay, dimHalfWay, dimHalfWay, dimHalfWay,
+                                         dimHalfWay, dimHalfWay, dimHalfWay, dimHalfWay};
+    ShaderEffectLighting lighting;
+    lighting.ambient[0] = lighting.ambient[1] = lighting.ambient[2] = 0.1f;
+    lighting.ambient[3] = 1.0f;
+    item.lighting = &lighting;
+    const struct
+    {
+        ShaderEffectLight* lights;
+        int count;
+        int expect[3]; // red, green and blue of the pixel
+    } cases[] = {
+        {three, 3, {153, 89, 26}},       // all of the red, half of the green, none of the blue
+        {three, 1, {153, 26, 26}},       // the green light left over from before is not read
+        {three, 0, {26, 26, 26}},        // no light: the ambient colour
+        {eight, 8, {26, 26, 230}},       // every one of the eight places
+        {eightHalfWay, 8, {26, 26, 128}}, // half of each
+    };
+    for (const auto& c : cases)
+    {
+        lighting.point = c.lights;
+        lighting.pointCount = c.count;
+        effect->Bind();
+        effect->BindTextures(&white);
+        effect->SetObjectUniforms(&item);
+        CV_Graphics_SetBlendMode(CV_BLEND_MODE_REPLACE);
+        CV_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
+        effect->DrawSurface(&item);
+        uint32_t pixel = ScreenPixel(10, 10);
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            EXPECT_NEAR(Channel(pixel, channel), c.expect[channel], 2)
+                << c.count << " lights, channel " << channel;
+        }
     }
     CV_Graphics_SetShader(nullptr);
     CVI_DestroyVertexBuffer(item.vertexBuffer);

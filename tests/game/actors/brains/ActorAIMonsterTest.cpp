@@ -335,3 +335,30 @@ TEST_F(ActorAIMonsterTest, AMonsterStaysOnItsLevelAndShowsFrost)
     EXPECT_EQ(clone->requires_line_of_sight_to_turn, brain->requires_line_of_sight_to_turn);
     delete clone;
 }
+
+TEST_F(ActorAIMonsterTest, TheFrostTintFollowsTheFrostItsPerksHold)
+{
+    SOActor* monster = Monster(100, 100);
+    stage.StartGame();
+    ActorAIMonster* brain = BrainOf(monster);
+    PerkDefinition frost;
+    frost.id.Assign("frost");
+    frost.modifiers.SetFloat("color_frost", 0.5f);
+    auto blueAfterThink = [&]()
+    {
+        brain->OnThink(monster, &monster->input, 0.1f, 1.0f);
+        return monster->modelInstance.additiveColor.b;
+    };
+    const float frozen = ActorAIMonster::ComputeFrostTint(1.5f).b;
+    EXPECT_EQ(blueAfterThink(), 0.0f);
+    brain->perks.AddPerk(&frost);
+    EXPECT_EQ(blueAfterThink(), frozen);
+    EXPECT_EQ(blueAfterThink(), frozen) << "a think without a change";
+    brain->perks.RemovePerk(monster, "frost");
+    EXPECT_EQ(blueAfterThink(), 0.0f);
+    brain->perks.AddPowerup(&frost, (int32_t)stage.GetTime(), 10.0f);
+    EXPECT_EQ(blueAfterThink(), frozen);
+    brain->perks.Reset();
+    EXPECT_EQ(blueAfterThink(), 0.0f);
+    stage.DeleteStageObject(monster);
+}

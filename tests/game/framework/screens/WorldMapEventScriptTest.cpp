@@ -100,7 +100,7 @@ TEST_F(WorldMapEventScriptTest, EncyclopediaRowsMarkTheirMonsterOnTheMap)
     EXPECT_EQ(sctest::Count("message WorldMap display_monsters="), 1);
 }
 
-TEST_F(WorldMapEventScriptTest, MapNotesCloseOnEitherButtonAndThePlanesNoteLeadsToThePlanes)
+TEST_F(WorldMapEventScriptTest, MapNotesCloseOnEitherButtonAndLeadToThePlanesOrASurvivalRun)
 {
     ScriptScreen("WorldMap");
     ScriptScreen("Planes");
@@ -111,6 +111,9 @@ TEST_F(WorldMapEventScriptTest, MapNotesCloseOnEitherButtonAndThePlanesNoteLeads
         ASSERT_FALSE(script.empty());
         ASSERT_TRUE(Exec(VMOf(note), script));
     }
+    // The game's start of a survival run, counted.
+    ASSERT_TRUE(
+        Exec(VMOf(notes[0]), "survivalRuns <- 0; function Meta_PlaySurvival() { ::survivalRuns++; }"));
     struct Case
     {
         int note;
@@ -133,6 +136,8 @@ TEST_F(WorldMapEventScriptTest, MapNotesCloseOnEitherButtonAndThePlanesNoteLeads
         Manager().PopAllScreens(false);
         note->leaving = false;
     }
+    // Continue starts the run, Back does not.
+    EXPECT_TRUE(Exec(VMOf(notes[0]), "if (::survivalRuns != 1) throw \"survival runs: \" + ::survivalRuns;"));
 }
 
 TEST_F(WorldMapEventScriptTest, TesterGreetingClosesOnItsButton)

@@ -400,6 +400,58 @@ TEST_F(DirectorKillsTest, DamageIsScaledRecordedAndCountedForItsPlayer)
     Actors_SetRulesHooks(nullptr);
 }
 
+// A kill goes to the player its last hit was credited to: from his own actor or from the mech he rides, also
+// a shot of his hero that lands once he has climbed into the mech.
+TEST_F(DirectorKillsTest, AKillAndItsExperienceGoWhereItsHitWent)
+{
+    MonsterKillTally imp;
+    imp.monsterType = "imp";
+    Director().GetMonsterKillTally().Add(imp);
+    struct Case
+    {
+        int rider;  // the player in the mech, -1 for none
+        int dealer; // 0 and 1: that player's hero; 2: the mech
+        int credited;
+    } cases[] = {
+        {0, 2, 0}, {0, 0, 0}, {1, 2, 1}, {1, 1, 1}, {-1, 1, 1}, {-1, 0, 0}, {-1, 2, -1},
+    };
+    Player* players[2] = {AddPlayerWithActor(100.0f), AddPlayerWithActor(200.0f)};
+    SOActor* mech = AddActor("actors/rules/hero.xml", 300.0f, 100.0f);
+    for (const Case& c : cases)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            players[i]->SetMech(mech);
+            players[i]->SetRidingMech(c.rider == i);
+        }
+        SOActor* dealer = c.dealer == 2 ? mech : players[c.dealer]->GetActor();
+        SOActor* bullet = AddActor("actors/rules/gem.xml", 120.0f, 100.0f);
+        bullet->owner.Set(dealer);
+        SOActor* enemy = AddEnemy("actors/rules/imp.xml", 300.0f, 300.0f);
+        LevelState& state = Director().GetLevelState();
+        for (PlayerLevelStats& stats : state.playerStats)
+        {
+            stats = PlayerLevelStats();
+        }
+        DamageRecord record;
+        record.type = 1;
+        record.amount = 10.0f;
+        record.target.Set(enemy);
+        record.source.Set(bullet);
+        Director().OnDamageDealt(&record);
+        Director().OnActorKilled(enemy);
+        for (int i = 0; i < 2; ++i)
+        {
+            const bool credited = i == c.credited;
+            const std::string which = "rider " + std::to_string(c.rider) + ", dealer " +
+                                      std::to_string(c.dealer) + ", player " + std::to_string(i);
+            EXPECT_EQ(state.playerStats[i].damageDealt > 0.0f, credited) << which;
+            EXPECT_EQ(state.playerStats[i].kills, credited ? 1 : 0) << which;
+            EXPECT_EQ(state.playerStats[i].experienceEarned, credited ? 50 : 0) << which;
+        }
+    }
+}
+
 TEST_F(DirectorKillsTest, TheDeathAnimationMatchesTheDeathTag)
 {
     struct Case

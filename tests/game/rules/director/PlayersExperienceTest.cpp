@@ -143,6 +143,28 @@ TEST_F(PlayersExperienceTest, SpawningGivesActorsStartPerksAndMountsTheMech)
     EXPECT_EQ(Director().CountLivingPlayers(), 1);
 }
 
+// The level's one mech may carry any player: the second player riding it, the mech answers for him.
+TEST_F(PlayersExperienceTest, TheSecondPlayerInTheMechIsFoundByIt)
+{
+    SOActor mech;
+    mech.properties.hitPoints = 200.0f;
+    s_mech = &mech;
+    Director().AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
+    Director().AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
+    ASSERT_TRUE(Director().SpawnPlayers(&stage));
+    // Player 0 climbed out, player 1 in, as their logic reports it.
+    Director().GetPlayer(0)->SetRidingMech(false);
+    Director().GetPlayer(1)->SetRidingMech(true);
+
+    EXPECT_EQ(Director().GetPlayerActor(1, true), &mech);
+    EXPECT_EQ(Director().GetPlayerActor(1, false), &actors[1]);
+    EXPECT_EQ(Director().GetPlayerActor(0, true), &actors[0]);
+    EXPECT_EQ(Director().FindPlayerByActor(&mech), Director().GetPlayer(1));
+    EXPECT_EQ(Director().GetPlayerIndexOfActor(&mech), 1);
+    mech.properties.hitPoints = 0.0f;
+    EXPECT_EQ(Director().CountLivingPlayers(), 1) << "the second player's ride is his life";
+}
+
 TEST_F(PlayersExperienceTest, StartPerksAreDrawnEvenWithoutPlayers)
 {
     EXPECT_TRUE(Director().SpawnPlayers(&stage));

@@ -63,4 +63,11 @@ class ActorAIMonster : public ActorAIBehavioralWithState<ActorAIMonster, ActorAI
 
   private:
     void ReactToHit(SOActor* actor, const StageMessage& message);
+    // GetModifierMultiplier("color_frost", actor, true), the actor's own share read again only when the sum
+    // of the perks behind it changed: a lookup by name for each monster each frame.
+    float GetFrostMultiplier(SOActor* actor);
+
+    // The own share as read at that revision of the brain's perks (0 and 0 before any: the sum is empty).
+    uint32_t frostRevision = 0;
+    float ownFrost = 0.0f;
 };

@@ -69,6 +69,9 @@ class ActorPerks
     // Empties the perks, the powerups, the scripted list and the sum.
     void Reset();
     const ModifierSet* GetModifiers() const { return &modifiers; }
+    // Changes whenever the sum is worked out again or emptied, to a number no sum of any actor's perks had
+    // before (0: never, the sum empty): a value read from the sum stands while this does.
+    uint32_t GetModifiersRevision() const { return modifiersRevision; }
     // Removes expired powerups and holds back those waiting behind another of their group.
     void Update(SOActor* actor, float dt);
     void Recompute();
@@ -100,6 +103,7 @@ class ActorPerks
     void Dispatch(const char* function, const struct ActorScriptArgument* arguments, int count);
 
     bool dirty = false;
+    uint32_t modifiersRevision = 0;
     // The stage clock at the last update (-1 before the first): waiting windows move by its steps.
     int64_t lastUpdateMs = -1;
     ModifierSet modifiers;

@@ -60,6 +60,8 @@ bool GetModifierFlag(const char* name, SOActor* actor, bool includeGlobal);
 String GetModifierString(const char* name, SOActor* actor);
 // 1 + max(actor's float + game-wide float (with includeGlobal), -0.95): never below 0.05.
 float GetModifierMultiplier(const char* name, SOActor* actor, bool includeGlobal);
+// The same with the actor's own float already read.
+float GetModifierMultiplierOf(float own, const char* name, bool includeGlobal);
 
 // Distance from P to the line through A and B (A != B); *length receives |B - A| when not null.
 float PointToLineDistance(float ax, float ay, float bx, float by, float px, float py, float* length);

@@ -151,6 +151,11 @@ class Player
         return preferMech && ridingMech && mech ? mech : actor;
     }
     SOActor* GetMechOrOwnActor() const { return GetActor(true); }
+    // The actor is the player's own or the mech he rides: what his hits and kills are credited from.
+    bool IsOwnOrRidden(const SOActor* candidate) const
+    {
+        return candidate != nullptr && (GetActor() == candidate || GetMechOrOwnActor() == candidate);
+    }
     void SetActor(SOActor* value) { actor = value; }
     void SetMech(SOActor* value) { mech = value; }
     SOActor* GetMech() const { return mech; }
@@ -424,6 +429,8 @@ class GameDirector
     int GetNumberOfPlayers() const { return players.Count(); }
     Player* GetPlayer(int index) const;
     Player* FindPlayerByActor(const SOActor* actor) const;
+    // The same by the actor's serial (what a monster keeps of the actor that hit it last); null for 0.
+    Player* FindPlayerByActorSerial(uint32_t serial) const;
     bool IsAnyPlayerAlive() const;
     void DeletePlayers();
     SOActor* GetPlayerActor(int index, bool preferMech) const;
