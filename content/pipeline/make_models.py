@@ -48,7 +48,7 @@ def texture(name):
     return "models/textures/%s.png" % name
 
 
-def more_models():
+def monster_pickup_and_prop_models():
     def simple(path, tex, faces, skeleton=None):
         write_model(path, tex.replace("-", "_"), texture(tex), faces, skeleton)
 
@@ -207,4 +207,5 @@ def later_kinds_models():
 
 
 if __name__ == "__main__":
-    content_common.run(sys.argv[1:], first_models, more_models, ground_weapon_models, later_kinds_models)
+    content_common.run(sys.argv[1:], first_models, monster_pickup_and_prop_models, ground_weapon_models,
+                       later_kinds_models)

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int view = 0; view < 3; ++view)
     {
         String texts[3];
-        QrvLeaderboardsScoreRenderer::DetailTexts(view, details, texts);
+        SurvivalLeaderboardsScoreRenderer::DetailTexts(view, details, texts);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // A co-op game left for the main menu, then a solo game: the main menu's Leaderboards offer the solo board,
 // its Play starts one hero (no second player's HUD), and the run makes one row on the solo board and none on
-// the two players' board, with the time its summary showed.
+// the two players' board, with the time its summary showed; the main menu's Play starts a campaign level of
+// one hero too.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +14,8 @@
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
 #include "cv/LocalizationManager.h"
 #include "screens/menus/LeaderboardsManager.h"
 #include "screens/menus/ScreenLeaderboards.h"
@@ -43,14 +46,14 @@ void CountRows(programtest::ScriptedRun& script, const char* category, int* rows
                   return ++*waited > 60;
               });
 }
-} // namespace
 
-TEST(ProgramCoop, AfterCoopTheMainMenusSurvivalIsASoloGameWithOneRow)
+// Player 1 on the keyboard and mouse and player 2 on the pad join a co-op game, then the world map's X leaves
+// it for the main menu.
+void JoinCoopAndLeaveForTheMainMenu(ProgramRun& program, programtest::ScriptedRun& script, int pad, int& coopPlayers)
 {
-    ProgramRun run;
-    const int pad = run.AttachGamepad();
-    ASSERT_GE(pad, 0) << "no virtual gamepad";
-    programtest::ScriptedRun script(run);
+    // The steps run after this returns: what they use is captured by value.
+    ProgramRun* run = &program;
+    int* joined = &coopPlayers;
     script.ReachMainMenu();
     // Player 1 on the keyboard and mouse, player 2 with the pad's A (join, then accept).
     script.Click("PlayCoop");
@@ -60,20 +63,30 @@ TEST(ProgramCoop, AfterCoopTheMainMenusSurvivalIsASoloGameWithOneRow)
     for (int i = 0; i < 2; ++i)
     {
         script.Wait(10);
-        script.Do("pad A down", [&] { return run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, true), true; });
+        script.Do("pad A down", [=] { return run->GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, true), true; });
         script.Wait(4);
-        script.Do("pad A up", [&] { return run.GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, false), true; });
+        script.Do("pad A up", [=] { return run->GamepadButton(pad, SDL_CONTROLLER_BUTTON_A, false), true; });
     }
     script.WaitTop("WorldMap");
-    int coopPlayers = 0;
-    script.Do("two players joined", [&] { return (coopPlayers = GameDirector::Get().GetNumberOfPlayers()) == 2; });
+    script.Do("two players joined", [=] { return (*joined = GameDirector::Get().GetNumberOfPlayers()) == 2; });
     // The map's X leaves co-op for the main menu: the mouse moved shows it (a gamepad's map hides it).
-    script.Do("mouse moved", [&] { return run.MouseMove(600.0f, 300.0f), true; });
+    script.Do("mouse moved", [=] { return run->MouseMove(600.0f, 300.0f), true; });
     script.Wait(5);
-    script.Do("mouse moved", [&] { return run.MouseMove(620.0f, 320.0f), true; });
+    script.Do("mouse moved", [=] { return run->MouseMove(620.0f, 320.0f), true; });
     script.Wait(30);
     script.ClickAt("the map's X", [](float* x, float* y) { return programtest::ControlCentre("close", x, y); });
     script.WaitTop("MainMenu");
+}
+} // namespace
+
+TEST(ProgramCoop, AfterCoopTheMainMenusSurvivalIsASoloGameWithOneRow)
+{
+    ProgramRun run;
+    const int pad = run.AttachGamepad();
+    ASSERT_GE(pad, 0) << "no virtual gamepad";
+    programtest::ScriptedRun script(run);
+    int coopPlayers = 0;
+    JoinCoopAndLeaveForTheMainMenu(run, script, pad, coopPlayers);
     script.Click("Leaderboards");
     script.WaitTop("Leaderboards");
     std::string board;
@@ -203,4 +216,57 @@ TEST(ProgramCoop, AfterCoopTheMainMenusSurvivalIsASoloGameWithOneRow)
     // One clock for the run: the row's time is the summary's.
     EXPECT_FALSE(summaryClock.empty());
     EXPECT_EQ(rowClock, summaryClock);
+}
+
+// The main menu's Play after co-op: the campaign level has one hero, without the second player's HUD (its
+// weapon icon stood in the next solo level).
+TEST(ProgramCoop, AfterCoopTheMainMenusPlayStartsACampaignLevelOfOnePlayer)
+{
+    ProgramRun run;
+    const int pad = run.AttachGamepad();
+    ASSERT_GE(pad, 0) << "no virtual gamepad";
+    programtest::ScriptedRun script(run);
+    int coopPlayers = 0;
+    JoinCoopAndLeaveForTheMainMenu(run, script, pad, coopPlayers);
+    script.Do("the tutorial won",
+              []
+              {
+                  Profile* profile = ProfileManager::Get().GetActiveProfile();
+                  for (const char* key : {"LEVEL_0_0", "LEVEL_0_1", "LEVEL_0_2"})
+                  {
+                      profile->SetValue("LEVEL_COMPLETED", key, "completed", "1");
+                  }
+                  return true;
+              });
+    script.Click("Play");
+    script.WaitTop("WorldMap");
+    script.Do("Stone Gate", [] { return ProgramRun::StartCampaignLevel(1, 0), true; });
+    int players = -1;
+    bool secondHero = true;
+    bool secondPanel = true;
+    script.Do(
+        "the campaign level",
+        [&]
+        {
+            GameDirector& director = GameDirector::Get();
+            if (ProgramRun::TopScreenName() != "Stage" || ProgramRun::Hero() == nullptr)
+            {
+                return false;
+            }
+            players = director.GetNumberOfPlayers();
+            secondHero = director.GetPlayerActor(1, false) != nullptr;
+            Screen* stage = Screen::FindScreen("Stage");
+            UIComp* panel = stage != nullptr ? stage->GetComp("player_ui_1") : nullptr;
+            secondPanel = panel != nullptr && panel->IsVisible();
+            return true;
+        },
+        3000);
+    const int code = run.Run([&](int frame) { return script(frame); }, 20000);
+
+    ASSERT_EQ(script.failed, "");
+    ASSERT_TRUE(script.Finished()) << "the run ended (code " << code << ") on " << ProgramRun::TopScreenName();
+    EXPECT_EQ(coopPlayers, 2);
+    EXPECT_EQ(players, 1) << "the campaign level started with more than one player";
+    EXPECT_FALSE(secondHero) << "a second hero in a solo level";
+    EXPECT_FALSE(secondPanel) << "the second player's HUD in a solo level";
 }

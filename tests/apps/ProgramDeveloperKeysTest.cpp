@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "ProgramScript.h"
 #include "ScriptedRun.h"
 #include "actors/core/SOActor.h"
 #include "editors/diagnostics/AIPlayer.h"
@@ -307,4 +308,84 @@ TEST(ProgramDeveloperKeys, KeysTypedIntoATextFieldAreNoDeveloperKeys)
     EXPECT_EQ(LinesWith(lines, "AI Player is now ENABLED"), 1);
     // The one report is the main menu's Ctrl+S.
     EXPECT_EQ(LinesWith(lines, "[POPUP] Screenshot sizes can be defined"), 1);
+}
+
+namespace
+{
+struct GodModeSeen
+{
+    bool perk = false;
+    float maxEnergy = 0.0f;
+    float maxHitPoints = 0.0f;
+};
+
+GodModeSeen LookAtGodMode()
+{
+    GodModeSeen seen;
+    GameDirector& director = GameDirector::Get();
+    Player* player = director.GetPlayer(0);
+    for (int i = 0; player != nullptr && i < player->GetPerks().Count(); ++i)
+    {
+        seen.perk = seen.perk || player->GetPerks()[i] == "GOD_MODE";
+    }
+    seen.maxEnergy = director.GetMechManager().GetMaxEnergy();
+    SOActor* hero = director.GetPlayerActor(0, false);
+    seen.maxHitPoints = hero != nullptr ? hero->properties.maxHitPoints : 0.0f;
+    return seen;
+}
+} // namespace
+
+// God mode ('7') is the level's: the restarted level has the hero and the mech of a level without it, as
+// the next level has, rather than the mech's ten thousand of energy from then on.
+TEST(ProgramDeveloperKeys, GodModeEndsWithItsLevel)
+{
+    ProgramRun run({"--developer"});
+    programtest::Script script(run);
+    GodModeSeen before;
+    GodModeSeen given;
+    GodModeSeen restarted;
+    int settled = 0;
+    auto settle = [&settled](int)
+    {
+        settled = ProgramRun::Hero() != nullptr && programtest::TopIs("Stage") ? settled + 1 : 0;
+        if (settled < 60)
+        {
+            return false;
+        }
+        settled = 0;
+        return true;
+    };
+    script.Add(
+        [](int)
+        {
+            if (!programtest::TopIs("MainMenu"))
+            {
+                return false;
+            }
+            // A player who has won the first level, so that the level has its mech.
+            ProfileManager::Get().GetActiveProfile()->SetValue("LEVEL_COMPLETED", "LEVEL_0_0", "completed", "1");
+            GetScreenManager().PushScreenByName("WorldMap", 0);
+            return true;
+        });
+    script.WaitFor("WorldMap");
+    script.Do([] { ProgramRun::StartCampaignLevel(1, 0); });
+    script.Add(settle);
+    script.Do([&] { before = LookAtGodMode(); });
+    script.Do([&] { run.KeyDown(SDLK_7); });
+    script.Do([&] { run.KeyUp(SDLK_7); });
+    script.Add([](int) { return GameDirector::Get().GetMechManager().GetMaxEnergy() > 30.0f; });
+    script.Do([&] { given = LookAtGodMode(); });
+    script.BackTo("PauseMenu");
+    script.Click("PauseMenu", "Restart");
+    script.WaitFor("LoadingStage");
+    script.Add(settle);
+    script.Do([&] { restarted = LookAtGodMode(); });
+    ASSERT_EQ(run.Run([&](int frame) { return script.Step(frame); }, 6000), 0);
+    ASSERT_TRUE(script.Done()) << "the level was not restarted; clicks: " << script.clicks.size();
+    EXPECT_FALSE(before.perk);
+    EXPECT_TRUE(given.perk);
+    EXPECT_EQ(given.maxEnergy, 10000.0f);
+    EXPECT_FALSE(restarted.perk) << "the restarted level's hero is still in god mode";
+    EXPECT_EQ(restarted.maxEnergy, before.maxEnergy) << "the mech keeps god mode's energy";
+    EXPECT_EQ(restarted.maxHitPoints, before.maxHitPoints);
 }

@@ -1,6 +1,7 @@
 // What a player sees drawn, read from the frames of the shipped game reached through its menus: the value
 // bars fill up to the value they hold (the options' sliders, the HUD's level bar), the level-up choice's title
-// stands clear of the HUD's level-up badge, and the language box's name stands clear of its frame.
+// stands clear of the HUD's level-up badge, and the language box's name stands clear of its frame and the box
+// of the Achievements button above it.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -22,7 +23,11 @@
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
 #include "rules/director/GameDirector.h"
+#include "rules/progress/Profile.h"
+#include "rules/progress/ProfileManager.h"
 #include "rules/progress/UnlockManager.h"
+#include "screens/level/LevelEndedCards.h"
+#include "screens/level/ScreenLevelEnded.h"
 #include "ui/UIComp.h"
 #include "world/Camera.h"
 #include "world/Stage.h"
@@ -327,6 +332,63 @@ TEST(ProgramDrawing, TheLanguageNameStandsClearOfItsFrame)
     EXPECT_GE(frameBottom - textBottom, 4) << "the name touches the frame below it";
 }
 
+// The main menu's language box lies clear of the Achievements button above it: down a column through both,
+// the button's lower edge and the box's upper edge are two lines with the menu's dark between them.
+TEST(ProgramDrawing, TheLanguageBoxStandsClearOfTheAchievementsButton)
+{
+    ProgramRun run;
+    run.DrawInFull();
+    Script script(run);
+    std::vector<std::pair<int, int>> edges;
+    script.WaitFor("MainMenu");
+    Pause(script, 30);
+    script.Do(
+        [&]
+        {
+            Screen* menu = Screen::FindScreen("MainMenu");
+            UIComp* button = menu != nullptr ? menu->GetComp("GooglePlayGames") : nullptr;
+            UIComp* box = menu != nullptr ? menu->GetComp("LanguageList") : nullptr;
+            if (button == nullptr || box == nullptr)
+            {
+                return;
+            }
+            const UIPoint top = button->GetTopLeft();
+            const UIPoint bottom = box->GetTopLeft();
+            const float left = std::max(top.x, bottom.x);
+            const float right = std::min(top.x + button->width, bottom.x + box->width);
+            // Left of the middle of both: the button's text and the box's arrow lie elsewhere.
+            Picture picture;
+            if (right <= left || !picture.Read(left + 12.0f, top.y - 6.0f, 3.0f, bottom.y + box->height + 12.0f - top.y))
+            {
+                return;
+            }
+            for (int py = picture.y; py < picture.y + picture.h; ++py)
+            {
+                bool edge = Ember(picture.At(picture.x + 1, py));
+                if (edge && !edges.empty() && edges.back().second == py - 1)
+                {
+                    edges.back().second = py;
+                }
+                else if (edge)
+                {
+                    edges.push_back({py, py});
+                }
+            }
+        });
+    ASSERT_EQ(run.Run([&](int frame) { return script.Step(frame); }, 6000), 0);
+    ASSERT_TRUE(script.Done());
+    std::string seen;
+    for (const auto& edge : edges)
+    {
+        seen += std::to_string(edge.first) + "-" + std::to_string(edge.second) + " ";
+    }
+    // The button's two edges, then the box's two; touching, the middle two run into one.
+    ASSERT_EQ(edges.size(), 4u) << "the language box touches the Achievements button; edges down the column: "
+                                << seen;
+    EXPECT_GE(edges[2].first - edges[1].second, 8) << "the language box nearly touches the Achievements button: "
+                                                   << seen;
+}
+
 // Every monster of the running level falls to the hero's shots.
 void KillTheMonsters()
 {
@@ -394,4 +456,123 @@ TEST(ProgramDrawing, TheTrophyBarFillsWithTheKills)
     ASSERT_TRUE(script.Done()) << "clicks: " << script.clicks.size();
     ASSERT_GT(value, 0.1f) << "no trophy bar with kills on the summary";
     EXPECT_GT(filled, 0.7f) << "the trophy bar is not filled up to its kills";
+}
+
+// Three gadgets taken at level-ups, the level won: the summary's perk card sets their icons side by side in
+// one row across the card's area, as many as fit, not in a column down the screen.
+TEST(ProgramDrawing, ThePerkCardSetsItsGadgetsInARow)
+{
+    ProgramRun run;
+    run.DrawInFull();
+    Script script(run);
+    int quiet = 0;
+    int lastKey = -1000;
+    int top = -1;
+    int bottom = -1;
+    int left = -1;
+    int right = -1;
+    auto heldPerks = []
+    {
+        Player* player = GameDirector::Get().GetNumberOfPlayers() > 0 ? GameDirector::Get().GetPlayer(0) : nullptr;
+        return player != nullptr ? player->GetPerks().Count() : 0;
+    };
+    script.Add(
+        [](int)
+        {
+            if (!TopIs("MainMenu"))
+            {
+                return false;
+            }
+            // A player past the tutorial, whose wins unlocked the gadgets.
+            Profile* profile = ProfileManager::Get().GetActiveProfile();
+            for (const char* key : {"LEVEL_0_0", "LEVEL_0_1", "LEVEL_0_2"})
+            {
+                profile->SetValue("LEVEL_COMPLETED", key, "completed", "1");
+            }
+            UnlockManager::Get().GrantProgressUnlocks();
+            ProgramRun::StartCampaignLevel(1, 0);
+            return true;
+        });
+    script.Add([](int) { return InRunningLevel(); });
+    script.Do([] { GameDirector::Get().AddXP(20000.0f); });
+    // Tab opens the choice, 1 takes its first gadget; the first level-up's hint goes by itself.
+    script.Add(
+        [&](int frame)
+        {
+            if (SOActor* hero = ProgramRun::Hero())
+            {
+                hero->properties.hitPoints = hero->properties.maxHitPoints;
+            }
+            if (heldPerks() >= 3 && TopIs("Stage"))
+            {
+                return true;
+            }
+            quiet = TopIs("Stage") || TopIs("ChooseGadget") ? quiet + 1 : 0;
+            if (quiet > 20 && frame > lastKey + 40)
+            {
+                SDL_Keycode key = TopIs("Stage") ? SDLK_TAB : SDLK_1;
+                run.KeyDown(key);
+                run.KeyUp(key);
+                lastKey = frame;
+            }
+            return false;
+        });
+    script.Do([] { GameDirector::Get().CompleteLevel(); });
+    script.WaitFor("LevelEnded");
+    // Enter moves on from each shown card until the perk card is on screen.
+    script.Add(
+        [&](int frame)
+        {
+            auto* summary = static_cast<ScreenLevelEnded*>(Screen::FindScreen("LevelEnded"));
+            BaseDisplay* card = summary != nullptr ? summary->GetRunningCard() : nullptr;
+            if (card == nullptr || !card->IsShown())
+            {
+                return false;
+            }
+            if (dynamic_cast<PerkDisplay*>(card) != nullptr)
+            {
+                return true;
+            }
+            if (frame > lastKey + 30)
+            {
+                run.KeyDown(SDLK_RETURN);
+                run.KeyUp(SDLK_RETURN);
+                lastKey = frame;
+            }
+            return false;
+        });
+    Pause(script, 20);
+    // The icons are the only colour inside the panel's frame between the results' line and the buttons.
+    script.Do(
+        [&]
+        {
+            int screenW = 0;
+            int screenH = 0;
+            SOCamera_GetScreenSize(&screenW, &screenH);
+            Picture picture;
+            if (!picture.Read(screenW * 0.14f, screenH * 0.36f, screenW * 0.72f, screenH * 0.46f))
+            {
+                return;
+            }
+            for (int py = picture.y; py < picture.y + picture.h; ++py)
+            {
+                for (int px = picture.x; px < picture.x + picture.w; ++px)
+                {
+                    const Rgb c = picture.At(px, py);
+                    if (std::max(c.r, std::max(c.g, c.b)) > 90)
+                    {
+                        top = top < 0 ? py : top;
+                        bottom = py;
+                        left = left < 0 || px < left ? px : left;
+                        right = std::max(right, px);
+                    }
+                }
+            }
+        });
+    ASSERT_EQ(run.Run([&](int frame) { return script.Step(frame); }, 12000), 0);
+    ASSERT_TRUE(script.Done()) << "the perk card was not reached";
+    ASSERT_GE(top, 0) << "no gadget icons on the perk card";
+    // One row: less tall than one icon's cell, wider than two icons.
+    EXPECT_LT(bottom - top, 115) << "the icons stand in a column, rows " << top << " to " << bottom;
+    EXPECT_GT(right - left, 200) << "the icons are not side by side, columns " << left << " to " << right;
 }

@@ -11,7 +11,9 @@
 #include "ProgramScript.h"
 #include "actors/core/SOActor.h"
 #include "rules/director/GameDirector.h"
+#include "framework/screens/Screen.h"
 #include "rules/progress/MetaGame.h"
+#include "screens/level/ScreenChooseGadget.h"
 #include "world/Stage.h"
 
 using programtest::ProgramRun;
@@ -226,4 +228,72 @@ TEST(ProgramQuickPlay, QuickPlayPlaysTheWavesOfTheFirstLevelOnItsArena)
     EXPECT_EQ(quickPlay.rating, stoneGate.rating);
     EXPECT_EQ(quickPlay.roster, stoneGate.roster);
     EXPECT_LE(quickPlayMost, stoneGateMost + 2) << "Quick Play " << quickPlayMost << ", Stone Gate " << stoneGateMost;
+}
+
+// A new profile's first game is Quick Play: its first level-up offers gadgets (what the unlock queue gives
+// from the start), and the one taken by its number key is the hero's. Without a won level nothing was
+// unlocked, and the level-up was spent on nothing.
+TEST(ProgramQuickPlay, ANewProfilesFirstLevelUpOffersGadgets)
+{
+    ProgramRun run;
+    Script script(run);
+    int offered = -1;
+    std::string taken;
+    bool onTheHero = false;
+    int quietFrames = 0;
+    int lastTab = -1000;
+    script.Click("MainMenu", "QuickPlay");
+    script.Add([](int) { return ProgramRun::Hero() != nullptr && TopIs("Stage"); });
+    script.Do([] { GameDirector::Get().AddXP(2000.0f); });
+    // The level-up key while the level is on top; the first level-up's experience overlay goes by itself.
+    script.Add(
+        [&](int frame)
+        {
+            if (SOActor* hero = ProgramRun::Hero())
+            {
+                hero->properties.hitPoints = hero->properties.maxHitPoints;
+            }
+            if (TopIs("ChooseGadget"))
+            {
+                return true;
+            }
+            quietFrames = TopIs("Stage") ? quietFrames + 1 : 0;
+            if (quietFrames > 20 && frame > lastTab + 60)
+            {
+                run.KeyDown(SDLK_TAB);
+                run.KeyUp(SDLK_TAB);
+                lastTab = frame;
+            }
+            return false;
+        });
+    script.Add(
+        [&](int)
+        {
+            auto* choice = static_cast<ScreenChooseGadget*>(Screen::FindScreen("ChooseGadget"));
+            offered = choice != nullptr ? choice->offers.Count() : -1;
+            if (offered > 0)
+            {
+                taken = choice->offers[0].CStr();
+            }
+            return true;
+        });
+    script.Key(SDLK_1);
+    script.Add(
+        [&](int)
+        {
+            if (ProgramRun::IsScreenInStack("ChooseGadget"))
+            {
+                return false;
+            }
+            Player* player = GameDirector::Get().GetPlayer(0);
+            for (int i = 0; player != nullptr && i < player->GetPerks().Count(); ++i)
+            {
+                onTheHero = onTheHero || player->GetPerks()[i] == taken.c_str();
+            }
+            return true;
+        });
+    ASSERT_EQ(run.Run([&](int frame) { return script.Step(frame); }, 5000), 0);
+    ASSERT_TRUE(script.Done()) << "no gadget choice opened; clicks: " << script.clicks.size();
+    EXPECT_EQ(offered, 3) << "a new profile's level-up offers no gadgets";
+    EXPECT_TRUE(onTheHero) << taken << " was not given to the hero";
 }

@@ -16,8 +16,10 @@ def tables():
     out = subprocess.run(
         ["grep", "-rn", r"struct [A-Za-z_]*\(Services\|Hooks\|Loaders\|hooks_t\|services_t\)$", "--include=*.h",
          "engine", "game", "tools"], cwd=ROOT, capture_output=True, text=True).stdout
-    for line in sorted(out.splitlines()):
-        path, number, rest = line.split(":", 2)
+    # By header, then in the header's own order: the line numbers compare as numbers (as text, a table at line
+    # 100 went before one at line 59).
+    found = [line.split(":", 2) for line in out.splitlines()]
+    for path, number, rest in sorted(found, key=lambda entry: (entry[0], int(entry[1]))):
         name = rest.split()[-1]
         if name in SKIP:
             continue

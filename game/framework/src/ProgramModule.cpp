@@ -20,7 +20,7 @@
 namespace
 {
 cv_program_t s_program;
-QrvProfileChangeListener s_profileListener;
+GameProfileChangeListener s_profileListener;
 ScreenTintOverlay s_overlay;
 GameSettings s_settings;
 
@@ -639,7 +639,7 @@ void OverlayFade::Advance(float dt)
     }
 }
 
-void QrvProfileChangeListener::OnActiveProfileChanged()
+void GameProfileChangeListener::OnActiveProfileChanged()
 {
     if (GetFeatureManager().ProductFeatureExists("DYNAMIC_LANGUAGE"))
     {

@@ -10,7 +10,7 @@
 #include "actors/brains/BrainSupport.h"
 #include "actors/behaviors/BehaviorTable.h"
 #include "actors/brains/BrainTable.h"
-#include "actors/brains/QrvActorAI.h"
+#include "actors/brains/GameActorAI.h"
 #include "actors/collision/ActorPerks.h"
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/core/ActorMotionServices.h"

@@ -509,7 +509,7 @@ TEST_F(ProgramTest, ShutdownStopsTheScreensTheFrameworkAndThenTheManager)
 
 TEST_F(ProgramTest, ProfileChangesReportWhetherPlayStartsOrResumes)
 {
-    QrvProfileChangeListener listener;
+    GameProfileChangeListener listener;
     listener.OnActiveProfileChanged();
     GetEmberlineHooks().rules.IsProfileNodeAcknowledged = [](const char* array, const char* node)
     { return strcmp(array, "INTRO") == 0 && strcmp(node, "FirstEntry") == 0; };

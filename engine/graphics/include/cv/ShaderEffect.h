@@ -69,8 +69,6 @@ class ShaderEffect
     virtual void Bind();
     // Reads the program's metadata after the shader is loaded; the base reads "priority".
     virtual void ReadProgramInfo();
-    virtual void EmptyHook4() {}
-    virtual void EmptyHook5() {}
     virtual void SetFrameUniforms() {}
     // Whether a material effect serves a model surface; false in the base.
     virtual bool MatchesSurface(const ShaderEffectSurface* surface, bool skinned, bool lit);

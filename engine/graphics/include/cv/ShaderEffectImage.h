@@ -12,8 +12,6 @@ class ShaderEffectGaussianBlur : public ShaderEffect
     static const int kEntries = 16;
 
     ShaderEffectGaussianBlur();
-    void EmptyHook4() override {}
-    void EmptyHook5() override {}
     // Uploads the 15-tap kernel for one direction over the source's texel size.
     virtual void SetPassUniforms(cv_bitmap_t* source, bool horizontal);
 

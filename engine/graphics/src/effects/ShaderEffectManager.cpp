@@ -93,7 +93,6 @@ void ShaderEffectManager::AddEffect(ShaderEffect* effect)
     {
         effect->ReadProgramInfo();
     }
-    effect->EmptyHook4();
     for (int i = 0; i < effects.count; ++i)
     {
         if (effects[i]->priority <= effect->priority)

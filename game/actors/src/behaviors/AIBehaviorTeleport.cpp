@@ -8,7 +8,7 @@
 #include "actors/brains/BrainSupport.h"
 #include "actors/brains/Player.h"
 #include "actors/brains/PlayerServices.h"
-#include "actors/brains/QrvActorAI.h"
+#include "actors/brains/GameActorAI.h"
 #include "actors/collision/ActorPositions.h"
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/collision/FriendGroups.h"
@@ -430,7 +430,7 @@ void AIBehaviorTeleport::OnMessage(SOActor* actor, const StageMessage& message)
                 lastTeleportTime = (int32_t)stage->GetTime();
                 busy = true;
                 actor->PlayAnimation("teleport_start");
-                if (QrvActorAI* brain = dynamic_cast<QrvActorAI*>(actor->GetAI()))
+                if (GameActorAI* brain = dynamic_cast<GameActorAI*>(actor->GetAI()))
                 {
                     brain->OnTeleport(actor, from, destination);
                 }

@@ -21,7 +21,7 @@ const float kPi = 3.14159265358979f;
 const int kUsableBatteriesNeeded = 4;
 } // namespace
 
-ActorAIBehavioral::ActorAIBehavioral(const char* name) : QrvActorAI(name) {}
+ActorAIBehavioral::ActorAIBehavioral(const char* name) : GameActorAI(name) {}
 
 ActorAIBehavioral::~ActorAIBehavioral() = default;
 
@@ -47,14 +47,14 @@ ActorAI* ActorAIBehavioral::Clone() const
 
 void ActorAIBehavioral::Reset()
 {
-    QrvActorAI::Reset();
+    GameActorAI::Reset();
     desired_angle = 0.0f;
     last_hit_reaction_time = 0;
 }
 
 void ActorAIBehavioral::OnGameStart(SOActor* actor)
 {
-    QrvActorAI::OnGameStart(actor);
+    GameActorAI::OnGameStart(actor);
     if (actor == nullptr)
     {
         return;
@@ -65,7 +65,7 @@ void ActorAIBehavioral::OnGameStart(SOActor* actor)
 
 void ActorAIBehavioral::OnThink(SOActor* actor, ActorInput* input, float dt, float timeScale)
 {
-    QrvActorAI::OnThink(actor, input, dt, timeScale);
+    GameActorAI::OnThink(actor, input, dt, timeScale);
     RunBehaviors(actor, input, dt);
 }
 
@@ -251,7 +251,7 @@ void ActorAIBehavioral::OnCollision(SOActor* actor, ActorContact* contact)
 
 void ActorAIBehavioral::OnMessage(SOActor* actor, const StageMessage& message)
 {
-    QrvActorAI::OnMessage(actor, message);
+    GameActorAI::OnMessage(actor, message);
     if (actor != nullptr && actor->GetActorType() != nullptr)
     {
         AIBehaviorList_DeliverMessage(actor->GetBehaviors(), actor, message);
@@ -260,7 +260,7 @@ void ActorAIBehavioral::OnMessage(SOActor* actor, const StageMessage& message)
 
 void ActorAIBehavioral::OnDealtDamage(ActorDamage* damage)
 {
-    QrvActorAI::OnDealtDamage(damage);
+    GameActorAI::OnDealtDamage(damage);
     if (damage == nullptr)
     {
         return;

@@ -335,5 +335,5 @@ void ActorAIMonster::DrawHUD(SOActor* actor, ActorHUDContext* context)
     {
         hooks.drawActorHealthBar(hud, actor, hooks.user);
     }
-    QrvActorAI::DrawHUD(actor, context);
+    GameActorAI::DrawHUD(actor, context);
 }

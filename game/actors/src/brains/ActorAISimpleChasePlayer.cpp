@@ -3,7 +3,7 @@
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/core/SOActor.h"
 
-ActorAISimpleChasePlayer::ActorAISimpleChasePlayer(const char* name) : QrvActorAI(name) {}
+ActorAISimpleChasePlayer::ActorAISimpleChasePlayer(const char* name) : GameActorAI(name) {}
 
 ActorAI* ActorAISimpleChasePlayer::Clone() const
 {

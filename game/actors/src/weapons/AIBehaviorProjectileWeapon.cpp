@@ -1,7 +1,7 @@
 #include "actors/weapons/AIBehaviorProjectileWeapon.h"
 
 #include "actors/brains/BrainSupport.h"
-#include "actors/brains/QrvActorAI.h"
+#include "actors/brains/GameActorAI.h"
 #include "actors/collision/ActorRulesHooks.h"
 #include "actors/collision/GameHelpers.h"
 #include "actors/core/AIParameters.h"
@@ -284,7 +284,7 @@ void AIBehaviorProjectileWeapon::OnMessage(SOActor* weapon, const StageMessage& 
         {
             StopLoopSound();
             weapon->StopAnimation("fire_loop", kFireLoopFade);
-            if (QrvActorAI* brain = QrvActorAI::From(root))
+            if (GameActorAI* brain = GameActorAI::From(root))
             {
                 brain->OnReloadStarted(root, weapon, message.amount);
             }
@@ -299,7 +299,7 @@ void AIBehaviorProjectileWeapon::OnMessage(SOActor* weapon, const StageMessage& 
     {
         clipLeft = shot.clipSize;
         PublishClipLeft(root);
-        if (QrvActorAI* brain = QrvActorAI::From(root))
+        if (GameActorAI* brain = GameActorAI::From(root))
         {
             brain->OnReloadEnded(root, weapon);
         }

@@ -25,7 +25,7 @@ class ProfileChangeListener
 };
 
 // The game's listener: follows the profile's language and reports whether play starts or resumes.
-class QrvProfileChangeListener : public ProfileChangeListener
+class GameProfileChangeListener : public ProfileChangeListener
 {
   public:
     void OnActiveProfileChanged() override;

@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "../modes/ModeSupport.h"
-#include "actors/brains/QrvActorAI.h"
+#include "actors/brains/GameActorAI.h"
 #include "actors/collision/FriendGroups.h"
 #include "actors/core/SOActor.h"
 #include "actors/types/ActorFlags.h"
@@ -484,7 +484,7 @@ int KillStreakCounter::OnKill(SOActor* killed)
     {
         Player* player = director.GetPlayer(i);
         SOActor* actor = player != nullptr ? player->GetMechOrOwnActor() : nullptr;
-        if (QrvActorAI* ai = actor != nullptr ? dynamic_cast<QrvActorAI*>(actor->GetAI()) : nullptr)
+        if (GameActorAI* ai = actor != nullptr ? dynamic_cast<GameActorAI*>(actor->GetAI()) : nullptr)
         {
             ai->OnMultikill(actor, level);
         }

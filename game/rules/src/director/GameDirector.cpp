@@ -472,10 +472,21 @@ void GameDirector::CreateGameMode(Stage* newStage)
     {
         hud.ClearTooltips();
     }
+    if (CV_HookSet(hud.ClearTargetPointers, "DirectorHudHooks.ClearTargetPointers"))
+    {
+        hud.ClearTargetPointers();
+    }
     if (Profile* profile = ActiveProfile())
     {
         profile->SetValueFormat("INFO", "rerolls_left", "value", "%d",
                                 (int)ActorRules_GetMetaPerkLevel("reroll_perks"));
+    }
+    // The unlock queue's defaults are there from the start, not only from the first won level on: a new
+    // profile's Quick Play or survival run has gadgets to offer at a level-up and weapons to drop.
+    CampaignServices& campaign = MetaGame::Get().Services();
+    if (CV_HookSet(campaign.UnlockUpTo, "CampaignServices.UnlockUpTo"))
+    {
+        campaign.UnlockUpTo(0);
     }
     AttachStageTooltipsAndArrows(newStage != nullptr ? newStage : stage);
 }

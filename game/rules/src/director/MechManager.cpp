@@ -88,6 +88,8 @@ SOActor* MechManager::Setup(Stage* stage, Player* player)
 {
     rider = -1;
     energy = 0.0f;
+    // God mode's charge was the level's it was given in.
+    maxEnergy = kDefaultMaxEnergy;
     spare = 0;
     armour = ActorRules_GetMetaPerkLevel("mech_armor");
     if (SOActor* old = mech.Get())

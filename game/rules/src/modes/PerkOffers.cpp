@@ -323,7 +323,7 @@ void PerkOffers::OfferLevelUpChoice()
     BuildOffers(NotSurvival(), true, 3, &offers);
     if (offers.Count() == 0)
     {
-        // Nothing unlocked is left to offer (a new profile's survival run): the level-ups are spent on
+        // Nothing unlocked is left to offer (every gadget taken to its limit): the level-ups are spent on
         // nothing, rather than opening a choice without a card that only the back key leaves, and that the
         // level bar would offer again and again.
         while (floorf(director.XPToLevel(director.GetExperience())) - director.GetAcknowledgedLevel() >= 1.0f)

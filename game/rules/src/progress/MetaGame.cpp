@@ -221,7 +221,7 @@ void MetaGame::LoadChapterDatabase(DMDatabase* database)
             }
             if (*more != '\0')
             {
-                level->moreStages.Add(String(more));
+                level->alternativeStages.Add(String(more));
             }
         }
         level->intro.Assign(NodeText(array, "intro", "value"));
@@ -562,7 +562,7 @@ const char* MetaGame::PickSurvivalStage()
     {
         stages.Add(level.stage.CStr());
     }
-    for (const String& more : level.moreStages)
+    for (const String& more : level.alternativeStages)
     {
         stages.Add(more.CStr());
     }

@@ -563,6 +563,7 @@ void Hud_InstallGameHooks()
     { Hud::Get().ShowMessage(text, kind, nullptr, colour.r, colour.g, colour.b, colour.a, seconds); };
     hooks.Update = [](float dt) { Hud::Get().Update(dt); };
     hooks.DrawTargetPointers = [] { TargetPointers::Get().Draw(); };
+    hooks.ClearTargetPointers = [] { TargetPointers::Get().Clear(); };
     hooks.DrawTooltips = [] { TooltipManager::Get().Draw(); };
     hooks.ClearTooltips = [] { TooltipManager::Get().Clear(); };
     hooks.DrawStageComponent = [](UIComp* comp) { Hud::Get().DrawStageComponent(comp); };

@@ -278,6 +278,15 @@ void TargetPointers::RemoveDeadPointers()
 
 void TargetPointers::Clear()
 {
+    // The targets were the last level's objects, perhaps of a program run before this one in the process,
+    // whose objects are gone: nothing of them is read.
+    for (PointerRecord& record : records)
+    {
+        if (record.emitter != nullptr && record.emitterSet != nullptr)
+        {
+            record.emitterSet->DeleteComp(record.emitter);
+        }
+    }
     records.Free();
 }
 

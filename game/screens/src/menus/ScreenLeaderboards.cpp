@@ -109,12 +109,13 @@ int SurvivalScoreDetails::TotalKills() const
 // ---------------------------------------------------------------------------------------------------------
 // Renderer.
 
-float QrvLeaderboardsScoreRenderer::NameScale(float width)
+float SurvivalLeaderboardsScoreRenderer::NameScale(float width)
 {
     return width > 190.0f ? 190.0f / width : 1.0f;
 }
 
-void QrvLeaderboardsScoreRenderer::DetailTexts(int view, const SurvivalScoreDetails& details, String texts[3])
+void SurvivalLeaderboardsScoreRenderer::DetailTexts(int view, const SurvivalScoreDetails& details,
+                                                    String texts[3])
 {
     for (int i = 0; i < 3; ++i)
     {
@@ -182,7 +183,8 @@ void QrvLeaderboardsScoreRenderer::DetailTexts(int view, const SurvivalScoreDeta
     texts[2].Assign(details.region);
 }
 
-void QrvLeaderboardsScoreRenderer::DrawSelection(const LeaderboardsItem& item, UIComp* comp, float x, float y)
+void SurvivalLeaderboardsScoreRenderer::DrawSelection(const LeaderboardsItem& item, UIComp* comp, float x,
+                                                      float y)
 {
     cv_graphics_api_t* g = menus::Graphics();
     if (g == nullptr || comp == nullptr || item.list == nullptr || g->SetColor == nullptr ||
@@ -199,7 +201,8 @@ void QrvLeaderboardsScoreRenderer::DrawSelection(const LeaderboardsItem& item, U
     g->DrawRect(&x, &y, &w, &h);
 }
 
-void QrvLeaderboardsScoreRenderer::DrawEntry(const LeaderboardsItem& item, UIComp* comp, float x, float y)
+void SurvivalLeaderboardsScoreRenderer::DrawEntry(const LeaderboardsItem& item, UIComp* comp, float x,
+                                                  float y)
 {
     cv_graphics_api_t* g = menus::Graphics();
     if (g == nullptr || comp == nullptr || item.record == nullptr || g->DrawText == nullptr ||

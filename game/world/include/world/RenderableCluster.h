@@ -18,7 +18,6 @@ class RenderableCluster
     RenderableCluster(const RenderableCluster&) = delete;
     RenderableCluster& operator=(const RenderableCluster&) = delete;
 
-    virtual void EmptyHook2() {}
     // Pass 1..4.
     virtual void Render(int pass) { (void)pass; }
     // Once per frame, before the passes.

@@ -62,7 +62,7 @@ TEST_F(SimpleBrainsTest, TheSimpleChaserPullsTowardPlayerZeroWhateverItsSwitch)
     EXPECT_TRUE(brain.IsAlwaysActive());
     ActorAI* clone = brain.Clone();
     EXPECT_NE(dynamic_cast<ActorAISimpleChasePlayer*>(clone), nullptr);
-    EXPECT_FALSE(static_cast<QrvActorAI*>(clone)->enabled);
+    EXPECT_FALSE(static_cast<GameActorAI*>(clone)->enabled);
     delete clone;
 }
 

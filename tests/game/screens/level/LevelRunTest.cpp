@@ -593,6 +593,33 @@ TEST_F(LevelRunTest, ALevelStartsWithoutTheMessagesOfTheLevelBefore)
     }
 }
 
+// A new level starts without the pointers of the level before: they name objects of a stage that is gone
+// (of a program run before this one, in a process that starts the program again).
+TEST_F(LevelRunTest, ALevelStartsWithoutThePointersOfTheLevelBefore)
+{
+    ASSERT_TRUE(standIns.empty());
+    TakeProblems();
+    GameDirector& director = GameDirector::Get();
+    director.Reset();
+    director.AddPlayer("characters/quillon.xml", GameDirector::kHeroColour);
+    MetaGame::Get().PlaySurvival();
+    director.GetLevelParameters().mechDisabled = true;
+    GameStage game;
+    game.LoadLevel("stages/moss-gate.xml");
+    ASSERT_NE(Hero(), nullptr) << Join(TakeProblems());
+    TargetPointers& pointers = TargetPointers::Get();
+    const uint32_t serial = Hero()->GetSerial();
+    pointers.AddPointer(Hero(), serial);
+    ASSERT_GT(pointers.GetCount(), 0);
+    MetaGame::Get().PlaySurvival();
+    game.LoadLevel("stages/moss-gate.xml");
+    ASSERT_NE(Hero(), nullptr) << Join(TakeProblems());
+    for (int i = 0; i < pointers.GetCount(); ++i)
+    {
+        EXPECT_NE(pointers.GetRecord(i).serial, serial) << "a pointer of the level before";
+    }
+}
+
 // The program draws every model surface through a material effect of the shaders folder: each surface of
 // the game's models finds one, lit (actors) and unlit, with its program built.
 TEST_F(LevelRunTest, EveryModelSurfaceHasAMaterialEffectToDrawIt)

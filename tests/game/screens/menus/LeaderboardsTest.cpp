@@ -460,17 +460,17 @@ TEST(SurvivalScoreDetailsTest, TheRecordIsDecodedAndABadCheckRefused)
     EXPECT_EQ(details.month, 3);
 
     String texts[3];
-    QrvLeaderboardsScoreRenderer::DetailTexts(2, details, texts);
+    SurvivalLeaderboardsScoreRenderer::DetailTexts(2, details, texts);
     EXPECT_EQ(texts[0], String("2026-03-09"));
     EXPECT_EQ(texts[1], String("07:05"));
     EXPECT_EQ(texts[2], String("FI"));
-    QrvLeaderboardsScoreRenderer::DetailTexts(0, details, texts);
+    SurvivalLeaderboardsScoreRenderer::DetailTexts(0, details, texts);
     EXPECT_EQ(texts[0], String("Level 12"));
     EXPECT_EQ(texts[1], String("15 kills"));
 
     cv_leaderboard_score_t none = DetailRecord(0, {10});
     ASSERT_TRUE(details.Decode(&none));
-    QrvLeaderboardsScoreRenderer::DetailTexts(0, details, texts);
+    SurvivalLeaderboardsScoreRenderer::DetailTexts(0, details, texts);
     EXPECT_EQ(texts[1], String(""));
 
     // One byte changed after the check was made, or a short record: no details at all.
@@ -485,8 +485,8 @@ TEST(SurvivalScoreDetailsTest, TheRecordIsDecodedAndABadCheckRefused)
 
 TEST(SurvivalScoreDetailsTest, WideNamesAreSqueezedToTheColumn)
 {
-    EXPECT_FLOAT_EQ(QrvLeaderboardsScoreRenderer::NameScale(380.0f), 0.5f);
-    EXPECT_FLOAT_EQ(QrvLeaderboardsScoreRenderer::NameScale(120.0f), 1.0f);
+    EXPECT_FLOAT_EQ(SurvivalLeaderboardsScoreRenderer::NameScale(380.0f), 0.5f);
+    EXPECT_FLOAT_EQ(SurvivalLeaderboardsScoreRenderer::NameScale(120.0f), 1.0f);
 }
 
 // ---------------------------------------------------------------------------------------------------------

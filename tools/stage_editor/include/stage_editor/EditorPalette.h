@@ -24,7 +24,6 @@ class EditorPalette
     virtual void OnClick(UIComp* comp) = 0;
     virtual const char* GetName() const { return nullptr; }
     virtual String GetFilterText() const { return String(); }
-    virtual void EmptyHook(int) {}
     // True for an empty filter; otherwise when both texts exist and the filter occurs in the name.
     virtual bool MatchesFilter(const char* itemName) const;
     virtual void Refresh(const char*, int) {}

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "actors/brains/QrvActorAI.h"
+#include "actors/brains/GameActorAI.h"
 #include "cv/String.h"
 
-class ActorAIBehavioral : public QrvActorAI
+class ActorAIBehavioral : public GameActorAI
 {
   public:
     explicit ActorAIBehavioral(const char* name = "Behavioral");
@@ -18,7 +18,7 @@ class ActorAIBehavioral : public QrvActorAI
     // Name, parameters, switch, spawn time, lifetime, auras and the fields below.
     ActorAI* Clone() const override;
     void Reset() override;
-    // The QrvActorAI start, every behaviour's OnGameStart (enabled or not), then the actor is set awake.
+    // The GameActorAI start, every behaviour's OnGameStart (enabled or not), then the actor is set awake.
     void OnGameStart(SOActor* actor) override;
     void OnThink(SOActor* actor, ActorInput* input, float dt, float timeScale) override;
     void UpdateFacing(SOActor* actor, ActorInput* input, float dt) override;
@@ -29,7 +29,7 @@ class ActorAIBehavioral : public QrvActorAI
     bool IsAlwaysActive() const override { return true; }
     void DrawHUD(SOActor* actor, ActorHUDContext* context) override { (void)actor, (void)context; }
 
-    // The behavioural think without the QrvActorAI part: movement zeroed, behaviours run and summed,
+    // The behavioural think without the GameActorAI part: movement zeroed, behaviours run and summed,
     // the sum clamped to length 1, the usable tooltip.
     void RunBehaviors(SOActor* actor, ActorInput* input, float dt);
     // The collision damage a mover at that speed takes: (speed - limit) x 10 / limit with

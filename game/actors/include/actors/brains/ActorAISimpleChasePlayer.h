@@ -2,9 +2,9 @@
 // rides it), with no behaviours, paths or sight tests; it keeps the game brain's messages and perks.
 #pragma once
 
-#include "actors/brains/QrvActorAI.h"
+#include "actors/brains/GameActorAI.h"
 
-class ActorAISimpleChasePlayer : public QrvActorAI
+class ActorAISimpleChasePlayer : public GameActorAI
 {
   public:
     explicit ActorAISimpleChasePlayer(const char* name = "SimpleChasePlayer");

@@ -34,7 +34,6 @@ class AIBehavior
     virtual void Reset() {}
     // On the prototype, after its clone joined a type.
     virtual void OnAddedToActorType(ActorType* type, const DMNode* node) { (void)type, (void)node; }
-    virtual void EmptyHook5() {}
     // A new object of the class with the same name, enabled flag, flags, parameters and own fields.
     virtual AIBehavior* Clone() const = 0;
     // Once per prototype at framework start: the class's parameters with their defaults, marked for saving.

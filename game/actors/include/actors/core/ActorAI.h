@@ -31,7 +31,6 @@ class ActorAI
     virtual void Reset() {}
     // While the engine assets load: nothing any kind needs yet.
     virtual void Preload() {}
-    virtual void EmptyHook7() {}
     virtual void OnActorTypeLoaded(ActorType* type) { (void)type; }
     virtual void SetupActor(SOActor* actor, float initialScale) { (void)actor, (void)initialScale; }
     // Called on the type's object even when the actor had a clone.
@@ -83,7 +82,6 @@ class ActorAI
     virtual void OnMessage(SOActor* actor, const StageMessage& message);
     // Zeroes an amount below the target's minimum damage threshold (ApplyMinimumDamageThreshold).
     virtual void OnDealtDamage(ActorDamage* damage);
-    virtual void EmptyHook27() {}
     virtual bool HasLineOfSight(SOActor* actor, SOActor* target, uint32_t flags);
     virtual bool IsAlwaysActive() const { return false; }
     virtual void DrawHUD(SOActor* actor, ActorHUDContext* context) { (void)actor, (void)context; }

@@ -53,9 +53,6 @@ class ActorRenderer
 
     // While the engine assets load: nothing any kind needs yet.
     virtual void Preload() {}
-    virtual void EmptyHook3(SOActor* actor) { (void)actor; }
-    virtual void EmptyHook4(SOActor* actor) { (void)actor; }
-    virtual void EmptyHook5(SOActor* actor) { (void)actor; }
     virtual float GetBoundingRadius(const SOActor* actor) const;
     // Full sizes along x, y and z.
     virtual Vector3 GetBoundingExtents(const SOActor* actor) const;

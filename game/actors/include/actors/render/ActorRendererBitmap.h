@@ -42,7 +42,6 @@ class ActorRendererBitmap : public ActorRenderer
         : ActorRenderer(name, ACTOR_RENDERER_KIND_BITMAP)
     {
     }
-    void EmptyHook4(SOActor* actor) override { ActorRenderer::EmptyHook4(actor); }
     float GetBoundingRadius(const SOActor* actor) const override;
     Vector3 GetBoundingExtents(const SOActor* actor) const override;
     Vector3 GetBoundingCenter(const SOActor* actor) const override;

@@ -38,7 +38,6 @@ class ActorRendererBitmapProjectile : public ActorRendererBitmap
     explicit ActorRendererBitmapProjectile(const char* name = "BitmapProjectile") : ActorRendererBitmap(name)
     {
     }
-    void EmptyHook4(SOActor* actor) override { ActorRendererBitmap::EmptyHook4(actor); }
     float GetBoundingRadius(const SOActor* actor) const override;
     Vector3 GetBoundingExtents(const SOActor* actor) const override;
     Vector3 GetBoundingCenter(const SOActor* actor) const override;

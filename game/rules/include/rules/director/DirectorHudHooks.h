@@ -33,6 +33,8 @@ struct DirectorHudHooks
     void (*DrawTesterLogo)() = nullptr;
     void (*DrawStatueFlash)(float alpha, float phase) = nullptr;
     void (*DrawTargetPointers)() = nullptr;
+    // Forgets every pointer with its emitter (a new level starts without the last level's targets).
+    void (*ClearTargetPointers)() = nullptr;
     // The Stage screen's emitter "MechEmitter" spawns "ui/fxs/mech-ready-appear.lua" once.
     void (*ShowMechReadyEffect)() = nullptr;
     void (*DrawTooltips)() = nullptr;

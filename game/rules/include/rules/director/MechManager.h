@@ -16,6 +16,8 @@ class MechManager
 {
   public:
     static constexpr float kChargedEnergy = 30.0f;
+    // A full charge; god mode raises it for its level.
+    static constexpr float kDefaultMaxEnergy = 30.0f;
     // Energy lost per second of scaled time at armour 0.
     static constexpr float kDrainPerSecond = 2.4f;
 
@@ -55,7 +57,7 @@ class MechManager
 
     ActorHandle mech;
     float energy = 0.0f;
-    float maxEnergy = 30.0f;
+    float maxEnergy = kDefaultMaxEnergy;
     int32_t rider = -1;
     int32_t armour = 0;
     int32_t riderScheme = 4;

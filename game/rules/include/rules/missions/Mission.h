@@ -46,7 +46,6 @@ class Mission
     }
     virtual void OnPlayerDied() {}
     virtual void OnEnemyKilled(SOActor* actor) { (void)actor; }
-    virtual void EmptyHook9() {}
     virtual void OnMechUsed() {}
     virtual void OnItemCollected(SOActor* pickup, int itemType) { (void)pickup, (void)itemType; }
     virtual void OnItemsAdded(int itemType, int count) { (void)itemType, (void)count; }

@@ -75,8 +75,8 @@ struct LevelDefinition
     String title;
     String preview;
     String stage;
-    // More stages of the level ("stage_2", "stage_3", ...): survival plays one of its stages each time.
-    Array<String> moreStages;
+    // The level's other stages ("stage_2", "stage_3", ...): survival plays one of its stages each time.
+    Array<String> alternativeStages;
     String intro;
     String outro;
     String outroAether;

@@ -31,7 +31,7 @@ struct SurvivalScoreDetails
     int TotalKills() const;
 };
 
-class QrvLeaderboardsScoreRenderer : public LeaderboardsScoreRenderer
+class SurvivalLeaderboardsScoreRenderer : public LeaderboardsScoreRenderer
 {
   public:
     void DrawSelection(const LeaderboardsItem& item, UIComp* comp, float x, float y) override;
@@ -73,7 +73,7 @@ class ScreenLeaderboards : public Screen
     // A "category_id" message named the category the screen enters on (otherwise the player count's).
     bool categoryAsked = false;
     int filter = 0;
-    QrvLeaderboardsScoreRenderer renderer;
+    SurvivalLeaderboardsScoreRenderer renderer;
     float scrollSpeed = 0.0f;
     int playerCount = 1;
     String labels[4];

@@ -1,4 +1,4 @@
-#include "actors/brains/QrvActorAI.h"
+#include "actors/brains/GameActorAI.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -24,7 +24,7 @@ const int32_t kDefaultDecayDelay = 2000;
 
 ActorPerks* LookUpPerks(SOActor* actor)
 {
-    QrvActorAI* ai = QrvActorAI::From(actor);
+    GameActorAI* ai = GameActorAI::From(actor);
     return ai != nullptr ? &ai->perks : nullptr;
 }
 
@@ -82,41 +82,41 @@ Pathfinding* RunningPathfinding(Stage* stage)
 }
 } // namespace
 
-QrvActorAI::QrvActorAI(const char* name) : ActorAI(name)
+GameActorAI::GameActorAI(const char* name) : ActorAI(name)
 {
     InstallPerksLookup();
 }
 
-QrvActorAI::~QrvActorAI() = default;
+GameActorAI::~GameActorAI() = default;
 
-void QrvActorAI::InstallPerksLookup()
+void GameActorAI::InstallPerksLookup()
 {
     Actors_SetPerksLookup(&LookUpPerks);
 }
 
-QrvActorAI* QrvActorAI::From(const SOActor* actor)
+GameActorAI* GameActorAI::From(const SOActor* actor)
 {
-    return actor != nullptr ? dynamic_cast<QrvActorAI*>(actor->ai) : nullptr;
+    return actor != nullptr ? dynamic_cast<GameActorAI*>(actor->ai) : nullptr;
 }
 
 AIActionStack* Actors_GetActionStack(const SOActor* actor)
 {
-    QrvActorAI* ai = QrvActorAI::From(actor);
+    GameActorAI* ai = GameActorAI::From(actor);
     return ai != nullptr ? &ai->actionStack : nullptr;
 }
 
-ActorAI* QrvActorAI::Clone() const
+ActorAI* GameActorAI::Clone() const
 {
-    return new QrvActorAI(name.CStr());
+    return new GameActorAI(name.CStr());
 }
 
-void QrvActorAI::Reset()
+void GameActorAI::Reset()
 {
     enabled = true;
     has_line_of_sight = false;
 }
 
-void QrvActorAI::SetupActor(SOActor* actor, float initialScale)
+void GameActorAI::SetupActor(SOActor* actor, float initialScale)
 {
     (void)initialScale;
     if (actor == nullptr)
@@ -145,7 +145,7 @@ void QrvActorAI::SetupActor(SOActor* actor, float initialScale)
     }
 }
 
-void QrvActorAI::OnActorReleased(SOActor* actor)
+void GameActorAI::OnActorReleased(SOActor* actor)
 {
     if (actor == nullptr || !actor->HasFlags(ACTOR_FLAG_STATIC | ACTOR_FLAG_SOLID))
     {
@@ -164,7 +164,7 @@ void QrvActorAI::OnActorReleased(SOActor* actor)
     }
 }
 
-void QrvActorAI::OnGameStart(SOActor* actor)
+void GameActorAI::OnGameStart(SOActor* actor)
 {
     if (actor == nullptr)
     {
@@ -192,7 +192,7 @@ void QrvActorAI::OnGameStart(SOActor* actor)
     }
 }
 
-void QrvActorAI::OnThink(SOActor* actor, ActorInput* input, float dt, float timeScale)
+void GameActorAI::OnThink(SOActor* actor, ActorInput* input, float dt, float timeScale)
 {
     (void)input, (void)timeScale;
     if (actor == nullptr)
@@ -226,44 +226,44 @@ void QrvActorAI::OnThink(SOActor* actor, ActorInput* input, float dt, float time
     }
 }
 
-void QrvActorAI::OnHit(SOActor* actor, SOActor* hitter, const ActorContact* contact)
+void GameActorAI::OnHit(SOActor* actor, SOActor* hitter, const ActorContact* contact)
 {
     (void)contact;
     perks.OnHit(actor, hitter);
 }
 
-void QrvActorAI::OnStartDying(SOActor* actor)
+void GameActorAI::OnStartDying(SOActor* actor)
 {
     perks.OnStartDying(actor);
 }
 
-bool QrvActorAI::OnDeath(SOActor* actor)
+bool GameActorAI::OnDeath(SOActor* actor)
 {
     perks.OnDeath(actor);
     return false;
 }
 
-void QrvActorAI::OnReloadStarted(SOActor* actor, SOActor* weapon, float reloadTime)
+void GameActorAI::OnReloadStarted(SOActor* actor, SOActor* weapon, float reloadTime)
 {
     perks.OnReloadStarted(actor, weapon, reloadTime);
 }
 
-void QrvActorAI::OnReloadEnded(SOActor* actor, SOActor* weapon)
+void GameActorAI::OnReloadEnded(SOActor* actor, SOActor* weapon)
 {
     perks.OnReloadEnded(actor, weapon);
 }
 
-void QrvActorAI::OnMultikill(SOActor* actor, int32_t streakLevel)
+void GameActorAI::OnMultikill(SOActor* actor, int32_t streakLevel)
 {
     perks.OnMultikill(actor, streakLevel);
 }
 
-void QrvActorAI::OnTeleport(SOActor* actor, const Vector3& from, const Vector3& to)
+void GameActorAI::OnTeleport(SOActor* actor, const Vector3& from, const Vector3& to)
 {
     perks.OnTeleport(actor, from, to);
 }
 
-void QrvActorAI::OnMessage(SOActor* actor, const StageMessage& message)
+void GameActorAI::OnMessage(SOActor* actor, const StageMessage& message)
 {
     if (actor == nullptr)
     {
@@ -384,7 +384,7 @@ void QrvActorAI::OnMessage(SOActor* actor, const StageMessage& message)
     actionStack.SendMessage(actor, message);
 }
 
-void QrvActorAI::OnDealtDamage(ActorDamage* damage)
+void GameActorAI::OnDealtDamage(ActorDamage* damage)
 {
     if (damage == nullptr)
     {
@@ -394,7 +394,7 @@ void QrvActorAI::OnDealtDamage(ActorDamage* damage)
     perks.OnDealtDamage(damage);
 }
 
-void QrvActorAI::DrawHUD(SOActor* actor, ActorHUDContext* context)
+void GameActorAI::DrawHUD(SOActor* actor, ActorHUDContext* context)
 {
     const ActorRulesHooks& hooks = Actors_GetRulesHooks();
     if (aura_flags != 0 && CV_HookSet(hooks.drawActorMarkers, "ActorRulesHooks.drawActorMarkers"))
@@ -403,7 +403,7 @@ void QrvActorAI::DrawHUD(SOActor* actor, ActorHUDContext* context)
     }
 }
 
-void QrvActorAI::AddElitePerks(SOActor* actor, const char* ids)
+void GameActorAI::AddElitePerks(SOActor* actor, const char* ids)
 {
     if (ids == nullptr || ids[0] == 0)
     {
@@ -424,7 +424,7 @@ void QrvActorAI::AddElitePerks(SOActor* actor, const char* ids)
                  });
 }
 
-void QrvActorAI::ApplyModifiers(SOActor* actor)
+void GameActorAI::ApplyModifiers(SOActor* actor)
 {
     if (actor == nullptr || !actor->HasFlags(ACTOR_FLAG_FRIEND_OR_FOE))
     {
@@ -443,7 +443,7 @@ void QrvActorAI::ApplyModifiers(SOActor* actor)
     }
 }
 
-uint32_t QrvActorAI::ParseAuraFlags(const char* text)
+uint32_t GameActorAI::ParseAuraFlags(const char* text)
 {
     uint32_t flags = 0;
     if (text == nullptr)

@@ -9,7 +9,7 @@
 #include "actors/collision/ActorPerks.h"
 #include "actors/core/ActorAI.h"
 
-class QrvActorAI : public ActorAI
+class GameActorAI : public ActorAI
 {
   public:
     enum : uint32_t
@@ -20,8 +20,8 @@ class QrvActorAI : public ActorAI
         AURA_FRENZIER = 8,
     };
 
-    explicit QrvActorAI(const char* name);
-    ~QrvActorAI() override;
+    explicit GameActorAI(const char* name);
+    ~GameActorAI() override;
 
     // Per-actor state: never shared.
     bool IsShareable() const override { return false; }
@@ -60,7 +60,7 @@ class QrvActorAI : public ActorAI
     // or semicolons).
     static uint32_t ParseAuraFlags(const char* text);
     // The game brain of an actor, null when its brain is not one.
-    static QrvActorAI* From(const SOActor* actor);
+    static GameActorAI* From(const SOActor* actor);
     // Lets the actor layer's perk readers find a game actor's perks (idempotent).
     static void InstallPerksLookup();
 

@@ -120,7 +120,7 @@ TEST(AIActionStackTest, ADoneActionIsHandledBeforeItsNextUpdateAndReplacedNextAc
     EXPECT_EQ(log, expected);
 }
 
-TEST(QrvActorAIAuraTest, WholeWordsSetTheirBits)
+TEST(GameActorAIAuraTest, WholeWordsSetTheirBits)
 {
     struct Case
     {
@@ -139,19 +139,19 @@ TEST(QrvActorAIAuraTest, WholeWordsSetTheirBits)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(QrvActorAI::ParseAuraFlags(c.text), c.flags) << c.text;
+        EXPECT_EQ(GameActorAI::ParseAuraFlags(c.text), c.flags) << c.text;
     }
-    EXPECT_EQ(QrvActorAI::ParseAuraFlags(nullptr), 0u);
+    EXPECT_EQ(GameActorAI::ParseAuraFlags(nullptr), 0u);
 }
 
-class QrvActorAITest : public BrainFixture
+class GameActorAITest : public BrainFixture
 {
 };
 
-TEST_F(QrvActorAITest, TheSwitchAndTheLineOfSightFollowTheirWordsAndEveryWordReachesTheStack)
+TEST_F(GameActorAITest, TheSwitchAndTheLineOfSightFollowTheirWordsAndEveryWordReachesTheStack)
 {
     SOActor* hero = Hero(100, 100);
-    QrvActorAI* brain = QrvActorAI::From(hero);
+    GameActorAI* brain = GameActorAI::From(hero);
     ASSERT_NE(brain, nullptr);
     EXPECT_NE(brain, hero->GetActorType()->ai) << "never shared";
     EXPECT_TRUE(brain->enabled);
@@ -180,7 +180,7 @@ TEST_F(QrvActorAITest, TheSwitchAndTheLineOfSightFollowTheirWordsAndEveryWordRea
     brain->actionStack.Clear();
 }
 
-TEST_F(QrvActorAITest, TheProfilesDecayDelayPostponesTheSinking)
+TEST_F(GameActorAITest, TheProfilesDecayDelayPostponesTheSinking)
 {
     struct Case
     {
@@ -206,11 +206,11 @@ TEST_F(QrvActorAITest, TheProfilesDecayDelayPostponesTheSinking)
     }
 }
 
-TEST_F(QrvActorAITest, ElitePerksOfTheTypeAreAddedAtSetUpAndLifetimesRunOut)
+TEST_F(GameActorAITest, ElitePerksOfTheTypeAreAddedAtSetUpAndLifetimesRunOut)
 {
     rules.AddPerk(2, "TOUGH", "health_increase", 1.0f);
     SOActor* pickup = Make("actors/ai/pickup.xml", 100, 100);
-    QrvActorAI* brain = QrvActorAI::From(pickup);
+    GameActorAI* brain = GameActorAI::From(pickup);
     ASSERT_NE(brain, nullptr);
     EXPECT_EQ(brain->perks.GetNumberOfPerks(), 1) << "TOUGH found, NO_SUCH_PERK skipped";
     EXPECT_TRUE(brain->perks.HasPerk("TOUGH"));
@@ -261,7 +261,7 @@ TEST_F(QrvActorAITest, ElitePerksOfTheTypeAreAddedAtSetUpAndLifetimesRunOut)
     EXPECT_EQ(pickup->GetNumberOfQueuedMessages(), 0);
 }
 
-TEST_F(QrvActorAITest, PerkWordsChangeThePerksOfLivingCombatantsOnly)
+TEST_F(GameActorAITest, PerkWordsChangeThePerksOfLivingCombatantsOnly)
 {
     rules.AddPerk(0, "FAST", "speed_increase", 0.5f);
     PerkDefinition* rush = rules.AddPerk(1, "RUSH", "speed_increase", 1.0f);
@@ -269,7 +269,7 @@ TEST_F(QrvActorAITest, PerkWordsChangeThePerksOfLivingCombatantsOnly)
     rules.AddPerk(2, "CHAMP");
     rules.perks[2]["CHAMP"]->modifiers.SetString("aura", "CHAMPION FLAMES");
     SOActor* monster = Monster(100, 100);
-    QrvActorAI* brain = QrvActorAI::From(monster);
+    GameActorAI* brain = GameActorAI::From(monster);
     float speed = monster->properties.maxMoveSpeed;
 
     brain->OnMessage(monster, Word(g_commandWords.add_perk_upgrade, true, "FAST"));
@@ -303,7 +303,7 @@ TEST_F(QrvActorAITest, PerkWordsChangeThePerksOfLivingCombatantsOnly)
     EXPECT_FALSE(brain->perks.HasPerk("FAST"));
 }
 
-TEST_F(QrvActorAITest, EnemiesGetOneDifficultyPerkAtGameStartButStatuesAndProjectilesNone)
+TEST_F(GameActorAITest, EnemiesGetOneDifficultyPerkAtGameStartButStatuesAndProjectilesNone)
 {
     rules.AddPerk(0, "DIFFICULTY_PERK", "health_increase", 0.0f);
     SOActor* monster = Monster(100, 100);
@@ -317,21 +317,21 @@ TEST_F(QrvActorAITest, EnemiesGetOneDifficultyPerkAtGameStartButStatuesAndProjec
     {
         Deliver(actor);
     }
-    EXPECT_EQ(QrvActorAI::From(monster)->perks.GetNumberOfPerks(), 1);
-    EXPECT_TRUE(QrvActorAI::From(monster)->perks.HasPerk("DIFFICULTY_PERK"));
-    EXPECT_EQ(QrvActorAI::From(statue)->perks.GetNumberOfPerks(), 0);
-    EXPECT_EQ(QrvActorAI::From(shot)->perks.GetNumberOfPerks(), 0);
-    EXPECT_EQ(QrvActorAI::From(hero)->perks.GetNumberOfPerks(), 0) << "players are no enemies";
+    EXPECT_EQ(GameActorAI::From(monster)->perks.GetNumberOfPerks(), 1);
+    EXPECT_TRUE(GameActorAI::From(monster)->perks.HasPerk("DIFFICULTY_PERK"));
+    EXPECT_EQ(GameActorAI::From(statue)->perks.GetNumberOfPerks(), 0);
+    EXPECT_EQ(GameActorAI::From(shot)->perks.GetNumberOfPerks(), 0);
+    EXPECT_EQ(GameActorAI::From(hero)->perks.GetNumberOfPerks(), 0) << "players are no enemies";
     EXPECT_TRUE(monster->IsAwake());
 }
 
-TEST_F(QrvActorAITest, ThePerksLookupFindsAGameActorsPerks)
+TEST_F(GameActorAITest, ThePerksLookupFindsAGameActorsPerks)
 {
     SOActor* monster = Monster(100, 100);
-    EXPECT_EQ(Actors_GetPerks(monster), &QrvActorAI::From(monster)->perks);
-    EXPECT_EQ(Actors_GetActionStack(monster), &QrvActorAI::From(monster)->actionStack);
+    EXPECT_EQ(Actors_GetPerks(monster), &GameActorAI::From(monster)->perks);
+    EXPECT_EQ(Actors_GetActionStack(monster), &GameActorAI::From(monster)->actionStack);
     SOActor* wall = Wall(300, 300);
-    EXPECT_EQ(QrvActorAI::From(wall), nullptr) << "the null brain is no game brain";
+    EXPECT_EQ(GameActorAI::From(wall), nullptr) << "the null brain is no game brain";
     EXPECT_EQ(Actors_GetPerks(wall), nullptr);
     EXPECT_EQ(Actors_GetActionStack(wall), nullptr);
 }
