@@ -47,8 +47,8 @@ bool InitializeFrameworkWithMods()
     if (const cv_program_t* program = Framework_GetProgram())
     {
         const String id = String::Format("%.*s", (int)strnlen(program->id, sizeof(program->id)), program->id);
-        const String version =
-            String::Format("%.*s", (int)strnlen(program->version, sizeof(program->version)), program->version);
+        const String version = String::Format(
+            "%.*s", (int)strnlen(program->version, sizeof(program->version)), program->version);
         StageFile_SetCreator(id.CStr(), version.CStr());
     }
     GetModManager().MountEnabledMods();
@@ -190,10 +190,13 @@ void EmberlineInstallLayers()
     Rules_InstallHooks();
     Screens_InstallHooks();
     // Developer mode: the stage editor and its sub-screens (lights relight the actors near them), then the
-    // content tools, mods and diagnostics reached from the editors menu.
+    // content tools, mods and diagnostics reached from the editors menu. A player's start does not preload
+    // their screens.
+    Screen::SetMakingDeveloperTools(true);
     StageEditor_RegisterScreens();
     StageEditor_InstallRelightHooks();
     Editors_RegisterScreens();
+    Screen::SetMakingDeveloperTools(false);
     InstallModsAtFrameworkStart();
     InstallAccounts();
     EmberlineInstallScreenServices();

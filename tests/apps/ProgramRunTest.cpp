@@ -12,6 +12,7 @@
 #include "ProgramRun.h"
 #include "framework/screens/Screen.h"
 #include "framework/screens/ScreenManager.h"
+#include "rules/director/GameDirector.h"
 #include "rules/progress/Profile.h"
 #include "rules/progress/ProfileManager.h"
 
@@ -264,6 +265,87 @@ TEST(ProgramRun, TheFirstStartFadesToBlackBeforeTheIntro)
     ASSERT_GE(seen.transitionBlack, 0);
     // Half a second of the program's clock, which steps a sixtieth of a second a frame headless.
     EXPECT_GE(seen.transitionBlack - seen.transitionPushed, 25);
+}
+
+// A player's start leaves the developer tools' screens out of the loading screen's preloading (a player
+// reaches none of them); a developer's start preloads every screen.
+TEST(ProgramRun, APlayersStartPreloadsEveryScreenButTheDevelopersTools)
+{
+    for (bool developer : {false, true})
+    {
+        SCOPED_TRACE(developer ? "--developer" : "a player's build");
+        ProgramRun run(developer ? programtest::DeveloperModeArgs() : std::vector<std::string>{});
+        int tools = 0;
+        int toolsPreloaded = 0;
+        int gameScreens = 0;
+        bool stageEditorIsATool = false;
+        std::vector<std::string> gameScreensNotPreloaded;
+        run.Run(
+            [&](int frame)
+            {
+                if (ProgramRun::TopScreenName() != "MainMenu" || !ProgramRun::TopScreenReady())
+                {
+                    return frame < 3000;
+                }
+                Screen* screen = Screen::GetFirstScreen();
+                for (int n = 0; screen != nullptr && n < Screen::GetScreenCount(); ++n, screen = screen->next)
+                {
+                    if (screen->developerTool)
+                    {
+                        ++tools;
+                        toolsPreloaded += screen->preloaded ? 1 : 0;
+                        stageEditorIsATool =
+                            stageEditorIsATool || strcmp(screen->GetName(), "StageEditor") == 0;
+                    }
+                    else
+                    {
+                        ++gameScreens;
+                        if (!screen->preloaded)
+                        {
+                            gameScreensNotPreloaded.push_back(screen->GetName());
+                        }
+                    }
+                }
+                return false;
+            });
+        ASSERT_GT(gameScreens, 0) << "the main menu was not reached";
+        EXPECT_TRUE(gameScreensNotPreloaded.empty()) << gameScreensNotPreloaded.front();
+        EXPECT_TRUE(stageEditorIsATool);
+        EXPECT_GT(tools, 20);
+        EXPECT_EQ(toolsPreloaded, developer ? tools : 0);
+    }
+}
+
+// The main menu loads the modifiers' projectile types once it takes input, not in the frames before it does.
+TEST(ProgramRun, TheMainMenuLoadsTheModifiersProjectileTypesOnceItTakesInput)
+{
+    ProgramRun run;
+    const int preloadedAtStart = GameDirector::GetPreloadListSize(GameDirector::PRELOAD_ACTOR_TYPES);
+    const int extra = GameDirector::GetPreloadListSize(GameDirector::PRELOAD_EXTRA_ACTOR_TYPES);
+    int typesAtInput = -1;
+    int typesLater = -1;
+    int framesWithInput = 0;
+    run.Run(
+        [&](int frame)
+        {
+            Profile* profile = ProfileManager::Get().GetActiveProfile();
+            if (ProgramRun::TopScreenName() == "Loading" && profile != nullptr)
+            {
+                profile->SetAcknowledged("INTRO", "FirstEntry", true);
+            }
+            Screen* menu = Screen::FindScreen("MainMenu");
+            if (menu == nullptr || !menu->inputOpened)
+            {
+                return frame < 3000;
+            }
+            int types = GameDirector::Get().GetNumberOfPreloadedActorTypes();
+            typesAtInput = typesAtInput < 0 ? types : typesAtInput;
+            typesLater = types;
+            return ++framesWithInput < 3;
+        });
+    ASSERT_GE(typesAtInput, 0) << "the main menu took no input";
+    EXPECT_EQ(typesAtInput, preloadedAtStart) << "the menu's first frames loaded the modifiers' types";
+    EXPECT_EQ(typesLater, preloadedAtStart + extra);
 }
 
 // The loading screen lasts as long as the loading it covers: once every screen is preloaded, the next screen

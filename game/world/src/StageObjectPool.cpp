@@ -1,4 +1,5 @@
-// Stage object pools: per-kind free lists over blocks built once, serial numbers, actor handles.
+// Stage object pools: per-kind free lists over blocks built as they are first used, serial numbers, actor
+// handles.
 #include "world/StageObjectPool.h"
 
 #include "cv/Clock.h"
@@ -104,17 +105,6 @@ void StageObjectPool::Init()
         pool.block = factory != nullptr ? factory(count) : MakeStageObjectBlock<StageObject>(count);
         pool.freeList.shrinkOnRemove = false;
         pool.freeList.SetCapacity(count);
-        for (int i = 0; i < count; ++i)
-        {
-            StageObject* object = pool.block->At(i);
-            // Kinds without a class of their own are plain base objects of the kind.
-            if (object->kind == SO_KIND_UNKNOWN)
-            {
-                object->kind = kind;
-            }
-            object->serial = 0;
-            pool.freeList.Add(object);
-        }
     }
     cv_key_value_stage_hooks_t hooks = {&HookGetStageObject, &HookGetSerial, &HookGetHandleNumber, nullptr};
     CVI_KeyValue_SetStageHooks(&hooks);
@@ -140,14 +130,27 @@ StageObject* StageObjectPool::Allocate(uint32_t kind)
         return nullptr;
     }
     KindPool& pool = pools[kind];
-    if (pool.freeList.Count() == 0)
+    StageObject* object = nullptr;
+    if (pool.freeList.Count() > 0)
     {
-        StageConsolePrint("Out of free Stage Objects of type %s. Maximum is %d.",
-                          StageObject::GetTypeName(kind), pool.block->GetCount());
-        return nullptr;
+        object = pool.freeList[pool.freeList.Count() - 1];
+        pool.freeList.RemoveLast();
     }
-    StageObject* object = pool.freeList[pool.freeList.Count() - 1];
-    pool.freeList.RemoveLast();
+    else
+    {
+        object = pool.block->BuildNext();
+        if (object == nullptr)
+        {
+            StageConsolePrint("Out of free Stage Objects of type %s. Maximum is %d.",
+                              StageObject::GetTypeName(kind), pool.block->GetCount());
+            return nullptr;
+        }
+        // Kinds without a class of their own are plain base objects of the kind.
+        if (object->kind == SO_KIND_UNKNOWN)
+        {
+            object->kind = kind;
+        }
+    }
     object->Reset();
     uint32_t serial = nextSerial;
     if (serial > kLastSerial)
@@ -189,7 +192,12 @@ int StageObjectPool::GetCapacity(uint32_t kind) const
 
 int StageObjectPool::GetFreeCount(uint32_t kind) const
 {
-    return IsRealKind(kind) ? pools[kind].freeList.Count() : 0;
+    if (!IsRealKind(kind) || pools[kind].block == nullptr)
+    {
+        return 0;
+    }
+    const KindPool& pool = pools[kind];
+    return pool.freeList.Count() + pool.block->GetCount() - pool.block->GetBuiltCount();
 }
 
 StageObject* ActorHandle::GetActorObject() const

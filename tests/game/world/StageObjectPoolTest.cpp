@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "StageTestSupport.h"
+#include "world/SOLight.h"
 
 class StageObjectPoolTest : public StageFixture
 {
@@ -106,6 +107,72 @@ TEST_F(StageObjectPoolTest, ActorHandlesAnswerOnlyLiveTypedActors)
     actor->type = NewType();
     stage.DeleteStageObject(actor);
     EXPECT_EQ(handle.Get<TestActor>(), nullptr);
+}
+
+namespace
+{
+// A marker that counts the objects of its class built and destroyed.
+struct CountedMarker : public StageObject
+{
+    CountedMarker() { ++built; }
+    ~CountedMarker() override { ++destroyed; }
+    static int built;
+    static int destroyed;
+};
+int CountedMarker::built = 0;
+int CountedMarker::destroyed = 0;
+} // namespace
+
+TEST_F(StageObjectPoolTest, ObjectsAreBuiltOnlyWhenFirstHandedOutAndInTheSameOrder)
+{
+    StageObjectPool* pool = StageObjectPool::Global();
+    // The order the pool hands out its objects in, taken while the lights are still all unbuilt.
+    std::vector<StageObject*> order;
+    for (int i = 0; i < 64; ++i)
+    {
+        order.push_back(pool->Allocate(SO_KIND_LIGHT));
+        ASSERT_NE(order.back(), nullptr);
+    }
+    for (size_t i = 1; i < order.size(); ++i)
+    {
+        EXPECT_EQ((const char*)order[i - 1] - (const char*)order[i], (ptrdiff_t)sizeof(SOLight))
+            << "from the last object of the block down, as a block built at once handed them out";
+    }
+    EXPECT_EQ(pool->Allocate(SO_KIND_LIGHT), nullptr);
+    pool->Free(order[10]);
+    pool->Free(order[20]);
+    EXPECT_EQ(pool->Allocate(SO_KIND_LIGHT), order[20]);
+    EXPECT_EQ(pool->Allocate(SO_KIND_LIGHT), order[10]);
+    for (StageObject* object : order)
+    {
+        pool->Free(object);
+    }
+
+    StageObjectPool::SetKindClass(SO_KIND_MARKER, &MakeStageObjectBlock<CountedMarker>);
+    CountedMarker::built = 0;
+    CountedMarker::destroyed = 0;
+    pool->Init();
+    EXPECT_EQ(CountedMarker::built, 0) << "nothing is built before it is handed out";
+    EXPECT_EQ(pool->GetCapacity(SO_KIND_MARKER), 64);
+    EXPECT_EQ(pool->GetFreeCount(SO_KIND_MARKER), 64);
+    StageObject* first = pool->Allocate(SO_KIND_MARKER);
+    StageObject* second = pool->Allocate(SO_KIND_MARKER);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(first->IsType(SO_KIND_MARKER));
+    EXPECT_EQ(CountedMarker::built, 2);
+    EXPECT_EQ(pool->GetFreeCount(SO_KIND_MARKER), 62);
+    pool->Free(first);
+    EXPECT_EQ(pool->GetFreeCount(SO_KIND_MARKER), 63);
+    EXPECT_EQ(pool->Allocate(SO_KIND_MARKER), first);
+    EXPECT_EQ(CountedMarker::built, 2) << "an object given back is handed out again, not built anew";
+
+    pool->Free(first);
+    pool->Free(second);
+    pool->Destroy();
+    EXPECT_EQ(CountedMarker::destroyed, 2) << "only the built objects are destroyed";
+    StageObjectPool::SetKindClass(SO_KIND_MARKER, nullptr);
+    pool->Init();
 }
 
 class FullActorPoolTest : public StageFixture

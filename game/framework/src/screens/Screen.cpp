@@ -19,6 +19,7 @@ using namespace screens;
 namespace
 {
 Screen* s_head = nullptr;
+bool s_makingDeveloperTools = false;
 int s_count = 0;
 std::atomic<int> s_preloaded{0};
 
@@ -40,6 +41,7 @@ float FloatProperty(UIComp* comp, const char* propertyName, float fallback)
 
 Screen::Screen()
 {
+    developerTool = s_makingDeveloperTools;
     SetName(nullptr);
     char text[32];
     snprintf(text, sizeof(text), "Scr%lX", (unsigned long)(uintptr_t)this);
@@ -279,6 +281,16 @@ bool Screen::EnsurePreloaded(Screen* screen)
     return PreloadOne(screen);
 }
 
+void Screen::SetMakingDeveloperTools(bool on)
+{
+    s_makingDeveloperTools = on;
+}
+
+bool Screen::IsPreloadedWithAll(const Screen* screen)
+{
+    return !screen->developerTool || Framework_IsDeveloperMode();
+}
+
 bool Screen::PreloadAll(bool stepped)
 {
     if (s_head == nullptr)
@@ -293,14 +305,14 @@ bool Screen::PreloadAll(bool stepped)
         Screen* s = s_head;
         do
         {
-            if (!s->preloaded && !s->preloadFailed)
+            if (!s->preloaded && !s->preloadFailed && IsPreloadedWithAll(s))
             {
                 PreloadOne(s);
                 Screen* rest = s->next;
                 bool remaining = false;
                 while (rest != s_head && !remaining)
                 {
-                    remaining = !rest->preloaded && !rest->preloadFailed;
+                    remaining = !rest->preloaded && !rest->preloadFailed && IsPreloadedWithAll(rest);
                     rest = rest->next;
                 }
                 manager.allScreensPreloaded = !remaining;
@@ -314,7 +326,7 @@ bool Screen::PreloadAll(bool stepped)
     Screen* s = s_head;
     do
     {
-        if (!s->preloaded)
+        if (!s->preloaded && IsPreloadedWithAll(s))
         {
             PreloadOne(s);
         }

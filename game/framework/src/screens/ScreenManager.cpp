@@ -33,6 +33,16 @@ UIScriptRunner* Runner(UISet* set)
     UIScriptRunner* runner = UI_GetScriptRunner();
     return set != nullptr && set->scriptVM != nullptr ? runner : nullptr;
 }
+
+// Outside developer mode the loading screen leaves the tools' screens out: one is preloaded before its first
+// message, which may fill its components. (In developer mode the loader preloads it with the others.)
+void PreloadDeveloperToolForUse(Screen* screen)
+{
+    if (screen->developerTool && !screen->preloaded && !Framework_IsDeveloperMode())
+    {
+        Screen::EnsurePreloaded(screen);
+    }
+}
 } // namespace
 
 ScreenManager& GetScreenManager()
@@ -213,14 +223,15 @@ void ScreenManager::PushScreen(Screen* screen, int depth)
     {
         return;
     }
-    if (!screen->preloaded)
+    // Outside developer mode the tools' screens are preloaded only when they are first used.
+    if (!screen->preloaded && !screen->developerTool)
     {
         UI_Report(1,
                   "ScreenManager::PushScreen Trying to push screen '%s' which has not been preloaded yet. "
                   "Preloading screen.",
                   screen->GetName());
-        Screen::EnsurePreloaded(screen);
     }
+    Screen::EnsurePreloaded(screen);
     if (IsScreenInStack(screen))
     {
         UI_Report(1,
@@ -525,6 +536,7 @@ void ScreenManager::SendScreenMessage(Screen* screen, const char* key, const cha
     {
         return;
     }
+    PreloadDeveloperToolForUse(screen);
     cv_api_t* api = Api();
     cv_threading_api_t* threading = api != nullptr ? api->threading : nullptr;
     if (threading != nullptr && threading->BeginSynchronize != nullptr)
@@ -550,6 +562,7 @@ void ScreenManager::SendScreenObjectMessage(Screen* screen, const char* key, voi
 {
     if (screen != nullptr)
     {
+        PreloadDeveloperToolForUse(screen);
         screen->OnScreenObjectMessage(key, object);
     }
 }

@@ -313,7 +313,12 @@ void ScreenLoadingBase::Update(float dt)
     {
         if (s_steps.profilesReady != nullptr)
         {
-            s_steps.profilesReady(accounts || CV_Core_IsFeatureEnabled("CLOUD"));
+            // Read again only where something else may have changed them since the start read them: a
+            // player signing in, or a cloud that other games on the same folder share. Profiles in files of
+            // their own were last written by this run.
+            bool profilesInCloud =
+                CV_Core_IsFeatureEnabled("CLOUD") && ProfileManager::Get().GetSwitches().useCloud;
+            s_steps.profilesReady(accounts || profilesInCloud);
         }
         if (accounts && s_steps.resendAchievements != nullptr)
         {

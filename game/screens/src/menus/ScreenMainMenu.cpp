@@ -379,6 +379,11 @@ void ScreenMainMenu::Update(float dt)
         {
             logoWhite = graphics->LoadBitmap("logo/dlc-logo-white.png", 4);
         }
+    }
+    // The modifiers' projectile types, once the menu takes input (a frame's work that would otherwise hold
+    // back its first frames); the director loads them once.
+    if (inputOpened)
+    {
         GameDirector::Get().PreloadExtraResources();
     }
     UIComp* logo = GetComp("dlc_logo");

@@ -1,10 +1,12 @@
-// Preallocated free lists of stage objects, one per kind, and weak handles to actors. Objects are built once
-// when the pool is built and handed out and taken back during play; the pool hands out the serial numbers
-// that make older handles go stale.
+// Fixed-size pools of stage objects, one per kind, and weak handles to actors. An object is built the first
+// time it is handed out and is then taken back and handed out again during play until the pool is destroyed;
+// the pool hands out the serial numbers that make older handles go stale.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 #include "cv/Array.h"
 #include "cv/KeyValue.h"
@@ -12,18 +14,23 @@
 
 class SOActor;
 
-// The objects of one kind, constructed in one block by the kind's class.
+// The objects of one kind in one block of storage, built by the kind's class only as they are first handed
+// out (the storage is reserved at once, untouched until then): from the last index down, so a pool hands out
+// its objects in the order it would if all were built at once.
 class StageObjectBlock
 {
   public:
     virtual ~StageObjectBlock() = default;
-    virtual StageObject* At(int index) = 0;
-    // True when the object is one of the block's objects (not merely inside its memory).
+    // Builds the object below the lowest built one; null when every object is built.
+    virtual StageObject* BuildNext() = 0;
+    // True when the object is one of the block's built objects (not merely inside its memory).
     virtual bool Contains(const StageObject* object) const = 0;
     int GetCount() const { return count; }
+    int GetBuiltCount() const { return count - unbuilt; }
 
   protected:
     int count = 0;
+    int unbuilt = 0;
 };
 
 template <class T> class StageObjectBlockOf : public StageObjectBlock
@@ -31,24 +38,47 @@ template <class T> class StageObjectBlockOf : public StageObjectBlock
   public:
     explicit StageObjectBlockOf(int n)
     {
-        objects = new T[n];
+        objects = n > 0 ? std::allocator<T>().allocate((size_t)n) : nullptr;
         count = n;
+        unbuilt = n;
     }
-    ~StageObjectBlockOf() override { delete[] objects; }
-    StageObject* At(int index) override { return static_cast<StageObject*>(&objects[index]); }
+    ~StageObjectBlockOf() override
+    {
+        for (int i = unbuilt; i < count; ++i)
+        {
+            objects[i].~T();
+        }
+        if (objects != nullptr)
+        {
+            std::allocator<T>().deallocate(objects, (size_t)count);
+        }
+    }
+    StageObjectBlockOf(const StageObjectBlockOf&) = delete;
+    StageObjectBlockOf& operator=(const StageObjectBlockOf&) = delete;
+
+    StageObject* BuildNext() override
+    {
+        if (unbuilt == 0)
+        {
+            return nullptr;
+        }
+        T* object = new (&objects[unbuilt - 1]) T();
+        --unbuilt;
+        return static_cast<StageObject*>(object);
+    }
     bool Contains(const StageObject* object) const override
     {
-        if (object == nullptr || count == 0)
+        if (object == nullptr || unbuilt == count)
         {
             return false;
         }
-        const char* first = reinterpret_cast<const char*>(static_cast<const StageObject*>(&objects[0]));
+        const char* first = reinterpret_cast<const char*>(&objects[unbuilt]);
         const char* at = reinterpret_cast<const char*>(object);
         if (at < first)
         {
             return false;
         }
-        size_t index = (size_t)(at - first) / sizeof(T);
+        size_t index = (size_t)unbuilt + (size_t)(at - first) / sizeof(T);
         return index < (size_t)count && static_cast<const StageObject*>(&objects[index]) == object;
     }
 
@@ -85,7 +115,8 @@ class StageObjectPool
     static int GetDefaultSize(uint32_t kind);
     static void SetSize(uint32_t kind, int count);
 
-    // Builds the seven kind pools and lets key values resolve stage-object handles.
+    // Reserves the seven kind pools (their objects are built as they are first handed out) and lets key
+    // values resolve stage-object handles.
     void Init();
     // Destroys every kind pool (the objects' destructors, the storage, the free lists).
     void Destroy();
@@ -106,6 +137,7 @@ class StageObjectPool
     {
         uint32_t kind = 0;
         StageObjectBlock* block = nullptr;
+        // Objects given back, the last one on top; handed out before the block builds another.
         Array<StageObject*> freeList;
     };
 

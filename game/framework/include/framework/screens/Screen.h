@@ -70,8 +70,11 @@ class Screen
     // Ring lookup only.
     static Screen* FindScreen(const char* screenName);
     static bool EnsurePreloaded(Screen* screen);
-    // The loading screen's work: all at once, or one screen per call (stepped).
+    // The loading screen's work: all at once, or one screen per call (stepped). Outside developer mode the
+    // developer tools' screens are left out; they are preloaded when first pushed or sent a message.
     static bool PreloadAll(bool stepped);
+    // Screens made while this is on are developer tools (see developerTool).
+    static void SetMakingDeveloperTools(bool on);
     static void UnloadAll();
     static Screen* GetFirstScreen();
     static int GetScreenCount();
@@ -115,6 +118,9 @@ class Screen
     std::atomic<bool> preloaded{false};
     // The last Preload failed; stepped preloading goes past the screen instead of trying it forever.
     std::atomic<bool> preloadFailed{false};
+    // One of the developer tools' screens, which a player does not reach: preloaded with the others only in
+    // developer mode.
+    bool developerTool = false;
     bool hidesScreensBelow = false;
     bool blocksInputBelow = true;
     bool fullyShown = false;
@@ -128,6 +134,8 @@ class Screen
 
   private:
     static bool PreloadOne(Screen* screen);
+    // Whether PreloadAll preloads the screen now.
+    static bool IsPreloadedWithAll(const Screen* screen);
 };
 
 // The class names and type ids of the typed lookups.
