@@ -153,8 +153,10 @@ ARENAS = [
         wall=("coral", speckled((150, 70, 80), (230, 150, 140), 64, 53, 0.12),
               [(-28, -28, -36, 28, 28, 0), (-18, -30, -50, 10, 6, -36), (0, -10, -58, 24, 24, -36)]),
         ambient=(0.7, 0.85, 0.85),
-        # A plus of walls around the shrine at the centre, open at the four diagonals.
-        walls=[(8, 3, 8, 5), (8, 11, 8, 13), (3, 8, 5, 8), (11, 8, 13, 8), (6, 6, 6, 6), (10, 10, 10, 10)],
+        # A plus of short walls out by the ring, open at the four diagonals, and a wide open floor round the
+        # shrine at the centre: with longer arms and the two blocks beside the shrine the monsters of the four
+        # corners met the hero there with no room to step aside.
+        walls=[(8, 3, 8, 4), (8, 12, 8, 13), (3, 8, 4, 8), (12, 8, 13, 8), (5, 5, 5, 5), (11, 11, 11, 11)],
         markers=[("player_1", 480, 480), ("spawn_enemies", 170, 170), ("spawn_enemies", 790, 170),
                  ("spawn_enemies", 790, 790), ("spawn_enemies", 170, 790), ("crystal_spawn", 300, 660),
                  ("crystal_spawn", 660, 300), ("crystal_spawn", 300, 300), ("statue_spawn", 660, 660)],
